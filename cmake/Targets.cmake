@@ -1,0 +1,34 @@
+# One static library pm_<folder> per top-level folder of src/; sub-folders
+# belong to their parent's library. Tests mirror src/: tests/<folder>/*.cpp
+# build one executable pm_<folder>_tests registered with CTest.
+
+set(PM_SRC_DIR ${PROJECT_SOURCE_DIR}/src)
+
+# pm_add_library(<folder> [DEPS pm_x ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+function(pm_add_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PM_SRC_DIR}/${folder}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${PM_SRC_DIR}/${folder}/${ex})
+  endforeach()
+  add_library(pm_${folder} STATIC ${sources})
+  target_include_directories(pm_${folder} PUBLIC ${PM_SRC_DIR})
+  target_compile_options(pm_${folder} PRIVATE ${PM_WARNINGS})
+  target_link_libraries(pm_${folder} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# pm_add_tests(<folder> [LIBS ...]): tests/<folder>/*.cpp into pm_<folder>_tests.
+function(pm_add_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(pm_${folder}_tests ${sources})
+  target_compile_options(pm_${folder}_tests PRIVATE ${PM_WARNINGS})
+  target_link_libraries(pm_${folder}_tests PRIVATE pm_${folder} pm_test_support ${ARG_LIBS}
+                        GTest::gtest_main GTest::gmock)
+  target_precompile_headers(pm_${folder}_tests REUSE_FROM pm_test_support)
+  add_test(NAME pm_${folder}_tests COMMAND pm_${folder}_tests --gtest_brief=1
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endfunction()

@@ -1,0 +1,19 @@
+# Compiler cache, fast linker and warning flags.
+
+find_program(PM_CCACHE ccache)
+if(PM_CCACHE)
+  # Sloppiness lets ccache cache translation units that use precompiled headers.
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${PM_CCACHE})
+endif()
+
+find_program(PM_MOLD mold)
+if(PM_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+set(PM_WARNINGS -Wall -Wextra)
+if(PM_WERROR)
+  list(APPEND PM_WARNINGS -Werror)
+endif()

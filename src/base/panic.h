@@ -1,0 +1,24 @@
+#pragma once
+// A panic is a bug: it logs "panic at {file}:{line}: {msg}" and throws
+// pm::Panic, which the command runner and every thread entry catch.
+
+#include <source_location>
+#include <stdexcept>
+#include <string>
+
+namespace pm {
+
+class Panic : public std::runtime_error {
+ public:
+  explicit Panic(const std::string& msg) : std::runtime_error(msg) {}
+};
+
+// Called with the formatted "panic at ..." text before the throw; the
+// application installs one to append to its start-up log.
+using PanicHook = void (*)(const std::string& text);
+void set_panic_hook(PanicHook hook);
+
+[[noreturn]] void panic(const std::string& msg,
+                        std::source_location where = std::source_location::current());
+
+}  // namespace pm

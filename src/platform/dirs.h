@@ -1,0 +1,27 @@
+#pragma once
+// Per-user folders and process environment, the Windows services the rest of
+// the program asks for. On Windows the settings and state folders are both
+// APPDATA; elsewhere, when APPDATA is not set, the XDG folders users expect.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pm::platform {
+
+// The value of an environment variable as UTF-8, or none when unset.
+std::optional<std::string> env(std::string_view name);
+
+// Base folder for settings files ("prefs.json", "ui.json"): APPDATA when set;
+// on Linux $XDG_CONFIG_HOME, else $HOME/.config; none when nothing is set.
+std::optional<std::filesystem::path> app_data_dir();
+
+// Base folder for the recovery folder and the start-up log: APPDATA when set;
+// on Linux $XDG_STATE_HOME, else $HOME/.local/state; none when nothing is set.
+std::optional<std::filesystem::path> app_state_dir();
+
+// The temporary folder (TMPDIR, TEMP or TMP, else /tmp).
+std::filesystem::path temp_dir();
+
+}  // namespace pm::platform
