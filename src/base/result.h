@@ -3,6 +3,7 @@
 // Nothing is thrown across a module boundary; exceptions mean bugs (panic).
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -32,6 +33,7 @@ Unexpected<std::decay_t<E>> Err(E&& e) {
 }
 inline Unexpected<Error> Err(std::string msg) { return {Error(std::move(msg))}; }
 inline Unexpected<Error> Err(const char* msg) { return {Error(msg)}; }
+inline Unexpected<Error> Err(std::string_view msg) { return {Error(std::string(msg))}; }
 
 [[noreturn]] void panic_bad_result_access(const char* what);
 

@@ -1,0 +1,157 @@
+#include "base/json/value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "base/json/writer.h"
+#include "base/panic.h"
+#include "base/strings.h"
+
+namespace pm::json {
+
+namespace {
+[[noreturn]] void wrong_kind(const char* want) { panic(cat("json value is not ", want)); }
+}  // namespace
+
+bool Value::as_bool() const {
+  if (auto* p = std::get_if<bool>(&v_)) return *p;
+  wrong_kind("a boolean");
+}
+std::uint64_t Value::as_u64() const {
+  if (auto* p = std::get_if<std::uint64_t>(&v_)) return *p;
+  wrong_kind("a non-negative integer");
+}
+std::int64_t Value::as_i64() const {
+  if (auto* p = std::get_if<std::int64_t>(&v_)) return *p;
+  if (auto* p = std::get_if<std::uint64_t>(&v_); p && *p <= static_cast<std::uint64_t>(INT64_MAX))
+    return static_cast<std::int64_t>(*p);
+  wrong_kind("a signed integer");
+}
+double Value::as_f64() const {
+  switch (kind()) {
+    case Kind::U64: return static_cast<double>(std::get<std::uint64_t>(v_));
+    case Kind::I64: return static_cast<double>(std::get<std::int64_t>(v_));
+    case Kind::F64: return std::get<double>(v_);
+    default: wrong_kind("a number");
+  }
+}
+const std::string& Value::as_string() const {
+  if (auto* p = std::get_if<std::string>(&v_)) return *p;
+  wrong_kind("a string");
+}
+std::string& Value::as_string() {
+  if (auto* p = std::get_if<std::string>(&v_)) return *p;
+  wrong_kind("a string");
+}
+const Array& Value::as_array() const {
+  if (auto* p = std::get_if<Array>(&v_)) return *p;
+  wrong_kind("an array");
+}
+Array& Value::as_array() {
+  if (auto* p = std::get_if<Array>(&v_)) return *p;
+  wrong_kind("an array");
+}
+const Object& Value::as_object() const {
+  if (auto* p = std::get_if<Object>(&v_)) return *p;
+  wrong_kind("an object");
+}
+Object& Value::as_object() {
+  if (auto* p = std::get_if<Object>(&v_)) return *p;
+  wrong_kind("an object");
+}
+
+const Value* Value::find(std::string_view key) const {
+  auto* o = std::get_if<Object>(&v_);
+  if (!o) return nullptr;
+  auto it = o->find(key);
+  return it == o->end() ? nullptr : &it->second;
+}
+
+Value& Value::operator[](std::string_view key) {
+  if (is_null()) v_ = Object{};
+  Object& o = as_object();
+  auto it = o.find(key);
+  if (it == o.end()) it = o.emplace(std::string(key), Value{}).first;
+  return it->second;
+}
+
+void Value::push_back(Value v) {
+  if (is_null()) v_ = Array{};
+  as_array().push_back(std::move(v));
+}
+
+std::string float_message_text(double d) {
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
+  Digits dg = shortest_digits(d);
+  std::string out;
+  if (dg.negative) out += '-';
+  if (dg.digits == "0") {
+    out += "0.0";
+    return out;
+  }
+  // Plain form for magnitudes from 1e-4 up to below 1e16, as debuggers show.
+  if (dg.exponent >= -4 && dg.exponent < 16) {
+    append_plain(out, dg);
+  } else {
+    out += dg.digits[0];
+    if (dg.digits.size() > 1) {
+      out += '.';
+      out.append(dg.digits, 1);
+    }
+    out += 'e';
+    out += std::to_string(dg.exponent);
+  }
+  return out;
+}
+
+std::string quote(std::string_view s) {
+  std::string out;
+  append_escaped(out, s);
+  return out;
+}
+
+namespace {
+// Strings in messages are shown as a debugger shows them: quotes, backslashes
+// and control characters escaped.
+std::string debug_quote(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+}  // namespace
+
+std::string describe(const Value& v) {
+  switch (v.kind()) {
+    case Kind::Null: return "null";
+    case Kind::Bool: return v.as_bool() ? "boolean `true`" : "boolean `false`";
+    case Kind::U64: return cat("integer `", v.as_u64(), "`");
+    case Kind::I64: return cat("integer `", v.as_i64(), "`");
+    case Kind::F64: return cat("floating point `", float_message_text(v.as_f64()), "`");
+    case Kind::String: return "string " + debug_quote(v.as_string());
+    case Kind::Array: return "sequence";
+    case Kind::Object: return "map";
+  }
+  return "null";
+}
+
+}  // namespace pm::json

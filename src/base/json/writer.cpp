@@ -1,0 +1,235 @@
+#include "base/json/writer.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "base/panic.h"
+
+namespace pm::json {
+
+namespace {
+template <class F>
+Digits digits_of(F value) {
+  Digits d;
+  d.negative = std::signbit(value);
+  char buf[64];
+  // Scientific form without a precision gives the shortest round-trip digits.
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+  std::size_t e = s.find('e');
+  std::string_view mant = s.substr(0, e);
+  for (char c : mant)
+    if (c != '.') d.digits += c;
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), d.exponent);
+  if (d.digits == "0") d.exponent = 0;
+  return d;
+}
+
+template <class F>
+void append_float(std::string& out, F value, int min_plain, int max_plain) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  Digits d = digits_of(value);
+  if (d.negative) out += '-';
+  if (d.digits == "0") {
+    out += "0.0";
+    return;
+  }
+  if (d.exponent >= min_plain && d.exponent <= max_plain) {
+    append_plain(out, d);
+    return;
+  }
+  out += d.digits[0];
+  if (d.digits.size() > 1) {
+    out += '.';
+    out.append(d.digits, 1);
+  }
+  out += 'e';
+  out += d.exponent < 0 ? '-' : '+';
+  out += std::to_string(d.exponent < 0 ? -d.exponent : d.exponent);
+}
+}  // namespace
+
+Digits shortest_digits(double d) { return digits_of(d); }
+Digits shortest_digits(float f) { return digits_of(f); }
+
+void append_plain(std::string& out, const Digits& d) {
+  const int n = static_cast<int>(d.digits.size());
+  const int e = d.exponent;
+  if (e >= n - 1) {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(e - n + 1), '0');
+    out += ".0";
+  } else if (e >= 0) {
+    out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
+    out += '.';
+    out.append(d.digits, static_cast<std::size_t>(e + 1));
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out += d.digits;
+  }
+}
+
+void append_f64(std::string& out, double d) { append_float(out, d, -5, 15); }
+void append_f32(std::string& out, float f) { append_float(out, f, -6, 12); }
+
+void append_escaped(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;  // start of the pending unescaped bytes
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case 0x08: out += "\\b"; break;
+      case 0x09: out += "\\t"; break;
+      case 0x0A: out += "\\n"; break;
+      case 0x0C: out += "\\f"; break;
+      case 0x0D: out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+  }
+  out.append(s.data() + run, s.size() - run);
+  out += '"';
+}
+
+void JsonWriter::newline_indent() {
+  if (style_ == Style::Compact) return;
+  out_ += '\n';
+  out_.append(2 * stack_.size(), ' ');
+}
+
+void JsonWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (stack_.empty()) return;
+  Level& top = stack_.back();
+  if (top.is_object) panic("JsonWriter: a value inside an object needs a key first");
+  if (top.has_value) out_ += ',';
+  top.has_value = true;
+  newline_indent();
+}
+
+void JsonWriter::key(std::string_view k) {
+  if (stack_.empty() || !stack_.back().is_object || after_key_)
+    panic("JsonWriter: key outside an object");
+  Level& top = stack_.back();
+  if (top.has_value) out_ += ',';
+  top.has_value = true;
+  newline_indent();
+  append_escaped(out_, k);
+  out_ += style_ == Style::Compact ? ":" : ": ";
+  after_key_ = true;
+}
+
+void JsonWriter::begin_object() {
+  before_value();
+  out_ += '{';
+  stack_.push_back({true, false});
+}
+
+void JsonWriter::begin_array() {
+  before_value();
+  out_ += '[';
+  stack_.push_back({false, false});
+}
+
+void JsonWriter::end_object() {
+  if (stack_.empty() || !stack_.back().is_object || after_key_) panic("JsonWriter: unbalanced end_object");
+  bool had = stack_.back().has_value;
+  stack_.pop_back();
+  if (had) newline_indent();
+  out_ += '}';
+}
+
+void JsonWriter::end_array() {
+  if (stack_.empty() || stack_.back().is_object) panic("JsonWriter: unbalanced end_array");
+  bool had = stack_.back().has_value;
+  stack_.pop_back();
+  if (had) newline_indent();
+  out_ += ']';
+}
+
+void JsonWriter::string(std::string_view s) {
+  before_value();
+  append_escaped(out_, s);
+}
+void JsonWriter::boolean(bool b) {
+  before_value();
+  out_ += b ? "true" : "false";
+}
+void JsonWriter::f64(double d) {
+  before_value();
+  append_f64(out_, d);
+}
+void JsonWriter::f32(float f) {
+  before_value();
+  append_f32(out_, f);
+}
+void JsonWriter::u64(std::uint64_t u) {
+  before_value();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, u);
+  out_.append(buf, r.ptr);
+}
+void JsonWriter::i64(std::int64_t i) {
+  before_value();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, i);
+  out_.append(buf, r.ptr);
+}
+void JsonWriter::null() {
+  before_value();
+  out_ += "null";
+}
+
+void JsonWriter::value(const Value& v) {
+  switch (v.kind()) {
+    case Kind::Null: null(); break;
+    case Kind::Bool: boolean(v.as_bool()); break;
+    case Kind::U64: u64(v.as_u64()); break;
+    case Kind::I64: i64(v.as_i64()); break;
+    case Kind::F64: f64(v.as_f64()); break;
+    case Kind::String: string(v.as_string()); break;
+    case Kind::Array:
+      begin_array();
+      for (const Value& e : v.as_array()) value(e);
+      end_array();
+      break;
+    case Kind::Object:
+      begin_object();
+      for (const auto& [k, e] : v.as_object()) {
+        key(k);
+        value(e);
+      }
+      end_object();
+      break;
+  }
+}
+
+std::string to_pretty(const Value& v) {
+  JsonWriter w(JsonWriter::Style::Pretty);
+  w.value(v);
+  return w.take();
+}
+
+std::string to_compact(const Value& v) {
+  JsonWriter w(JsonWriter::Style::Compact);
+  w.value(v);
+  return w.take();
+}
+
+}  // namespace pm::json

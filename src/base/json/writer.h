@@ -1,0 +1,75 @@
+#pragma once
+// The written JSON form: two-space indentation, "key": value members, line
+// feeds only, no final line feed; floats as the shortest digits of their own
+// width (64- or 32-bit), integral floats with ".0", non-finite floats as null.
+// The compact style writes the same values with no whitespace at all.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/value.h"
+
+namespace pm::json {
+
+class JsonWriter {
+ public:
+  enum class Style : std::uint8_t { Pretty, Compact };
+
+  explicit JsonWriter(Style style = Style::Pretty) : style_(style) {}
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  // Starts a member; the next value written is its value.
+  void key(std::string_view k);
+
+  void string(std::string_view s);
+  void boolean(bool b);
+  void f64(double d);
+  void f32(float f);
+  void u64(std::uint64_t u);
+  void i64(std::int64_t i);
+  void null();
+  void value(const Value& v);
+
+  const std::string& text() const { return out_; }
+  std::string take() { return std::move(out_); }
+
+ private:
+  void before_value();
+  void newline_indent();
+
+  struct Level {
+    bool is_object;
+    bool has_value;
+  };
+  Style style_;
+  std::string out_;
+  std::vector<Level> stack_;
+  bool after_key_ = false;
+};
+
+std::string to_pretty(const Value& v);
+std::string to_compact(const Value& v);
+
+// Shortest decimal digits of a float: digits d1..dn (no trailing zeros, "0"
+// for zero) and the exponent E with value = d1.d2...dn x 10^E.
+struct Digits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+Digits shortest_digits(double d);
+Digits shortest_digits(float f);
+// Appends the plain form of the digits (12.34, 100.0, 0.05).
+void append_plain(std::string& out, const Digits& d);
+// The number rule of the written form, for each width.
+void append_f64(std::string& out, double d);
+void append_f32(std::string& out, float f);
+// A JSON string literal with the written form's escapes.
+void append_escaped(std::string& out, std::string_view s);
+
+}  // namespace pm::json
