@@ -1,0 +1,377 @@
+#pragma once
+// The plain enumerations of the project file, each with its wire names in
+// declaration order. Enumerations that belong to geometry (AnchorKind, Unit)
+// and colour (GradientKind, ColorType) live with those records.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "base/json/mapping.h"
+
+namespace pm {
+
+// Item shape
+enum class Shape : std::uint8_t { Rectangle, Oval, Polygon, GraphicLine, Path, Group };
+// Item blend
+enum class BlendMode : std::uint8_t { Normal, Darken, Multiply, ColorBurn, Lighten, Screen, ColorDodge, Overlay, SoftLight, HardLight, Difference, Exclusion, Hue, Saturation, Color, Luminosity };
+// Stroke align
+enum class StrokeAlign : std::uint8_t { Center, Inside, Outside };
+// Stroke cap
+enum class Cap : std::uint8_t { Butt, Round, Projecting };
+// Stroke join
+enum class Join : std::uint8_t { Miter, Round, Bevel };
+// Stroke start and end
+enum class Arrowhead : std::uint8_t { None, SimpleWide, Simple, Triangle, TriangleWide, Barbed, Curved, Circle, CircleSolid, Square, SquareSolid, Bar };
+// FormField kind
+enum class FieldKind : std::uint8_t { TextField, CheckBox, ComboBox, ListBox, Signature };
+// Graphic autoFit (also in the graphic variant of Content)
+enum class Fitting : std::uint8_t { None, FillProportionally, FitProportionally, FitContentToFrame, CenterContent };
+// TextFrameOptions columnsKind
+enum class ColumnsKind : std::uint8_t { FixedNumber, FixedWidth, FlexibleWidth };
+// TextFrameOptions verticalJustification; Cell vj; CellStyle vj (optional)
+enum class VerticalJustification : std::uint8_t { Top, Center, Bottom, Justify };
+// TextFrameOptions firstBaseline; FootnoteOptions firstBaseline
+enum class FirstBaseline : std::uint8_t { Ascent, CapHeight, Leading, XHeight, Fixed };
+// TextFrameOptions autoSize
+enum class AutoSize : std::uint8_t { Off, HeightOnly, WidthOnly, HeightAndWidth, HeightAndWidthProportionally };
+// PathType align
+enum class PathAlign : std::uint8_t { Baseline, Ascender, Descender, Center };
+// TextWrap mode
+enum class WrapMode : std::uint8_t { None, BoundingBox, Contour, JumpObject, JumpToNextColumn };
+// TextWrap side
+enum class WrapSide : std::uint8_t { BothSides, RightSide, LeftSide, TowardsSpine, AwayFromSpine, LargestArea };
+// AnchorPosition, variant custom: x_relative and y_relative
+enum class AnchorRelative : std::uint8_t { Anchor, TextFrame, ColumnEdge, PageMargin, PageEdge };
+// AnchorPosition, variant aboveLine: align
+enum class AnchorAlign : std::uint8_t { Left, Center, Right };
+// Corner shape
+enum class CornerShape : std::uint8_t { None, Rounded, InverseRounded, Inset, Bevel, Fancy };
+// ParaAttrs direction (optional); Story direction; TableOptions direction
+enum class TextDirection : std::uint8_t { LeftToRight, RightToLeft };
+// CharAttrs characterDirection (optional)
+enum class CharacterDirection : std::uint8_t { Default, LeftToRight, RightToLeft };
+// CharAttrs digits (optional)
+enum class Digits : std::uint8_t { Default, Arabic, Hindi, Farsi, Native };
+// CharAttrs change (optional)
+enum class ChangeMark : std::uint8_t { None, Inserted, Deleted };
+// CharAttrs capitalization (optional)
+enum class Capitalization : std::uint8_t { Normal, AllCaps, SmallCaps, OpenTypeAllSmallCaps };
+// CharAttrs position (optional); FootnoteOptions refPosition
+enum class Position : std::uint8_t { Normal, Superscript, Subscript, OtSuperscript, OtSubscript, OtNumerator, OtDenominator };
+// CharAttrs leadingModel (optional)
+enum class LeadingModel : std::uint8_t { Roman, AkiBelow, AkiAbove, Center, CenterDown };
+// CharAttrs characterAlignment (optional)
+enum class CharacterAlignment : std::uint8_t { Baseline, EmTop, EmCenter, EmBottom, IcfTop, IcfBottom };
+// CharAttrs diacriticPosition (optional)
+enum class DiacriticPosition : std::uint8_t { Default, OpenType, OpenTypeFromBaseline, Loose, Medium, Tight };
+// ParaAttrs align and singleWordJustify (optional)
+enum class Align : std::uint8_t { Left, Center, Right, LeftJustified, CenterJustified, RightJustified, FullyJustified, TowardsSpine, AwayFromSpine };
+// ParaAttrs composer (optional)
+enum class Composer : std::uint8_t { Paragraph, SingleLine };
+// ParaAttrs gridAlign (optional)
+enum class GridAlign : std::uint8_t { None, AllLines, FirstLineOnly };
+// ParaAttrs startParagraph (optional)
+enum class StartParagraph : std::uint8_t { Anywhere, NextColumn, NextFrame, NextPage, NextOddPage, NextEvenPage };
+// ParaAttrs listType (optional)
+enum class ListType : std::uint8_t { None, Bullets, Numbers };
+// ParaAttrs numberStyle (optional); Section style; FootnoteOptions style; EndnoteOptions style
+enum class NumberStyle : std::uint8_t { Arabic, UpperRoman, LowerRoman, UpperLetters, LowerLetters, ArabicLeadingZero, Symbols };
+// ParaAttrs kinsokuHang (optional)
+enum class KinsokuHang : std::uint8_t { None, Regular, Force };
+// TabStop align
+enum class TabAlign : std::uint8_t { Left, Center, Right, Char };
+// FootnoteOptions restart
+enum class NoteRestart : std::uint8_t { Never, Page, Spread, Section };
+// FootnoteOptions affixIn
+enum class AffixIn : std::uint8_t { None, Reference, Text, Both };
+// VarKind, variant runningHeader: use
+enum class RunningHeaderUse : std::uint8_t { FirstOnPage, LastOnPage };
+// Row kind
+enum class RowKind : std::uint8_t { Header, Body, Footer };
+// Row mode
+enum class RowHeightMode : std::uint8_t { AtLeast, Exactly };
+// DocSettings intent
+enum class Intent : std::uint8_t { Print, Web, Mobile };
+// DocSettings blendSpace
+enum class BlendSpace : std::uint8_t { Cmyk, Rgb };
+// BaselineGrid relativeTo
+enum class GridRelative : std::uint8_t { TopOfPage, TopMargin };
+// Guide orientation
+enum class Orientation : std::uint8_t { Horizontal, Vertical };
+// Page side
+enum class PageSide : std::uint8_t { Single, Left, Right };
+// Page liquid
+enum class LiquidRule : std::uint8_t { Off, Scale, ReCenter, GuideBased, ObjectBased };
+// PageTransition kind
+enum class TransitionKind : std::uint8_t { Blinds, Box, Comb, Cover, Dissolve, Fade, Push, Split, Uncover, Wipe, ZoomIn, ZoomOut };
+// DataSource delimiter
+enum class Delimiter : std::uint8_t { Comma, Tab, Semicolon };
+// DataSource status
+enum class SourceStatus : std::uint8_t { Ok, Missing, Modified };
+// DataField kind
+enum class DataFieldKind : std::uint8_t { Text, Image, Qr };
+// Placeholder role
+enum class PlaceholderRole : std::uint8_t { Text, Image, Qr, Hyperlink };
+
+}  // namespace pm
+
+namespace pm::json {
+
+template <>
+struct EnumInfo<Shape> {
+  static constexpr std::string_view name = "Shape";
+  static constexpr std::array<std::string_view, 6> wire{"rectangle", "oval", "polygon", "graphicLine", "path", "group"};
+};
+template <>
+struct EnumInfo<BlendMode> {
+  static constexpr std::string_view name = "BlendMode";
+  static constexpr std::array<std::string_view, 16> wire{"Normal", "Darken", "Multiply", "ColorBurn", "Lighten", "Screen", "ColorDodge", "Overlay", "SoftLight", "HardLight", "Difference", "Exclusion", "Hue", "Saturation", "Color", "Luminosity"};
+};
+template <>
+struct EnumInfo<StrokeAlign> {
+  static constexpr std::string_view name = "StrokeAlign";
+  static constexpr std::array<std::string_view, 3> wire{"center", "inside", "outside"};
+};
+template <>
+struct EnumInfo<Cap> {
+  static constexpr std::string_view name = "Cap";
+  static constexpr std::array<std::string_view, 3> wire{"butt", "round", "projecting"};
+};
+template <>
+struct EnumInfo<Join> {
+  static constexpr std::string_view name = "Join";
+  static constexpr std::array<std::string_view, 3> wire{"miter", "round", "bevel"};
+};
+template <>
+struct EnumInfo<Arrowhead> {
+  static constexpr std::string_view name = "Arrowhead";
+  static constexpr std::array<std::string_view, 12> wire{"none", "simpleWide", "simple", "triangle", "triangleWide", "barbed", "curved", "circle", "circleSolid", "square", "squareSolid", "bar"};
+};
+template <>
+struct EnumInfo<FieldKind> {
+  static constexpr std::string_view name = "FieldKind";
+  static constexpr std::array<std::string_view, 5> wire{"textField", "checkBox", "comboBox", "listBox", "signature"};
+};
+template <>
+struct EnumInfo<Fitting> {
+  static constexpr std::string_view name = "Fitting";
+  static constexpr std::array<std::string_view, 5> wire{"none", "fillProportionally", "fitProportionally", "fitContentToFrame", "centerContent"};
+};
+template <>
+struct EnumInfo<ColumnsKind> {
+  static constexpr std::string_view name = "ColumnsKind";
+  static constexpr std::array<std::string_view, 3> wire{"fixedNumber", "fixedWidth", "flexibleWidth"};
+};
+template <>
+struct EnumInfo<VerticalJustification> {
+  static constexpr std::string_view name = "VerticalJustification";
+  static constexpr std::array<std::string_view, 4> wire{"top", "center", "bottom", "justify"};
+};
+template <>
+struct EnumInfo<FirstBaseline> {
+  static constexpr std::string_view name = "FirstBaseline";
+  static constexpr std::array<std::string_view, 5> wire{"ascent", "capHeight", "leading", "xHeight", "fixed"};
+};
+template <>
+struct EnumInfo<AutoSize> {
+  static constexpr std::string_view name = "AutoSize";
+  static constexpr std::array<std::string_view, 5> wire{"off", "heightOnly", "widthOnly", "heightAndWidth", "heightAndWidthProportionally"};
+};
+template <>
+struct EnumInfo<PathAlign> {
+  static constexpr std::string_view name = "PathAlign";
+  static constexpr std::array<std::string_view, 4> wire{"baseline", "ascender", "descender", "center"};
+};
+template <>
+struct EnumInfo<WrapMode> {
+  static constexpr std::string_view name = "WrapMode";
+  static constexpr std::array<std::string_view, 5> wire{"none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn"};
+};
+template <>
+struct EnumInfo<WrapSide> {
+  static constexpr std::string_view name = "WrapSide";
+  static constexpr std::array<std::string_view, 6> wire{"bothSides", "rightSide", "leftSide", "towardsSpine", "awayFromSpine", "largestArea"};
+};
+template <>
+struct EnumInfo<AnchorRelative> {
+  static constexpr std::string_view name = "AnchorRelative";
+  static constexpr std::array<std::string_view, 5> wire{"anchor", "textFrame", "columnEdge", "pageMargin", "pageEdge"};
+};
+template <>
+struct EnumInfo<AnchorAlign> {
+  static constexpr std::string_view name = "AnchorAlign";
+  static constexpr std::array<std::string_view, 3> wire{"left", "center", "right"};
+};
+template <>
+struct EnumInfo<CornerShape> {
+  static constexpr std::string_view name = "CornerShape";
+  static constexpr std::array<std::string_view, 6> wire{"none", "rounded", "inverseRounded", "inset", "bevel", "fancy"};
+};
+template <>
+struct EnumInfo<TextDirection> {
+  static constexpr std::string_view name = "TextDirection";
+  static constexpr std::array<std::string_view, 2> wire{"leftToRight", "rightToLeft"};
+};
+template <>
+struct EnumInfo<CharacterDirection> {
+  static constexpr std::string_view name = "CharacterDirection";
+  static constexpr std::array<std::string_view, 3> wire{"default", "leftToRight", "rightToLeft"};
+};
+template <>
+struct EnumInfo<Digits> {
+  static constexpr std::string_view name = "Digits";
+  static constexpr std::array<std::string_view, 5> wire{"default", "arabic", "hindi", "farsi", "native"};
+};
+template <>
+struct EnumInfo<ChangeMark> {
+  static constexpr std::string_view name = "ChangeMark";
+  static constexpr std::array<std::string_view, 3> wire{"none", "inserted", "deleted"};
+};
+template <>
+struct EnumInfo<Capitalization> {
+  static constexpr std::string_view name = "Capitalization";
+  static constexpr std::array<std::string_view, 4> wire{"normal", "allCaps", "smallCaps", "openTypeAllSmallCaps"};
+};
+template <>
+struct EnumInfo<Position> {
+  static constexpr std::string_view name = "Position";
+  static constexpr std::array<std::string_view, 7> wire{"normal", "superscript", "subscript", "otSuperscript", "otSubscript", "otNumerator", "otDenominator"};
+};
+template <>
+struct EnumInfo<LeadingModel> {
+  static constexpr std::string_view name = "LeadingModel";
+  static constexpr std::array<std::string_view, 5> wire{"roman", "akiBelow", "akiAbove", "center", "centerDown"};
+};
+template <>
+struct EnumInfo<CharacterAlignment> {
+  static constexpr std::string_view name = "CharacterAlignment";
+  static constexpr std::array<std::string_view, 6> wire{"baseline", "emTop", "emCenter", "emBottom", "icfTop", "icfBottom"};
+};
+template <>
+struct EnumInfo<DiacriticPosition> {
+  static constexpr std::string_view name = "DiacriticPosition";
+  static constexpr std::array<std::string_view, 6> wire{"default", "openType", "openTypeFromBaseline", "loose", "medium", "tight"};
+};
+template <>
+struct EnumInfo<Align> {
+  static constexpr std::string_view name = "Align";
+  static constexpr std::array<std::string_view, 9> wire{"left", "center", "right", "leftJustified", "centerJustified", "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine"};
+};
+template <>
+struct EnumInfo<Composer> {
+  static constexpr std::string_view name = "Composer";
+  static constexpr std::array<std::string_view, 2> wire{"paragraph", "singleLine"};
+};
+template <>
+struct EnumInfo<GridAlign> {
+  static constexpr std::string_view name = "GridAlign";
+  static constexpr std::array<std::string_view, 3> wire{"none", "allLines", "firstLineOnly"};
+};
+template <>
+struct EnumInfo<StartParagraph> {
+  static constexpr std::string_view name = "StartParagraph";
+  static constexpr std::array<std::string_view, 6> wire{"anywhere", "nextColumn", "nextFrame", "nextPage", "nextOddPage", "nextEvenPage"};
+};
+template <>
+struct EnumInfo<ListType> {
+  static constexpr std::string_view name = "ListType";
+  static constexpr std::array<std::string_view, 3> wire{"none", "bullets", "numbers"};
+};
+template <>
+struct EnumInfo<NumberStyle> {
+  static constexpr std::string_view name = "NumberStyle";
+  static constexpr std::array<std::string_view, 7> wire{"arabic", "upperRoman", "lowerRoman", "upperLetters", "lowerLetters", "arabicLeadingZero", "symbols"};
+};
+template <>
+struct EnumInfo<KinsokuHang> {
+  static constexpr std::string_view name = "KinsokuHang";
+  static constexpr std::array<std::string_view, 3> wire{"none", "regular", "force"};
+};
+template <>
+struct EnumInfo<TabAlign> {
+  static constexpr std::string_view name = "TabAlign";
+  static constexpr std::array<std::string_view, 4> wire{"left", "center", "right", "char"};
+};
+template <>
+struct EnumInfo<NoteRestart> {
+  static constexpr std::string_view name = "NoteRestart";
+  static constexpr std::array<std::string_view, 4> wire{"never", "page", "spread", "section"};
+};
+template <>
+struct EnumInfo<AffixIn> {
+  static constexpr std::string_view name = "AffixIn";
+  static constexpr std::array<std::string_view, 4> wire{"none", "reference", "text", "both"};
+};
+template <>
+struct EnumInfo<RunningHeaderUse> {
+  static constexpr std::string_view name = "RunningHeaderUse";
+  static constexpr std::array<std::string_view, 2> wire{"firstOnPage", "lastOnPage"};
+};
+template <>
+struct EnumInfo<RowKind> {
+  static constexpr std::string_view name = "RowKind";
+  static constexpr std::array<std::string_view, 3> wire{"header", "body", "footer"};
+};
+template <>
+struct EnumInfo<RowHeightMode> {
+  static constexpr std::string_view name = "RowHeightMode";
+  static constexpr std::array<std::string_view, 2> wire{"atLeast", "exactly"};
+};
+template <>
+struct EnumInfo<Intent> {
+  static constexpr std::string_view name = "Intent";
+  static constexpr std::array<std::string_view, 3> wire{"print", "web", "mobile"};
+};
+template <>
+struct EnumInfo<BlendSpace> {
+  static constexpr std::string_view name = "BlendSpace";
+  static constexpr std::array<std::string_view, 2> wire{"cmyk", "rgb"};
+};
+template <>
+struct EnumInfo<GridRelative> {
+  static constexpr std::string_view name = "GridRelative";
+  static constexpr std::array<std::string_view, 2> wire{"topOfPage", "topMargin"};
+};
+template <>
+struct EnumInfo<Orientation> {
+  static constexpr std::string_view name = "Orientation";
+  static constexpr std::array<std::string_view, 2> wire{"horizontal", "vertical"};
+};
+template <>
+struct EnumInfo<PageSide> {
+  static constexpr std::string_view name = "PageSide";
+  static constexpr std::array<std::string_view, 3> wire{"single", "left", "right"};
+};
+template <>
+struct EnumInfo<LiquidRule> {
+  static constexpr std::string_view name = "LiquidRule";
+  static constexpr std::array<std::string_view, 5> wire{"off", "scale", "reCenter", "guideBased", "objectBased"};
+};
+template <>
+struct EnumInfo<TransitionKind> {
+  static constexpr std::string_view name = "TransitionKind";
+  static constexpr std::array<std::string_view, 12> wire{"blinds", "box", "comb", "cover", "dissolve", "fade", "push", "split", "uncover", "wipe", "zoomIn", "zoomOut"};
+};
+template <>
+struct EnumInfo<Delimiter> {
+  static constexpr std::string_view name = "Delimiter";
+  static constexpr std::array<std::string_view, 3> wire{"comma", "tab", "semicolon"};
+};
+template <>
+struct EnumInfo<SourceStatus> {
+  static constexpr std::string_view name = "SourceStatus";
+  static constexpr std::array<std::string_view, 3> wire{"ok", "missing", "modified"};
+};
+template <>
+struct EnumInfo<DataFieldKind> {
+  static constexpr std::string_view name = "DataFieldKind";
+  static constexpr std::array<std::string_view, 3> wire{"text", "image", "qr"};
+};
+template <>
+struct EnumInfo<PlaceholderRole> {
+  static constexpr std::string_view name = "PlaceholderRole";
+  static constexpr std::array<std::string_view, 4> wire{"text", "image", "qr", "hyperlink"};
+};
+
+}  // namespace pm::json
