@@ -743,6 +743,12 @@ std::string variant_ident(std::string_view wire);
 template <class A>
 concept ValueWrapper = requires(A a) { a.value; } && !Record<A>;
 
+template <class V>
+constexpr Tagging tagging_of() {
+  if constexpr (requires { VariantInfo<V>::tagging; }) return VariantInfo<V>::tagging;
+  else return Tagging::Internal;
+}
+
 template <class V, std::size_t I>
 struct AltImpl {
   using A = std::variant_alternative_t<I, V>;
@@ -761,7 +767,7 @@ struct AltImpl {
 
   static Result<void> read(void* var, Value&& rest, const Ctx& c, const AltOps& self) {
     constexpr Form f = form();
-    constexpr bool adjacent = VariantInfo<V>::tagging == Tagging::Adjacent;
+    constexpr bool adjacent = tagging_of<V>() == Tagging::Adjacent;
     if constexpr (f == Form::Unit) {
       static_cast<V*>(var)->template emplace<I>();
       if constexpr (adjacent) return read_unit_content(std::move(rest), self);
@@ -830,7 +836,7 @@ const VariantDesc& variant_desc() {
     d->name = Info::name;
     d->tag = Info::tag;
     if constexpr (requires { Info::content; }) d->content = Info::content;
-    if constexpr (requires { Info::tagging; }) d->tagging = Info::tagging;
+    d->tagging = tagging_of<V>();
     d->wire = Info::wire;
     d->index = [](const void* var) { return static_cast<const V*>(var)->index(); };
     fill_alts<V>(*d, std::make_index_sequence<std::variant_size_v<V>>());
