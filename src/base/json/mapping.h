@@ -504,6 +504,35 @@ const FieldDesc* find_field_loose(const RecordDesc& d, std::string_view key);
 template <class R>
 struct Describer;
 
+// Whether == compiles for a member type, looking inside the standard
+// containers (whose own == is declared for every element type).
+template <class T>
+struct deep_eq : std::bool_constant<std::equality_comparable<T>> {};
+template <class T, class A>
+struct deep_eq<std::vector<T, A>> : deep_eq<T> {};
+template <class T>
+struct deep_eq<std::optional<T>> : deep_eq<T> {};
+template <class T, std::size_t N>
+struct deep_eq<std::array<T, N>> : deep_eq<T> {};
+template <class K, class T, class C, class A>
+struct deep_eq<std::map<K, T, C, A>> : deep_eq<T> {};
+template <class A, class B>
+struct deep_eq<std::pair<A, B>> : std::bool_constant<deep_eq<A>::value && deep_eq<B>::value> {};
+template <class... T>
+struct deep_eq<std::variant<T...>> : std::bool_constant<(deep_eq<T>::value && ...)> {};
+template <class T>
+struct deep_eq<std::shared_ptr<const T>> : deep_eq<T> {};
+
+template <class T>
+bool field_equal(const T& a, const T& b) {
+  return a == b;
+}
+// Shared records compare by value.
+template <class T>
+bool field_equal(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
+  return a == b || (a && b && *a == *b);
+}
+
 template <class R>
 concept Record = std::is_class_v<R> && requires(Describer<R>& v) { R::fields(v); };
 
@@ -548,7 +577,7 @@ class FieldImpl final : public FieldOps {
     else return false;
   }
   bool is_default(const void* rec) const override {
-    if constexpr (std::equality_comparable<M>) return get(rec) == (dflt_ ? *dflt_ : proto_->*mp_);
+    if constexpr (deep_eq<M>::value) return field_equal(get(rec), dflt_ ? *dflt_ : proto_->*mp_);
     else panic("json: if_not_default on a field without ==");
   }
   bool predicate(const void* rec) const override { return pred_ ? pred_(*static_cast<const R*>(rec)) : true; }
@@ -573,7 +602,7 @@ class FieldBuilder {
   FieldBuilder& when(IfSome) { return set_when(WriteWhen::IfSome); }
   FieldBuilder& when(IfNotEmpty) { return set_when(WriteWhen::IfNotEmpty); }
   FieldBuilder& when(IfNotDefault) {
-    static_assert(std::equality_comparable<M>, "if_not_default needs == on the member type");
+    static_assert(deep_eq<M>::value, "if_not_default needs == on the member type");
     return set_when(WriteWhen::IfNotDefault);
   }
   FieldBuilder& when(bool (*pred)(const R&)) {
