@@ -119,257 +119,257 @@ enum class PlaceholderRole : std::uint8_t { Text, Image, Qr, Hyperlink };
 namespace pm::json {
 
 template <>
-struct EnumInfo<Shape> {
+struct EnumInfo<pm::Shape> {
   static constexpr std::string_view name = "Shape";
   static constexpr std::array<std::string_view, 6> wire{"rectangle", "oval", "polygon", "graphicLine", "path", "group"};
 };
 template <>
-struct EnumInfo<BlendMode> {
+struct EnumInfo<pm::BlendMode> {
   static constexpr std::string_view name = "BlendMode";
   static constexpr std::array<std::string_view, 16> wire{"Normal", "Darken", "Multiply", "ColorBurn", "Lighten", "Screen", "ColorDodge", "Overlay", "SoftLight", "HardLight", "Difference", "Exclusion", "Hue", "Saturation", "Color", "Luminosity"};
 };
 template <>
-struct EnumInfo<StrokeAlign> {
+struct EnumInfo<pm::StrokeAlign> {
   static constexpr std::string_view name = "StrokeAlign";
   static constexpr std::array<std::string_view, 3> wire{"center", "inside", "outside"};
 };
 template <>
-struct EnumInfo<Cap> {
+struct EnumInfo<pm::Cap> {
   static constexpr std::string_view name = "Cap";
   static constexpr std::array<std::string_view, 3> wire{"butt", "round", "projecting"};
 };
 template <>
-struct EnumInfo<Join> {
+struct EnumInfo<pm::Join> {
   static constexpr std::string_view name = "Join";
   static constexpr std::array<std::string_view, 3> wire{"miter", "round", "bevel"};
 };
 template <>
-struct EnumInfo<Arrowhead> {
+struct EnumInfo<pm::Arrowhead> {
   static constexpr std::string_view name = "Arrowhead";
   static constexpr std::array<std::string_view, 12> wire{"none", "simpleWide", "simple", "triangle", "triangleWide", "barbed", "curved", "circle", "circleSolid", "square", "squareSolid", "bar"};
 };
 template <>
-struct EnumInfo<FieldKind> {
+struct EnumInfo<pm::FieldKind> {
   static constexpr std::string_view name = "FieldKind";
   static constexpr std::array<std::string_view, 5> wire{"textField", "checkBox", "comboBox", "listBox", "signature"};
 };
 template <>
-struct EnumInfo<Fitting> {
+struct EnumInfo<pm::Fitting> {
   static constexpr std::string_view name = "Fitting";
   static constexpr std::array<std::string_view, 5> wire{"none", "fillProportionally", "fitProportionally", "fitContentToFrame", "centerContent"};
 };
 template <>
-struct EnumInfo<ColumnsKind> {
+struct EnumInfo<pm::ColumnsKind> {
   static constexpr std::string_view name = "ColumnsKind";
   static constexpr std::array<std::string_view, 3> wire{"fixedNumber", "fixedWidth", "flexibleWidth"};
 };
 template <>
-struct EnumInfo<VerticalJustification> {
+struct EnumInfo<pm::VerticalJustification> {
   static constexpr std::string_view name = "VerticalJustification";
   static constexpr std::array<std::string_view, 4> wire{"top", "center", "bottom", "justify"};
 };
 template <>
-struct EnumInfo<FirstBaseline> {
+struct EnumInfo<pm::FirstBaseline> {
   static constexpr std::string_view name = "FirstBaseline";
   static constexpr std::array<std::string_view, 5> wire{"ascent", "capHeight", "leading", "xHeight", "fixed"};
 };
 template <>
-struct EnumInfo<AutoSize> {
+struct EnumInfo<pm::AutoSize> {
   static constexpr std::string_view name = "AutoSize";
   static constexpr std::array<std::string_view, 5> wire{"off", "heightOnly", "widthOnly", "heightAndWidth", "heightAndWidthProportionally"};
 };
 template <>
-struct EnumInfo<PathAlign> {
+struct EnumInfo<pm::PathAlign> {
   static constexpr std::string_view name = "PathAlign";
   static constexpr std::array<std::string_view, 4> wire{"baseline", "ascender", "descender", "center"};
 };
 template <>
-struct EnumInfo<WrapMode> {
+struct EnumInfo<pm::WrapMode> {
   static constexpr std::string_view name = "WrapMode";
   static constexpr std::array<std::string_view, 5> wire{"none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn"};
 };
 template <>
-struct EnumInfo<WrapSide> {
+struct EnumInfo<pm::WrapSide> {
   static constexpr std::string_view name = "WrapSide";
   static constexpr std::array<std::string_view, 6> wire{"bothSides", "rightSide", "leftSide", "towardsSpine", "awayFromSpine", "largestArea"};
 };
 template <>
-struct EnumInfo<AnchorRelative> {
+struct EnumInfo<pm::AnchorRelative> {
   static constexpr std::string_view name = "AnchorRelative";
   static constexpr std::array<std::string_view, 5> wire{"anchor", "textFrame", "columnEdge", "pageMargin", "pageEdge"};
 };
 template <>
-struct EnumInfo<AnchorAlign> {
+struct EnumInfo<pm::AnchorAlign> {
   static constexpr std::string_view name = "AnchorAlign";
   static constexpr std::array<std::string_view, 3> wire{"left", "center", "right"};
 };
 template <>
-struct EnumInfo<CornerShape> {
+struct EnumInfo<pm::CornerShape> {
   static constexpr std::string_view name = "CornerShape";
   static constexpr std::array<std::string_view, 6> wire{"none", "rounded", "inverseRounded", "inset", "bevel", "fancy"};
 };
 template <>
-struct EnumInfo<TextDirection> {
+struct EnumInfo<pm::TextDirection> {
   static constexpr std::string_view name = "TextDirection";
   static constexpr std::array<std::string_view, 2> wire{"leftToRight", "rightToLeft"};
 };
 template <>
-struct EnumInfo<CharacterDirection> {
+struct EnumInfo<pm::CharacterDirection> {
   static constexpr std::string_view name = "CharacterDirection";
   static constexpr std::array<std::string_view, 3> wire{"default", "leftToRight", "rightToLeft"};
 };
 template <>
-struct EnumInfo<Digits> {
+struct EnumInfo<pm::Digits> {
   static constexpr std::string_view name = "Digits";
   static constexpr std::array<std::string_view, 5> wire{"default", "arabic", "hindi", "farsi", "native"};
 };
 template <>
-struct EnumInfo<ChangeMark> {
+struct EnumInfo<pm::ChangeMark> {
   static constexpr std::string_view name = "ChangeMark";
   static constexpr std::array<std::string_view, 3> wire{"none", "inserted", "deleted"};
 };
 template <>
-struct EnumInfo<Capitalization> {
+struct EnumInfo<pm::Capitalization> {
   static constexpr std::string_view name = "Capitalization";
   static constexpr std::array<std::string_view, 4> wire{"normal", "allCaps", "smallCaps", "openTypeAllSmallCaps"};
 };
 template <>
-struct EnumInfo<Position> {
+struct EnumInfo<pm::Position> {
   static constexpr std::string_view name = "Position";
   static constexpr std::array<std::string_view, 7> wire{"normal", "superscript", "subscript", "otSuperscript", "otSubscript", "otNumerator", "otDenominator"};
 };
 template <>
-struct EnumInfo<LeadingModel> {
+struct EnumInfo<pm::LeadingModel> {
   static constexpr std::string_view name = "LeadingModel";
   static constexpr std::array<std::string_view, 5> wire{"roman", "akiBelow", "akiAbove", "center", "centerDown"};
 };
 template <>
-struct EnumInfo<CharacterAlignment> {
+struct EnumInfo<pm::CharacterAlignment> {
   static constexpr std::string_view name = "CharacterAlignment";
   static constexpr std::array<std::string_view, 6> wire{"baseline", "emTop", "emCenter", "emBottom", "icfTop", "icfBottom"};
 };
 template <>
-struct EnumInfo<DiacriticPosition> {
+struct EnumInfo<pm::DiacriticPosition> {
   static constexpr std::string_view name = "DiacriticPosition";
   static constexpr std::array<std::string_view, 6> wire{"default", "openType", "openTypeFromBaseline", "loose", "medium", "tight"};
 };
 template <>
-struct EnumInfo<Align> {
+struct EnumInfo<pm::Align> {
   static constexpr std::string_view name = "Align";
   static constexpr std::array<std::string_view, 9> wire{"left", "center", "right", "leftJustified", "centerJustified", "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine"};
 };
 template <>
-struct EnumInfo<Composer> {
+struct EnumInfo<pm::Composer> {
   static constexpr std::string_view name = "Composer";
   static constexpr std::array<std::string_view, 2> wire{"paragraph", "singleLine"};
 };
 template <>
-struct EnumInfo<GridAlign> {
+struct EnumInfo<pm::GridAlign> {
   static constexpr std::string_view name = "GridAlign";
   static constexpr std::array<std::string_view, 3> wire{"none", "allLines", "firstLineOnly"};
 };
 template <>
-struct EnumInfo<StartParagraph> {
+struct EnumInfo<pm::StartParagraph> {
   static constexpr std::string_view name = "StartParagraph";
   static constexpr std::array<std::string_view, 6> wire{"anywhere", "nextColumn", "nextFrame", "nextPage", "nextOddPage", "nextEvenPage"};
 };
 template <>
-struct EnumInfo<ListType> {
+struct EnumInfo<pm::ListType> {
   static constexpr std::string_view name = "ListType";
   static constexpr std::array<std::string_view, 3> wire{"none", "bullets", "numbers"};
 };
 template <>
-struct EnumInfo<NumberStyle> {
+struct EnumInfo<pm::NumberStyle> {
   static constexpr std::string_view name = "NumberStyle";
   static constexpr std::array<std::string_view, 7> wire{"arabic", "upperRoman", "lowerRoman", "upperLetters", "lowerLetters", "arabicLeadingZero", "symbols"};
 };
 template <>
-struct EnumInfo<KinsokuHang> {
+struct EnumInfo<pm::KinsokuHang> {
   static constexpr std::string_view name = "KinsokuHang";
   static constexpr std::array<std::string_view, 3> wire{"none", "regular", "force"};
 };
 template <>
-struct EnumInfo<TabAlign> {
+struct EnumInfo<pm::TabAlign> {
   static constexpr std::string_view name = "TabAlign";
   static constexpr std::array<std::string_view, 4> wire{"left", "center", "right", "char"};
 };
 template <>
-struct EnumInfo<NoteRestart> {
+struct EnumInfo<pm::NoteRestart> {
   static constexpr std::string_view name = "NoteRestart";
   static constexpr std::array<std::string_view, 4> wire{"never", "page", "spread", "section"};
 };
 template <>
-struct EnumInfo<AffixIn> {
+struct EnumInfo<pm::AffixIn> {
   static constexpr std::string_view name = "AffixIn";
   static constexpr std::array<std::string_view, 4> wire{"none", "reference", "text", "both"};
 };
 template <>
-struct EnumInfo<RunningHeaderUse> {
+struct EnumInfo<pm::RunningHeaderUse> {
   static constexpr std::string_view name = "RunningHeaderUse";
   static constexpr std::array<std::string_view, 2> wire{"firstOnPage", "lastOnPage"};
 };
 template <>
-struct EnumInfo<RowKind> {
+struct EnumInfo<pm::RowKind> {
   static constexpr std::string_view name = "RowKind";
   static constexpr std::array<std::string_view, 3> wire{"header", "body", "footer"};
 };
 template <>
-struct EnumInfo<RowHeightMode> {
+struct EnumInfo<pm::RowHeightMode> {
   static constexpr std::string_view name = "RowHeightMode";
   static constexpr std::array<std::string_view, 2> wire{"atLeast", "exactly"};
 };
 template <>
-struct EnumInfo<Intent> {
+struct EnumInfo<pm::Intent> {
   static constexpr std::string_view name = "Intent";
   static constexpr std::array<std::string_view, 3> wire{"print", "web", "mobile"};
 };
 template <>
-struct EnumInfo<BlendSpace> {
+struct EnumInfo<pm::BlendSpace> {
   static constexpr std::string_view name = "BlendSpace";
   static constexpr std::array<std::string_view, 2> wire{"cmyk", "rgb"};
 };
 template <>
-struct EnumInfo<GridRelative> {
+struct EnumInfo<pm::GridRelative> {
   static constexpr std::string_view name = "GridRelative";
   static constexpr std::array<std::string_view, 2> wire{"topOfPage", "topMargin"};
 };
 template <>
-struct EnumInfo<Orientation> {
+struct EnumInfo<pm::Orientation> {
   static constexpr std::string_view name = "Orientation";
   static constexpr std::array<std::string_view, 2> wire{"horizontal", "vertical"};
 };
 template <>
-struct EnumInfo<PageSide> {
+struct EnumInfo<pm::PageSide> {
   static constexpr std::string_view name = "PageSide";
   static constexpr std::array<std::string_view, 3> wire{"single", "left", "right"};
 };
 template <>
-struct EnumInfo<LiquidRule> {
+struct EnumInfo<pm::LiquidRule> {
   static constexpr std::string_view name = "LiquidRule";
   static constexpr std::array<std::string_view, 5> wire{"off", "scale", "reCenter", "guideBased", "objectBased"};
 };
 template <>
-struct EnumInfo<TransitionKind> {
+struct EnumInfo<pm::TransitionKind> {
   static constexpr std::string_view name = "TransitionKind";
   static constexpr std::array<std::string_view, 12> wire{"blinds", "box", "comb", "cover", "dissolve", "fade", "push", "split", "uncover", "wipe", "zoomIn", "zoomOut"};
 };
 template <>
-struct EnumInfo<Delimiter> {
+struct EnumInfo<pm::Delimiter> {
   static constexpr std::string_view name = "Delimiter";
   static constexpr std::array<std::string_view, 3> wire{"comma", "tab", "semicolon"};
 };
 template <>
-struct EnumInfo<SourceStatus> {
+struct EnumInfo<pm::SourceStatus> {
   static constexpr std::string_view name = "SourceStatus";
   static constexpr std::array<std::string_view, 3> wire{"ok", "missing", "modified"};
 };
 template <>
-struct EnumInfo<DataFieldKind> {
+struct EnumInfo<pm::DataFieldKind> {
   static constexpr std::string_view name = "DataFieldKind";
   static constexpr std::array<std::string_view, 3> wire{"text", "image", "qr"};
 };
 template <>
-struct EnumInfo<PlaceholderRole> {
+struct EnumInfo<pm::PlaceholderRole> {
   static constexpr std::string_view name = "PlaceholderRole";
   static constexpr std::array<std::string_view, 4> wire{"text", "image", "qr", "hyperlink"};
 };

@@ -84,7 +84,7 @@ void Value::push_back(Value v) {
 std::string float_message_text(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
-  Digits dg = shortest_digits(d);
+  FloatDigits dg = shortest_digits(d);
   std::string out;
   if (dg.negative) out += '-';
   if (dg.digits == "0") {

@@ -9,8 +9,8 @@ namespace pm::json {
 
 namespace {
 template <class F>
-Digits digits_of(F value) {
-  Digits d;
+FloatDigits digits_of(F value) {
+  FloatDigits d;
   d.negative = std::signbit(value);
   char buf[64];
   // Scientific form without a precision gives the shortest round-trip digits.
@@ -32,7 +32,7 @@ void append_float(std::string& out, F value, int min_plain, int max_plain) {
     out += "null";
     return;
   }
-  Digits d = digits_of(value);
+  FloatDigits d = digits_of(value);
   if (d.negative) out += '-';
   if (d.digits == "0") {
     out += "0.0";
@@ -53,10 +53,10 @@ void append_float(std::string& out, F value, int min_plain, int max_plain) {
 }
 }  // namespace
 
-Digits shortest_digits(double d) { return digits_of(d); }
-Digits shortest_digits(float f) { return digits_of(f); }
+FloatDigits shortest_digits(double d) { return digits_of(d); }
+FloatDigits shortest_digits(float f) { return digits_of(f); }
 
-void append_plain(std::string& out, const Digits& d) {
+void append_plain(std::string& out, const FloatDigits& d) {
   const int n = static_cast<int>(d.digits.size());
   const int e = d.exponent;
   if (e >= n - 1) {

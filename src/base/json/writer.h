@@ -57,15 +57,15 @@ std::string to_compact(const Value& v);
 
 // Shortest decimal digits of a float: digits d1..dn (no trailing zeros, "0"
 // for zero) and the exponent E with value = d1.d2...dn x 10^E.
-struct Digits {
+struct FloatDigits {
   bool negative = false;
   std::string digits;
   int exponent = 0;
 };
-Digits shortest_digits(double d);
-Digits shortest_digits(float f);
+FloatDigits shortest_digits(double d);
+FloatDigits shortest_digits(float f);
 // Appends the plain form of the digits (12.34, 100.0, 0.05).
-void append_plain(std::string& out, const Digits& d);
+void append_plain(std::string& out, const FloatDigits& d);
 // The number rule of the written form, for each width.
 void append_f64(std::string& out, double d);
 void append_f32(std::string& out, float f);
