@@ -1,0 +1,33 @@
+#include "doc/item.h"
+
+namespace pm {
+
+bool operator==(const Group& a, const Group& b) {
+  if (a.items.size() != b.items.size()) return false;
+  for (std::size_t i = 0; i < a.items.size(); ++i) {
+    const Shared<Item>& x = a.items[i];
+    const Shared<Item>& y = b.items[i];
+    if (same(x, y)) continue;
+    if (!x || !y || !(*x == *y)) return false;
+  }
+  return true;
+}
+
+Item new_item(Id id, std::optional<Id> layer, Shape shape, PathData path) {
+  Item it;
+  it.id = id;
+  it.layer = layer.value_or(0);
+  it.shape = shape;
+  it.path = std::move(path);
+  it.objectStyle = "[None]";
+  return it;
+}
+
+}  // namespace pm
+
+PM_JSON_INSTANTIATE_VARIANT(pm::Content)
+PM_JSON_INSTANTIATE_RECORD(pm::Corner)
+PM_JSON_INSTANTIATE_RECORD(pm::CornerOptions)
+PM_JSON_INSTANTIATE_RECORD(pm::Graphic)
+PM_JSON_INSTANTIATE_RECORD(pm::Group)
+PM_JSON_INSTANTIATE_RECORD(pm::Item)
