@@ -1,0 +1,123 @@
+#pragma once
+// The document's data merge: data sources with their fields and cached rows,
+// the placeholders that bind a field to a place in the layout, and the
+// options of the merge run.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/id.h"
+#include "base/json/mapping.h"
+#include "doc/enums.h"
+
+namespace pm {
+
+struct DataField {
+  std::string name;  // the column header
+  DataFieldKind kind = DataFieldKind::Text;
+
+  friend bool operator==(const DataField&, const DataField&) = default;
+
+  static constexpr std::string_view type_name = "DataField";
+  template <class V>
+  static void fields(V& v) {
+    v("name", &DataField::name, json::required);
+    v("kind", &DataField::kind, json::required);
+  }
+};
+
+// Size and modification time of a linked file when it was last read.
+struct Fingerprint {
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;  // whole seconds since 1970-01-01 UTC
+
+  friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+
+  static constexpr std::string_view type_name = "Fingerprint";
+  template <class V>
+  static void fields(V& v) {
+    v("size", &Fingerprint::size, json::required);
+    v("mtime", &Fingerprint::mtime, json::required);
+  }
+};
+
+struct DataSource {
+  Id id = 0;
+  std::optional<std::string> path;
+  std::optional<std::string> relativePath;
+  std::string name;
+  Delimiter delimiter = Delimiter::Comma;
+  std::optional<std::string> sheet;
+  std::vector<DataField> fields_;
+  // The cached records: one text per field, in field order.
+  std::vector<std::vector<std::string>> rows;
+  std::optional<Fingerprint> fingerprint;
+  SourceStatus status = SourceStatus::Ok;
+  std::vector<std::string> warnings;
+
+  friend bool operator==(const DataSource&, const DataSource&) = default;
+
+  static constexpr std::string_view type_name = "DataSource";
+  template <class V>
+  static void fields(V& v) {
+    v("id", &DataSource::id, json::required);
+    v("path", &DataSource::path).when(json::if_some);
+    v("relativePath", &DataSource::relativePath).when(json::if_some);
+    v("name", &DataSource::name, json::required);
+    v("delimiter", &DataSource::delimiter);
+    v("sheet", &DataSource::sheet).when(json::if_some);
+    v("fields", &DataSource::fields_, json::required);
+    v("rows", &DataSource::rows, json::required);
+    v("fingerprint", &DataSource::fingerprint).when(json::if_some);
+    v("status", &DataSource::status);
+    v("warnings", &DataSource::warnings).when(json::if_not_empty);
+  }
+};
+
+// The options of a merge run. The texts are kept as written; only the merge
+// options command checks them.
+struct MergeOptions {
+  std::string records = "all";
+  std::uint32_t one = 1;
+  std::string range;
+  std::string perPage = "single";
+  std::string arrange = "rows";
+  std::array<double, 4> insets{36, 36, 36, 36};
+  double columnSpacing = 0;
+  double rowSpacing = 0;
+  std::string fitting = "fitProportionally";
+  bool center = false;
+  bool linkImages = true;
+  std::optional<std::uint32_t> limit;
+
+  // Field by field; a NaN never equals anything, so such options are written.
+  friend bool operator==(const MergeOptions&, const MergeOptions&) = default;
+
+  static constexpr std::string_view type_name = "MergeOptions";
+  template <class V>
+  static void fields(V& v) {
+    v("records", &MergeOptions::records);
+    v("one", &MergeOptions::one);
+    v("range", &MergeOptions::range);
+    v("perPage", &MergeOptions::perPage);
+    v("arrange", &MergeOptions::arrange);
+    v("insets", &MergeOptions::insets);
+    v("columnSpacing", &MergeOptions::columnSpacing);
+    v("rowSpacing", &MergeOptions::rowSpacing);
+    v("fitting", &MergeOptions::fitting);
+    v("center", &MergeOptions::center);
+    v("linkImages", &MergeOptions::linkImages);
+    v("limit", &MergeOptions::limit).when(json::if_some);
+  }
+};
+
+}  // namespace pm
+
+PM_JSON_EXTERN_RECORD(pm::DataField)
+PM_JSON_EXTERN_RECORD(pm::Fingerprint)
+PM_JSON_EXTERN_RECORD(pm::DataSource)
+PM_JSON_EXTERN_RECORD(pm::MergeOptions)

@@ -1,0 +1,3 @@
+#include "doc/hyperlink.h"
+
+PM_JSON_INSTANTIATE_VARIANT(pm::HyperlinkDest)

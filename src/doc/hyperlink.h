@@ -1,0 +1,61 @@
+#pragma once
+// Hyperlinks: where a link sits (HyperlinkSource, with the page items) and
+// where it leads (HyperlinkDest).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "base/json/mapping.h"
+
+namespace pm {
+
+// A 0-based page index in document order. A type of its own only so that the
+// destination's content reads and writes under the size width ("usize").
+struct PageIndex {
+  std::uint64_t index = 0;
+  friend bool operator==(const PageIndex&, const PageIndex&) = default;
+};
+
+struct DestUrl {
+  std::string value;
+  friend bool operator==(const DestUrl&, const DestUrl&) = default;
+};
+struct DestEmail {
+  std::string value;
+  friend bool operator==(const DestEmail&, const DestEmail&) = default;
+};
+struct DestPage {
+  PageIndex value;
+  friend bool operator==(const DestPage&, const DestPage&) = default;
+};
+using HyperlinkDest = std::variant<DestUrl, DestEmail, DestPage>;
+
+}  // namespace pm
+
+namespace pm::json {
+
+template <>
+struct Codec<PageIndex> {
+  static Result<PageIndex> read(Value&& v, const Ctx& c) {
+    auto r = UsizeCodec::read(std::move(v), c);
+    if (!r) return Err(std::move(r).error());
+    return PageIndex{*r};
+  }
+  static void write(JsonWriter& w, const PageIndex& p) { UsizeCodec::write(w, p.index); }
+  static Value to_value(const PageIndex& p) { return UsizeCodec::to_value(p.index); }
+};
+
+template <>
+struct VariantInfo<HyperlinkDest> {
+  static constexpr std::string_view name = "HyperlinkDest";
+  static constexpr std::string_view tag = "kind";
+  static constexpr std::string_view content = "value";
+  static constexpr Tagging tagging = Tagging::Adjacent;
+  static constexpr std::array<std::string_view, 3> wire{"url", "email", "page"};
+};
+
+}  // namespace pm::json
+
+PM_JSON_EXTERN_VARIANT(pm::HyperlinkDest)

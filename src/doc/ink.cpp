@@ -1,0 +1,3 @@
+#include "doc/ink.h"
+
+PM_JSON_INSTANTIATE_RECORD(pm::InkManager)

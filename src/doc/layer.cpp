@@ -1,0 +1,3 @@
+#include "doc/layer.h"
+
+PM_JSON_INSTANTIATE_RECORD(pm::Layer)

@@ -1,0 +1,7 @@
+#include "doc/long_doc.h"
+
+PM_JSON_INSTANTIATE_RECORD(pm::TocEntry)
+PM_JSON_INSTANTIATE_RECORD(pm::Toc)
+PM_JSON_INSTANTIATE_RECORD(pm::Bookmark)
+PM_JSON_INSTANTIATE_RECORD(pm::Condition)
+PM_JSON_INSTANTIATE_RECORD(pm::Article)

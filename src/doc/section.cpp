@@ -1,0 +1,3 @@
+#include "doc/section.h"
+
+PM_JSON_INSTANTIATE_RECORD(pm::Section)
