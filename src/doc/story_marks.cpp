@@ -1,0 +1,7 @@
+#include "doc/story_marks.h"
+
+PM_JSON_INSTANTIATE_RECORD(pm::TextAnchor)
+PM_JSON_INSTANTIATE_RECORD(pm::CrossRef)
+PM_JSON_INSTANTIATE_VARIANT(pm::IndexRange)
+PM_JSON_INSTANTIATE_RECORD(pm::IndexRef)
+PM_JSON_INSTANTIATE_RECORD(pm::EditorialNote)

@@ -1,0 +1,123 @@
+#pragma once
+// The records behind a story's marker characters (one entry per marker, in
+// text order): text anchors, cross-references, index markers and editorial
+// notes. Footnotes and anchored objects are in story.h.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/id.h"
+#include "base/json/mapping.h"
+
+namespace pm {
+
+struct TextAnchor {
+  Id id = 0;  // story id × 2^24 + n
+  std::string name;
+
+  static constexpr std::string_view type_name = "TextAnchor";
+  template <class V>
+  static void fields(V& v) {
+    v("id", &TextAnchor::id, json::required);
+    v("name", &TextAnchor::name, json::required);
+  }
+  friend bool operator==(const TextAnchor&, const TextAnchor&) = default;
+};
+
+struct CrossRef {
+  Id target = 0;  // a TextAnchor id; 0 points to nothing
+  std::string format;
+
+  static constexpr std::string_view type_name = "CrossRef";
+  template <class V>
+  static void fields(V& v) {
+    v("target", &CrossRef::target, json::required);
+    v("format", &CrossRef::format, json::required);
+  }
+  friend bool operator==(const CrossRef&, const CrossRef&) = default;
+};
+
+// The page range an index marker covers.
+struct RangeCurrentPage {
+  friend bool operator==(const RangeCurrentPage&, const RangeCurrentPage&) = default;
+};
+struct RangeToEndOfStory {
+  friend bool operator==(const RangeToEndOfStory&, const RangeToEndOfStory&) = default;
+};
+struct RangeNextParagraphs {
+  std::uint32_t value = 0;
+  friend bool operator==(const RangeNextParagraphs&, const RangeNextParagraphs&) = default;
+};
+struct RangeSuppressPageRange {
+  friend bool operator==(const RangeSuppressPageRange&, const RangeSuppressPageRange&) = default;
+};
+struct RangeSee {
+  std::string value;  // the topic referred to
+  friend bool operator==(const RangeSee&, const RangeSee&) = default;
+};
+struct RangeSeeAlso {
+  std::string value;
+  friend bool operator==(const RangeSeeAlso&, const RangeSeeAlso&) = default;
+};
+using IndexRange = std::variant<RangeCurrentPage, RangeToEndOfStory, RangeNextParagraphs, RangeSuppressPageRange,
+                                RangeSee, RangeSeeAlso>;
+
+}  // namespace pm
+
+namespace pm::json {
+
+template <>
+struct VariantInfo<IndexRange> {
+  static constexpr std::string_view name = "IndexRange";
+  static constexpr std::string_view tag = "type";
+  static constexpr std::string_view content = "value";
+  static constexpr Tagging tagging = Tagging::Adjacent;
+  static constexpr std::array<std::string_view, 6> wire{"currentPage",       "toEndOfStory", "nextParagraphs",
+                                                        "suppressPageRange", "see",          "seeAlso"};
+};
+
+}  // namespace pm::json
+
+namespace pm {
+
+struct IndexRef {
+  std::vector<std::string> topics;  // outermost level first
+  std::vector<std::string> sort;
+  IndexRange range;
+
+  static constexpr std::string_view type_name = "IndexRef";
+  template <class V>
+  static void fields(V& v) {
+    v("topics", &IndexRef::topics, json::required);
+    v("sort", &IndexRef::sort).when(json::if_not_empty);
+    v("range", &IndexRef::range);
+  }
+  friend bool operator==(const IndexRef&, const IndexRef&) = default;
+};
+
+// A non-printing note left in the text.
+struct EditorialNote {
+  Id id = 0;
+  std::string author;
+  std::string text;
+
+  static constexpr std::string_view type_name = "EditorialNote";
+  template <class V>
+  static void fields(V& v) {
+    v("id", &EditorialNote::id, json::required);
+    v("author", &EditorialNote::author, json::required);
+    v("text", &EditorialNote::text, json::required);
+  }
+  friend bool operator==(const EditorialNote&, const EditorialNote&) = default;
+};
+
+}  // namespace pm
+
+PM_JSON_EXTERN_RECORD(pm::TextAnchor)
+PM_JSON_EXTERN_RECORD(pm::CrossRef)
+PM_JSON_EXTERN_VARIANT(pm::IndexRange)
+PM_JSON_EXTERN_RECORD(pm::IndexRef)
+PM_JSON_EXTERN_RECORD(pm::EditorialNote)
