@@ -1,0 +1,72 @@
+#pragma once
+// ZIP archives in memory (project files, IDML, EPUB, DOCX) and raw deflate.
+// Archives come from outside: entry names are only looked up, never used as
+// paths, and sizes are checked against limits before anything is inflated.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace pm::zip {
+
+enum class Method : std::uint8_t { Store, Deflate };
+
+// Bounds that keep a hostile archive from exhausting memory.
+struct Limits {
+  std::uint64_t max_entry = std::uint64_t{1} << 30;  // uncompressed bytes of one entry
+  std::uint64_t max_total = std::uint64_t{4} << 30;  // uncompressed bytes read from one archive
+  std::uint64_t max_entries = 100000;
+};
+
+// Writes an archive in memory. Every entry gets the same header settings:
+// modification time 1980-01-01 00:00, no extra fields, no ZIP64, entries in
+// the order added.
+class Writer {
+ public:
+  Writer();
+  ~Writer();
+  Writer(Writer&&) noexcept;
+  Writer& operator=(Writer&&) noexcept;
+
+  Result<void> add(std::string_view name, std::string_view bytes, Method method, int level = 6);
+  // Writes the central directory and gives the archive's bytes.
+  Result<std::string> finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class Reader {
+ public:
+  // Fails with the archive library's description when the bytes are no
+  // readable archive (or break the limits on entry count).
+  static Result<Reader> open(std::string bytes, Limits limits = {});
+  ~Reader();
+  Reader(Reader&&) noexcept;
+  Reader& operator=(Reader&&) noexcept;
+
+  // Entry names in central-directory order.
+  const std::vector<std::string>& names() const;
+  bool contains(std::string_view name) const;
+  // The whole uncompressed content of the entry of exactly this name, or an
+  // error saying why it cannot be had (missing, encrypted, unsupported
+  // method, damaged, checksum, over the limits).
+  Result<std::string> read(std::string_view name) const;
+
+ private:
+  Reader();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Raw deflate (no header), as used inside other formats.
+Result<std::string> inflate_raw(std::string_view compressed, std::uint64_t max_output);
+std::string deflate_raw(std::string_view data, int level = 6);
+
+}  // namespace pm::zip

@@ -1,0 +1,72 @@
+#include "base/zip.h"
+
+#include <gtest/gtest.h>
+
+namespace pm::zip {
+namespace {
+
+std::string sample_archive() {
+  Writer w;
+  EXPECT_TRUE(w.add("mimetype", "application/vnd.pressmere+zip", Method::Store).has_value());
+  EXPECT_TRUE(w.add("doc.json", std::string(5000, 'x'), Method::Deflate).has_value());
+  EXPECT_TRUE(w.add("assets/1.bin", "", Method::Deflate).has_value());
+  auto bytes = w.finish();
+  EXPECT_TRUE(bytes.has_value());
+  return *bytes;
+}
+
+TEST(Zip, WritesStoredEntryFirstAndReadsBack) {
+  std::string bytes = sample_archive();
+  // "mimetype" stored first: its data sits right after a 30-byte local header
+  // and the 8-byte name, with no extra field.
+  EXPECT_EQ(bytes.substr(30, 8), "mimetype");
+  EXPECT_EQ(bytes.substr(38, 29), "application/vnd.pressmere+zip");
+  EXPECT_EQ(sample_archive(), bytes);  // fixed timestamps: identical runs
+
+  auto r = Reader::open(bytes);
+  ASSERT_TRUE(r.has_value()) << r.error().message;
+  EXPECT_EQ(r->names(), (std::vector<std::string>{"mimetype", "doc.json", "assets/1.bin"}));
+  EXPECT_EQ(*r->read("doc.json"), std::string(5000, 'x'));
+  EXPECT_EQ(*r->read("assets/1.bin"), "");
+  EXPECT_FALSE(r->read("DOC.json").has_value());
+}
+
+TEST(Zip, HostileArchives) {
+  std::string bytes = sample_archive();
+  EXPECT_FALSE(Reader::open("PK not an archive").has_value());
+  EXPECT_FALSE(Reader::open(bytes.substr(0, bytes.size() / 2)).has_value());  // truncated
+
+  // Damaged compressed data: the entry cannot be read whole.
+  std::string damaged = bytes;
+  std::size_t at = damaged.find("doc.json") + 8 + 10;
+  for (std::size_t i = 0; i < 6; ++i) damaged[at + i] = static_cast<char>(0xFF);
+  auto r = Reader::open(damaged);
+  if (r) {
+    EXPECT_FALSE(r->read("doc.json").has_value());
+  }
+
+  // Entries that expand beyond the limits are refused before inflating.
+  Writer w;
+  ASSERT_TRUE(w.add("bomb", std::string(20u << 20, '\0'), Method::Deflate, 9).has_value());
+  ASSERT_TRUE(w.add("bomb2", std::string(20u << 20, '\0'), Method::Deflate, 9).has_value());
+  auto bomb = Reader::open(*w.finish(), Limits{.max_entry = 30u << 20, .max_total = 30u << 20});
+  ASSERT_TRUE(bomb.has_value());
+  EXPECT_TRUE(bomb->read("bomb").has_value());
+  EXPECT_EQ(bomb->read("bomb2").error().message, "archive expands beyond the size limit");
+  auto small_limit = Reader::open(bytes, Limits{.max_entry = 100});
+  ASSERT_TRUE(small_limit.has_value());
+  EXPECT_EQ(small_limit->read("doc.json").error().message, "entry doc.json is too large");
+}
+
+TEST(Zip, RawDeflateRoundTripAndLimits) {
+  std::string text(100000, 'a');
+  std::string packed = deflate_raw(text);
+  EXPECT_LT(packed.size(), 1000u);
+  EXPECT_EQ(*inflate_raw(packed, 1u << 20), text);
+  EXPECT_EQ(inflate_raw(packed, 1000).error().message, "inflate: data expands beyond the size limit");
+  EXPECT_EQ(inflate_raw(packed.substr(0, packed.size() / 2), 1u << 20).error().message, "inflate: truncated data");
+  EXPECT_FALSE(inflate_raw("\xFF\xFF\xFF", 100).has_value());
+}
+
+}  // namespace
+}  // namespace pm::zip
