@@ -13,6 +13,7 @@
 #include "base/id.h"
 #include "base/json/mapping.h"
 #include "doc/enums.h"
+#include "doc/item_refs.h"
 
 namespace pm {
 
@@ -115,9 +116,50 @@ struct MergeOptions {
   }
 };
 
+// One binding of a source's field to a range of story text or a frame.
+struct Placeholder {
+  Id id = 0;
+  Id sourceId = 0;
+  std::string field;  // the DataField's name
+  PlaceholderRole role = PlaceholderRole::Text;
+  PlaceholderAnchor anchor;
+
+  friend bool operator==(const Placeholder&, const Placeholder&) = default;
+
+  static constexpr std::string_view type_name = "Placeholder";
+  template <class V>
+  static void fields(V& v) {
+    v("id", &Placeholder::id, json::required);
+    v("sourceId", &Placeholder::sourceId, json::required);
+    v("field", &Placeholder::field, json::required);
+    v("role", &Placeholder::role, json::required);
+    v("anchor", &Placeholder::anchor, json::required);
+  }
+};
+
+struct DataMerge {
+  std::vector<DataSource> sources;
+  std::vector<Placeholder> placeholders;
+  MergeOptions options;
+
+  // The state of a new document, which the document record leaves out.
+  bool empty() const { return sources.empty() && placeholders.empty() && options == MergeOptions{}; }
+  friend bool operator==(const DataMerge&, const DataMerge&) = default;
+
+  static constexpr std::string_view type_name = "DataMerge";
+  template <class V>
+  static void fields(V& v) {
+    v("sources", &DataMerge::sources).when(json::if_not_empty);
+    v("placeholders", &DataMerge::placeholders).when(json::if_not_empty);
+    v("options", &DataMerge::options).when(json::if_not_default);
+  }
+};
+
 }  // namespace pm
 
 PM_JSON_EXTERN_RECORD(pm::DataField)
 PM_JSON_EXTERN_RECORD(pm::Fingerprint)
 PM_JSON_EXTERN_RECORD(pm::DataSource)
 PM_JSON_EXTERN_RECORD(pm::MergeOptions)
+PM_JSON_EXTERN_RECORD(pm::Placeholder)
+PM_JSON_EXTERN_RECORD(pm::DataMerge)

@@ -1,3 +1,4 @@
 #include "doc/hyperlink.h"
 
 PM_JSON_INSTANTIATE_VARIANT(pm::HyperlinkDest)
+PM_JSON_INSTANTIATE_RECORD(pm::Hyperlink)

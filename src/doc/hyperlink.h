@@ -7,7 +7,9 @@
 #include <string_view>
 #include <variant>
 
+#include "base/id.h"
 #include "base/json/mapping.h"
+#include "doc/item_refs.h"
 
 namespace pm {
 
@@ -31,6 +33,24 @@ struct DestPage {
   friend bool operator==(const DestPage&, const DestPage&) = default;
 };
 using HyperlinkDest = std::variant<DestUrl, DestEmail, DestPage>;
+
+struct Hyperlink {
+  Id id = 0;
+  std::string name;
+  HyperlinkSource source;
+  HyperlinkDest dest;
+
+  friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
+
+  static constexpr std::string_view type_name = "Hyperlink";
+  template <class V>
+  static void fields(V& v) {
+    v("id", &Hyperlink::id, json::required);
+    v("name", &Hyperlink::name, json::required);
+    v("source", &Hyperlink::source, json::required);
+    v("dest", &Hyperlink::dest, json::required);
+  }
+};
 
 }  // namespace pm
 
@@ -59,3 +79,4 @@ struct VariantInfo<HyperlinkDest> {
 }  // namespace pm::json
 
 PM_JSON_EXTERN_VARIANT(pm::HyperlinkDest)
+PM_JSON_EXTERN_RECORD(pm::Hyperlink)

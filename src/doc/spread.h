@@ -10,7 +10,9 @@
 
 #include "base/id.h"
 #include "base/json/mapping.h"
+#include "base/shared.h"
 #include "doc/enums.h"
+#include "doc/item.h"
 
 namespace pm {
 
@@ -143,6 +145,29 @@ struct ParentInfo {
   }
 };
 
+// A spread of the document or, with `parent` set, a parent spread.
+struct Spread {
+  Id id = 0;
+  std::vector<Page> pages;
+  // Back to front: on one layer a later item lies in front of an earlier one.
+  std::vector<Shared<Item>> items;
+  std::optional<ParentInfo> parent;
+  bool allowShuffle = true;  // false keeps the pages together when pages move
+
+  // Items compare by value: equal spreads need not share their items.
+  friend bool operator==(const Spread& a, const Spread& b);
+
+  static constexpr std::string_view type_name = "Spread";
+  template <class V>
+  static void fields(V& v) {
+    v("id", &Spread::id, json::required);
+    v("pages", &Spread::pages, json::required);
+    v("items", &Spread::items, json::required);
+    v("parent", &Spread::parent).when(json::if_some);
+    v("allowShuffle", &Spread::allowShuffle);
+  }
+};
+
 }  // namespace pm
 
 PM_JSON_EXTERN_RECORD(pm::Margins)
@@ -151,3 +176,4 @@ PM_JSON_EXTERN_RECORD(pm::Guide)
 PM_JSON_EXTERN_RECORD(pm::PageTransition)
 PM_JSON_EXTERN_RECORD(pm::Page)
 PM_JSON_EXTERN_RECORD(pm::ParentInfo)
+PM_JSON_EXTERN_RECORD(pm::Spread)

@@ -95,6 +95,17 @@ TEST(DocumentLists, HyperlinkDestForms) {
   EXPECT_EQ(read_ok<HyperlinkDest>(R"(["email", "a@b.c"])"), HyperlinkDest{DestEmail{"a@b.c"}});
 }
 
+TEST(DocumentLists, Hyperlink) {
+  Hyperlink h{3, "Home", HyperlinkSourceText{7, 0, 4}, DestPage{{0}}};
+  EXPECT_EQ(compact(h),
+            R"({"id":3,"name":"Home","source":{"kind":"text","story":7,"start":0,"end":4},"dest":{"kind":"page","value":0}})");
+  expect_round_trip(h);
+  EXPECT_EQ(read_ok<Hyperlink>(R"([3, "Home", ["text", 7, 0, 4], ["page", 0]])"), h);
+  EXPECT_EQ(read_ok<Hyperlink>(R"({"dest": {"value": 0, "kind": "page"}, "color": 1, "source": {"end": 4, "story": 7,
+            "start": 0, "kind": "text"}, "name": "Home", "id": 3})"),
+            h);
+}
+
 struct MessageCase {
   std::string_view text;
   std::string_view message;
@@ -184,6 +195,12 @@ TEST(DocumentLists, Messages) {
   };
   for (const auto& c : asset_cases) EXPECT_EQ(read_message<Asset>(c.text), c.message) << c.text;
 
+  EXPECT_EQ(read_message<Hyperlink>(R"({"id": 3, "source": {"kind": "item", "id": 1}})"), "missing field `name`");
+  EXPECT_EQ(read_message<Hyperlink>(R"({"id": 2.5, "name": "n"})"), "invalid type: floating point `2.5`, expected u64");
+  EXPECT_EQ(read_message<Hyperlink>(R"({"id": 3, "name": "n", "source": "item"})"),
+            "invalid type: string \"item\", expected internally tagged enum HyperlinkSource");
+  EXPECT_EQ(read_message<Hyperlink>(R"({"id": 3, "name": "n", "source": {"kind": "frame"}})"),
+            "unknown variant `frame`, expected `item` or `text`");
   EXPECT_EQ(read_message<TocEntry>("[]"), "invalid length 0, expected struct TocEntry with 2 elements");
   EXPECT_EQ(read_message<TocEntry>(R"(["H", 256])"), "invalid value: integer `256`, expected u8");
   EXPECT_EQ(read_message<Toc>(R"([12, "Contents"])"), "invalid length 2, expected struct Toc with 4 elements");

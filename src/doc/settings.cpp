@@ -1,0 +1,7 @@
+#include "doc/settings.h"
+
+PM_JSON_INSTANTIATE_RECORD(pm::BaselineGrid)
+PM_JSON_INSTANTIATE_RECORD(pm::DocumentGrid)
+PM_JSON_INSTANTIATE_RECORD(pm::NumberedList)
+PM_JSON_INSTANTIATE_RECORD(pm::AdvancedType)
+PM_JSON_INSTANTIATE_RECORD(pm::DocSettings)
