@@ -1,0 +1,152 @@
+#include "doc/validate.h"
+
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/story.h"
+#include "doc/story_marks.h"
+#include "doc/table.h"
+
+namespace pm {
+
+namespace {
+
+// Occurrences of the three-byte UTF-8 form of a private-use marker.
+std::size_t count_marker(std::string_view text, char32_t marker) {
+  const std::string m = utf8::encode(marker);
+  std::size_t n = 0;
+  for (std::size_t at = text.find(m); at != std::string_view::npos; at = text.find(m, at + m.size())) ++n;
+  return n;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> paragraph_ranges(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      out.emplace_back(start, i);
+      start = i + 1;
+    }
+  }
+  out.emplace_back(start, text.size());
+  return out;
+}
+
+constexpr char32_t kTableMarker = 0xE009;
+constexpr char32_t kFootnoteMarker = 0xE00A;
+constexpr char32_t kAnchorMarker = 0xE00B;
+constexpr char32_t kXrefMarker = 0xE00C;
+constexpr char32_t kIndexMarker = 0xE00D;
+constexpr char32_t kObjectMarker = 0xE00E;
+constexpr char32_t kEndnoteMarker = 0xE00F;
+constexpr char32_t kEditorialMarker = 0xE010;
+
+}  // namespace
+
+Result<void> validate_story(const Story& s) {
+  const std::string_view text = s.text;
+  const auto ranges = paragraph_ranges(text);
+  if (s.paras.size() != ranges.size())
+    return Err(cat("story ", s.id, ": ", s.paras.size(), " paragraph formats for ", ranges.size(), " paragraphs"));
+  if (s.chars.empty() && text.empty()) return Err("no char runs");
+  std::uint64_t covered = 0;
+  for (const CharRun& r : s.chars) covered += r.len;
+  if (covered != text.size())
+    return Err(cat("story ", s.id, ": runs cover ", covered, " bytes, text has ", text.size()));
+  if (!text.empty()) {
+    for (const CharRun& r : s.chars)
+      if (r.len == 0) return Err("empty run in non-empty story");
+  }
+  std::uint64_t end = 0;
+  for (const CharRun& r : s.chars) {
+    end += r.len;
+    if (end != 0 && !utf8::is_char_boundary(text, end)) return Err(cat("run boundary ", end, " splits a character"));
+  }
+  std::set<Id> anchored;
+  for (std::size_t i = 0; i < s.paras.size(); ++i) {
+    if (!s.paras[i].table) continue;
+    const Id t = *s.paras[i].table;
+    auto it = s.tables.find(t);
+    if (it == s.tables.end()) return Err(cat("story ", s.id, ": paragraph ", i, " points at missing table ", t));
+    if (it->second->id != t) return Err(cat("story ", s.id, ": table key ", t, " != id ", it->second->id));
+    auto [a, b] = ranges[i];
+    if (count_marker(text.substr(a, b - a), kTableMarker) != 1)
+      return Err(cat("story ", s.id, ": table ", t, " paragraph must hold exactly one anchor"));
+    if (!anchored.insert(t).second) return Err(cat("story ", s.id, ": table ", t, " anchored twice"));
+    PM_TRY(validate_table(*it->second));
+  }
+  if (anchored.size() != s.tables.size())
+    return Err(cat("story ", s.id, ": ", s.tables.size(), " tables but ", anchored.size(), " anchored"));
+  const std::size_t refs = count_marker(text, kFootnoteMarker);
+  if (refs != s.notes.size())
+    return Err(cat("story ", s.id, ": ", refs, " footnote references, ", s.notes.size(), " footnotes"));
+  std::set<Id> note_ids;
+  for (const auto& note : s.notes) {
+    if (!note_ids.insert(note->id).second) return Err(cat("story ", s.id, ": footnote id ", note->id, " used twice"));
+    PM_TRY(validate_story(note->text));
+  }
+  PM_TRY(validate_story_endnotes(s));
+  return validate_story_marks(s);
+}
+
+Result<void> validate_story_endnotes(const Story& s) {
+  const std::size_t refs = count_marker(s.text, kEndnoteMarker);
+  if (refs != s.endnotes.size())
+    return Err(cat("story ", s.id, ": ", refs, " endnote references, ", s.endnotes.size(), " endnotes"));
+  return {};
+}
+
+Result<void> validate_story_marks(const Story& s) {
+  const std::size_t anchors = count_marker(s.text, kAnchorMarker);
+  const std::size_t xrefs = count_marker(s.text, kXrefMarker);
+  if (anchors != s.anchors.size() || xrefs != s.xrefs.size())
+    return Err(cat("story ", s.id, ": ", anchors, " anchor / ", xrefs, " xref marks for ", s.anchors.size(),
+                   " anchors / ", s.xrefs.size(), " xrefs"));
+  const std::size_t objects = count_marker(s.text, kObjectMarker);
+  if (objects != s.objects.size())
+    return Err(cat("story ", s.id, ": ", objects, " object marks for ", s.objects.size(), " anchored objects"));
+  const std::size_t notes = count_marker(s.text, kEditorialMarker);
+  if (notes != s.editorial.size())
+    return Err(cat("story ", s.id, ": ", notes, " note marks for ", s.editorial.size(), " notes"));
+  const std::size_t index = count_marker(s.text, kIndexMarker);
+  if (index != s.indexRefs.size())
+    return Err(cat("story ", s.id, ": ", index, " index marks for ", s.indexRefs.size(), " references"));
+  return {};
+}
+
+Result<void> validate_table(const Table& t) {
+  const std::size_t rows = t.rows.size(), cols = t.columns.size();
+  if (rows == 0 || cols == 0) return Err(cat("table ", t.id, ": no rows or columns"));
+  if (t.cells.size() != rows * cols)
+    return Err(cat("table ", t.id, ": ", t.cells.size(), " cells for ", rows, "\xC3\x97", cols));
+  // Each slot that is still its own cell claims the slots of its spans.
+  std::vector<std::ptrdiff_t> owner(rows * cols, -1);
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      const std::size_t slot = r * cols + c;
+      if (owner[slot] >= 0 && owner[slot] != static_cast<std::ptrdiff_t>(slot)) continue;
+      const Cell& cell = t.cells[slot];
+      if (cell.rowSpan == 0 || cell.colSpan == 0) return Err(cat("table ", t.id, ": zero span at ", r, ",", c));
+      if (r + cell.rowSpan > rows || c + cell.colSpan > cols)
+        return Err(cat("table ", t.id, ": span out of bounds at ", r, ",", c));
+      for (std::size_t rr = r; rr < r + cell.rowSpan; ++rr) {
+        for (std::size_t cc = c; cc < c + cell.colSpan; ++cc) {
+          std::ptrdiff_t& o = owner[rr * cols + cc];
+          if (o >= 0 && o != static_cast<std::ptrdiff_t>(slot))
+            return Err(cat("table ", t.id, ": overlapping merged cells at ", rr, ",", cc));
+          o = static_cast<std::ptrdiff_t>(slot);
+        }
+      }
+    }
+  }
+  for (std::size_t r = 1; r < rows; ++r)
+    if (static_cast<int>(t.rows[r].kind) < static_cast<int>(t.rows[r - 1].kind))
+      return Err(cat("table ", t.id, ": header/footer rows out of order"));
+  for (const Cell& cell : t.cells) PM_TRY(validate_story(cell.text));
+  return {};
+}
+
+}  // namespace pm

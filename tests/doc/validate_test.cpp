@@ -1,0 +1,85 @@
+#include "doc/validate.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/story.h"
+#include "doc/table.h"
+
+namespace pm {
+namespace {
+
+Story story_with(std::string text, std::size_t paras, std::vector<std::uint64_t> runs) {
+  Story s;
+  s.id = 7;
+  s.text = std::move(text);
+  s.paras.assign(paras, ParaFormat{});
+  for (auto len : runs) s.chars.push_back(CharRun{len, CharFormat{}});
+  return s;
+}
+
+TEST(ValidateStory, FirstBrokenInvariantIsReported) {
+  struct Case {
+    Story story;
+    const char* want;
+  } cases[] = {
+      {story_with("ab\ncd", 2, {5}), ""},
+      {story_with("", 1, {0}), ""},
+      {story_with("ab\ncd", 1, {5}), "story 7: 1 paragraph formats for 2 paragraphs"},
+      {story_with("", 1, {}), "no char runs"},
+      {story_with("abc", 1, {2}), "story 7: runs cover 2 bytes, text has 3"},
+      {story_with("abc", 1, {3, 0}), "empty run in non-empty story"},
+      {story_with("\xC3\xA9", 1, {1, 1}), "run boundary 1 splits a character"},
+      {story_with("a\xEE\x80\x8A", 1, {4}), "story 7: 1 footnote references, 0 footnotes"},
+      {story_with("a\xEE\x80\x8F", 1, {4}), "story 7: 1 endnote references, 0 endnotes"},
+      {story_with("\xEE\x80\x8B", 1, {3}), "story 7: 1 anchor / 0 xref marks for 0 anchors / 0 xrefs"},
+      {story_with("\xEE\x80\x8E", 1, {3}), "story 7: 1 object marks for 0 anchored objects"},
+      {story_with("\xEE\x80\x90", 1, {3}), "story 7: 1 note marks for 0 notes"},
+      {story_with("\xEE\x80\x8D", 1, {3}), "story 7: 1 index marks for 0 references"},
+  };
+  for (const auto& c : cases) {
+    auto r = validate_story(c.story);
+    EXPECT_EQ(r ? std::string() : r.error().message, c.want) << c.story.text;
+  }
+}
+
+Table table(std::size_t rows, std::size_t cols) {
+  Table t;
+  t.id = 3;
+  t.rows.assign(rows, Row{});
+  t.columns.assign(cols, Column{10});
+  t.cells.assign(rows * cols, Cell{});
+  for (Cell& c : t.cells) c.text = story_with("", 1, {0});
+  return t;
+}
+
+TEST(ValidateTable, GridInvariants) {
+  Table ok = table(2, 2);
+  ok.cells[0].rowSpan = 2;
+  ok.cells[0].colSpan = 2;
+  EXPECT_TRUE(validate_table(ok).has_value());
+
+  auto message = [](const Table& t) { return validate_table(t).error().message; };
+  EXPECT_EQ(message(table(0, 2)), "table 3: no rows or columns");
+  Table short_cells = table(2, 3);
+  short_cells.cells.pop_back();
+  EXPECT_EQ(message(short_cells), "table 3: 5 cells for 2\xC3\x97" "3");
+  Table zero = table(2, 2);
+  zero.cells[3].colSpan = 0;
+  EXPECT_EQ(message(zero), "table 3: zero span at 1,1");
+  Table out = table(2, 2);
+  out.cells[1].rowSpan = 3;
+  EXPECT_EQ(message(out), "table 3: span out of bounds at 0,1");
+  Table overlap = table(2, 2);
+  overlap.cells[1].rowSpan = 2;  // (0,1) claims (1,1)
+  overlap.cells[2].colSpan = 2;  // (1,0) claims (1,1) too
+  EXPECT_EQ(message(overlap), "table 3: overlapping merged cells at 1,1");
+  Table order = table(2, 1);
+  order.rows[1].kind = RowKind::Header;
+  EXPECT_EQ(message(order), "table 3: header/footer rows out of order");
+  Table bad_cell = table(1, 1);
+  bad_cell.cells[0].text.chars.clear();
+  EXPECT_EQ(message(bad_cell), "no char runs");
+}
+
+}  // namespace
+}  // namespace pm
