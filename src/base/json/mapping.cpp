@@ -328,6 +328,8 @@ Result<void> read_array_form(const RecordDesc& d, void* rec, Array&& arr, const 
       if (!r) return r;
     } else if (f.absence == Absence::Default) {
       f.ops->set_default(rec);
+    } else if (f.absence == Absence::Optional) {
+      f.ops->set_none(rec);
     } else {
       return Err(invalid_length(i, cat(expecting, " with ", n, n == 1 ? " element" : " elements")));
     }

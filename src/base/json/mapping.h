@@ -19,8 +19,8 @@
 // inside internally tagged variants (json::read), with their messages.
 //
 // Absence rules: json::required; the plain form (absent takes the member
-// initialiser, or json::dflt(x)); json::optional (absent and null are none;
-// the array form still needs the position). Write conditions:
+// initialiser, or json::dflt(x)); json::optional (absent, null and a
+// position past the end of the array form are none). Write conditions:
 // .when(json::if_some), .when(json::if_not_empty), .when(json::if_not_default)
 // or .when(predicate on the record). Also .alias(key), json::flatten,
 // .as_usize() and .with<Codec>().
