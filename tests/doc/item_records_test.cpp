@@ -241,6 +241,15 @@ std::vector<Item> sample_items() {
   return out;
 }
 
+// The text of an item object holding the required keys and `extra`.
+std::string item_with(std::string_view extra) {
+  return cat(R"({"id": 1, "layer": 1, "path": {"subpaths": []})", extra.empty() ? "" : ", ", extra, "}");
+}
+// The same item as the only member of a group, so read on the buffered path.
+std::string in_group(std::string_view extra) {
+  return cat(R"({"id": 2, "layer": 1, "path": [[]], "content": {"type": "group", "items": [)", item_with(extra), "]}}");
+}
+
 void expect_all_forms_equal(const Item& it) {
   SCOPED_TRACE(compact(it));
   // Object form, from the text and from the value form.
@@ -449,6 +458,10 @@ TEST(ItemRecords, EffectsAtTheirDefaultsAreLeftOut) {
   EXPECT_EQ(text.find("globalLight"), std::string::npos) << text;
   EXPECT_EQ(read_ok<Effects>(text), e);
   EXPECT_TRUE(read_ok<Effects>("{}").bevel.globalLight);
+  EXPECT_FALSE(read_ok<Effects>(R"({"bevel": {"on": true}})").bevel.globalLight);
+  EXPECT_TRUE(read_ok<Effects>(R"({"bevel": [true]})").bevel.globalLight);  // positions past the end: the defaults
+  Item holder = read_ok<Item>(in_group(R"("effects": {"bevel": {}})"));
+  EXPECT_FALSE(std::get<Group>(holder.content).items.at(0)->effects.bevel.globalLight);
   EXPECT_TRUE(read_ok<Effects>(R"({"bevel": {"globalLight": true}})").bevel.globalLight);
   EXPECT_EQ(read_ok<Effects>(R"({"innerGlow": {"on": true}})").innerGlow.color, "[Paper]");
   EXPECT_EQ(read_ok<Effects>(R"({"outerGlow": [true, "[Paper]"]})").outerGlow, (OuterGlow{true, "[Paper]", 0.75f, 7, 0}));
@@ -458,15 +471,6 @@ TEST(ItemRecords, EffectsAtTheirDefaultsAreLeftOut) {
   it.exportOptions.pageBreakBefore = true;
   EXPECT_NE(compact(it).find(R"("exportOptions":{"artifact":false,"rasterize":false,"align":"","pageBreakBefore":true})"),
             std::string::npos);
-}
-
-// The text of an item object holding the required keys and `extra`.
-std::string item_with(std::string_view extra) {
-  return cat(R"({"id": 1, "layer": 1, "path": {"subpaths": []})", extra.empty() ? "" : ", ", extra, "}");
-}
-// The same item as the only member of a group, so read on the buffered path.
-std::string in_group(std::string_view extra) {
-  return cat(R"({"id": 2, "layer": 1, "path": [[]], "content": {"type": "group", "items": [)", item_with(extra), "]}}");
 }
 
 TEST(ItemRecords, Messages) {
