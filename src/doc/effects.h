@@ -191,7 +191,7 @@ struct GradientFeather {
     v("angle", &GradientFeather::angle);
     v("start", &GradientFeather::start);
     v("end", &GradientFeather::end);
-    v("vector", &GradientFeather::vector).when(json::if_some);
+    v("vector", &GradientFeather::vector, json::optional).when(json::if_some);
   }
 };
 

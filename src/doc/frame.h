@@ -75,8 +75,8 @@ struct TextFrameOptions {
     v("columnRule", &TextFrameOptions::columnRule);
     v("columnRuleWeight", &TextFrameOptions::columnRuleWeight);
     v("columnRuleColor", &TextFrameOptions::columnRuleColor);
-    v("baselineGrid", &TextFrameOptions::baselineGrid).when(json::if_some);
-    v("path", &TextFrameOptions::path).when(json::if_some);
+    v("baselineGrid", &TextFrameOptions::baselineGrid, json::optional).when(json::if_some);
+    v("path", &TextFrameOptions::path, json::optional).when(json::if_some);
   }
 };
 

@@ -92,8 +92,6 @@ struct Group {
 
 using Content = std::variant<Unassigned, TextFrame, Graphic, Group>;
 
-// Optional members are defaulted (absent or null: none), so that an array
-// form may end before them.
 struct Item {
   Id id = 0;
   std::string name;
@@ -151,16 +149,16 @@ struct Item {
     v("nonprinting", &Item::nonprinting);
     v("objectStyle", &Item::objectStyle);
     v("content", &Item::content);
-    v("overrides", &Item::overrides).when(json::if_some);
+    v("overrides", &Item::overrides, json::optional).when(json::if_some);
     v("label", &Item::label).when(json::if_not_empty);
     v("altText", &Item::altText).when(json::if_not_empty);
-    v("liquid", &Item::liquid).when(json::if_some);
+    v("liquid", &Item::liquid, json::optional).when(json::if_some);
     v("exportOptions", &Item::exportOptions).when(json::if_not_default);
-    v("formField", &Item::formField).when(json::if_some);
-    v("liveCaption", &Item::liveCaption).when(json::if_some);
+    v("formField", &Item::formField, json::optional).when(json::if_some);
+    v("liveCaption", &Item::liveCaption, json::optional).when(json::if_some);
     v("pdfHiddenLayers", &Item::pdfHiddenLayers).when(json::if_not_empty);
-    v("media", &Item::media).when(json::if_some);
-    v("button", &Item::button).when(json::if_some);
+    v("media", &Item::media, json::optional).when(json::if_some);
+    v("button", &Item::button, json::optional).when(json::if_some);
     v("states", &Item::states).when(json::if_not_empty);
     v("activeState", &Item::activeState).as_usize().when(json::if_not_default);
     v("xmlTag", &Item::xmlTag).when(json::if_not_empty);

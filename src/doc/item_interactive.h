@@ -87,7 +87,7 @@ struct MediaOptions {
     v("playOnPageLoad", &MediaOptions::playOnPageLoad);
     v("loop", &MediaOptions::loop);
     v("controls", &MediaOptions::controls);
-    v("poster", &MediaOptions::poster).when(json::if_some);
+    v("poster", &MediaOptions::poster, json::optional).when(json::if_some);
   }
 };
 

@@ -26,8 +26,8 @@ struct Fill {
   static void fields(V& v) {
     v("swatch", &Fill::swatch);
     v("tint", &Fill::tint);
-    v("gradientAngle", &Fill::gradientAngle).when(json::if_some);
-    v("gradientVector", &Fill::gradientVector).when(json::if_some);
+    v("gradientAngle", &Fill::gradientAngle, json::optional).when(json::if_some);
+    v("gradientVector", &Fill::gradientVector, json::optional).when(json::if_some);
     v("overprint", &Fill::overprint);
   }
 };
