@@ -28,7 +28,7 @@ using TriState = std::optional<std::optional<T>>;
 namespace pm::json {
 
 // Null is "set to no value" rather than unset, so that a written record
-// reads back equal; absence (json::optional) stays unset.
+// reads back equal; absence stays unset.
 template <class T, class Inner = Codec<T>>
 struct TriStateCodec {
   static Result<TriState<T>> read(Value&& v, const Ctx& c) {
@@ -409,9 +409,12 @@ struct CharAttrs {
 };
 
 // An optional attribute: absent and null are unset, written only when set.
-#define PM_ATTR(R, key) v(#key, &R::key, json::optional).when(json::if_some)
+// Declared in the plain form rather than json::optional, which the array
+// form would require at every position; the member's own codec already
+// reads null as unset.
+#define PM_ATTR(R, key) v(#key, &R::key).when(json::if_some)
 // A three-state attribute: absent is unset, null is set to no value.
-#define PM_ATTR3(R, key, T) v(#key, &R::key, json::optional).when(json::if_some).template with<json::TriStateCodec<T>>()
+#define PM_ATTR3(R, key, T) v(#key, &R::key).when(json::if_some).template with<json::TriStateCodec<T>>()
 
 template <class V>
 void ParaAttrs::fields(V& v) {
