@@ -1,0 +1,77 @@
+#include "doc/document.h"
+
+#include <algorithm>
+
+namespace pm {
+
+namespace {
+
+template <class T>
+bool shared_equal(const Shared<T>& a, const Shared<T>& b) {
+  return same(a, b) || (a && b && *a == *b);
+}
+
+template <class T>
+bool shared_lists_equal(const std::vector<Shared<T>>& a, const std::vector<Shared<T>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), shared_equal<T>);
+}
+
+template <class T>
+bool shared_maps_equal(const std::map<Id, Shared<T>>& a, const std::map<Id, Shared<T>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return x.first == y.first && shared_equal(x.second, y.second); });
+}
+
+}  // namespace
+
+bool operator==(const Document& a, const Document& b) {
+  return a.title == b.title && a.settings == b.settings && shared_lists_equal(a.spreads, b.spreads) &&
+         shared_lists_equal(a.parents, b.parents) && a.layers == b.layers && shared_maps_equal(a.stories, b.stories) &&
+         shared_equal(a.styles, b.styles) && a.swatches == b.swatches && a.colorGroups == b.colorGroups &&
+         a.xml == b.xml && a.articles == b.articles && a.strokeStyles == b.strokeStyles && a.inks == b.inks &&
+         a.endnoteOptions == b.endnoteOptions && a.endnoteStory == b.endnoteStory && a.conditions == b.conditions &&
+         a.sections == b.sections && shared_maps_equal(a.assets, b.assets) && a.hyperlinks == b.hyperlinks &&
+         a.dataMerge == b.dataMerge && a.bookmarks == b.bookmarks && a.userWords == b.userWords &&
+         a.hyphenationExceptions == b.hyphenationExceptions && a.toc == b.toc && a.textVariables == b.textVariables &&
+         a.footnoteOptions == b.footnoteOptions && a.xrefFormats == b.xrefFormats && a.index == b.index &&
+         a.created == b.created && a.modified == b.modified && a.nextId == b.nextId && a.font_set_id == b.font_set_id;
+}
+
+template <class V>
+void Document::fields(V& v) {
+  v("title", &Document::title, json::required);
+  v("settings", &Document::settings, json::required);
+  v("spreads", &Document::spreads, json::required);
+  v("parents", &Document::parents, json::required);
+  v("layers", &Document::layers, json::required);
+  v("stories", &Document::stories, json::required);
+  v("styles", &Document::styles, json::required);
+  v("swatches", &Document::swatches, json::required);
+  v("colorGroups", &Document::colorGroups).when(json::if_not_empty);
+  v("xml", &Document::xml).when(+[](const Document& d) { return !d.xml.empty(); });
+  v("articles", &Document::articles).when(json::if_not_empty);
+  v("strokeStyles", &Document::strokeStyles).when(json::if_not_empty);
+  v("inks", &Document::inks).when(+[](const Document& d) { return !d.inks.empty(); });
+  v("endnoteOptions", &Document::endnoteOptions);
+  v("endnoteStory", &Document::endnoteStory).when(json::if_some);
+  v("conditions", &Document::conditions).when(json::if_not_empty);
+  v("sections", &Document::sections, json::required);
+  v("assets", &Document::assets);
+  v("hyperlinks", &Document::hyperlinks).when(json::if_not_empty);
+  v("dataMerge", &Document::dataMerge).when(+[](const Document& d) { return !d.dataMerge.empty(); });
+  v("bookmarks", &Document::bookmarks).when(json::if_not_empty);
+  v("userWords", &Document::userWords).when(json::if_not_empty);
+  v("hyphenationExceptions", &Document::hyphenationExceptions).when(json::if_not_empty);
+  v("toc", &Document::toc).when(json::if_some);
+  v("textVariables", &Document::textVariables);
+  v("footnoteOptions", &Document::footnoteOptions);
+  v("xrefFormats", &Document::xrefFormats);
+  v("index", &Document::index).when(json::if_some);
+  v("created", &Document::created);
+  v("modified", &Document::modified);
+  v("nextId", &Document::nextId, json::required);
+}
+
+}  // namespace pm
+
+PM_JSON_INSTANTIATE_RECORD(pm::Document)
