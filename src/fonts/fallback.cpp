@@ -1,0 +1,251 @@
+#include <algorithm>
+#include <cmath>
+
+#include "base/strings.h"
+#include "fonts/catalogue.h"
+#include "fonts/font_file.h"
+#include "fonts/internal.h"
+#include "fonts/sfnt.h"
+#include "fonts/text.h"
+
+namespace pm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scanned font file is read whole only up to the size a document folder's
+// font may have.
+constexpr std::uint64_t kMaxCataloguedFileBytes = 268435456;
+constexpr std::uint64_t kMaxScannedFileBytes = 41943040;
+
+using List = std::vector<std::string_view>;
+
+const List kKorean = {"AppleMyungjo", "Apple SD Gothic Neo", "Batang", "Malgun Gothic", "Noto Serif CJK KR",
+                      "Source Han Serif K", "Noto Serif KR", "Noto Sans CJK KR", "Source Han Sans K"};
+const List kJapanese = {"Hiragino Mincho ProN", "YuMincho", "Hiragino Sans", "Yu Mincho",
+                        "MS Mincho", "Yu Gothic", "Noto Serif CJK JP", "Source Han Serif JP",
+                        "Noto Serif JP", "Noto Sans CJK JP", "Source Han Sans JP"};
+const List kTraditional = {"Songti TC", "PingFang TC", "PMingLiU", "MingLiU", "Microsoft JhengHei",
+                           "Noto Serif CJK TC", "Source Han Serif TC", "Noto Serif TC", "Noto Sans CJK TC",
+                           "Source Han Sans TC"};
+const List kSimplified = {"Songti SC", "STSong", "PingFang SC", "SimSun", "Microsoft YaHei",
+                          "Noto Serif CJK SC", "Source Han Serif SC", "Noto Serif SC", "Noto Sans CJK SC",
+                          "Source Han Sans SC"};
+const List kGeneral = {"Helvetica Neue", "Arial", "Segoe UI", "Noto Sans", "DejaVu Sans",
+                       "PingFang SC", "Hiragino Sans", "Hiragino Kaku Gothic ProN", "Apple SD Gothic Neo",
+                       "Heiti SC", "STHeiti", "Microsoft YaHei", "Yu Gothic", "Malgun Gothic",
+                       "Noto Sans CJK SC", "Noto Sans CJK JP", "Arial Unicode MS", "Apple Symbols",
+                       "Segoe UI Symbol", "Noto Sans Symbols", "Noto Sans Symbols2", "Noto Emoji",
+                       "Segoe UI Emoji", "Apple Color Emoji", "Noto Color Emoji"};
+
+bool in(std::uint32_t c, std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> ranges) {
+  for (auto [a, b] : ranges)
+    if (c >= a && c <= b) return true;
+  return false;
+}
+
+const List* choose_list(std::uint32_t c, std::optional<std::string_view> lang) {
+  if (in(c, {{0x1100, 0x11FF}, {0x3130, 0x318F}, {0xA960, 0xA97F}, {0xAC00, 0xD7FF}, {0xFFA0, 0xFFDC}}))
+    return &kKorean;
+  if (in(c, {{0x3040, 0x30FF}, {0x31F0, 0x31FF}, {0xFF66, 0xFF9F}, {0x1B000, 0x1B16F}})) return &kJapanese;
+  if (in(c, {{0x3100, 0x312F}, {0x31A0, 0x31BF}})) return &kTraditional;
+  if (lang && in(c, {{0x2E80, 0x2FDF}, {0x3000, 0x303F}, {0x3190, 0x319F}, {0x31C0, 0x31EF},
+                     {0x3200, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0xFE10, 0xFE1F},
+                     {0xFE30, 0xFE4F}, {0xFF00, 0xFFEF}, {0x20000, 0x3FFFF}})) {
+    std::string_view primary = lang->substr(0, lang->find('-'));
+    if (primary.size() != 2) return nullptr;
+    if (primary == "ja") return &kJapanese;
+    if (primary == "ko") return &kKorean;
+    if (primary == "zh") return lang->size() >= 7 && lang->substr(0, 7) == "zh-Hant" ? &kTraditional : &kSimplified;
+  }
+  return nullptr;
+}
+
+bool is_space_or_control(std::uint32_t c) {
+  if (c <= 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  return fonttext::is_white_space(c);
+}
+
+float weight_distance(const FontFace& f) {
+  if (std::isnan(f.weight)) return 0;
+  return std::trunc(std::fabs(f.weight - 400.0f));
+}
+
+void sort_family_key(FaceList& faces) {
+  std::stable_sort(faces.begin(), faces.end(), [](const FaceRef& a, const FaceRef& b) {
+    if (a->italic != b->italic) return !a->italic;
+    return weight_distance(*a) < weight_distance(*b);
+  });
+}
+
+bool maps_char(const sfnt::Face& face, std::uint32_t c) {
+  bool found = false;
+  if (face.table(font_tag("cmap")).size() <= 3) return false;
+  sfnt::walk_cmap(face, [&](std::uint32_t cp, std::uint32_t g) {
+    if (cp == c && g != 0) found = true;
+  });
+  return found;
+}
+
+bool any_loaded_covers(const FontCatalogue& cat, std::uint32_t c) {
+  std::shared_lock lock(cat.loaded_faces_lock);
+  return std::any_of(cat.loaded_faces.begin(), cat.loaded_faces.end(),
+                     [&](const FaceRef& f) { return face_covers_char(*f, c); });
+}
+
+}  // namespace
+
+bool face_covers_char(const FontFace& face, std::uint32_t c) {
+  if (c <= 0xFFFF) return (face.bmp_coverage()[c / 64] >> (c % 64)) & 1;
+  auto sf = sfnt::Face::open(face.data.bytes(), face.face_index);
+  return sf && maps_char(*sf, c);
+}
+
+bool family_loaded(const FontCatalogue& cat, std::string_view family) {
+  std::shared_lock lock(cat.loaded_faces_lock);
+  return std::any_of(cat.loaded_faces.begin(), cat.loaded_faces.end(),
+                     [&](const FaceRef& f) { return equals_ascii_ci(f->family, family); });
+}
+
+FaceList faces_from_bytes(const FontCatalogue& cat, std::vector<std::uint8_t> bytes, const FaceSource& source) {
+  FontData data = FontData::owned(std::move(bytes));
+  FaceList out;
+  for (auto& entry : read_font_faces(data.bytes())) {
+    {
+      std::shared_lock lock(cat.loaded_faces_lock);
+      bool loaded = std::any_of(cat.loaded_faces.begin(), cat.loaded_faces.end(), [&](const FaceRef& f) {
+        return equals_ascii_ci(f->family, entry.family) && equals_ascii_ci(f->style, entry.style);
+      });
+      if (loaded) continue;
+    }
+    FaceRef face = build_face(data, source, entry.face_index, std::move(entry.family), std::move(entry.style),
+                              std::move(entry.variations));
+    if (face) out.push_back(std::move(face));
+  }
+  return out;
+}
+
+std::size_t add_loaded_faces(FontCatalogue& cat, const FaceList& faces) {
+  std::unique_lock lock(cat.loaded_faces_lock);
+  std::size_t added = 0;
+  for (const auto& face : faces) {
+    bool dup = std::any_of(cat.loaded_faces.begin(), cat.loaded_faces.end(), [&](const FaceRef& f) {
+      return equals_ascii_ci(f->family, face->family) && equals_ascii_ci(f->style, face->style);
+    });
+    if (dup) continue;
+    cat.loaded_faces.push_back(face);
+    ++added;
+  }
+  return added;
+}
+
+bool load_catalogued_family(FontCatalogue& cat, std::string_view family) {
+  ensure_scanned(cat);
+  std::vector<fs::path> paths;
+  {
+    std::shared_lock lock(cat.entries_lock);
+    for (const auto& e : cat.entries)
+      if (equals_ascii_ci(e.family, family)) paths.push_back(e.path);
+  }
+  std::stable_sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  FaceList collected;
+  for (const auto& path : paths) {
+    auto bytes = internal::read_font_file(path, kMaxCataloguedFileBytes + 1);
+    if (!bytes || bytes->size() > kMaxCataloguedFileBytes) continue;
+    auto faces = faces_from_bytes(cat, std::move(*bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
+    collected.insert(collected.end(), faces.begin(), faces.end());
+  }
+  return add_loaded_faces(cat, collected) > 0;
+}
+
+FaceRef any_face_covering(const FontSet& set, std::uint32_t c, std::uint32_t exclude) {
+  FontCatalogue& cat = *set.catalogue;
+  std::shared_lock lock(cat.loaded_faces_lock);
+  FaceList candidates;
+  for (const auto& f : cat.loaded_faces)
+    if (f->face_id != exclude) candidates.push_back(f);
+  if (set.folder_faces) {
+    for (const auto& f : *set.folder_faces)
+      if (f->face_id != exclude) candidates.push_back(f);
+  }
+  sort_family_key(candidates);
+  std::stable_sort(candidates.begin(), candidates.end(), [](const FaceRef& a, const FaceRef& b) {
+    return equals_ascii_ci(a->family, "Source Sans 3") && !equals_ascii_ci(b->family, "Source Sans 3");
+  });
+  for (const auto& f : candidates)
+    if (face_covers_char(*f, c)) return f;
+  return nullptr;
+}
+
+FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
+                    std::optional<std::string_view> language) {
+  FontCatalogue& cat = *set.catalogue;
+  if (const List* list = choose_list(c, language)) {
+    for (std::string_view name : *list) {
+      if (!family_loaded(cat, name)) {
+        std::lock_guard fallback(cat.fallback_lock);
+        if (cat.tried_fallback_families.insert(std::string(name)).second) load_catalogued_family(cat, name);
+      }
+      std::shared_lock lock(cat.loaded_faces_lock);
+      FaceList candidates;
+      if (set.folder_faces) {
+        for (const auto& f : *set.folder_faces)
+          if (f->face_id != exclude && equals_ascii_ci(f->family, name)) candidates.push_back(f);
+      }
+      for (const auto& f : cat.loaded_faces)
+        if (f->face_id != exclude && equals_ascii_ci(f->family, name)) candidates.push_back(f);
+      sort_family_key(candidates);
+      for (const auto& f : candidates)
+        if (face_covers_char(*f, c)) return f;
+    }
+  }
+  if (FaceRef f = any_face_covering(set, c, exclude)) return f;
+  if (is_space_or_control(c)) return nullptr;
+  {
+    std::lock_guard fallback(cat.fallback_lock);
+    if (cat.missing_chars.count(c)) return nullptr;
+  }
+  ensure_scanned(cat);
+  std::set<std::string, std::less<>> families;
+  {
+    std::shared_lock lock(cat.entries_lock);
+    for (const auto& e : cat.entries) families.insert(to_lower_ascii(e.family));
+  }
+  for (std::string_view name : kGeneral) {
+    if (family_loaded(cat, name) || !families.count(to_lower_ascii(name))) continue;
+    load_catalogued_family(cat, name);
+    if (any_loaded_covers(cat, c)) return any_face_covering(set, c, exclude);
+  }
+  std::vector<fs::path> paths;
+  {
+    std::shared_lock lock(cat.entries_lock);
+    for (const auto& e : cat.entries) paths.push_back(e.path);
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  for (const auto& path : paths) {
+    std::error_code ec;
+    std::uint64_t len = fs::file_size(path, ec);
+    if (ec || len > kMaxScannedFileBytes) continue;
+    auto bytes = internal::read_font_file(path, kMaxScannedFileBytes + 1);
+    if (!bytes || bytes->size() > kMaxScannedFileBytes) continue;
+    bool qualifies = false;
+    for (const auto& entry : read_font_faces(*bytes)) {
+      auto sf = sfnt::Face::open(*bytes, entry.face_index);
+      if (sf && maps_char(*sf, c)) {
+        qualifies = true;
+        break;
+      }
+    }
+    if (!qualifies) continue;
+    auto faces = faces_from_bytes(cat, std::move(*bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
+    if (add_loaded_faces(cat, faces) > 0 && any_loaded_covers(cat, c)) return any_face_covering(set, c, exclude);
+  }
+  std::lock_guard fallback(cat.fallback_lock);
+  cat.missing_chars.insert(c);
+  return nullptr;
+}
+
+}  // namespace pm
