@@ -56,7 +56,7 @@ std::size_t exercise(const Buf& bytes) {
   // The scan's reader works on an open file.
   std::FILE* file = std::tmpfile();
   if (file) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
     for (std::uint32_t off : {0u, 12u, 0xFFFFFFF0u}) (void)read_catalog_face(file, off);
     std::fclose(file);
   }
