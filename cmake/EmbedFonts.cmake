@@ -69,3 +69,12 @@ const FontBytes font_files[kFontFileCount] = {
   set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${deps}")
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/.complete)
 endfunction()
+
+# bench/ links its programs with pm_base only; the fonts benchmark also needs
+# the fonts library, added once the whole tree is configured.
+function(pm_link_fonts_bench)
+  if(TARGET fonts_bench)
+    target_link_libraries(fonts_bench PRIVATE pm_fonts)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL pm_link_fonts_bench)
