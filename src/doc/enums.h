@@ -1,7 +1,7 @@
 #pragma once
 // The plain enumerations of the project file, each with its wire names in
-// declaration order. Enumerations that belong to geometry (AnchorKind, Unit)
-// and colour (GradientKind, ColorType) live with those records.
+// declaration order. Enumerations that belong to geometry (AnchorKind, Unit,
+// CornerShape) and colour (GradientKind, ColorType) live with those records.
 
 #include <array>
 #include <cstdint>
@@ -45,8 +45,6 @@ enum class WrapSide : std::uint8_t { BothSides, RightSide, LeftSide, TowardsSpin
 enum class AnchorRelative : std::uint8_t { Anchor, TextFrame, ColumnEdge, PageMargin, PageEdge };
 // AnchorPosition, variant aboveLine: align
 enum class AnchorAlign : std::uint8_t { Left, Center, Right };
-// Corner shape
-enum class CornerShape : std::uint8_t { None, Rounded, InverseRounded, Inset, Bevel, Fancy };
 // ParaAttrs direction (optional); Story direction; TableOptions direction
 enum class TextDirection : std::uint8_t { LeftToRight, RightToLeft };
 // CharAttrs characterDirection (optional)
@@ -202,11 +200,6 @@ template <>
 struct EnumInfo<pm::AnchorAlign> {
   static constexpr std::string_view name = "AnchorAlign";
   static constexpr std::array<std::string_view, 3> wire{"left", "center", "right"};
-};
-template <>
-struct EnumInfo<pm::CornerShape> {
-  static constexpr std::string_view name = "CornerShape";
-  static constexpr std::array<std::string_view, 6> wire{"none", "rounded", "inverseRounded", "inset", "bevel", "fancy"};
 };
 template <>
 struct EnumInfo<pm::TextDirection> {

@@ -26,8 +26,6 @@ Item new_item(Id id, std::optional<Id> layer, Shape shape, PathData path) {
 }  // namespace pm
 
 PM_JSON_INSTANTIATE_VARIANT(pm::Content)
-PM_JSON_INSTANTIATE_RECORD(pm::Corner)
-PM_JSON_INSTANTIATE_RECORD(pm::CornerOptions)
 PM_JSON_INSTANTIATE_RECORD(pm::Graphic)
 PM_JSON_INSTANTIATE_RECORD(pm::Group)
 PM_JSON_INSTANTIATE_RECORD(pm::Item)

@@ -18,36 +18,11 @@
 #include "doc/frame.h"
 #include "doc/item_interactive.h"
 #include "doc/stroke.h"
+#include "geom/corners.h"
 #include "geom/path.h"
 #include "geom/transform.h"
 
 namespace pm {
-
-struct Corner {
-  CornerShape shape = CornerShape::None;
-  double size = 0.0;  // points
-
-  friend bool operator==(const Corner&, const Corner&) = default;
-  static constexpr std::string_view type_name = "Corner";
-  template <class V>
-  static void fields(V& v) {
-    v("shape", &Corner::shape, json::required);
-    v("size", &Corner::size, json::required);
-  }
-};
-
-// Corner shapes applied to an item's path; with every shape "none" or every
-// size 0 or less the path is used unchanged.
-struct CornerOptions {
-  std::array<Corner, 4> corners{};
-
-  friend bool operator==(const CornerOptions&, const CornerOptions&) = default;
-  static constexpr std::string_view type_name = "CornerOptions";
-  template <class V>
-  static void fields(V& v) {
-    v("corners", &CornerOptions::corners, json::required);
-  }
-};
 
 // A placed graphic and its fitting in its frame; also a table cell's graphic.
 struct Graphic {
@@ -191,8 +166,6 @@ struct VariantInfo<Content> {
 }  // namespace pm::json
 
 PM_JSON_EXTERN_VARIANT(pm::Content)
-PM_JSON_EXTERN_RECORD(pm::Corner)
-PM_JSON_EXTERN_RECORD(pm::CornerOptions)
 PM_JSON_EXTERN_RECORD(pm::Graphic)
 PM_JSON_EXTERN_RECORD(pm::Group)
 PM_JSON_EXTERN_RECORD(pm::Item)
