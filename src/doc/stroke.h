@@ -2,6 +2,7 @@
 // Fills and strokes of page items and object styles, the stroke kinds and the
 // document's named stroke styles.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
