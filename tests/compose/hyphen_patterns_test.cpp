@@ -110,5 +110,18 @@ TEST(HyphenPatterns, ManyPatternsStayFindable) {
   EXPECT_EQ(breaks(p, "qz"), (Values{0, static_cast<std::uint8_t>(('q' + 'z') % 10), 0}));
 }
 
+// Our own counts for the set generated from Debian 12's hyphen-en-us
+// (tools/hyphen/README.md).
+TEST(HyphenPatterns, CompiledInSetHasItsCounts) {
+  const HyphenationPatterns& p = hyphenation_patterns();
+  EXPECT_EQ(p.table.size(), 7615u);
+  EXPECT_EQ(p.maxLength, 9u);
+  EXPECT_EQ(p.nextCode, 28);  // "." and a to z
+  EXPECT_TRUE(p.wideCodes.empty());
+  EXPECT_EQ(p.asciiCodes['\''], 0);
+  EXPECT_EQ(&hyphenation_patterns(), &p);  // built once
+  EXPECT_EQ(breaks(p, "hyphenation"), (Values{0, 0, 3, 0, 0, 2, 5, 4, 2, 0, 2, 0}));
+}
+
 }  // namespace
 }  // namespace pm
