@@ -1,12 +1,21 @@
 #include "doc/validate.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/composite_font.h"
+#include "doc/document.h"
+#include "doc/item.h"
+#include "doc/spread.h"
 #include "doc/story.h"
+#include "doc/styles.h"
 #include "doc/story_marks.h"
 #include "doc/table.h"
 
@@ -146,6 +155,98 @@ Result<void> validate_table(const Table& t) {
     if (static_cast<int>(t.rows[r].kind) < static_cast<int>(t.rows[r - 1].kind))
       return Err(cat("table ", t.id, ": header/footer rows out of order"));
   for (const Cell& cell : t.cells) PM_TRY(validate_story(cell.text));
+  return {};
+}
+
+namespace {
+
+void for_each_item(const std::vector<Shared<Item>>& items, const auto& fn) {
+  for (const auto& item : items) {
+    if (!item) continue;
+    fn(*item);
+    if (const auto* group = std::get_if<Group>(&item->content)) for_each_item(group->items, fn);
+  }
+}
+
+template <class Fn>
+void for_each_spread_item(const Document& doc, const Fn& fn) {
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (const auto& spread : *list)
+      if (spread) for_each_item(spread->items, fn);
+}
+
+}  // namespace
+
+Result<void> validate_document(const Document& doc) {
+  auto finite = [](double d) { return std::isfinite(d); };
+  for (const CompositeFont& font : doc.styles->compositeFonts) {
+    for (const CompositeFontEntry& e : font.entries) {
+      bool ok = finite(e.relativeSize) && e.relativeSize > 0 && finite(e.horizontalScale) && e.horizontalScale > 0 &&
+                finite(e.verticalScale) && e.verticalScale > 0 && finite(e.baselineShift);
+      if (!ok) return Err(cat("invalid composite font metrics: ", font.name));
+    }
+  }
+  for (const MojikumiTable& table : doc.styles->mojikumiTables)
+    for (const MojikumiAki& a : table.overrides)
+      if (!finite(a.minimum) || !finite(a.desired) || !finite(a.maximum))
+        return Err(cat("non-finite mojikumi spacing: ", table.name));
+
+  constexpr Id kMaxId = Id{1} << 53;
+  if (doc.nextId > kMaxId) return Err(cat("next_id ", doc.nextId, " out of range"));
+  Id highest = 0;
+  auto use = [&](Id id) { highest = std::max(highest, id); };
+  for (const auto* list : {&doc.spreads, &doc.parents}) {
+    for (const auto& spread : *list) {
+      if (!spread) continue;
+      use(spread->id);
+      for (const Page& page : spread->pages) use(page.id);
+    }
+  }
+  for_each_spread_item(doc, [&](const Item& item) { use(item.id); });
+  for (const auto& [id, story] : doc.stories) use(id);
+  for (const auto& [id, asset] : doc.assets) use(id);
+  if (highest > doc.nextId) return Err("next_id behind existing ids");
+
+  std::set<Id> item_ids;
+  Id duplicate = 0;
+  bool has_duplicate = false;
+  for_each_spread_item(doc, [&](const Item& item) {
+    if (!item_ids.insert(item.id).second && !has_duplicate) {
+      has_duplicate = true;
+      duplicate = item.id;
+    }
+  });
+  if (has_duplicate) return Err(cat("duplicate item id ", duplicate));
+
+  for (const auto& [key, story] : doc.stories)
+    if (story && story->id != key) return Err(cat("story key ", key, " != id ", story->id));
+
+  // Every text frame is in its story's thread, and every thread member is a
+  // text frame of that story.
+  std::map<Id, Id> frame_story;
+  std::optional<Id> stray;
+  for_each_spread_item(doc, [&](const Item& item) {
+    const auto* frame = std::get_if<TextFrame>(&item.content);
+    if (!frame) return;
+    frame_story[item.id] = frame->story;
+    auto it = doc.stories.find(frame->story);
+    bool threaded = it != doc.stories.end() && it->second &&
+                    std::find(it->second->frames.begin(), it->second->frames.end(), item.id) !=
+                        it->second->frames.end();
+    if (!threaded && !stray) stray = item.id;
+  });
+  if (stray) return Err(cat("text frame ", *stray, " not in its story's thread"));
+  for (const auto& [sid, story] : doc.stories) {
+    if (!story) continue;
+    for (Id fid : story->frames) {
+      auto it = frame_story.find(fid);
+      Id other = it == frame_story.end() ? 0 : it->second;
+      if (other != sid) return Err(cat("frame ", fid, " in story ", sid, " points at ", other));
+    }
+  }
+
+  for (const auto& [sid, story] : doc.stories)
+    if (story) PM_TRY(validate_story(*story));
   return {};
 }
 

@@ -14,5 +14,8 @@ Result<void> validate_story(const Story& story);
 Result<void> validate_story_endnotes(const Story& story);
 Result<void> validate_story_marks(const Story& story);
 Result<void> validate_table(const Table& table);
+// The invariants of a whole document: composite fonts, mojikumi tables, ids,
+// story keys, frame threads, then every story with its notes and tables.
+Result<void> validate_document(const Document& doc);
 
 }  // namespace pm

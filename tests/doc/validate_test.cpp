@@ -83,3 +83,78 @@ TEST(ValidateTable, GridInvariants) {
 
 }  // namespace
 }  // namespace pm
+
+#include "doc/composite_font.h"
+#include "doc/document.h"
+#include "doc/item.h"
+#include "doc/spread.h"
+#include "doc/styles.h"
+
+namespace pm {
+namespace {
+
+// One spread with two threaded text frames (ids 2, 3) of story 10.
+Document small_document() {
+  Document d;
+  Spread spread;
+  spread.id = 1;
+  for (Id id : {Id{2}, Id{3}}) {
+    Item frame = new_item(id, std::nullopt, Shape::Rectangle, PathData{});
+    frame.content = TextFrame{10, {}};
+    spread.items.push_back(share(frame));
+  }
+  d.spreads.push_back(share(spread));
+  Story s = story_with("hi", 1, {2});
+  s.id = 10;
+  s.frames = {2, 3};
+  d.stories.emplace(10, share(s));
+  d.nextId = 10;
+  return d;
+}
+
+TEST(ValidateDocument, NamesEachBrokenRule) {
+  EXPECT_TRUE(validate_document(small_document()).has_value());
+
+  struct Case {
+    const char* want;
+    void (*breakit)(Document&);
+  } cases[] = {
+      {"invalid composite font metrics: CJK",
+       [](Document& d) {
+         CompositeFont f;
+         f.name = "CJK";
+         f.entries.push_back(CompositeFontEntry{});
+         f.entries.back().horizontalScale = 0;
+         make_mut(d.styles).compositeFonts.push_back(f);
+       }},
+      {"non-finite mojikumi spacing: M",
+       [](Document& d) {
+         MojikumiTable t;
+         t.name = "M";
+         t.overrides.push_back(MojikumiAki{});
+         t.overrides.back().desired = NAN;
+         make_mut(d.styles).mojikumiTables.push_back(t);
+       }},
+      {"next_id 9007199254740993 out of range", [](Document& d) { d.nextId = (Id{1} << 53) + 1; }},
+      {"next_id behind existing ids", [](Document& d) { d.nextId = 9; }},
+      {"duplicate item id 2",
+       [](Document& d) {
+         auto& items = make_mut(d.spreads[0]).items;
+         Item copy = *items[0];
+         items.push_back(share(copy));
+       }},
+      {"story key 10 != id 11", [](Document& d) { make_mut(d.stories[10]).id = 11; }},
+      {"text frame 3 not in its story's thread", [](Document& d) { make_mut(d.stories[10]).frames = {2}; }},
+      {"frame 4 in story 10 points at 0", [](Document& d) { make_mut(d.stories[10]).frames.push_back(4); }},
+      {"story 10: runs cover 2 bytes, text has 3", [](Document& d) { make_mut(d.stories[10]).text = "hi!"; }},
+  };
+  for (const auto& c : cases) {
+    Document d = small_document();
+    c.breakit(d);
+    auto r = validate_document(d);
+    EXPECT_EQ(r ? std::string("ok") : r.error().message, c.want);
+  }
+}
+
+}  // namespace
+}  // namespace pm
