@@ -137,13 +137,20 @@ struct Placeholder {
   }
 };
 
+// The options of a new document, which absent keys read as.
+inline MergeOptions merge_options_default() { return MergeOptions{}; }
+// Field by field; a number that is not a number equals nothing.
+inline bool merge_options_equal(const MergeOptions& a, const MergeOptions& b) { return a == b; }
+
 struct DataMerge {
   std::vector<DataSource> sources;
   std::vector<Placeholder> placeholders;
   MergeOptions options;
 
   // The state of a new document, which the document record leaves out.
-  bool empty() const { return sources.empty() && placeholders.empty() && options == MergeOptions{}; }
+  bool empty() const {
+    return sources.empty() && placeholders.empty() && merge_options_equal(options, merge_options_default());
+  }
   friend bool operator==(const DataMerge&, const DataMerge&) = default;
 
   static constexpr std::string_view type_name = "DataMerge";

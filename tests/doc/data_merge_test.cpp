@@ -182,6 +182,12 @@ TEST(DataMerge, Messages) {
   EXPECT_EQ(read_message<Placeholder>("{}"), "missing field `id`");
   EXPECT_EQ(read_message<Placeholder>(R"({"id": 1, "sourceId": 2, "field": "f", "role": "text"})"),
             "missing field `anchor`");
+  // The anchor is read straight from the tree: its tag must be a name.
+  EXPECT_EQ(read_message<Placeholder>(R"([1, 2, "f", "qr", {"kind": 1, "id": 42}])"),
+            "invalid type: integer `1`, expected variant identifier");
+  EXPECT_EQ(read_message<Placeholder>(R"([1, 2, "f", "qr", {"kind": "text", "story": 7, "start": 0}])"),
+            "missing field `end`");
+  EXPECT_EQ(read_message<Placeholder>(R"([1, 2, "f", "qr", {"id": 42}])"), "missing field `kind`");
   EXPECT_EQ(read_message<MergeOptions>(R"({"insets": [1, 2]})"), "invalid length 2, expected an array of length 4");
   EXPECT_EQ(read_message<MergeOptions>(R"({"insets": [1, 2, 3, 4, 5]})"),
             "invalid length 5, expected fewer elements in array");

@@ -593,5 +593,32 @@ TEST(Document, Messages) {
   EXPECT_EQ(read_message<Document>(array_of(32)), "invalid length 32, expected fewer elements in array");
 }
 
+TEST(Document, FiveHundredSpreadsRoundTrip) {
+  Document d;
+  d.title = "Generated";
+  d.settings.lists = {{"Figures", true}};
+  d.layers = {Layer{1, "Layer 1", {43, 155, 255}}};
+  Id next = 10;
+  for (std::size_t i = 0; i < 500; ++i) {
+    Spread s;
+    s.id = next++;
+    s.pages = {sample_page(next, 0, PageSide::Left), sample_page(next + 1, 612, PageSide::Right)};
+    s.pages[1].guides = {Guide{Orientation::Vertical, 900.25, false, false, 1, false}};
+    next += 2;
+    d.spreads.push_back(share(std::move(s)));
+    if (i % 50 == 0) d.sections.push_back(Section{2 * i, std::nullopt, NumberStyle::UpperRoman, "", "", false});
+    d.bookmarks.push_back(Bookmark{"Chapter " + std::to_string(i), 2 * i, {}});
+    d.hyperlinks.push_back(Hyperlink{next++, "Link", HyperlinkSourceItem{i}, DestPage{{2 * i + 1}}});
+  }
+  d.nextId = next;
+  std::string text = json::to_text(d);
+  auto back = json::read_text<Document>(text);
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(back->spreads.size(), 500u);
+  EXPECT_EQ(back->spreads[499]->pages[1].id, d.spreads[499]->pages[1].id);
+  EXPECT_EQ(*back, d);
+  EXPECT_EQ(json::to_text(*back), text);
+}
+
 }  // namespace
 }  // namespace pm
