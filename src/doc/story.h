@@ -37,7 +37,7 @@ struct ParaFormat {
     v("style", &ParaFormat::style, json::required);
     v("para", &ParaFormat::para).when(json::if_not_default);
     v("chars", &ParaFormat::chars).when(json::if_not_default);
-    v("table", &ParaFormat::table).when(json::if_some);
+    v("table", &ParaFormat::table, json::optional).when(json::if_some);
   }
   friend bool operator==(const ParaFormat&, const ParaFormat&) = default;
 };
@@ -126,7 +126,7 @@ struct Story {
     v("indexRefs", &Story::indexRefs).when(json::if_not_empty);
     v("objects", &Story::objects).when(json::if_not_empty);
     v("editorial", &Story::editorial).when(json::if_not_empty);
-    v("link", &Story::link).when(json::if_some);
+    v("link", &Story::link, json::optional).when(json::if_some);
   }
   // Shared entries compare by value, not identity.
   friend bool operator==(const Story& a, const Story& b);

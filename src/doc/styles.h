@@ -31,8 +31,8 @@ struct ParagraphStyle {
   template <class V>
   static void fields(V& v) {
     v("name", &ParagraphStyle::name, json::required);
-    v("basedOn", &ParagraphStyle::basedOn).when(json::if_some);
-    v("nextStyle", &ParagraphStyle::nextStyle).when(json::if_some);
+    v("basedOn", &ParagraphStyle::basedOn, json::optional).when(json::if_some);
+    v("nextStyle", &ParagraphStyle::nextStyle, json::optional).when(json::if_some);
     v("para", &ParagraphStyle::para);
     v("chars", &ParagraphStyle::chars);
     v("shortcut", &ParagraphStyle::shortcut).when(json::if_not_empty);
@@ -50,7 +50,7 @@ struct CharacterStyle {
   template <class V>
   static void fields(V& v) {
     v("name", &CharacterStyle::name, json::required);
-    v("basedOn", &CharacterStyle::basedOn).when(json::if_some);
+    v("basedOn", &CharacterStyle::basedOn, json::optional).when(json::if_some);
     v("chars", &CharacterStyle::chars);
     v("shortcut", &CharacterStyle::shortcut).when(json::if_not_empty);
   }
@@ -70,11 +70,11 @@ struct ObjectStyle {
   template <class V>
   static void fields(V& v) {
     v("name", &ObjectStyle::name);
-    v("basedOn", &ObjectStyle::basedOn).when(json::if_some);
-    v("fill", &ObjectStyle::fill).when(json::if_some);
-    v("stroke", &ObjectStyle::stroke).when(json::if_some);
-    v("paragraphStyle", &ObjectStyle::paragraphStyle).when(json::if_some);
-    v("textFrame", &ObjectStyle::textFrame).when(json::if_some);
+    v("basedOn", &ObjectStyle::basedOn, json::optional).when(json::if_some);
+    v("fill", &ObjectStyle::fill, json::optional).when(json::if_some);
+    v("stroke", &ObjectStyle::stroke, json::optional).when(json::if_some);
+    v("paragraphStyle", &ObjectStyle::paragraphStyle, json::optional).when(json::if_some);
+    v("textFrame", &ObjectStyle::textFrame, json::optional).when(json::if_some);
   }
   friend bool operator==(const ObjectStyle&, const ObjectStyle&) = default;
 };
@@ -92,12 +92,12 @@ struct CellStyle {
   template <class V>
   static void fields(V& v) {
     v("name", &CellStyle::name);
-    v("fill", &CellStyle::fill).when(json::if_some);
-    v("fillTint", &CellStyle::fillTint).when(json::if_some);
-    v("insets", &CellStyle::insets).when(json::if_some);
-    v("vj", &CellStyle::vj).when(json::if_some);
-    v("stroke", &CellStyle::stroke).when(json::if_some);
-    v("paragraphStyle", &CellStyle::paragraphStyle).when(json::if_some);
+    v("fill", &CellStyle::fill, json::optional).when(json::if_some);
+    v("fillTint", &CellStyle::fillTint, json::optional).when(json::if_some);
+    v("insets", &CellStyle::insets, json::optional).when(json::if_some);
+    v("vj", &CellStyle::vj, json::optional).when(json::if_some);
+    v("stroke", &CellStyle::stroke, json::optional).when(json::if_some);
+    v("paragraphStyle", &CellStyle::paragraphStyle, json::optional).when(json::if_some);
   }
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
@@ -119,15 +119,15 @@ struct TableStyle {
   template <class V>
   static void fields(V& v) {
     v("name", &TableStyle::name);
-    v("header", &TableStyle::header).when(json::if_some);
-    v("body", &TableStyle::body).when(json::if_some);
-    v("footer", &TableStyle::footer).when(json::if_some);
-    v("leftColumn", &TableStyle::leftColumn).when(json::if_some);
-    v("rightColumn", &TableStyle::rightColumn).when(json::if_some);
-    v("border", &TableStyle::border).when(json::if_some);
-    v("altRows", &TableStyle::altRows).when(json::if_some);
-    v("spaceBefore", &TableStyle::spaceBefore).when(json::if_some);
-    v("spaceAfter", &TableStyle::spaceAfter).when(json::if_some);
+    v("header", &TableStyle::header, json::optional).when(json::if_some);
+    v("body", &TableStyle::body, json::optional).when(json::if_some);
+    v("footer", &TableStyle::footer, json::optional).when(json::if_some);
+    v("leftColumn", &TableStyle::leftColumn, json::optional).when(json::if_some);
+    v("rightColumn", &TableStyle::rightColumn, json::optional).when(json::if_some);
+    v("border", &TableStyle::border, json::optional).when(json::if_some);
+    v("altRows", &TableStyle::altRows, json::optional).when(json::if_some);
+    v("spaceBefore", &TableStyle::spaceBefore, json::optional).when(json::if_some);
+    v("spaceAfter", &TableStyle::spaceAfter, json::optional).when(json::if_some);
   }
   friend bool operator==(const TableStyle&, const TableStyle&) = default;
 };

@@ -92,7 +92,7 @@ struct Cell {
     v("strokes", &Cell::strokes);
     v("borderOverrides", &Cell::borderOverrides);
     v("style", &Cell::style).when(json::if_not_empty);
-    v("graphic", &Cell::graphic).when(json::if_some);
+    v("graphic", &Cell::graphic, json::optional).when(json::if_some);
   }
   friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -142,8 +142,8 @@ struct TableOptions {
     v("spaceAfter", &TableOptions::spaceAfter);
     v("repeatHeader", &TableOptions::repeatHeader);
     v("repeatFooter", &TableOptions::repeatFooter);
-    v("altRows", &TableOptions::altRows).when(json::if_some);
-    v("altCols", &TableOptions::altCols).when(json::if_some);
+    v("altRows", &TableOptions::altRows, json::optional).when(json::if_some);
+    v("altCols", &TableOptions::altCols, json::optional).when(json::if_some);
   }
   friend bool operator==(const TableOptions&, const TableOptions&) = default;
 };

@@ -409,12 +409,10 @@ struct CharAttrs {
 };
 
 // An optional attribute: absent and null are unset, written only when set.
-// Declared in the plain form rather than json::optional, which the array
-// form would require at every position; the member's own codec already
-// reads null as unset.
-#define PM_ATTR(R, key) v(#key, &R::key).when(json::if_some)
-// A three-state attribute: absent is unset, null is set to no value.
-#define PM_ATTR3(R, key, T) v(#key, &R::key).when(json::if_some).template with<json::TriStateCodec<T>>()
+#define PM_ATTR(R, key) v(#key, &R::key, json::optional).when(json::if_some)
+// A three-state attribute: absent is unset, null (through its codec) is set
+// to no value.
+#define PM_ATTR3(R, key, T) v(#key, &R::key, json::optional).when(json::if_some).template with<json::TriStateCodec<T>>()
 
 template <class V>
 void ParaAttrs::fields(V& v) {

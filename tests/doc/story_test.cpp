@@ -71,6 +71,7 @@ Story story_with_every_mark() {
   s.paras[1].table = 9;
   s.chars = {run(3), run(s.text.size() - 3, "Emph")};
   s.chars[1].format.over.underline = true;
+  s.chars[1].format.over.strikethroughOffset = std::optional<double>();  // through the buffered path
   s.frames = {11, 12};
   s.direction = TextDirection::RightToLeft;
   s.vertical = true;
