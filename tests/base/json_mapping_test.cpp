@@ -147,6 +147,31 @@ struct CharRun {
   friend bool operator==(const CharRun&, const CharRun&) = default;
 };
 
+// A member type with no codec of its own, read through a codec of the field.
+struct Meters {
+  double value = 0;
+  friend bool operator==(const Meters&, const Meters&) = default;
+};
+struct MetersCodec {
+  static Result<Meters> read(json::Value&& v, const json::Ctx& c) {
+    auto d = json::Codec<double>::read(std::move(v), c);
+    if (!d) return Err(std::move(d).error());
+    return Meters{*d};
+  }
+  static void write(json::JsonWriter& w, const Meters& m) { w.f64(m.value); }
+  static json::Value to_value(const Meters& m) { return json::Value(m.value); }
+};
+struct Span {
+  Meters length;
+  std::optional<double> note;
+  static constexpr std::string_view type_name = "Span";
+  template <class V>
+  static void fields(V& v) {
+    v("length", &Span::length, json::required).template with<MetersCodec>();
+    v("note", &Span::note, json::optional).when(json::if_some);
+  }
+};
+
 // Every value kind once.
 struct Probe {
   bool flag = false;
@@ -580,6 +605,16 @@ TEST(JsonMapping, WrittenFormRoundTrip) {
   auto from_value = read<Probe>(v);
   ASSERT_TRUE(from_value.has_value());
   EXPECT_EQ(to_text(*from_value), expected);
+}
+
+TEST(JsonMapping, FieldCodecsAndOptionalArrayPositions) {
+  auto s = read_text<Span>("[2.5]");
+  ASSERT_TRUE(s.has_value()) << s.error().message;
+  EXPECT_EQ(s->length.value, 2.5);
+  EXPECT_FALSE(s->note.has_value());  // left off the end: none
+  EXPECT_EQ(to_text(*s, JsonWriter::Style::Compact), R"({"length":2.5})");
+  EXPECT_EQ(read_message<Span>("[]"), "invalid length 0, expected struct Span with 2 elements");
+  EXPECT_EQ(read_message<Span>(R"({"length": "x"})"), "invalid type: string \"x\", expected f64");
 }
 
 TEST(JsonMapping, SetByKeyIgnoresCaseAndUnderscores) {

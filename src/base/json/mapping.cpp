@@ -243,6 +243,8 @@ Result<Id> read_id_key(std::string_view key) {
 // Records
 
 void finish_record_desc(RecordDesc& d) {
+  for (const FieldDesc& f : d.fields)
+    if (!f.ops) panic(cat("json: field `", f.key, "` of ", d.name, " has no codec; declare one with .with<C>()"));
   d.lookup.clear();
   for (std::size_t i = 0; i < d.fields.size(); ++i) {
     const FieldDesc& f = d.fields[i];

@@ -497,6 +497,7 @@ void write_record(const RecordDesc& d, const void* rec, JsonWriter& w);
 void write_record_members(const RecordDesc& d, const void* rec, JsonWriter& w);
 Value record_to_value(const RecordDesc& d, const void* rec);
 void record_members_to_value(const RecordDesc& d, const void* rec, Object& o);
+// Checks every field has a codec and builds the key look-up.
 void finish_record_desc(RecordDesc& d);
 // The field whose key equals `key` ignoring underscores and ASCII case.
 const FieldDesc* find_field_loose(const RecordDesc& d, std::string_view key);
@@ -627,14 +628,19 @@ class FieldBuilder {
     dflt_ = std::move(v);
     rebuild();
   }
-  void make_default_ops() { rebuild(); }
+  // A member type without a codec of its own gets its ops from with<C>().
+  void make_default_ops() {
+    if constexpr (HasCodec<M>) rebuild_with<Codec<M>>();
+  }
 
  private:
   FieldBuilder& set_when(WriteWhen w) {
     d_->when = w;
     return *this;
   }
-  void rebuild() { (this->*rebuild_)(); }
+  void rebuild() {
+    if (rebuild_) (this->*rebuild_)();
+  }
   template <class C>
   void rebuild_with() {
     rebuild_ = &FieldBuilder::rebuild_with<C>;
@@ -645,7 +651,7 @@ class FieldBuilder {
   const R* proto_;
   std::shared_ptr<const M> dflt_;
   bool (*pred_)(const R&) = nullptr;
-  void (FieldBuilder::*rebuild_)() = &FieldBuilder::rebuild_with<Codec<M>>;
+  void (FieldBuilder::*rebuild_)() = nullptr;
 };
 
 template <class R>
