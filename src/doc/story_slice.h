@@ -1,0 +1,26 @@
+#pragma once
+// Slices: a stretch of a story held as a story of its own (id 0, no
+// frames), keeping its runs, paragraph formats, the entries of its markers
+// (shared with the source) and the tables anchored in it. Copy, cut, paste
+// and moving of text go through them.
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "doc/story.h"
+
+namespace pm {
+
+// The stretch [start, end) as a slice; a reversed range copies as empty.
+Story story_copy_range(const Story& story, std::uint64_t start, std::uint64_t end);
+// Pastes the slice at the offset and returns the offset just after the
+// pasted text. Footnotes, text anchors and tables get new ids in the story;
+// endnotes and editorial notes come in fresh. The slice is left unchanged.
+std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& slice);
+// (markers wholly before start, markers wholly before end) of the marker
+// with the low four bits of `marker` (U+E000 to U+E00F).
+std::pair<std::size_t, std::size_t> story_mark_index_range(const Story& story, std::uint64_t start,
+                                                           std::uint64_t end, char32_t marker);
+
+}  // namespace pm
