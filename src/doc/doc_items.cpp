@@ -64,7 +64,6 @@ Spread* spread_make_mut(Document& doc, SpreadList list, std::size_t index) {
 Item& item_make_mut(Shared<Item>& item) { return make_mut(item); }
 Story& story_make_mut(Shared<Story>& story) { return make_mut(story); }
 Story& story_make_mut(Document&, Shared<Story>& story) { return make_mut(story); }
-Styles& styles_mut(Document& doc) { return make_mut(doc.styles); }
 
 Shared<Story> story_by_id(const Document& doc, Id id) {
   auto it = doc.stories.find(id);

@@ -12,6 +12,7 @@
 #include "base/shared.h"
 #include "doc/doc_error.h"
 #include "doc/document.h"
+#include "doc/style_ops.h"  // styles_mut
 
 namespace pm {
 
@@ -40,7 +41,7 @@ Spread* spread_make_mut(Document& doc, SpreadList list, std::size_t index);
 Item& item_make_mut(Shared<Item>& item);
 Story& story_make_mut(Shared<Story>& story);
 Story& story_make_mut(Document& doc, Shared<Story>& story);
-Styles& styles_mut(Document& doc);
+// styles_mut(doc) is declared with the style sheet operations.
 
 // --- Look-ups -----------------------------------------------------------------
 
