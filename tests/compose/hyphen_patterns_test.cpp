@@ -91,7 +91,9 @@ TEST(HyphenPatterns, ATokenNeedingACodeAboveSixtyTwoIsDropped) {
   // 61 distinct symbols take the codes 2 to 62.
   std::string text;
   for (char32_t c = 0x100; c < 0x100 + 61; ++c) text += utf8::encode(c) + "1 ";
-  text += "\n" + utf8::encode(0x100) + "3z\n";  // z would need code 63
+  text += '\n';
+  text += utf8::encode(0x100);
+  text += "3z\n";  // z would need code 63
   HyphenationPatterns p = parse_hyphenation_patterns(text);
   EXPECT_EQ(p.table.size(), 61u);
   EXPECT_EQ(p.nextCode, 63);
