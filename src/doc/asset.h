@@ -43,8 +43,8 @@ struct Asset {
     v("id", &Asset::id, json::required);
     v("name", &Asset::name, json::required);
     v("mime", &Asset::mime, json::required);
-    v("link", &Asset::link).when(json::if_some);
-    v("pixels", &Asset::pixels).when(json::if_some);
+    v("link", &Asset::link, json::optional).when(json::if_some);
+    v("pixels", &Asset::pixels, json::optional).when(json::if_some);
     v("page", &Asset::page).when(json::if_not_default);
   }
 };

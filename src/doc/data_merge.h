@@ -66,14 +66,14 @@ struct DataSource {
   template <class V>
   static void fields(V& v) {
     v("id", &DataSource::id, json::required);
-    v("path", &DataSource::path).when(json::if_some);
-    v("relativePath", &DataSource::relativePath).when(json::if_some);
+    v("path", &DataSource::path, json::optional).when(json::if_some);
+    v("relativePath", &DataSource::relativePath, json::optional).when(json::if_some);
     v("name", &DataSource::name, json::required);
     v("delimiter", &DataSource::delimiter);
-    v("sheet", &DataSource::sheet).when(json::if_some);
+    v("sheet", &DataSource::sheet, json::optional).when(json::if_some);
     v("fields", &DataSource::fields_, json::required);
     v("rows", &DataSource::rows, json::required);
-    v("fingerprint", &DataSource::fingerprint).when(json::if_some);
+    v("fingerprint", &DataSource::fingerprint, json::optional).when(json::if_some);
     v("status", &DataSource::status);
     v("warnings", &DataSource::warnings).when(json::if_not_empty);
   }
@@ -112,7 +112,7 @@ struct MergeOptions {
     v("fitting", &MergeOptions::fitting);
     v("center", &MergeOptions::center);
     v("linkImages", &MergeOptions::linkImages);
-    v("limit", &MergeOptions::limit).when(json::if_some);
+    v("limit", &MergeOptions::limit, json::optional).when(json::if_some);
   }
 };
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "doc/date_format.h"
+#include "doc/xref_format.h"
+
 namespace pm {
 
 namespace {
@@ -53,7 +56,7 @@ void Document::fields(V& v) {
   v("strokeStyles", &Document::strokeStyles).when(json::if_not_empty);
   v("inks", &Document::inks).when(+[](const Document& d) { return !d.inks.empty(); });
   v("endnoteOptions", &Document::endnoteOptions);
-  v("endnoteStory", &Document::endnoteStory).when(json::if_some);
+  v("endnoteStory", &Document::endnoteStory, json::optional).when(json::if_some);
   v("conditions", &Document::conditions).when(json::if_not_empty);
   v("sections", &Document::sections, json::required);
   v("assets", &Document::assets);
@@ -62,11 +65,11 @@ void Document::fields(V& v) {
   v("bookmarks", &Document::bookmarks).when(json::if_not_empty);
   v("userWords", &Document::userWords).when(json::if_not_empty);
   v("hyphenationExceptions", &Document::hyphenationExceptions).when(json::if_not_empty);
-  v("toc", &Document::toc).when(json::if_some);
-  v("textVariables", &Document::textVariables);
+  v("toc", &Document::toc, json::optional).when(json::if_some);
+  v("textVariables", &Document::textVariables, json::dflt(default_text_variables()));
   v("footnoteOptions", &Document::footnoteOptions);
-  v("xrefFormats", &Document::xrefFormats);
-  v("index", &Document::index).when(json::if_some);
+  v("xrefFormats", &Document::xrefFormats, json::dflt(default_xref_formats()));
+  v("index", &Document::index, json::optional).when(json::if_some);
   v("created", &Document::created);
   v("modified", &Document::modified);
   v("nextId", &Document::nextId, json::required);

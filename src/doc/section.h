@@ -28,7 +28,7 @@ struct Section {
   template <class V>
   static void fields(V& v) {
     v("start", &Section::start, json::required).as_usize();
-    v("startNumber", &Section::startNumber).when(json::if_some);
+    v("startNumber", &Section::startNumber, json::optional).when(json::if_some);
     v("style", &Section::style);
     v("prefix", &Section::prefix).when(json::if_not_empty);
     v("marker", &Section::marker).when(json::if_not_empty);

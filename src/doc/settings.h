@@ -151,7 +151,7 @@ struct DocSettings {
     v("slugColor", &DocSettings::slugColor);
     v("keyboardIncrement", &DocSettings::keyboardIncrement);
     v("lists", &DocSettings::lists).when(json::if_not_empty);
-    v("primaryStory", &DocSettings::primaryStory).when(json::if_some);
+    v("primaryStory", &DocSettings::primaryStory, json::optional).when(json::if_some);
     v("chapterNumber", &DocSettings::chapterNumber);
     v("globalLight", &DocSettings::globalLight);
     v("advancedType", &DocSettings::advancedType);

@@ -45,7 +45,7 @@ struct Columns {
   static void fields(V& v) {
     v("count", &Columns::count, json::required);
     v("gutter", &Columns::gutter, json::required);
-    v("positions", &Columns::positions).when(json::if_some);
+    v("positions", &Columns::positions, json::optional).when(json::if_some);
   }
 };
 
@@ -68,7 +68,7 @@ struct Guide {
     v("position", &Guide::position, json::required);
     v("spread", &Guide::spread);
     v("locked", &Guide::locked);
-    v("layer", &Guide::layer).when(json::if_some);
+    v("layer", &Guide::layer, json::optional).when(json::if_some);
     v("liquid", &Guide::liquid).when(json::if_not_default);
   }
 };
@@ -117,13 +117,13 @@ struct Page {
     v("x", &Page::x, json::required);
     v("margins", &Page::margins, json::required);
     v("columns", &Page::columns, json::required);
-    v("parent", &Page::parent).when(json::if_some);
+    v("parent", &Page::parent, json::optional).when(json::if_some);
     v("side", &Page::side);
     v("overridden", &Page::overridden).when(json::if_not_empty);
     v("guides", &Page::guides).when(json::if_not_empty);
     v("showParentItems", &Page::showParentItems);
     v("liquid", &Page::liquid).when(json::if_not_default);
-    v("transition", &Page::transition).when(json::if_some);
+    v("transition", &Page::transition, json::optional).when(json::if_some);
     v("viewRotation", &Page::viewRotation).when(json::if_not_default);
   }
 };
@@ -141,7 +141,7 @@ struct ParentInfo {
   static void fields(V& v) {
     v("prefix", &ParentInfo::prefix, json::required);
     v("name", &ParentInfo::name, json::required);
-    v("basedOn", &ParentInfo::basedOn).when(json::if_some);
+    v("basedOn", &ParentInfo::basedOn, json::optional).when(json::if_some);
   }
 };
 
@@ -163,7 +163,7 @@ struct Spread {
     v("id", &Spread::id, json::required);
     v("pages", &Spread::pages, json::required);
     v("items", &Spread::items, json::required);
-    v("parent", &Spread::parent).when(json::if_some);
+    v("parent", &Spread::parent, json::optional).when(json::if_some);
     v("allowShuffle", &Spread::allowShuffle);
   }
 };

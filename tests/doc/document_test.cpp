@@ -538,10 +538,12 @@ TEST(Document, AbsentKeysTakeDefaults) {
   EXPECT_EQ(d.footnoteOptions, FootnoteOptions{});
   EXPECT_EQ(d.endnoteOptions, EndnoteOptions{});
   EXPECT_EQ(d.font_set_id, 0u);
+  EXPECT_EQ(d.textVariables.size(), 7u);
+  EXPECT_EQ(d.xrefFormats.size(), 11u);
   ASSERT_TRUE(d.styles);
-  EXPECT_EQ(read_ok<Document>(with_styles(R"(["T", {}, [], [], [], {}, @STYLES, [], [], {}, [], [], {}, {}, null, [],
-                                               [], {}, [], {}, [], [], [], null, [], {}, [], null, 0, 0, 7])")),
-            d);
+  auto from_array = json::read<Document>(array_form(json::to_text(d)));
+  ASSERT_TRUE(from_array) << from_array.error().message;
+  EXPECT_EQ(*from_array, d);
   // A present list is kept as it is, even when empty.
   EXPECT_TRUE(read_ok<Document>(with_styles(R"(["T", {}, [], [], [], {}, @STYLES, [], [], {}, [], [], {}, {}, null,
                                                  [], [], {}, [], {}, [], [], [], null, [], {}, [], null, 0, 0, 7])"))
