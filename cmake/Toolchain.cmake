@@ -16,4 +16,9 @@ endif()
 set(PM_WARNINGS -Wall -Wextra)
 if(PM_WERROR)
   list(APPEND PM_WARNINGS -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12's flow analysis reports moves of std::variant alternatives at -O2
+    # and above as "may be used uninitialized"; keep those as warnings.
+    list(APPEND PM_WARNINGS -Wno-error=maybe-uninitialized)
+  endif()
 endif()

@@ -1,0 +1,212 @@
+#include "format/project.h"
+
+#include <set>
+
+#include "base/json/mapping.h"
+#include "base/json/writer.h"
+#include "base/strings.h"
+#include "base/zip.h"
+#include "doc/validate.h"
+
+namespace pm {
+
+std::string ProjectError::message() const {
+  switch (kind) {
+    case Kind::Invalid: return cat("not a Pressmere document: ", text);
+    case Kind::NewerFormat: return cat("document is from a newer Pressmere (format ", format, "); please update");
+    case Kind::Write: return text;
+  }
+  return text;
+}
+
+namespace {
+
+struct AssetEntryKind {
+  std::string_view mime, ext;
+  zip::Method method;
+};
+constexpr AssetEntryKind kAssetKinds[] = {
+    {"image/png", "png", zip::Method::Store},       {"image/gif", "gif", zip::Method::Store},
+    {"image/jpeg", "jpg", zip::Method::Store},      {"image/webp", "webp", zip::Method::Store},
+    {"image/tiff", "tif", zip::Method::Deflate},    {"image/svg+xml", "svg", zip::Method::Deflate},
+    {"application/pdf", "pdf", zip::Method::Deflate},
+};
+
+AssetEntryKind asset_kind(std::string_view mime) {
+  for (const auto& k : kAssetKinds)
+    if (k.mime == mime) return k;
+  return {mime, "bin", zip::Method::Deflate};
+}
+
+void collect_vertical_frame_ids(const json::Value& v, std::set<Id>& ids, int depth) {
+  if (depth > 256) return;
+  if (v.is_array()) {
+    for (const json::Value& e : v.as_array()) collect_vertical_frame_ids(e, ids, depth + 1);
+  } else if (v.is_object()) {
+    const json::Value* id = v.find("id");
+    const json::Value* content = v.find("content");
+    if (id && id->kind() == json::Kind::U64 && content) {
+      const json::Value* type = content->find("type");
+      const json::Value* options = content->find("options");
+      const json::Value* vertical = options ? options->find("vertical") : nullptr;
+      if (type && type->is_string() && type->as_string() == "text" && vertical && vertical->is_bool() &&
+          vertical->as_bool())
+        ids.insert(id->as_u64());
+    }
+    for (const auto& [k, e] : v.as_object()) collect_vertical_frame_ids(e, ids, depth + 1);
+  }
+}
+
+// Reads the document record and validates it; the asset bytes are attached
+// between the two by `attach`.
+template <class Attach>
+Result<Document, ProjectError> finish_read(json::Value value, Attach attach) {
+  auto doc = json::read<Document>(std::move(value));
+  if (!doc) return Err(ProjectError::invalid(doc.error().message));
+  attach(*doc);
+  if (auto bad = validate_document(*doc); !bad) return Err(ProjectError::invalid(bad.error().message));
+  return std::move(*doc);
+}
+
+void set_asset_bytes(Document& doc, Id id, std::string bytes) {
+  auto it = doc.assets.find(id);
+  if (it == doc.assets.end()) return;
+  make_mut(it->second).bytes = share(Bytes(bytes.begin(), bytes.end()));
+}
+
+Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
+  auto archive = zip::Reader::open(std::string(bytes));
+  if (!archive) return Err(ProjectError::invalid(archive.error().message));
+  if (auto meta = archive->read("meta.json")) {
+    if (auto v = json::parse(*meta); v && v->is_object()) {
+      const json::Value* version = v->find("version");
+      if (version && version->kind() == json::Kind::U64) {
+        auto number = static_cast<std::uint32_t>(version->as_u64());
+        if (number > kProjectFormat) return Err(ProjectError::newer(number));
+      }
+    }
+  }
+  auto text = archive->read("document.json");
+  if (!text) return Err(ProjectError::invalid("missing document.json"));
+  auto value = json::parse(*text);
+  if (!value) return Err(ProjectError::invalid(value.error().message));
+  migrate_vertical_frames(*value);
+  return finish_read(std::move(*value), [&](Document& doc) {
+    for (const std::string& name : archive->names()) {
+      if (name.size() < 7 || name.compare(0, 7, "assets/") != 0) continue;
+      std::string_view rest = std::string_view(name).substr(7);
+      auto id = parse_asset_stem(rest.substr(0, rest.find('.')));
+      if (!id) continue;
+      auto entry = archive->read(name);
+      if (!entry) continue;
+      set_asset_bytes(doc, *id, std::move(*entry));
+    }
+  });
+}
+
+Result<Document, ProjectError> read_text_project(std::string_view bytes) {
+  auto value = json::parse(bytes);
+  if (!value) return Err(ProjectError::invalid(value.error().message));
+  migrate_vertical_frames(*value);
+  json::Value copy = *value;
+  return finish_read(std::move(copy), [&](Document& doc) {
+    const json::Value* data = value->find("assetData");
+    if (!data || !data->is_object()) return;
+    for (const auto& [key, encoded] : data->as_object()) {
+      auto id = parse_asset_stem(key);
+      if (!id || !encoded.is_string()) continue;
+      set_asset_bytes(doc, *id, decode_base64_lenient(encoded.as_string()));
+    }
+  });
+}
+
+}  // namespace
+
+std::optional<Id> parse_asset_stem(std::string_view stem) {
+  if (!stem.empty() && stem[0] == '+') stem.remove_prefix(1);
+  if (stem.empty()) return std::nullopt;
+  Id value = 0;
+  for (char c : stem) {
+    if (c < '0' || c > '9') return std::nullopt;
+    Id d = static_cast<Id>(c - '0');
+    if (value > (UINT64_MAX - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+std::string decode_base64_lenient(std::string_view text) {
+  std::string out;
+  out.reserve(3 * text.size() / 4);
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (unsigned char c : text) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+' || c == '-') v = 62;
+    else if (c == '/' || c == '_') v = 63;
+    else continue;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+void migrate_vertical_frames(json::Value& root) {
+  std::set<Id> ids;
+  collect_vertical_frame_ids(root, ids, 0);
+  if (ids.empty() || !root.is_object()) return;
+  auto it = root.as_object().find("stories");
+  if (it == root.as_object().end() || !it->second.is_object()) return;
+  for (auto& [key, story] : it->second.as_object()) {
+    if (!story.is_object()) continue;
+    const json::Value* frames = story.find("frames");
+    if (!frames || !frames->is_array() || frames->as_array().empty()) continue;
+    const json::Value& first = frames->as_array().front();
+    if (first.kind() != json::Kind::U64 || !ids.count(first.as_u64())) continue;
+    if (story.find("vertical")) continue;
+    story["vertical"] = json::Value(true);
+  }
+}
+
+std::string document_to_pretty_json(const Document& doc) { return json::to_text(doc); }
+
+Result<std::string, ProjectError> write_project(const Document& doc) {
+  zip::Writer w;
+  std::string failure;  // the first failure stops the writing
+  auto add = [&](std::string_view name, std::string_view bytes, zip::Method m) {
+    if (!failure.empty()) return;
+    if (auto r = w.add(name, bytes, m, 6); !r) failure = r.error().message;
+  };
+  json::Value meta;
+  meta["format"] = json::Value("pressmere");
+  meta["generator"] = json::Value(kProjectGenerator);
+  meta["version"] = json::Value(kProjectFormat);
+  add("mimetype", kProjectMime, zip::Method::Store);
+  add("meta.json", json::to_compact(meta), zip::Method::Deflate);
+  add("document.json", document_to_pretty_json(doc), zip::Method::Deflate);
+  for (const auto& [id, asset] : doc.assets) {
+    if (!asset || !asset->bytes || asset->bytes->empty()) continue;
+    AssetEntryKind k = asset_kind(asset->mime);
+    const Bytes& b = *asset->bytes;
+    add(cat("assets/", id, ".", k.ext),
+        std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), k.method);
+  }
+  if (!failure.empty()) return Err(ProjectError::write(failure));
+  auto bytes = w.finish();
+  if (!bytes) return Err(ProjectError::write(bytes.error().message));
+  return std::move(*bytes);
+}
+
+Result<Document, ProjectError> read_project(std::string_view bytes) {
+  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K') return read_zip_project(bytes);
+  return read_text_project(bytes);
+}
+
+}  // namespace pm

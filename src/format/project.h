@@ -1,0 +1,51 @@
+#pragma once
+// The project file: a ZIP archive holding "mimetype", "meta.json",
+// "document.json" and the bytes of each asset, read and written in memory.
+// The older single-text form (one JSON text with Base64 "assetData") is read
+// only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/json/value.h"
+#include "base/result.h"
+#include "doc/document.h"
+
+namespace pm {
+
+inline constexpr std::string_view kProjectMime = "application/vnd.pressmere+zip";
+inline constexpr std::string_view kProjectGenerator = "Pressmere 0.4.1";
+inline constexpr std::uint32_t kProjectFormat = 1;
+
+struct ProjectError {
+  enum class Kind : std::uint8_t { Invalid, NewerFormat, Write };
+  Kind kind = Kind::Invalid;
+  std::string text;           // Invalid and Write
+  std::uint32_t format = 0;   // NewerFormat
+
+  static ProjectError invalid(std::string t) { return {Kind::Invalid, std::move(t), 0}; }
+  static ProjectError newer(std::uint32_t n) { return {Kind::NewerFormat, {}, n}; }
+  static ProjectError write(std::string t) { return {Kind::Write, std::move(t), 0}; }
+  // "not a Pressmere document: {text}", "document is from a newer Pressmere
+  // (format {n}); please update", or the write error's text.
+  std::string message() const;
+};
+
+Result<std::string, ProjectError> write_project(const Document& doc);
+Result<Document, ProjectError> read_project(std::string_view bytes);
+
+// The document's pretty JSON text, as "document.json" holds it.
+std::string document_to_pretty_json(const Document& doc);
+
+// Gives every story whose first frame is a vertical text frame a "vertical"
+// key when it has none. Cannot fail.
+void migrate_vertical_frames(json::Value& root);
+
+// The lenient Base64 of "assetData": both alphabets, everything else skipped.
+std::string decode_base64_lenient(std::string_view text);
+
+// An asset entry's id: digits only, optionally after one "+"; none otherwise.
+std::optional<Id> parse_asset_stem(std::string_view stem);
+
+}  // namespace pm
