@@ -17,8 +17,10 @@ set(PM_WARNINGS -Wall -Wextra)
 if(PM_WERROR)
   list(APPEND PM_WARNINGS -Werror)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC 12's flow analysis reports moves of std::variant alternatives at -O2
-    # and above as "may be used uninitialized"; keep those as warnings.
-    list(APPEND PM_WARNINGS -Wno-error=maybe-uninitialized)
+    # GCC 12's optimiser reports false positives inside libstdc++ (moves of
+    # std::variant alternatives, string copies) at -O2 and above; keep those
+    # families as warnings so an optimised build does not fail on them.
+    list(APPEND PM_WARNINGS -Wno-error=maybe-uninitialized -Wno-error=restrict -Wno-error=array-bounds
+         -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=free-nonheap-object)
   endif()
 endif()
