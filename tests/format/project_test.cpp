@@ -2,11 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/json/mapping.h"
 #include "base/zip.h"
+#include "color/swatch.h"
 #include "doc/item.h"
 #include "doc/spread.h"
+#include "doc/layer.h"
+#include "doc/section.h"
 #include "doc/story.h"
+#include "doc/styles.h"
+#include "doc/table.h"
+#include "doc/validate.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace pm {
 namespace {
@@ -35,6 +47,93 @@ Document sample() {
   a.bytes = share(Bytes{0x89, 'P', 'N', 'G'});
   d.assets.emplace(5, share(a));
   d.nextId = 5;
+  return d;
+}
+
+Story plain_story(Id id, std::string text) {
+  Story s;
+  s.id = id;
+  s.paras.assign(1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), ParaFormat{});
+  s.chars.push_back(CharRun{text.size(), CharFormat{}});
+  s.text = std::move(text);
+  return s;
+}
+
+// A fuller document: two spreads, two layers, sections, swatches, a style,
+// a rectangle with fill, stroke and effects, a group, two placed images, and
+// a story with a footnote and a table anchored in it.
+Document rich() {
+  Document d = sample();
+  d.settings.facingPages = false;
+  d.settings.pageWidth = 420.5;
+  d.layers = {Layer{}, Layer{}};
+  d.layers[0].id = 6;
+  d.layers[0].name = "Layer 1";
+  d.layers[1].id = 7;
+  d.layers[1].name = "Art";
+  d.layers[1].locked = true;
+  d.swatches = default_swatches();
+  d.swatches.push_back(new_color_swatch("Ocean", Cmyk{1, 0.2f, 0, 0.1f}));
+  d.sections.push_back(Section{});
+  d.sections.back().prefix = "A-";
+  ParagraphStyle body;
+  body.name = "Body";
+  body.basedOn = "[Basic Paragraph]";
+  body.para.spaceAfter = 6.0;
+  make_mut(d.styles).paragraph.push_back(body);
+
+  Spread second;
+  second.id = 8;
+  Page page;
+  page.id = 9;
+  page.width = 420.5;
+  page.height = 595;
+  second.pages.push_back(page);
+  Item rect = new_item(10, 7, Shape::Rectangle, PathData{});
+  rect.fill = fill_with_swatch("Ocean");
+  rect.stroke = default_stroke();
+  rect.opacity = 0.5f;
+  rect.blend = BlendMode::Multiply;
+  Item photo = new_item(11, 6, Shape::Rectangle, PathData{});
+  Graphic g;
+  g.asset = 12;
+  g.size = {640, 480};
+  photo.content = g;
+  Item inner = new_item(13, 6, Shape::Oval, PathData{});
+  Item group = new_item(14, 6, Shape::Group, PathData{});
+  group.content = Group{{share(inner), share(photo)}};
+  second.items = {share(rect), share(group)};
+  d.spreads.push_back(share(second));
+
+  Asset jpeg;
+  jpeg.id = 12;
+  jpeg.name = "photo.jpg";
+  jpeg.mime = "image/jpeg";
+  jpeg.pixels = std::pair<std::uint32_t, std::uint32_t>{640, 480};
+  jpeg.bytes = share(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10});
+  d.assets.emplace(12, share(jpeg));
+
+  // Story 3 gets a footnote marker and a table paragraph.
+  Story& s = make_mut(d.stories.at(3));
+  s.text = "Hello\xEE\x80\x8A\n\xEE\x80\x89";
+  s.paras = {ParaFormat{}, ParaFormat{}};
+  s.paras[1].table = 15;
+  s.chars = {CharRun{5, CharFormat{}}, CharRun{s.text.size() - 5, CharFormat{"[None]", {}}}};
+  s.chars[1].format.over.size = 14.0;
+  Footnote note;
+  note.id = 16;
+  note.text = plain_story(0, "A note.");
+  s.notes.push_back(share(note));
+  Table t;
+  t.id = 15;
+  t.rows.assign(2, Row{});
+  t.rows[0].kind = RowKind::Header;
+  t.columns.assign(2, Column{72});
+  t.cells.assign(4, Cell{});
+  for (Cell& c : t.cells) c.text = plain_story(0, "x");
+  t.cells[2].colSpan = 2;
+  s.tables.emplace(15, share(t));
+  d.nextId = 16;
   return d;
 }
 
@@ -68,6 +167,47 @@ TEST(Project, WritesTheContainerAndReadsItBack) {
   EXPECT_EQ(*back->assets.at(5)->bytes, *d.assets.at(5)->bytes);
 }
 
+TEST(Project, FullDocumentRoundTripAndIndependentReader) {
+  Document d = rich();
+  ASSERT_TRUE(validate_document(d).has_value()) << validate_document(d).error().message;
+  auto bytes = write_project(d);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*write_project(d), *bytes);
+  auto back = read_project(*bytes);
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(*back, d);
+  EXPECT_EQ(document_to_pretty_json(*back), document_to_pretty_json(d));
+  EXPECT_EQ(*write_project(*back), *bytes);
+
+  // unzip, when installed, sees the entries in order with "mimetype" stored.
+  if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is not installed";
+  auto path = std::filesystem::temp_directory_path() / "pm_project_test.pressmere";
+  std::ofstream(path, std::ios::binary) << *bytes;
+  std::string listing;
+  if (FILE* p = popen(("unzip -v " + path.string()).c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) listing += buf;
+    pclose(p);
+  }
+  std::string mime;
+  if (FILE* p = popen(("unzip -p " + path.string() + " mimetype").c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) mime += buf;
+    pclose(p);
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(mime, "application/vnd.pressmere+zip");
+  auto at = [&](const char* s) { return listing.find(s); };
+  ASSERT_NE(at("mimetype"), std::string::npos) << listing;
+  EXPECT_LT(at("mimetype"), at("meta.json"));
+  EXPECT_LT(at("meta.json"), at("document.json"));
+  EXPECT_LT(at("document.json"), at("assets/5.png"));
+  EXPECT_LT(at("assets/5.png"), at("assets/12.jpg"));
+  // The mimetype line says "Stored".
+  std::size_t line = listing.rfind('\n', at("mimetype"));
+  EXPECT_NE(listing.substr(line, at("mimetype") - line).find("Stored"), std::string::npos) << listing;
+}
+
 TEST(Project, RefusesBadFilesWithOneClearError) {
   Document d = sample();
   const std::string doc_json = document_to_pretty_json(d);
@@ -96,6 +236,23 @@ TEST(Project, RefusesBadFilesWithOneClearError) {
   EXPECT_EQ(truncated.rfind("not a Pressmere document: ", 0), 0u) << truncated;
   EXPECT_NE(truncated, "ok");
   EXPECT_EQ(read_error("PK\x03\x04 random"), "not a Pressmere document: Not a zip archive");
+
+  // Crafted archives: an entry claiming ~4 GB is never inflated, and two
+  // central entries sharing one local header are refused.
+  auto put32 = [](std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  std::string base = archive({{"mimetype", "x"}, {"document.json", doc_json}});
+  std::size_t local = base.find(std::string("PK\x03\x04", 4), 10);
+  std::size_t central = base.find(std::string("PK\x01\x02", 4));
+  central = base.find(std::string("PK\x01\x02", 4), central + 4);
+  std::string bomb = base;
+  put32(bomb, local + 22, 0xFFFFFFF0u);
+  put32(bomb, central + 24, 0xFFFFFFF0u);
+  EXPECT_EQ(read_error(bomb), "not a Pressmere document: missing document.json");
+  std::string overlap = base;
+  put32(overlap, central + 42, 0);
+  EXPECT_EQ(read_error(overlap), "not a Pressmere document: Zip archive inconsistent");
 }
 
 TEST(Project, AssetEntriesAndTheSingleTextForm) {
