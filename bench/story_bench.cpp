@@ -1,70 +1,63 @@
-// Reading and writing one story of about 2 MB of text in 10,000 runs.
+// Typing into a long story: single-character inserts into a 1 MB story with
+// paragraphs, runs in several formats and a sprinkling of marks.
+
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <random>
 #include <string>
 
 #include "doc/story.h"
+#include "doc/story_edit.h"
+#include "doc/story_ops.h"
 
+namespace pm {
 namespace {
-using namespace pm;
 
-Story big_story() {
-  Story s;
-  s.id = 1;
-  s.frames = {2};
-  const std::string words = "The quick brown fox jumps over the lazy dog, and then it naps in the afternoon sun. ";
-  for (int i = 0; i < 10000; ++i) {
-    // 200 bytes per run; every fifth run ends a paragraph.
-    std::string piece = (words + words + words).substr(0, 195) + (i % 5 == 4 ? "end.\n" : "more ");
-    if (i % 50 == 0) piece.replace(0, 3, "\uE00B");  // a text anchor, in place of "The"
-    CharRun run;
-    run.len = piece.size();
-    if (i % 2) {
-      run.format.style = "Emphasis";
-      run.format.over.size = 10.5 + i % 7;
-      run.format.over.fill = "Red";
-      run.format.over.kerning = KerningManual{-10};
+Story megabyte_story() {
+  Story s = story_new(1);
+  const std::string sentence = "The quick brown fox jumps over the lazy dog. ";
+  std::string text;
+  std::size_t n = 0;
+  while (text.size() < (1u << 20)) {
+    text += sentence;
+    if (++n % 10 == 0) text += marker_text(kMarkXref);
+    if (n % 12 == 0) text += '\n';
+  }
+  story_insert_text(s, 0, text);
+  // A run in another format every 500 bytes or so.
+  for (std::size_t at = 0; at + 250 < s.text.size(); at += 500) {
+    const std::size_t a = story_round_offset(s, at), b = story_round_offset(s, at + 250);
+    story_split_run_at(s, a);
+    story_split_run_at(s, b);
+    std::uint64_t start = 0;
+    for (CharRun& r : s.chars) {
+      if (start >= a && start + r.len <= b) r.format.style = "Emphasis";
+      start += r.len;
     }
-    s.text += piece;
-    s.chars.push_back(std::move(run));
-    if (i % 50 == 0) s.anchors.push_back(share(TextAnchor{(Id{1} << 24) + s.anchors.size() + 1, "Anchor"}));
   }
-  const std::size_t paragraphs = static_cast<std::size_t>(std::count(s.text.begin(), s.text.end(), '\n')) + 1;
-  for (std::size_t p = 0; p < paragraphs; ++p) {
-    ParaFormat f;
-    if (p % 3 == 0) f.para.spaceAfter = 6;
-    s.paras.push_back(std::move(f));
-  }
+  story_merge_runs(s);
   return s;
 }
 
-const std::string& story_text() {
-  static const std::string text = json::to_text(big_story());
-  return text;
-}
-
-void BM_ReadStory(benchmark::State& state) {
-  const std::string& text = story_text();
+void BM_SingleCharInserts(benchmark::State& state) {
+  const Story base = megabyte_story();
   for (auto _ : state) {
-    auto s = json::read_text<Story>(text);
-    if (!s) state.SkipWithError(s.error().message.c_str());
-    benchmark::DoNotOptimize(s);
+    state.PauseTiming();
+    Story s = base;
+    std::mt19937 rng(7);
+    state.ResumeTiming();
+    for (int i = 0; i < 100000; ++i) {
+      const std::size_t at = std::uniform_int_distribution<std::size_t>(0, s.text.size())(rng);
+      story_insert_text(s, at, "x");
+    }
+    benchmark::DoNotOptimize(s.text.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["runs"] = static_cast<double>(base.chars.size());
+  state.counters["paragraphs"] = static_cast<double>(base.paras.size());
 }
-BENCHMARK(BM_ReadStory)->Unit(benchmark::kMillisecond);
-
-void BM_WriteStory(benchmark::State& state) {
-  const Story s = big_story();
-  for (auto _ : state) {
-    std::string out = json::to_text(s);
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * story_text().size()));
-}
-BENCHMARK(BM_WriteStory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleCharInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+}  // namespace pm
 
 BENCHMARK_MAIN();

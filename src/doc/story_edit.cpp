@@ -47,6 +47,19 @@ CharFormat run_format_or_default(const Story& story, std::size_t index) {
   return shared_char_format_default();
 }
 
+// The index of the run [s, e) with s < at < e (runs as they were before the
+// insertion); the run count when none is.
+std::size_t run_strictly_holding(const Story& story, std::uint64_t at) {
+  std::uint64_t start = 0;
+  for (std::size_t i = 0; i < story.chars.size(); ++i) {
+    const std::uint64_t end = start + story.chars[i].len;
+    if (start < at && at < end) return i;
+    if (end > at) break;
+    start = end;
+  }
+  return story.chars.size();
+}
+
 }  // namespace
 
 CharFormat story_format_at(const Story& story, std::uint64_t offset) {
@@ -100,6 +113,11 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
   const std::uint64_t len = text.size();
   if (story.chars.size() == 1 && story.chars[0].len == 0) {
     story.chars[0] = CharRun{len, std::move(format)};
+  } else if (const std::size_t i = run_strictly_holding(story, at);
+             i < story.chars.size() && story.chars[i].format == format) {
+    // Splitting the run, growing its first half and merging the halves
+    // again gives the run grown in place, without shifting the run list.
+    story.chars[i].len += len;
   } else {
     story_split_run_at(story, at);
     std::size_t d = story.chars.size();
