@@ -1,0 +1,306 @@
+#include "compose/font_runs.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "base/utf8.h"
+#include "compose/features.h"
+#include "doc/digits.h"
+#include "doc/list_number.h"
+#include "fonts/bidi.h"
+#include "fonts/glyphs.h"
+
+namespace pm {
+
+namespace {
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+bool is_white_space(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE) != 0; }
+
+// Characters shaped as a text or a placeholder of their own.
+bool is_marker(char32_t c) {
+  return c == 0x09 || c == 0x2028 || (c >= 0xE100 && c <= 0xE1FF) || (c >= 0xE000 && c <= 0xE010);
+}
+
+// Last strong direction before `start` in its paragraph: 2 none, 1 Arabic
+// letter, 0 left-to-right or Hebrew-type letter.
+int initial_digit_context(std::string_view text, std::uint64_t start) {
+  std::size_t o = start;
+  while (o > 0) {
+    o = utf8::prev_char(text, o);
+    char32_t c = utf8::decode(text, o).cp;
+    if (c == '\n' || c == '\r') break;
+    BidiClass b = bidi_class(c);
+    if (b == BidiClass::AL) return 1;
+    if (b == BidiClass::L || b == BidiClass::R) return 0;
+  }
+  return 2;
+}
+
+struct Bounds {
+  double x0 = std::numeric_limits<double>::infinity();
+  double x1 = -std::numeric_limits<double>::infinity();
+  bool any = false;
+  void add(Point p) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    any = true;
+  }
+};
+
+// Horizontal extent of an outline in font units (control points included:
+// glyph outlines keep their extrema on points).
+Bounds outline_bounds(const GlyphOutline& outline) {
+  Bounds b;
+  for (const auto& el : outline) {
+    std::visit(
+        [&](const auto& e) {
+          using T = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<T, MoveTo> || std::is_same_v<T, LineTo>) {
+            b.add(e.p);
+          } else if constexpr (std::is_same_v<T, QuadTo>) {
+            b.add(e.c);
+            b.add(e.p);
+          } else if constexpr (std::is_same_v<T, CurveTo>) {
+            b.add(e.c1);
+            b.add(e.c2);
+            b.add(e.p);
+          }
+        },
+        el);
+  }
+  return b;
+}
+
+}  // namespace
+
+ShapedCluster marker_cluster(const FontFace& face, const CharProps& p, const TextShapingSettings& settings,
+                             std::uint32_t styleIndex, std::uint64_t offset, char32_t ch) {
+  ScriptSize eff = script_size(p, settings);
+  ShapedCluster c;
+  c.face = &face;
+  c.glyph = glyph_for_char(face, 0x20);
+  c.textOffset = offset;
+  c.textLength = utf8::encode(ch).size();
+  c.ch = c.displayChar = std::uint32_t(ch);
+  c.unitsScale = eff.size / face.units_per_em * p.hScale;
+  c.unitsScaleY = eff.size / face.units_per_em * p.vScale;
+  c.ascent = face.ascent * c.unitsScaleY;
+  c.descent = face.descent * c.unitsScaleY;
+  c.capHeight = face.cap_height * c.unitsScaleY;
+  c.xHeight = face.x_height * c.unitsScaleY;
+  c.leading = std::holds_alternative<LeadingPoints>(p.leading) ? std::get<LeadingPoints>(p.leading).value
+                                                                 : settings.autoLeadingFactor * p.size;
+  c.fontSize = eff.size;
+  c.baselineShift = eff.baselineShift;
+  c.tcyXOffset = p.tateChuYokoXOffset;
+  c.tcyYOffset = p.tateChuYokoYOffset;
+  c.noBreak = p.noBreak;
+  c.allowKashidas = p.allowKashidas;
+  c.characterDirection = std::uint8_t(p.characterDirection);
+  c.leadingModel = std::uint8_t(p.leadingModel);
+  c.characterAlignment = std::uint8_t(p.characterAlignment);
+  c.fixedWidth = p.jidori != 0;
+  c.spaceWidth = glyph_advance(face, c.glyph) * c.unitsScale;
+  c.language = language_to_bcp47(p.language);
+  c.styleIndex = styleIndex;
+  c.breakClass = 2;
+  if (p.tateChuYoko) c.tcy = TcyPlacement{};
+  return c;
+}
+
+ShapedCluster hyphen_cluster(const ShapedCluster& s) {
+  ShapedCluster h = s;
+  std::uint32_t g = 0;
+  if (s.face) {
+    g = glyph_for_char(*s.face, 0x2D);
+    if (g == 0) g = glyph_for_char(*s.face, 0x2010);
+  }
+  h.glyph = g;
+  h.ch = 0x2D;
+  h.textOffset = s.textOffset + s.textLength;
+  h.textLength = 0;
+  h.advance = s.face ? glyph_advance(*s.face, g) * s.unitsScale : 0;
+  h.xOffset = 0;
+  h.yOffset = 0;
+  return h;
+}
+
+void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t start, std::uint64_t end,
+                    const CharProps& p, const TextShapingSettings& settings, std::uint32_t styleIndex,
+                    const StoryShapeContext& context, std::vector<ShapedCluster>& out) {
+  const std::size_t first_new = out.size();
+  FaceRef primary = face_or_fallback(fonts, p.fontFamily, p.fontStyle);
+  const FontFace& primary_ref = static_face_ref(primary);
+  std::optional<std::string_view> lang = language_to_bcp47(p.language);
+  const bool fallback = settings.glyphFallback;
+  const bool native_digits = substitute_digit(Digits::Native, U'0', p.language) != U'0';
+  int digit_context = initial_digit_context(text, start);
+
+  std::uint64_t run_start = start;
+  const FontFace* run_face = &primary_ref;
+  auto shape_pending = [&](std::uint64_t until) {
+    if (until > run_start)
+      otf_features_for_run(text, run_start, until, std::nullopt, p, *run_face, settings, styleIndex, out,
+                           context.vertical);
+  };
+  auto fallback_face = [&](char32_t c) -> const FontFace* {
+    FaceRef f = find_family(fonts, std::uint32_t(c), primary->face_id, lang);
+    return f ? &static_face_ref(f) : &primary_ref;
+  };
+  auto shape_replacement = [&](std::uint64_t o, std::uint64_t len, std::string_view s, const FontFace& face) {
+    if (s.empty()) return;
+    otf_features_for_run(text, o, o + len, s, p, face, settings, styleIndex, out, context.vertical);
+  };
+
+  for (std::uint64_t o = start; o < end;) {
+    auto d = utf8::decode(text, o);
+    const char32_t c = d.cp;
+    const std::uint64_t len = d.size;
+    BidiClass b = bidi_class(c);
+    Digits mode = p.digits;
+    if (b == BidiClass::AL) {
+      digit_context = 1;
+      if (mode == Digits::Default) mode = native_digits ? Digits::Native : Digits::Hindi;
+    } else if (b == BidiClass::L || b == BidiClass::R) {
+      digit_context = 0;
+      if (mode == Digits::Default) mode = Digits::Arabic;
+    } else if (mode == Digits::Default) {
+      mode = digit_context == 0   ? Digits::Arabic
+             : digit_context == 2 ? Digits::Native
+             : native_digits      ? Digits::Native
+                                  : Digits::Hindi;
+    }
+    char32_t sub = substitute_digit(mode, c, p.language);
+    if (sub != c) {
+      shape_pending(o);
+      const FontFace* face = (!fallback || face_covers_char(primary_ref, std::uint32_t(sub))) ? &primary_ref
+                                                                                              : fallback_face(sub);
+      shape_replacement(o, len, utf8::encode(sub), *face);
+      run_start = o + len;
+      o += len;
+      continue;
+    }
+
+    if (is_marker(c)) {
+      shape_pending(o);
+      const FontFace& face = *run_face;
+      auto placeholder = [&] { out.push_back(marker_cluster(face, p, settings, styleIndex, o, c)); };
+      auto text_or_placeholder = [&](const std::string* s) {
+        if (s && !s->empty()) shape_replacement(o, len, *s, face);
+        else placeholder();
+      };
+      if (c == 0xE000 || c == 0xE007 || c == 0xE008) {
+        shape_replacement(o, len, context.pageNumberText ? std::string_view(*context.pageNumberText) : "#", face);
+      } else if (c == 0xE001) {
+        shape_replacement(o, len, context.sectionName ? std::string_view(*context.sectionName) : "Section", face);
+      } else if (c == 0xE00A || c == 0xE00F) {
+        auto it = context.noteNumbers.find(o);
+        shape_replacement(o, len, it != context.noteNumbers.end() ? std::string_view(it->second) : "#", face);
+      } else if (c == 0xE00C) {
+        auto it = context.crossReferenceTexts.find(o);
+        text_or_placeholder(it != context.crossReferenceTexts.end() ? &it->second : nullptr);
+      } else if (c >= 0xE100 && c <= 0xE1FF) {
+        std::size_t n = c - 0xE100;
+        text_or_placeholder(n < context.variableTexts.size() ? &context.variableTexts[n] : nullptr);
+      } else if (c == 0xE00E) {
+        ShapedCluster m = marker_cluster(face, p, settings, styleIndex, o, c);
+        auto it = context.anchoredObjects.find(o);
+        if (it != context.anchoredObjects.end() && !it->second.outOfLine) {
+          const AnchoredObjectMetrics& a = it->second;
+          if (a.kind == 1) {
+            m.advance = a.width;
+            m.ascent = std::max(m.ascent, a.height + a.yOffset);
+            m.descent = std::max(m.descent, -a.yOffset);
+            if (std::holds_alternative<LeadingAuto>(p.leading)) m.leading = std::max(m.leading, m.ascent + m.descent);
+          } else {
+            m.ascent += a.height + a.extraHeight;
+            m.leading = std::max(m.leading, m.ascent + m.descent);
+          }
+        }
+        out.push_back(m);
+      } else {
+        placeholder();
+      }
+      run_start = o + len;
+      o += len;
+      continue;
+    }
+
+    const FontFace* chosen;
+    if (c == 0x200C || c == 0x200D || b == BidiClass::NSM) {
+      chosen = run_face;
+    } else if (is_white_space(c) || is_control(c) || c == 0xAD || face_covers_char(primary_ref, std::uint32_t(c))) {
+      chosen = &primary_ref;
+    } else {
+      chosen = fallback ? fallback_face(c) : &primary_ref;
+    }
+    if (chosen->face_id != run_face->face_id) {
+      shape_pending(o);
+      run_start = o;
+      run_face = chosen;
+    }
+    o += len;
+  }
+  shape_pending(end);
+
+  // CJK spacing: aki before and after, tsume out of the side bearings.
+  const double em = p.size * p.hScale;
+  const double lead_aki = std::clamp(p.leadingAki.value_or(0.0), 0.0, 100.0) * em;
+  const double trail_aki = std::clamp(p.trailingAki.value_or(0.0), 0.0, 100.0) * em;
+  const double k = std::clamp(p.tsume, 0.0, 1.0);
+  if (lead_aki != 0 || trail_aki != 0 || k > 0) {
+    for (std::size_t i = first_new; i < out.size(); ++i) {
+      ShapedCluster& c = out[i];
+      if (!(c.advance > 0) || is_control(c.ch)) continue;
+      double l = 0, r = 0;
+      if (k > 0 && !is_white_space(c.ch) && c.face) {
+        Bounds bb = outline_bounds(build_glyph_outline(*c.face, c.glyph));
+        if (bb.any) {
+          l = std::clamp(bb.x0 * c.unitsScale + c.xOffset, 0.0, c.advance);
+          r = std::clamp(c.advance - c.xOffset - c.unitsScale * bb.x1, 0.0, c.advance - l);
+        }
+      }
+      c.xOffset += lead_aki - l * k;
+      c.advance = c.advance + lead_aki + trail_aki - (l + r) * k;
+    }
+  }
+
+  // Jidori: fit the text into n ems.
+  if (p.jidori != 0 && out.size() > first_new) {
+    bool printable = true;
+    for (std::size_t i = first_new; i < out.size(); ++i) printable = printable && !is_control(out[i].ch);
+    if (printable) {
+      std::size_t m = 0;
+      double w = 0;
+      for (std::size_t i = first_new; i < out.size(); ++i) {
+        if (out[i].textLength > 0) ++m;
+        w += out[i].advance;
+      }
+      double extra = em * double(std::min<std::uint32_t>(p.jidori, 10000)) - w;
+      if (m == 1) {
+        out[first_new].advance += extra;
+        out[first_new].xOffset += extra / 2;
+      } else if (m > 1) {
+        double share = extra / double(m - 1);
+        bool seen_first = false;
+        for (std::size_t i = first_new; i < out.size(); ++i) {
+          if (out[i].textLength == 0) continue;
+          if (seen_first && i > first_new) out[i - 1].advance += share;
+          seen_first = true;
+        }
+      }
+      if (out.size() - first_new > 1)
+        for (std::size_t i = first_new; i + 1 < out.size(); ++i) out[i].breakClass = 0;
+    }
+  }
+}
+
+}  // namespace pm
