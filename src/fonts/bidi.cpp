@@ -75,11 +75,11 @@ BidiParagraphInfo bidi_paragraph(std::string_view text, std::optional<std::uint8
     o += d.size;
   }
 
-  std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_openSized(int32_t(u16.size()), 0, nullptr));
   UErrorCode err = U_ZERO_ERROR;
+  std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_openSized(int32_t(u16.size()), 0, &err));
   UBiDiLevel para_level = base_level ? UBiDiLevel(*base_level & 1) : UBiDiLevel(UBIDI_DEFAULT_LTR);
   const UBiDiLevel* levels16 = nullptr;
-  if (bidi) {
+  if (bidi && U_SUCCESS(err)) {
     ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(u16.data()), int32_t(u16.size()), para_level, nullptr,
                   &err);
     if (U_SUCCESS(err)) levels16 = ubidi_getLevels(bidi.get(), &err);

@@ -55,6 +55,7 @@ void set_language(hb_buffer_t* buf, const RunContext& context) {
 // offsets from `start`), between the two context texts.
 void fill_buffer(hb_buffer_t* buf, std::string_view text, std::size_t start, std::size_t end,
                  std::string_view pre, std::string_view post, bool all_caps) {
+  hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
   if (!pre.empty()) hb_buffer_add_utf8(buf, pre.data(), int(pre.size()), unsigned(pre.size()), 0);
   for (std::size_t o = start; o < end;) {
     auto d = utf8::decode(text, o);
