@@ -288,6 +288,25 @@ TEST(DocPages, RebuildWithRightToLeftBindingAndSectionStart) {
   expect_valid(doc);
 }
 
+TEST(DocPages, RebuildKeepsWholeSpreadsInPlaceAndNeedsIds) {
+  Document doc = make_doc(5, false);
+  const std::vector<Id> old = page_ids(doc);
+  ASSERT_TRUE(pages_to_spread(doc, 2, 1).has_value());  // [0] [1 2] [3] [4]
+  doc.settings.facingPages = true;
+  rebuild_spreads(doc);
+  EXPECT_EQ(shape(doc), (std::vector<std::size_t>{1, 2, 2}));
+  EXPECT_EQ(page_ids(doc), old);
+  EXPECT_EQ(doc.spreads[2]->pages[0].side, PageSide::Left);  // page 3 is the second loose page
+  expect_valid(doc);
+
+  // Without ids left for the new spreads nothing changes.
+  const Document before = doc;
+  doc.nextId = kIdLimit - 1;
+  rebuild_spreads(doc);
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s) EXPECT_TRUE(same(doc.spreads[s], before.spreads[s]));
+  EXPECT_EQ(fmt_doc_error(insert_pages(doc, 0, 1, std::nullopt).error()), "the document has no ids left");
+}
+
 TEST(DocPages, PageParents) {
   Document doc = make_doc(3, false);
   const Id a = doc.parents[0]->id;
