@@ -9,6 +9,7 @@
 #include "compose/hyphen/hyphenate.h"
 #include "compose/kinsoku.h"
 #include "compose/linebreak.h"
+#include "compose/run_shape.h"
 #include "fonts/catalogue.h"
 #include "fonts/glyphs.h"
 
@@ -362,6 +363,151 @@ TEST(TotalFitBreaker, BalancedKeepsTheLineCountAndNarrowsTheLines) {
   // An inner forced line is never balanced.
   Para q = para("aaa bbb\u2028ccc ddd eee fff ggg hhh iii jjj kkk lll");
   EXPECT_EQ(run(break_lines_balanced, q, ragged(), 100), run(total_fit, q, ragged(), 100));
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// --- golden English paragraphs ------------------------------------------------------
+// Clusters carry the glyph advances of Source Serif 4 at 10 pt and the
+// hyphenation points of the compiled-in US English data.
+
+const FontFace& serif() {
+  static FaceRef face = [] {
+    static auto cat = build_font_catalogue({});
+    return face_or_fallback(FontSet{cat.get(), nullptr}, "Source Serif 4", "Regular");
+  }();
+  return *face;
+}
+
+constexpr std::string_view kEnglish =
+    "The committee agreed that the printing of the annual report should begin "
+    "immediately, although several members questioned whether the extraordinary "
+    "expenditure on typography was justified. Nevertheless, the manuscript went "
+    "to the compositor on Tuesday afternoon.";
+
+Para english(std::string_view text) {
+  Para p;
+  const FontFace& face = serif();
+  const double scale = 10 / face.units_per_em;
+  const double space = glyph_advance(face, glyph_for_char(face, ' ')) * scale;
+  std::string word;
+  std::size_t word_start = 0;
+  auto end_word = [&] {
+    if (word.empty()) return;
+    HyphenationSettings hs{5, 2, 2, true};
+    for (std::size_t pos : hyphenate_word_with_settings(word, hs)) p.hy[word_start + pos - 1] = 1;
+    word.clear();
+  };
+  for (auto [offset, cp] : utf8::chars(text)) {
+    ShapedCluster c;
+    c.face = &face;
+    c.textOffset = offset;
+    c.ch = cp;
+    c.fontSize = 10;
+    c.unitsScale = scale;
+    c.spaceWidth = space;
+    c.advance = glyph_advance(face, glyph_for_char(face, cp)) * scale;
+    const bool letter = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+    if (letter) {
+      if (word.empty()) word_start = p.cl.size();
+      utf8::append(word, cp);
+    } else {
+      end_word();
+    }
+    p.cl.push_back(c);
+    p.hy.push_back(0);
+  }
+  end_word();
+  return p;
+}
+
+TEST(GoldenParagraph, BothBreakers) {
+  const Para p = english(kEnglish);
+  BreakParams limit1 = ragged();
+  limit1.hyphLimit = 1;
+  BreakParams optical = limit1;
+  optical.opticalMargin = true;
+  struct Case {
+    const char* name;
+    Breaker breaker;
+    BreakParams params;
+    Texts lines;
+  };
+  const Texts greedy = {"The committee agreed that the", "printing of the annual report", "should begin immediately, al-",
+       "though several members ques-", "tioned whether the extraordinary", "expenditure on typography was",
+       "justified. Nevertheless, the man-", "uscript went to the compositor", "on Tuesday afternoon./"};
+  const Case cases[] = {
+      {"single ragged", single, ragged(), greedy},
+      {"total fit ragged", total_fit, ragged(), greedy},
+      {"single justified", single, justified(),
+       {"The committee agreed that the", "printing of the annual report", "should begin immediately, al-",
+        "though several members ques-", "tioned whether the extraordinary", "expenditure on typography was",
+        "justified. Nevertheless, the manu-", "script went to the compositor on", "Tuesday afternoon./"}},
+      {"total fit justified", total_fit, justified(),
+       {"The committee agreed that the", "printing of the annual report", "should begin immediately, al-",
+        "though several members ques-", "tioned whether the extraordinary", "expenditure on typography was",
+        "justified. Nevertheless, the man-", "uscript went to the compositor on", "Tuesday afternoon./"}},
+      {"total fit, one hyphen in a row", total_fit, limit1,
+       {"The committee agreed that", "the printing of the annual re-", "port should begin immediately,",
+        "although several members ques-", "tioned whether the extraordinary", "expenditure on typography was",
+        "justified. Nevertheless, the man-", "uscript went to the compositor", "on Tuesday afternoon./"}},
+      {"total fit, optical margins", total_fit, optical,
+       {"The committee agreed that", "the printing of the annual re-", "port should begin immediately,",
+        "although several members ques-", "tioned whether the extraordinary", "expenditure on typography was",
+        "justified. Nevertheless, the manu-", "script went to the compositor on", "Tuesday afternoon./"}},
+      {"balanced", break_lines_balanced, ragged(),
+       {"The committee agreed that the", "printing of the annual report", "should begin immediately, al-",
+        "though several members ques-", "tioned whether the extraordi-", "nary expenditure on typography",
+        "was justified. Nevertheless, the", "manuscript went to the compos-", "itor on Tuesday afternoon./"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(texts(p, run(c.breaker, p, c.params, 150)), c.lines) << c.name;
+}
+
+TEST(GoldenParagraph, ShapedByRunShaping) {
+  static auto catalogue = build_font_catalogue({});
+  Story story;
+  story.text = std::string(kEnglish);
+  CharRun r;
+  r.len = story.text.size();
+  story.chars.push_back(r);
+  CharProps props;
+  props.fontFamily = "Source Serif 4";
+  props.size = 10;
+  ClusterStyleTable table;
+  Para p;
+  p.cl = shape_run(FontSet{catalogue.get(), nullptr}, Styles{}, story, 0, story.text.size(), props,
+                   TextShapingSettings{}, StoryShapeContext{}, table, {}, {}, {})
+             .clusters;
+  ASSERT_FALSE(p.cl.empty());
+  // Hyphenation points by byte offset: a break after the character ending there.
+  const Para chars = english(kEnglish);
+  std::vector<std::uint8_t> after(story.text.size() + 1, 0);
+  for (std::size_t i = 0; i < chars.cl.size(); ++i)
+    if (chars.hy[i]) after[chars.cl[i].textOffset + utf8::encode(chars.cl[i].ch).size()] = 1;
+  for (const ShapedCluster& c : p.cl) p.hy.push_back(c.textLength > 0 ? after[c.textOffset + c.textLength] : 0);
+
+  Texts lines;
+  for (const LineBreak& l : run(total_fit, p, ragged(), 150)) {
+    double width = 0;
+    for (std::size_t i = l.start; i < l.end; ++i) width += p.cl[i].advance;
+    if (l.hyphenated) width += hyphen_width(p.cl[l.end - 1]);
+    EXPECT_LE(width, 150) << l.start;
+    std::string s = l.end > l.start ? story.text.substr(p.cl[l.start].textOffset,
+                                                        p.cl[l.end - 1].textOffset + p.cl[l.end - 1].textLength -
+                                                            p.cl[l.start].textOffset)
+                                    : std::string();
+    lines.push_back(s + (l.hyphenated ? "-" : "") + (l.forced ? "/" : ""));
+  }
+  // Kerning lets the seventh line take one more syllable than plain advances do.
+  EXPECT_EQ(lines, (Texts{"The committee agreed that the", "printing of the annual report",
+                          "should begin immediately, al-", "though several members ques-",
+                          "tioned whether the extraordinary", "expenditure on typography was",
+                          "justified. Nevertheless, the manu-", "script went to the compositor on",
+                          "Tuesday afternoon./"}));
 }
 
 }  // namespace
