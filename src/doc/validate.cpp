@@ -13,6 +13,7 @@
 #include "doc/composite_font.h"
 #include "doc/document.h"
 #include "doc/item.h"
+#include "doc/layer.h"
 #include "doc/spread.h"
 #include "doc/story.h"
 #include "doc/styles.h"
@@ -203,7 +204,12 @@ Result<void> validate_document(const Document& doc) {
     }
   }
   for_each_spread_item(doc, [&](const Item& item) { use(item.id); });
-  for (const auto& [id, story] : doc.stories) use(id);
+  for (const Layer& layer : doc.layers) use(layer.id);
+  for (const auto& [id, story] : doc.stories) {
+    use(id);
+    if (story)
+      for (const auto& [table_id, table] : story->tables) use(table_id);
+  }
   for (const auto& [id, asset] : doc.assets) use(id);
   if (highest > doc.nextId) return Err("next_id behind existing ids");
 

@@ -87,6 +87,7 @@ TEST(ValidateTable, GridInvariants) {
 #include "doc/composite_font.h"
 #include "doc/document.h"
 #include "doc/item.h"
+#include "doc/layer.h"
 #include "doc/spread.h"
 #include "doc/styles.h"
 
@@ -137,6 +138,11 @@ TEST(ValidateDocument, NamesEachBrokenRule) {
        }},
       {"next_id 9007199254740993 out of range", [](Document& d) { d.nextId = (Id{1} << 53) + 1; }},
       {"next_id behind existing ids", [](Document& d) { d.nextId = 9; }},
+      {"next_id behind existing ids",
+       [](Document& d) {
+         d.layers.push_back(Layer{});
+         d.layers.back().id = 11;
+       }},
       {"duplicate item id 2",
        [](Document& d) {
          auto& items = make_mut(d.spreads[0]).items;
