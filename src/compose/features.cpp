@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -104,12 +105,35 @@ bool needs_whole_shaping(std::string_view seg) {
 }
 
 // Word path: each word with its trailing space is shaped alone, once per plan.
-std::vector<ShapedGlyph> shape_words(const FontFace& face, std::string_view seg, bool upright,
-                                     const std::vector<FeatureSetting>& features, bool all_caps,
-                                     std::optional<std::string_view> language) {
+void shape_words(const FontFace& face, std::string_view seg, bool upright,
+                 const std::vector<FeatureSetting>& features, bool all_caps,
+                 std::optional<std::string_view> language, std::vector<ShapedGlyph>& out) {
   PlanKey key{face.face_id, upright, all_caps, features_text(features),
               language ? std::optional<std::string>(std::string(*language)) : std::nullopt};
   std::shared_ptr<WordShapeCache> cache = plan_words(key);
+
+  // Fast path: every word is cached; copy under the shared lock.
+  {
+    std::shared_lock lock(cache->lock);
+    const std::size_t mark = out.size();
+    bool all_found = true;
+    for (std::size_t o = 0; o < seg.size();) {
+      std::size_t sp = seg.find(' ', o);
+      std::size_t e = sp == std::string_view::npos ? seg.size() : sp + 1;
+      auto it = cache->words.find(seg.substr(o, e - o));
+      if (it == cache->words.end()) {
+        all_found = false;
+        break;
+      }
+      for (ShapedGlyph g : *it->second) {
+        g.cluster += o;
+        out.push_back(g);
+      }
+      o = e;
+    }
+    if (all_found) return;
+    out.resize(mark);
+  }
 
   std::vector<std::string_view> words;
   for (std::size_t o = 0; o < seg.size();) {
@@ -144,8 +168,6 @@ std::vector<ShapedGlyph> shape_words(const FontFace& face, std::string_view seg,
     if (cache->words.size() + fresh.size() > kMaxWords) cache->words.clear();
     for (auto& [w, g] : fresh) cache->words.try_emplace(std::string(w), g);
   }
-  std::vector<ShapedGlyph> out;
-  out.reserve(seg.size());
   std::uint64_t base = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     for (ShapedGlyph g : *found[i]) {
@@ -154,7 +176,6 @@ std::vector<ShapedGlyph> shape_words(const FontFace& face, std::string_view seg,
     }
     base += words[i].size();
   }
-  return out;
 }
 
 struct Segment {
@@ -275,21 +296,21 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
     if (!segments.empty()) segments.back().end = shaped.size();
   }
 
-  struct Placed {
-    ShapedGlyph g;
-    bool upright;
-  };
-  std::vector<Placed> glyphs;
+  // Glyphs of all segments, cluster values counted from the shaped text's
+  // start; upright[i] tells whether glyph i comes from an upright segment.
+  std::vector<ShapedGlyph> glyphs;
   glyphs.reserve(shaped.size());
+  std::vector<std::pair<std::size_t, bool>> seg_glyphs;  // (first glyph, upright)
   std::vector<FeatureSetting> base_list = otf_feature_list(p, false);
   std::vector<FeatureSetting> upright_list;
   for (const Segment& seg : segments) {
     std::string_view s = shaped.substr(seg.start, seg.end - seg.start);
     if (seg.upright && upright_list.empty()) upright_list = otf_feature_list(p, true);
     const auto& list = seg.upright ? upright_list : base_list;
-    std::vector<ShapedGlyph> res;
+    const std::size_t first = glyphs.size();
+    seg_glyphs.push_back({first, seg.upright});
     if (!needs_whole_shaping(s)) {
-      res = shape_words(face, s, seg.upright, list, all_caps, lang);
+      shape_words(face, s, seg.upright, list, all_caps, lang, glyphs);
     } else {
       RunContext ctx;
       if (!replacement) {
@@ -297,38 +318,42 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
         ctx.post_context = text.substr(start + seg.end);
       }
       ctx.language = lang;
-      res = seg.upright ? shape_vertical(face, s, list, all_caps, ctx) : shape_horizontal(face, s, list, all_caps, ctx);
+      auto res = seg.upright ? shape_vertical(face, s, list, all_caps, ctx)
+                             : shape_horizontal(face, s, list, all_caps, ctx);
+      glyphs.insert(glyphs.end(), res.begin(), res.end());
     }
-    for (ShapedGlyph& g : res) {
-      g.cluster += seg.start;
-      glyphs.push_back({g, seg.upright});
-    }
+    if (seg.start != 0)
+      for (std::size_t i = first; i < glyphs.size(); ++i) glyphs[i].cluster += seg.start;
   }
 
   // Clusters.
   const FontFace* face_ref = &face;
   double space_width = glyph_advance(face, glyph_for_char(face, 0x20)) * units_scale;
-  auto [em_top, em_bottom] = ideographic_em_box(face);
+  double em_top = 0, em_bottom = 0;
+  if (std::any_of(segments.begin(), segments.end(), [](const Segment& sg) { return sg.upright; }))
+    std::tie(em_top, em_bottom) = face.ideographic_em_box();
   double dx_mark = std::clamp(p.diacriticXOffset, -1000.0, 1000.0) / 1000.0 * p.size * p.hScale;
   double dy_mark = std::clamp(p.diacriticYOffset, -1000.0, 1000.0) / 1000.0 * p.size * p.vScale;
   char32_t replacement_first = 0;
   if (replacement && !replacement->empty()) replacement_first = utf8::decode(*replacement, 0).cp;
 
   out.reserve(out.size() + glyphs.size());
+  std::size_t seg_index = 0;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    const ShapedGlyph& g = glyphs[i].g;
-    bool upright = glyphs[i].upright;
-    ShapedCluster c;
+    const ShapedGlyph& g = glyphs[i];
+    while (seg_index + 1 < seg_glyphs.size() && seg_glyphs[seg_index + 1].first <= i) ++seg_index;
+    const bool upright = seg_glyphs[seg_index].second;
+    ShapedCluster& c = out.emplace_back();
     std::uint64_t offset = replacement ? start : shaped_base + g.cluster;
-    bool first_of_cluster = i == 0 || glyphs[i - 1].g.cluster != g.cluster;
-    bool last_of_cluster = i + 1 == glyphs.size() || glyphs[i + 1].g.cluster != g.cluster;
+    bool first_of_cluster = i == 0 || glyphs[i - 1].cluster != g.cluster;
+    bool last_of_cluster = i + 1 == glyphs.size() || glyphs[i + 1].cluster != g.cluster;
     c.textOffset = offset;
     if (replacement) {
       c.textLength = i == 0 ? end - start : 0;
     } else if (first_of_cluster) {
       std::uint64_t next = end;
       for (std::size_t k = i + 1; k < glyphs.size(); ++k) {
-        std::uint64_t o = shaped_base + glyphs[k].g.cluster;
+        std::uint64_t o = shaped_base + glyphs[k].cluster;
         if (o > offset) {
           next = o;
           break;
@@ -336,7 +361,9 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
       }
       c.textLength = next > offset ? next - offset : 0;
     }
-    c.ch = offset < text.size() ? std::uint32_t(utf8::decode(text, offset).cp) : 0x20u;
+    if (offset >= text.size()) c.ch = 0x20;
+    else if (std::uint8_t(text[offset]) < 0x80) c.ch = std::uint8_t(text[offset]);
+    else c.ch = std::uint32_t(utf8::decode(text, offset).cp);
     c.displayChar = (replacement_first && is_digit_char(c.ch)) ? std::uint32_t(replacement_first) : c.ch;
     if (upright) {
       c.advance = -double(g.y_advance) * units_scale_y;
@@ -353,7 +380,8 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
     }
     if (last_of_cluster) c.advance += tracking;
     if (c.ch == 0xAD) c.advance = 0;
-    if (is_mark_glyph(face, g.glyph)) {
+    // Marks move only when the run asks for it; the mark test reads GDEF.
+    if ((dx_mark != 0 || dy_mark != 0) && is_mark_glyph(face, g.glyph)) {
       c.xOffset += dx_mark;
       c.yOffset -= dy_mark;
     }
@@ -384,7 +412,6 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
     c.ideographicSpaceIsSpace = false;
     c.breakClass = 2;
     if (p.tateChuYoko) c.tcy = TcyPlacement{};
-    out.push_back(c);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -22,7 +23,24 @@ namespace {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-bool is_white_space(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE) != 0; }
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE) != 0;
+}
+
+// Bidi classes of ASCII, looked up once.
+BidiClass fast_bidi_class(char32_t c) {
+  static const auto ascii = [] {
+    std::array<BidiClass, 128> t{};
+    for (char32_t i = 0; i < 128; ++i) t[i] = bidi_class(i);
+    return t;
+  }();
+  return c < 0x80 ? ascii[c] : bidi_class(c);
+}
+
+bool is_digit_char(char32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 0x660 && c <= 0x669) || (c >= 0x6F0 && c <= 0x6F9);
+}
 
 // Characters shaped as a text or a placeholder of their own.
 bool is_marker(char32_t c) {
@@ -143,6 +161,10 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
   const bool fallback = settings.glyphFallback;
   const bool native_digits = substitute_digit(Digits::Native, U'0', p.language) != U'0';
   int digit_context = initial_digit_context(text, start);
+  const auto& coverage = primary_ref.bmp_coverage();
+  auto primary_covers = [&](char32_t c) {
+    return c <= 0xFFFF ? ((coverage[c / 64] >> (c % 64)) & 1) != 0 : face_covers_char(primary_ref, std::uint32_t(c));
+  };
 
   std::uint64_t run_start = start;
   const FontFace* run_face = &primary_ref;
@@ -161,10 +183,17 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
   };
 
   for (std::uint64_t o = start; o < end;) {
-    auto d = utf8::decode(text, o);
-    const char32_t c = d.cp;
-    const std::uint64_t len = d.size;
-    BidiClass b = bidi_class(c);
+    char32_t c;
+    std::uint64_t len;
+    if (std::uint8_t(text[o]) < 0x80) {
+      c = std::uint8_t(text[o]);
+      len = 1;
+    } else {
+      auto d = utf8::decode(text, o);
+      c = d.cp;
+      len = d.size;
+    }
+    BidiClass b = fast_bidi_class(c);
     Digits mode = p.digits;
     if (b == BidiClass::AL) {
       digit_context = 1;
@@ -178,7 +207,7 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
              : native_digits      ? Digits::Native
                                   : Digits::Hindi;
     }
-    char32_t sub = substitute_digit(mode, c, p.language);
+    char32_t sub = is_digit_char(c) ? substitute_digit(mode, c, p.language) : c;
     if (sub != c) {
       shape_pending(o);
       const FontFace* face = (!fallback || face_covers_char(primary_ref, std::uint32_t(sub))) ? &primary_ref
@@ -237,7 +266,7 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
     const FontFace* chosen;
     if (c == 0x200C || c == 0x200D || b == BidiClass::NSM) {
       chosen = run_face;
-    } else if (is_white_space(c) || is_control(c) || c == 0xAD || face_covers_char(primary_ref, std::uint32_t(c))) {
+    } else if (is_white_space(c) || is_control(c) || c == 0xAD || primary_covers(c)) {
       chosen = &primary_ref;
     } else {
       chosen = fallback ? fallback_face(c) : &primary_ref;

@@ -135,7 +135,8 @@ void hidden_clusters(const FontSet& fonts, std::string_view text, const ShapePie
 
 void place_tate_chu_yoko(std::vector<ShapedCluster>& clusters, bool vertical) {
   if (!vertical) {
-    for (auto& c : clusters) c.tcy.reset();
+    for (auto& c : clusters)
+      if (c.tcy) c.tcy.reset();
     return;
   }
   for (std::size_t i = 0; i < clusters.size();) {
@@ -278,7 +279,9 @@ ShapedRun shape_run(const FontSet& fonts, const Styles& styles, const Story& sto
                      result.clusters);
   }
 
-  place_tate_chu_yoko(result.clusters, context.vertical);
+  // Only pieces with tate-chu-yoko make groups.
+  if (std::any_of(pieces.begin(), pieces.end(), [](const ShapePiece& p) { return p.props.tateChuYoko; }))
+    place_tate_chu_yoko(result.clusters, context.vertical);
   return result;
 }
 
