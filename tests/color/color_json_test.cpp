@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include "base/json/mapping.h"
 #include "color/color.h"
 #include "color/gradient.h"
@@ -9,22 +11,9 @@
 namespace pm {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text, const json::Ctx& c = json::kDirect) {
-  auto v = json::parse(text);
-  if (!v) return "parse: " + v.error().message;
-  auto r = json::read<T>(std::move(*v), c);
-  return r ? std::string("ok") : r.error().message;
-}
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-T read_ok(std::string_view text, const json::Ctx& c = json::kDirect) {
-  auto v = json::parse(text);
-  EXPECT_TRUE(v.has_value()) << text;
-  auto r = json::read<T>(std::move(*v), c);
-  EXPECT_TRUE(r.has_value()) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
 
 TEST(ColorJson, WrittenFormOfASwatchList) {
   std::vector<Swatch> list{
@@ -140,51 +129,51 @@ TEST(ColorJson, ErrorMessages) {
   };
   const Case cases[] = {
       {R"({"kind": "color", "color": {"model": "rgb", "r": 1, "g": 0.5}, "color_type": "spot"})",
-       read_error<SwatchValue>, "missing field `b`"},
-      {R"({"kind": "color", "color": {"model": "Gray", "k": 1}, "color_type": "spot"})", read_error<SwatchValue>,
+       read_message<SwatchValue>, "missing field `b`"},
+      {R"({"kind": "color", "color": {"model": "Gray", "k": 1}, "color_type": "spot"})", read_message<SwatchValue>,
        "unknown variant `Gray`, expected one of `rgb`, `cmyk`, `gray`"},
-      {R"({"kind": "paper", "color": {"model": 5, "k": 1}})", read_error<SwatchValue>,
+      {R"({"kind": "paper", "color": {"model": 5, "k": 1}})", read_message<SwatchValue>,
        "invalid value: integer `5`, expected variant index 0 <= i < 3"},
-      {R"({"kind": "paper", "color": ["cmyk", 0, 0]})", read_error<SwatchValue>,
+      {R"({"kind": "paper", "color": ["cmyk", 0, 0]})", read_message<SwatchValue>,
        "invalid length 2, expected struct variant Color::Cmyk with 4 elements"},
-      {R"({"kind": "paper", "color": ["gray", 0.5, 1]})", read_error<SwatchValue>,
+      {R"({"kind": "paper", "color": ["gray", 0.5, 1]})", read_message<SwatchValue>,
        "invalid length 2, expected 1 element in sequence"},
-      {R"({"kind": "Paper", "color": {"model": "gray", "k": 0}})", read_error<SwatchValue>,
+      {R"({"kind": "Paper", "color": {"model": "gray", "k": 0}})", read_message<SwatchValue>,
        "unknown variant `Paper`, expected one of `none`, `paper`, `registration`, `color`, `tint`, `gradient`"},
-      {R"({"kind": "tint", "base": "[Black]", "tint": null})", read_error<SwatchValue>,
+      {R"({"kind": "tint", "base": "[Black]", "tint": null})", read_message<SwatchValue>,
        "invalid type: null, expected f32"},
-      {R"({"kind": "tint"})", read_error<SwatchValue>, "missing field `base`"},
-      {R"(["tint", "[Black]", 0.5, 1])", read_error<SwatchValue>, "invalid length 3, expected 2 elements in sequence"},
-      {R"({"kind": "color", "color": 5, "color_type": "ink"})", read_error<SwatchValue>,
+      {R"({"kind": "tint"})", read_message<SwatchValue>, "missing field `base`"},
+      {R"(["tint", "[Black]", 0.5, 1])", read_message<SwatchValue>, "invalid length 3, expected 2 elements in sequence"},
+      {R"({"kind": "color", "color": 5, "color_type": "ink"})", read_message<SwatchValue>,
        "invalid type: integer `5`, expected internally tagged enum Color"},
-      {R"({"kind": "color", "color": {"model": "gray", "k": 1}, "color_type": "Spot"})", read_error<SwatchValue>,
+      {R"({"kind": "color", "color": {"model": "gray", "k": 1}, "color_type": "Spot"})", read_message<SwatchValue>,
        "unknown variant `Spot`, expected `process` or `spot`"},
-      {R"(null)", read_error<SwatchValue>, "invalid type: null, expected internally tagged enum SwatchValue"},
-      {R"({"kind": "gradient", "gradient": {"kind": "linear", "stops": []}})", read_error<SwatchValue>,
+      {R"(null)", read_message<SwatchValue>, "invalid type: null, expected internally tagged enum SwatchValue"},
+      {R"({"kind": "gradient", "gradient": {"kind": "linear", "stops": []}})", read_message<SwatchValue>,
        "unknown variant `linear`, expected one of `Linear`, `Radial`, `Freeform`"},
-      {R"({"kind": "gradient", "gradient": {"stops": [{"offset": 0}], "kind": "Linear"}})", read_error<SwatchValue>,
+      {R"({"kind": "gradient", "gradient": {"stops": [{"offset": 0}], "kind": "Linear"}})", read_message<SwatchValue>,
        "missing field `color`"},
       {R"({"kind": "gradient", "gradient": ["Linear", [[0, {"model": "gray", "k": 0}, 1, 0.5, 7]]]})",
-       read_error<SwatchValue>, "invalid length 5, expected 4 elements in sequence"},
-      {R"({"kind": "gradient", "gradient": ["Linear"]})", read_error<SwatchValue>,
+       read_message<SwatchValue>, "invalid length 5, expected 4 elements in sequence"},
+      {R"({"kind": "gradient", "gradient": ["Linear"]})", read_message<SwatchValue>,
        "invalid length 1, expected struct Gradient with 2 elements"},
-      {R"(["Red"])", read_error<Swatch>, "invalid length 1, expected struct Swatch with 5 elements"},
-      {R"(["Red", {"kind": "none"}, true, false, false, 1])", read_error<Swatch>,
+      {R"(["Red"])", read_message<Swatch>, "invalid length 1, expected struct Swatch with 5 elements"},
+      {R"(["Red", {"kind": "none"}, true, false, false, 1])", read_message<Swatch>,
        "invalid length 6, expected fewer elements in array"},
-      {R"({"name": "Red", "value": {"kind": "none"}, "locked": 1})", read_error<Swatch>,
+      {R"({"name": "Red", "value": {"kind": "none"}, "locked": 1})", read_message<Swatch>,
        "invalid type: integer `1`, expected a boolean"},
-      {R"({"name": "Red"})", read_error<Swatch>, "missing field `value`"},
+      {R"({"name": "Red"})", read_message<Swatch>, "missing field `value`"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.read(c.text, json::kDirect), c.want) << c.text;
 }
 
 TEST(ColorJson, BufferedGradientReads) {
   // A gradient is always read through the buffered path of its swatch value.
-  EXPECT_EQ(read_error<Gradient>(R"(["Linear", [], 3])", json::kBuffered),
+  EXPECT_EQ(read_message<Gradient>(R"(["Linear", [], 3])", json::kBuffered),
             "invalid length 3, expected 2 elements in sequence");
-  EXPECT_EQ(read_error<Gradient>(R"({"kind": "Linear", "stops": {}})", json::kBuffered),
+  EXPECT_EQ(read_message<Gradient>(R"({"kind": "Linear", "stops": {}})", json::kBuffered),
             "invalid type: map, expected a sequence");
-  EXPECT_EQ(read_error<GradientStop>(R"({"offset": "0", "color": {"model": "gray", "k": 0}})", json::kBuffered),
+  EXPECT_EQ(read_message<GradientStop>(R"({"offset": "0", "color": {"model": "gray", "k": 0}})", json::kBuffered),
             "invalid type: string \"0\", expected f32");
   const Gradient g = read_ok<Gradient>(
       R"({"kind": {"Radial": null}, "stops": [{"offset": 1, "color": {"model": "gray", "k": 1}}, [0, ["gray", 0]]]})",
@@ -201,11 +190,11 @@ TEST(ColorJson, SettingsForms) {
             R"({"target":{"kind":"workingCmyk"},"intent":"relativeColorimetric","simulatePaper":false})");
   EXPECT_EQ(read_ok<ProofSetup>(R"({"target": ["srgb", null], "intent": "saturation"})"),
             (ProofSetup{ProofSrgb{}, RenderingIntent::Saturation, false, std::nullopt}));
-  EXPECT_EQ(read_error<ProofSetup>(R"({"target": {"kind": "cmyk"}, "intent": "perceptual"})"),
+  EXPECT_EQ(read_message<ProofSetup>(R"({"target": {"kind": "cmyk"}, "intent": "perceptual"})"),
             "missing field `profile`");
-  EXPECT_EQ(read_error<ProofSetup>(R"({"target": {"kind": "srgb", "profile": "x"}, "intent": "perceptual"})"),
+  EXPECT_EQ(read_message<ProofSetup>(R"({"target": {"kind": "srgb", "profile": "x"}, "intent": "perceptual"})"),
             "invalid type: string \"x\", expected null");
-  EXPECT_EQ(read_error<ColorSettings>(R"({"rgb": "a", "cmyk": "b", "intent": "relative", "bpc": true})"),
+  EXPECT_EQ(read_message<ColorSettings>(R"({"rgb": "a", "cmyk": "b", "intent": "relative", "bpc": true})"),
             "unknown variant `relative`, expected one of `perceptual`, `relativeColorimetric`, `saturation`, "
             "`absoluteColorimetric`");
   EXPECT_EQ(json::to_text(ColorSettings{}, json::JsonWriter::Style::Compact),

@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include "doc/document.h"
 
 namespace pm {
 namespace {
 
-template <class T>
-std::string read_message(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? std::string("ok") : r.error().message;
-}
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
 
 Page sample_page(Id id, double x, PageSide side) {
   Page p;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -12,20 +14,10 @@
 namespace pm {
 namespace {
 
-std::string compact(const auto& x) { return json::to_text(x, json::JsonWriter::Style::Compact); }
+using test::compact;
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-std::string message(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? std::string("ok") : r.error().message;
-}
-
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
 
 template <class T>
 T read_value_ok(json::Value v) {
@@ -474,7 +466,7 @@ TEST(ItemRecords, EffectsAtTheirDefaultsAreLeftOut) {
 }
 
 TEST(ItemRecords, Messages) {
-  using Reader = std::string (*)(std::string_view);
+  using Reader = std::string (*)(std::string_view, const json::Ctx&);
   const std::string blend_names =
       "`Normal`, `Darken`, `Multiply`, `ColorBurn`, `Lighten`, `Screen`, `ColorDodge`, `Overlay`, `SoftLight`, "
       "`HardLight`, `Difference`, `Exclusion`, `Hue`, `Saturation`, `Color`, `Luminosity`";
@@ -490,125 +482,125 @@ TEST(ItemRecords, Messages) {
     std::string want;
   } cases[] = {
       // Items: required keys in declared order, the array form's lengths.
-      {&message<Item>, "{}", "missing field `id`"},
-      {&message<Item>, R"({"layer": 1, "ID": 1})", "missing field `id`"},
-      {&message<Item>, R"({"id": 1})", "missing field `layer`"},
-      {&message<Item>, R"({"id": 1, "layer": 1})", "missing field `path`"},
-      {&message<Item>, "[]", "invalid length 0, expected struct Item with 33 elements"},
-      {&message<Item>, R"([1, "", 1])", "invalid length 4, expected struct Item with 33 elements"},
-      {&message<Item>, item34, "invalid length 34, expected fewer elements in array"},
-      {&message<Item>, "\"x\"", "invalid type: string \"x\", expected struct Item"},
-      {&message<Item>, in_group(R"("activeState": -1)"), "invalid value: integer `-1`, expected usize"},
-      {&message<Item>, item_with(R"("id": 1.5)"), "invalid type: floating point `1.5`, expected u64"},
-      {&message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0])"), "invalid length 5, expected an array of length 6"},
-      {&message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0, 0, 0])"), "invalid length 7, expected fewer elements in array"},
-      {&message<Item>, in_group(R"("xf": [1, 0, 0, 1, 0, 0, 0])"), "invalid length 7, expected 6 elements in sequence"},
-      {&message<Item>, item_with(R"("blend": "normal")"), "unknown variant `normal`, expected one of " + blend_names},
-      {&message<Item>, item_with(R"("name": null)"), "invalid type: null, expected a string"},
-      {&message<Item>, item_with(R"("exportOptions": null)"), "invalid type: null, expected struct ExportOptions"},
-      {&message<Item>, item_with(R"("overrides": null, "liquid": null, "formField": null, "button": null, "media": null)"), "ok"},
-      {&message<Item>, item_with(R"("shape": {"oval": {}})"), "invalid type: map, expected unit"},
-      {&message<Item>, in_group(R"("shape": {"oval": {}})"), "ok"},
-      {&message<Item>, item_with(R"("corners": {"corners": [["none", 0], ["none", 0], ["none", 0]]})"),
+      {&read_message<Item>, "{}", "missing field `id`"},
+      {&read_message<Item>, R"({"layer": 1, "ID": 1})", "missing field `id`"},
+      {&read_message<Item>, R"({"id": 1})", "missing field `layer`"},
+      {&read_message<Item>, R"({"id": 1, "layer": 1})", "missing field `path`"},
+      {&read_message<Item>, "[]", "invalid length 0, expected struct Item with 33 elements"},
+      {&read_message<Item>, R"([1, "", 1])", "invalid length 4, expected struct Item with 33 elements"},
+      {&read_message<Item>, item34, "invalid length 34, expected fewer elements in array"},
+      {&read_message<Item>, "\"x\"", "invalid type: string \"x\", expected struct Item"},
+      {&read_message<Item>, in_group(R"("activeState": -1)"), "invalid value: integer `-1`, expected usize"},
+      {&read_message<Item>, item_with(R"("id": 1.5)"), "invalid type: floating point `1.5`, expected u64"},
+      {&read_message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0])"), "invalid length 5, expected an array of length 6"},
+      {&read_message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0, 0, 0])"), "invalid length 7, expected fewer elements in array"},
+      {&read_message<Item>, in_group(R"("xf": [1, 0, 0, 1, 0, 0, 0])"), "invalid length 7, expected 6 elements in sequence"},
+      {&read_message<Item>, item_with(R"("blend": "normal")"), "unknown variant `normal`, expected one of " + blend_names},
+      {&read_message<Item>, item_with(R"("name": null)"), "invalid type: null, expected a string"},
+      {&read_message<Item>, item_with(R"("exportOptions": null)"), "invalid type: null, expected struct ExportOptions"},
+      {&read_message<Item>, item_with(R"("overrides": null, "liquid": null, "formField": null, "button": null, "media": null)"), "ok"},
+      {&read_message<Item>, item_with(R"("shape": {"oval": {}})"), "invalid type: map, expected unit"},
+      {&read_message<Item>, in_group(R"("shape": {"oval": {}})"), "ok"},
+      {&read_message<Item>, item_with(R"("corners": {"corners": [["none", 0], ["none", 0], ["none", 0]]})"),
        "invalid length 3, expected an array of length 4"},
-      {&message<Item>, in_group(R"("corners": [[["none", 0], ["none", 0], ["none", 0], ["none", 0], ["none", 0]]])"),
+      {&read_message<Item>, in_group(R"("corners": [[["none", 0], ["none", 0], ["none", 0], ["none", 0], ["none", 0]]])"),
        "invalid length 5, expected 4 elements in sequence"},
-      {&message<Item>, item_with(R"("corners": {"corners": [{"shape": "rounded"}, 1, 2, 3]})"), "missing field `size`"},
+      {&read_message<Item>, item_with(R"("corners": {"corners": [{"shape": "rounded"}, 1, 2, 3]})"), "missing field `size`"},
       // Content: missing tag, unknown tag, tags of the wrong kind, the array forms.
-      {&message<Item>, item_with(R"("content": {"story": 12})"), "missing field `type`"},
-      {&message<Item>, item_with(R"("content": [])"), "missing field `type`"},
-      {&message<Item>, item_with(R"("content": {"type": "frame"})"),
+      {&read_message<Item>, item_with(R"("content": {"story": 12})"), "missing field `type`"},
+      {&read_message<Item>, item_with(R"("content": [])"), "missing field `type`"},
+      {&read_message<Item>, item_with(R"("content": {"type": "frame"})"),
        "unknown variant `frame`, expected one of `unassigned`, `text`, `graphic`, `group`"},
-      {&message<Item>, item_with(R"("content": "group")"), "invalid type: string \"group\", expected internally tagged enum Content"},
-      {&message<Item>, item_with(R"("content": {"type": 3, "items": []})"), "invalid type: integer `3`, expected variant identifier"},
-      {&message<Item>, item_with(R"("content": {"type": null})"), "invalid type: null, expected variant identifier"},
-      {&message<Item>, in_group(R"("content": {"type": 3, "items": []})"), "ok"},
-      {&message<Item>, in_group(R"("content": {"type": 4})"), "invalid value: integer `4`, expected variant index 0 <= i < 4"},
-      {&message<Item>, item_with(R"("content": {"type": "text"})"), "missing field `story`"},
-      {&message<Item>, item_with(R"("content": ["text"])"), "invalid length 0, expected struct TextFrame with 2 elements"},
-      {&message<Item>, item_with(R"("content": ["text", 12, {}, 1])"), "invalid length 3, expected 2 elements in sequence"},
-      {&message<Item>, item_with(R"("content": {"type": "text", "story": 1, "options": null})"),
+      {&read_message<Item>, item_with(R"("content": "group")"), "invalid type: string \"group\", expected internally tagged enum Content"},
+      {&read_message<Item>, item_with(R"("content": {"type": 3, "items": []})"), "invalid type: integer `3`, expected variant identifier"},
+      {&read_message<Item>, item_with(R"("content": {"type": null})"), "invalid type: null, expected variant identifier"},
+      {&read_message<Item>, in_group(R"("content": {"type": 3, "items": []})"), "ok"},
+      {&read_message<Item>, in_group(R"("content": {"type": 4})"), "invalid value: integer `4`, expected variant index 0 <= i < 4"},
+      {&read_message<Item>, item_with(R"("content": {"type": "text"})"), "missing field `story`"},
+      {&read_message<Item>, item_with(R"("content": ["text"])"), "invalid length 0, expected struct TextFrame with 2 elements"},
+      {&read_message<Item>, item_with(R"("content": ["text", 12, {}, 1])"), "invalid length 3, expected 2 elements in sequence"},
+      {&read_message<Item>, item_with(R"("content": {"type": "text", "story": 1, "options": null})"),
        "invalid type: null, expected struct TextFrameOptions"},
-      {&message<Item>, item_with(R"("content": ["graphic", 5, [100, 50]])"),
+      {&read_message<Item>, item_with(R"("content": ["graphic", 5, [100, 50]])"),
        "invalid length 2, expected struct Graphic with 6 elements"},
-      {&message<Item>, item_with(R"("content": {"type": "graphic", "xf": [1, 0, 0, 1, 0, 0]})"), "missing field `asset`"},
-      {&message<Item>, item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1, 2, 3], "xf": [1, 0, 0, 1, 0, 0]})"),
+      {&read_message<Item>, item_with(R"("content": {"type": "graphic", "xf": [1, 0, 0, 1, 0, 0]})"), "missing field `asset`"},
+      {&read_message<Item>, item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1, 2, 3], "xf": [1, 0, 0, 1, 0, 0]})"),
        "invalid length 3, expected 2 elements in sequence"},
-      {&message<Item>, item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1], "xf": [1, 0, 0, 1, 0, 0]})"),
+      {&read_message<Item>, item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1], "xf": [1, 0, 0, 1, 0, 0]})"),
        "invalid length 1, expected a tuple of size 2"},
-      {&message<Item>, item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1, 2], "xf": [1, 0, 0, 1, 0, 0], "fitAlign": 4.0})"),
+      {&read_message<Item>, item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1, 2], "xf": [1, 0, 0, 1, 0, 0], "fitAlign": 4.0})"),
        "invalid type: floating point `4.0`, expected u8"},
-      {&message<Item>, item_with(R"("content": {"type": "group"})"), "missing field `items`"},
-      {&message<Item>, item_with(R"("content": {"type": "group", "items": {}})"), "invalid type: map, expected a sequence"},
-      {&message<Item>, item_with(R"("content": ["group"])"), "invalid length 0, expected struct variant Content::Group with 1 element"},
-      {&message<Item>, item_with(R"("content": ["unassigned", 1])"), "invalid length 1, expected 0 elements in sequence"},
-      {&message<Item>, item_with(R"("content": {"type": "unassigned", "items": 5})"), "ok"},
-      {&message<Item>, item_with(R"("content": {"type": "group", "items": [{"id": 3, "layer": 1, "path": [[]]}, {"id": 4}]})"),
+      {&read_message<Item>, item_with(R"("content": {"type": "group"})"), "missing field `items`"},
+      {&read_message<Item>, item_with(R"("content": {"type": "group", "items": {}})"), "invalid type: map, expected a sequence"},
+      {&read_message<Item>, item_with(R"("content": ["group"])"), "invalid length 0, expected struct variant Content::Group with 1 element"},
+      {&read_message<Item>, item_with(R"("content": ["unassigned", 1])"), "invalid length 1, expected 0 elements in sequence"},
+      {&read_message<Item>, item_with(R"("content": {"type": "unassigned", "items": 5})"), "ok"},
+      {&read_message<Item>, item_with(R"("content": {"type": "group", "items": [{"id": 3, "layer": 1, "path": [[]]}, {"id": 4}]})"),
        "missing field `layer`"},
       // Strokes and stroke kinds.
-      {&message<Item>, item_with(R"("stroke": {"type": "dashed"})"), "invalid type: string \"dashed\", expected internally tagged enum StrokeType"},
-      {&message<Item>, item_with(R"("stroke": {"type": {"kind": "dash"}})"), "unknown variant `dash`, expected one of " + kinds},
-      {&message<Item>, item_with(R"("stroke": {"type": {"kind": 1, "pattern": []}})"), "invalid type: integer `1`, expected variant identifier"},
-      {&message<Item>, in_group(R"("stroke": {"type": {"kind": 13}})"), "invalid value: integer `13`, expected variant index 0 <= i < 13"},
-      {&message<Item>, item_with(R"("stroke": {"type": {"kind": "dashed"}})"), "missing field `pattern`"},
-      {&message<Item>, item_with(R"("stroke": {"type": ["solid", 1]})"), "invalid length 1, expected 0 elements in sequence"},
-      {&message<Item>, item_with(R"("stroke": {"type": {"kind": "stripes", "bands": [[0, 0.3, 1]]}})"),
+      {&read_message<Item>, item_with(R"("stroke": {"type": "dashed"})"), "invalid type: string \"dashed\", expected internally tagged enum StrokeType"},
+      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": "dash"}})"), "unknown variant `dash`, expected one of " + kinds},
+      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": 1, "pattern": []}})"), "invalid type: integer `1`, expected variant identifier"},
+      {&read_message<Item>, in_group(R"("stroke": {"type": {"kind": 13}})"), "invalid value: integer `13`, expected variant index 0 <= i < 13"},
+      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": "dashed"}})"), "missing field `pattern`"},
+      {&read_message<Item>, item_with(R"("stroke": {"type": ["solid", 1]})"), "invalid length 1, expected 0 elements in sequence"},
+      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": "stripes", "bands": [[0, 0.3, 1]]}})"),
        "invalid length 3, expected 2 elements in sequence"},
-      {&message<Item>, item_with(R"("stroke": {"cap": "square"})"), "unknown variant `square`, expected one of `butt`, `round`, `projecting`"},
-      {&message<Item>, item_with(R"("stroke": {"align": {"inside": null, "outside": null}})"),
+      {&read_message<Item>, item_with(R"("stroke": {"cap": "square"})"), "unknown variant `square`, expected one of `butt`, `round`, `projecting`"},
+      {&read_message<Item>, item_with(R"("stroke": {"align": {"inside": null, "outside": null}})"),
        "invalid value: map, expected map with a single key"},
-      {&message<Item>, in_group(R"("stroke": ["[None]", 1, 1, ["solid"], "center", "butt", "miter", 4, "none", "none", "[None]", 1, false, false, 0])"),
+      {&read_message<Item>, in_group(R"("stroke": ["[None]", 1, 1, ["solid"], "center", "butt", "miter", 4, "none", "none", "[None]", 1, false, false, 0])"),
        "invalid length 15, expected 14 elements in sequence"},
-      {&message<StrokeStyleDef>, R"({"name": "Dots", "kind": "dotted"})", "invalid type: string \"dotted\", expected internally tagged enum StrokeType"},
-      {&message<StrokeStyleDef>, R"(["Dots"])", "invalid length 1, expected struct StrokeStyleDef with 2 elements"},
-      {&message<Fill>, R"({"gradientVector": [0, 0, 100]})", "invalid length 3, expected an array of length 4"},
-      {&message<Fill>, R"({"tint": "1"})", "invalid type: string \"1\", expected f32"},
+      {&read_message<StrokeStyleDef>, R"({"name": "Dots", "kind": "dotted"})", "invalid type: string \"dotted\", expected internally tagged enum StrokeType"},
+      {&read_message<StrokeStyleDef>, R"(["Dots"])", "invalid length 1, expected struct StrokeStyleDef with 2 elements"},
+      {&read_message<Fill>, R"({"gradientVector": [0, 0, 100]})", "invalid length 3, expected an array of length 4"},
+      {&read_message<Fill>, R"({"tint": "1"})", "invalid type: string \"1\", expected f32"},
       // Button actions.
-      {&message<Item>, item_with(R"("button": "goToNextPage")"), "invalid type: string \"goToNextPage\", expected internally tagged enum ButtonAction"},
-      {&message<ButtonAction>, R"({"kind": "goToPage"})", "missing field `page`"},
-      {&message<ButtonAction>, R"({"kind": "goToPage", "page": 3.0})", "invalid type: floating point `3.0`, expected usize"},
-      {&message<ButtonAction>, R"(["goToUrl", "a", "b"])", "invalid length 2, expected 1 element in sequence"},
-      {&message<ButtonAction>, R"(["goToPage"])", "invalid length 0, expected struct variant ButtonAction::GoToPage with 1 element"},
+      {&read_message<Item>, item_with(R"("button": "goToNextPage")"), "invalid type: string \"goToNextPage\", expected internally tagged enum ButtonAction"},
+      {&read_message<ButtonAction>, R"({"kind": "goToPage"})", "missing field `page`"},
+      {&read_message<ButtonAction>, R"({"kind": "goToPage", "page": 3.0})", "invalid type: floating point `3.0`, expected usize"},
+      {&read_message<ButtonAction>, R"(["goToUrl", "a", "b"])", "invalid length 2, expected 1 element in sequence"},
+      {&read_message<ButtonAction>, R"(["goToPage"])", "invalid length 0, expected struct variant ButtonAction::GoToPage with 1 element"},
       // Effects.
-      {&message<Effects>, R"({"dropShadow": null})", "invalid type: null, expected struct DropShadow"},
-      {&message<Effects>, R"({"feather": null})", "invalid type: null, expected f64"},
-      {&message<Effects>, R"({"directionalFeather": {"widths": [1, 2, 3]}})", "invalid length 3, expected an array of length 4"},
-      {&message<Effects>, R"({"directionalFeather": [true, 5]})", "invalid type: integer `5`, expected an array of length 4"},
-      {&message<Effects>, "[{}, 0, {}, {}, {}, {}, {}, {}, {}, {}]", "invalid length 10, expected fewer elements in array"},
-      {&message<Effects>, R"({"satin": "x"})", "invalid type: string \"x\", expected struct Satin"},
-      {&message<Effects>, R"({"outerGlow": {"on": 1}})", "invalid type: integer `1`, expected a boolean"},
-      {&message<Item>, in_group(R"("effects": {"outerGlow": [true, "[Paper]", 1, 7, 0, 0]})"), "invalid length 6, expected 5 elements in sequence"},
-      {&message<Item>, in_group(R"("effects": {"dropShadow": [false, "", 1, 1, false, 1, 1, 1, 1]})"),
+      {&read_message<Effects>, R"({"dropShadow": null})", "invalid type: null, expected struct DropShadow"},
+      {&read_message<Effects>, R"({"feather": null})", "invalid type: null, expected f64"},
+      {&read_message<Effects>, R"({"directionalFeather": {"widths": [1, 2, 3]}})", "invalid length 3, expected an array of length 4"},
+      {&read_message<Effects>, R"({"directionalFeather": [true, 5]})", "invalid type: integer `5`, expected an array of length 4"},
+      {&read_message<Effects>, "[{}, 0, {}, {}, {}, {}, {}, {}, {}, {}]", "invalid length 10, expected fewer elements in array"},
+      {&read_message<Effects>, R"({"satin": "x"})", "invalid type: string \"x\", expected struct Satin"},
+      {&read_message<Effects>, R"({"outerGlow": {"on": 1}})", "invalid type: integer `1`, expected a boolean"},
+      {&read_message<Item>, in_group(R"("effects": {"outerGlow": [true, "[Paper]", 1, 7, 0, 0]})"), "invalid length 6, expected 5 elements in sequence"},
+      {&read_message<Item>, in_group(R"("effects": {"dropShadow": [false, "", 1, 1, false, 1, 1, 1, 1]})"),
        "invalid length 9, expected 8 elements in sequence"},
       // Frame options, wrap and the interactive records.
-      {&message<TextFrameOptions>, R"({"columns": -1})", "invalid value: integer `-1`, expected u32"},
-      {&message<TextFrameOptions>, R"({"autoSizeRef": 300})", "invalid value: integer `300`, expected u8"},
-      {&message<TextFrameOptions>, R"({"inset": 5})", "invalid type: integer `5`, expected an array of length 4"},
-      {&message<TextFrameOptions>, R"({"baselineGrid": [0, 12, 1]})", "invalid length 3, expected fewer elements in array"},
-      {&message<TextFrameOptions>, R"({"verticalJustification": "middle"})",
+      {&read_message<TextFrameOptions>, R"({"columns": -1})", "invalid value: integer `-1`, expected u32"},
+      {&read_message<TextFrameOptions>, R"({"autoSizeRef": 300})", "invalid value: integer `300`, expected u8"},
+      {&read_message<TextFrameOptions>, R"({"inset": 5})", "invalid type: integer `5`, expected an array of length 4"},
+      {&read_message<TextFrameOptions>, R"({"baselineGrid": [0, 12, 1]})", "invalid length 3, expected fewer elements in array"},
+      {&read_message<TextFrameOptions>, R"({"verticalJustification": "middle"})",
        "unknown variant `middle`, expected one of `top`, `center`, `bottom`, `justify`"},
-      {&message<TextWrap>, R"({"offsets": [1, 2]})", "invalid length 2, expected an array of length 4"},
-      {&message<FormField>, R"({"name": "Email"})", "missing field `kind`"},
-      {&message<FormField>, "[]", "invalid length 0, expected struct FormField with 7 elements"},
-      {&message<FormField>, R"({"kind": "button", "name": "x"})",
+      {&read_message<TextWrap>, R"({"offsets": [1, 2]})", "invalid length 2, expected an array of length 4"},
+      {&read_message<FormField>, R"({"name": "Email"})", "missing field `kind`"},
+      {&read_message<FormField>, "[]", "invalid length 0, expected struct FormField with 7 elements"},
+      {&read_message<FormField>, R"({"kind": "button", "name": "x"})",
        "unknown variant `button`, expected one of `textField`, `checkBox`, `comboBox`, `listBox`, `signature`"},
-      {&message<LiveCaption>, R"({"template": "{name}"})", "missing field `source`"},
-      {&message<LiveCaption>, "[5]", "invalid length 1, expected struct LiveCaption with 2 elements"},
-      {&message<ObjectLiquid>, "[true, true, true, true, true, true, true]", "invalid length 7, expected fewer elements in array"},
+      {&read_message<LiveCaption>, R"({"template": "{name}"})", "missing field `source`"},
+      {&read_message<LiveCaption>, "[5]", "invalid length 1, expected struct LiveCaption with 2 elements"},
+      {&read_message<ObjectLiquid>, "[true, true, true, true, true, true, true]", "invalid length 7, expected fewer elements in array"},
       // Anchor positions, hyperlink sources, placeholder anchors.
-      {&message<AnchorPosition>, R"({"kind": "custom", "object_point": 256})", "invalid value: integer `256`, expected u8"},
-      {&message<AnchorPosition>, R"(["custom", "anchor", "anchor", 0, 0, 0, 0, false, 1])", "invalid length 8, expected 7 elements in sequence"},
-      {&message<AnchorPosition>, R"({"kind": "aboveLine", "align": "justify"})", "unknown variant `justify`, expected one of `left`, `center`, `right`"},
-      {&message<AnchorPosition>, R"({"kind": 0})", "invalid type: integer `0`, expected variant identifier"},
-      {&message<AnchorPosition>, "5", "invalid type: integer `5`, expected internally tagged enum AnchorPosition"},
-      {&message<AnchorPosition>, R"({"y_offset": 1})", "missing field `kind`"},
-      {&message<HyperlinkSource>, R"({"kind": "Item", "id": 5})", "unknown variant `Item`, expected `item` or `text`"},
-      {&message<HyperlinkSource>, R"(["text", 3, 0])", "invalid length 2, expected struct variant HyperlinkSource::Text with 3 elements"},
-      {&message<HyperlinkSource>, R"({"kind": "text", "story": 3, "start": -1, "end": 4})", "invalid value: integer `-1`, expected usize"},
-      {&message<PlaceholderAnchor>, R"({"kind": "text", "story": 5, "start": 10})", "missing field `end`"},
-      {&message<PlaceholderAnchor>, R"(["item"])", "invalid length 0, expected struct variant PlaceholderAnchor::Item with 1 element"},
+      {&read_message<AnchorPosition>, R"({"kind": "custom", "object_point": 256})", "invalid value: integer `256`, expected u8"},
+      {&read_message<AnchorPosition>, R"(["custom", "anchor", "anchor", 0, 0, 0, 0, false, 1])", "invalid length 8, expected 7 elements in sequence"},
+      {&read_message<AnchorPosition>, R"({"kind": "aboveLine", "align": "justify"})", "unknown variant `justify`, expected one of `left`, `center`, `right`"},
+      {&read_message<AnchorPosition>, R"({"kind": 0})", "invalid type: integer `0`, expected variant identifier"},
+      {&read_message<AnchorPosition>, "5", "invalid type: integer `5`, expected internally tagged enum AnchorPosition"},
+      {&read_message<AnchorPosition>, R"({"y_offset": 1})", "missing field `kind`"},
+      {&read_message<HyperlinkSource>, R"({"kind": "Item", "id": 5})", "unknown variant `Item`, expected `item` or `text`"},
+      {&read_message<HyperlinkSource>, R"(["text", 3, 0])", "invalid length 2, expected struct variant HyperlinkSource::Text with 3 elements"},
+      {&read_message<HyperlinkSource>, R"({"kind": "text", "story": 3, "start": -1, "end": 4})", "invalid value: integer `-1`, expected usize"},
+      {&read_message<PlaceholderAnchor>, R"({"kind": "text", "story": 5, "start": 10})", "missing field `end`"},
+      {&read_message<PlaceholderAnchor>, R"(["item"])", "invalid length 0, expected struct variant PlaceholderAnchor::Item with 1 element"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.read(c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(c.read(c.text, json::kDirect), c.want) << c.text;
 }
 
 }  // namespace

@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include "doc/settings.h"
 
 namespace pm {
 namespace {
 
-template <class T>
-std::string read_message(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? std::string("ok") : r.error().message;
-}
+using test::compact;
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
-
-std::string compact(const auto& x) { return json::to_text(x, json::JsonWriter::Style::Compact); }
 
 constexpr std::string_view kDefaultSettings =
     R"({"intent":"print","pageWidth":612.0,"pageHeight":792.0,"facingPages":true,"primaryTextFrame":false,)"

@@ -1,32 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include "doc/section.h"
 #include "doc/spread.h"
 
 namespace pm {
 namespace {
 
-template <class T>
-std::string read_message(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? std::string("ok") : r.error().message;
-}
+using test::compact;
+using test::expect_round_trip;
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
-
-std::string compact(const auto& x) { return json::to_text(x, json::JsonWriter::Style::Compact); }
-
-template <class T>
-void expect_round_trip(const T& x) {
-  auto back = json::read_text<T>(json::to_text(x));
-  ASSERT_TRUE(back) << back.error().message;
-  EXPECT_TRUE(*back == x) << json::to_text(x);
-}
 
 Page letter_page(Id id, double x) {
   Page p;

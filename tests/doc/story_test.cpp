@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include "doc/story.h"
 #include "doc/table.h"
 
 namespace pm {
 namespace {
 
-template <class T>
-std::string message(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? std::string("ok") : r.error().message;
-}
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
 
 CharRun run(std::uint64_t len, std::string style = "[None]") {
   CharRun r;
@@ -265,11 +258,11 @@ TEST(Story, Messages) {
        "invalid type: integer `0`, expected string or map"},
       {"\"story\"", "invalid type: string \"story\", expected struct Story"},
   };
-  for (const auto& [text, want] : story_cases) EXPECT_EQ(message<Story>(text), want) << text;
-  EXPECT_EQ(message<Story>(R"([1, "", [], [], [], "leftToRight", false, 0, {}, [], [], [], [], [], [], [], null, 1])"),
+  for (const auto& [text, want] : story_cases) EXPECT_EQ(read_message<Story>(text), want) << text;
+  EXPECT_EQ(read_message<Story>(R"([1, "", [], [], [], "leftToRight", false, 0, {}, [], [], [], [], [], [], [], null, 1])"),
             "invalid length 18, expected fewer elements in array");
   // A null position is not an absent one.
-  EXPECT_EQ(message<AnchoredObject>(R"({"item": )" + json::to_text(Item{}) + R"(, "position": null})"),
+  EXPECT_EQ(read_message<AnchoredObject>(R"({"item": )" + json::to_text(Item{}) + R"(, "position": null})"),
             "invalid type: null, expected internally tagged enum AnchorPosition");
 }
 

@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include "doc/styles.h"
 
 namespace pm {
 namespace {
 
-template <class T>
-std::string message(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? std::string("ok") : r.error().message;
-}
+using test::compact;
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
-
-std::string compact(const auto& x) { return json::to_text(x, json::JsonWriter::Style::Compact); }
 
 ParagraphStyle paragraph_style(std::string name, std::optional<std::string> based_on) {
   ParagraphStyle s;
@@ -216,8 +208,8 @@ TEST(Styles, Messages) {
       {R"([[], [], {}])", "invalid length 3, expected struct Styles with 12 elements"},
       {R"([[], [], {}, [], [], [], [], []])", "invalid length 8, expected struct Styles with 12 elements"},
   };
-  for (const auto& [text, want] : styles_cases) EXPECT_EQ(message<Styles>(text), want) << text;
-  EXPECT_EQ(message<Kinsoku>(R"(["a", "b", "c", "d", "e", "f"])"), "invalid length 6, expected fewer elements in array");
+  for (const auto& [text, want] : styles_cases) EXPECT_EQ(read_message<Styles>(text), want) << text;
+  EXPECT_EQ(read_message<Kinsoku>(R"(["a", "b", "c", "d", "e", "f"])"), "invalid length 6, expected fewer elements in array");
 }
 
 }  // namespace

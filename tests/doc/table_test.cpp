@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include "doc/table.h"
 
 namespace pm {
 namespace {
 
-template <class T>
-std::string message(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? std::string("ok") : r.error().message;
-}
+using test::compact;
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
-
-std::string compact(const auto& x) { return json::to_text(x, json::JsonWriter::Style::Compact); }
 
 Story cell_story(std::string text) {
   Story s;
@@ -156,7 +148,7 @@ TEST(Table, Messages) {
       {R"({"id": 1, "rows": [], "columns": [], "cells": [], "options": {"altRows": 3}})",
        "invalid type: integer `3`, expected struct AltFills"},
   };
-  for (const auto& [text, want] : table_cases) EXPECT_EQ(message<Table>(text), want) << text;
+  for (const auto& [text, want] : table_cases) EXPECT_EQ(read_message<Table>(text), want) << text;
 }
 
 }  // namespace

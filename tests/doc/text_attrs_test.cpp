@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include <cmath>
 #include <limits>
 
@@ -8,18 +10,9 @@
 namespace pm {
 namespace {
 
-template <class T>
-std::string message(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? std::string("ok") : r.error().message;
-}
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
 
 // The keys of the outermost object of a pretty text, in written order.
 std::vector<std::string> top_keys(const std::string& text) {
@@ -355,12 +348,12 @@ TEST(TextAttrs, Messages) {
       {R"({"nestedStyles": [{}, 5]})", "invalid type: integer `5`, expected struct NestedStyle"},
       {"\"x\"", "invalid type: string \"x\", expected struct ParaAttrs"},
   };
-  for (const auto& [text, want] : para_cases) EXPECT_EQ(message<ParaAttrs>(text), want) << text;
+  for (const auto& [text, want] : para_cases) EXPECT_EQ(read_message<ParaAttrs>(text), want) << text;
 
   std::string long_array = "[";
   for (int i = 0; i < 75; ++i) long_array += i ? ",null" : "null";
   long_array += "]";
-  EXPECT_EQ(message<ParaAttrs>(long_array), "invalid length 75, expected fewer elements in array");
+  EXPECT_EQ(read_message<ParaAttrs>(long_array), "invalid length 75, expected fewer elements in array");
 
   const std::vector<std::pair<std::string, std::string>> char_cases = {
       {R"({"size": "12"})", "invalid type: string \"12\", expected f64"},
@@ -386,10 +379,10 @@ TEST(TextAttrs, Messages) {
       {R"(["a", "b", 12, "d"])", "invalid type: string \"d\", expected adjacently tagged enum Leading"},
       {"true", "invalid type: boolean `true`, expected struct CharAttrs"},
   };
-  for (const auto& [text, want] : char_cases) EXPECT_EQ(message<CharAttrs>(text), want) << text;
+  for (const auto& [text, want] : char_cases) EXPECT_EQ(read_message<CharAttrs>(text), want) << text;
 
   // A kerning tag by index is a buffered-path form only.
-  EXPECT_EQ(message<CharAttrs>(R"({"kerning": [3, 5]})"), "invalid type: integer `3`, expected variant identifier");
+  EXPECT_EQ(read_message<CharAttrs>(R"({"kerning": [3, 5]})"), "invalid type: integer `3`, expected variant identifier");
   auto buffered = json::read<CharAttrs>(*json::parse(R"({"kerning": [3, 5]})"), json::kBuffered);
   ASSERT_TRUE(buffered) << buffered.error().message;
   EXPECT_EQ(buffered->kerning, Kerning(KerningManual{5}));

@@ -1,25 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "support/json_support.h"
+
 #include "doc/notes.h"
 #include "doc/text_variable.h"
 
 namespace pm {
 namespace {
 
-template <class T>
-std::string message(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? std::string("ok") : r.error().message;
-}
+using test::compact;
+using test::read_message;
+using test::read_ok;
 
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
-
-std::string compact(const auto& x) { return json::to_text(x, json::JsonWriter::Style::Compact); }
 
 TextVariable variable(std::string name, VarKind kind) {
   TextVariable v;
@@ -79,9 +71,9 @@ TEST(TextVariable, Reading) {
       {R"({"name": "V", "type": "custom", "before": 5})", "invalid type: integer `5`, expected a string"},
       {R"(["V", "custom", "abc"])", "invalid type: sequence, expected struct TextVariable"},
   };
-  for (const auto& [text, want] : cases) EXPECT_EQ(message<TextVariable>(text), want) << text;
-  EXPECT_EQ(message<XrefFormat>("[]"), "invalid length 0, expected struct XrefFormat with 2 elements");
-  EXPECT_EQ(message<XrefFormat>(R"({"name": "N"})"), "missing field `definition`");
+  for (const auto& [text, want] : cases) EXPECT_EQ(read_message<TextVariable>(text), want) << text;
+  EXPECT_EQ(read_message<XrefFormat>("[]"), "invalid length 0, expected struct XrefFormat with 2 elements");
+  EXPECT_EQ(read_message<XrefFormat>(R"({"name": "N"})"), "missing field `definition`");
   EXPECT_EQ(read_ok<XrefFormat>(R"(["", ""])"), XrefFormat{});
   EXPECT_EQ(compact(XrefFormat{"Page Number", "page <pageNum />"}),
             R"({"name":"Page Number","definition":"page <pageNum />"})");
@@ -135,15 +127,15 @@ TEST(NoteOptions, DefaultsWrittenFormAndReading) {
       {R"([null])", "invalid type: null, expected string or map"},
       {"[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]", "invalid type: integer `0`, expected string or map"},
   };
-  for (const auto& [text, want] : footnote_cases) EXPECT_EQ(message<FootnoteOptions>(text), want) << text;
-  EXPECT_EQ(message<EndnoteOptions>(R"({"heading": null})"), "invalid type: null, expected a string");
-  EXPECT_EQ(message<EndnoteOptions>(R"(["roman"])"),
+  for (const auto& [text, want] : footnote_cases) EXPECT_EQ(read_message<FootnoteOptions>(text), want) << text;
+  EXPECT_EQ(read_message<EndnoteOptions>(R"({"heading": null})"), "invalid type: null, expected a string");
+  EXPECT_EQ(read_message<EndnoteOptions>(R"(["roman"])"),
             "unknown variant `roman`, expected one of `arabic`, `upperRoman`, `lowerRoman`, `upperLetters`, "
             "`lowerLetters`, `arabicLeadingZero`, `symbols`");
-  EXPECT_EQ(message<EndnoteOptions>(R"(["arabic", 1, "", "", "", "", "", "", 1])"),
+  EXPECT_EQ(read_message<EndnoteOptions>(R"(["arabic", 1, "", "", "", "", "", "", 1])"),
             "invalid length 9, expected fewer elements in array");
-  EXPECT_EQ(message<IndexSpec>("[null]"), "invalid type: null, expected u64");
-  EXPECT_EQ(message<IndexSpec>("[1.0]"), "invalid type: floating point `1.0`, expected u64");
+  EXPECT_EQ(read_message<IndexSpec>("[null]"), "invalid type: null, expected u64");
+  EXPECT_EQ(read_message<IndexSpec>("[1.0]"), "invalid type: floating point `1.0`, expected u64");
 }
 
 }  // namespace
