@@ -337,7 +337,8 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
   char32_t replacement_first = 0;
   if (replacement && !replacement->empty()) replacement_first = utf8::decode(*replacement, 0).cp;
 
-  out.reserve(out.size() + glyphs.size());
+  // Grow geometrically: this runs once per font run into the same list.
+  if (out.capacity() < out.size() + glyphs.size()) out.reserve(std::max(out.size() + glyphs.size(), 2 * out.capacity()));
   std::size_t seg_index = 0;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const ShapedGlyph& g = glyphs[i];
