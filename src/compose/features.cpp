@@ -339,12 +339,39 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
 
   // Grow geometrically: this runs once per font run into the same list.
   if (out.capacity() < out.size() + glyphs.size()) out.reserve(std::max(out.size() + glyphs.size(), 2 * out.capacity()));
+  // What every cluster of the run shares is set once and copied, which is
+  // cheaper than building each record from scratch.
+  ShapedCluster proto;
+  proto.capHeight = face.cap_height * units_scale_y;
+  proto.xHeight = face.x_height * units_scale_y;
+  proto.unitsScale = units_scale;
+  proto.unitsScaleY = units_scale_y;
+  proto.baselineShift = eff.baselineShift;
+  proto.leading = leading;
+  proto.fontSize = eff.size;
+  proto.spaceWidth = space_width;
+  proto.tcyXOffset = p.tateChuYokoXOffset;
+  proto.tcyYOffset = p.tateChuYokoYOffset;
+  proto.noBreak = p.noBreak;
+  proto.allowKashidas = p.allowKashidas;
+  proto.characterDirection = std::uint8_t(p.characterDirection);
+  proto.leadingModel = std::uint8_t(p.leadingModel);
+  proto.characterAlignment = std::uint8_t(p.characterAlignment);
+  proto.fixedWidth = p.jidori != 0;
+  proto.language = lang;
+  proto.face = face_ref;
+  proto.styleIndex = styleIndex;
+  proto.hang = 0;
+  proto.ideographicSpaceIsSpace = false;
+  proto.breakClass = 2;
+  if (p.tateChuYoko) proto.tcy = TcyPlacement{};
+
   std::size_t seg_index = 0;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const ShapedGlyph& g = glyphs[i];
     while (seg_index + 1 < seg_glyphs.size() && seg_glyphs[seg_index + 1].first <= i) ++seg_index;
     const bool upright = seg_glyphs[seg_index].second;
-    ShapedCluster& c = out.emplace_back();
+    ShapedCluster& c = out.emplace_back(proto);
     std::uint64_t offset = replacement ? start : shaped_base + g.cluster;
     bool first_of_cluster = i == 0 || glyphs[i - 1].cluster != g.cluster;
     bool last_of_cluster = i + 1 == glyphs.size() || glyphs[i + 1].cluster != g.cluster;
@@ -386,33 +413,10 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
       c.xOffset += dx_mark;
       c.yOffset -= dy_mark;
     }
-    c.capHeight = face.cap_height * units_scale_y;
-    c.xHeight = face.x_height * units_scale_y;
-    c.unitsScale = units_scale;
-    c.unitsScaleY = units_scale_y;
-    c.baselineShift = eff.baselineShift;
-    c.leading = leading;
-    c.fontSize = eff.size;
-    c.spaceWidth = space_width;
-    c.tcyXOffset = p.tateChuYokoXOffset;
-    c.tcyYOffset = p.tateChuYokoYOffset;
-    c.noBreak = p.noBreak;
-    c.allowKashidas = p.allowKashidas;
-    c.characterDirection = std::uint8_t(p.characterDirection);
-    c.leadingModel = std::uint8_t(p.leadingModel);
-    c.characterAlignment = std::uint8_t(p.characterAlignment);
-    c.fixedWidth = p.jidori != 0;
-    c.language = lang;
     c.glyph = g.glyph;
     c.safeToInsertTatweel = g.safe_to_insert_tatweel != 0;
     c.rtl = g.right_to_left != 0;
     c.verticalGlyph = upright;
-    c.face = face_ref;
-    c.styleIndex = styleIndex;
-    c.hang = 0;
-    c.ideographicSpaceIsSpace = false;
-    c.breakClass = 2;
-    if (p.tateChuYoko) c.tcy = TcyPlacement{};
   }
 }
 
