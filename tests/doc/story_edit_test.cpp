@@ -10,9 +10,14 @@
 #include "doc/story_ops_tables.h"
 #include "doc/table.h"
 #include "doc/validate.h"
+#include "story_fixtures.h"
 
 namespace pm {
 namespace {
+
+using test::runs_of;
+using test::paras_of;
+using test::expect_valid;
 
 const std::string FN = marker_text(kMarkFootnote);
 const std::string EN = marker_text(kMarkEndnote);
@@ -38,24 +43,6 @@ Story make(const std::vector<std::pair<std::string, std::string>>& runs) {
   for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = pfmt(cat("P", i));
   s.rev = 0;
   return s;
-}
-
-// Runs as "len:style len:style".
-std::string runs_of(const Story& s) {
-  std::string out;
-  for (const CharRun& r : s.chars) out += cat(out.empty() ? "" : " ", r.len, ":", r.format.style);
-  return out;
-}
-
-std::string paras_of(const Story& s) {
-  std::string out;
-  for (const ParaFormat& p : s.paras) out += cat(out.empty() ? "" : " ", p.style, p.table ? cat("#", *p.table) : "");
-  return out;
-}
-
-void expect_valid(const Story& s) {
-  auto r = validate_story(s);
-  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
 }
 
 TEST(StoryEdit, InsertionCases) {

@@ -12,9 +12,13 @@
 #include "doc/story_ops_tables.h"
 #include "doc/table.h"
 #include "doc/validate.h"
+#include "story_fixtures.h"
 
 namespace pm {
 namespace {
+
+using test::paras_of;
+using test::expect_valid;
 
 const std::string FN = marker_text(kMarkFootnote);
 const std::string EN = marker_text(kMarkEndnote);
@@ -29,17 +33,6 @@ ParaFormat pfmt(std::string style) {
   ParaFormat p;
   p.style = std::move(style);
   return p;
-}
-
-std::string paras_of(const Story& s) {
-  std::string out;
-  for (const ParaFormat& p : s.paras) out += cat(out.empty() ? "" : " ", p.style, p.table ? cat("#", *p.table) : "");
-  return out;
-}
-
-void expect_valid(const Story& s) {
-  auto r = validate_story(s);
-  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
 }
 
 Table small_table(Id id, std::string text = "x") {
