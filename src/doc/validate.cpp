@@ -16,49 +16,16 @@
 #include "doc/layer.h"
 #include "doc/spread.h"
 #include "doc/story.h"
+#include "doc/story_ops.h"
 #include "doc/styles.h"
 #include "doc/story_marks.h"
 #include "doc/table.h"
 
 namespace pm {
 
-namespace {
-
-// Occurrences of the three-byte UTF-8 form of a private-use marker.
-std::size_t count_marker(std::string_view text, char32_t marker) {
-  const std::string m = utf8::encode(marker);
-  std::size_t n = 0;
-  for (std::size_t at = text.find(m); at != std::string_view::npos; at = text.find(m, at + m.size())) ++n;
-  return n;
-}
-
-std::vector<std::pair<std::size_t, std::size_t>> paragraph_ranges(std::string_view text) {
-  std::vector<std::pair<std::size_t, std::size_t>> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      out.emplace_back(start, i);
-      start = i + 1;
-    }
-  }
-  out.emplace_back(start, text.size());
-  return out;
-}
-
-constexpr char32_t kTableMarker = 0xE009;
-constexpr char32_t kFootnoteMarker = 0xE00A;
-constexpr char32_t kAnchorMarker = 0xE00B;
-constexpr char32_t kXrefMarker = 0xE00C;
-constexpr char32_t kIndexMarker = 0xE00D;
-constexpr char32_t kObjectMarker = 0xE00E;
-constexpr char32_t kEndnoteMarker = 0xE00F;
-constexpr char32_t kEditorialMarker = 0xE010;
-
-}  // namespace
-
 Result<void> validate_story(const Story& s) {
   const std::string_view text = s.text;
-  const auto ranges = paragraph_ranges(text);
+  const auto ranges = story_paragraph_ranges(s);
   if (s.paras.size() != ranges.size())
     return Err(cat("story ", s.id, ": ", s.paras.size(), " paragraph formats for ", ranges.size(), " paragraphs"));
   if (s.chars.empty() && text.empty()) return Err("no char runs");
@@ -83,14 +50,14 @@ Result<void> validate_story(const Story& s) {
     if (it == s.tables.end()) return Err(cat("story ", s.id, ": paragraph ", i, " points at missing table ", t));
     if (it->second->id != t) return Err(cat("story ", s.id, ": table key ", t, " != id ", it->second->id));
     auto [a, b] = ranges[i];
-    if (count_marker(text.substr(a, b - a), kTableMarker) != 1)
+    if (count_char(text.substr(a, b - a), kMarkTable) != 1)
       return Err(cat("story ", s.id, ": table ", t, " paragraph must hold exactly one anchor"));
     if (!anchored.insert(t).second) return Err(cat("story ", s.id, ": table ", t, " anchored twice"));
     PM_TRY(validate_table(*it->second));
   }
   if (anchored.size() != s.tables.size())
     return Err(cat("story ", s.id, ": ", s.tables.size(), " tables but ", anchored.size(), " anchored"));
-  const std::size_t refs = count_marker(text, kFootnoteMarker);
+  const std::size_t refs = count_char(text, kMarkFootnote);
   if (refs != s.notes.size())
     return Err(cat("story ", s.id, ": ", refs, " footnote references, ", s.notes.size(), " footnotes"));
   std::set<Id> note_ids;
@@ -103,25 +70,25 @@ Result<void> validate_story(const Story& s) {
 }
 
 Result<void> validate_story_endnotes(const Story& s) {
-  const std::size_t refs = count_marker(s.text, kEndnoteMarker);
+  const std::size_t refs = count_char(s.text, kMarkEndnote);
   if (refs != s.endnotes.size())
     return Err(cat("story ", s.id, ": ", refs, " endnote references, ", s.endnotes.size(), " endnotes"));
   return {};
 }
 
 Result<void> validate_story_marks(const Story& s) {
-  const std::size_t anchors = count_marker(s.text, kAnchorMarker);
-  const std::size_t xrefs = count_marker(s.text, kXrefMarker);
+  const std::size_t anchors = count_char(s.text, kMarkAnchor);
+  const std::size_t xrefs = count_char(s.text, kMarkXref);
   if (anchors != s.anchors.size() || xrefs != s.xrefs.size())
     return Err(cat("story ", s.id, ": ", anchors, " anchor / ", xrefs, " xref marks for ", s.anchors.size(),
                    " anchors / ", s.xrefs.size(), " xrefs"));
-  const std::size_t objects = count_marker(s.text, kObjectMarker);
+  const std::size_t objects = count_char(s.text, kMarkObject);
   if (objects != s.objects.size())
     return Err(cat("story ", s.id, ": ", objects, " object marks for ", s.objects.size(), " anchored objects"));
-  const std::size_t notes = count_marker(s.text, kEditorialMarker);
+  const std::size_t notes = count_char(s.text, kMarkEditorial);
   if (notes != s.editorial.size())
     return Err(cat("story ", s.id, ": ", notes, " note marks for ", s.editorial.size(), " notes"));
-  const std::size_t index = count_marker(s.text, kIndexMarker);
+  const std::size_t index = count_char(s.text, kMarkIndex);
   if (index != s.indexRefs.size())
     return Err(cat("story ", s.id, ": ", index, " index marks for ", s.indexRefs.size(), " references"));
   return {};
