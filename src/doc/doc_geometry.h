@@ -11,11 +11,19 @@
 #include "base/id.h"
 #include "doc/doc_items.h"
 #include "doc/document.h"
-#include "doc/story_ops_pages.h"  // item_bounds, item_page_index
 #include "geom/point.h"
 #include "geom/transform.h"
 
 namespace pm {
+
+// The item's bounds in its parent's coordinates: its path through its
+// transform; a group's members' union through its transform; zeros when
+// there is nothing to bound.
+Rect item_bounds(const Item& item);
+// The absolute page (over the regular spreads) under the horizontal centre
+// of the item's bounds, or the spread's first page when none is; nothing
+// for an unknown item or one on a parent spread.
+std::optional<std::size_t> item_page_index(const Document& doc, Id item);
 
 // item_bounds grown by the stroke: nothing for "[None]" or a weight not above
 // 0; w/2 centred, 0 inside, w outside; with an arrowhead on a path with an

@@ -1,6 +1,7 @@
 #include "doc/presets.h"
 
 #include "base/strings.h"
+#include "doc/doc_geometry.h"
 #include "doc/story_ops_pages.h"
 
 namespace pm {

@@ -1,56 +1,13 @@
 #include "doc/story_ops_pages.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
-#include "geom/path.h"
-#include "geom/transform.h"
+#include "doc/doc_geometry.h"
 
 namespace pm {
 
 namespace {
-
-Rect map_rect(const Affine& m, const Rect& r) {
-  const std::array<Point, 4> corners{m.apply({r.x0, r.y0}), m.apply({r.x1, r.y0}), m.apply({r.x1, r.y1}),
-                                     m.apply({r.x0, r.y1})};
-  Rect out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (const Point& p : corners) {
-    out.x0 = std::min(out.x0, p.x);
-    out.y0 = std::min(out.y0, p.y);
-    out.x1 = std::max(out.x1, p.x);
-    out.y1 = std::max(out.y1, p.y);
-  }
-  return out;
-}
-
-std::optional<Rect> bounds_of(const Item& item) {
-  if (const auto* group = std::get_if<Group>(&item.content)) {
-    std::optional<Rect> all;
-    for (const auto& member : group->items) {
-      const auto b = bounds_of(*member);
-      if (!b) continue;
-      all = all ? Rect{std::min(all->x0, b->x0), std::min(all->y0, b->y0), std::max(all->x1, b->x1),
-                       std::max(all->y1, b->y1)}
-                : *b;
-    }
-    if (!all) return std::nullopt;
-    return map_rect(item.xf, *all);
-  }
-  return path_bounds(transformed_path(item.path, item.xf));
-}
-
-// The item with that id among `items` and their groups, with its bounds in
-// the coordinates of `items`' owner.
-std::optional<Rect> find_bounds(const std::vector<Shared<Item>>& items, Id id) {
-  for (const auto& item : items) {
-    if (item->id == id) return item_bounds(*item);
-    if (const auto* group = std::get_if<Group>(&item->content)) {
-      if (auto inner = find_bounds(group->items, id)) return map_rect(item->xf, *inner);
-    }
-  }
-  return std::nullopt;
-}
 
 constexpr std::uint64_t kUnplaced = std::numeric_limits<std::uint64_t>::max();
 
@@ -83,24 +40,6 @@ Page default_page(Document& doc, std::optional<Id> parent, std::uint32_t columns
 }
 
 }  // namespace
-
-Rect item_bounds(const Item& item) { return bounds_of(item).value_or(Rect{}); }
-
-std::optional<std::size_t> item_page_index(const Document& doc, Id item) {
-  std::size_t passed = 0;
-  for (const auto& spread : doc.spreads) {
-    if (const auto b = find_bounds(spread->items, item)) {
-      const double centre = (b->x0 + b->x1) / 2;
-      for (std::size_t i = 0; i < spread->pages.size(); ++i) {
-        const Page& page = spread->pages[i];
-        if (centre >= page.x && centre < page.x + page.width) return passed + i;
-      }
-      return passed;
-    }
-    passed += spread->pages.size();
-  }
-  return std::nullopt;
-}
 
 ReadingKey story_reading_key(const Document& doc, const Story& story) {
   return {first_frame_page(doc, story), story.id};

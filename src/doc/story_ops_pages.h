@@ -1,6 +1,5 @@
 #pragma once
-// Document-level routines of the story model: where an item lies, the
-// reading order of stories, default pages and the lookup of pages by
+// Document-level routines of the story model: the reading order of stories, default pages and the lookup of pages by
 // absolute index.
 
 #include <cstddef>
@@ -15,15 +14,6 @@
 #include "geom/point.h"
 
 namespace pm {
-
-// The item's bounds in its parent's coordinates: its path through its
-// transform; a group's members' union through its transform; zeros when
-// there is nothing to bound.
-Rect item_bounds(const Item& item);
-// The absolute page (over the regular spreads) under the horizontal centre
-// of the item's bounds, or the spread's first page when none is; nothing
-// for an unknown item or one on a parent spread.
-std::optional<std::size_t> item_page_index(const Document& doc, Id item);
 
 // (page of the first frame, or the largest value when unplaced; story id)
 using ReadingKey = std::pair<std::uint64_t, std::uint64_t>;

@@ -9,6 +9,7 @@
 #include "base/strings.h"
 #include "doc/document.h"
 #include "doc/story_edit.h"
+#include "doc/doc_geometry.h"
 #include "doc/story_ops_pages.h"
 #include "doc/story_ops_tables.h"
 #include "doc/table.h"
