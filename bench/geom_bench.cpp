@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "geom/boolean.h"
@@ -22,6 +23,45 @@ void BM_UnionTwoCircles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnionTwoCircles)->Unit(benchmark::kMillisecond);
+
+// A 10,000-sided polygon with a slight wobble, so that no side lies on
+// another polygon's side.
+PathData wobbly_polygon(Point centre, double radius) {
+  const int n = 10000;
+  SubPath sub;
+  sub.closed = true;
+  for (int k = 0; k < n; ++k) {
+    double t = 2 * std::numbers::pi * k / n;
+    double r = radius * (1 + 0.01 * std::sin(37 * t));
+    sub.anchors.push_back(Anchor::corner({centre.x + r * std::cos(t), centre.y + r * std::sin(t)}));
+  }
+  return PathData{{std::move(sub)}};
+}
+
+// Each operation on two overlapping 10,000-point polygons.
+void BM_PathfinderPolygons(benchmark::State& state) {
+  auto op = static_cast<PathfinderOp>(state.range(0));
+  std::vector<PathData> two{wobbly_polygon({0, 0}, 1000), wobbly_polygon({700, 300}, 1000)};
+  for (auto _ : state) benchmark::DoNotOptimize(pathfinder(op, two));
+}
+BENCHMARK(BM_PathfinderPolygons)
+    ->Arg(static_cast<int>(PathfinderOp::Add))
+    ->Arg(static_cast<int>(PathfinderOp::Subtract))
+    ->Arg(static_cast<int>(PathfinderOp::Exclude))
+    ->Unit(benchmark::kMillisecond);
+
+// Exclude folded over 500 circles of radius 10 laid out like sunflower seeds,
+// each overlapping its neighbours.
+void BM_ExcludeCircles(benchmark::State& state) {
+  std::vector<PathData> circles;
+  for (int i = 0; i < 500; ++i) {
+    double a = i * 2.39996322972865332, r = 9 * std::sqrt(static_cast<double>(i));
+    double cx = r * std::cos(a), cy = r * std::sin(a);
+    circles.push_back(ellipse_path({cx - 10, cy - 10, cx + 10, cy + 10}));
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(pathfinder(PathfinderOp::Exclude, circles));
+}
+BENCHMARK(BM_ExcludeCircles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Tracing a 2000 × 2000 mask: a disc with a ring of holes and some noise.
 void BM_TraceMask(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -125,6 +126,143 @@ TEST(Pathfinder, AreasOfTwoShapes) {
         expect_well_formed(*got);
       }
     }
+  }
+}
+
+PathData polygon(std::initializer_list<Point> pts) {
+  SubPath sub;
+  sub.closed = true;
+  for (Point p : pts) sub.anchors.push_back(Anchor::corner(p));
+  return PathData{{std::move(sub)}};
+}
+
+PathData joined(std::initializer_list<PathData> parts) {
+  PathData out;
+  for (const PathData& p : parts) out.subpaths.insert(out.subpaths.end(), p.subpaths.begin(), p.subpaths.end());
+  return out;
+}
+
+PathData reversed(PathData p) {
+  for (SubPath& s : p.subpaths) {
+    std::reverse(s.anchors.begin(), s.anchors.end());
+    for (Anchor& a : s.anchors) std::swap(a.in, a.out);
+  }
+  return p;
+}
+
+// Shapes that meet at single points without crossing, and identical operands:
+// the area, the number of subpaths (0: nothing left) and, where the operands
+// are curves, the most anchors a subpath may have (the curves kept, not
+// flattened into a polygon).
+TEST(Pathfinder, TouchingAndIdenticalShapes) {
+  const double disc = kPi * 50 * 50;
+  const PathData sq = rect_path({0, 0, 100, 100});
+  const PathData corner_sq = rect_path({100, 100, 200, 200});
+  const PathData left = circle(0, 0, 50), right = circle(100, 0, 50);
+  const PathData inscribed = circle(50, 50, 50);
+  const PathData inner_diamond = polygon({{75, 25}, {100, 50}, {75, 75}, {50, 50}});
+  struct Case {
+    const char* name;
+    PathfinderOp op;
+    std::vector<PathData> operands;
+    double area;
+    std::size_t subpaths;
+    std::size_t max_anchors = 0;
+  };
+  using enum PathfinderOp;
+  const Case cases[] = {
+      {"squares at a corner", Add, {sq, corner_sq}, 2e4, 2},
+      {"squares at a corner", Subtract, {sq, corner_sq}, 1e4, 1},
+      {"squares at a corner", MinusBack, {sq, corner_sq}, 1e4, 1},
+      {"squares at a corner", Intersect, {sq, corner_sq}, 0, 0},
+      {"squares at a corner", Exclude, {sq, corner_sq}, 2e4, 2},
+      {"three squares in a diagonal chain", Exclude, {sq, corner_sq, rect_path({200, 200, 300, 300})}, 3e4, 3},
+      {"tangent circles", Add, {left, right}, 2 * disc, 2, 4},
+      {"tangent circles", Subtract, {left, right}, disc, 1, 4},
+      {"tangent circles", Intersect, {left, right}, 0, 0},
+      {"tangent circles", Exclude, {left, right}, 2 * disc, 2, 4},
+      {"circle inscribed in a square", Add, {sq, inscribed}, 1e4, 1},
+      {"circle inscribed in a square", Subtract, {sq, inscribed}, 1e4 - disc, 2, 4},
+      {"circle inscribed in a square", Intersect, {sq, inscribed}, disc, 1, 4},
+      {"diamond touching its square from inside", Subtract, {sq, inner_diamond}, 1e4 - 1250, 2},
+      {"diamond touching its square from inside", Add, {sq, inner_diamond}, 1e4, 1},
+      // One outline crosses, another only touches the other operand at a corner.
+      {"crossing and touching outlines", Add,
+       {joined({sq, rect_path({300, 0, 400, 100})}), joined({corner_sq, rect_path({350, 50, 450, 150})})},
+       4e4 - 2500, 3},
+      {"crossing and touching outlines", Intersect,
+       {joined({sq, rect_path({300, 0, 400, 100})}), joined({corner_sq, rect_path({350, 50, 450, 150})})}, 2500,
+       1},
+      {"crossing and touching outlines", Subtract,
+       {joined({sq, rect_path({300, 0, 400, 100})}), joined({corner_sq, rect_path({350, 50, 450, 150})})},
+       2e4 - 2500, 2},
+      {"identical circles", Add, {left, left}, disc, 1, 4},
+      {"identical circles", Intersect, {left, left}, disc, 1, 4},
+      {"identical circles", Subtract, {left, left}, 0, 0},
+      {"identical circles", Exclude, {left, left}, 0, 0},
+      {"identical circles", MinusBack, {left, left}, 0, 0},
+      {"circle and itself drawn backwards", Add, {left, reversed(left)}, disc, 1, 4},
+      {"circle and itself drawn backwards", Subtract, {left, reversed(left)}, 0, 0},
+      {"identical rings", Intersect, {joined({left, circle(0, 0, 20)}), joined({left, circle(0, 0, 20)})},
+       disc - kPi * 400, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::string(json::wire_name(c.op)));
+    std::optional<PathData> got = pathfinder(c.op, c.operands);
+    if (c.subpaths == 0) {
+      EXPECT_FALSE(got);
+      continue;
+    }
+    if (!got) {
+      ADD_FAILURE() << "nothing left";
+      continue;
+    }
+    EXPECT_EQ(got->subpaths.size(), c.subpaths);
+    EXPECT_NEAR(region_area(*got), c.area, 1e-3 * c.area);
+    expect_well_formed(*got);
+    if (c.max_anchors) {
+      for (const SubPath& s : got->subpaths) EXPECT_LE(s.anchors.size(), c.max_anchors);
+    }
+  }
+}
+
+// Crossings the curve graph used to mishandle: a corner lying on the other
+// shape's side at the very start of its outline, and a long fold of unions
+// (a polygon fallback in one step lost later crossings and shapes).
+TEST(Pathfinder, AwkwardCrossings) {
+  const PathData hexagon = polygon_path_regular({20, 20}, 30, 6, 90);  // first corner (50, 20)
+  const PathData square = rect_path({20, 20, 60, 60});
+  const double hex_area = 1.5 * std::sqrt(3.0) * 900, common = (30.0 + 15.0) / 2 * 15 * std::sqrt(3.0);
+  std::vector<PathData> sunflower;  // 30 circles, each overlapping its neighbours
+  for (int i = 0; i < 30; ++i) {
+    double a = i * 2.39996322972865332, r = 9 * std::sqrt(static_cast<double>(i));
+    sunflower.push_back(circle(r * std::cos(a), r * std::sin(a), 10));
+  }
+  struct Case {
+    const char* name;
+    PathfinderOp op;
+    std::vector<PathData> operands;
+    double area;
+    std::size_t max_anchors;
+  };
+  const Case cases[] = {
+      {"hexagon corner on a side", PathfinderOp::Add, {hexagon, square}, hex_area + 1600 - common, 20},
+      {"hexagon corner on a side", PathfinderOp::Intersect, {hexagon, square}, common, 20},
+      {"hexagon corner on a side", PathfinderOp::Subtract, {hexagon, square}, hex_area - common, 20},
+      // The reference area was measured on polygons of 16,384 sides per circle.
+      {"union of 30 circles", PathfinderOp::Add, sunflower, 7736.17, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::string(json::wire_name(c.op)));
+    std::optional<PathData> got = pathfinder(c.op, c.operands);
+    if (!got) {
+      ADD_FAILURE() << "nothing left";
+      continue;
+    }
+    EXPECT_NEAR(region_area(*got), c.area, 1e-3 * c.area);
+    std::size_t anchors = 0;
+    for (const SubPath& sub : got->subpaths) anchors += sub.anchors.size();
+    EXPECT_LE(anchors, c.max_anchors);  // curves kept, not flattened
   }
 }
 
