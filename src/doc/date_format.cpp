@@ -28,8 +28,13 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 std::string format_date_pattern(std::int64_t seconds, std::string_view pattern) {
   static constexpr std::string_view kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                                  "July",    "August",   "September", "October", "November", "December"};
+  // The remainder is taken directly: days × 86400 overflows near INT64_MIN.
+  // Every step below stays far inside 64 bits for any time, so the extremes
+  // give their true proleptic dates (years of twelve digits, negative before
+  // year 1 as astronomers count them) rather than a clamped or wrapped one.
   std::int64_t days = floor_div(seconds, 86400);
-  std::int64_t s = seconds - days * 86400;
+  std::int64_t s = seconds % 86400;
+  if (s < 0) s += 86400;
 
   // Civil date from a day count (proleptic Gregorian).
   std::int64_t z = days + 719468;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,16 +24,34 @@
 
 namespace pm {
 
+namespace {
+
+// Run lengths come from files: their sum is kept exact even past 2^64, so
+// lengths that wrap around to the text's size are still refused.
+using RunTotal = unsigned __int128;
+
+std::string decimal(RunTotal v) {
+  char buf[40];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(v % 10));
+    v /= 10;
+  } while (v != 0);
+  return std::string(p, buf + sizeof buf);
+}
+
+}  // namespace
+
 Result<void> validate_story(const Story& s) {
   const std::string_view text = s.text;
   const auto ranges = story_paragraph_ranges(s);
   if (s.paras.size() != ranges.size())
     return Err(cat("story ", s.id, ": ", s.paras.size(), " paragraph formats for ", ranges.size(), " paragraphs"));
   if (s.chars.empty() && text.empty()) return Err("no char runs");
-  std::uint64_t covered = 0;
+  RunTotal covered = 0;
   for (const CharRun& r : s.chars) covered += r.len;
   if (covered != text.size())
-    return Err(cat("story ", s.id, ": runs cover ", covered, " bytes, text has ", text.size()));
+    return Err(cat("story ", s.id, ": runs cover ", decimal(covered), " bytes, text has ", text.size()));
   if (!text.empty()) {
     for (const CharRun& r : s.chars)
       if (r.len == 0) return Err("empty run in non-empty story");

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 
 namespace pm {
 
@@ -111,7 +112,7 @@ class MeasureParser {
     } else {
       q = PM_TRY(expr());
     }
-    if (i_ < s_.size()) return Err(cat("unexpected `", s_.substr(i_, 1), "` in the measurement"));
+    if (i_ < s_.size()) return Err(unexpected());
     double v = as_length(q);
     if (!std::isfinite(v)) return Err("the measurement is out of range");
     return v;
@@ -123,6 +124,11 @@ class MeasureParser {
   static bool is_digit(char c) { return c >= '0' && c <= '9'; }
   static bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
   bool number_ahead() const { return i_ < s_.size() && (is_digit(s_[i_]) || s_[i_] == '.'); }
+  // Quotes the whole character at the position; a byte that is not UTF-8 is
+  // shown as U+FFFD so the message stays valid text.
+  std::string unexpected() const {
+    return cat("unexpected `", utf8::encode(utf8::decode(s_, i_).cp), "` in the measurement");
+  }
 
   Result<Quantity> expr() {
     Quantity q = PM_TRY(term());
@@ -185,7 +191,7 @@ class MeasureParser {
     }
     if (!number_ahead()) {
       if (i_ >= s_.size()) return Err("a number is missing at the end of the measurement");
-      return Err(cat("unexpected `", s_.substr(i_, 1), "` in the measurement"));
+      return Err(unexpected());
     }
     double n = PM_TRY(number());
     if (at('%')) {
@@ -232,25 +238,21 @@ class MeasureParser {
   std::size_t i_ = 0;
 };
 
-// ASCII white space and the no-break and thin spaces of French number
-// writing.
+// The Unicode White_Space characters: besides ASCII spaces, the no-break and
+// thin spaces of French number writing and the em or full-width spaces an
+// input method may type.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Bytes that are not UTF-8 stay, for the parser to refuse.
 std::string without_spaces(std::string_view text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') continue;
-    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) {
-      ++i;
-      continue;
-    }
-    if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
-      unsigned char d = static_cast<unsigned char>(text[i + 2]);
-      if (d == 0xAF || d == 0x89 || d == 0x8A) {
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
+  for (std::size_t i = 0; i < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    if (!is_white_space(d.cp)) out.append(text, i, d.size);
+    i += d.size;
   }
   return out;
 }

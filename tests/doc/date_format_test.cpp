@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "base/json/value.h"
 #include "doc/date_format.h"
 
@@ -38,6 +40,27 @@ TEST(DatePattern, WorkedExamples) {
       {1788220800, "MMM dd", "Sep 01"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_date_pattern(c.seconds, c.pattern), c.text) << c.pattern;
+}
+
+// The ends of a 64-bit time compute without overflow and give their true
+// proleptic dates: years of twelve digits, counted as astronomers do.
+TEST(DatePattern, ExtremesOfSixtyFourBitTime) {
+  struct Case {
+    std::int64_t seconds;
+    const char* text;
+  };
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  const Case cases[] = {
+      {kMin, "-292277022657-01-27 08:29 43 Jan AM"},
+      {kMin + 1, "-292277022657-01-27 08:29 43 Jan AM"},
+      {kMin + 86400, "-292277022657-01-28 08:29 43 Jan AM"},
+      {kMax, "292277026596-12-04 15:30 96 Dec PM"},
+      {kMax - 86400, "292277026596-12-03 15:30 96 Dec PM"},
+      {-62198755200 - 86400 * 365 * 10000LL, "-9995-08-22 00:00 05 Aug AM"},
+      {253402300800, "10000-01-01 00:00 00 Jan AM"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_date_pattern(c.seconds, "yyyy-MM-dd HH:mm yy MMM aa"), c.text) << c.seconds;
 }
 
 TEST(TextVariables, SevenDefaultsInNameOrder) {

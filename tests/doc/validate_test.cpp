@@ -27,6 +27,10 @@ TEST(ValidateStory, FirstBrokenInvariantIsReported) {
       {story_with("ab\ncd", 1, {5}), "story 7: 1 paragraph formats for 2 paragraphs"},
       {story_with("", 1, {}), "no char runs"},
       {story_with("abc", 1, {2}), "story 7: runs cover 2 bytes, text has 3"},
+      // Lengths whose 64-bit sum wraps around to the text's size.
+      {story_with(std::string(62, 'a'), 1, {4, UINT64_MAX - 2, 61}),
+       "story 7: runs cover 18446744073709551678 bytes, text has 62"},
+      {story_with("ab", 1, {UINT64_MAX, UINT64_MAX, 4}), "story 7: runs cover 36893488147419103234 bytes, text has 2"},
       {story_with("abc", 1, {3, 0}), "empty run in non-empty story"},
       {story_with("\xC3\xA9", 1, {1, 1}), "run boundary 1 splits a character"},
       {story_with("a\xEE\x80\x8A", 1, {4}), "story 7: 1 footnote references, 0 footnotes"},

@@ -68,6 +68,11 @@ TEST(Units, ParseEveryUnit) {
       {"6pt", Unit::Picas, 6},
       {" 1 0 ", Unit::Points, 10},
       {"1\xC2\xA0" "5", Unit::Points, 15},     // a no-break space is white space too
+      // Every Unicode white space, as input methods type them: ideographic,
+      // em, thin, narrow no-break, line separator, next line, ogham.
+      {"10\u3000mm", Unit::Points, 28.346456692913385},
+      {"\u2003" "1\u2009" "2\u202F" "p\u2028\u0085\u1680", Unit::Points, 144},
+      {"\u205F" "3\u2000+\u200A" "4\u3000", Unit::Points, 7},
       {".5", Unit::Inches, 36},
       {"-3", Unit::Points, -3},
       {"1in+6", Unit::Points, 78},             // a bare number added to a length: default unit
@@ -112,6 +117,14 @@ TEST(Units, ParseErrors) {
       {"1..2", "unexpected `.` in the measurement"},
       {"*2", "unexpected `*` in the measurement"},
       {"1p6p", "unexpected `p` in the measurement"},
+      // A whole character is quoted, never a byte of one; a byte that is not
+      // UTF-8 shows as U+FFFD.
+      {"\u00E9", "unexpected `\u00E9` in the measurement"},
+      {"12\u20AC", "unexpected `\u20AC` in the measurement"},
+      {"(1)\U0001F4CF", "unexpected `\U0001F4CF` in the measurement"},
+      {"1+\u200B", "unexpected `\u200B` in the measurement"},  // zero width space: not white space
+      {"5\xE3\x80", "unexpected `\uFFFD` in the measurement"},  // a cut ideographic space
+      {"\xFF" "1", "unexpected `\uFFFD` in the measurement"},
       {"99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
        "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
        "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
