@@ -11,7 +11,7 @@ void BM_CatalogueBuild(benchmark::State& state) {
   std::size_t faces = 0;
   for (auto _ : state) {
     auto cat = pm::build_font_catalogue({});
-    faces = cat->loaded_faces.size();
+    faces = cat->loaded_faces.read([](const pm::FaceList& f) { return f.size(); });
     benchmark::DoNotOptimize(cat);
   }
   state.counters["faces"] = double(faces);

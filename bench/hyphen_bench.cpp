@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/hyphen/builtin.h"
 #include "compose/hyphen/builtin_data.h"
 #include "compose/hyphen/hyphenate.h"
 

@@ -1,5 +1,6 @@
 // Parsing and reading a generated document-like JSON text of about 20 MB.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <string>
 
@@ -98,6 +99,20 @@ static void BM_ParseDocument(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
+
+// simdjson's DOM parse of the same text, the ceiling for BM_ParseDocument: one
+// parser kept across runs, the padded copy made once.
+static void BM_SimdjsonDomParse(benchmark::State& state) {
+  const simdjson::padded_string text(bench::document_text());
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    auto doc = parser.parse(text);
+    if (doc.error()) state.SkipWithError(simdjson::error_message(doc.error()));
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SimdjsonDomParse)->Unit(benchmark::kMillisecond);
 
 static void BM_ParseAndReadDocument(benchmark::State& state) {
   const std::string& text = bench::document_text();

@@ -14,6 +14,7 @@
 #include "compose/hyphen/hyphenate.h"
 #include "compose/linebreak.h"
 #include "fonts/catalogue.h"
+#include "fonts/style_lookup.h"
 #include "fonts/glyphs.h"
 
 namespace {

@@ -1,12 +1,17 @@
-// Saving and opening a 1000-page document with 2 MB of text and 50 images.
+// Saving and opening a 1000-page document with 2 MB of text and 50 images,
+// and a 1000-page book with 10,000 items and 2,100 stories (34 MB of
+// document.json) whose opening is mostly JSON reading.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <random>
 
+#include "base/json/mapping.h"
 #include "doc/item.h"
 #include "doc/spread.h"
 #include "doc/story.h"
 #include "format/project.h"
+#include "geom/shapes.h"
 
 namespace {
 using namespace pm;
@@ -87,6 +92,136 @@ void BM_OpenProject(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
+
+// 500 spreads of two pages, each page with ten items: two or three text
+// frames (2,100 in all, one story each), an image frame, rectangles and ovals.
+const Document& book_document() {
+  static const Document* doc = [] {
+    auto* d = new Document;
+    d->title = "Book";
+    Id next = 1;
+    const std::string sentence = "Stories of the sea, told again for readers who like their nights long and windy. ";
+    int story_count = 0;
+    for (int s = 0; s < 500; ++s) {
+      Spread spread;
+      spread.id = next++;
+      for (int p = 0; p < 2; ++p) {
+        Page page;
+        page.id = next++;
+        page.width = 420;
+        page.height = 595;
+        page.x = 420.0 * p;
+        spread.pages.push_back(page);
+        const int frames = story_count < 200 ? 3 : 2;
+        for (int k = 0; k < 10; ++k) {
+          const double x = 420.0 * p + 30 + 36.0 * k, y = 40 + 50.0 * k;
+          Rect r{x, y, x + 180, y + 120};
+          const bool oval = k % 5 == 4;
+          Item item = new_item(next++, std::nullopt, oval ? Shape::Oval : Shape::Rectangle,
+                               oval ? ellipse_path(r) : rect_path(r));
+          item.name = "Item " + std::to_string(item.id);
+          if (k < frames) {
+            Story story;
+            story.id = next++;
+            for (int para = 0; para < 4; ++para) {
+              for (int i = 0; i < 3; ++i) story.text += sentence;
+              story.text += para == 3 ? "The end." : "\n";
+            }
+            story.paras.assign(4, ParaFormat{});
+            story.paras[0].style = "Heading";
+            CharFormat italic;
+            italic.style = "Emphasis";
+            italic.over.size = 11.5;
+            story.chars = {CharRun{40, CharFormat{}}, CharRun{25, italic},
+                           CharRun{story.text.size() - 65, CharFormat{}}};
+            story.frames = {item.id};
+            item.content = TextFrame{story.id, {}};
+            d->stories.emplace(story.id, share(story));
+            ++story_count;
+          } else if (k == frames) {
+            Asset a;
+            a.id = next++;
+            a.name = "photo" + std::to_string(a.id) + ".jpg";
+            a.mime = "image/jpeg";
+            a.pixels = {{1200, 800}};
+            item.content = Graphic{a.id, {1200, 800}, Affine::scale(0.15, 0.15), Fitting::None, 4, {}};
+            d->assets.emplace(a.id, share(a));
+          }
+          spread.items.push_back(share(item));
+        }
+      }
+      d->spreads.push_back(share(spread));
+    }
+    d->nextId = next;
+    return d;
+  }();
+  return *doc;
+}
+
+const std::string& book_json() {
+  static const std::string text = document_to_pretty_json(book_document());
+  return text;
+}
+
+void BM_SaveBook(benchmark::State& state) {
+  const Document& d = book_document();
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto bytes = write_project(d);
+    size = bytes->size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["file_MB"] = static_cast<double>(size) / (1 << 20);
+  state.counters["json_MB"] = static_cast<double>(book_json().size()) / (1 << 20);
+}
+BENCHMARK(BM_SaveBook)->Unit(benchmark::kMillisecond);
+
+void BM_OpenBook(benchmark::State& state) {
+  const std::string bytes = *write_project(book_document());
+  auto check = read_project(bytes);
+  if (!check || !(*check == book_document())) state.SkipWithError("the book does not read back equal");
+  for (auto _ : state) {
+    auto d = read_project(bytes);
+    if (!d) state.SkipWithError(d.error().message().c_str());
+    benchmark::DoNotOptimize(d);
+  }
+  state.counters["json_MB"] = static_cast<double>(book_json().size()) / (1 << 20);
+}
+BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond);
+
+// The book's document.json alone: parsing, then parsing and reading records.
+void BM_ParseBookJson(benchmark::State& state) {
+  const std::string& text = book_json();
+  for (auto _ : state) {
+    auto v = json::parse(text);
+    benchmark::DoNotOptimize(v);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseBookJson)->Unit(benchmark::kMillisecond);
+
+void BM_SimdjsonDomParseBookJson(benchmark::State& state) {
+  const simdjson::padded_string text(book_json());
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    auto doc = parser.parse(text);
+    if (doc.error()) state.SkipWithError(simdjson::error_message(doc.error()));
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SimdjsonDomParseBookJson)->Unit(benchmark::kMillisecond);
+
+void BM_ReadBookJson(benchmark::State& state) {
+  const std::string& text = book_json();
+  for (auto _ : state) {
+    auto d = json::read_text<Document>(text);
+    if (!d) state.SkipWithError(d.error().message.c_str());
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadBookJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,8 +3,10 @@
 // (an immutable shared pointer) and copied only when an edit needs them
 // unique. Safe because only the interface thread copies or writes documents.
 
+#include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace pm {
 
@@ -34,6 +36,27 @@ T& make_mut(Shared<T>& p) {
 template <class T>
 bool same(const Shared<T>& a, const Shared<T>& b) {
   return a.get() == b.get();
+}
+
+// Shared values compare by value: equal when they hold equal objects (or
+// the same one, or both none), whether or not they share them.
+template <class T>
+bool equal_values(const Shared<T>& a, const Shared<T>& b) {
+  return same(a, b) || (a && b && *a == *b);
+}
+template <class T>
+bool equal_values(const std::vector<Shared<T>>& a, const std::vector<Shared<T>>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!equal_values(a[i], b[i])) return false;
+  return true;
+}
+template <class K, class T>
+bool equal_values(const std::map<K, Shared<T>>& a, const std::map<K, Shared<T>>& b) {
+  if (a.size() != b.size()) return false;
+  for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+    if (i->first != j->first || !equal_values(i->second, j->second)) return false;
+  return true;
 }
 
 }  // namespace pm

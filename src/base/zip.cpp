@@ -3,10 +3,13 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 
 namespace pm::zip {
 
@@ -105,9 +108,11 @@ Result<std::string> Writer::finish() {
 // Reader
 
 struct Reader::Impl {
-  std::string bytes;  // the archive; libzip reads it in place
-  zip_t* archive = nullptr;
+  std::string bytes;       // the archive when the reader owns it
+  std::size_t archive_size = 0;
+  zip_t* archive = nullptr;  // reads the archive's bytes in place
   std::vector<std::string> names;
+  std::unordered_map<std::string_view, std::size_t> first_of;  // name -> first entry of that name
   Limits limits;
   mutable std::uint64_t total_read = 0;
 
@@ -124,10 +129,20 @@ Reader& Reader::operator=(Reader&&) noexcept = default;
 Result<Reader> Reader::open(std::string bytes, Limits limits) {
   Reader r;
   r.impl_->bytes = std::move(bytes);
+  const std::string_view view = r.impl_->bytes;  // the Impl stays put when r moves
+  return open_source(std::move(r), view, limits);
+}
+
+Result<Reader> Reader::borrow(std::string_view bytes, Limits limits) {
+  return open_source(Reader(), bytes, limits);
+}
+
+Result<Reader> Reader::open_source(Reader r, std::string_view bytes, Limits limits) {
   r.impl_->limits = limits;
+  r.impl_->archive_size = bytes.size();
   zip_error_t err;
   zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(r.impl_->bytes.data(), r.impl_->bytes.size(), 0, &err);
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
   if (!src) {
     std::string msg = error_text(&err);
     zip_error_fini(&err);
@@ -151,58 +166,121 @@ Result<Reader> Reader::open(std::string bytes, Limits limits) {
     const char* name = zip_get_name(r.impl_->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     r.impl_->names.emplace_back(name ? name : "");
   }
+  // Look-ups by exact bytes, no case folding; the first entry of a name wins.
+  r.impl_->first_of.reserve(r.impl_->names.size());
+  for (std::size_t i = 0; i < r.impl_->names.size(); ++i) r.impl_->first_of.emplace(r.impl_->names[i], i);
   return r;
 }
 
 const std::vector<std::string>& Reader::names() const { return impl_->names; }
 
-bool Reader::contains(std::string_view name) const {
-  for (const auto& n : impl_->names)
-    if (n == name) return true;
-  return false;
+bool Reader::contains(std::string_view name) const { return impl_->first_of.count(name) != 0; }
+
+namespace {
+
+// Errors that mean the entry's bytes are not what its headers say.
+bool is_damage(int code) {
+  switch (code) {
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+      return true;
+    default:
+      return false;
+  }
 }
 
-Result<std::string> Reader::read(std::string_view name) const {
-  // Look the name up ourselves: exact bytes, no case folding, and the first
-  // entry of that name in central-directory order.
-  std::size_t index = impl_->names.size();
-  for (std::size_t i = 0; i < impl_->names.size(); ++i) {
-    if (impl_->names[i] == name) {
-      index = i;
-      break;
-    }
-  }
-  if (index == impl_->names.size()) return Err(cat("no entry named ", name));
+// Entry names are raw bytes from outside; messages stay UTF-8.
+std::string shown(std::string_view name) { return utf8::sanitize(name); }
+std::string damaged(std::string_view name) { return cat(shown(name), " is damaged"); }
+std::string false_size(std::string_view name, std::uint64_t claim) {
+  return cat(shown(name), " is damaged: it does not hold the ", claim, " bytes its header claims");
+}
+std::string unreadable(std::string_view name, std::string_view why) {
+  return cat("cannot read entry ", shown(name), ": ", why);
+}
+
+}  // namespace
+
+template <class Buffer>
+Result<Buffer> Reader::read_into(std::string_view name) const {
+  auto found = impl_->first_of.find(name);
+  if (found == impl_->first_of.end()) return Err(cat("no entry named ", shown(name)));
+  const auto index = static_cast<zip_uint64_t>(found->second);
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(impl_->archive, index, 0, &st) < 0) return Err(zip_strerror(impl_->archive));
   const Limits& lim = impl_->limits;
-  if (!(st.valid & ZIP_STAT_SIZE) || st.size > lim.max_entry) return Err(cat("entry ", name, " is too large"));
+  if (!(st.valid & ZIP_STAT_SIZE) || st.size > lim.max_entry)
+    return Err(cat("entry ", shown(name), " is too large"));
   if (impl_->total_read + st.size > lim.max_total) return Err("archive expands beyond the size limit");
+  const std::uint64_t claim = st.size;
   zip_file_t* f = zip_fopen_index(impl_->archive, index, 0);
-  if (!f) return Err(zip_strerror(impl_->archive));
-  std::string out(static_cast<std::size_t>(st.size), '\0');
+  if (!f) {
+    zip_error_t* e = zip_get_error(impl_->archive);
+    if (is_damage(zip_error_code_zip(e))) return Err(damaged(name));
+    return Err(unreadable(name, zip_error_strerror(e)));
+  }
+
+  // The header's size is only a claim: the buffer grows with the data
+  // actually produced, starting from what the stored bytes can plausibly
+  // give, and the claim only caps it.
+  std::uint64_t packed = impl_->archive_size;
+  if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < packed) packed = st.comp_size;
+  const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+  const std::uint64_t first = stored ? packed : std::max<std::uint64_t>(packed * 4, 64 << 10);
+  Buffer out;
   std::uint64_t got = 0;
-  bool ok = true;
-  while (got < st.size) {
-    zip_int64_t n = zip_fread(f, out.data() + got, st.size - got);
-    if (n <= 0) {
-      ok = false;
+  std::string failure;
+  for (;;) {
+    if (got == out.size()) {
+      if (got == claim) {
+        // Anything beyond the claim means the claim is false.
+        char extra;
+        zip_int64_t n = zip_fread(f, &extra, 1);
+        if (n > 0) {
+          failure = false_size(name, claim);
+        } else if (n < 0) {
+          const bool damage = is_damage(zip_error_code_zip(zip_file_get_error(f)));
+          failure = damage ? damaged(name) : unreadable(name, zip_file_strerror(f));
+        }
+        break;
+      }
+      const std::uint64_t want = std::max({first, 2 * got, std::uint64_t{4096}});
+      const auto room = static_cast<std::size_t>(std::min(claim, want));
+      out.reserve(room);  // a byte vector then keeps no room past the claim
+      out.resize(room);
+    }
+    zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
+    if (n == 0) {  // the data ends short of the claim
+      failure = false_size(name, claim);
+      break;
+    }
+    if (n < 0) {
+      const int code = zip_error_code_zip(zip_file_get_error(f));
+      // At the end of the data the library checks the checksum, then the
+      // size; an inconsistency there is a size that disagrees.
+      if (code == ZIP_ER_INCONS) failure = false_size(name, claim);
+      else if (is_damage(code)) failure = damaged(name);
+      else failure = unreadable(name, zip_file_strerror(f));
       break;
     }
     got += static_cast<std::uint64_t>(n);
   }
-  // Data beyond the declared size means the entry lies about its size.
-  char extra;
-  if (ok && zip_fread(f, &extra, 1) != 0) ok = false;
-  std::string failure = ok ? std::string() : std::string(zip_file_strerror(f));
-  if (zip_fclose(f) != 0 && ok) {
-    ok = false;
-    failure = "checksum or data error";
-  }
-  if (!ok) return Err(cat("cannot read entry ", name, ": ", failure));
-  impl_->total_read += st.size;
+  if (zip_fclose(f) != 0 && failure.empty()) failure = damaged(name);
+  if (!failure.empty()) return Err(std::move(failure));
+  impl_->total_read += got;
   return out;
+}
+
+Result<std::string> Reader::read(std::string_view name) const { return read_into<std::string>(name); }
+
+Result<std::vector<std::uint8_t>> Reader::read_bytes(std::string_view name) const {
+  return read_into<std::vector<std::uint8_t>>(name);
 }
 
 // ---------------------------------------------------------------------------

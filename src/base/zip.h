@@ -47,6 +47,9 @@ class Reader {
   // Fails with the archive library's description when the bytes are no
   // readable archive (or break the limits on entry count).
   static Result<Reader> open(std::string bytes, Limits limits = {});
+  // The same over bytes the caller keeps alive and unchanged while the
+  // reader lives: no copy of the archive is made.
+  static Result<Reader> borrow(std::string_view bytes, Limits limits = {});
   ~Reader();
   Reader(Reader&&) noexcept;
   Reader& operator=(Reader&&) noexcept;
@@ -55,12 +58,20 @@ class Reader {
   const std::vector<std::string>& names() const;
   bool contains(std::string_view name) const;
   // The whole uncompressed content of the entry of exactly this name, or an
-  // error saying why it cannot be had (missing, encrypted, unsupported
-  // method, damaged, checksum, over the limits).
+  // error saying why it cannot be had: "no entry named {name}", "entry {name}
+  // is too large" (a size claim over the limits), "{name} is damaged" (data
+  // that does not inflate or fails its checksum), "{name} is damaged: it does
+  // not hold the {n} bytes its header claims", or "cannot read entry {name}:
+  // ..." (encrypted, unsupported method). Room grows with the data actually
+  // produced, never ahead of it on the header's word.
   Result<std::string> read(std::string_view name) const;
+  Result<std::vector<std::uint8_t>> read_bytes(std::string_view name) const;
 
  private:
   Reader();
+  static Result<Reader> open_source(Reader r, std::string_view bytes, Limits limits);
+  template <class Buffer>
+  Result<Buffer> read_into(std::string_view name) const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

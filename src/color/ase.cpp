@@ -1,8 +1,11 @@
 #include "color/ase.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
+#include "base/strings.h"
 #include "base/utf8.h"
 
 namespace pm {
@@ -88,6 +91,13 @@ Result<std::optional<Swatch>> read_entry(std::span<const std::uint8_t> content) 
     if (!r.f32(v[i])) return Err(kEndsEarly);
   std::uint16_t type = 0;
   (void)r.u16(type);  // optional: absent means process
+  // A colour that is not a number could never be saved with a document.
+  std::string name = utf16_to_utf8(units);
+  auto finite = [](std::initializer_list<float> fs) {
+    return std::all_of(fs.begin(), fs.end(), [](float f) { return std::isfinite(f); });
+  };
+  auto not_finite = [&] { return Err(cat("the colour of \"", name, "\" is not a finite number")); };
+  if (!finite({v[0], v[1], v[2], v[3]})) return not_finite();
   Color color;
   if (m == "CMYK") {
     color = Cmyk{v[0], v[1], v[2], v[3]};
@@ -95,11 +105,12 @@ Result<std::optional<Swatch>> read_entry(std::span<const std::uint8_t> content) 
     color = Rgb{v[0], v[1], v[2]};
   } else if (m == "LAB ") {
     Rgb3 rgb = lab_to_srgb(v[0] * 100, v[1], v[2]);
+    if (!finite({rgb[0], rgb[1], rgb[2]})) return not_finite();  // lightness beyond the float range
     color = Rgb{rgb[0], rgb[1], rgb[2]};
   } else {
     color = Gray{1 - v[0]};
   }
-  return std::optional<Swatch>(Swatch{utf16_to_utf8(units),
+  return std::optional<Swatch>(Swatch{std::move(name),
                                       SwatchColor{color, type == 1 ? ColorType::Spot : ColorType::Process},
                                       false, true, false});
 }

@@ -11,7 +11,8 @@
 namespace pm {
 
 // The colour entries in file order (groups are not kept), or "the file ends
-// early" / "not a swatch exchange file". Never a partial list.
+// early" / "not a swatch exchange file" / "the colour of "{name}" is not a
+// finite number". Never a partial list.
 Result<std::vector<Swatch>> read_ase_swatches(std::span<const std::uint8_t> bytes);
 
 // The colour swatches that are neither locked nor hidden, in list order.

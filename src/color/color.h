@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 
 namespace pm {
@@ -88,7 +89,7 @@ struct VariantInfo<Color> {
 template <>
 struct EnumInfo<ColorType> {
   static constexpr std::string_view name = "ColorType";
-  static constexpr std::array<std::string_view, 2> wire{"process", "spot"};
+  static constexpr auto wire = enum_names<ColorType>("process", "spot");
 };
 
 }  // namespace pm::json

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "color/color.h"
 
@@ -69,7 +70,7 @@ namespace pm::json {
 template <>
 struct EnumInfo<GradientKind> {
   static constexpr std::string_view name = "GradientKind";
-  static constexpr std::array<std::string_view, 3> wire{"Linear", "Radial", "Freeform"};
+  static constexpr auto wire = enum_names<GradientKind>("Linear", "Radial", "Freeform");
 };
 }  // namespace pm::json
 

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "base/result.h"
 
@@ -117,14 +118,14 @@ namespace pm::json {
 template <>
 struct EnumInfo<RenderingIntent> {
   static constexpr std::string_view name = "RenderingIntent";
-  static constexpr std::array<std::string_view, 4> wire{"perceptual", "relativeColorimetric", "saturation",
-                                                        "absoluteColorimetric"};
+  static constexpr auto wire =
+      enum_names<RenderingIntent>("perceptual", "relativeColorimetric", "saturation", "absoluteColorimetric");
 };
 
 template <>
 struct EnumInfo<ColorProfileKind> {
   static constexpr std::string_view name = "ColorProfileKind";
-  static constexpr std::array<std::string_view, 2> wire{"rgb", "cmyk"};
+  static constexpr auto wire = enum_names<ColorProfileKind>("rgb", "cmyk");
 };
 
 // {"kind": "cmyk", "profile": "..."} or {"kind": "srgb"}; the array form is

@@ -47,6 +47,10 @@ struct ShapedCluster {
   double tcyYOffset = 0;
   double spaceWidth = 0;
   double hang = 0;
+  // What the cluster contributed to its paragraph's bidi text (set when the
+  // paragraph is prepared for line breaking).
+  std::uint64_t bidiStart = 0;
+  std::uint64_t bidiEnd = 0;
   std::optional<std::string_view> language;  // BCP 47 tag, process lifetime
   std::uint32_t ch = 0;
   std::uint32_t displayChar = 0;
@@ -59,6 +63,7 @@ struct ShapedCluster {
   bool safeToInsertTatweel = false;
   bool rtl = false;
   bool verticalGlyph = false;
+  bool mirrored = false;  // the glyph is the mirror of the character's own
   // 2 as shaping writes it; 0: no break after this cluster; 1: a break is
   // always allowed after it.
   std::uint8_t breakClass = 2;
@@ -83,9 +88,15 @@ struct TextShapingSettings {
   bool glyphFallback = true;
 };
 
+// How an anchored object takes part in its line.
+enum class AnchoredObjectKind : std::uint8_t {
+  AboveLine,  // stands in a band of its own above the line
+  Inline,     // sits in the line like a glyph
+};
+
 // Size of an inline anchored object, keyed by its marker's offset.
 struct AnchoredObjectMetrics {
-  std::uint32_t kind = 0;  // 1: sits in the line like a glyph
+  AnchoredObjectKind kind = AnchoredObjectKind::AboveLine;
   double yOffset = 0;
   double width = 0;
   double height = 0;
@@ -112,5 +123,11 @@ struct ScriptSize {
   double baselineShift = 0;
 };
 ScriptSize script_size(const CharProps& props, const TextShapingSettings& settings);
+
+// A cluster with what every cluster of a run in `face` shares: its size,
+// scales, vertical measures but ascent and descent, spacing unit, language
+// and the run's flags. The builders add the glyph and its text.
+ShapedCluster run_cluster(const FontFace& face, const CharProps& props, const TextShapingSettings& settings,
+                          std::uint32_t styleIndex);
 
 }  // namespace pm

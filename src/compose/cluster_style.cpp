@@ -3,6 +3,8 @@
 #include <cmath>
 #include <variant>
 
+#include "fonts/folder_fonts.h"
+
 namespace pm {
 
 std::uint32_t cluster_style_index(ClusterStyleTable& table, const FontSet& fonts, const CharProps& p) {

@@ -11,7 +11,6 @@
 
 #include "base/panic.h"
 #include "base/utf8.h"
-#include "doc/list_number.h"
 #include "doc/opentype.h"
 #include "fonts/bidi.h"
 #include "fonts/glyphs.h"
@@ -266,17 +265,15 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
       !utf8::is_char_boundary(text, end))
     panic("shaping range off the text's character boundaries");
 
-  // Sizes.
-  ScriptSize eff = script_size(p, settings);
-  double scale = eff.size / face.units_per_em;
-  double units_scale = scale * p.hScale;
-  double units_scale_y = scale * p.vScale;
-  double leading = std::holds_alternative<LeadingPoints>(p.leading) ? std::get<LeadingPoints>(p.leading).value
-                                                                      : settings.autoLeadingFactor * p.size;
+  // What every cluster of the run shares is set once and copied, which is
+  // cheaper than building each record from scratch.
+  const ShapedCluster proto = run_cluster(face, p, settings, styleIndex);
+  const double units_scale = proto.unitsScale;
+  const double units_scale_y = proto.unitsScaleY;
   double manual = std::holds_alternative<KerningManual>(p.kerning) ? std::get<KerningManual>(p.kerning).value : 0;
   double tracking = (p.tracking + manual) / 1000.0 * p.size;
   bool all_caps = p.capitalization == Capitalization::AllCaps;
-  std::optional<std::string_view> lang = language_to_bcp47(p.language);
+  const std::optional<std::string_view> lang = proto.language;
 
   std::string_view shaped = replacement ? *replacement : text.substr(start, end - start);
   std::uint64_t shaped_base = replacement ? 0 : start;  // story offset of shaped byte 0
@@ -327,8 +324,6 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
   }
 
   // Clusters.
-  const FontFace* face_ref = &face;
-  double space_width = glyph_advance(face, glyph_for_char(face, 0x20)) * units_scale;
   double em_top = 0, em_bottom = 0;
   if (std::any_of(segments.begin(), segments.end(), [](const Segment& sg) { return sg.upright; }))
     std::tie(em_top, em_bottom) = face.ideographic_em_box();
@@ -339,33 +334,6 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
 
   // Grow geometrically: this runs once per font run into the same list.
   if (out.capacity() < out.size() + glyphs.size()) out.reserve(std::max(out.size() + glyphs.size(), 2 * out.capacity()));
-  // What every cluster of the run shares is set once and copied, which is
-  // cheaper than building each record from scratch.
-  ShapedCluster proto;
-  proto.capHeight = face.cap_height * units_scale_y;
-  proto.xHeight = face.x_height * units_scale_y;
-  proto.unitsScale = units_scale;
-  proto.unitsScaleY = units_scale_y;
-  proto.baselineShift = eff.baselineShift;
-  proto.leading = leading;
-  proto.fontSize = eff.size;
-  proto.spaceWidth = space_width;
-  proto.tcyXOffset = p.tateChuYokoXOffset;
-  proto.tcyYOffset = p.tateChuYokoYOffset;
-  proto.noBreak = p.noBreak;
-  proto.allowKashidas = p.allowKashidas;
-  proto.characterDirection = std::uint8_t(p.characterDirection);
-  proto.leadingModel = std::uint8_t(p.leadingModel);
-  proto.characterAlignment = std::uint8_t(p.characterAlignment);
-  proto.fixedWidth = p.jidori != 0;
-  proto.language = lang;
-  proto.face = face_ref;
-  proto.styleIndex = styleIndex;
-  proto.hang = 0;
-  proto.ideographicSpaceIsSpace = false;
-  proto.breakClass = 2;
-  if (p.tateChuYoko) proto.tcy = TcyPlacement{};
-
   std::size_t seg_index = 0;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const ShapedGlyph& g = glyphs[i];

@@ -13,9 +13,12 @@
 #include "base/utf8.h"
 #include "compose/features.h"
 #include "doc/digits.h"
-#include "doc/list_number.h"
+#include "doc/language.h"
+#include "doc/story_marks.h"
 #include "fonts/bidi.h"
+#include "fonts/fallback.h"
 #include "fonts/glyphs.h"
+#include "fonts/style_lookup.h"
 
 namespace pm {
 
@@ -44,7 +47,8 @@ bool is_digit_char(char32_t c) {
 
 // Characters shaped as a text or a placeholder of their own.
 bool is_marker(char32_t c) {
-  return c == 0x09 || c == 0x2028 || (c >= 0xE100 && c <= 0xE1FF) || (c >= 0xE000 && c <= 0xE010);
+  return c == 0x09 || c == 0x2028 || (c >= kMarkFirstVariable && c <= kMarkLastVariable) ||
+         (c >= kMarkPageNumber && c <= kMarkEditorial);
 }
 
 // Last strong direction before `start` in its paragraph: 2 none, 1 Arabic
@@ -101,36 +105,13 @@ Bounds outline_bounds(const GlyphOutline& outline) {
 
 ShapedCluster marker_cluster(const FontFace& face, const CharProps& p, const TextShapingSettings& settings,
                              std::uint32_t styleIndex, std::uint64_t offset, char32_t ch) {
-  ScriptSize eff = script_size(p, settings);
-  ShapedCluster c;
-  c.face = &face;
+  ShapedCluster c = run_cluster(face, p, settings, styleIndex);
   c.glyph = glyph_for_char(face, 0x20);
   c.textOffset = offset;
   c.textLength = utf8::encode(ch).size();
   c.ch = c.displayChar = std::uint32_t(ch);
-  c.unitsScale = eff.size / face.units_per_em * p.hScale;
-  c.unitsScaleY = eff.size / face.units_per_em * p.vScale;
   c.ascent = face.ascent * c.unitsScaleY;
   c.descent = face.descent * c.unitsScaleY;
-  c.capHeight = face.cap_height * c.unitsScaleY;
-  c.xHeight = face.x_height * c.unitsScaleY;
-  c.leading = std::holds_alternative<LeadingPoints>(p.leading) ? std::get<LeadingPoints>(p.leading).value
-                                                                 : settings.autoLeadingFactor * p.size;
-  c.fontSize = eff.size;
-  c.baselineShift = eff.baselineShift;
-  c.tcyXOffset = p.tateChuYokoXOffset;
-  c.tcyYOffset = p.tateChuYokoYOffset;
-  c.noBreak = p.noBreak;
-  c.allowKashidas = p.allowKashidas;
-  c.characterDirection = std::uint8_t(p.characterDirection);
-  c.leadingModel = std::uint8_t(p.leadingModel);
-  c.characterAlignment = std::uint8_t(p.characterAlignment);
-  c.fixedWidth = p.jidori != 0;
-  c.spaceWidth = glyph_advance(face, c.glyph) * c.unitsScale;
-  c.language = language_to_bcp47(p.language);
-  c.styleIndex = styleIndex;
-  c.breakClass = 2;
-  if (p.tateChuYoko) c.tcy = TcyPlacement{};
   return c;
 }
 
@@ -226,25 +207,25 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
         if (s && !s->empty()) shape_replacement(o, len, *s, face);
         else placeholder();
       };
-      if (c == 0xE000 || c == 0xE007 || c == 0xE008) {
+      if (c == kMarkPageNumber || c == kMarkNextPageNumber || c == kMarkPreviousPageNumber) {
         shape_replacement(o, len, context.pageNumberText ? std::string_view(*context.pageNumberText) : "#", face);
-      } else if (c == 0xE001) {
+      } else if (c == kMarkSection) {
         shape_replacement(o, len, context.sectionName ? std::string_view(*context.sectionName) : "Section", face);
-      } else if (c == 0xE00A || c == 0xE00F) {
+      } else if (c == kMarkFootnote || c == kMarkEndnote) {
         auto it = context.noteNumbers.find(o);
         shape_replacement(o, len, it != context.noteNumbers.end() ? std::string_view(it->second) : "#", face);
-      } else if (c == 0xE00C) {
+      } else if (c == kMarkXref) {
         auto it = context.crossReferenceTexts.find(o);
         text_or_placeholder(it != context.crossReferenceTexts.end() ? &it->second : nullptr);
-      } else if (c >= 0xE100 && c <= 0xE1FF) {
-        std::size_t n = c - 0xE100;
+      } else if (c >= kMarkFirstVariable && c <= kMarkLastVariable) {
+        std::size_t n = c - kMarkFirstVariable;
         text_or_placeholder(n < context.variableTexts.size() ? &context.variableTexts[n] : nullptr);
-      } else if (c == 0xE00E) {
+      } else if (c == kMarkObject) {
         ShapedCluster m = marker_cluster(face, p, settings, styleIndex, o, c);
         auto it = context.anchoredObjects.find(o);
         if (it != context.anchoredObjects.end() && !it->second.outOfLine) {
           const AnchoredObjectMetrics& a = it->second;
-          if (a.kind == 1) {
+          if (a.kind == AnchoredObjectKind::Inline) {
             m.advance = a.width;
             m.ascent = std::max(m.ascent, a.height + a.yOffset);
             m.descent = std::max(m.descent, -a.yOffset);

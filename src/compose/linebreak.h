@@ -9,32 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace pm {
 
-class FontFace;
 struct ShapedCluster;
-
-// The fields of a shaped cluster that line breaking reads. Every operation
-// below takes either this record or the full ShapedCluster.
-struct BreakCluster {
-  std::uint32_t ch = 0;            // the cluster's first character
-  double advance = 0;              // points
-  const FontFace* face = nullptr;  // for the hyphen width; none measures a hyphen as 0
-  double unitsScale = 0;           // points per font unit
-  double fontSize = 0;
-  double spaceWidth = 0;           // unit of word and letter spacing
-  double hang = 0;                 // may hang this far past the line end
-  std::string_view language;       // BCP 47 tag, may be empty
-  bool noBreak = false;
-  bool fixedWidth = false;
-  bool ideographicSpaceIsSpace = false;
-  // 0 no break after the cluster; 1 a break is allowed after it; 2 a break
-  // only by the CJK rule or at a hyphenation point.
-  std::uint8_t breakClass = 2;
-};
 
 struct BreakParams {
   double wordSpaceMin = 0.8, wordSpaceDesired = 1.0, wordSpaceMax = 1.33;
@@ -81,41 +60,27 @@ inline constexpr std::uint32_t HYPHEN_CHARS[2] = {0x002D, 0x2010};
 
 bool is_forced_break_char(std::uint32_t ch);
 // U+0020, U+2002 to U+200A, and U+3000 when it counts as a space.
-bool is_word_space(const BreakCluster& c);
 bool is_word_space(const ShapedCluster& c);
-bool cjk_break_allowed(const BreakCluster& before, const BreakCluster& after, bool koreanCharBreaks);
 bool cjk_break_allowed(const ShapedCluster& before, const ShapedCluster& after, bool koreanCharBreaks);
 // Width in points of a hyphen in the cluster's face and size: the first of
-// HYPHEN_CHARS the face has, else its glyph 0.
-double hyphen_width(const BreakCluster& c);
+// HYPHEN_CHARS the face has, else its glyph 0; 0 for a cluster without a face.
 double hyphen_width(const ShapedCluster& c);
 // How far the cluster may protrude into the left margin at a line start, and
 // into the right margin at a line end (at least its hang).
-double left_protrusion(const BreakCluster& c);
 double left_protrusion(const ShapedCluster& c);
-double right_protrusion(const BreakCluster& c, bool opticalMargin);
 double right_protrusion(const ShapedCluster& c, bool opticalMargin);
 
 // --- breakers -------------------------------------------------------------------
 
 // hyphens: one byte per cluster, non-zero where a hyphen may break the word
 // after that cluster (missing entries count as 0).
-std::vector<LineBreak> break_lines_single(std::span<const BreakCluster> clusters,
-                                          std::span<const std::uint8_t> hyphens, const BreakParams& params,
-                                          LineWidth line_width);
 std::vector<LineBreak> break_lines_single(std::span<const ShapedCluster> clusters,
                                           std::span<const std::uint8_t> hyphens, const BreakParams& params,
                                           LineWidth line_width);
-std::vector<LineBreak> break_lines_total_fit(std::span<const BreakCluster> clusters,
-                                             std::span<const std::uint8_t> hyphens,
-                                             const BreakParams& params, LineWidth line_width);
 std::vector<LineBreak> break_lines_total_fit(std::span<const ShapedCluster> clusters,
                                              std::span<const std::uint8_t> hyphens,
                                              const BreakParams& params, LineWidth line_width);
 // Total fit at the narrowest measure that keeps the line count.
-std::vector<LineBreak> break_lines_balanced(std::span<const BreakCluster> clusters,
-                                            std::span<const std::uint8_t> hyphens, const BreakParams& params,
-                                            LineWidth line_width);
 std::vector<LineBreak> break_lines_balanced(std::span<const ShapedCluster> clusters,
                                             std::span<const std::uint8_t> hyphens, const BreakParams& params,
                                             LineWidth line_width);

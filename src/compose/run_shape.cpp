@@ -7,7 +7,9 @@
 #include "base/panic.h"
 #include "base/utf8.h"
 #include "compose/font_runs.h"
+#include "doc/story_marks.h"
 #include "fonts/glyphs.h"
+#include "fonts/style_lookup.h"
 
 namespace pm {
 
@@ -263,10 +265,10 @@ ShapedRun shape_run(const FontSet& fonts, const Styles& styles, const Story& sto
     std::uint64_t from = piece.start;
     for (std::uint64_t o = piece.start; o < piece.end;) {
       auto d = utf8::decode(text, o);
-      if (d.cp == 0xE00A || d.cp == 0xE00F) {
+      if (d.cp == kMarkFootnote || d.cp == kMarkEndnote) {
         if (o > from)
           shape_font_run(fonts, text, from, o, piece.props, piece_settings, style_index, context, result.clusters);
-        if (d.cp == 0xE00A)
+        if (d.cp == kMarkFootnote)
           shape_font_run(fonts, text, o, o + d.size, foot_props, foot_settings, foot_index, context, result.clusters);
         else
           shape_font_run(fonts, text, o, o + d.size, end_props, end_settings, end_index, context, result.clusters);

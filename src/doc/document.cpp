@@ -1,39 +1,17 @@
 #include "doc/document.h"
 
-#include <algorithm>
-
 #include "doc/date_format.h"
 #include "doc/xref_format.h"
 
 namespace pm {
 
-namespace {
-
-template <class T>
-bool shared_equal(const Shared<T>& a, const Shared<T>& b) {
-  return same(a, b) || (a && b && *a == *b);
-}
-
-template <class T>
-bool shared_lists_equal(const std::vector<Shared<T>>& a, const std::vector<Shared<T>>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), shared_equal<T>);
-}
-
-template <class T>
-bool shared_maps_equal(const std::map<Id, Shared<T>>& a, const std::map<Id, Shared<T>>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const auto& x, const auto& y) { return x.first == y.first && shared_equal(x.second, y.second); });
-}
-
-}  // namespace
-
 bool operator==(const Document& a, const Document& b) {
-  return a.title == b.title && a.settings == b.settings && shared_lists_equal(a.spreads, b.spreads) &&
-         shared_lists_equal(a.parents, b.parents) && a.layers == b.layers && shared_maps_equal(a.stories, b.stories) &&
-         shared_equal(a.styles, b.styles) && a.swatches == b.swatches && a.colorGroups == b.colorGroups &&
+  return a.title == b.title && a.settings == b.settings && equal_values(a.spreads, b.spreads) &&
+         equal_values(a.parents, b.parents) && a.layers == b.layers && equal_values(a.stories, b.stories) &&
+         equal_values(a.styles, b.styles) && a.swatches == b.swatches && a.colorGroups == b.colorGroups &&
          a.xml == b.xml && a.articles == b.articles && a.strokeStyles == b.strokeStyles && a.inks == b.inks &&
          a.endnoteOptions == b.endnoteOptions && a.endnoteStory == b.endnoteStory && a.conditions == b.conditions &&
-         a.sections == b.sections && shared_maps_equal(a.assets, b.assets) && a.hyperlinks == b.hyperlinks &&
+         a.sections == b.sections && equal_values(a.assets, b.assets) && a.hyperlinks == b.hyperlinks &&
          a.dataMerge == b.dataMerge && a.bookmarks == b.bookmarks && a.userWords == b.userWords &&
          a.hyphenationExceptions == b.hyphenationExceptions && a.toc == b.toc && a.textVariables == b.textVariables &&
          a.footnoteOptions == b.footnoteOptions && a.xrefFormats == b.xrefFormats && a.index == b.index &&

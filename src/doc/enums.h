@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 
 namespace pm {
@@ -119,252 +120,252 @@ namespace pm::json {
 template <>
 struct EnumInfo<pm::Shape> {
   static constexpr std::string_view name = "Shape";
-  static constexpr std::array<std::string_view, 6> wire{"rectangle", "oval", "polygon", "graphicLine", "path", "group"};
+  static constexpr auto wire = enum_names<pm::Shape>("rectangle", "oval", "polygon", "graphicLine", "path", "group");
 };
 template <>
 struct EnumInfo<pm::BlendMode> {
   static constexpr std::string_view name = "BlendMode";
-  static constexpr std::array<std::string_view, 16> wire{"Normal", "Darken", "Multiply", "ColorBurn", "Lighten", "Screen", "ColorDodge", "Overlay", "SoftLight", "HardLight", "Difference", "Exclusion", "Hue", "Saturation", "Color", "Luminosity"};
+  static constexpr auto wire = enum_names<pm::BlendMode>("Normal", "Darken", "Multiply", "ColorBurn", "Lighten", "Screen", "ColorDodge", "Overlay", "SoftLight", "HardLight", "Difference", "Exclusion", "Hue", "Saturation", "Color", "Luminosity");
 };
 template <>
 struct EnumInfo<pm::StrokeAlign> {
   static constexpr std::string_view name = "StrokeAlign";
-  static constexpr std::array<std::string_view, 3> wire{"center", "inside", "outside"};
+  static constexpr auto wire = enum_names<pm::StrokeAlign>("center", "inside", "outside");
 };
 template <>
 struct EnumInfo<pm::Cap> {
   static constexpr std::string_view name = "Cap";
-  static constexpr std::array<std::string_view, 3> wire{"butt", "round", "projecting"};
+  static constexpr auto wire = enum_names<pm::Cap>("butt", "round", "projecting");
 };
 template <>
 struct EnumInfo<pm::Join> {
   static constexpr std::string_view name = "Join";
-  static constexpr std::array<std::string_view, 3> wire{"miter", "round", "bevel"};
+  static constexpr auto wire = enum_names<pm::Join>("miter", "round", "bevel");
 };
 template <>
 struct EnumInfo<pm::Arrowhead> {
   static constexpr std::string_view name = "Arrowhead";
-  static constexpr std::array<std::string_view, 12> wire{"none", "simpleWide", "simple", "triangle", "triangleWide", "barbed", "curved", "circle", "circleSolid", "square", "squareSolid", "bar"};
+  static constexpr auto wire = enum_names<pm::Arrowhead>("none", "simpleWide", "simple", "triangle", "triangleWide", "barbed", "curved", "circle", "circleSolid", "square", "squareSolid", "bar");
 };
 template <>
 struct EnumInfo<pm::FieldKind> {
   static constexpr std::string_view name = "FieldKind";
-  static constexpr std::array<std::string_view, 5> wire{"textField", "checkBox", "comboBox", "listBox", "signature"};
+  static constexpr auto wire = enum_names<pm::FieldKind>("textField", "checkBox", "comboBox", "listBox", "signature");
 };
 template <>
 struct EnumInfo<pm::Fitting> {
   static constexpr std::string_view name = "Fitting";
-  static constexpr std::array<std::string_view, 5> wire{"none", "fillProportionally", "fitProportionally", "fitContentToFrame", "centerContent"};
+  static constexpr auto wire = enum_names<pm::Fitting>("none", "fillProportionally", "fitProportionally", "fitContentToFrame", "centerContent");
 };
 template <>
 struct EnumInfo<pm::ColumnsKind> {
   static constexpr std::string_view name = "ColumnsKind";
-  static constexpr std::array<std::string_view, 3> wire{"fixedNumber", "fixedWidth", "flexibleWidth"};
+  static constexpr auto wire = enum_names<pm::ColumnsKind>("fixedNumber", "fixedWidth", "flexibleWidth");
 };
 template <>
 struct EnumInfo<pm::VerticalJustification> {
   static constexpr std::string_view name = "VerticalJustification";
-  static constexpr std::array<std::string_view, 4> wire{"top", "center", "bottom", "justify"};
+  static constexpr auto wire = enum_names<pm::VerticalJustification>("top", "center", "bottom", "justify");
 };
 template <>
 struct EnumInfo<pm::FirstBaseline> {
   static constexpr std::string_view name = "FirstBaseline";
-  static constexpr std::array<std::string_view, 5> wire{"ascent", "capHeight", "leading", "xHeight", "fixed"};
+  static constexpr auto wire = enum_names<pm::FirstBaseline>("ascent", "capHeight", "leading", "xHeight", "fixed");
 };
 template <>
 struct EnumInfo<pm::AutoSize> {
   static constexpr std::string_view name = "AutoSize";
-  static constexpr std::array<std::string_view, 5> wire{"off", "heightOnly", "widthOnly", "heightAndWidth", "heightAndWidthProportionally"};
+  static constexpr auto wire = enum_names<pm::AutoSize>("off", "heightOnly", "widthOnly", "heightAndWidth", "heightAndWidthProportionally");
 };
 template <>
 struct EnumInfo<pm::PathAlign> {
   static constexpr std::string_view name = "PathAlign";
-  static constexpr std::array<std::string_view, 4> wire{"baseline", "ascender", "descender", "center"};
+  static constexpr auto wire = enum_names<pm::PathAlign>("baseline", "ascender", "descender", "center");
 };
 template <>
 struct EnumInfo<pm::WrapMode> {
   static constexpr std::string_view name = "WrapMode";
-  static constexpr std::array<std::string_view, 5> wire{"none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn"};
+  static constexpr auto wire = enum_names<pm::WrapMode>("none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn");
 };
 template <>
 struct EnumInfo<pm::WrapSide> {
   static constexpr std::string_view name = "WrapSide";
-  static constexpr std::array<std::string_view, 6> wire{"bothSides", "rightSide", "leftSide", "towardsSpine", "awayFromSpine", "largestArea"};
+  static constexpr auto wire = enum_names<pm::WrapSide>("bothSides", "rightSide", "leftSide", "towardsSpine", "awayFromSpine", "largestArea");
 };
 template <>
 struct EnumInfo<pm::AnchorRelative> {
   static constexpr std::string_view name = "AnchorRelative";
-  static constexpr std::array<std::string_view, 5> wire{"anchor", "textFrame", "columnEdge", "pageMargin", "pageEdge"};
+  static constexpr auto wire = enum_names<pm::AnchorRelative>("anchor", "textFrame", "columnEdge", "pageMargin", "pageEdge");
 };
 template <>
 struct EnumInfo<pm::AnchorAlign> {
   static constexpr std::string_view name = "AnchorAlign";
-  static constexpr std::array<std::string_view, 3> wire{"left", "center", "right"};
+  static constexpr auto wire = enum_names<pm::AnchorAlign>("left", "center", "right");
 };
 template <>
 struct EnumInfo<pm::TextDirection> {
   static constexpr std::string_view name = "TextDirection";
-  static constexpr std::array<std::string_view, 2> wire{"leftToRight", "rightToLeft"};
+  static constexpr auto wire = enum_names<pm::TextDirection>("leftToRight", "rightToLeft");
 };
 template <>
 struct EnumInfo<pm::CharacterDirection> {
   static constexpr std::string_view name = "CharacterDirection";
-  static constexpr std::array<std::string_view, 3> wire{"default", "leftToRight", "rightToLeft"};
+  static constexpr auto wire = enum_names<pm::CharacterDirection>("default", "leftToRight", "rightToLeft");
 };
 template <>
 struct EnumInfo<pm::Digits> {
   static constexpr std::string_view name = "Digits";
-  static constexpr std::array<std::string_view, 5> wire{"default", "arabic", "hindi", "farsi", "native"};
+  static constexpr auto wire = enum_names<pm::Digits>("default", "arabic", "hindi", "farsi", "native");
 };
 template <>
 struct EnumInfo<pm::ChangeMark> {
   static constexpr std::string_view name = "ChangeMark";
-  static constexpr std::array<std::string_view, 3> wire{"none", "inserted", "deleted"};
+  static constexpr auto wire = enum_names<pm::ChangeMark>("none", "inserted", "deleted");
 };
 template <>
 struct EnumInfo<pm::Capitalization> {
   static constexpr std::string_view name = "Capitalization";
-  static constexpr std::array<std::string_view, 4> wire{"normal", "allCaps", "smallCaps", "openTypeAllSmallCaps"};
+  static constexpr auto wire = enum_names<pm::Capitalization>("normal", "allCaps", "smallCaps", "openTypeAllSmallCaps");
 };
 template <>
 struct EnumInfo<pm::Position> {
   static constexpr std::string_view name = "Position";
-  static constexpr std::array<std::string_view, 7> wire{"normal", "superscript", "subscript", "otSuperscript", "otSubscript", "otNumerator", "otDenominator"};
+  static constexpr auto wire = enum_names<pm::Position>("normal", "superscript", "subscript", "otSuperscript", "otSubscript", "otNumerator", "otDenominator");
 };
 template <>
 struct EnumInfo<pm::LeadingModel> {
   static constexpr std::string_view name = "LeadingModel";
-  static constexpr std::array<std::string_view, 5> wire{"roman", "akiBelow", "akiAbove", "center", "centerDown"};
+  static constexpr auto wire = enum_names<pm::LeadingModel>("roman", "akiBelow", "akiAbove", "center", "centerDown");
 };
 template <>
 struct EnumInfo<pm::CharacterAlignment> {
   static constexpr std::string_view name = "CharacterAlignment";
-  static constexpr std::array<std::string_view, 6> wire{"baseline", "emTop", "emCenter", "emBottom", "icfTop", "icfBottom"};
+  static constexpr auto wire = enum_names<pm::CharacterAlignment>("baseline", "emTop", "emCenter", "emBottom", "icfTop", "icfBottom");
 };
 template <>
 struct EnumInfo<pm::DiacriticPosition> {
   static constexpr std::string_view name = "DiacriticPosition";
-  static constexpr std::array<std::string_view, 6> wire{"default", "openType", "openTypeFromBaseline", "loose", "medium", "tight"};
+  static constexpr auto wire = enum_names<pm::DiacriticPosition>("default", "openType", "openTypeFromBaseline", "loose", "medium", "tight");
 };
 template <>
 struct EnumInfo<pm::Align> {
   static constexpr std::string_view name = "Align";
-  static constexpr std::array<std::string_view, 9> wire{"left", "center", "right", "leftJustified", "centerJustified", "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine"};
+  static constexpr auto wire = enum_names<pm::Align>("left", "center", "right", "leftJustified", "centerJustified", "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine");
 };
 template <>
 struct EnumInfo<pm::Composer> {
   static constexpr std::string_view name = "Composer";
-  static constexpr std::array<std::string_view, 2> wire{"paragraph", "singleLine"};
+  static constexpr auto wire = enum_names<pm::Composer>("paragraph", "singleLine");
 };
 template <>
 struct EnumInfo<pm::GridAlign> {
   static constexpr std::string_view name = "GridAlign";
-  static constexpr std::array<std::string_view, 3> wire{"none", "allLines", "firstLineOnly"};
+  static constexpr auto wire = enum_names<pm::GridAlign>("none", "allLines", "firstLineOnly");
 };
 template <>
 struct EnumInfo<pm::StartParagraph> {
   static constexpr std::string_view name = "StartParagraph";
-  static constexpr std::array<std::string_view, 6> wire{"anywhere", "nextColumn", "nextFrame", "nextPage", "nextOddPage", "nextEvenPage"};
+  static constexpr auto wire = enum_names<pm::StartParagraph>("anywhere", "nextColumn", "nextFrame", "nextPage", "nextOddPage", "nextEvenPage");
 };
 template <>
 struct EnumInfo<pm::ListType> {
   static constexpr std::string_view name = "ListType";
-  static constexpr std::array<std::string_view, 3> wire{"none", "bullets", "numbers"};
+  static constexpr auto wire = enum_names<pm::ListType>("none", "bullets", "numbers");
 };
 template <>
 struct EnumInfo<pm::NumberStyle> {
   static constexpr std::string_view name = "NumberStyle";
-  static constexpr std::array<std::string_view, 7> wire{"arabic", "upperRoman", "lowerRoman", "upperLetters", "lowerLetters", "arabicLeadingZero", "symbols"};
+  static constexpr auto wire = enum_names<pm::NumberStyle>("arabic", "upperRoman", "lowerRoman", "upperLetters", "lowerLetters", "arabicLeadingZero", "symbols");
 };
 template <>
 struct EnumInfo<pm::KinsokuHang> {
   static constexpr std::string_view name = "KinsokuHang";
-  static constexpr std::array<std::string_view, 3> wire{"none", "regular", "force"};
+  static constexpr auto wire = enum_names<pm::KinsokuHang>("none", "regular", "force");
 };
 template <>
 struct EnumInfo<pm::TabAlign> {
   static constexpr std::string_view name = "TabAlign";
-  static constexpr std::array<std::string_view, 4> wire{"left", "center", "right", "char"};
+  static constexpr auto wire = enum_names<pm::TabAlign>("left", "center", "right", "char");
 };
 template <>
 struct EnumInfo<pm::NoteRestart> {
   static constexpr std::string_view name = "NoteRestart";
-  static constexpr std::array<std::string_view, 4> wire{"never", "page", "spread", "section"};
+  static constexpr auto wire = enum_names<pm::NoteRestart>("never", "page", "spread", "section");
 };
 template <>
 struct EnumInfo<pm::AffixIn> {
   static constexpr std::string_view name = "AffixIn";
-  static constexpr std::array<std::string_view, 4> wire{"none", "reference", "text", "both"};
+  static constexpr auto wire = enum_names<pm::AffixIn>("none", "reference", "text", "both");
 };
 template <>
 struct EnumInfo<pm::RunningHeaderUse> {
   static constexpr std::string_view name = "RunningHeaderUse";
-  static constexpr std::array<std::string_view, 2> wire{"firstOnPage", "lastOnPage"};
+  static constexpr auto wire = enum_names<pm::RunningHeaderUse>("firstOnPage", "lastOnPage");
 };
 template <>
 struct EnumInfo<pm::RowKind> {
   static constexpr std::string_view name = "RowKind";
-  static constexpr std::array<std::string_view, 3> wire{"header", "body", "footer"};
+  static constexpr auto wire = enum_names<pm::RowKind>("header", "body", "footer");
 };
 template <>
 struct EnumInfo<pm::RowHeightMode> {
   static constexpr std::string_view name = "RowHeightMode";
-  static constexpr std::array<std::string_view, 2> wire{"atLeast", "exactly"};
+  static constexpr auto wire = enum_names<pm::RowHeightMode>("atLeast", "exactly");
 };
 template <>
 struct EnumInfo<pm::Intent> {
   static constexpr std::string_view name = "Intent";
-  static constexpr std::array<std::string_view, 3> wire{"print", "web", "mobile"};
+  static constexpr auto wire = enum_names<pm::Intent>("print", "web", "mobile");
 };
 template <>
 struct EnumInfo<pm::BlendSpace> {
   static constexpr std::string_view name = "BlendSpace";
-  static constexpr std::array<std::string_view, 2> wire{"cmyk", "rgb"};
+  static constexpr auto wire = enum_names<pm::BlendSpace>("cmyk", "rgb");
 };
 template <>
 struct EnumInfo<pm::GridRelative> {
   static constexpr std::string_view name = "GridRelative";
-  static constexpr std::array<std::string_view, 2> wire{"topOfPage", "topMargin"};
+  static constexpr auto wire = enum_names<pm::GridRelative>("topOfPage", "topMargin");
 };
 template <>
 struct EnumInfo<pm::Orientation> {
   static constexpr std::string_view name = "Orientation";
-  static constexpr std::array<std::string_view, 2> wire{"horizontal", "vertical"};
+  static constexpr auto wire = enum_names<pm::Orientation>("horizontal", "vertical");
 };
 template <>
 struct EnumInfo<pm::PageSide> {
   static constexpr std::string_view name = "PageSide";
-  static constexpr std::array<std::string_view, 3> wire{"single", "left", "right"};
+  static constexpr auto wire = enum_names<pm::PageSide>("single", "left", "right");
 };
 template <>
 struct EnumInfo<pm::LiquidRule> {
   static constexpr std::string_view name = "LiquidRule";
-  static constexpr std::array<std::string_view, 5> wire{"off", "scale", "reCenter", "guideBased", "objectBased"};
+  static constexpr auto wire = enum_names<pm::LiquidRule>("off", "scale", "reCenter", "guideBased", "objectBased");
 };
 template <>
 struct EnumInfo<pm::TransitionKind> {
   static constexpr std::string_view name = "TransitionKind";
-  static constexpr std::array<std::string_view, 12> wire{"blinds", "box", "comb", "cover", "dissolve", "fade", "push", "split", "uncover", "wipe", "zoomIn", "zoomOut"};
+  static constexpr auto wire = enum_names<pm::TransitionKind>("blinds", "box", "comb", "cover", "dissolve", "fade", "push", "split", "uncover", "wipe", "zoomIn", "zoomOut");
 };
 template <>
 struct EnumInfo<pm::Delimiter> {
   static constexpr std::string_view name = "Delimiter";
-  static constexpr std::array<std::string_view, 3> wire{"comma", "tab", "semicolon"};
+  static constexpr auto wire = enum_names<pm::Delimiter>("comma", "tab", "semicolon");
 };
 template <>
 struct EnumInfo<pm::SourceStatus> {
   static constexpr std::string_view name = "SourceStatus";
-  static constexpr std::array<std::string_view, 3> wire{"ok", "missing", "modified"};
+  static constexpr auto wire = enum_names<pm::SourceStatus>("ok", "missing", "modified");
 };
 template <>
 struct EnumInfo<pm::DataFieldKind> {
   static constexpr std::string_view name = "DataFieldKind";
-  static constexpr std::array<std::string_view, 3> wire{"text", "image", "qr"};
+  static constexpr auto wire = enum_names<pm::DataFieldKind>("text", "image", "qr");
 };
 template <>
 struct EnumInfo<pm::PlaceholderRole> {
   static constexpr std::string_view name = "PlaceholderRole";
-  static constexpr std::array<std::string_view, 4> wire{"text", "image", "qr", "hyperlink"};
+  static constexpr auto wire = enum_names<pm::PlaceholderRole>("text", "image", "qr", "hyperlink");
 };
 
 }  // namespace pm::json

@@ -1,25 +1,15 @@
 #pragma once
-// List numbers in each number style, and language names turned into
-// BCP 47 tags.
+// List numbers in each number style.
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "doc/enums.h"
+// Until every caller of the language functions includes doc/language.h.
+#include "doc/language.h"
 
 namespace pm {
 
 std::string format_list_number(NumberStyle style, std::uint32_t n);
-
-// The tag of a language name ("English: USA", "$ID/French: Canadian",
-// "en-US"), or none. Tags live as long as the process.
-std::optional<std::string_view> language_to_bcp47(std::string_view name);
-// The tag before its first "-".
-std::string_view primary_language_subtag(std::string_view tag);
-
-// Most distinct tags of the code form kept by the process.
-inline constexpr std::size_t kMaxComputedLanguageTags = 512;
 
 }  // namespace pm

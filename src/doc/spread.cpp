@@ -1,13 +1,10 @@
 #include "doc/spread.h"
 
-#include <algorithm>
-
 namespace pm {
 
 bool operator==(const Spread& a, const Spread& b) {
-  auto item_eq = [](const Shared<Item>& x, const Shared<Item>& y) { return same(x, y) || (x && y && *x == *y); };
   return a.id == b.id && a.pages == b.pages && a.parent == b.parent && a.allowShuffle == b.allowShuffle &&
-         std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), item_eq);
+         equal_values(a.items, b.items);
 }
 
 }  // namespace pm

@@ -18,24 +18,6 @@
 
 namespace pm {
 
-// The marker characters that stand in story text for objects.
-inline constexpr char32_t kMarkPageNumber = 0xE000;
-inline constexpr char32_t kMarkSection = 0xE001;
-inline constexpr char32_t kMarkColumnBreak = 0xE002;
-inline constexpr char32_t kMarkFrameBreak = 0xE003;
-inline constexpr char32_t kMarkPageBreak = 0xE004;
-inline constexpr char32_t kMarkIndentToHere = 0xE005;
-inline constexpr char32_t kMarkRightIndentTab = 0xE006;
-inline constexpr char32_t kMarkNextPageNumber = 0xE007;
-inline constexpr char32_t kMarkPreviousPageNumber = 0xE008;
-inline constexpr char32_t kMarkTable = 0xE009;
-inline constexpr char32_t kMarkFootnote = 0xE00A;
-inline constexpr char32_t kMarkAnchor = 0xE00B;
-inline constexpr char32_t kMarkXref = 0xE00C;
-inline constexpr char32_t kMarkIndex = 0xE00D;
-inline constexpr char32_t kMarkObject = 0xE00E;
-inline constexpr char32_t kMarkEndnote = 0xE00F;
-inline constexpr char32_t kMarkEditorial = 0xE010;
 // The UTF-8 form of a character below U+10000 (markers: three bytes).
 std::string marker_text(char32_t c);
 

@@ -71,7 +71,7 @@ std::unique_ptr<FontCatalogue> build_font_catalogue(std::vector<fs::path> folder
     for (auto& entry : read_font_faces(data.bytes())) {
       FaceRef face = build_face(data, FaceSource{FaceSourceKind::CompiledIn, {}, 0}, entry.face_index,
                                 std::move(entry.family), std::move(entry.style), std::move(entry.variations));
-      if (face) cat->loaded_faces.push_back(std::move(face));
+      if (face) cat->loaded_faces.write([&](FaceList& faces) { faces.push_back(std::move(face)); });
     }
   }
   return cat;
@@ -83,6 +83,24 @@ FontCatalogue& font_catalogue() {
   // Never freed: detached threads may use it until the process ends.
   static FontCatalogue* cat = build_font_catalogue().release();
   return *cat;
+}
+
+Shared<GlyphOutline> FontCatalogue::glyph_outline(const FaceRef& face, std::uint32_t glyph) {
+  std::uint64_t key = (std::uint64_t(face->face_id) << 32) | glyph;
+  Shared<GlyphOutline> cached = outline_cache.read([&](const auto& cache) -> Shared<GlyphOutline> {
+    if (cache.empty()) return nullptr;
+    auto it = cache.find(key);
+    return it != cache.end() ? it->second : nullptr;
+  });
+  if (cached) return cached;
+  GlyphOutline els = build_glyph_outline(*face, glyph);
+  if (glyph == 0 && els.empty()) els = notdef_box_outline(*face).value_or(GlyphOutline{});
+  auto shared = share(std::move(els));
+  outline_cache.write([&](auto& cache) {
+    if (cache.size() >= 50000) cache.clear();
+    cache[key] = shared;
+  });
+  return shared;
 }
 
 FaceRef compiled_in_default_face() {
@@ -97,17 +115,6 @@ FaceRef compiled_in_default_face() {
 }
 
 namespace {
-
-bool font_extension(const fs::path& p) {
-  std::string name = utf8_from_path(p.filename());
-  if (name == "..") return false;
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  std::string ext = name.substr(dot + 1);
-  if (!utf8::is_valid(ext)) return false;
-  ext = to_lower_ascii(ext);
-  return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc";
-}
 
 void scan_file(const fs::path& path, std::vector<CatalogEntry>& out) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -154,14 +161,13 @@ std::uint64_t catalog_system_fonts(FontCatalogue& catalogue) {
         stack.push_back(p);
         continue;
       }
-      if (!font_extension(p)) continue;
+      if (!has_font_extension(p)) continue;
       scan_file(p, found);
     }
   }
   std::uint64_t n = found.size();
   log::debug("pressmere_fonts::fontdb", cat("cataloged ", n, " system font faces"));
-  std::unique_lock lock(catalogue.entries_lock);
-  catalogue.entries = std::move(found);
+  catalogue.entries.write([&](std::vector<CatalogEntry>& entries) { entries = std::move(found); });
   return n;
 }
 

@@ -1,10 +1,11 @@
+#include "fonts/fallback.h"
+
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "base/strings.h"
-#include "fonts/catalogue.h"
 #include "fonts/font_file.h"
-#include "fonts/internal.h"
 #include "fonts/sfnt.h"
 #include "fonts/text.h"
 
@@ -89,9 +90,13 @@ bool maps_char(const sfnt::Face& face, std::uint32_t c) {
 }
 
 bool any_loaded_covers(const FontCatalogue& cat, std::uint32_t c) {
-  std::shared_lock lock(cat.loaded_faces_lock);
-  return std::any_of(cat.loaded_faces.begin(), cat.loaded_faces.end(),
-                     [&](const FaceRef& f) { return face_covers_char(*f, c); });
+  return cat.loaded_faces.read([&](const FaceList& faces) {
+    return std::any_of(faces.begin(), faces.end(), [&](const FaceRef& f) { return face_covers_char(*f, c); });
+  });
+}
+
+bool same_names(const FontFace& a, const FontFace& b) {
+  return equals_ascii_ci(a.family, b.family) && equals_ascii_ci(a.style, b.style);
 }
 
 }  // namespace
@@ -103,22 +108,21 @@ bool face_covers_char(const FontFace& face, std::uint32_t c) {
 }
 
 bool family_loaded(const FontCatalogue& cat, std::string_view family) {
-  std::shared_lock lock(cat.loaded_faces_lock);
-  return std::any_of(cat.loaded_faces.begin(), cat.loaded_faces.end(),
-                     [&](const FaceRef& f) { return equals_ascii_ci(f->family, family); });
+  return cat.loaded_faces.read([&](const FaceList& faces) {
+    return std::any_of(faces.begin(), faces.end(), [&](const FaceRef& f) { return equals_ascii_ci(f->family, family); });
+  });
 }
 
 FaceList faces_from_bytes(const FontCatalogue& cat, std::vector<std::uint8_t> bytes, const FaceSource& source) {
   FontData data = FontData::owned(std::move(bytes));
   FaceList out;
   for (auto& entry : read_font_faces(data.bytes())) {
-    {
-      std::shared_lock lock(cat.loaded_faces_lock);
-      bool loaded = std::any_of(cat.loaded_faces.begin(), cat.loaded_faces.end(), [&](const FaceRef& f) {
+    bool loaded = cat.loaded_faces.read([&](const FaceList& faces) {
+      return std::any_of(faces.begin(), faces.end(), [&](const FaceRef& f) {
         return equals_ascii_ci(f->family, entry.family) && equals_ascii_ci(f->style, entry.style);
       });
-      if (loaded) continue;
-    }
+    });
+    if (loaded) continue;
     FaceRef face = build_face(data, source, entry.face_index, std::move(entry.family), std::move(entry.style),
                               std::move(entry.variations));
     if (face) out.push_back(std::move(face));
@@ -127,32 +131,30 @@ FaceList faces_from_bytes(const FontCatalogue& cat, std::vector<std::uint8_t> by
 }
 
 std::size_t add_loaded_faces(FontCatalogue& cat, const FaceList& faces) {
-  std::unique_lock lock(cat.loaded_faces_lock);
-  std::size_t added = 0;
-  for (const auto& face : faces) {
-    bool dup = std::any_of(cat.loaded_faces.begin(), cat.loaded_faces.end(), [&](const FaceRef& f) {
-      return equals_ascii_ci(f->family, face->family) && equals_ascii_ci(f->style, face->style);
-    });
-    if (dup) continue;
-    cat.loaded_faces.push_back(face);
-    ++added;
-  }
-  return added;
+  return cat.loaded_faces.write([&](FaceList& loaded) {
+    std::size_t added = 0;
+    for (const auto& face : faces) {
+      bool dup = std::any_of(loaded.begin(), loaded.end(), [&](const FaceRef& f) { return same_names(*f, *face); });
+      if (dup) continue;
+      loaded.push_back(face);
+      ++added;
+    }
+    return added;
+  });
 }
 
 bool load_catalogued_family(FontCatalogue& cat, std::string_view family) {
   ensure_scanned(cat);
   std::vector<fs::path> paths;
-  {
-    std::shared_lock lock(cat.entries_lock);
-    for (const auto& e : cat.entries)
+  cat.entries.read([&](const std::vector<CatalogEntry>& entries) {
+    for (const auto& e : entries)
       if (equals_ascii_ci(e.family, family)) paths.push_back(e.path);
-  }
+  });
   std::stable_sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   FaceList collected;
   for (const auto& path : paths) {
-    auto bytes = internal::read_font_file(path, kMaxCataloguedFileBytes + 1);
+    auto bytes = read_font_file(path, kMaxCataloguedFileBytes + 1);
     if (!bytes || bytes->size() > kMaxCataloguedFileBytes) continue;
     auto faces = faces_from_bytes(cat, std::move(*bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
     collected.insert(collected.end(), faces.begin(), faces.end());
@@ -161,22 +163,22 @@ bool load_catalogued_family(FontCatalogue& cat, std::string_view family) {
 }
 
 FaceRef any_face_covering(const FontSet& set, std::uint32_t c, std::uint32_t exclude) {
-  FontCatalogue& cat = *set.catalogue;
-  std::shared_lock lock(cat.loaded_faces_lock);
-  FaceList candidates;
-  for (const auto& f : cat.loaded_faces)
-    if (f->face_id != exclude) candidates.push_back(f);
-  if (set.folder_faces) {
-    for (const auto& f : *set.folder_faces)
+  return set.catalogue->loaded_faces.read([&](const FaceList& loaded) -> FaceRef {
+    FaceList candidates;
+    for (const auto& f : loaded)
       if (f->face_id != exclude) candidates.push_back(f);
-  }
-  sort_family_key(candidates);
-  std::stable_sort(candidates.begin(), candidates.end(), [](const FaceRef& a, const FaceRef& b) {
-    return equals_ascii_ci(a->family, "Source Sans 3") && !equals_ascii_ci(b->family, "Source Sans 3");
+    if (set.folder_faces) {
+      for (const auto& f : *set.folder_faces)
+        if (f->face_id != exclude) candidates.push_back(f);
+    }
+    sort_family_key(candidates);
+    std::stable_sort(candidates.begin(), candidates.end(), [](const FaceRef& a, const FaceRef& b) {
+      return equals_ascii_ci(a->family, "Source Sans 3") && !equals_ascii_ci(b->family, "Source Sans 3");
+    });
+    for (const auto& f : candidates)
+      if (face_covers_char(*f, c)) return f;
+    return nullptr;
   });
-  for (const auto& f : candidates)
-    if (face_covers_char(*f, c)) return f;
-  return nullptr;
 }
 
 FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
@@ -185,51 +187,51 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
   if (const List* list = choose_list(c, language)) {
     for (std::string_view name : *list) {
       if (!family_loaded(cat, name)) {
-        std::lock_guard fallback(cat.fallback_lock);
-        if (cat.tried_fallback_families.insert(std::string(name)).second) load_catalogued_family(cat, name);
+        // Held while the family loads, so one such load runs at a time.
+        cat.fallback_memory.write([&](auto& memory) {
+          if (memory.tried_fallback_families.insert(std::string(name)).second) load_catalogued_family(cat, name);
+        });
       }
-      std::shared_lock lock(cat.loaded_faces_lock);
-      FaceList candidates;
-      if (set.folder_faces) {
-        for (const auto& f : *set.folder_faces)
+      FaceRef found = cat.loaded_faces.read([&](const FaceList& loaded) -> FaceRef {
+        FaceList candidates;
+        if (set.folder_faces) {
+          for (const auto& f : *set.folder_faces)
+            if (f->face_id != exclude && equals_ascii_ci(f->family, name)) candidates.push_back(f);
+        }
+        for (const auto& f : loaded)
           if (f->face_id != exclude && equals_ascii_ci(f->family, name)) candidates.push_back(f);
-      }
-      for (const auto& f : cat.loaded_faces)
-        if (f->face_id != exclude && equals_ascii_ci(f->family, name)) candidates.push_back(f);
-      sort_family_key(candidates);
-      for (const auto& f : candidates)
-        if (face_covers_char(*f, c)) return f;
+        sort_family_key(candidates);
+        for (const auto& f : candidates)
+          if (face_covers_char(*f, c)) return f;
+        return nullptr;
+      });
+      if (found) return found;
     }
   }
   if (FaceRef f = any_face_covering(set, c, exclude)) return f;
   if (is_space_or_control(c)) return nullptr;
-  {
-    std::lock_guard fallback(cat.fallback_lock);
-    if (cat.missing_chars.count(c)) return nullptr;
-  }
+  if (cat.fallback_memory.read([&](const auto& memory) { return memory.missing_chars.count(c) > 0; })) return nullptr;
   ensure_scanned(cat);
   std::set<std::string, std::less<>> families;
-  {
-    std::shared_lock lock(cat.entries_lock);
-    for (const auto& e : cat.entries) families.insert(to_lower_ascii(e.family));
-  }
+  cat.entries.read([&](const std::vector<CatalogEntry>& entries) {
+    for (const auto& e : entries) families.insert(to_lower_ascii(e.family));
+  });
   for (std::string_view name : kGeneral) {
     if (family_loaded(cat, name) || !families.count(to_lower_ascii(name))) continue;
     load_catalogued_family(cat, name);
     if (any_loaded_covers(cat, c)) return any_face_covering(set, c, exclude);
   }
   std::vector<fs::path> paths;
-  {
-    std::shared_lock lock(cat.entries_lock);
-    for (const auto& e : cat.entries) paths.push_back(e.path);
-  }
+  cat.entries.read([&](const std::vector<CatalogEntry>& entries) {
+    for (const auto& e : entries) paths.push_back(e.path);
+  });
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   for (const auto& path : paths) {
     std::error_code ec;
     std::uint64_t len = fs::file_size(path, ec);
     if (ec || len > kMaxScannedFileBytes) continue;
-    auto bytes = internal::read_font_file(path, kMaxScannedFileBytes + 1);
+    auto bytes = read_font_file(path, kMaxScannedFileBytes + 1);
     if (!bytes || bytes->size() > kMaxScannedFileBytes) continue;
     bool qualifies = false;
     for (const auto& entry : read_font_faces(*bytes)) {
@@ -243,8 +245,7 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
     auto faces = faces_from_bytes(cat, std::move(*bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
     if (add_loaded_faces(cat, faces) > 0 && any_loaded_covers(cat, c)) return any_face_covering(set, c, exclude);
   }
-  std::lock_guard fallback(cat.fallback_lock);
-  cat.missing_chars.insert(c);
+  cat.fallback_memory.write([&](auto& memory) { memory.missing_chars.insert(c); });
   return nullptr;
 }
 

@@ -1,15 +1,12 @@
+#include "fonts/folder_fonts.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "base/log.h"
 #include "base/strings.h"
 #include "base/utf8.h"
-#include "fonts/catalogue.h"
 #include "fonts/font_file.h"
-#include "fonts/internal.h"
 
 namespace pm {
 
@@ -23,16 +20,6 @@ constexpr std::uint64_t kMaxTotalBytes = 536870912;  // 512 MB
 
 std::atomic<std::uint32_t> next_font_set_id{1};
 
-bool folder_font_extension(const fs::path& p) {
-  std::string name = utf8_from_path(p.filename());
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  std::string ext = name.substr(dot + 1);
-  if (!utf8::is_valid(ext)) return false;
-  ext = to_lower_ascii(ext);
-  return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc";
-}
-
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > UINT64_MAX - a ? UINT64_MAX : a + b;
 }
@@ -43,32 +30,6 @@ bool same_face_names(const FontFace& a, const FontFace& b) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> internal::read_font_file(const fs::path& path, std::uint64_t limit,
-                                                                   std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> out;
-  std::uint8_t buf[1 << 16];
-  while (out.size() < limit) {
-    std::size_t want = std::size_t(std::min<std::uint64_t>(sizeof buf, limit - out.size()));
-    std::size_t got = std::fread(buf, 1, want, f);
-    out.insert(out.end(), buf, buf + got);
-    if (got < want) {
-      if (std::ferror(f)) {
-        if (error) *error = std::strerror(errno);
-        std::fclose(f);
-        return std::nullopt;
-      }
-      break;
-    }
-  }
-  std::fclose(f);
-  return out;
-}
-
 FolderFontsResult load_folder_fonts(FontCatalogue& catalogue, const fs::path& folder) {
   FolderFontsResult result;
   std::error_code ec;
@@ -78,7 +39,7 @@ FolderFontsResult load_folder_fonts(FontCatalogue& catalogue, const fs::path& fo
   for (; it != end; it.increment(ec)) {
     if (ec) break;
     const fs::path& p = it->path();
-    if (!folder_font_extension(p)) continue;
+    if (!has_font_extension(p)) continue;
     std::error_code sec;
     if (!fs::is_regular_file(fs::status(p, sec)) || sec) continue;
     kept.push_back(p);
@@ -124,19 +85,17 @@ FolderFontsResult load_folder_fonts(FontCatalogue& catalogue, const fs::path& fo
     FaceList faces;
     std::uint64_t size = 0;
     bool cached = false;
-    {
-      std::lock_guard lock(catalogue.folder_file_cache_lock);
-      auto hit = catalogue.folder_file_cache.find(path);
-      if (hit != catalogue.folder_file_cache.end() && hit->second.length == length &&
-          hit->second.modified == modified) {
+    catalogue.folder_file_cache.read([&](const auto& cache) {
+      auto hit = cache.find(path);
+      if (hit != cache.end() && hit->second.length == length && hit->second.modified == modified) {
         faces = hit->second.faces;
         size = length;
         cached = true;
       }
-    }
+    });
     if (!cached) {
       std::string error;
-      auto bytes = internal::read_font_file(path, kMaxFileBytes + 1, &error);
+      auto bytes = read_font_file(path, kMaxFileBytes + 1, &error);
       if (!bytes) {
         skip(cat("can't be read (", error, ")"));
         continue;
@@ -161,8 +120,8 @@ FolderFontsResult load_folder_fonts(FontCatalogue& catalogue, const fs::path& fo
         skip("not a font Pressmere can read");
         continue;
       }
-      std::lock_guard lock(catalogue.folder_file_cache_lock);
-      catalogue.folder_file_cache[path] = FolderFileCacheEntry{length, modified, faces};
+      catalogue.folder_file_cache.write(
+          [&](auto& cache) { cache[path] = FolderFileCacheEntry{length, modified, faces}; });
     }
     total = saturating_add(total, size);
     for (auto& face : faces) {
@@ -179,8 +138,7 @@ FolderFontsResult load_folder_fonts(FontCatalogue& catalogue, const fs::path& fo
     std::uint32_t id = next_font_set_id.fetch_add(1);
     result.face_count = accepted.size();
     result.font_set_id = id;
-    std::unique_lock lock(catalogue.folder_font_sets_lock);
-    catalogue.folder_font_sets[id] = share(std::move(accepted));
+    catalogue.folder_font_sets.write([&](auto& sets) { sets[id] = share(std::move(accepted)); });
   }
   return result;
 }
@@ -188,15 +146,15 @@ FolderFontsResult load_folder_fonts(FontCatalogue& catalogue, const fs::path& fo
 FontSet font_set_for_id(FontCatalogue& cat, std::uint32_t id) {
   FontSet set{&cat, nullptr};
   if (id == 0) return set;
-  std::shared_lock lock(cat.folder_font_sets_lock);
-  auto it = cat.folder_font_sets.find(id);
-  if (it != cat.folder_font_sets.end()) set.folder_faces = it->second;
+  cat.folder_font_sets.read([&](const auto& sets) {
+    auto it = sets.find(id);
+    if (it != sets.end()) set.folder_faces = it->second;
+  });
   return set;
 }
 
 void release_folder_fonts(FontCatalogue& cat, std::uint32_t id) {
-  std::unique_lock lock(cat.folder_font_sets_lock);
-  cat.folder_font_sets.erase(id);
+  cat.folder_font_sets.write([&](auto& sets) { sets.erase(id); });
 }
 
 FontSetRegistration::FontSetRegistration(FontCatalogue& catalogue, std::uint32_t id)
@@ -208,16 +166,15 @@ bool family_available(const FontSet& set, std::string_view family) {
       if (equals_ascii_ci(f->family, family)) return true;
   }
   FontCatalogue& c = *set.catalogue;
-  {
-    std::shared_lock lock(c.loaded_faces_lock);
-    for (const auto& f : c.loaded_faces)
-      if (equals_ascii_ci(f->family, family)) return true;
-  }
+  bool loaded = c.loaded_faces.read([&](const FaceList& faces) {
+    return std::any_of(faces.begin(), faces.end(), [&](const FaceRef& f) { return equals_ascii_ci(f->family, family); });
+  });
+  if (loaded) return true;
   ensure_scanned(c);
-  std::shared_lock lock(c.entries_lock);
-  for (const auto& e : c.entries)
-    if (equals_ascii_ci(e.family, family)) return true;
-  return false;
+  return c.entries.read([&](const std::vector<CatalogEntry>& entries) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const CatalogEntry& e) { return equals_ascii_ci(e.family, family); });
+  });
 }
 
 }  // namespace pm

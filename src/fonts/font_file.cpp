@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -93,6 +94,42 @@ std::optional<std::vector<std::uint8_t>> read_file_range(std::FILE* file, std::u
       return std::nullopt;
     }
   }
+  return out;
+}
+
+bool has_font_extension(const std::filesystem::path& path) {
+  std::string name = utf8_from_path(path.filename());
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string ext = name.substr(dot + 1);
+  if (!utf8::is_valid(ext)) return false;
+  ext = to_lower_ascii(ext);
+  return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc";
+}
+
+std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path, std::uint64_t limit,
+                                                        std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (error) *error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> out;
+  std::uint8_t buf[1 << 16];
+  while (out.size() < limit) {
+    std::size_t want = std::size_t(std::min<std::uint64_t>(sizeof buf, limit - out.size()));
+    std::size_t got = std::fread(buf, 1, want, f);
+    out.insert(out.end(), buf, buf + got);
+    if (got < want) {
+      if (std::ferror(f)) {
+        if (error) *error = std::strerror(errno);
+        std::fclose(f);
+        return std::nullopt;
+      }
+      break;
+    }
+  }
+  std::fclose(f);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,13 @@ struct CatalogFacts {
 // Exactly `length` bytes at `offset`, or none.
 std::optional<std::vector<std::uint8_t>> read_file_range(std::FILE* file, std::uint64_t offset,
                                                          std::uint64_t length);
+// Whether a file name ends in .ttf, .otf, .ttc or .otc (any ASCII case)
+// after something: ".ttf" alone is no font file.
+bool has_font_extension(const std::filesystem::path& path);
+// At most `limit` bytes of a file; none (with the system's reason) when it
+// cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path, std::uint64_t limit,
+                                                        std::string* error = nullptr);
 std::optional<CatalogFacts> read_catalog_face(std::FILE* file, std::uint32_t face_offset);
 std::vector<CatalogFacts> catalog_faces_of_file(std::FILE* file,
                                                 std::span<const std::uint32_t> face_offsets);

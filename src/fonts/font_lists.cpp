@@ -1,3 +1,5 @@
+#include "fonts/font_lists.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -5,8 +7,8 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
-#include "fonts/catalogue.h"
 #include "fonts/sfnt.h"
+#include "fonts/style_lookup.h"
 #include "fonts/text.h"
 
 namespace pm {
@@ -25,32 +27,39 @@ std::int32_t total_order_key(float f) {
   return i < 0 ? std::int32_t(i ^ 0x7FFFFFFF) : i;
 }
 
+// f(face) for each face the set sees, folder faces first, under the loaded
+// faces' lock; then, once the system scan is done, f(entry) for each entry
+// of the scan under the entries' lock.
+template <class FaceFn, class EntryFn>
+void visit_fonts(const FontSet& set, FaceFn&& face_fn, EntryFn&& entry_fn) {
+  FontCatalogue& cat = *set.catalogue;
+  cat.loaded_faces.read([&](const FaceList& loaded) {
+    if (set.folder_faces)
+      for (const auto& f : *set.folder_faces) face_fn(*f);
+    for (const auto& f : loaded) face_fn(*f);
+  });
+  ensure_scanned(cat);
+  cat.entries.read([&](const std::vector<CatalogEntry>& entries) {
+    for (const auto& e : entries) entry_fn(e);
+  });
+}
+
 }  // namespace
 
 std::vector<std::string> family_styles(const FontSet& set, std::string_view family) {
   std::vector<StyleRecord> recs;
-  FontCatalogue& cat = *set.catalogue;
-  {
-    std::shared_lock lock(cat.loaded_faces_lock);
-    auto visit = [&](const FaceList& faces) {
-      for (const auto& f : faces) {
-        if (equals_ascii_ci(f->family, family) && f->style.find('{') == std::string::npos)
-          recs.push_back({f->weight, f->italic, f->style});
-      }
-    };
-    if (set.folder_faces) visit(*set.folder_faces);
-    visit(cat.loaded_faces);
-  }
-  ensure_scanned(cat);
-  {
-    std::shared_lock lock(cat.entries_lock);
-    for (const auto& e : cat.entries) {
-      if (!equals_ascii_ci(e.family, family)) continue;
-      bool seen = std::any_of(recs.begin(), recs.end(),
-                              [&](const StyleRecord& r) { return equals_ascii_ci(r.style, e.style); });
-      if (!seen) recs.push_back({style_weight(e.style), style_is_italic(e.style), e.style});
-    }
-  }
+  visit_fonts(
+      set,
+      [&](const FontFace& f) {
+        if (equals_ascii_ci(f.family, family) && f.style.find('{') == std::string::npos)
+          recs.push_back({f.weight, f.italic, f.style});
+      },
+      [&](const CatalogEntry& e) {
+        if (!equals_ascii_ci(e.family, family)) return;
+        bool seen = std::any_of(recs.begin(), recs.end(),
+                                [&](const StyleRecord& r) { return equals_ascii_ci(r.style, e.style); });
+        if (!seen) recs.push_back({style_weight(e.style), style_is_italic(e.style), e.style});
+      });
   std::stable_sort(recs.begin(), recs.end(), [](const StyleRecord& a, const StyleRecord& b) {
     if (a.italic != b.italic) return !a.italic;
     auto wa = total_order_key(a.weight), wb = total_order_key(b.weight);
@@ -68,24 +77,16 @@ std::vector<std::string> family_styles(const FontSet& set, std::string_view fami
 std::vector<FontMenuEntry> font_menu_entries(const FontSet& set) {
   std::unordered_set<std::string> seen;
   std::vector<FontMenuEntry> out;
-  FontCatalogue& cat = *set.catalogue;
-  {
-    std::shared_lock lock(cat.loaded_faces_lock);
-    auto visit = [&](const FaceList& faces) {
-      for (const auto& f : faces) {
-        if (!seen.insert(fonttext::lower(f->family)).second) continue;
-        out.push_back({f->family, f->localized_family(), f->script_class()});
-      }
-    };
-    if (set.folder_faces) visit(*set.folder_faces);
-    visit(cat.loaded_faces);
-  }
-  ensure_scanned(cat);
-  std::shared_lock lock(cat.entries_lock);
-  for (const auto& e : cat.entries) {
-    if (!seen.insert(fonttext::lower(e.family)).second) continue;
-    out.push_back({e.family, e.localized_family, e.script_class});
-  }
+  visit_fonts(
+      set,
+      [&](const FontFace& f) {
+        if (seen.insert(fonttext::lower(f.family)).second)
+          out.push_back({f.family, f.localized_family(), f.script_class()});
+      },
+      [&](const CatalogEntry& e) {
+        if (seen.insert(fonttext::lower(e.family)).second)
+          out.push_back({e.family, e.localized_family, e.script_class});
+      });
   return out;
 }
 

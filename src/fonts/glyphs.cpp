@@ -7,8 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "fonts/catalogue.h"
-#include "fonts/internal.h"
 #include "fonts/sfnt.h"
 
 namespace pm {
@@ -89,24 +87,6 @@ std::optional<GlyphOutline> notdef_box_outline(const FontFace& face) {
       ClosePath{}};
 }
 
-Shared<GlyphOutline> FontCatalogue::glyph_outline(const FaceRef& face, std::uint32_t glyph) {
-  std::uint64_t key = (std::uint64_t(face->face_id) << 32) | glyph;
-  {
-    std::lock_guard lock(outline_cache_lock);
-    if (!outline_cache.empty()) {
-      auto it = outline_cache.find(key);
-      if (it != outline_cache.end()) return it->second;
-    }
-  }
-  GlyphOutline els = build_glyph_outline(*face, glyph);
-  if (glyph == 0 && els.empty()) els = notdef_box_outline(*face).value_or(GlyphOutline{});
-  auto shared = share(std::move(els));
-  std::lock_guard lock(outline_cache_lock);
-  if (outline_cache.size() >= 50000) outline_cache.clear();
-  outline_cache[key] = shared;
-  return shared;
-}
-
 bool is_mark_glyph(const FontFace& face, std::uint32_t glyph) {
   auto sf = sfnt::Face::open(face.data.bytes(), face.face_index);
   if (!sf) return false;
@@ -147,86 +127,6 @@ bool is_mark_glyph(const FontFace& face, std::uint32_t glyph) {
 }
 
 // --- vertical metrics ---------------------------------------------------------
-
-std::pair<double, double> internal::compute_ideographic_em_box(const FontFace& face) {
-  double em = face.units_per_em;
-  auto sf = sfnt::Face::open(face.data.bytes(), face.face_index);
-  if (sf) {
-    // BASE, horizontal axis.
-    Bytes base = sf->table(font_tag("BASE"));
-    auto from_base = [&]() -> std::optional<std::pair<double, double>> {
-      if (base.size() < 8) return std::nullopt;
-      std::size_t axis_off = u16(base, 4);
-      if (axis_off == 0 || !fits(base.size(), axis_off, 4)) return std::nullopt;
-      Bytes axis = base.subspan(axis_off);
-      std::size_t tag_list_off = u16(axis, 0);
-      if (tag_list_off == 0 || !fits(axis.size(), tag_list_off, 2)) return std::nullopt;
-      Bytes tags = axis.subspan(tag_list_off);
-      std::size_t ntags = u16(tags, 0);
-      std::optional<std::size_t> ideo, idtp;
-      for (std::size_t i = 0; i < ntags && fits(tags.size(), 2 + 4 * i, 4); ++i) {
-        std::uint32_t t = sfnt::u32(tags, 2 + 4 * i);
-        if (t == font_tag("ideo") && !ideo) ideo = i;
-        if (t == font_tag("idtp") && !idtp) idtp = i;
-      }
-      if (!ideo && !idtp) return std::nullopt;
-      std::size_t list_off = u16(axis, 2);
-      if (list_off == 0 || !fits(axis.size(), list_off, 2)) return std::nullopt;
-      Bytes list = axis.subspan(list_off);
-      std::size_t nscripts = u16(list, 0);
-      if (!fits(list.size(), 2, 6 * nscripts)) return std::nullopt;
-      std::vector<std::pair<int, std::size_t>> order;
-      for (std::size_t i = 0; i < nscripts; ++i) {
-        std::uint32_t t = sfnt::u32(list, 2 + 6 * i);
-        int key = t == font_tag("hani") ? 0 : t == font_tag("kana") ? 1 : t == font_tag("DFLT") ? 2 : 3;
-        order.emplace_back(key, i);
-      }
-      std::stable_sort(order.begin(), order.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (auto [key, i] : order) {
-        (void)key;
-        std::size_t so = u16(list, 2 + 6 * i + 4);
-        if (so == 0 || !fits(list.size(), so, 6)) continue;
-        Bytes script = list.subspan(so);
-        std::size_t vo = u16(script, 0);
-        if (vo == 0 || !fits(script.size(), vo, 4)) continue;
-        Bytes values = script.subspan(vo);
-        std::size_t ncoords = u16(values, 2);
-        auto coord = [&](std::optional<std::size_t> idx) -> std::optional<double> {
-          if (!idx || *idx >= ncoords || !fits(values.size(), 4, 2 * ncoords)) return std::nullopt;
-          std::size_t co = u16(values, 4 + 2 * *idx);
-          if (co == 0 || !fits(values.size(), co, 4)) return std::nullopt;
-          std::uint16_t fmt = u16(values, co);
-          if (fmt < 1 || fmt > 3) return std::nullopt;
-          return double(i16(values, co + 2));
-        };
-        auto lo = coord(ideo), hi = coord(idtp);
-        if (lo && hi) {
-          if (*lo < *hi) return std::pair{*hi, *lo};
-          continue;
-        }
-        if (hi) return std::pair{*hi, *hi - em};
-        if (lo) return std::pair{*lo + em, *lo};
-      }
-      return std::nullopt;
-    }();
-    if (from_base) return *from_base;
-    Bytes os2 = sf->table(font_tag("OS/2"));
-    if (os2.size() >= 78) {
-      double a = i16(os2, 68), d = i16(os2, 70), h = a - d;
-      if (h > 0) {
-        double top = a - (h - em) * 0.5;
-        return {top, top - em};
-      }
-    }
-  }
-  double s = face.ascent + face.descent;
-  if (std::isfinite(s) && s > 0) {
-    double top = face.ascent - (s - em) * 0.5;
-    return {top, top - em};
-  }
-  return {0.88 * em, -0.12 * em};
-}
 
 std::pair<double, double> ideographic_em_box(const FontFace& face) { return face.ideographic_em_box(); }
 

@@ -1,9 +1,11 @@
+#include "fonts/style_lookup.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "base/strings.h"
-#include "fonts/catalogue.h"
+#include "fonts/fallback.h"
 #include "fonts/sfnt.h"
 #include "fonts/text.h"
 
@@ -30,20 +32,20 @@ std::optional<float> parse_value(std::string_view s) {
   return v;
 }
 
-FaceList candidates_locked(const FontSet& set, std::string_view family) {
+// The set's faces of a family: its folder faces, then the loaded ones.
+FaceList candidates(const FontSet& set, const FaceList& loaded, std::string_view family) {
   FaceList out;
   if (set.folder_faces) {
     for (const auto& f : *set.folder_faces)
       if (equals_ascii_ci(f->family, family)) out.push_back(f);
   }
-  for (const auto& f : set.catalogue->loaded_faces)
+  for (const auto& f : loaded)
     if (equals_ascii_ci(f->family, family)) out.push_back(f);
   return out;
 }
 
-FaceRef plain_face_for_style(const FontSet& set, std::string_view family, std::string_view style) {
-  std::shared_lock lock(set.catalogue->loaded_faces_lock);
-  FaceList cands = candidates_locked(set, family);
+// The exact style, else the only face, else the nearest weight and slant.
+FaceRef best_face_for_style(const FaceList& cands, std::string_view style) {
   if (cands.empty()) return nullptr;
   std::string key = style_key(style);
   for (const auto& f : cands)
@@ -65,6 +67,11 @@ FaceRef plain_face_for_style(const FontSet& set, std::string_view family, std::s
   return best;
 }
 
+FaceRef plain_face_for_style(const FontSet& set, std::string_view family, std::string_view style) {
+  return set.catalogue->loaded_faces.read(
+      [&](const FaceList& loaded) { return best_face_for_style(candidates(set, loaded, family), style); });
+}
+
 }  // namespace
 
 std::string style_base_name(std::string_view style) {
@@ -84,11 +91,11 @@ FaceRef face_for_style(const FontSet& set, std::string_view family, std::string_
 
   FontCatalogue& cat = *set.catalogue;
   std::pair<std::uint32_t, std::string> key{base->face_id, std::string(style)};
-  {
-    std::shared_lock lock(cat.variation_faces_lock);
-    auto it = cat.variation_faces.find(key);
-    if (it != cat.variation_faces.end()) return it->second;
-  }
+  FaceRef known = cat.variation_faces.read([&](const auto& faces) -> FaceRef {
+    auto it = faces.find(key);
+    return it != faces.end() ? it->second : nullptr;
+  });
+  if (known) return known;
   std::string_view settings = style.substr(brace + 1);
   while (!settings.empty() && settings.back() == '}') settings.remove_suffix(1);
   std::vector<VariationSetting> vars = base->variations;
@@ -118,9 +125,7 @@ FaceRef face_for_style(const FontSet& set, std::string_view family, std::string_
   FaceRef made = build_face(base->data, base->source, base->face_index, base->family, std::string(style),
                             std::move(vars));
   if (!made) return nullptr;
-  std::unique_lock lock(cat.variation_faces_lock);
-  auto [it, inserted] = cat.variation_faces.emplace(std::move(key), made);
-  return it->second;
+  return cat.variation_faces.write([&](auto& faces) { return faces.emplace(std::move(key), made).first->second; });
 }
 
 FaceRef face_or_fallback(const FontSet& set, std::string_view family, std::string_view style) {
@@ -130,11 +135,9 @@ FaceRef face_or_fallback(const FontSet& set, std::string_view family, std::strin
   }
   if (FaceRef f = face_for_style(set, "Source Sans 3", style)) return f;
   if (FaceRef f = face_for_style(set, "Source Sans 3", "Regular")) return f;
-  {
-    std::shared_lock lock(set.catalogue->loaded_faces_lock);
-    if (!set.catalogue->loaded_faces.empty()) return set.catalogue->loaded_faces.front();
-  }
-  return compiled_in_default_face();
+  FaceRef first = set.catalogue->loaded_faces.read(
+      [](const FaceList& loaded) { return loaded.empty() ? nullptr : loaded.front(); });
+  return first ? first : compiled_in_default_face();
 }
 
 }  // namespace pm

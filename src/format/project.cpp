@@ -1,10 +1,12 @@
 #include "format/project.h"
 
+#include <map>
 #include <set>
 
 #include "base/json/mapping.h"
 #include "base/json/writer.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "base/zip.h"
 #include "doc/validate.h"
 
@@ -40,12 +42,16 @@ AssetEntryKind asset_kind(std::string_view mime) {
 
 void collect_vertical_frame_ids(const json::Value& v, std::set<Id>& ids, int depth) {
   if (depth > 256) return;
+  // The walk meets every value of the document: scalars are passed over
+  // without a call, and an object's id is looked up only when it has content.
+  auto is_container = [](const json::Value& e) { return e.is_array() || e.is_object(); };
   if (v.is_array()) {
-    for (const json::Value& e : v.as_array()) collect_vertical_frame_ids(e, ids, depth + 1);
+    for (const json::Value& e : v.as_array())
+      if (is_container(e)) collect_vertical_frame_ids(e, ids, depth + 1);
   } else if (v.is_object()) {
-    const json::Value* id = v.find("id");
     const json::Value* content = v.find("content");
-    if (id && id->kind() == json::Kind::U64 && content) {
+    const json::Value* id = content ? v.find("id") : nullptr;
+    if (id && id->kind() == json::Kind::U64) {
       const json::Value* type = content->find("type");
       const json::Value* options = content->find("options");
       const json::Value* vertical = options ? options->find("vertical") : nullptr;
@@ -53,29 +59,75 @@ void collect_vertical_frame_ids(const json::Value& v, std::set<Id>& ids, int dep
           vertical->as_bool())
         ids.insert(id->as_u64());
     }
-    for (const auto& [k, e] : v.as_object()) collect_vertical_frame_ids(e, ids, depth + 1);
+    for (const auto& [k, e] : v.as_object())
+      if (is_container(e)) collect_vertical_frame_ids(e, ids, depth + 1);
   }
 }
 
 // Reads the document record and validates it; the asset bytes are attached
-// between the two by `attach`.
+// between the two by `attach`, which may refuse the file.
 template <class Attach>
 Result<Document, ProjectError> finish_read(json::Value value, Attach attach) {
   auto doc = json::read<Document>(std::move(value));
   if (!doc) return Err(ProjectError::invalid(doc.error().message));
-  attach(*doc);
+  if (auto attached = attach(*doc); !attached) return Err(std::move(attached).error());
   if (auto bad = validate_document(*doc); !bad) return Err(ProjectError::invalid(bad.error().message));
   return std::move(*doc);
 }
 
-void set_asset_bytes(Document& doc, Id id, std::string bytes) {
+// The assets that get bytes, each from exactly one source: a second source
+// for one id is refused, since which bytes are the asset's would be a guess.
+class AssetSources {
+ public:
+  explicit AssetSources(const Document& doc) : doc_(doc) {}
+  // Whether `source` feeds an asset of the document; an error for a second
+  // source of one id.
+  Result<bool, ProjectError> take(Id id, std::string source) {
+    if (!doc_.assets.count(id)) return false;
+    auto [it, fresh] = seen_.emplace(id, source);
+    if (!fresh)
+      return Err(ProjectError::invalid(cat(utf8::sanitize(source), " is a second entry for asset ", id,
+                                           " after ", utf8::sanitize(it->second))));
+    return true;
+  }
+
+ private:
+  const Document& doc_;
+  std::map<Id, std::string> seen_;
+};
+
+// Hands the bytes over to the asset without copying them.
+void set_asset_bytes(Document& doc, Id id, Bytes bytes) {
   auto it = doc.assets.find(id);
   if (it == doc.assets.end()) return;
-  make_mut(it->second).bytes = share(Bytes(bytes.begin(), bytes.end()));
+  make_mut(it->second).bytes = share(std::move(bytes));
+}
+
+template <class Out>
+void decode_base64_into(std::string_view text, Out& out) {
+  out.reserve(3 * text.size() / 4);
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (unsigned char c : text) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+' || c == '-') v = 62;
+    else if (c == '/' || c == '_') v = 63;
+    else continue;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<typename Out::value_type>((acc >> bits) & 0xFF));
+    }
+  }
 }
 
 Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
-  auto archive = zip::Reader::open(std::string(bytes));
+  // The caller's bytes outlive the reader: no copy of the archive.
+  auto archive = zip::Reader::borrow(bytes);
   if (!archive) return Err(ProjectError::invalid(archive.error().message));
   if (auto meta = archive->read("meta.json")) {
     if (auto v = json::parse(*meta); v && v->is_object()) {
@@ -86,21 +138,31 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
       }
     }
   }
+  if (!archive->contains("document.json")) return Err(ProjectError::invalid("missing document.json"));
   auto text = archive->read("document.json");
-  if (!text) return Err(ProjectError::invalid("missing document.json"));
+  if (!text) return Err(ProjectError::invalid(text.error().message));
   auto value = json::parse(*text);
   if (!value) return Err(ProjectError::invalid(value.error().message));
+  text->clear();
+  text->shrink_to_fit();
   migrate_vertical_frames(*value);
-  return finish_read(std::move(*value), [&](Document& doc) {
+  return finish_read(std::move(*value), [&](Document& doc) -> Result<void, ProjectError> {
+    AssetSources sources(doc);
     for (const std::string& name : archive->names()) {
       if (name.size() < 7 || name.compare(0, 7, "assets/") != 0) continue;
       std::string_view rest = std::string_view(name).substr(7);
       auto id = parse_asset_stem(rest.substr(0, rest.find('.')));
       if (!id) continue;
-      auto entry = archive->read(name);
-      if (!entry) continue;
+      auto used = sources.take(*id, name);
+      if (!used) return Err(std::move(used).error());
+      if (!*used) continue;  // no such asset: the bytes would be dropped
+      // An asset that cannot be read whole refuses the file: opening it
+      // without its bytes would lose them at the next save.
+      auto entry = archive->read_bytes(name);
+      if (!entry) return Err(ProjectError::invalid(entry.error().message));
       set_asset_bytes(doc, *id, std::move(*entry));
     }
+    return {};
   });
 }
 
@@ -109,14 +171,21 @@ Result<Document, ProjectError> read_text_project(std::string_view bytes) {
   if (!value) return Err(ProjectError::invalid(value.error().message));
   migrate_vertical_frames(*value);
   json::Value copy = *value;
-  return finish_read(std::move(copy), [&](Document& doc) {
+  return finish_read(std::move(copy), [&](Document& doc) -> Result<void, ProjectError> {
     const json::Value* data = value->find("assetData");
-    if (!data || !data->is_object()) return;
+    if (!data || !data->is_object()) return {};
+    AssetSources sources(doc);
     for (const auto& [key, encoded] : data->as_object()) {
       auto id = parse_asset_stem(key);
       if (!id || !encoded.is_string()) continue;
-      set_asset_bytes(doc, *id, decode_base64_lenient(encoded.as_string()));
+      auto used = sources.take(*id, cat("assetData \"", key, "\""));
+      if (!used) return Err(std::move(used).error());
+      if (!*used) continue;
+      Bytes decoded;
+      decode_base64_into(encoded.as_string(), decoded);
+      set_asset_bytes(doc, *id, std::move(decoded));
     }
+    return {};
   });
 }
 
@@ -137,24 +206,7 @@ std::optional<Id> parse_asset_stem(std::string_view stem) {
 
 std::string decode_base64_lenient(std::string_view text) {
   std::string out;
-  out.reserve(3 * text.size() / 4);
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (unsigned char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+' || c == '-') v = 62;
-    else if (c == '/' || c == '_') v = 63;
-    else continue;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
-    }
-  }
+  decode_base64_into(text, out);
   return out;
 }
 
@@ -188,9 +240,17 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
   meta["format"] = json::Value("pressmere");
   meta["generator"] = json::Value(kProjectGenerator);
   meta["version"] = json::Value(kProjectFormat);
+  // A number the text cannot hold would be written as null, and the saved
+  // file would not open again: refuse to save instead, naming it.
+  json::JsonWriter text(json::JsonWriter::Style::Pretty);
+  json::write(text, doc);
+  if (const auto& bad = text.first_non_finite()) {
+    std::string where = bad->field.empty() ? std::string() : cat(" in field `", bad->field, "` of ", bad->record);
+    return Err(ProjectError::write(cat("cannot write ", bad->value, where, " at ", bad->path)));
+  }
   add("mimetype", kProjectMime, zip::Method::Store);
   add("meta.json", json::to_compact(meta), zip::Method::Deflate);
-  add("document.json", document_to_pretty_json(doc), zip::Method::Deflate);
+  add("document.json", text.take(), zip::Method::Deflate);
   for (const auto& [id, asset] : doc.assets) {
     if (!asset || !asset->bytes || asset->bytes->empty()) continue;
     AssetEntryKind k = asset_kind(asset->mime);

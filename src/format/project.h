@@ -32,7 +32,11 @@ struct ProjectError {
   std::string message() const;
 };
 
+// Refuses (Write) a document holding a number that is not finite, naming the
+// field: the text would hold null there and the file would not open again.
 Result<std::string, ProjectError> write_project(const Document& doc);
+// Refuses a file rather than open it with an asset missing: an asset entry
+// that is damaged or cannot be read whole, or a second entry for one asset.
 Result<Document, ProjectError> read_project(std::string_view bytes);
 
 // The document's pretty JSON text, as "document.json" holds it.

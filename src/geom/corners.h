@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "geom/path.h"
 
@@ -52,7 +53,7 @@ namespace json {
 template <>
 struct EnumInfo<CornerShape> {
   static constexpr std::string_view name = "CornerShape";
-  static constexpr std::array<std::string_view, 6> wire{"none", "rounded", "inverseRounded", "inset", "bevel", "fancy"};
+  static constexpr auto wire = enum_names<CornerShape>("none", "rounded", "inverseRounded", "inset", "bevel", "fancy");
 };
 }  // namespace json
 

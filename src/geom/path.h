@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "geom/point.h"
 #include "geom/transform.h"
@@ -141,7 +142,7 @@ namespace json {
 template <>
 struct EnumInfo<AnchorKind> {
   static constexpr std::string_view name = "AnchorKind";
-  static constexpr std::array<std::string_view, 2> wire{"Corner", "Smooth"};
+  static constexpr auto wire = enum_names<AnchorKind>("Corner", "Smooth");
 };
 
 // An anchor is read and written through its stored form, AnchorRepr.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "base/result.h"
 
@@ -53,10 +54,12 @@ namespace json {
 template <>
 struct EnumInfo<Unit> {
   static constexpr std::string_view name = "Unit";
-  static constexpr std::array<std::string_view, kUnitCount> wire{
+  static constexpr auto wire = enum_names<Unit>(
       "points", "picas", "inches", "inchesDecimal", "millimeters", "centimeters",
-      "ciceros", "agates", "pixels", "q", "ha"};
+      "ciceros", "agates", "pixels", "q", "ha");
 };
 }  // namespace json
+
+static_assert(kUnitCount == json::EnumInfo<Unit>::wire.size(), "one unit table entry per unit");
 
 }  // namespace pm

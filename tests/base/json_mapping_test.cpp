@@ -362,10 +362,13 @@ TEST(JsonMapping, ScalarKinds) {
       {R"({"width": "w", "count": "c", "flag": true})", "invalid type: string \"c\", expected u32"},
       // A key and its alias both present.
       {R"({"flag": true, "name": "a", "title": "b"})", "duplicate field `name`"},
+      // Beyond its width a number is refused, as an integer is: an infinity
+      // could never be written back.
+      {R"({"flag": true, "tint": 1e39})", "invalid value: floating point `1e39`, expected f32"},
   });
-  auto p = read<Probe>(*parse(R"({"flag": true, "tint": 1e39, "width": 3, "title": "t"})"));
+  auto p = read<Probe>(*parse(R"({"flag": true, "tint": 3.4028235e38, "width": 3, "title": "t"})"));
   ASSERT_TRUE(p.has_value());
-  EXPECT_TRUE(std::isinf(p->tint));
+  EXPECT_EQ(p->tint, std::numeric_limits<float>::max());
   EXPECT_EQ(p->width, 3.0);
   EXPECT_EQ(p->name, "t");
 }

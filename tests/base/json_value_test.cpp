@@ -5,6 +5,7 @@
 
 #include "base/json/value.h"
 #include "base/json/writer.h"
+#include "support/mutate.h"
 
 namespace pm::json {
 namespace {
@@ -47,6 +48,83 @@ TEST(JsonParse, BadInputGivesClearErrors) {
   }
   // Nesting of exactly 127 is accepted.
   EXPECT_TRUE(parse(std::string(127, '[') + std::string(127, ']')).has_value());
+}
+
+// parse reads well-formed text with a fast reader and words errors with a
+// second one; both must give the same value (kinds, -0.0 and all) or the same
+// error for every text.
+std::string outcome(const Result<Value>& v) {
+  return v ? "value " + to_compact(*v) : "error " + v.error().message;
+}
+
+std::string nested(int depth, std::string_view open, std::string_view close) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += "1";
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+TEST(JsonParse, FastReaderAgreesWithTheWordingReader) {
+  std::string many_keys = "{";
+  for (int i = 40; i > 0; --i) many_keys += "\"k" + std::to_string(i % 25) + "\": " + std::to_string(i) + ", ";
+  many_keys += "\"k3\": \"last\"}";
+  const std::string texts[] = {
+      // depth: 127 levels pass, 128 are refused, arrays and objects alike
+      nested(126, "[", "]"), nested(127, "[", "]"), nested(128, "[", "]"),
+      nested(127, "{\"a\":", "}"), nested(128, "{\"a\":", "}"), nested(127, "[{\"a\":", "}]"),
+      // number kinds
+      "-0", "[-0, 0, -0.0, 0, -0e1, -0]", R"({"a": -0, "b": [1, -0], "c": "-0", "d": "x,-0 y"})", " -0 ",
+      R"(["3-0", [-0], {"-0": -0}, -00])", "5e0", "5", "-5", "5.0", "0.1", "1E+2", "-1e-400", "1e-400",
+      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+      "123456789012345678901234567890", "[1, 18446744073709551616, -0]",
+      "1.7976931348623157e308", "1.7976931348623159e308", "1e400", "[1, -1e400]", "4.9e-324",
+      "2.4703282292062328e-324", "0.30000000000000004", "01", "1.", ".5", "-", "+1", "1e", "0x10",
+      // strings and UTF-8
+      "\"\xFF\"", "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xE2\x82\"", "\"\xF4\x90\x80\x80\"", "\"caf\xC3\xA9 \xF0\x9F\x8E\xA8\"",
+      R"("\uDC00")", R"("\uD800")", R"("\uD800\u0041")", R"("\uD83D\uDE00 \u00e9 \u0000 \/")", R"("\x")",
+      "\"a\tb\"", std::string("\"a\0b\"", 5), "\"a\x7F\"", R"("abc)", "\xEF\xBB\xBF[1]",
+      // structure, trailing text, repeated keys
+      "{} x", "[1] ]", "1 2", std::string("[1]\0", 4), "[1,]", R"({"a":1,})", R"({"a" 1})", "[1 2]", "[1}",
+      R"({"a":1]})", "", " ", "\n\t ", "nul", "nulls", "[true, false, null]", "[tru]", "{\"a\": }",
+      "{\"a\": 1,\n \"b\" 2}", "[1, 2", R"({"b": 1, "a": 2, "b": 3})", many_keys,
+  };
+  for (const std::string& text : texts)
+    EXPECT_EQ(outcome(parse(text)), outcome(detail::parse_with_positions(text))) << text.substr(0, 60);
+  // The edges themselves, as the rules want them.
+  EXPECT_EQ(outcome(parse("[-0, 18446744073709551616]")), "value [-0.0,1.8446744073709552e+19]");
+  EXPECT_EQ(outcome(parse(nested(128, "[", "]"))), "error recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(outcome(parse(R"({"b": 1, "a": 2, "b": 3})")), R"(value {"a":2,"b":3})");
+  EXPECT_EQ(outcome(parse("1e400")), "error number overflow parsing '1e400' at line 1 column 5");
+}
+
+TEST(JsonParse, FastReaderAgreesOnDamagedText) {
+  constexpr std::string_view kValid = R"({"spreads": [{"id": 7, "items": [{"id": 8, "xf": [1, 0, -0.5, 1e2, -3, 0],
+    "name": "Fr\u00e4me \"8\"", "locked": false, "path": null}], "pages": [{"w": 420.5, "h": 595}]}],
+    "stories": {"12": {"text": "one-0 two\n", "chars": [{"len": 10, "size": -0}], "rev": 18446744073709551615}},
+    "b": 1, "a": [[], {}, [[-1]]], "b": 2})";
+  ASSERT_TRUE(parse(kValid).has_value());
+  test::for_each_mutant(kValid, 0xFA57, [&](std::string_view text, std::size_t i) {
+    EXPECT_EQ(outcome(parse(text)), outcome(detail::parse_with_positions(text))) << "mutant " << i;
+  });
+}
+
+// Objects behave as the ordered map they replace: one value per key, kept in
+// key order whatever the order of insertion.
+TEST(JsonValue, ObjectKeepsKeyOrderAndOneValuePerKey) {
+  Object o;
+  EXPECT_TRUE(o.emplace("m", Value(1)).second);
+  EXPECT_FALSE(o.emplace("m", Value(2)).second);  // kept
+  EXPECT_FALSE(o.insert_or_assign("m", Value(3)).second);
+  EXPECT_TRUE(o.insert_or_assign("b", Value(4)).second);
+  o["z"] = Value("last");
+  o["\xC3\xA9"] = Value(true);  // bytes above ASCII sort after it
+  o[""] = Value();
+  EXPECT_EQ(to_compact(Value(o)), "{\"\":null,\"b\":4,\"m\":3,\"z\":\"last\",\"\xC3\xA9\":true}");
+  o.erase(o.find("m"));
+  EXPECT_EQ(o.find("m"), o.end());
+  EXPECT_EQ(o.size(), 4u);
+  EXPECT_EQ(o.at("b"), Value(4));
 }
 
 TEST(JsonWriter, FloatsByWidth) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/zip_headers.h"
+
 namespace pm::zip {
 namespace {
 
@@ -29,6 +31,12 @@ TEST(Zip, WritesStoredEntryFirstAndReadsBack) {
   EXPECT_EQ(*r->read("doc.json"), std::string(5000, 'x'));
   EXPECT_EQ(*r->read("assets/1.bin"), "");
   EXPECT_FALSE(r->read("DOC.json").has_value());
+
+  // Borrowed bytes read the same.
+  auto borrowed = Reader::borrow(bytes);
+  ASSERT_TRUE(borrowed.has_value()) << borrowed.error().message;
+  EXPECT_EQ(borrowed->names(), r->names());
+  EXPECT_EQ(*borrowed->read("doc.json"), std::string(5000, 'x'));
 }
 
 TEST(Zip, HostileArchives) {
@@ -56,6 +64,50 @@ TEST(Zip, HostileArchives) {
   auto small_limit = Reader::open(bytes, Limits{.max_entry = 100});
   ASSERT_TRUE(small_limit.has_value());
   EXPECT_EQ(small_limit->read("doc.json").error().message, "entry doc.json is too large");
+}
+
+TEST(Zip, DamageAndFalseSizesAreNamed) {
+  Writer w;
+  ASSERT_TRUE(w.add("stored.png", std::string(3000, 's'), Method::Store).has_value());
+  ASSERT_TRUE(w.add("packed.json", std::string(5000, 'p'), Method::Deflate).has_value());
+  const std::string good = *w.finish();
+  std::string stored_bit = good;  // one flipped bit: the checksum no longer matches
+  stored_bit[test::entry_data(good, "stored.png") + 100] ^= 0x04;
+  std::string packed_bad = good;  // a reserved block type: does not inflate
+  packed_bad[test::entry_data(good, "packed.json")] = static_cast<char>(0xFF);
+  using test::claiming;
+
+  struct Case {
+    const char* what;
+    std::string zip;
+    std::string name;
+    std::string want;
+  } cases[] = {
+      {"flipped bit", stored_bit, "stored.png", "stored.png is damaged"},
+      {"bad deflate data", packed_bad, "packed.json", "packed.json is damaged"},
+      {"wrong checksum", test::with_crc(good, "packed.json", 0x12345678), "packed.json", "packed.json is damaged"},
+      {"stored, claims 1 GiB", claiming(good, "stored.png", 1u << 30), "stored.png",
+       "stored.png is damaged: it does not hold the 1073741824 bytes its header claims"},
+      {"deflated, claims 1 GiB", claiming(good, "packed.json", 1u << 30), "packed.json",
+       "packed.json is damaged: it does not hold the 1073741824 bytes its header claims"},
+      {"deflated, claims less", claiming(good, "packed.json", 4000), "packed.json",
+       "packed.json is damaged: it does not hold the 4000 bytes its header claims"},
+      {"claims beyond the limit", claiming(good, "packed.json", 0xFFFFFFF0u), "packed.json",
+       "entry packed.json is too large"},
+  };
+  for (const Case& c : cases) {
+    auto r = Reader::open(c.zip);
+    ASSERT_TRUE(r.has_value()) << c.what << ": " << r.error().message;
+    auto got = r->read(c.name);
+    ASSERT_FALSE(got.has_value()) << c.what;
+    EXPECT_EQ(got.error().message, c.want) << c.what;
+    EXPECT_EQ(r->read_bytes(c.name).error().message, c.want) << c.what;
+  }
+  // The undamaged entry of each archive still reads.
+  auto r = Reader::open(stored_bit);
+  EXPECT_EQ(*r->read("packed.json"), std::string(5000, 'p'));
+  auto bytes = Reader::open(good)->read_bytes("stored.png");
+  EXPECT_EQ(*bytes, std::vector<std::uint8_t>(3000, 's'));
 }
 
 TEST(Zip, RawDeflateRoundTripAndLimits) {

@@ -98,6 +98,7 @@ TEST(Ase, EntryForms) {
 
 TEST(Ase, HostileBytesGiveAClearError) {
   const std::string early = "the file ends early";
+  const std::string not_finite = "the colour of \"A\" is not a finite number";
   auto build = [](auto&& f) {
     Bytes b;
     f(b);
@@ -124,6 +125,14 @@ TEST(Ase, HostileBytesGiveAClearError) {
        build([](Bytes& b) { b.header(1).u16(1).u32(6).u16(0xFFFF).u16('A').u16('B'); }), early},
       {"values cut", build([](Bytes& b) { b.header(1).u16(1).u32(14).u16(1).u16(0).text("CMYK").f32(1).u16(0); }),
        early},
+      // A value no document can hold would make the document unsavable.
+      {"NaN in RGB", build([](Bytes& b) { entry(b.header(1), "RGB ", {0, NAN, 0}, 2); }), not_finite},
+      {"infinity in CMYK", build([](Bytes& b) { entry(b.header(1), "CMYK", {0, 0, 0, -INFINITY}, 2); }),
+       not_finite},
+      {"NaN in Gray", build([](Bytes& b) { entry(b.header(1), "Gray", {NAN}, std::nullopt); }), not_finite},
+      {"NaN in LAB", build([](Bytes& b) { entry(b.header(1), "LAB ", {0.5f, NAN, 0}, 2); }), not_finite},
+      {"LAB lightness past the float range",
+       build([](Bytes& b) { entry(b.header(1), "LAB ", {3e38f, 0, 0}, 2); }), not_finite},
   };
   for (const Case& c : cases) {
     auto r = read_ase_swatches(c.bytes);

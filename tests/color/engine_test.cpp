@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "color/cms/engine.h"
+#include "color/cms/generic_cmyk.h"
+#include "color/cms/profiles.h"
 #include "color/cms/proof.h"
 #include "color/convert.h"
 #include "support/corpus.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/hyphen/builtin.h"
 #include "compose/hyphen/dictionary.h"
 
 namespace pm {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/hyphen/builtin.h"
 #include "compose/hyphen/hyphenate.h"
 #include "support/corpus.h"
 

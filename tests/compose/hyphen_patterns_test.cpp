@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "compose/hyphen/builtin.h"
 #include "compose/hyphen/patterns.h"
 
 namespace pm {

@@ -11,6 +11,7 @@
 #include "compose/linebreak.h"
 #include "compose/run_shape.h"
 #include "fonts/catalogue.h"
+#include "fonts/style_lookup.h"
 #include "fonts/glyphs.h"
 
 namespace pm {
@@ -139,12 +140,6 @@ TEST(LineBreakRules, CjkRuleByLanguageAndKoreanSetting) {
     if (*c.la) a.language = c.la;
     if (*c.lb) b.language = c.lb;
     EXPECT_EQ(cjk_break_allowed(a, b, c.korean), c.allowed) << std::uint32_t(c.a) << " " << std::uint32_t(c.b);
-    BreakCluster x, y;
-    x.ch = c.a;
-    x.language = c.la;
-    y.ch = c.b;
-    y.language = c.lb;
-    EXPECT_EQ(cjk_break_allowed(x, y, c.korean), c.allowed);
   }
 }
 
@@ -155,7 +150,7 @@ TEST(LineBreakRules, HyphenWidthAndProtrusion) {
   c.unitsScale = 12 / face.units_per_em;
   EXPECT_DOUBLE_EQ(hyphen_width(c), c.unitsScale * glyph_advance(face, glyph_for_char(face, '-')));
   EXPECT_GT(hyphen_width(c), 0);
-  BreakCluster none;
+  ShapedCluster none;  // no face
   none.unitsScale = 1;
   EXPECT_EQ(hyphen_width(none), 0);
 

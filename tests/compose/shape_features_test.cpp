@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "fonts/catalogue.h"
+#include "fonts/style_lookup.h"
 #include "fonts/glyphs.h"
 
 namespace pm {

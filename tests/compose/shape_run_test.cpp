@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "compose/font_runs.h"
+#include "fonts/fallback.h"
 #include "fonts/glyphs.h"
 
 namespace pm {
@@ -159,7 +160,7 @@ TEST(FontRuns, AnchoredObjectInTheLine) {
   CharProps p = serif_props();
   p.size = 12;
   StoryShapeContext ctx;
-  ctx.anchoredObjects[1] = AnchoredObjectMetrics{1, -3, 20, 30, 0, false};
+  ctx.anchoredObjects[1] = AnchoredObjectMetrics{AnchoredObjectKind::Inline, -3, 20, 30, 0, false};
   auto cl = font_run("a\uE00E", p, true, ctx);
   ASSERT_EQ(cl.size(), 2u);
   const ShapedCluster& m = cl[1];

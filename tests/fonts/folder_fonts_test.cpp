@@ -8,8 +8,11 @@
 
 #include "base/log.h"
 #include "base/utf8.h"
-#include "fonts/catalogue.h"
+#include "fonts/fallback.h"
+#include "fonts/folder_fonts.h"
 #include "fonts/font_file.h"
+#include "fonts/font_lists.h"
+#include "fonts/style_lookup.h"
 
 namespace pm {
 namespace {
@@ -106,7 +109,7 @@ TEST(FolderFonts, TooManyFilesAndEmptyResults) {
   EXPECT_EQ(r.warnings.back(), "1 more font files not loaded (at most 200 are)");
   EXPECT_EQ(r.face_count, 0u);
   EXPECT_EQ(r.font_set_id, 0u);
-  EXPECT_TRUE(cat->folder_font_sets.empty());
+  EXPECT_TRUE(cat->folder_font_sets.copy().empty());
 
   fs::remove(dir.path() / "f1200.ttf");
   r = load_folder_fonts(*cat, dir.path());
@@ -115,6 +118,20 @@ TEST(FolderFonts, TooManyFilesAndEmptyResults) {
   r = load_folder_fonts(*cat, dir.path() / "missing");
   EXPECT_TRUE(r.warnings.empty());
   EXPECT_EQ(r.font_set_id, 0u);
+}
+
+TEST(FolderFonts, FontSetRegistrationReleasesOnLastCopy) {
+  auto cat = build_font_catalogue({});
+  FaceRef face = cat->loaded_faces.copy()[0];
+  cat->folder_font_sets.write([&](auto& sets) { sets[7] = share(FaceList{face}); });
+  {
+    FontSetRegistration reg(*cat, 7);
+    FontSetRegistration copy = reg;
+    EXPECT_TRUE(font_set_for_id(*cat, 7).folder_faces);
+  }
+  EXPECT_FALSE(font_set_for_id(*cat, 7).folder_faces);
+  EXPECT_FALSE(font_set_for_id(*cat, 0).folder_faces);
+  release_folder_fonts(*cat, 0);
 }
 
 TEST(SystemScan, WalksFoldersOnceAndCataloguesFaces) {
@@ -134,7 +151,7 @@ TEST(SystemScan, WalksFoldersOnceAndCataloguesFaces) {
   ensure_scanned(*cat);
   log::set_logger(nullptr);
   std::vector<std::string> found;
-  for (const auto& e : cat->entries) found.push_back(e.family + " / " + e.style + " / " + utf8_from_path(e.path.filename()));
+  for (const auto& e : cat->entries.copy()) found.push_back(e.family + " / " + e.style + " / " + utf8_from_path(e.path.filename()));
   // The last folder is walked first; the repeated one is walked once.
   EXPECT_EQ(found, (std::vector<std::string>{"JetBrains Mono / Regular / Mono.ttf",
                                              "Source Serif 4 / Regular / Serif.ttf", "Inter / Regular / Inter.OtC"}));
@@ -151,7 +168,8 @@ TEST(SystemScan, LoadsCataloguedFamilyOnDemand) {
   write(dir.path() / "DejaVuLike.ttf", compiled(17));  // Space Mono Bold under its own name
   auto cat = build_font_catalogue({dir.path()});
   // Drop the compiled-in Space Mono faces so the family must come from disk.
-  std::erase_if(cat->loaded_faces, [](const FaceRef& f) { return f->family == "Space Mono"; });
+  cat->loaded_faces.write(
+      [](FaceList& faces) { std::erase_if(faces, [](const FaceRef& f) { return f->family == "Space Mono"; }); });
   FontSet set{cat.get(), nullptr};
   EXPECT_FALSE(face_for_style(set, "Space Mono", "Bold"));
   FaceRef f = face_or_fallback(set, "Space Mono", "Bold");

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "fixtures.h"
-#include "fonts/catalogue.h"
+#include "fonts/face.h"
 #include "fonts/font_file.h"
 
 namespace pm {

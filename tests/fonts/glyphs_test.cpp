@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "fonts/catalogue.h"
+#include "fonts/fallback.h"
 #include "fonts/glyphs.h"
 
 namespace pm {
@@ -109,7 +110,7 @@ TEST(Glyphs, NotdefBox) {
 
 TEST(Glyphs, RealOutlinesAdvancesAndMarks) {
   auto cat = build_font_catalogue({});
-  FaceRef f = cat->loaded_faces[0];  // Source Sans 3 Regular
+  FaceRef f = cat->loaded_faces.copy()[0];  // Source Sans 3 Regular
   std::uint32_t h = glyph_for_char(*f, 'H');
   ASSERT_NE(h, 0u);
   auto outline = cat->glyph_outline(f, h);
@@ -131,9 +132,11 @@ TEST(Glyphs, RealOutlinesAdvancesAndMarks) {
   EXPECT_FALSE(face_covers_char(*f, 0xAC00));
 
   // The cache is emptied when an insertion finds it full.
-  for (std::uint32_t g = 0; cat->outline_cache.size() < 50000; ++g) cat->outline_cache[(std::uint64_t(1) << 40) + g] = outline;
+  cat->outline_cache.write([&](auto& cache) {
+    for (std::uint32_t g = 0; cache.size() < 50000; ++g) cache[(std::uint64_t(1) << 40) + g] = outline;
+  });
   cat->glyph_outline(f, h + 1);
-  EXPECT_EQ(cat->outline_cache.size(), 1u);
+  EXPECT_EQ(cat->outline_cache.copy().size(), 1u);
 }
 
 TEST(VerticalMetrics, EmBoxAndAdvances) {
@@ -159,7 +162,7 @@ TEST(VerticalMetrics, EmBoxAndAdvances) {
   }
   // The compiled-in Source Sans 3 has a BASE table with ideographic edges.
   auto cat = build_font_catalogue({});
-  auto [top, bottom] = ideographic_em_box(*cat->loaded_faces[0]);
+  auto [top, bottom] = ideographic_em_box(*cat->loaded_faces.copy()[0]);
   EXPECT_GT(top, bottom);
 }
 

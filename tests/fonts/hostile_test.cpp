@@ -1,14 +1,17 @@
 // Hostile font bytes: truncated files, random bytes, damaged tables and a
 // collection claiming 300 faces go through every reader. Nothing may crash
-// or read outside the buffer (the fonts folder also builds this test with
-// AddressSanitizer; each buffer is allocated at its exact size).
+// or read outside the buffer: each buffer is allocated at its exact size, so
+// the "asan" preset's AddressSanitizer build catches any read past its end.
 
 #include <cstdio>
 #include <random>
 
 #include "fixtures.h"
 #include "fonts/catalogue.h"
+#include "fonts/fallback.h"
+#include "fonts/folder_fonts.h"
 #include "fonts/font_file.h"
+#include "fonts/font_lists.h"
 #include "fonts/glyphs.h"
 
 namespace pm {
@@ -145,8 +148,9 @@ TEST(HostileFonts, CollectionClaiming300Faces) {
   }
   auto cat = build_font_catalogue({dir});
   ensure_scanned(*cat);
-  EXPECT_EQ(cat->entries.size(), 256u);
-  for (const auto& e : cat->entries) EXPECT_EQ(e.path.filename(), "many.ttc");
+  const auto entries = cat->entries.copy();
+  EXPECT_EQ(entries.size(), 256u);
+  for (const auto& e : entries) EXPECT_EQ(e.path.filename(), "many.ttc");
   auto r = load_folder_fonts(*cat, dir);
   EXPECT_EQ(r.warnings, (std::vector<std::string>{"cut.ttc: not a font Pressmere can read"}));
   EXPECT_EQ(r.face_count, 1u);  // 300 faces of one family and style

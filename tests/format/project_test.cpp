@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "base/json/mapping.h"
+#include "base/strings.h"
 #include "base/zip.h"
 #include "color/swatch.h"
 #include "doc/item.h"
@@ -15,13 +20,76 @@
 #include "doc/styles.h"
 #include "doc/table.h"
 #include "doc/validate.h"
+#include "support/zip_headers.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+// Counts the bytes held through operator new while a PeakMeter is alive, to
+// show what reading a file costs in memory without timing anything. Each
+// block carries its size and whether it was counted in a small header.
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<std::int64_t> g_live{0};
+std::atomic<std::int64_t> g_peak{0};
+struct alignas(std::max_align_t) BlockHeader {
+  std::size_t size;
+  bool counted;
+};
+
+void* counted_new(std::size_t n) noexcept {
+  void* raw = std::malloc(sizeof(BlockHeader) + n);
+  if (!raw) return nullptr;
+  auto* h = static_cast<BlockHeader*>(raw);
+  h->size = n;
+  h->counted = g_counting.load(std::memory_order_relaxed);
+  if (h->counted) {
+    std::int64_t now = g_live.fetch_add(static_cast<std::int64_t>(n)) + static_cast<std::int64_t>(n);
+    std::int64_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+  }
+  return h + 1;
+}
+void counted_delete(void* p) noexcept {
+  if (!p) return;
+  auto* h = static_cast<BlockHeader*>(p) - 1;
+  if (h->counted) g_live.fetch_sub(static_cast<std::int64_t>(h->size));
+  std::free(h);
+}
+}  // namespace
+
+// Every plain form is replaced, since a sanitizer runtime supplies its own
+// of each and the forms must pair. The aligned forms pair among themselves.
+void* operator new(std::size_t n) {
+  if (void* p = counted_new(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
+void operator delete(void* p) noexcept { counted_delete(p); }
+void operator delete[](void* p) noexcept { counted_delete(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
+
 namespace pm {
 namespace {
+
+// The most bytes held at once through operator new during its lifetime.
+class PeakMeter {
+ public:
+  PeakMeter() {
+    g_live = 0;
+    g_peak = 0;
+    g_counting = true;
+  }
+  ~PeakMeter() { g_counting = false; }
+  std::int64_t peak() const { return g_peak.load(); }
+};
 
 // A spread with one text frame (item 2) showing story 3, and asset 5 (a PNG).
 Document sample() {
@@ -249,7 +317,7 @@ TEST(Project, RefusesBadFilesWithOneClearError) {
   std::string bomb = base;
   put32(bomb, local + 22, 0xFFFFFFF0u);
   put32(bomb, central + 24, 0xFFFFFFF0u);
-  EXPECT_EQ(read_error(bomb), "not a Pressmere document: missing document.json");
+  EXPECT_EQ(read_error(bomb), "not a Pressmere document: entry document.json is too large");
   std::string overlap = base;
   put32(overlap, central + 42, 0);
   EXPECT_EQ(read_error(overlap), "not a Pressmere document: Zip archive inconsistent");
@@ -258,15 +326,21 @@ TEST(Project, RefusesBadFilesWithOneClearError) {
 TEST(Project, AssetEntriesAndTheSingleTextForm) {
   Document d = sample();
   std::string doc_json = document_to_pretty_json(d);
-  // Stems: "+5" names asset 5; "x" and an unknown id are skipped; the later
-  // entry for one id wins; the extension is never looked at.
+  // Stems: "+5" names asset 5; "x" and an unknown id are skipped; the
+  // extension is never looked at.
   auto r = read_project(archive({{"document.json", doc_json},
-                                 {"assets/5.bin", "first"},
                                  {"assets/x.png", "skip"},
                                  {"assets/99.png", "no such asset"},
-                                 {"assets/+5.tif", "second"}}));
+                                 {"assets/+5.tif", "five"}}));
   ASSERT_TRUE(r.has_value()) << r.error().message();
-  EXPECT_EQ(std::string(r->assets.at(5)->bytes->begin(), r->assets.at(5)->bytes->end()), "second");
+  EXPECT_EQ(std::string(r->assets.at(5)->bytes->begin(), r->assets.at(5)->bytes->end()), "five");
+  // Two entries for one asset: which bytes are the asset's is anyone's
+  // guess, so the file is refused.
+  EXPECT_EQ(read_error(archive({{"document.json", doc_json},
+                                {"assets/5.bin", "first"},
+                                {"assets/99.png", "no such asset"},
+                                {"assets/+5.tif", "second"}})),
+            "not a Pressmere document: assets/+5.tif is a second entry for asset 5 after assets/5.bin");
 
   // The older single-text form carries Base64 asset bytes.
   std::string text = doc_json;
@@ -274,12 +348,118 @@ TEST(Project, AssetEntriesAndTheSingleTextForm) {
   auto single = read_project(text);
   ASSERT_TRUE(single.has_value()) << single.error().message();
   EXPECT_EQ(std::string(single->assets.at(5)->bytes->begin(), single->assets.at(5)->bytes->end()), "ABC");
+  std::string twice = doc_json;
+  twice.insert(twice.size() - 1, ",\n  \"assetData\": {\"5\": \"QUJD\", \"05\": \"QUJD\"}\n");
+  EXPECT_EQ(read_error(twice),
+            "not a Pressmere document: assetData \"5\" is a second entry for asset 5 after assetData \"05\"");
 
   EXPECT_EQ(decode_base64_lenient("QUJ"), "AB");
   EXPECT_EQ(decode_base64_lenient("Q U\nJ-_D=="), "AB~\xFC");  // both alphabets, the rest skipped
   EXPECT_EQ(parse_asset_stem("+12"), 12u);
   EXPECT_EQ(parse_asset_stem("-1"), std::nullopt);
   EXPECT_EQ(parse_asset_stem("18446744073709551616"), std::nullopt);
+}
+
+TEST(Project, NumbersAFileCannotHoldAreRefused) {
+  // Reading: a number beyond its field's width is refused, as an integer
+  // beyond its width is, instead of becoming an infinity no save can write.
+  const std::string doc_json = document_to_pretty_json(rich());
+  const std::string opacity = "\"opacity\": 0.5";
+  ASSERT_NE(doc_json.find(opacity), std::string::npos);
+  struct Case {
+    const char* number;
+    std::string want;
+  } reads[] = {
+      {"3.5e38", "not a Pressmere document: invalid value: floating point `3.5e38`, expected f32"},
+      {"-1e300", "not a Pressmere document: invalid value: floating point `-1e300`, expected f32"},
+      {"3.4028235e38", "ok"},  // the largest f32
+      {"1e-300", "ok"},        // underflows to zero, which is finite
+  };
+  for (const Case& c : reads) {
+    std::string text = doc_json;
+    text.replace(text.find(opacity), opacity.size(), cat("\"opacity\": ", c.number));
+    EXPECT_EQ(read_error(archive({{"document.json", text}})), c.want) << c.number;
+  }
+  std::string wide = doc_json;  // 1e300 fits a 64-bit field
+  wide.replace(wide.find("\"pageWidth\": 420.5"), 18, "\"pageWidth\": 1e300");
+  EXPECT_EQ(read_error(archive({{"document.json", wide}})), "ok");
+
+  // Writing: a value set in memory that the file cannot hold is named, and
+  // no bytes come back.
+  Document nan_opacity = rich();
+  make_mut(make_mut(nan_opacity.spreads[1]).items[0]).opacity = NAN;
+  Document inf_width = rich();
+  inf_width.settings.pageWidth = -INFINITY;
+  struct WriteCase {
+    Document doc;
+    std::string want;
+  } writes[] = {
+      {nan_opacity, "cannot write NaN in field `opacity` of Item at spreads[1].items[0].opacity"},
+      {inf_width, "cannot write -inf in field `pageWidth` of DocSettings at settings.pageWidth"},
+  };
+  for (const WriteCase& c : writes) {
+    auto r = write_project(c.doc);
+    ASSERT_FALSE(r.has_value()) << c.want;
+    EXPECT_EQ(r.error().kind, ProjectError::Kind::Write);
+    EXPECT_EQ(r.error().message(), c.want);
+  }
+}
+
+TEST(Project, DamagedEntriesAreNamedNeverDropped) {
+  Document d = sample();
+  make_mut(d.assets.at(5)).bytes = share(Bytes(3000, 0x5A));
+  const std::string good = *write_project(d);
+  using test::claiming;
+  std::string flipped = good;  // one bit of the stored PNG
+  flipped[test::entry_data(good, "assets/5.png") + 1000] ^= 0x10;
+  std::string bad_json = good;  // a reserved deflate block type
+  bad_json[test::entry_data(good, "document.json")] = static_cast<char>(0xFF);
+  std::string bad_meta = good;  // meta.json says nothing that matters
+  bad_meta[test::entry_data(good, "meta.json")] = static_cast<char>(0xFF);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string want;
+  } cases[] = {
+      {"flipped bit in an asset", flipped, "not a Pressmere document: assets/5.png is damaged"},
+      {"damaged document.json", bad_json, "not a Pressmere document: document.json is damaged"},
+      {"asset claims 1 GiB", claiming(good, "assets/5.png", 1u << 30),
+       "not a Pressmere document: assets/5.png is damaged: it does not hold the 1073741824 bytes its header "
+       "claims"},
+      {"document.json claims 1 GiB", claiming(good, "document.json", 1u << 30),
+       "not a Pressmere document: document.json is damaged: it does not hold the 1073741824 bytes its header "
+       "claims"},
+      {"damaged meta.json", bad_meta, "ok"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_error(c.bytes), c.want) << c.what;
+}
+
+TEST(Project, ReadingCostsWhatTheFileHolds) {
+  // A 4 KB file whose entries claim 1 GiB: refused without making room for
+  // the claim.
+  Document d = sample();
+  make_mut(d.assets.at(5)).bytes = share(Bytes(2000, 0x5A));
+  const std::string good = *write_project(d);
+  ASSERT_LT(good.size(), 4200u);
+  for (const char* entry : {"document.json", "assets/5.png"}) {
+    const std::string forged = test::claiming(good, entry, 1u << 30);
+    PeakMeter meter;
+    EXPECT_NE(read_error(forged), "ok") << entry;
+    EXPECT_LT(meter.peak(), 50 << 20) << entry;
+  }
+
+  // An 8 MB asset is read into one buffer and handed over: no copy of the
+  // archive, no second copy of the bytes.
+  Bytes big(8u << 20);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  make_mut(d.assets.at(5)).bytes = share(big);
+  const std::string file = *write_project(d);
+  PeakMeter meter;
+  auto back = read_project(file);
+  const std::int64_t peak = meter.peak();
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(*back->assets.at(5)->bytes, big);
+  EXPECT_LT(peak, static_cast<std::int64_t>(big.size() + big.size() / 4));
 }
 
 TEST(Project, MigratesVerticalFrames) {

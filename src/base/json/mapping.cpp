@@ -1,7 +1,6 @@
 #include "base/json/mapping.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cfloat>
 #include <cmath>
 
@@ -112,9 +111,12 @@ Result<std::string> Codec<std::string>::read(Value&& v, const Ctx&) {
   return Err(invalid_type(v, "a string"));
 }
 
+// A number beyond its field's width is refused like an integer beyond its
+// width: as an infinity it could never be written back.
 Result<double> Codec<double>::read(Value&& v, const Ctx&) {
-  if (v.is_number()) return v.as_f64();
-  return Err(invalid_type(v, "f64"));
+  if (!v.is_number()) return Err(invalid_type(v, "f64"));
+  if (!std::isfinite(v.as_f64())) return Err(invalid_value(describe(v), "f64"));
+  return v.as_f64();
 }
 
 Value Codec<double>::to_value(const double& d) { return std::isfinite(d) ? Value(d) : Value(); }
@@ -136,7 +138,11 @@ Result<float> Codec<float>::read(Value&& v, const Ctx&) {
   switch (v.kind()) {
     case Kind::U64: return static_cast<float>(v.as_u64());
     case Kind::I64: return static_cast<float>(v.as_i64());
-    case Kind::F64: return narrow_to_f32(v.as_f64());
+    case Kind::F64: {
+      const float f = narrow_to_f32(v.as_f64());
+      if (!std::isfinite(f)) return Err(invalid_value(describe(v), "f32"));
+      return f;
+    }
     default: return Err(invalid_type(v, "f32"));
   }
 }
@@ -252,45 +258,62 @@ void finish_record_desc(RecordDesc& d) {
       d.has_flatten = true;
       continue;
     }
-    d.lookup.emplace_back(f.key, static_cast<std::uint16_t>(i));
-    for (std::string_view a : f.aliases) d.lookup.emplace_back(a, static_cast<std::uint16_t>(i));
+    const auto field = static_cast<std::uint16_t>(i);
+    d.lookup.push_back(FieldKey{detail::key_prefix(f.key), f.key, field});
+    for (std::string_view a : f.aliases) d.lookup.push_back(FieldKey{detail::key_prefix(a), a, field});
   }
-  std::sort(d.lookup.begin(), d.lookup.end());
+  std::sort(d.lookup.begin(), d.lookup.end(), [](const FieldKey& a, const FieldKey& b) {
+    return a.key != b.key ? a.key < b.key : a.field < b.field;
+  });
   // A record with flattened fields has only the object form.
   if (d.has_flatten) d.object_only = true;
 }
 
 namespace {
 
-int find_field(const RecordDesc& d, std::string_view key) {
-  auto it = std::lower_bound(d.lookup.begin(), d.lookup.end(), key,
-                             [](const auto& entry, std::string_view k) { return entry.first < k; });
-  if (it == d.lookup.end() || it->first != key) return -1;
-  return it->second;
+// The field of `key`, looking from `from` on. An object's keys come in the
+// look-up's order, so each search starts where the last one ended. Keys of
+// up to eight bytes compare by prefix and length alone.
+int find_field(const RecordDesc& d, std::size_t& from, std::string_view key) {
+  const std::uint64_t prefix = detail::key_prefix(key);
+  auto before = [&](const FieldKey& e) {
+    if (e.prefix != prefix) return e.prefix < prefix;
+    if (e.key.size() <= 8 && key.size() <= 8) return e.key.size() < key.size();
+    return e.key < key;
+  };
+  auto it = std::partition_point(d.lookup.begin() + static_cast<std::ptrdiff_t>(from), d.lookup.end(), before);
+  from = static_cast<std::size_t>(it - d.lookup.begin());
+  if (it == d.lookup.end() || it->prefix != prefix || it->key.size() != key.size()) return -1;
+  if (key.size() > 8 && it->key != key) return -1;
+  return it->field;
 }
 
 // Marks which fields were seen; records have at most a few hundred fields.
 class SeenSet {
  public:
-  explicit SeenSet(std::size_t n) {
-    if (n > small_.size()) big_.resize(n);
+  explicit SeenSet(std::size_t n) : words_(small_) {
+    if (n > 64 * std::size(small_)) {
+      big_.resize((n + 63) / 64);
+      words_ = big_.data();
+    }
   }
-  bool test(std::size_t i) const { return big_.empty() ? small_.test(i) : big_[i]; }
-  void set(std::size_t i) {
-    if (big_.empty()) small_.set(i);
-    else big_[i] = true;
-  }
+  SeenSet(const SeenSet&) = delete;
+  SeenSet& operator=(const SeenSet&) = delete;
+  bool test(std::size_t i) const { return (words_[i / 64] >> (i % 64)) & 1; }
+  void set(std::size_t i) { words_[i / 64] |= std::uint64_t{1} << (i % 64); }
 
  private:
-  std::bitset<128> small_;
-  std::vector<bool> big_;
+  std::uint64_t small_[2] = {};
+  std::vector<std::uint64_t> big_;
+  std::uint64_t* words_;
 };
 
 Result<void> read_object_form(const RecordDesc& d, void* rec, Object&& obj, const Ctx& c) {
   SeenSet seen(d.fields.size());
   Object rest;  // members no field took, for flattened fields
+  std::size_t from = 0;
   for (auto& [key, val] : obj) {
-    int i = find_field(d, key);
+    int i = find_field(d, from, key);
     if (i < 0) {
       if (d.has_flatten) rest.emplace(key, std::move(val));
       continue;
@@ -366,6 +389,7 @@ void write_record_members(const RecordDesc& d, const void* rec, JsonWriter& w) {
     } else if (should_write(f, rec)) {
       w.key(f.key);
       f.ops->write(rec, w);
+      if (w.non_finite_field_unknown()) w.set_non_finite_field(d.name, f.key);
     }
   }
 }
@@ -425,8 +449,9 @@ Result<void> read_internal(const VariantDesc& d, void* var, Value&& v, const Ctx
     Object& o = v.as_object();
     auto it = o.find(d.tag);
     if (it == o.end()) return Err(missing_field(d.tag));
-    auto node = o.extract(it);
-    auto idx = identify_variant(d.wire, std::move(node.mapped()), c);
+    Value tag = std::move(it->second);
+    o.erase(it);
+    auto idx = identify_variant(d.wire, std::move(tag), c);
     if (!idx) return Err(std::move(idx).error());
     const AltOps& alt = d.alts[*idx];
     return alt.read(var, std::move(v), kBuffered, alt);

@@ -482,13 +482,20 @@ struct FieldDesc {
   std::unique_ptr<const FieldOps> ops;
 };
 
+// A key or alias of a field, as the look-up holds it.
+struct FieldKey {
+  std::uint64_t prefix;  // detail::key_prefix(key)
+  std::string_view key;
+  std::uint16_t field;
+};
+
 struct RecordDesc {
   std::string_view name;
   std::string expecting;  // "struct Layer"
   bool object_only = false;
   bool has_flatten = false;
   std::vector<FieldDesc> fields;
-  std::vector<std::pair<std::string_view, std::uint16_t>> lookup;  // keys and aliases, sorted
+  std::vector<FieldKey> lookup;  // keys and aliases in key order
 };
 
 // The generic engine (mapping.cpp).

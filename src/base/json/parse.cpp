@@ -1,10 +1,18 @@
-// The only translation unit that includes nlohmann-json: its SAX interface
-// builds our own value tree (the header costs seconds per translation unit).
+// The only translation unit that includes simdjson and nlohmann-json (their
+// headers cost seconds per translation unit). simdjson reads well-formed text
+// several times faster; when it refuses a text, nlohmann's SAX interface reads
+// it again and words the error with its line and column. It also takes the
+// few well-formed texts simdjson refuses (integers beyond 64 bits, a byte
+// order mark), so both readers keep one set of rules and messages.
 
+#include <simdjson.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "base/json/value.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 
 namespace pm::json {
 namespace {
@@ -67,13 +75,13 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   bool number_float(number_float_t d, const string_t&) override { return put(Value(d)); }
   bool string(string_t& s) override { return put(Value(std::move(s))); }
   bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return open(Value(Object{})); }
+  bool start_object(std::size_t) override { return open(true); }
   bool key(string_t& k) override {
-    keys_.back() = std::move(k);
+    open_.back().key = std::move(k);
     return true;
   }
   bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(Value(Array{})); }
+  bool start_array(std::size_t) override { return open(false); }
   bool end_array() override { return close(); }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
     error = ex.what();
@@ -82,59 +90,191 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
-  Value* insert(Value v) {
-    if (stack_.empty()) {
-      root = std::move(v);
-      return &root;
-    }
-    Value* top = stack_.back();
-    if (top->is_array()) {
-      Array& a = top->as_array();
-      a.push_back(std::move(v));
-      return &a.back();
-    }
-    // A repeated key keeps its last value.
-    Object& o = top->as_object();
-    auto [it, inserted] = o.insert_or_assign(std::move(keys_.back()), std::move(v));
-    return &it->second;
-  }
+  // A container being read. An object's members are gathered as written and
+  // put in key order once it closes.
+  struct Open {
+    bool is_object = false;
+    Array elements;
+    std::vector<Object::value_type> members;
+    std::string key;
+  };
+
   bool put(Value v) {
-    insert(std::move(v));
+    if (open_.empty()) {
+      root = std::move(v);
+    } else if (Open& top = open_.back(); top.is_object) {
+      top.members.emplace_back(std::move(top.key), std::move(v));
+    } else {
+      top.elements.push_back(std::move(v));
+    }
     return true;
   }
-  bool open(Value v) {
-    if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+  bool open(bool is_object) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxDepth)) {
       too_deep = true;
       return false;
     }
-    stack_.push_back(insert(std::move(v)));
-    keys_.emplace_back();
+    open_.emplace_back().is_object = is_object;
     return true;
   }
   bool close() {
-    stack_.pop_back();
-    keys_.pop_back();
-    return true;
+    Open top = std::move(open_.back());
+    open_.pop_back();
+    if (top.is_object) return put(Value(Object::from_members(std::move(top.members))));
+    return put(Value(std::move(top.elements)));
   }
 
-  std::vector<Value*> stack_;
-  std::vector<std::string> keys_;
+  std::vector<Open> open_;
 };
 
 // nlohmann's texts read "[json.exception.parse_error.101] parse error at line
 // 1, column 8: syntax error while parsing value - ..."; keep the description.
+// It quotes the bytes last read, which may cut a character or not be UTF-8.
 std::string describe_parse_error(const std::string& what) {
   std::string_view s = what;
   if (auto col = s.find(", column "); col != std::string_view::npos) {
-    if (auto colon = s.find(": ", col); colon != std::string_view::npos) return std::string(s.substr(colon + 2));
+    if (auto colon = s.find(": ", col); colon != std::string_view::npos) return utf8::sanitize(s.substr(colon + 2));
   }
-  if (auto br = s.find("] "); br != std::string_view::npos) return std::string(s.substr(br + 2));
-  return what;
+  if (auto br = s.find("] "); br != std::string_view::npos) return utf8::sanitize(s.substr(br + 2));
+  return utf8::sanitize(what);
+}
+
+// ---------------------------------------------------------------------------
+// The fast reader
+
+bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// simdjson reads "-0" as the integer 0, but it is the float -0.0. Gives the
+// places, counting the numbers of the well-formed text in order, of the
+// numbers written "-0"; nothing, without a full scan, when no "-0" stands
+// where a number may.
+std::vector<std::size_t> minus_zero_numbers(std::string_view text) {
+  auto is_boundary = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '['; };
+  bool candidate = false;
+  for (std::size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
+    if ((at == 0 || is_boundary(text[at - 1])) && (at + 2 == text.size() || !is_number_char(text[at + 2]))) {
+      candidate = true;
+      break;
+    }
+  }
+  std::vector<std::size_t> places;
+  if (!candidate) return places;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const std::size_t start = i;
+      while (i < text.size() && is_number_char(text[i])) ++i;
+      if (text.substr(start, i - start) == "-0") places.push_back(count);
+      ++count;
+    } else {
+      ++i;
+    }
+  }
+  return places;
+}
+
+// Copies simdjson's document into our tree. Gives up (ok = false) on nesting
+// deeper than kMaxDepth, which the slow reader then words.
+class Converter {
+ public:
+  explicit Converter(std::vector<std::size_t> minus_zero) : minus_zero_(std::move(minus_zero)) {}
+  bool ok = true;
+
+  Value convert(simdjson::dom::element e, int depth) {
+    using Type = simdjson::dom::element_type;
+    switch (e.type()) {
+      case Type::ARRAY: {
+        if (depth >= kMaxDepth) return give_up();
+        simdjson::dom::array in = e.get_array().value_unsafe();
+        Array out;
+        out.reserve(in.size());
+        for (simdjson::dom::element x : in) {
+          out.push_back(convert(x, depth + 1));
+          if (!ok) return {};
+        }
+        return Value(std::move(out));
+      }
+      case Type::OBJECT: {
+        if (depth >= kMaxDepth) return give_up();
+        simdjson::dom::object in = e.get_object().value_unsafe();
+        std::vector<Object::value_type> members;
+        members.reserve(in.size());
+        for (simdjson::dom::key_value_pair kv : in) {
+          members.emplace_back(std::string(kv.key), convert(kv.value, depth + 1));
+          if (!ok) return {};
+        }
+        return Value(Object::from_members(std::move(members)));
+      }
+      case Type::STRING: return Value(e.get_string().value_unsafe());
+      case Type::INT64: {
+        const std::int64_t i = e.get_int64().value_unsafe();
+        if (i == 0 && next_is_minus_zero()) return Value(-0.0);
+        ++numbers_;
+        return Value::integer(i);
+      }
+      case Type::UINT64: ++numbers_; return Value(e.get_uint64().value_unsafe());
+      case Type::DOUBLE: ++numbers_; return Value(e.get_double().value_unsafe());
+      case Type::BOOL: return Value(e.get_bool().value_unsafe());
+      case Type::NULL_VALUE: return Value();
+    }
+    return give_up();
+  }
+
+ private:
+  Value give_up() {
+    ok = false;
+    return {};
+  }
+  bool next_is_minus_zero() {
+    if (next_ < minus_zero_.size() && minus_zero_[next_] == numbers_) {
+      ++next_;
+      ++numbers_;
+      return true;
+    }
+    return false;
+  }
+
+  std::vector<std::size_t> minus_zero_;
+  std::size_t next_ = 0;     // the first place of minus_zero_ not yet met
+  std::size_t numbers_ = 0;  // numbers met so far
+};
+
+// Texts up to this size leave simdjson's buffers to the next parse on the
+// same thread (they keep the pages a parse touched, about three times the
+// text): fresh memory costs a page fault per page, which on a large document
+// costs more than the parse itself.
+constexpr std::size_t kKeepBuffersUpTo = std::size_t{64} << 20;
+
+std::optional<Value> parse_fast(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  thread_local simdjson::dom::parser parser;
+  // The text is copied once into simdjson's padded buffer.
+  auto doc = parser.parse(text.data(), text.size(), true);
+  std::optional<Value> v;
+  if (!doc.error()) {
+    Converter c(minus_zero_numbers(text));
+    v = c.convert(doc.value_unsafe(), 0);
+    if (!c.ok) v.reset();
+  }
+  if (text.size() > kKeepBuffersUpTo) parser = simdjson::dom::parser();
+  return v;
 }
 
 }  // namespace
 
 Result<Value> parse(std::string_view text) {
+  if (auto v = parse_fast(text)) return std::move(*v);
+  return detail::parse_with_positions(text);
+}
+
+namespace detail {
+
+Result<Value> parse_with_positions(std::string_view text) {
   Builder b;
   bool ok = false;
   try {
@@ -152,4 +292,5 @@ Result<Value> parse(std::string_view text) {
   return Err(cat(describe_parse_error(b.error), " at line ", lc.line, " column ", lc.column));
 }
 
+}  // namespace detail
 }  // namespace pm::json

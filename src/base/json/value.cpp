@@ -1,5 +1,7 @@
 #include "base/json/value.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,7 +14,113 @@ namespace pm::json {
 
 namespace {
 [[noreturn]] void wrong_kind(const char* want) { panic(cat("json value is not ", want)); }
+
+bool key_less(const Object::value_type& m, std::string_view key) { return std::string_view(m.first) < key; }
 }  // namespace
+
+namespace {
+// A member's place in key order.
+struct SortKey {
+  std::uint64_t prefix;  // detail::key_prefix of the key
+  std::size_t index;     // the written position
+};
+}  // namespace
+
+Object Object::from_members(std::vector<value_type> members) {
+  const std::size_t n = members.size();
+  Object o;
+  if (n < 2) {
+    o.members_ = std::move(members);
+    return o;
+  }
+  // Records are written in their own field order, so most objects need
+  // sorting: through small keys, moving each member once. The written
+  // position breaks ties, so repeats stay in their written order. Objects of
+  // up to 32 members sort by insertion, without a buffer.
+  auto before = [&](const SortKey& a, const SortKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (int c = members[a.index].first.compare(members[b.index].first); c != 0) return c < 0;
+    return a.index < b.index;
+  };
+  std::array<SortKey, 32> small;
+  std::vector<SortKey> large;
+  SortKey* keys = small.data();
+  if (n > small.size()) {
+    large.resize(n);
+    keys = large.data();
+  }
+  for (std::size_t i = 0; i < n; ++i) keys[i] = SortKey{detail::key_prefix(members[i].first), i};
+  if (n <= small.size()) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const SortKey k = keys[i];
+      std::size_t j = i;
+      for (; j > 0 && before(k, keys[j - 1]); --j) keys[j] = keys[j - 1];
+      keys[j] = k;
+    }
+  } else {
+    std::sort(keys, keys + n, before);
+  }
+  // Of a run of equal keys the last written stays.
+  auto repeated = [&](std::size_t j) {
+    return j + 1 < n && keys[j].prefix == keys[j + 1].prefix &&
+           members[keys[j].index].first == members[keys[j + 1].index].first;
+  };
+  bool in_place = true;
+  for (std::size_t j = 0; j < n && in_place; ++j) in_place = keys[j].index == j && !repeated(j);
+  if (in_place) {
+    o.members_ = std::move(members);
+    return o;
+  }
+  o.members_.reserve(n);
+  for (std::size_t j = 0; j < n; ++j)
+    if (!repeated(j)) o.members_.push_back(std::move(members[keys[j].index]));
+  return o;
+}
+
+Object::iterator Object::find(std::string_view key) {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  return it != members_.end() && it->first == key ? it : members_.end();
+}
+
+Object::const_iterator Object::find(std::string_view key) const {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  return it != members_.end() && it->first == key ? it : members_.end();
+}
+
+Value& Object::at(std::string_view key) {
+  auto it = find(key);
+  if (it == end()) panic(cat("json object has no key ", key));
+  return it->second;
+}
+
+const Value& Object::at(std::string_view key) const {
+  auto it = find(key);
+  if (it == end()) panic(cat("json object has no key ", key));
+  return it->second;
+}
+
+Value& Object::operator[](std::string_view key) {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  if (it == members_.end() || it->first != key) it = members_.emplace(it, std::string(key), Value());
+  return it->second;
+}
+
+std::pair<Object::iterator, bool> Object::emplace(std::string key, Value v) {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  if (it != members_.end() && it->first == key) return {it, false};
+  return {members_.emplace(it, std::move(key), std::move(v)), true};
+}
+
+std::pair<Object::iterator, bool> Object::insert_or_assign(std::string key, Value v) {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  if (it != members_.end() && it->first == key) {
+    it->second = std::move(v);
+    return {it, false};
+  }
+  return {members_.emplace(it, std::move(key), std::move(v)), true};
+}
+
+Object::iterator Object::erase(const_iterator pos) { return members_.erase(pos); }
 
 bool Value::as_bool() const {
   if (auto* p = std::get_if<bool>(&v_)) return *p;
@@ -70,10 +178,7 @@ const Value* Value::find(std::string_view key) const {
 
 Value& Value::operator[](std::string_view key) {
   if (is_null()) v_ = Object{};
-  Object& o = as_object();
-  auto it = o.find(key);
-  if (it == o.end()) it = o.emplace(std::string(key), Value{}).first;
-  return it->second;
+  return as_object()[key];
 }
 
 void Value::push_back(Value v) {

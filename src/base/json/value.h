@@ -5,9 +5,9 @@
 // written in ("5" is u64, "5.0" and "5e0" are f64).
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -17,7 +17,45 @@ namespace pm::json {
 
 class Value;
 using Array = std::vector<Value>;
-using Object = std::map<std::string, Value, std::less<>>;
+
+// An object's members, one per key, sorted by the key's bytes: a flat vector
+// with binary-search look-up, which builds and reads far faster than a tree
+// of nodes. Keys must not be changed in place (that would break the order).
+class Object {
+ public:
+  using value_type = std::pair<std::string, Value>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  Object() = default;
+  // Members in any order; a repeated key keeps its last value.
+  static Object from_members(std::vector<value_type> members);
+
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
+  std::size_t size() const;
+  bool empty() const;
+
+  iterator find(std::string_view key);
+  const_iterator find(std::string_view key) const;
+  // Panic when the key is absent.
+  Value& at(std::string_view key);
+  const Value& at(std::string_view key) const;
+  // Adds a null member when the key is absent.
+  Value& operator[](std::string_view key);
+  // Adds the member when the key is absent; false and no change otherwise.
+  std::pair<iterator, bool> emplace(std::string key, Value v);
+  // Adds the member or replaces the value of the key.
+  std::pair<iterator, bool> insert_or_assign(std::string key, Value v);
+  iterator erase(const_iterator pos);
+
+  friend bool operator==(const Object& a, const Object& b);
+
+ private:
+  std::vector<value_type> members_;
+};
 
 enum class Kind : std::uint8_t { Null, Bool, U64, I64, F64, String, Array, Object };
 
@@ -86,10 +124,34 @@ class Value {
   std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object> v_;
 };
 
+inline Object::iterator Object::begin() { return members_.begin(); }
+inline Object::iterator Object::end() { return members_.end(); }
+inline Object::const_iterator Object::begin() const { return members_.begin(); }
+inline Object::const_iterator Object::end() const { return members_.end(); }
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
+
 // Parses JSON text. Refuses nesting deeper than 127, trailing text, invalid
 // UTF-8 and numbers beyond the 64-bit float range; the error names the line
 // and column.
 Result<Value> parse(std::string_view text);
+
+namespace detail {
+// The slower of parse's two readers, the one that words its errors; parse
+// gives the same value or error for every text (tests hold them together).
+Result<Value> parse_with_positions(std::string_view text);
+
+// A key's first eight bytes as a big-endian number, zero-padded: keys in
+// byte order have their prefixes in order, so comparing prefixes settles
+// most comparisons of keys without reading them.
+inline std::uint64_t key_prefix(std::string_view key) {
+  std::uint64_t p = 0;
+  const std::size_t n = key.size() < 8 ? key.size() : 8;
+  for (std::size_t i = 0; i < n; ++i) p |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
+  return p;
+}
+}  // namespace detail
 
 inline constexpr int kMaxDepth = 127;
 

@@ -120,6 +120,7 @@ void JsonWriter::before_value() {
   if (top.is_object) panic("JsonWriter: a value inside an object needs a key first");
   if (top.has_value) out_ += ',';
   top.has_value = true;
+  ++top.count;
   newline_indent();
 }
 
@@ -130,6 +131,7 @@ void JsonWriter::key(std::string_view k) {
   if (top.has_value) out_ += ',';
   top.has_value = true;
   newline_indent();
+  top.key_at = out_.size();
   append_escaped(out_, k);
   out_ += style_ == Style::Compact ? ":" : ": ";
   after_key_ = true;
@@ -173,11 +175,30 @@ void JsonWriter::boolean(bool b) {
 }
 void JsonWriter::f64(double d) {
   before_value();
+  if (!std::isfinite(d) && !non_finite_) note_non_finite(d);
   append_f64(out_, d);
 }
 void JsonWriter::f32(float f) {
   before_value();
+  if (!std::isfinite(f) && !non_finite_) note_non_finite(f);
   append_f32(out_, f);
+}
+
+void JsonWriter::note_non_finite(double d) {
+  NonFinite bad;
+  bad.value = float_message_text(d);
+  for (const Level& level : stack_) {
+    if (!level.is_object) {
+      bad.path += '[' + std::to_string(level.count - 1) + ']';
+      continue;
+    }
+    // The key as written, escapes and all, up to its closing quote.
+    std::size_t end = level.key_at + 1;
+    while (end < out_.size() && out_[end] != '"') end += out_[end] == '\\' ? 2 : 1;
+    if (!bad.path.empty()) bad.path += '.';
+    bad.path.append(out_, level.key_at + 1, end - level.key_at - 1);
+  }
+  non_finite_ = std::move(bad);
 }
 void JsonWriter::u64(std::uint64_t u) {
   before_value();

@@ -5,6 +5,7 @@
 // The compact style writes the same values with no whitespace at all.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,18 +39,38 @@ class JsonWriter {
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
 
+  // The first number written that was not finite. It is written as null,
+  // which no reader takes for a number, so a file writer refuses to save
+  // instead: `value` ("NaN", "-inf"), where it stood in the text
+  // ("spreads[1].items[0].opacity") and the record field that held it.
+  struct NonFinite {
+    std::string value, path;
+    std::string_view record, field;
+  };
+  const std::optional<NonFinite>& first_non_finite() const { return non_finite_; }
+  // The record writer names the innermost field that held it.
+  bool non_finite_field_unknown() const { return non_finite_ && non_finite_->field.empty(); }
+  void set_non_finite_field(std::string_view record, std::string_view field) {
+    non_finite_->record = record;
+    non_finite_->field = field;
+  }
+
  private:
   void before_value();
   void newline_indent();
+  void note_non_finite(double d);
 
   struct Level {
     bool is_object;
     bool has_value;
+    std::size_t count = 0;   // values so far, for array indexes
+    std::size_t key_at = 0;  // where the current member's key starts in out_
   };
   Style style_;
   std::string out_;
   std::vector<Level> stack_;
   bool after_key_ = false;
+  std::optional<NonFinite> non_finite_;
 };
 
 std::string to_pretty(const Value& v);

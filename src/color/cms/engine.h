@@ -62,16 +62,4 @@ ColorSettings current_color_settings();
 // under the write lock; on failure the previous engine stays.
 Result<void> load_color_profile(const ColorSettings& settings);
 
-// The built-in profiles, then the registered ones in registration order.
-std::vector<ColorProfileInfo> list_color_profiles();
-// Registers an ICC profile (RGB or CMYK) under its description; a later
-// profile of the same name replaces an earlier registered one. Built-in
-// names cannot be taken.
-Result<ColorProfileInfo> register_color_profile(std::span<const std::uint8_t> icc);
-
-// The generic CMYK ICC profile ("Pressmere Generic CMYK (SWOP-like)") made
-// from the parametric press model: built once per process, then shared
-// read-only; every call returns the same bytes.
-const std::vector<std::uint8_t>& build_generic_cmyk_profile();
-
 }  // namespace pm

@@ -5,6 +5,8 @@
 // The inverse table separates with medium grey-component replacement and
 // stays under 300 % total ink.
 
+#include "color/cms/generic_cmyk.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,9 +14,9 @@
 
 #include "base/panic.h"
 #include "base/strings.h"
-#include "color/cms/engine.h"
-#include "color/cms/lcms_internal.h"
+#include "color/cms/lcms_p.h"
 #include "color/color.h"
+#include "color/settings.h"
 
 namespace pm {
 

@@ -1,10 +1,9 @@
+#include "color/cms/lcms_p.h"
+
 #include <algorithm>
 #include <mutex>
-#include <shared_mutex>
 
 #include "base/strings.h"
-#include "color/cms/engine.h"
-#include "color/cms/lcms_internal.h"
 
 namespace pm::cms {
 
@@ -49,78 +48,6 @@ Result<TransformPtr> make_proofing_transform(cmsHPROFILE in, cmsUInt32Number in_
       cmsCreateProofingTransform(in, in_format, out, out_format, proof, intent, proof_intent, flags), what);
 }
 
-// ---------------------------------------------------------------------------
-// Profile registry: the built-in profiles are fixed; registered ones are kept
-// for the life of the process behind their own lock.
-
-namespace {
-
-struct Registry {
-  std::shared_mutex mu;
-  std::vector<ProfileEntry> registered;
-};
-
-Registry& registry() {
-  static Registry* r = new Registry;
-  return *r;
-}
-
-std::vector<ProfileEntry> builtin_profiles() {
-  return {
-      ProfileEntry{std::string(kSrgbProfileName), ColorProfileKind::Rgb, true, ProfileEntry::Source::Srgb, {}},
-      ProfileEntry{std::string(kGenericCmykProfileName), ColorProfileKind::Cmyk, true, ProfileEntry::Source::Icc,
-                   nullptr},
-      ProfileEntry{std::string(kUncalibratedCmykProfileName), ColorProfileKind::Cmyk, true,
-                   ProfileEntry::Source::Uncalibrated, {}},
-  };
-}
-
-std::string_view kind_word(ColorProfileKind k) { return k == ColorProfileKind::Rgb ? "an RGB" : "a CMYK"; }
-
-}  // namespace
-
-std::optional<ProfileEntry> find_profile(std::string_view name) {
-  for (ProfileEntry& e : builtin_profiles()) {
-    if (e.name != name) continue;
-    if (e.source == ProfileEntry::Source::Icc) {
-      // The generic profile's bytes live for the whole process; no copy.
-      e.icc = std::shared_ptr<const std::vector<std::uint8_t>>(std::shared_ptr<void>(),
-                                                                &build_generic_cmyk_profile());
-    }
-    return e;
-  }
-  Registry& r = registry();
-  std::shared_lock lock(r.mu);
-  for (const ProfileEntry& e : r.registered)
-    if (e.name == name) return e;
-  return std::nullopt;
-}
-
-Result<ProfilePtr> open_profile(const ProfileEntry& e) {
-  install_error_handler();
-  take_error();
-  cmsHPROFILE h = nullptr;
-  switch (e.source) {
-    case ProfileEntry::Source::Uncalibrated: return ProfilePtr();
-    case ProfileEntry::Source::Srgb: h = cmsCreate_sRGBProfile(); break;
-    case ProfileEntry::Source::Icc:
-      h = cmsOpenProfileFromMem(e.icc->data(), static_cast<cmsUInt32Number>(e.icc->size()));
-      break;
-  }
-  if (!h) {
-    std::string msg = take_error();
-    return Err(cat("the colour profile `", e.name, "` cannot be opened", msg.empty() ? "" : ": ", msg));
-  }
-  return ProfilePtr(h);
-}
-
-Result<ProfilePtr> open_working_profile(std::string_view name, ColorProfileKind kind) {
-  std::optional<ProfileEntry> e = find_profile(name);
-  if (!e) return Err(cat("unknown color profile `", name, "`"));
-  if (e->kind != kind) return Err(cat("`", name, "` is not ", kind_word(kind), " profile"));
-  return open_profile(*e);
-}
-
 Cmyk4 naive_srgb_to_cmyk(float r, float g, float b) {
   const float k = 1 - std::max({r, g, b});
   if (k >= 1) return {0, 0, 0, 1};
@@ -132,55 +59,3 @@ Rgb3 naive_cmyk_to_srgb(float c, float m, float y, float k) {
 }
 
 }  // namespace pm::cms
-
-namespace pm {
-
-std::vector<ColorProfileInfo> list_color_profiles() {
-  std::vector<ColorProfileInfo> out;
-  for (const cms::ProfileEntry& e : cms::builtin_profiles()) out.push_back({e.name, e.kind, true});
-  cms::Registry& r = cms::registry();
-  std::shared_lock lock(r.mu);
-  for (const cms::ProfileEntry& e : r.registered) out.push_back({e.name, e.kind, false});
-  return out;
-}
-
-Result<ColorProfileInfo> register_color_profile(std::span<const std::uint8_t> icc) {
-  cms::install_error_handler();
-  cms::take_error();
-  cms::ProfilePtr h(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
-  if (!h) {
-    std::string msg = cms::take_error();
-    return Err(cat("not a usable ICC profile", msg.empty() ? "" : ": ", msg));
-  }
-  ColorProfileKind kind;
-  switch (cmsGetColorSpace(h.get())) {
-    case cmsSigRgbData: kind = ColorProfileKind::Rgb; break;
-    case cmsSigCmykData: kind = ColorProfileKind::Cmyk; break;
-    default: return Err("only RGB and CMYK profiles can be loaded");
-  }
-  // A working space is converted from and, for CMYK, into.
-  auto supports = [&](int direction) {
-    for (cmsUInt32Number intent = 0; intent < 4; ++intent)
-      if (cmsIsIntentSupported(h.get(), intent, static_cast<cmsUInt32Number>(direction))) return true;
-    return false;
-  };
-  if (!supports(LCMS_USED_AS_INPUT) || (kind == ColorProfileKind::Cmyk && !supports(LCMS_USED_AS_OUTPUT)))
-    return Err(kind == ColorProfileKind::Cmyk ? "the CMYK profile cannot convert colours both to and from CMYK"
-                                              : "the RGB profile cannot convert colours from RGB");
-  char buf[512] = {};
-  cmsGetProfileInfoASCII(h.get(), cmsInfoDescription, "en", "US", buf, sizeof buf);
-  std::string name(buf);
-  if (name.empty()) return Err("the ICC profile has no description");
-  for (const cms::ProfileEntry& e : cms::builtin_profiles())
-    if (e.name == name) return Err(cat("`", name, "` is the name of a built-in profile"));
-  cms::ProfileEntry entry{name, kind, false, cms::ProfileEntry::Source::Icc,
-                          std::make_shared<const std::vector<std::uint8_t>>(icc.begin(), icc.end())};
-  cms::Registry& r = cms::registry();
-  std::unique_lock lock(r.mu);
-  auto it = std::find_if(r.registered.begin(), r.registered.end(), [&](const auto& e) { return e.name == name; });
-  if (it != r.registered.end()) *it = std::move(entry);
-  else r.registered.push_back(std::move(entry));
-  return ColorProfileInfo{name, kind, false};
-}
-
-}  // namespace pm

@@ -7,7 +7,7 @@
 
 #include "base/panic.h"
 #include "base/strings.h"
-#include "color/cms/lcms_internal.h"
+#include "color/cms/profiles_p.h"
 
 namespace pm {
 

@@ -1,14 +1,14 @@
-// The process-wide hyphenation tables, built once from compiled-in data and
-// never freed, so that detached threads never meet destroyed statics.
+#include "compose/hyphen/builtin.h"
 
 #include <string_view>
 
 #include "base/log.h"
 #include "compose/hyphen/builtin_data.h"
-#include "compose/hyphen/dictionary.h"
-#include "compose/hyphen/patterns.h"
 
 namespace pm {
+
+// Both tables are never freed, so that detached threads never meet
+// destroyed statics.
 
 const HyphenationPatterns& hyphenation_patterns() {
   static const HyphenationPatterns* const patterns = new HyphenationPatterns(

@@ -44,8 +44,4 @@ std::string dictionary_word_at(const HyphenationDictionary& dict, std::size_t in
 std::optional<std::size_t> find_dictionary_word(const HyphenationDictionary& dict,
                                                 std::string_view word);
 
-// The process-wide dictionary, decoded on first call from compiled-in data;
-// empty (and logged) when that data cannot be decoded.
-const HyphenationDictionary& hyphenation_dictionary();
-
 }  // namespace pm

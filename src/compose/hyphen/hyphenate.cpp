@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "compose/hyphen/builtin.h"
 #include "compose/hyphen/chars.h"
 
 namespace pm {

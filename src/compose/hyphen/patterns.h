@@ -62,7 +62,4 @@ HyphenationPatterns parse_hyphenation_patterns(std::string_view text);
 std::optional<std::vector<std::uint8_t>> pattern_break_points(const HyphenationPatterns& patterns,
                                                               std::u32string_view word);
 
-// The process-wide US English set, built on first call from compiled-in data.
-const HyphenationPatterns& hyphenation_patterns();
-
 }  // namespace pm

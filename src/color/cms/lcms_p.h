@@ -1,19 +1,16 @@
 #pragma once
-// lcms2 helpers shared by the files of color/cms. Not for other folders: it
-// brings in lcms2.h.
+// lcms2 helpers shared by the files of color/cms: its error messages,
+// profile and transform handles, and device CMYK without a profile. Not for
+// other folders: it brings in lcms2.h.
 
 #include <lcms2.h>
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/result.h"
 #include "color/color.h"
-#include "color/settings.h"
 
 namespace pm::cms {
 
@@ -40,24 +37,6 @@ Result<TransformPtr> make_proofing_transform(cmsHPROFILE in, cmsUInt32Number in_
                                              cmsUInt32Number out_format, cmsHPROFILE proof, cmsUInt32Number intent,
                                              cmsUInt32Number proof_intent, cmsUInt32Number flags,
                                              std::string_view what);
-
-// A known profile: built in or registered.
-struct ProfileEntry {
-  enum class Source : std::uint8_t { Srgb, Icc, Uncalibrated };
-  std::string name;
-  ColorProfileKind kind = ColorProfileKind::Rgb;
-  bool builtin = false;
-  Source source = Source::Icc;
-  std::shared_ptr<const std::vector<std::uint8_t>> icc;  // Source::Icc only
-};
-
-std::optional<ProfileEntry> find_profile(std::string_view name);
-// Opens a profile; the uncalibrated one has no handle (nullptr).
-Result<ProfilePtr> open_profile(const ProfileEntry& e);
-
-// Looks the name up, checks its kind and opens it (nullptr for the
-// uncalibrated CMYK).
-Result<ProfilePtr> open_working_profile(std::string_view name, ColorProfileKind kind);
 
 // Device CMYK without a profile.
 Cmyk4 naive_srgb_to_cmyk(float r, float g, float b);

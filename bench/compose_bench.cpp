@@ -1,0 +1,117 @@
+// Composing long threaded stories: a cold composition of a 200-page story
+// (400 kB of 10 pt text, one frame per A4 page), and the recomposition after
+// one character is typed on page 1 of a 500-page story, through the
+// composition cache as the canvas asks for it.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "compose/chain.h"
+#include "compose/compose_cache.h"
+#include "doc/doc_frames.h"
+#include "doc/doc_items.h"
+#include "doc/doc_new.h"
+#include "doc/presets.h"
+#include "doc/story_edit.h"
+#include "doc/story_ops.h"
+
+namespace pm {
+namespace {
+
+constexpr double kA4Width = 595.276, kA4Height = 841.89;
+
+// `bytes` of text in paragraphs of about 600 bytes.
+std::string body_text(std::size_t bytes) {
+  static const char* const words[] = {"composition", "of", "the", "frame", "chain", "threaded", "story",
+                                      "and", "columns", "with", "lines", "justified", "text", "paragraph"};
+  std::string text;
+  std::size_t w = 0, para = 0;
+  while (text.size() < bytes) {
+    if (para > 600) {
+      text += '\n';
+      para = 0;
+    } else if (!text.empty() && text.back() != '\n') {
+      text += ' ';
+    }
+    const std::string_view word = words[(w * 7 + w / 3) % std::size(words)];
+    text += word;
+    para += word.size() + 1;
+    ++w;
+  }
+  return text;
+}
+
+// `pages` A4 pages, each with a text frame of `frame_height` inside 36 pt
+// margins, threaded into one story of `text` in 10 pt on 12 pt.
+std::pair<Document, Id> threaded_document(std::size_t pages, double frame_height, const std::string& text) {
+  NewDocumentOptions o;
+  o.width = kA4Width;
+  o.height = kA4Height;
+  o.pages = pages;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  ParaFormat format = para_format_default();
+  format.chars.size = 10.0;
+  format.chars.leading = LeadingPoints{12.0};
+  Id story = 0, previous = 0;
+  for (std::size_t i = 0; i < pages; ++i) {
+    const Rect rect{36, 36, kA4Width - 36, 36 + frame_height};
+    const auto r = new_text_frame(doc, SpreadList::Doc, i, rect, std::nullopt, i == 0 ? std::string_view(text) : "",
+                                  format);
+    if (!r) return {std::move(doc), 0};
+    if (i == 0) story = r->second;
+    else (void)thread_frames(doc, previous, r->first);
+    previous = r->first;
+  }
+  return {std::move(doc), story};
+}
+
+std::size_t pages_with_text(const ComposedStory& s) {
+  std::size_t n = 0;
+  for (const ComposedFrame& f : s.frames) n += f.lines.empty() ? 0 : 1;
+  return n;
+}
+
+void BM_ColdCompose200Pages(benchmark::State& state) {
+  // Frames a third of the page tall carry 400 kB over about 200 pages.
+  const auto [doc, story] = threaded_document(200, 250, body_text(400 * 1024));
+  std::size_t filled = 0;
+  double total_ms = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const ComposedStory s = compose_story(doc, story, {});
+    total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    filled = pages_with_text(s);
+    benchmark::DoNotOptimize(s.frames.data());
+  }
+  state.counters["pages"] = static_cast<double>(filled);
+  // Wall-clock milliseconds per page with text.
+  state.counters["ms_per_page"] = total_ms / static_cast<double>(state.iterations()) / static_cast<double>(filled);
+}
+BENCHMARK(BM_ColdCompose200Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WarmEditOnPage1Of500(benchmark::State& state) {
+  const auto [doc, story] = threaded_document(500, 250, body_text(1000 * 1024));
+  ComposeCache cache;
+  (void)compose_story_cached(cache, doc, story);
+  std::size_t filled = 0;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Document edited = doc;
+    story_insert_text(*story_by_id_mut(edited, story), 40 + static_cast<std::size_t>(n++ % 50), "e");
+    state.ResumeTiming();
+    const Shared<ComposedStory> s = compose_story_cached(cache, edited, story);
+    filled = pages_with_text(*s);
+    benchmark::DoNotOptimize(s.get());
+  }
+  state.counters["pages"] = static_cast<double>(filled);
+}
+BENCHMARK(BM_WarmEditOnPage1Of500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace pm
+
+BENCHMARK_MAIN();

@@ -1,0 +1,76 @@
+#pragma once
+// The entry that composes one story, and the frame chain it composes into:
+// one slot per text frame of the story's thread, in the frame's own
+// coordinates (before its transform, x right, y down).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/id.h"
+#include "base/shared.h"
+#include "compose/composed.h"
+#include "doc/enums.h"
+#include "doc/frame.h"
+#include "geom/point.h"
+
+namespace pm {
+
+struct Document;
+struct VarContext;     // running-header index of one document state
+struct AnchorPageMap;  // text-anchor id to page
+
+// The text-wrap area another item casts on a frame.
+struct WrapObstacle {
+  double x0 = 0;
+  double y0 = 0;
+  double x1 = 0;
+  double y1 = 0;
+  WrapMode mode = WrapMode::None;
+  friend bool operator==(const WrapObstacle&, const WrapObstacle&) = default;
+};
+
+// What the composer knows of one frame of a story's thread.
+struct FrameSlot {
+  TextFrameOptions options;            // `path` is always absent here
+  std::optional<std::uint64_t> pageKey;  // absolute page index; none on parent spreads
+  std::optional<std::pair<double, double>> grid;  // baseline grid: frame-relative start, increment
+  bool onPage = false;  // the two page boxes are valid
+  Rect pageBox;
+  Rect marginBox;
+  std::vector<WrapObstacle> obstacles;
+  std::optional<std::string> pageLabel;  // what a page-number marker shows here
+  Id frameId = 0;
+  Rect contentRect;
+  bool vertical = false;  // a vertical story: geometry turned a quarter
+  bool leftHandPage = false;
+  friend bool operator==(const FrameSlot&, const FrameSlot&) = default;
+};
+
+// What a composition is asked for besides the story.
+struct ComposeOptions {
+  std::optional<std::uint64_t> page;     // page for page-dependent variables instead of each frame's
+  std::optional<std::string> pageLabel;  // label for every paragraph instead of each frame's
+  std::optional<std::string> leadText;   // placed before the first paragraph (a note's number)
+  Shared<VarContext> varContext;         // null when the story uses no running header
+  Shared<AnchorPageMap> anchorPages;     // null when the story holds no cross-reference
+};
+
+// The slots of the story's thread, in thread order; frames that are missing
+// or are not text frames are left out. Empty when the document lacks the story.
+std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id);
+
+// Composes the story into its frame chain. Never fails: a story the document
+// does not hold gives an empty composition with just its id.
+ComposedStory compose_story(const Document& doc, Id story_id, const ComposeOptions& options);
+
+struct ComposeTrail;
+struct ComposeResume;
+// The same, leaving in `trail` what a later composition needs to resume
+// from this one, and resuming from `resume` (an earlier composition of the
+// same story in the same frames) when given.
+ComposedStory compose_story_resuming(const Document& doc, Id story_id, const ComposeOptions& options,
+                                     ComposeTrail& trail, const ComposeResume* resume);
+
+}  // namespace pm

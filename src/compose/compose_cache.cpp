@@ -1,0 +1,489 @@
+#include "compose/compose_cache.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "base/json/writer.h"
+#include "compose/composer.h"
+#include "compose/text_context.h"
+#include "compose/xref_text.h"
+#include "doc/doc_items.h"
+#include "doc/document.h"
+#include "doc/note_ops.h"
+#include "doc/text_variables.h"
+
+namespace pm {
+
+// --- SipHash-1-3 -------------------------------------------------------------
+
+namespace {
+
+inline void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
+  v0 += v1;
+  v1 = std::rotl(v1, 13);
+  v1 ^= v0;
+  v0 = std::rotl(v0, 32);
+  v2 += v3;
+  v3 = std::rotl(v3, 16);
+  v3 ^= v2;
+  v0 += v3;
+  v3 = std::rotl(v3, 21);
+  v3 ^= v0;
+  v2 += v1;
+  v1 = std::rotl(v1, 17);
+  v1 ^= v2;
+  v2 = std::rotl(v2, 32);
+}
+
+}  // namespace
+
+void SipHasher13::compress(std::uint64_t m) {
+  v3_ ^= m;
+  sip_round(v0_, v1_, v2_, v3_);
+  v0_ ^= m;
+}
+
+void SipHasher13::bytes(const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < n; ++i) {
+    tail_ |= static_cast<std::uint64_t>(p[i]) << (8 * (length_ % 8));
+    ++length_;
+    if (length_ % 8 == 0) {
+      compress(tail_);
+      tail_ = 0;
+    }
+  }
+}
+
+void SipHasher13::word(std::uint64_t w) {
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(w >> (8 * i));
+  bytes(b, 8);
+}
+
+std::uint64_t SipHasher13::finish() const {
+  std::uint64_t v0 = v0_, v1 = v1_, v2 = v2_, v3 = v3_;
+  const std::uint64_t last = (static_cast<std::uint64_t>(length_ & 0xff) << 56) | tail_;
+  v3 ^= last;
+  sip_round(v0, v1, v2, v3);
+  v0 ^= last;
+  v2 ^= 0xff;
+  for (int i = 0; i < 3; ++i) sip_round(v0, v1, v2, v3);
+  return v0 ^ v1 ^ v2 ^ v3;
+}
+
+namespace {
+
+// The contexts this thread is building, by slot: the builders compose
+// stories, whose compositions may ask for a context again.
+thread_local std::vector<const void*> building_contexts;
+
+// --- digests and identities -----------------------------------------------
+
+template <class T>
+std::uint64_t identity(const Shared<T>& p) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p.get()));
+}
+
+std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// A complete rendering of the value: the record's own JSON form.
+template <class T>
+void feed_rendering(SipHasher13& h, const T& value) {
+  json::JsonWriter w(json::JsonWriter::Style::Compact);
+  json::write(w, value);
+  h.text(w.text());
+  h.byte(0xFF);
+}
+
+template <class T>
+std::uint64_t digest(const T& value) {
+  SipHasher13 h;
+  feed_rendering(h, value);
+  return h.finish();
+}
+
+bool layer_visible(const Document& doc, Id layer) {
+  for (const Layer& l : doc.layers)
+    if (l.id == layer) return l.visible;
+  return true;
+}
+
+// What composition reads of a spread besides its items' identities: whether
+// each wrap item's layer shows, the pages' geometry and labels, and where the
+// spread's pages stand in the document.
+std::uint64_t spread_context_digest(const Document& doc, SpreadList list, std::size_t index, const Spread& spread) {
+  SipHasher13 h;
+  for (const Shared<Item>& item : spread.items)
+    if (item && item->wrap.mode != WrapMode::None) h.byte(layer_visible(doc, item->layer) ? 1 : 0);
+  h.byte(0xFF);
+  std::size_t first_page = 0;
+  if (list == SpreadList::Doc)
+    for (std::size_t s = 0; s < index && s < doc.spreads.size(); ++s) first_page += doc.spreads[s]->pages.size();
+  h.word(first_page);
+  for (std::size_t i = 0; i < spread.pages.size(); ++i) {
+    const Page& page = spread.pages[i];
+    for (const double v : {page.x, page.width, page.height, page.margins.top, page.margins.bottom,
+                           page.margins.inside, page.margins.outside})
+      h.word(bits(v));
+    h.byte(static_cast<std::uint8_t>(page.side));
+    h.text(list == SpreadList::Doc ? section_page_label(doc, first_page + i) : std::string());
+    h.byte(0xFF);
+  }
+  if (spread.parent) h.text(spread.parent->prefix);
+  h.byte(0xFF);
+  return h.finish();
+}
+
+bool has_variable_marker(std::string_view text) {
+  // U+E100..U+E1FF: EE 84 80 .. EE 87 BF
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    const auto b1 = static_cast<unsigned char>(text[i + 1]);
+    if (b0 == 0xEE && b1 >= 0x84 && b1 <= 0x87) return true;
+  }
+  return false;
+}
+
+// Whether a variable marker of the text names an existing running-header
+// variable.
+bool uses_running_header(const Document& doc, std::string_view text) {
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    const auto b1 = static_cast<unsigned char>(text[i + 1]);
+    if (b0 != 0xEE || b1 < 0x84 || b1 > 0x87) continue;
+    const auto b2 = static_cast<unsigned char>(text[i + 2]);
+    const std::size_t n = ((b1 & 0x3Fu) << 6 | (b2 & 0x3Fu)) - 0x100;
+    if (n < doc.textVariables.size() && std::holds_alternative<VarRunningHeader>(doc.textVariables[n].kind))
+      return true;
+  }
+  return false;
+}
+
+std::size_t total_pages(const Document& doc) {
+  std::size_t n = 0;
+  for (const auto& s : doc.spreads) n += s->pages.size();
+  return n;
+}
+
+bool starts_with(const std::vector<std::uint64_t>& words, const std::vector<std::uint64_t>& prefix) {
+  return words.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), words.begin());
+}
+
+}  // namespace
+
+// --- the key -----------------------------------------------------------------
+
+ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story) {
+  ComposeKey key;
+  auto& w = key.words;
+  w.push_back(identity(story));
+  w.push_back(story->rev);
+  w.push_back(identity(doc.styles));
+  w.push_back(doc.sections.size());
+  w.push_back(doc.font_set_id);
+  std::set<std::pair<SpreadList, std::size_t>> met;
+  for (const Id frame : story->frames) {
+    const std::optional<ItemLocation> loc = find_item_location(doc, frame);
+    const auto& spreads = loc ? spread_list(doc, loc->list) : doc.spreads;
+    if (!loc || loc->path.empty() || loc->spread >= spreads.size() ||
+        loc->path.front() >= spreads[loc->spread]->items.size()) {
+      w.push_back(0);
+      continue;
+    }
+    const Spread& spread = *spreads[loc->spread];
+    const Shared<Item>& top = spread.items[loc->path.front()];
+    w.push_back(identity(top));
+    w.push_back(loc->path.front());
+    key.items.push_back(top);
+    if (!met.insert({loc->list, loc->spread}).second) continue;
+    for (const Shared<Item>& item : spread.items) {
+      if (!item || item->wrap.mode == WrapMode::None) continue;
+      w.push_back(identity(item));
+      key.items.push_back(item);
+    }
+    w.push_back(~std::uint64_t{0});
+    // Layer visibility of the wrap items and the page geometry do not change
+    // the items' identities, yet composition reads them.
+    w.push_back(spread_context_digest(doc, loc->list, loc->spread, spread));
+  }
+  // Frames without a grid of their own use the document's.
+  SipHasher13 grids;
+  grids.word(bits(doc.settings.baselineGrid.start));
+  grids.word(bits(doc.settings.baselineGrid.increment));
+  feed_rendering(grids, doc.settings.baselineGrid);
+  feed_rendering(grids, doc.settings.grid);
+  w.push_back(grids.finish());
+  return key;
+}
+
+std::uint64_t document_fingerprint(const Document& doc) {
+  SipHasher13 h;
+  for (const auto& [id, story] : doc.stories) {
+    h.word(id);
+    h.word(identity(story));
+    h.word(story ? story->rev : 0);
+  }
+  for (const auto& spread : doc.spreads) h.word(identity(spread));
+  h.word(identity(doc.styles));
+  feed_rendering(h, doc.textVariables);
+  h.word(doc.sections.size());
+  return h.finish();
+}
+
+// --- the table ----------------------------------------------------------------
+
+std::size_t ComposeCache::TableKeyHash::operator()(const TableKey& k) const {
+  std::size_t h = std::hash<Id>{}(k.story);
+  if (k.label) h ^= std::hash<std::string>{}(*k.label) * 31 + 0x9e3779b97f4a7c15ULL;
+  return h;
+}
+
+std::size_t ComposeCache::entry_count() const {
+  std::lock_guard lock(table_mutex_);
+  return table_.size();
+}
+
+std::uint64_t ComposeCache::generation() const {
+  std::lock_guard lock(table_mutex_);
+  return generation_;
+}
+
+Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& doc, Id story_id,
+                                           const std::optional<std::string>& page_label) {
+  const auto found = doc.stories.find(story_id);
+  if (found == doc.stories.end() || !found->second) {
+    ComposedStory empty;
+    empty.storyId = story_id;
+    return share(std::move(empty));
+  }
+  const Shared<Story>& story = found->second;
+  ComposeKey key = compose_cache_key(doc, story);
+  auto& w = key.words;
+
+  const bool variables = has_variable_marker(story->text);
+  const bool running_header = variables && uses_running_header(doc, story->text);
+  if (variables) {
+    w.push_back(total_pages(doc));
+    w.push_back(digest(doc.textVariables));
+    if (running_header) w.push_back(document_fingerprint(doc));
+  }
+  if (!story->xrefs.empty()) {
+    w.push_back(document_fingerprint(doc));
+    w.push_back(digest(doc.xrefFormats));
+  }
+  if (!story->notes.empty()) {
+    w.push_back(first_footnote_number(doc, story_id));
+    w.push_back(digest(doc.footnoteOptions));
+  }
+  if (!story->endnotes.empty()) {
+    std::uint32_t base = doc.endnoteOptions.startAt;
+    for (const Shared<Story>& s : stories_in_reading_order(doc)) {
+      if (s->id == story_id) break;
+      base += static_cast<std::uint32_t>(s->endnotes.size());
+    }
+    w.push_back(base);
+  }
+  if (!doc.hyphenationExceptions.empty()) {
+    SipHasher13 h;
+    h.word(doc.hyphenationExceptions.size());
+    for (const std::string& word : doc.hyphenationExceptions) {
+      h.text(word);
+      h.byte(0xFF);
+    }
+    w.push_back(h.finish());
+  }
+  for (std::size_t i = 0; i < doc.conditions.size(); ++i)
+    if (!doc.conditions[i].visible) w.push_back(~static_cast<std::uint64_t>(i));
+  const AdvancedType& adv = doc.settings.advancedType;
+  for (const double v : {adv.superscriptSize, adv.superscriptPosition, adv.subscriptSize, adv.subscriptPosition})
+    w.push_back(bits(v));
+  w.push_back(doc.settings.glyphFallback ? 1 : 0);
+  for (const NumberedList& list : doc.settings.lists) w.push_back(story_list_offset(doc, story_id, list.name));
+
+  ComposeCache::TableKey table_key{story_id, page_label};
+  // The entry this one replaces, when only the story changed since: the new
+  // composition resumes from it.
+  Shared<Story> earlier_story;
+  Shared<ComposedStory> earlier;
+  Shared<ComposeTrail> earlier_trail;
+  {
+    std::lock_guard lock(cache.table_mutex_);
+    ++cache.generation_;
+    const auto hit = cache.table_.find(table_key);
+    if (hit != cache.table_.end()) {
+      const ComposeCache::Entry& e = hit->second;
+      if (e.words == w) {
+        hit->second.lastUse = cache.generation_;
+        return e.composition;
+      }
+      if (e.trail && e.words.size() == w.size() && std::equal(w.begin() + 2, w.end(), e.words.begin() + 2)) {
+        earlier_story = e.story;
+        earlier = e.composition;
+        earlier_trail = e.trail;
+      }
+    }
+  }
+
+  ComposeOptions options;
+  if (page_label && variables) {
+    const std::size_t pages = total_pages(doc);
+    for (std::size_t p = 0; p < pages; ++p) {
+      if (section_page_label(doc, p) == *page_label) {
+        options.page = p;
+        break;
+      }
+    }
+  }
+  options.pageLabel = page_label;
+  if (running_header) options.varContext = cached_var_context(cache, doc);
+  if (!story->xrefs.empty()) options.anchorPages = cached_anchor_page_map(cache, doc);
+  ComposeTrail trail;
+  const ComposeResume resume{earlier_story.get(), earlier.get(), earlier_trail.get()};
+  Shared<ComposedStory> composed =
+      share(compose_story_resuming(doc, story_id, options, trail, earlier ? &resume : nullptr));
+  // A context refused because it is being built: hand the composition out,
+  // but do not keep it.
+  if ((running_header && !options.varContext) || (!story->xrefs.empty() && !options.anchorPages)) return composed;
+
+  std::optional<ComposeCache::Entry> replaced;
+  {
+    std::lock_guard lock(cache.table_mutex_);
+    if (cache.table_.size() > ComposeCache::kEvictAbove) {
+      const std::uint64_t now = cache.generation_;
+      std::erase_if(cache.table_,
+                    [&](const auto& kv) { return now - kv.second.lastUse >= ComposeCache::kStaleGenerations; });
+    }
+    ComposeCache::Entry entry{std::move(w),      story, doc.styles, std::move(key.items), composed,
+                              cache.generation_, share(std::move(trail))};
+    const auto it = cache.table_.find(table_key);
+    if (it != cache.table_.end()) {
+      replaced = std::move(it->second);
+      it->second = std::move(entry);
+    } else {
+      cache.table_.emplace(std::move(table_key), std::move(entry));
+    }
+  }
+  if (!page_label && replaced) {
+    std::lock_guard lock(cache.previous_mutex_);
+    cache.previous_[story_id] = {std::move(replaced->words), std::move(replaced->composition)};
+  }
+  return composed;
+}
+
+std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache& cache, const Document& doc,
+                                                             Id story_id) {
+  const Shared<Story> story = story_by_id(doc, story_id);
+  if (!story) return std::nullopt;
+  const std::vector<std::uint64_t> words = compose_cache_key(doc, story).words;
+  {
+    std::lock_guard lock(cache.table_mutex_);
+    const auto it = cache.table_.find({story_id, std::nullopt});
+    if (it != cache.table_.end() && starts_with(it->second.words, words)) return it->second.composition;
+  }
+  std::lock_guard lock(cache.previous_mutex_);
+  const auto it = cache.previous_.find(story_id);
+  if (it != cache.previous_.end() && starts_with(it->second.words, words)) return it->second.composition;
+  return std::nullopt;
+}
+
+// --- the document-wide contexts --------------------------------------------------
+
+namespace {
+
+
+template <class T, class Build>
+Shared<T> cached_context(std::mutex& mutex, std::uint64_t& stored_fingerprint, Shared<T>& stored,
+                         const Document& doc, Build build) {
+  const std::uint64_t fingerprint = document_fingerprint(doc);
+  {
+    std::lock_guard lock(mutex);
+    if (stored && stored_fingerprint == fingerprint) return stored;
+  }
+  const void* slot = &stored;
+  if (std::find(building_contexts.begin(), building_contexts.end(), slot) != building_contexts.end()) return nullptr;
+  building_contexts.push_back(slot);
+  Shared<T> built;
+  try {
+    built = share(build());
+  } catch (...) {
+    std::erase(building_contexts, slot);
+    throw;
+  }
+  std::erase(building_contexts, slot);
+  std::lock_guard lock(mutex);
+  stored = built;
+  stored_fingerprint = fingerprint;
+  return built;
+}
+
+}  // namespace
+
+Shared<VarContext> cached_var_context(ComposeCache& cache, const Document& doc) {
+  auto& slot = cache.var_context_;
+  return cached_context(slot.mutex, slot.fingerprint, slot.context, doc, [&] {
+    return build_var_context(doc, [&](Id id) { return compose_story_cached(cache, doc, id); });
+  });
+}
+
+Shared<AnchorPageMap> cached_anchor_page_map(ComposeCache& cache, const Document& doc) {
+  auto& slot = cache.anchor_pages_;
+  return cached_context(slot.mutex, slot.fingerprint, slot.context, doc, [&] {
+    return build_anchor_page_map(doc, [&](Id id) { return compose_story_cached(cache, doc, id); });
+  });
+}
+
+// --- what changed ------------------------------------------------------------
+
+namespace {
+
+bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
+  if (a.lines.size() != b.lines.size()) return false;
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    const ComposedLine& la = a.lines[i];
+    const ComposedLine& lb = b.lines[i];
+    if (la.textStart != lb.textStart || la.textEnd != lb.textEnd || !near(la.baseline, lb.baseline) ||
+        !near(la.leftX, lb.leftX) || !near(la.endX, lb.endX) || la.clusters.size() != lb.clusters.size())
+      return false;
+    for (std::size_t k = 0; k < la.clusters.size(); ++k) {
+      const GlyphCluster& ca = la.clusters[k];
+      const GlyphCluster& cb = lb.clusters[k];
+      if (ca.glyph != cb.glyph || ca.styleIndex != cb.styleIndex || !near(ca.x, cb.x) ||
+          !near(ca.yOffset, cb.yOffset))
+        return false;
+    }
+  }
+  if (a.decorations != b.decorations) return false;
+  return a.tables.empty() && b.tables.empty() && a.footnotes.empty() && b.footnotes.empty() &&
+         a.anchoredObjects.empty() && b.anchoredObjects.empty();
+}
+
+}  // namespace
+
+std::vector<Id> changed_frame_ids(const ComposedStory& old_story, const ComposedStory& new_story) {
+  std::vector<Id> out;
+  const bool same_styles = old_story.runStyles == new_story.runStyles;
+  for (const ComposedFrame& frame : new_story.frames) {
+    const ComposedFrame* old = nullptr;
+    for (const ComposedFrame& f : old_story.frames) {
+      if (f.frameId == frame.frameId) {
+        old = &f;
+        break;
+      }
+    }
+    if (!old || !same_styles || !same_frame_content(*old, frame)) out.push_back(frame.frameId);
+  }
+  for (const ComposedFrame& frame : old_story.frames) {
+    bool kept = false;
+    for (const ComposedFrame& f : new_story.frames) kept = kept || f.frameId == frame.frameId;
+    if (!kept) out.push_back(frame.frameId);
+  }
+  return out;
+}
+
+}  // namespace pm

@@ -1,0 +1,149 @@
+#pragma once
+// The process-wide cache of composed stories, shared by the interface thread
+// and the render worker. Documents are copied on write, so "unchanged" is
+// decided by the identities of the shared objects a composition read (story,
+// style sheets, the frames' top-level items, the wrap items of their
+// spreads) plus a few values and digests of the document-wide settings the
+// story depends on. It also keeps the two document-wide contexts composition
+// needs and the composition each story had before its latest recomposition,
+// so the renderer can tell which frames changed.
+//
+// Four parts, each behind its own mutex; never two at once, and none while
+// composing, building a context or computing a key.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/id.h"
+#include "base/shared.h"
+#include "compose/chain.h"
+#include "compose/composed.h"
+
+namespace pm {
+
+struct ComposeTrail;
+struct Document;
+struct Item;
+struct Story;
+struct Styles;
+
+// The words a composition was made under, and the items whose identities
+// the words name (held so their addresses cannot be reused meanwhile).
+struct ComposeKey {
+  std::vector<std::uint64_t> words;
+  std::vector<Shared<Item>> items;
+};
+
+class ComposeCache {
+ public:
+  // Entries are kept without eviction up to this many; beyond it, entries
+  // unused for `kStaleGenerations` generations go.
+  static constexpr std::size_t kEvictAbove = 4096;
+  static constexpr std::uint64_t kStaleGenerations = 64;
+
+  ComposeCache() = default;
+  ComposeCache(const ComposeCache&) = delete;
+  ComposeCache& operator=(const ComposeCache&) = delete;
+
+  std::size_t entry_count() const;
+  std::uint64_t generation() const;
+
+ private:
+  struct TableKey {
+    Id story = 0;
+    std::optional<std::string> label;  // no label and an empty one differ
+    friend bool operator==(const TableKey&, const TableKey&) = default;
+  };
+  struct TableKeyHash {
+    std::size_t operator()(const TableKey& k) const;
+  };
+  struct Entry {
+    std::vector<std::uint64_t> words;
+    Shared<Story> story;
+    Shared<Styles> styles;
+    std::vector<Shared<Item>> items;
+    Shared<ComposedStory> composition;
+    std::uint64_t lastUse = 0;
+    Shared<ComposeTrail> trail;  // lets the next composition after an edit resume from this one
+  };
+  struct Previous {
+    std::vector<std::uint64_t> words;
+    Shared<ComposedStory> composition;
+  };
+  template <class T>
+  struct ContextSlot {
+    std::mutex mutex;
+    std::uint64_t fingerprint = 0;
+    Shared<T> context;
+  };
+
+  mutable std::mutex table_mutex_;
+  std::uint64_t generation_ = 0;
+  std::unordered_map<TableKey, Entry, TableKeyHash> table_;
+
+  ContextSlot<VarContext> var_context_;
+  ContextSlot<AnchorPageMap> anchor_pages_;
+
+  std::mutex previous_mutex_;
+  std::unordered_map<Id, Previous> previous_;
+
+  friend Shared<ComposedStory> compose_story_cached(ComposeCache&, const Document&, Id,
+                                                    const std::optional<std::string>&);
+  friend std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache&, const Document&, Id);
+  friend Shared<VarContext> cached_var_context(ComposeCache&, const Document&);
+  friend Shared<AnchorPageMap> cached_anchor_page_map(ComposeCache&, const Document&);
+};
+
+// The composition of the story for the document as it is; recomposed only
+// when something it depends on changed. Callers drawing a frame for a
+// particular page pass that page's label. Never fails: a story the document
+// does not hold gives an empty composition, not cached.
+Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& doc, Id story_id,
+                                           const std::optional<std::string>& page_label = std::nullopt);
+
+ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story);
+
+// Changes whenever a story, a spread, the style sheets, the text variables
+// or the number of sections changes.
+std::uint64_t document_fingerprint(const Document& doc);
+
+// The document-wide contexts, rebuilt only when the fingerprint changed. A
+// request made while the same context is being built on this thread (the
+// builders compose stories, which may ask for the other context, which may
+// ask for this one) gets none instead of recursing.
+Shared<VarContext> cached_var_context(ComposeCache& cache, const Document& doc);
+Shared<AnchorPageMap> cached_anchor_page_map(ComposeCache& cache, const Document& doc);
+
+// The unlabelled composition the cache holds for the story as it is in this
+// document, without composing: the current entry, else the one the latest
+// recomposition replaced.
+std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache& cache, const Document& doc,
+                                                             Id story_id);
+
+// Item ids of the frames whose composed content differs between the two
+// compositions, then those of old frames that are gone.
+std::vector<Id> changed_frame_ids(const ComposedStory& old_story, const ComposedStory& new_story);
+
+// SipHash-1-3 with both keys zero, fed incrementally.
+class SipHasher13 {
+ public:
+  void bytes(const void* data, std::size_t n);
+  void word(std::uint64_t w);  // 8 bytes, little-endian
+  void text(std::string_view s) { bytes(s.data(), s.size()); }
+  void byte(std::uint8_t b) { bytes(&b, 1); }
+  std::uint64_t finish() const;
+
+ private:
+  void compress(std::uint64_t m);
+  std::uint64_t v0_ = 0x736f6d6570736575ULL, v1_ = 0x646f72616e646f6dULL;
+  std::uint64_t v2_ = 0x6c7967656e657261ULL, v3_ = 0x7465646279746573ULL;
+  std::uint64_t tail_ = 0;
+  std::size_t length_ = 0;
+};
+
+}  // namespace pm

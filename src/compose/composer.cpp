@@ -1,0 +1,890 @@
+#include "compose/composer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "compose/decorations.h"
+#include "compose/finish.h"
+#include "compose/keeps.h"
+#include "compose/line_metrics.h"
+#include "compose/lines.h"
+#include "compose/marker_text.h"
+#include "compose/prepare.h"
+#include "compose/ruby.h"
+#include "compose/support.h"
+#include "compose/wrap_spans.h"
+#include "doc/document.h"
+#include "doc/resolve.h"
+#include "doc/story_ops.h"
+#include "doc/style_ops.h"
+#include "fonts/catalogue.h"
+#include "fonts/folder_fonts.h"
+
+namespace pm {
+
+namespace {
+
+constexpr std::size_t kMaxWrapSlots = 2000;
+constexpr int kMaxWrapSteps = 4001;
+
+constexpr std::uint32_t kColumnBreak = 0xE002;
+constexpr std::uint32_t kFrameBreak = 0xE003;
+constexpr std::uint32_t kPageBreak = 0xE004;
+constexpr std::uint32_t kAnchoredObject = 0xE00E;
+
+// How the placement of one paragraph ended.
+struct Placed {};
+struct Overset {};
+struct Rollback {
+  std::uint64_t to = 0;
+};
+using PlaceOutcome = std::variant<Placed, Overset, Rollback>;
+
+// Markers of that kind before byte `end`.
+std::uint64_t count_marker(std::string_view text, std::uint64_t end, char32_t marker) {
+  return marker_offsets(text.substr(0, std::min<std::uint64_t>(end, text.size())), marker).size();
+}
+
+const ParaFormat& paragraph_format(const Story& story, std::uint64_t p) {
+  static const ParaFormat fallback;
+  if (story.paras.empty()) return fallback;
+  return story.paras[std::min<std::size_t>(p, story.paras.size() - 1)];
+}
+
+class StoryComposer {
+ public:
+  StoryComposer(ComposedStory& out, const Document& doc, const Story& story, const std::vector<FrameSlot>& slots,
+                const ComposeOptions& options, FontCatalogue& catalogue)
+      : out_(out), doc_(doc), story_(story), slots_(slots), options_(options),
+        fonts_(font_set_for_id(catalogue, doc.font_set_id)), marker_texts_(doc, story, options) {}
+
+  void run(const ComposeResume* resume);
+  std::uint64_t rollbacks() const { return rollbacks_; }
+  void take_trail(ComposeTrail& trail);
+
+ private:
+  // --- flow ---------------------------------------------------------------------
+  bool in_chain() const { return flow_.frame < slots_.size(); }
+  std::size_t column_count(std::uint64_t frame) const {
+    return frame < columns_.size() ? std::max<std::size_t>(columns_[frame].size(), 1) : 1;
+  }
+  void advance_column() {
+    ++flow_.column;
+    if (in_chain() && flow_.column >= column_count(flow_.frame)) {
+      ++flow_.frame;
+      flow_.column = 0;
+    }
+  }
+  void next_frame() {
+    ++flow_.frame;
+    flow_.column = 0;
+  }
+  void clear_column_state() {
+    flow_.hasContent = false;
+    flow_.pendingSpace = 0;
+  }
+  Rect column_rect(std::uint64_t frame, std::uint64_t column) const {
+    const auto& cols = columns_[frame];
+    if (cols.empty()) return slots_[frame].contentRect;
+    return cols[std::min<std::size_t>(column, cols.size() - 1)];
+  }
+  const FrameSlot* current_slot() const {
+    if (slots_.empty()) return nullptr;
+    return &slots_[std::min<std::size_t>(flow_.frame, slots_.size() - 1)];
+  }
+  FlowPosition flow_position(double column_top) const {
+    return {flow_.hasContent, flow_.lastBaseline, flow_.lastAdjust, flow_.pendingSpace, column_top};
+  }
+
+  // --- steps --------------------------------------------------------------------
+  void setup();
+  void reset();
+  // Returns false when it gave up resuming.
+  bool paragraph_loop();
+  void push_checkpoint(std::uint64_t p);
+  void rollback(std::uint64_t q);
+  PlaceOutcome place_paragraph(std::uint64_t p, const ResolvedPara& resolved, const PreparedParagraph& prep,
+                               ByteRange range);
+  void add_rules(std::uint64_t p, const ParaProps& para);
+
+  // --- resuming after an edit ------------------------------------------------------
+  bool plan_resume();
+  bool try_converge(std::uint64_t p);
+  bool resumable() const;
+
+  ComposedStory& out_;
+  const Document& doc_;
+  const Story& story_;
+  const std::vector<FrameSlot>& slots_;
+  const ComposeOptions& options_;
+  FontSet fonts_;
+  ClusterStyleTable style_table_;
+
+  std::vector<std::vector<Rect>> columns_;
+  std::vector<ByteRange> paragraphs_;
+  HyphenationExceptions exceptions_;
+  MarkerTexts marker_texts_;
+  std::vector<NamedListNumber> named_lists_;
+  std::vector<ForcedBreak> forced_;
+  std::vector<bool> start_next_;
+  std::vector<ParagraphCheckpoint> checkpoints_;
+  std::vector<KeepRecord> keeps_;
+  std::vector<KeepOptions> keep_options_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> rollback_events_;
+
+  // Resuming: the earlier composition, the first paragraph composed afresh,
+  // and where the old lines may be taken over again.
+  const ComposeResume* resume_ = nullptr;
+  std::uint64_t start_ = 0;
+  std::uint64_t converge_from_ = 0;
+  std::int64_t byte_shift_ = 0;       // new offset - old offset after the edit
+  std::int64_t paragraph_shift_ = 0;  // new index - old index after the edit
+
+  StoryShapeContext markers_;  // of the current paragraph
+
+  FlowState flow_;
+  std::uint64_t list_counter_ = 0;
+  std::uint64_t rollbacks_ = 0;
+  std::uint64_t budget_ = 0;
+
+  // The current paragraph: where it started, its lines (L) and those placed
+  // in earlier columns (Lprev).
+  std::uint64_t para_start_frame_ = 0;
+  std::uint64_t para_start_column_ = 0;
+  bool para_at_top_ = false;
+  std::uint64_t para_lines_ = 0;
+  std::uint64_t para_lines_before_ = 0;
+
+  // Where the current paragraph's first line went, for the rule above.
+  struct FirstLine {
+    bool placed = false;
+    std::uint64_t frame = 0;
+    double baseline = 0;
+    double ascent = 0;
+  } first_line_;
+};
+
+void StoryComposer::push_checkpoint(std::uint64_t p) {
+  checkpoints_.resize(p);
+  ParagraphCheckpoint cp{flow_, list_counter_};
+  if (in_chain()) {
+    const ComposedFrame& f = out_.frames[flow_.frame];
+    cp.lines = f.lines.size();
+    cp.decorations = f.decorations.size();
+    cp.tables = f.tables.size();
+  }
+  checkpoints_.push_back(cp);
+  keeps_.resize(p);
+}
+
+void StoryComposer::rollback(std::uint64_t q) {
+  for (std::size_t i = q + 1; i < forced_.size(); ++i) {
+    forced_[i] = {};
+    start_next_[i] = false;
+  }
+  const ParagraphCheckpoint& cp = checkpoints_[q];
+  for (std::size_t f = cp.flow.frame; f < out_.frames.size(); ++f) {
+    ComposedFrame& frame = out_.frames[f];
+    if (f == cp.flow.frame) {
+      frame.lines.resize(std::min(frame.lines.size(), cp.lines));
+      frame.decorations.resize(std::min(frame.decorations.size(), cp.decorations));
+      frame.tables.resize(std::min(frame.tables.size(), cp.tables));
+      std::erase_if(frame.anchoredObjects, [&](const AnchoredPlacement& a) { return a.lineIndex >= cp.lines; });
+    } else {
+      frame.lines.clear();
+      frame.decorations.clear();
+      frame.tables.clear();
+      frame.footnotes.clear();
+      frame.anchoredObjects.clear();
+    }
+  }
+  flow_ = cp.flow;
+  list_counter_ = cp.listCounter;
+  out_.overset.reset();
+  ++rollbacks_;
+}
+
+void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
+  // Rule above, in the frame of the paragraph's first line.
+  if (para.ruleAbove.on && first_line_.placed && first_line_.frame < out_.frames.size()) {
+    ComposedFrame& frame = out_.frames[first_line_.frame];
+    double x0 = 0, x1 = 0;
+    for (auto it = frame.lines.rbegin(); it != frame.lines.rend(); ++it) {
+      if (it->paragraphIndex == p) {
+        x0 = it->leftX;
+        x1 = it->rightX;
+        break;
+      }
+    }
+    const Rule& r = para.ruleAbove;
+    const double top = first_line_.baseline - first_line_.ascent;
+    const double y1 = top - r.offset;
+    frame.decorations.push_back({r.color, x0 + r.leftIndent, y1 - r.weight, x1 - r.rightIndent, y1, r.tint});
+  }
+  add_paragraph_shading_and_borders(out_.frames, p, para);
+  // Rule below, on the paragraph's last line in the frame of the flow.
+  if (para.ruleBelow.on && !out_.frames.empty()) {
+    ComposedFrame& frame = out_.frames[std::min<std::size_t>(flow_.frame, out_.frames.size() - 1)];
+    for (auto it = frame.lines.rbegin(); it != frame.lines.rend(); ++it) {
+      if (it->paragraphIndex != p) continue;
+      const Rule& r = para.ruleBelow;
+      const double y0 = it->baseline + r.offset;
+      frame.decorations.push_back({r.color, it->leftX + r.leftIndent, y0,
+                                   (r.columnWidth ? it->rightX : it->endX) - r.rightIndent, y0 + r.weight, r.tint});
+      break;
+    }
+  }
+}
+
+PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara& resolved,
+                                            const PreparedParagraph& prep, ByteRange range) {
+  const ParaProps& para = resolved.para;
+  const std::vector<ShapedCluster>& clusters = prep.clusters;
+  const double s = prep.size;
+  const KeepOptions keep = keep_options(para);
+  std::uint64_t& L = para_lines_;
+  std::uint64_t& Lprev = para_lines_before_;
+  L = Lprev = 0;
+  std::size_t first = 0;  // first cluster still to place
+
+  while (true) {
+    if (!in_chain()) {
+      out_.overset = first < clusters.size() ? clusters[first].textOffset : (L > 0 ? range.second : range.first);
+      add_paragraph_shading_and_borders(out_.frames, p, para);
+      return Overset{};
+    }
+    const FrameSlot& slot = slots_[flow_.frame];
+
+    // F1: the column, widened for a paragraph that spans columns.
+    Rect col = column_rect(flow_.frame, flow_.column);
+    if (flow_.column == 0) {
+      if (const auto* span = std::get_if<SpanSpan>(&para.spanColumns)) {
+        const std::size_t count = column_count(flow_.frame);
+        const std::size_t last = span->value == 0 ? count - 1 : std::min<std::size_t>(count, span->value) - 1;
+        const Rect far = column_rect(flow_.frame, last);
+        col.x0 = std::min(col.x0, far.x0);
+        col.x1 = std::max(col.x1, far.x1);
+      }
+    }
+
+    // F2, F3: free spans around text wrap, one per coming line.
+    std::vector<FreeSpan> spans;
+    if (!slot.obstacles.empty()) {
+      double y = estimated_first_baseline(flow_position(col.y0), slot, s, prep.leading);
+      double width = 0;
+      for (std::size_t i = first; i < clusters.size(); ++i) width += clusters[i].advance;
+      const double per_line = 0.5 * std::max(col.x1 - col.x0, 10.0);
+      const double wanted = std::ceil(width / per_line) + 2;
+      const std::size_t count =
+          wanted >= static_cast<double>(kMaxWrapSlots) ? kMaxWrapSlots : static_cast<std::size_t>(wanted);
+      spans.reserve(count);
+      for (std::size_t k = 0; k < count; ++k) {
+        std::optional<FreeSpan> hit;
+        for (int step = 0; step < kMaxWrapSteps && y <= col.y1; ++step) {
+          hit = free_span_in_band(slot.obstacles, col.x0, col.x1, y - 0.8 * s, y + 0.25 * s, s);
+          if (hit) break;
+          y += 1;
+        }
+        spans.push_back(hit.value_or(FreeSpan{col.x0, col.x1}));
+        y += prep.leading;
+      }
+    }
+
+    // F4: break what remains.
+    const std::span<const ShapedCluster> rest(clusters.data() + first, clusters.size() - first);
+    const std::span<const std::uint8_t> rest_hyphens =
+        first < prep.hyphens.size() ? std::span<const std::uint8_t>(prep.hyphens).subspan(first)
+                                    : std::span<const std::uint8_t>();
+    const double indents = para.leftIndent + para.rightIndent;
+    const auto width = [&](std::size_t k) {
+      const double sx0 = k < spans.size() ? spans[k].left : col.x0;
+      const double sx1 = k < spans.size() ? spans[k].right : col.x1;
+      return std::max(sx1 - sx0 - (indents + (k + L == 0 ? para.firstLineIndent : 0)), 1.0);
+    };
+    const LineBreakerFn breaker =
+        choose_line_breaker(para.composer, para.align, para.balanceRagged, prep.hasTab, rest.size());
+    const std::vector<LineBreak> lines = breaker(rest, rest_hyphens, prep.params, LineWidth(width));
+
+    bool rebreak = false;
+    for (std::size_t k = 0; k < lines.size() && !rebreak; ++k) {
+      const LineBreak& lb = lines[k];
+      const std::size_t a = first + lb.start, b = first + lb.end;
+      const bool last_of_pass = k + 1 == lines.size();
+
+      // L1, L2: measure and place the baseline.
+      const std::span<const ShapedCluster> line_span =
+          a < b ? std::span<const ShapedCluster>(clusters.data() + a, b - a)
+          : a < clusters.size() ? std::span<const ShapedCluster>(clusters.data() + a, 1)
+                                : std::span<const ShapedCluster>();
+      const LineMetrics m = line_metrics(line_span, s, prep.leading, fonts_, resolved.chars.fontFamily,
+                                         resolved.chars.fontStyle);
+      double y = line_baseline(m, flow_position(col.y0), slot, para.gridAlign, L == 0);
+
+      // L3: text wrap.
+      double band_x0 = col.x0, band_x1 = col.x1;
+      if (!slot.obstacles.empty()) {
+        for (int step = 0; step < kMaxWrapSteps && y <= col.y1; ++step) {
+          if (const auto hit = free_span_in_band(slot.obstacles, col.x0, col.x1, y - m.ascent, y + m.descent, s)) {
+            band_x0 = hit->left;
+            band_x1 = hit->right;
+            break;
+          }
+          y += 1;
+        }
+      }
+
+      // L4, L6: a forced break from the keep options, and the fit test.
+      const bool forced_here = forced_[p].set && L == forced_[p].lines && Lprev < L;
+      const bool fits = y + m.descent <= col.y1 + 0.01 && !forced_here;
+      if (!fits) {
+        // Step O.
+        KeepDecision decision = KeepNextColumn{};
+        if (!forced_here && rollbacks_ < budget_) {
+          KeepSituation situation;
+          situation.paragraph = p;
+          situation.options = keep;
+          situation.placed = L;
+          situation.placedBefore = Lprev;
+          situation.remaining = lines.size() - k;
+          situation.frame = flow_.frame;
+          situation.column = flow_.column;
+          situation.startFrame = para_start_frame_;
+          situation.startColumn = para_start_column_;
+          situation.startedAtTop = para_at_top_;
+          situation.records = &keeps_;
+          situation.forcedBreaks = &forced_;
+          situation.startInNextColumn = &start_next_;
+          decision = keep_decision(situation);
+        }
+        if (const auto* f = std::get_if<KeepForceBreak>(&decision)) {
+          forced_[f->paragraph] = {true, f->lines};
+          return Rollback{f->paragraph};
+        }
+        if (const auto* n = std::get_if<KeepStartInNextColumn>(&decision)) {
+          start_next_[n->paragraph] = true;
+          return Rollback{n->paragraph};
+        }
+        advance_column();
+        clear_column_state();
+        Lprev = L;
+        first = a;
+        rebreak = true;
+        break;
+      }
+
+      // L7: set the line.
+      const LineGeometry geometry{band_x0 + para.leftIndent + (L == 0 ? para.firstLineIndent : 0),
+                                  band_x1 - para.rightIndent, col.x0};
+      BuiltLine built = build_paragraph_lines(clusters, a, b, lb.hyphenated, geometry, para, prep.params,
+                                              last_of_pass || lb.forced, slot.leftHandPage, prep.bidi);
+      apply_ruby_and_kenten(fonts_, style_table_.styles, built.clusters, doc_.settings.glyphFallback);
+
+      // L8: record it.
+      ComposedFrame& frame = out_.frames[flow_.frame];
+      ComposedLine line;
+      line.clusters = std::move(built.clusters);
+      line.baseline = y;
+      line.leftX = band_x0;
+      line.rightX = band_x1;
+      line.ascent = m.ascent;
+      line.descent = m.descent;
+      line.leading = m.leading;
+      const std::uint64_t end_offset =
+          last_of_pass ? range.second
+                       : (first + lb.next < clusters.size() ? clusters[first + lb.next].textOffset : range.second);
+      const std::uint64_t own_start = a < clusters.size() ? clusters[a].textOffset : end_offset;
+      line.textStart = L == 0 ? range.first : std::min(own_start, end_offset);
+      line.textEnd = end_offset;
+      line.paragraphIndex = p;
+      line.endX = built.endX;
+      line.wordSpaceRatio = built.wordSpaceRatio;
+      line.column = static_cast<std::uint32_t>(flow_.column);
+      line.hyphenated = lb.hyphenated;
+      line.firstLine = L == 0;
+      line.endsHere = last_of_pass;
+      line.spacingGrade = spacing_grade(built.wordSpaceRatio, para.wordSpaceMin, para.wordSpaceMax);
+      if (L == 0) {
+        first_line_ = {true, flow_.frame, y, m.ascent};
+        // A first line that did not fit where the paragraph began starts it
+        // at the top of a later column.
+        if (flow_.frame != para_start_frame_ || flow_.column != para_start_column_) {
+          para_start_frame_ = flow_.frame;
+          para_start_column_ = flow_.column;
+          para_at_top_ = true;
+        }
+      }
+
+      // L9: anchored objects carried by the line.
+      if (!story_.objects.empty()) {
+        double object_ascent = 0;
+        bool any = false;
+        for (std::size_t i = a; i < b; ++i) {
+          if (clusters[i].ch == kAnchoredObject) continue;
+          object_ascent = any ? std::max(object_ascent, clusters[i].ascent) : clusters[i].ascent;
+          any = true;
+        }
+        if (!any) object_ascent = 0.75 * s;
+        for (const GlyphCluster& g : line.clusters) {
+          if (g.textLength == 0) continue;
+          const auto measured = markers_.anchoredObjects.find(g.textStart);
+          if (measured == markers_.anchoredObjects.end()) continue;
+          const std::uint64_t index = count_marker(story_.text, g.textStart, kAnchoredObject);
+          if (index >= story_.objects.size()) continue;
+          AnchoredPlacement placed;
+          placed.width = measured->second.width;
+          placed.height = measured->second.height;
+          placed.objectIndex = index;
+          placed.lineIndex = frame.lines.size();
+          placed.markerX = g.x;
+          placed.lineAscent = object_ascent;
+          frame.anchoredObjects.push_back(placed);
+        }
+      }
+      frame.lines.push_back(std::move(line));
+
+      // L10.
+      flow_.hasContent = true;
+      flow_.lastBaseline = y;
+      flow_.lastDescent = m.descent;
+      flow_.lastAdjust = m.adjust;
+      flow_.pendingSpace = 0;
+      ++L;
+
+      // L11: a break character at the line end moves the flow.
+      if (lb.forced && b > a) {
+        const std::uint32_t ch = clusters[b - 1].ch;
+        const bool frame_break = ch == kFrameBreak || ch == kPageBreak;
+        if (frame_break || ch == kColumnBreak) {
+          if (frame_break)
+            next_frame();
+          else
+            advance_column();
+          clear_column_state();
+          Lprev = L;
+          if (!last_of_pass) {
+            first = first + lb.next;
+            rebreak = true;
+          }
+        }
+      }
+    }
+    if (!rebreak) return Placed{};
+  }
+}
+
+void StoryComposer::setup() {
+  out_.storyId = story_.id;
+  out_.revision = story_.rev;
+  out_.textLength = story_.text.size();
+  for (const FrameSlot& slot : slots_) {
+    std::vector<Rect> cols = frame_column_rects(slot);
+    if (story_.direction == TextDirection::RightToLeft && !slot.vertical) std::reverse(cols.begin(), cols.end());
+    ComposedFrame frame;
+    frame.frameId = slot.frameId;
+    frame.vertical = slot.vertical;
+    frame.columns = cols;
+    out_.frames.push_back(std::move(frame));
+    columns_.push_back(std::move(cols));
+  }
+  paragraphs_ = story_paragraph_ranges(story_);
+  exceptions_ = hyphenation_exception_map(doc_.hyphenationExceptions);
+  named_lists_ = named_list_numbers(doc_, story_);
+  const std::size_t n = paragraphs_.size();
+  forced_.assign(n, {});
+  start_next_.assign(n, false);
+  keep_options_.assign(n, KeepOptions{});
+  budget_ = rollback_budget(n);
+}
+
+// Back to an empty composition, for composing from scratch after resuming
+// was given up.
+void StoryComposer::reset() {
+  for (ComposedFrame& f : out_.frames) {
+    f.lines.clear();
+    f.decorations.clear();
+    f.tables.clear();
+    f.footnotes.clear();
+    f.anchoredObjects.clear();
+  }
+  out_.overset.reset();
+  style_table_ = {};
+  const std::size_t n = paragraphs_.size();
+  forced_.assign(n, {});
+  start_next_.assign(n, false);
+  keep_options_.assign(n, KeepOptions{});
+  checkpoints_.clear();
+  keeps_.clear();
+  rollback_events_.clear();
+  flow_ = {};
+  list_counter_ = 0;
+  rollbacks_ = 0;
+  start_ = 0;
+  resume_ = nullptr;
+}
+
+void StoryComposer::run(const ComposeResume* resume) {
+  setup();
+  resume_ = resume;
+  if (resume_ && !plan_resume()) reset();
+  if (!paragraph_loop()) {
+    reset();
+    paragraph_loop();
+  }
+  finish_composed_frames(out_, slots_, story_, [&](std::uint64_t paragraph) {
+    if (paragraph < keep_options_.size() && paragraph < keeps_.size() + 1) return keep_options_[paragraph];
+    return keep_options(resolve_para_format(*doc_.styles, paragraph_format(story_, paragraph)).para);
+  });
+  out_.runStyles = style_table_.styles;
+}
+
+bool StoryComposer::paragraph_loop() {
+  const std::size_t n = paragraphs_.size();
+  for (std::uint64_t p = start_; p < n;) {
+    if (resume_ && try_converge(p)) return true;
+
+    // P1, P2.
+    push_checkpoint(p);
+    const ResolvedPara resolved = resolve_para_format(*doc_.styles, paragraph_format(story_, p));
+    const ParaProps& para = resolved.para;
+    const ByteRange range = paragraphs_[p];
+    keep_options_[p] = keep_options(para);
+
+    // P4, P5: marker texts, the list label and the shaped paragraph.
+    markers_ = marker_texts_.paragraph_context(range.first, range.second, current_slot());
+    const ListLabel label = list_label(para, named_lists_, p, list_counter_);
+    list_counter_ = label.counter;
+    ParagraphText text;
+    text.start = range.first;
+    text.end = range.second;
+    if (label.text) text.listLabel = *label.text;
+    if (p == 0 && options_.leadText) text.leadText = *options_.leadText;
+    if (in_chain()) text.column = column_rect(flow_.frame, flow_.column);
+    const PreparedParagraph prep =
+        prepare_paragraph(doc_, story_, text, para, resolved.chars, markers_, fonts_, style_table_, exceptions_);
+
+    // P6: where the paragraph starts.
+    bool at_top = true;
+    if (start_next_[p]) {
+      advance_column();
+      clear_column_state();
+    } else if (flow_.hasContent) {
+      switch (para.startParagraph) {
+        case StartParagraph::Anywhere:
+          flow_.pendingSpace += para.spaceBefore;
+          at_top = false;
+          break;
+        case StartParagraph::NextColumn:
+          advance_column();
+          clear_column_state();
+          break;
+        default:  // next frame, page, odd page, even page: no page parity
+          next_frame();
+          clear_column_state();
+          break;
+      }
+    }
+    para_start_frame_ = flow_.frame;
+    para_start_column_ = flow_.column;
+    para_at_top_ = at_top;
+    first_line_ = {};
+
+    // P7.
+    const PlaceOutcome outcome = place_paragraph(p, resolved, prep, range);
+    if (std::holds_alternative<Overset>(outcome)) break;
+    if (const auto* back = std::get_if<Rollback>(&outcome)) {
+      // Resuming keeps everything before its first paragraph; a rollback
+      // further back needs a composition from scratch.
+      if (back->to < start_) return false;
+      rollback_events_.emplace_back(p, back->to);
+      rollback(back->to);
+      p = back->to;
+      continue;
+    }
+
+    // P8.
+    KeepRecord record;
+    record.startFrame = para_start_frame_;
+    record.startColumn = para_start_column_;
+    record.endFrame = flow_.frame;
+    record.endColumn = flow_.column;
+    record.lines = para_lines_;
+    record.linesInLastColumn = para_lines_ - para_lines_before_;
+    record.keepFirst = para.keepFirst;
+    record.keepLast = para.keepLast;
+    record.keepWithNext = para.keepWithNext;
+    record.startsAtTop = para_at_top_;
+    record.keepLinesTogether = para.keepLinesTogether;
+    record.keepAllLines = para.keepAllLines;
+    keeps_.push_back(record);
+    add_rules(p, para);
+    flow_.pendingSpace += para.spaceAfter;
+    ++p;
+  }
+  return true;
+}
+
+// --- resuming after an edit -------------------------------------------------------
+
+namespace {
+
+// Whether the bytes hold a character from U+E000 (marker characters).
+bool has_private_use(std::string_view bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) == 0xEE || static_cast<unsigned char>(c) == 0xEF) return true;
+  return false;
+}
+
+// The runs cut to [from, to) of the text, as (length, format) pieces.
+std::vector<std::pair<std::uint64_t, const CharFormat*>> runs_between(const Story& s, std::uint64_t from,
+                                                                      std::uint64_t to) {
+  std::vector<std::pair<std::uint64_t, const CharFormat*>> out;
+  std::uint64_t at = 0;
+  for (const CharRun& r : s.chars) {
+    const std::uint64_t a = std::max(at, from), b = std::min(at + r.len, to);
+    if (a < b) out.emplace_back(b - a, &r.format);
+    at += r.len;
+    if (at >= to) break;
+  }
+  return out;
+}
+
+bool same_runs(const std::vector<std::pair<std::uint64_t, const CharFormat*>>& a,
+               const std::vector<std::pair<std::uint64_t, const CharFormat*>>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].first != b[i].first || !(*a[i].second == *b[i].second)) return false;
+  return true;
+}
+
+// The smallest offset x of the new text from which the runs of the new and
+// the old story agree up to their ends (the old text shifted by `shift`).
+std::uint64_t runs_agree_from(const Story& now, const Story& old, std::int64_t shift) {
+  std::uint64_t end_now = now.text.size(), end_old = old.text.size();
+  auto a = now.chars.rbegin();
+  auto b = old.chars.rbegin();
+  // Skip empty runs.
+  while (a != now.chars.rend() && b != old.chars.rend()) {
+    if (a->len == 0) { ++a; continue; }
+    if (b->len == 0) { ++b; continue; }
+    if (!(a->format == b->format)) break;
+    const std::uint64_t common = std::min(a->len, b->len);
+    end_now -= common;
+    end_old -= common;
+    if (a->len != b->len) break;  // the shorter one is consumed; the formats before may differ
+    ++a;
+    ++b;
+  }
+  (void)shift;
+  return end_now;
+}
+
+}  // namespace
+
+bool StoryComposer::resumable() const {
+  if (!story_.tables.empty() || !story_.notes.empty()) return false;
+  for (const FrameSlot& slot : slots_)
+    if (slot.options.verticalJustification != VerticalJustification::Top) return false;
+  return true;
+}
+
+bool StoryComposer::plan_resume() {
+  const Story& old = *resume_->story;
+  const ComposedStory& oc = *resume_->composed;
+  const ComposeTrail& ot = *resume_->trail;
+  if (!ot.resumable || !resumable()) return false;
+  if (old.direction != story_.direction || old.vertical != story_.vertical) return false;
+  // Marker entries unchanged: numbers, texts and objects stay where they were.
+  if (old.notes != story_.notes || old.endnotes != story_.endnotes || old.anchors != story_.anchors ||
+      old.xrefs != story_.xrefs || old.indexRefs != story_.indexRefs || old.objects != story_.objects ||
+      old.editorial != story_.editorial || old.tables != story_.tables)
+    return false;
+  if (oc.frames.size() != out_.frames.size()) return false;
+  for (std::size_t f = 0; f < oc.frames.size(); ++f)
+    if (oc.frames[f].frameId != out_.frames[f].frameId) return false;
+
+  const std::string_view a = old.text, b = story_.text;
+  const std::size_t limit = std::min(a.size(), b.size());
+  std::size_t pre = 0;
+  while (pre < limit && a[pre] == b[pre]) ++pre;
+  std::size_t suf = 0;
+  while (suf < limit - pre && a[a.size() - 1 - suf] == b[b.size() - 1 - suf]) ++suf;
+  if (has_private_use(a.substr(pre, a.size() - suf - pre)) || has_private_use(b.substr(pre, b.size() - suf - pre)))
+    return false;
+
+  // The paragraph the edit begins in; everything before it is unchanged.
+  std::uint64_t p0 = 0;
+  while (p0 + 1 < paragraphs_.size() && paragraphs_[p0 + 1].first <= pre) ++p0;
+  const std::uint64_t p0_start = paragraphs_[p0].first;
+  if (old.paras.size() < p0 || story_.paras.size() < p0) return false;
+  for (std::uint64_t i = 0; i < p0; ++i)
+    if (!(old.paras[i] == story_.paras[i])) return false;
+  if (!same_runs(runs_between(old, 0, p0_start), runs_between(story_, 0, p0_start))) return false;
+  for (std::uint64_t i = 0; i < p0 && i < ot.namedLists.size() && i < named_lists_.size(); ++i)
+    if (!(ot.namedLists[i] == named_lists_[i])) return false;
+
+  // A rollback of the old composition from the edited part back before it
+  // may not happen now: start from its target.
+  std::uint64_t s = p0;
+  for (const auto& [from, to] : ot.rollbacks)
+    if (from >= p0 && to < s) s = to;
+  if (s >= ot.checkpoints.size() || s > ot.keeps.size() || s > ot.keepOptions.size()) return false;
+
+  // Where old lines may be taken over again: a paragraph wholly in the
+  // unchanged tail, with the same format, runs and list number.
+  byte_shift_ = static_cast<std::int64_t>(b.size()) - static_cast<std::int64_t>(a.size());
+  paragraph_shift_ = static_cast<std::int64_t>(story_.paras.size()) - static_cast<std::int64_t>(old.paras.size());
+  const std::uint64_t runs_from = runs_agree_from(story_, old, byte_shift_);
+  std::uint64_t paras_from = story_.paras.size();
+  while (paras_from > 0 && static_cast<std::int64_t>(paras_from) - 1 - paragraph_shift_ >= 0 &&
+         story_.paras[paras_from - 1] ==
+             old.paras[static_cast<std::size_t>(static_cast<std::int64_t>(paras_from) - 1 - paragraph_shift_)])
+    --paras_from;
+  std::uint64_t lists_from = named_lists_.size();
+  while (lists_from > 0 && static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_ >= 0 &&
+         static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_ < static_cast<std::int64_t>(ot.namedLists.size()) &&
+         named_lists_[lists_from - 1] ==
+             ot.namedLists[static_cast<std::size_t>(static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_)])
+    --lists_from;
+  converge_from_ = paragraphs_.size();  // never, unless found below
+  for (std::uint64_t j = p0 + 1; j < paragraphs_.size(); ++j) {
+    const std::uint64_t start = paragraphs_[j].first;
+    if (start == 0 || start - 1 < b.size() - suf || start < runs_from || j < paras_from || j < lists_from) continue;
+    if (static_cast<std::int64_t>(j) - paragraph_shift_ <= 0) continue;
+    converge_from_ = j;
+    break;
+  }
+
+  // Take over the old composition before paragraph s.
+  const ParagraphCheckpoint& cp = ot.checkpoints[s];
+  for (std::size_t f = 0; f < out_.frames.size() && f <= cp.flow.frame; ++f) {
+    const ComposedFrame& from = oc.frames[f];
+    ComposedFrame& to = out_.frames[f];
+    if (f < cp.flow.frame) {
+      to.lines = from.lines;
+      to.decorations = from.decorations;
+      to.tables = from.tables;
+      to.anchoredObjects = from.anchoredObjects;
+    } else {
+      to.lines.assign(from.lines.begin(), from.lines.begin() + std::min(cp.lines, from.lines.size()));
+      to.decorations.assign(from.decorations.begin(),
+                            from.decorations.begin() + std::min(cp.decorations, from.decorations.size()));
+      for (const AnchoredPlacement& ap : from.anchoredObjects)
+        if (ap.lineIndex < cp.lines) to.anchoredObjects.push_back(ap);
+    }
+  }
+  checkpoints_.assign(ot.checkpoints.begin(), ot.checkpoints.begin() + s);
+  keeps_.assign(ot.keeps.begin(), ot.keeps.begin() + s);
+  for (std::uint64_t i = 0; i < s; ++i) {
+    forced_[i] = i < ot.forced.size() ? ot.forced[i] : ForcedBreak{};
+    start_next_[i] = i < ot.startNext.size() && ot.startNext[i];
+    keep_options_[i] = ot.keepOptions[i];
+  }
+  for (const auto& event : ot.rollbacks)
+    if (event.first < s) rollback_events_.push_back(event);
+  rollbacks_ = rollback_events_.size();
+  flow_ = cp.flow;
+  list_counter_ = cp.listCounter;
+  style_table_.styles = oc.runStyles;
+  start_ = s;
+  return true;
+}
+
+// At the start of paragraph p of the tail: when the flow stands exactly as
+// it stood before the same paragraph in the old composition, the rest of
+// the old composition is taken over, shifted.
+bool StoryComposer::try_converge(std::uint64_t p) {
+  if (p < converge_from_ || p == 0) return false;
+  const ComposedStory& oc = *resume_->composed;
+  const ComposeTrail& ot = *resume_->trail;
+  const std::int64_t old_index = static_cast<std::int64_t>(p) - paragraph_shift_;
+  if (old_index <= 0 || static_cast<std::uint64_t>(old_index) >= ot.checkpoints.size()) return false;
+  const auto q = static_cast<std::uint64_t>(old_index);
+  const ParagraphCheckpoint& cp = ot.checkpoints[q];
+  if (!(cp.flow == flow_) || cp.listCounter != list_counter_) return false;
+  if (in_chain()) {
+    const ComposedFrame& f = out_.frames[flow_.frame];
+    if (f.lines.size() != cp.lines || f.decorations.size() != cp.decorations || f.tables.size() != cp.tables)
+      return false;
+  }
+  // The previous paragraph must not keep with this one: keep decisions
+  // further on then never look back past it.
+  if (keeps_.size() != p || q > ot.keeps.size() || !(keeps_[p - 1] == ot.keeps[q - 1]) ||
+      keeps_[p - 1].keepWithNext != 0)
+    return false;
+  for (const auto& [from, to] : ot.rollbacks)
+    if (from >= q && to < q) return false;
+
+  // Take over the rest, shifted.
+  const auto shift = static_cast<std::uint64_t>(byte_shift_);
+  const auto pshift = static_cast<std::uint64_t>(paragraph_shift_);
+  for (std::size_t f = flow_.frame; f < out_.frames.size(); ++f) {
+    const ComposedFrame& from = oc.frames[f];
+    ComposedFrame& to = out_.frames[f];
+    const bool first = f == flow_.frame;
+    const std::size_t line0 = first ? cp.lines : 0;
+    for (std::size_t i = line0; i < from.lines.size(); ++i) {
+      ComposedLine line = from.lines[i];
+      line.textStart += shift;
+      line.textEnd += shift;
+      line.paragraphIndex += pshift;
+      for (GlyphCluster& g : line.clusters) g.textStart += shift;
+      to.lines.push_back(std::move(line));
+    }
+    to.decorations.insert(to.decorations.end(), from.decorations.begin() + (first ? cp.decorations : 0),
+                          from.decorations.end());
+    for (const AnchoredPlacement& ap : from.anchoredObjects)
+      if (ap.lineIndex >= line0) to.anchoredObjects.push_back(ap);
+  }
+  out_.overset.reset();
+  if (oc.overset) out_.overset = *oc.overset + shift;
+
+  for (std::uint64_t i = q; i < ot.checkpoints.size(); ++i) checkpoints_.push_back(ot.checkpoints[i]);
+  for (std::uint64_t i = q; i < ot.keeps.size(); ++i) keeps_.push_back(ot.keeps[i]);
+  for (std::uint64_t i = p; i < paragraphs_.size(); ++i) {
+    const std::uint64_t o = i - pshift;
+    forced_[i] = o < ot.forced.size() ? ot.forced[o] : ForcedBreak{};
+    start_next_[i] = o < ot.startNext.size() && ot.startNext[o];
+    if (o < ot.keepOptions.size()) keep_options_[i] = ot.keepOptions[o];
+  }
+  for (const auto& [from, to] : ot.rollbacks)
+    if (from >= q) rollback_events_.emplace_back(from + pshift, to + pshift);
+  return true;
+}
+
+void StoryComposer::take_trail(ComposeTrail& trail) {
+  trail.checkpoints = std::move(checkpoints_);
+  trail.keeps = std::move(keeps_);
+  trail.forced = std::move(forced_);
+  trail.startNext = std::move(start_next_);
+  trail.rollbacks = std::move(rollback_events_);
+  trail.namedLists = std::move(named_lists_);
+  trail.keepOptions = std::move(keep_options_);
+  // A composition that spent its rollback budget might not be reproduced.
+  trail.resumable = resumable() && rollbacks_ < budget_;
+}
+
+}  // namespace
+
+std::uint8_t spacing_grade(double ratio, double word_space_min, double word_space_max) {
+  double q = 0;
+  if (ratio > word_space_max + 1e-6)
+    q = ratio / std::max(word_space_max, 1e-6);
+  else if (ratio < word_space_min - 1e-6)
+    q = word_space_min / std::max(ratio, 1e-6);
+  else
+    return 0;
+  return q < 1.1 ? 1 : q < 1.25 ? 2 : 3;
+}
+
+void compose_story_into_frames(ComposedStory& out, const Document& doc, const Story& story,
+                               const std::vector<FrameSlot>& slots, const ComposeOptions& options,
+                               FontCatalogue& catalogue, std::uint64_t* rollbacks, ComposeTrail* trail,
+                               const ComposeResume* resume) {
+  StoryComposer composer(out, doc, story, slots, options, catalogue);
+  composer.run(resume);
+  if (rollbacks) *rollbacks = composer.rollbacks();
+  if (trail) composer.take_trail(*trail);
+}
+
+}  // namespace pm

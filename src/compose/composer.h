@@ -1,0 +1,86 @@
+#pragma once
+// The story composer: walks a story paragraph by paragraph, shapes and breaks
+// each one and places its lines into the columns of the frame chain, moving
+// on to the next column and frame when one is full, until the text ends or
+// the frames run out (overset). Keep options may send it back to an earlier
+// paragraph (a rollback); a budget bounds how often.
+
+#include <cstdint>
+#include <vector>
+
+#include "compose/chain.h"
+#include "compose/composed.h"
+#include "compose/keeps.h"
+#include "compose/marker_text.h"
+
+namespace pm {
+
+struct Document;
+struct Story;
+class FontCatalogue;
+
+// Where the next line goes. Copied into every paragraph checkpoint; table
+// composition reads and advances it too.
+struct FlowState {
+  bool hasContent = false;  // the current column already holds a line or a table
+  double lastBaseline = 0;  // after a table: its bottom
+  std::uint64_t frame = 0;
+  std::uint64_t column = 0;
+  double lastDescent = 0;   // 0 after a table
+  double lastAdjust = 0;    // leading-model adjustment of the last line
+  double pendingSpace = 0;  // space still to add before the next line
+  friend bool operator==(const FlowState&, const FlowState&) = default;
+};
+
+// Where the paragraph loop stood at the start of a paragraph.
+struct ParagraphCheckpoint {
+  FlowState flow;
+  std::uint64_t listCounter = 0;
+  std::size_t lines = 0;  // of the composed frame the flow is in (0 past the chain)
+  std::size_t decorations = 0;
+  std::size_t tables = 0;
+  friend bool operator==(const ParagraphCheckpoint&, const ParagraphCheckpoint&) = default;
+};
+
+// What a composition leaves behind so that the next one, after an edit of
+// the story, can keep the lines before the edit and after the point where
+// the layout falls back into step.
+struct ComposeTrail {
+  std::vector<ParagraphCheckpoint> checkpoints;  // one per paragraph reached
+  std::vector<KeepRecord> keeps;
+  std::vector<ForcedBreak> forced;
+  std::vector<bool> startNext;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> rollbacks;  // (from, to) paragraphs
+  std::vector<NamedListNumber> namedLists;
+  std::vector<KeepOptions> keepOptions;  // of every paragraph composed
+  // False when the composition holds what resuming cannot carry over
+  // (vertical justification, tables, footnotes).
+  bool resumable = false;
+};
+
+// An earlier composition of the story, before an edit, with its trail.
+struct ComposeResume {
+  const Story* story = nullptr;
+  const ComposedStory* composed = nullptr;
+  const ComposeTrail* trail = nullptr;
+};
+
+// Fills `out` completely: overset, one frame per slot, run styles, the
+// story's id, revision and text length. Never fails. `rollbacks`, when
+// given, receives the number of rollbacks the keep options caused; `trail`
+// what a later composition needs to resume from this one. With `resume`,
+// the lines of the earlier composition that the edit cannot have moved are
+// reused; the result is the same as composing from scratch.
+void compose_story_into_frames(ComposedStory& out, const Document& doc, const Story& story,
+                               const std::vector<FrameSlot>& slots, const ComposeOptions& options,
+                               FontCatalogue& catalogue, std::uint64_t* rollbacks = nullptr,
+                               ComposeTrail* trail = nullptr, const ComposeResume* resume = nullptr);
+
+// The H&J-violation grade 0..3 of a line's word-space ratio against the
+// paragraph's word-spacing limits.
+std::uint8_t spacing_grade(double ratio, double word_space_min, double word_space_max);
+
+// At most this many rollbacks for a story of `paragraphs` paragraphs.
+inline std::uint64_t rollback_budget(std::uint64_t paragraphs) { return 4 * paragraphs + 64; }
+
+}  // namespace pm

@@ -1,0 +1,29 @@
+#pragma once
+// GREP styles: every match of a paragraph's pattern becomes a style overlay.
+// Patterns come from documents, so matching runs under step, depth and heap
+// limits; a pattern that hits a limit simply stops matching.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "compose/run_shape.h"
+#include "doc/text_attrs.h"
+
+namespace pm {
+
+// Appends one overlay per non-empty match of the style's pattern in
+// text[para_start, content_end), matches leftmost-first and not
+// overlapping. Skipped when the style or the pattern is empty or the
+// pattern does not compile; a limit hit ends the search (no further match).
+void apply_grep_style(const GrepStyle& grep, std::string_view text, std::uint64_t para_start,
+                      std::uint64_t content_end, std::vector<StyleOverlay>& out);
+
+// Limits of one pattern search; generous for any sensible pattern on a
+// paragraph, small enough that catastrophic backtracking ends in a moment.
+inline constexpr std::uint32_t kGrepMatchLimit = 1'000'000;
+inline constexpr std::uint32_t kGrepDepthLimit = 10'000;
+inline constexpr std::uint32_t kGrepHeapLimitKiB = 16 * 1024;
+
+}  // namespace pm

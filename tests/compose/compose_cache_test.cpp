@@ -1,0 +1,243 @@
+#include "compose/compose_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "compose/story_doc_fixtures.h"
+#include "doc/story_edit.h"
+#include "doc/story_ops.h"
+#include "geom/shapes.h"
+
+namespace pm {
+namespace {
+
+using test::add_frame;
+using test::pages_doc;
+
+// Story A on spread 0 next to a wrapping item on its own layer; story B on
+// spread 1; a plain item on spread 1.
+struct Fixture {
+  Document doc = pages_doc(2);
+  Id frameA = 0, storyA = 0, frameB = 0, storyB = 0, wrapItem = 0, wrapLayer = 0, plainItem = 0;
+
+  Fixture() {
+    std::tie(frameA, storyA) = add_frame(doc, 0, {36, 36, 336, 336}, "Story A text");
+    std::tie(frameB, storyB) = add_frame(doc, 1, {36, 36, 336, 336}, "Story B text");
+    wrapLayer = ++doc.nextId;
+    doc.layers.push_back(Layer{wrapLayer, "Wrap", {0, 0, 0}});
+    wrapItem = add_item(0, {200, 100, 300, 200}, WrapMode::BoundingBox, wrapLayer);
+    plainItem = add_item(1, {0, 0, 10, 10}, WrapMode::None, doc.layers.front().id);
+  }
+  Id add_item(std::size_t spread, Rect r, WrapMode mode, Id layer) {
+    Item item;
+    item.id = ++doc.nextId;
+    item.layer = layer;
+    item.path = rect_path(r);
+    item.wrap.mode = mode;
+    EXPECT_TRUE(insert_item(doc, SpreadList::Doc, spread, item).has_value());
+    return item.id;
+  }
+};
+
+void edit_text(Document& doc, Id story) {
+  Story& s = *story_by_id_mut(doc, story);
+  story_insert_text(s, 0, "x");
+}
+
+TEST(ComposeCache, SameSnapshotTwiceIsOneEntry) {
+  Fixture f;
+  ComposeCache cache;
+  const Shared<ComposedStory> first = compose_story_cached(cache, f.doc, f.storyA);
+  EXPECT_EQ(cache.generation(), 1u);
+  const Shared<ComposedStory> second = compose_story_cached(cache, f.doc, f.storyA);
+  EXPECT_TRUE(same(first, second));
+  EXPECT_EQ(cache.entry_count(), 1u);
+  EXPECT_EQ(cache.generation(), 2u);
+  EXPECT_EQ(first->storyId, f.storyA);
+  EXPECT_FALSE(first->frames.empty());
+}
+
+TEST(ComposeCache, EditingOneStoryLeavesAnotherAHit) {
+  Fixture f;
+  ComposeCache cache;
+  const auto a = compose_story_cached(cache, f.doc, f.storyA);
+  const auto b = compose_story_cached(cache, f.doc, f.storyB);
+  Document edited = f.doc;
+  edit_text(edited, f.storyA);
+  EXPECT_TRUE(same(compose_story_cached(cache, edited, f.storyB), b));
+  EXPECT_FALSE(same(compose_story_cached(cache, edited, f.storyA), a));
+  EXPECT_EQ(cache.entry_count(), 2u);
+}
+
+TEST(ComposeCache, WhatMakesAStoryMiss) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&, Document&)> change;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"nothing", [](Fixture&, Document&) {}, true},
+      {"an unrelated item on another spread",
+       [](Fixture& f, Document& d) { item_by_id_mut(d, f.plainItem)->name = "renamed"; }, true},
+      {"another story's text", [](Fixture& f, Document& d) { edit_text(d, f.storyB); }, true},
+      {"moving the frame",
+       [](Fixture& f, Document& d) { item_by_id_mut(d, f.frameA)->xf = Affine::translate(5, 0); }, false},
+      {"the story's text", [](Fixture& f, Document& d) { edit_text(d, f.storyA); }, false},
+      {"moving the wrap item",
+       [](Fixture& f, Document& d) { item_by_id_mut(d, f.wrapItem)->xf = Affine::translate(0, 50); }, false},
+      {"adding a wrap item to the spread",
+       [](Fixture& f, Document& d) {
+         Item item;
+         item.id = ++d.nextId;
+         item.layer = f.wrapLayer;
+         item.path = rect_path({0, 0, 50, 50});
+         item.wrap.mode = WrapMode::Contour;
+         ASSERT_TRUE(insert_item(d, SpreadList::Doc, 0, item).has_value());
+       },
+       false},
+      {"hiding the wrap item's layer", [](Fixture&, Document& d) { d.layers.back().visible = false; }, false},
+      {"changing the baseline grid", [](Fixture&, Document& d) { d.settings.baselineGrid.increment = 14; }, false},
+      {"changing the document grid", [](Fixture&, Document& d) { d.settings.grid.horizontal = 36; }, false},
+      {"changing the page margins",
+       [](Fixture&, Document& d) { make_mut(d.spreads[0]).pages[0].margins.top = 72; }, false},
+      {"adding a page before the frame's",
+       [](Fixture&, Document& d) {
+         Spread extra = *d.spreads[0];
+         extra.items.clear();
+         d.spreads.insert(d.spreads.begin(), share(std::move(extra)));
+       },
+       false},
+      {"hiding a condition",
+       [](Fixture&, Document& d) { d.conditions.push_back(Condition{"draft", {0, 0, 0}, false}); }, false},
+      {"glyph fallback", [](Fixture&, Document& d) { d.settings.glyphFallback = !d.settings.glyphFallback; },
+       false},
+      {"an advanced-type value", [](Fixture&, Document& d) { d.settings.advancedType.subscriptSize = 60; }, false},
+      {"a hyphenation exception", [](Fixture&, Document& d) { d.hyphenationExceptions.push_back("ex~am~ple"); },
+       false},
+      {"the style sheets", [](Fixture&, Document& d) { d.styles = share(Styles(*d.styles)); }, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    ComposeCache cache;
+    const auto before = compose_story_cached(cache, f.doc, f.storyA);
+    Document changed = f.doc;
+    c.change(f, changed);
+    const auto after = compose_story_cached(cache, changed, f.storyA);
+    EXPECT_EQ(same(before, after), c.hit) << c.name;
+  }
+}
+
+TEST(ComposeCache, LabelsAreSeparateEntries) {
+  Fixture f;
+  ComposeCache cache;
+  const auto none = compose_story_cached(cache, f.doc, f.storyA);
+  const auto empty = compose_story_cached(cache, f.doc, f.storyA, std::string());
+  const auto one = compose_story_cached(cache, f.doc, f.storyA, std::string("1"));
+  EXPECT_FALSE(same(none, empty));
+  EXPECT_FALSE(same(empty, one));
+  EXPECT_EQ(cache.entry_count(), 3u);
+  EXPECT_TRUE(same(compose_story_cached(cache, f.doc, f.storyA, std::string("1")), one));
+}
+
+TEST(ComposeCache, AbsentStoryIsEmptyAndNotStored) {
+  Fixture f;
+  ComposeCache cache;
+  const auto r = compose_story_cached(cache, f.doc, 987654);
+  EXPECT_EQ(r->storyId, 987654u);
+  EXPECT_TRUE(r->frames.empty());
+  EXPECT_FALSE(r->overset.has_value());
+  EXPECT_EQ(cache.entry_count(), 0u);
+  EXPECT_EQ(cache.generation(), 0u);
+  EXPECT_FALSE(find_cached_composition(cache, f.doc, 987654).has_value());
+}
+
+TEST(ComposeCache, StaleEntriesGoOnlyBeyondTheBound) {
+  Document doc = pages_doc(1);
+  const auto [frame, story] = add_frame(doc, 0, {36, 36, 336, 336}, "");
+  test::story_mut(doc, story).frames.clear();  // cheap to compose
+  ComposeCache cache;
+  std::vector<Shared<ComposedStory>> results;
+  const auto label = [](std::size_t i) { return std::optional<std::string>(std::to_string(i)); };
+  // Entry i is stored at generation i + 1.
+  for (std::size_t i = 0; i < ComposeCache::kEvictAbove; ++i)
+    results.push_back(compose_story_cached(cache, doc, story, label(i)));
+  ASSERT_EQ(cache.entry_count(), 4096u);
+  compose_story_cached(cache, doc, story, label(4096));  // generation 4097: 4096 entries evict nothing
+  ASSERT_EQ(cache.entry_count(), 4097u);
+  compose_story_cached(cache, doc, story, label(4097));  // generation 4098: 4097 entries
+  // Entries stored at generation 4034 or earlier (64 or more behind) went;
+  // 4035 (63 behind) to 4097 stayed, and the new one came.
+  EXPECT_EQ(cache.entry_count(), 4097u - 4034u + 1u);
+  EXPECT_TRUE(same(compose_story_cached(cache, doc, story, label(4034)), results[4034]));
+  EXPECT_FALSE(same(compose_story_cached(cache, doc, story, label(4033)), results[4033]));
+}
+
+TEST(ComposeCache, PreviousCompositionAndChangedFrames) {
+  Fixture f;
+  ComposeCache cache;
+  const auto old_a = compose_story_cached(cache, f.doc, f.storyA);
+  Document edited = f.doc;
+  edit_text(edited, f.storyA);
+  EXPECT_FALSE(find_cached_composition(cache, edited, f.storyA).has_value());
+  const auto new_a = compose_story_cached(cache, edited, f.storyA);
+
+  const auto found_old = find_cached_composition(cache, f.doc, f.storyA);
+  ASSERT_TRUE(found_old.has_value());
+  EXPECT_TRUE(same(*found_old, old_a));
+  const auto found_new = find_cached_composition(cache, edited, f.storyA);
+  ASSERT_TRUE(found_new.has_value());
+  EXPECT_TRUE(same(*found_new, new_a));
+
+  EXPECT_TRUE(changed_frame_ids(*old_a, *old_a).empty());
+  EXPECT_EQ(changed_frame_ids(*old_a, *new_a), std::vector<Id>{f.frameA});
+  ComposedStory gone = *new_a;
+  gone.frames.clear();
+  EXPECT_EQ(changed_frame_ids(*old_a, gone), std::vector<Id>{f.frameA});
+}
+
+TEST(ComposeCache, ContextsThatNeedEachOtherStillCompose) {
+  // H shows a running header of "Heading" paragraphs and holds a text
+  // anchor; S has a "Heading" paragraph and refers to that anchor. Building
+  // the header index composes S, which needs the anchor pages, whose
+  // building composes H, which needs the header index again.
+  Document doc = pages_doc(2);
+  const auto [frame_h, h] = add_frame(doc, 0, {36, 36, 336, 336}, "Header ");
+  const auto [frame_s, s] = add_frame(doc, 1, {36, 36, 336, 336}, "Title\nSee ");
+  doc.textVariables.push_back(
+      TextVariable{"Running", VarRunningHeader{"Heading", RunningHeaderUse::FirstOnPage, false}, "", ""});
+  const char32_t variable = 0xE100 + static_cast<char32_t>(doc.textVariables.size() - 1);
+  Story& hs = test::story_mut(doc, h);
+  story_insert_text(hs, hs.text.size(), marker_text(variable));
+  const Id anchor = story_insert_text_anchor(hs, 0, "top");
+  Story& ss = test::story_mut(doc, s);
+  ss.paras[0].style = "Heading";
+  story_insert_xref(ss, ss.text.size(), CrossRef{anchor, "Page Number"});
+
+  ComposeCache cache;
+  const auto composed_h = compose_story_cached(cache, doc, h);
+  EXPECT_FALSE(composed_h->frames.empty());
+  EXPECT_TRUE(same(compose_story_cached(cache, doc, h), composed_h));
+  const auto composed_s = compose_story_cached(cache, doc, s);
+  EXPECT_TRUE(same(compose_story_cached(cache, doc, s), composed_s));
+  EXPECT_NE(cached_var_context(cache, doc), nullptr);
+  EXPECT_NE(cached_anchor_page_map(cache, doc), nullptr);
+}
+
+TEST(SipHash13, EqualInputsEqualDigestsHoweverFed) {
+  SipHasher13 a, b, c;
+  a.text("hello, composition cache");
+  b.text("hello, ");
+  b.text("composition cache");
+  c.text("hello, composition cachf");
+  EXPECT_EQ(a.finish(), b.finish());
+  EXPECT_NE(a.finish(), c.finish());
+  SipHasher13 w1, w2;
+  w1.word(0x0102030405060708ULL);
+  const unsigned char le[8] = {8, 7, 6, 5, 4, 3, 2, 1};
+  w2.bytes(le, 8);
+  EXPECT_EQ(w1.finish(), w2.finish());
+}
+
+}  // namespace
+}  // namespace pm

@@ -1,0 +1,263 @@
+#include "compose/composer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/utf8.h"
+#include "compose/chain.h"
+#include "compose/story_doc_fixtures.h"
+#include "doc/story_edit.h"
+#include "fonts/catalogue.h"
+
+namespace pm {
+namespace {
+
+using test::body_format;
+using test::numbered_lines;
+using test::pages_doc;
+using test::threaded_frames;
+
+std::string words(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += i ? " word" : "word";
+  return s;
+}
+
+struct Composed {
+  ComposedStory story;
+  std::uint64_t rollbacks = 0;
+};
+
+Composed compose(const Document& doc, Id story) {
+  Composed out;
+  compose_story_into_frames(out.story, doc, *doc.stories.at(story), collect_story_frames(doc, story), {},
+                            font_catalogue(), &out.rollbacks);
+  return out;
+}
+
+// (frame, column) of the first line of each paragraph.
+std::map<std::uint64_t, std::pair<std::size_t, std::uint32_t>> first_lines(const ComposedStory& s) {
+  std::map<std::uint64_t, std::pair<std::size_t, std::uint32_t>> out;
+  for (std::size_t f = 0; f < s.frames.size(); ++f)
+    for (const ComposedLine& l : s.frames[f].lines) out.try_emplace(l.paragraphIndex, f, l.column);
+  return out;
+}
+
+TEST(StoryComposer, KeepWithNextHeadingMovesWithItsSuccessor) {
+  // Two columns of 8 lines: 7 one-line paragraphs, a one-line heading in the
+  // last line of column 0, then a long paragraph.
+  struct Case {
+    const char* name;
+    std::uint32_t keepWithNext;
+    std::uint32_t headingColumn;
+    bool flagged;
+  };
+  const Case cases[] = {
+      {"without keep options the heading stays", 0, 0, false},
+      {"with keep with next the heading moves", 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    Document doc = pages_doc(1);
+    const std::string text = numbered_lines(7) + "\nHeading\n" + words(60);
+    const auto [frames, story] = threaded_frames(doc, 1, {36, 36, 336, 136}, text, 2);
+    test::story_mut(doc, story).paras[7].para.keepWithNext = c.keepWithNext;
+    const Composed r = compose(doc, story);
+    const auto firsts = first_lines(r.story);
+    EXPECT_EQ(firsts.at(7).second, c.headingColumn) << c.name;
+    EXPECT_EQ(firsts.at(8).second, 1u) << c.name;
+    for (const ComposedLine& l : r.story.frames[0].lines)
+      EXPECT_EQ(l.keepViolation, l.paragraphIndex == 7 && c.flagged) << c.name;
+  }
+}
+
+TEST(StoryComposer, ContradictoryKeepsEndWithinTheRollbackBudget) {
+  // 50 paragraphs of several lines, each kept whole and with the next one:
+  // a column cannot hold the chain, so composition must give up.
+  Document doc = pages_doc(4);
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += (i ? "\n" : "") + words(30);
+  ParaFormat format = body_format();
+  format.para.keepWithNext = 1;
+  format.para.keepLinesTogether = true;
+  format.para.keepAllLines = true;
+  const auto [frames, story] = threaded_frames(doc, 4, {36, 36, 336, 236}, text, 2, format);
+  const Composed r = compose(doc, story);
+  EXPECT_LE(r.rollbacks, rollback_budget(50));
+  EXPECT_GT(r.rollbacks, 0u);
+  std::size_t flagged = 0, lines = 0;
+  for (const ComposedFrame& f : r.story.frames) {
+    for (const ComposedLine& l : f.lines) {
+      ++lines;
+      flagged += l.keepViolation;
+    }
+  }
+  EXPECT_GT(lines, 0u);
+  EXPECT_GT(flagged, 0u);
+}
+
+TEST(StoryComposer, BreakCharactersMoveTheFlow) {
+  struct Case {
+    const char* name;
+    char32_t breakChar;
+    std::pair<std::size_t, std::uint32_t> next;  // where the empty line and the next paragraph go
+  };
+  const Case cases[] = {
+      {"column break", 0xE002, {0, 1}},
+      {"frame break", 0xE003, {1, 0}},
+      {"page break", 0xE004, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    Document doc = pages_doc(2);
+    std::string text = "First";
+    utf8::append(text, c.breakChar);
+    text += "\nSecond";
+    const auto [frames, story] = threaded_frames(doc, 2, {36, 36, 336, 136}, text, 2);
+    const ComposedStory s = compose(doc, story).story;
+    EXPECT_FALSE(s.overset.has_value()) << c.name;
+    ASSERT_EQ(s.frames[0].lines.size() + s.frames[1].lines.size(), 3u) << c.name;
+    const ComposedLine& first = s.frames[0].lines[0];
+    EXPECT_EQ(first.column, 0u) << c.name;
+    const ComposedFrame& there = s.frames[c.next.first];
+    const std::size_t at = c.next.first == 0 ? 1 : 0;
+    ASSERT_GE(there.lines.size(), at + 2) << c.name;
+    const ComposedLine& empty = there.lines[at];
+    EXPECT_EQ(empty.column, c.next.second) << c.name;
+    EXPECT_EQ(empty.paragraphIndex, 0u) << c.name;
+    EXPECT_TRUE(empty.clusters.empty()) << c.name;
+    EXPECT_TRUE(empty.endsHere) << c.name;
+    EXPECT_EQ(there.lines[at + 1].paragraphIndex, 1u) << c.name;
+    EXPECT_EQ(there.lines[at + 1].column, c.next.second) << c.name;
+  }
+}
+
+TEST(StoryComposer, ParagraphStarts) {
+  struct Case {
+    const char* name;
+    StartParagraph start;
+    double spaceBefore;
+    std::pair<std::size_t, std::uint32_t> second;  // where paragraph 1 starts
+    double gap;                                    // its baseline below paragraph 0's, when in the same column
+  };
+  const Case cases[] = {
+      {"anywhere adds space before", StartParagraph::Anywhere, 6, {0, 0}, 18},
+      {"next column", StartParagraph::NextColumn, 6, {0, 1}, 0},
+      {"next frame", StartParagraph::NextFrame, 0, {1, 0}, 0},
+      {"next odd page acts like next frame", StartParagraph::NextOddPage, 0, {1, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    Document doc = pages_doc(2);
+    const auto [frames, story] = threaded_frames(doc, 2, {36, 36, 336, 136}, "One\nTwo", 2);
+    Story& s = test::story_mut(doc, story);
+    for (ParaFormat& f : s.paras) {
+      f.para.startParagraph = c.start;
+      f.para.spaceBefore = c.spaceBefore;
+    }
+    const ComposedStory r = compose(doc, story).story;
+    const auto firsts = first_lines(r);
+    EXPECT_EQ(firsts.at(0), (std::pair<std::size_t, std::uint32_t>{0, 0})) << c.name;
+    EXPECT_EQ(firsts.at(1), c.second) << c.name;
+    // Paragraph 0 stands at the top: neither its start option nor its space
+    // before acts there.
+    EXPECT_NEAR(r.frames[0].lines[0].baseline, 36 + r.frames[0].lines[0].ascent, 1e-9) << c.name;
+    if (c.gap > 0) {
+      EXPECT_NEAR(r.frames[0].lines[1].baseline - r.frames[0].lines[0].baseline, c.gap, 1e-9) << c.name;
+    }
+  }
+}
+
+TEST(StoryComposer, LongParagraphContinuesAcrossColumnsAndFrames) {
+  Document doc = pages_doc(2);
+  const auto [frames, story] = threaded_frames(doc, 2, {36, 36, 336, 136}, words(120), 2);
+  const ComposedStory s = compose(doc, story).story;
+  std::uint64_t expected_start = 0;
+  std::size_t lines = 0;
+  for (const ComposedFrame& f : s.frames) {
+    for (const ComposedLine& l : f.lines) {
+      EXPECT_EQ(l.textStart, expected_start);  // lines follow each other without gaps
+      expected_start = l.textEnd;
+      ++lines;
+    }
+  }
+  EXPECT_GT(lines, 16u);  // more than one frame's worth
+  if (!s.overset) {
+    EXPECT_EQ(expected_start, s.textLength);
+  } else {
+    EXPECT_EQ(*s.overset, expected_start);
+  }
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// Compositions compared glyph by glyph, with each glyph's run style by
+// value (a resumed composition may number its styles differently).
+void expect_same_composition(const ComposedStory& a, const ComposedStory& b, const std::string& name) {
+  EXPECT_EQ(a.overset, b.overset) << name;
+  ASSERT_EQ(a.frames.size(), b.frames.size()) << name;
+  for (std::size_t f = 0; f < a.frames.size(); ++f) {
+    const ComposedFrame& fa = a.frames[f];
+    const ComposedFrame& fb = b.frames[f];
+    EXPECT_EQ(fa.textStart, fb.textStart) << name << " frame " << f;
+    EXPECT_EQ(fa.textEnd, fb.textEnd) << name << " frame " << f;
+    EXPECT_EQ(fa.decorations, fb.decorations) << name << " frame " << f;
+    EXPECT_EQ(fa.anchoredObjects, fb.anchoredObjects) << name << " frame " << f;
+    ASSERT_EQ(fa.lines.size(), fb.lines.size()) << name << " frame " << f;
+    for (std::size_t i = 0; i < fa.lines.size(); ++i) {
+      ComposedLine la = fa.lines[i], lb = fb.lines[i];
+      ASSERT_EQ(la.clusters.size(), lb.clusters.size()) << name << " frame " << f << " line " << i;
+      for (std::size_t k = 0; k < la.clusters.size(); ++k) {
+        EXPECT_EQ(a.runStyles.at(la.clusters[k].styleIndex), b.runStyles.at(lb.clusters[k].styleIndex)) << name;
+        la.clusters[k].styleIndex = lb.clusters[k].styleIndex = 0;
+      }
+      EXPECT_EQ(la, lb) << name << " frame " << f << " line " << i;
+    }
+  }
+}
+
+TEST(StoryComposer, ResumingAfterAnEditEqualsComposingAfresh) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(12 + i % 7);
+  struct Case {
+    const char* name;
+    std::function<void(Story&)> edit;
+    bool keeps = false;
+  };
+  const Case cases[] = {
+      {"a letter typed on page 1", [](Story& s) { story_insert_text(s, 3, "e"); }},
+      {"a word that reflows its paragraph", [](Story& s) { story_insert_text(s, 3, "lengthy "); }},
+      {"a letter deleted", [](Story& s) { story_delete_range(s, 5, 6); }},
+      {"a paragraph split", [](Story& s) { story_insert_text(s, 20, "\n"); }},
+      {"two paragraphs joined",
+       [](Story& s) { story_delete_range(s, s.text.find('\n'), s.text.find('\n') + 1); }},
+      {"an edit in the last paragraph", [](Story& s) { story_insert_text(s, s.text.size() - 2, "xyz"); }},
+      {"an edit among keep options", [](Story& s) { story_insert_text(s, 200, " more words here"); }, true},
+  };
+  for (const Case& c : cases) {
+    Document doc = pages_doc(6);
+    ParaFormat format = body_format();
+    if (c.keeps) format.para.keepWithNext = 1;
+    const auto [frames, story] = threaded_frames(doc, 6, {36, 36, 336, 136}, text, 2, format);
+    const std::vector<FrameSlot> slots = collect_story_frames(doc, story);
+    ComposedStory before;
+    ComposeTrail trail;
+    const Shared<Story> old_story = doc.stories.at(story);
+    compose_story_into_frames(before, doc, *old_story, slots, {}, font_catalogue(), nullptr, &trail);
+
+    c.edit(test::story_mut(doc, story));
+    const Story& edited = *doc.stories.at(story);
+    ComposedStory resumed, fresh;
+    ComposeTrail next;
+    const ComposeResume resume{old_story.get(), &before, &trail};
+    compose_story_into_frames(resumed, doc, edited, slots, {}, font_catalogue(), nullptr, &next, &resume);
+    compose_story_into_frames(fresh, doc, edited, slots, {}, font_catalogue());
+    expect_same_composition(resumed, fresh, c.name);
+    EXPECT_TRUE(next.resumable) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace pm

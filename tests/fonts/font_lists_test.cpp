@@ -1,0 +1,73 @@
+// The font lists of the interface and the face queries, over the
+// compiled-in fonts.
+
+#include <algorithm>
+
+#include "fonts/font_lists.h"
+#include "fonts/glyphs.h"
+#include "fonts/style_lookup.h"
+
+namespace pm {
+namespace {
+
+std::unique_ptr<FontCatalogue> bare_catalogue() { return build_font_catalogue({}); }
+
+TEST(FontLists, FamilyStylesAndMenu) {
+  auto cat = bare_catalogue();
+  FontSet set{cat.get(), nullptr};
+  EXPECT_EQ(family_styles(set, "source serif 4"),
+            (std::vector<std::string>{"Regular", "Semibold", "Bold", "Italic", "Bold Italic"}));
+  EXPECT_EQ(family_styles(set, "Newsreader").front(), "ExtraLight");
+  EXPECT_TRUE(family_styles(set, "Nowhere").empty());
+  face_for_style(set, "Newsreader", "Regular {wght:500}");
+  EXPECT_EQ(family_styles(set, "Newsreader").size(), 14u);  // variation faces add nothing
+
+  auto menu = font_menu_entries(set);
+  std::vector<std::string> families;
+  for (const auto& e : menu) families.push_back(e.family);
+  EXPECT_EQ(families, (std::vector<std::string>{"Source Sans 3", "Source Serif 4", "Inter", "JetBrains Mono",
+                                                "Bricolage Grotesque", "Newsreader", "Space Mono"}));
+  for (const auto& e : menu) EXPECT_EQ(e.script_class, 0) << e.family;
+
+  std::vector<FontMenuEntry> entries = {{"Zeta", std::nullopt, 0},
+                                        {"Mincho X", std::string("明朝"), 1},
+                                        {"alpha", std::nullopt, 0},
+                                        {"Gothic K", std::nullopt, 4},
+                                        {"Alpha", std::nullopt, 0}};
+  sort_font_menu_entries(entries, false);
+  families.clear();
+  for (const auto& e : entries) families.push_back(e.family);
+  EXPECT_EQ(families, (std::vector<std::string>{"alpha", "Alpha", "Zeta", "Mincho X", "Gothic K"}));
+  EXPECT_TRUE(font_menu_entry_matches(entries[3], "明"));
+  EXPECT_TRUE(font_menu_entry_matches(entries[3], ""));
+  EXPECT_FALSE(font_menu_entry_matches(entries[3], "MIN"));
+  EXPECT_TRUE(font_menu_entry_matches(entries[3], "min"));
+  EXPECT_EQ(style_base_name("  Semibold Italic {wdth:80,wght:600} "), "Semibold Italic");
+  EXPECT_EQ(style_base_name("{wght:650}"), "");
+}
+
+TEST(FontLists, FaceQueries) {
+  auto cat = bare_catalogue();
+  FontSet set{cat.get(), nullptr};
+  EXPECT_TRUE(font_variation_axes(set, "Inter", "Regular").empty());
+  auto axes = font_variation_axes(set, "Bricolage Grotesque", "Bold {wght:650}");
+  ASSERT_EQ(axes.size(), 3u);
+  EXPECT_EQ(axes[0].tag, "opsz");
+  EXPECT_EQ(axes[1].tag, "wght");
+  EXPECT_EQ(axes[1].min_value, 200.0f);
+  EXPECT_EQ(axes[1].max_value, 800.0f);
+  EXPECT_EQ(axes[2].tag, "wdth");
+  EXPECT_EQ(axes[2].min_value, 75.0f);
+
+  FaceRef f = face_for_style(set, "Source Sans 3", "Regular");
+  auto map = face_character_map(*f);
+  ASSERT_FALSE(map.empty());
+  for (std::size_t i = 1; i < map.size(); ++i) ASSERT_LT(map[i - 1].first, map[i].first);
+  auto a = std::find_if(map.begin(), map.end(), [](const auto& p) { return p.first == 'A'; });
+  ASSERT_NE(a, map.end());
+  EXPECT_EQ(a->second, glyph_for_char(*f, 'A'));
+  EXPECT_FALSE(face_embedding_restricted(*f));
+}
+
+}  // namespace
+}  // namespace pm
