@@ -107,6 +107,7 @@ class StoryComposer {
   PlaceOutcome place_paragraph(std::uint64_t p, const ResolvedPara& resolved, const PreparedParagraph& prep,
                                ByteRange range);
   void add_rules(std::uint64_t p, const ParaProps& para);
+  void shade_paragraph(std::uint64_t p, const ParaProps& para);
 
   // --- resuming after an edit ------------------------------------------------------
   bool plan_resume();
@@ -205,6 +206,13 @@ void StoryComposer::rollback(std::uint64_t q) {
   ++rollbacks_;
 }
 
+// Shading and borders, looked for only in the frames the paragraph reached.
+void StoryComposer::shade_paragraph(std::uint64_t p, const ParaProps& para) {
+  const std::size_t from = std::min<std::size_t>(para_start_frame_, out_.frames.size());
+  const std::size_t to = std::min<std::size_t>(flow_.frame + 1, out_.frames.size());
+  if (from < to) add_paragraph_shading_and_borders(std::span(out_.frames).subspan(from, to - from), p, para);
+}
+
 void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
   // Rule above, in the frame of the paragraph's first line.
   if (para.ruleAbove.on && first_line_.placed && first_line_.frame < out_.frames.size()) {
@@ -222,7 +230,7 @@ void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
     const double y1 = top - r.offset;
     frame.decorations.push_back({r.color, x0 + r.leftIndent, y1 - r.weight, x1 - r.rightIndent, y1, r.tint});
   }
-  add_paragraph_shading_and_borders(out_.frames, p, para);
+  shade_paragraph(p, para);
   // Rule below, on the paragraph's last line in the frame of the flow.
   if (para.ruleBelow.on && !out_.frames.empty()) {
     ComposedFrame& frame = out_.frames[std::min<std::size_t>(flow_.frame, out_.frames.size() - 1)];
@@ -251,7 +259,7 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
   while (true) {
     if (!in_chain()) {
       out_.overset = first < clusters.size() ? clusters[first].textOffset : (L > 0 ? range.second : range.first);
-      add_paragraph_shading_and_borders(out_.frames, p, para);
+      shade_paragraph(p, para);
       return Overset{};
     }
     const FrameSlot& slot = slots_[flow_.frame];
