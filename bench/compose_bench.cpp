@@ -10,12 +10,12 @@
 
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
-#include "doc/doc_frames.h"
-#include "doc/doc_items.h"
-#include "doc/doc_new.h"
-#include "doc/presets.h"
-#include "doc/story_edit.h"
-#include "doc/story_ops.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
+#include "doc/edit/presets.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 
 namespace pm {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "doc/doc_geometry.h"
-#include "doc/doc_items.h"
-#include "doc/doc_new.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
 #include "geom/shapes.h"
 
 namespace {

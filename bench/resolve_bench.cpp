@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 
 namespace {
 

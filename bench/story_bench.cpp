@@ -7,8 +7,8 @@
 #include <string>
 
 #include "doc/story.h"
-#include "doc/story_edit.h"
-#include "doc/story_ops.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 
 namespace pm {
 namespace {

@@ -5,11 +5,11 @@
 #include <variant>
 
 #include "compose/composer.h"
-#include "doc/doc_geometry.h"
-#include "doc/doc_items.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "doc/document.h"
-#include "doc/resolve.h"
-#include "doc/text_variables.h"
+#include "doc/text/resolve.h"
+#include "doc/text/variable_values.h"
 #include "fonts/catalogue.h"
 #include "geom/measure.h"
 #include "geom/path.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 #include "fonts/face.h"
 
 namespace pm {

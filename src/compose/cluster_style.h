@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 #include "fonts/catalogue.h"
 
 namespace pm {

@@ -10,10 +10,10 @@
 #include "compose/composer.h"
 #include "compose/text_context.h"
 #include "compose/xref_text.h"
-#include "doc/doc_items.h"
+#include "doc/edit/doc_items.h"
 #include "doc/document.h"
-#include "doc/note_ops.h"
-#include "doc/text_variables.h"
+#include "doc/edit/note_ops.h"
+#include "doc/text/variable_values.h"
 
 namespace pm {
 

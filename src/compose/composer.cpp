@@ -15,9 +15,9 @@
 #include "compose/support.h"
 #include "compose/wrap_spans.h"
 #include "doc/document.h"
-#include "doc/resolve.h"
-#include "doc/story_ops.h"
-#include "doc/style_ops.h"
+#include "doc/text/resolve.h"
+#include "doc/text/story_ops.h"
+#include "doc/edit/style_ops.h"
 #include "fonts/catalogue.h"
 #include "fonts/folder_fonts.h"
 

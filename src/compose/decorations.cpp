@@ -4,10 +4,10 @@
 
 #include "compose/hyphen_points.h"
 #include "compose/run_shape.h"
-#include "doc/list_number.h"
-#include "doc/story_edit.h"
-#include "doc/story_ops.h"
-#include "doc/style_ops.h"
+#include "doc/text/list_number.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+#include "doc/edit/style_ops.h"
 
 namespace pm {
 

@@ -13,7 +13,7 @@
 #include "compose/cluster_style.h"
 #include "compose/composed.h"
 #include "compose/support.h"
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 #include "doc/story.h"
 #include "doc/styles.h"
 #include "fonts/catalogue.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compose/cluster.h"
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 #include "fonts/face.h"
 #include "fonts/shape.h"
 

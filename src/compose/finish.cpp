@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "doc/doc_geometry.h"
+#include "doc/edit/doc_geometry.h"
 
 namespace pm {
 

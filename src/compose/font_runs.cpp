@@ -12,7 +12,7 @@
 
 #include "base/utf8.h"
 #include "compose/features.h"
-#include "doc/digits.h"
+#include "doc/text/digits.h"
 #include "doc/language.h"
 #include "doc/story_marks.h"
 #include "fonts/bidi.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compose/cluster.h"
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 #include "fonts/catalogue.h"
 
 namespace pm {

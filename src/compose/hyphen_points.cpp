@@ -7,8 +7,8 @@
 
 #include "base/utf8.h"
 #include "compose/hyphen/hyphenate.h"
-#include "doc/list_number.h"
-#include "doc/text_unicode.h"
+#include "doc/text/list_number.h"
+#include "doc/text/text_unicode.h"
 
 namespace pm {
 

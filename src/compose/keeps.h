@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compose/composed.h"
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 
 namespace pm {
 

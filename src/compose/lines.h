@@ -12,7 +12,7 @@
 #include "compose/cluster.h"
 #include "compose/composed.h"
 #include "compose/linebreak.h"
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 #include "fonts/bidi.h"
 
 namespace pm {

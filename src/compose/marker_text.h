@@ -13,7 +13,7 @@
 
 #include "compose/chain.h"
 #include "compose/cluster.h"
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 
 namespace pm {
 

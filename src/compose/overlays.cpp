@@ -6,7 +6,7 @@
 
 #include "base/utf8.h"
 #include "compose/grep_styles.h"
-#include "doc/text_unicode.h"
+#include "doc/text/text_unicode.h"
 
 namespace pm {
 

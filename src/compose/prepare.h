@@ -20,7 +20,7 @@
 #include "compose/linebreak.h"
 #include "compose/lines.h"
 #include "doc/document.h"
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 #include "doc/story.h"
 #include "fonts/catalogue.h"
 #include "geom/point.h"

@@ -11,7 +11,7 @@
 
 #include "compose/cluster.h"
 #include "compose/cluster_style.h"
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 #include "doc/story.h"
 #include "doc/styles.h"
 #include "fonts/catalogue.h"

@@ -14,7 +14,7 @@
 
 #include "compose/cluster.h"
 #include "compose/composed.h"
-#include "doc/resolve.h"
+#include "doc/text/resolve.h"
 
 namespace pm {
 

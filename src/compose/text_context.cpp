@@ -6,12 +6,12 @@
 
 #include "compose/queries.h"
 #include "compose/support.h"
-#include "doc/doc_geometry.h"
-#include "doc/doc_items.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "doc/document.h"
-#include "doc/story_ops.h"
-#include "doc/text_variables.h"
-#include "doc/xref_format.h"
+#include "doc/text/story_ops.h"
+#include "doc/text/variable_values.h"
+#include "doc/text/xref_format.h"
 
 namespace pm {
 

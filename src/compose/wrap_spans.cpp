@@ -1,6 +1,6 @@
 #include "compose/wrap_spans.h"
 
-#include "doc/doc_geometry.h"
+#include "doc/edit/doc_geometry.h"
 
 namespace pm {
 

@@ -6,8 +6,8 @@
 #include "compose/support.h"
 #include "compose/text_context.h"
 #include "doc/document.h"
-#include "doc/text_variables.h"
-#include "doc/xref_format.h"
+#include "doc/text/variable_values.h"
+#include "doc/text/xref_format.h"
 
 namespace pm {
 

@@ -1,7 +1,7 @@
 #include "doc/document.h"
 
-#include "doc/date_format.h"
-#include "doc/xref_format.h"
+#include "doc/text/date_format.h"
+#include "doc/text/xref_format.h"
 
 namespace pm {
 

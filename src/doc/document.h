@@ -20,7 +20,7 @@
 #include "doc/ink.h"
 #include "doc/layer.h"
 #include "doc/long_doc.h"
-#include "doc/notes.h"
+#include "doc/note_options.h"
 #include "doc/section.h"
 #include "doc/settings.h"
 #include "doc/spread.h"

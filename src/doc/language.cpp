@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "doc/text_unicode.h"
+#include "doc/text/text_unicode.h"
 
 namespace pm {
 

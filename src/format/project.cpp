@@ -8,7 +8,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "base/zip.h"
-#include "doc/validate.h"
+#include "doc/edit/validate.h"
 
 namespace pm {
 

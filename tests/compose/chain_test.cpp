@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compose/story_doc_fixtures.h"
-#include "doc/doc_geometry.h"
+#include "doc/edit/doc_geometry.h"
 #include "doc/section.h"
 #include "geom/shapes.h"
 

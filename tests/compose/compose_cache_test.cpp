@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "compose/story_doc_fixtures.h"
-#include "doc/story_edit.h"
-#include "doc/story_ops.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 
 namespace pm {

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "compose/chain.h"
 #include "compose/story_doc_fixtures.h"
-#include "doc/story_edit.h"
+#include "doc/text/story_edit.h"
 #include "fonts/catalogue.h"
 
 namespace pm {

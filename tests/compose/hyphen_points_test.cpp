@@ -8,7 +8,7 @@
 #include "compose/compose_fixtures.h"
 #include "compose/decorations.h"
 #include "compose/hyphen/hyphenate.h"
-#include "doc/style_ops.h"
+#include "doc/edit/style_ops.h"
 
 namespace pm {
 namespace {

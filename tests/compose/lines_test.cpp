@@ -11,8 +11,8 @@
 #include "compose/compose_fixtures.h"
 #include "compose/composer.h"
 #include "compose/prepare.h"
-#include "doc/story_edit.h"
-#include "doc/style_ops.h"
+#include "doc/text/story_edit.h"
+#include "doc/edit/style_ops.h"
 #include "fonts/glyphs.h"
 
 namespace pm {

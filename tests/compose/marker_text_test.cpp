@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "compose/text_context.h"
-#include "doc/date_format.h"
-#include "doc/story_edit.h"
+#include "doc/text/date_format.h"
+#include "doc/text/story_edit.h"
 #include "geom/shapes.h"
 #include "story_doc_fixtures.h"
 

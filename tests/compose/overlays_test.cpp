@@ -9,8 +9,8 @@
 #include "compose/chain.h"
 #include "compose/grep_styles.h"
 #include "compose/run_shape.h"
-#include "doc/story_ops.h"
-#include "doc/style_ops.h"
+#include "doc/text/story_ops.h"
+#include "doc/edit/style_ops.h"
 #include "story_doc_fixtures.h"
 
 namespace pm {

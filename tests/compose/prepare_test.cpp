@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "doc/story_edit.h"
-#include "doc/style_ops.h"
+#include "doc/text/story_edit.h"
+#include "doc/edit/style_ops.h"
 #include "fonts/glyphs.h"
 
 namespace pm {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "base/strings.h"
-#include "doc/doc_frames.h"
-#include "doc/doc_items.h"
-#include "doc/doc_new.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
 #include "doc/document.h"
-#include "doc/presets.h"
-#include "doc/story_ops.h"
+#include "doc/edit/presets.h"
+#include "doc/text/story_ops.h"
 
 namespace pm::test {
 

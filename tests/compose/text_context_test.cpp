@@ -6,8 +6,8 @@
 
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
-#include "doc/story_ops.h"
-#include "doc/xref_format.h"
+#include "doc/text/story_ops.h"
+#include "doc/text/xref_format.h"
 #include "story_doc_fixtures.h"
 
 namespace pm {

@@ -5,9 +5,9 @@
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "compose/text_context.h"
-#include "doc/story_ops.h"
-#include "doc/text_variables.h"
-#include "doc/xref_format.h"
+#include "doc/text/story_ops.h"
+#include "doc/text/variable_values.h"
+#include "doc/text/xref_format.h"
 #include "story_doc_fixtures.h"
 
 namespace pm {

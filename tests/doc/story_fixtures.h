@@ -8,7 +8,7 @@
 
 #include "base/strings.h"
 #include "doc/story.h"
-#include "doc/validate.h"
+#include "doc/edit/validate.h"
 
 namespace pm::test {
 

@@ -2,7 +2,7 @@
 
 #include "support/json_support.h"
 
-#include "doc/notes.h"
+#include "doc/note_options.h"
 #include "doc/text_variable.h"
 
 namespace pm {

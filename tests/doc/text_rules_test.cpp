@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "base/json/mapping.h"
-#include "doc/digits.h"
+#include "doc/text/digits.h"
 #include "doc/identifiers.h"
-#include "doc/index_topics.h"
+#include "doc/edit/index_topics.h"
 #include "doc/opentype.h"
-#include "doc/options_default.h"
-#include "doc/presets.h"
+#include "doc/edit/options_default.h"
+#include "doc/edit/presets.h"
 #include "geom/shapes.h"
 
 namespace pm {

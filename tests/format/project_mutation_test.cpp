@@ -16,7 +16,7 @@
 #include "doc/story.h"
 #include "doc/styles.h"
 #include "doc/table.h"
-#include "doc/validate.h"
+#include "doc/edit/validate.h"
 #include "format/project.h"
 #include "support/mutate.h"
 

@@ -19,7 +19,7 @@
 #include "doc/story.h"
 #include "doc/styles.h"
 #include "doc/table.h"
-#include "doc/validate.h"
+#include "doc/edit/validate.h"
 #include "support/zip_headers.h"
 
 #include <cstdio>

@@ -1,0 +1,188 @@
+#include "doc/edit/doc_items.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "base/strings.h"
+
+namespace pm {
+
+namespace {
+
+bool find_path_in(const std::vector<Shared<Item>>& items, Id id, std::vector<std::size_t>& path) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item& item = *items[i];
+    path.push_back(i);
+    if (item.id == id) return true;
+    if (const auto* group = std::get_if<Group>(&item.content))
+      if (find_path_in(group->items, id, path)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
+const Item* find_in(const std::vector<Shared<Item>>& items, Id id, Shared<Item>* out) {
+  for (const Shared<Item>& item : items) {
+    if (item->id == id) {
+      if (out) *out = item;
+      return item.get();
+    }
+    if (const auto* group = std::get_if<Group>(&item->content))
+      if (const Item* found = find_in(group->items, id, out)) return found;
+  }
+  return nullptr;
+}
+
+// Frames of `item` (itself or group members), depth first.
+void collect_frames(const Item& item, std::vector<std::pair<Id, Id>>& frames) {
+  if (const auto* frame = std::get_if<TextFrame>(&item.content)) frames.emplace_back(item.id, frame->story);
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const Shared<Item>& member : group->items) collect_frames(*member, frames);
+}
+
+std::string spread_name(SpreadList list, std::size_t index) {
+  return cat(list == SpreadList::Doc ? "Doc(" : "Parent(", index, ")");
+}
+
+}  // namespace
+
+const std::vector<Shared<Spread>>& spread_list(const Document& doc, SpreadList list) {
+  return list == SpreadList::Doc ? doc.spreads : doc.parents;
+}
+std::vector<Shared<Spread>>& spread_list(Document& doc, SpreadList list) {
+  return list == SpreadList::Doc ? doc.spreads : doc.parents;
+}
+
+Spread& spread_make_mut(Shared<Spread>& spread) { return make_mut(spread); }
+
+Spread* spread_make_mut(Document& doc, SpreadList list, std::size_t index) {
+  auto& spreads = spread_list(doc, list);
+  if (index >= spreads.size()) return nullptr;
+  return &make_mut(spreads[index]);
+}
+
+Item& item_make_mut(Shared<Item>& item) { return make_mut(item); }
+Story& story_make_mut(Shared<Story>& story) { return make_mut(story); }
+Story& story_make_mut(Document&, Shared<Story>& story) { return make_mut(story); }
+
+Shared<Story> story_by_id(const Document& doc, Id id) {
+  auto it = doc.stories.find(id);
+  return it == doc.stories.end() ? nullptr : it->second;
+}
+
+Story* story_by_id_mut(Document& doc, Id id) {
+  auto it = doc.stories.find(id);
+  if (it == doc.stories.end()) return nullptr;
+  return &make_mut(it->second);
+}
+
+Shared<Item> item_by_id(const Document& doc, Id id) {
+  Shared<Item> out;
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (const Shared<Spread>& spread : *list)
+      if (find_in(spread->items, id, &out)) return out;
+  return nullptr;
+}
+
+std::optional<ItemLocation> find_item_location(const Document& doc, Id id) {
+  for (SpreadList list : {SpreadList::Doc, SpreadList::Parent}) {
+    const auto& spreads = spread_list(doc, list);
+    for (std::size_t s = 0; s < spreads.size(); ++s) {
+      ItemLocation loc{list, s, {}};
+      if (find_path_in(spreads[s]->items, id, loc.path)) return loc;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::size_t>> find_item_path(const std::vector<Shared<Item>>& items, Id id) {
+  std::vector<std::size_t> path;
+  if (find_path_in(items, id, path)) return path;
+  return std::nullopt;
+}
+
+Item* item_by_id_mut(Document& doc, Id id) {
+  const auto loc = find_item_location(doc, id);
+  if (!loc) return nullptr;
+  Spread& spread = make_mut(spread_list(doc, loc->list)[loc->spread]);
+  std::vector<Shared<Item>>* items = &spread.items;
+  Item* item = nullptr;
+  for (std::size_t index : loc->path) {
+    item = &make_mut((*items)[index]);
+    if (auto* group = std::get_if<Group>(&item->content)) items = &group->items;
+  }
+  return item;
+}
+
+std::optional<Id> top_level_item_id(const Document& doc, Id id) {
+  const auto loc = find_item_location(doc, id);
+  if (!loc) return std::nullopt;
+  return spread_list(doc, loc->list)[loc->spread]->items[loc->path.front()]->id;
+}
+
+void collect_item_ids(const Item& item, std::vector<Id>& out) {
+  out.push_back(item.id);
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const Shared<Item>& member : group->items) collect_item_ids(*member, out);
+}
+
+DocResult<Id> insert_item(Document& doc, SpreadList list, std::size_t spread, Item item,
+                          std::optional<std::size_t> position) {
+  Spread* target = spread_make_mut(doc, list, spread);
+  if (!target) return Err(DocError::msg(cat("no spread ", spread_name(list, spread))));
+  const Id id = item.id;
+  const std::size_t at = std::min(position.value_or(target->items.size()), target->items.size());
+  target->items.insert(target->items.begin() + static_cast<std::ptrdiff_t>(at), share(std::move(item)));
+  return id;
+}
+
+namespace {
+
+// Takes the item at `loc` out of its list (spread or group), making unique
+// what lies on the way.
+Shared<Item> take_out(Document& doc, const ItemLocation& loc) {
+  Spread& spread = make_mut(spread_list(doc, loc.list)[loc.spread]);
+  std::vector<Shared<Item>>* items = &spread.items;
+  for (std::size_t k = 0; k + 1 < loc.path.size(); ++k) {
+    Item& group = make_mut((*items)[loc.path[k]]);
+    items = &std::get<Group>(group.content).items;
+  }
+  const auto at = items->begin() + static_cast<std::ptrdiff_t>(loc.path.back());
+  Shared<Item> out = std::move(*at);
+  items->erase(at);
+  return out;
+}
+
+}  // namespace
+
+DocResult<Shared<Item>> remove_item(Document& doc, Id id) {
+  const auto loc = find_item_location(doc, id);
+  if (!loc) return Err(DocError::no_such_item(id));
+  Shared<Item> removed = take_out(doc, *loc);
+  std::vector<std::pair<Id, Id>> frames;
+  collect_frames(*removed, frames);
+  std::optional<Id> missing;
+  for (const auto& [frame, story_id] : frames) {
+    auto it = doc.stories.find(story_id);
+    if (it == doc.stories.end()) {
+      if (!missing) missing = story_id;
+      continue;
+    }
+    if (std::find(it->second->frames.begin(), it->second->frames.end(), frame) == it->second->frames.end())
+      continue;
+    Story& story = make_mut(it->second);
+    std::erase(story.frames, frame);
+    if (story.frames.empty()) doc.stories.erase(it);
+  }
+  if (missing) return Err(DocError::no_such_story(*missing));
+  return removed;
+}
+
+DocResult<Shared<Item>> detach_item(Document& doc, Id id) {
+  const auto loc = find_item_location(doc, id);
+  if (!loc) return Err(DocError::no_such_item(id));
+  if (loc->path.size() > 1) return Err(DocError::msg("nested items can't be detached"));
+  return take_out(doc, *loc);
+}
+
+}  // namespace pm

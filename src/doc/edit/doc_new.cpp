@@ -1,0 +1,61 @@
+#include "doc/edit/doc_new.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "color/swatch.h"
+#include "doc/text/date_format.h"
+#include "doc/doc_error.h"
+#include "doc/edit/doc_pages.h"
+#include "doc/edit/options_default.h"
+#include "doc/edit/story_ops_pages.h"
+#include "doc/edit/style_ops.h"
+#include "doc/text/xref_format.h"
+
+namespace pm {
+
+Document document_new(const NewDocumentOptions& options) {
+  Document doc;
+  doc.title = options.title;
+  DocSettings& s = doc.settings;
+  s.intent = options.intent;
+  s.pageWidth = options.width;
+  s.pageHeight = options.height;
+  s.facingPages = options.facingPages;
+  s.primaryTextFrame = options.primaryTextFrame;
+  s.bleed = options.bleed;
+  s.slug = options.slug;
+  s.horizontalUnits = options.units;
+  s.verticalUnits = options.units;
+  s.globalLight = 120;
+
+  doc.layers.push_back(Layer{issue_id(doc), "Layer 1", {43, 155, 255}, true, false, true, true, false});
+  doc.swatches = default_swatches();
+  doc.styles = share(default_styles());
+  doc.textVariables = default_text_variables();
+  doc.xrefFormats = default_xref_formats();
+  doc.footnoteOptions = footnote_options_default();
+  doc.endnoteOptions = endnote_options_default();
+  doc.dataMerge.options = merge_options_default();
+
+  const std::uint32_t columns = std::max<std::uint32_t>(options.columns, 1);
+  // A fresh document has every id it could need.
+  const Id parent = new_parent_spread(doc, "A", "Parent", columns, options.gutter, options.margins).value();
+  const std::uint64_t count = std::max<std::uint64_t>(options.pages, 1);
+  doc.sections.push_back(Section{0, std::max<std::uint32_t>(options.startPage, 1), NumberStyle::Arabic, "", "", false});
+
+  // One page per spread first; re-forming pairs them by the facing setting.
+  for (Page& page : new_document_pages(doc, parent, count, columns, options.gutter, options.margins)) {
+    Spread spread;
+    spread.pages.push_back(std::move(page));
+    doc.spreads.push_back(share(std::move(spread)));
+  }
+  rebuild_spreads(doc);
+
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  doc.created = std::max<std::int64_t>(now.count(), 0);
+  return doc;
+}
+
+}  // namespace pm

@@ -1,0 +1,245 @@
+#include "doc/edit/validate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/composite_font.h"
+#include "doc/document.h"
+#include "doc/item.h"
+#include "doc/layer.h"
+#include "doc/spread.h"
+#include "doc/story.h"
+#include "doc/text/story_ops.h"
+#include "doc/styles.h"
+#include "doc/story_marks.h"
+#include "doc/table.h"
+
+namespace pm {
+
+namespace {
+
+// Run lengths come from files: their sum is kept exact even past 2^64, so
+// lengths that wrap around to the text's size are still refused.
+using RunTotal = unsigned __int128;
+
+std::string decimal(RunTotal v) {
+  char buf[40];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(v % 10));
+    v /= 10;
+  } while (v != 0);
+  return std::string(p, buf + sizeof buf);
+}
+
+}  // namespace
+
+Result<void> validate_story(const Story& s) {
+  const std::string_view text = s.text;
+  const auto ranges = story_paragraph_ranges(s);
+  if (s.paras.size() != ranges.size())
+    return Err(cat("story ", s.id, ": ", s.paras.size(), " paragraph formats for ", ranges.size(), " paragraphs"));
+  if (s.chars.empty() && text.empty()) return Err("no char runs");
+  RunTotal covered = 0;
+  for (const CharRun& r : s.chars) covered += r.len;
+  if (covered != text.size())
+    return Err(cat("story ", s.id, ": runs cover ", decimal(covered), " bytes, text has ", text.size()));
+  if (!text.empty()) {
+    for (const CharRun& r : s.chars)
+      if (r.len == 0) return Err("empty run in non-empty story");
+  }
+  std::uint64_t end = 0;
+  for (const CharRun& r : s.chars) {
+    end += r.len;
+    if (end != 0 && !utf8::is_char_boundary(text, end)) return Err(cat("run boundary ", end, " splits a character"));
+  }
+  std::set<Id> anchored;
+  for (std::size_t i = 0; i < s.paras.size(); ++i) {
+    if (!s.paras[i].table) continue;
+    const Id t = *s.paras[i].table;
+    auto it = s.tables.find(t);
+    if (it == s.tables.end()) return Err(cat("story ", s.id, ": paragraph ", i, " points at missing table ", t));
+    if (it->second->id != t) return Err(cat("story ", s.id, ": table key ", t, " != id ", it->second->id));
+    auto [a, b] = ranges[i];
+    if (count_char(text.substr(a, b - a), kMarkTable) != 1)
+      return Err(cat("story ", s.id, ": table ", t, " paragraph must hold exactly one anchor"));
+    if (!anchored.insert(t).second) return Err(cat("story ", s.id, ": table ", t, " anchored twice"));
+    PM_TRY(validate_table(*it->second));
+  }
+  if (anchored.size() != s.tables.size())
+    return Err(cat("story ", s.id, ": ", s.tables.size(), " tables but ", anchored.size(), " anchored"));
+  const std::size_t refs = count_char(text, kMarkFootnote);
+  if (refs != s.notes.size())
+    return Err(cat("story ", s.id, ": ", refs, " footnote references, ", s.notes.size(), " footnotes"));
+  std::set<Id> note_ids;
+  for (const auto& note : s.notes) {
+    if (!note_ids.insert(note->id).second) return Err(cat("story ", s.id, ": footnote id ", note->id, " used twice"));
+    PM_TRY(validate_story(note->text));
+  }
+  PM_TRY(validate_story_endnotes(s));
+  return validate_story_marks(s);
+}
+
+Result<void> validate_story_endnotes(const Story& s) {
+  const std::size_t refs = count_char(s.text, kMarkEndnote);
+  if (refs != s.endnotes.size())
+    return Err(cat("story ", s.id, ": ", refs, " endnote references, ", s.endnotes.size(), " endnotes"));
+  return {};
+}
+
+Result<void> validate_story_marks(const Story& s) {
+  const std::size_t anchors = count_char(s.text, kMarkAnchor);
+  const std::size_t xrefs = count_char(s.text, kMarkXref);
+  if (anchors != s.anchors.size() || xrefs != s.xrefs.size())
+    return Err(cat("story ", s.id, ": ", anchors, " anchor / ", xrefs, " xref marks for ", s.anchors.size(),
+                   " anchors / ", s.xrefs.size(), " xrefs"));
+  const std::size_t objects = count_char(s.text, kMarkObject);
+  if (objects != s.objects.size())
+    return Err(cat("story ", s.id, ": ", objects, " object marks for ", s.objects.size(), " anchored objects"));
+  const std::size_t notes = count_char(s.text, kMarkEditorial);
+  if (notes != s.editorial.size())
+    return Err(cat("story ", s.id, ": ", notes, " note marks for ", s.editorial.size(), " notes"));
+  const std::size_t index = count_char(s.text, kMarkIndex);
+  if (index != s.indexRefs.size())
+    return Err(cat("story ", s.id, ": ", index, " index marks for ", s.indexRefs.size(), " references"));
+  return {};
+}
+
+Result<void> validate_table(const Table& t) {
+  const std::size_t rows = t.rows.size(), cols = t.columns.size();
+  if (rows == 0 || cols == 0) return Err(cat("table ", t.id, ": no rows or columns"));
+  if (t.cells.size() != rows * cols)
+    return Err(cat("table ", t.id, ": ", t.cells.size(), " cells for ", rows, "\xC3\x97", cols));
+  // Each slot that is still its own cell claims the slots of its spans.
+  std::vector<std::ptrdiff_t> owner(rows * cols, -1);
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      const std::size_t slot = r * cols + c;
+      if (owner[slot] >= 0 && owner[slot] != static_cast<std::ptrdiff_t>(slot)) continue;
+      const Cell& cell = t.cells[slot];
+      if (cell.rowSpan == 0 || cell.colSpan == 0) return Err(cat("table ", t.id, ": zero span at ", r, ",", c));
+      if (r + cell.rowSpan > rows || c + cell.colSpan > cols)
+        return Err(cat("table ", t.id, ": span out of bounds at ", r, ",", c));
+      for (std::size_t rr = r; rr < r + cell.rowSpan; ++rr) {
+        for (std::size_t cc = c; cc < c + cell.colSpan; ++cc) {
+          std::ptrdiff_t& o = owner[rr * cols + cc];
+          if (o >= 0 && o != static_cast<std::ptrdiff_t>(slot))
+            return Err(cat("table ", t.id, ": overlapping merged cells at ", rr, ",", cc));
+          o = static_cast<std::ptrdiff_t>(slot);
+        }
+      }
+    }
+  }
+  for (std::size_t r = 1; r < rows; ++r)
+    if (static_cast<int>(t.rows[r].kind) < static_cast<int>(t.rows[r - 1].kind))
+      return Err(cat("table ", t.id, ": header/footer rows out of order"));
+  for (const Cell& cell : t.cells) PM_TRY(validate_story(cell.text));
+  return {};
+}
+
+namespace {
+
+void for_each_item(const std::vector<Shared<Item>>& items, const auto& fn) {
+  for (const auto& item : items) {
+    if (!item) continue;
+    fn(*item);
+    if (const auto* group = std::get_if<Group>(&item->content)) for_each_item(group->items, fn);
+  }
+}
+
+template <class Fn>
+void for_each_spread_item(const Document& doc, const Fn& fn) {
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (const auto& spread : *list)
+      if (spread) for_each_item(spread->items, fn);
+}
+
+}  // namespace
+
+Result<void> validate_document(const Document& doc) {
+  auto finite = [](double d) { return std::isfinite(d); };
+  for (const CompositeFont& font : doc.styles->compositeFonts) {
+    for (const CompositeFontEntry& e : font.entries) {
+      bool ok = finite(e.relativeSize) && e.relativeSize > 0 && finite(e.horizontalScale) && e.horizontalScale > 0 &&
+                finite(e.verticalScale) && e.verticalScale > 0 && finite(e.baselineShift);
+      if (!ok) return Err(cat("invalid composite font metrics: ", font.name));
+    }
+  }
+  for (const MojikumiTable& table : doc.styles->mojikumiTables)
+    for (const MojikumiAki& a : table.overrides)
+      if (!finite(a.minimum) || !finite(a.desired) || !finite(a.maximum))
+        return Err(cat("non-finite mojikumi spacing: ", table.name));
+
+  constexpr Id kMaxId = Id{1} << 53;
+  if (doc.nextId > kMaxId) return Err(cat("next_id ", doc.nextId, " out of range"));
+  Id highest = 0;
+  auto use = [&](Id id) { highest = std::max(highest, id); };
+  for (const auto* list : {&doc.spreads, &doc.parents}) {
+    for (const auto& spread : *list) {
+      if (!spread) continue;
+      use(spread->id);
+      for (const Page& page : spread->pages) use(page.id);
+    }
+  }
+  for_each_spread_item(doc, [&](const Item& item) { use(item.id); });
+  for (const Layer& layer : doc.layers) use(layer.id);
+  for (const auto& [id, story] : doc.stories) {
+    use(id);
+    if (story)
+      for (const auto& [table_id, table] : story->tables) use(table_id);
+  }
+  for (const auto& [id, asset] : doc.assets) use(id);
+  if (highest > doc.nextId) return Err("next_id behind existing ids");
+
+  std::set<Id> item_ids;
+  Id duplicate = 0;
+  bool has_duplicate = false;
+  for_each_spread_item(doc, [&](const Item& item) {
+    if (!item_ids.insert(item.id).second && !has_duplicate) {
+      has_duplicate = true;
+      duplicate = item.id;
+    }
+  });
+  if (has_duplicate) return Err(cat("duplicate item id ", duplicate));
+
+  for (const auto& [key, story] : doc.stories)
+    if (story && story->id != key) return Err(cat("story key ", key, " != id ", story->id));
+
+  // Every text frame is in its story's thread, and every thread member is a
+  // text frame of that story.
+  std::map<Id, Id> frame_story;
+  std::optional<Id> stray;
+  for_each_spread_item(doc, [&](const Item& item) {
+    const auto* frame = std::get_if<TextFrame>(&item.content);
+    if (!frame) return;
+    frame_story[item.id] = frame->story;
+    auto it = doc.stories.find(frame->story);
+    bool threaded = it != doc.stories.end() && it->second &&
+                    std::find(it->second->frames.begin(), it->second->frames.end(), item.id) !=
+                        it->second->frames.end();
+    if (!threaded && !stray) stray = item.id;
+  });
+  if (stray) return Err(cat("text frame ", *stray, " not in its story's thread"));
+  for (const auto& [sid, story] : doc.stories) {
+    if (!story) continue;
+    for (Id fid : story->frames) {
+      auto it = frame_story.find(fid);
+      Id other = it == frame_story.end() ? 0 : it->second;
+      if (other != sid) return Err(cat("frame ", fid, " in story ", sid, " points at ", other));
+    }
+  }
+
+  for (const auto& [sid, story] : doc.stories)
+    if (story) PM_TRY(validate_story(*story));
+  return {};
+}
+
+}  // namespace pm

@@ -1,6 +1,0 @@
-#include "doc/notes.h"
-
-PM_JSON_INSTANTIATE_RECORD(pm::NoteRule)
-PM_JSON_INSTANTIATE_RECORD(pm::FootnoteOptions)
-PM_JSON_INSTANTIATE_RECORD(pm::EndnoteOptions)
-PM_JSON_INSTANTIATE_RECORD(pm::IndexSpec)

@@ -1,0 +1,327 @@
+#include "doc/text/story_ops.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/text/story_edit.h"
+#include "doc/table.h"
+#include "geom/shapes.h"
+
+namespace pm {
+
+namespace {
+
+constexpr Id kAnchorIdShift = 24;
+constexpr Id kAnchorLowMask = (Id{1} << kAnchorIdShift) - 1;
+
+// Count of `needle` in `text`; forms of UTF-8 characters never overlap.
+std::size_t count_bytes(std::string_view text, std::string_view needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size()))
+    ++n;
+  return n;
+}
+
+template <class T>
+void erase_clamped(std::vector<Shared<T>>& list, std::size_t index, std::size_t count) {
+  const std::size_t from = std::min(index, list.size());
+  const std::size_t to = std::min(from + count, list.size());
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+template <class T, class Make>
+void insert_fresh(std::vector<Shared<T>>& list, std::size_t index, std::size_t count, Make make) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t at = std::min(list.size(), index + k);
+    Shared<T> entry = make();
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+  }
+}
+
+// Inserts a marker through the general insertion (format at the offset,
+// fresh entry, table check) and returns the index of its entry.
+std::size_t insert_marker(Story& story, std::uint64_t offset, char32_t kind) {
+  const std::size_t at = story_round_offset(story, offset);
+  story_insert_text(story, at, marker_text(kind));
+  return story_count_marker_before(story, kind, at);
+}
+
+Id insert_note(Story& story, std::uint64_t offset, std::string_view text, const ParaFormat& format, bool endnote) {
+  const std::size_t at = story_round_offset(story, offset);
+  const char32_t kind = endnote ? kMarkEndnote : kMarkFootnote;
+  story_insert_formatted_text(story, at, marker_text(kind), story_format_at(story, at));
+  story_fix_table_paragraphs(story);
+  auto& list = endnote ? story.endnotes : story.notes;
+  const std::size_t k = story_count_marker_before(story, kind, at);
+  if (k >= list.size()) return 0;  // lists out of step with the text: nothing to fill
+  Footnote& note = footnote_make_mut(list[k]);
+  note.text = story_new_with_text(0, text, format);
+  return note.id;
+}
+
+template <class T>
+std::optional<std::size_t> offset_of_entry(const Story& story, const std::vector<Shared<T>>& list, Id id,
+                                           char32_t kind) {
+  std::size_t index = list.size();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i]->id == id) {
+      index = i;
+      break;
+    }
+  }
+  if (index == list.size()) return std::nullopt;
+  const std::string needle = marker_text(kind);
+  std::string_view text = story.text;
+  std::size_t at = text.find(needle);
+  for (std::size_t skipped = 0; at != std::string_view::npos && skipped < index; ++skipped)
+    at = text.find(needle, at + needle.size());
+  if (at == std::string_view::npos) return std::nullopt;
+  return at;
+}
+
+template <class T, class Make>
+void sync_list(std::vector<Shared<T>>& list, std::size_t count, Make make) {
+  if (list.size() > count) list.resize(count);
+  while (list.size() < count) list.push_back(make());
+}
+
+}  // namespace
+
+std::string marker_text(char32_t c) { return utf8::encode(c); }
+
+// --- New stories and default formats ----------------------------------------
+
+ParaFormat para_format_default() { return ParaFormat{}; }
+
+CharFormat char_format_default() { return CharFormat{}; }
+
+const CharFormat& shared_char_format_default() {
+  static const CharFormat* const instance = new CharFormat(char_format_default());
+  return *instance;
+}
+
+Story story_new(Id id) {
+  Story s;
+  s.id = id;
+  s.paras.push_back(para_format_default());
+  s.chars.push_back(CharRun{0, char_format_default()});
+  return s;
+}
+
+Story clone_story(const Story& story) { return story; }
+
+std::vector<std::pair<std::size_t, std::size_t>> story_paragraph_ranges(const Story& story) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const std::string_view text = story.text;
+  std::size_t start = 0;
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+    out.emplace_back(start, lf);
+    start = lf + 1;
+  }
+  out.emplace_back(start, text.size());
+  return out;
+}
+
+// --- Offsets and counts -------------------------------------------------------
+
+std::size_t story_round_offset(const Story& story, std::uint64_t offset) {
+  return utf8::floor_char_boundary(story.text, static_cast<std::size_t>(std::min<std::uint64_t>(offset, story.text.size())));
+}
+
+std::size_t count_lf(std::string_view text, std::size_t end) {
+  end = std::min(end, text.size());
+  return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+std::size_t count_char(std::string_view text, char32_t c) { return count_bytes(text, utf8::encode(c)); }
+
+std::size_t story_count_marker_before(const Story& story, char32_t c, std::uint64_t offset) {
+  const std::size_t at = story_round_offset(story, offset);
+  return count_char(std::string_view(story.text).substr(0, at), c);
+}
+
+std::size_t story_count_footnote_markers_before(const Story& story, std::uint64_t offset) {
+  return story_count_marker_before(story, kMarkFootnote, offset);
+}
+
+std::size_t story_count_endnote_markers_before(const Story& story, std::uint64_t offset) {
+  return story_count_marker_before(story, kMarkEndnote, offset);
+}
+
+// --- Fresh entries --------------------------------------------------------------
+
+Id next_text_anchor_id(const Story& story) {
+  const Id base = (story.id << kAnchorIdShift) + 1;
+  Id best = base;
+  bool any = false;
+  for (const auto& a : story.anchors) {
+    if ((a->id >> kAnchorIdShift) != story.id) continue;
+    best = any ? std::max(best, a->id + 1) : a->id + 1;
+    any = true;
+  }
+  return std::max(base, best);
+}
+
+std::string text_anchor_name(Id id) { return cat("Anchor ", id & kAnchorLowMask); }
+
+Id next_note_id(const std::vector<Shared<Footnote>>& list) {
+  Id best = 0;
+  for (const auto& n : list) best = std::max(best, n->id);
+  return best + 1;
+}
+
+Id next_editorial_id(const std::vector<Shared<EditorialNote>>& list) {
+  Id best = 0;
+  for (const auto& n : list) best = std::max(best, n->id);
+  return best + 1;
+}
+
+Shared<Footnote> fresh_footnote(const std::vector<Shared<Footnote>>& list) {
+  return share(Footnote{next_note_id(list), story_new(0)});
+}
+
+Shared<TextAnchor> fresh_text_anchor(const Story& story) {
+  const Id id = next_text_anchor_id(story);
+  return share(TextAnchor{id, text_anchor_name(id)});
+}
+
+AnchoredObject anchored_object_default() {
+  AnchoredObject o;
+  o.item = new_item(0, std::nullopt, Shape::Rectangle, rect_path(Rect{0, 0, 0, 0}));
+  o.position = AnchorInline{0.0};
+  return o;
+}
+
+void story_insert_footnote_entries(Story& story, std::size_t index, std::size_t count) {
+  insert_fresh(story.notes, index, count, [&] { return fresh_footnote(story.notes); });
+}
+
+void story_insert_endnote_entries(Story& story, std::size_t index, std::size_t count) {
+  insert_fresh(story.endnotes, index, count, [&] { return fresh_footnote(story.endnotes); });
+}
+
+void story_insert_fresh_marks(Story& story, char32_t kind, std::size_t index, std::size_t count) {
+  switch (kind) {
+    case kMarkFootnote: return story_insert_footnote_entries(story, index, count);
+    case kMarkEndnote: return story_insert_endnote_entries(story, index, count);
+    case kMarkAnchor: return insert_fresh(story.anchors, index, count, [&] { return fresh_text_anchor(story); });
+    case kMarkXref: return insert_fresh(story.xrefs, index, count, [] { return share(CrossRef{}); });
+    case kMarkIndex: return insert_fresh(story.indexRefs, index, count, [] { return share(IndexRef{}); });
+    case kMarkObject:
+      return insert_fresh(story.objects, index, count, [] { return share(anchored_object_default()); });
+    case kMarkEditorial:
+      return insert_fresh(story.editorial, index, count,
+                          [&] { return share(EditorialNote{next_editorial_id(story.editorial), {}, {}}); });
+    default: return;
+  }
+}
+
+void story_erase_marks(Story& story, char32_t kind, std::size_t index, std::size_t count) {
+  switch (kind) {
+    case kMarkFootnote: return erase_clamped(story.notes, index, count);
+    case kMarkEndnote: return erase_clamped(story.endnotes, index, count);
+    case kMarkAnchor: return erase_clamped(story.anchors, index, count);
+    case kMarkXref: return erase_clamped(story.xrefs, index, count);
+    case kMarkIndex: return erase_clamped(story.indexRefs, index, count);
+    case kMarkObject: return erase_clamped(story.objects, index, count);
+    case kMarkEditorial: return erase_clamped(story.editorial, index, count);
+    default: return;
+  }
+}
+
+// --- Table anchor paragraphs ----------------------------------------------------
+
+void story_fix_table_paragraphs(Story& story) {
+  if (story.tables.empty() &&
+      std::none_of(story.paras.begin(), story.paras.end(), [](const ParaFormat& p) { return p.table.has_value(); }))
+    return;
+  const auto ranges = story_paragraph_ranges(story);
+  const std::string anchor = marker_text(kMarkTable);
+  const std::string_view text = story.text;
+  std::unordered_set<Id> kept;
+  for (std::size_t i = 0; i < story.paras.size(); ++i) {
+    std::optional<Id>& link = story.paras[i].table;
+    if (!link) continue;
+    // A paragraph past the text's paragraphs holds no text, so no anchor.
+    const bool one_anchor = i < ranges.size() &&
+                            count_bytes(text.substr(ranges[i].first, ranges[i].second - ranges[i].first), anchor) == 1;
+    if (one_anchor && story.tables.count(*link) && !kept.count(*link))
+      kept.insert(*link);
+    else
+      link.reset();
+  }
+  std::erase_if(story.tables, [&](const auto& entry) { return !kept.count(entry.first); });
+}
+
+// --- Mark operations --------------------------------------------------------------
+
+void story_insert_xref(Story& story, std::uint64_t offset, CrossRef xref) {
+  const std::size_t i = insert_marker(story, offset, kMarkXref);
+  if (i < story.xrefs.size()) story.xrefs[i] = share(std::move(xref));
+}
+
+Id story_insert_text_anchor(Story& story, std::uint64_t offset, std::string_view name) {
+  const std::size_t i = insert_marker(story, offset, kMarkAnchor);
+  if (i >= story.anchors.size()) return 0;
+  TextAnchor& a = make_mut(story.anchors[i]);
+  a.name = std::string(name);
+  return a.id;
+}
+
+void story_insert_index_marker(Story& story, std::uint64_t offset, IndexRef ref) {
+  const std::size_t i = insert_marker(story, offset, kMarkIndex);
+  if (i < story.indexRefs.size()) story.indexRefs[i] = share(std::move(ref));
+}
+
+void story_insert_anchored_object(Story& story, std::uint64_t offset, AnchoredObject object) {
+  const std::size_t i = insert_marker(story, offset, kMarkObject);
+  if (i < story.objects.size()) story.objects[i] = share(std::move(object));
+}
+
+Id story_insert_footnote(Story& story, std::uint64_t offset, std::string_view text, const ParaFormat& format) {
+  return insert_note(story, offset, text, format, false);
+}
+
+Id story_insert_endnote(Story& story, std::uint64_t offset, std::string_view text, const ParaFormat& format) {
+  return insert_note(story, offset, text, format, true);
+}
+
+std::optional<std::size_t> story_anchor_offset(const Story& story, Id anchor) {
+  return offset_of_entry(story, story.anchors, anchor, kMarkAnchor);
+}
+
+std::optional<std::size_t> story_footnote_offset(const Story& story, Id footnote) {
+  return offset_of_entry(story, story.notes, footnote, kMarkFootnote);
+}
+
+Footnote* story_footnote_text_mut(Story& story, Id footnote) {
+  for (auto& note : story.notes) {
+    if (note->id != footnote) continue;
+    story.rev += 1;
+    return &footnote_make_mut(note);
+  }
+  return nullptr;
+}
+
+Footnote& footnote_make_mut(Shared<Footnote>& note) { return make_mut(note); }
+
+void story_sync_footnotes(Story& story) {
+  const std::size_t count = count_char(story.text, kMarkFootnote);
+  if (story.notes.size() > count) story.notes.resize(count);
+  story_insert_footnote_entries(story, story.notes.size(), count - story.notes.size());
+}
+
+void story_sync_marks(Story& story) {
+  const std::string_view text = story.text;
+  sync_list(story.anchors, count_char(text, kMarkAnchor), [&] { return fresh_text_anchor(story); });
+  sync_list(story.xrefs, count_char(text, kMarkXref), [] { return share(CrossRef{}); });
+  sync_list(story.indexRefs, count_char(text, kMarkIndex), [] { return share(IndexRef{}); });
+  sync_list(story.editorial, count_char(text, kMarkEditorial),
+            [&] { return share(EditorialNote{next_editorial_id(story.editorial), {}, {}}); });
+  sync_list(story.objects, count_char(text, kMarkObject), [] { return share(anchored_object_default()); });
+}
+
+}  // namespace pm

@@ -1,0 +1,164 @@
+#include "doc/text/story_slice.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+#include "doc/table.h"
+
+namespace pm {
+
+namespace {
+
+template <class T>
+void copy_entries(const Story& story, std::size_t start, std::size_t end, char32_t kind,
+                  const std::vector<Shared<T>>& from, std::vector<Shared<T>>& to) {
+  const auto [first, stop] = story_mark_index_range(story, start, end, kind);
+  for (std::size_t i = first; i < stop && i < from.size(); ++i) to.push_back(from[i]);
+}
+
+struct Piece {
+  std::size_t start, len;
+  CharFormat format;
+};
+
+// The slice's runs as pieces of its text. A slice made by story_copy_range
+// always has runs covering its text on character boundaries; for any other
+// the whole text goes in as one piece in its first run's format.
+std::vector<Piece> slice_pieces(const Story& slice) {
+  std::vector<Piece> pieces;
+  std::uint64_t at = 0;
+  bool sound = true;
+  for (const CharRun& r : slice.chars) {
+    if (r.len == 0) continue;
+    if (at + r.len > slice.text.size() || !utf8::is_char_boundary(slice.text, at + r.len)) {
+      sound = false;
+      break;
+    }
+    pieces.push_back(Piece{at, r.len, r.format});
+    at += r.len;
+  }
+  if (sound && at == slice.text.size()) return pieces;
+  pieces.clear();
+  pieces.push_back(Piece{0, slice.text.size(), slice.chars.empty() ? char_format_default() : slice.chars[0].format});
+  return pieces;
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> story_mark_index_range(const Story& story, std::uint64_t start,
+                                                           std::uint64_t end, char32_t marker) {
+  const char32_t c = 0xE000 + (marker & 0xF);
+  const std::string_view text = story.text;
+  const std::size_t s = std::min<std::uint64_t>(start, text.size());
+  const std::size_t e = std::min<std::uint64_t>(end, text.size());
+  return {count_char(text.substr(0, s), c), count_char(text.substr(0, e), c)};
+}
+
+Story story_copy_range(const Story& story, std::uint64_t start_in, std::uint64_t end_in) {
+  const std::size_t start = story_round_offset(story, start_in);
+  const std::size_t end = std::max(start, story_round_offset(story, end_in));
+  Story slice = story_new(0);
+  slice.direction = story.direction;
+  slice.text = story.text.substr(start, end - start);
+
+  const std::size_t p = count_lf(story.text, start);
+  const std::size_t q = count_lf(story.text, end);
+  slice.paras.clear();
+  for (std::size_t i = p; i <= q && i < story.paras.size(); ++i) slice.paras.push_back(story.paras[i]);
+  // A story whose formats fall short of its paragraphs still gives a slice
+  // with one format per paragraph.
+  while (slice.paras.size() < q - p + 1) slice.paras.push_back(para_format_default());
+
+  slice.chars.clear();
+  std::uint64_t a = 0;
+  for (const CharRun& r : story.chars) {
+    const std::uint64_t b = a + r.len;
+    const std::uint64_t lo = std::max<std::uint64_t>(a, start), hi = std::min<std::uint64_t>(b, end);
+    if (lo < hi) slice.chars.push_back(CharRun{hi - lo, r.format});
+    a = b;
+  }
+  if (slice.chars.empty()) slice.chars.push_back(CharRun{0, story_format_at(story, start)});
+
+  copy_entries(story, start, end, kMarkFootnote, story.notes, slice.notes);
+  copy_entries(story, start, end, kMarkAnchor, story.anchors, slice.anchors);
+  copy_entries(story, start, end, kMarkXref, story.xrefs, slice.xrefs);
+  copy_entries(story, start, end, kMarkIndex, story.indexRefs, slice.indexRefs);
+  copy_entries(story, start, end, kMarkObject, story.objects, slice.objects);
+
+  if (slice.text.find(marker_text(kMarkTable)) != std::string::npos) {
+    for (const ParaFormat& f : slice.paras) {
+      if (!f.table) continue;
+      auto it = story.tables.find(*f.table);
+      if (it != story.tables.end()) slice.tables.insert_or_assign(*f.table, it->second);
+    }
+  }
+  story_fix_table_paragraphs(slice);
+  return slice;
+}
+
+std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& slice) {
+  const std::size_t at = story_round_offset(story, offset);
+  if (slice.text.empty()) return at;
+
+  // Counts before the paste: the pasted markers of a kind start there.
+  const std::string_view before = std::string_view(story.text).substr(0, at);
+  const std::size_t notes_at = count_char(before, kMarkFootnote);
+  const std::size_t anchors_at = count_char(before, kMarkAnchor);
+  const std::size_t xrefs_at = count_char(before, kMarkXref);
+  const std::size_t index_at = count_char(before, kMarkIndex);
+  const std::size_t objects_at = count_char(before, kMarkObject);
+  const std::size_t p0 = count_lf(story.text, at);
+
+  std::size_t cur = at;
+  for (Piece& piece : slice_pieces(slice)) {
+    story_insert_formatted_text(story, cur, std::string_view(slice.text).substr(piece.start, piece.len),
+                                std::move(piece.format));
+    story_fix_table_paragraphs(story);
+    cur += piece.len;
+  }
+
+  // The slice's formats without their table links; a paragraph keeps the
+  // link the insertions left it, so a table whose anchor paragraph received
+  // the paste's last line stays anchored.
+  for (std::size_t k = 1; k < slice.paras.size() && p0 + k < story.paras.size(); ++k) {
+    ParaFormat& f = story.paras[p0 + k];
+    f.style = slice.paras[k].style;
+    f.para = slice.paras[k].para;
+    f.chars = slice.paras[k].chars;
+  }
+
+  for (std::size_t j = 0; j < slice.objects.size() && objects_at + j < story.objects.size(); ++j)
+    story.objects[objects_at + j] = slice.objects[j];
+  for (std::size_t j = 0; j < slice.notes.size() && notes_at + j < story.notes.size(); ++j)
+    story.notes[notes_at + j] = share(Footnote{story.notes[notes_at + j]->id, slice.notes[j]->text});
+  for (std::size_t j = 0; j < slice.xrefs.size() && xrefs_at + j < story.xrefs.size(); ++j)
+    story.xrefs[xrefs_at + j] = slice.xrefs[j];
+  for (std::size_t j = 0; j < slice.indexRefs.size() && index_at + j < story.indexRefs.size(); ++j)
+    story.indexRefs[index_at + j] = slice.indexRefs[j];
+  for (std::size_t j = 0; j < slice.anchors.size() && anchors_at + j < story.anchors.size(); ++j)
+    story.anchors[anchors_at + j] = share(TextAnchor{story.anchors[anchors_at + j]->id, slice.anchors[j]->name});
+
+  if (!slice.tables.empty()) {
+    Id n = story.tables.empty() ? 1 : story.tables.rbegin()->first + 1;
+    for (std::size_t i = 0; i < slice.paras.size(); ++i) {
+      if (!slice.paras[i].table) continue;
+      auto it = slice.tables.find(*slice.paras[i].table);
+      if (it == slice.tables.end()) continue;
+      Table copy = *it->second;
+      copy.id = n;
+      story.tables.insert_or_assign(n, share(std::move(copy)));
+      if (p0 + i < story.paras.size()) story.paras[p0 + i].table = n;
+      ++n;
+    }
+  }
+  story_fix_table_paragraphs(story);
+
+  story.rev += 1;
+  return cur;
+}
+
+}  // namespace pm

@@ -1,0 +1,241 @@
+#include "doc/edit/doc_items.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
+#include "doc/text/story_ops.h"
+#include "doc/edit/validate.h"
+#include "geom/shapes.h"
+
+namespace pm {
+namespace {
+
+Item box(Document& doc, Rect r) { return new_item(issue_id(doc), 1, Shape::Rectangle, rect_path(r)); }
+
+// Three single pages; spread 0 holds two boxes and a text frame; spread 1 a
+// group of a box and a nested group of two boxes; the parent spread a box.
+struct Fixture {
+  Document doc;
+  Id a = 0, b = 0, frame = 0, story = 0, group = 0, m1 = 0, inner = 0, m2 = 0, m3 = 0, on_parent = 0;
+
+  Fixture() {
+    NewDocumentOptions o = new_document_options_default();
+    o.pages = 3;
+    o.facingPages = false;
+    doc = document_new(o);
+    a = insert_item(doc, SpreadList::Doc, 0, box(doc, {10, 10, 50, 50})).value();
+    b = insert_item(doc, SpreadList::Doc, 0, box(doc, {60, 10, 90, 50})).value();
+    std::tie(frame, story) =
+        new_text_frame(doc, SpreadList::Doc, 0, {100, 100, 300, 300}, 1, "Hello", para_format_default()).value();
+    Item g = new_item(issue_id(doc), 1, Shape::Group, {});
+    Item in = new_item(issue_id(doc), 1, Shape::Group, {});
+    Item i1 = box(doc, {0, 0, 10, 10});
+    Item i2 = box(doc, {20, 0, 30, 10});
+    Item i3 = box(doc, {40, 0, 50, 10});
+    group = g.id, inner = in.id, m1 = i1.id, m2 = i2.id, m3 = i3.id;
+    in.content = Group{{share(i2), share(i3)}};
+    g.content = Group{{share(i1), share(std::move(in))}};
+    g.xf = Affine::translate(100, 0);
+    insert_item(doc, SpreadList::Doc, 1, std::move(g)).value();
+    on_parent = insert_item(doc, SpreadList::Parent, 0, box(doc, {0, 0, 5, 5})).value();
+  }
+};
+
+void expect_valid(const Document& doc) {
+  const auto r = validate_document(doc);
+  EXPECT_TRUE(r.has_value()) << r.error().message;
+}
+
+TEST(DocItems, FixtureIsValid) { expect_valid(Fixture().doc); }
+
+TEST(DocItems, LookupsFindItemsEverywhere) {
+  const Fixture f;
+  struct Case {
+    Id id;
+    std::optional<ItemLocation> loc;
+    std::optional<Id> top;
+  } cases[] = {
+      {f.a, ItemLocation{SpreadList::Doc, 0, {0}}, f.a},
+      {f.frame, ItemLocation{SpreadList::Doc, 0, {2}}, f.frame},
+      {f.m1, ItemLocation{SpreadList::Doc, 1, {0, 0}}, f.group},
+      {f.m3, ItemLocation{SpreadList::Doc, 1, {0, 1, 1}}, f.group},
+      {f.on_parent, ItemLocation{SpreadList::Parent, 0, {0}}, f.on_parent},
+      {9999, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(find_item_location(f.doc, c.id), c.loc);
+    EXPECT_EQ(top_level_item_id(f.doc, c.id), c.top);
+    const Shared<Item> item = item_by_id(f.doc, c.id);
+    EXPECT_EQ(item != nullptr, c.loc.has_value());
+    if (item) {
+      EXPECT_EQ(item->id, c.id);
+    }
+  }
+  std::vector<Id> ids;
+  collect_item_ids(*item_by_id(f.doc, f.group), ids);
+  EXPECT_EQ(ids, (std::vector<Id>{f.group, f.m1, f.inner, f.m2, f.m3}));
+  EXPECT_EQ(story_by_id(f.doc, f.story)->text, "Hello");
+  EXPECT_EQ(story_by_id(f.doc, 4242), nullptr);
+}
+
+// Copy on write: an edit of one item in a copy makes new objects of its
+// spread, the groups on its way and itself only.
+TEST(DocItems, EditOfOneItemSharesEverythingElse) {
+  const Fixture f;
+  const Document before = f.doc;
+  Document after = before;
+  Item* item = item_by_id_mut(after, f.m2);
+  ASSERT_NE(item, nullptr);
+  item->name = "moved";
+  item->xf.e += 5;
+
+  EXPECT_FALSE(same(after.spreads[1], before.spreads[1]));
+  for (std::size_t s : {0u, 2u}) EXPECT_TRUE(same(after.spreads[s], before.spreads[s]));
+  EXPECT_TRUE(same(after.parents[0], before.parents[0]));
+  for (const auto& [id, story] : after.stories) EXPECT_TRUE(same(story, before.stories.at(id)));
+  EXPECT_TRUE(same(after.styles, before.styles));
+
+  const auto& g_after = std::get<Group>(after.spreads[1]->items[0]->content).items;
+  const auto& g_before = std::get<Group>(before.spreads[1]->items[0]->content).items;
+  EXPECT_FALSE(same(after.spreads[1]->items[0], before.spreads[1]->items[0]));
+  EXPECT_TRUE(same(g_after[0], g_before[0]));  // the untouched member
+  EXPECT_FALSE(same(g_after[1], g_before[1]));  // the inner group
+  const auto& in_after = std::get<Group>(g_after[1]->content).items;
+  const auto& in_before = std::get<Group>(g_before[1]->content).items;
+  EXPECT_FALSE(same(in_after[0], in_before[0]));
+  EXPECT_TRUE(same(in_after[1], in_before[1]));
+  // The earlier version still shows the old item.
+  EXPECT_EQ(item_by_id(before, f.m2)->name, "");
+  EXPECT_EQ(item_by_id(after, f.m2)->name, "moved");
+
+  // A second write in the same edit copies nothing more.
+  const Item* again = item_by_id_mut(after, f.m2);
+  EXPECT_EQ(again, item);
+  expect_valid(after);
+
+  // An absent id copies nothing.
+  Document other = before;
+  EXPECT_EQ(item_by_id_mut(other, 9999), nullptr);
+  for (std::size_t s = 0; s < other.spreads.size(); ++s) EXPECT_TRUE(same(other.spreads[s], before.spreads[s]));
+}
+
+TEST(DocItems, InsertItemAtPositions) {
+  struct Case {
+    SpreadList list;
+    std::size_t spread;
+    std::optional<std::size_t> position;
+    std::optional<std::size_t> index;  // where the item lands; none: an error
+    const char* error;
+  } cases[] = {
+      {SpreadList::Doc, 0, std::nullopt, 3, ""},
+      {SpreadList::Doc, 0, 0, 0, ""},
+      {SpreadList::Doc, 0, 1, 1, ""},
+      {SpreadList::Doc, 0, 99, 3, ""},
+      {SpreadList::Parent, 0, std::nullopt, 1, ""},
+      {SpreadList::Doc, 3, std::nullopt, std::nullopt, "no spread Doc(3)"},
+      {SpreadList::Parent, 1, 0, std::nullopt, "no spread Parent(1)"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    const Document before = f.doc;
+    Item item = box(f.doc, {0, 0, 1, 1});
+    const Id id = item.id;
+    const auto r = insert_item(f.doc, c.list, c.spread, std::move(item), c.position);
+    if (!c.index) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(fmt_doc_error(r.error()), c.error);
+      for (std::size_t s = 0; s < f.doc.spreads.size(); ++s) EXPECT_TRUE(same(f.doc.spreads[s], before.spreads[s]));
+      continue;
+    }
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, id);
+    EXPECT_EQ(find_item_location(f.doc, id), (ItemLocation{c.list, c.spread, {*c.index}}));
+    expect_valid(f.doc);
+  }
+}
+
+TEST(DocItems, RemoveItemCleansThreadsAndStories) {
+  struct Case {
+    Id Fixture::*id;
+    bool story_goes;
+    const char* error;
+  } cases[] = {
+      {&Fixture::a, false, ""},
+      {&Fixture::frame, true, ""},
+      {&Fixture::m3, false, ""},
+      {&Fixture::group, false, ""},
+      {&Fixture::on_parent, false, ""},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    const Id id = f.*(c.id);
+    SCOPED_TRACE(id);
+    std::vector<Id> inside;
+    collect_item_ids(*item_by_id(f.doc, id), inside);
+    const auto r = remove_item(f.doc, id);
+    ASSERT_TRUE(r.has_value()) << fmt_doc_error(r.error());
+    EXPECT_EQ((*r)->id, id);
+    for (Id gone : inside) EXPECT_EQ(item_by_id(f.doc, gone), nullptr);
+    EXPECT_EQ(f.doc.stories.count(f.story) == 0, c.story_goes);
+    expect_valid(f.doc);
+  }
+
+  Fixture f;
+  EXPECT_EQ(fmt_doc_error(remove_item(f.doc, 9999).error()), "no such item 9999");
+  // A frame of a missing story is taken out all the same.
+  f.doc.stories.clear();
+  EXPECT_EQ(fmt_doc_error(remove_item(f.doc, f.frame).error()), "no such story " + std::to_string(f.story));
+  EXPECT_EQ(item_by_id(f.doc, f.frame), nullptr);
+}
+
+TEST(DocItems, RemoveOneFrameOfAThreadKeepsTheStory) {
+  Fixture f;
+  const Id next = insert_item(f.doc, SpreadList::Doc, 2, box(f.doc, {0, 0, 9, 9})).value();
+  ASSERT_TRUE(thread_frames(f.doc, f.frame, next).has_value());
+  ASSERT_TRUE(remove_item(f.doc, f.frame).has_value());
+  EXPECT_EQ(f.doc.stories.at(f.story)->frames, std::vector<Id>{next});
+  expect_valid(f.doc);
+}
+
+TEST(DocItems, DetachTakesTopLevelItemsOnly) {
+  Fixture f;
+  const auto r = detach_item(f.doc, f.frame);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ((*r)->id, f.frame);
+  EXPECT_EQ(f.doc.stories.at(f.story)->frames, std::vector<Id>{f.frame});  // stories untouched
+  ASSERT_TRUE(insert_item(f.doc, SpreadList::Doc, 2, **r).has_value());
+  expect_valid(f.doc);
+  EXPECT_EQ(fmt_doc_error(detach_item(f.doc, f.m1).error()), "nested items can't be detached");
+  EXPECT_EQ(fmt_doc_error(detach_item(f.doc, 9999).error()), "no such item 9999");
+}
+
+TEST(DocItems, ErrorTexts) {
+  struct Case {
+    DocError error;
+    const char* text;
+  } cases[] = {
+      {DocError::no_such_item(12), "no such item 12"},
+      {DocError::no_such_story(9007199254740991), "no such story 9007199254740991"},
+      {DocError::no_such_page(0), "no such page 0"},
+      {DocError::no_such_layer(3), "no such layer 3"},
+      {DocError::msg("a document needs at least one page"), "a document needs at least one page"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fmt_doc_error(c.error), c.text);
+}
+
+TEST(DocItems, IdsStayBelowTwoToThe53) {
+  Document doc;
+  doc.nextId = kIdLimit - 2;
+  EXPECT_TRUE(ids_available(doc, 1));
+  EXPECT_FALSE(ids_available(doc, 2));
+  EXPECT_EQ(issue_id(doc), kIdLimit - 1);
+  EXPECT_EQ(fmt_doc_error(require_ids(doc, 1).error()), "the document has no ids left");
+  doc.nextId = kIdLimit;
+  EXPECT_TRUE(ids_available(doc, 0));
+  EXPECT_FALSE(ids_available(doc, 1));
+}
+
+}  // namespace
+}  // namespace pm

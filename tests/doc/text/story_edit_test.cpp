@@ -1,0 +1,316 @@
+#include "doc/text/story_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+#include "doc/text/story_ops.h"
+#include "doc/edit/story_ops_tables.h"
+#include "doc/table.h"
+#include "doc/edit/validate.h"
+#include "doc/story_fixtures.h"
+
+namespace pm {
+namespace {
+
+using test::runs_of;
+using test::paras_of;
+using test::expect_valid;
+
+const std::string FN = marker_text(kMarkFootnote);
+const std::string EN = marker_text(kMarkEndnote);
+const std::string AN = marker_text(kMarkAnchor);
+const std::string XR = marker_text(kMarkXref);
+const std::string IX = marker_text(kMarkIndex);
+const std::string OB = marker_text(kMarkObject);
+const std::string ED = marker_text(kMarkEditorial);
+const std::string TB = marker_text(kMarkTable);
+
+CharFormat fmt(std::string style) { return CharFormat{std::move(style), {}}; }
+ParaFormat pfmt(std::string style) {
+  ParaFormat p;
+  p.style = std::move(style);
+  return p;
+}
+
+// "ab|cd" → runs "ab" in A and "cd" in B; '/' between paragraphs of the text
+// gives their formats P0, P1, ...
+Story make(const std::vector<std::pair<std::string, std::string>>& runs) {
+  Story s = story_new(5);
+  for (const auto& [text, style] : runs) story_insert_formatted_text(s, s.text.size(), text, fmt(style));
+  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = pfmt(cat("P", i));
+  s.rev = 0;
+  return s;
+}
+
+TEST(StoryEdit, InsertionCases) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> runs;
+    std::uint64_t at;
+    std::string text;
+    const char* style;  // nullptr: format at the offset
+    std::string want_text, want_runs, want_paras;
+    std::uint64_t want_rev;
+  } cases[] = {
+      {{}, 0, "", "F", "", "0:[None]", "P0", 0},
+      {{}, 0, "x", "F", "x", "1:F", "P0", 1},
+      {{{"abc", "A"}}, 100, "x", nullptr, "abcx", "4:A", "P0", 1},
+      {{{"\xC3\xA9" "a", "A"}}, 1, "x", nullptr, "x\xC3\xA9" "a", "4:A", "P0", 1},
+      {{{"ab", "F"}, {"cd", "G"}}, 2, "x", nullptr, "abxcd", "3:F 2:G", "P0", 1},
+      {{{"ab", "F"}, {"cd", "G"}}, 0, "x", nullptr, "xabcd", "3:F 2:G", "P0", 1},
+      {{{"ab", "F"}, {"cd", "G"}}, 2, "x", "G", "abxcd", "2:F 3:G", "P0", 1},
+      {{{"ab", "F"}, {"cd", "G"}}, 2, "x", "H", "abxcd", "2:F 1:H 2:G", "P0", 1},
+      {{{"ab", "F"}, {"cd", "G"}}, 1, "x", "H", "axbcd", "1:F 1:H 1:F 2:G", "P0", 1},
+      {{{"abcd", "F"}}, 2, "1\n2\n3", nullptr, "ab1\n2\n3cd", "9:F", "P0 P0 P0", 1},
+      {{{"a\nb", "F"}}, 3, "\n", nullptr, "a\nb\n", "4:F", "P0 P1 P1", 1},
+      {{{"a\nb", "F"}}, 0, "z\n", nullptr, "z\na\nb", "5:F", "P0 P0 P1", 1},
+  };
+  for (const auto& c : cases) {
+    Story s = make(c.runs);
+    if (c.style)
+      story_insert_formatted_text(s, c.at, c.text, fmt(c.style));
+    else
+      story_insert_text(s, c.at, c.text);
+    SCOPED_TRACE(c.want_text);
+    EXPECT_EQ(s.text, c.want_text);
+    EXPECT_EQ(runs_of(s), c.want_runs);
+    EXPECT_EQ(paras_of(s), c.want_paras);
+    EXPECT_EQ(s.rev, c.want_rev);
+    expect_valid(s);
+  }
+}
+
+TEST(StoryEdit, InsertIntoEmptyStoryTakesItsRunFormat) {
+  Story s = story_new(1);
+  s.chars[0].format = fmt("F");
+  story_insert_text(s, 0, "hi");
+  EXPECT_EQ(runs_of(s), "2:F");
+}
+
+TEST(StoryEdit, DeletionCases) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> runs;
+    std::uint64_t start, end;
+    std::string want_text, want_runs, want_paras;
+    std::uint64_t want_rev;
+  } cases[] = {
+      {{{"a\nb", "F"}}, 0, 3, "", "0:F", "P0", 1},
+      {{{"a\n", "F"}, {"b", "G"}}, 0, 3, "", "0:F", "P0", 1},
+      {{{"a\nb", "F"}}, 1, 2, "ab", "2:F", "P0", 1},
+      {{{"ab\ncd\nef", "F"}}, 1, 7, "af", "2:F", "P0", 1},
+      {{{"abcdef", "F"}}, 5, 3, "abcdef", "6:F", "P0", 0},
+      {{{"\xE2\x82\xAC" "b", "F"}}, 1, 2, "\xE2\x82\xAC" "b", "4:F", "P0", 0},
+      {{{"ab", "F"}, {"cd", "G"}, {"ef", "F"}}, 2, 4, "abef", "4:F", "P0", 1},
+      {{{"ab", "F"}, {"cd", "G"}, {"ef", "H"}}, 1, 5, "af", "1:F 1:H", "P0", 1},
+      {{{"abc", "F"}}, 1, 100, "a", "1:F", "P0", 1},
+  };
+  for (const auto& c : cases) {
+    Story s = make(c.runs);
+    story_delete_range(s, c.start, c.end);
+    SCOPED_TRACE(c.want_text);
+    EXPECT_EQ(s.text, c.want_text);
+    EXPECT_EQ(runs_of(s), c.want_runs);
+    EXPECT_EQ(paras_of(s), c.want_paras);
+    EXPECT_EQ(s.rev, c.want_rev);
+    expect_valid(s);
+  }
+}
+
+TEST(StoryEdit, ReplaceTakesTheFormatOfTheRange) {
+  Story s = make({{"ab", "F"}, {"cdef", "G"}});
+  story_replace_text(s, 2, 5, "XY");
+  EXPECT_EQ(s.text, "abXYf");
+  EXPECT_EQ(runs_of(s), "2:F 3:G");
+  EXPECT_EQ(s.rev, 2u);
+  Story t = make({{"ab", "F"}, {"cd", "G"}});
+  story_replace_text(t, 2, 2, "x");  // an insertion in the format at 2
+  EXPECT_EQ(runs_of(t), "3:F 2:G");
+  EXPECT_EQ(t.rev, 1u);
+  Story u = make({{"ab", "F"}, {"cd", "G"}});
+  story_replace_text(u, 3, 1, "x");  // reversed: deletes nothing, inserts at 3
+  EXPECT_EQ(u.text, "abcxd");
+  EXPECT_EQ(runs_of(u), "2:F 3:G");
+}
+
+TEST(StoryEdit, SplitAndMergeRuns) {
+  Story s = make({{"abcd", "F"}});
+  story_split_run_at(s, 2);
+  EXPECT_EQ(runs_of(s), "2:F 2:F");
+  story_split_run_at(s, 2);
+  EXPECT_EQ(runs_of(s), "2:F 2:F");
+  story_merge_runs(s);
+  EXPECT_EQ(runs_of(s), "4:F");
+  EXPECT_EQ(s.rev, 0u);
+
+  Story t = story_new(1);
+  t.text = "abcde";
+  t.chars = {{0, fmt("F")}, {3, fmt("G")}, {0, fmt("H")}, {2, fmt("G")}};
+  story_merge_runs(t);
+  EXPECT_EQ(runs_of(t), "5:G");
+  Story e = story_new(1);
+  e.chars = {{0, fmt("F")}, {0, fmt("G")}};
+  story_merge_runs(e);
+  EXPECT_EQ(runs_of(e), "0:F");
+}
+
+TEST(StoryEdit, NewStoryWithText) {
+  Story s = story_new_with_text(4, "a\nb", pfmt("Q"));
+  EXPECT_EQ(paras_of(s), "Q Q");
+  EXPECT_EQ(runs_of(s), "3:[None]");
+  EXPECT_EQ(s.rev, 1u);
+  Story e = story_new_with_text(4, "", pfmt("Q"));
+  EXPECT_EQ(paras_of(e), "Q");
+  EXPECT_EQ(e.rev, 0u);
+  expect_valid(e);
+}
+
+// The entries of a story as text: each marker shows the label of the entry
+// of its index, so a mismatch between marker and entry shows.
+std::string labelled(const Story& s) {
+  std::string out;
+  std::size_t fn = 0, en = 0, an = 0, xr = 0, ix = 0, ob = 0, ed = 0;
+  for (std::size_t i = 0; i < s.text.size();) {
+    const std::string_view rest = std::string_view(s.text).substr(i);
+    auto is = [&](const std::string& m) { return rest.substr(0, 3) == m; };
+    auto label = [](const auto& list, std::size_t k, auto get) { return k < list.size() ? get(*list[k]) : std::string("?"); };
+    if (is(FN)) out += cat("[fn", label(s.notes, fn++, [](const Footnote& f) { return cat(f.id); }), "]");
+    else if (is(EN)) out += cat("[en", label(s.endnotes, en++, [](const Footnote& f) { return cat(f.id); }), "]");
+    else if (is(AN)) out += cat("[", label(s.anchors, an++, [](const TextAnchor& a) { return a.name; }), "]");
+    else if (is(XR)) out += cat("[x", label(s.xrefs, xr++, [](const CrossRef& x) { return x.format; }), "]");
+    else if (is(IX)) out += cat("[i", label(s.indexRefs, ix++, [](const IndexRef& r) { return r.topics.empty() ? std::string() : r.topics[0]; }), "]");
+    else if (is(OB)) out += cat("[o", label(s.objects, ob++, [](const AnchoredObject& o) { return o.item.name; }), "]");
+    else if (is(ED)) out += cat("[e", label(s.editorial, ed++, [](const EditorialNote& n) { return cat(n.id, n.text); }), "]");
+    else if (is(TB)) out += "[T]";
+    else {
+      out += s.text[i];
+      i += 1;
+      continue;
+    }
+    i += 3;
+  }
+  return out;
+}
+
+// A story "a<m1>b<m2>c" of every kind with labelled entries.
+Story marked_story() {
+  Story s = story_new(3);
+  story_insert_text(s, 0, "a" + FN + EN + AN + XR + IX + OB + ED + "b" + FN + EN + AN + XR + IX + OB + ED + "c");
+  for (std::size_t k = 0; k < 2; ++k) {
+    make_mut(s.xrefs[k]).format = cat("X", k);
+    make_mut(s.indexRefs[k]).topics = {cat("I", k)};
+    make_mut(s.objects[k]).item.name = cat("O", k);
+    make_mut(s.editorial[k]).text = cat("E", k);
+  }
+  return s;
+}
+
+TEST(StoryEdit, MarkersKeepTheirEntries) {
+  const std::string both = FN + EN + AN + XR + IX + OB + ED;
+  struct Case {
+    const char* what;
+    std::uint64_t start, end;  // deletion when start < end
+    std::string insert;        // inserted at start otherwise
+    std::string want;
+  } cases[] = {
+      {"fresh entries between", 23, 23, both,
+       "a[fn1][en1][Anchor 1][xX0][iI0][oO0][e1E0]b[fn3][en3][Anchor 3][x][i][o][e3]"
+       "[fn2][en2][Anchor 2][xX1][iI1][oO1][e2E1]c"},
+      {"fresh entries first", 0, 0, both,
+       "[fn3][en3][Anchor 3][x][i][o][e3]a[fn1][en1][Anchor 1][xX0][iI0][oO0][e1E0]b"
+       "[fn2][en2][Anchor 2][xX1][iI1][oO1][e2E1]c"},
+      {"first group deleted", 1, 22, "", "ab[fn2][en2][Anchor 2][xX1][iI1][oO1][e2E1]c"},
+      {"second group deleted", 23, 44, "", "a[fn1][en1][Anchor 1][xX0][iI0][oO0][e1E0]bc"},
+      {"middle deleted", 10, 32, "",
+       "a[fn1][en1][Anchor 1][xX1][iI1][oO1][e2E1]c"},
+      {"all deleted", 0, 100, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Story s = marked_story();
+    if (c.start < c.end)
+      story_delete_range(s, c.start, c.end);
+    else
+      story_insert_text(s, c.start, c.insert);
+    EXPECT_EQ(labelled(s), c.want);
+    expect_valid(s);
+  }
+}
+
+TEST(StoryEdit, FreshIds) {
+  Story s = story_new(3);
+  story_insert_text(s, 0, AN);
+  EXPECT_EQ(s.anchors[0]->id, (Id{3} << 24) + 1);
+  EXPECT_EQ(s.anchors[0]->name, "Anchor 1");
+  make_mut(s.anchors[0]).id = (Id{3} << 24) + 5;
+  s.anchors.insert(s.anchors.begin(), share(TextAnchor{(Id{5} << 24) + 90, "other"}));
+  story_insert_text(s, 0, AN);  // now first of three markers
+  EXPECT_EQ(s.anchors[0]->id, (Id{3} << 24) + 6);
+  EXPECT_EQ(s.anchors[0]->name, "Anchor 6");
+
+  Story n = story_new(1);
+  story_insert_text(n, 0, EN + EN);
+  make_mut(n.endnotes[0]).id = 4;
+  make_mut(n.endnotes[1]).id = 7;
+  story_insert_text(n, 3, EN);
+  ASSERT_EQ(n.endnotes.size(), 3u);
+  EXPECT_EQ(n.endnotes[1]->id, 8u);
+  expect_valid(n.endnotes[1]->text);
+}
+
+TEST(StoryEdit, ParagraphFormatsFollowLineFeeds) {
+  Story s = make({{"ab\ncd", "F"}});  // P0 P1
+  story_delete_range(s, 2, 3);
+  EXPECT_EQ(paras_of(s), "P0");
+  Story t = make({{"ab\ncd\nef", "F"}});
+  story_insert_text(t, 4, "x\ny");
+  EXPECT_EQ(t.text, "ab\ncx\nyd\nef");
+  EXPECT_EQ(paras_of(t), "P0 P1 P1 P2");
+}
+
+Table small_table(Id id) {
+  Table t;
+  t.id = id;
+  t.rows.assign(1, Row{});
+  t.columns.assign(2, Column{20});
+  t.cells = {default_cell(), cell_with_text("x", para_format_default())};
+  return t;
+}
+
+TEST(StoryEdit, TableAnchorsThroughEdits) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::uint64_t table_at;
+    std::uint64_t start, end;
+    std::string insert;
+    std::string want_text, want_paras;
+    std::size_t want_tables;
+  } cases[] = {
+      {"delete the anchor", "ab", 2, 3, 6, "", "ab\n\n", "P0 P0 P0", 0},
+      {"join before the anchor", "ab", 2, 2, 3, "", "ab[T]\n", "P0#9 P0", 1},
+      {"join after the anchor", "ab", 2, 6, 7, "", "ab\n[T]", "P0 P0#9", 1},
+      {"text beside the anchor", "ab", 2, 6, 6, "zz", "ab\n[T]zz\n", "P0 P0#9 P0", 1},
+      {"second anchor in the paragraph", "ab", 2, 6, 6, TB, "ab\n[T][T]\n", "P0 P0 P0", 0},
+      {"line feed splits the anchor off", "ab", 2, 3, 3, "q\n", "ab\nq\n[T]\n", "P0 P0 P0#9 P0", 1},
+      {"delete everything", "ab", 2, 0, 99, "", "", "P0", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Story s = make({{c.text, "F"}});
+    story_insert_table(s, c.table_at, small_table(9));
+    expect_valid(s);
+    if (c.start < c.end)
+      story_delete_range(s, c.start, c.end);
+    else
+      story_insert_text(s, c.start, c.insert);
+    EXPECT_EQ(labelled(s), c.want_text);
+    EXPECT_EQ(paras_of(s), c.want_paras);
+    EXPECT_EQ(s.tables.size(), c.want_tables);
+    expect_valid(s);
+  }
+}
+
+}  // namespace
+}  // namespace pm

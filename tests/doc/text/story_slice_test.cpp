@@ -1,0 +1,264 @@
+#include "doc/text/story_slice.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+#include "doc/edit/story_ops_tables.h"
+#include "doc/table.h"
+#include "doc/edit/validate.h"
+#include "doc/story_fixtures.h"
+
+namespace pm {
+namespace {
+
+using test::paras_of;
+using test::expect_valid;
+
+const std::string FN = marker_text(kMarkFootnote);
+const std::string EN = marker_text(kMarkEndnote);
+const std::string AN = marker_text(kMarkAnchor);
+const std::string XR = marker_text(kMarkXref);
+const std::string IX = marker_text(kMarkIndex);
+const std::string OB = marker_text(kMarkObject);
+const std::string ED = marker_text(kMarkEditorial);
+const std::string TB = marker_text(kMarkTable);
+
+ParaFormat pfmt(std::string style) {
+  ParaFormat p;
+  p.style = std::move(style);
+  return p;
+}
+
+Table small_table(Id id, std::string text = "x") {
+  Table t;
+  t.id = id;
+  t.rows.assign(1, Row{});
+  t.columns.assign(2, Column{20});
+  t.cells = {default_cell(), cell_with_text(text, para_format_default())};
+  return t;
+}
+
+Story with_paras(std::string text) {
+  Story s = story_new_with_text(2, text, para_format_default());
+  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = pfmt(cat("P", i));
+  return s;
+}
+
+TEST(StorySlice, CopyRanges) {
+  Story s = with_paras("ab\ncd\xC3\xA9" "f");
+  s.chars = {{4, CharFormat{"F", {}}}, {4, CharFormat{"G", {}}}};
+  Story empty = story_copy_range(s, 5, 2);
+  EXPECT_EQ(empty.text, "");
+  EXPECT_EQ(paras_of(empty), "P1");
+  ASSERT_EQ(empty.chars.size(), 1u);
+  EXPECT_EQ(empty.chars[0].len, 0u);
+  EXPECT_EQ(empty.chars[0].format.style, "G");  // at 5: inside the second run
+  expect_valid(empty);
+
+  Story mid = story_copy_range(s, 1, 6);  // 6 is inside "é": back to 5
+  EXPECT_EQ(mid.text, "b\ncd");
+  EXPECT_EQ(paras_of(mid), "P0 P1");
+  EXPECT_EQ(mid.chars.size(), 2u);
+  EXPECT_EQ(mid.id, 0u);
+  expect_valid(mid);
+
+  Story two = story_new_with_text(1, "ab\n", para_format_default());
+  Story whole = story_copy_range(two, 0, 3);
+  EXPECT_EQ(whole.paras.size(), 2u);
+}
+
+TEST(StorySlice, PasteParagraphFormats) {
+  Story src = with_paras("12\n34");
+  Story slice = story_copy_range(src, 0, 5);
+  Story s = with_paras("abcd");
+  s.rev = 0;
+  EXPECT_EQ(story_paste_slice(s, 2, story_copy_range(src, 1, 1)), 2u);
+  EXPECT_EQ(s.rev, 0u);
+  EXPECT_EQ(story_paste_slice(s, 2, slice), 7u);
+  EXPECT_EQ(s.text, "ab12\n34cd");
+  EXPECT_EQ(paras_of(s), "P0 P1");
+  EXPECT_EQ(story_paste_slice(s, 100, slice), 14u);  // past the end: appended
+  EXPECT_EQ(s.text, "ab12\n34cd12\n34");
+  expect_valid(s);
+}
+
+TEST(StorySlice, PasteRenumbersNotesAnchorsAndTables) {
+  Story src = story_new(4);
+  story_insert_text(src, 0, "x");
+  const Id anchor = story_insert_text_anchor(src, 1, "Here");
+  story_insert_xref(src, 4, CrossRef{anchor, "Page"});
+  story_insert_footnote(src, 7, "note", para_format_default());
+  story_insert_text(src, src.text.size(), EN);
+  story_insert_table(src, src.text.size(), small_table(1, "cell"));
+  expect_valid(src);
+  const Story slice = story_copy_range(src, 0, src.text.size());
+  EXPECT_TRUE(slice.endnotes.empty());
+  ASSERT_EQ(slice.tables.size(), 1u);
+  EXPECT_TRUE(same(slice.tables.begin()->second, src.tables.begin()->second));
+
+  Story dst = story_new(9);
+  story_insert_table(dst, 0, small_table(1));
+  story_insert_table(dst, dst.text.size(), small_table(2));
+  story_insert_footnote(dst, 0, "", para_format_default());
+  make_mut(dst.notes[0]).id = 4;
+  for (int round = 0; round < 2; ++round) story_paste_slice(dst, dst.text.size(), slice);
+  expect_valid(dst);
+
+  ASSERT_EQ(dst.anchors.size(), 2u);
+  EXPECT_EQ(dst.anchors[0]->name, "Here");
+  EXPECT_EQ(dst.anchors[1]->name, "Here");
+  EXPECT_NE(dst.anchors[0]->id, dst.anchors[1]->id);
+  EXPECT_EQ(dst.anchors[0]->id >> 24, 9u);
+  EXPECT_EQ(dst.xrefs[1]->target, anchor);  // targets are kept
+  ASSERT_EQ(dst.notes.size(), 3u);
+  EXPECT_EQ(dst.notes[1]->id, 5u);
+  EXPECT_EQ(dst.notes[2]->id, 6u);
+  EXPECT_EQ(dst.notes[1]->text.text, "note");
+  make_mut(dst.notes[1]).text.text += "!";  // a copy: the source note stays
+  EXPECT_EQ(src.notes[0]->text.text, "note");
+  ASSERT_EQ(dst.endnotes.size(), 2u);
+  EXPECT_EQ(dst.endnotes[0]->text.text, "");
+  ASSERT_EQ(dst.tables.size(), 4u);
+  EXPECT_EQ(dst.tables.rbegin()->first, 4u);
+  EXPECT_EQ(dst.tables.at(3)->cells[1].text.text, "cell");
+  EXPECT_EQ(dst.tables.at(3)->id, 3u);
+}
+
+TEST(StorySlice, MarkIndexRange) {
+  Story s = story_new(1);
+  story_insert_text(s, 0, "a" + XR + "b" + XR + XR);
+  EXPECT_EQ(story_mark_index_range(s, 1, 5, kMarkXref), (std::pair<std::size_t, std::size_t>{0, 1}));
+  EXPECT_EQ(story_mark_index_range(s, 5, 100, kMarkXref), (std::pair<std::size_t, std::size_t>{1, 3}));
+}
+
+// Entries of every list, by identity.
+struct Lists {
+  std::vector<const void*> lists[7];
+};
+Lists lists_of(const Story& s) {
+  Lists l;
+  for (auto& e : s.notes) l.lists[0].push_back(e.get());
+  for (auto& e : s.endnotes) l.lists[1].push_back(e.get());
+  for (auto& e : s.anchors) l.lists[2].push_back(e.get());
+  for (auto& e : s.xrefs) l.lists[3].push_back(e.get());
+  for (auto& e : s.indexRefs) l.lists[4].push_back(e.get());
+  for (auto& e : s.objects) l.lists[5].push_back(e.get());
+  for (auto& e : s.editorial) l.lists[6].push_back(e.get());
+  return l;
+}
+const char32_t kKinds[7] = {kMarkFootnote, kMarkEndnote, kMarkAnchor, kMarkXref, kMarkIndex, kMarkObject, kMarkEditorial};
+
+// Random edits of a story with marks and tables: after each, the story is
+// valid, and for plain inserts and deletes every surviving marker keeps its
+// own entry while new ones get new entries at their index.
+TEST(StorySlice, RandomEditsKeepTheStoryValid) {
+  std::mt19937 rng(20240611);
+  const std::vector<std::string> pieces{"a", "bc", "\xC3\xA9", "\xE2\x82\xAC", "\n", "\n\n", FN, EN, AN, XR,
+                                        IX,  OB,   ED,         TB,             "\xE2\x80\xA8", "\t"};
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  auto random_text = [&] {
+    std::string t;
+    for (std::size_t k = pick(6) + 1; k > 0; --k) t += pieces[pick(pieces.size())];
+    return t;
+  };
+  auto offset = [&](const Story& s) { return pick(s.text.size() + 3); };  // may be past the end or mid-character
+
+  Story s = story_new(7);
+  story_insert_text(s, 0, "Start " + FN + " and " + AN + XR + "\nsecond " + IX + OB + ED + EN + "\n");
+  story_insert_table(s, 3, small_table(1));
+  Story other = story_new_with_text(0, "other " + FN + AN + "\n" + XR, para_format_default());
+  story_insert_table(other, 6, small_table(5, "o"));
+  std::vector<Story> clipboard{story_copy_range(other, 0, other.text.size())};
+  Id next_table = 100;
+
+  for (int step = 0; step < 10000; ++step) {
+    const std::uint64_t rev = s.rev;
+    const std::size_t op = pick(10);
+    std::string what;
+    if (op < 3) {  // insert, checking entries by identity
+      const std::string t = random_text();
+      const std::size_t at = story_round_offset(s, offset(s));
+      const Lists before = lists_of(s);
+      std::size_t idx[7];
+      for (int k = 0; k < 7; ++k) idx[k] = story_count_marker_before(s, kKinds[k], at);
+      story_insert_text(s, at, t);
+      const Lists after = lists_of(s);
+      for (int k = 0; k < 7; ++k) {
+        const std::size_t n = count_char(t, kKinds[k]);
+        std::vector<const void*> want = before.lists[k];
+        ASSERT_EQ(after.lists[k].size(), want.size() + n);
+        for (std::size_t j = 0; j < n; ++j)
+          EXPECT_EQ(std::count(want.begin(), want.end(), after.lists[k][idx[k] + j]), 0);
+        want.insert(want.begin() + static_cast<std::ptrdiff_t>(idx[k]), after.lists[k].begin() + static_cast<std::ptrdiff_t>(idx[k]),
+                    after.lists[k].begin() + static_cast<std::ptrdiff_t>(idx[k] + n));
+        ASSERT_EQ(after.lists[k], want) << "insert kind " << k << " step " << step;
+      }
+      what = "insert";
+    } else if (op < 6) {  // delete, likewise
+      std::size_t a = story_round_offset(s, offset(s)), b = story_round_offset(s, offset(s));
+      if (a > b) std::swap(a, b);
+      if (pick(3) == 0) b = std::min(s.text.size(), a + pick(4));
+      b = story_round_offset(s, b);
+      const Lists before = lists_of(s);
+      std::size_t i[7], n[7];
+      for (int k = 0; k < 7; ++k) {
+        i[k] = story_count_marker_before(s, kKinds[k], a);
+        n[k] = story_count_marker_before(s, kKinds[k], b) - i[k];
+      }
+      story_delete_range(s, a, b);
+      const Lists after = lists_of(s);
+      for (int k = 0; k < 7; ++k) {
+        std::vector<const void*> want = before.lists[k];
+        want.erase(want.begin() + static_cast<std::ptrdiff_t>(i[k]), want.begin() + static_cast<std::ptrdiff_t>(i[k] + n[k]));
+        ASSERT_EQ(after.lists[k], want) << "delete kind " << k << " step " << step;
+      }
+      EXPECT_EQ(s.rev, a < b ? rev + 1 : rev);
+      what = "delete";
+    } else if (op == 6) {
+      std::size_t a = offset(s), b = offset(s);
+      story_replace_text(s, a, b, random_text());
+      what = "replace";
+    } else if (op == 7) {
+      const std::size_t a = offset(s), b = offset(s);
+      clipboard.push_back(story_copy_range(s, a, b));
+      if (clipboard.size() > 8) clipboard.erase(clipboard.begin());
+      what = "copy";
+    } else if (op == 8) {
+      const std::size_t at = story_round_offset(s, offset(s));
+      const Story& slice = clipboard[pick(clipboard.size())];
+      const std::size_t end = story_paste_slice(s, at, slice);
+      EXPECT_EQ(end, at + slice.text.size());
+      what = "paste";
+    } else {
+      switch (pick(6)) {
+        case 0: story_insert_table(s, offset(s), small_table(next_table++)); break;
+        case 1: story_insert_footnote(s, offset(s), "n\n" + AN, para_format_default()); break;
+        case 2: story_insert_text_anchor(s, offset(s), "A"); break;
+        case 3: story_insert_xref(s, offset(s), CrossRef{1, "f"}); break;
+        case 4:
+          if (!s.tables.empty()) {
+            Table* t = story_table_mut(s, s.tables.begin()->first);
+            story_insert_text(t->cells[0].text, 0, "c");
+          }
+          break;
+        default: story_insert_endnote(s, offset(s), "e", para_format_default()); break;
+      }
+      what = "mark";
+    }
+    EXPECT_GE(s.rev, rev);
+    auto r = validate_story(s);
+    ASSERT_TRUE(r.has_value()) << "step " << step << " (" << what << "): " << r.error().message;
+    // Keep the story at a working size.
+    if (s.text.size() > 4000) story_delete_range(s, 0, 2000);
+  }
+  EXPECT_TRUE(validate_story(other).has_value());
+}
+
+}  // namespace
+}  // namespace pm
