@@ -10,6 +10,7 @@
 
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
+#include "compose/compose_story.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"

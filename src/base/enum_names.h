@@ -1,13 +1,14 @@
 #pragma once
-// Tables of names, one per enumerator, whose length the compiler checks
-// against the enumeration: a table that misses an enumerator, or names one
-// too many, does not compile.
+// Tables of names, one per enumerator (or variant alternative), whose
+// length the compiler checks against the enumeration: a table that misses an
+// enumerator, or names one too many, does not compile.
 //
 //   static constexpr auto wire = enum_names<Cap>("butt", "round", "projecting");
 
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <variant>
 
 namespace pm {
 
@@ -39,6 +40,13 @@ consteval std::array<std::string_view, sizeof...(Names)> enum_names(Names... nam
   constexpr std::size_t n = sizeof...(Names);
   static_assert(n > 0 && enum_detail::is_named<static_cast<E>(n - 1)>(), "more names than enumerators");
   static_assert(!enum_detail::is_named<static_cast<E>(n)>(), "fewer names than enumerators");
+  return {std::string_view(names)...};
+}
+
+// The names of V's alternatives in order; one per alternative.
+template <class V, class... Names>
+consteval std::array<std::string_view, sizeof...(Names)> variant_names(Names... names) {
+  static_assert(sizeof...(Names) == std::variant_size_v<V>, "one name per alternative");
   return {std::string_view(names)...};
 }
 

@@ -11,6 +11,7 @@ std::atomic<PanicHook> g_hook{nullptr};
 }
 
 void set_panic_hook(PanicHook hook) { g_hook.store(hook); }
+PanicHook panic_hook() { return g_hook.load(); }
 
 void panic(const std::string& msg, std::source_location where) {
   std::string text = "panic at ";

@@ -17,6 +17,8 @@ class Panic : public std::runtime_error {
 // application installs one to append to its start-up log.
 using PanicHook = void (*)(const std::string& text);
 void set_panic_hook(PanicHook hook);
+// The hook installed now (nullptr for none), so a new one can chain to it.
+PanicHook panic_hook();
 
 [[noreturn]] void panic(const std::string& msg,
                         std::source_location where = std::source_location::current());

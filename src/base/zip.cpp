@@ -228,11 +228,16 @@ Result<Buffer> Reader::read_into(std::string_view name) const {
 
   // The header's size is only a claim: the buffer grows with the data
   // actually produced, starting from what the stored bytes can plausibly
-  // give, and the claim only caps it.
+  // give, and the claim only caps it. Pretty-printed JSON packs 20 to 50
+  // times; starting at 64 times lets an honest claim for such text be met
+  // by one buffer, as growing a 30 MB text by doubling costs more than
+  // inflating it, while a false claim still costs only a small multiple of
+  // the file.
+  constexpr std::uint64_t kPlausibleRatio = 64;
   std::uint64_t packed = impl_->archive_size;
   if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < packed) packed = st.comp_size;
   const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
-  const std::uint64_t first = stored ? packed : std::max<std::uint64_t>(packed * 4, 64 << 10);
+  const std::uint64_t first = stored ? packed : std::max<std::uint64_t>(packed * kPlausibleRatio, 64 << 10);
   Buffer out;
   std::uint64_t got = 0;
   std::string failure;
@@ -287,8 +292,9 @@ Result<std::vector<std::uint8_t>> Reader::read_bytes(std::string_view name) cons
 // Raw deflate
 
 Result<std::string> inflate_raw(std::string_view compressed, std::uint64_t max_output) {
+  static constexpr std::string_view kEndOfData = "unexpected end of data";
   z_stream zs{};
-  if (inflateInit2(&zs, -15) != Z_OK) return Err("inflate: cannot start");
+  if (inflateInit2(&zs, -15) != Z_OK) return Err(zs.msg ? std::string(zs.msg) : std::string("cannot start"));
   std::string out;
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
   zs.avail_in = static_cast<uInt>(compressed.size());
@@ -299,17 +305,18 @@ Result<std::string> inflate_raw(std::string_view compressed, std::uint64_t max_o
     zs.avail_out = sizeof buf;
     rc = inflate(&zs, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) {
+      std::string message(rc == Z_BUF_ERROR ? kEndOfData : std::string_view(zs.msg ? zs.msg : zError(rc)));
       inflateEnd(&zs);
-      return Err(rc == Z_BUF_ERROR ? "inflate: truncated data" : "inflate: damaged data");
+      return Err(std::move(message));
     }
     out.append(buf, sizeof buf - zs.avail_out);
     if (out.size() > max_output) {
       inflateEnd(&zs);
-      return Err("inflate: data expands beyond the size limit");
+      return Err("data expands beyond the size limit");
     }
     if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
       inflateEnd(&zs);
-      return Err("inflate: truncated data");
+      return Err(kEndOfData);
     }
   }
   inflateEnd(&zs);

@@ -76,7 +76,9 @@ class Reader {
   std::unique_ptr<Impl> impl_;
 };
 
-// Raw deflate (no header), as used inside other formats.
+// Raw deflate (no header), as used inside other formats. Errors carry the
+// decoder's own text ("unexpected end of data", "invalid block type", "data
+// expands beyond the size limit"); callers add what was being read.
 Result<std::string> inflate_raw(std::string_view compressed, std::uint64_t max_output);
 std::string deflate_raw(std::string_view data, int level = 6);
 

@@ -83,7 +83,7 @@ template <>
 struct VariantInfo<Color> {
   static constexpr std::string_view name = "Color";
   static constexpr std::string_view tag = "model";
-  static constexpr std::array<std::string_view, 3> wire{"rgb", "cmyk", "gray"};
+  static constexpr auto wire = variant_names<Color>("rgb", "cmyk", "gray");
 };
 
 template <>

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "color/color.h"
 #include "color/gradient.h"
@@ -115,8 +116,8 @@ template <>
 struct VariantInfo<SwatchValue> {
   static constexpr std::string_view name = "SwatchValue";
   static constexpr std::string_view tag = "kind";
-  static constexpr std::array<std::string_view, 6> wire{"none", "paper", "registration",
-                                                        "color", "tint", "gradient"};
+  static constexpr auto wire = variant_names<SwatchValue>("none", "paper", "registration", "color", "tint",
+                                                          "gradient");
 };
 }  // namespace pm::json
 

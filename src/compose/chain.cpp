@@ -4,13 +4,11 @@
 #include <array>
 #include <variant>
 
-#include "compose/composer.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/document.h"
 #include "doc/text/resolve.h"
 #include "doc/text/variable_values.h"
-#include "fonts/catalogue.h"
 #include "geom/measure.h"
 #include "geom/path.h"
 #include "geom/transform.h"
@@ -187,27 +185,6 @@ std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id) {
     slots.push_back(std::move(slot));
   }
   return slots;
-}
-
-ComposedStory compose_story(const Document& doc, Id story_id, const ComposeOptions& options) {
-  const Shared<Story> story = story_by_id(doc, story_id);
-  ComposedStory out;
-  out.storyId = story_id;
-  if (!story) return out;
-  const std::vector<FrameSlot> slots = collect_story_frames(doc, story_id);
-  compose_story_into_frames(out, doc, *story, slots, options, font_catalogue());
-  return out;
-}
-
-ComposedStory compose_story_resuming(const Document& doc, Id story_id, const ComposeOptions& options,
-                                     ComposeTrail& trail, const ComposeResume* resume) {
-  const Shared<Story> story = story_by_id(doc, story_id);
-  ComposedStory out;
-  out.storyId = story_id;
-  if (!story) return out;
-  const std::vector<FrameSlot> slots = collect_story_frames(doc, story_id);
-  compose_story_into_frames(out, doc, *story, slots, options, font_catalogue(), nullptr, &trail, resume);
-  return out;
 }
 
 }  // namespace pm

@@ -1,7 +1,7 @@
 #pragma once
-// The entry that composes one story, and the frame chain it composes into:
-// one slot per text frame of the story's thread, in the frame's own
-// coordinates (before its transform, x right, y down).
+// The frame chain a story composes into: one slot per text frame of the
+// story's thread, in the frame's own coordinates (before its transform,
+// x right, y down), and what a composition is asked for besides the story.
 
 #include <cstdint>
 #include <optional>
@@ -60,17 +60,5 @@ struct ComposeOptions {
 // The slots of the story's thread, in thread order; frames that are missing
 // or are not text frames are left out. Empty when the document lacks the story.
 std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id);
-
-// Composes the story into its frame chain. Never fails: a story the document
-// does not hold gives an empty composition with just its id.
-ComposedStory compose_story(const Document& doc, Id story_id, const ComposeOptions& options);
-
-struct ComposeTrail;
-struct ComposeResume;
-// The same, leaving in `trail` what a later composition needs to resume
-// from this one, and resuming from `resume` (an earlier composition of the
-// same story in the same frames) when given.
-ComposedStory compose_story_resuming(const Document& doc, Id story_id, const ComposeOptions& options,
-                                     ComposeTrail& trail, const ComposeResume* resume);
 
 }  // namespace pm

@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "base/json/writer.h"
+#include "compose/compose_story.h"
 #include "compose/composer.h"
 #include "compose/text_context.h"
 #include "compose/xref_text.h"
 #include "doc/edit/doc_items.h"
 #include "doc/document.h"
 #include "doc/edit/note_ops.h"
+#include "doc/story_marks.h"
 #include "doc/text/variable_values.h"
 
 namespace pm {
@@ -138,29 +140,12 @@ std::uint64_t spread_context_digest(const Document& doc, SpreadList list, std::s
   return h.finish();
 }
 
-bool has_variable_marker(std::string_view text) {
-  // U+E100..U+E1FF: EE 84 80 .. EE 87 BF
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    const auto b1 = static_cast<unsigned char>(text[i + 1]);
-    if (b0 == 0xEE && b1 >= 0x84 && b1 <= 0x87) return true;
-  }
-  return false;
-}
-
 // Whether a variable marker of the text names an existing running-header
 // variable.
 bool uses_running_header(const Document& doc, std::string_view text) {
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    const auto b1 = static_cast<unsigned char>(text[i + 1]);
-    if (b0 != 0xEE || b1 < 0x84 || b1 > 0x87) continue;
-    const auto b2 = static_cast<unsigned char>(text[i + 2]);
-    const std::size_t n = ((b1 & 0x3Fu) << 6 | (b2 & 0x3Fu)) - 0x100;
-    if (n < doc.textVariables.size() && std::holds_alternative<VarRunningHeader>(doc.textVariables[n].kind))
-      return true;
-  }
-  return false;
+  return shows_variable_marker(text, [&](std::size_t n) {
+    return n < doc.textVariables.size() && std::holds_alternative<VarRunningHeader>(doc.textVariables[n].kind);
+  });
 }
 
 std::size_t total_pages(const Document& doc) {

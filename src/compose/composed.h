@@ -10,6 +10,7 @@
 // text length 0 and never carry a caret.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,5 +178,8 @@ struct ComposedStory {
   std::uint64_t revision = 0;
   std::uint64_t textLength = 0;
 };
+
+// Composes one story by id through the composition cache, with no label.
+using ComposeStoryFn = std::function<Shared<ComposedStory>(Id story)>;
 
 }  // namespace pm

@@ -6,6 +6,7 @@
 
 #include "compose/decorations.h"
 #include "compose/finish.h"
+#include "compose/footnotes.h"
 #include "compose/keeps.h"
 #include "compose/line_metrics.h"
 #include "compose/lines.h"
@@ -13,6 +14,7 @@
 #include "compose/prepare.h"
 #include "compose/ruby.h"
 #include "compose/support.h"
+#include "compose/tables.h"
 #include "compose/wrap_spans.h"
 #include "doc/document.h"
 #include "doc/text/resolve.h"
@@ -28,10 +30,12 @@ namespace {
 constexpr std::size_t kMaxWrapSlots = 2000;
 constexpr int kMaxWrapSteps = 4001;
 
-constexpr std::uint32_t kColumnBreak = 0xE002;
-constexpr std::uint32_t kFrameBreak = 0xE003;
-constexpr std::uint32_t kPageBreak = 0xE004;
-constexpr std::uint32_t kAnchoredObject = 0xE00E;
+// How tables and footnotes compose their cell texts and notes.
+void compose_nested(ComposedStory& out, const Document& doc, const Story& story,
+                    const std::vector<FrameSlot>& slots, const ComposeOptions& options,
+                    FontCatalogue& catalogue) {
+  compose_story_into_frames(out, doc, story, slots, options, catalogue);
+}
 
 // How the placement of one paragraph ended.
 struct Placed {};
@@ -57,7 +61,8 @@ class StoryComposer {
   StoryComposer(ComposedStory& out, const Document& doc, const Story& story, const std::vector<FrameSlot>& slots,
                 const ComposeOptions& options, FontCatalogue& catalogue)
       : out_(out), doc_(doc), story_(story), slots_(slots), options_(options),
-        fonts_(font_set_for_id(catalogue, doc.font_set_id)), marker_texts_(doc, story, options) {}
+        fonts_(font_set_for_id(catalogue, doc.font_set_id)), catalogue_(catalogue),
+        marker_texts_(doc, story, options) {}
 
   void run(const ComposeResume* resume);
   std::uint64_t rollbacks() const { return rollbacks_; }
@@ -106,6 +111,8 @@ class StoryComposer {
   void rollback(std::uint64_t q);
   PlaceOutcome place_paragraph(std::uint64_t p, const ResolvedPara& resolved, const PreparedParagraph& prep,
                                ByteRange range);
+  // False when the table did not fit: the story is overset from its paragraph.
+  bool place_table(std::uint64_t p, const Table& table, const ParaProps& para, ByteRange range);
   void add_rules(std::uint64_t p, const ParaProps& para);
   void shade_paragraph(std::uint64_t p, const ParaProps& para);
 
@@ -125,7 +132,10 @@ class StoryComposer {
   std::vector<std::vector<Rect>> columns_;
   std::vector<ByteRange> paragraphs_;
   HyphenationExceptions exceptions_;
+  FontCatalogue& catalogue_;  // notes and table cells are composed with it
   MarkerTexts marker_texts_;
+  FootnoteState footnotes_;
+  std::vector<FootnoteCheckpoint> note_checkpoints_;  // one per paragraph reached
   std::vector<NamedListNumber> named_lists_;
   std::vector<ForcedBreak> forced_;
   std::vector<bool> start_next_;
@@ -176,6 +186,8 @@ void StoryComposer::push_checkpoint(std::uint64_t p) {
     cp.tables = f.tables.size();
   }
   checkpoints_.push_back(cp);
+  note_checkpoints_.resize(p);
+  note_checkpoints_.push_back(footnote_checkpoint(footnotes_));
   keeps_.resize(p);
 }
 
@@ -202,6 +214,7 @@ void StoryComposer::rollback(std::uint64_t q) {
   }
   flow_ = cp.flow;
   list_counter_ = cp.listCounter;
+  if (q < note_checkpoints_.size()) restore_footnote_checkpoint(footnotes_, note_checkpoints_[q]);
   out_.overset.reset();
   ++rollbacks_;
 }
@@ -344,7 +357,19 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
 
       // L4, L6: a forced break from the keep options, and the fit test.
       const bool forced_here = forced_[p].set && L == forced_[p].lines && Lprev < L;
-      const bool fits = y + m.descent <= col.y1 + 0.01 && !forced_here;
+      // L5: room for the notes already waiting in the column and for this
+      // line's own, measured at the column's width without span widening.
+      std::vector<std::uint64_t> line_notes;
+      double note_room = 0, note_width = 0;
+      if (footnotes_active(footnotes_)) {
+        const Rect own = column_rect(flow_.frame, flow_.column);
+        note_width = own.x1 - own.x0;
+        line_notes = footnotes_in_line(
+            footnotes_, std::span<const ShapedCluster>(clusters.data() + a, a < b ? b - a : 0));
+        note_room = footnote_room(footnotes_, doc_, flow_.frame, flow_.column, line_notes, flow_.hasContent,
+                                  note_width, &slot, options_, catalogue_);
+      }
+      const bool fits = y + m.descent <= col.y1 - note_room + 0.01 && !forced_here;
       if (!fits) {
         // Step O.
         KeepDecision decision = KeepNextColumn{};
@@ -423,12 +448,17 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
         }
       }
 
-      // L9: anchored objects carried by the line.
+      // L9: the line's notes wait for the end of the story to be placed.
+      if (!line_notes.empty())
+        accept_line_footnotes(footnotes_, doc_, flow_.frame, flow_.column, line_notes, note_width, &slot,
+                              options_, catalogue_);
+
+      // Anchored objects carried by the line.
       if (!story_.objects.empty()) {
         double object_ascent = 0;
         bool any = false;
         for (std::size_t i = a; i < b; ++i) {
-          if (clusters[i].ch == kAnchoredObject) continue;
+          if (clusters[i].ch == kMarkObject) continue;
           object_ascent = any ? std::max(object_ascent, clusters[i].ascent) : clusters[i].ascent;
           any = true;
         }
@@ -437,7 +467,7 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
           if (g.textLength == 0) continue;
           const auto measured = markers_.anchoredObjects.find(g.textStart);
           if (measured == markers_.anchoredObjects.end()) continue;
-          const std::uint64_t index = count_marker(story_.text, g.textStart, kAnchoredObject);
+          const std::uint64_t index = count_marker(story_.text, g.textStart, kMarkObject);
           if (index >= story_.objects.size()) continue;
           AnchoredPlacement placed;
           placed.width = measured->second.width;
@@ -462,8 +492,8 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
       // L11: a break character at the line end moves the flow.
       if (lb.forced && b > a) {
         const std::uint32_t ch = clusters[b - 1].ch;
-        const bool frame_break = ch == kFrameBreak || ch == kPageBreak;
-        if (frame_break || ch == kColumnBreak) {
+        const bool frame_break = ch == kMarkFrameBreak || ch == kMarkPageBreak;
+        if (frame_break || ch == kMarkColumnBreak) {
           if (frame_break)
             next_frame();
           else
@@ -479,6 +509,47 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
     }
     if (!rebreak) return Placed{};
   }
+}
+
+bool StoryComposer::place_table(std::uint64_t p, const Table& table, const ParaProps& para, ByteRange range) {
+  // Like a text paragraph's start, but never with space before.
+  bool at_top = true;
+  if (flow_.hasContent) {
+    if (para.startParagraph == StartParagraph::Anywhere) {
+      at_top = false;
+    } else {
+      if (para.startParagraph == StartParagraph::NextColumn)
+        advance_column();
+      else
+        next_frame();
+      clear_column_state();
+    }
+  }
+  KeepRecord record;
+  record.startFrame = flow_.frame;
+  record.startColumn = flow_.column;
+  TableSetting setting;
+  setting.doc = &doc_;
+  setting.table = &table;
+  setting.anchorOffset = table_anchor_offset(story_.text, range.first, range.second);
+  setting.paragraph = p;
+  setting.para = &para;
+  setting.slots = slots_;
+  setting.columns = columns_;
+  setting.options = &options_;
+  setting.catalogue = &catalogue_;
+  setting.compose = compose_nested;
+  if (!compose_table(setting, flow_, out_.frames)) {
+    out_.overset = range.first;
+    return false;
+  }
+  record.endFrame = flow_.frame;
+  record.endColumn = flow_.column;
+  record.lines = record.linesInLastColumn = 1;
+  record.startsAtTop = at_top;
+  keeps_.push_back(record);
+  flow_.pendingSpace += para.spaceAfter;
+  return true;
 }
 
 void StoryComposer::setup() {
@@ -503,6 +574,8 @@ void StoryComposer::setup() {
   start_next_.assign(n, false);
   keep_options_.assign(n, KeepOptions{});
   budget_ = rollback_budget(n);
+  footnotes_ = start_footnote_state(doc_, story_);
+  footnotes_.compose = compose_nested;
 }
 
 // Back to an empty composition, for composing from scratch after resuming
@@ -529,6 +602,9 @@ void StoryComposer::reset() {
   rollbacks_ = 0;
   start_ = 0;
   resume_ = nullptr;
+  footnotes_ = start_footnote_state(doc_, story_);
+  footnotes_.compose = compose_nested;
+  note_checkpoints_.clear();
 }
 
 void StoryComposer::run(const ComposeResume* resume) {
@@ -539,10 +615,11 @@ void StoryComposer::run(const ComposeResume* resume) {
     reset();
     paragraph_loop();
   }
-  finish_composed_frames(out_, slots_, story_, [&](std::uint64_t paragraph) {
+  const auto keeps = [&](std::uint64_t paragraph) {
     if (paragraph < keep_options_.size() && paragraph < keeps_.size() + 1) return keep_options_[paragraph];
     return keep_options(resolve_para_format(*doc_.styles, paragraph_format(story_, paragraph)).para);
-  });
+  };
+  finish_composed_frames(out_, slots_, story_, keeps, &doc_, &footnotes_);
   out_.runStyles = style_table_.styles;
 }
 
@@ -558,20 +635,15 @@ bool StoryComposer::paragraph_loop() {
     const ByteRange range = paragraphs_[p];
     keep_options_[p] = keep_options(para);
 
-    // P4, P5: marker texts, the list label and the shaped paragraph.
-    markers_ = marker_texts_.paragraph_context(range.first, range.second, current_slot());
-    const ListLabel label = list_label(para, named_lists_, p, list_counter_);
-    list_counter_ = label.counter;
-    ParagraphText text;
-    text.start = range.first;
-    text.end = range.second;
-    if (label.text) text.listLabel = *label.text;
-    if (p == 0 && options_.leadText) text.leadText = *options_.leadText;
-    if (in_chain()) text.column = column_rect(flow_.frame, flow_.column);
-    const PreparedParagraph prep =
-        prepare_paragraph(doc_, story_, text, para, resolved.chars, markers_, fonts_, style_table_, exceptions_);
+    // P3: a table paragraph (one naming a table the story lacks stays text).
+    if (const Table* table = paragraph_table(story_, p)) {
+      if (!place_table(p, *table, para, range)) break;
+      ++p;
+      continue;
+    }
 
-    // P6: where the paragraph starts.
+    // P6: where the paragraph starts, before its marker texts, so page
+    // numbers and footnote numbers count on the page it moves to.
     bool at_top = true;
     if (start_next_[p]) {
       advance_column();
@@ -596,6 +668,19 @@ bool StoryComposer::paragraph_loop() {
     para_start_column_ = flow_.column;
     para_at_top_ = at_top;
     first_line_ = {};
+
+    // P4, P5: marker texts, the list label and the shaped paragraph.
+    markers_ = marker_texts_.paragraph_context(range.first, range.second, current_slot(), &footnotes_);
+    const ListLabel label = list_label(para, named_lists_, p, list_counter_);
+    list_counter_ = label.counter;
+    ParagraphText text;
+    text.start = range.first;
+    text.end = range.second;
+    if (label.text) text.listLabel = *label.text;
+    if (p == 0 && options_.leadText) text.leadText = *options_.leadText;
+    if (in_chain()) text.column = column_rect(flow_.frame, flow_.column);
+    const PreparedParagraph prep =
+        prepare_paragraph(doc_, story_, text, para, resolved.chars, markers_, fonts_, style_table_, exceptions_);
 
     // P7.
     const PlaceOutcome outcome = place_paragraph(p, resolved, prep, range);

@@ -10,6 +10,7 @@
 
 #include "compose/chain.h"
 #include "compose/composed.h"
+#include "compose/flow_state.h"
 #include "compose/keeps.h"
 #include "compose/marker_text.h"
 
@@ -18,19 +19,6 @@ namespace pm {
 struct Document;
 struct Story;
 class FontCatalogue;
-
-// Where the next line goes. Copied into every paragraph checkpoint; table
-// composition reads and advances it too.
-struct FlowState {
-  bool hasContent = false;  // the current column already holds a line or a table
-  double lastBaseline = 0;  // after a table: its bottom
-  std::uint64_t frame = 0;
-  std::uint64_t column = 0;
-  double lastDescent = 0;   // 0 after a table
-  double lastAdjust = 0;    // leading-model adjustment of the last line
-  double pendingSpace = 0;  // space still to add before the next line
-  friend bool operator==(const FlowState&, const FlowState&) = default;
-};
 
 // Where the paragraph loop stood at the start of a paragraph.
 struct ParagraphCheckpoint {

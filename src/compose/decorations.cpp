@@ -4,7 +4,7 @@
 
 #include "compose/hyphen_points.h"
 #include "compose/run_shape.h"
-#include "doc/text/list_number.h"
+#include "doc/language.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "doc/edit/style_ops.h"

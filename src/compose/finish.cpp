@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "compose/footnotes.h"
 #include "doc/edit/doc_geometry.h"
 
 namespace pm {
@@ -102,7 +103,14 @@ std::pair<double, double> anchor_point_fractions(std::uint8_t k) {
 }
 
 void finish_composed_frames(ComposedStory& out, const std::vector<FrameSlot>& slots, const Story& story,
-                            const std::function<KeepOptions(std::uint64_t paragraph)>& keeps) {
+                            const std::function<KeepOptions(std::uint64_t paragraph)>& keeps,
+                            const Document* doc, const FootnoteState* footnotes) {
+  if (doc && footnotes) {
+    std::vector<std::vector<Rect>> columns;
+    columns.reserve(out.frames.size());
+    for (const ComposedFrame& frame : out.frames) columns.push_back(frame.columns);
+    place_footnotes(*footnotes, *doc, slots.size(), columns, out);
+  }
   const std::uint64_t no_line_end = out.overset.value_or(out.textLength);
   for (std::size_t i = 0; i < out.frames.size(); ++i) {
     ComposedFrame& frame = out.frames[i];

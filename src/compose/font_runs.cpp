@@ -12,6 +12,7 @@
 
 #include "base/utf8.h"
 #include "compose/features.h"
+#include "compose/support.h"
 #include "doc/text/digits.h"
 #include "doc/language.h"
 #include "doc/story_marks.h"
@@ -288,24 +289,19 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
     bool printable = true;
     for (std::size_t i = first_new; i < out.size(); ++i) printable = printable && !is_control(out[i].ch);
     if (printable) {
-      std::size_t m = 0;
+      const std::vector<std::size_t> texts =
+          text_cluster_positions(std::span<const ShapedCluster>(out).subspan(first_new), first_new);
+      const std::size_t m = texts.size();
       double w = 0;
-      for (std::size_t i = first_new; i < out.size(); ++i) {
-        if (out[i].textLength > 0) ++m;
-        w += out[i].advance;
-      }
+      for (std::size_t i = first_new; i < out.size(); ++i) w += out[i].advance;
       double extra = em * double(std::min<std::uint32_t>(p.jidori, 10000)) - w;
       if (m == 1) {
         out[first_new].advance += extra;
         out[first_new].xOffset += extra / 2;
       } else if (m > 1) {
-        double share = extra / double(m - 1);
-        bool seen_first = false;
-        for (std::size_t i = first_new; i < out.size(); ++i) {
-          if (out[i].textLength == 0) continue;
-          if (seen_first && i > first_new) out[i - 1].advance += share;
-          seen_first = true;
-        }
+        // Spread over the gaps before each text cluster but the first.
+        const double share = extra / double(m - 1);
+        for (std::size_t k = 1; k < m; ++k) out[texts[k] - 1].advance += share;
       }
       if (out.size() - first_new > 1)
         for (std::size_t i = first_new; i + 1 < out.size(); ++i) out[i].breakClass = 0;

@@ -7,7 +7,7 @@
 
 #include "base/utf8.h"
 #include "compose/hyphen/hyphenate.h"
-#include "doc/text/list_number.h"
+#include "doc/language.h"
 #include "doc/text/text_unicode.h"
 
 namespace pm {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fonts/style_lookup.h"
+
 namespace pm {
 
 namespace {

@@ -12,6 +12,7 @@
 #include "base/panic.h"
 #include "base/utf8.h"
 #include "compose/font_runs.h"
+#include "doc/story_marks.h"
 #include "compose/support.h"
 #include "fonts/glyphs.h"
 
@@ -20,7 +21,6 @@ namespace pm {
 namespace {
 
 constexpr std::uint32_t kTab = 0x09;
-constexpr std::uint32_t kRightIndentTab = 0xE006;
 constexpr std::uint32_t kTatweel = 0x0640;
 constexpr std::size_t kMaxLeaderCopies = 2000;
 
@@ -36,7 +36,7 @@ bool takes_word_spacing(const ShapedCluster& c) {
 bool is_visible(const ShapedCluster& c) { return c.advance > 0 && !is_space(c); }
 
 bool is_drawable(std::uint32_t ch) {
-  return !(ch == kTab || ch == 0x0A || (ch >= 0xE002 && ch <= 0xE006) || ch == 0xE009 || ch == 0xAD ||
+  return !(ch == kTab || ch == 0x0A || (ch >= kMarkColumnBreak && ch <= kMarkRightIndentTab) || ch == kMarkTable || ch == 0xAD ||
            ch == 0x2028 || ch == 0x2060);
 }
 
@@ -154,7 +154,7 @@ TabResult size_tabs(std::vector<ShapedCluster>& w, const LineGeometry& g, const 
       }
       c.advance = std::max(width, 0.0);
       if (stop && !stop->leader.empty()) out.leaders.emplace_back(i, stop->leader);
-    } else if (c.ch == kRightIndentTab) {
+    } else if (c.ch == kMarkRightIndentTab) {
       out.hasTab = true;
       double after = 0;
       for (std::size_t k = i + 1; k < w.size(); ++k) after += w[k].advance;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "compose/footnotes.h"
 #include "compose/support.h"
 #include "compose/text_context.h"
 #include "compose/xref_text.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/document.h"
+#include "doc/story_marks.h"
 #include "doc/text/list_number.h"
 #include "doc/edit/note_ops.h"
 #include "doc/text/story_ops.h"
@@ -15,21 +17,6 @@
 namespace pm {
 
 namespace {
-
-constexpr char32_t kFootnote = 0xE00A;
-constexpr char32_t kXref = 0xE00C;
-constexpr char32_t kObject = 0xE00E;
-constexpr char32_t kEndnote = 0xE00F;
-
-bool has_variable_marker(std::string_view text) {
-  // U+E100 to U+E1FF are EE 84 80 to EE 87 BF.
-  for (std::size_t at = text.find('\xEE'); at != std::string_view::npos && at + 1 < text.size();
-       at = text.find('\xEE', at + 1)) {
-    const auto b1 = static_cast<unsigned char>(text[at + 1]);
-    if (b1 >= 0x84 && b1 <= 0x87) return true;
-  }
-  return false;
-}
 
 // The markers at offsets in [start, end): (index of the first, count).
 std::pair<std::size_t, std::size_t> markers_in(const std::vector<std::uint64_t>& offsets, std::uint64_t start,
@@ -68,10 +55,9 @@ MarkerTexts::MarkerTexts(const Document& doc, const Story& story, const ComposeO
       options_(options),
       hidden_(hidden_condition_names(doc)),
       has_variables_(has_variable_marker(story.text)) {
-  if (!story.notes.empty()) footnotes_ = marker_offsets(story.text, kFootnote);
-  if (!story.endnotes.empty()) endnotes_ = marker_offsets(story.text, kEndnote);
-  if (!story.xrefs.empty()) xrefs_ = marker_offsets(story.text, kXref);
-  if (!story.objects.empty()) objects_ = marker_offsets(story.text, kObject);
+  if (!story.endnotes.empty()) endnotes_ = marker_offsets(story.text, kMarkEndnote);
+  if (!story.xrefs.empty()) xrefs_ = marker_offsets(story.text, kMarkXref);
+  if (!story.objects.empty()) objects_ = marker_offsets(story.text, kMarkObject);
 }
 
 std::optional<std::uint64_t> MarkerTexts::page_key(const FrameSlot* slot) const {
@@ -102,7 +88,7 @@ std::uint32_t MarkerTexts::endnote_base() {
 }
 
 StoryShapeContext MarkerTexts::paragraph_context(std::uint64_t start, std::uint64_t end,
-                                                 const FrameSlot* slot, const FootnoteNumbering& footnotes) {
+                                                 const FrameSlot* slot, FootnoteState* footnotes) {
   StoryShapeContext c = new_marker_context();
   c.hiddenConditions = hidden_;
   if (options_.pageLabel)
@@ -114,7 +100,8 @@ StoryShapeContext MarkerTexts::paragraph_context(std::uint64_t start, std::uint6
   const std::optional<std::uint64_t> page = page_key(slot);
   if (has_variables_) c.variableTexts = variable_texts(page);
 
-  if (!footnotes_.empty() && footnotes) footnotes(start, end, slot ? slot->pageKey : std::nullopt, c);
+  if (footnotes && footnotes_active(*footnotes))
+    number_footnote_references(*footnotes, doc_, start, end, slot ? slot->pageKey : std::nullopt, c);
 
   if (!endnotes_.empty()) {
     const auto [first, count] = markers_in(endnotes_, start, end);

@@ -5,7 +5,6 @@
 // and the list label (bullet or number) put in front of a paragraph.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,11 +19,7 @@ namespace pm {
 struct Document;
 struct Story;
 
-// Numbers the footnote references of [start, end) into the context (their
-// texts, and the reference position and style). `page` is the page of the
-// frame the paragraph starts in, when known.
-using FootnoteNumbering = std::function<void(std::uint64_t start, std::uint64_t end,
-                                             std::optional<std::uint64_t> page, StoryShapeContext& context)>;
+struct FootnoteState;
 
 // The marker texts of every paragraph of one composition of one story.
 // Built once per composition: it keeps the variable texts of each page and
@@ -36,9 +31,10 @@ class MarkerTexts {
 
   // The context of the paragraph [start, end). `slot` is the frame the flow
   // is in (the last one when it ran past the chain; null for an empty
-  // chain); `footnotes` numbers the references when the story has any.
+  // chain); the references of the paragraph are numbered in `footnotes`
+  // when the story's notes pair up with them.
   StoryShapeContext paragraph_context(std::uint64_t start, std::uint64_t end, const FrameSlot* slot,
-                                      const FootnoteNumbering& footnotes = {});
+                                      FootnoteState* footnotes = nullptr);
 
   // The page whose text variables the paragraph shows, if any.
   std::optional<std::uint64_t> page_key(const FrameSlot* slot) const;
@@ -53,7 +49,6 @@ class MarkerTexts {
   std::vector<std::string> hidden_;
   bool has_variables_ = false;
   std::map<std::optional<std::uint64_t>, std::vector<std::string>> variables_;
-  std::vector<std::uint64_t> footnotes_;  // marker offsets, ascending
   std::vector<std::uint64_t> endnotes_;
   std::vector<std::uint64_t> xrefs_;
   std::vector<std::uint64_t> objects_;

@@ -7,6 +7,7 @@
 #include "base/panic.h"
 #include "base/utf8.h"
 #include "compose/font_runs.h"
+#include "compose/support.h"
 #include "doc/story_marks.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
@@ -190,7 +191,10 @@ ShapedRun shape_run(const FontSet& fonts, const Styles& styles, const Story& sto
     overlays.insert(overlays.end(), more.begin(), more.end());
   }
 
-  // Pieces of one format.
+  // Pieces of one format: each run cut where an overlay starts or ends.
+  std::vector<ByteRange> overlay_ranges;
+  overlay_ranges.reserve(overlays.size());
+  for (const StyleOverlay& ov : overlays) overlay_ranges.emplace_back(ov.start, ov.end);
   std::vector<ShapePiece> pieces;
   std::uint64_t run_offset = 0;
   std::vector<std::uint64_t> bounds;
@@ -202,10 +206,8 @@ ShapedRun shape_run(const FontSet& fonts, const Styles& styles, const Story& sto
       continue;
     }
     bounds.assign({rs, re});
-    for (const auto& ov : overlays) {
-      if (ov.start > rs && ov.start < re) bounds.push_back(ov.start);
-      if (ov.end > rs && ov.end < re) bounds.push_back(ov.end);
-    }
+    const std::vector<std::uint64_t> cuts = run_cut_points(overlay_ranges, rs, re);
+    bounds.insert(bounds.end(), cuts.begin(), cuts.end());
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
     for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
@@ -241,8 +243,10 @@ ShapedRun shape_run(const FontSet& fonts, const Styles& styles, const Story& sto
       continue;
     }
     std::string_view piece_text = text.substr(piece.start, piece.end - piece.start);
-    const bool has_markers = piece_text.find("\xEE\x80\x8A") != std::string_view::npos ||
-                             piece_text.find("\xEE\x80\x8F") != std::string_view::npos;
+    static const std::string footnote = utf8::encode(kMarkFootnote);
+    static const std::string endnote = utf8::encode(kMarkEndnote);
+    const bool has_markers = piece_text.find(footnote) != std::string_view::npos ||
+                             piece_text.find(endnote) != std::string_view::npos;
     if (!has_markers) {
       shape_font_run(fonts, text, piece.start, piece.end, piece.props, piece_settings, style_index, context,
                      result.clusters);

@@ -9,6 +9,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/document.h"
+#include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
 #include "doc/text/xref_format.h"
@@ -16,19 +17,6 @@
 namespace pm {
 
 namespace {
-
-// Whether the text shows text variable n for some n the predicate accepts.
-template <class Pred>
-bool shows_variable(std::string_view text, Pred wanted) {
-  // U+E100 to U+E1FF are EE 84 80 to EE 87 BF.
-  for (std::size_t at = text.find('\xEE'); at != std::string_view::npos && at + 2 < text.size();
-       at = text.find('\xEE', at + 1)) {
-    const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
-    if (b1 < 0x84 || b1 > 0x87 || (b2 & 0xC0) != 0x80) continue;
-    if (wanted(std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F)))) return true;
-  }
-  return false;
-}
 
 bool is_running_header(const Document& doc, std::size_t n) {
   return n < doc.textVariables.size() && std::holds_alternative<VarRunningHeader>(doc.textVariables[n].kind);
@@ -74,7 +62,7 @@ VarContext build_var_context(const Document& doc, const ComposeStoryFn& compose)
   for (const auto& [id, story] : doc.stories) {
     if (!story) continue;
     // A story that shows a running header is never the source of one.
-    if (shows_variable(story->text, [&](std::size_t n) { return is_running_header(doc, n); })) continue;
+    if (shows_variable_marker(story->text, [&](std::size_t n) { return is_running_header(doc, n); })) continue;
     const bool para_source = std::any_of(story->paras.begin(), story->paras.end(),
                                          [&](const ParaFormat& f) { return wants(f.style, false); });
     const bool char_source = std::any_of(story->chars.begin(), story->chars.end(),

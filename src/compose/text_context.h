@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "compose/xref_text.h"
+#include "compose/composed.h"
 #include "doc/enums.h"
 
 namespace pm {

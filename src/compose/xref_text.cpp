@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "compose/chain.h"
+#include "compose/compose_story.h"
 #include "compose/support.h"
 #include "compose/text_context.h"
 #include "doc/document.h"
+#include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
 #include "doc/text/xref_format.h"
 
@@ -13,8 +14,11 @@ namespace pm {
 
 namespace {
 
-constexpr char32_t kTextAnchor = 0xE00B;
-constexpr std::string_view kXrefMarker = "\xEE\x80\x8C";  // U+E00C
+// The UTF-8 form of the cross-reference marker.
+const std::string& xref_marker() {
+  static const std::string bytes = marker_text(kMarkXref);
+  return bytes;
+}
 
 }  // namespace
 
@@ -29,7 +33,7 @@ AnchorPageMap build_anchor_page_map(const Document& doc, const ComposeStoryFn& c
                                                : share(compose_story(doc, id, ComposeOptions{}));
     if (!composed) continue;
     // The n-th anchor of the list stands at the n-th anchor marker.
-    const std::vector<std::uint64_t> markers = marker_offsets(story->text, kTextAnchor);
+    const std::vector<std::uint64_t> markers = marker_offsets(story->text, kMarkAnchor);
     for (std::size_t i = 0; i < story->anchors.size() && i < markers.size(); ++i) {
       if (!story->anchors[i]) continue;
       const auto at = locate_text_on_page(doc, *composed, markers[i]);
@@ -58,8 +62,8 @@ std::map<std::uint64_t, std::string> xref_source_text(const Document& doc, const
   const std::string_view text = story.text;
   std::size_t before = 0;
   const std::string_view head = text.substr(0, std::min<std::uint64_t>(start, text.size()));
-  for (std::size_t at = head.find(kXrefMarker); at != std::string_view::npos;
-       at = head.find(kXrefMarker, at + 3))
+  for (std::size_t at = head.find(xref_marker()); at != std::string_view::npos;
+       at = head.find(xref_marker(), at + xref_marker().size()))
     ++before;
   return xref_source_text_from(doc, story, start, end, before, pages);
 }
@@ -73,9 +77,9 @@ std::map<std::uint64_t, std::string> xref_source_text_from(const Document& doc, 
   if (story.xrefs.empty() || start >= end || start >= text.size()) return out;
   const std::string_view range = text.substr(0, std::min<std::uint64_t>(end, text.size()));
   std::size_t index = markers_before;
-  for (std::size_t at = range.find(kXrefMarker, start);
+  for (std::size_t at = range.find(xref_marker(), start);
        at != std::string_view::npos && index < story.xrefs.size();
-       at = range.find(kXrefMarker, at + kXrefMarker.size()), ++index) {
+       at = range.find(xref_marker(), at + xref_marker().size()), ++index) {
     if (story.xrefs[index]) out[at] = xref_display_text(doc, *story.xrefs[index], pages);
   }
   return out;

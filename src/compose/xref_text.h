@@ -20,9 +20,6 @@ struct Document;
 struct Story;
 struct CrossRef;
 
-// Composes one story by id through the composition cache, with no label.
-using ComposeStoryFn = std::function<Shared<ComposedStory>(Id story)>;
-
 struct AnchorPage {
   std::uint64_t page = 0;  // counted over all spreads from 0
   std::string label;

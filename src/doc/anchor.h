@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "doc/enums.h"
 
@@ -73,7 +74,7 @@ struct VariantInfo<AnchorPosition> {
   static constexpr std::string_view name = "AnchorPosition";
   static constexpr std::string_view tag = "kind";
   static constexpr Tagging tagging = Tagging::Internal;
-  static constexpr std::array<std::string_view, 3> wire{"inline", "aboveLine", "custom"};
+  static constexpr auto wire = variant_names<AnchorPosition>("inline", "aboveLine", "custom");
 };
 
 }  // namespace pm::json

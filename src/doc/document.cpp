@@ -1,8 +1,5 @@
 #include "doc/document.h"
 
-#include "doc/text/date_format.h"
-#include "doc/text/xref_format.h"
-
 namespace pm {
 
 bool operator==(const Document& a, const Document& b) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/enum_names.h"
 #include "base/id.h"
 #include "base/json/mapping.h"
 #include "doc/item_refs.h"
@@ -73,7 +74,7 @@ struct VariantInfo<HyperlinkDest> {
   static constexpr std::string_view tag = "kind";
   static constexpr std::string_view content = "value";
   static constexpr Tagging tagging = Tagging::Adjacent;
-  static constexpr std::array<std::string_view, 3> wire{"url", "email", "page"};
+  static constexpr auto wire = variant_names<HyperlinkDest>("url", "email", "page");
 };
 
 }  // namespace pm::json

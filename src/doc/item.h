@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/id.h"
 #include "base/json/mapping.h"
 #include "base/shared.h"
@@ -157,7 +158,7 @@ struct VariantInfo<Content> {
   static constexpr std::string_view name = "Content";
   static constexpr std::string_view tag = "type";
   static constexpr Tagging tagging = Tagging::Internal;
-  static constexpr std::array<std::string_view, 4> wire{"unassigned", "text", "graphic", "group"};
+  static constexpr auto wire = variant_names<Content>("unassigned", "text", "graphic", "group");
   // The text and graphic variants carry records read under their own names
   // ("struct TextFrame", "struct Graphic"); the group is a struct variant.
   static constexpr std::array<Form, 4> forms{Form::Unit, Form::Newtype, Form::Newtype, Form::Struct};

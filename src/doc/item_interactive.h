@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/id.h"
 #include "base/json/mapping.h"
 #include "doc/enums.h"
@@ -153,8 +154,8 @@ struct VariantInfo<ButtonAction> {
   static constexpr std::string_view name = "ButtonAction";
   static constexpr std::string_view tag = "kind";
   static constexpr Tagging tagging = Tagging::Internal;
-  static constexpr std::array<std::string_view, 6> wire{"goToPage",     "goToFirstPage",    "goToLastPage",
-                                                        "goToNextPage", "goToPreviousPage", "goToUrl"};
+  static constexpr auto wire = variant_names<ButtonAction>("goToPage", "goToFirstPage", "goToLastPage",
+                                                           "goToNextPage", "goToPreviousPage", "goToUrl");
 };
 
 }  // namespace pm::json

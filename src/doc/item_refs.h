@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "base/enum_names.h"
 #include "base/id.h"
 #include "base/json/mapping.h"
 
@@ -73,7 +74,7 @@ struct VariantInfo<HyperlinkSource> {
   static constexpr std::string_view name = "HyperlinkSource";
   static constexpr std::string_view tag = "kind";
   static constexpr Tagging tagging = Tagging::Internal;
-  static constexpr std::array<std::string_view, 2> wire{"item", "text"};
+  static constexpr auto wire = variant_names<HyperlinkSource>("item", "text");
 };
 
 template <>
@@ -81,7 +82,7 @@ struct VariantInfo<PlaceholderAnchor> {
   static constexpr std::string_view name = "PlaceholderAnchor";
   static constexpr std::string_view tag = "kind";
   static constexpr Tagging tagging = Tagging::Internal;
-  static constexpr std::array<std::string_view, 2> wire{"text", "item"};
+  static constexpr auto wire = variant_names<PlaceholderAnchor>("text", "item");
 };
 
 }  // namespace pm::json

@@ -1,7 +1,5 @@
 #include "doc/story.h"
 
-#include "doc/table.h"
-
 namespace pm {
 
 bool operator==(const Story& a, const Story& b) {
@@ -20,3 +18,5 @@ PM_JSON_INSTANTIATE_RECORD(pm::CharRun)
 PM_JSON_INSTANTIATE_RECORD(pm::AnchoredObject)
 PM_JSON_INSTANTIATE_RECORD(pm::Story)
 PM_JSON_INSTANTIATE_RECORD(pm::Footnote)
+PM_JSON_INSTANTIATE_RECORD(pm::Cell)
+PM_JSON_INSTANTIATE_RECORD(pm::Table)

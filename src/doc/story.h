@@ -1,8 +1,9 @@
 #pragma once
 // A story: one flow of UTF-8 text addressed by byte offsets, one paragraph
 // format per paragraph, character runs laid end to end, the frames that show
-// it, and the records its marker characters stand for.
+// it, and the records its marker characters stand for, tables among them.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -17,11 +18,12 @@
 #include "doc/enums.h"
 #include "doc/item.h"
 #include "doc/story_marks.h"
+#include "doc/table_format.h"
 #include "doc/text_attrs.h"
 
 namespace pm {
 
-struct Table;     // doc/table.h; a cell holds a whole story
+struct Table;     // below; a cell holds a whole story
 struct Footnote;  // below; a note holds a whole story
 
 // The format of one paragraph.
@@ -146,6 +148,66 @@ struct Footnote {
   friend bool operator==(const Footnote&, const Footnote&) = default;
 };
 
+// Tables: a grid of rows and columns with one cell per slot, row-major; a
+// cell spanning several slots leaves the covered entries in place. Each cell
+// holds its own story.
+
+struct Cell {
+  std::uint32_t rowSpan = 1;
+  std::uint32_t colSpan = 1;
+  Story text;
+  std::string fill = "[None]";
+  float fillTint = 1.0f;
+  std::array<double, 4> insets{4, 4, 4, 4};  // top, left, bottom, right
+  VerticalJustification vj = VerticalJustification::Top;
+  double rotation = 0;  // degrees
+  std::array<CellStroke, 4> strokes{};  // top, left, bottom, right
+  // On an outer edge, true draws the cell's own stroke instead of the
+  // table's border.
+  std::array<bool, 4> borderOverrides{};
+  std::string style;
+  std::optional<Graphic> graphic;
+
+  static constexpr std::string_view type_name = "Cell";
+  template <class V>
+  static void fields(V& v) {
+    v("rowSpan", &Cell::rowSpan);
+    v("colSpan", &Cell::colSpan);
+    v("text", &Cell::text, json::required);
+    v("fill", &Cell::fill);
+    v("fillTint", &Cell::fillTint);
+    v("insets", &Cell::insets);
+    v("vj", &Cell::vj);
+    v("rotation", &Cell::rotation);
+    v("strokes", &Cell::strokes);
+    v("borderOverrides", &Cell::borderOverrides);
+    v("style", &Cell::style).when(json::if_not_empty);
+    v("graphic", &Cell::graphic, json::optional).when(json::if_some);
+  }
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Table {
+  Id id = 0;
+  std::vector<Row> rows;        // header rows, then body, then footer
+  std::vector<Column> columns;
+  std::vector<Cell> cells;      // rows × columns, row-major
+  TableOptions options;
+  std::string style;
+
+  static constexpr std::string_view type_name = "Table";
+  template <class V>
+  static void fields(V& v) {
+    v("id", &Table::id, json::required);
+    v("rows", &Table::rows, json::required);
+    v("columns", &Table::columns, json::required);
+    v("cells", &Table::cells, json::required);
+    v("options", &Table::options);
+    v("style", &Table::style).when(json::if_not_empty);
+  }
+  friend bool operator==(const Table&, const Table&) = default;
+};
+
 }  // namespace pm
 
 PM_JSON_EXTERN_RECORD(pm::ParaFormat)
@@ -154,3 +216,5 @@ PM_JSON_EXTERN_RECORD(pm::CharRun)
 PM_JSON_EXTERN_RECORD(pm::AnchoredObject)
 PM_JSON_EXTERN_RECORD(pm::Story)
 PM_JSON_EXTERN_RECORD(pm::Footnote)
+PM_JSON_EXTERN_RECORD(pm::Cell)
+PM_JSON_EXTERN_RECORD(pm::Table)

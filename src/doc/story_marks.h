@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/id.h"
 #include "base/json/mapping.h"
 
@@ -36,6 +38,24 @@ inline constexpr char32_t kMarkEditorial = 0xE010;
 // A text variable's marker is U+E100 + the variable's index.
 inline constexpr char32_t kMarkFirstVariable = 0xE100;
 inline constexpr char32_t kMarkLastVariable = 0xE1FF;
+
+// Whether UTF-8 `text` holds the marker of a text variable whose index
+// `wanted` accepts. A byte scan, no decoding: the markers are EE 84 80 to
+// EE 87 BF.
+template <class Pred>
+bool shows_variable_marker(std::string_view text, Pred wanted) {
+  for (std::size_t at = text.find('\xEE'); at != std::string_view::npos && at + 2 < text.size();
+       at = text.find('\xEE', at + 1)) {
+    const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
+    if (b1 < 0x84 || b1 > 0x87 || (b2 & 0xC0) != 0x80) continue;
+    if (wanted(std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F)))) return true;
+  }
+  return false;
+}
+
+inline bool has_variable_marker(std::string_view text) {
+  return shows_variable_marker(text, [](std::size_t) { return true; });
+}
 
 struct TextAnchor {
   Id id = 0;  // story id × 2^24 + n
@@ -98,8 +118,8 @@ struct VariantInfo<IndexRange> {
   static constexpr std::string_view tag = "type";
   static constexpr std::string_view content = "value";
   static constexpr Tagging tagging = Tagging::Adjacent;
-  static constexpr std::array<std::string_view, 6> wire{"currentPage",       "toEndOfStory", "nextParagraphs",
-                                                        "suppressPageRange", "see",          "seeAlso"};
+  static constexpr auto wire = variant_names<IndexRange>("currentPage", "toEndOfStory", "nextParagraphs",
+                                                         "suppressPageRange", "see", "seeAlso");
 };
 
 }  // namespace pm::json

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "doc/enums.h"
 
@@ -168,9 +169,10 @@ struct VariantInfo<StrokeType> {
   static constexpr std::string_view name = "StrokeType";
   static constexpr std::string_view tag = "kind";
   static constexpr Tagging tagging = Tagging::Internal;
-  static constexpr std::array<std::string_view, 13> wire{
-      "solid",         "dashed",         "dotted", "thickThin", "thinThick", "thinThin", "thickThick",
-      "thinThickThin", "thickThinThick", "wavy",   "hashed",    "stripes",   "style"};
+  static constexpr auto wire = variant_names<StrokeType>("solid", "dashed", "dotted", "thickThin",
+                                                         "thinThick", "thinThin", "thickThick",
+                                                         "thinThickThin", "thickThinThick", "wavy", "hashed",
+                                                         "stripes", "style");
 };
 
 }  // namespace pm::json

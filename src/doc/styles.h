@@ -14,7 +14,7 @@
 #include "doc/enums.h"
 #include "doc/frame.h"
 #include "doc/stroke.h"
-#include "doc/table.h"
+#include "doc/table_format.h"
 #include "doc/text_attrs.h"
 
 namespace pm {

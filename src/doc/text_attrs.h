@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "doc/composite_font.h"
 #include "doc/enums.h"
@@ -133,7 +134,7 @@ struct VariantInfo<Leading> {
   static constexpr std::string_view tag = "kind";
   static constexpr std::string_view content = "value";
   static constexpr Tagging tagging = Tagging::Adjacent;
-  static constexpr std::array<std::string_view, 2> wire{"auto", "points"};
+  static constexpr auto wire = variant_names<Leading>("auto", "points");
 };
 template <>
 struct VariantInfo<Kerning> {
@@ -141,7 +142,7 @@ struct VariantInfo<Kerning> {
   static constexpr std::string_view tag = "kind";
   static constexpr std::string_view content = "value";
   static constexpr Tagging tagging = Tagging::Adjacent;
-  static constexpr std::array<std::string_view, 4> wire{"metrics", "optical", "none", "manual"};
+  static constexpr auto wire = variant_names<Kerning>("metrics", "optical", "none", "manual");
 };
 template <>
 struct VariantInfo<NestedUntil> {
@@ -149,9 +150,9 @@ struct VariantInfo<NestedUntil> {
   static constexpr std::string_view tag = "kind";
   static constexpr std::string_view content = "chars";
   static constexpr Tagging tagging = Tagging::Adjacent;
-  static constexpr std::array<std::string_view, 10> wire{"sentences", "words",           "characters", "letters",
-                                                         "digits",    "tab",             "forcedLineBreak",
-                                                         "emSpace",   "enSpace",         "chars"};
+  static constexpr auto wire = variant_names<NestedUntil>("sentences", "words", "characters", "letters",
+                                                          "digits", "tab", "forcedLineBreak", "emSpace",
+                                                          "enSpace", "chars");
 };
 template <>
 struct VariantInfo<SpanColumns> {
@@ -159,7 +160,7 @@ struct VariantInfo<SpanColumns> {
   static constexpr std::string_view tag = "kind";
   static constexpr std::string_view content = "columns";
   static constexpr Tagging tagging = Tagging::Adjacent;
-  static constexpr std::array<std::string_view, 3> wire{"single", "span", "split"};
+  static constexpr auto wire = variant_names<SpanColumns>("single", "span", "split");
 };
 
 }  // namespace pm::json

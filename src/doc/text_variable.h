@@ -5,7 +5,9 @@
 #include <array>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "doc/enums.h"
 
@@ -87,9 +89,9 @@ struct VariantInfo<VarKind> {
   static constexpr std::string_view name = "VarKind";
   static constexpr std::string_view tag = "type";
   static constexpr Tagging tagging = Tagging::Internal;
-  static constexpr std::array<std::string_view, 8> wire{"custom",       "lastPageNumber",   "chapterNumber",
-                                                        "fileName",     "creationDate",     "modificationDate",
-                                                        "outputDate",   "runningHeader"};
+  static constexpr auto wire = variant_names<VarKind>("custom", "lastPageNumber", "chapterNumber", "fileName",
+                                                      "creationDate", "modificationDate", "outputDate",
+                                                      "runningHeader");
 };
 
 }  // namespace pm::json
@@ -127,6 +129,11 @@ struct XrefFormat {
   }
   friend bool operator==(const XrefFormat&, const XrefFormat&) = default;
 };
+
+// The seven variables of a new document, in name order.
+std::vector<TextVariable> default_text_variables();
+// The eleven cross-reference formats of a new document.
+std::vector<XrefFormat> default_xref_formats();
 
 }  // namespace pm
 

@@ -114,6 +114,3 @@ struct CompiledInFont {
 std::span<const CompiledInFont> compiled_in_fonts();
 
 }  // namespace pm
-
-// Until every caller of face_or_fallback includes style_lookup.h itself.
-#include "fonts/style_lookup.h"

@@ -17,24 +17,13 @@
 #include <vector>
 
 #include "base/shared.h"
+#include "fonts/font_types.h"
 
 // HarfBuzz's objects, kept opaque here.
 struct hb_face_t;
 struct hb_font_t;
 
 namespace pm {
-
-// An axis tag (its four bytes as one big-endian number) and a user-space value.
-struct VariationSetting {
-  std::uint32_t tag = 0;
-  float value = 0;
-  friend bool operator==(const VariationSetting&, const VariationSetting&) = default;
-};
-
-constexpr std::uint32_t font_tag(const char (&s)[5]) {
-  return (std::uint32_t(std::uint8_t(s[0])) << 24) | (std::uint32_t(std::uint8_t(s[1])) << 16) |
-         (std::uint32_t(std::uint8_t(s[2])) << 8) | std::uint32_t(std::uint8_t(s[3]));
-}
 
 // The bytes of a whole font file: compiled-in (static) or a shared buffer read
 // from a file. Copies share the bytes.
@@ -61,10 +50,6 @@ struct FaceSource {
   std::filesystem::path path;  // for the file kinds
   std::uint8_t flag = 0;
 };
-
-// CJK class of a font: 0 none, 1 Japanese, 2 Simplified Chinese,
-// 3 Traditional Chinese, 4 Korean (255 = undetermined, internal only).
-using FontScriptClass = std::uint8_t;
 
 class FontFace;
 using FaceRef = Shared<FontFace>;

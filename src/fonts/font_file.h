@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "fonts/face.h"
+#include "fonts/font_types.h"
 
 namespace pm {
 

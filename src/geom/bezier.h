@@ -1,12 +1,13 @@
 #pragma once
 // Cubic Bézier segments: evaluation, subdivision, extrema, arc length and
-// nearest points. Lines and quadratics are carried as cubics.
+// nearest points. Lines and quadratics are carried as cubics. The segments
+// of a subpath are in path.h.
 
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "geom/path.h"
+#include "geom/point.h"
 
 namespace pm {
 
@@ -33,14 +34,5 @@ struct CubicBez {
   // The parameter of the nearest point, to about 1e-9 in t.
   double nearest_param(Point q) const;
 };
-
-// Segment k of a subpath: from anchor k through its out-handle and the next
-// anchor's in-handle to anchor k + 1 (modulo the anchor count).
-CubicBez subpath_segment(const SubPath& sub, std::size_t k);
-// Segments of a subpath: n - 1 when open, n when closed; none under two
-// anchors.
-std::size_t segment_count(const SubPath& sub);
-// Both handles of a side within 1e-9 of their points.
-bool is_straight_side(const Anchor& from, const Anchor& to);
 
 }  // namespace pm

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/enum_names.h"
 #include "base/json/mapping.h"
 #include "geom/path.h"
 
@@ -26,7 +27,7 @@ namespace json {
 template <>
 struct EnumInfo<PathfinderOp> {
   static constexpr std::string_view name = "PathfinderOp";
-  static constexpr std::array<std::string_view, 5> wire{"add", "subtract", "intersect", "exclude", "minusBack"};
+  static constexpr auto wire = enum_names<PathfinderOp>("add", "subtract", "intersect", "exclude", "minusBack");
 };
 }  // namespace json
 

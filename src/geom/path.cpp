@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "geom/bezier.h"
-
 namespace pm {
 
 AnchorRepr anchor_to_repr(const Anchor& a) {
@@ -33,6 +31,23 @@ Anchor anchor_from_directions(Point p, Point left, Point right) {
   Anchor a{p, left, right, false};
   a.smooth = is_smooth_anchor(a);
   return a;
+}
+
+bool is_straight_side(const Anchor& from, const Anchor& to) {
+  return distance(from.out, from.p) <= 1e-9 && distance(to.in, to.p) <= 1e-9;
+}
+
+CubicBez subpath_segment(const SubPath& sub, std::size_t k) {
+  const auto& as = sub.anchors;
+  const Anchor& a = as[k % as.size()];
+  const Anchor& b = as[(k + 1) % as.size()];
+  return {a.p, a.out, b.in, b.p};
+}
+
+std::size_t segment_count(const SubPath& sub) {
+  std::size_t n = sub.anchors.size();
+  if (n < 2) return 0;
+  return sub.closed ? n : n - 1;
 }
 
 void path_to_bezpath(const SubPath& sub, BezPath& out) {

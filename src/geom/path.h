@@ -14,6 +14,7 @@
 
 #include "base/enum_names.h"
 #include "base/json/mapping.h"
+#include "geom/bezier.h"
 #include "geom/point.h"
 #include "geom/transform.h"
 
@@ -83,6 +84,15 @@ bool is_smooth_anchor(const Anchor& a);
 // An anchor at `p` with the left direction as in-handle and the right one as
 // out-handle, smooth by is_smooth_anchor.
 Anchor anchor_from_directions(Point p, Point left, Point right);
+
+// Segment k of a subpath: from anchor k through its out-handle and the next
+// anchor's in-handle to anchor k + 1 (modulo the anchor count).
+CubicBez subpath_segment(const SubPath& sub, std::size_t k);
+// Segments of a subpath: n - 1 when open, n when closed; none under two
+// anchors.
+std::size_t segment_count(const SubPath& sub);
+// Both handles of a side within 1e-9 of their points.
+bool is_straight_side(const Anchor& from, const Anchor& to);
 
 // ---------------------------------------------------------------------------
 // Drawing elements

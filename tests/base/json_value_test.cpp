@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/json/literal.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
 #include "support/mutate.h"

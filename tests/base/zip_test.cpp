@@ -115,8 +115,8 @@ TEST(Zip, RawDeflateRoundTripAndLimits) {
   std::string packed = deflate_raw(text);
   EXPECT_LT(packed.size(), 1000u);
   EXPECT_EQ(*inflate_raw(packed, 1u << 20), text);
-  EXPECT_EQ(inflate_raw(packed, 1000).error().message, "inflate: data expands beyond the size limit");
-  EXPECT_EQ(inflate_raw(packed.substr(0, packed.size() / 2), 1u << 20).error().message, "inflate: truncated data");
+  EXPECT_EQ(inflate_raw(packed, 1000).error().message, "data expands beyond the size limit");
+  EXPECT_EQ(inflate_raw(packed.substr(0, packed.size() / 2), 1u << 20).error().message, "unexpected end of data");
   EXPECT_FALSE(inflate_raw("\xFF\xFF\xFF", 100).has_value());
 }
 

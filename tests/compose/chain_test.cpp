@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compose/compose_story.h"
 #include "compose/story_doc_fixtures.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/section.h"

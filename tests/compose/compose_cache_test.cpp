@@ -6,6 +6,7 @@
 
 #include "compose/story_doc_fixtures.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 

@@ -3,31 +3,19 @@
 // looked up or a clear error.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/zip.h"
 #include "compose/hyphen/dictionary.h"
 #include "support/mutate.h"
 
 namespace pm {
 namespace {
 
-std::string deflate_raw(const std::string& data) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+std::string deflate_raw(const std::string& data) { return zip::deflate_raw(data, 9); }
 
 // The stored records of a small word list: each entry front-coded against
 // the one before (a byte of shared length, the rest, a line feed).

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <bit>
 #include <string>
 #include <vector>
 
+#include "base/zip.h"
 #include "compose/hyphen/builtin.h"
 #include "compose/hyphen/dictionary.h"
 
@@ -12,17 +12,8 @@ namespace pm {
 namespace {
 
 std::vector<std::uint8_t> deflate_raw(const std::string& data) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::vector<std::uint8_t> out(deflateBound(&z, data.size()));
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
+  const std::string packed = zip::deflate_raw(data, 9);
+  return {packed.begin(), packed.end()};
 }
 
 Result<HyphenationDictionary> read(const std::string& stored) {

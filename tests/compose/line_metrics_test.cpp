@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compose/compose_fixtures.h"
+#include "fonts/style_lookup.h"
 
 namespace pm {
 namespace {

@@ -14,6 +14,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/edit/style_ops.h"
 #include "fonts/glyphs.h"
+#include "fonts/style_lookup.h"
 
 namespace pm {
 namespace {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "compose/footnotes.h"
 #include "compose/text_context.h"
 #include "doc/text/date_format.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "geom/shapes.h"
 #include "story_doc_fixtures.h"
 
@@ -209,27 +211,34 @@ TEST(MarkerTexts, AnchoredObjectsAreMeasuredByPosition) {
   EXPECT_FALSE(got.contains(9));
 }
 
-TEST(MarkerTexts, FootnotesAreNumberedByTheCallerOnlyWhenTheStoryHasReferences) {
-  Document doc = test::pages_doc(1);
+TEST(MarkerTexts, FootnotesAreNumberedOnlyWhenTheStoryHasReferences) {
+  Document doc = test::pages_doc(2);
+  doc.footnoteOptions.restart = NoteRestart::Page;
+  doc.footnoteOptions.refCharStyle = "Note reference";
+  doc.footnoteOptions.refPosition = Position::OtSuperscript;
   const Id id = test::add_frame(doc, 0, {36, 36, 300, 300}, "abc").second;
   const ComposeOptions options;
-  const FrameSlot slot = slot_on_page(0, "1");
-  std::vector<std::tuple<std::uint64_t, std::uint64_t, std::optional<std::uint64_t>>> calls;
-  FootnoteNumbering numbering = [&](std::uint64_t s, std::uint64_t e, std::optional<std::uint64_t> page,
-                                    StoryShapeContext& c) {
-    calls.emplace_back(s, e, page);
-    c.noteNumbers[1] = "1";
-  };
+  const FrameSlot on1 = slot_on_page(0, "1"), on2 = slot_on_page(1, "2");
   {
-    MarkerTexts texts(doc, *doc.stories.at(id), options);
-    texts.paragraph_context(0, 3, &slot, numbering);
-    EXPECT_TRUE(calls.empty());
+    const Story& story = *doc.stories.at(id);
+    MarkerTexts texts(doc, story, options);
+    FootnoteState state = start_footnote_state(doc, story);
+    const StoryShapeContext c = texts.paragraph_context(0, 3, &on1, &state);
+    EXPECT_TRUE(c.noteNumbers.empty());
+    EXPECT_FALSE(c.footnoteReferenceStyle.has_value());
   }
   story_insert_footnote(test::story_mut(doc, id), 1, "note", test::body_format());
-  MarkerTexts texts(doc, *doc.stories.at(id), options);
-  EXPECT_EQ(texts.paragraph_context(0, 6, &slot, numbering).noteNumbers.at(1), "1");
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0], std::make_tuple(std::uint64_t(0), std::uint64_t(6), std::optional<std::uint64_t>(0)));
+  story_insert_footnote(test::story_mut(doc, id), 5, "note", test::body_format());
+  const Story& story = *doc.stories.at(id);
+  MarkerTexts texts(doc, story, options);
+  EXPECT_TRUE(texts.paragraph_context(0, story.text.size(), &on1).noteNumbers.empty());
+  FootnoteState state = start_footnote_state(doc, story);
+  const StoryShapeContext c = texts.paragraph_context(0, story.text.size(), &on1, &state);
+  EXPECT_EQ(c.noteNumbers, (std::map<std::uint64_t, std::string>{{1, "1"}, {5, "2"}}));
+  EXPECT_EQ(c.footnoteReferenceStyle, "Note reference");
+  EXPECT_EQ(c.footnoteReferencePosition, std::uint8_t(Position::OtSuperscript));
+  // The frame's page reaches the numbering: a new page starts again.
+  EXPECT_EQ(texts.paragraph_context(5, story.text.size(), &on2, &state).noteNumbers.at(5), "1");
 }
 
 }  // namespace

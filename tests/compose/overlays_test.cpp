@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "compose/chain.h"
+#include "compose/compose_story.h"
 #include "compose/grep_styles.h"
 #include "compose/run_shape.h"
 #include "doc/text/story_ops.h"

@@ -6,6 +6,9 @@
 
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
+#include "compose/compose_story.h"
+#include "compose/xref_text.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/xref_format.h"
 #include "story_doc_fixtures.h"

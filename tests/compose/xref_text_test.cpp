@@ -4,7 +4,9 @@
 
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
+#include "compose/compose_story.h"
 #include "compose/text_context.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
 #include "doc/text/xref_format.h"

@@ -3,7 +3,6 @@
 #include "support/json_support.h"
 
 #include "doc/story.h"
-#include "doc/table.h"
 
 namespace pm {
 namespace {

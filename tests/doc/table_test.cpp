@@ -2,7 +2,7 @@
 
 #include "support/json_support.h"
 
-#include "doc/table.h"
+#include "doc/story.h"
 
 namespace pm {
 namespace {

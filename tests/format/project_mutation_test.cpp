@@ -15,7 +15,6 @@
 #include "doc/spread.h"
 #include "doc/story.h"
 #include "doc/styles.h"
-#include "doc/table.h"
 #include "doc/edit/validate.h"
 #include "format/project.h"
 #include "support/mutate.h"

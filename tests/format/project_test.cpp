@@ -18,7 +18,6 @@
 #include "doc/section.h"
 #include "doc/story.h"
 #include "doc/styles.h"
-#include "doc/table.h"
 #include "doc/edit/validate.h"
 #include "support/zip_headers.h"
 

@@ -25,8 +25,9 @@
 // or .when(predicate on the record). Also .alias(key), json::flatten,
 // .as_usize() and .with<Codec>().
 //
-// Enumerations declare json::EnumInfo<E> (name, wire names in declaration
-// order); tagged variants (std::variant of structs) declare
+// Enumerations declare json::EnumInfo<E> (name, and wire names in
+// declaration order built with enum_names<E>(...) from base/enum_names.h,
+// which checks their count against the enumeration); tagged variants (std::variant of structs) declare
 // json::VariantInfo<V> (name, tag key, tagging, content key, wire names).
 //
 // The descriptors are built once per process. Instantiate them in one .cpp per
@@ -531,14 +532,14 @@ struct deep_eq<std::variant<T...>> : std::bool_constant<(deep_eq<T>::value && ..
 template <class T>
 struct deep_eq<std::shared_ptr<const T>> : deep_eq<T> {};
 
+// Members compare with ==, except a shared record, which compares by value.
 template <class T>
 bool field_equal(const T& a, const T& b) {
   return a == b;
 }
-// Shared records compare by value.
 template <class T>
-bool field_equal(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
-  return a == b || (a && b && *a == *b);
+bool field_equal(const Shared<T>& a, const Shared<T>& b) {
+  return equal_values(a, b);
 }
 
 template <class R>

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/json/writer.h"
+#include "base/json/literal.h"
 #include "base/panic.h"
 #include "base/strings.h"
 

@@ -1,11 +1,10 @@
 #include "compose/hyphen/dictionary.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "base/zip.h"
 
 namespace pm {
 
@@ -13,35 +12,8 @@ namespace {
 
 constexpr std::string_view kMagic = "PMHYPH1\n";
 
-Result<std::string> inflate_raw(std::span<const std::uint8_t> in) {
-  z_stream z{};
-  if (inflateInit2(&z, -15) != Z_OK)
-    return Err(cat("hyphenation dictionary: inflate failed: ", z.msg ? z.msg : "cannot start"));
-  // zlib takes a non-const pointer but never writes through it.
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  std::string out;
-  char buf[65536];
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    z.next_out = reinterpret_cast<Bytef*>(buf);
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - z.avail_out);
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && z.avail_in == 0) {
-      inflateEnd(&z);
-      return Err(std::string("hyphenation dictionary: inflate failed: unexpected end of data"));
-    }
-    if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      std::string msg = z.msg ? z.msg : zError(rc);
-      inflateEnd(&z);
-      return Err(cat("hyphenation dictionary: inflate failed: ", msg));
-    }
-  }
-  inflateEnd(&z);
-  return out;
-}
+// Far above any word list, far below what would exhaust memory.
+constexpr std::uint64_t kMaxDictionaryBytes = std::uint64_t{1} << 30;
 
 }  // namespace
 
@@ -62,7 +34,10 @@ std::pair<std::string, std::uint64_t> parse_hyphenated_word(std::string_view ent
 }
 
 Result<HyphenationDictionary> read_hyphenation_dictionary(std::span<const std::uint8_t> compressed) {
-  std::string data = PM_TRY(inflate_raw(compressed));
+  const std::string_view bytes(reinterpret_cast<const char*>(compressed.data()), compressed.size());
+  auto inflated = zip::inflate_raw(bytes, kMaxDictionaryBytes);
+  if (!inflated) return Err(cat("hyphenation dictionary: inflate failed: ", inflated.error().message));
+  std::string data = std::move(*inflated);
   if (data.size() < kMagic.size() || std::string_view(data).substr(0, kMagic.size()) != kMagic)
     return Err("hyphenation dictionary: bad header");
 

@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "compose/hyphen/builtin.h"
 #include "compose/hyphen/chars.h"
+#include "compose/support.h"
 
 namespace pm {
 
@@ -24,17 +25,6 @@ std::u32string decode(std::string_view text) {
 
 bool is_word_char(char32_t c) { return is_letter(c) || is_apostrophe(c); }
 
-// Syllable-rule vowels; the rules only see words made of letters.
-bool is_vowel(char32_t c) {
-  switch (c) {
-    case U'a': case U'e': case U'i': case U'o': case U'u': case U'y':
-    case U'A': case U'E': case U'I': case U'O': case U'U': case U'Y':
-      return true;
-    default:
-      return c > 0x7F && is_letter(c);
-  }
-}
-
 bool is_onset(char32_t a, char32_t b) {
   switch (b) {
     case U'h': return a == U'c' || a == U'g' || a == U'p' || a == U's' || a == U't' || a == U'w';
@@ -45,19 +35,28 @@ bool is_onset(char32_t a, char32_t b) {
   }
 }
 
-void push_mask_positions(std::uint64_t mask, std::size_t end, std::vector<std::size_t>& out) {
-  end = std::min<std::size_t>(end, 64);
-  for (std::size_t m = 1; m < end; ++m)
-    if (mask >> m & 1) out.push_back(m);
+void append(std::vector<std::size_t>& out, const std::vector<std::size_t>& more) {
+  out.insert(out.end(), more.begin(), more.end());
 }
 
-bool has_vowel(std::u32string_view s) { return std::any_of(s.begin(), s.end(), is_vowel); }
+// The positions between letters that the dictionary mask allows, for a word
+// (or stem) of `chars` characters; the mask holds no more than 64.
+void push_mask_positions(std::uint64_t mask, std::size_t chars, std::vector<std::size_t>& out) {
+  append(out, mask_positions(mask, 1, std::min<std::size_t>(chars, 64)));
+}
 
 // English syllable rules for words of at least four letters.
 void syllable_breaks(std::u32string_view w, std::vector<std::size_t>& out) {
   const std::size_t n = w.size();
   if (n < 4 || std::any_of(w.begin(), w.end(), [](char32_t c) { return !is_letter(c); })) return;
-  auto V = [&](std::size_t i) { return is_vowel(w[i]); };
+  // The rules only see words made of letters, so every letter beyond ASCII
+  // counts as a vowel.
+  const std::vector<bool> vowels = vowel_flags(w);
+  auto V = [&](std::size_t i) { return bool(vowels[i]); };
+  auto any_vowel = [&](std::size_t from, std::size_t to) {
+    return std::any_of(vowels.begin() + std::ptrdiff_t(from), vowels.begin() + std::ptrdiff_t(to),
+                       [](bool v) { return v; });
+  };
   for (std::size_t m = 1; m < n; ++m) {
     bool proposed = false;
     if (V(m - 1) && !V(m)) {
@@ -72,7 +71,7 @@ void syllable_breaks(std::u32string_view w, std::vector<std::size_t>& out) {
       else
         proposed = m >= 2 && w[m] == w[m - 1] && V(m - 2);  // a doubled consonant
     }
-    if (!proposed || !has_vowel(w.substr(0, m))) continue;
+    if (!proposed || !any_vowel(0, m)) continue;
     std::u32string_view tail = w.substr(m);
     if (tail.ends_with(U"ed") || tail.ends_with(U"es"))
       tail.remove_suffix(2);
@@ -80,7 +79,7 @@ void syllable_breaks(std::u32string_view w, std::vector<std::size_t>& out) {
       tail.remove_suffix(1);
     std::size_t tail_bytes = 0;
     for (char32_t c : tail) tail_bytes += utf8::encode(c).size();
-    if (tail_bytes > 1 && has_vowel(tail)) out.push_back(m);
+    if (tail_bytes > 1 && any_vowel(m, m + tail.size())) out.push_back(m);
   }
 }
 
@@ -110,8 +109,7 @@ void word_breaks(std::u32string_view w, const HyphenationPatterns& patterns,
   }
   if (!patterns.table.empty()) {
     if (auto values = pattern_break_points(patterns, w)) {
-      for (std::size_t m = 1; m < n; ++m)
-        if ((*values)[m] % 2 == 1) out.push_back(m);
+      append(out, odd_value_positions(*values, 1, n));
       return;
     }
   }
@@ -144,10 +142,7 @@ std::vector<std::size_t> hyphenate_word(std::string_view text, const Hyphenation
     for (std::size_t k = start; k < end; ++k) word.push_back(hyphen::lookup_lower(chars[k]));
     found.clear();
     word_breaks(word, patterns, dictionary, found);
-    for (std::size_t p : found) {
-      if (p == 0 || p >= word.size() || word[p - 1] == U'\'' || word[p] == U'\'') continue;
-      result.push_back(start + p);
-    }
+    append(result, hyphen_break_filter(found, word, start));
   }
   return result;
 }

@@ -5,7 +5,6 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
-#include "doc/edit/options_default.h"
 #include "doc/text/text_unicode.h"
 
 namespace pm {
@@ -65,6 +64,8 @@ void collect_run_in(const IndexSpec& spec, const IndexTopicTree& tree, const Pag
 }
 
 }  // namespace
+
+IndexSpec index_spec_default() { return IndexSpec{}; }
 
 std::vector<IndexParagraph> generate_index(const IndexSpec& spec, const std::vector<LocatedIndexRef>& refs,
                                            const PageLabelFn& page_label) {

@@ -1,6 +1,6 @@
 #pragma once
-// The generated index: the paragraphs built from the index references of a
-// document, located on their pages.
+// The generated index: its default options, and the paragraphs built from
+// the index references of a document, located on their pages.
 
 #include <cstddef>
 #include <functional>
@@ -13,6 +13,8 @@
 #include "doc/story_marks.h"
 
 namespace pm {
+
+IndexSpec index_spec_default();
 
 // An index reference with the absolute pages it covers, when it lies on a
 // page.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/panic.h"
 #include "base/utf8.h"
 #include "doc/text/text_unicode.h"
 
@@ -38,6 +39,32 @@ std::vector<PageRange> merge_page_ranges(std::vector<PageRange> ranges) {
     return std::any_of(real.begin(), real.end(), [&](const PageRange& x) { return x.first <= r.first && r.first <= x.second; });
   });
   return ranges;
+}
+
+std::string index_sort_key(std::string_view text) {
+  std::string_view rest = trim_unicode_white_space(text);
+  while (!rest.empty()) {
+    char32_t c = utf8::decode(rest, 0).cp;
+    bool keep = c < 0xAA ? ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+                         : is_unicode_alphanumeric(c);
+    if (keep) break;
+    rest.remove_prefix(utf8::decode(rest, 0).size);
+  }
+  std::string key = unicode_lower(rest);
+  return key.empty() ? unicode_lower(text) : key;
+}
+
+IndexTopicNode& index_topic_node(IndexTopicTree& tree, const std::vector<IndexLevel>& levels) {
+  if (levels.empty()) panic("index_topic_node: an empty topic path");
+  IndexTopicTree* map = &tree;
+  IndexTopicNode* node = nullptr;
+  for (const IndexLevel& level : levels) {
+    auto it = map->find(level.key);
+    if (it == map->end()) it = map->emplace(level.key, IndexTopicNode{level.text, {}, {}, {}, {}}).first;
+    node = &it->second;
+    map = &node->children;
+  }
+  return *node;
 }
 
 }  // namespace pm

@@ -12,7 +12,6 @@
 
 #include "base/id.h"
 #include "doc/story.h"
-#include "doc/table.h"
 
 namespace pm {
 

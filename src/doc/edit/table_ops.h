@@ -14,7 +14,6 @@
 #include "base/result.h"
 #include "doc/story.h"
 #include "doc/styles.h"
-#include "doc/table.h"
 
 namespace pm {
 

@@ -20,7 +20,6 @@
 #include "doc/text/story_ops.h"
 #include "doc/styles.h"
 #include "doc/story_marks.h"
-#include "doc/table.h"
 
 namespace pm {
 

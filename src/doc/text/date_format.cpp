@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/utf8.h"
+#include "doc/story_marks.h"
 
 namespace pm {
 
@@ -88,19 +89,6 @@ std::string format_date_pattern(std::int64_t seconds, std::string_view pattern) 
   return out;
 }
 
-std::vector<TextVariable> default_text_variables() {
-  return {
-      TextVariable{"Chapter Number", VarChapterNumber{}, "", ""},
-      TextVariable{"Creation Date", VarCreationDate{"MM/dd/yy"}, "", ""},
-      TextVariable{"File Name", VarFileName{false}, "", ""},
-      TextVariable{"Last Page Number", VarLastPageNumber{false}, "", ""},
-      TextVariable{"Modification Date", VarModificationDate{"MMMM d, yyyy h:mm aa"}, "", ""},
-      TextVariable{"Output Date", VarOutputDate{"MM/dd/yy"}, "", ""},
-      TextVariable{"Running Header", VarRunningHeader{"[Basic Paragraph]", RunningHeaderUse::FirstOnPage, false}, "",
-                   ""},
-  };
-}
-
-char32_t text_variable_marker(std::size_t index) { return static_cast<char32_t>(0xE100 + index); }
+char32_t text_variable_marker(std::size_t index) { return static_cast<char32_t>(kMarkFirstVariable + index); }
 
 }  // namespace pm

@@ -1,6 +1,7 @@
 #pragma once
-// Dates written by pattern for the date text variables, and the variables
-// every new document starts with.
+// Dates written by pattern for the date text variables, and the marker
+// characters of the variables. The variables every new document starts
+// with are declared with the record.
 
 #include <cstdint>
 #include <string>
@@ -15,9 +16,6 @@ namespace pm {
 // pattern's tokens: yyyy yy MMMM MMM MM M dd d HH H h mm aa. Every other
 // character is copied.
 std::string format_date_pattern(std::int64_t seconds, std::string_view pattern);
-
-// The seven variables of a new document, in name order.
-std::vector<TextVariable> default_text_variables();
 
 // The character that stands for variable `index` in story text, U+E100 +
 // index; only the first 256 variables have one.

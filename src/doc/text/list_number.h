@@ -5,8 +5,6 @@
 #include <string>
 
 #include "doc/enums.h"
-// Until every caller of the language functions includes doc/language.h.
-#include "doc/language.h"
 
 namespace pm {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The story model's small operations: new stories and default formats,
 // paragraph ranges, marker counts, fresh mark entries, the table-paragraph
-// check, and the mark operations that insert a marker with its entry, find
-// an entry's marker and repair the lists.
+// check, and the mark operations that find an entry's marker and repair the
+// lists. Inserting a marker with its entry is in story_insert.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -83,13 +83,6 @@ void story_erase_marks(Story& story, char32_t kind, std::size_t index, std::size
 void story_fix_table_paragraphs(Story& story);
 
 // --- Mark operations --------------------------------------------------------------
-
-void story_insert_xref(Story& story, std::uint64_t offset, CrossRef xref);
-Id story_insert_text_anchor(Story& story, std::uint64_t offset, std::string_view name);
-void story_insert_index_marker(Story& story, std::uint64_t offset, IndexRef ref);
-void story_insert_anchored_object(Story& story, std::uint64_t offset, AnchoredObject object);
-Id story_insert_footnote(Story& story, std::uint64_t offset, std::string_view text, const ParaFormat& format);
-Id story_insert_endnote(Story& story, std::uint64_t offset, std::string_view text, const ParaFormat& format);
 
 std::optional<std::size_t> story_anchor_offset(const Story& story, Id anchor);
 std::optional<std::size_t> story_footnote_offset(const Story& story, Id footnote);

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
-#include "doc/table.h"
+#include "doc/story.h"
 
 namespace pm {
 

@@ -9,22 +9,6 @@
 
 namespace pm {
 
-std::vector<XrefFormat> default_xref_formats() {
-  return {
-      {"Full Paragraph & Page Number", "\"<fullPara />\" on page <pageNum />"},
-      {"Full Paragraph", "\"<fullPara />\""},
-      {"Paragraph Text & Page Number", "\"<paraText />\" on page <pageNum />"},
-      {"Paragraph Text", "\"<paraText />\""},
-      {"Paragraph Number & Page Number", "<paraNum /> on page <pageNum />"},
-      {"Paragraph Number", "<paraNum />"},
-      {"Text Anchor Name & Page Number", "\"<txtAnchrName />\" on page <pageNum />"},
-      {"Text Anchor Name", "\"<txtAnchrName />\""},
-      {"Page Number", "page <pageNum />"},
-      {"Partial Paragraph & Page Number", "\"<partialPara delim=\":\" includeDelim=\"false\" />\" on page <pageNum />"},
-      {"Partial Paragraph", "\"<partialPara delim=\":\" includeDelim=\"false\" />\""},
-  };
-}
-
 std::optional<std::string_view> xref_attribute(std::string_view tag, std::string_view name) {
   std::string needle = std::string(name) + "=\"";
   std::size_t at = tag.find(needle);

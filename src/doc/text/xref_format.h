@@ -1,7 +1,7 @@
 #pragma once
-// Cross-reference formats: the eleven formats of a new document, the texts
-// of a target and the renderer that turns a definition into the shown text;
-// also the plain text of a stretch of story text.
+// Cross-reference formats: the texts of a target and the renderer that
+// turns a definition into the shown text; also the plain text of a stretch
+// of story text. The formats of a new document are with the record.
 
 #include <cstddef>
 #include <functional>
@@ -28,8 +28,6 @@ struct XrefTexts {
   std::string file_name;
   friend bool operator==(const XrefTexts&, const XrefTexts&) = default;
 };
-
-std::vector<XrefFormat> default_xref_formats();
 
 // Replaces the building blocks of the definition by the target's texts and
 // turns straight double quotes into typographic ones.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.h"
-#include "doc/edit/index_ops.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
@@ -150,51 +150,6 @@ TEST(NoteOps, ListOffsetAcrossStories) {
   EXPECT_EQ(story_list_offset(doc, 10, "Steps"), 0u);
   make_mut(doc.stories[10]).paras[1].para.startAt = 7u;
   EXPECT_EQ(story_list_offset(doc, 20, "Steps"), 7u);
-}
-
-TEST(IndexOps, GenerateIndex) {
-  IndexSpec spec;
-  auto ref = [](std::vector<std::string> topics, std::optional<PageRange> pages, IndexRange range = RangeCurrentPage{},
-                std::vector<std::string> sort = {}) {
-    return LocatedIndexRef{IndexRef{std::move(topics), std::move(sort), std::move(range)}, pages};
-  };
-  const std::vector<LocatedIndexRef> refs = {
-      ref({"Banana"}, PageRange{4, 4}),
-      ref({" apple "}, PageRange{2, 2}),
-      ref({"apple"}, PageRange{1, 3}),
-      ref({"apple"}, PageRange{2, 2}),  // inside the range: dropped
-      ref({"apple", "green"}, PageRange{6, 6}),
-      ref({"Zeta"}, std::nullopt, RangeSee{"Alpha"}),
-      ref({"Banana"}, PageRange{9, 9}, RangeSeeAlso{"Fruit"}),
-      ref({"42"}, PageRange{0, 0}),
-      ref({"Éclair"}, PageRange{5, 5}, RangeCurrentPage{}, {"eclair"}),
-      ref({"Quiet"}, PageRange{7, 7}, RangeSuppressPageRange{}),
-      ref({"", "  "}, PageRange{8, 8}),  // no level: skipped
-  };
-  const PageLabelFn label = [](std::size_t page) { return std::to_string(page + 1); };
-  const std::vector<IndexParagraph> want = {
-      {"Index", "Index Title"},
-      {"Symbols", "Index Section Head"},
-      {"42  1", "Index Level 1"},
-      {"A", "Index Section Head"},
-      {"apple  2\u20134", "Index Level 1"},
-      {"green  7", "Index Level 2"},
-      {"B", "Index Section Head"},
-      {"Banana  5, 10. See also Fruit", "Index Level 1"},
-      {"E", "Index Section Head"},
-      {"Éclair  6", "Index Level 1"},
-      {"Q", "Index Section Head"},
-      {"Quiet", "Index Level 1"},
-      {"Z", "Index Section Head"},
-      {"Zeta  See Alpha", "Index Level 1"},
-  };
-  EXPECT_EQ(generate_index(spec, refs, label), want);
-
-  spec.title = "";
-  spec.sectionHeadings = false;
-  spec.runIn = true;
-  const auto run_in = generate_index(spec, {ref({"apple", "green"}, PageRange{6, 6}), ref({"apple", "red"}, PageRange{1, 1})}, label);
-  EXPECT_EQ(run_in, (std::vector<IndexParagraph>{{"apple: green  7; red  2", "Index Level 1"}}));
 }
 
 TEST(TextRefs, ResolveForReadingAndWriting) {

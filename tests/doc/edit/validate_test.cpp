@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "doc/story.h"
-#include "doc/table.h"
 
 namespace pm {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/strings.h"
 #include "doc/text/story_ops.h"
 #include "doc/edit/story_ops_tables.h"
-#include "doc/table.h"
+#include "doc/story.h"
 #include "doc/edit/validate.h"
 #include "doc/story_fixtures.h"
 

@@ -8,9 +8,10 @@
 
 #include "base/strings.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "doc/edit/story_ops_tables.h"
-#include "doc/table.h"
+#include "doc/story.h"
 #include "doc/edit/validate.h"
 #include "doc/story_fixtures.h"
 

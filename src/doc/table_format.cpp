@@ -1,9 +1,7 @@
-#include "doc/table.h"
+#include "doc/table_format.h"
 
 PM_JSON_INSTANTIATE_RECORD(pm::Row)
 PM_JSON_INSTANTIATE_RECORD(pm::Column)
 PM_JSON_INSTANTIATE_RECORD(pm::CellStroke)
-PM_JSON_INSTANTIATE_RECORD(pm::Cell)
 PM_JSON_INSTANTIATE_RECORD(pm::AltFills)
 PM_JSON_INSTANTIATE_RECORD(pm::TableOptions)
-PM_JSON_INSTANTIATE_RECORD(pm::Table)

@@ -1,19 +1,14 @@
 #pragma once
-// Tables: a grid of rows and columns with one cell per slot, row-major; a
-// cell spanning several slots leaves the covered entries in place. Each cell
-// holds its own story.
+// The parts of a table that hold no text: rows, columns, the strokes of cell
+// edges and borders, alternating fills and the table's options. The table
+// and its cells, which hold stories, are with the story in story.h.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "base/id.h"
 #include "base/json/mapping.h"
 #include "doc/enums.h"
-#include "doc/item.h"
-#include "doc/story.h"
 #include "doc/stroke.h"
 
 namespace pm {
@@ -60,41 +55,6 @@ struct CellStroke {
     v("kind", &CellStroke::kind);
   }
   friend bool operator==(const CellStroke&, const CellStroke&) = default;
-};
-
-struct Cell {
-  std::uint32_t rowSpan = 1;
-  std::uint32_t colSpan = 1;
-  Story text;
-  std::string fill = "[None]";
-  float fillTint = 1.0f;
-  std::array<double, 4> insets{4, 4, 4, 4};  // top, left, bottom, right
-  VerticalJustification vj = VerticalJustification::Top;
-  double rotation = 0;  // degrees
-  std::array<CellStroke, 4> strokes{};  // top, left, bottom, right
-  // On an outer edge, true draws the cell's own stroke instead of the
-  // table's border.
-  std::array<bool, 4> borderOverrides{};
-  std::string style;
-  std::optional<Graphic> graphic;
-
-  static constexpr std::string_view type_name = "Cell";
-  template <class V>
-  static void fields(V& v) {
-    v("rowSpan", &Cell::rowSpan);
-    v("colSpan", &Cell::colSpan);
-    v("text", &Cell::text, json::required);
-    v("fill", &Cell::fill);
-    v("fillTint", &Cell::fillTint);
-    v("insets", &Cell::insets);
-    v("vj", &Cell::vj);
-    v("rotation", &Cell::rotation);
-    v("strokes", &Cell::strokes);
-    v("borderOverrides", &Cell::borderOverrides);
-    v("style", &Cell::style).when(json::if_not_empty);
-    v("graphic", &Cell::graphic, json::optional).when(json::if_some);
-  }
-  friend bool operator==(const Cell&, const Cell&) = default;
 };
 
 // Alternating fills of body rows (or of columns).
@@ -148,33 +108,10 @@ struct TableOptions {
   friend bool operator==(const TableOptions&, const TableOptions&) = default;
 };
 
-struct Table {
-  Id id = 0;
-  std::vector<Row> rows;        // header rows, then body, then footer
-  std::vector<Column> columns;
-  std::vector<Cell> cells;      // rows × columns, row-major
-  TableOptions options;
-  std::string style;
-
-  static constexpr std::string_view type_name = "Table";
-  template <class V>
-  static void fields(V& v) {
-    v("id", &Table::id, json::required);
-    v("rows", &Table::rows, json::required);
-    v("columns", &Table::columns, json::required);
-    v("cells", &Table::cells, json::required);
-    v("options", &Table::options);
-    v("style", &Table::style).when(json::if_not_empty);
-  }
-  friend bool operator==(const Table&, const Table&) = default;
-};
-
 }  // namespace pm
 
 PM_JSON_EXTERN_RECORD(pm::Row)
 PM_JSON_EXTERN_RECORD(pm::Column)
 PM_JSON_EXTERN_RECORD(pm::CellStroke)
-PM_JSON_EXTERN_RECORD(pm::Cell)
 PM_JSON_EXTERN_RECORD(pm::AltFills)
 PM_JSON_EXTERN_RECORD(pm::TableOptions)
-PM_JSON_EXTERN_RECORD(pm::Table)

@@ -1,0 +1,100 @@
+// Rendering an A4 page of text (about 4,000 glyphs) and a placed image at
+// 150 and 300 dpi, on the calling thread alone and with the default number
+// of rasteriser workers. The renderer is kept between iterations, as the
+// canvas and exports keep theirs (context, glyph geometry, image levels).
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "compose/compose_cache.h"
+#include "doc/doc_error.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
+#include "doc/edit/presets.h"
+#include "doc/text/story_ops.h"
+#include "geom/shapes.h"
+#include "images/pixmap.h"
+#include "render/page_renderer.h"
+
+namespace pm {
+namespace {
+
+std::vector<std::uint8_t> ramp_png() {
+  Pixmap pm;
+  pm.width = pm.height = 600;
+  pm.pixels.resize(600 * 600 * 4);
+  for (std::uint32_t y = 0; y < 600; ++y)
+    for (std::uint32_t x = 0; x < 600; ++x) {
+      std::uint8_t* p = &pm.pixels[(y * 600 + x) * 4];
+      p[0] = static_cast<std::uint8_t>(255 - x * 255 / 599);
+      p[1] = static_cast<std::uint8_t>(y * 120 / 599);
+      p[2] = static_cast<std::uint8_t>(x * 255 / 599);
+      p[3] = 255;
+    }
+  return encode_png(pm);
+}
+
+Document a4_page() {
+  NewDocumentOptions o;
+  o.width = 595.276;
+  o.height = 841.89;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  std::string text;
+  const std::string para =
+      "Pressmere lays out booklets, zines and books. Frames hold the text of a story, which flows from one "
+      "frame into the next; pictures sit in frames of their own and are clipped to them. ";
+  for (int i = 0; i < 22; ++i) {
+    if (i) text += '\n';
+    text += para + para;
+  }
+  ParaFormat f = para_format_default();
+  f.chars.size = 10.0;
+  f.chars.leading = LeadingPoints{12.0};
+  const auto frame =
+      new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 559, 806}, doc.layers.front().id, text, f);
+  if (frame) std::get<TextFrame>(item_by_id_mut(doc, frame->first)->content).options.columns = 2;
+  Asset asset;
+  asset.id = issue_id(doc);
+  asset.mime = "image/png";
+  asset.bytes = share(ramp_png());
+  doc.assets[asset.id] = share(asset);
+  Item image =
+      new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path(Rect{312, 500, 540, 728}));
+  Graphic g;
+  g.asset = asset.id;
+  g.size = {228, 228};
+  g.xf = Affine{1, 0, 0, 1, 312, 500};
+  image.content = g;
+  (void)insert_item(doc, SpreadList::Doc, 0, std::move(image));
+  return doc;
+}
+
+void BM_RenderA4(benchmark::State& state) {
+  const Document doc = a4_page();
+  const double scale = static_cast<double>(state.range(0)) / 72.0;
+  PageRenderer r = page_renderer_new();
+  if (state.range(1) == 0) r.threads = 0;
+  ComposeCache cache;
+  for (auto _ : state) {
+    auto pm = render_page_pixmap(r, doc, cache, 0, scale, false, {});
+    benchmark::DoNotOptimize(pm);
+  }
+  state.counters["threads"] = r.threads;
+  state.counters["glyphs"] = static_cast<double>(r.glyphsDrawn);
+}
+BENCHMARK(BM_RenderA4)
+    ->ArgNames({"dpi", "workers"})
+    ->Args({150, 0})
+    ->Args({150, 1})
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace pm
+
+BENCHMARK_MAIN();

@@ -1,0 +1,153 @@
+#include "engine/args.h"
+
+#include <cmath>
+
+namespace pm {
+
+namespace {
+std::optional<std::array<double, 4>> leading_numbers(const json::Value& args, std::string_view key,
+                                                     std::size_t n) {
+  const json::Value* v = json_object_get(args, key);
+  if (!v || !v->is_array() || v->as_array().size() < n) return std::nullopt;
+  std::array<double, 4> out{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const json::Value& e = v->as_array()[i];
+    if (!e.is_number()) return std::nullopt;
+    out[i] = e.as_f64();
+  }
+  return out;
+}
+
+json::Value finite_or_null(double d) { return std::isfinite(d) ? json::Value(d) : json::Value(); }
+
+std::string normalize_line_ends(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+}  // namespace
+
+const json::Value* json_object_get(const json::Value& args, std::string_view key) { return args.find(key); }
+
+std::optional<Rect> arg_rect(const json::Value& args, std::string_view key) {
+  auto n = leading_numbers(args, key, 4);
+  if (!n) return std::nullopt;
+  return Rect{(*n)[0], (*n)[1], (*n)[2], (*n)[3]};
+}
+
+std::optional<Point> arg_point(const json::Value& args, std::string_view key) {
+  auto n = leading_numbers(args, key, 2);
+  if (!n) return std::nullopt;
+  return Point{(*n)[0], (*n)[1]};
+}
+
+SpreadRef arg_spread_ref(const json::Value& args, std::string_view key) {
+  const json::Value* v = json_object_get(args, key);
+  if (!v) return {};
+  if (v->is_number())
+    return v->kind() == json::Kind::U64 ? SpreadRef{SpreadList::Doc, v->as_u64()} : SpreadRef{};
+  auto ref = json::read<SpreadRef>(*v);
+  return ref ? *ref : SpreadRef{};
+}
+
+std::string arg_text(const json::Value& args, std::string_view key) {
+  const json::Value* v = json_object_get(args, key);
+  if (!v || !v->is_string()) return {};
+  return normalize_line_ends(v->as_string());
+}
+
+std::optional<std::string_view> json_get_str(const json::Value& args, std::string_view key) {
+  const json::Value* v = json_object_get(args, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return std::string_view(v->as_string());
+}
+
+json::Value json_object_with(const json::Value& args, std::string_view key, json::Value value) {
+  json::Object out = args.is_object() ? args.as_object() : json::Object{};
+  out.insert_or_assign(std::string(key), std::move(value));
+  return json::Value(std::move(out));
+}
+
+Result<Margins> margins_from_json(const json::Value& value) { return json::read<Margins>(value); }
+
+json::Value json_from_f64x4(double a, double b, double c, double d) {
+  return json::Value(json::Array{finite_or_null(a), finite_or_null(b), finite_or_null(c), finite_or_null(d)});
+}
+
+json::Value json_from_f64x2(double a, double b) {
+  return json::Value(json::Array{finite_or_null(a), finite_or_null(b)});
+}
+
+json::Value cell_range_to_json(const CellRange& range) {
+  json::Object o;
+  o.insert_or_assign("c0", json::Value(static_cast<std::uint64_t>(range.c0)));
+  o.insert_or_assign("c1", json::Value(static_cast<std::uint64_t>(range.c1)));
+  o.insert_or_assign("r0", json::Value(static_cast<std::uint64_t>(range.r0)));
+  o.insert_or_assign("r1", json::Value(static_cast<std::uint64_t>(range.r1)));
+  return json::Value(std::move(o));
+}
+
+std::string base64_encode(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t n = (std::uint32_t{static_cast<unsigned char>(bytes[i])} << 16) |
+                            (std::uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8) |
+                            static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += kAlphabet[(n >> 6) & 63];
+    out += kAlphabet[n & 63];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    std::uint32_t n = std::uint32_t{static_cast<unsigned char>(bytes[i])} << 16;
+    if (rest == 2) n |= std::uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8;
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string base64_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  std::uint32_t buffer = 0;
+  int bits = 0;
+  for (char ch : text) {
+    int v;
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+' || ch == '-')
+      v = 62;
+    else if (ch == '/' || ch == '_')
+      v = 63;
+    else
+      continue;
+    buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((buffer >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+}  // namespace pm

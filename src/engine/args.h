@@ -1,0 +1,47 @@
+#pragma once
+// Forgiving readers of recurring argument shapes, builders of recurring
+// result shapes, and the Base64 coding of file contents inside JSON.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json/value.h"
+#include "base/result.h"
+#include "doc/edit/selection.h"
+#include "doc/spread.h"
+#include "geom/point.h"
+
+namespace pm {
+
+// The member when `args` is an object holding it; nullptr otherwise.
+const json::Value* json_object_get(const json::Value& args, std::string_view key);
+
+// The first four (two) members of an array, all numbers of any form;
+// further elements are ignored. None otherwise.
+std::optional<Rect> arg_rect(const json::Value& args, std::string_view key);
+std::optional<Point> arg_point(const json::Value& args, std::string_view key);
+// A non-negative integer names a document spread; an object {"kind",
+// "index"} (or its array form) any spread; everything else document spread 0.
+SpreadRef arg_spread_ref(const json::Value& args, std::string_view key);
+// The string member with every CR LF and lone CR made LF; "" otherwise.
+std::string arg_text(const json::Value& args, std::string_view key);
+// The string member as it is.
+std::optional<std::string_view> json_get_str(const json::Value& args, std::string_view key);
+// A copy of the object (an empty one for any other value) with `key` set.
+json::Value json_object_with(const json::Value& args, std::string_view key, json::Value value);
+// {top, bottom, inside, outside} or their four-element array.
+Result<Margins> margins_from_json(const json::Value& value);
+// Non-finite numbers become null.
+json::Value json_from_f64x4(double a, double b, double c, double d);
+json::Value json_from_f64x2(double a, double b);
+json::Value cell_range_to_json(const CellRange& range);
+
+std::string base64_encode(std::string_view bytes);
+// Reads the standard and the URL-safe alphabets and skips every other
+// byte (padding, white space); never fails.
+std::string base64_decode(std::string_view text);
+
+}  // namespace pm

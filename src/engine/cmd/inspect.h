@@ -1,0 +1,18 @@
+#pragma once
+// Commands that report the engine's state as JSON: the active document,
+// the open documents and the undo history.
+
+#include <vector>
+
+#include "base/json/value.h"
+#include "doc/edit/selection.h"
+#include "engine/registry.h"
+
+namespace pm {
+
+// {"items", "content"} and, when set, "anchors", "text", "cells", "key".
+json::Value selection_to_json(const Selection& selection);
+
+std::vector<CommandSpec> register_inspect_commands();
+
+}  // namespace pm

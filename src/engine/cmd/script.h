@@ -1,0 +1,45 @@
+#pragma once
+// Scripts: command lines (`command.id {json}`), JSON lines or a JSON array,
+// run step by step through the runner; `$N.path` refers to the result of an
+// earlier step.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/value.h"
+#include "base/result.h"
+#include "engine/command_error.h"
+
+namespace pm {
+
+struct Engine;
+
+struct ScriptStep {
+  std::string command;
+  json::Value params;
+};
+
+struct ScriptFailure {
+  std::size_t index = 0;
+  std::string command;
+  std::string message;
+};
+
+struct ScriptOutcome {
+  std::vector<json::Value> results;
+  std::optional<ScriptFailure> failure;
+};
+
+Result<std::vector<ScriptStep>> split_script(std::string_view text);
+Result<ScriptStep> parse_script_step(const json::Value& value);
+ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& steps);
+Result<json::Value> substitute_step_refs(const json::Value& params, const std::vector<json::Value>& results);
+Result<json::Value> resolve_step_ref(std::string_view reference, const std::vector<json::Value>& results);
+
+// "script.run": {text} → {results, steps}.
+CommandResult handle_script_run(Engine& engine, json::Value args);
+
+}  // namespace pm

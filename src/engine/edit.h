@@ -1,0 +1,39 @@
+#pragma once
+// The guarded edit: how every command body changes the active document.
+// It works on a copy of the document that shares every part it does not
+// write (copy on write) and on a copy of the selection; on success the copy
+// becomes the slot's document and the revision rises by one; on failure the
+// slot is untouched.
+
+#include <utility>
+
+#include "doc/document.h"
+#include "doc/edit/selection.h"
+#include "engine/command_error.h"
+#include "engine/engine.h"
+
+namespace pm {
+
+// A new top-level record sharing every spread, story, style sheet and asset
+// of the document; the lists themselves are new.
+Document clone_document(const Document& doc);
+
+namespace detail {
+// Refreshes the working document, swaps it and the selection into the slot
+// and raises the revision.
+void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
+}  // namespace detail
+
+// fn(Document&, Selection&) -> CommandResult.
+template <class Fn>
+CommandResult edit_active_document(Engine& engine, Fn&& fn) {
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  Document work = clone_document(*slot->document);
+  Selection selection = clone_selection(slot->selection);
+  CommandResult result = std::forward<Fn>(fn)(work, selection);
+  if (result) detail::commit_edit(*slot, std::move(work), std::move(selection));
+  return result;
+}
+
+}  // namespace pm

@@ -1,0 +1,176 @@
+#pragma once
+// The engine: every open document in its slot (current and saved version,
+// selection, undo and redo, revision), the preferences, the command journal
+// and the other state that commands share. One per process, used only on
+// the interface thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/id.h"
+#include "base/json/value.h"
+#include "base/shared.h"
+#include "doc/document.h"
+#include "doc/edit/selection.h"
+#include "engine/prefs.h"
+
+namespace pm {
+
+class ComposeCache;
+struct CommandSpec;
+
+// One undo or redo step: restoring it puts back document and selection.
+struct HistoryEntry {
+  Selection selection;
+  std::string label;
+  Shared<Document> document;
+};
+
+// A command as it ran: its id and a copy of its arguments.
+struct JournalEntry {
+  std::string id;
+  json::Value args;
+  friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
+};
+using CommandJournal = std::vector<JournalEntry>;
+
+// An interactive edit in progress: the state from before it began.
+struct Gesture {
+  Selection selection;
+  std::string label;
+  std::optional<JournalEntry> command;  // the last step it ran
+  Shared<Document> document;
+};
+
+// What "transform.again" repeats: the transforms last applied (arguments
+// without `ids` and `id`) to these items.
+struct TransformMemory {
+  std::vector<JournalEntry> sequence;
+  std::vector<Id> items;
+  bool coalesce = false;  // steps of a pending gesture replace each other
+};
+
+// Requests that tools and commands leave for the interface, which drains
+// them after every command it runs.
+struct DialogRequest {
+  std::string dialog;  // "cmd:layout.pageSize"
+  json::Value values;  // start values
+};
+struct ViewRequest {
+  json::Value value;  // {"zoomAt": ..., "factor": ...}
+};
+struct FileRequest {
+  std::string purpose;  // "place" places the picked file, anything else opens it
+  json::Value options;
+};
+using InterfaceRequest = std::variant<DialogRequest, ViewRequest, FileRequest>;
+
+struct ConveyorEntry {
+  std::string name;
+  std::string bytes;  // a snippet
+};
+
+// Copied rich text: a story slice and its plain text.
+struct TextClipboard {
+  Shared<Story> slice;
+  std::string plain;
+};
+
+// The graphic loaded into the place cursor.
+struct PlaceCursor {
+  Id asset = 0;
+  double width = 0;
+  double height = 0;
+};
+
+// One open document.
+struct DocSlot {
+  Selection selection;
+  std::optional<Gesture> gesture;
+  // Oldest first; a deque so that dropping the oldest step at the limit
+  // does not move the thousand others.
+  std::deque<HistoryEntry> undo;
+  std::deque<HistoryEntry> redo;
+  std::size_t history_limit = 1000;
+  std::optional<std::filesystem::path> path;
+  std::optional<std::uint32_t> preview_record;  // a data-merge record shown
+  // Replaced, never changed in place. Unsaved exactly when `document` is not
+  // the very same object as `saved`.
+  Shared<Document> document;
+  Shared<Document> saved;
+  std::uint64_t revision = 1;
+  std::uint64_t saved_revision = 1;
+  Id active_layer = 0;                         // 0 for none
+  std::uint64_t uid = 0;                       // unique in the process, fixed for the slot's life
+  Shared<Document> kept;                       // the unfilled document during a data-merge preview
+  std::shared_ptr<const void> document_fonts;  // dropping the last handle unregisters them
+  bool show_parents = false;                   // the canvas shows and edits the parent spreads
+
+  bool unsaved() const { return !same(document, saved); }
+};
+
+struct Engine {
+  std::optional<std::size_t> active;  // always none or a valid index of docs
+  std::vector<DocSlot> docs;          // in the order they were added
+  Prefs prefs;
+  CommandJournal journal;
+  std::vector<InterfaceRequest> requests;
+  TransformMemory transform_memory;
+  std::vector<ConveyorEntry> conveyor;
+  std::optional<std::filesystem::path> recovery_dir;
+  std::optional<TextClipboard> text_clipboard;
+  std::shared_ptr<ComposeCache> cache;
+  Shared<Document> object_clipboard;  // the snippet document of copied objects
+  std::uint32_t untitled_count = 0;
+  bool text_press_pending = false;
+  std::optional<PlaceCursor> place_cursor;
+  // The commands run_command looks ids up in: the process-wide registry
+  // (tests give their own tables).
+  std::span<const CommandSpec> commands;
+
+  DocSlot* active_slot();
+  const DocSlot* active_slot() const;
+};
+
+// The start-up constructor. Also installs the runner's panic hook, once per
+// process.
+Engine engine_new();
+
+DocSlot doc_slot_new(Document document, std::optional<std::filesystem::path> path = std::nullopt);
+// Ends the active document's data-merge preview, appends the slot and makes
+// it active; returns its index.
+std::size_t add_document(Engine& engine, DocSlot slot);
+// Out-of-range indices and the active index change nothing.
+void set_active_document(Engine& engine, std::size_t index);
+// Removes the slot; the one after it (or the new last one) becomes active.
+void close_document(Engine& engine, std::size_t index);
+// Appends the step, empties the redo stack and keeps at most
+// max(history_limit, 1) steps.
+void push_history(DocSlot& slot, HistoryEntry entry);
+// Puts back the unfilled document a data-merge preview kept.
+void end_data_merge_preview(DocSlot& slot);
+// The file name of the slot's path, else the document's title.
+std::string document_name(const DocSlot& slot);
+// The page's label by its section, or index + 1 with absolute numbering or
+// no document.
+std::string page_label(const Engine& engine, std::size_t page);
+// "+N" for the absolute page N; a label (ASCII case ignored); else a page
+// number. None when nothing matches.
+std::optional<std::size_t> page_index_from_label(const Engine& engine, std::string_view text);
+Selection clone_selection(const Selection& selection);
+
+// Raises a revision by one, staying at the largest value.
+inline void bump_revision(DocSlot& slot) {
+  if (slot.revision != UINT64_MAX) ++slot.revision;
+}
+
+}  // namespace pm

@@ -1,0 +1,195 @@
+#include "engine/runner.h"
+
+#include <array>
+#include <mutex>
+#include <optional>
+
+#include "base/log.h"
+#include "base/panic.h"
+#include "base/strings.h"
+#include "doc/edit/doc_items.h"
+#include "engine/availability.h"
+#include "engine/engine.h"
+#include "engine/recovery.h"
+#include "engine/registry.h"
+
+namespace pm {
+
+namespace {
+
+constexpr std::string_view kGuardTarget = "pressmere_engine::guard";
+
+PanicHook g_previous_hook = nullptr;
+
+// Logs the panic under the guard's target, then lets the hook installed
+// before (the application's start-up log) see it too.
+void guard_panic_hook(const std::string& text) {
+  log::error(kGuardTarget, text);
+  if (g_previous_hook) g_previous_hook(text);
+}
+
+constexpr std::array<std::string_view, 5> kTransformIds{
+    "transform.rotate", "transform.scale", "transform.shear", "transform.move", "transform.flip"};
+
+bool is_transform(std::string_view id) {
+  for (std::string_view t : kTransformIds)
+    if (t == id) return true;
+  return false;
+}
+
+// What the runner keeps of the active slot before anything happens, to put
+// back if the handler panics.
+struct GuardRecord {
+  Selection selection;
+  Shared<Document> document;
+  std::uint64_t uid = 0;
+  std::uint64_t revision = 0;
+};
+
+void keep_active_layer_valid(DocSlot& slot) {
+  const auto& layers = slot.document->layers;
+  if (layers.empty()) {
+    slot.active_layer = 0;
+    return;
+  }
+  for (const Layer& layer : layers)
+    if (layer.id == slot.active_layer) return;
+  slot.active_layer = layers.front().id;
+}
+
+void remember_transform(Engine& engine, std::string_view id, const json::Value& args) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot || !is_transform(id)) return;
+  TransformMemory& memory = engine.transform_memory;
+  json::Value entry_args = args;
+  if (entry_args.is_object()) {
+    auto& obj = entry_args.as_object();
+    if (auto it = obj.find("ids"); it != obj.end()) obj.erase(it);
+    if (auto it = obj.find("id"); it != obj.end()) obj.erase(it);
+  }
+  const bool gesture = slot->gesture.has_value();
+  if (slot->selection.items != memory.items) {
+    memory.sequence.clear();
+    memory.items = slot->selection.items;
+  } else if (gesture && memory.coalesce && !memory.sequence.empty() && memory.sequence.back().id == id) {
+    memory.sequence.pop_back();
+  }
+  memory.sequence.push_back({std::string(id), std::move(entry_args)});
+  memory.coalesce = gesture;
+}
+
+CommandError recover_from_panic(Engine& engine, std::string_view id, std::optional<GuardRecord>& guard,
+                                std::exception_ptr payload) {
+  const std::string message = panic_message(payload);
+  DocSlot* slot = engine.active_slot();
+  if (guard && slot && slot->uid == guard->uid) {
+    slot->document = std::move(guard->document);
+    slot->selection = std::move(guard->selection);
+    slot->gesture.reset();
+    const std::uint64_t top = std::max(slot->revision, guard->revision);
+    slot->revision = top == UINT64_MAX ? top : top + 1;
+  }
+  guard.reset();
+  if (engine.recovery_dir) {
+    auto saved = save_recovery_entries(engine, *engine.recovery_dir);
+    if (!saved)
+      log::error(kGuardTarget,
+                 cat("crash recovery save after `", id, "` failed: ", fmt_command_error(saved.error())));
+  }
+  log::error(kGuardTarget, cat("command `", id, "` panicked: ", message));
+  return CommandError::internal(id, message);
+}
+
+}  // namespace
+
+std::string panic_message(std::exception_ptr payload) {
+  if (!payload) return "unknown panic";
+  try {
+    std::rethrow_exception(payload);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (const std::string& s) {
+    return s;
+  } catch (const char* s) {
+    return s ? std::string(s) : std::string("unknown panic");
+  } catch (...) {
+  }
+  return "unknown panic";
+}
+
+void install_guard_hook() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_previous_hook = panic_hook();
+    set_panic_hook(&guard_panic_hook);
+  });
+}
+
+CommandResult run_command(Engine& engine, std::string_view id, json::Value args) {
+  // 1. What to put back after a panic.
+  std::optional<GuardRecord> guard;
+  if (const DocSlot* slot = engine.active_slot())
+    guard = GuardRecord{clone_selection(slot->selection), slot->document, slot->uid, slot->revision};
+
+  // 2. Look-up.
+  const CommandSpec* spec = find_command_in(engine.commands, id);
+  if (!spec) return Err(CommandError::unknown_command(id));
+
+  // 3. Availability; explicit targets that all exist stand in for an empty
+  // selection.
+  if (auto available = spec->available(engine); !available) {
+    const std::string& reason = available.error().message;
+    std::optional<std::vector<Id>> ids;
+    if (reason == "nothing selected") ids = explicit_target_ids(*spec, args);
+    if (!ids) return Err(CommandError::not_available(id, reason));
+    const DocSlot* slot = engine.active_slot();
+    if (!slot) return Err(CommandError::no_active_document());
+    for (Id target : *ids)
+      if (!item_by_id(*slot->document, target))
+        return Err(CommandError::not_available(id, cat("no object with id ", target)));
+  }
+
+  // 4. A data-merge preview ends before anything that changes state.
+  if (id != "data.preview" && (spec->edits_document || spec->changes_state))
+    if (DocSlot* slot = engine.active_slot()) end_data_merge_preview(*slot);
+
+  // 5. The state the undo step will hold.
+  Shared<Document> before;
+  std::uint64_t before_uid = 0;
+  if (const DocSlot* slot = engine.active_slot()) {
+    before = slot->document;
+    before_uid = slot->uid;
+  }
+
+  // 6. The handler, guarded.
+  const bool keep_args = spec->changes_state || is_transform(id);
+  std::optional<CommandResult> result;
+  try {
+    result.emplace(spec->run(engine, keep_args ? args : std::move(args)));
+  } catch (...) {
+    return Err(recover_from_panic(engine, id, guard, std::current_exception()));
+  }
+  guard.reset();
+
+  // 7. A failed handler leaves everything as it left it.
+  if (!*result) return std::move(*result);
+
+  // 9. The active layer follows the document's layers.
+  DocSlot* slot = engine.active_slot();
+  if (slot) keep_active_layer_valid(*slot);
+  // 10. What "transform.again" repeats.
+  remember_transform(engine, id, args);
+  // 13. One undo step for a document edit, unless a gesture will make one.
+  slot = engine.active_slot();
+  if (before && slot && slot->uid == before_uid && !same(slot->document, before) && !slot->gesture &&
+      spec->edits_document) {
+    push_history(*slot,
+                 HistoryEntry{clone_selection(slot->selection), std::string(spec->title), std::move(before)});
+  }
+  before.reset();
+  // 15. The journal.
+  if (spec->changes_state) engine.journal.push_back({std::string(id), std::move(args)});
+  return std::move(*result);
+}
+
+}  // namespace pm

@@ -1,0 +1,217 @@
+#include "images/svg.h"
+
+#include <fontconfig/fontconfig.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include "fonts/embedded_fonts.h"
+
+// The font database and the font maps' pattern caches live as long as the
+// process on purpose, but fontconfig keeps them behind encoded offsets that
+// the leak checker cannot follow: leave its allocations out of leak reports.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+#include "images/raster.h"
+
+namespace pm {
+
+// The parsed document. Built from bytes without a base file, so the reader
+// refuses every reference outside the file.
+struct SvgTree::Handle {
+  RsvgHandle* h = nullptr;
+  ~Handle() {
+    if (h) g_object_unref(h);
+  }
+};
+
+namespace {
+
+// CSS pixels of an absolute length; none for a percentage.
+std::optional<double> to_pixels(const RsvgLength& l) {
+  switch (l.unit) {
+    case RSVG_UNIT_PX:
+      return l.length;
+    case RSVG_UNIT_IN:
+      return l.length * 96.0;
+    case RSVG_UNIT_CM:
+      return l.length * 96.0 / 2.54;
+    case RSVG_UNIT_MM:
+      return l.length * 96.0 / 25.4;
+    case RSVG_UNIT_PT:
+      return l.length * 96.0 / 72.0;
+    case RSVG_UNIT_PC:
+      return l.length * 16.0;
+    case RSVG_UNIT_EM:
+      return l.length * 12.0;  // the default font size
+    case RSVG_UNIT_EX:
+      return l.length * 6.0;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The font file as a path the font reader can open: an anonymous in-memory
+// file where the system has them, else a file in the temporary folder.
+std::string font_path(std::size_t index, const embedded::FontBytes& font) {
+  const auto size = static_cast<std::size_t>(font.end - font.begin);
+  const std::string name = "pressmere-font-" + std::to_string(index + 1);
+  int fd = memfd_create(name.c_str(), 0);
+  if (fd >= 0) {
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t n = write(fd, font.begin + done, size - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (done == size) return "/proc/self/fd/" + std::to_string(fd);
+    close(fd);
+  }
+  std::error_code ec;
+  auto dir = std::filesystem::temp_directory_path(ec) / ("pressmere-fonts-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir, ec);
+  auto path = dir / (name + ".ttf");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(font.begin), static_cast<std::streamsize>(size));
+  return path.string();
+}
+
+// Generic families, and librsvg's initial family for text that names none.
+constexpr const char* kFamilyRules = R"(<?xml version="1.0"?>
+<fontconfig>
+  <alias binding="same"><family>serif</family><prefer><family>Source Serif 4</family></prefer></alias>
+  <alias binding="same"><family>sans-serif</family><prefer><family>Source Sans 3</family></prefer></alias>
+  <alias binding="same"><family>monospace</family><prefer><family>JetBrains Mono</family></prefer></alias>
+  <alias binding="same"><family>Times New Roman</family><prefer><family>Source Sans 3</family></prefer></alias>
+</fontconfig>)";
+
+// The rasteriser's font map is per thread: give each thread that reads SVG
+// one over the compiled-in fonts.
+void use_svg_fonts_on_this_thread() {
+  thread_local bool done = false;
+  if (done) return;
+  done = true;
+  auto* config = static_cast<FcConfig*>(svg_options().fontDatabase);
+  if (!config) return;
+  PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  if (map) {
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
+    g_object_unref(map);
+  }
+}
+
+}  // namespace
+
+SvgOptions build_svg_options() {
+  SvgOptions o;
+  FcConfig* config = FcConfigCreate();
+  if (!config) return o;
+  for (std::size_t i = 0; i < embedded::kFontFileCount; ++i)
+    if (FcConfigAppFontAddFile(
+            config, reinterpret_cast<const FcChar8*>(font_path(i, embedded::font_files[i]).c_str())))
+      ++o.fontFiles;
+  FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFamilyRules), FcFalse);
+  o.fontDatabase = config;
+  return o;
+}
+
+const SvgOptions& svg_options() {
+  // Never freed: render threads are detached.
+  static const SvgOptions* options = new SvgOptions(build_svg_options());
+  return *options;
+}
+
+std::optional<SvgTree> parse_svg(ByteView bytes) {
+  use_svg_fonts_on_this_thread();
+  GError* err = nullptr;
+  RsvgHandle* raw = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err);
+  if (err) g_error_free(err);
+  if (!raw) return std::nullopt;
+  auto handle = std::make_shared<SvgTree::Handle>();
+  handle->h = raw;
+  rsvg_handle_set_dpi(raw, 96.0);
+  gboolean has_w = FALSE, has_h = FALSE, has_vb = FALSE;
+  RsvgLength lw{}, lh{};
+  RsvgRectangle vb{};
+  rsvg_handle_get_intrinsic_dimensions(raw, &has_w, &lw, &has_h, &lh, &has_vb, &vb);
+  std::optional<double> w = has_w ? to_pixels(lw) : std::nullopt;
+  std::optional<double> h = has_h ? to_pixels(lh) : std::nullopt;
+  const bool box = has_vb && vb.width > 0 && vb.height > 0;
+  // A missing or relative side follows the view box: its size, or its
+  // proportion to the other side; without a view box it is 100.
+  auto fraction = [](gboolean has, const RsvgLength& l) {
+    return has && l.unit == RSVG_UNIT_PERCENT ? l.length : 1.0;
+  };
+  if (!w && !h) {
+    w = (box ? vb.width : 100.0) * fraction(has_w, lw);
+    h = (box ? vb.height : 100.0) * fraction(has_h, lh);
+  } else if (!w) {
+    w = box ? *h * vb.width / vb.height : 100.0 * fraction(has_w, lw);
+  } else if (!h) {
+    h = box ? *w * vb.height / vb.width : 100.0 * fraction(has_h, lh);
+  }
+  return SvgTree(std::move(handle), *w, *h);
+}
+
+std::optional<SvgRaster> rasterize_svg(ByteView bytes, std::uint32_t target) {
+  auto tree = parse_svg(bytes);
+  if (!tree) return std::nullopt;
+  const double w = tree->width(), h = tree->height();
+  double longer = std::isnan(h) ? w : std::max(w, h);
+  if (!(longer >= 0.001)) longer = 0.001;
+  const float scale = static_cast<float>(target) / static_cast<float>(longer);
+  auto side = [&](double v) -> std::uint64_t {
+    double r = std::round(v * scale);
+    if (!(r >= 1.0)) return 1;
+    return r >= 4294967295.0 ? 4294967295u : static_cast<std::uint64_t>(r);
+  };
+  const std::uint64_t cw = side(w), ch = side(h);
+  // The rasteriser's surfaces stop at 32767 pixels a side.
+  if (cw > 32767 || ch > 32767 || cw * ch * 4 > kDecodeAllocationLimit) return std::nullopt;
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(cw), static_cast<int>(ch));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  use_svg_fonts_on_this_thread();
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  RsvgRectangle viewport{0, 0, w, h};
+  GError* err = nullptr;
+  rsvg_handle_render_document(tree->handle().h, cr, &viewport, &err);
+  if (err) g_error_free(err);  // what could be drawn stays drawn
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  SvgRaster out;
+  out.width = static_cast<std::uint32_t>(cw);
+  out.height = static_cast<std::uint32_t>(ch);
+  out.pixels.resize(static_cast<std::size_t>(cw * ch * 4));
+  const std::uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (std::uint32_t y = 0; y < out.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    std::uint8_t* dst = &out.pixels[std::size_t{y} * out.width * 4];
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      std::uint32_t v = row[x];  // native-endian premultiplied ARGB
+      dst[x * 4 + 0] = static_cast<std::uint8_t>(v >> 16);
+      dst[x * 4 + 1] = static_cast<std::uint8_t>(v >> 8);
+      dst[x * 4 + 2] = static_cast<std::uint8_t>(v);
+      dst[x * 4 + 3] = static_cast<std::uint8_t>(v >> 24);
+    }
+  }
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+}  // namespace pm

@@ -1,0 +1,214 @@
+#include "render/changed_regions.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/utf8.h"
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+
+namespace pm {
+
+namespace {
+
+bool effects_unbounded(const Item& i) {
+  const Effects& e = i.effects;
+  return e.dropShadow.on || e.innerShadow.on || e.outerGlow.on || e.innerGlow.on || e.bevel.on ||
+         e.satin.on || e.gradientFeather.on || e.directionalFeather.on || e.feather > 0 ||
+         i.wrap.mode != WrapMode::None;
+}
+
+void collect_ids(const std::vector<Shared<Item>>& items, std::map<Id, const Shared<Item>*>& out) {
+  for (const auto& i : items)
+    if (i) out.emplace(i->id, &i);
+}
+
+Rect grown(const Rect& r, double g) { return {r.x0 - g, r.y0 - g, r.x1 + g, r.y1 + g}; }
+
+}  // namespace
+
+bool has_unbounded_effects(const Item& item) {
+  if (effects_unbounded(item)) return true;
+  if (const auto* g = std::get_if<Group>(&item.content))
+    for (const auto& m : g->items)
+      if (m && has_unbounded_effects(*m)) return true;
+  return false;
+}
+
+std::optional<Rect> item_change_region(const Item& item) {
+  if (has_unbounded_effects(item)) return std::nullopt;
+  double w = item.stroke.weight;
+  if (item.stroke.start != Arrowhead::None || item.stroke.end != Arrowhead::None) w = std::max(w, 0.5) * 5.5;
+  double margin = std::max(w, 0.0) + 2;
+  if (std::holds_alternative<TextFrame>(item.content)) margin += 24;
+  return grown(item_bounds(item), margin);
+}
+
+std::vector<Id> frame_story_ids(const Item& item) {
+  std::vector<Id> out;
+  if (const auto* t = std::get_if<TextFrame>(&item.content)) out.push_back(t->story);
+  if (const auto* g = std::get_if<Group>(&item.content))
+    for (const auto& m : g->items)
+      if (m) {
+        const auto inner = frame_story_ids(*m);
+        out.insert(out.end(), inner.begin(), inner.end());
+      }
+  return out;
+}
+
+std::optional<ChangedRegion> frame_region(const Document& doc, Id id) {
+  const auto loc = find_item_location(doc, id);
+  if (!loc) return std::nullopt;
+  const auto& list = spread_list(doc, loc->list);
+  if (loc->spread >= list.size() || !list[loc->spread]) return std::nullopt;
+  const std::vector<Shared<Item>>* items = &list[loc->spread]->items;
+  const Item* item = nullptr;
+  for (std::size_t k = 0; k < loc->path.size(); ++k) {
+    if (!items || loc->path[k] >= items->size() || !(*items)[loc->path[k]]) return std::nullopt;
+    item = (*items)[loc->path[k]].get();
+    const auto* g = std::get_if<Group>(&item->content);
+    if (k + 1 < loc->path.size() && !g) return std::nullopt;
+    items = g ? &g->items : nullptr;
+  }
+  if (!item) return std::nullopt;
+  const Affine m = item_world_transform(doc, *loc);
+  const Rect b = item_bounds(*item);
+  Rect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const Point p : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x0, b.y1}, Point{b.x1, b.y1}}) {
+    const Point q = m.apply(p);
+    r = {std::min(r.x0, q.x), std::min(r.y0, q.y), std::max(r.x1, q.x), std::max(r.y1, q.y)};
+  }
+  const double side = 24 + 0.1 * std::max(r.width(), r.height());
+  return ChangedRegion{
+      loc->list == SpreadList::Doc ? 0u : 1u, loc->spread, r.x0 - side, r.y0 - 24, r.x1 + side, r.y1 + 24};
+}
+
+bool has_page_dependent_story(const Document& doc) {
+  for (const auto& [id, story] : doc.stories) {
+    if (!story) continue;
+    if (!story->xrefs.empty()) return true;
+    if (doc.toc && doc.toc->story == id) return true;
+    // Text-variable markers: U+E100..U+E1FF, UTF-8 EE 84 80 .. EE 87 BF.
+    const std::string& t = story->text;
+    for (std::size_t i = 0; i + 2 < t.size(); ++i)
+      if (static_cast<unsigned char>(t[i]) == 0xEE) {
+        const auto b = static_cast<unsigned char>(t[i + 1]);
+        if (b >= 0x84 && b <= 0x87) return true;
+      }
+  }
+  return false;
+}
+
+std::vector<Id> common_item_ids(const std::vector<Shared<Item>>& items, const std::set<Id>& old_ids,
+                                const std::set<Id>& new_ids) {
+  std::vector<Id> out;
+  for (const auto& i : items)
+    if (i && old_ids.contains(i->id) && new_ids.contains(i->id)) out.push_back(i->id);
+  return out;
+}
+
+std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>& old_doc,
+                                                          const Shared<Document>& new_doc,
+                                                          ComposeCache* cache) {
+  std::vector<ChangedRegion> out;
+  if (same(old_doc, new_doc)) return out;
+  const Document& a = *old_doc;
+  const Document& b = *new_doc;
+  if (!same(a.styles, b.styles) || a.swatches != b.swatches || a.layers != b.layers ||
+      !(a.settings == b.settings) || a.sections != b.sections || a.textVariables != b.textVariables ||
+      !(a.footnoteOptions == b.footnoteOptions) || a.xrefFormats != b.xrefFormats ||
+      a.spreads.size() != b.spreads.size() || a.parents.size() != b.parents.size())
+    return std::nullopt;
+  for (std::size_t i = 0; i < a.parents.size(); ++i)
+    if (!same(a.parents[i], b.parents[i])) return std::nullopt;
+
+  std::set<Id> touched;
+  bool unbounded = false;
+  for (std::size_t s = 0; s < b.spreads.size(); ++s) {
+    const auto& os = a.spreads[s];
+    const auto& ns = b.spreads[s];
+    if (same(os, ns)) continue;
+    if (!os || !ns || os->pages != ns->pages) return std::nullopt;
+    std::map<Id, const Shared<Item>*> old_items, new_items;
+    collect_ids(os->items, old_items);
+    collect_ids(ns->items, new_items);
+    auto add = [&](const Item& item) {
+      const auto r = item_change_region(item);
+      if (!r) {
+        unbounded = true;
+        return;
+      }
+      out.push_back({0, s, r->x0, r->y0, r->x1, r->y1});
+    };
+    auto touch = [&](const Item& item) {
+      for (const Id id : frame_story_ids(item)) touched.insert(id);
+    };
+    for (const auto& [id, ni] : new_items) {
+      const auto it = old_items.find(id);
+      if (it != old_items.end() && same(*it->second, *ni)) continue;
+      if (it != old_items.end()) {
+        add(**it->second);
+        touch(**it->second);
+      }
+      add(**ni);
+      touch(**ni);
+    }
+    for (const auto& [id, oi] : old_items)
+      if (!new_items.contains(id)) {
+        add(**oi);
+        touch(**oi);
+      }
+    std::set<Id> old_ids, new_ids;
+    for (const auto& [id, _] : old_items) old_ids.insert(id);
+    for (const auto& [id, _] : new_items) new_ids.insert(id);
+    if (common_item_ids(os->items, old_ids, new_ids) != common_item_ids(ns->items, old_ids, new_ids))
+      for (const auto& i : ns->items)
+        if (i) add(*i);
+    if (unbounded) return std::nullopt;
+  }
+
+  std::set<Id> ids;
+  for (const auto& [id, _] : a.stories) ids.insert(id);
+  for (const auto& [id, _] : b.stories) ids.insert(id);
+  bool story_changed = false;
+  for (const Id id : ids) {
+    const auto oi = a.stories.find(id);
+    const auto ni = b.stories.find(id);
+    const Shared<Story> so = oi != a.stories.end() ? oi->second : nullptr;
+    const Shared<Story> sn = ni != b.stories.end() ? ni->second : nullptr;
+    const bool identical = so && sn && same(so, sn);
+    if (identical && !touched.contains(id)) continue;
+    if (!identical) story_changed = true;
+    if ((so ? so->notes.size() : 0) != (sn ? sn->notes.size() : 0)) return std::nullopt;
+    auto add_frame = [&](const Document& doc, Id frame) {
+      const auto r = frame_region(doc, frame);
+      if (!r) {
+        unbounded = true;
+        return;
+      }
+      out.push_back(*r);
+    };
+    std::optional<Shared<ComposedStory>> old_composed;
+    if (cache && so && sn) old_composed = find_cached_composition(*cache, a, id);
+    if (old_composed && *old_composed) {
+      const Shared<ComposedStory> now = compose_story_cached(*cache, b, id);
+      for (const Id frame : changed_frame_ids(**old_composed, *now)) {
+        if (find_item_location(a, frame)) add_frame(a, frame);
+        if (find_item_location(b, frame)) add_frame(b, frame);
+      }
+    } else {
+      if (so)
+        for (const Id f : so->frames) add_frame(a, f);
+      if (sn)
+        for (const Id f : sn->frames) add_frame(b, f);
+    }
+    if (unbounded) return std::nullopt;
+  }
+  if (story_changed && has_page_dependent_story(b)) return std::nullopt;
+  if (std::any_of(out.begin(), out.end(), [](const ChangedRegion& r) { return r.list == 1; }))
+    return std::nullopt;
+  return out;
+}
+
+}  // namespace pm

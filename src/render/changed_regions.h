@@ -1,0 +1,43 @@
+#pragma once
+// Which parts of which spreads may look different between two snapshots of
+// one document, so that views repaint only those. Unchanged records are
+// recognised by identity (copy on write shares them); replaced ones are
+// compared by value or bounded by rectangles.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "base/id.h"
+#include "base/shared.h"
+#include "doc/document.h"
+#include "geom/point.h"
+
+namespace pm {
+
+class ComposeCache;
+
+struct ChangedRegion {
+  std::uint64_t list = 0;  // 0 the document spreads, 1 the parent spreads
+  std::uint64_t index = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // spread coordinates, points
+  friend bool operator==(const ChangedRegion&, const ChangedRegion&) = default;
+};
+
+// None: everything may have changed. An empty list: nothing visible did.
+std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>& old_doc,
+                                                          const Shared<Document>& new_doc,
+                                                          ComposeCache* cache);
+
+// Bounds of an item on a spread grown by its stroke and text margin; none
+// when its effects or wrap reach further than can be bounded.
+std::optional<Rect> item_change_region(const Item& item);
+bool has_unbounded_effects(const Item& item);
+std::vector<Id> frame_story_ids(const Item& item);
+std::optional<ChangedRegion> frame_region(const Document& doc, Id item);
+bool has_page_dependent_story(const Document& doc);
+std::vector<Id> common_item_ids(const std::vector<Shared<Item>>& items, const std::set<Id>& old_ids,
+                                const std::set<Id>& new_ids);
+
+}  // namespace pm

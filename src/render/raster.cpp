@@ -1,0 +1,622 @@
+#include "render/raster.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace pm {
+
+namespace {
+
+// Cairo's largest image side.
+constexpr std::uint32_t kTileSide = 32767;
+
+enum class OpKind : std::uint8_t { FillRect, FillPath, StrokePath, PushLayer, PopLayer };
+
+std::uint32_t pack_premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  return std::uint32_t{a} << 24 | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+}
+
+}  // namespace
+
+struct RasterContext::Op {
+  OpKind kind = OpKind::FillRect;
+  bool evenOdd = false;
+  Affine xf;
+  Affine paintXf;
+  std::uint32_t paint = 0;
+  std::uint32_t pathStart = 0, pathCount = 0;
+  Rect rect;
+  RasterStroke stroke;  // dashes left empty; they live in dash_store_
+  std::uint32_t dashStart = 0, dashCount = 0;
+  LayerOptions layer;  // clip left empty; it lives in pathStart/pathCount
+  bool hasClip = false;
+  double deviceSigma = 0;
+};
+
+// Fixed workers that take bands of one render at a time; the caller draws
+// one band itself.
+struct RasterContext::Pool {
+  explicit Pool(std::uint16_t n) {
+    for (std::uint16_t i = 0; i < n; ++i) workers.emplace_back([this] { loop(); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard lock(mu);
+      stop = true;
+    }
+    cv.notify_all();
+    for (auto& t : workers) t.join();
+  }
+  void run(std::size_t count, const std::function<void(std::size_t)>& fn) {
+    {
+      std::lock_guard lock(mu);
+      job = &fn;
+      next = 0;
+      total = count;
+      done = 0;
+      ++generation;
+    }
+    cv.notify_all();
+    work();
+    std::unique_lock lock(mu);
+    done_cv.wait(lock, [&] { return done == total; });
+    job = nullptr;
+  }
+  void work() {
+    for (;;) {
+      std::size_t i;
+      const std::function<void(std::size_t)>* fn;
+      {
+        std::lock_guard lock(mu);
+        if (!job || next >= total) return;
+        i = next++;
+        fn = job;
+      }
+      (*fn)(i);
+      std::lock_guard lock(mu);
+      if (++done == total) done_cv.notify_all();
+    }
+  }
+  void loop() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock lock(mu);
+        cv.wait(lock, [&] { return stop || (generation != seen && job); });
+        if (stop) return;
+        seen = generation;
+      }
+      work();
+    }
+  }
+  std::vector<std::thread> workers;
+  std::mutex mu;
+  std::condition_variable cv, done_cv;
+  const std::function<void(std::size_t)>* job = nullptr;
+  std::size_t next = 0, total = 0, done = 0;
+  std::uint64_t generation = 0;
+  bool stop = false;
+};
+
+std::shared_ptr<const RasterImage> raster_image_from(const PaintImage& image) {
+  auto out = std::make_shared<RasterImage>();
+  out->width = image.width;
+  out->height = image.height;
+  const std::size_t n = std::size_t{image.width} * image.height;
+  out->pixels.resize(n);
+  for (std::size_t i = 0; i < n && i * 4 + 3 < image.pixels.size(); ++i) {
+    const std::uint8_t* p = &image.pixels[i * 4];
+    out->pixels[i] = pack_premultiplied(p[0], p[1], p[2], p[3]);
+  }
+  return out;
+}
+
+std::shared_ptr<const RasterImage> raster_image_from(const Pixmap& pixmap) {
+  auto out = std::make_shared<RasterImage>();
+  out->width = pixmap.width;
+  out->height = pixmap.height;
+  const std::size_t n = std::size_t{pixmap.width} * pixmap.height;
+  out->pixels.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* p = &pixmap.pixels[i * 4];
+    out->pixels[i] = pack_premultiplied(p[0], p[1], p[2], p[3]);
+  }
+  return out;
+}
+
+RasterContext::RasterContext(std::uint32_t width, std::uint32_t height, std::uint16_t threads)
+    : width_(std::max<std::uint32_t>(width, 1)),
+      height_(std::max<std::uint32_t>(height, 1)),
+      threads_(threads) {
+  if (threads_ > 0) pool_ = std::make_unique<Pool>(threads_);
+}
+
+RasterContext::~RasterContext() = default;
+
+std::size_t RasterContext::op_count() const { return ops_.size(); }
+
+void RasterContext::reset() {
+  transform_ = Affine{};
+  paint_transform_ = Affine{};
+  paints_.clear();
+  elements_.clear();
+  ops_.clear();
+  dash_store_.clear();
+  pending_paint_ = RasterPaint{};
+  paint_dirty_ = true;
+}
+
+void RasterContext::set_paint(RasterPaint paint) {
+  pending_paint_ = std::move(paint);
+  paint_dirty_ = true;
+}
+
+std::uint32_t RasterContext::current_paint() {
+  if (paint_dirty_) {
+    paints_.push_back(pending_paint_);
+    paint_ = static_cast<std::uint32_t>(paints_.size() - 1);
+    paint_dirty_ = false;
+  }
+  return paint_;
+}
+
+std::uint32_t RasterContext::store_path(const BezPath& path) {
+  const auto start = static_cast<std::uint32_t>(elements_.size());
+  elements_.insert(elements_.end(), path.begin(), path.end());
+  return start;
+}
+
+void RasterContext::fill_rect(const Rect& r) {
+  Op op;
+  op.kind = OpKind::FillRect;
+  op.xf = transform_;
+  op.paintXf = paint_transform_;
+  op.paint = current_paint();
+  op.rect = r;
+  ops_.push_back(std::move(op));
+}
+
+void RasterContext::fill_path(const BezPath& path, bool even_odd) {
+  if (path.empty()) return;
+  Op op;
+  op.kind = OpKind::FillPath;
+  op.evenOdd = even_odd;
+  op.xf = transform_;
+  op.paintXf = paint_transform_;
+  op.paint = current_paint();
+  op.pathStart = store_path(path);
+  op.pathCount = static_cast<std::uint32_t>(path.size());
+  ops_.push_back(std::move(op));
+}
+
+void RasterContext::stroke_path(const BezPath& path, const RasterStroke& style) {
+  if (path.empty() || !(style.width > 0)) return;
+  Op op;
+  op.kind = OpKind::StrokePath;
+  op.xf = transform_;
+  op.paintXf = paint_transform_;
+  op.paint = current_paint();
+  op.pathStart = store_path(path);
+  op.pathCount = static_cast<std::uint32_t>(path.size());
+  op.stroke = style;
+  op.stroke.dashes.clear();
+  op.dashStart = static_cast<std::uint32_t>(dash_store_.size());
+  op.dashCount = static_cast<std::uint32_t>(style.dashes.size());
+  dash_store_.insert(dash_store_.end(), style.dashes.begin(), style.dashes.end());
+  ops_.push_back(std::move(op));
+}
+
+void RasterContext::push_layer(const LayerOptions& options) {
+  Op op;
+  op.kind = OpKind::PushLayer;
+  op.xf = transform_;
+  op.layer = options;
+  op.layer.clip.reset();
+  if (options.clip) {
+    op.hasClip = true;
+    op.pathStart = store_path(*options.clip);
+    op.pathCount = static_cast<std::uint32_t>(options.clip->size());
+  }
+  if (options.filter.kind != RasterFilter::Kind::None) {
+    // A σ given under a transform scales with it (mean of its singular values).
+    const Affine& m = transform_;
+    const double s1 = std::hypot(m.a, m.b), s2 = std::hypot(m.c, m.d);
+    const double det = std::abs(m.determinant());
+    const double sum = s1 * s1 + s2 * s2;
+    const double disc = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
+    const double big = std::sqrt((sum + disc) / 2), small = std::sqrt(std::max(0.0, (sum - disc) / 2));
+    op.deviceSigma = std::max(0.0, options.filter.sigma) * (big + small) / 2;
+  }
+  ops_.push_back(std::move(op));
+}
+
+void RasterContext::pop_layer() {
+  Op op;
+  op.kind = OpKind::PopLayer;
+  ops_.push_back(std::move(op));
+}
+
+// ---------------------------------------------------------------------------
+// Gaussian blur by three box passes
+
+namespace {
+
+// Box widths whose three passes make a Gaussian of the given σ.
+std::array<int, 3> box_sizes(double sigma) {
+  const double ideal = std::sqrt(12.0 * sigma * sigma / 3 + 1);
+  int wl = static_cast<int>(std::floor(ideal));
+  if (wl % 2 == 0) --wl;
+  const int wu = wl + 2;
+  const double m_ideal = (12 * sigma * sigma - 3.0 * wl * wl - 4.0 * 3 * wl - 3 * 3) / (-4.0 * wl - 4);
+  const int m = static_cast<int>(std::lround(m_ideal));
+  std::array<int, 3> out{};
+  for (int i = 0; i < 3; ++i) out[static_cast<std::size_t>(i)] = i < m ? wl : wu;
+  return out;
+}
+
+// One running-sum box pass of radius r along a line of n pixels, 4 channels,
+// from src to dst with the given element step (pixels outside are zero).
+void box_line(const std::uint8_t* src, std::uint8_t* dst, std::size_t n, std::size_t step, int r) {
+  if (r <= 0) {
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(dst + i * step, src + i * step, 4);
+    return;
+  }
+  const std::uint32_t width = static_cast<std::uint32_t>(2 * r + 1);
+  std::uint32_t sum[4] = {0, 0, 0, 0};
+  const auto sn = static_cast<std::ptrdiff_t>(n);
+  for (std::ptrdiff_t i = 0; i <= r && i < sn; ++i)
+    for (int c = 0; c < 4; ++c)
+      sum[c] += src[static_cast<std::size_t>(i) * step + static_cast<std::size_t>(c)];
+  for (std::ptrdiff_t i = 0; i < sn; ++i) {
+    for (int c = 0; c < 4; ++c)
+      dst[static_cast<std::size_t>(i) * step + static_cast<std::size_t>(c)] =
+          static_cast<std::uint8_t>((sum[c] + width / 2) / width);
+    const std::ptrdiff_t add = i + r + 1, sub = i - r;
+    if (add < sn)
+      for (int c = 0; c < 4; ++c)
+        sum[c] += src[static_cast<std::size_t>(add) * step + static_cast<std::size_t>(c)];
+    if (sub >= 0)
+      for (int c = 0; c < 4; ++c)
+        sum[c] -= src[static_cast<std::size_t>(sub) * step + static_cast<std::size_t>(c)];
+  }
+}
+
+}  // namespace
+
+void gaussian_blur_rgba(std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, std::size_t stride,
+                        double sigma) {
+  if (!(sigma > 0.2) || width == 0 || height == 0) return;
+  const auto sizes = box_sizes(sigma);
+  std::vector<std::uint8_t> line(std::max(width, height) * std::size_t{4});
+  for (int pass = 0; pass < 3; ++pass) {
+    const int r = (sizes[static_cast<std::size_t>(pass)] - 1) / 2;
+    for (std::uint32_t y = 0; y < height; ++y) {
+      std::uint8_t* row = pixels + y * stride;
+      box_line(row, line.data(), width, 4, r);
+      std::memcpy(row, line.data(), std::size_t{width} * 4);
+    }
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* col = pixels + std::size_t{x} * 4;
+      for (std::uint32_t y = 0; y < height; ++y) std::memcpy(&line[std::size_t{y} * 4], col + y * stride, 4);
+      std::vector<std::uint8_t> out(std::size_t{height} * 4);
+      box_line(line.data(), out.data(), height, 4, r);
+      for (std::uint32_t y = 0; y < height; ++y) std::memcpy(col + y * stride, &out[std::size_t{y} * 4], 4);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Replay
+
+namespace {
+
+cairo_matrix_t to_cairo(const Affine& m) { return cairo_matrix_t{m.a, m.b, m.c, m.d, m.e, m.f}; }
+
+void add_path(cairo_t* cr, const PathEl* els, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    std::visit(
+        [&](const auto& e) {
+          using T = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<T, MoveTo>) {
+            cairo_move_to(cr, e.p.x, e.p.y);
+          } else if constexpr (std::is_same_v<T, LineTo>) {
+            cairo_line_to(cr, e.p.x, e.p.y);
+          } else if constexpr (std::is_same_v<T, QuadTo>) {
+            double x0, y0;
+            if (cairo_has_current_point(cr))
+              cairo_get_current_point(cr, &x0, &y0);
+            else
+              x0 = e.c.x, y0 = e.c.y;
+            cairo_curve_to(cr, x0 + 2.0 / 3 * (e.c.x - x0), y0 + 2.0 / 3 * (e.c.y - y0),
+                           e.p.x + 2.0 / 3 * (e.c.x - e.p.x), e.p.y + 2.0 / 3 * (e.c.y - e.p.y), e.p.x,
+                           e.p.y);
+          } else if constexpr (std::is_same_v<T, CurveTo>) {
+            cairo_curve_to(cr, e.c1.x, e.c1.y, e.c2.x, e.c2.y, e.p.x, e.p.y);
+          } else {
+            cairo_close_path(cr);
+          }
+        },
+        els[i]);
+  }
+}
+
+cairo_operator_t blend_operator(std::uint8_t blend) {
+  static constexpr cairo_operator_t table[16] = {
+      CAIRO_OPERATOR_OVER,          CAIRO_OPERATOR_MULTIPLY,       CAIRO_OPERATOR_SCREEN,
+      CAIRO_OPERATOR_OVERLAY,       CAIRO_OPERATOR_DARKEN,         CAIRO_OPERATOR_LIGHTEN,
+      CAIRO_OPERATOR_COLOR_DODGE,   CAIRO_OPERATOR_COLOR_BURN,     CAIRO_OPERATOR_HARD_LIGHT,
+      CAIRO_OPERATOR_SOFT_LIGHT,    CAIRO_OPERATOR_DIFFERENCE,     CAIRO_OPERATOR_EXCLUSION,
+      CAIRO_OPERATOR_HSL_HUE,       CAIRO_OPERATOR_HSL_SATURATION, CAIRO_OPERATOR_HSL_COLOR,
+      CAIRO_OPERATOR_HSL_LUMINOSITY};
+  return blend < 16 ? table[blend] : CAIRO_OPERATOR_OVER;
+}
+
+// Applies a blur or shadow filter to the pixels of a popped group.
+void apply_filter(cairo_pattern_t* group, const RasterFilter& filter, double sigma) {
+  cairo_surface_t* s = nullptr;
+  if (cairo_pattern_get_surface(group, &s) != CAIRO_STATUS_SUCCESS || !s) return;
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  cairo_surface_flush(s);
+  std::uint8_t* data = cairo_image_surface_get_data(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s));
+  if (!data || w <= 0 || h <= 0) return;
+  if (filter.kind == RasterFilter::Kind::Shadow) {
+    // Keep only the coverage, tinted with the shadow colour.
+    const float a = std::clamp(filter.color[3], 0.0f, 1.0f);
+    const double r = filter.color[0] * a, g = filter.color[1] * a, b = filter.color[2] * a;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+      for (int x = 0; x < w; ++x) {
+        const double cov = (row[x] >> 24) / 255.0;
+        row[x] = pack_premultiplied(static_cast<std::uint8_t>(std::lround(r * cov * 255)),
+                                    static_cast<std::uint8_t>(std::lround(g * cov * 255)),
+                                    static_cast<std::uint8_t>(std::lround(b * cov * 255)),
+                                    static_cast<std::uint8_t>(std::lround(a * cov * 255)));
+      }
+    }
+  }
+  // Blur only around what the group covers: most effect groups span the
+  // whole target but cover a small part of it.
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < w; ++x)
+      if (row[x] >> 24) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  }
+  if (x1 >= 0) {
+    const int margin = static_cast<int>(std::ceil(sigma * 3)) + 2;
+    x0 = std::max(0, x0 - margin), y0 = std::max(0, y0 - margin);
+    x1 = std::min(w - 1, x1 + margin), y1 = std::min(h - 1, y1 + margin);
+    gaussian_blur_rgba(data + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0) * 4,
+                       static_cast<std::uint32_t>(x1 - x0 + 1), static_cast<std::uint32_t>(y1 - y0 + 1),
+                       stride, sigma);
+  }
+  cairo_surface_mark_dirty(s);
+}
+
+}  // namespace
+
+namespace {
+
+struct Replay {
+  const std::vector<RasterPaint>& paints;
+  const std::vector<PathEl>& elements;
+  const std::vector<double>& dashes;
+  std::vector<cairo_surface_t*> imageSurfaces;  // per paint, made lazily
+
+  cairo_pattern_t* pattern(std::uint32_t index) {
+    const RasterPaint& p = paints[index];
+    switch (p.kind) {
+      case RasterPaint::Kind::Solid:
+        return cairo_pattern_create_rgba(p.color[0], p.color[1], p.color[2], p.color[3]);
+      case RasterPaint::Kind::Linear:
+      case RasterPaint::Kind::Radial: {
+        cairo_pattern_t* pat = p.kind == RasterPaint::Kind::Linear
+                                   ? cairo_pattern_create_linear(p.p0.x, p.p0.y, p.p1.x, p.p1.y)
+                                   : cairo_pattern_create_radial(p.p0.x, p.p0.y, p.r0, p.p0.x, p.p0.y, p.r1);
+        for (const auto& s : p.stops)
+          cairo_pattern_add_color_stop_rgba(pat, std::clamp(s.offset, 0.0, 1.0), s.color[0], s.color[1],
+                                            s.color[2], s.color[3]);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+        return pat;
+      }
+      case RasterPaint::Kind::Image: {
+        if (imageSurfaces.size() < paints.size()) imageSurfaces.resize(paints.size(), nullptr);
+        cairo_surface_t*& s = imageSurfaces[index];
+        if (!s && p.image && p.image->width > 0 && p.image->height > 0) {
+          s = cairo_image_surface_create_for_data(
+              reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(p.image->pixels.data())),
+              CAIRO_FORMAT_ARGB32, static_cast<int>(p.image->width), static_cast<int>(p.image->height),
+              static_cast<int>(p.image->width * 4));
+        }
+        if (!s) return cairo_pattern_create_rgba(0, 0, 0, 0);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pat, p.bilinear ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        return pat;
+      }
+    }
+    return cairo_pattern_create_rgba(0, 0, 0, 0);
+  }
+
+  ~Replay() {
+    for (auto* s : imageSurfaces)
+      if (s) cairo_surface_destroy(s);
+  }
+
+  void set_source(cairo_t* cr, const RasterContext::Op& op);
+  void run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, double ox, double oy);
+};
+
+void Replay::set_source(cairo_t* cr, const RasterContext::Op& op) {
+  cairo_pattern_t* pat = pattern(op.paint);
+  // Pattern space: paint transform under the drawing transform; cairo wants
+  // user-to-pattern, the inverse.
+  cairo_matrix_t m = to_cairo(op.paintXf);
+  if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(pat, &m);
+  cairo_set_source(cr, pat);
+  cairo_pattern_destroy(pat);
+}
+
+void Replay::run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, double ox, double oy) {
+  struct Pushed {
+    RasterContext::Op const* op;
+  };
+  std::vector<Pushed> stack;
+  auto apply_xf = [&](const Affine& xf) {
+    cairo_matrix_t m = to_cairo(affine_multiply(Affine::translate(-ox, -oy), xf));
+    cairo_set_matrix(cr, &m);
+  };
+  for (const auto& op : ops) {
+    switch (op.kind) {
+      case OpKind::FillRect:
+      case OpKind::FillPath:
+      case OpKind::StrokePath: {
+        if (std::abs(op.xf.determinant()) < 1e-300 && op.kind != OpKind::StrokePath) break;
+        apply_xf(op.xf);
+        if (op.kind == OpKind::FillRect) {
+          cairo_rectangle(cr, op.rect.x0, op.rect.y0, op.rect.width(), op.rect.height());
+        } else {
+          cairo_new_path(cr);
+          add_path(cr, elements.data() + op.pathStart, op.pathCount);
+        }
+        set_source(cr, op);
+        if (op.kind == OpKind::StrokePath) {
+          const RasterStroke& s = op.stroke;
+          cairo_set_line_width(cr, s.width);
+          cairo_set_miter_limit(cr, s.miterLimit);
+          cairo_set_line_join(cr, s.join == RasterJoin::Bevel   ? CAIRO_LINE_JOIN_BEVEL
+                                  : s.join == RasterJoin::Round ? CAIRO_LINE_JOIN_ROUND
+                                                                : CAIRO_LINE_JOIN_MITER);
+          // Cairo has one cap for both ends; the start cap serves.
+          cairo_set_line_cap(cr, s.startCap == RasterCap::Square  ? CAIRO_LINE_CAP_SQUARE
+                                 : s.startCap == RasterCap::Round ? CAIRO_LINE_CAP_ROUND
+                                                                  : CAIRO_LINE_CAP_BUTT);
+          cairo_set_dash(cr, op.dashCount ? dashes.data() + op.dashStart : nullptr,
+                         static_cast<int>(op.dashCount), 0);
+          cairo_stroke(cr);
+        } else {
+          cairo_set_fill_rule(cr, op.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+          cairo_fill(cr);
+        }
+        break;
+      }
+      case OpKind::PushLayer: {
+        cairo_save(cr);
+        if (op.hasClip) {
+          apply_xf(op.xf);
+          cairo_new_path(cr);
+          add_path(cr, elements.data() + op.pathStart, op.pathCount);
+          cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+          cairo_clip(cr);
+        }
+        cairo_push_group(cr);
+        stack.push_back({&op});
+        break;
+      }
+      case OpKind::PopLayer: {
+        if (stack.empty()) break;
+        const RasterContext::Op& push = *stack.back().op;
+        stack.pop_back();
+        // The group pattern takes the matrix current at the pop: make it the
+        // identity so that the group lands where it was drawn.
+        cairo_identity_matrix(cr);
+        cairo_pattern_t* group = cairo_pop_group(cr);
+        if (push.layer.filter.kind != RasterFilter::Kind::None)
+          apply_filter(group, push.layer.filter, push.deviceSigma);
+        switch (push.layer.compose) {
+          case Compose::DestinationIn:
+            cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+            break;
+          case Compose::DestinationOut:
+            cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+            break;
+          case Compose::Xor:
+            cairo_set_operator(cr, CAIRO_OPERATOR_XOR);
+            break;
+          case Compose::SourceOver:
+            cairo_set_operator(cr, blend_operator(push.layer.blend));
+            break;
+        }
+        cairo_set_source(cr, group);
+        if (push.layer.opacity < 1)
+          cairo_paint_with_alpha(cr, std::max(0.0f, push.layer.opacity));
+        else
+          cairo_paint(cr);
+        cairo_pattern_destroy(group);
+        cairo_restore(cr);
+        break;
+      }
+    }
+  }
+  while (!stack.empty()) {
+    stack.pop_back();
+    cairo_pattern_destroy(cairo_pop_group(cr));
+    cairo_restore(cr);
+  }
+}
+
+}  // namespace
+
+Pixmap RasterContext::render() {
+  Pixmap out;
+  out.width = width_;
+  out.height = height_;
+  out.pixels.assign(std::size_t{width_} * height_ * 4, 0);
+  // Bands: one per worker and one for the caller, each at most a tile high;
+  // columns split only past cairo's side limit.
+  const std::uint32_t bands =
+      std::max<std::uint32_t>({std::uint32_t{threads_} + 1, (height_ + kTileSide - 1) / kTileSide, 1});
+  const std::uint32_t band_h = (height_ + bands - 1) / bands;
+  const std::uint32_t columns = (width_ + kTileSide - 1) / kTileSide;
+  const std::uint32_t col_w = (width_ + columns - 1) / columns;
+  const std::size_t stride = std::size_t{width_} * 4;
+  auto tile = [&](std::size_t k) {
+    const auto band = static_cast<std::uint32_t>(k / columns), col = static_cast<std::uint32_t>(k % columns);
+    const std::uint32_t y0 = band * band_h, x0 = col * col_w;
+    if (y0 >= height_ || x0 >= width_) return;
+    const std::uint32_t h = std::min(band_h, height_ - y0), w = std::min(col_w, width_ - x0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        out.pixels.data() + y0 * stride + std::size_t{x0} * 4, CAIRO_FORMAT_ARGB32, static_cast<int>(w),
+        static_cast<int>(h), static_cast<int>(stride));
+    cairo_t* cr = cairo_create(surface);
+    Replay replay{paints_, elements_, dash_store_, {}};
+    replay.run(cr, ops_, x0, y0);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    // Cairo's native words to RGBA bytes.
+    for (std::uint32_t y = 0; y < h; ++y) {
+      std::uint8_t* row = out.pixels.data() + (y0 + y) * stride + std::size_t{x0} * 4;
+      for (std::uint32_t x = 0; x < w; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, row + x * 4, 4);
+        row[x * 4 + 0] = static_cast<std::uint8_t>(v >> 16);
+        row[x * 4 + 1] = static_cast<std::uint8_t>(v >> 8);
+        row[x * 4 + 2] = static_cast<std::uint8_t>(v);
+        row[x * 4 + 3] = static_cast<std::uint8_t>(v >> 24);
+      }
+    }
+  };
+  const std::size_t tiles = std::size_t{bands} * columns;
+  if (pool_ && tiles > 1) {
+    const std::function<void(std::size_t)> fn = tile;
+    pool_->run(tiles, fn);
+  } else {
+    for (std::size_t k = 0; k < tiles; ++k) tile(k);
+  }
+  return out;
+}
+
+}  // namespace pm

@@ -1,0 +1,138 @@
+// Engine state and document slots: slots, activation, closing, history,
+// names and page labels.
+
+#include <gtest/gtest.h>
+
+#include "base/utf8.h"
+#include "doc/text/variable_values.h"
+#include "engine_fixtures.h"
+
+namespace pm {
+namespace {
+
+using test::sample_document;
+
+TEST(DocSlot, NewSlotsAreSavedWithRisingUniqueNumbers) {
+  DocSlot a = doc_slot_new(sample_document());
+  DocSlot b = doc_slot_new(Document{});
+  EXPECT_EQ(b.uid, a.uid + 1);
+  EXPECT_TRUE(same(a.document, a.saved));
+  EXPECT_FALSE(a.unsaved());
+  EXPECT_EQ(a.revision, 1u);
+  EXPECT_EQ(a.saved_revision, 1u);
+  EXPECT_EQ(a.active_layer, a.document->layers.front().id);
+  EXPECT_EQ(b.active_layer, 0u);  // no layers
+  EXPECT_EQ(a.history_limit, 1000u);
+}
+
+TEST(DocSlot, PushHistoryKeepsTheLimitAndEmptiesRedo) {
+  DocSlot slot = doc_slot_new(Document{});
+  slot.redo.push_back({});
+  for (int i = 0; i < 1001; ++i) push_history(slot, HistoryEntry{{}, std::to_string(i), slot.document});
+  EXPECT_EQ(slot.undo.size(), 1000u);
+  EXPECT_EQ(slot.undo.front().label, "1");
+  EXPECT_TRUE(slot.redo.empty());
+  slot.history_limit = 0;  // counts as 1
+  push_history(slot, HistoryEntry{{}, "x", slot.document});
+  EXPECT_EQ(slot.undo.size(), 1000u);
+}
+
+TEST(Engine, ClosingActivatesTheFollowingOrTheLastDocument) {
+  struct Case {
+    std::size_t open, active, close;
+    std::optional<std::size_t> after;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {3, 0, 2, 1, 2},             // closing C with A active: B, min(2, 1)
+      {3, 1, 1, 1, 2},             // the active B: C, now index 1
+      {2, 1, 1, 0, 1},             // the active last one: the new last
+      {1, 0, 0, std::nullopt, 0},  // the only one: none
+      {3, 0, 5, 0, 3},             // out of range: nothing
+  };
+  for (const Case& c : cases) {
+    Engine engine = engine_new();
+    for (std::size_t i = 0; i < c.open; ++i) add_document(engine, doc_slot_new(Document{}));
+    set_active_document(engine, c.active);
+    close_document(engine, c.close);
+    EXPECT_EQ(engine.active, c.after) << c.open << " " << c.close;
+    EXPECT_EQ(engine.docs.size(), c.left);
+  }
+}
+
+TEST(Engine, AddingADocumentEndsTheActivePreview) {
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(sample_document()));
+  DocSlot& first = engine.docs[0];
+  Shared<Document> unfilled = first.document;
+  first.kept = unfilled;
+  first.document = share(Document{});
+  first.preview_record = 2;
+
+  set_active_document(engine, 0);  // already active: nothing ends
+  EXPECT_TRUE(engine.docs[0].preview_record.has_value());
+
+  add_document(engine, doc_slot_new(Document{}));
+  EXPECT_TRUE(same(engine.docs[0].document, unfilled));
+  EXPECT_FALSE(engine.docs[0].kept);
+  EXPECT_FALSE(engine.docs[0].preview_record);
+  EXPECT_EQ(engine.docs[0].revision, 2u);
+  EXPECT_EQ(engine.active, 1u);
+}
+
+TEST(Engine, DocumentNameIsTheFileNameElseTheTitle) {
+  DocSlot slot = doc_slot_new(sample_document());
+  EXPECT_EQ(document_name(slot), "Sample");
+  slot.path = path_from_utf8("/tmp/books/Zine nº 3.pressmere");
+  EXPECT_EQ(document_name(slot), "Zine nº 3.pressmere");
+}
+
+TEST(Engine, PageLabelsAndLookUps) {
+  Document doc = sample_document(3, 0);
+  doc.sections.clear();
+  Section roman;
+  roman.start = 0;
+  roman.startNumber = 1;
+  roman.style = NumberStyle::LowerRoman;
+  doc.sections.push_back(roman);
+  Engine engine = engine_new();
+  EXPECT_EQ(page_index_from_label(engine, "1"), std::nullopt);  // no document
+  add_document(engine, doc_slot_new(std::move(doc)));
+
+  EXPECT_EQ(page_label(engine, 1), "ii");
+  const std::pair<const char*, std::optional<std::size_t>> cases[] = {
+      {"II", 1},
+      {"+2", 1},
+      {"2", 1},
+      {"+4", std::nullopt},
+      {" +1\u00a0", 0},
+      {"0", std::nullopt},
+      {"+", std::nullopt},
+      {"++3", 2},
+      {"+0", std::nullopt},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"iii", 2},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(page_index_from_label(engine, text), want) << text;
+
+  engine.prefs.absolutePageNumbers = true;
+  EXPECT_EQ(page_label(engine, 0), "1");
+  EXPECT_EQ(page_index_from_label(engine, "ii"), std::nullopt);
+}
+
+TEST(Engine, APageLabelledLikeANumberWinsOverThatNumber) {
+  Document doc = sample_document(3, 0);
+  doc.sections.clear();
+  Section s;
+  s.start = 0;
+  s.startNumber = 2;  // pages "2", "3", "4"
+  doc.sections.push_back(s);
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  EXPECT_EQ(page_index_from_label(engine, "2"), 0u);
+  EXPECT_EQ(page_index_from_label(engine, "+2"), 1u);
+}
+
+}  // namespace
+}  // namespace pm

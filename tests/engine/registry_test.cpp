@@ -1,0 +1,134 @@
+// The registry's order and look-up, the availability checks and the
+// command targets.
+
+#include "engine/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "base/json/value.h"
+#include "engine/availability.h"
+#include "engine_fixtures.h"
+
+namespace pm {
+namespace {
+
+TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
+  // Each family adds its rows here as it is built.
+  const std::vector<std::string_view> expected = {"edit.undo",
+                                                  "edit.redo",
+                                                  "selection.set",
+                                                  "selection.toggle",
+                                                  "edit.selectAll",
+                                                  "edit.deselectAll",
+                                                  "edit.clear",
+                                                  "edit.copy",
+                                                  "edit.cut",
+                                                  "edit.pasteWithoutFormatting",
+                                                  "edit.paste",
+                                                  "edit.pasteInto",
+                                                  "edit.pasteInPlace",
+                                                  "edit.duplicate",
+                                                  "script.run",
+                                                  "select.firstAbove",
+                                                  "select.nextAbove",
+                                                  "select.nextBelow",
+                                                  "select.lastBelow",
+                                                  "select.container",
+                                                  "select.content",
+                                                  "select.nextInGroup",
+                                                  "select.previousInGroup",
+                                                  "object.convertShape",
+                                                  "document.inspect",
+                                                  "document.list",
+                                                  "document.history"};
+  std::vector<std::string_view> ids;
+  for (const CommandSpec& spec : command_registry()) ids.push_back(spec.id);
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(std::set<std::string_view>(ids.begin(), ids.end()).size(), ids.size());
+  EXPECT_EQ(command_registry().data(), command_registry().data());  // built once
+}
+
+TEST(Registry, FindCommandMatchesWholeIdsExactly) {
+  const CommandSpec* redo = find_command("edit.redo");
+  ASSERT_NE(redo, nullptr);
+  EXPECT_EQ(redo->title, "Redo");
+  EXPECT_EQ(redo->shortcut, std::optional<std::string_view>("Cmd+Shift+Z"));
+  ASSERT_EQ(redo->menu.size(), 1u);
+  EXPECT_EQ(redo->menu[0], "Edit");
+  EXPECT_TRUE(redo->changes_state);
+  EXPECT_FALSE(redo->edits_document);
+  for (std::string_view id : {"Edit.redo", "edit.red", "edit.redo ", "", "EDIT.REDO"})
+    EXPECT_EQ(find_command(id), nullptr) << id;
+}
+
+TEST(Availability, TheSharedChecks) {
+  Engine engine = engine_new();
+  for (auto check : {require_document, require_selection, require_text_caret})
+    EXPECT_EQ(check(engine).error().message, "no document open");
+  EXPECT_TRUE(always_available(engine).has_value());
+
+  add_document(engine, doc_slot_new(test::sample_document()));
+  DocSlot& slot = *engine.active_slot();
+  slot.selection.text = TextSelection{std::nullopt, text_ref_story(9), 0, 0};
+  slot.selection.points.push_back({1, 0, 0});
+  EXPECT_EQ(require_selection(engine).error().message, "nothing selected");
+  EXPECT_TRUE(require_text_caret(engine).has_value());
+  EXPECT_TRUE(require_document(engine).has_value());
+  slot.selection.text.reset();
+  EXPECT_EQ(require_text_caret(engine).error().message, "no text insertion point");
+  slot.selection.items = {4};
+  EXPECT_TRUE(require_selection(engine).has_value());
+}
+
+TEST(Availability, TargetIds) {
+  Engine engine = engine_new();
+  EXPECT_EQ(fmt_command_error(target_ids(engine, json::Value()).error()), "no active document");
+  EXPECT_EQ(*target_ids(engine, *json::parse(R"({"id": 9})")), std::vector<Id>{9});  // no document needed
+  add_document(engine, doc_slot_new(test::sample_document()));
+  engine.active_slot()->selection.items = {7, 8, 7};
+
+  const std::pair<const char*, std::vector<Id>> cases[] = {
+      {R"({"ids": [3, "4", -1, 2.5, 5, 7.0, 7e0, null, [1]]})", {3, 5}},
+      {R"({"ids": []})", {}},
+      {R"({"ids": 3, "id": 4})", {4}},
+      {R"({"ids": 3})", {7, 8, 7}},
+      {R"({"id": -2})", {7, 8, 7}},
+      {R"({"id": 9})", {9}},
+      {R"([1, 2])", {7, 8, 7}},
+      {R"({"ids": [2, 2]})", {2, 2}},
+  };
+  for (const auto& [text, want] : cases) {
+    auto r = target_ids(engine, *json::parse(text));
+    ASSERT_TRUE(r.has_value()) << text;
+    EXPECT_EQ(*r, want) << text;
+  }
+}
+
+TEST(Availability, ExplicitTargetsNeedTheWordIdsInTheHelp) {
+  struct Case {
+    std::string_view help;
+    const char* args;
+    std::optional<std::vector<Id>> want;
+  };
+  const Case cases[] = {
+      {"{ids?, dx}", R"({"ids": [12]})", std::vector<Id>{12}},
+      {"{ids?, dx}", R"({"ids": [], "id": 4})", std::nullopt},
+      {"{ids?, dx}", R"({"ids": ["a"], "id": 4})", std::nullopt},
+      {"{ids?, dx}", R"({"id": 4})", std::vector<Id>{4}},
+      {"{ids?, dx}", R"({"id": 4.0})", std::nullopt},
+      {"{dir, assets?: [asset ids] (default: all)}", R"({"id": 4})", std::vector<Id>{4}},
+      {"{guides, rids, idsx}", R"({"ids": [12]})", std::nullopt},
+      {"{a_ids}", R"({"ids": [12]})", std::vector<Id>{12}},
+      {"{}", R"({"ids": [12]})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    CommandSpec spec;
+    spec.help = c.help;
+    EXPECT_EQ(explicit_target_ids(spec, *json::parse(c.args)), c.want) << c.help << " " << c.args;
+  }
+}
+
+}  // namespace
+}  // namespace pm

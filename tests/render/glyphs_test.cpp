@@ -1,0 +1,120 @@
+#include "compose/compose_cache.h"
+#include "fonts/catalogue.h"
+#include "render/glyph_cache.h"
+#include "render/glyph_preview.h"
+
+namespace pm {
+namespace {
+
+FontSet compiled_in_fonts() {
+  static std::unique_ptr<FontCatalogue> catalogue =
+      build_font_catalogue(std::vector<std::filesystem::path>{});
+  return FontSet{catalogue.get(), nullptr};
+}
+
+TEST(GlyphPreview, GridSizes) {
+  const FontSet fonts = compiled_in_fonts();
+  struct Case {
+    std::size_t characters;
+    std::uint32_t columns, cell;
+    std::uint32_t width, height;
+  };
+  for (const Case c : {Case{100, 8, 40, 320, 520}, Case{0, 5, 30, 150, 30}, Case{3, 0, 20, 20, 60},
+                       Case{0, 70000, 1, 65535, 1}}) {
+    SCOPED_TRACE(c.characters);
+    std::vector<char32_t> chars;
+    for (std::size_t i = 0; i < c.characters; ++i) chars.push_back(U'A' + static_cast<char32_t>(i % 26));
+    const Pixmap pm =
+        render_glyph_preview(fonts, "Source Sans 3", "Regular", chars, c.columns, c.cell, 0xFF000000);
+    EXPECT_EQ(pm.width, c.width);
+    EXPECT_EQ(pm.height, c.height);
+    EXPECT_EQ(pm.pixels.size(), std::size_t{pm.width} * pm.height * 4);
+  }
+}
+
+TEST(GlyphPreview, DrawsGlyphsAndLeavesMissingCellsEmpty) {
+  const FontSet fonts = compiled_in_fonts();
+  // A private-use character no face has, between two letters.
+  const Pixmap pm =
+      render_glyph_preview(fonts, "Source Sans 3", "Regular", {U'H', U'\U000F0000', U'H'}, 3, 40, 0xFF000000);
+  auto ink = [&](std::uint32_t x0) {
+    int n = 0;
+    for (std::uint32_t y = 0; y < 40; ++y)
+      for (std::uint32_t x = x0; x < x0 + 40; ++x) n += pm.pixels[(y * pm.width + x) * 4 + 3] > 0;
+    return n;
+  };
+  EXPECT_GT(ink(0), 50);
+  EXPECT_EQ(ink(40), 0);
+  EXPECT_EQ(ink(0), ink(80));
+}
+
+TEST(FontSample, SizeFollowsTheAdvances) {
+  const FontSet fonts = compiled_in_fonts();
+  const Pixmap pm = render_font_sample(fonts, "Source Sans 3", "Regular", "Sample", 24, 0xFF000000);
+  EXPECT_EQ(pm.height, 24u);
+  EXPECT_GT(pm.width, 40u);
+  EXPECT_LT(pm.width, 120u);
+  EXPECT_EQ(render_font_sample(fonts, "Source Sans 3", "Regular", "", 0, 0xFF000000).width, 2u);
+  EXPECT_EQ(render_font_sample(fonts, "Source Sans 3", "Regular", "", 0, 0xFF000000).height, 1u);
+  EXPECT_EQ(render_font_sample(fonts, "Source Sans 3", "Regular", "x", 600, 0xFF000000).height, 512u);
+}
+
+TEST(FontSample, RightToLeftGroupsComeInLogicalOrder) {
+  std::vector<ShapedGlyph> glyphs;
+  for (const auto& [cluster, glyph] : {std::pair{8, 1}, {6, 2}, {6, 3}, {3, 4}, {0, 5}})
+    glyphs.push_back(ShapedGlyph{static_cast<std::uint64_t>(cluster), static_cast<std::uint32_t>(glyph)});
+  std::vector<std::uint32_t> order;
+  for (const auto& g : logical_order(glyphs)) order.push_back(g.glyph);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{5, 4, 2, 3, 1}));
+}
+
+Shared<FrameGlyphs> glyphs_of(std::uint64_t count) {
+  FrameGlyphs g;
+  g.glyphCount = count;
+  return share(std::move(g));
+}
+
+TEST(FrameGlyphCache, BudgetTrimsOldestDownToOneMillion) {
+  FrameGlyphCache cache;
+  const auto s1 = share(ComposedStory{}), s2 = share(ComposedStory{}), s3 = share(ComposedStory{});
+  cache.insert(1, s1, 1, glyphs_of(1000000));
+  cache.insert(2, s2, 1, glyphs_of(999999));
+  // Exactly 2,000,000: no trim.
+  cache.insert(3, s3, 1, glyphs_of(1));
+  EXPECT_EQ(cache.total_glyphs(), 2000000u);
+  EXPECT_EQ(cache.entry_count(), 3u);
+  // One more glyph: the oldest go until at most 1,000,000 remain.
+  cache.insert(3, s3, 2, glyphs_of(1));
+  EXPECT_EQ(cache.total_glyphs(), 2u);
+  EXPECT_EQ(cache.entry_count(), 2u);
+}
+
+TEST(FrameGlyphCache, EntriesOfTheCurrentRenderStay) {
+  FrameGlyphCache cache;
+  const auto s = share(ComposedStory{});
+  cache.insert(5, s, 1, glyphs_of(1500000));
+  cache.insert(5, s, 2, glyphs_of(1500000));
+  EXPECT_EQ(cache.total_glyphs(), 3000000u);
+  EXPECT_EQ(cache.entry_count(), 2u);
+}
+
+TEST(FrameGlyphCache, AnEntryHoldsItsStory) {
+  // The key is the story's address; the entry keeps the story alive, so a
+  // later composition can never reuse the address and be served these glyphs.
+  FrameGlyphCache cache;
+  std::weak_ptr<const ComposedStory> watch;
+  {
+    auto story = share(ComposedStory{});
+    ComposedFrame frame;
+    frame.frameId = 7;
+    story = share(ComposedStory{std::nullopt, {frame}, {}, 1, 0, 0});
+    watch = story;
+    cache.frame_glyphs(1, story, story->frames.front());
+  }
+  EXPECT_FALSE(watch.expired());
+  const auto other = share(ComposedStory{});
+  EXPECT_NE(other.get(), watch.lock().get());
+}
+
+}  // namespace
+}  // namespace pm
