@@ -18,7 +18,7 @@ add_executable(pm_hyphen_gen
   ${PM_SRC_DIR}/compose/hyphen/patterns.cpp)
 target_include_directories(pm_hyphen_gen PRIVATE ${PM_SRC_DIR})
 target_compile_options(pm_hyphen_gen PRIVATE ${PM_WARNINGS})
-target_link_libraries(pm_hyphen_gen PRIVATE pm_base PkgConfig::ICU PkgConfig::ZLIB)
+target_link_libraries(pm_hyphen_gen PRIVATE pm_base PkgConfig::ICU)
 
 set(PM_HYPHEN_OUT ${CMAKE_CURRENT_BINARY_DIR}/hyphen)
 file(MAKE_DIRECTORY ${PM_HYPHEN_OUT})

@@ -5,7 +5,6 @@
 // usage: hyphen_gen DIC WORDS OUT_PATTERNS OUT_DICTIONARY OUT_SOURCE
 
 #include <unicode/unorm2.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "base/zip.h"
 #include "compose/hyphen/chars.h"
 #include "compose/hyphen/dictionary.h"
 #include "compose/hyphen/patterns.h"
@@ -186,20 +186,6 @@ std::vector<std::size_t> pattern_breaks(const HyphenationPatterns& patterns, std
   return out;
 }
 
-std::string deflate_raw(std::string_view data) {
-  z_stream z{};
-  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) fail("deflateInit2");
-  std::string out(deflateBound(&z, data.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  if (deflate(&z, Z_FINISH) != Z_STREAM_END) fail("deflate");
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 void append_array(std::string& src, const char* name, std::string_view data) {
   src += "extern const unsigned char ";
   src += name;
@@ -287,7 +273,7 @@ int main(int argc, char** argv) {
     non_ascii += std::any_of(word.begin(), word.end(), [](char c) { return (c & 0x80) != 0; });
     apostrophes += word.find('\'') != std::string::npos;
   }
-  const std::string compressed = deflate_raw(stored);
+  const std::string compressed = zip::deflate_raw(stored, 9);
 
   // The data must read back as written.
   auto back = read_hyphenation_dictionary(
