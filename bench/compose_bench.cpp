@@ -25,8 +25,9 @@ constexpr double kA4Width = 595.276, kA4Height = 841.89;
 
 // `bytes` of text in paragraphs of about 600 bytes.
 std::string body_text(std::size_t bytes) {
-  static const char* const words[] = {"composition", "of", "the", "frame", "chain", "threaded", "story",
-                                      "and", "columns", "with", "lines", "justified", "text", "paragraph"};
+  static const char* const words[] = {"composition", "of",        "the",  "frame",    "chain",
+                                      "threaded",    "story",     "and",  "columns",  "with",
+                                      "lines",       "justified", "text", "paragraph"};
   std::string text;
   std::size_t w = 0, para = 0;
   while (text.size() < bytes) {
@@ -59,11 +60,13 @@ std::pair<Document, Id> threaded_document(std::size_t pages, double frame_height
   Id story = 0, previous = 0;
   for (std::size_t i = 0; i < pages; ++i) {
     const Rect rect{36, 36, kA4Width - 36, 36 + frame_height};
-    const auto r = new_text_frame(doc, SpreadList::Doc, i, rect, std::nullopt, i == 0 ? std::string_view(text) : "",
-                                  format);
+    const auto r = new_text_frame(doc, SpreadList::Doc, i, rect, std::nullopt,
+                                  i == 0 ? std::string_view(text) : "", format);
     if (!r) return {std::move(doc), 0};
-    if (i == 0) story = r->second;
-    else (void)thread_frames(doc, previous, r->first);
+    if (i == 0)
+      story = r->second;
+    else
+      (void)thread_frames(doc, previous, r->first);
     previous = r->first;
   }
   return {std::move(doc), story};
@@ -89,7 +92,8 @@ void BM_ColdCompose200Pages(benchmark::State& state) {
   }
   state.counters["pages"] = static_cast<double>(filled);
   // Wall-clock milliseconds per page with text.
-  state.counters["ms_per_page"] = total_ms / static_cast<double>(state.iterations()) / static_cast<double>(filled);
+  state.counters["ms_per_page"] =
+      total_ms / static_cast<double>(state.iterations()) / static_cast<double>(filled);
 }
 BENCHMARK(BM_ColdCompose200Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -21,8 +21,9 @@ Page page(Id id, double x, PageSide side, std::size_t n) {
   p.columns = {2, 12, std::nullopt};
   p.parent = 1;
   p.side = side;
-  p.guides = {Guide{Orientation::Horizontal, 100.5 + static_cast<double>(n % 50), false, false, std::nullopt, false},
-              Guide{Orientation::Vertical, x + 306, false, true, 2, false}};
+  p.guides = {
+      Guide{Orientation::Horizontal, 100.5 + static_cast<double>(n % 50), false, false, std::nullopt, false},
+      Guide{Orientation::Vertical, x + 306, false, true, 2, false}};
   if (n % 10 == 0) p.transition = PageTransition{TransitionKind::Dissolve, 1.5, false};
   return p;
 }
@@ -40,9 +41,12 @@ Document big_document() {
     s.pages = {page(next, 0, PageSide::Left, 2 * i), page(next + 1, 612, PageSide::Right, 2 * i + 1)};
     next += 2;
     d.spreads.push_back(share(std::move(s)));
-    if (i % 50 == 0) d.sections.push_back(Section{2 * i, static_cast<std::uint32_t>(i + 1), NumberStyle::Arabic, "S", "", true});
+    if (i % 50 == 0)
+      d.sections.push_back(
+          Section{2 * i, static_cast<std::uint32_t>(i + 1), NumberStyle::Arabic, "S", "", true});
     d.bookmarks.push_back(Bookmark{"Chapter " + std::to_string(i), 2 * i, {{"Section", 2 * i + 1, {}}}});
-    d.hyperlinks.push_back(Hyperlink{next++, "Link " + std::to_string(i), HyperlinkSourceItem{i}, DestPage{{2 * i}}});
+    d.hyperlinks.push_back(
+        Hyperlink{next++, "Link " + std::to_string(i), HyperlinkSourceItem{i}, DestPage{{2 * i}}});
     Asset a;
     a.id = next++;
     a.name = "image" + std::to_string(i) + ".png";
@@ -54,7 +58,8 @@ Document big_document() {
   src.id = next++;
   src.name = "people.csv";
   src.fields_ = {{"Name", DataFieldKind::Text}, {"Photo", DataFieldKind::Image}};
-  for (int r = 0; r < 1000; ++r) src.rows.push_back({"Person " + std::to_string(r), "p" + std::to_string(r) + ".jpg"});
+  for (int r = 0; r < 1000; ++r)
+    src.rows.push_back({"Person " + std::to_string(r), "p" + std::to_string(r) + ".jpg"});
   d.dataMerge.sources = {std::move(src)};
   d.nextId = next;
   return d;

@@ -16,20 +16,27 @@ constexpr std::size_t kItems = 100'000;
 Item sample_item(Id id) {
   SubPath s;
   double x = static_cast<double>(id % 500);
-  for (Point p : {Point{x, 0}, Point{x + 100, 0}, Point{x + 100, 50}, Point{x, 50}}) s.anchors.push_back(Anchor::corner(p));
+  for (Point p : {Point{x, 0}, Point{x + 100, 0}, Point{x + 100, 50}, Point{x, 50}})
+    s.anchors.push_back(Anchor::corner(p));
   s.closed = true;
   Item it = new_item(id, 1, Shape::Rectangle, PathData{{s}});
   it.xf = Affine::translate(36.5, 72.25);
   switch (id % 4) {
-    case 0: it.content = TextFrame{id + 1, {}}; break;
-    case 1: it.content = Graphic{id, {640, 480}, Affine::scale(0.5, 0.5), Fitting::FitProportionally, 4, {}}; break;
+    case 0:
+      it.content = TextFrame{id + 1, {}};
+      break;
+    case 1:
+      it.content = Graphic{id, {640, 480}, Affine::scale(0.5, 0.5), Fitting::FitProportionally, 4, {}};
+      break;
     case 2:
       it.stroke = default_stroke();
       it.stroke.type = StrokeDashed{{4, 2}};
       it.effects.dropShadow.on = true;
       it.effects.outerGlow.on = true;
       break;
-    default: it.name = "Frame " + std::to_string(id); break;
+    default:
+      it.name = "Frame " + std::to_string(id);
+      break;
   }
   return it;
 }
@@ -108,7 +115,9 @@ static void BM_ReadItemsFromTree(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadItemsFromTree)->Unit(benchmark::kMillisecond);
 
-static void BM_ParseAndReadGroupedItems(benchmark::State& state) { bench::read_items(state, bench::grouped_text()); }
+static void BM_ParseAndReadGroupedItems(benchmark::State& state) {
+  bench::read_items(state, bench::grouped_text());
+}
 BENCHMARK(BM_ParseAndReadGroupedItems)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -14,8 +14,8 @@
 #include "compose/hyphen/hyphenate.h"
 #include "compose/linebreak.h"
 #include "fonts/catalogue.h"
-#include "fonts/style_lookup.h"
 #include "fonts/glyphs.h"
+#include "fonts/style_lookup.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ Paragraph make_paragraph(std::string_view text) {
   std::size_t word_start = 0;
   auto end_word = [&] {
     if (word.empty()) return;
-    for (std::size_t pos : pm::hyphenate_word_with_settings(word, settings)) p.hyphens[word_start + pos - 1] = 1;
+    for (std::size_t pos : pm::hyphenate_word_with_settings(word, settings))
+      p.hyphens[word_start + pos - 1] = 1;
     word.clear();
   };
   for (auto [offset, cp] : pm::utf8::chars(text)) {
@@ -102,8 +103,9 @@ const std::vector<Paragraph>& english() {
   return paragraphs;
 }
 
-using Breaker = std::vector<pm::LineBreak> (*)(std::span<const pm::ShapedCluster>, std::span<const std::uint8_t>,
-                                               const pm::BreakParams&, pm::LineWidth);
+using Breaker = std::vector<pm::LineBreak> (*)(std::span<const pm::ShapedCluster>,
+                                               std::span<const std::uint8_t>, const pm::BreakParams&,
+                                               pm::LineWidth);
 
 void run(benchmark::State& state, Breaker breaker, bool justify) {
   const auto& paragraphs = english();

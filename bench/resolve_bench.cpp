@@ -51,7 +51,8 @@ void BM_ResolveRuns(benchmark::State& state) {
     double sum = 0;
     for (std::size_t p = 0; p < paras.size(); ++p) {
       ResolvedPara r = resolve_para_format(styles, paras[p]);
-      for (std::size_t k = p * 20; k < p * 20 + 20; ++k) sum += resolve_char_format(styles, r.chars, runs[k]).size;
+      for (std::size_t k = p * 20; k < p * 20 + 20; ++k)
+        sum += resolve_char_format(styles, r.chars, runs[k]).size;
     }
     benchmark::DoNotOptimize(sum);
   }

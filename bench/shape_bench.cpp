@@ -18,6 +18,7 @@ constexpr std::size_t kTextBytes = 64 * 1024;
 // run shapes the same text.
 std::string english_text() {
   static const char* words[] = {
+      // clang-format off
       "the",      "of",        "and",      "to",        "in",       "a",          "is",       "that",
       "for",      "it",        "as",       "was",       "with",     "be",         "by",       "on",
       "not",      "he",        "this",     "are",       "or",       "his",        "from",     "at",
@@ -28,6 +29,7 @@ std::string english_text() {
       "justified", "hyphen",   "spacing",  "character", "language", "document",   "editor",   "chapter",
       "history",  "government", "national", "different", "between", "important",  "following", "without",
       "because",  "through",   "something", "themselves", "everything", "afternoon", "beautiful", "knowledge"};
+  // clang-format on
   constexpr std::size_t n = sizeof(words) / sizeof(words[0]);
   std::string text;
   text.reserve(kTextBytes + 32);
@@ -67,8 +69,8 @@ struct Setup {
   }
   std::size_t shape() const {
     pm::ClusterStyleTable table;
-    pm::ShapedRun run = pm::shape_run(fonts, styles, story, 0, story.text.size(), para, pm::TextShapingSettings{},
-                                      pm::StoryShapeContext{}, table, {}, {}, {});
+    pm::ShapedRun run = pm::shape_run(fonts, styles, story, 0, story.text.size(), para,
+                                      pm::TextShapingSettings{}, pm::StoryShapeContext{}, table, {}, {}, {});
     return run.clusters.size();
   }
 };
@@ -87,7 +89,8 @@ void BM_ShapeEnglishCold(benchmark::State& state) {
     benchmark::DoNotOptimize(s.shape());
   }
   state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(s.story.text.size()));
-  state.counters["chars/s"] = benchmark::Counter(double(s.story.text.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["chars/s"] =
+      benchmark::Counter(double(s.story.text.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ShapeEnglishCold)->Unit(benchmark::kMillisecond);
 
@@ -95,7 +98,8 @@ void BM_ShapeEnglishWarm(benchmark::State& state) {
   const Setup& s = setup();
   s.shape();
   for (auto _ : state) benchmark::DoNotOptimize(s.shape());
-  state.counters["chars/s"] = benchmark::Counter(double(s.story.text.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["chars/s"] =
+      benchmark::Counter(double(s.story.text.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ShapeEnglishWarm)->Unit(benchmark::kMillisecond);
 

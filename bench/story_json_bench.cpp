@@ -13,7 +13,8 @@ Story big_story() {
   Story s;
   s.id = 1;
   s.frames = {2};
-  const std::string words = "The quick brown fox jumps over the lazy dog, and then it naps in the afternoon sun. ";
+  const std::string words =
+      "The quick brown fox jumps over the lazy dog, and then it naps in the afternoon sun. ";
   for (int i = 0; i < 10000; ++i) {
     // 200 bytes per run; every fifth run ends a paragraph.
     std::string piece = (words + words + words).substr(0, 195) + (i % 5 == 4 ? "end.\n" : "more ");

@@ -20,7 +20,7 @@ class Guarded {
   // f(const T&) under the lock (shared where the mutex allows it).
   template <class F>
   decltype(auto) read(F&& f) const {
-    if constexpr (requires(Mutex& m) { m.lock_shared(); }) {
+    if constexpr (requires(Mutex & m) { m.lock_shared(); }) {
       std::shared_lock lock(mutex_);
       return std::forward<F>(f)(std::as_const(value_));
     } else {

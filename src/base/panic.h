@@ -20,7 +20,6 @@ void set_panic_hook(PanicHook hook);
 // The hook installed now (nullptr for none), so a new one can chain to it.
 PanicHook panic_hook();
 
-[[noreturn]] void panic(const std::string& msg,
-                        std::source_location where = std::source_location::current());
+[[noreturn]] void panic(const std::string& msg, std::source_location where = std::source_location::current());
 
 }  // namespace pm

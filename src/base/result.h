@@ -43,6 +43,7 @@ class [[nodiscard]] Result {
   using value_type = T;
   using error_type = E;
 
+  // clang-format off
   template <class U = T>
     requires std::is_constructible_v<T, U&&> &&
              (!std::is_same_v<std::remove_cvref_t<U>, Result>) &&
@@ -51,16 +52,35 @@ class [[nodiscard]] Result {
   template <class G>
     requires std::is_constructible_v<E, G&&>
   Result(Unexpected<G> u) : v_(std::in_place_index<1>, std::move(u.error)) {}
+  // clang-format on
 
   bool has_value() const { return v_.index() == 0; }
   explicit operator bool() const { return has_value(); }
 
-  T& value() & { check(); return std::get<0>(v_); }
-  const T& value() const& { check(); return std::get<0>(v_); }
-  T&& value() && { check(); return std::get<0>(std::move(v_)); }
-  E& error() & { check_err(); return std::get<1>(v_); }
-  const E& error() const& { check_err(); return std::get<1>(v_); }
-  E&& error() && { check_err(); return std::get<1>(std::move(v_)); }
+  T& value() & {
+    check();
+    return std::get<0>(v_);
+  }
+  const T& value() const& {
+    check();
+    return std::get<0>(v_);
+  }
+  T&& value() && {
+    check();
+    return std::get<0>(std::move(v_));
+  }
+  E& error() & {
+    check_err();
+    return std::get<1>(v_);
+  }
+  const E& error() const& {
+    check_err();
+    return std::get<1>(v_);
+  }
+  E&& error() && {
+    check_err();
+    return std::get<1>(std::move(v_));
+  }
 
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
@@ -90,18 +110,29 @@ class [[nodiscard]] Result<void, E> {
   using error_type = E;
 
   Result() = default;
+  // clang-format off
   template <class G>
     requires std::is_constructible_v<E, G&&>
   Result(Unexpected<G> u) : err_(std::move(u.error)), ok_(false) {}
+  // clang-format on
 
   bool has_value() const { return ok_; }
   explicit operator bool() const { return ok_; }
   void value() const {
     if (!ok_) panic_bad_result_access("value() on an error Result");
   }
-  E& error() & { check_err(); return err_; }
-  const E& error() const& { check_err(); return err_; }
-  E&& error() && { check_err(); return std::move(err_); }
+  E& error() & {
+    check_err();
+    return err_;
+  }
+  const E& error() const& {
+    check_err();
+    return err_;
+  }
+  E&& error() && {
+    check_err();
+    return std::move(err_);
+  }
 
  private:
   void check_err() const {
@@ -130,6 +161,7 @@ decltype(auto) result_take_value(R&& r) {
 
 // PM_TRY(expr): evaluates a Result; on error returns the error from the
 // enclosing function, otherwise yields the value (a GCC statement expression).
+// clang-format off
 #define PM_TRY(...)                                                      \
   ({                                                                     \
     auto&& pm_try_result_ = (__VA_ARGS__);                               \
@@ -138,3 +170,4 @@ decltype(auto) result_take_value(R&& r) {
           std::move(pm_try_result_).error()};                            \
     ::pm::detail::result_take_value(std::move(pm_try_result_));          \
   })
+// clang-format on

@@ -14,9 +14,11 @@ inline void cat_one(std::string& out, std::string_view s) { out.append(s); }
 inline void cat_one(std::string& out, const char* s) { out.append(s); }
 inline void cat_one(std::string& out, const std::string& s) { out.append(s); }
 inline void cat_one(std::string& out, char c) { out.push_back(c); }
+// clang-format off
 template <class I>
   requires(std::is_integral_v<I> && !std::is_same_v<I, char> && !std::is_same_v<I, bool>)
 void cat_one(std::string& out, I v) {
+  // clang-format on
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, r.ptr);

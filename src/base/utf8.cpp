@@ -32,10 +32,20 @@ Decoded decode(std::string_view s, std::size_t offset) {
   std::size_t need;
   char32_t cp;
   char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) { need = 1; cp = b0 & 0x1F; min = 0x80; }
-  else if (b0 >= 0xE0 && b0 <= 0xEF) { need = 2; cp = b0 & 0x0F; min = 0x800; }
-  else if (b0 >= 0xF0 && b0 <= 0xF4) { need = 3; cp = b0 & 0x07; min = 0x10000; }
-  else return {kReplacement, 1};
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    cp = b0 & 0x1F;
+    min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    cp = b0 & 0x0F;
+    min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    cp = b0 & 0x07;
+    min = 0x10000;
+  } else
+    return {kReplacement, 1};
   if (left < need + 1) {
     // Truncated: take the valid continuation bytes as one bad sequence.
     std::size_t n = 1;
@@ -95,8 +105,10 @@ std::string sanitize(std::string_view s) {
   out.reserve(s.size());
   for (std::size_t o = 0; o < s.size();) {
     Decoded d = decode(s, o);
-    if (d.cp == kReplacement) append(out, d.cp);
-    else out.append(s.substr(o, d.size));
+    if (d.cp == kReplacement)
+      append(out, d.cp);
+    else
+      out.append(s.substr(o, d.size));
     o += d.size;
   }
   return out;

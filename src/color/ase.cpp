@@ -56,7 +56,8 @@ std::string utf16_to_utf8(const std::vector<std::uint16_t>& units) {
   std::string out;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::uint16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
       utf8::append(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -81,11 +82,16 @@ Result<std::optional<Swatch>> read_entry(std::span<const std::uint8_t> content) 
   if (!r.bytes(4, model)) return Err(kEndsEarly);
   const std::string_view m(reinterpret_cast<const char*>(model.data()), 4);
   std::size_t n;
-  if (m == "CMYK") n = 4;
-  else if (m == "RGB ") n = 3;
-  else if (m == "LAB ") n = 3;
-  else if (m == "Gray") n = 1;
-  else return std::optional<Swatch>();
+  if (m == "CMYK")
+    n = 4;
+  else if (m == "RGB ")
+    n = 3;
+  else if (m == "LAB ")
+    n = 3;
+  else if (m == "Gray")
+    n = 1;
+  else
+    return std::optional<Swatch>();
   float v[4] = {};
   for (std::size_t i = 0; i < n; ++i)
     if (!r.f32(v[i])) return Err(kEndsEarly);

@@ -13,7 +13,8 @@ Color tint_color(const Color& c, float t) {
   if (std::fabs(t - 1.0f) <= 1.2e-7f) return c;
   if (const Rgb* rgb = std::get_if<Rgb>(&c))
     return Rgb{1 - t * (1 - rgb->r), 1 - t * (1 - rgb->g), 1 - t * (1 - rgb->b)};
-  if (const Cmyk* cmyk = std::get_if<Cmyk>(&c)) return Cmyk{cmyk->c * t, cmyk->m * t, cmyk->y * t, cmyk->k * t};
+  if (const Cmyk* cmyk = std::get_if<Cmyk>(&c))
+    return Cmyk{cmyk->c * t, cmyk->m * t, cmyk->y * t, cmyk->k * t};
   return Gray{std::get<Gray>(c).k * t};
 }
 
@@ -66,8 +67,10 @@ std::optional<Color> parse_color_text(std::string_view text) {
     d[i] = hex_digit(hex[i]);
     if (d[i] < 0) return std::nullopt;
   }
-  if (hex.size() == 3) return Rgb{byte_fraction(d[0] * 17), byte_fraction(d[1] * 17), byte_fraction(d[2] * 17)};
-  return Rgb{byte_fraction(d[0] * 16 + d[1]), byte_fraction(d[2] * 16 + d[3]), byte_fraction(d[4] * 16 + d[5])};
+  if (hex.size() == 3)
+    return Rgb{byte_fraction(d[0] * 17), byte_fraction(d[1] * 17), byte_fraction(d[2] * 17)};
+  return Rgb{byte_fraction(d[0] * 16 + d[1]), byte_fraction(d[2] * 16 + d[3]),
+             byte_fraction(d[4] * 16 + d[5])};
 }
 
 std::string cmyk_swatch_name(float c, float m, float y, float k) {

@@ -21,7 +21,9 @@ Cmyk4 color_to_cmyk(const Color& c) {
   return srgb_to_cmyk(rgb.r, rgb.g, rgb.b, *color_engine());
 }
 
-Cmyk4 srgb_to_cmyk(float r, float g, float b, const ColorEngine& engine) { return engine.srgb_to_cmyk(r, g, b); }
+Cmyk4 srgb_to_cmyk(float r, float g, float b, const ColorEngine& engine) {
+  return engine.srgb_to_cmyk(r, g, b);
+}
 
 Lab3 color_to_lab(const ColorEngine& engine, const Color& c) {
   if (const Rgb* rgb = std::get_if<Rgb>(&c)) return engine.rgb_to_lab(rgb->r, rgb->g, rgb->b);

@@ -28,7 +28,8 @@ Color as_color(const Rgb3& c) { return Rgb{c[0], c[1], c[2]}; }
 
 std::pair<Color, float> gradient_color_at(std::span<const GradientStop> stops, float position) {
   if (stops.empty()) return {Rgb{0, 0, 0}, 1.0f};
-  if (position <= stops.front().offset) return {as_color(color_to_srgb(stops.front().color)), stops.front().opacity};
+  if (position <= stops.front().offset)
+    return {as_color(color_to_srgb(stops.front().color)), stops.front().opacity};
   for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
     const GradientStop& a = stops[i];
     const GradientStop& b = stops[i + 1];

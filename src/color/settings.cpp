@@ -29,8 +29,8 @@ std::optional<ProofTarget> proof_target_from_id(std::string_view id) {
 }
 
 namespace {
-constexpr std::array<std::string_view, 7> kTargetIds{"workingCmyk", "cmyk", "legacyMacRgb", "srgb",
-                                                     "monitorRgb", "protanopia", "deuteranopia"};
+constexpr std::array<std::string_view, 7> kTargetIds{"workingCmyk", "cmyk",       "legacyMacRgb", "srgb",
+                                                     "monitorRgb",  "protanopia", "deuteranopia"};
 }  // namespace
 
 std::string proof_target_id(const ProofTarget& t) {
@@ -50,12 +50,18 @@ constexpr std::string_view kExpecting = "internally tagged enum ProofTarget";
 
 ProofTarget unit_target(std::size_t i) {
   switch (i) {
-    case 0: return ProofWorkingCmyk{};
-    case 2: return ProofLegacyMacRgb{};
-    case 3: return ProofSrgb{};
-    case 4: return ProofMonitorRgb{};
-    case 5: return ProofProtanopia{};
-    default: return ProofDeuteranopia{};
+    case 0:
+      return ProofWorkingCmyk{};
+    case 2:
+      return ProofLegacyMacRgb{};
+    case 3:
+      return ProofSrgb{};
+    case 4:
+      return ProofMonitorRgb{};
+    case 5:
+      return ProofProtanopia{};
+    default:
+      return ProofDeuteranopia{};
   }
 }
 

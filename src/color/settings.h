@@ -16,7 +16,12 @@
 namespace pm {
 
 // Declared in the order of the ICC intents, so the position is the ICC code.
-enum class RenderingIntent : std::uint8_t { Perceptual, RelativeColorimetric, Saturation, AbsoluteColorimetric };
+enum class RenderingIntent : std::uint8_t {
+  Perceptual,
+  RelativeColorimetric,
+  Saturation,
+  AbsoluteColorimetric
+};
 
 // Built-in profile names.
 inline constexpr std::string_view kSrgbProfileName = "sRGB IEC61966-2.1";

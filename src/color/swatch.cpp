@@ -34,7 +34,8 @@ std::optional<Color> resolve(std::span<const Swatch> swatches, std::string_view 
   if (const auto* p = std::get_if<SwatchPaper>(&v)) return tint_color(p->color, tint);
   if (std::holds_alternative<SwatchRegistration>(v)) return tint_color(Cmyk{1, 1, 1, 1}, tint);
   if (const auto* c = std::get_if<SwatchColor>(&v)) return tint_color(c->color, tint);
-  if (const auto* t = std::get_if<SwatchTint>(&v)) return resolve(swatches, t->base, tint * t->tint, depth + 1);
+  if (const auto* t = std::get_if<SwatchTint>(&v))
+    return resolve(swatches, t->base, tint * t->tint, depth + 1);
   if (const auto* g = std::get_if<SwatchGradient>(&v)) {
     if (g->gradient.stops.empty()) return std::nullopt;
     return tint_color(g->gradient.stops.front().color, tint);
@@ -44,7 +45,8 @@ std::optional<Color> resolve(std::span<const Swatch> swatches, std::string_view 
 
 }  // namespace
 
-std::optional<Color> resolve_swatch_color(std::span<const Swatch> swatches, std::string_view name, float tint) {
+std::optional<Color> resolve_swatch_color(std::span<const Swatch> swatches, std::string_view name,
+                                          float tint) {
   return resolve(swatches, name, tint, 0);
 }
 

@@ -107,7 +107,8 @@ Swatch new_color_swatch(std::string name, Color color);
 // colour, registration CMYK 1/1/1/1, a gradient its first stop, a tint swatch
 // its base at the product of the tints. None for an unknown name, a none
 // swatch, a gradient without stops or a chain of tints that loops.
-std::optional<Color> resolve_swatch_color(std::span<const Swatch> swatches, std::string_view name, float tint);
+std::optional<Color> resolve_swatch_color(std::span<const Swatch> swatches, std::string_view name,
+                                          float tint);
 
 }  // namespace pm
 
@@ -116,8 +117,8 @@ template <>
 struct VariantInfo<SwatchValue> {
   static constexpr std::string_view name = "SwatchValue";
   static constexpr std::string_view tag = "kind";
-  static constexpr auto wire = variant_names<SwatchValue>("none", "paper", "registration", "color", "tint",
-                                                          "gradient");
+  static constexpr auto wire =
+      variant_names<SwatchValue>("none", "paper", "registration", "color", "tint", "gradient");
 };
 }  // namespace pm::json
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <variant>
 
+#include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
-#include "doc/document.h"
 #include "doc/text/resolve.h"
 #include "doc/text/variable_values.h"
 #include "geom/measure.h"
@@ -151,13 +151,14 @@ std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id) {
     }
 
     // Baseline grid, measured from the frame's top.
-    const std::pair<double, double> grid =
-        text->options.baselineGrid.value_or(std::pair{doc.settings.baselineGrid.start, doc.settings.baselineGrid.increment});
+    const std::pair<double, double> grid = text->options.baselineGrid.value_or(
+        std::pair{doc.settings.baselineGrid.start, doc.settings.baselineGrid.increment});
     if (grid.second > 0) slot.grid = std::pair{grid.first - m.f, grid.second};
 
     if (on_path) {
       const double length = path_total_length(item->path);
-      slot.contentRect = {0, 0, std::max(length - text->options.path->start, 1.0), path_frame_height(doc, *story)};
+      slot.contentRect = {0, 0, std::max(length - text->options.path->start, 1.0),
+                          path_frame_height(doc, *story)};
       slot.options.inset = {0, 0, 0, 0};
       slot.options.columns = 1;
       slot.options.firstBaseline = FirstBaseline::Ascent;

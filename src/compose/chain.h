@@ -33,10 +33,10 @@ struct WrapObstacle {
 
 // What the composer knows of one frame of a story's thread.
 struct FrameSlot {
-  TextFrameOptions options;            // `path` is always absent here
-  std::optional<std::uint64_t> pageKey;  // absolute page index; none on parent spreads
+  TextFrameOptions options;                       // `path` is always absent here
+  std::optional<std::uint64_t> pageKey;           // absolute page index; none on parent spreads
   std::optional<std::pair<double, double>> grid;  // baseline grid: frame-relative start, increment
-  bool onPage = false;  // the two page boxes are valid
+  bool onPage = false;                            // the two page boxes are valid
   Rect pageBox;
   Rect marginBox;
   std::vector<WrapObstacle> obstacles;

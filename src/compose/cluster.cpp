@@ -32,7 +32,7 @@ ShapedCluster run_cluster(const FontFace& face, const CharProps& p, const TextSh
   c.capHeight = face.cap_height * c.unitsScaleY;
   c.xHeight = face.x_height * c.unitsScaleY;
   c.leading = std::holds_alternative<LeadingPoints>(p.leading) ? std::get<LeadingPoints>(p.leading).value
-                                                                 : settings.autoLeadingFactor * p.size;
+                                                               : settings.autoLeadingFactor * p.size;
   c.fontSize = eff.size;
   c.baselineShift = eff.baselineShift;
   c.spaceWidth = glyph_advance(face, glyph_for_char(face, 0x20)) * c.unitsScale;

@@ -33,7 +33,7 @@ struct ShapedCluster {
   std::uint64_t textLength = 0;
   double advance = 0;
   double xOffset = 0;
-  double yOffset = 0;  // positive down in horizontal text
+  double yOffset = 0;      // positive down in horizontal text
   double unitsScale = 0;   // points per font unit, horizontally (with hScale)
   double unitsScaleY = 0;  // points per font unit, vertically (with vScale)
   double baselineShift = 0;

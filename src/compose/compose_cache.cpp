@@ -11,8 +11,8 @@
 #include "compose/composer.h"
 #include "compose/text_context.h"
 #include "compose/xref_text.h"
-#include "doc/edit/doc_items.h"
 #include "doc/document.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/note_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/variable_values.h"
@@ -117,14 +117,16 @@ bool layer_visible(const Document& doc, Id layer) {
 // What composition reads of a spread besides its items' identities: whether
 // each wrap item's layer shows, the pages' geometry and labels, and where the
 // spread's pages stand in the document.
-std::uint64_t spread_context_digest(const Document& doc, SpreadList list, std::size_t index, const Spread& spread) {
+std::uint64_t spread_context_digest(const Document& doc, SpreadList list, std::size_t index,
+                                    const Spread& spread) {
   SipHasher13 h;
   for (const Shared<Item>& item : spread.items)
     if (item && item->wrap.mode != WrapMode::None) h.byte(layer_visible(doc, item->layer) ? 1 : 0);
   h.byte(0xFF);
   std::size_t first_page = 0;
   if (list == SpreadList::Doc)
-    for (std::size_t s = 0; s < index && s < doc.spreads.size(); ++s) first_page += doc.spreads[s]->pages.size();
+    for (std::size_t s = 0; s < index && s < doc.spreads.size(); ++s)
+      first_page += doc.spreads[s]->pages.size();
   h.word(first_page);
   for (std::size_t i = 0; i < spread.pages.size(); ++i) {
     const Page& page = spread.pages[i];
@@ -144,7 +146,8 @@ std::uint64_t spread_context_digest(const Document& doc, SpreadList list, std::s
 // variable.
 bool uses_running_header(const Document& doc, std::string_view text) {
   return shows_variable_marker(text, [&](std::size_t n) {
-    return n < doc.textVariables.size() && std::holds_alternative<VarRunningHeader>(doc.textVariables[n].kind);
+    return n < doc.textVariables.size() &&
+           std::holds_alternative<VarRunningHeader>(doc.textVariables[n].kind);
   });
 }
 
@@ -284,10 +287,12 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
   for (std::size_t i = 0; i < doc.conditions.size(); ++i)
     if (!doc.conditions[i].visible) w.push_back(~static_cast<std::uint64_t>(i));
   const AdvancedType& adv = doc.settings.advancedType;
-  for (const double v : {adv.superscriptSize, adv.superscriptPosition, adv.subscriptSize, adv.subscriptPosition})
+  for (const double v :
+       {adv.superscriptSize, adv.superscriptPosition, adv.subscriptSize, adv.subscriptPosition})
     w.push_back(bits(v));
   w.push_back(doc.settings.glyphFallback ? 1 : 0);
-  for (const NumberedList& list : doc.settings.lists) w.push_back(story_list_offset(doc, story_id, list.name));
+  for (const NumberedList& list : doc.settings.lists)
+    w.push_back(story_list_offset(doc, story_id, list.name));
 
   ComposeCache::TableKey table_key{story_id, page_label};
   // The entry this one replaces, when only the story changed since: the new
@@ -332,18 +337,22 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
       share(compose_story_resuming(doc, story_id, options, trail, earlier ? &resume : nullptr));
   // A context refused because it is being built: hand the composition out,
   // but do not keep it.
-  if ((running_header && !options.varContext) || (!story->xrefs.empty() && !options.anchorPages)) return composed;
+  if ((running_header && !options.varContext) || (!story->xrefs.empty() && !options.anchorPages))
+    return composed;
 
   std::optional<ComposeCache::Entry> replaced;
   {
     std::lock_guard lock(cache.table_mutex_);
     if (cache.table_.size() > ComposeCache::kEvictAbove) {
       const std::uint64_t now = cache.generation_;
-      std::erase_if(cache.table_,
-                    [&](const auto& kv) { return now - kv.second.lastUse >= ComposeCache::kStaleGenerations; });
+      std::erase_if(cache.table_, [&](const auto& kv) {
+        return now - kv.second.lastUse >= ComposeCache::kStaleGenerations;
+      });
     }
+    // clang-format off
     ComposeCache::Entry entry{std::move(w),      story, doc.styles, std::move(key.items), composed,
                               cache.generation_, share(std::move(trail))};
+    // clang-format on
     const auto it = cache.table_.find(table_key);
     if (it != cache.table_.end()) {
       replaced = std::move(it->second);
@@ -379,7 +388,6 @@ std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache& cache
 
 namespace {
 
-
 template <class T, class Build>
 Shared<T> cached_context(std::mutex& mutex, std::uint64_t& stored_fingerprint, Shared<T>& stored,
                          const Document& doc, Build build) {
@@ -389,7 +397,8 @@ Shared<T> cached_context(std::mutex& mutex, std::uint64_t& stored_fingerprint, S
     if (stored && stored_fingerprint == fingerprint) return stored;
   }
   const void* slot = &stored;
-  if (std::find(building_contexts.begin(), building_contexts.end(), slot) != building_contexts.end()) return nullptr;
+  if (std::find(building_contexts.begin(), building_contexts.end(), slot) != building_contexts.end())
+    return nullptr;
   building_contexts.push_back(slot);
   Shared<T> built;
   try {

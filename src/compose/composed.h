@@ -52,7 +52,7 @@ struct GlyphCluster {
 struct ComposedLine {
   std::vector<GlyphCluster> clusters;  // glyphs, then leaders and kashidas, then annotations
   double baseline = 0;
-  double leftX = 0;   // the band the line was set in, before indents
+  double leftX = 0;  // the band the line was set in, before indents
   double rightX = 0;
   double ascent = 0;   // positive above the baseline
   double descent = 0;  // positive below the baseline

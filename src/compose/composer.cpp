@@ -17,9 +17,9 @@
 #include "compose/tables.h"
 #include "compose/wrap_spans.h"
 #include "doc/document.h"
+#include "doc/edit/style_ops.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_ops.h"
-#include "doc/edit/style_ops.h"
 #include "fonts/catalogue.h"
 #include "fonts/folder_fonts.h"
 
@@ -58,10 +58,15 @@ const ParaFormat& paragraph_format(const Story& story, std::uint64_t p) {
 
 class StoryComposer {
  public:
-  StoryComposer(ComposedStory& out, const Document& doc, const Story& story, const std::vector<FrameSlot>& slots,
-                const ComposeOptions& options, FontCatalogue& catalogue)
-      : out_(out), doc_(doc), story_(story), slots_(slots), options_(options),
-        fonts_(font_set_for_id(catalogue, doc.font_set_id)), catalogue_(catalogue),
+  StoryComposer(ComposedStory& out, const Document& doc, const Story& story,
+                const std::vector<FrameSlot>& slots, const ComposeOptions& options, FontCatalogue& catalogue)
+      : out_(out),
+        doc_(doc),
+        story_(story),
+        slots_(slots),
+        options_(options),
+        fonts_(font_set_for_id(catalogue, doc.font_set_id)),
+        catalogue_(catalogue),
         marker_texts_(doc, story, options) {}
 
   void run(const ComposeResume* resume);
@@ -203,7 +208,8 @@ void StoryComposer::rollback(std::uint64_t q) {
       frame.lines.resize(std::min(frame.lines.size(), cp.lines));
       frame.decorations.resize(std::min(frame.decorations.size(), cp.decorations));
       frame.tables.resize(std::min(frame.tables.size(), cp.tables));
-      std::erase_if(frame.anchoredObjects, [&](const AnchoredPlacement& a) { return a.lineIndex >= cp.lines; });
+      std::erase_if(frame.anchoredObjects,
+                    [&](const AnchoredPlacement& a) { return a.lineIndex >= cp.lines; });
     } else {
       frame.lines.clear();
       frame.decorations.clear();
@@ -252,7 +258,8 @@ void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
       const Rule& r = para.ruleBelow;
       const double y0 = it->baseline + r.offset;
       frame.decorations.push_back({r.color, it->leftX + r.leftIndent, y0,
-                                   (r.columnWidth ? it->rightX : it->endX) - r.rightIndent, y0 + r.weight, r.tint});
+                                   (r.columnWidth ? it->rightX : it->endX) - r.rightIndent, y0 + r.weight,
+                                   r.tint});
       break;
     }
   }
@@ -271,7 +278,8 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
 
   while (true) {
     if (!in_chain()) {
-      out_.overset = first < clusters.size() ? clusters[first].textOffset : (L > 0 ? range.second : range.first);
+      out_.overset =
+          first < clusters.size() ? clusters[first].textOffset : (L > 0 ? range.second : range.first);
       shade_paragraph(p, para);
       return Overset{};
     }
@@ -335,7 +343,7 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
 
       // L1, L2: measure and place the baseline.
       const std::span<const ShapedCluster> line_span =
-          a < b ? std::span<const ShapedCluster>(clusters.data() + a, b - a)
+          a < b                 ? std::span<const ShapedCluster>(clusters.data() + a, b - a)
           : a < clusters.size() ? std::span<const ShapedCluster>(clusters.data() + a, 1)
                                 : std::span<const ShapedCluster>();
       const LineMetrics m = line_metrics(line_span, s, prep.leading, fonts_, resolved.chars.fontFamily,
@@ -346,7 +354,8 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
       double band_x0 = col.x0, band_x1 = col.x1;
       if (!slot.obstacles.empty()) {
         for (int step = 0; step < kMaxWrapSteps && y <= col.y1; ++step) {
-          if (const auto hit = free_span_in_band(slot.obstacles, col.x0, col.x1, y - m.ascent, y + m.descent, s)) {
+          if (const auto hit =
+                  free_span_in_band(slot.obstacles, col.x0, col.x1, y - m.ascent, y + m.descent, s)) {
             band_x0 = hit->left;
             band_x1 = hit->right;
             break;
@@ -424,8 +433,9 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
       line.descent = m.descent;
       line.leading = m.leading;
       const std::uint64_t end_offset =
-          last_of_pass ? range.second
-                       : (first + lb.next < clusters.size() ? clusters[first + lb.next].textOffset : range.second);
+          last_of_pass
+              ? range.second
+              : (first + lb.next < clusters.size() ? clusters[first + lb.next].textOffset : range.second);
       const std::uint64_t own_start = a < clusters.size() ? clusters[a].textOffset : end_offset;
       line.textStart = L == 0 ? range.first : std::min(own_start, end_offset);
       line.textEnd = end_offset;
@@ -558,7 +568,8 @@ void StoryComposer::setup() {
   out_.textLength = story_.text.size();
   for (const FrameSlot& slot : slots_) {
     std::vector<Rect> cols = frame_column_rects(slot);
-    if (story_.direction == TextDirection::RightToLeft && !slot.vertical) std::reverse(cols.begin(), cols.end());
+    if (story_.direction == TextDirection::RightToLeft && !slot.vertical)
+      std::reverse(cols.begin(), cols.end());
     ComposedFrame frame;
     frame.frameId = slot.frameId;
     frame.vertical = slot.vertical;
@@ -679,8 +690,8 @@ bool StoryComposer::paragraph_loop() {
     if (label.text) text.listLabel = *label.text;
     if (p == 0 && options_.leadText) text.leadText = *options_.leadText;
     if (in_chain()) text.column = column_rect(flow_.frame, flow_.column);
-    const PreparedParagraph prep =
-        prepare_paragraph(doc_, story_, text, para, resolved.chars, markers_, fonts_, style_table_, exceptions_);
+    const PreparedParagraph prep = prepare_paragraph(doc_, story_, text, para, resolved.chars, markers_,
+                                                     fonts_, style_table_, exceptions_);
 
     // P7.
     const PlaceOutcome outcome = place_paragraph(p, resolved, prep, range);
@@ -758,8 +769,14 @@ std::uint64_t runs_agree_from(const Story& now, const Story& old, std::int64_t s
   auto b = old.chars.rbegin();
   // Skip empty runs.
   while (a != now.chars.rend() && b != old.chars.rend()) {
-    if (a->len == 0) { ++a; continue; }
-    if (b->len == 0) { ++b; continue; }
+    if (a->len == 0) {
+      ++a;
+      continue;
+    }
+    if (b->len == 0) {
+      ++b;
+      continue;
+    }
     if (!(a->format == b->format)) break;
     const std::uint64_t common = std::min(a->len, b->len);
     end_now -= common;
@@ -802,7 +819,8 @@ bool StoryComposer::plan_resume() {
   while (pre < limit && a[pre] == b[pre]) ++pre;
   std::size_t suf = 0;
   while (suf < limit - pre && a[a.size() - 1 - suf] == b[b.size() - 1 - suf]) ++suf;
-  if (has_private_use(a.substr(pre, a.size() - suf - pre)) || has_private_use(b.substr(pre, b.size() - suf - pre)))
+  if (has_private_use(a.substr(pre, a.size() - suf - pre)) ||
+      has_private_use(b.substr(pre, b.size() - suf - pre)))
     return false;
 
   // The paragraph the edit begins in; everything before it is unchanged.
@@ -826,23 +844,27 @@ bool StoryComposer::plan_resume() {
   // Where old lines may be taken over again: a paragraph wholly in the
   // unchanged tail, with the same format, runs and list number.
   byte_shift_ = static_cast<std::int64_t>(b.size()) - static_cast<std::int64_t>(a.size());
-  paragraph_shift_ = static_cast<std::int64_t>(story_.paras.size()) - static_cast<std::int64_t>(old.paras.size());
+  paragraph_shift_ =
+      static_cast<std::int64_t>(story_.paras.size()) - static_cast<std::int64_t>(old.paras.size());
   const std::uint64_t runs_from = runs_agree_from(story_, old, byte_shift_);
   std::uint64_t paras_from = story_.paras.size();
-  while (paras_from > 0 && static_cast<std::int64_t>(paras_from) - 1 - paragraph_shift_ >= 0 &&
-         story_.paras[paras_from - 1] ==
-             old.paras[static_cast<std::size_t>(static_cast<std::int64_t>(paras_from) - 1 - paragraph_shift_)])
+  while (
+      paras_from > 0 && static_cast<std::int64_t>(paras_from) - 1 - paragraph_shift_ >= 0 &&
+      story_.paras[paras_from - 1] ==
+          old.paras[static_cast<std::size_t>(static_cast<std::int64_t>(paras_from) - 1 - paragraph_shift_)])
     --paras_from;
   std::uint64_t lists_from = named_lists_.size();
   while (lists_from > 0 && static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_ >= 0 &&
-         static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_ < static_cast<std::int64_t>(ot.namedLists.size()) &&
-         named_lists_[lists_from - 1] ==
-             ot.namedLists[static_cast<std::size_t>(static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_)])
+         static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_ <
+             static_cast<std::int64_t>(ot.namedLists.size()) &&
+         named_lists_[lists_from - 1] == ot.namedLists[static_cast<std::size_t>(
+                                             static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_)])
     --lists_from;
   converge_from_ = paragraphs_.size();  // never, unless found below
   for (std::uint64_t j = p0 + 1; j < paragraphs_.size(); ++j) {
     const std::uint64_t start = paragraphs_[j].first;
-    if (start == 0 || start - 1 < b.size() - suf || start < runs_from || j < paras_from || j < lists_from) continue;
+    if (start == 0 || start - 1 < b.size() - suf || start < runs_from || j < paras_from || j < lists_from)
+      continue;
     if (static_cast<std::int64_t>(j) - paragraph_shift_ <= 0) continue;
     converge_from_ = j;
     break;

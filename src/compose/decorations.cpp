@@ -4,10 +4,10 @@
 
 #include "compose/hyphen_points.h"
 #include "compose/run_shape.h"
+#include "doc/edit/style_ops.h"
 #include "doc/language.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
-#include "doc/edit/style_ops.h"
 
 namespace pm {
 
@@ -97,8 +97,10 @@ void add_paragraph_shading_and_borders(std::span<ComposedFrame> frames, std::uin
     std::vector<std::size_t> inserted(frames.size(), 0);
     for (const Piece& p : pieces) {
       auto& decorations = frames[p.frame].decorations;
+      // clang-format off
       FrameDecoration d{para.shadingColor, p.left - o[1],   p.top - o[0],
                         p.right + o[3],    p.bottom + o[2], para.shadingTint};
+      // clang-format on
       // In front of everything else, the pieces of one frame in order.
       decorations.insert(decorations.begin() + std::ptrdiff_t(inserted[p.frame]++), std::move(d));
     }

@@ -13,9 +13,9 @@
 #include "compose/cluster_style.h"
 #include "compose/composed.h"
 #include "compose/support.h"
-#include "doc/text/resolve.h"
 #include "doc/story.h"
 #include "doc/styles.h"
+#include "doc/text/resolve.h"
 #include "fonts/catalogue.h"
 
 namespace pm {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <tuple>
 #include <shared_mutex>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -24,7 +24,9 @@ constexpr std::uint32_t tag_of(std::string_view s) {
          (std::uint32_t(std::uint8_t(s[2])) << 8) | std::uint32_t(std::uint8_t(s[3]));
 }
 
-FeatureSetting feat(std::string_view tag, std::uint32_t value) { return {tag_of(tag), value, 0, 0xFFFFFFFFu}; }
+FeatureSetting feat(std::string_view tag, std::uint32_t value) {
+  return {tag_of(tag), value, 0, 0xFFFFFFFFu};
+}
 
 // --- caches -------------------------------------------------------------------
 
@@ -147,8 +149,10 @@ void shape_words(const FontFace& face, std::string_view seg, bool upright,
     std::shared_lock lock(cache->lock);
     for (std::size_t i = 0; i < words.size(); ++i) {
       auto it = cache->words.find(words[i]);
-      if (it != cache->words.end()) found[i] = it->second;
-      else missing.push_back(i);
+      if (it != cache->words.end())
+        found[i] = it->second;
+      else
+        missing.push_back(i);
     }
   }
   if (!missing.empty()) {
@@ -235,17 +239,23 @@ std::vector<FeatureSetting> otf_feature_list(const CharProps& p, bool upright) {
       break;
   }
   static constexpr std::pair<std::string_view, std::string_view> kForms[] = {
+      // clang-format off
       {"JIS78Form", "jp78"}, {"JIS83Form", "jp83"},      {"JIS90Form", "jp90"},       {"JIS04Form", "jp04"},
       {"ExpertForm", "expt"}, {"SimplifiedForm", "smpl"}, {"TraditionalForm", "trad"}};
+  // clang-format on
   for (const auto& [name, tag] : kForms)
     if (p.glyphForm == name) f.push_back(feat(tag, 1));
   for (const std::string& e : p.otfFeatures) {
-    if (e.size() == 4) f.push_back(feat(e, 1));
-    else if (e.size() == 5 && e[0] == '+') f.push_back(feat(std::string_view(e).substr(1), 1));
-    else if (e.size() == 5 && e[0] == '-') f.push_back(feat(std::string_view(e).substr(1), 0));
+    if (e.size() == 4)
+      f.push_back(feat(e, 1));
+    else if (e.size() == 5 && e[0] == '+')
+      f.push_back(feat(std::string_view(e).substr(1), 1));
+    else if (e.size() == 5 && e[0] == '-')
+      f.push_back(feat(std::string_view(e).substr(1), 0));
   }
-  static constexpr std::pair<std::string_view, std::string_view> kPositional[] = {
+  static constexpr std::pair<std::string_view, std::string_view> kPositional[] = {// clang-format off
       {"Isolated", "isol"}, {"Initial", "init"}, {"Medial", "medi"}, {"Final", "fina"}};
+                                                                                  // clang-format on
   bool known = false;
   for (const auto& [name, tag] : kPositional) known = known || p.positionalForm == name;
   if (known)
@@ -258,8 +268,8 @@ std::vector<FeatureSetting> otf_feature_list(const CharProps& p, bool upright) {
 }
 
 void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint64_t end,
-                          std::optional<std::string_view> replacement, const CharProps& p, const FontFace& face,
-                          const TextShapingSettings& settings, std::uint32_t styleIndex,
+                          std::optional<std::string_view> replacement, const CharProps& p,
+                          const FontFace& face, const TextShapingSettings& settings, std::uint32_t styleIndex,
                           std::vector<ShapedCluster>& out, bool vertical) {
   if (start > end || end > text.size() || !utf8::is_char_boundary(text, start) ||
       !utf8::is_char_boundary(text, end))
@@ -270,7 +280,8 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
   const ShapedCluster proto = run_cluster(face, p, settings, styleIndex);
   const double units_scale = proto.unitsScale;
   const double units_scale_y = proto.unitsScaleY;
-  double manual = std::holds_alternative<KerningManual>(p.kerning) ? std::get<KerningManual>(p.kerning).value : 0;
+  double manual =
+      std::holds_alternative<KerningManual>(p.kerning) ? std::get<KerningManual>(p.kerning).value : 0;
   double tracking = (p.tracking + manual) / 1000.0 * p.size;
   bool all_caps = p.capitalization == Capitalization::AllCaps;
   const std::optional<std::string_view> lang = proto.language;
@@ -333,7 +344,8 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
   if (replacement && !replacement->empty()) replacement_first = utf8::decode(*replacement, 0).cp;
 
   // Grow geometrically: this runs once per font run into the same list.
-  if (out.capacity() < out.size() + glyphs.size()) out.reserve(std::max(out.size() + glyphs.size(), 2 * out.capacity()));
+  if (out.capacity() < out.size() + glyphs.size())
+    out.reserve(std::max(out.size() + glyphs.size(), 2 * out.capacity()));
   std::size_t seg_index = 0;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const ShapedGlyph& g = glyphs[i];
@@ -357,9 +369,12 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
       }
       c.textLength = next > offset ? next - offset : 0;
     }
-    if (offset >= text.size()) c.ch = 0x20;
-    else if (std::uint8_t(text[offset]) < 0x80) c.ch = std::uint8_t(text[offset]);
-    else c.ch = std::uint32_t(utf8::decode(text, offset).cp);
+    if (offset >= text.size())
+      c.ch = 0x20;
+    else if (std::uint8_t(text[offset]) < 0x80)
+      c.ch = std::uint8_t(text[offset]);
+    else
+      c.ch = std::uint32_t(utf8::decode(text, offset).cp);
     c.displayChar = (replacement_first && is_digit_char(c.ch)) ? std::uint32_t(replacement_first) : c.ch;
     if (upright) {
       c.advance = -double(g.y_advance) * units_scale_y;

@@ -24,9 +24,12 @@ void vertical_justify(ComposedFrame& frame, const FrameSlot& slot) {
     const std::size_t n = lines.size();
     for (std::size_t j = 0; j < n; ++j) {
       double move = 0;
-      if (vj == VerticalJustification::Center) move = 0.5 * free;
-      else if (vj == VerticalJustification::Bottom) move = free;
-      else if (n > 1) move = static_cast<double>(j) * free / static_cast<double>(n - 1);
+      if (vj == VerticalJustification::Center)
+        move = 0.5 * free;
+      else if (vj == VerticalJustification::Bottom)
+        move = free;
+      else if (n > 1)
+        move = static_cast<double>(j) * free / static_cast<double>(n - 1);
       lines[j]->baseline += move;
     }
   }
@@ -51,11 +54,16 @@ void move_table(TablePlacement& table, double delta) {
 // The rectangle the reference point of a custom anchor is measured on.
 Rect reference_rect(AnchorRelative rel, const Rect& column, const FrameSlot& slot) {
   switch (rel) {
-    case AnchorRelative::TextFrame: return slot.contentRect;
-    case AnchorRelative::ColumnEdge: return column;
-    case AnchorRelative::PageMargin: return slot.onPage ? slot.marginBox : slot.contentRect;
-    case AnchorRelative::PageEdge: return slot.onPage ? slot.pageBox : slot.contentRect;
-    case AnchorRelative::Anchor: break;
+    case AnchorRelative::TextFrame:
+      return slot.contentRect;
+    case AnchorRelative::ColumnEdge:
+      return column;
+    case AnchorRelative::PageMargin:
+      return slot.onPage ? slot.marginBox : slot.contentRect;
+    case AnchorRelative::PageEdge:
+      return slot.onPage ? slot.pageBox : slot.contentRect;
+    case AnchorRelative::Anchor:
+      break;
   }
   return column;
 }
@@ -71,7 +79,9 @@ void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const S
       placed.x = placed.markerX;
       placed.y = b - in->y_offset - h;
     } else if (const auto* above = std::get_if<AnchorAboveLine>(&pos)) {
+      // clang-format off
       placed.x = above->align == AnchorAlign::Left    ? x0
+                 // clang-format on
                  : above->align == AnchorAlign::Right ? x1 - w
                                                       : 0.5 * (x0 + x1 - w);
       placed.y = b - placed.lineAscent - above->space_after - h;
@@ -90,7 +100,8 @@ void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const S
       }
       placed.x = rx + custom->x_offset - w * ox;
       placed.y = ry + custom->y_offset - h * oy;
-      if (custom->keep_within_column) placed.y = std::clamp(placed.y, column.y0, std::max(column.y0, column.y1 - h));
+      if (custom->keep_within_column)
+        placed.y = std::clamp(placed.y, column.y0, std::max(column.y0, column.y1 - h));
     }
   }
 }

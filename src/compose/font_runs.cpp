@@ -13,9 +13,9 @@
 #include "base/utf8.h"
 #include "compose/features.h"
 #include "compose/support.h"
-#include "doc/text/digits.h"
 #include "doc/language.h"
 #include "doc/story_marks.h"
+#include "doc/text/digits.h"
 #include "fonts/bidi.h"
 #include "fonts/fallback.h"
 #include "fonts/glyphs.h"
@@ -145,7 +145,8 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
   int digit_context = initial_digit_context(text, start);
   const auto& coverage = primary_ref.bmp_coverage();
   auto primary_covers = [&](char32_t c) {
-    return c <= 0xFFFF ? ((coverage[c / 64] >> (c % 64)) & 1) != 0 : face_covers_char(primary_ref, std::uint32_t(c));
+    return c <= 0xFFFF ? ((coverage[c / 64] >> (c % 64)) & 1) != 0
+                       : face_covers_char(primary_ref, std::uint32_t(c));
   };
 
   std::uint64_t run_start = start;
@@ -184,16 +185,19 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
       digit_context = 0;
       if (mode == Digits::Default) mode = Digits::Arabic;
     } else if (mode == Digits::Default) {
+      // clang-format off
       mode = digit_context == 0   ? Digits::Arabic
              : digit_context == 2 ? Digits::Native
              : native_digits      ? Digits::Native
-                                  : Digits::Hindi;
+                             // clang-format on
+                             : Digits::Hindi;
     }
     char32_t sub = is_digit_char(c) ? substitute_digit(mode, c, p.language) : c;
     if (sub != c) {
       shape_pending(o);
-      const FontFace* face = (!fallback || face_covers_char(primary_ref, std::uint32_t(sub))) ? &primary_ref
-                                                                                              : fallback_face(sub);
+      const FontFace* face = (!fallback || face_covers_char(primary_ref, std::uint32_t(sub)))
+                                 ? &primary_ref
+                                 : fallback_face(sub);
       shape_replacement(o, len, utf8::encode(sub), *face);
       run_start = o + len;
       o += len;
@@ -205,13 +209,17 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
       const FontFace& face = *run_face;
       auto placeholder = [&] { out.push_back(marker_cluster(face, p, settings, styleIndex, o, c)); };
       auto text_or_placeholder = [&](const std::string* s) {
-        if (s && !s->empty()) shape_replacement(o, len, *s, face);
-        else placeholder();
+        if (s && !s->empty())
+          shape_replacement(o, len, *s, face);
+        else
+          placeholder();
       };
       if (c == kMarkPageNumber || c == kMarkNextPageNumber || c == kMarkPreviousPageNumber) {
-        shape_replacement(o, len, context.pageNumberText ? std::string_view(*context.pageNumberText) : "#", face);
+        shape_replacement(o, len, context.pageNumberText ? std::string_view(*context.pageNumberText) : "#",
+                          face);
       } else if (c == kMarkSection) {
-        shape_replacement(o, len, context.sectionName ? std::string_view(*context.sectionName) : "Section", face);
+        shape_replacement(o, len, context.sectionName ? std::string_view(*context.sectionName) : "Section",
+                          face);
       } else if (c == kMarkFootnote || c == kMarkEndnote) {
         auto it = context.noteNumbers.find(o);
         shape_replacement(o, len, it != context.noteNumbers.end() ? std::string_view(it->second) : "#", face);
@@ -230,7 +238,8 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
             m.advance = a.width;
             m.ascent = std::max(m.ascent, a.height + a.yOffset);
             m.descent = std::max(m.descent, -a.yOffset);
-            if (std::holds_alternative<LeadingAuto>(p.leading)) m.leading = std::max(m.leading, m.ascent + m.descent);
+            if (std::holds_alternative<LeadingAuto>(p.leading))
+              m.leading = std::max(m.leading, m.ascent + m.descent);
           } else {
             m.ascent += a.height + a.extraHeight;
             m.leading = std::max(m.leading, m.ascent + m.descent);

@@ -20,8 +20,9 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
 
 // A cluster that draws nothing and takes no room, standing for character `ch`
 // at `offset`.
-ShapedCluster marker_cluster(const FontFace& face, const CharProps& props, const TextShapingSettings& settings,
-                             std::uint32_t styleIndex, std::uint64_t offset, char32_t ch);
+ShapedCluster marker_cluster(const FontFace& face, const CharProps& props,
+                             const TextShapingSettings& settings, std::uint32_t styleIndex,
+                             std::uint64_t offset, char32_t ch);
 
 // The hyphen drawn after `source` at a hyphenated line end.
 ShapedCluster hyphen_cluster(const ShapedCluster& source);

@@ -85,7 +85,9 @@ KeepDecision keep_decision(const KeepSituation& s) {
       const std::int64_t first = static_cast<std::int64_t>(at_least_one(s.options.keepFirst));
       const std::int64_t last = static_cast<std::int64_t>(at_least_one(s.options.keepLast));
       const std::int64_t b = last - static_cast<std::int64_t>(R);
-      const auto force_p = [&] { return KeepForceBreak{p, static_cast<std::uint64_t>(static_cast<std::int64_t>(L) - b)}; };
+      const auto force_p = [&] {
+        return KeepForceBreak{p, static_cast<std::uint64_t>(static_cast<std::int64_t>(L) - b)};
+      };
       if (Lprev > 0) {
         if (static_cast<std::int64_t>(R) >= last || b >= D || w.forced(p)) return KeepNextColumn{};
         return force_p();

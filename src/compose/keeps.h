@@ -51,9 +51,9 @@ struct ForcedBreak {
 
 // The paragraph that overflows and what the composer remembers of the others.
 struct KeepSituation {
-  std::uint64_t paragraph = 0;  // p
-  KeepOptions options;          // p's
-  std::uint64_t placed = 0;     // L: p's lines placed so far
+  std::uint64_t paragraph = 0;     // p
+  KeepOptions options;             // p's
+  std::uint64_t placed = 0;        // L: p's lines placed so far
   std::uint64_t placedBefore = 0;  // Lprev: p's lines placed in earlier columns
   std::uint64_t remaining = 0;  // R: p's lines of this breaker pass not yet placed, the failing one included
   std::uint64_t frame = 0;      // the current position
@@ -61,7 +61,7 @@ struct KeepSituation {
   std::uint64_t startFrame = 0;  // where p started
   std::uint64_t startColumn = 0;
   bool startedAtTop = false;
-  const std::vector<KeepRecord>* records = nullptr;  // of the paragraphs before p
+  const std::vector<KeepRecord>* records = nullptr;        // of the paragraphs before p
   const std::vector<ForcedBreak>* forcedBreaks = nullptr;  // of every paragraph
   const std::vector<bool>* startInNextColumn = nullptr;    // of every paragraph
 };
@@ -85,8 +85,8 @@ using KeepDecision = std::variant<KeepNextColumn, KeepForceBreak, KeepStartInNex
 KeepDecision keep_decision(const KeepSituation& situation);
 
 // Flags every line of each paragraph whose keep options the composed frames
-// break, and clears the flag of every other line. `options` gives a paragraph's keep options by index; paragraphs
-// without lines take no part.
+// break, and clears the flag of every other line. `options` gives a paragraph's keep options by index;
+// paragraphs without lines take no part.
 void mark_keep_violations(std::vector<ComposedFrame>& frames,
                           const std::function<KeepOptions(std::uint64_t paragraph)>& options);
 

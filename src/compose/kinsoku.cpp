@@ -42,7 +42,9 @@ bool in_range(std::uint32_t c, std::uint32_t lo, std::uint32_t hi) { return c >=
 
 }  // namespace
 
-bool in_kinsoku_no_start(std::uint32_t ch) { return std::binary_search(kNoStart.begin(), kNoStart.end(), ch); }
+bool in_kinsoku_no_start(std::uint32_t ch) {
+  return std::binary_search(kNoStart.begin(), kNoStart.end(), ch);
+}
 bool in_kinsoku_no_end(std::uint32_t ch) { return std::binary_search(kNoEnd.begin(), kNoEnd.end(), ch); }
 
 bool is_cjk_char(std::uint32_t c) {

@@ -11,7 +11,8 @@ namespace pm {
 
 // Characters that may not begin a line.
 inline constexpr std::string_view KINSOKU_NO_START =
-    "、。，．・：；？！ー）」』】〕〉》｝］〙〗ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々〻ゝゞヽヾ!),.:;?]}";
+    "、。，．・：；？！ー）」』】〕〉》｝］〙〗ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々〻ゝゞヽヾ!),.:;"
+    "?]}";
 // Characters that may not end a line.
 inline constexpr std::string_view KINSOKU_NO_END = "（「『【〔〈《｛［〘〖([{";
 

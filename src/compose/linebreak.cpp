@@ -38,9 +38,7 @@ bool takes_word_spacing(const ShapedCluster& c) {
   return c.ch == 0x20 || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
 }
 
-bool allows_break(const ShapedCluster& c) {
-  return !c.noBreak && c.breakClass != 0;
-}
+bool allows_break(const ShapedCluster& c) { return !c.noBreak && c.breakClass != 0; }
 
 bool hyphen_char(std::uint32_t ch) { return ch == 0x2D || ch == 0x2010; }
 bool break_after_char(std::uint32_t ch) {
@@ -54,8 +52,8 @@ bool korean_bound_language(const ShapedCluster& c) {
 }  // namespace
 
 bool cjk_break_allowed(const ShapedCluster& before, const ShapedCluster& after, bool koreanCharBreaks) {
-  return cjk_break_allowed_chars(before.ch, korean_bound_language(before), after.ch, korean_bound_language(after),
-                                 koreanCharBreaks);
+  return cjk_break_allowed_chars(before.ch, korean_bound_language(before), after.ch,
+                                 korean_bound_language(after), koreanCharBreaks);
 }
 
 namespace {
@@ -98,6 +96,7 @@ struct MarginFactors {
 };
 MarginFactors margin_factors(std::uint32_t ch) {
   switch (ch) {
+    // clang-format off
     case 0x21: case 0x3F: return {0.2, 0};
     case 0x22: case 0x27: case 0xAB: case 0xBB: return {1.0, 1.0};
     case 0x2C: case 0x2E: return {1.0, 0};
@@ -111,7 +110,9 @@ MarginFactors margin_factors(std::uint32_t ch) {
     case 0x2013: case 0x2014: return {0.5, 0.5};
     case 0x2018: case 0x2019: case 0x201A: case 0x201C: case 0x201D: case 0x201E: case 0x2039: case 0x203A:
       return {1.0, 1.0};
-    default: return {0, 0};
+    // clang-format on
+    default:
+      return {0, 0};
   }
 }
 
@@ -119,9 +120,7 @@ MarginFactors margin_factors(std::uint32_t ch) {
 
 double hyphen_width(const ShapedCluster& c) { return c.unitsScale * hyphen_advance_units(c.face); }
 
-double left_protrusion(const ShapedCluster& c) {
-  return margin_factors(c.ch).left * c.advance;
-}
+double left_protrusion(const ShapedCluster& c) { return margin_factors(c.ch).left * c.advance; }
 
 double right_protrusion(const ShapedCluster& c, bool opticalMargin) {
   double p = (opticalMargin ? margin_factors(c.ch).right : 0.0) * c.advance;
@@ -146,8 +145,9 @@ std::vector<LineBreak> empty_paragraph() { return {LineBreak{0, 0, 0, false, tru
 
 // --- single-line breaker -------------------------------------------------------------
 
-std::vector<LineBreak> break_lines_single(std::span<const ShapedCluster> cl, std::span<const std::uint8_t> hyph,
-                                          const BreakParams& pr, LineWidth lw) {
+std::vector<LineBreak> break_lines_single(std::span<const ShapedCluster> cl,
+                                          std::span<const std::uint8_t> hyph, const BreakParams& pr,
+                                          LineWidth lw) {
   const std::size_t n = cl.size();
   if (n == 0) return empty_paragraph();
   const double sw = std::max(pr.wordSpaceDesired - pr.wordSpaceMin, 0.0);
@@ -170,7 +170,7 @@ std::vector<LineBreak> break_lines_single(std::span<const ShapedCluster> cl, std
     std::size_t last_space = 0;
     double xs = 0;
 
-    std::size_t e = n;       // where the line ends
+    std::size_t e = n;  // where the line ends
     bool forced = false;
     bool hyphenated = false;
 
@@ -335,8 +335,8 @@ BreakItem penalty_item(double penalty, double hang = 0) {
   return p;
 }
 
-ItemList build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t> hyph, const BreakParams& pr,
-                     HyphenWidths& hyphen_width) {
+ItemList build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t> hyph,
+                     const BreakParams& pr, HyphenWidths& hyphen_width) {
   const std::size_t n = cl.size();
   const bool om = pr.opticalMargin;
   const double gdiv = std::max(pr.glyphScaleDesired, 0.01);
@@ -415,7 +415,8 @@ ItemList build_items(std::span<const ShapedCluster> cl, std::span<const std::uin
       BreakItem p = penalty_item(50, right_protrusion(c, om));
       p.flagged = true;
       push_break_penalty(p, k + 1);
-    } else if (break_after_char(c.ch) || c.breakClass == 1 || cjk_allowed_with_kinsoku(c, b, pr.koreanCharBreaks)) {
+    } else if (break_after_char(c.ch) || c.breakClass == 1 ||
+               cjk_allowed_with_kinsoku(c, b, pr.koreanCharBreaks)) {
       push_break_penalty(penalty_item(0, right_protrusion(c, om)), k + 1);
     } else if (hyphen_flag(hyph, k)) {
       BreakItem p = penalty_item(pr.hyphenPenalty);
@@ -536,12 +537,16 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
           r += t / F[2];
         }
         if (!stretching) {
-          if (rem > 1e-6) overfull = true;
-          else r = -r;
+          if (rem > 1e-6)
+            overfull = true;
+          else
+            r = -r;
         } else if (rem > 1e-6) {
           const double D = F[0] > kEps ? F[0] : F[0] + F[1] + F[2];
-          if (D > kEps) r += rem / D;
-          else r = 10000;
+          if (D > kEps)
+            r += rem / D;
+          else
+            r = 10000;
         }
       }
       if (overfull) {
@@ -568,8 +573,10 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
       }
       const double base = 100 * std::fabs(r * r * r) + 10;
       double d = base * base;
-      if (p >= 0) d += p * p;
-      else if (p > -kInfPenalty) d -= p * p;
+      if (p >= 0)
+        d += p * p;
+      else if (p > -kInfPenalty)
+        d -= p * p;
       if (flagged && a.flagged) d += 3000;
       const std::uint8_t c = r < -0.5 ? 0 : r <= 0.5 ? 1 : r <= 1 ? 2 : 3;
       if (std::abs(int(c) - int(a.fitness)) > 1) d += 3000;
@@ -682,8 +689,9 @@ std::vector<LineBreak> lines_from_breaks(std::span<const ShapedCluster> cl, cons
 
 }  // namespace
 
-std::vector<LineBreak> break_lines_total_fit(std::span<const ShapedCluster> cl, std::span<const std::uint8_t> hyph,
-                                             const BreakParams& pr, LineWidth lw) {
+std::vector<LineBreak> break_lines_total_fit(std::span<const ShapedCluster> cl,
+                                             std::span<const std::uint8_t> hyph, const BreakParams& pr,
+                                             LineWidth lw) {
   if (cl.empty()) return empty_paragraph();
   HyphenWidths hyphen_width;
   const ItemList il = build_items(cl, hyph, pr, hyphen_width);
@@ -694,8 +702,9 @@ std::vector<LineBreak> break_lines_total_fit(std::span<const ShapedCluster> cl, 
   return break_lines_single(cl, hyph, pr, lw);
 }
 
-std::vector<LineBreak> break_lines_balanced(std::span<const ShapedCluster> cl, std::span<const std::uint8_t> hyph,
-                                            const BreakParams& pr, LineWidth lw) {
+std::vector<LineBreak> break_lines_balanced(std::span<const ShapedCluster> cl,
+                                            std::span<const std::uint8_t> hyph, const BreakParams& pr,
+                                            LineWidth lw) {
   std::vector<LineBreak> first = break_lines_total_fit(cl, hyph, pr, lw);
   if (first.size() < 2 || cl.size() >= 3001) return first;
   for (std::size_t k = 0; k + 1 < first.size(); ++k)

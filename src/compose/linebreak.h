@@ -44,7 +44,8 @@ class LineWidth {
  public:
   template <class F>
   LineWidth(const F& f)  // NOLINT: implicit from any callable
-      : ctx_(&f), fn_([](const void* ctx, std::size_t k) { return double((*static_cast<const F*>(ctx))(k)); }) {}
+      : ctx_(&f),
+        fn_([](const void* ctx, std::size_t k) { return double((*static_cast<const F*>(ctx))(k)); }) {}
   LineWidth(const void* ctx, double (*fn)(const void*, std::size_t)) : ctx_(ctx), fn_(fn) {}
   double operator()(std::size_t k) const { return fn_(ctx_, k); }
 
@@ -78,8 +79,8 @@ std::vector<LineBreak> break_lines_single(std::span<const ShapedCluster> cluster
                                           std::span<const std::uint8_t> hyphens, const BreakParams& params,
                                           LineWidth line_width);
 std::vector<LineBreak> break_lines_total_fit(std::span<const ShapedCluster> clusters,
-                                             std::span<const std::uint8_t> hyphens,
-                                             const BreakParams& params, LineWidth line_width);
+                                             std::span<const std::uint8_t> hyphens, const BreakParams& params,
+                                             LineWidth line_width);
 // Total fit at the narrowest measure that keeps the line count.
 std::vector<LineBreak> break_lines_balanced(std::span<const ShapedCluster> clusters,
                                             std::span<const std::uint8_t> hyphens, const BreakParams& params,

@@ -12,8 +12,8 @@
 #include "base/panic.h"
 #include "base/utf8.h"
 #include "compose/font_runs.h"
-#include "doc/story_marks.h"
 #include "compose/support.h"
+#include "doc/story_marks.h"
 #include "fonts/glyphs.h"
 
 namespace pm {
@@ -36,8 +36,8 @@ bool takes_word_spacing(const ShapedCluster& c) {
 bool is_visible(const ShapedCluster& c) { return c.advance > 0 && !is_space(c); }
 
 bool is_drawable(std::uint32_t ch) {
-  return !(ch == kTab || ch == 0x0A || (ch >= kMarkColumnBreak && ch <= kMarkRightIndentTab) || ch == kMarkTable || ch == 0xAD ||
-           ch == 0x2028 || ch == 0x2060);
+  return !(ch == kTab || ch == 0x0A || (ch >= kMarkColumnBreak && ch <= kMarkRightIndentTab) ||
+           ch == kMarkTable || ch == 0xAD || ch == 0x2028 || ch == 0x2060);
 }
 
 bool is_justified_kind(Align a) {

@@ -7,11 +7,11 @@
 #include "compose/support.h"
 #include "compose/text_context.h"
 #include "compose/xref_text.h"
-#include "doc/edit/doc_geometry.h"
 #include "doc/document.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/note_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/list_number.h"
-#include "doc/edit/note_ops.h"
 #include "doc/text/story_ops.h"
 
 namespace pm {

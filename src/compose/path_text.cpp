@@ -14,10 +14,14 @@ namespace {
 // The line's height on the path: which of its lines runs along it.
 double reference_y(const ComposedLine& line, PathAlign align) {
   switch (align) {
-    case PathAlign::Baseline: return line.baseline;
-    case PathAlign::Ascender: return line.baseline - line.ascent;
-    case PathAlign::Descender: return line.baseline + line.descent;
-    case PathAlign::Center: return line.baseline - (line.ascent - line.descent) / 2;
+    case PathAlign::Baseline:
+      return line.baseline;
+    case PathAlign::Ascender:
+      return line.baseline - line.ascent;
+    case PathAlign::Descender:
+      return line.baseline + line.descent;
+    case PathAlign::Center:
+      return line.baseline - (line.ascent - line.descent) / 2;
   }
   return line.baseline;
 }
@@ -61,12 +65,16 @@ std::vector<StyledOutline> place_glyphs_on_path(const ComposedStory& story, cons
         std::visit(
             [&](const auto& e) {
               using E = std::decay_t<decltype(e)>;
-              if constexpr (std::is_same_v<E, MoveTo>) out.push_back(MoveTo{place(e.p)});
-              else if constexpr (std::is_same_v<E, LineTo>) out.push_back(LineTo{place(e.p)});
-              else if constexpr (std::is_same_v<E, QuadTo>) out.push_back(QuadTo{place(e.c), place(e.p)});
+              if constexpr (std::is_same_v<E, MoveTo>)
+                out.push_back(MoveTo{place(e.p)});
+              else if constexpr (std::is_same_v<E, LineTo>)
+                out.push_back(LineTo{place(e.p)});
+              else if constexpr (std::is_same_v<E, QuadTo>)
+                out.push_back(QuadTo{place(e.c), place(e.p)});
               else if constexpr (std::is_same_v<E, CurveTo>)
                 out.push_back(CurveTo{place(e.c1), place(e.c2), place(e.p)});
-              else out.push_back(ClosePath{});
+              else
+                out.push_back(ClosePath{});
             },
             el);
       }

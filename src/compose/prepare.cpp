@@ -128,8 +128,10 @@ double paragraph_leading(const ParaProps& para, const CharProps& chars) {
 
 TextShapingSettings paragraph_shaping_settings(const Document& doc, const ParaProps& para) {
   const AdvancedType& adv = doc.settings.advancedType;
+  // clang-format off
   return TextShapingSettings{para.autoLeading,  adv.superscriptSize,   adv.superscriptPosition,
                              adv.subscriptSize, adv.subscriptPosition, doc.settings.glyphFallback};
+  // clang-format on
 }
 
 PreparedParagraph prepare_paragraph(const Document& doc, const Story& story, const ParagraphText& text,

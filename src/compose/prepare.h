@@ -20,8 +20,8 @@
 #include "compose/linebreak.h"
 #include "compose/lines.h"
 #include "doc/document.h"
-#include "doc/text/resolve.h"
 #include "doc/story.h"
+#include "doc/text/resolve.h"
 #include "fonts/catalogue.h"
 #include "geom/point.h"
 

@@ -85,12 +85,13 @@ std::vector<CaretStop> line_caret_stops(const ComposedLine& line) {
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   std::vector<CaretStop> stops;
   for (const std::uint64_t o : offsets)
-    if ((line.textStart <= o && o < line.textEnd) || o == line.textEnd) stops.emplace_back(o, caret_x_in_line(line, o));
+    if ((line.textStart <= o && o < line.textEnd) || o == line.textEnd)
+      stops.emplace_back(o, caret_x_in_line(line, o));
   return stops;
 }
 
-std::optional<std::uint64_t> text_offset_at_point(const ComposedStory& story, std::uint64_t frame_index, double x,
-                                                  double y) {
+std::optional<std::uint64_t> text_offset_at_point(const ComposedStory& story, std::uint64_t frame_index,
+                                                  double x, double y) {
   if (frame_index >= story.frames.size()) return std::nullopt;
   const ComposedFrame& frame = story.frames[frame_index];
   if (frame.lines.empty()) return frame.textStart;

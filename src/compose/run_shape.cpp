@@ -52,10 +52,11 @@ const CompositeFontEntry* entry_for(const CompositeFont& font, char32_t c) {
 double clamp_scale(double v) { return std::clamp(v, 0.01, 100.0); }
 
 // Splits a piece whose family names a composite font into parts by entry.
-void split_composite(const FontSet& fonts, const Styles& styles, std::string_view text, const ShapePiece& piece,
-                     std::vector<ShapePiece>& out) {
+void split_composite(const FontSet& fonts, const Styles& styles, std::string_view text,
+                     const ShapePiece& piece, std::vector<ShapePiece>& out) {
   std::string_view family = piece.props.fontFamily;
-  while (family.substr(0, kCompositePrefix.size()) == kCompositePrefix) family.remove_prefix(kCompositePrefix.size());
+  while (family.substr(0, kCompositePrefix.size()) == kCompositePrefix)
+    family.remove_prefix(kCompositePrefix.size());
   const CompositeFont* font = nullptr;
   for (const auto& f : styles.compositeFonts) {
     if (f.name == family) {
@@ -121,7 +122,8 @@ bool is_hidden(const CharProps& p, const StoryShapeContext& context) {
 void hidden_clusters(const FontSet& fonts, std::string_view text, const ShapePiece& piece,
                      const TextShapingSettings& settings, std::uint32_t style_index,
                      std::vector<ShapedCluster>& out) {
-  const FontFace& face = static_face_ref(face_or_fallback(fonts, piece.props.fontFamily, piece.props.fontStyle));
+  const FontFace& face =
+      static_face_ref(face_or_fallback(fonts, piece.props.fontFamily, piece.props.fontStyle));
   for (std::uint64_t o = piece.start; o < piece.end;) {
     auto d = utf8::decode(text, o);
     if (d.cp != '\n') {
@@ -159,7 +161,8 @@ void place_tate_chu_yoko(std::vector<ShapedCluster>& clusters, bool vertical) {
     for (std::size_t k = i; k < j; ++k) {
       ShapedCluster& c = clusters[k];
       const double idx = double(k - i);
-      c.tcy = TcyPlacement{em * 0.5 - idx * em / n + c.tcyYOffset, c.xOffset + before - w * 0.5 + c.tcyXOffset, em};
+      c.tcy = TcyPlacement{em * 0.5 - idx * em / n + c.tcyYOffset,
+                           c.xOffset + before - w * 0.5 + c.tcyXOffset, em};
       before += c.advance;
       c.advance = em / n;
       c.xOffset = 0;
@@ -174,7 +177,8 @@ ShapedRun shape_run(const FontSet& fonts, const Styles& styles, const Story& sto
                     std::uint64_t end, const CharProps& para_props, const TextShapingSettings& settings,
                     const StoryShapeContext& context, ClusterStyleTable& style_table,
                     const std::vector<NestedStyle>& nested, const std::vector<GrepStyle>& grep,
-                    const std::vector<StyleOverlay>& overlays_in, const StyleOverlayService& apply_style_overlays) {
+                    const std::vector<StyleOverlay>& overlays_in,
+                    const StyleOverlayService& apply_style_overlays) {
   const std::string_view text = story.text;
   if (start > end || end > text.size() || !utf8::is_char_boundary(text, start) ||
       !utf8::is_char_boundary(text, end))
@@ -263,7 +267,8 @@ ShapedRun shape_run(const FontSet& fonts, const Styles& styles, const Story& sto
     const std::uint32_t foot_index = cluster_style_index(style_table, fonts, foot_props);
     const std::uint32_t end_index = cluster_style_index(style_table, fonts, end_props);
     TextShapingSettings foot_settings = piece_settings, end_settings = piece_settings;
-    foot_settings.glyphFallback = piece_settings.glyphFallback || style_table.styles[foot_index].familyMissing;
+    foot_settings.glyphFallback =
+        piece_settings.glyphFallback || style_table.styles[foot_index].familyMissing;
     end_settings.glyphFallback = piece_settings.glyphFallback || style_table.styles[end_index].familyMissing;
 
     std::uint64_t from = piece.start;
@@ -271,11 +276,14 @@ ShapedRun shape_run(const FontSet& fonts, const Styles& styles, const Story& sto
       auto d = utf8::decode(text, o);
       if (d.cp == kMarkFootnote || d.cp == kMarkEndnote) {
         if (o > from)
-          shape_font_run(fonts, text, from, o, piece.props, piece_settings, style_index, context, result.clusters);
+          shape_font_run(fonts, text, from, o, piece.props, piece_settings, style_index, context,
+                         result.clusters);
         if (d.cp == kMarkFootnote)
-          shape_font_run(fonts, text, o, o + d.size, foot_props, foot_settings, foot_index, context, result.clusters);
+          shape_font_run(fonts, text, o, o + d.size, foot_props, foot_settings, foot_index, context,
+                         result.clusters);
         else
-          shape_font_run(fonts, text, o, o + d.size, end_props, end_settings, end_index, context, result.clusters);
+          shape_font_run(fonts, text, o, o + d.size, end_props, end_settings, end_index, context,
+                         result.clusters);
         from = o + d.size;
       }
       o += d.size;

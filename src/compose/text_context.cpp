@@ -6,9 +6,9 @@
 
 #include "compose/queries.h"
 #include "compose/support.h"
+#include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
-#include "doc/document.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
@@ -62,7 +62,8 @@ VarContext build_var_context(const Document& doc, const ComposeStoryFn& compose)
   for (const auto& [id, story] : doc.stories) {
     if (!story) continue;
     // A story that shows a running header is never the source of one.
-    if (shows_variable_marker(story->text, [&](std::size_t n) { return is_running_header(doc, n); })) continue;
+    if (shows_variable_marker(story->text, [&](std::size_t n) { return is_running_header(doc, n); }))
+      continue;
     const bool para_source = std::any_of(story->paras.begin(), story->paras.end(),
                                          [&](const ParaFormat& f) { return wants(f.style, false); });
     const bool char_source = std::any_of(story->chars.begin(), story->chars.end(),

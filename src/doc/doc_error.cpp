@@ -8,11 +8,16 @@ namespace pm {
 
 std::string fmt_doc_error(const DocError& error) {
   switch (error.kind) {
-    case DocError::Kind::NoSuchItem: return cat("no such item ", error.value);
-    case DocError::Kind::NoSuchStory: return cat("no such story ", error.value);
-    case DocError::Kind::NoSuchPage: return cat("no such page ", error.value);
-    case DocError::Kind::NoSuchLayer: return cat("no such layer ", error.value);
-    case DocError::Kind::Message: break;
+    case DocError::Kind::NoSuchItem:
+      return cat("no such item ", error.value);
+    case DocError::Kind::NoSuchStory:
+      return cat("no such story ", error.value);
+    case DocError::Kind::NoSuchPage:
+      return cat("no such page ", error.value);
+    case DocError::Kind::NoSuchLayer:
+      return cat("no such layer ", error.value);
+    case DocError::Kind::Message:
+      break;
   }
   return error.message;
 }

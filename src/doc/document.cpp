@@ -7,12 +7,13 @@ bool operator==(const Document& a, const Document& b) {
          equal_values(a.parents, b.parents) && a.layers == b.layers && equal_values(a.stories, b.stories) &&
          equal_values(a.styles, b.styles) && a.swatches == b.swatches && a.colorGroups == b.colorGroups &&
          a.xml == b.xml && a.articles == b.articles && a.strokeStyles == b.strokeStyles && a.inks == b.inks &&
-         a.endnoteOptions == b.endnoteOptions && a.endnoteStory == b.endnoteStory && a.conditions == b.conditions &&
-         a.sections == b.sections && equal_values(a.assets, b.assets) && a.hyperlinks == b.hyperlinks &&
-         a.dataMerge == b.dataMerge && a.bookmarks == b.bookmarks && a.userWords == b.userWords &&
-         a.hyphenationExceptions == b.hyphenationExceptions && a.toc == b.toc && a.textVariables == b.textVariables &&
-         a.footnoteOptions == b.footnoteOptions && a.xrefFormats == b.xrefFormats && a.index == b.index &&
-         a.created == b.created && a.modified == b.modified && a.nextId == b.nextId && a.font_set_id == b.font_set_id;
+         a.endnoteOptions == b.endnoteOptions && a.endnoteStory == b.endnoteStory &&
+         a.conditions == b.conditions && a.sections == b.sections && equal_values(a.assets, b.assets) &&
+         a.hyperlinks == b.hyperlinks && a.dataMerge == b.dataMerge && a.bookmarks == b.bookmarks &&
+         a.userWords == b.userWords && a.hyphenationExceptions == b.hyphenationExceptions && a.toc == b.toc &&
+         a.textVariables == b.textVariables && a.footnoteOptions == b.footnoteOptions &&
+         a.xrefFormats == b.xrefFormats && a.index == b.index && a.created == b.created &&
+         a.modified == b.modified && a.nextId == b.nextId && a.font_set_id == b.font_set_id;
 }
 
 template <class V>

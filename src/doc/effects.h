@@ -178,8 +178,8 @@ struct GradientFeather {
   bool on = false;
   bool radial = false;
   double angle = 0.0;
-  float start = 1.0f;  // opacity at the start of the ramp
-  float end = 0.0f;    // opacity at its end
+  float start = 1.0f;                           // opacity at the start of the ramp
+  float end = 0.0f;                             // opacity at its end
   std::optional<std::array<double, 4>> vector;  // x1, y1, x2, y2 in item coordinates
 
   friend bool operator==(const GradientFeather&, const GradientFeather&) = default;

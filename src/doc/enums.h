@@ -15,7 +15,24 @@ namespace pm {
 // Item shape
 enum class Shape : std::uint8_t { Rectangle, Oval, Polygon, GraphicLine, Path, Group };
 // Item blend
-enum class BlendMode : std::uint8_t { Normal, Darken, Multiply, ColorBurn, Lighten, Screen, ColorDodge, Overlay, SoftLight, HardLight, Difference, Exclusion, Hue, Saturation, Color, Luminosity };
+enum class BlendMode : std::uint8_t {
+  Normal,
+  Darken,
+  Multiply,
+  ColorBurn,
+  Lighten,
+  Screen,
+  ColorDodge,
+  Overlay,
+  SoftLight,
+  HardLight,
+  Difference,
+  Exclusion,
+  Hue,
+  Saturation,
+  Color,
+  Luminosity
+};
 // Stroke align
 enum class StrokeAlign : std::uint8_t { Center, Inside, Outside };
 // Stroke cap
@@ -23,11 +40,30 @@ enum class Cap : std::uint8_t { Butt, Round, Projecting };
 // Stroke join
 enum class Join : std::uint8_t { Miter, Round, Bevel };
 // Stroke start and end
-enum class Arrowhead : std::uint8_t { None, SimpleWide, Simple, Triangle, TriangleWide, Barbed, Curved, Circle, CircleSolid, Square, SquareSolid, Bar };
+enum class Arrowhead : std::uint8_t {
+  None,
+  SimpleWide,
+  Simple,
+  Triangle,
+  TriangleWide,
+  Barbed,
+  Curved,
+  Circle,
+  CircleSolid,
+  Square,
+  SquareSolid,
+  Bar
+};
 // FormField kind
 enum class FieldKind : std::uint8_t { TextField, CheckBox, ComboBox, ListBox, Signature };
 // Graphic autoFit (also in the graphic variant of Content)
-enum class Fitting : std::uint8_t { None, FillProportionally, FitProportionally, FitContentToFrame, CenterContent };
+enum class Fitting : std::uint8_t {
+  None,
+  FillProportionally,
+  FitProportionally,
+  FitContentToFrame,
+  CenterContent
+};
 // TextFrameOptions columnsKind
 enum class ColumnsKind : std::uint8_t { FixedNumber, FixedWidth, FlexibleWidth };
 // TextFrameOptions verticalJustification; Cell vj; CellStyle vj (optional)
@@ -35,13 +71,26 @@ enum class VerticalJustification : std::uint8_t { Top, Center, Bottom, Justify }
 // TextFrameOptions firstBaseline; FootnoteOptions firstBaseline
 enum class FirstBaseline : std::uint8_t { Ascent, CapHeight, Leading, XHeight, Fixed };
 // TextFrameOptions autoSize
-enum class AutoSize : std::uint8_t { Off, HeightOnly, WidthOnly, HeightAndWidth, HeightAndWidthProportionally };
+enum class AutoSize : std::uint8_t {
+  Off,
+  HeightOnly,
+  WidthOnly,
+  HeightAndWidth,
+  HeightAndWidthProportionally
+};
 // PathType align
 enum class PathAlign : std::uint8_t { Baseline, Ascender, Descender, Center };
 // TextWrap mode
 enum class WrapMode : std::uint8_t { None, BoundingBox, Contour, JumpObject, JumpToNextColumn };
 // TextWrap side
-enum class WrapSide : std::uint8_t { BothSides, RightSide, LeftSide, TowardsSpine, AwayFromSpine, LargestArea };
+enum class WrapSide : std::uint8_t {
+  BothSides,
+  RightSide,
+  LeftSide,
+  TowardsSpine,
+  AwayFromSpine,
+  LargestArea
+};
 // AnchorPosition, variant custom: x_relative and y_relative
 enum class AnchorRelative : std::uint8_t { Anchor, TextFrame, ColumnEdge, PageMargin, PageEdge };
 // AnchorPosition, variant aboveLine: align
@@ -57,7 +106,15 @@ enum class ChangeMark : std::uint8_t { None, Inserted, Deleted };
 // CharAttrs capitalization (optional)
 enum class Capitalization : std::uint8_t { Normal, AllCaps, SmallCaps, OpenTypeAllSmallCaps };
 // CharAttrs position (optional); FootnoteOptions refPosition
-enum class Position : std::uint8_t { Normal, Superscript, Subscript, OtSuperscript, OtSubscript, OtNumerator, OtDenominator };
+enum class Position : std::uint8_t {
+  Normal,
+  Superscript,
+  Subscript,
+  OtSuperscript,
+  OtSubscript,
+  OtNumerator,
+  OtDenominator
+};
 // CharAttrs leadingModel (optional)
 enum class LeadingModel : std::uint8_t { Roman, AkiBelow, AkiAbove, Center, CenterDown };
 // CharAttrs characterAlignment (optional)
@@ -65,17 +122,42 @@ enum class CharacterAlignment : std::uint8_t { Baseline, EmTop, EmCenter, EmBott
 // CharAttrs diacriticPosition (optional)
 enum class DiacriticPosition : std::uint8_t { Default, OpenType, OpenTypeFromBaseline, Loose, Medium, Tight };
 // ParaAttrs align and singleWordJustify (optional)
-enum class Align : std::uint8_t { Left, Center, Right, LeftJustified, CenterJustified, RightJustified, FullyJustified, TowardsSpine, AwayFromSpine };
+enum class Align : std::uint8_t {
+  Left,
+  Center,
+  Right,
+  LeftJustified,
+  CenterJustified,
+  RightJustified,
+  FullyJustified,
+  TowardsSpine,
+  AwayFromSpine
+};
 // ParaAttrs composer (optional)
 enum class Composer : std::uint8_t { Paragraph, SingleLine };
 // ParaAttrs gridAlign (optional)
 enum class GridAlign : std::uint8_t { None, AllLines, FirstLineOnly };
 // ParaAttrs startParagraph (optional)
-enum class StartParagraph : std::uint8_t { Anywhere, NextColumn, NextFrame, NextPage, NextOddPage, NextEvenPage };
+enum class StartParagraph : std::uint8_t {
+  Anywhere,
+  NextColumn,
+  NextFrame,
+  NextPage,
+  NextOddPage,
+  NextEvenPage
+};
 // ParaAttrs listType (optional)
 enum class ListType : std::uint8_t { None, Bullets, Numbers };
 // ParaAttrs numberStyle (optional); Section style; FootnoteOptions style; EndnoteOptions style
-enum class NumberStyle : std::uint8_t { Arabic, UpperRoman, LowerRoman, UpperLetters, LowerLetters, ArabicLeadingZero, Symbols };
+enum class NumberStyle : std::uint8_t {
+  Arabic,
+  UpperRoman,
+  LowerRoman,
+  UpperLetters,
+  LowerLetters,
+  ArabicLeadingZero,
+  Symbols
+};
 // ParaAttrs kinsokuHang (optional)
 enum class KinsokuHang : std::uint8_t { None, Regular, Force };
 // TabStop align
@@ -103,7 +185,20 @@ enum class PageSide : std::uint8_t { Single, Left, Right };
 // Page liquid
 enum class LiquidRule : std::uint8_t { Off, Scale, ReCenter, GuideBased, ObjectBased };
 // PageTransition kind
-enum class TransitionKind : std::uint8_t { Blinds, Box, Comb, Cover, Dissolve, Fade, Push, Split, Uncover, Wipe, ZoomIn, ZoomOut };
+enum class TransitionKind : std::uint8_t {
+  Blinds,
+  Box,
+  Comb,
+  Cover,
+  Dissolve,
+  Fade,
+  Push,
+  Split,
+  Uncover,
+  Wipe,
+  ZoomIn,
+  ZoomOut
+};
 // DataSource delimiter
 enum class Delimiter : std::uint8_t { Comma, Tab, Semicolon };
 // DataSource status
@@ -120,12 +215,15 @@ namespace pm::json {
 template <>
 struct EnumInfo<pm::Shape> {
   static constexpr std::string_view name = "Shape";
-  static constexpr auto wire = enum_names<pm::Shape>("rectangle", "oval", "polygon", "graphicLine", "path", "group");
+  static constexpr auto wire =
+      enum_names<pm::Shape>("rectangle", "oval", "polygon", "graphicLine", "path", "group");
 };
 template <>
 struct EnumInfo<pm::BlendMode> {
   static constexpr std::string_view name = "BlendMode";
-  static constexpr auto wire = enum_names<pm::BlendMode>("Normal", "Darken", "Multiply", "ColorBurn", "Lighten", "Screen", "ColorDodge", "Overlay", "SoftLight", "HardLight", "Difference", "Exclusion", "Hue", "Saturation", "Color", "Luminosity");
+  static constexpr auto wire = enum_names<pm::BlendMode>(
+      "Normal", "Darken", "Multiply", "ColorBurn", "Lighten", "Screen", "ColorDodge", "Overlay", "SoftLight",
+      "HardLight", "Difference", "Exclusion", "Hue", "Saturation", "Color", "Luminosity");
 };
 template <>
 struct EnumInfo<pm::StrokeAlign> {
@@ -145,17 +243,21 @@ struct EnumInfo<pm::Join> {
 template <>
 struct EnumInfo<pm::Arrowhead> {
   static constexpr std::string_view name = "Arrowhead";
-  static constexpr auto wire = enum_names<pm::Arrowhead>("none", "simpleWide", "simple", "triangle", "triangleWide", "barbed", "curved", "circle", "circleSolid", "square", "squareSolid", "bar");
+  static constexpr auto wire =
+      enum_names<pm::Arrowhead>("none", "simpleWide", "simple", "triangle", "triangleWide", "barbed",
+                                "curved", "circle", "circleSolid", "square", "squareSolid", "bar");
 };
 template <>
 struct EnumInfo<pm::FieldKind> {
   static constexpr std::string_view name = "FieldKind";
-  static constexpr auto wire = enum_names<pm::FieldKind>("textField", "checkBox", "comboBox", "listBox", "signature");
+  static constexpr auto wire =
+      enum_names<pm::FieldKind>("textField", "checkBox", "comboBox", "listBox", "signature");
 };
 template <>
 struct EnumInfo<pm::Fitting> {
   static constexpr std::string_view name = "Fitting";
-  static constexpr auto wire = enum_names<pm::Fitting>("none", "fillProportionally", "fitProportionally", "fitContentToFrame", "centerContent");
+  static constexpr auto wire = enum_names<pm::Fitting>("none", "fillProportionally", "fitProportionally",
+                                                       "fitContentToFrame", "centerContent");
 };
 template <>
 struct EnumInfo<pm::ColumnsKind> {
@@ -170,12 +272,14 @@ struct EnumInfo<pm::VerticalJustification> {
 template <>
 struct EnumInfo<pm::FirstBaseline> {
   static constexpr std::string_view name = "FirstBaseline";
-  static constexpr auto wire = enum_names<pm::FirstBaseline>("ascent", "capHeight", "leading", "xHeight", "fixed");
+  static constexpr auto wire =
+      enum_names<pm::FirstBaseline>("ascent", "capHeight", "leading", "xHeight", "fixed");
 };
 template <>
 struct EnumInfo<pm::AutoSize> {
   static constexpr std::string_view name = "AutoSize";
-  static constexpr auto wire = enum_names<pm::AutoSize>("off", "heightOnly", "widthOnly", "heightAndWidth", "heightAndWidthProportionally");
+  static constexpr auto wire = enum_names<pm::AutoSize>("off", "heightOnly", "widthOnly", "heightAndWidth",
+                                                        "heightAndWidthProportionally");
 };
 template <>
 struct EnumInfo<pm::PathAlign> {
@@ -185,17 +289,20 @@ struct EnumInfo<pm::PathAlign> {
 template <>
 struct EnumInfo<pm::WrapMode> {
   static constexpr std::string_view name = "WrapMode";
-  static constexpr auto wire = enum_names<pm::WrapMode>("none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn");
+  static constexpr auto wire =
+      enum_names<pm::WrapMode>("none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn");
 };
 template <>
 struct EnumInfo<pm::WrapSide> {
   static constexpr std::string_view name = "WrapSide";
-  static constexpr auto wire = enum_names<pm::WrapSide>("bothSides", "rightSide", "leftSide", "towardsSpine", "awayFromSpine", "largestArea");
+  static constexpr auto wire = enum_names<pm::WrapSide>("bothSides", "rightSide", "leftSide", "towardsSpine",
+                                                        "awayFromSpine", "largestArea");
 };
 template <>
 struct EnumInfo<pm::AnchorRelative> {
   static constexpr std::string_view name = "AnchorRelative";
-  static constexpr auto wire = enum_names<pm::AnchorRelative>("anchor", "textFrame", "columnEdge", "pageMargin", "pageEdge");
+  static constexpr auto wire =
+      enum_names<pm::AnchorRelative>("anchor", "textFrame", "columnEdge", "pageMargin", "pageEdge");
 };
 template <>
 struct EnumInfo<pm::AnchorAlign> {
@@ -225,32 +332,39 @@ struct EnumInfo<pm::ChangeMark> {
 template <>
 struct EnumInfo<pm::Capitalization> {
   static constexpr std::string_view name = "Capitalization";
-  static constexpr auto wire = enum_names<pm::Capitalization>("normal", "allCaps", "smallCaps", "openTypeAllSmallCaps");
+  static constexpr auto wire =
+      enum_names<pm::Capitalization>("normal", "allCaps", "smallCaps", "openTypeAllSmallCaps");
 };
 template <>
 struct EnumInfo<pm::Position> {
   static constexpr std::string_view name = "Position";
-  static constexpr auto wire = enum_names<pm::Position>("normal", "superscript", "subscript", "otSuperscript", "otSubscript", "otNumerator", "otDenominator");
+  static constexpr auto wire = enum_names<pm::Position>("normal", "superscript", "subscript", "otSuperscript",
+                                                        "otSubscript", "otNumerator", "otDenominator");
 };
 template <>
 struct EnumInfo<pm::LeadingModel> {
   static constexpr std::string_view name = "LeadingModel";
-  static constexpr auto wire = enum_names<pm::LeadingModel>("roman", "akiBelow", "akiAbove", "center", "centerDown");
+  static constexpr auto wire =
+      enum_names<pm::LeadingModel>("roman", "akiBelow", "akiAbove", "center", "centerDown");
 };
 template <>
 struct EnumInfo<pm::CharacterAlignment> {
   static constexpr std::string_view name = "CharacterAlignment";
-  static constexpr auto wire = enum_names<pm::CharacterAlignment>("baseline", "emTop", "emCenter", "emBottom", "icfTop", "icfBottom");
+  static constexpr auto wire =
+      enum_names<pm::CharacterAlignment>("baseline", "emTop", "emCenter", "emBottom", "icfTop", "icfBottom");
 };
 template <>
 struct EnumInfo<pm::DiacriticPosition> {
   static constexpr std::string_view name = "DiacriticPosition";
-  static constexpr auto wire = enum_names<pm::DiacriticPosition>("default", "openType", "openTypeFromBaseline", "loose", "medium", "tight");
+  static constexpr auto wire = enum_names<pm::DiacriticPosition>(
+      "default", "openType", "openTypeFromBaseline", "loose", "medium", "tight");
 };
 template <>
 struct EnumInfo<pm::Align> {
   static constexpr std::string_view name = "Align";
-  static constexpr auto wire = enum_names<pm::Align>("left", "center", "right", "leftJustified", "centerJustified", "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine");
+  static constexpr auto wire =
+      enum_names<pm::Align>("left", "center", "right", "leftJustified", "centerJustified", "rightJustified",
+                            "fullyJustified", "towardsSpine", "awayFromSpine");
 };
 template <>
 struct EnumInfo<pm::Composer> {
@@ -265,7 +379,8 @@ struct EnumInfo<pm::GridAlign> {
 template <>
 struct EnumInfo<pm::StartParagraph> {
   static constexpr std::string_view name = "StartParagraph";
-  static constexpr auto wire = enum_names<pm::StartParagraph>("anywhere", "nextColumn", "nextFrame", "nextPage", "nextOddPage", "nextEvenPage");
+  static constexpr auto wire = enum_names<pm::StartParagraph>("anywhere", "nextColumn", "nextFrame",
+                                                              "nextPage", "nextOddPage", "nextEvenPage");
 };
 template <>
 struct EnumInfo<pm::ListType> {
@@ -275,7 +390,8 @@ struct EnumInfo<pm::ListType> {
 template <>
 struct EnumInfo<pm::NumberStyle> {
   static constexpr std::string_view name = "NumberStyle";
-  static constexpr auto wire = enum_names<pm::NumberStyle>("arabic", "upperRoman", "lowerRoman", "upperLetters", "lowerLetters", "arabicLeadingZero", "symbols");
+  static constexpr auto wire = enum_names<pm::NumberStyle>(
+      "arabic", "upperRoman", "lowerRoman", "upperLetters", "lowerLetters", "arabicLeadingZero", "symbols");
 };
 template <>
 struct EnumInfo<pm::KinsokuHang> {
@@ -340,12 +456,15 @@ struct EnumInfo<pm::PageSide> {
 template <>
 struct EnumInfo<pm::LiquidRule> {
   static constexpr std::string_view name = "LiquidRule";
-  static constexpr auto wire = enum_names<pm::LiquidRule>("off", "scale", "reCenter", "guideBased", "objectBased");
+  static constexpr auto wire =
+      enum_names<pm::LiquidRule>("off", "scale", "reCenter", "guideBased", "objectBased");
 };
 template <>
 struct EnumInfo<pm::TransitionKind> {
   static constexpr std::string_view name = "TransitionKind";
-  static constexpr auto wire = enum_names<pm::TransitionKind>("blinds", "box", "comb", "cover", "dissolve", "fade", "push", "split", "uncover", "wipe", "zoomIn", "zoomOut");
+  static constexpr auto wire =
+      enum_names<pm::TransitionKind>("blinds", "box", "comb", "cover", "dissolve", "fade", "push", "split",
+                                     "uncover", "wipe", "zoomIn", "zoomOut");
 };
 template <>
 struct EnumInfo<pm::Delimiter> {

@@ -72,7 +72,8 @@ struct GoToUrl {
   }
 };
 
-using ButtonAction = std::variant<GoToPage, GoToFirstPage, GoToLastPage, GoToNextPage, GoToPreviousPage, GoToUrl>;
+using ButtonAction =
+    std::variant<GoToPage, GoToFirstPage, GoToLastPage, GoToNextPage, GoToPreviousPage, GoToUrl>;
 
 // Playback of placed video and sound.
 struct MediaOptions {

@@ -89,7 +89,8 @@ std::optional<std::string_view> language_to_bcp47(std::string_view name) {
   if (tokens.size() <= 3 && (first.size() == 2 || first.size() == 3) && all_ascii_letters(first)) {
     if (tokens.size() == 1) return intern_tag(first);
     const std::string& second = tokens[1];
-    bool region = (second.size() == 2 && all_ascii_letters(second)) || (second.size() == 3 && all_ascii_digits(second));
+    bool region =
+        (second.size() == 2 && all_ascii_letters(second)) || (second.size() == 3 && all_ascii_digits(second));
     bool year = tokens.size() == 2 || (tokens[2].size() == 4 && all_ascii_digits(tokens[2]));
     if (region && year) {
       std::string tag = first + "-";
@@ -104,6 +105,7 @@ std::optional<std::string_view> language_to_bcp47(std::string_view name) {
     phrase += t;
   }
   static constexpr std::pair<std::string_view, std::string_view> kPhrases[] = {
+      // clang-format off
       {"english uk", "en-GB"},          {"english usa", "en-US"},
       {"german swiss", "de-CH"},        {"french swiss", "fr-CH"},
       {"italian swiss", "it-CH"},       {"french canadian", "fr-CA"},
@@ -111,10 +113,12 @@ std::optional<std::string_view> language_to_bcp47(std::string_view name) {
       {"norwegian bokm\u00E5l", "nb"},  {"norwegian nynorsk", "nn"},
       {"spanish castilian", "es-ES"},   {"portuguese brazilian", "pt-BR"},
       {"german swiss 2006 reform", "de-CH"}};
+  // clang-format on
   for (const auto& [p, tag] : kPhrases)
     if (phrase == p) return tag;
 
   static constexpr std::pair<std::string_view, std::string_view> kFirst[] = {
+      // clang-format off
       {"urdu", "ur"},       {"english", "en"},    {"dutch", "nl"},      {"spanish", "es"},
       {"czech", "cs"},      {"catalan", "ca"},    {"greek", "el"},      {"italian", "it"},
       {"farsi", "fa"},      {"swedish", "sv"},    {"german", "de"},     {"finnish", "fi"},
@@ -124,6 +128,7 @@ std::optional<std::string_view> language_to_bcp47(std::string_view name) {
       {"hebrew", "he"},     {"japanese", "ja"},   {"norwegian", "no"},  {"portuguese", "pt"},
       {"hungarian", "hu"},  {"lithuanian", "lt"}, {"ukrainian", "uk"},  {"macedonian", "mk"},
       {"bulgarian", "bg"}};
+  // clang-format on
   for (const auto& [word, tag] : kFirst)
     if (first == word) return tag;
   return std::nullopt;

@@ -106,7 +106,8 @@ bool otf_features_set_figure_style(std::vector<std::string>& list, std::string_v
   const auto& styles = figure_styles();
   auto it = std::find_if(styles.begin(), styles.end(), [&](const FigureStyle& f) { return f.name == name; });
   if (it == styles.end()) return false;
-  std::erase_if(list, [](const std::string& e) { return e == "tnum" || e == "pnum" || e == "lnum" || e == "onum"; });
+  std::erase_if(
+      list, [](const std::string& e) { return e == "tnum" || e == "pnum" || e == "lnum" || e == "onum"; });
   for (std::string_view f : it->features) list.emplace_back(f);
   return true;
 }

@@ -3,9 +3,10 @@
 namespace pm {
 
 bool operator==(const Story& a, const Story& b) {
-  return a.id == b.id && a.text == b.text && a.paras == b.paras && a.chars == b.chars && a.frames == b.frames &&
-         a.direction == b.direction && a.vertical == b.vertical && a.rev == b.rev && equal_values(a.tables, b.tables) &&
-         equal_values(a.notes, b.notes) && equal_values(a.endnotes, b.endnotes) && equal_values(a.anchors, b.anchors) &&
+  return a.id == b.id && a.text == b.text && a.paras == b.paras && a.chars == b.chars &&
+         a.frames == b.frames && a.direction == b.direction && a.vertical == b.vertical && a.rev == b.rev &&
+         equal_values(a.tables, b.tables) && equal_values(a.notes, b.notes) &&
+         equal_values(a.endnotes, b.endnotes) && equal_values(a.anchors, b.anchors) &&
          equal_values(a.xrefs, b.xrefs) && equal_values(a.indexRefs, b.indexRefs) &&
          equal_values(a.objects, b.objects) && equal_values(a.editorial, b.editorial) && a.link == b.link;
 }

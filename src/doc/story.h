@@ -100,12 +100,12 @@ struct Story {
   bool vertical = false;
   std::uint64_t rev = 0;
   std::map<Id, Shared<Table>> tables;
-  std::vector<Shared<Footnote>> notes;     // one per U+E00A
-  std::vector<Shared<Footnote>> endnotes;  // one per U+E00F
-  std::vector<Shared<TextAnchor>> anchors;  // one per U+E00B
-  std::vector<Shared<CrossRef>> xrefs;      // one per U+E00C
-  std::vector<Shared<IndexRef>> indexRefs;  // one per U+E00D
-  std::vector<Shared<AnchoredObject>> objects;  // one per U+E00E
+  std::vector<Shared<Footnote>> notes;           // one per U+E00A
+  std::vector<Shared<Footnote>> endnotes;        // one per U+E00F
+  std::vector<Shared<TextAnchor>> anchors;       // one per U+E00B
+  std::vector<Shared<CrossRef>> xrefs;           // one per U+E00C
+  std::vector<Shared<IndexRef>> indexRefs;       // one per U+E00D
+  std::vector<Shared<AnchoredObject>> objects;   // one per U+E00E
   std::vector<Shared<EditorialNote>> editorial;  // one per U+E010
   std::optional<StoryLink> link;
 
@@ -160,7 +160,7 @@ struct Cell {
   float fillTint = 1.0f;
   std::array<double, 4> insets{4, 4, 4, 4};  // top, left, bottom, right
   VerticalJustification vj = VerticalJustification::Top;
-  double rotation = 0;  // degrees
+  double rotation = 0;                  // degrees
   std::array<CellStroke, 4> strokes{};  // top, left, bottom, right
   // On an outer edge, true draws the cell's own stroke instead of the
   // table's border.
@@ -189,9 +189,9 @@ struct Cell {
 
 struct Table {
   Id id = 0;
-  std::vector<Row> rows;        // header rows, then body, then footer
+  std::vector<Row> rows;  // header rows, then body, then footer
   std::vector<Column> columns;
-  std::vector<Cell> cells;      // rows × columns, row-major
+  std::vector<Cell> cells;  // rows × columns, row-major
   TableOptions options;
   std::string style;
 

@@ -105,8 +105,8 @@ struct RangeSeeAlso {
   std::string value;
   friend bool operator==(const RangeSeeAlso&, const RangeSeeAlso&) = default;
 };
-using IndexRange = std::variant<RangeCurrentPage, RangeToEndOfStory, RangeNextParagraphs, RangeSuppressPageRange,
-                                RangeSee, RangeSeeAlso>;
+using IndexRange = std::variant<RangeCurrentPage, RangeToEndOfStory, RangeNextParagraphs,
+                                RangeSuppressPageRange, RangeSee, RangeSeeAlso>;
 
 }  // namespace pm
 

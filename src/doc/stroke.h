@@ -169,10 +169,9 @@ struct VariantInfo<StrokeType> {
   static constexpr std::string_view name = "StrokeType";
   static constexpr std::string_view tag = "kind";
   static constexpr Tagging tagging = Tagging::Internal;
-  static constexpr auto wire = variant_names<StrokeType>("solid", "dashed", "dotted", "thickThin",
-                                                         "thinThick", "thinThin", "thickThick",
-                                                         "thinThickThin", "thickThinThick", "wavy", "hashed",
-                                                         "stripes", "style");
+  static constexpr auto wire = variant_names<StrokeType>(
+      "solid", "dashed", "dotted", "thickThin", "thinThick", "thinThin", "thickThick", "thinThickThin",
+      "thickThinThick", "wavy", "hashed", "stripes", "style");
 };
 
 }  // namespace pm::json

@@ -39,8 +39,10 @@ struct TriStateCodec {
     return TriState<T>(std::in_place, std::move(*r));
   }
   static void write(JsonWriter& w, const TriState<T>& x) {
-    if (x && *x) Inner::write(w, **x);
-    else w.null();
+    if (x && *x)
+      Inner::write(w, **x);
+    else
+      w.null();
   }
   static Value to_value(const TriState<T>& x) { return x && *x ? Inner::to_value(**x) : Value(); }
 };
@@ -108,8 +110,8 @@ struct UntilChars {
   std::string value;  // any one of these characters
   friend bool operator==(const UntilChars&, const UntilChars&) = default;
 };
-using NestedUntil = std::variant<UntilSentences, UntilWords, UntilCharacters, UntilLetters, UntilDigits, UntilTab,
-                                 UntilForcedLineBreak, UntilEmSpace, UntilEnSpace, UntilChars>;
+using NestedUntil = std::variant<UntilSentences, UntilWords, UntilCharacters, UntilLetters, UntilDigits,
+                                 UntilTab, UntilForcedLineBreak, UntilEmSpace, UntilEnSpace, UntilChars>;
 
 struct SpanSingle {
   friend bool operator==(const SpanSingle&, const SpanSingle&) = default;
@@ -150,9 +152,9 @@ struct VariantInfo<NestedUntil> {
   static constexpr std::string_view tag = "kind";
   static constexpr std::string_view content = "chars";
   static constexpr Tagging tagging = Tagging::Adjacent;
-  static constexpr auto wire = variant_names<NestedUntil>("sentences", "words", "characters", "letters",
-                                                          "digits", "tab", "forcedLineBreak", "emSpace",
-                                                          "enSpace", "chars");
+  static constexpr auto wire =
+      variant_names<NestedUntil>("sentences", "words", "characters", "letters", "digits", "tab",
+                                 "forcedLineBreak", "emSpace", "enSpace", "chars");
 };
 template <>
 struct VariantInfo<SpanColumns> {
@@ -413,7 +415,8 @@ struct CharAttrs {
 #define PM_ATTR(R, key) v(#key, &R::key, json::optional).when(json::if_some)
 // A three-state attribute: absent is unset, null (through its codec) is set
 // to no value.
-#define PM_ATTR3(R, key, T) v(#key, &R::key, json::optional).when(json::if_some).template with<json::TriStateCodec<T>>()
+#define PM_ATTR3(R, key, T) \
+  v(#key, &R::key, json::optional).when(json::if_some).template with<json::TriStateCodec<T>>()
 
 template <class V>
 void ParaAttrs::fields(V& v) {

@@ -10,8 +10,8 @@ std::vector<TextVariable> default_text_variables() {
       TextVariable{"Last Page Number", VarLastPageNumber{false}, "", ""},
       TextVariable{"Modification Date", VarModificationDate{"MMMM d, yyyy h:mm aa"}, "", ""},
       TextVariable{"Output Date", VarOutputDate{"MM/dd/yy"}, "", ""},
-      TextVariable{"Running Header", VarRunningHeader{"[Basic Paragraph]", RunningHeaderUse::FirstOnPage, false}, "",
-                   ""},
+      TextVariable{"Running Header",
+                   VarRunningHeader{"[Basic Paragraph]", RunningHeaderUse::FirstOnPage, false}, "", ""},
   };
 }
 
@@ -26,7 +26,8 @@ std::vector<XrefFormat> default_xref_formats() {
       {"Text Anchor Name & Page Number", "\"<txtAnchrName />\" on page <pageNum />"},
       {"Text Anchor Name", "\"<txtAnchrName />\""},
       {"Page Number", "page <pageNum />"},
-      {"Partial Paragraph & Page Number", "\"<partialPara delim=\":\" includeDelim=\"false\" />\" on page <pageNum />"},
+      {"Partial Paragraph & Page Number",
+       "\"<partialPara delim=\":\" includeDelim=\"false\" />\" on page <pageNum />"},
       {"Partial Paragraph", "\"<partialPara delim=\":\" includeDelim=\"false\" />\""},
   };
 }

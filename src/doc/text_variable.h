@@ -89,9 +89,9 @@ struct VariantInfo<VarKind> {
   static constexpr std::string_view name = "VarKind";
   static constexpr std::string_view tag = "type";
   static constexpr Tagging tagging = Tagging::Internal;
-  static constexpr auto wire = variant_names<VarKind>("custom", "lastPageNumber", "chapterNumber", "fileName",
-                                                      "creationDate", "modificationDate", "outputDate",
-                                                      "runningHeader");
+  static constexpr auto wire =
+      variant_names<VarKind>("custom", "lastPageNumber", "chapterNumber", "fileName", "creationDate",
+                             "modificationDate", "outputDate", "runningHeader");
 };
 
 }  // namespace pm::json

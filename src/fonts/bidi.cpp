@@ -80,8 +80,8 @@ BidiParagraphInfo bidi_paragraph(std::string_view text, std::optional<std::uint8
   UBiDiLevel para_level = base_level ? UBiDiLevel(*base_level & 1) : UBiDiLevel(UBIDI_DEFAULT_LTR);
   const UBiDiLevel* levels16 = nullptr;
   if (bidi && U_SUCCESS(err)) {
-    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(u16.data()), int32_t(u16.size()), para_level, nullptr,
-                  &err);
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(u16.data()), int32_t(u16.size()), para_level,
+                  nullptr, &err);
     if (U_SUCCESS(err)) levels16 = ubidi_getLevels(bidi.get(), &err);
   }
 
@@ -91,8 +91,10 @@ BidiParagraphInfo bidi_paragraph(std::string_view text, std::optional<std::uint8
     std::size_t lo = 0, hi = chars.size();
     while (lo < hi) {
       std::size_t mid = (lo + hi) / 2;
-      if (std::int32_t(chars[mid].u16) < u) lo = mid + 1;
-      else hi = mid;
+      if (std::int32_t(chars[mid].u16) < u)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     return lo < chars.size() ? chars[lo].byte : text.size();
   };

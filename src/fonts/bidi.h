@@ -11,7 +11,29 @@ namespace pm {
 
 // Unicode Bidi_Class values.
 enum class BidiClass : std::uint8_t {
-  L, R, EN, ES, ET, AN, CS, B, S, WS, ON, LRE, LRO, AL, RLE, RLO, PDF, NSM, BN, FSI, LRI, RLI, PDI
+  L,
+  R,
+  EN,
+  ES,
+  ET,
+  AN,
+  CS,
+  B,
+  S,
+  WS,
+  ON,
+  LRE,
+  LRO,
+  AL,
+  RLE,
+  RLO,
+  PDF,
+  NSM,
+  BN,
+  FSI,
+  LRI,
+  RLI,
+  PDI
 };
 
 struct BidiParagraph {
@@ -30,7 +52,8 @@ struct BidiParagraphInfo {
 
 // Embedding levels of every byte. Without a base level each paragraph takes
 // its own from its first strong character.
-BidiParagraphInfo bidi_paragraph(std::string_view text, std::optional<std::uint8_t> base_level = std::nullopt);
+BidiParagraphInfo bidi_paragraph(std::string_view text,
+                                 std::optional<std::uint8_t> base_level = std::nullopt);
 
 struct ShapingRun {
   std::uint64_t start = 0;

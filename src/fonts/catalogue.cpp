@@ -1,10 +1,10 @@
 #include "fonts/catalogue.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
-
-#include <pthread.h>
 
 #include "base/log.h"
 #include "base/panic.h"
@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 std::span<const CompiledInFont> compiled_in_fonts() {
   static const std::vector<CompiledInFont>* table = [] {
     static constexpr std::pair<std::string_view, std::string_view> names[embedded::kFontFileCount] = {
+        // clang-format off
         {"Source Sans 3", "Regular"},  {"Source Sans 3", "Semibold"},    {"Source Sans 3", "Bold"},
         {"Source Sans 3", "Italic"},   {"Source Serif 4", "Regular"},   {"Source Serif 4", "Italic"},
         {"Source Serif 4", "Semibold"}, {"Source Serif 4", "Bold"},     {"Source Serif 4", "Bold Italic"},
@@ -29,6 +30,7 @@ std::span<const CompiledInFont> compiled_in_fonts() {
         {"JetBrains Mono", "Regular"}, {"Bricolage Grotesque", "96pt ExtraBold"},
         {"Newsreader", "Regular"},     {"Newsreader", "Italic"},        {"Space Mono", "Regular"},
         {"Space Mono", "Bold"}};
+    // clang-format on
     auto* t = new std::vector<CompiledInFont>;
     for (std::size_t i = 0; i < embedded::kFontFileCount; ++i) {
       const auto& f = embedded::font_files[i];

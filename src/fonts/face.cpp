@@ -224,8 +224,9 @@ FaceRef build_face(FontData data, FaceSource source, std::uint32_t face_index, s
   if (!variations.empty() && sf->table(font_tag("fvar")).size() >= 16) {
     unsigned axes = hb_ot_var_get_axis_count(hbface);
     face->coords.assign(axes, 0);
-    if (axes) hb_ot_var_normalize_variations(hbface, hbvars.data(), unsigned(hbvars.size()),
-                                             face->coords.data(), axes);
+    if (axes)
+      hb_ot_var_normalize_variations(hbface, hbvars.data(), unsigned(hbvars.size()), face->coords.data(),
+                                     axes);
   }
 
   hb_font_t* reader = hb_font_create(hbface);
@@ -364,11 +365,15 @@ bool style_is_italic(std::string_view style) {
 }
 
 float style_weight(std::string_view style) {
-  static constexpr std::pair<std::string_view, float> table[] = {
-      {"extralight", 200}, {"ultralight", 200}, {"semibold", 600}, {"demibold", 600},
+  static constexpr std::pair<std::string_view, float> table[] = {{"extralight", 200},
+                                                                 {"ultralight", 200},
+                                                                 {"semibold", 600},
+                                                                 {"demibold", 600},
+                                                                 // clang-format off
       {"extrabold", 800},  {"ultrabold", 800},  {"hairline", 100}, {"thin", 100},
       {"light", 300},      {"medium", 500},     {"bold", 700},     {"black", 900},
       {"heavy", 900}};
+  // clang-format on
   std::string k = style_key(style);
   for (auto [word, w] : table) {
     if (k.find(word) != std::string::npos) return w;

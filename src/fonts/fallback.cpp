@@ -22,23 +22,36 @@ constexpr std::uint64_t kMaxScannedFileBytes = 41943040;
 
 using List = std::vector<std::string_view>;
 
-const List kKorean = {"AppleMyungjo", "Apple SD Gothic Neo", "Batang", "Malgun Gothic", "Noto Serif CJK KR",
-                      "Source Han Serif K", "Noto Serif KR", "Noto Sans CJK KR", "Source Han Sans K"};
-const List kJapanese = {"Hiragino Mincho ProN", "YuMincho", "Hiragino Sans", "Yu Mincho",
-                        "MS Mincho", "Yu Gothic", "Noto Serif CJK JP", "Source Han Serif JP",
-                        "Noto Serif JP", "Noto Sans CJK JP", "Source Han Sans JP"};
-const List kTraditional = {"Songti TC", "PingFang TC", "PMingLiU", "MingLiU", "Microsoft JhengHei",
-                           "Noto Serif CJK TC", "Source Han Serif TC", "Noto Serif TC", "Noto Sans CJK TC",
-                           "Source Han Sans TC"};
-const List kSimplified = {"Songti SC", "STSong", "PingFang SC", "SimSun", "Microsoft YaHei",
-                          "Noto Serif CJK SC", "Source Han Serif SC", "Noto Serif SC", "Noto Sans CJK SC",
-                          "Source Han Sans SC"};
-const List kGeneral = {"Helvetica Neue", "Arial", "Segoe UI", "Noto Sans", "DejaVu Sans",
-                       "PingFang SC", "Hiragino Sans", "Hiragino Kaku Gothic ProN", "Apple SD Gothic Neo",
-                       "Heiti SC", "STHeiti", "Microsoft YaHei", "Yu Gothic", "Malgun Gothic",
-                       "Noto Sans CJK SC", "Noto Sans CJK JP", "Arial Unicode MS", "Apple Symbols",
-                       "Segoe UI Symbol", "Noto Sans Symbols", "Noto Sans Symbols2", "Noto Emoji",
-                       "Segoe UI Emoji", "Apple Color Emoji", "Noto Color Emoji"};
+const List kKorean = {"AppleMyungjo",  "Apple SD Gothic Neo", "Batang",
+                      "Malgun Gothic", "Noto Serif CJK KR",   "Source Han Serif K",
+                      "Noto Serif KR", "Noto Sans CJK KR",    "Source Han Sans K"};
+const List kJapanese = {"Hiragino Mincho ProN",
+                        "YuMincho",
+                        "Hiragino Sans",
+                        "Yu Mincho",
+                        "MS Mincho",
+                        "Yu Gothic",
+                        "Noto Serif CJK JP",
+                        "Source Han Serif JP",
+                        "Noto Serif JP",
+                        "Noto Sans CJK JP",
+                        "Source Han Sans JP"};
+const List kTraditional = {
+    "Songti TC",         "PingFang TC",         "PMingLiU",      "MingLiU",          "Microsoft JhengHei",
+    "Noto Serif CJK TC", "Source Han Serif TC", "Noto Serif TC", "Noto Sans CJK TC", "Source Han Sans TC"};
+const List kSimplified = {"Songti SC",           "STSong",
+                          "PingFang SC",         "SimSun",
+                          "Microsoft YaHei",     "Noto Serif CJK SC",
+                          "Source Han Serif SC", "Noto Serif SC",
+                          "Noto Sans CJK SC",    "Source Han Sans SC"};
+const List kGeneral = {
+    "Helvetica Neue",      "Arial",         "Segoe UI",         "Noto Sans",
+    "DejaVu Sans",         "PingFang SC",   "Hiragino Sans",    "Hiragino Kaku Gothic ProN",
+    "Apple SD Gothic Neo", "Heiti SC",      "STHeiti",          "Microsoft YaHei",
+    "Yu Gothic",           "Malgun Gothic", "Noto Sans CJK SC", "Noto Sans CJK JP",
+    "Arial Unicode MS",    "Apple Symbols", "Segoe UI Symbol",  "Noto Sans Symbols",
+    "Noto Sans Symbols2",  "Noto Emoji",    "Segoe UI Emoji",   "Apple Color Emoji",
+    "Noto Color Emoji"};
 
 bool in(std::uint32_t c, std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> ranges) {
   for (auto [a, b] : ranges)
@@ -51,14 +64,23 @@ const List* choose_list(std::uint32_t c, std::optional<std::string_view> lang) {
     return &kKorean;
   if (in(c, {{0x3040, 0x30FF}, {0x31F0, 0x31FF}, {0xFF66, 0xFF9F}, {0x1B000, 0x1B16F}})) return &kJapanese;
   if (in(c, {{0x3100, 0x312F}, {0x31A0, 0x31BF}})) return &kTraditional;
-  if (lang && in(c, {{0x2E80, 0x2FDF}, {0x3000, 0x303F}, {0x3190, 0x319F}, {0x31C0, 0x31EF},
-                     {0x3200, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0xFE10, 0xFE1F},
-                     {0xFE30, 0xFE4F}, {0xFF00, 0xFFEF}, {0x20000, 0x3FFFF}})) {
+  if (lang && in(c, {{0x2E80, 0x2FDF},
+                     {0x3000, 0x303F},
+                     {0x3190, 0x319F},
+                     {0x31C0, 0x31EF},
+                     {0x3200, 0x4DBF},
+                     {0x4E00, 0x9FFF},
+                     {0xF900, 0xFAFF},
+                     {0xFE10, 0xFE1F},
+                     {0xFE30, 0xFE4F},
+                     {0xFF00, 0xFFEF},
+                     {0x20000, 0x3FFFF}})) {
     std::string_view primary = lang->substr(0, lang->find('-'));
     if (primary.size() != 2) return nullptr;
     if (primary == "ja") return &kJapanese;
     if (primary == "ko") return &kKorean;
-    if (primary == "zh") return lang->size() >= 7 && lang->substr(0, 7) == "zh-Hant" ? &kTraditional : &kSimplified;
+    if (primary == "zh")
+      return lang->size() >= 7 && lang->substr(0, 7) == "zh-Hant" ? &kTraditional : &kSimplified;
   }
   return nullptr;
 }
@@ -109,11 +131,13 @@ bool face_covers_char(const FontFace& face, std::uint32_t c) {
 
 bool family_loaded(const FontCatalogue& cat, std::string_view family) {
   return cat.loaded_faces.read([&](const FaceList& faces) {
-    return std::any_of(faces.begin(), faces.end(), [&](const FaceRef& f) { return equals_ascii_ci(f->family, family); });
+    return std::any_of(faces.begin(), faces.end(),
+                       [&](const FaceRef& f) { return equals_ascii_ci(f->family, family); });
   });
 }
 
-FaceList faces_from_bytes(const FontCatalogue& cat, std::vector<std::uint8_t> bytes, const FaceSource& source) {
+FaceList faces_from_bytes(const FontCatalogue& cat, std::vector<std::uint8_t> bytes,
+                          const FaceSource& source) {
   FontData data = FontData::owned(std::move(bytes));
   FaceList out;
   for (auto& entry : read_font_faces(data.bytes())) {
@@ -134,7 +158,8 @@ std::size_t add_loaded_faces(FontCatalogue& cat, const FaceList& faces) {
   return cat.loaded_faces.write([&](FaceList& loaded) {
     std::size_t added = 0;
     for (const auto& face : faces) {
-      bool dup = std::any_of(loaded.begin(), loaded.end(), [&](const FaceRef& f) { return same_names(*f, *face); });
+      bool dup =
+          std::any_of(loaded.begin(), loaded.end(), [&](const FaceRef& f) { return same_names(*f, *face); });
       if (dup) continue;
       loaded.push_back(face);
       ++added;
@@ -156,7 +181,8 @@ bool load_catalogued_family(FontCatalogue& cat, std::string_view family) {
   for (const auto& path : paths) {
     auto bytes = read_font_file(path, kMaxCataloguedFileBytes + 1);
     if (!bytes || bytes->size() > kMaxCataloguedFileBytes) continue;
-    auto faces = faces_from_bytes(cat, std::move(*bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
+    auto faces =
+        faces_from_bytes(cat, std::move(*bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
     collected.insert(collected.end(), faces.begin(), faces.end());
   }
   return add_loaded_faces(cat, collected) > 0;
@@ -189,7 +215,8 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
       if (!family_loaded(cat, name)) {
         // Held while the family loads, so one such load runs at a time.
         cat.fallback_memory.write([&](auto& memory) {
-          if (memory.tried_fallback_families.insert(std::string(name)).second) load_catalogued_family(cat, name);
+          if (memory.tried_fallback_families.insert(std::string(name)).second)
+            load_catalogued_family(cat, name);
         });
       }
       FaceRef found = cat.loaded_faces.read([&](const FaceList& loaded) -> FaceRef {
@@ -210,7 +237,8 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
   }
   if (FaceRef f = any_face_covering(set, c, exclude)) return f;
   if (is_space_or_control(c)) return nullptr;
-  if (cat.fallback_memory.read([&](const auto& memory) { return memory.missing_chars.count(c) > 0; })) return nullptr;
+  if (cat.fallback_memory.read([&](const auto& memory) { return memory.missing_chars.count(c) > 0; }))
+    return nullptr;
   ensure_scanned(cat);
   std::set<std::string, std::less<>> families;
   cat.entries.read([&](const std::vector<CatalogEntry>& entries) {
@@ -242,8 +270,10 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
       }
     }
     if (!qualifies) continue;
-    auto faces = faces_from_bytes(cat, std::move(*bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
-    if (add_loaded_faces(cat, faces) > 0 && any_loaded_covers(cat, c)) return any_face_covering(set, c, exclude);
+    auto faces =
+        faces_from_bytes(cat, std::move(*bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
+    if (add_loaded_faces(cat, faces) > 0 && any_loaded_covers(cat, c))
+      return any_face_covering(set, c, exclude);
   }
   cat.fallback_memory.write([&](auto& memory) { memory.missing_chars.insert(c); });
   return nullptr;

@@ -52,7 +52,8 @@ FolderFontsResult load_folder_fonts(FontCatalogue& catalogue, const fs::path& fo
   std::size_t processed = 0;
   for (const fs::path& path : kept) {
     if (processed == kMaxFiles) {
-      result.warnings.push_back(cat(kept.size() - kMaxFiles, " more font files not loaded (at most 200 are)"));
+      result.warnings.push_back(
+          cat(kept.size() - kMaxFiles, " more font files not loaded (at most 200 are)"));
       break;
     }
     ++processed;
@@ -112,16 +113,18 @@ FolderFontsResult load_folder_fonts(FontCatalogue& catalogue, const fs::path& fo
       size = bytes->size();
       FontData data = FontData::owned(std::move(*bytes));
       for (auto& entry : read_font_faces(data.bytes())) {
-        FaceRef face = build_face(data, FaceSource{FaceSourceKind::FolderFile, path, 0}, entry.face_index,
-                                  std::move(entry.family), std::move(entry.style), std::move(entry.variations));
+        FaceRef face =
+            build_face(data, FaceSource{FaceSourceKind::FolderFile, path, 0}, entry.face_index,
+                       std::move(entry.family), std::move(entry.style), std::move(entry.variations));
         if (face) faces.push_back(std::move(face));
       }
       if (faces.empty()) {
         skip("not a font Pressmere can read");
         continue;
       }
-      catalogue.folder_file_cache.write(
-          [&](auto& cache) { cache[path] = FolderFileCacheEntry{length, modified, faces}; });
+      catalogue.folder_file_cache.write([&](auto& cache) {
+        cache[path] = FolderFileCacheEntry{length, modified, faces};
+      });
     }
     total = saturating_add(total, size);
     for (auto& face : faces) {
@@ -167,7 +170,8 @@ bool family_available(const FontSet& set, std::string_view family) {
   }
   FontCatalogue& c = *set.catalogue;
   bool loaded = c.loaded_faces.read([&](const FaceList& faces) {
-    return std::any_of(faces.begin(), faces.end(), [&](const FaceRef& f) { return equals_ascii_ci(f->family, family); });
+    return std::any_of(faces.begin(), faces.end(),
+                       [&](const FaceRef& f) { return equals_ascii_ci(f->family, family); });
   });
   if (loaded) return true;
   ensure_scanned(c);

@@ -107,8 +107,8 @@ bool has_font_extension(const std::filesystem::path& path) {
   return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc";
 }
 
-std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path, std::uint64_t limit,
-                                                        std::string* error) {
+std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path,
+                                                        std::uint64_t limit, std::string* error) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     if (error) *error = std::strerror(errno);
@@ -240,20 +240,30 @@ namespace {
 FontScriptClass name_language_class(std::uint16_t platform, std::uint16_t lang) {
   if (platform == 3) {
     switch (lang) {
-      case 0x0411: return 1;
+      case 0x0411:
+        return 1;
+      // clang-format off
       case 0x0804: case 0x1004: return 2;
       case 0x0404: case 0x0C04: case 0x1404: return 3;
-      case 0x0412: return 4;
-      default: return 255;
+      // clang-format on
+      case 0x0412:
+        return 4;
+      default:
+        return 255;
     }
   }
   if (platform == 1) {
     switch (lang) {
-      case 11: return 1;
-      case 33: return 2;
-      case 19: return 3;
-      case 23: return 4;
-      default: return 255;
+      case 11:
+        return 1;
+      case 33:
+        return 2;
+      case 19:
+        return 3;
+      case 23:
+        return 4;
+      default:
+        return 255;
     }
   }
   return 255;
@@ -295,7 +305,7 @@ FontScriptClass script_class_of(const sfnt::Face& face) {
 }
 
 std::pair<FontScriptClass, std::optional<std::string>> class_and_localized(const sfnt::Face& face,
-                                                                          std::string_view family) {
+                                                                           std::string_view family) {
   FontScriptClass c = script_class_of(face);
   if (c == 255) {
     Bytes cmap = face.table(font_tag("cmap"));
@@ -328,7 +338,9 @@ std::pair<FontScriptClass, std::optional<std::string>> class_and_localized(const
       // Trim white space.
       std::size_t b = 0, e = text.size();
       while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\n' || text[b] == '\r')) ++b;
-      while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\n' || text[e - 1] == '\r')) --e;
+      while (e > b &&
+             (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\n' || text[e - 1] == '\r'))
+        --e;
       text = text.substr(b, e - b);
       if (text.empty()) continue;
       if (text == family) return {c, std::nullopt};
@@ -388,7 +400,8 @@ std::optional<CatalogFacts> read_catalog_face(std::FILE* file, std::uint32_t o) 
 
   if (script_class_of(face) == 255) {
     if (auto rec = find(font_tag("cmap")); rec && rec->second <= 4194304) {
-      if (auto data = read_file_range(file, rec->first, rec->second)) tables.emplace_back(font_tag("cmap"), std::move(*data));
+      if (auto data = read_file_range(file, rec->first, rec->second))
+        tables.emplace_back(font_tag("cmap"), std::move(*data));
     }
     font = assemble_font_tables(tables);
     if (!font || font->size() < 12 || !sfnt::Face::open(*font, 0)) return std::nullopt;

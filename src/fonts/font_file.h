@@ -44,11 +44,10 @@ std::optional<std::vector<std::uint8_t>> read_file_range(std::FILE* file, std::u
 bool has_font_extension(const std::filesystem::path& path);
 // At most `limit` bytes of a file; none (with the system's reason) when it
 // cannot be opened or read.
-std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path, std::uint64_t limit,
-                                                        std::string* error = nullptr);
+std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path,
+                                                        std::uint64_t limit, std::string* error = nullptr);
 std::optional<CatalogFacts> read_catalog_face(std::FILE* file, std::uint32_t face_offset);
-std::vector<CatalogFacts> catalog_faces_of_file(std::FILE* file,
-                                                std::span<const std::uint32_t> face_offsets);
+std::vector<CatalogFacts> catalog_faces_of_file(std::FILE* file, std::span<const std::uint32_t> face_offsets);
 
 using FontTable = std::pair<std::uint32_t, std::vector<std::uint8_t>>;
 // An OpenType file made of these tables, or none.

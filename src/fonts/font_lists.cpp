@@ -141,7 +141,8 @@ std::vector<VariationAxisInfo> font_variation_axes(const FontSet& set, std::stri
     std::string tag = utf8::sanitize(std::string_view(tag_bytes, 4));
     auto axis_name = sfnt::find_name(name, sfnt::u16(fvar, r + 18));
     out.push_back({tag, axis_name ? *axis_name : tag, sfnt::fixed_to_float(sfnt::i32(fvar, r + 4)),
-                   sfnt::fixed_to_float(sfnt::i32(fvar, r + 8)), sfnt::fixed_to_float(sfnt::i32(fvar, r + 12))});
+                   sfnt::fixed_to_float(sfnt::i32(fvar, r + 8)),
+                   sfnt::fixed_to_float(sfnt::i32(fvar, r + 12))});
   }
   return out;
 }
@@ -154,8 +155,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> face_character_map(const Fo
     if (g != 0 && cp < 0x110000 && !(cp >= 0xD800 && cp <= 0xDFFF)) out.emplace_back(cp, g);
   });
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-            out.end());
+  out.erase(
+      std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      out.end());
   return out;
 }
 

@@ -42,7 +42,8 @@ void quad_to(hb_draw_funcs_t*, void* d, hb_draw_state_t*, float cx, float cy, fl
 }
 void cubic_to(hb_draw_funcs_t*, void* d, hb_draw_state_t*, float c1x, float c1y, float c2x, float c2y,
               float x, float y, void*) {
-  static_cast<Collector*>(d)->out->push_back(CurveTo{{c1x, -double(c1y)}, {c2x, -double(c2y)}, {x, -double(y)}});
+  static_cast<Collector*>(d)->out->push_back(
+      CurveTo{{c1x, -double(c1y)}, {c2x, -double(c2y)}, {x, -double(y)}});
 }
 void close_path(hb_draw_funcs_t*, void* d, hb_draw_state_t*, void*) {
   static_cast<Collector*>(d)->out->push_back(ClosePath{});
@@ -80,11 +81,12 @@ std::optional<GlyphOutline> notdef_box_outline(const FontFace& face) {
   if (!(std::isfinite(h) && h > 0)) h = em * 0.7;
   double left = 0.1 * w, right = 0.9 * w, top = -h, bottom = 0;
   double t = std::min({0.05 * em, 0.25 * (right - left), 0.25 * h});
-  return GlyphOutline{
+  return GlyphOutline{// clang-format off
       MoveTo{{left, top}},           LineTo{{right, top}},          LineTo{{right, bottom}},
       LineTo{{left, bottom}},        ClosePath{},                   MoveTo{{left + t, top + t}},
       LineTo{{left + t, bottom - t}}, LineTo{{right - t, bottom - t}}, LineTo{{right - t, top + t}},
       ClosePath{}};
+                      // clang-format on
 }
 
 bool is_mark_glyph(const FontFace& face, std::uint32_t glyph) {
@@ -157,7 +159,10 @@ double vertical_origin_y(const VerticalMetrics& m, std::uint32_t glyph) {
         std::size_t mid = (lo + hi) / 2;
         std::uint16_t g = u16(m.vorg, 8 + 4 * mid);
         if (g == glyph) return i16(m.vorg, 8 + 4 * mid + 2);
-        if (g < glyph) lo = mid + 1; else hi = mid;
+        if (g < glyph)
+          lo = mid + 1;
+        else
+          hi = mid;
       }
     }
     return i16(m.vorg, 4);

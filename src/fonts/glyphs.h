@@ -27,7 +27,7 @@ bool is_mark_glyph(const FontFace& face, std::uint32_t glyph);
 // --- vertical metrics (y up) ------------------------------------------------
 
 struct VerticalMetrics {
-  const FontFace* face = nullptr;  // for glyph bounding boxes; null when unreadable
+  const FontFace* face = nullptr;      // for glyph bounding boxes; null when unreadable
   std::span<const std::uint8_t> vmtx;  // empty when absent
   std::uint16_t long_metrics = 0;
   std::span<const std::uint8_t> vorg;  // empty when absent

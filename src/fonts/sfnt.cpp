@@ -8,9 +8,7 @@
 namespace pm::sfnt {
 
 namespace {
-bool known_sfnt_version(std::uint32_t v) {
-  return v == 0x00010000u || v == tag("OTTO") || v == tag("true");
-}
+bool known_sfnt_version(std::uint32_t v) { return v == 0x00010000u || v == tag("OTTO") || v == tag("true"); }
 }  // namespace
 
 std::uint32_t face_count(Bytes file) {

@@ -82,16 +82,20 @@ void to_logical_order(std::vector<ShapedGlyph>& run) {
       groups.push_back({run[i].cluster, i, 1});
     }
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.cluster < b.cluster; });
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return a.cluster < b.cluster; });
   std::vector<ShapedGlyph> out;
   out.reserve(run.size());
-  for (const auto& g : groups) out.insert(out.end(), run.begin() + std::ptrdiff_t(g.first), run.begin() + std::ptrdiff_t(g.first + g.count));
+  for (const auto& g : groups)
+    out.insert(out.end(), run.begin() + std::ptrdiff_t(g.first),
+               run.begin() + std::ptrdiff_t(g.first + g.count));
   run = std::move(out);
 }
 
 std::int32_t add_saturating(std::int32_t a, std::int32_t b) {
   std::int64_t s = std::int64_t(a) + std::int64_t(b);
-  s = std::clamp<std::int64_t>(s, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  s = std::clamp<std::int64_t>(s, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max());
   return std::int32_t(s);
 }
 

@@ -102,14 +102,16 @@ FaceRef face_for_style(const FontSet& set, std::string_view family, std::string_
   std::size_t pos = 0;
   while (true) {
     std::size_t comma = settings.find(',', pos);
-    std::string_view part = settings.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+    std::string_view part =
+        settings.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
     std::size_t colon = part.find(':');
     if (colon == std::string_view::npos) return nullptr;
     std::string_view tag = fonttext::trim(part.substr(0, colon));
     if (tag.size() != 4) return nullptr;
     auto value = parse_value(fonttext::trim(part.substr(colon + 1)));
     if (!value) return nullptr;
-    std::uint32_t t = (std::uint32_t(std::uint8_t(tag[0])) << 24) | (std::uint32_t(std::uint8_t(tag[1])) << 16) |
+    std::uint32_t t = (std::uint32_t(std::uint8_t(tag[0])) << 24) |
+                      (std::uint32_t(std::uint8_t(tag[1])) << 16) |
                       (std::uint32_t(std::uint8_t(tag[2])) << 8) | std::uint32_t(std::uint8_t(tag[3]));
     bool replaced = false;
     for (auto& v : vars) {
@@ -125,7 +127,8 @@ FaceRef face_for_style(const FontSet& set, std::string_view family, std::string_
   FaceRef made = build_face(base->data, base->source, base->face_index, base->family, std::string(style),
                             std::move(vars));
   if (!made) return nullptr;
-  return cat.variation_faces.write([&](auto& faces) { return faces.emplace(std::move(key), made).first->second; });
+  return cat.variation_faces.write(
+      [&](auto& faces) { return faces.emplace(std::move(key), made).first->second; });
 }
 
 FaceRef face_or_fallback(const FontSet& set, std::string_view family, std::string_view style) {

@@ -21,8 +21,8 @@ inline constexpr std::uint32_t kProjectFormat = 1;
 struct ProjectError {
   enum class Kind : std::uint8_t { Invalid, NewerFormat, Write };
   Kind kind = Kind::Invalid;
-  std::string text;           // Invalid and Write
-  std::uint32_t format = 0;   // NewerFormat
+  std::string text;          // Invalid and Write
+  std::uint32_t format = 0;  // NewerFormat
 
   static ProjectError invalid(std::string t) { return {Kind::Invalid, std::move(t), 0}; }
   static ProjectError newer(std::uint32_t n) { return {Kind::NewerFormat, {}, n}; }

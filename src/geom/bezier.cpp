@@ -122,8 +122,10 @@ double CubicBez::param_at_length(double len, double accuracy) const {
     double l = arclen(accuracy / 4, t);
     double err = l - len;
     if (std::fabs(err) <= accuracy / 2) break;
-    if (err < 0) lo = t;
-    else hi = t;
+    if (err < 0)
+      lo = t;
+    else
+      hi = t;
     // Newton step, kept inside the bracket.
     double speed = length(deriv(t));
     double next = speed > 1e-12 ? t - err / speed : (lo + hi) / 2;

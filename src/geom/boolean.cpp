@@ -4,10 +4,10 @@
 #include <2geom/intersection-graph.h>
 #include <2geom/path.h>
 #include <2geom/pathvector.h>
-#include <clipper.hpp>
 
 #include <algorithm>
 #include <array>
+#include <clipper.hpp>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -43,8 +43,10 @@ Geom::PathVector to_geom(const PathData& path) {
       const Anchor& to = as[i % as.size()];
       bool straight = from.out == from.p && to.in == to.p;
       if (i == as.size() && straight) break;  // closing the path draws this side
-      if (straight) gpath.appendNew<Geom::LineSegment>(gp(to.p));
-      else gpath.appendNew<Geom::CubicBezier>(gp(from.out), gp(to.in), gp(to.p));
+      if (straight)
+        gpath.appendNew<Geom::LineSegment>(gp(to.p));
+      else
+        gpath.appendNew<Geom::CubicBezier>(gp(from.out), gp(to.in), gp(to.p));
     }
     gpath.close(true);
     pv.push_back(std::move(gpath));
@@ -152,8 +154,10 @@ std::vector<Side> sides_of(const Geom::Path& gpath) {
     const Geom::Curve& c = gpath[i];
     if (c.isDegenerate()) continue;
     auto* bez = dynamic_cast<const Geom::BezierCurve*>(&c);
-    if (!bez || bez->order() <= 1) out.push_back({true, {c.initialPoint(), c.finalPoint()}});
-    else out.push_back({false, bez->controlPoints()});
+    if (!bez || bez->order() <= 1)
+      out.push_back({true, {c.initialPoint(), c.finalPoint()}});
+    else
+      out.push_back({false, bez->controlPoints()});
   }
   return out;
 }
@@ -261,7 +265,9 @@ Geom::PathVector clip(Binary op, const Geom::PathVector& a, const Geom::PathVect
   if (op == Binary::BMinusA) std::swap(sa, sb);
   c.AddPaths(sa, ClipperLib::ptSubject, true);
   c.AddPaths(sb, ClipperLib::ptClip, true);
+  // clang-format off
   ClipperLib::ClipType type = op == Binary::Union          ? ClipperLib::ctUnion
+                              // clang-format on
                               : op == Binary::Intersection ? ClipperLib::ctIntersection
                                                            : ClipperLib::ctDifference;
   c.Execute(type, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
@@ -301,7 +307,8 @@ bool near_boundary(const Geom::Path& path, Geom::Point p) {
     if (!box.contains(p)) continue;
     auto* bez = dynamic_cast<const Geom::BezierCurve*>(&c);
     if (bez && bez->order() == 3) {
-      if (cubic_near({bez->controlPoint(0), bez->controlPoint(1), bez->controlPoint(2), bez->controlPoint(3)}, p))
+      if (cubic_near({bez->controlPoint(0), bez->controlPoint(1), bez->controlPoint(2), bez->controlPoint(3)},
+                     p))
         return true;
     } else if (Geom::distance(p, c.pointAt(c.nearestTime(p))) <= kAccuracy) {
       return true;
@@ -434,12 +441,16 @@ std::vector<Geom::PathVector> combine(std::span<const Binary> ops, const Geom::P
   Geom::PathVector na, nb;
   std::vector<const Geom::Path*> far_a, far_b;
   for (const Geom::Path& p : a) {
-    if (p.boundsFast() && p.boundsFast()->intersects(*box_b)) na.push_back(p);
-    else far_a.push_back(&p);
+    if (p.boundsFast() && p.boundsFast()->intersects(*box_b))
+      na.push_back(p);
+    else
+      far_a.push_back(&p);
   }
   for (const Geom::Path& p : b) {
-    if (p.boundsFast() && p.boundsFast()->intersects(*box_a)) nb.push_back(p);
-    else far_b.push_back(&p);
+    if (p.boundsFast() && p.boundsFast()->intersects(*box_a))
+      nb.push_back(p);
+    else
+      far_b.push_back(&p);
   }
   auto add_far = [&] {
     for (const Geom::Path* p : far_a) loose_a(*p, false);
@@ -506,12 +517,16 @@ std::vector<Geom::PathVector> combine(std::span<const Binary> ops, const Geom::P
   // sees as inside only for outlines it encloses: then the polygons decide.
   Geom::PathVector ga, gb, touch_a, touch_b;
   for (std::size_t i = 0; i < na.size(); ++i) {
-    if (meets_a[i] && !cross_a[i]) touch_a.push_back(na[i]);
-    else ga.push_back(start_clear(na[i], times_a[i]));
+    if (meets_a[i] && !cross_a[i])
+      touch_a.push_back(na[i]);
+    else
+      ga.push_back(start_clear(na[i], times_a[i]));
   }
   for (std::size_t j = 0; j < nb.size(); ++j) {
-    if (meets_b[j] && !cross_b[j]) touch_b.push_back(nb[j]);
-    else gb.push_back(start_clear(nb[j], times_b[j]));
+    if (meets_b[j] && !cross_b[j])
+      touch_b.push_back(nb[j]);
+    else
+      gb.push_back(start_clear(nb[j], times_b[j]));
   }
   auto encloses = [](const Geom::PathVector& touching, const Geom::PathVector& others) {
     for (const Geom::Path& t : touching) {
@@ -557,13 +572,16 @@ Geom::PathVector union_of(std::span<const Geom::PathVector> pvs) {
 
 Geom::PathVector run(PathfinderOp op, std::span<const Geom::PathVector> pvs) {
   switch (op) {
-    case PathfinderOp::Add: return union_of(pvs);
-    case PathfinderOp::Subtract: return combine(Binary::AMinusB, pvs.front(), union_of(pvs.subspan(1)));
+    case PathfinderOp::Add:
+      return union_of(pvs);
+    case PathfinderOp::Subtract:
+      return combine(Binary::AMinusB, pvs.front(), union_of(pvs.subspan(1)));
     case PathfinderOp::MinusBack:
       return combine(Binary::AMinusB, pvs.back(), union_of(pvs.first(pvs.size() - 1)));
     case PathfinderOp::Intersect: {
       Geom::PathVector acc = pvs.front();
-      for (std::size_t i = 1; i < pvs.size() && !acc.empty(); ++i) acc = combine(Binary::Intersection, acc, pvs[i]);
+      for (std::size_t i = 1; i < pvs.size() && !acc.empty(); ++i)
+        acc = combine(Binary::Intersection, acc, pvs[i]);
       return acc;
     }
     case PathfinderOp::Exclude: {

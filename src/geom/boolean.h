@@ -27,7 +27,8 @@ namespace json {
 template <>
 struct EnumInfo<PathfinderOp> {
   static constexpr std::string_view name = "PathfinderOp";
-  static constexpr auto wire = enum_names<PathfinderOp>("add", "subtract", "intersect", "exclude", "minusBack");
+  static constexpr auto wire =
+      enum_names<PathfinderOp>("add", "subtract", "intersect", "exclude", "minusBack");
 };
 }  // namespace json
 

@@ -17,8 +17,10 @@ bool on_point(const Anchor& a) { return a.in == a.p && a.out == a.p; }
 
 // Appends a side: a line when straight, else a cubic.
 void side(BezPath& out, const CubicBez& c, bool straight) {
-  if (straight) out.push_back(LineTo{c.p3});
-  else out.push_back(CurveTo{c.p1, c.p2, c.p3});
+  if (straight)
+    out.push_back(LineTo{c.p3});
+  else
+    out.push_back(CurveTo{c.p1, c.p2, c.p3});
 }
 
 // A circular arc about `centre` from a to b (both at the same distance),
@@ -119,8 +121,10 @@ BezPath apply_corner_options(const PathData& path, const CornerOptions& options)
   if (!has_corner_effect(options)) return path_elements(path);
   BezPath out;
   for (const SubPath& sub : path.subpaths) {
-    if (sub.closed && sub.anchors.size() > 2) shaped_subpath(sub, options, out);
-    else path_to_bezpath(sub, out);
+    if (sub.closed && sub.anchors.size() > 2)
+      shaped_subpath(sub, options, out);
+    else
+      path_to_bezpath(sub, out);
   }
   return out;
 }

@@ -53,7 +53,8 @@ namespace json {
 template <>
 struct EnumInfo<CornerShape> {
   static constexpr std::string_view name = "CornerShape";
-  static constexpr auto wire = enum_names<CornerShape>("none", "rounded", "inverseRounded", "inset", "bevel", "fancy");
+  static constexpr auto wire =
+      enum_names<CornerShape>("none", "rounded", "inverseRounded", "inset", "bevel", "fancy");
 };
 }  // namespace json
 

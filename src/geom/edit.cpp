@@ -29,8 +29,10 @@ std::pair<SegmentPos, SegmentPos> ordered(const SubPath& sub, SegmentPos a, Segm
 void tidy(SubPath& sub) {
   std::vector<Anchor> out;
   for (Anchor& a : sub.anchors) {
-    if (!out.empty() && distance(out.back().p, a.p) < 1e-6) out.back().out = a.out;
-    else out.push_back(a);
+    if (!out.empty() && distance(out.back().p, a.p) < 1e-6)
+      out.back().out = a.out;
+    else
+      out.push_back(a);
   }
   for (Anchor& a : out) a.smooth = is_smooth_anchor(a);
   sub.anchors = std::move(out);
@@ -38,7 +40,8 @@ void tidy(SubPath& sub) {
 
 double polyline_length(const SubPath& sub) {
   double len = 0;
-  for (std::size_t i = 1; i < sub.anchors.size(); ++i) len += distance(sub.anchors[i - 1].p, sub.anchors[i].p);
+  for (std::size_t i = 1; i < sub.anchors.size(); ++i)
+    len += distance(sub.anchors[i - 1].p, sub.anchors[i].p);
   return len;
 }
 

@@ -13,9 +13,12 @@ constexpr double kLengthAccuracy = 1e-4;  // well inside the 0.001 pt asked of l
 
 CubicBez as_cubic(const PathSegment& s) {
   switch (s.kind) {
-    case SegmentKind::Line: return CubicBez::line(s.pts[0], s.pts[1]);
-    case SegmentKind::Quad: return CubicBez::quad(s.pts[0], s.pts[1], s.pts[2]);
-    case SegmentKind::Cubic: break;
+    case SegmentKind::Line:
+      return CubicBez::line(s.pts[0], s.pts[1]);
+    case SegmentKind::Quad:
+      return CubicBez::quad(s.pts[0], s.pts[1], s.pts[2]);
+    case SegmentKind::Cubic:
+      break;
   }
   return {s.pts[0], s.pts[1], s.pts[2], s.pts[3]};
 }
@@ -51,8 +54,8 @@ std::vector<PathSegment> collect_path_segments(const BezPath& els) {
   return out;
 }
 
-std::optional<PointAtLength> point_at_length(const std::vector<PathSegment>& segments, double total, bool flip,
-                                             double distance) {
+std::optional<PointAtLength> point_at_length(const std::vector<PathSegment>& segments, double total,
+                                             bool flip, double distance) {
   if (segments.empty()) return std::nullopt;
   double d = std::clamp(distance, 0.0, std::max(total, 0.0));
   if (std::isnan(distance)) d = 0;
@@ -85,7 +88,8 @@ std::optional<PathPosition> nearest_path_position(const PathData& path, Point q)
       Point p = c.eval(t);
       double d = distance(p, q);
       // Strictly nearer, beyond rounding noise: equal distances keep the first.
-      if (!best || d < best->distance - 1e-12 * std::max(1.0, best->distance)) best = PathPosition{s, k, t, p, d};
+      if (!best || d < best->distance - 1e-12 * std::max(1.0, best->distance))
+        best = PathPosition{s, k, t, p, d};
     }
   }
   return best;

@@ -30,8 +30,8 @@ struct PointAtLength {
 };
 // The point at `distance` along the segments (clamped to 0..total; counted
 // from the end with flip, the angle then turned by π); none without segments.
-std::optional<PointAtLength> point_at_length(const std::vector<PathSegment>& segments, double total, bool flip,
-                                             double distance);
+std::optional<PointAtLength> point_at_length(const std::vector<PathSegment>& segments, double total,
+                                             bool flip, double distance);
 
 // A place on a subpath: segment k runs from anchor k to anchor k + 1 (the
 // closing one from the last anchor back to anchor 0).

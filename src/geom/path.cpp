@@ -55,8 +55,10 @@ void path_to_bezpath(const SubPath& sub, BezPath& out) {
   if (as.empty()) return;
   out.push_back(MoveTo{as[0].p});
   auto side = [&](const Anchor& from, const Anchor& to) {
-    if (is_straight_side(from, to)) out.push_back(LineTo{to.p});
-    else out.push_back(CurveTo{from.out, to.in, to.p});
+    if (is_straight_side(from, to))
+      out.push_back(LineTo{to.p});
+    else
+      out.push_back(CurveTo{from.out, to.in, to.p});
   };
   for (std::size_t i = 1; i < as.size(); ++i) side(as[i - 1], as[i]);
   if (sub.closed) {

@@ -25,8 +25,10 @@ Result<Point> Codec<Point>::read(Value&& v, const Ctx& c) {
   if (v.is_object()) {
     std::optional<double> x, y;
     for (auto& [key, val] : v.as_object()) {
-      if (key == "x") x = PM_TRY(Codec<double>::read(std::move(val), c));
-      else if (key == "y") y = PM_TRY(Codec<double>::read(std::move(val), c));
+      if (key == "x")
+        x = PM_TRY(Codec<double>::read(std::move(val), c));
+      else if (key == "y")
+        y = PM_TRY(Codec<double>::read(std::move(val), c));
     }
     if (!x) return Err(missing_field("x"));
     if (!y) return Err(missing_field("y"));

@@ -1,9 +1,8 @@
 #include "geom/qr.h"
 
-#include <qrcodegen.hpp>
-
 #include <algorithm>
 #include <optional>
+#include <qrcodegen.hpp>
 
 namespace pm {
 

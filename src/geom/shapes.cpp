@@ -16,7 +16,9 @@ PathData closed_corners(std::vector<Point> pts) {
   return PathData{{std::move(sub)}};
 }
 
-Point on_circle(Point c, double r, double angle) { return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)}; }
+Point on_circle(Point c, double r, double angle) {
+  return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
+}
 }  // namespace
 
 PathData rect_path(const Rect& r) {

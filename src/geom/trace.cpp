@@ -14,8 +14,12 @@ constexpr std::uint8_t kRight = 1, kDown = 2, kLeft = 4, kUp = 8;
 constexpr int dx(std::uint8_t d) { return d == kRight ? 1 : d == kLeft ? -1 : 0; }
 constexpr int dy(std::uint8_t d) { return d == kDown ? 1 : d == kUp ? -1 : 0; }
 // Turning right on the page (y down): right -> down -> left -> up.
-constexpr std::uint8_t right_of(std::uint8_t d) { return d == kUp ? kRight : static_cast<std::uint8_t>(d << 1); }
-constexpr std::uint8_t left_of(std::uint8_t d) { return d == kRight ? kUp : static_cast<std::uint8_t>(d >> 1); }
+constexpr std::uint8_t right_of(std::uint8_t d) {
+  return d == kUp ? kRight : static_cast<std::uint8_t>(d << 1);
+}
+constexpr std::uint8_t left_of(std::uint8_t d) {
+  return d == kRight ? kUp : static_cast<std::uint8_t>(d >> 1);
+}
 
 std::vector<Point> simplify_ring(const std::vector<Point>& ring, double tolerance) {
   // Split at the point farthest from the first and simplify both halves.
@@ -61,14 +65,15 @@ std::vector<std::vector<Point>> trace_alpha_outline(std::span<const std::uint8_t
     for (std::size_t x = 0; x < columns; ++x) {
       auto sx = static_cast<std::ptrdiff_t>(x), sy = static_cast<std::ptrdiff_t>(y);
       if (!inside(sx, sy)) continue;
-      if (!inside(sx, sy - 1)) edges[y * w + x] |= kRight;            // top, left to right
-      if (!inside(sx + 1, sy)) edges[y * w + x + 1] |= kDown;         // right side, downwards
-      if (!inside(sx, sy + 1)) edges[(y + 1) * w + x + 1] |= kLeft;   // bottom, right to left
-      if (!inside(sx - 1, sy)) edges[(y + 1) * w + x] |= kUp;         // left side, upwards
+      if (!inside(sx, sy - 1)) edges[y * w + x] |= kRight;           // top, left to right
+      if (!inside(sx + 1, sy)) edges[y * w + x + 1] |= kDown;        // right side, downwards
+      if (!inside(sx, sy + 1)) edges[(y + 1) * w + x + 1] |= kLeft;  // bottom, right to left
+      if (!inside(sx - 1, sy)) edges[(y + 1) * w + x] |= kUp;        // left side, upwards
     }
   }
   auto step = [&](std::size_t v, std::uint8_t d) {
-    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(v) + dx(d) + dy(d) * static_cast<std::ptrdiff_t>(w));
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(v) + dx(d) +
+                                    dy(d) * static_cast<std::ptrdiff_t>(w));
   };
   auto corner = [&](std::size_t v) { return Point{static_cast<double>(v % w), static_cast<double>(v / w)}; };
   // Where two boundaries touch at a corner, turn right: regions that meet

@@ -6,14 +6,20 @@
 namespace pm {
 
 Affine affine_multiply(const Affine& m, const Affine& n) {
+  // clang-format off
   return {m.a * n.a + m.c * n.b,       m.b * n.a + m.d * n.b,       m.a * n.c + m.c * n.d,
           m.b * n.c + m.d * n.d,       m.a * n.e + m.c * n.f + m.e, m.b * n.e + m.d * n.f + m.f};
+  // clang-format on
 }
 
 std::optional<Affine> affine_invert(const Affine& m) {
   double det = m.determinant();
   if (det == 0 || !std::isfinite(det)) return std::nullopt;
-  return Affine{m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det,
+  return Affine{m.d / det,
+                -m.b / det,
+                -m.c / det,
+                m.a / det,
+                (m.c * m.f - m.d * m.e) / det,
                 (m.b * m.e - m.a * m.f) / det};
 }
 

@@ -19,11 +19,19 @@ constexpr double kDidot = 1.0660110236220472;
 constexpr double kMillimeter = 2.834645669291339;
 constexpr double kQuarterMillimeter = 0.7086614173228347;
 
-constexpr std::array<double, kUnitCount> kPoints{
-    1, kPica, 72, 72, kMillimeter, 28.346456692913385, kCicero, 5.142857142857143, 1,
-    kQuarterMillimeter, kQuarterMillimeter};
-constexpr std::array<std::string_view, kUnitCount> kSuffix{
-    " pt", "", " in", " in", " mm", " cm", "", " ag", " px", " Q", " H"};
+constexpr std::array<double, kUnitCount> kPoints{1,
+                                                 kPica,
+                                                 72,
+                                                 72,
+                                                 kMillimeter,
+                                                 28.346456692913385,
+                                                 kCicero,
+                                                 5.142857142857143,
+                                                 1,
+                                                 kQuarterMillimeter,
+                                                 kQuarterMillimeter};
+constexpr std::array<std::string_view, kUnitCount> kSuffix{" pt", "",    " in", " in", " mm", " cm",
+                                                           "",    " ag", " px", " Q",  " H"};
 
 // The number with at most `decimals` decimals, trailing zeros and point
 // dropped, and no negative zero.
@@ -79,6 +87,7 @@ struct Unitword {
   double points;
 };
 constexpr std::array<Unitword, 30> kWords{{
+    // clang-format off
     {"pt", 1},           {"pts", 1},          {"point", 1},        {"points", 1},
     {"pica", kPica},     {"picas", kPica},    {"in", 72},          {"inch", 72},
     {"inches", 72},      {"mm", kMillimeter}, {"millimeter", kMillimeter},
@@ -91,6 +100,7 @@ constexpr std::array<Unitword, 30> kWords{{
     {"px", 1},           {"pixel", 1},        {"pixels", 1},       {"q", kQuarterMillimeter},
     {"h", kQuarterMillimeter},                {"ha", kQuarterMillimeter},
 }};
+// clang-format on
 
 // A value met while parsing: a length in points, or a plain number.
 struct Quantity {
@@ -100,7 +110,8 @@ struct Quantity {
 
 class MeasureParser {
  public:
-  MeasureParser(std::string_view s, Unit unit, std::optional<double> base) : s_(s), unit_(unit), base_(base) {}
+  MeasureParser(std::string_view s, Unit unit, std::optional<double> base)
+      : s_(s), unit_(unit), base_(base) {}
 
   Result<double> parse() {
     if (s_.empty()) return Err("no measurement given");
@@ -243,7 +254,8 @@ class MeasureParser {
 // input method may type.
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // Bytes that are not UTF-8 stay, for the parser to refuse.

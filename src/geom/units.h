@@ -54,9 +54,8 @@ namespace json {
 template <>
 struct EnumInfo<Unit> {
   static constexpr std::string_view name = "Unit";
-  static constexpr auto wire = enum_names<Unit>(
-      "points", "picas", "inches", "inchesDecimal", "millimeters", "centimeters",
-      "ciceros", "agates", "pixels", "q", "ha");
+  static constexpr auto wire = enum_names<Unit>("points", "picas", "inches", "inchesDecimal", "millimeters",
+                                                "centimeters", "ciceros", "agates", "pixels", "q", "ha");
 };
 }  // namespace json
 

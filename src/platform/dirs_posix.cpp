@@ -30,9 +30,7 @@ std::optional<std::filesystem::path> xdg_or_home(std::string_view xdg, std::stri
 
 std::optional<std::filesystem::path> app_data_dir() { return xdg_or_home("XDG_CONFIG_HOME", ".config"); }
 
-std::optional<std::filesystem::path> app_state_dir() {
-  return xdg_or_home("XDG_STATE_HOME", ".local/state");
-}
+std::optional<std::filesystem::path> app_state_dir() { return xdg_or_home("XDG_STATE_HOME", ".local/state"); }
 
 std::filesystem::path temp_dir() {
   for (const char* name : {"TMPDIR", "TEMP", "TMP"})

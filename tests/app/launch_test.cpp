@@ -11,10 +11,20 @@ TEST(Launch, PortRule) {
   struct Case {
     const char* text;
     std::optional<std::uint16_t> want;
-  } cases[] = {{"8080", 8080}, {"+8080", 8080}, {"08080", 8080}, {"0", 0}, {"65535", 65535},
-               {"65536", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
-               {"-1", std::nullopt}, {" 80", std::nullopt}, {"80a", std::nullopt},
+  } cases[] = {{"8080", 8080},
+               {"+8080", 8080},
+               {"08080", 8080},
+               {"0", 0},
+               {"65535", 65535},
+               {"65536", std::nullopt},
+               {"", std::nullopt},
+               {"+", std::nullopt},
+               {"-1", std::nullopt},
+               {" 80", std::nullopt},
+               {"80a", std::nullopt},
+               // clang-format off
                {"++80", std::nullopt}, {"99999999999999999999", std::nullopt}};
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(parse_port(c.text), c.want) << c.text;
 }
 

@@ -60,7 +60,10 @@ TEST(Utf8, BoundariesAndDecoding) {
   EXPECT_EQ(utf8::count_chars(s), 4u);
   EXPECT_TRUE(utf8::is_valid(s));
   // Invalid bytes become U+FFFD, one per bad sequence.
-  EXPECT_EQ(utf8::sanitize("a\xFF" "b\xE2\x82"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(utf8::sanitize("a\xFF"
+                           "b\xE2\x82"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_FALSE(utf8::is_valid("\xC0\xAF"));
   EXPECT_EQ(utf8_from_path(path_from_utf8("dir/\xC3\xA9t\xC3\xA9.txt")), "dir/\xC3\xA9t\xC3\xA9.txt");
 }

@@ -68,27 +68,91 @@ std::string nested(int depth, std::string_view open, std::string_view close) {
 
 TEST(JsonParse, FastReaderAgreesWithTheWordingReader) {
   std::string many_keys = "{";
-  for (int i = 40; i > 0; --i) many_keys += "\"k" + std::to_string(i % 25) + "\": " + std::to_string(i) + ", ";
+  for (int i = 40; i > 0; --i)
+    many_keys += "\"k" + std::to_string(i % 25) + "\": " + std::to_string(i) + ", ";
   many_keys += "\"k3\": \"last\"}";
   const std::string texts[] = {
       // depth: 127 levels pass, 128 are refused, arrays and objects alike
-      nested(126, "[", "]"), nested(127, "[", "]"), nested(128, "[", "]"),
-      nested(127, "{\"a\":", "}"), nested(128, "{\"a\":", "}"), nested(127, "[{\"a\":", "}]"),
+      nested(126, "[", "]"),
+      nested(127, "[", "]"),
+      nested(128, "[", "]"),
+      nested(127, "{\"a\":", "}"),
+      nested(128, "{\"a\":", "}"),
+      nested(127, "[{\"a\":", "}]"),
       // number kinds
-      "-0", "[-0, 0, -0.0, 0, -0e1, -0]", R"({"a": -0, "b": [1, -0], "c": "-0", "d": "x,-0 y"})", " -0 ",
-      R"(["3-0", [-0], {"-0": -0}, -00])", "5e0", "5", "-5", "5.0", "0.1", "1E+2", "-1e-400", "1e-400",
-      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
-      "123456789012345678901234567890", "[1, 18446744073709551616, -0]",
-      "1.7976931348623157e308", "1.7976931348623159e308", "1e400", "[1, -1e400]", "4.9e-324",
-      "2.4703282292062328e-324", "0.30000000000000004", "01", "1.", ".5", "-", "+1", "1e", "0x10",
+      "-0",
+      "[-0, 0, -0.0, 0, -0e1, -0]",
+      R"({"a": -0, "b": [1, -0], "c": "-0", "d": "x,-0 y"})",
+      " -0 ",
+      R"(["3-0", [-0], {"-0": -0}, -00])",
+      "5e0",
+      "5",
+      "-5",
+      "5.0",
+      "0.1",
+      "1E+2",
+      "-1e-400",
+      "1e-400",
+      "18446744073709551615",
+      "18446744073709551616",
+      "-9223372036854775808",
+      "-9223372036854775809",
+      "123456789012345678901234567890",
+      "[1, 18446744073709551616, -0]",
+      "1.7976931348623157e308",
+      "1.7976931348623159e308",
+      "1e400",
+      "[1, -1e400]",
+      "4.9e-324",
+      "2.4703282292062328e-324",
+      "0.30000000000000004",
+      "01",
+      "1.",
+      ".5",
+      "-",
+      "+1",
+      "1e",
+      "0x10",
       // strings and UTF-8
-      "\"\xFF\"", "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xE2\x82\"", "\"\xF4\x90\x80\x80\"", "\"caf\xC3\xA9 \xF0\x9F\x8E\xA8\"",
-      R"("\uDC00")", R"("\uD800")", R"("\uD800\u0041")", R"("\uD83D\uDE00 \u00e9 \u0000 \/")", R"("\x")",
-      "\"a\tb\"", std::string("\"a\0b\"", 5), "\"a\x7F\"", R"("abc)", "\xEF\xBB\xBF[1]",
+      "\"\xFF\"",
+      "\"\xC0\x80\"",
+      "\"\xED\xA0\x80\"",
+      "\"\xE2\x82\"",
+      "\"\xF4\x90\x80\x80\"",
+      "\"caf\xC3\xA9 \xF0\x9F\x8E\xA8\"",
+      R"("\uDC00")",
+      R"("\uD800")",
+      R"("\uD800\u0041")",
+      R"("\uD83D\uDE00 \u00e9 \u0000 \/")",
+      R"("\x")",
+      "\"a\tb\"",
+      std::string("\"a\0b\"", 5),
+      "\"a\x7F\"",
+      R"("abc)",
+      "\xEF\xBB\xBF[1]",
       // structure, trailing text, repeated keys
-      "{} x", "[1] ]", "1 2", std::string("[1]\0", 4), "[1,]", R"({"a":1,})", R"({"a" 1})", "[1 2]", "[1}",
-      R"({"a":1]})", "", " ", "\n\t ", "nul", "nulls", "[true, false, null]", "[tru]", "{\"a\": }",
-      "{\"a\": 1,\n \"b\" 2}", "[1, 2", R"({"b": 1, "a": 2, "b": 3})", many_keys,
+      "{} x",
+      "[1] ]",
+      "1 2",
+      std::string("[1]\0", 4),
+      "[1,]",
+      R"({"a":1,})",
+      R"({"a" 1})",
+      "[1 2]",
+      "[1}",
+      R"({"a":1]})",
+      "",
+      " ",
+      "\n\t ",
+      "nul",
+      "nulls",
+      "[true, false, null]",
+      "[tru]",
+      "{\"a\": }",
+      "{\"a\": 1,\n \"b\" 2}",
+      "[1, 2",
+      R"({"b": 1, "a": 2, "b": 3})",
+      many_keys,
   };
   for (const std::string& text : texts)
     EXPECT_EQ(outcome(parse(text)), outcome(detail::parse_with_positions(text))) << text.substr(0, 60);
@@ -100,7 +164,8 @@ TEST(JsonParse, FastReaderAgreesWithTheWordingReader) {
 }
 
 TEST(JsonParse, FastReaderAgreesOnDamagedText) {
-  constexpr std::string_view kValid = R"({"spreads": [{"id": 7, "items": [{"id": 8, "xf": [1, 0, -0.5, 1e2, -3, 0],
+  constexpr std::string_view kValid =
+      R"({"spreads": [{"id": 7, "items": [{"id": 8, "xf": [1, 0, -0.5, 1e2, -3, 0],
     "name": "Fr\u00e4me \"8\"", "locked": false, "path": null}], "pages": [{"w": 420.5, "h": 595}]}],
     "stories": {"12": {"text": "one-0 two\n", "chars": [{"len": 10, "size": -0}], "rev": 18446744073709551615}},
     "b": 1, "a": [[], {}, [[-1]]], "b": 2})";
@@ -132,10 +197,12 @@ TEST(JsonWriter, FloatsByWidth) {
   struct Case {
     double d;
     const char* want;
+    // clang-format off
   } f64s[] = {{7, "7.0"},         {0.1, "0.1"},       {100000, "100000.0"},     {-0.0, "-0.0"},
               {1e15, "1000000000000000.0"},           {1e16, "1e+16"},          {0.00001, "0.00001"},
               {0.000001, "1e-6"}, {1.5e20, "1.5e+20"}, {12.34, "12.34"},        {0.05, "0.05"},
               {INFINITY, "null"}, {NAN, "null"},      {-2.5e-7, "-2.5e-7"}};
+  // clang-format on
   for (const auto& c : f64s) {
     std::string out;
     append_f64(out, c.d);
@@ -144,8 +211,8 @@ TEST(JsonWriter, FloatsByWidth) {
   struct FCase {
     float f;
     const char* want;
-  } f32s[] = {{0.1f, "0.1"}, {1e12f, "1000000000000.0"}, {1e13f, "1e+13"}, {0.000001f, "0.000001"},
-              {0.0000001f, "1e-7"}, {-INFINITY, "null"}};
+  } f32s[] = {{0.1f, "0.1"},           {1e12f, "1000000000000.0"}, {1e13f, "1e+13"},
+              {0.000001f, "0.000001"}, {0.0000001f, "1e-7"},       {-INFINITY, "null"}};
   for (const auto& c : f32s) {
     std::string out;
     append_f32(out, c.f);

@@ -85,7 +85,9 @@ TEST(Zip, DamageAndFalseSizesAreNamed) {
   } cases[] = {
       {"flipped bit", stored_bit, "stored.png", "stored.png is damaged"},
       {"bad deflate data", packed_bad, "packed.json", "packed.json is damaged"},
-      {"wrong checksum", test::with_crc(good, "packed.json", 0x12345678), "packed.json", "packed.json is damaged"},
+      {"wrong checksum", test::with_crc(good, "packed.json", 0x12345678), "packed.json",
+       "packed.json is damaged"},
+      // clang-format off
       {"stored, claims 1 GiB", claiming(good, "stored.png", 1u << 30), "stored.png",
        "stored.png is damaged: it does not hold the 1073741824 bytes its header claims"},
       {"deflated, claims 1 GiB", claiming(good, "packed.json", 1u << 30), "packed.json",
@@ -95,6 +97,7 @@ TEST(Zip, DamageAndFalseSizesAreNamed) {
       {"claims beyond the limit", claiming(good, "packed.json", 0xFFFFFFF0u), "packed.json",
        "entry packed.json is too large"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto r = Reader::open(c.zip);
     ASSERT_TRUE(r.has_value()) << c.what << ": " << r.error().message;
@@ -116,7 +119,8 @@ TEST(Zip, RawDeflateRoundTripAndLimits) {
   EXPECT_LT(packed.size(), 1000u);
   EXPECT_EQ(*inflate_raw(packed, 1u << 20), text);
   EXPECT_EQ(inflate_raw(packed, 1000).error().message, "data expands beyond the size limit");
-  EXPECT_EQ(inflate_raw(packed.substr(0, packed.size() / 2), 1u << 20).error().message, "unexpected end of data");
+  EXPECT_EQ(inflate_raw(packed.substr(0, packed.size() / 2), 1u << 20).error().message,
+            "unexpected end of data");
   EXPECT_FALSE(inflate_raw("\xFF\xFF\xFF", 100).has_value());
 }
 

@@ -39,7 +39,8 @@ std::string name_field(std::u16string_view name) {
   return b;
 }
 
-std::string colour(std::u16string_view name, std::string_view model, std::initializer_list<float> values, int type) {
+std::string colour(std::u16string_view name, std::string_view model, std::initializer_list<float> values,
+                   int type) {
   std::string b = name_field(name);
   b += model;
   for (float f : values) put32(b, std::bit_cast<std::uint32_t>(f));

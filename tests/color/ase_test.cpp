@@ -1,10 +1,11 @@
+#include "color/ase.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 
 #include "base/json/value.h"
-#include "color/ase.h"
 #include "support/corpus.h"
 
 namespace pm {
@@ -23,13 +24,16 @@ struct Bytes {
     b.push_back(static_cast<std::uint8_t>(v));
     return *this;
   }
-  Bytes& u32(std::uint32_t v) { return u16(static_cast<std::uint16_t>(v >> 16)).u16(static_cast<std::uint16_t>(v)); }
+  Bytes& u32(std::uint32_t v) {
+    return u16(static_cast<std::uint16_t>(v >> 16)).u16(static_cast<std::uint16_t>(v));
+  }
   Bytes& f32(float f) { return u32(std::bit_cast<std::uint32_t>(f)); }
   Bytes& header(std::uint32_t blocks) { return text("ASEF").u16(1).u16(0).u32(blocks); }
 };
 
 // One colour entry block named "A".
-Bytes& entry(Bytes& out, std::string_view model, std::initializer_list<float> values, std::optional<int> type) {
+Bytes& entry(Bytes& out, std::string_view model, std::initializer_list<float> values,
+             std::optional<int> type) {
   Bytes content;
   content.u16(2).u16('A').u16(0).text(model);
   for (float v : values) content.f32(v);
@@ -42,8 +46,9 @@ Bytes& entry(Bytes& out, std::string_view model, std::initializer_list<float> va
 TEST(Ase, WriteThenReadGivesTheSameSwatches) {
   std::vector<Swatch> in{
       new_color_swatch("Ink Plum", Rgb{0.4f, 0.1f, 0.35f}),
-      Swatch{"Sp\xC3\xA9" "cial \xF0\x9F\x8E\xA8", SwatchColor{Cmyk{0.1f, 1, 0.25f, 0}, ColorType::Spot}, false, true,
-             false},
+      Swatch{"Sp\xC3\xA9"
+             "cial \xF0\x9F\x8E\xA8",
+             SwatchColor{Cmyk{0.1f, 1, 0.25f, 0}, ColorType::Spot}, false, true, false},
       new_color_swatch("Grey", Gray{0.25f}),
       new_color_swatch("", Rgb{1, 1, 1}),
   };
@@ -78,8 +83,10 @@ TEST(Ase, EntryForms) {
       {"Gray", {0.75f}, 0, SwatchColor{Gray{0.25f}, ColorType::Process}},
       {"Gray", {0.75f}, 7, SwatchColor{Gray{0.25f}, ColorType::Process}},
       {"LAB ", {1.0f, 0.0f, 0.0f}, 1, SwatchColor{Rgb{1, 1, 1}, ColorType::Spot}},
+      // clang-format off
       {"HSB ", {0.1f, 0.2f, 0.3f}, 2, std::nullopt},  // another model is skipped
   };
+  // clang-format on
   for (const Case& c : cases) {
     Bytes b;
     b.header(2);
@@ -119,6 +126,7 @@ TEST(Ase, HostileBytesGiveAClearError) {
       {"no block count", build([](Bytes& b) { b.text("ASEF").u16(1).u16(0).u16(0); }), early},
       {"more blocks than bytes", build([](Bytes& b) { b.header(0xFFFFFFFF); }), early},
       {"block header cut", build([](Bytes& b) { b.header(1).u16(1).u16(0); }), early},
+      // clang-format off
       {"block length past the end", build([](Bytes& b) { b.header(1).u16(1).u32(0x80000000u).u16(1).u16(0); }),
        early},
       {"name longer than its block",
@@ -126,7 +134,12 @@ TEST(Ase, HostileBytesGiveAClearError) {
       {"values cut", build([](Bytes& b) { b.header(1).u16(1).u32(14).u16(1).u16(0).text("CMYK").f32(1).u16(0); }),
        early},
       // A value no document can hold would make the document unsavable.
-      {"NaN in RGB", build([](Bytes& b) { entry(b.header(1), "RGB ", {0, NAN, 0}, 2); }), not_finite},
+      // clang-format on
+      {"NaN in RGB", build([](Bytes& b) {
+         entry(b.header(1), "RGB ", {0, NAN, 0}, 2);
+       }),
+       not_finite},
+      // clang-format off
       {"infinity in CMYK", build([](Bytes& b) { entry(b.header(1), "CMYK", {0, 0, 0, -INFINITY}, 2); }),
        not_finite},
       {"NaN in Gray", build([](Bytes& b) { entry(b.header(1), "Gray", {NAN}, std::nullopt); }), not_finite},
@@ -134,6 +147,7 @@ TEST(Ase, HostileBytesGiveAClearError) {
       {"LAB lightness past the float range",
        build([](Bytes& b) { entry(b.header(1), "LAB ", {3e38f, 0, 0}, 2); }), not_finite},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto r = read_ase_swatches(c.bytes);
     ASSERT_FALSE(r.has_value()) << c.what;
@@ -156,9 +170,12 @@ Swatch expected_swatch(const json::Value& s) {
   const json::Array& v = s.find("data")->find("values")->as_array();
   auto f = [&](std::size_t i) { return static_cast<float>(v[i].as_f64()); };
   Color c;
-  if (mode == "RGB") c = Rgb{f(0), f(1), f(2)};
-  else if (mode == "CMYK") c = Cmyk{f(0), f(1), f(2), f(3)};
-  else if (mode == "Gray") c = Gray{1 - f(0)};
+  if (mode == "RGB")
+    c = Rgb{f(0), f(1), f(2)};
+  else if (mode == "CMYK")
+    c = Cmyk{f(0), f(1), f(2), f(3)};
+  else if (mode == "Gray")
+    c = Gray{1 - f(0)};
   else {
     Rgb3 rgb = lab_to_srgb(f(0) * 100, f(1), f(2));
     c = Rgb{rgb[0], rgb[1], rgb[2]};
@@ -169,8 +186,10 @@ Swatch expected_swatch(const json::Value& s) {
 
 void collect(const json::Value& v, std::vector<Swatch>& out) {
   for (const json::Value& e : v.as_array()) {
-    if (const json::Value* inner = e.find("swatches")) collect(*inner, out);
-    else out.push_back(expected_swatch(e));
+    if (const json::Value* inner = e.find("swatches"))
+      collect(*inner, out);
+    else
+      out.push_back(expected_swatch(e));
   }
 }
 
@@ -190,7 +209,8 @@ TEST(Ase, CorpusFilesDecode) {
     const char* file;
     std::size_t swatches;
   };
-  for (const Count& c : {Count{"palette_complex.ase", 0}, Count{"ADG3-CMYK.ase", 61}, Count{"unsupported_version.ase", 0}}) {
+  for (const Count& c :
+       {Count{"palette_complex.ase", 0}, Count{"ADG3-CMYK.ase", 61}, Count{"unsupported_version.ase", 0}}) {
     auto got = read_ase_swatches(bytes_of(test::read_file(dir / c.file)));
     ASSERT_TRUE(got.has_value()) << c.file << ": " << got.error().message;
     if (c.swatches) {

@@ -1,8 +1,9 @@
+#include "color/color.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "color/color.h"
 #include "color/convert.h"
 #include "color/gradient.h"
 #include "color/swatch.h"
@@ -64,7 +65,7 @@ TEST(LabToSrgb, KnownColours) {
       {0, 0, 0, {0, 0, 0}},
       {50, 0, 0, {0.4663f, 0.4663f, 0.4663f}},
       {53.2408f, 80.0925f, 67.2032f, {1.0f, 0.0f, 0.0f}},  // sRGB red in D65 Lab, close to red in D50
-      {4.0f, 0, 0, {0.0442f, 0.0442f, 0.0442f}},          // the linear part below L* 8
+      {4.0f, 0, 0, {0.0442f, 0.0442f, 0.0442f}},           // the linear part below L* 8
   };
   for (const Case& c : cases) {
     Rgb3 got = lab_to_srgb(c.l, c.a, c.b);
@@ -80,8 +81,10 @@ std::vector<Swatch> sample_swatches() {
   s.push_back(Swatch{"Blue 40", SwatchTint{"Blue", 0.4f}, false, true, false});
   s.push_back(Swatch{"Blue 40 half", SwatchTint{"Blue 40", 0.5f}, false, true, false});
   s.push_back(Swatch{"Loop", SwatchTint{"Loop", 0.5f}, false, true, false});
-  s.push_back(Swatch{"Ramp", SwatchGradient{Gradient{GradientKind::Linear, {{0, Gray{0.5f}, 1, 0.5f}, {1, Gray{1}, 1, 0.5f}}}},
-                     false, true, false});
+  s.push_back(Swatch{
+      "Ramp",
+      SwatchGradient{Gradient{GradientKind::Linear, {{0, Gray{0.5f}, 1, 0.5f}, {1, Gray{1}, 1, 0.5f}}}},
+      false, true, false});
   s.push_back(Swatch{"Empty ramp", SwatchGradient{Gradient{}}, false, true, false});
   return s;
 }
@@ -103,10 +106,12 @@ TEST(ResolveSwatchColor, EachKind) {
       {"Blue 40 half", 0.5f, tint_color(Rgb{0, 0, 1}, 0.5f * 0.5f * 0.4f)},
       {"Ramp", 1, Gray{0.5f}},
       {"Empty ramp", 1, std::nullopt},
+      // clang-format off
       {"Loop", 1, std::nullopt},  // a tint of itself ends, with no colour
       {"blue", 1, std::nullopt},  // names compare byte for byte
       {"Nobody", 1, std::nullopt},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(resolve_swatch_color(s, c.name, c.tint), c.want) << c.name;
 }
 
@@ -128,12 +133,12 @@ TEST(Gradient, ColourAtPositions) {
     float grey, opacity;
   };
   const Case cases[] = {
-      {0.0f, 1, 1},            // before the first stop
-      {0.2f, 1, 1},            // on it
-      {0.3f, 0.5f, 0.75f},     // t = 0.25 is the midpoint: half way
+      {0.0f, 1, 1},         // before the first stop
+      {0.2f, 1, 1},         // on it
+      {0.3f, 0.5f, 0.75f},  // t = 0.25 is the midpoint: half way
       {0.5f, 1 - (0.75f - 0.25f) * 0.5f / 0.75f - 0.5f, 1 - 0.5f * ((0.75f - 0.25f) * 0.5f / 0.75f + 0.5f)},
-      {0.6f, 0, 0.5f},         // on the last
-      {0.9f, 0, 0.5f},         // after it
+      {0.6f, 0, 0.5f},  // on the last
+      {0.9f, 0, 0.5f},  // after it
   };
   for (const Case& c : cases) {
     auto [color, opacity] = gradient_color_at(stops, c.pos);
@@ -154,7 +159,7 @@ TEST(Gradient, RgbStopsAddMidpoints) {
       {0, Rgb{1, 1, 1}, 1},
       {0.5f, Rgb{0, 0, 0}, 0},
       {0.5f + (1 - 0.5f) * 0.01f, Rgb{0.25f, 0.25f, 0.25f}, 0.5f},  // midpoint 0 is clamped to 0.01
-      {1, Rgb{0.5f, 0.5f, 0.5f}, 1},            // the last stop's midpoint adds nothing
+      {1, Rgb{0.5f, 0.5f, 0.5f}, 1},                                // the last stop's midpoint adds nothing
   };
   EXPECT_EQ(gradient_rgb_stops(g), want);
 }

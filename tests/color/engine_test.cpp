@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "color/cms/engine.h"
 
+#include <gtest/gtest.h>
 #include <lcms2.h>
 
 #include <cmath>
 #include <thread>
 
-#include "color/cms/engine.h"
 #include "color/cms/generic_cmyk.h"
 #include "color/cms/profiles.h"
 #include "color/cms/proof.h"
@@ -52,8 +52,9 @@ TEST(ColorEngine, DefaultsAndFastPaths) {
   EXPECT_EQ(color_to_cmyk(Gray{0.4f}), (Cmyk4{0, 0, 0, 0.4f}));
   EXPECT_EQ(color_to_cmyk(Cmyk{0.1f, 0.2f, 0.3f, 0.4f}), (Cmyk4{0.1f, 0.2f, 0.3f, 0.4f}));
 
-  ASSERT_TRUE(load_color_profile({"sRGB IEC61966-2.1", "Uncalibrated CMYK", RenderingIntent::Perceptual, false})
-                  .has_value());
+  ASSERT_TRUE(
+      load_color_profile({"sRGB IEC61966-2.1", "Uncalibrated CMYK", RenderingIntent::Perceptual, false})
+          .has_value());
   EXPECT_EQ(color_to_srgb(Cmyk{0.5f, 0, 1, 0.5f}), (Rgb3{0.25f, 0.5f, 0}));
   EXPECT_EQ(color_to_cmyk(Rgb{1, 0.5f, 0}), (Cmyk4{0, 0.5f, 1, 0}));
   EXPECT_EQ(color_to_cmyk(Rgb{0, 0, 0}), (Cmyk4{0, 0, 0, 1}));
@@ -62,8 +63,8 @@ TEST(ColorEngine, DefaultsAndFastPaths) {
 TEST(ColorEngine, RefusedSettingsKeepThePreviousEngine) {
   DefaultEngineAfter restore;
   Shared<ColorEngine> before = color_engine();
-  auto r = load_color_profile({"No Such Profile", "Pressmere Generic CMYK (SWOP-like)",
-                               RenderingIntent::Perceptual, true});
+  auto r = load_color_profile(
+      {"No Such Profile", "Pressmere Generic CMYK (SWOP-like)", RenderingIntent::Perceptual, true});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message, "unknown color profile `No Such Profile`");
   r = load_color_profile({"Pressmere Generic CMYK (SWOP-like)", "Pressmere Generic CMYK (SWOP-like)",
@@ -80,7 +81,8 @@ TEST(ColorEngine, ConversionsMatchLcmsForEveryIntentAndBpc) {
   cmsHPROFILE cmyk = cmsOpenProfileFromMem(generic.data(), static_cast<cmsUInt32Number>(generic.size()));
   cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
   ASSERT_TRUE(srgb && cmyk && lab);
-  const std::array<float, 3> rgbs[] = {{0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0.2f, 0.6f, 0.9f}, {0.5f, 0.5f, 0.5f}};
+  const std::array<float, 3> rgbs[] = {
+      {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0.2f, 0.6f, 0.9f}, {0.5f, 0.5f, 0.5f}};
   const std::array<float, 4> cmyks[] = {{0, 0, 0, 1}, {1, 0, 0, 0}, {0.1f, 0.7f, 0.3f, 0.2f}, {1, 1, 1, 1}};
   for (RenderingIntent intent : kIntents) {
     for (bool bpc : {false, true}) {
@@ -93,7 +95,8 @@ TEST(ColorEngine, ConversionsMatchLcmsForEveryIntentAndBpc) {
         auto want = direct<3, 4>(srgb, TYPE_RGB_FLT, cmyk, TYPE_CMYK_FLT, intent, bpc, c);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i] / 100, 1e-6) << where;
         Lab3 l = color_to_lab(*e, Rgb{c[0], c[1], c[2]});
-        auto lwant = direct<3, 3>(srgb, TYPE_RGB_FLT, lab, TYPE_Lab_FLT, RenderingIntent::RelativeColorimetric, false, c);
+        auto lwant = direct<3, 3>(srgb, TYPE_RGB_FLT, lab, TYPE_Lab_FLT,
+                                  RenderingIntent::RelativeColorimetric, false, c);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(l[i], lwant[i], 1e-4) << where;
       }
       for (const auto& c : cmyks) {
@@ -135,7 +138,9 @@ TEST(GenericCmyk, OneProfileThatBehavesLikeAPress) {
 
   // Without black-point compensation, so that colours can come back.
   Shared<ColorEngine> e = *ColorEngine::build(
+      // clang-format off
       {"sRGB IEC61966-2.1", "Pressmere Generic CMYK (SWOP-like)", RenderingIntent::RelativeColorimetric, false});
+  // clang-format on
   // Paper white takes no ink; inks stay within 300 %.
   Cmyk4 white = e->srgb_to_cmyk(1, 1, 1);
   for (float v : white) EXPECT_LT(v, 0.01f);
@@ -193,7 +198,8 @@ TEST(ColorProfiles, ListAndRegister) {
 
   {
     DefaultEngineAfter restore;
-    ASSERT_TRUE(load_color_profile({"sRGB IEC61966-2.1", "Test Press", RenderingIntent::Perceptual, true}).has_value());
+    ASSERT_TRUE(load_color_profile({"sRGB IEC61966-2.1", "Test Press", RenderingIntent::Perceptual, true})
+                    .has_value());
     EXPECT_GT(color_to_cmyk(Rgb{0, 0, 0})[3], 0.5f);
     // A proof through it is a real proof, and its target id names it.
     ProofSetup p{ProofCmyk{"Test Press"}, RenderingIntent::Perceptual, false, std::nullopt};
@@ -202,7 +208,9 @@ TEST(ColorProfiles, ListAndRegister) {
   }
 
   PM_REQUIRE_CORPUS(corpus);
-  auto bytes = [](const std::string& s) { return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); };
+  auto bytes = [](const std::string& s) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
   const std::string grey = test::read_file(corpus / "icc" / "sGrey-v4.icc");
   auto r = register_color_profile(bytes(grey));
   ASSERT_FALSE(r.has_value());
@@ -242,7 +250,8 @@ TEST(SoftProof, TablesPerTarget) {
   EXPECT_LT(paper[2], 0.97f);
 
   // Display targets pass colours unchanged; an unknown named profile too.
-  for (ProofTarget t : {ProofTarget{ProofSrgb{}}, ProofTarget{ProofMonitorRgb{}}, ProofTarget{ProofCmyk{"Nobody"}}}) {
+  for (ProofTarget t :
+       {ProofTarget{ProofSrgb{}}, ProofTarget{ProofMonitorRgb{}}, ProofTarget{ProofCmyk{"Nobody"}}}) {
     Shared<ProofLut> lut = proof_lut(*e, {t, RenderingIntent::Perceptual, false, std::nullopt});
     Rgb3 c = apply_proof_lut(*lut, {0.3f, 0.55f, 0.8f});
     EXPECT_NEAR(c[0], 0.3f, 1e-5);
@@ -250,12 +259,13 @@ TEST(SoftProof, TablesPerTarget) {
     EXPECT_NEAR(c[2], 0.8f, 1e-5);
   }
   // Gamma 1.8 values shown on an sRGB display come out lighter.
-  Rgb3 mac = apply_proof_lut(*proof_lut(*e, {ProofLegacyMacRgb{}, RenderingIntent::Perceptual, false, std::nullopt}),
-                             {0.5f, 0.5f, 0.5f});
+  Rgb3 mac =
+      apply_proof_lut(*proof_lut(*e, {ProofLegacyMacRgb{}, RenderingIntent::Perceptual, false, std::nullopt}),
+                      {0.5f, 0.5f, 0.5f});
   EXPECT_GT(mac[0], 0.55f);
   // Protanopia cannot tell red from green as well: red loses most of its red.
-  Rgb3 prot = apply_proof_lut(*proof_lut(*e, {ProofProtanopia{}, RenderingIntent::Perceptual, false, std::nullopt}),
-                              {1, 0, 0});
+  Rgb3 prot = apply_proof_lut(
+      *proof_lut(*e, {ProofProtanopia{}, RenderingIntent::Perceptual, false, std::nullopt}), {1, 0, 0});
   EXPECT_LT(prot[0], 0.7f);
   EXPECT_GT(prot[1], 0.2f);
   // Showing only the black plate leaves a red colour grey-ish.
@@ -276,8 +286,8 @@ TEST(ColorEngine, ConcurrentReadersAndASwap) {
       }
     });
   for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(load_color_profile({"sRGB IEC61966-2.1", "Pressmere Generic CMYK (SWOP-like)",
-                                    kIntents[i % 4], i % 2 == 0})
+    EXPECT_TRUE(load_color_profile(
+                    {"sRGB IEC61966-2.1", "Pressmere Generic CMYK (SWOP-like)", kIntents[i % 4], i % 2 == 0})
                     .has_value());
   for (std::thread& t : threads) t.join();
 }

@@ -128,7 +128,8 @@ TEST(FrameChain, PageLabelSideAndBoxes) {
 
 TEST(FrameChain, FrameOnAParentSpreadShowsThePrefix) {
   Document doc = pages_doc(1);
-  const auto r = new_text_frame(doc, SpreadList::Parent, 0, {0, 0, 100, 100}, std::nullopt, "x", body_format());
+  const auto r =
+      new_text_frame(doc, SpreadList::Parent, 0, {0, 0, 100, 100}, std::nullopt, "x", body_format());
   ASSERT_TRUE(r.has_value());
   std::vector<FrameSlot> slots = collect_story_frames(doc, r->second);
   ASSERT_EQ(slots.size(), 1u);

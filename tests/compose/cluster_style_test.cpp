@@ -24,9 +24,11 @@ TEST(ScriptSize, SuperscriptAndSubscriptRule) {
     double size, out_shift;
   };
   const Case cases[] = {
+      // clang-format off
       {Position::Superscript, 0, 6, 3.6},  {Position::Superscript, 2, 6, 5.6}, {Position::Subscript, 2, 6, -1.6},
       {Position::Normal, 2, 12, 2},        {Position::OtSuperscript, 2, 12, 2}, {Position::OtDenominator, 0, 12, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     CharProps p;
     p.size = 12;
@@ -43,12 +45,12 @@ TEST(ClusterStyle, EqualStylesShareOneEntry) {
   CharProps a;
   a.tracking = 10;
   CharProps b = a;
-  b.tracking = 20;                       // letter-spaced either way
-  b.leading = LeadingPoints{30};         // not part of the style
+  b.tracking = 20;                // letter-spaced either way
+  b.leading = LeadingPoints{30};  // not part of the style
   CharProps c = a;
-  c.tracking = 0;                        // not letter-spaced
+  c.tracking = 0;  // not letter-spaced
   CharProps d = c;
-  d.kerning = KerningManual{0};          // manual kerning is letter spacing
+  d.kerning = KerningManual{0};  // manual kerning is letter spacing
   FontSet set = bare_set();
   EXPECT_EQ(cluster_style_index(table, set, a), 0u);
   EXPECT_EQ(cluster_style_index(table, set, b), 0u);

@@ -79,6 +79,7 @@ TEST(ComposeCache, WhatMakesAStoryMiss) {
   };
   const Case cases[] = {
       {"nothing", [](Fixture&, Document&) {}, true},
+      // clang-format off
       {"an unrelated item on another spread",
        [](Fixture& f, Document& d) { item_by_id_mut(d, f.plainItem)->name = "renamed"; }, true},
       {"another story's text", [](Fixture& f, Document& d) { edit_text(d, f.storyB); }, true},
@@ -105,6 +106,8 @@ TEST(ComposeCache, WhatMakesAStoryMiss) {
       {"adding a page before the frame's",
        [](Fixture&, Document& d) {
          Spread extra = *d.spreads[0];
+         // clang-format on
+         // clang-format off
          extra.items.clear();
          d.spreads.insert(d.spreads.begin(), share(std::move(extra)));
        },
@@ -118,6 +121,7 @@ TEST(ComposeCache, WhatMakesAStoryMiss) {
        false},
       {"the style sheets", [](Fixture&, Document& d) { d.styles = share(Styles(*d.styles)); }, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Fixture f;
     ComposeCache cache;

@@ -137,7 +137,7 @@ TEST(StoryComposer, ParagraphStarts) {
     StartParagraph start;
     double spaceBefore;
     std::pair<std::size_t, std::uint32_t> second;  // where paragraph 1 starts
-    double gap;                                    // its baseline below paragraph 0's, when in the same column
+    double gap;  // its baseline below paragraph 0's, when in the same column
   };
   const Case cases[] = {
       {"anywhere adds space before", StartParagraph::Anywhere, 6, {0, 0}, 18},
@@ -210,7 +210,8 @@ void expect_same_composition(const ComposedStory& a, const ComposedStory& b, con
       ComposedLine la = fa.lines[i], lb = fb.lines[i];
       ASSERT_EQ(la.clusters.size(), lb.clusters.size()) << name << " frame " << f << " line " << i;
       for (std::size_t k = 0; k < la.clusters.size(); ++k) {
-        EXPECT_EQ(a.runStyles.at(la.clusters[k].styleIndex), b.runStyles.at(lb.clusters[k].styleIndex)) << name;
+        EXPECT_EQ(a.runStyles.at(la.clusters[k].styleIndex), b.runStyles.at(lb.clusters[k].styleIndex))
+            << name;
         la.clusters[k].styleIndex = lb.clusters[k].styleIndex = 0;
       }
       EXPECT_EQ(la, lb) << name << " frame " << f << " line " << i;
@@ -231,11 +232,13 @@ TEST(StoryComposer, ResumingAfterAnEditEqualsComposingAfresh) {
       {"a word that reflows its paragraph", [](Story& s) { story_insert_text(s, 3, "lengthy "); }},
       {"a letter deleted", [](Story& s) { story_delete_range(s, 5, 6); }},
       {"a paragraph split", [](Story& s) { story_insert_text(s, 20, "\n"); }},
+      // clang-format off
       {"two paragraphs joined",
        [](Story& s) { story_delete_range(s, s.text.find('\n'), s.text.find('\n') + 1); }},
       {"an edit in the last paragraph", [](Story& s) { story_insert_text(s, s.text.size() - 2, "xyz"); }},
       {"an edit among keep options", [](Story& s) { story_insert_text(s, 200, " more words here"); }, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Document doc = pages_doc(6);
     ParaFormat format = body_format();

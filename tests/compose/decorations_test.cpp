@@ -79,6 +79,7 @@ TEST(ShadingAndBorders, BordersBoxAParagraphSplitOverFrames) {
   };
   // The paragraph's piece in frame 0 runs from 11 to 47, in frame 1 from 1 to 13.
   const std::vector<Case> cases = {
+      // clang-format off
       {"all four sides",
        {1, 2, 3, 4},
        {rect(-2, 10, 104, 11), rect(-2, 11, 0, 47), rect(100, 11, 104, 47)},
@@ -89,6 +90,7 @@ TEST(ShadingAndBorders, BordersBoxAParagraphSplitOverFrames) {
        {rect(-2, 11, 0, 47), rect(100, 11, 104, 47)},
        {rect(-2, 1, 0, 13), rect(100, 1, 104, 13)}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<ComposedFrame> frames(2);
     frames[0].lines = {line(0, 0, 0, 20), line(0, 0, 0, 44)};

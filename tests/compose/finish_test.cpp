@@ -5,7 +5,8 @@
 namespace pm {
 namespace {
 
-ComposedLine line_at(double baseline, std::uint32_t column = 0, std::uint64_t start = 0, std::uint64_t end = 0) {
+ComposedLine line_at(double baseline, std::uint32_t column = 0, std::uint64_t start = 0,
+                     std::uint64_t end = 0) {
   ComposedLine l;
   l.baseline = baseline;
   l.ascent = 8;

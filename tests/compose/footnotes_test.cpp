@@ -76,6 +76,7 @@ TEST(FootnoteNumbering, RestartsByPageSpreadOrSection) {
       {"section starting on page 2", NoteRestart::Section, {1, 1, 1}, {0, 2}, {0, 1, 2}, {1, 2, 1}},
       {"section before its first start keys 0", NoteRestart::Section, {1, 1, 1}, {1}, {0, 1, 1}, {1, 1, 2}},
       {"no page after a known key restarts", NoteRestart::Page, {1}, {}, {0, 0, std::nullopt}, {1, 2, 1}},
+      // clang-format off
       {"no page with no key before runs on",
        NoteRestart::Page,
        {1},
@@ -83,6 +84,7 @@ TEST(FootnoteNumbering, RestartsByPageSpreadOrSection) {
        {std::nullopt, std::nullopt},
        {1, 2}},
   };
+  // clang-format on
   for (const NumberingCase& c : cases) {
     Document doc;
     doc.footnoteOptions.restart = c.restart;

@@ -20,12 +20,13 @@ std::string deflate_raw(const std::string& data) { return zip::deflate_raw(data,
 // The stored records of a small word list: each entry front-coded against
 // the one before (a byte of shared length, the rest, a line feed).
 std::string stored_records() {
-  std::vector<std::string> entries = {
+  std::vector<std::string> entries = {// clang-format off
       "ab-bey",    "ac-a-dem-ic", "ac-cu-rate", "al-go-rithm", "an-a-lyse", "ba-nan-a",  "bib-li-og-ra-phy",
       "book-let",  "ca-f\xC3\xA9", "cal-en-dar", "col-umn",   "com-pos-i-tor", "da-ta-base", "dic-tion-ar-y",
       "ex-cep-tion", "hy-phen-ate", "hy-phen-a-tion", "jus-ti-fi-ca-tion", "ker-nel", "man-u-script",
       "na-\xC3\xAF-ve", "pa-ram-e-ter", "pho-to-graph", "pre-sent", "ta-ble", "ty-pog-ra-phy",
       "\xC3\xA9-t\xC3\xA9", "\xE2\x80\x94" "dash"};
+                                      // clang-format on
   std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
     return parse_hyphenated_word(a).first < parse_hyphenated_word(b).first;
   });
@@ -79,8 +80,9 @@ TEST(HyphenDictionaryMutation, DamagedCompressedBytes) {
 TEST(HyphenDictionaryMutation, DamagedRecords) {
   const std::string records = stored_records();
   std::size_t values = 0;
-  test::for_each_mutant(records, 0x4F2,
-                        [&](std::string_view m, std::size_t i) { check(deflate_raw(std::string(m)), i, values); });
+  test::for_each_mutant(records, 0x4F2, [&](std::string_view m, std::size_t i) {
+    check(deflate_raw(std::string(m)), i, values);
+  });
   EXPECT_GT(values, 100u);
 }
 

@@ -38,10 +38,12 @@ TEST(HyphenDictionary, ParsesHyphenatedWords) {
       {"-ab", "ab", 0},
       {"ab-", "ab", 1u << 2},
       {"a--b", "ab", 1u << 1},
+      // clang-format off
       {"\xC3\xA9-t", "\xC3\xA9t", 1u << 1},  // a character counts once, whatever its bytes
       {"-ab-c", "abc", 1u << 2},
       {"", "", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto [word, mask] = parse_hyphenated_word(c.entry);
     EXPECT_EQ(word, c.word) << c.entry;
@@ -114,8 +116,8 @@ TEST(HyphenDictionary, ReportsDataThatIsNotDeflate) {
 }
 
 TEST(HyphenDictionary, FindsWordsInByteOrder) {
-  auto dict = read(kMagic + rec(0, "a") + rec(1, "b") + rec(0, "b-c") + rec(0, "z") +
-                   rec(0, "\xC3\xA9t\xC3\xA9"));
+  auto dict =
+      read(kMagic + rec(0, "a") + rec(1, "b") + rec(0, "b-c") + rec(0, "z") + rec(0, "\xC3\xA9t\xC3\xA9"));
   ASSERT_TRUE(dict);
   EXPECT_EQ(find_dictionary_word(*dict, "a"), 0u);
   EXPECT_EQ(find_dictionary_word(*dict, "ab"), 1u);
@@ -153,6 +155,7 @@ TEST(HyphenDictionary, CompiledInListHasItsCounts) {
     std::uint64_t mask;
   };
   const Case cases[] = {
+      // clang-format off
       {"table", 1u << 2},                      // a TeX exception: ta-ble
       {"associate", (1u << 2) | (1u << 4)},    // as-so-ciate
       {"present", 0},                          // never broken
@@ -160,6 +163,7 @@ TEST(HyphenDictionary, CompiledInListHasItsCounts) {
       {"aaron's", 0},
       {"caf\xC3\xA9", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto i = find_dictionary_word(dict, c.word);
     ASSERT_TRUE(i) << c.word;

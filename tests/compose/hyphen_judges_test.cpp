@@ -3,7 +3,6 @@
 // Both give rates, printed here; the floors only catch a collapse.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -113,8 +112,7 @@ TEST(HyphenJudges, PyphenAsASecondJudge) {
     if (w.size() >= 2 && w.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos)
       words.push_back(w);
   }
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("pm_hyphen_judge_" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / ("pm_hyphen_judge_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   {
     std::ofstream out(dir / "words.txt");

@@ -27,6 +27,7 @@ TEST(HyphenPatterns, ReadsValuesAroundSymbols) {
   };
   const Case cases[] = {
       {"a4bil", "abil", Values{0, 4, 0, 0, 0}},
+      // clang-format off
       {"a12b", "ab", Values{0, 2, 0}},              // of several digits the last counts
       {"a1b a3b", "ab", Values{0, 3, 0}},           // the later pattern replaces the earlier
       {"a3b a1b", "ab", Values{0, 1, 0}},
@@ -37,6 +38,7 @@ TEST(HyphenPatterns, ReadsValuesAroundSymbols) {
       {"x1y", "xyxy", Values{0, 1, 0, 1, 0}},
       {"é1t", "été", Values{0, 1, 0, 0}},           // symbols above U+007F
   };
+  // clang-format on
   for (const Case& c : cases) {
     HyphenationPatterns p = parse_hyphenation_patterns(c.text);
     EXPECT_EQ(breaks(p, c.word), c.expected) << c.text << " / " << c.word;
@@ -57,7 +59,7 @@ TEST(HyphenPatterns, SkipsBadTokensAndCommentsAndReadsCodesInOrder) {
       "# another\n"
       "\n"
       "  \t abcdefghij1 k1l \xE3\x80\x80 m1n  \n"  // ten symbols: dropped; U+3000 separates
-      "123\n");                                  // no symbol: dropped
+      "123\n");                                    // no symbol: dropped
   EXPECT_EQ(p.table.size(), 2u);
   EXPECT_EQ(p.maxLength, 2u);
   // Codes are handed out in order of first appearance, even to the symbols
@@ -73,8 +75,7 @@ TEST(HyphenPatterns, SkipsBadTokensAndCommentsAndReadsCodesInOrder) {
   // The key packs six bits a symbol, first symbol highest, with the length
   // in bits 58 to 63.
   const std::uint64_t kl = (12u << 6 | 13u) + (std::uint64_t{2} << 58);
-  EXPECT_EQ(std::vector<std::uint8_t>(p.table.find(kl).begin(), p.table.find(kl).end()),
-            (Values{0, 1, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(p.table.find(kl).begin(), p.table.find(kl).end()), (Values{0, 1, 0}));
 }
 
 TEST(HyphenPatterns, CrLfLoadsLikeLf) {
@@ -106,8 +107,7 @@ TEST(HyphenPatterns, ManyPatternsStayFindable) {
   // Enough patterns to make the table grow several times.
   std::string text;
   for (char a = 'a'; a <= 'z'; ++a)
-    for (char b = 'a'; b <= 'z'; ++b)
-      text += std::string{a, static_cast<char>('0' + (a + b) % 10), b, ' '};
+    for (char b = 'a'; b <= 'z'; ++b) text += std::string{a, static_cast<char>('0' + (a + b) % 10), b, ' '};
   HyphenationPatterns p = parse_hyphenation_patterns(text);
   EXPECT_EQ(p.table.size(), 26u * 26u);
   EXPECT_EQ(breaks(p, "qz"), (Values{0, static_cast<std::uint8_t>(('q' + 'z') % 10), 0}));

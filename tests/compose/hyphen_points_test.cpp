@@ -139,6 +139,7 @@ TEST(NonEnglishRanges, RunsInOtherLanguages) {
   };
   const std::vector<Case> cases = {
       {"all English", {run(5, "[None]", {}), run(5, "[None]", "English: UK")}, 0, 10, {}},
+      // clang-format off
       {"a French run",
        {run(5, "[None]", {}), run(7, "[None]", "French"), run(8, "[None]", "en-GB")},
        0,
@@ -157,6 +158,7 @@ TEST(NonEnglishRanges, RunsInOtherLanguages) {
        {{5, 10}}},
       {"an unknown language name", {run(4, "[None]", "Klingon")}, 0, 4, {{0, 4}}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(non_english_ranges(styles, english, c.runs, c.start, c.end), c.ranges) << c.name;
     EXPECT_EQ(paragraph_non_english_ranges(styles, english, c.runs, c.start, c.end), c.ranges) << c.name;

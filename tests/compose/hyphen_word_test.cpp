@@ -44,6 +44,7 @@ TEST(HyphenWord, DictionaryThenStemsThenPatterns) {
     Positions expected;
   };
   const Case cases[] = {
+      // clang-format off
       {"abab", {}},                  // listed without hyphens: never broken
       {"ababab", {1, 3, 5}},         // not listed: the patterns
       {"horses", {3}},               // "s" is tried before "es": horse, not hors
@@ -54,8 +55,8 @@ TEST(HyphenWord, DictionaryThenStemsThenPatterns) {
       {"Horse", {3}},                // looked up lowercased
       {"a", {}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(hyphenate_word(c.text, patterns, dict), c.expected) << c.text;
+  // clang-format on
+  for (const Case& c : cases) EXPECT_EQ(hyphenate_word(c.text, patterns, dict), c.expected) << c.text;
 }
 
 TEST(HyphenWord, SyllableRulesForWordsThePatternsCannotRead) {
@@ -66,6 +67,7 @@ TEST(HyphenWord, SyllableRulesForWordsThePatternsCannotRead) {
     Positions without_tables;
   };
   const Case cases[] = {
+      // clang-format off
       {"caf\xC3\xA9", {2}, {2}},       // é counts as a vowel: ca-fé
       {"na\xC3\xAFve", {}, {}},         // the tail "ve" without its final e is one byte
       {"water", {}, {2}},               // readable by the patterns, which give nothing
@@ -76,6 +78,7 @@ TEST(HyphenWord, SyllableRulesForWordsThePatternsCannotRead) {
       {"abc", {}, {}},                  // fewer than four letters
       {"ca'fe", {1}, {}},               // not letters alone
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(hyphenate_word(c.text, patterns, kNoDictionary), c.with_patterns) << c.text;
     EXPECT_EQ(hyphenate_word(c.text, kNoPatterns, kNoDictionary), c.without_tables) << c.text;
@@ -90,6 +93,7 @@ TEST(HyphenWord, WordsOfATextAndApostrophes) {
   };
   const Case cases[] = {
       {"abab, (abab) abab!", {1, 3, 8, 10, 14, 16}},
+      // clang-format off
       {"'abab'", {2, 4}},                 // leading and trailing apostrophes are not the word
       {"ab'b", {1}},                      // never next to an apostrophe
       {"ab'ab", {1, 4}},
@@ -97,6 +101,7 @@ TEST(HyphenWord, WordsOfATextAndApostrophes) {
       {"12 ab-ab", {4, 7}},
       {"", {}},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(hyphenate_word(c.text, patterns, kNoDictionary), c.expected) << c.text;
 }
@@ -111,6 +116,7 @@ TEST(HyphenWord, SettingsLimitTheBreaks) {
   const Case cases[] = {
       {"abababab", {0, 1, 1, true}, {1, 3, 5, 7}},
       {"abababab", {0, 2, 3, true}, {3, 5}},
+      // clang-format off
       {"abababab", {9, 1, 1, true}, {}},           // shorter than the shortest word
       {"ab", {0, 0, 0, true}, {1}},                // 0 and 1 still ask for two letters
       {"ab", {1, 0, 0, true}, {1}},
@@ -124,6 +130,7 @@ TEST(HyphenWord, SettingsLimitTheBreaks) {
       {"a'bab", {0, 4, 1, true}, {}},
       {"'abab'", {0, 1, 3, true}, {2}},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(hyphenation_points(c.text, c.settings, patterns, kNoDictionary), c.expected)
         << c.text << " " << c.settings.hyphMinWord << "/" << c.settings.hyphAfterFirst << "/"

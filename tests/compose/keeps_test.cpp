@@ -76,6 +76,7 @@ TEST(KeepDecision, Rules) {
 
   const Case cases[] = {
       {"no keep options", {here(3)}, {}, 0, 0, 2, false, false, {}, {}, KeepNextColumn{}},
+      // clang-format off
       {"keep with next: the previous paragraph's last line moves on",
        {here(3, 1)}, {}, 0, 0, 2, false, false, {}, {}, KeepForceBreak{0, 2}},
       {"keep with next: a one-line paragraph moves whole",
@@ -117,6 +118,7 @@ TEST(KeepDecision, Rules) {
       {"keep lines together from an earlier column: at least one line stays", {}, together(2, 3), 6, 4, 1, false,
        true, {}, {}, KeepNextColumn{}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(decide(c), c.expected) << c.name;
 }
 
@@ -131,10 +133,11 @@ TEST(KeepCheck, FlagsParagraphsWhoseOptionsAreBroken) {
   struct Case {
     const char* name;
     std::vector<std::vector<ComposedLine>> frames;
-    KeepOptions options0;  // paragraph 0's; the others have none
+    KeepOptions options0;       // paragraph 0's; the others have none
     std::vector<bool> flagged;  // per paragraph 0, 1
   };
   const Case cases[] = {
+      // clang-format off
       {"lines together in one column", {{line_of(0, 0), line_of(0, 0), line_of(1, 0)}}, together(2, 2),
        {false, false}},
       {"split with too few lines at the end", {{line_of(0, 0), line_of(0, 0), line_of(0, 1), line_of(1, 1)}},
@@ -151,13 +154,15 @@ TEST(KeepCheck, FlagsParagraphsWhoseOptionsAreBroken) {
       {"next paragraph's first piece too short", {{line_of(0, 0), line_of(1, 0), line_of(1, 1)}},
        {.keepWithNext = 2}, {true, false}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::vector<ComposedFrame> frames(c.frames.size());
     for (std::size_t f = 0; f < frames.size(); ++f) frames[f].lines = c.frames[f];
     mark_keep_violations(frames, [&](std::uint64_t p) { return p == 0 ? c.options0 : KeepOptions{}; });
     for (const ComposedFrame& f : frames)
       for (const ComposedLine& l : f.lines)
-        EXPECT_EQ(l.keepViolation, c.flagged[l.paragraphIndex]) << c.name << " paragraph " << l.paragraphIndex;
+        EXPECT_EQ(l.keepViolation, c.flagged[l.paragraphIndex])
+            << c.name << " paragraph " << l.paragraphIndex;
   }
 }
 

@@ -120,6 +120,7 @@ TEST(LineBaseline, FirstLineNextLineAndGrid) {
       {"fixed, minimum 20", false, FB::Fixed, 20, {}, GridAlign::None, true, 120},
       {"ascent beyond the minimum", false, FB::Ascent, 8, {}, GridAlign::None, true, 110},
       {"a NaN minimum keeps the offset", false, FB::Ascent, kNaN, {}, GridAlign::None, true, 110},
+      // clang-format off
       {"grid: down to the next line", false, FB::Ascent, 0, std::pair{4.0, 12.0}, GridAlign::AllLines, true,
        112},
       {"grid: on a line stays", false, FB::Fixed, 12, std::pair{4.0, 12.0}, GridAlign::AllLines, true, 112},
@@ -136,6 +137,7 @@ TEST(LineBaseline, FirstLineNextLineAndGrid) {
       {"first line only: later lines keep their leading", true, FB::Ascent, 0, std::pair{0.0, 12.0},
        GridAlign::FirstLineOnly, false, 223},
   };
+  // clang-format on
   const LineMetrics m{10, 3, 14, 2};
   for (const auto& c : cases) {
     FlowPosition flow{c.hasContent, 200, 5, 6, 100};
@@ -155,10 +157,12 @@ TEST(LineBaseline, EstimatedFirstBaseline) {
   };
   // Size 20, leading 24, column top 100; previous baseline 200 and 6 of space.
   const std::vector<Case> cases = {
+      // clang-format off
       {FirstBaseline::Ascent, false, 115},  {FirstBaseline::CapHeight, false, 110.8},
       {FirstBaseline::Leading, false, 124}, {FirstBaseline::XHeight, false, 107.5},
       {FirstBaseline::Fixed, false, 100},   {FirstBaseline::Ascent, true, 230},
   };
+  // clang-format on
   for (const auto& c : cases) {
     FrameSlot slot;
     slot.options.firstBaseline = c.first;

@@ -1,3 +1,5 @@
+#include "compose/linebreak.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,11 +10,10 @@
 #include "compose/cluster.h"
 #include "compose/hyphen/hyphenate.h"
 #include "compose/kinsoku.h"
-#include "compose/linebreak.h"
 #include "compose/run_shape.h"
 #include "fonts/catalogue.h"
-#include "fonts/style_lookup.h"
 #include "fonts/glyphs.h"
+#include "fonts/style_lookup.h"
 
 namespace pm {
 namespace {
@@ -44,7 +45,9 @@ Para para(std::string_view text, double adv = 5, double space = 2.5) {
     c.fontSize = 10;
     c.unitsScale = 10 / face.units_per_em;
     c.spaceWidth = space;
-    c.advance = (cp == U' ' || (cp >= 0x2002 && cp <= 0x200A)) ? space : (cp == 0x2028 || cp == 0xAD) ? 0 : adv;
+    c.advance = (cp == U' ' || (cp >= 0x2002 && cp <= 0x200A)) ? space
+                : (cp == 0x2028 || cp == 0xAD)                 ? 0
+                                                               : adv;
     p.cl.push_back(c);
     p.hy.push_back(0);
   }
@@ -68,8 +71,10 @@ std::vector<std::string> texts(const Para& p, const std::vector<LineBreak>& line
     std::string s;
     for (std::size_t i = l.start; i < l.end; ++i) {
       std::uint32_t ch = p.cl[i].ch;
-      if (ch == 0x2028) s += "<LS>";
-      else if (ch != 0xAD) utf8::append(s, ch);
+      if (ch == 0x2028)
+        s += "<LS>";
+      else if (ch != 0xAD)
+        utf8::append(s, ch);
     }
     if (l.hyphenated) s += "-";
     if (l.forced) s += "/";
@@ -124,9 +129,9 @@ TEST(LineBreakRules, CjkRuleByLanguageAndKoreanSetting) {
       {U'中', "zh-Hant", U'文', "zh-Hant", false, true},
       {U'中', "ko-KR", U'文', "ko-KR", false, false},
       {U'中', "ko-KR", U'文', "ko-KR", true, true},
-      {U'中', "ko", U'文', "", false, true},       // the second is not Korean-bound
-      {U'中', "kor", U'文', "kor", false, true},   // primary subtag must be exactly "ko"
-      {U'한', "", U'국', "", false, false},        // Hangul is always Korean-bound
+      {U'中', "ko", U'文', "", false, true},      // the second is not Korean-bound
+      {U'中', "kor", U'文', "kor", false, true},  // primary subtag must be exactly "ko"
+      {U'한', "", U'국', "", false, false},       // Hangul is always Korean-bound
       {U'한', "", U'국', "", true, true},
       {U'a', "", U'中', "", false, true},
       {U'a', "", U'b', "", true, false},
@@ -139,7 +144,8 @@ TEST(LineBreakRules, CjkRuleByLanguageAndKoreanSetting) {
     b.ch = c.b;
     if (*c.la) a.language = c.la;
     if (*c.lb) b.language = c.lb;
-    EXPECT_EQ(cjk_break_allowed(a, b, c.korean), c.allowed) << std::uint32_t(c.a) << " " << std::uint32_t(c.b);
+    EXPECT_EQ(cjk_break_allowed(a, b, c.korean), c.allowed)
+        << std::uint32_t(c.a) << " " << std::uint32_t(c.b);
   }
 }
 
@@ -167,9 +173,9 @@ TEST(LineBreakRules, HyphenWidthAndProtrusion) {
     char32_t ch;
     double right, left;
   };
-  for (Case k : {Case{'!', 0.2, 0}, Case{'"', 1, 1}, Case{'(', 0, 0.1}, Case{')', 0.1, 0}, Case{'*', 0.3, 0.3},
-                 Case{0xAD, 0.75, 0.75}, Case{';', 0.5, 0}, Case{'T', 0.05, 0.05}, Case{'o', 0.03, 0.03},
-                 Case{0x2014, 0.5, 0.5}, Case{0x201C, 1, 1}, Case{'x', 0, 0}}) {
+  for (Case k : {Case{'!', 0.2, 0}, Case{'"', 1, 1}, Case{'(', 0, 0.1}, Case{')', 0.1, 0},
+                 Case{'*', 0.3, 0.3}, Case{0xAD, 0.75, 0.75}, Case{';', 0.5, 0}, Case{'T', 0.05, 0.05},
+                 Case{'o', 0.03, 0.03}, Case{0x2014, 0.5, 0.5}, Case{0x201C, 1, 1}, Case{'x', 0, 0}}) {
     ShapedCluster g;
     g.ch = k.ch;
     g.advance = 10;
@@ -432,12 +438,19 @@ TEST(GoldenParagraph, BothBreakers) {
     BreakParams params;
     Texts lines;
   };
-  const Texts greedy = {"The committee agreed that the", "printing of the annual report", "should begin immediately, al-",
-       "though several members ques-", "tioned whether the extraordinary", "expenditure on typography was",
-       "justified. Nevertheless, the man-", "uscript went to the compositor", "on Tuesday afternoon./"};
+  const Texts greedy = {"The committee agreed that the",
+                        "printing of the annual report",
+                        "should begin immediately, al-",
+                        "though several members ques-",
+                        "tioned whether the extraordinary",
+                        "expenditure on typography was",
+                        "justified. Nevertheless, the man-",
+                        "uscript went to the compositor",
+                        "on Tuesday afternoon./"};
   const Case cases[] = {
       {"single ragged", single, ragged(), greedy},
       {"total fit ragged", total_fit, ragged(), greedy},
+      // clang-format off
       {"single justified", single, justified(),
        {"The committee agreed that the", "printing of the annual report", "should begin immediately, al-",
         "though several members ques-", "tioned whether the extraordinary", "expenditure on typography was",
@@ -459,6 +472,7 @@ TEST(GoldenParagraph, BothBreakers) {
         "though several members ques-", "tioned whether the extraordi-", "nary expenditure on typography",
         "was justified. Nevertheless, the", "manuscript went to the compos-", "itor on Tuesday afternoon./"}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(texts(p, run(c.breaker, p, c.params, 150)), c.lines) << c.name;
 }
 
@@ -483,7 +497,8 @@ TEST(GoldenParagraph, ShapedByRunShaping) {
   std::vector<std::uint8_t> after(story.text.size() + 1, 0);
   for (std::size_t i = 0; i < chars.cl.size(); ++i)
     if (chars.hy[i]) after[chars.cl[i].textOffset + utf8::encode(chars.cl[i].ch).size()] = 1;
-  for (const ShapedCluster& c : p.cl) p.hy.push_back(c.textLength > 0 ? after[c.textOffset + c.textLength] : 0);
+  for (const ShapedCluster& c : p.cl)
+    p.hy.push_back(c.textLength > 0 ? after[c.textOffset + c.textLength] : 0);
 
   Texts lines;
   for (const LineBreak& l : run(total_fit, p, ragged(), 150)) {
@@ -491,10 +506,11 @@ TEST(GoldenParagraph, ShapedByRunShaping) {
     for (std::size_t i = l.start; i < l.end; ++i) width += p.cl[i].advance;
     if (l.hyphenated) width += hyphen_width(p.cl[l.end - 1]);
     EXPECT_LE(width, 150) << l.start;
-    std::string s = l.end > l.start ? story.text.substr(p.cl[l.start].textOffset,
-                                                        p.cl[l.end - 1].textOffset + p.cl[l.end - 1].textLength -
-                                                            p.cl[l.start].textOffset)
-                                    : std::string();
+    std::string s = l.end > l.start
+                        ? story.text.substr(p.cl[l.start].textOffset, p.cl[l.end - 1].textOffset +
+                                                                          p.cl[l.end - 1].textLength -
+                                                                          p.cl[l.start].textOffset)
+                        : std::string();
     lines.push_back(s + (l.hyphenated ? "-" : "") + (l.forced ? "/" : ""));
   }
   // Kerning lets the seventh line take one more syllable than plain advances do.

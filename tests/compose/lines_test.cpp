@@ -11,8 +11,8 @@
 #include "compose/compose_fixtures.h"
 #include "compose/composer.h"
 #include "compose/prepare.h"
-#include "doc/text/story_edit.h"
 #include "doc/edit/style_ops.h"
+#include "doc/text/story_edit.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
 
@@ -56,6 +56,7 @@ TEST(LineTabs, TabStops) {
   const std::vector<Case> cases = {
       {"a tab at 36 goes to 72", "abc\tX", {}, 4, 72, 12},
       {"a tab before 36 goes to 36", "ab\tX", {}, 3, 36},
+      // clang-format off
       {"a stop must lie beyond x + 0.01",
        "a\tX",
        {{36, TabAlign::Left, "", ""}, {50, TabAlign::Left, "", ""}},
@@ -82,6 +83,7 @@ TEST(LineTabs, TabStops) {
       {"two tabs on default stops", "a\tb\tX", {}, 4, 72},
       {"right-indent tab sends the rest to the right edge", "a\uE006XY", {}, 4, 80},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ParaProps p;
     p.tabs = c.tabs;
@@ -141,6 +143,7 @@ TEST(LineJustification, AlignmentAndJustification) {
       {"fully justified", "ab cd", A::FullyJustified, false, 0, 100},
       {"last line of a fully justified paragraph is justified", "ab cd", A::FullyJustified, true, 0, 100},
       {"last line of a left justified paragraph is left aligned", "ab cd", A::LeftJustified, true, 0, 45},
+      // clang-format off
       {"last line of a right justified paragraph is right aligned", "ab cd", A::RightJustified, true, 55,
        100},
       {"last line of a center justified paragraph is centred", "ab cd", A::CenterJustified, true, 27.5, 72.5},
@@ -155,6 +158,7 @@ TEST(LineJustification, AlignmentAndJustification) {
       {"one cluster is aligned, not spread", "a", A::RightJustified, false, 90, 100},
       {"an empty line stands at the alignment offset", "", A::Center, false, NAN, 50},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ParaProps p;
     p.align = c.align;
@@ -209,11 +213,14 @@ TEST(LineJustification, SpacingGradeOfTheSetLine) {
     int grade;
   };
   const std::vector<Case> cases = {
-      {"natural spacing", 45, 1.0, 0}, {"within the maximum", 46.5, 1.3, 0},
+      {"natural spacing", 45, 1.0, 0},
+      {"within the maximum", 46.5, 1.3, 0},
+      // clang-format off
       {"a little loose", 47, 1.4, 1},  {"loose", 48, 1.6, 2},
       {"very loose", 50, 2.0, 3},      {"a little tight", 43.75, 0.75, 1},
       {"tight", 43.5, 0.7, 2},         {"very tight", 42.5, 0.5, 3},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ParaProps p;
     p.align = Align::FullyJustified;
@@ -237,6 +244,7 @@ TEST(LineHanging, OpticalMarginsAndKinsoku) {
   };
   const std::vector<Case> cases = {
       {"a hanging opening quote", "\u201Cab", Align::Left, true, KinsokuHang::None, 100, -10, 20},
+      // clang-format off
       {"quotes hang on both sides of a justified line", "\u201Cab cd.\u201D", Align::FullyJustified, true,
        KinsokuHang::None, 100, -10, 110},
       {"a full stop hangs right", "ab cd.", Align::FullyJustified, true, KinsokuHang::None, 100, 0, 110},
@@ -244,11 +252,14 @@ TEST(LineHanging, OpticalMarginsAndKinsoku) {
       {"no hanging without optical margins", "\u201Cab", Align::Left, false, KinsokuHang::None, 100, 0, 30},
       {"a line with a tab never hangs", "\u201Ca\tb", Align::Left, true, KinsokuHang::None, 100, 0, 46},
       // "ab。" is 30 wide; the full stop may hang 10.
+      // clang-format on
+      // clang-format off
       {"kinsoku regular hangs only the overflow", "ab\u3002", Align::Right, false, KinsokuHang::Regular, 25,
        0, 30},
       {"kinsoku regular without overflow", "ab\u3002", Align::Right, false, KinsokuHang::Regular, 40, 10, 40},
       {"kinsoku force hangs the whole width", "ab\u3002", Align::Right, false, KinsokuHang::Force, 25, 5, 35},
   };
+  // clang-format on
   for (const auto& c : cases) {
     auto cl = clusters_of(c.text, {10, 5});
     if (c.kinsoku != KinsokuHang::None) cl.back().hang = cl.back().advance;
@@ -328,6 +339,7 @@ TEST(LineBidi, GroupsLaidOutInVisualOrder) {
   const std::vector<Case> cases = {
       {"no odd level: nothing moves", "abc", {0, 0, 0}, 0, {0, 10, 20}, {false, false, false}},
       {"all right to left", "abc", {1, 1, 1}, 1, {20, 10, 0}, {true, true, true}},
+      // clang-format off
       {"a right-to-left word in left-to-right text",
        "ab cd",
        {0, 0, 0, 1, 1},
@@ -336,6 +348,7 @@ TEST(LineBidi, GroupsLaidOutInVisualOrder) {
        {false, false, false, true, true}},
       {"trailing space takes the paragraph level", "ab ", {1, 1, 1}, 0, {10, 0, 20}, {true, true, false}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Setting s;
     s.bidi.levels = c.levels;

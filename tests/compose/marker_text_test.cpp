@@ -33,10 +33,12 @@ TEST(ListLabels, UnnamedNumbersCountAcrossBulletsAndRestartAfterPlainParagraphs)
     std::optional<std::string> label;
   };
   const std::vector<Step> steps = {
+      // clang-format off
       {numbered(), "1.\t"},    {numbered(), "2.\t"}, {bulleted(), "\u2022\t"}, {numbered(), "3.\t"},
       {plain(), std::nullopt}, {numbered(), "1.\t"}, {numbered(0), "1.\t"},    {numbered(), "2.\t"},
       {numbered(7), "7.\t"},   {numbered(), "8.\t"},
   };
+  // clang-format on
   std::uint64_t counter = 0;
   for (std::size_t p = 0; p < steps.size(); ++p) {
     const ListLabel got = list_label(steps[p].para, {}, p, counter);

@@ -9,8 +9,8 @@
 #include "compose/compose_story.h"
 #include "compose/grep_styles.h"
 #include "compose/run_shape.h"
-#include "doc/text/story_ops.h"
 #include "doc/edit/style_ops.h"
+#include "doc/text/story_ops.h"
 #include "story_doc_fixtures.h"
 
 namespace pm {
@@ -34,6 +34,7 @@ TEST(NestedStyles, StretchesEndAtTheirDelimiters) {
     Overlays want;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"a sentence ends at a full stop before a space",
        "One two. Three.",
        {nested("A", true, 1, UntilSentences{})},
@@ -81,6 +82,7 @@ TEST(NestedStyles, StretchesEndAtTheirDelimiters) {
        {nested("A", true, 2, UntilCharacters{})},
        {{0, 3, "A"}}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(nested_only(c.text, c.styles), c.want) << c.name;
 }
 
@@ -145,6 +147,7 @@ TEST(GrepStyles, MatchesBecomeOverlays) {
   const std::vector<Case> cases = {
       {"every match in text order", "ab 12 cd 345", {{"D", "\\d+"}}, {{3, 5, "D"}, {9, 12, "D"}}},
       {"case-sensitive", "Word word", {{"W", "word"}}, {{5, 9, "W"}}},
+      // clang-format off
       {"an unbalanced parenthesis is ignored without a word",
        "a(b",
        {{"X", "(b"}, {"Y", "b"}},
@@ -172,6 +175,7 @@ TEST(GrepStyles, MatchesBecomeOverlays) {
        {{1, 2, "A"}, {0, 3, "B"}}},
       {"an empty style or pattern is skipped", "abc", {{"", "a"}, {"B", ""}, {"C", "c"}}, {{2, 3, "C"}}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(grep_only(c.text, c.styles), c.want) << c.name;
 }
 

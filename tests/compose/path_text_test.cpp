@@ -71,8 +71,11 @@ TEST(TypeOnPath, AlignmentPutsTheChosenLineOnThePath) {
     PathAlign align;
     double dy;  // shift against baseline alignment
   };
-  const Case cases[] = {{"ascender", PathAlign::Ascender, 8}, {"descender", PathAlign::Descender, -2},
+  const Case cases[] = {{"ascender", PathAlign::Ascender, 8},
+                        {"descender", PathAlign::Descender, -2},
+                        // clang-format off
                         {"center", PathAlign::Center, 3}};
+  // clang-format on
   for (const Case& c : cases) {
     const std::vector<Point> pts = placed(s, {0, false, c.align});
     ASSERT_EQ(pts.size(), base.size()) << c.name;

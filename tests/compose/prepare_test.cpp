@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "doc/text/story_edit.h"
 #include "doc/edit/style_ops.h"
+#include "doc/text/story_edit.h"
 #include "fonts/glyphs.h"
 
 namespace pm {
@@ -50,6 +50,7 @@ TEST(PrepareParagraph, BreakParams) {
   };
   const std::vector<Case> cases = {
       {"defaults", ParaProps{}, 0, 0, 1, 1, 1, 36, false},
+      // clang-format off
       {"letter spacing desired above the maximum raises it",
        props([](ParaProps& p) { p.letterSpaceDesired = 0.2; }), 0, 0.2, 1, 1, 1, 36, false},
       {"letter spacing desired below the minimum lowers it",
@@ -68,6 +69,7 @@ TEST(PrepareParagraph, BreakParams) {
       {"justified paragraphs have no hyphenation zone",
        props([](ParaProps& p) { p.align = Align::FullyJustified; }), 0, 0, 1, 1, 1, 0, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const BreakParams b = paragraph_break_params(c.para, 11);
     EXPECT_EQ(b.letterSpaceMin, c.letterMin) << c.name;
@@ -111,9 +113,11 @@ TEST(PrepareParagraph, ChoiceOfLineBreaker) {
       {"more than 4000 clusters", Composer::Paragraph, Align::Left, false, false, 4001, single},
       {"4000 clusters", Composer::Paragraph, Align::Left, false, false, 4000, total_fit},
       {"balanced ragged", Composer::Paragraph, Align::Center, true, false, 100, balanced},
+      // clang-format off
       {"a justified paragraph is never balanced", Composer::Paragraph, Align::LeftJustified, true, false, 100,
        total_fit},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(choose_line_breaker(c.composer, c.align, c.balance, c.tab, c.remaining), c.breaker) << c.name;
 }

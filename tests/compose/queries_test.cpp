@@ -20,7 +20,8 @@ GlyphCluster cluster(double x, double width, std::uint64_t start, std::uint64_t 
 // A line of one-byte clusters 10 wide from x = 0, text [start, end).
 ComposedLine line_of(std::uint64_t start, std::uint64_t end, double baseline, bool ends_here) {
   ComposedLine l;
-  for (std::uint64_t o = start; o < end; ++o) l.clusters.push_back(cluster(10.0 * double(o - start), 10, o, 1));
+  for (std::uint64_t o = start; o < end; ++o)
+    l.clusters.push_back(cluster(10.0 * double(o - start), 10, o, 1));
   l.textStart = start;
   l.textEnd = end;
   l.baseline = baseline;
@@ -76,10 +77,13 @@ TEST(ComposedQueries, CaretXInsideMultiByteClusters) {
     double x;
   };
   const Case cases[] = {
-      {"middle, left to right", false, 1, 105}, {"middle, right to left", true, 1, 105},
+      {"middle, left to right", false, 1, 105},
+      {"middle, right to left", true, 1, 105},
+      // clang-format off
       {"start, left to right", false, 0, 100},  {"start, right to left", true, 0, 110},
       {"past the cluster, left to right", false, 2, 120}, {"past the cluster, right to left", true, 2, 100},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ComposedLine l;
     l.clusters = {cluster(100, 10, 0, 2, c.rtl)};

@@ -139,6 +139,7 @@ TEST(Kenten, WhichClustersGetMarks) {
       {"a zero-width cluster gets none", kenten, zero_width, 2},
       {"a cluster that draws nothing gets none", kenten, not_drawn, 1},
       {"a style index outside the table", kenten, bad_style, 1},
+      // clang-format off
       {"a ruby group without kenten at its start gives none to the rest",
        {style("r"), style("r", true, "*")},
        base_line(0, 10, {0, 1, 1}),
@@ -148,6 +149,7 @@ TEST(Kenten, WhichClustersGetMarks) {
        base_line(0, 10, {0, 1, 1}),
        1 + 3},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(kenten_count(c.styles, c.line), c.marks) << c.name;
 }
 
@@ -196,9 +198,11 @@ TEST(Kenten, FallbackFacesAndTheBullet) {
 
 TEST(Ruby, UprightAnnotationCharacters) {
   const std::vector<std::pair<char32_t, bool>> cases = {
+      // clang-format off
       {U'a', false},   {0x3042, true},  {0x4E00, true},   {0xAC00, true}, {0xFF01, true},
       {0xFF61, false}, {0x20000, true}, {0x40000, false}, {0x1100, true}, {0x2E7F, false},
   };
+  // clang-format on
   for (auto [c, want] : cases) EXPECT_EQ(is_cjk_upright(c), want) << std::hex << std::uint32_t(c);
 }
 

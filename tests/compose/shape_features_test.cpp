@@ -1,13 +1,12 @@
-#include "compose/features.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
 
 #include "base/utf8.h"
+#include "compose/features.h"
 #include "fonts/catalogue.h"
-#include "fonts/style_lookup.h"
 #include "fonts/glyphs.h"
+#include "fonts/style_lookup.h"
 
 namespace pm {
 namespace {
@@ -61,6 +60,7 @@ TEST(Features, ListsOfCases) {
       {"no ligatures", [](CharProps& p) { p.ligatures = false; }, false, {"liga=0", "clig=0"}},
       {"all caps", [](CharProps& p) { p.capitalization = Capitalization::AllCaps; }, false, {"case=1"}},
       {"small caps", [](CharProps& p) { p.capitalization = Capitalization::SmallCaps; }, false, {"smcp=1"}},
+      // clang-format off
       {"all small caps", [](CharProps& p) { p.capitalization = Capitalization::OpenTypeAllSmallCaps; }, false,
        {"smcp=1", "c2sc=1"}},
       {"ot numerator", [](CharProps& p) { p.position = Position::OtNumerator; }, false, {"numr=1"}},
@@ -77,10 +77,13 @@ TEST(Features, ListsOfCases) {
       {"upright without hkna", [](CharProps&) {}, true, {}},
       {"order", [](CharProps& p) {
          p.kerning = KerningNone{};
+         // clang-format on
+         // clang-format off
          p.tracking = 1;
          p.capitalization = Capitalization::AllCaps;
        }, false, {"kern=0", "liga=0", "clig=0", "case=1"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     CharProps p;
     c.set(p);
@@ -125,7 +128,8 @@ TEST(Features, AllCapsCases) {
     std::string text;
     std::string caps;
   };
-  const Case cases[] = {{"stra\u00DFe", "STRASE"}, {"abc 123!", "ABC 123!"}, {"\u00E9t\u00E9", "\u00C9T\u00C9"}};
+  const Case cases[] = {
+      {"stra\u00DFe", "STRASE"}, {"abc 123!", "ABC 123!"}, {"\u00E9t\u00E9", "\u00C9T\u00C9"}};
   for (const auto& c : cases) {
     CharProps p;
     p.capitalization = Capitalization::AllCaps;

@@ -1,11 +1,10 @@
-#include "compose/run_shape.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "base/utf8.h"
 #include "compose/font_runs.h"
+#include "compose/run_shape.h"
 #include "fonts/fallback.h"
 #include "fonts/glyphs.h"
 
@@ -107,7 +106,8 @@ TEST(FontRuns, DigitShapes) {
     p.digits = c.digits;
     auto cl = font_run(c.text, p);
     EXPECT_EQ(display(cl), c.shown) << c.what;
-    for (const auto& cluster : cl) EXPECT_EQ(cluster.textLength, utf8::decode(c.text, cluster.textOffset).size);
+    for (const auto& cluster : cl)
+      EXPECT_EQ(cluster.textLength, utf8::decode(c.text, cluster.textOffset).size);
   }
   // The context comes from before the range, up to the line start.
   CharProps p = serif_props();
@@ -226,8 +226,8 @@ struct Fixture {
   StoryShapeContext ctx;
   ClusterStyleTable table;
   ShapedRun shape(std::uint64_t start, std::uint64_t end, std::vector<StyleOverlay> overlays = {}) {
-    return shape_run(fonts(), styles, story, start, end, serif_props(), TextShapingSettings{}, ctx, table, {}, {},
-                     overlays);
+    return shape_run(fonts(), styles, story, start, end, serif_props(), TextShapingSettings{}, ctx, table, {},
+                     {}, overlays);
   }
   void runs(std::vector<std::pair<std::uint64_t, CharAttrs>> runs) {
     story.chars.clear();
@@ -311,7 +311,8 @@ TEST(RunShape, HiddenText) {
     std::vector<std::string> hidden;
     bool is_hidden;
   };
-  const Case cases[] = {{{"A"}, {"A"}, true}, {{"A", "B"}, {"A"}, false}, {{}, {"A"}, false}, {{"A"}, {}, false}};
+  const Case cases[] = {
+      {{"A"}, {"A"}, true}, {{"A", "B"}, {"A"}, false}, {{}, {"A"}, false}, {{"A"}, {}, false}};
   for (const auto& c : cases) {
     CharAttrs attrs;
     attrs.conditions = c.conditions;

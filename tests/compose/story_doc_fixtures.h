@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "doc/document.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
-#include "doc/document.h"
 #include "doc/edit/presets.h"
 #include "doc/text/story_ops.h"
 
@@ -64,8 +64,10 @@ inline std::pair<std::vector<Id>, Id> threaded_frames(Document& doc, std::size_t
   Id story = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const auto [frame, s] = add_frame(doc, i, rect, i == 0 ? text : "", columns, format);
-    if (i == 0) story = s;
-    else EXPECT_TRUE(thread_frames(doc, frames.back(), frame).has_value());
+    if (i == 0)
+      story = s;
+    else
+      EXPECT_TRUE(thread_frames(doc, frames.back(), frame).has_value());
     frames.push_back(frame);
   }
   return {frames, story};

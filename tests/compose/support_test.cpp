@@ -193,10 +193,14 @@ TEST(ComposerLists, DocumentAndTextLists) {
   doc.conditions = {{"Print", {}, true}, {"Web", {}, false}, {"Draft", {}, false}};
   EXPECT_EQ(hidden_condition_names(doc), (std::vector<std::string>{"Web", "Draft"}));
   doc.textVariables.push_back(
+      // clang-format off
       {"Title", VarRunningHeader{"Heading", RunningHeaderUse::FirstOnPage, false}, "", ""});
+  // clang-format on
   doc.textVariables.push_back({"Date", VarCustom{"x"}, "", ""});
   doc.textVariables.push_back(
+      // clang-format off
       {"Name", VarRunningHeader{"Strong", RunningHeaderUse::LastOnPage, true}, "", ""});
+  // clang-format on
   EXPECT_EQ(running_header_variables(doc),
             (std::vector<RunningHeaderVariable>{{"Heading", false}, {"Strong", true}}));
 

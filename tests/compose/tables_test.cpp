@@ -290,6 +290,7 @@ TEST(TableComposition, TablesContinueInTheNextColumnWithTheirHeaderAndFooterRows
     std::vector<std::string> parts;
   };
   const Case cases[] = {
+      // clang-format off
       {"header repeated", 1, 12, 0, true, true, "",
        {"c0: 0 1 2 3 4", "c1: 0* 5 6 7 8", "c2: 0* 9 10 11 12"}},
       {"header only in the first part", 1, 12, 0, false, true, "",
@@ -302,6 +303,7 @@ TEST(TableComposition, TablesContinueInTheNextColumnWithTheirHeaderAndFooterRows
        test::numbered_lines(7), {"c1: 0 1 2 3 4", "c2: 0* 5 6"}},
       {"no header rows", 0, 12, 0, true, true, "", {"c0: 0 1 2 3 4", "c1: 5 6 7 8 9", "c2: 10 11"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Table t = new_table(kTable, c.body, 1, c.headers, c.footers, 80);
     for (Row& row : t.rows) {
@@ -445,6 +447,7 @@ TEST(TableComposition, BodyRowsTakeAlternatingFills) {
   AltFills rows_then_none{1, "First", 0.5f, 1, "[None]", 1, 1, 0};
   AltFills cols{1, "Col", 0.3f, 1, "[None]", 1, 0, 0};
   const Case cases[] = {
+      // clang-format off
       {"rows", rows, std::nullopt,
        {"-", "-", "First@0.5", "Next@0.7", "First@0.5", "Next@0.7", "-"},
        {"-", "-", "First@0.5", "Own@0.9", "First@0.5", "Next@0.7", "-"}},
@@ -455,6 +458,7 @@ TEST(TableComposition, BodyRowsTakeAlternatingFills) {
        {"-", "First@0.5", "Next@0.7", "First@0.5", "-", "-", "-"},
        {"-", "First@0.5", "Next@0.7", "Own@0.9", "-", "-", "-"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Table t = new_table(kTable, 5, 2, 1, 1, 120);
     for (Row& row : t.rows) {
@@ -474,8 +478,10 @@ TEST(TableComposition, BodyRowsTakeAlternatingFills) {
       for (std::size_t r = 0; r < 7; ++r) {
         const ComposedCell& cell = cell_at(*parts[0], r, col);
         std::ostringstream fill;
-        if (cell.fill) fill << *cell.fill << "@" << cell.fillTint;
-        else fill << "-";
+        if (cell.fill)
+          fill << *cell.fill << "@" << cell.fillTint;
+        else
+          fill << "-";
         got.push_back(fill.str());
       }
       EXPECT_EQ(got, col == 0 ? c.column0 : c.column1) << c.name << " column " << col;
@@ -507,10 +513,12 @@ TEST(TableComposition, OuterEdgesTakeTheBorderUnlessTheCellOverridesIt) {
   const Case cases[] = {
       {"the border all round", {false, false, false, false}, 2, "Left", "Border Border Border Border"},
       {"overridden top and right", {true, false, false, true}, 2, "Left", "Top Border Border Right"},
+      // clang-format off
       {"an overriding stroke of colour none draws nothing", {false, true, false, false}, 2, "[None]",
        "Border Border Border"},
       {"a border of weight 0 draws nothing", {true, false, false, false}, 0, "Left", "Top"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Table t = grid_table(1, 1, 100, 20);
     t.options.border = {c.borderWeight, "Border", 1, {}};
@@ -654,6 +662,7 @@ TEST(TableCellCaret, PrefersAPlacementThatIsNotARepeat) {
     std::optional<CellCaret> caret;
   };
   const Case cases[] = {
+      // clang-format off
       {"the first placement",
        placements({{placed_cell(1, 2, false, 10, 20)}, {placed_cell(1, 2, false, 30, 40)}}), 7, 1, 2,
        CellCaret{0, 10, 30, 9, 3}},
@@ -671,6 +680,7 @@ TEST(TableCellCaret, PrefersAPlacementThatIsNotARepeat) {
       {"an unknown column", placements({{placed_cell(1, 2, false, 10, 20)}}), 7, 1, 1, std::nullopt},
       {"no frames", ComposedStory{}, 7, 1, 2, std::nullopt},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(table_cell_caret(c.story, c.table, c.row, c.column, 0), c.caret) << c.name;
 }

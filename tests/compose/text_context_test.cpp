@@ -56,6 +56,7 @@ TEST(RunningHeaders, FirstAndLastOnAPage) {
     Texts want;  // first, last
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"two headings: the higher first, the lower last",
        [](HeaderDoc& d) {
          d.story(0, kFrame, "Alpha\nbody\nBeta\nbody", {0, 2});
@@ -127,6 +128,7 @@ TEST(RunningHeaders, FirstAndLastOnAPage) {
        0,
        {"<Seen>", "<Seen>"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     HeaderDoc d;
     c.setup(d);
@@ -260,6 +262,7 @@ TEST(ContextCycle, EveryEntryComposes) {
     std::function<void(ComposeCache&, CycleDoc&)> enter;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"the story showing the header",
        [](ComposeCache& c, CycleDoc& d) { compose_story_cached(c, d.doc, d.target); }},
       {"the story holding the reference",
@@ -267,6 +270,7 @@ TEST(ContextCycle, EveryEntryComposes) {
       {"the variable context", [](ComposeCache& c, CycleDoc& d) { cached_var_context(c, d.doc); }},
       {"the anchor pages", [](ComposeCache& c, CycleDoc& d) { cached_anchor_page_map(c, d.doc); }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CycleDoc d;
     ComposeCache cache;

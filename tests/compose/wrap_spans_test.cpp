@@ -20,6 +20,7 @@ TEST(FreeSpanInBand, TextFlowsAroundObstacles) {
   const std::vector<Case> cases = {
       {"no obstacle: the whole column", {}, FreeSpan{0, 100}},
       // An ellipse wraps by its bounding box; text may stand on both sides.
+      // clang-format off
       {"ellipse in the middle: of equal sides the right one",
        {{40, 20, 60, 80, W::Contour}},
        FreeSpan{60, 100}},
@@ -38,6 +39,7 @@ TEST(FreeSpanInBand, TextFlowsAroundObstacles) {
       {"jump to next column from above the band", {{40, 0, 60, 10, W::JumpToNextColumn}}, std::nullopt},
       {"jump to next column below the band", {{40, 60, 60, 70, W::JumpToNextColumn}}, FreeSpan{0, 100}},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(free_span_in_band(c.obstacles, 0, 100, 40, 52, 10), c.span) << c.name;
 }
 
@@ -53,6 +55,7 @@ TEST(FrameColumnRects, EqualAndFixedWidthColumns) {
       {"no column count gives one column", 0, ColumnsKind::FixedNumber, 0, {{10, 20, 110, 220}}},
       {"two equal columns", 2, ColumnsKind::FixedNumber, 0, {{10, 20, 54, 220}, {66, 20, 110, 220}}},
       {"fixed width ignored when 0", 2, ColumnsKind::FixedWidth, 0, {{10, 20, 54, 220}, {66, 20, 110, 220}}},
+      // clang-format off
       {"fixed width runs past the frame",
        2,
        ColumnsKind::FixedWidth,
@@ -60,6 +63,7 @@ TEST(FrameColumnRects, EqualAndFixedWidthColumns) {
        {{10, 20, 70, 220}, {82, 20, 142, 220}}},
       {"gutters wider than the frame", 12, ColumnsKind::FixedNumber, 0, std::vector<Rect>(12, Rect{})},
   };
+  // clang-format on
   for (const auto& c : cases) {
     FrameSlot slot;
     slot.contentRect = {10, 20, 110, 220};

@@ -56,6 +56,7 @@ TEST(CrossReferenceText, ShownTexts) {
     std::string want;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"page of an anchor on the third page", "Figure 2: Results", false, "Page <pageNum />", false, false,
        "Page 3"},
       {"the anchor's frame is on no page", "Figure 2: Results", true, "Page <pageNum />", false, false,
@@ -70,6 +71,7 @@ TEST(CrossReferenceText, ShownTexts) {
       {"quotes and the anchor name", "Figure 2: Results", false, "\"<txtAnchrName />\" on p. <pageNum />",
        false, false, "\u201CResults\u201D on p. 3"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     XrefDoc d(c.target_text, c.on_parent);
     d.doc.xrefFormats = {XrefFormat{"F", c.definition}};

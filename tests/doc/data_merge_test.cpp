@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "doc/data_merge.h"
 
-#include "support/json_support.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "doc/data_merge.h"
+#include "support/json_support.h"
 
 namespace pm {
 namespace {
@@ -13,7 +13,6 @@ using test::compact;
 using test::expect_round_trip;
 using test::read_message;
 using test::read_ok;
-
 
 DataSource people() {
   DataSource s;
@@ -77,9 +76,10 @@ TEST(DataMerge, WrittenForm) {
   // One changed option writes the options in full; "limit" only when set.
   DataMerge changed;
   changed.options.linkImages = false;
-  EXPECT_EQ(compact(changed),
-            R"({"options":{"records":"all","one":1,"range":"","perPage":"single","arrange":"rows","insets":[36.0,36.0,36.0,36.0],)"
-            R"("columnSpacing":0.0,"rowSpacing":0.0,"fitting":"fitProportionally","center":false,"linkImages":false}})");
+  EXPECT_EQ(
+      compact(changed),
+      R"({"options":{"records":"all","one":1,"range":"","perPage":"single","arrange":"rows","insets":[36.0,36.0,36.0,36.0],)"
+      R"("columnSpacing":0.0,"rowSpacing":0.0,"fitting":"fitProportionally","center":false,"linkImages":false}})");
   changed.options.limit = 0;
   EXPECT_TRUE(compact(changed).ends_with(R"("linkImages":false,"limit":0}})"));
   // A NaN spacing never equals the default, so the options are written.
@@ -96,10 +96,11 @@ TEST(DataMerge, WrittenForm) {
   full.status = SourceStatus::Modified;
   full.warnings = {"row 3 is short"};
   expect_round_trip(full);
-  EXPECT_EQ(compact(full),
-            R"({"id":4,"path":"/data/people.csv","relativePath":"people.csv","name":"people","delimiter":"semicolon","sheet":"Sheet1",)"
-            R"("fields":[{"name":"Name","kind":"text"},{"name":"Photo","kind":"image"}],"rows":[["Ann","ann.jpg"],["Bob"]],)"
-            R"("fingerprint":{"size":1024,"mtime":-5},"status":"modified","warnings":["row 3 is short"]})");
+  EXPECT_EQ(
+      compact(full),
+      R"({"id":4,"path":"/data/people.csv","relativePath":"people.csv","name":"people","delimiter":"semicolon","sheet":"Sheet1",)"
+      R"("fields":[{"name":"Name","kind":"text"},{"name":"Photo","kind":"image"}],"rows":[["Ann","ann.jpg"],["Bob"]],)"
+      R"("fingerprint":{"size":1024,"mtime":-5},"status":"modified","warnings":["row 3 is short"]})");
 }
 
 TEST(DataMerge, AbsentKeysAndArrayForms) {
@@ -143,24 +144,31 @@ struct MessageCase {
 TEST(DataMerge, Messages) {
   const MessageCase source_cases[] = {
       {"[5]", "invalid length 3, expected struct DataSource with 11 elements"},
-      {R"([5, null, null, "n", "comma", null])", "invalid length 6, expected struct DataSource with 11 elements"},
-      {R"([5, null, null, "n", "comma", null, []])", "invalid length 7, expected struct DataSource with 11 elements"},
+      {R"([5, null, null, "n", "comma", null])",
+       "invalid length 6, expected struct DataSource with 11 elements"},
+      {R"([5, null, null, "n", "comma", null, []])",
+       "invalid length 7, expected struct DataSource with 11 elements"},
       {R"({"id": 5, "name": "n", "fields": []})", "missing field `rows`"},
-      {R"({"id": 5, "name": "n", "fields": [], "rows": [[1]]})", "invalid type: integer `1`, expected a string"},
-      {R"({"id": 5, "name": "n", "fields": [], "rows": [], "warnings": null})", "invalid type: null, expected a sequence"},
+      {R"({"id": 5, "name": "n", "fields": [], "rows": [[1]]})",
+       "invalid type: integer `1`, expected a string"},
+      {R"({"id": 5, "name": "n", "fields": [], "rows": [], "warnings": null})",
+       "invalid type: null, expected a sequence"},
       {R"({"id": 5, "name": "n", "fields": [], "rows": [], "delimiter": "pipe"})",
        "unknown variant `pipe`, expected one of `comma`, `tab`, `semicolon`"},
       {R"({"id": 5, "name": "n", "fields": [], "rows": [], "delimiter": "Tab"})",
        "unknown variant `Tab`, expected one of `comma`, `tab`, `semicolon`"},
-      {R"({"id": 5, "name": "n", "fields": [], "rows": [], "delimiter": {"comma": 1}})", "invalid type: integer `1`, expected unit"},
+      {R"({"id": 5, "name": "n", "fields": [], "rows": [], "delimiter": {"comma": 1}})",
+       "invalid type: integer `1`, expected unit"},
       {R"({"id": 5, "name": "n", "fields": [], "rows": [], "delimiter": {}})",
        "invalid value: map, expected map with a single key"},
-      {R"({"id": 5, "name": "n", "fields": [], "rows": [], "delimiter": 7})", "invalid type: integer `7`, expected string or map"},
+      {R"({"id": 5, "name": "n", "fields": [], "rows": [], "delimiter": 7})",
+       "invalid type: integer `7`, expected string or map"},
       {R"("source")", "invalid type: string \"source\", expected struct DataSource"},
   };
   for (const auto& c : source_cases) EXPECT_EQ(read_message<DataSource>(c.text), c.message) << c.text;
 
-  EXPECT_EQ(read_message<DataField>(R"(["photo"])"), "invalid length 1, expected struct DataField with 2 elements");
+  EXPECT_EQ(read_message<DataField>(R"(["photo"])"),
+            "invalid length 1, expected struct DataField with 2 elements");
   EXPECT_EQ(read_message<Fingerprint>("[-1, 0]"), "invalid value: integer `-1`, expected u64");
   EXPECT_EQ(read_message<Fingerprint>(R"({"mtime": 0})"), "missing field `size`");
   EXPECT_EQ(read_message<Placeholder>(R"([1, 2, "Name", "text"])"),
@@ -174,10 +182,12 @@ TEST(DataMerge, Messages) {
   EXPECT_EQ(read_message<Placeholder>(R"([1, 2, "f", "qr", {"kind": "text", "story": 7, "start": 0}])"),
             "missing field `end`");
   EXPECT_EQ(read_message<Placeholder>(R"([1, 2, "f", "qr", {"id": 42}])"), "missing field `kind`");
-  EXPECT_EQ(read_message<MergeOptions>(R"({"insets": [1, 2]})"), "invalid length 2, expected an array of length 4");
+  EXPECT_EQ(read_message<MergeOptions>(R"({"insets": [1, 2]})"),
+            "invalid length 2, expected an array of length 4");
   EXPECT_EQ(read_message<MergeOptions>(R"({"insets": [1, 2, 3, 4, 5]})"),
             "invalid length 5, expected fewer elements in array");
-  EXPECT_EQ(read_message<MergeOptions>(R"({"insets": null})"), "invalid type: null, expected an array of length 4");
+  EXPECT_EQ(read_message<MergeOptions>(R"({"insets": null})"),
+            "invalid type: null, expected an array of length 4");
   EXPECT_EQ(read_message<MergeOptions>(R"({"columnSpacing": null})"), "invalid type: null, expected f64");
   EXPECT_EQ(read_message<DataMerge>("null"), "invalid type: null, expected struct DataMerge");
 }

@@ -1,15 +1,14 @@
+#include "doc/document.h"
+
 #include <gtest/gtest.h>
 
 #include "support/json_support.h"
-
-#include "doc/document.h"
 
 namespace pm {
 namespace {
 
 using test::read_message;
 using test::read_ok;
-
 
 Page sample_page(Id id, double x, PageSide side) {
   Page p;
@@ -409,14 +408,38 @@ constexpr std::string_view kSampleText = R"({
 
 // The 31 keys in field order, with the value that stands for each key the
 // writer left out (for the array form).
-const std::pair<std::string_view, std::string_view> kKeys[] = {
-    {"title", ""}, {"settings", ""}, {"spreads", ""}, {"parents", ""}, {"layers", ""}, {"stories", ""},
-    {"styles", ""}, {"swatches", ""}, {"colorGroups", "[]"}, {"xml", "{}"}, {"articles", "[]"},
-    {"strokeStyles", "[]"}, {"inks", "[]"}, {"endnoteOptions", ""}, {"endnoteStory", "null"},
-    {"conditions", "[]"}, {"sections", ""}, {"assets", "{}"}, {"hyperlinks", "[]"}, {"dataMerge", "{}"},
-    {"bookmarks", "[]"}, {"userWords", "[]"}, {"hyphenationExceptions", "[]"}, {"toc", "null"},
-    {"textVariables", ""}, {"footnoteOptions", ""}, {"xrefFormats", ""}, {"index", "null"}, {"created", ""},
+const std::pair<std::string_view, std::string_view> kKeys[] = {{"title", ""},
+                                                               {"settings", ""},
+                                                               {"spreads", ""},
+                                                               {"parents", ""},
+                                                               {"layers", ""},
+                                                               {"stories", ""},
+                                                               {"styles", ""},
+                                                               {"swatches", ""},
+                                                               {"colorGroups", "[]"},
+                                                               {"xml", "{}"},
+                                                               {"articles", "[]"},
+                                                               {"strokeStyles", "[]"},
+                                                               {"inks", "[]"},
+                                                               {"endnoteOptions", ""},
+                                                               {"endnoteStory", "null"},
+                                                               {"conditions", "[]"},
+                                                               {"sections", ""},
+                                                               {"assets", "{}"},
+                                                               {"hyperlinks", "[]"},
+                                                               {"dataMerge", "{}"},
+                                                               {"bookmarks", "[]"},
+                                                               {"userWords", "[]"},
+                                                               {"hyphenationExceptions", "[]"},
+                                                               {"toc", "null"},
+                                                               {"textVariables", ""},
+                                                               {"footnoteOptions", ""},
+                                                               {"xrefFormats", ""},
+                                                               {"index", "null"},
+                                                               {"created", ""},
+                                                               // clang-format off
     {"modified", ""}, {"nextId", ""}};
+// clang-format on
 
 // The array form of a written document: each key's value by position.
 json::Value array_form(std::string_view text) {
@@ -424,8 +447,10 @@ json::Value array_form(std::string_view text) {
   EXPECT_TRUE(v);
   json::Array a;
   for (const auto& [key, absent] : kKeys) {
-    if (const json::Value* member = v->find(key)) a.push_back(*member);
-    else a.push_back(*json::parse(absent));
+    if (const json::Value* member = v->find(key))
+      a.push_back(*member);
+    else
+      a.push_back(*json::parse(absent));
   }
   return json::Value(std::move(a));
 }
@@ -462,7 +487,8 @@ TEST(Document, EveryKeyRoundTrips) {
   d.endnoteStory = 20;
   d.conditions = {Condition{"Draft", {255, 0, 0}, true}};
   d.hyperlinks = {Hyperlink{13, "Home", HyperlinkSourceItem{4}, DestUrl{"https://example.org"}}};
-  d.dataMerge.placeholders = {Placeholder{14, 12, "Name", PlaceholderRole::Text, PlaceholderAnchorText{20, 0, 2}}};
+  d.dataMerge.placeholders = {
+      Placeholder{14, 12, "Name", PlaceholderRole::Text, PlaceholderAnchorText{20, 0, 2}}};
   d.bookmarks = {Bookmark{"Start", 0, {{"Inside", 1, {}}}}};
   d.userWords = {"kerned"};
   d.hyphenationExceptions = {"hy~phen"};
@@ -483,8 +509,9 @@ TEST(Document, EveryKeyRoundTrips) {
   auto from_array = json::read<Document>(array_form(text));
   ASSERT_TRUE(from_array) << from_array.error().message;
   EXPECT_EQ(*from_array, d);
-  for (std::string_view key : {"colorGroups", "xml", "articles", "strokeStyles", "inks", "endnoteStory", "conditions",
-                               "hyperlinks", "bookmarks", "userWords", "hyphenationExceptions", "toc", "index"})
+  for (std::string_view key :
+       {"colorGroups", "xml", "articles", "strokeStyles", "inks", "endnoteStory", "conditions", "hyperlinks",
+        "bookmarks", "userWords", "hyphenationExceptions", "toc", "index"})
     EXPECT_NE(text.find(json::quote(key)), std::string::npos) << key;
 }
 
@@ -497,13 +524,15 @@ TEST(Document, WriteConditionsOfSingleRecords) {
   };
   Document d;
   EXPECT_EQ(written_keys(d),
-            "assets created endnoteOptions footnoteOptions layers modified nextId parents sections settings spreads "
+            "assets created endnoteOptions footnoteOptions layers modified nextId parents sections settings "
+            "spreads "
             "stories styles swatches textVariables title xrefFormats ");
   d.xml.dtd = "x";  // the DTD alone makes "xml" written
   d.inks.allToProcess = true;
   d.dataMerge.options.center = true;
   std::string keys = written_keys(d);
-  for (std::string_view key : {"xml ", "inks ", "dataMerge "}) EXPECT_NE(keys.find(key), std::string::npos) << key;
+  for (std::string_view key : {"xml ", "inks ", "dataMerge "})
+    EXPECT_NE(keys.find(key), std::string::npos) << key;
 }
 
 // The written form of empty style sheets stands for "@STYLES" in texts.
@@ -538,10 +567,12 @@ TEST(Document, AbsentKeysTakeDefaults) {
   ASSERT_TRUE(from_array) << from_array.error().message;
   EXPECT_EQ(*from_array, d);
   // A present list is kept as it is, even when empty.
-  EXPECT_TRUE(read_ok<Document>(with_styles(R"(["T", {}, [], [], [], {}, @STYLES, [], [], {}, [], [], {}, {}, null,
+  EXPECT_TRUE(
+      read_ok<Document>(with_styles(R"(["T", {}, [], [], [], {}, @STYLES, [], [], {}, [], [], {}, {}, null,
                                                  [], [], {}, [], {}, [], [], [], null, [], {}, [], null, 0, 0, 7])"))
-                  .textVariables.empty());
-  EXPECT_EQ(read_ok<Document>(with_styles(R"({"title": "T", "settings": {}, "spreads": [], "parents": [], "layers": [],
+          .textVariables.empty());
+  EXPECT_EQ(read_ok<Document>(
+                with_styles(R"({"title": "T", "settings": {}, "spreads": [], "parents": [], "layers": [],
                                    "stories": {"12": {"id": 3, "text": "", "paras": [], "chars": [], "frames": []}},
                                    "styles": @STYLES, "swatches": [], "sections": [], "nextId": 7, "created": -5})"))
                 .stories.at(12)
@@ -549,9 +580,9 @@ TEST(Document, AbsentKeysTakeDefaults) {
             3u);
 }
 
-
 TEST(Document, Messages) {
-  constexpr std::string_view kHead = R"({"settings": {}, "spreads": [], "parents": [], "layers": [], "styles": @STYLES,
+  constexpr std::string_view kHead =
+      R"({"settings": {}, "spreads": [], "parents": [], "layers": [], "styles": @STYLES,
                                          "swatches": [], "sections": [], )";
   auto doc = [&](std::string_view rest) { return with_styles(std::string(kHead) + std::string(rest) + "}"); };
   const std::string cases[][2] = {
@@ -559,12 +590,18 @@ TEST(Document, Messages) {
       {doc(R"("stories": {})"), "missing field `title`"},
       {doc(R"("title": null, "stories": {}, "nextId": 1)"), "invalid type: null, expected a string"},
       {doc(R"("title": "T", "stories": [], "nextId": 1)"), "invalid type: sequence, expected a map"},
-      {doc(R"("title": "T", "stories": {"s12": {}}, "nextId": 1)"), "invalid value: expected key to be a number in quotes"},
-      {doc(R"("title": "T", "stories": {}, "assets": {"01": {}}, "nextId": 1)"), "invalid number at line 1 column 2"},
-      {doc(R"("title": "T", "stories": {}, "nextId": 1, "endnoteStory": -1)"), "invalid value: integer `-1`, expected u64"},
-      {doc(R"("title": "T", "stories": {}, "nextId": 1, "dataMerge": null)"), "invalid type: null, expected struct DataMerge"},
-      {doc(R"("title": "T", "stories": {}, "nextId": 1, "created": 1.5)"), "invalid type: floating point `1.5`, expected i64"},
-      {doc(R"("title": "T", "stories": {}, "nextId": 1, "colorGroups": null)"), "invalid type: null, expected a sequence"},
+      {doc(R"("title": "T", "stories": {"s12": {}}, "nextId": 1)"),
+       "invalid value: expected key to be a number in quotes"},
+      {doc(R"("title": "T", "stories": {}, "assets": {"01": {}}, "nextId": 1)"),
+       "invalid number at line 1 column 2"},
+      {doc(R"("title": "T", "stories": {}, "nextId": 1, "endnoteStory": -1)"),
+       "invalid value: integer `-1`, expected u64"},
+      {doc(R"("title": "T", "stories": {}, "nextId": 1, "dataMerge": null)"),
+       "invalid type: null, expected struct DataMerge"},
+      {doc(R"("title": "T", "stories": {}, "nextId": 1, "created": 1.5)"),
+       "invalid type: floating point `1.5`, expected i64"},
+      {doc(R"("title": "T", "stories": {}, "nextId": 1, "colorGroups": null)"),
+       "invalid type: null, expected a sequence"},
       // The member whose key sorts first is reported, before any missing key.
       {doc(R"("stories": {}, "created": "x", "userWords": 1)"), "invalid type: string \"x\", expected i64"},
       {R"("x")", "invalid type: string \"x\", expected struct Document"},
@@ -574,17 +611,22 @@ TEST(Document, Messages) {
   // Array forms: the first absent required position decides the count.
   auto array_of = [](int n) {
     std::string s = "[";
-    const std::string_view values[] = {R"("T")", "{}", "[]", "[]", "[]", "{}", "@STYLES", "[]", "[]", "{}", "[]",
-                                       "[]", "{}", "{}", "null", "[]", "[]", "{}", "[]", "{}", "[]", "[]",
-                                       "[]", "null", "[]", "{}", "[]", "null", "0", "0", "7", "0"};
+    const std::string_view values[] = {R"("T")", "{}", "[]", "[]",   "[]", "{}", "@STYLES", "[]",
+                                       "[]",     "{}", "[]", "[]",   "{}", "{}", "null",    "[]",
+                                       "[]",     "{}", "[]", "{}",   "[]", "[]", "[]",      "null",
+                                       "[]",     "{}", "[]", "null", "0",  "0",  "7",       "0"};
     for (int i = 0; i < n; ++i) s += std::string(i ? ", " : "") + std::string(values[i]);
     return with_styles(s + "]");
   };
   EXPECT_EQ(read_message<Document>(array_of(31)), "ok");
-  EXPECT_EQ(read_message<Document>(array_of(30)), "invalid length 30, expected struct Document with 31 elements");
-  EXPECT_EQ(read_message<Document>(array_of(17)), "invalid length 30, expected struct Document with 31 elements");
-  EXPECT_EQ(read_message<Document>(array_of(16)), "invalid length 16, expected struct Document with 31 elements");
-  EXPECT_EQ(read_message<Document>(array_of(5)), "invalid length 5, expected struct Document with 31 elements");
+  EXPECT_EQ(read_message<Document>(array_of(30)),
+            "invalid length 30, expected struct Document with 31 elements");
+  EXPECT_EQ(read_message<Document>(array_of(17)),
+            "invalid length 30, expected struct Document with 31 elements");
+  EXPECT_EQ(read_message<Document>(array_of(16)),
+            "invalid length 16, expected struct Document with 31 elements");
+  EXPECT_EQ(read_message<Document>(array_of(5)),
+            "invalid length 5, expected struct Document with 31 elements");
   EXPECT_EQ(read_message<Document>(array_of(32)), "invalid length 32, expected fewer elements in array");
 }
 
@@ -601,7 +643,8 @@ TEST(Document, FiveHundredSpreadsRoundTrip) {
     s.pages[1].guides = {Guide{Orientation::Vertical, 900.25, false, false, 1, false}};
     next += 2;
     d.spreads.push_back(share(std::move(s)));
-    if (i % 50 == 0) d.sections.push_back(Section{2 * i, std::nullopt, NumberStyle::UpperRoman, "", "", false});
+    if (i % 50 == 0)
+      d.sections.push_back(Section{2 * i, std::nullopt, NumberStyle::UpperRoman, "", "", false});
     d.bookmarks.push_back(Bookmark{"Chapter " + std::to_string(i), 2 * i, {}});
     d.hyperlinks.push_back(Hyperlink{next++, "Link", HyperlinkSourceItem{i}, DestPage{{2 * i + 1}}});
   }

@@ -13,14 +13,16 @@ std::string read_enum(const char* text) {
 
 TEST(ProjectEnums, NamesArePositionalExactAndCaseSensitive) {
   EXPECT_EQ(read_enum<BlendMode>(R"("Normal")"), "Normal");
-  EXPECT_EQ(read_enum<BlendMode>(R"("normal")"),
-            "unknown variant `normal`, expected one of `Normal`, `Darken`, `Multiply`, `ColorBurn`, `Lighten`, "
-            "`Screen`, `ColorDodge`, `Overlay`, `SoftLight`, `HardLight`, `Difference`, `Exclusion`, `Hue`, "
-            "`Saturation`, `Color`, `Luminosity`");
+  EXPECT_EQ(
+      read_enum<BlendMode>(R"("normal")"),
+      "unknown variant `normal`, expected one of `Normal`, `Darken`, `Multiply`, `ColorBurn`, `Lighten`, "
+      "`Screen`, `ColorDodge`, `Overlay`, `SoftLight`, `HardLight`, `Difference`, `Exclusion`, `Hue`, "
+      "`Saturation`, `Color`, `Luminosity`");
   EXPECT_EQ(read_enum<StrokeAlign>(R"("Center")"),
             "unknown variant `Center`, expected one of `center`, `inside`, `outside`");
   EXPECT_EQ(read_enum<BlendSpace>(R"("RGB")"), "unknown variant `RGB`, expected `cmyk` or `rgb`");
-  EXPECT_EQ(read_enum<Intent>(R"("web ")"), "unknown variant `web `, expected one of `print`, `web`, `mobile`");
+  EXPECT_EQ(read_enum<Intent>(R"("web ")"),
+            "unknown variant `web `, expected one of `print`, `web`, `mobile`");
   EXPECT_EQ(read_enum<Intent>("0"), "invalid type: integer `0`, expected string or map");
   EXPECT_EQ(read_enum<RowKind>(R"({"header": null})"), "header");
   EXPECT_EQ(read_enum<RowKind>(R"({"header": true})"), "invalid type: boolean `true`, expected unit");

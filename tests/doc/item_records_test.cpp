@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/json_support.h"
-
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -10,6 +8,7 @@
 #include "doc/anchor.h"
 #include "doc/item.h"
 #include "doc/item_refs.h"
+#include "support/json_support.h"
 
 namespace pm {
 namespace {
@@ -17,7 +16,6 @@ namespace {
 using test::compact;
 using test::read_message;
 using test::read_ok;
-
 
 template <class T>
 T read_value_ok(json::Value v) {
@@ -36,9 +34,12 @@ std::vector<std::string> top_keys(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char ch = text[i];
     if (in_string) {
-      if (ch == '\\') cur += text[++i];
-      else if (ch == '"') in_string = false;
-      else cur += ch;
+      if (ch == '\\')
+        cur += text[++i];
+      else if (ch == '"')
+        in_string = false;
+      else
+        cur += ch;
       continue;
     }
     if (ch == '"') {
@@ -93,8 +94,10 @@ json::Value content_array(const Content& c) {
 
 json::Value effects_array(const Effects& e) {
   return json::Array{array_form(e.dropShadow), json::Value(e.feather), array_form(e.innerShadow),
+                     // clang-format off
                      array_form(e.outerGlow),  array_form(e.gradientFeather), array_form(e.innerGlow),
                      array_form(e.bevel),      array_form(e.satin),   array_form(e.directionalFeather)};
+  // clang-format on
 }
 
 // The item with every nested record in its array form as well.
@@ -121,7 +124,8 @@ json::Value item_array(const Item& it) {
 
 PathData square_path() {
   SubPath s;
-  for (Point p : {Point{0, 0}, Point{100, 0}, Point{100, 50}, Point{0, 50}}) s.anchors.push_back(Anchor::corner(p));
+  for (Point p : {Point{0, 0}, Point{100, 0}, Point{100, 50}, Point{0, 50}})
+    s.anchors.push_back(Anchor::corner(p));
   s.closed = true;
   return PathData{{s}};
 }
@@ -179,7 +183,8 @@ std::vector<Item> sample_items() {
   out.push_back(text);
 
   Item graphic = plain_item(3);
-  graphic.content = Graphic{7, {640, 480}, Affine{0.5, 0, 0, 0.5, 10, 20}, Fitting::FitProportionally, 8, {1, -2, 3, 4}};
+  graphic.content =
+      Graphic{7, {640, 480}, Affine{0.5, 0, 0, 0.5, 10, 20}, Fitting::FitProportionally, 8, {1, -2, 3, 4}};
   graphic.fill = Fill{"Red", 0.5f, 45.0, std::array<double, 4>{0, 0, 100, 0}, true};
   graphic.corners.corners[0] = Corner{CornerShape::Rounded, 6};
   graphic.corners.corners[3] = Corner{CornerShape::Fancy, 2.5};
@@ -213,6 +218,7 @@ std::vector<Item> sample_items() {
   interactive.objectStyle = "";
   out.push_back(interactive);
 
+  // clang-format off
   std::vector<StrokeType> kinds{StrokeSolid{},     StrokeDashed{{4, 2, 1, 2}}, StrokeDotted{},
                                 StrokeThickThin{}, StrokeThinThick{},          StrokeThinThin{},
                                 StrokeThickThick{}, StrokeThinThickThin{},     StrokeThickThinThick{},
@@ -222,6 +228,7 @@ std::vector<Item> sample_items() {
                                     GoToNextPage{},  GoToPreviousPage{}, GoToUrl{"https://example.org"}};
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     Item s = plain_item(100 + i);
+    // clang-format on
     s.stroke = default_stroke();
     s.stroke.type = kinds[i];
     s.stroke.weight = 2.5;
@@ -239,7 +246,8 @@ std::string item_with(std::string_view extra) {
 }
 // The same item as the only member of a group, so read on the buffered path.
 std::string in_group(std::string_view extra) {
-  return cat(R"({"id": 2, "layer": 1, "path": [[]], "content": {"type": "group", "items": [)", item_with(extra), "]}}");
+  return cat(R"({"id": 2, "layer": 1, "path": [[]], "content": {"type": "group", "items": [)",
+             item_with(extra), "]}}");
 }
 
 void expect_all_forms_equal(const Item& it) {
@@ -272,11 +280,13 @@ TEST(ItemRecords, EveryContentAndVariantReadsBackInEveryForm) {
   // The tagged records that live outside items.
   for (const AnchorPosition& p :
        {AnchorPosition{AnchorInline{-4.5}}, AnchorPosition{AnchorAboveLine{AnchorAlign::Right, 2, 3}},
-        AnchorPosition{AnchorCustom{AnchorRelative::PageEdge, AnchorRelative::ColumnEdge, 5, -6, 4, 8, true}}}) {
+        AnchorPosition{
+            AnchorCustom{AnchorRelative::PageEdge, AnchorRelative::ColumnEdge, 5, -6, 4, 8, true}}}) {
     EXPECT_EQ(read_ok<AnchorPosition>(json::to_text(p)), p);
     EXPECT_EQ(read_value_ok<AnchorPosition>(tagged_array(p)), p);
   }
-  for (const HyperlinkSource& s : {HyperlinkSource{HyperlinkSourceItem{5}}, HyperlinkSource{HyperlinkSourceText{3, 10, 4}}}) {
+  for (const HyperlinkSource& s :
+       {HyperlinkSource{HyperlinkSourceItem{5}}, HyperlinkSource{HyperlinkSourceText{3, 10, 4}}}) {
     EXPECT_EQ(read_ok<HyperlinkSource>(json::to_text(s)), s);
     EXPECT_EQ(read_value_ok<HyperlinkSource>(tagged_array(s)), s);
   }
@@ -288,7 +298,8 @@ TEST(ItemRecords, EveryContentAndVariantReadsBackInEveryForm) {
   StrokeStyleDef def{"Dashes", StrokeDashed{{3, 1}}};
   EXPECT_EQ(compact(def), R"({"name":"Dashes","kind":{"kind":"dashed","pattern":[3.0,1.0]}})");
   EXPECT_EQ(read_ok<StrokeStyleDef>(R"(["Dashes", ["dashed", [3, 1]]])"), def);
-  EXPECT_EQ(read_ok<StrokeStyleDef>(R"({"kind": {"pattern": [3, 1], "kind": "dashed"}, "name": "Dashes"})"), def);
+  EXPECT_EQ(read_ok<StrokeStyleDef>(R"({"kind": {"pattern": [3, 1], "kind": "dashed"}, "name": "Dashes"})"),
+            def);
 }
 
 TEST(ItemRecords, WrittenForm) {
@@ -312,6 +323,7 @@ TEST(ItemRecords, WrittenForm) {
   Item full = samples[5];
   full.button = GoToNextPage{};
   EXPECT_EQ(top_keys(compact(full)),
+            // clang-format off
             (std::vector<std::string>{"id",          "name",        "layer",          "shape",         "path",
                                       "xf",          "fill",        "stroke",         "corners",       "opacity",
                                       "blend",       "effects",     "wrap",           "locked",        "hidden",
@@ -319,12 +331,14 @@ TEST(ItemRecords, WrittenForm) {
                                       "altText",     "liquid",      "exportOptions",  "formField",     "liveCaption",
                                       "pdfHiddenLayers", "media",   "button",         "states",        "activeState",
                                       "xmlTag",      "isolate",     "knockout"}));
+  // clang-format on
   std::string text = compact(full);
-  for (std::string_view part :
-       {R"("exportOptions":{"artifact":false,"rasterize":false,"align":"center","pageBreakBefore":false})",
-        R"("formField":{"kind":"comboBox","name":"Colour","value":"Red","options":["Red","Blue"],"multiline":true,"required":true,"fontSize":9.0})",
-        R"("media":{"playOnPageLoad":true,"loop":true,"controls":false,"poster":5})", R"("button":{"kind":"goToNextPage"})",
-        R"("activeState":1,)", R"("isolate":true,"knockout":true})"})
+  for (
+      std::string_view part :
+      {R"("exportOptions":{"artifact":false,"rasterize":false,"align":"center","pageBreakBefore":false})",
+       R"("formField":{"kind":"comboBox","name":"Colour","value":"Red","options":["Red","Blue"],"multiline":true,"required":true,"fontSize":9.0})",
+       R"("media":{"playOnPageLoad":true,"loop":true,"controls":false,"poster":5})",
+       R"("button":{"kind":"goToNextPage"})", R"("activeState":1,)", R"("isolate":true,"knockout":true})"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
 
   // Records written in full; the text frame's content sits beside its tag.
@@ -368,7 +382,8 @@ TEST(ItemRecords, WrittenForm) {
   EXPECT_EQ(compact(StrokeType{StrokeStripes{{{0, 0.25}}}}), R"({"kind":"stripes","bands":[[0.0,0.25]]})");
   EXPECT_EQ(compact(StrokeType{StrokeDashed{}}), R"({"kind":"dashed","pattern":[]})");
   EXPECT_EQ(compact(AnchorPosition{AnchorInline{}}), R"({"kind":"inline","y_offset":0.0})");
-  EXPECT_EQ(compact(HyperlinkSource{HyperlinkSourceText{3, 0, 4}}), R"({"kind":"text","story":3,"start":0,"end":4})");
+  EXPECT_EQ(compact(HyperlinkSource{HyperlinkSourceText{3, 0, 4}}),
+            R"({"kind":"text","story":3,"start":0,"end":4})");
   EXPECT_EQ(compact(PlaceholderAnchor{PlaceholderAnchorItem{42}}), R"({"kind":"item","id":42})");
 }
 
@@ -384,13 +399,15 @@ TEST(ItemRecords, DefaultsOfAbsentKeys) {
   EXPECT_EQ(min.effects, default_effects());
   EXPECT_EQ(read_ok<Item>(R"([1, "", 2, "rectangle", {"subpaths": []}])"), want);
   // Inside a group, the same.
-  Item g = read_ok<Item>(R"({"id": 9, "layer": 2, "path": [[]], "content": {"items": [{"id": 1, "layer": 2, "path": [[]]}], "type": "group"}})");
+  Item g = read_ok<Item>(
+      R"({"id": 9, "layer": 2, "path": [[]], "content": {"items": [{"id": 1, "layer": 2, "path": [[]]}], "type": "group"}})");
   EXPECT_EQ(*std::get<Group>(g.content).items.at(0), want);
 
   // A stroke object with absent keys takes them from the default stroke,
   // "[Black]" included; only an absent stroke is unstroked.
   EXPECT_EQ(read_ok<Item>(R"({"id": 1, "layer": 2, "path": [[]], "stroke": {}})").stroke, default_stroke());
-  EXPECT_EQ(read_ok<Item>(R"([1, "", 2, "rectangle", [[]], [1, 0, 0, 1, 0, 0], [], []])").stroke, default_stroke());
+  EXPECT_EQ(read_ok<Item>(R"([1, "", 2, "rectangle", [[]], [1, 0, 0, 1, 0, 0], [], []])").stroke,
+            default_stroke());
   Stroke weighted = default_stroke();
   weighted.weight = 2;
   EXPECT_EQ(read_ok<Stroke>(R"({"weight": 2})"), weighted);
@@ -409,19 +426,22 @@ TEST(ItemRecords, DefaultsOfAbsentKeys) {
             (Graphic{7, {640, 480}, Affine{}, Fitting::None, 4, {}}));
   EXPECT_EQ(read_ok<Content>(R"({"story": 12, "type": "text"})"), (Content{TextFrame{12, {}}}));
   EXPECT_EQ(read_ok<AnchorPosition>(R"({"kind": "custom", "xOffset": 5})"), AnchorPosition{AnchorCustom{}});
-  EXPECT_EQ(read_ok<AnchorPosition>(R"(["aboveLine", "center"])"), (AnchorPosition{AnchorAboveLine{AnchorAlign::Center, 0, 0}}));
+  EXPECT_EQ(read_ok<AnchorPosition>(R"(["aboveLine", "center"])"),
+            (AnchorPosition{AnchorAboveLine{AnchorAlign::Center, 0, 0}}));
   EXPECT_EQ(read_ok<ButtonAction>(R"({"kind": "goToFirstPage", "page": 3})"), ButtonAction{GoToFirstPage{}});
   EXPECT_EQ(read_ok<StrokeType>(R"({"kind": "wavy", "pattern": [3, 1]})"), StrokeType{StrokeWavy{}});
   EXPECT_EQ(read_ok<MediaOptions>(R"({"poster": null})"), MediaOptions{});
-  EXPECT_EQ(read_ok<CornerOptions>(R"([[["rounded", 6], {"shape": "bevel", "size": 2}, ["none", 0], ["none", 0]]])").corners[1],
-            (Corner{CornerShape::Bevel, 2}));
+  EXPECT_EQ(
+      read_ok<CornerOptions>(R"([[["rounded", 6], {"shape": "bevel", "size": 2}, ["none", 0], ["none", 0]]])")
+          .corners[1],
+      (Corner{CornerShape::Bevel, 2}));
 }
 
 TEST(ItemRecords, EffectsAtTheirDefaultsAreLeftOut) {
   EXPECT_EQ(top_keys(compact(default_effects())), (std::vector<std::string>{"dropShadow", "feather"}));
   EXPECT_EQ(top_keys(compact(every_effect_on())),
-            (std::vector<std::string>{"dropShadow", "feather", "innerShadow", "outerGlow", "gradientFeather", "innerGlow",
-                                      "bevel", "satin", "directionalFeather"}));
+            (std::vector<std::string>{"dropShadow", "feather", "innerShadow", "outerGlow", "gradientFeather",
+                                      "innerGlow", "bevel", "satin", "directionalFeather"}));
   // Each effect that differs from its default in one field only is written.
   struct Case {
     std::function<void(Effects&)> change;
@@ -451,24 +471,28 @@ TEST(ItemRecords, EffectsAtTheirDefaultsAreLeftOut) {
   EXPECT_EQ(read_ok<Effects>(text), e);
   EXPECT_TRUE(read_ok<Effects>("{}").bevel.globalLight);
   EXPECT_FALSE(read_ok<Effects>(R"({"bevel": {"on": true}})").bevel.globalLight);
-  EXPECT_TRUE(read_ok<Effects>(R"({"bevel": [true]})").bevel.globalLight);  // positions past the end: the defaults
+  EXPECT_TRUE(
+      read_ok<Effects>(R"({"bevel": [true]})").bevel.globalLight);  // positions past the end: the defaults
   Item holder = read_ok<Item>(in_group(R"("effects": {"bevel": {}})"));
   EXPECT_FALSE(std::get<Group>(holder.content).items.at(0)->effects.bevel.globalLight);
   EXPECT_TRUE(read_ok<Effects>(R"({"bevel": {"globalLight": true}})").bevel.globalLight);
   EXPECT_EQ(read_ok<Effects>(R"({"innerGlow": {"on": true}})").innerGlow.color, "[Paper]");
-  EXPECT_EQ(read_ok<Effects>(R"({"outerGlow": [true, "[Paper]"]})").outerGlow, (OuterGlow{true, "[Paper]", 0.75f, 7, 0}));
+  EXPECT_EQ(read_ok<Effects>(R"({"outerGlow": [true, "[Paper]"]})").outerGlow,
+            (OuterGlow{true, "[Paper]", 0.75f, 7, 0}));
   // Export options: left out at their defaults, written whole otherwise.
   Item it = plain_item(1);
   EXPECT_EQ(compact(it).find("exportOptions"), std::string::npos);
   it.exportOptions.pageBreakBefore = true;
-  EXPECT_NE(compact(it).find(R"("exportOptions":{"artifact":false,"rasterize":false,"align":"","pageBreakBefore":true})"),
+  EXPECT_NE(compact(it).find(
+                R"("exportOptions":{"artifact":false,"rasterize":false,"align":"","pageBreakBefore":true})"),
             std::string::npos);
 }
 
 TEST(ItemRecords, Messages) {
   using Reader = std::string (*)(std::string_view, const json::Ctx&);
   const std::string blend_names =
-      "`Normal`, `Darken`, `Multiply`, `ColorBurn`, `Lighten`, `Screen`, `ColorDodge`, `Overlay`, `SoftLight`, "
+      "`Normal`, `Darken`, `Multiply`, `ColorBurn`, `Lighten`, `Screen`, `ColorDodge`, `Overlay`, "
+      "`SoftLight`, "
       "`HardLight`, `Difference`, `Exclusion`, `Hue`, `Saturation`, `Color`, `Luminosity`";
   const std::string kinds =
       "`solid`, `dashed`, `dotted`, `thickThin`, `thinThick`, `thinThin`, `thickThick`, `thinThickThin`, "
@@ -492,113 +516,175 @@ TEST(ItemRecords, Messages) {
       {&read_message<Item>, "\"x\"", "invalid type: string \"x\", expected struct Item"},
       {&read_message<Item>, in_group(R"("activeState": -1)"), "invalid value: integer `-1`, expected usize"},
       {&read_message<Item>, item_with(R"("id": 1.5)"), "invalid type: floating point `1.5`, expected u64"},
-      {&read_message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0])"), "invalid length 5, expected an array of length 6"},
-      {&read_message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0, 0, 0])"), "invalid length 7, expected fewer elements in array"},
-      {&read_message<Item>, in_group(R"("xf": [1, 0, 0, 1, 0, 0, 0])"), "invalid length 7, expected 6 elements in sequence"},
-      {&read_message<Item>, item_with(R"("blend": "normal")"), "unknown variant `normal`, expected one of " + blend_names},
+      {&read_message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0])"),
+       "invalid length 5, expected an array of length 6"},
+      {&read_message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0, 0, 0])"),
+       "invalid length 7, expected fewer elements in array"},
+      {&read_message<Item>, in_group(R"("xf": [1, 0, 0, 1, 0, 0, 0])"),
+       "invalid length 7, expected 6 elements in sequence"},
+      {&read_message<Item>, item_with(R"("blend": "normal")"),
+       "unknown variant `normal`, expected one of " + blend_names},
       {&read_message<Item>, item_with(R"("name": null)"), "invalid type: null, expected a string"},
-      {&read_message<Item>, item_with(R"("exportOptions": null)"), "invalid type: null, expected struct ExportOptions"},
-      {&read_message<Item>, item_with(R"("overrides": null, "liquid": null, "formField": null, "button": null, "media": null)"), "ok"},
+      {&read_message<Item>, item_with(R"("exportOptions": null)"),
+       "invalid type: null, expected struct ExportOptions"},
+      {&read_message<Item>,
+       item_with(R"("overrides": null, "liquid": null, "formField": null, "button": null, "media": null)"),
+       "ok"},
       {&read_message<Item>, item_with(R"("shape": {"oval": {}})"), "invalid type: map, expected unit"},
       {&read_message<Item>, in_group(R"("shape": {"oval": {}})"), "ok"},
       {&read_message<Item>, item_with(R"("corners": {"corners": [["none", 0], ["none", 0], ["none", 0]]})"),
        "invalid length 3, expected an array of length 4"},
-      {&read_message<Item>, in_group(R"("corners": [[["none", 0], ["none", 0], ["none", 0], ["none", 0], ["none", 0]]])"),
+      {&read_message<Item>,
+       in_group(R"("corners": [[["none", 0], ["none", 0], ["none", 0], ["none", 0], ["none", 0]]])"),
        "invalid length 5, expected 4 elements in sequence"},
-      {&read_message<Item>, item_with(R"("corners": {"corners": [{"shape": "rounded"}, 1, 2, 3]})"), "missing field `size`"},
+      {&read_message<Item>, item_with(R"("corners": {"corners": [{"shape": "rounded"}, 1, 2, 3]})"),
+       "missing field `size`"},
       // Content: missing tag, unknown tag, tags of the wrong kind, the array forms.
       {&read_message<Item>, item_with(R"("content": {"story": 12})"), "missing field `type`"},
       {&read_message<Item>, item_with(R"("content": [])"), "missing field `type`"},
       {&read_message<Item>, item_with(R"("content": {"type": "frame"})"),
        "unknown variant `frame`, expected one of `unassigned`, `text`, `graphic`, `group`"},
-      {&read_message<Item>, item_with(R"("content": "group")"), "invalid type: string \"group\", expected internally tagged enum Content"},
-      {&read_message<Item>, item_with(R"("content": {"type": 3, "items": []})"), "invalid type: integer `3`, expected variant identifier"},
-      {&read_message<Item>, item_with(R"("content": {"type": null})"), "invalid type: null, expected variant identifier"},
+      {&read_message<Item>, item_with(R"("content": "group")"),
+       "invalid type: string \"group\", expected internally tagged enum Content"},
+      {&read_message<Item>, item_with(R"("content": {"type": 3, "items": []})"),
+       "invalid type: integer `3`, expected variant identifier"},
+      {&read_message<Item>, item_with(R"("content": {"type": null})"),
+       "invalid type: null, expected variant identifier"},
       {&read_message<Item>, in_group(R"("content": {"type": 3, "items": []})"), "ok"},
-      {&read_message<Item>, in_group(R"("content": {"type": 4})"), "invalid value: integer `4`, expected variant index 0 <= i < 4"},
+      {&read_message<Item>, in_group(R"("content": {"type": 4})"),
+       "invalid value: integer `4`, expected variant index 0 <= i < 4"},
       {&read_message<Item>, item_with(R"("content": {"type": "text"})"), "missing field `story`"},
-      {&read_message<Item>, item_with(R"("content": ["text"])"), "invalid length 0, expected struct TextFrame with 2 elements"},
-      {&read_message<Item>, item_with(R"("content": ["text", 12, {}, 1])"), "invalid length 3, expected 2 elements in sequence"},
+      {&read_message<Item>, item_with(R"("content": ["text"])"),
+       "invalid length 0, expected struct TextFrame with 2 elements"},
+      {&read_message<Item>, item_with(R"("content": ["text", 12, {}, 1])"),
+       "invalid length 3, expected 2 elements in sequence"},
       {&read_message<Item>, item_with(R"("content": {"type": "text", "story": 1, "options": null})"),
        "invalid type: null, expected struct TextFrameOptions"},
       {&read_message<Item>, item_with(R"("content": ["graphic", 5, [100, 50]])"),
        "invalid length 2, expected struct Graphic with 6 elements"},
-      {&read_message<Item>, item_with(R"("content": {"type": "graphic", "xf": [1, 0, 0, 1, 0, 0]})"), "missing field `asset`"},
-      {&read_message<Item>, item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1, 2, 3], "xf": [1, 0, 0, 1, 0, 0]})"),
+      {&read_message<Item>, item_with(R"("content": {"type": "graphic", "xf": [1, 0, 0, 1, 0, 0]})"),
+       "missing field `asset`"},
+      {&read_message<Item>,
+       item_with(
+           R"("content": {"type": "graphic", "asset": 1, "size": [1, 2, 3], "xf": [1, 0, 0, 1, 0, 0]})"),
        "invalid length 3, expected 2 elements in sequence"},
-      {&read_message<Item>, item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1], "xf": [1, 0, 0, 1, 0, 0]})"),
+      {&read_message<Item>,
+       item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1], "xf": [1, 0, 0, 1, 0, 0]})"),
        "invalid length 1, expected a tuple of size 2"},
-      {&read_message<Item>, item_with(R"("content": {"type": "graphic", "asset": 1, "size": [1, 2], "xf": [1, 0, 0, 1, 0, 0], "fitAlign": 4.0})"),
+      {&read_message<Item>,
+       item_with(
+           R"("content": {"type": "graphic", "asset": 1, "size": [1, 2], "xf": [1, 0, 0, 1, 0, 0], "fitAlign": 4.0})"),
        "invalid type: floating point `4.0`, expected u8"},
       {&read_message<Item>, item_with(R"("content": {"type": "group"})"), "missing field `items`"},
-      {&read_message<Item>, item_with(R"("content": {"type": "group", "items": {}})"), "invalid type: map, expected a sequence"},
-      {&read_message<Item>, item_with(R"("content": ["group"])"), "invalid length 0, expected struct variant Content::Group with 1 element"},
-      {&read_message<Item>, item_with(R"("content": ["unassigned", 1])"), "invalid length 1, expected 0 elements in sequence"},
+      {&read_message<Item>, item_with(R"("content": {"type": "group", "items": {}})"),
+       "invalid type: map, expected a sequence"},
+      {&read_message<Item>, item_with(R"("content": ["group"])"),
+       "invalid length 0, expected struct variant Content::Group with 1 element"},
+      {&read_message<Item>, item_with(R"("content": ["unassigned", 1])"),
+       "invalid length 1, expected 0 elements in sequence"},
       {&read_message<Item>, item_with(R"("content": {"type": "unassigned", "items": 5})"), "ok"},
-      {&read_message<Item>, item_with(R"("content": {"type": "group", "items": [{"id": 3, "layer": 1, "path": [[]]}, {"id": 4}]})"),
+      {&read_message<Item>,
+       item_with(
+           R"("content": {"type": "group", "items": [{"id": 3, "layer": 1, "path": [[]]}, {"id": 4}]})"),
        "missing field `layer`"},
       // Strokes and stroke kinds.
-      {&read_message<Item>, item_with(R"("stroke": {"type": "dashed"})"), "invalid type: string \"dashed\", expected internally tagged enum StrokeType"},
-      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": "dash"}})"), "unknown variant `dash`, expected one of " + kinds},
-      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": 1, "pattern": []}})"), "invalid type: integer `1`, expected variant identifier"},
-      {&read_message<Item>, in_group(R"("stroke": {"type": {"kind": 13}})"), "invalid value: integer `13`, expected variant index 0 <= i < 13"},
-      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": "dashed"}})"), "missing field `pattern`"},
-      {&read_message<Item>, item_with(R"("stroke": {"type": ["solid", 1]})"), "invalid length 1, expected 0 elements in sequence"},
+      {&read_message<Item>, item_with(R"("stroke": {"type": "dashed"})"),
+       "invalid type: string \"dashed\", expected internally tagged enum StrokeType"},
+      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": "dash"}})"),
+       "unknown variant `dash`, expected one of " + kinds},
+      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": 1, "pattern": []}})"),
+       "invalid type: integer `1`, expected variant identifier"},
+      {&read_message<Item>, in_group(R"("stroke": {"type": {"kind": 13}})"),
+       "invalid value: integer `13`, expected variant index 0 <= i < 13"},
+      {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": "dashed"}})"),
+       "missing field `pattern`"},
+      {&read_message<Item>, item_with(R"("stroke": {"type": ["solid", 1]})"),
+       "invalid length 1, expected 0 elements in sequence"},
       {&read_message<Item>, item_with(R"("stroke": {"type": {"kind": "stripes", "bands": [[0, 0.3, 1]]}})"),
        "invalid length 3, expected 2 elements in sequence"},
-      {&read_message<Item>, item_with(R"("stroke": {"cap": "square"})"), "unknown variant `square`, expected one of `butt`, `round`, `projecting`"},
+      {&read_message<Item>, item_with(R"("stroke": {"cap": "square"})"),
+       "unknown variant `square`, expected one of `butt`, `round`, `projecting`"},
       {&read_message<Item>, item_with(R"("stroke": {"align": {"inside": null, "outside": null}})"),
        "invalid value: map, expected map with a single key"},
-      {&read_message<Item>, in_group(R"("stroke": ["[None]", 1, 1, ["solid"], "center", "butt", "miter", 4, "none", "none", "[None]", 1, false, false, 0])"),
+      {&read_message<Item>,
+       in_group(
+           R"("stroke": ["[None]", 1, 1, ["solid"], "center", "butt", "miter", 4, "none", "none", "[None]", 1, false, false, 0])"),
        "invalid length 15, expected 14 elements in sequence"},
-      {&read_message<StrokeStyleDef>, R"({"name": "Dots", "kind": "dotted"})", "invalid type: string \"dotted\", expected internally tagged enum StrokeType"},
-      {&read_message<StrokeStyleDef>, R"(["Dots"])", "invalid length 1, expected struct StrokeStyleDef with 2 elements"},
-      {&read_message<Fill>, R"({"gradientVector": [0, 0, 100]})", "invalid length 3, expected an array of length 4"},
+      {&read_message<StrokeStyleDef>, R"({"name": "Dots", "kind": "dotted"})",
+       "invalid type: string \"dotted\", expected internally tagged enum StrokeType"},
+      {&read_message<StrokeStyleDef>, R"(["Dots"])",
+       "invalid length 1, expected struct StrokeStyleDef with 2 elements"},
+      {&read_message<Fill>, R"({"gradientVector": [0, 0, 100]})",
+       "invalid length 3, expected an array of length 4"},
       {&read_message<Fill>, R"({"tint": "1"})", "invalid type: string \"1\", expected f32"},
       // Button actions.
-      {&read_message<Item>, item_with(R"("button": "goToNextPage")"), "invalid type: string \"goToNextPage\", expected internally tagged enum ButtonAction"},
+      {&read_message<Item>, item_with(R"("button": "goToNextPage")"),
+       "invalid type: string \"goToNextPage\", expected internally tagged enum ButtonAction"},
       {&read_message<ButtonAction>, R"({"kind": "goToPage"})", "missing field `page`"},
-      {&read_message<ButtonAction>, R"({"kind": "goToPage", "page": 3.0})", "invalid type: floating point `3.0`, expected usize"},
-      {&read_message<ButtonAction>, R"(["goToUrl", "a", "b"])", "invalid length 2, expected 1 element in sequence"},
-      {&read_message<ButtonAction>, R"(["goToPage"])", "invalid length 0, expected struct variant ButtonAction::GoToPage with 1 element"},
+      {&read_message<ButtonAction>, R"({"kind": "goToPage", "page": 3.0})",
+       "invalid type: floating point `3.0`, expected usize"},
+      {&read_message<ButtonAction>, R"(["goToUrl", "a", "b"])",
+       "invalid length 2, expected 1 element in sequence"},
+      {&read_message<ButtonAction>, R"(["goToPage"])",
+       "invalid length 0, expected struct variant ButtonAction::GoToPage with 1 element"},
       // Effects.
       {&read_message<Effects>, R"({"dropShadow": null})", "invalid type: null, expected struct DropShadow"},
       {&read_message<Effects>, R"({"feather": null})", "invalid type: null, expected f64"},
-      {&read_message<Effects>, R"({"directionalFeather": {"widths": [1, 2, 3]}})", "invalid length 3, expected an array of length 4"},
-      {&read_message<Effects>, R"({"directionalFeather": [true, 5]})", "invalid type: integer `5`, expected an array of length 4"},
-      {&read_message<Effects>, "[{}, 0, {}, {}, {}, {}, {}, {}, {}, {}]", "invalid length 10, expected fewer elements in array"},
+      {&read_message<Effects>, R"({"directionalFeather": {"widths": [1, 2, 3]}})",
+       "invalid length 3, expected an array of length 4"},
+      {&read_message<Effects>, R"({"directionalFeather": [true, 5]})",
+       "invalid type: integer `5`, expected an array of length 4"},
+      {&read_message<Effects>, "[{}, 0, {}, {}, {}, {}, {}, {}, {}, {}]",
+       "invalid length 10, expected fewer elements in array"},
       {&read_message<Effects>, R"({"satin": "x"})", "invalid type: string \"x\", expected struct Satin"},
-      {&read_message<Effects>, R"({"outerGlow": {"on": 1}})", "invalid type: integer `1`, expected a boolean"},
-      {&read_message<Item>, in_group(R"("effects": {"outerGlow": [true, "[Paper]", 1, 7, 0, 0]})"), "invalid length 6, expected 5 elements in sequence"},
+      {&read_message<Effects>, R"({"outerGlow": {"on": 1}})",
+       "invalid type: integer `1`, expected a boolean"},
+      {&read_message<Item>, in_group(R"("effects": {"outerGlow": [true, "[Paper]", 1, 7, 0, 0]})"),
+       "invalid length 6, expected 5 elements in sequence"},
       {&read_message<Item>, in_group(R"("effects": {"dropShadow": [false, "", 1, 1, false, 1, 1, 1, 1]})"),
        "invalid length 9, expected 8 elements in sequence"},
       // Frame options, wrap and the interactive records.
       {&read_message<TextFrameOptions>, R"({"columns": -1})", "invalid value: integer `-1`, expected u32"},
-      {&read_message<TextFrameOptions>, R"({"autoSizeRef": 300})", "invalid value: integer `300`, expected u8"},
-      {&read_message<TextFrameOptions>, R"({"inset": 5})", "invalid type: integer `5`, expected an array of length 4"},
-      {&read_message<TextFrameOptions>, R"({"baselineGrid": [0, 12, 1]})", "invalid length 3, expected fewer elements in array"},
+      {&read_message<TextFrameOptions>, R"({"autoSizeRef": 300})",
+       "invalid value: integer `300`, expected u8"},
+      {&read_message<TextFrameOptions>, R"({"inset": 5})",
+       "invalid type: integer `5`, expected an array of length 4"},
+      {&read_message<TextFrameOptions>, R"({"baselineGrid": [0, 12, 1]})",
+       "invalid length 3, expected fewer elements in array"},
       {&read_message<TextFrameOptions>, R"({"verticalJustification": "middle"})",
        "unknown variant `middle`, expected one of `top`, `center`, `bottom`, `justify`"},
       {&read_message<TextWrap>, R"({"offsets": [1, 2]})", "invalid length 2, expected an array of length 4"},
       {&read_message<FormField>, R"({"name": "Email"})", "missing field `kind`"},
       {&read_message<FormField>, "[]", "invalid length 0, expected struct FormField with 7 elements"},
       {&read_message<FormField>, R"({"kind": "button", "name": "x"})",
-       "unknown variant `button`, expected one of `textField`, `checkBox`, `comboBox`, `listBox`, `signature`"},
+       "unknown variant `button`, expected one of `textField`, `checkBox`, `comboBox`, `listBox`, "
+       "`signature`"},
       {&read_message<LiveCaption>, R"({"template": "{name}"})", "missing field `source`"},
       {&read_message<LiveCaption>, "[5]", "invalid length 1, expected struct LiveCaption with 2 elements"},
-      {&read_message<ObjectLiquid>, "[true, true, true, true, true, true, true]", "invalid length 7, expected fewer elements in array"},
+      {&read_message<ObjectLiquid>, "[true, true, true, true, true, true, true]",
+       "invalid length 7, expected fewer elements in array"},
       // Anchor positions, hyperlink sources, placeholder anchors.
-      {&read_message<AnchorPosition>, R"({"kind": "custom", "object_point": 256})", "invalid value: integer `256`, expected u8"},
-      {&read_message<AnchorPosition>, R"(["custom", "anchor", "anchor", 0, 0, 0, 0, false, 1])", "invalid length 8, expected 7 elements in sequence"},
-      {&read_message<AnchorPosition>, R"({"kind": "aboveLine", "align": "justify"})", "unknown variant `justify`, expected one of `left`, `center`, `right`"},
-      {&read_message<AnchorPosition>, R"({"kind": 0})", "invalid type: integer `0`, expected variant identifier"},
-      {&read_message<AnchorPosition>, "5", "invalid type: integer `5`, expected internally tagged enum AnchorPosition"},
+      {&read_message<AnchorPosition>, R"({"kind": "custom", "object_point": 256})",
+       "invalid value: integer `256`, expected u8"},
+      {&read_message<AnchorPosition>, R"(["custom", "anchor", "anchor", 0, 0, 0, 0, false, 1])",
+       "invalid length 8, expected 7 elements in sequence"},
+      {&read_message<AnchorPosition>, R"({"kind": "aboveLine", "align": "justify"})",
+       "unknown variant `justify`, expected one of `left`, `center`, `right`"},
+      {&read_message<AnchorPosition>, R"({"kind": 0})",
+       "invalid type: integer `0`, expected variant identifier"},
+      {&read_message<AnchorPosition>, "5",
+       "invalid type: integer `5`, expected internally tagged enum AnchorPosition"},
       {&read_message<AnchorPosition>, R"({"y_offset": 1})", "missing field `kind`"},
-      {&read_message<HyperlinkSource>, R"({"kind": "Item", "id": 5})", "unknown variant `Item`, expected `item` or `text`"},
-      {&read_message<HyperlinkSource>, R"(["text", 3, 0])", "invalid length 2, expected struct variant HyperlinkSource::Text with 3 elements"},
-      {&read_message<HyperlinkSource>, R"({"kind": "text", "story": 3, "start": -1, "end": 4})", "invalid value: integer `-1`, expected usize"},
-      {&read_message<PlaceholderAnchor>, R"({"kind": "text", "story": 5, "start": 10})", "missing field `end`"},
-      {&read_message<PlaceholderAnchor>, R"(["item"])", "invalid length 0, expected struct variant PlaceholderAnchor::Item with 1 element"},
+      {&read_message<HyperlinkSource>, R"({"kind": "Item", "id": 5})",
+       "unknown variant `Item`, expected `item` or `text`"},
+      {&read_message<HyperlinkSource>, R"(["text", 3, 0])",
+       "invalid length 2, expected struct variant HyperlinkSource::Text with 3 elements"},
+      {&read_message<HyperlinkSource>, R"({"kind": "text", "story": 3, "start": -1, "end": 4})",
+       "invalid value: integer `-1`, expected usize"},
+      {&read_message<PlaceholderAnchor>, R"({"kind": "text", "story": 5, "start": 10})",
+       "missing field `end`"},
+      {&read_message<PlaceholderAnchor>, R"(["item"])",
+       "invalid length 0, expected struct variant PlaceholderAnchor::Item with 1 element"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.read(c.text, json::kDirect), c.want) << c.text;
 }

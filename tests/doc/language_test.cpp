@@ -1,10 +1,10 @@
+#include "doc/language.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "doc/language.h"
 
 namespace pm {
 namespace {

@@ -1,8 +1,8 @@
+#include "doc/settings.h"
+
 #include <gtest/gtest.h>
 
 #include "support/json_support.h"
-
-#include "doc/settings.h"
 
 namespace pm {
 namespace {
@@ -10,7 +10,6 @@ namespace {
 using test::compact;
 using test::read_message;
 using test::read_ok;
-
 
 constexpr std::string_view kDefaultSettings =
     R"({"intent":"print","pageWidth":612.0,"pageHeight":792.0,"facingPages":true,"primaryTextFrame":false,)"
@@ -35,10 +34,13 @@ TEST(Settings, WrittenFormAndDefaults) {
   s.lists = {{"Figures", false}};
   s.primaryStory = 0;
   std::string text = compact(s);
-  EXPECT_NE(text.find(R"("facingPages":true,"rightToLeftBinding":true,"primaryTextFrame")"), std::string::npos);
-  EXPECT_NE(text.find(R"("bleed":[9.0,0.0,0.0,0.0])"), std::string::npos);
-  EXPECT_NE(text.find(R"("keyboardIncrement":1.0,"lists":[{"name":"Figures","continueAcrossStories":false}],"primaryStory":0,)"),
+  EXPECT_NE(text.find(R"("facingPages":true,"rightToLeftBinding":true,"primaryTextFrame")"),
             std::string::npos);
+  EXPECT_NE(text.find(R"("bleed":[9.0,0.0,0.0,0.0])"), std::string::npos);
+  EXPECT_NE(
+      text.find(
+          R"("keyboardIncrement":1.0,"lists":[{"name":"Figures","continueAcrossStories":false}],"primaryStory":0,)"),
+      std::string::npos);
   auto back = json::read_text<DocSettings>(json::to_text(s));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, s);
@@ -50,7 +52,8 @@ TEST(Settings, WrittenFormAndDefaults) {
   web.pageWidth = 612;
   EXPECT_EQ(web, DocSettings{});
 
-  DocSettings nested = read_ok<DocSettings>(R"({"baselineGrid": {"increment": 14}, "grid": {}, "primaryStory": null,
+  DocSettings nested =
+      read_ok<DocSettings>(R"({"baselineGrid": {"increment": 14}, "grid": {}, "primaryStory": null,
                                                "facingpages": false, "horizontalUnits": {"millimeters": null}})");
   EXPECT_EQ(nested.baselineGrid.increment, 14);
   EXPECT_EQ(nested.baselineGrid.start, 36);
@@ -83,7 +86,8 @@ TEST(Settings, Messages) {
       {R"({"chapterNumber": 2.5})", "invalid type: floating point `2.5`, expected u32"},
       {R"({"grid": {"subdivisions": 4294967296}})", "invalid value: integer `4294967296`, expected u32"},
       {R"({"horizontalUnits": "Picas"})",
-       "unknown variant `Picas`, expected one of `points`, `picas`, `inches`, `inchesDecimal`, `millimeters`, "
+       "unknown variant `Picas`, expected one of `points`, `picas`, `inches`, `inchesDecimal`, "
+       "`millimeters`, "
        "`centimeters`, `ciceros`, `agates`, `pixels`, `q`, `ha`"},
       {R"({"intent": null})", "invalid type: null, expected string or map"},
       {R"({"lists": {}})", "invalid type: map, expected a sequence"},
@@ -98,7 +102,8 @@ TEST(Settings, Messages) {
       R"(["print", 612, 792, true, false, false, [0, 0, 0, 0], [0, 0, 0, 0], "picas", "picas", {}, {}, [72, 72], )"
       R"([255, 56, 255], [166, 40, 255], [255, 72, 103], [100, 188, 221], 1, [], null, 1, 120, {}, "cmyk", true, false, true)";
   EXPECT_EQ(read_ok<DocSettings>(std::string(kFull) + "]"), DocSettings{});
-  EXPECT_EQ(read_message<DocSettings>(std::string(kFull) + ", 0]"), "invalid length 28, expected fewer elements in array");
+  EXPECT_EQ(read_message<DocSettings>(std::string(kFull) + ", 0]"),
+            "invalid length 28, expected fewer elements in array");
 }
 
 }  // namespace

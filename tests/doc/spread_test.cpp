@@ -1,9 +1,9 @@
+#include "doc/spread.h"
+
 #include <gtest/gtest.h>
 
-#include "support/json_support.h"
-
 #include "doc/section.h"
-#include "doc/spread.h"
+#include "support/json_support.h"
 
 namespace pm {
 namespace {
@@ -12,7 +12,6 @@ using test::compact;
 using test::expect_round_trip;
 using test::read_message;
 using test::read_ok;
-
 
 Page letter_page(Id id, double x) {
   Page p;
@@ -55,12 +54,13 @@ TEST(Spread, PageWrittenForm) {
   p.transition = PageTransition{TransitionKind::Fade, 2, true};
   p.viewRotation = 1;
   p.columns.positions = std::vector<double>{};
-  EXPECT_EQ(compact(p),
-            R"({"id":3,"width":612.0,"height":792.0,"x":0.0,"margins":{"top":36.0,"bottom":36.0,"inside":36.0,"outside":36.0},)"
-            R"("columns":{"count":1,"gutter":12.0,"positions":[]},"parent":2,"side":"left","overridden":[7],)"
-            R"("guides":[{"orientation":"vertical","position":100.0,"spread":false,"locked":false,"liquid":true}],)"
-            R"("showParentItems":true,"liquid":"guideBased","transition":{"kind":"fade","duration":2.0,"horizontal":true},)"
-            R"("viewRotation":1})");
+  EXPECT_EQ(
+      compact(p),
+      R"({"id":3,"width":612.0,"height":792.0,"x":0.0,"margins":{"top":36.0,"bottom":36.0,"inside":36.0,"outside":36.0},)"
+      R"("columns":{"count":1,"gutter":12.0,"positions":[]},"parent":2,"side":"left","overridden":[7],)"
+      R"("guides":[{"orientation":"vertical","position":100.0,"spread":false,"locked":false,"liquid":true}],)"
+      R"("showParentItems":true,"liquid":"guideBased","transition":{"kind":"fade","duration":2.0,"horizontal":true},)"
+      R"("viewRotation":1})");
   expect_round_trip(p);
 }
 
@@ -71,9 +71,11 @@ TEST(Spread, SpreadAndParentInfo) {
   EXPECT_EQ(compact(s).substr(0, 22), R"({"id":1,"pages":[{"id")");
   EXPECT_TRUE(compact(s).ends_with(R"(],"items":[],"allowShuffle":true})"));
   s.parent = ParentInfo{"A", "Parent", std::nullopt};
-  EXPECT_TRUE(compact(s).ends_with(R"("items":[],"parent":{"prefix":"A","name":"Parent"},"allowShuffle":true})"));
+  EXPECT_TRUE(
+      compact(s).ends_with(R"("items":[],"parent":{"prefix":"A","name":"Parent"},"allowShuffle":true})"));
   s.parent->basedOn = 9;
-  EXPECT_TRUE(compact(s).ends_with(R"("parent":{"prefix":"A","name":"Parent","basedOn":9},"allowShuffle":true})"));
+  EXPECT_TRUE(
+      compact(s).ends_with(R"("parent":{"prefix":"A","name":"Parent","basedOn":9},"allowShuffle":true})"));
   s.items.push_back(share(new_item(4, 1, Shape::Rectangle, PathData{})));
   expect_round_trip(s);
 
@@ -96,8 +98,10 @@ TEST(Spread, ObjectAndArrayFormsReadAlike) {
   Page arr = read_ok<Page>(R"([3, 612, 792, 0, [36, 36, 36, 36], [1, 12]])");
   EXPECT_EQ(obj, letter_page(3, 0));
   EXPECT_EQ(arr, obj);
-  EXPECT_EQ(read_ok<Page>(R"([3, 612, 792, 0, [36, 36, 36, 36], [1, 12, null], null, "single", [], [], true, "off", null, 0])"),
-            obj);
+  EXPECT_EQ(
+      read_ok<Page>(
+          R"([3, 612, 792, 0, [36, 36, 36, 36], [1, 12, null], null, "single", [], [], true, "off", null, 0])"),
+      obj);
 
   EXPECT_EQ(read_ok<Guide>(R"({"orientation": "vertical", "position": 100, "layer": null})"),
             (Guide{Orientation::Vertical, 100, false, false, std::nullopt, false}));
@@ -106,7 +110,8 @@ TEST(Spread, ObjectAndArrayFormsReadAlike) {
   EXPECT_EQ(read_ok<PageTransition>(R"(["fade"])"), (PageTransition{TransitionKind::Fade, 1.0, false}));
   EXPECT_EQ(read_ok<PageTransition>(R"({"kind": {"fade": null}, "duration": 2})"),
             (PageTransition{TransitionKind::Fade, 2.0, false}));
-  EXPECT_EQ(read_ok<Columns>(R"({"count": 2, "gutter": 12, "positions": null})"), (Columns{2, 12, std::nullopt}));
+  EXPECT_EQ(read_ok<Columns>(R"({"count": 2, "gutter": 12, "positions": null})"),
+            (Columns{2, 12, std::nullopt}));
   EXPECT_EQ(read_ok<Columns>(R"([2, 12, []])"), (Columns{2, 12, std::vector<double>{}}));
 }
 
@@ -140,7 +145,8 @@ TEST(Spread, Messages) {
        "unknown variant `middle`, expected one of `single`, `left`, `right`"},
       {R"([3, 612, 792, 0, [0, 0, 0, 0], [1, 12], null, "single", [], [], true, "off", null, 256])",
        "invalid value: integer `256`, expected u8"},
-      {R"([3, 612, 792, 0, [0, 0, 0, 0], [1, 12], null, "single", null])", "invalid type: null, expected a sequence"},
+      {R"([3, 612, 792, 0, [0, 0, 0, 0], [1, 12], null, "single", null])",
+       "invalid type: null, expected a sequence"},
       {R"([3, 612, 792, 0, [0, 0, 0, 0], [1, 12], null, "single", [], [], true, "off", null, 0, 1])",
        "invalid length 15, expected fewer elements in array"},
       {R"([3, "612"])", "invalid type: string \"612\", expected f64"},
@@ -149,7 +155,8 @@ TEST(Spread, Messages) {
   for (const auto& c : page_cases) EXPECT_EQ(read_message<Page>(c.text), c.message) << c.text;
 
   EXPECT_EQ(read_message<Spread>(R"([5, []])"), "invalid length 2, expected struct Spread with 5 elements");
-  EXPECT_EQ(read_message<Spread>(R"({"id": 5, "pages": {}, "items": []})"), "invalid type: map, expected a sequence");
+  EXPECT_EQ(read_message<Spread>(R"({"id": 5, "pages": {}, "items": []})"),
+            "invalid type: map, expected a sequence");
   EXPECT_EQ(read_message<Spread>(R"({"id": 5, "pages": [7], "items": []})"),
             "invalid type: integer `7`, expected struct Page");
   EXPECT_EQ(read_message<Spread>(R"({"id": 5, "pages": [], "items": ["x"]})"),
@@ -161,13 +168,17 @@ TEST(Spread, Messages) {
   EXPECT_EQ(read_message<Columns>(R"({"count": 4294967296, "gutter": 0})"),
             "invalid value: integer `4294967296`, expected u32");
   EXPECT_EQ(read_message<Columns>(R"([1, 12, ["a"]])"), "invalid type: string \"a\", expected f64");
-  EXPECT_EQ(read_message<Guide>(R"(["horizontal"])"), "invalid length 1, expected struct Guide with 6 elements");
-  EXPECT_EQ(read_message<Guide>(R"(["diagonal", 1])"), "unknown variant `diagonal`, expected `horizontal` or `vertical`");
+  EXPECT_EQ(read_message<Guide>(R"(["horizontal"])"),
+            "invalid length 1, expected struct Guide with 6 elements");
+  EXPECT_EQ(read_message<Guide>(R"(["diagonal", 1])"),
+            "unknown variant `diagonal`, expected `horizontal` or `vertical`");
   EXPECT_EQ(read_message<Guide>(R"({"orientation": "vertical", "position": 1, "layer": -3})"),
             "invalid value: integer `-3`, expected u64");
-  EXPECT_EQ(read_message<PageTransition>("[]"), "invalid length 0, expected struct PageTransition with 3 elements");
+  EXPECT_EQ(read_message<PageTransition>("[]"),
+            "invalid length 0, expected struct PageTransition with 3 elements");
   EXPECT_EQ(read_message<PageTransition>(R"({"duration": 1})"), "missing field `kind`");
-  EXPECT_EQ(read_message<ParentInfo>(R"(["A"])"), "invalid length 1, expected struct ParentInfo with 3 elements");
+  EXPECT_EQ(read_message<ParentInfo>(R"(["A"])"),
+            "invalid length 1, expected struct ParentInfo with 3 elements");
   EXPECT_EQ(read_message<Section>(R"({"start": -1})"), "invalid value: integer `-1`, expected usize");
   EXPECT_EQ(read_message<Section>(R"({"start": 1.5})"), "invalid type: floating point `1.5`, expected usize");
   EXPECT_EQ(read_message<Section>(R"({"start": 0, "startNumber": 4294967296})"),

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/strings.h"
-#include "doc/story.h"
 #include "doc/edit/validate.h"
+#include "doc/story.h"
 
 namespace pm::test {
 
@@ -22,7 +22,8 @@ inline std::string runs_of(const Story& s) {
 // Paragraph styles, with "#id" after a paragraph that anchors a table.
 inline std::string paras_of(const Story& s) {
   std::string out;
-  for (const ParaFormat& p : s.paras) out += cat(out.empty() ? "" : " ", p.style, p.table ? cat("#", *p.table) : "");
+  for (const ParaFormat& p : s.paras)
+    out += cat(out.empty() ? "" : " ", p.style, p.table ? cat("#", *p.table) : "");
   return out;
 }
 

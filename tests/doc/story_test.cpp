@@ -1,15 +1,14 @@
+#include "doc/story.h"
+
 #include <gtest/gtest.h>
 
 #include "support/json_support.h"
-
-#include "doc/story.h"
 
 namespace pm {
 namespace {
 
 using test::read_message;
 using test::read_ok;
-
 
 CharRun run(std::uint64_t len, std::string style = "[None]") {
   CharRun r;
@@ -112,7 +111,9 @@ TEST(Story, WrittenForm) {
   s.link = StoryLink{2, 9};
   EXPECT_EQ(json::to_text(s), R"({
   "id": 5,
-  "text": "A\n)" "\uE00B" R"(b",
+  "text": "A\n)"
+                              "\uE00B"
+                              R"(b",
   "paras": [
     {
       "style": "[Basic Paragraph]"
@@ -162,8 +163,9 @@ TEST(Story, DefaultsOfAbsentKeys) {
   want.id = 1;
   EXPECT_EQ(s, want);
   EXPECT_EQ(read_ok<Story>(R"([1, "", [], [], []])"), want);
-  EXPECT_EQ(read_ok<Story>(R"([1, "", [], [], [], "leftToRight", false, 0, {}, [], [], [], [], [], [], [], null])"),
-            want);
+  EXPECT_EQ(
+      read_ok<Story>(R"([1, "", [], [], [], "leftToRight", false, 0, {}, [], [], [], [], [], [], [], null])"),
+      want);
   EXPECT_EQ(read_ok<ParaFormat>(R"(["[Basic Paragraph]"])"), para());
   EXPECT_EQ(read_ok<ParaFormat>(R"({"style": "[Basic Paragraph]", "table": null})"), para());
   EXPECT_EQ(read_ok<ParaFormat>(R"({"style": "[Basic Paragraph]", "table": 7})").table, Id{7});
@@ -216,11 +218,13 @@ TEST(Story, Messages) {
       {head + R"([{"len": -1, "style": "[None]"}]})", "invalid value: integer `-1`, expected usize"},
       {head + R"([{"len": 3, "style": "[None]", "over": {"size": "12"}}]})",
        "invalid type: string \"12\", expected f64"},
-      {head + R"([{"len": 3, "style": "[None]", "over": 5}]})", "invalid type: integer `5`, expected struct CharAttrs"},
-      {head + R"([{"len": 3, "style": "[None]", "over": [null,null,null,null,null,null,null,null,null,null,null,)"
-                  R"(null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,)"
-                  R"(null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,)"
-                  R"(null,null,null,null,null,null]}]})",
+      {head + R"([{"len": 3, "style": "[None]", "over": 5}]})",
+       "invalid type: integer `5`, expected struct CharAttrs"},
+      {head +
+           R"([{"len": 3, "style": "[None]", "over": [null,null,null,null,null,null,null,null,null,null,null,)"
+           R"(null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,)"
+           R"(null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,)"
+           R"(null,null,null,null,null,null]}]})",
        "invalid length 55, expected 54 elements in sequence"},
       {head + R"([{"len": 3, "style": "[None]", "over": {"kerning": ["optical"]}}]})",
        "invalid length 1, expected adjacently tagged enum Kerning"},
@@ -248,9 +252,11 @@ TEST(Story, Messages) {
        "`suppressPageRange`, `see`, `seeAlso`"},
       {head + R"([], "objects": [[]]})", "invalid length 0, expected struct AnchoredObject with 2 elements"},
       {head + R"([], "objects": [{"position": {"kind": "inline"}}]})", "missing field `item`"},
-      {head + R"([], "editorial": [[7, "Ann"]]})", "invalid length 2, expected struct EditorialNote with 3 elements"},
+      {head + R"([], "editorial": [[7, "Ann"]]})",
+       "invalid length 2, expected struct EditorialNote with 3 elements"},
       {head + R"([], "editorial": [{"id": 3, "text": "check"}]})", "missing field `author`"},
-      {head + R"([], "editorial": [[7, "Ann", "x", 1]]})", "invalid length 4, expected fewer elements in array"},
+      {head + R"([], "editorial": [[7, "Ann", "x", 1]]})",
+       "invalid length 4, expected fewer elements in array"},
       {R"([1, "", [], []])", "invalid length 4, expected struct Story with 17 elements"},
       {R"([1, "", [], [], [], "leftToRight", null])", "invalid type: null, expected a boolean"},
       {R"([1, "", [], [], [], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0])",
@@ -258,7 +264,8 @@ TEST(Story, Messages) {
       {"\"story\"", "invalid type: string \"story\", expected struct Story"},
   };
   for (const auto& [text, want] : story_cases) EXPECT_EQ(read_message<Story>(text), want) << text;
-  EXPECT_EQ(read_message<Story>(R"([1, "", [], [], [], "leftToRight", false, 0, {}, [], [], [], [], [], [], [], null, 1])"),
+  EXPECT_EQ(read_message<Story>(
+                R"([1, "", [], [], [], "leftToRight", false, 0, {}, [], [], [], [], [], [], [], null, 1])"),
             "invalid length 18, expected fewer elements in array");
   // A null position is not an absent one.
   EXPECT_EQ(read_message<AnchoredObject>(R"({"item": )" + json::to_text(Item{}) + R"(, "position": null})"),

@@ -1,8 +1,8 @@
+#include "doc/styles.h"
+
 #include <gtest/gtest.h>
 
 #include "support/json_support.h"
-
-#include "doc/styles.h"
 
 namespace pm {
 namespace {
@@ -10,7 +10,6 @@ namespace {
 using test::compact;
 using test::read_message;
 using test::read_ok;
-
 
 ParagraphStyle paragraph_style(std::string name, std::optional<std::string> based_on) {
   ParagraphStyle s;
@@ -108,7 +107,8 @@ TEST(Styles, ChainsRoundTrip) {
   EXPECT_EQ(back, s);
   EXPECT_EQ(json::to_text(back), text);
   EXPECT_EQ(back.paragraph[4].basedOn, "Heading 1");
-  EXPECT_EQ(back.character[2].chars.underlineOffset, std::optional<std::optional<double>>(std::optional<double>()));
+  EXPECT_EQ(back.character[2].chars.underlineOffset,
+            std::optional<std::optional<double>>(std::optional<double>()));
 }
 
 TEST(Styles, WrittenForm) {
@@ -138,9 +138,10 @@ TEST(Styles, WrittenForm) {
   MojikumiTable m;
   m.overrides.push_back(MojikumiAki{});
   m.overrides[0].targetClass = -1;
-  EXPECT_EQ(compact(m),
-            R"({"name":"","basedOn":"","overrides":[{"targetClass":-1,"sideClass":0,"after":false,"minimum":0.0,)"
-            R"("desired":0.0,"maximum":0.0,"priority":0,"doesNotFloat":false}]})");
+  EXPECT_EQ(
+      compact(m),
+      R"({"name":"","basedOn":"","overrides":[{"targetClass":-1,"sideClass":0,"after":false,"minimum":0.0,)"
+      R"("desired":0.0,"maximum":0.0,"priority":0,"doesNotFloat":false}]})");
 }
 
 TEST(Styles, DefaultsOfAbsentKeys) {
@@ -148,10 +149,11 @@ TEST(Styles, DefaultsOfAbsentKeys) {
       R"({"paragraph": [], "character": [], "object": [], "defaultParagraph": "P", "defaultCharacter": "C",
           "defaultTextFrame": "T", "defaultGraphicFrame": "G"})";
   const Styles s = read_ok<Styles>(minimal);
-  EXPECT_TRUE(s.compositeFonts.empty() && s.mojikumiTables.empty() && s.exportTags.empty() && s.cell.empty() &&
-              s.table.empty());
+  EXPECT_TRUE(s.compositeFonts.empty() && s.mojikumiTables.empty() && s.exportTags.empty() &&
+              s.cell.empty() && s.table.empty());
   EXPECT_EQ(read_ok<Styles>(R"([[], [], {}, [], [], [], [], [], "P", "C", "T", "G"])"), s);
-  EXPECT_EQ(read_ok<ParagraphStyle>(R"({"name": "Body", "basedOn": null})"), paragraph_style("Body", std::nullopt));
+  EXPECT_EQ(read_ok<ParagraphStyle>(R"({"name": "Body", "basedOn": null})"),
+            paragraph_style("Body", std::nullopt));
   EXPECT_EQ(read_ok<ParagraphStyle>(R"(["Body", null, null])"), paragraph_style("Body", std::nullopt));
   EXPECT_EQ(read_ok<ObjectStyle>("{}"), ObjectStyle{});
   EXPECT_EQ(read_ok<ObjectStyle>("[]"), ObjectStyle{});
@@ -160,10 +162,11 @@ TEST(Styles, DefaultsOfAbsentKeys) {
   EXPECT_EQ(read_ok<CellStyle>(R"({"vj": {"top": null}})").vj, VerticalJustification::Top);
   EXPECT_EQ(read_ok<TableStyle>(R"({"spaceBefore": 6})").spaceBefore, 6.0);
   EXPECT_EQ(read_ok<ExportTag>(R"(["h2", "title"])"), (ExportTag{"h2", "title"}));
-  const auto tags = read_ok<Styles>(R"({"exportTags": {"p:Body": {"tag": "p"}}, "paragraph": [], "character": [],
+  const auto tags =
+      read_ok<Styles>(R"({"exportTags": {"p:Body": {"tag": "p"}}, "paragraph": [], "character": [],
       "object": [], "defaultParagraph": "P", "defaultCharacter": "C", "defaultTextFrame": "T",
       "defaultGraphicFrame": "G"})")
-                        .exportTags;
+          .exportTags;
   EXPECT_EQ(tags.at("p:Body"), (ExportTag{"p", ""}));
   // Composite font entries fill absent keys from the default entry.
   CompositeFontEntry family_only;
@@ -171,7 +174,8 @@ TEST(Styles, DefaultsOfAbsentKeys) {
   EXPECT_EQ(read_ok<CompositeFontEntry>(R"({"family": "Hiragino Sans"})"), family_only);
   EXPECT_EQ(read_ok<CompositeFontEntry>(R"(["", "", "Hiragino Sans"])"), family_only);
   EXPECT_EQ(read_ok<CompositeFontEntry>(R"({"relativeSize": 2})").relativeSize, 2.0);
-  EXPECT_EQ(read_ok<MojikumiAki>("[1, 2, true, 0, 0.25, 0.5]"), (MojikumiAki{1, 2, true, 0, 0.25, 0.5, 0, false}));
+  EXPECT_EQ(read_ok<MojikumiAki>("[1, 2, true, 0, 0.25, 0.5]"),
+            (MojikumiAki{1, 2, true, 0, 0.25, 0.5, 0, false}));
 }
 
 TEST(Styles, Messages) {
@@ -195,21 +199,25 @@ TEST(Styles, Messages) {
       {R"({"object": [5]})", "invalid type: integer `5`, expected struct ObjectStyle"},
       {R"({"cell": [{"insets": [1, 2, 3]}]})", "invalid length 3, expected an array of length 4"},
       {R"({"cell": [{"insets": 4}]})", "invalid type: integer `4`, expected an array of length 4"},
-      {R"({"cell": [{"vj": "middle"}]})", "unknown variant `middle`, expected one of `top`, `center`, `bottom`, `justify`"},
+      {R"({"cell": [{"vj": "middle"}]})",
+       "unknown variant `middle`, expected one of `top`, `center`, `bottom`, `justify`"},
       {R"({"table": [{"spaceBefore": "4"}]})", "invalid type: string \"4\", expected f64"},
       {R"({"compositeFonts": [{"entries": {}}]})", "invalid type: map, expected a sequence"},
-      {R"({"compositeFonts": [{"entries": [5]}]})", "invalid type: integer `5`, expected struct CompositeFontEntry"},
+      {R"({"compositeFonts": [{"entries": [5]}]})",
+       "invalid type: integer `5`, expected struct CompositeFontEntry"},
       {R"({"compositeFonts": [{"entries": [{"style": null}]}]})", "invalid type: null, expected a string"},
       {R"({"compositeFonts": [["Main", null]]})", "invalid type: null, expected a sequence"},
       {R"({"mojikumiTables": [{"overrides": [{"targetClass": 40000}]}]})",
        "invalid value: integer `40000`, expected i16"},
       {R"({"mojikumiTables": [{"overrides": [[1.0]]}]})", "invalid type: floating point `1.0`, expected i16"},
-      {R"([[], [], {}, [], [], [], [], [], "P", "C", "T"])", "invalid length 11, expected struct Styles with 12 elements"},
+      {R"([[], [], {}, [], [], [], [], [], "P", "C", "T"])",
+       "invalid length 11, expected struct Styles with 12 elements"},
       {R"([[], [], {}])", "invalid length 3, expected struct Styles with 12 elements"},
       {R"([[], [], {}, [], [], [], [], []])", "invalid length 8, expected struct Styles with 12 elements"},
   };
   for (const auto& [text, want] : styles_cases) EXPECT_EQ(read_message<Styles>(text), want) << text;
-  EXPECT_EQ(read_message<Kinsoku>(R"(["a", "b", "c", "d", "e", "f"])"), "invalid length 6, expected fewer elements in array");
+  EXPECT_EQ(read_message<Kinsoku>(R"(["a", "b", "c", "d", "e", "f"])"),
+            "invalid length 6, expected fewer elements in array");
 }
 
 }  // namespace

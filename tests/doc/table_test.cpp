@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/json_support.h"
-
 #include "doc/story.h"
+#include "support/json_support.h"
 
 namespace pm {
 namespace {
@@ -10,7 +9,6 @@ namespace {
 using test::compact;
 using test::read_message;
 using test::read_ok;
-
 
 Story cell_story(std::string text) {
   Story s;
@@ -60,21 +58,24 @@ TEST(Table, MergedCellsWithTextRoundTrip) {
 TEST(Table, WrittenForm) {
   Cell c;
   c.text = cell_story("");
-  EXPECT_EQ(compact(c),
-            R"({"rowSpan":1,"colSpan":1,"text":{"id":0,"text":"","paras":[{"style":"[Basic Paragraph]"}],)"
-            R"("chars":[{"len":0,"style":"[None]"}],"frames":[],"direction":"leftToRight","rev":0},)"
-            R"("fill":"[None]","fillTint":1.0,"insets":[4.0,4.0,4.0,4.0],"vj":"top","rotation":0.0,"strokes":[)"
-            R"({"weight":1.0,"color":"[Black]","tint":1.0,"kind":{"kind":"solid"}},)"
-            R"({"weight":1.0,"color":"[Black]","tint":1.0,"kind":{"kind":"solid"}},)"
-            R"({"weight":1.0,"color":"[Black]","tint":1.0,"kind":{"kind":"solid"}},)"
-            R"({"weight":1.0,"color":"[Black]","tint":1.0,"kind":{"kind":"solid"}}],)"
-            R"("borderOverrides":[false,false,false,false]})");
-  EXPECT_EQ(compact(TableOptions{}),
-            R"({"direction":"leftToRight","border":{"weight":1.0,"color":"[Black]","tint":1.0,)"
-            R"("kind":{"kind":"solid"}},"spaceBefore":4.0,"spaceAfter":-4.0,"repeatHeader":true,"repeatFooter":true})");
-  EXPECT_EQ(compact(AltFills{}),
-            R"({"first":1,"firstColor":"[Black]","firstTint":0.2,"next":1,"nextColor":"[None]","nextTint":1.0,)"
-            R"("skipFirst":0,"skipLast":0})");
+  EXPECT_EQ(
+      compact(c),
+      R"({"rowSpan":1,"colSpan":1,"text":{"id":0,"text":"","paras":[{"style":"[Basic Paragraph]"}],)"
+      R"("chars":[{"len":0,"style":"[None]"}],"frames":[],"direction":"leftToRight","rev":0},)"
+      R"("fill":"[None]","fillTint":1.0,"insets":[4.0,4.0,4.0,4.0],"vj":"top","rotation":0.0,"strokes":[)"
+      R"({"weight":1.0,"color":"[Black]","tint":1.0,"kind":{"kind":"solid"}},)"
+      R"({"weight":1.0,"color":"[Black]","tint":1.0,"kind":{"kind":"solid"}},)"
+      R"({"weight":1.0,"color":"[Black]","tint":1.0,"kind":{"kind":"solid"}},)"
+      R"({"weight":1.0,"color":"[Black]","tint":1.0,"kind":{"kind":"solid"}}],)"
+      R"("borderOverrides":[false,false,false,false]})");
+  EXPECT_EQ(
+      compact(TableOptions{}),
+      R"({"direction":"leftToRight","border":{"weight":1.0,"color":"[Black]","tint":1.0,)"
+      R"("kind":{"kind":"solid"}},"spaceBefore":4.0,"spaceAfter":-4.0,"repeatHeader":true,"repeatFooter":true})");
+  EXPECT_EQ(
+      compact(AltFills{}),
+      R"({"first":1,"firstColor":"[Black]","firstTint":0.2,"next":1,"nextColor":"[None]","nextTint":1.0,)"
+      R"("skipFirst":0,"skipLast":0})");
   EXPECT_EQ(compact(Row{}), R"({"height":3.0,"mode":"atLeast","kind":"body"})");
   Table t;
   t.id = 2;
@@ -125,10 +126,12 @@ TEST(Table, Messages) {
       {R"({"id": 1, "rows": [], "columns": [], "cells": [{}]})", "missing field `text`"},
       {R"({"id": 1, "rows": [], "columns": [], "cells": [[2, 3]]})",
        "invalid length 2, expected struct Cell with 12 elements"},
-      {R"({"id": 1, "rows": [], "columns": [], "cells": ["x"]})", "invalid type: string \"x\", expected struct Cell"},
+      {R"({"id": 1, "rows": [], "columns": [], "cells": ["x"]})",
+       "invalid type: string \"x\", expected struct Cell"},
       {R"({"id": 1, "rows": [], "columns": [], "cells": [{"text": )" + story + R"(, "insets": [2, 2, 2]}]})",
        "invalid length 3, expected an array of length 4"},
-      {R"({"id": 1, "rows": [], "columns": [], "cells": [{"text": )" + story + R"(, "insets": [2, 2, 2, 2, 2]}]})",
+      {R"({"id": 1, "rows": [], "columns": [], "cells": [{"text": )" + story +
+           R"(, "insets": [2, 2, 2, 2, 2]}]})",
        "invalid length 5, expected fewer elements in array"},
       {R"({"id": 1, "rows": [], "columns": [], "cells": [{"text": )" + story + R"(, "insets": 2}]})",
        "invalid type: integer `2`, expected an array of length 4"},

@@ -1,18 +1,17 @@
-#include <gtest/gtest.h>
+#include "doc/text_attrs.h"
 
-#include "support/json_support.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "doc/text_attrs.h"
+#include "support/json_support.h"
 
 namespace pm {
 namespace {
 
 using test::read_message;
 using test::read_ok;
-
 
 // The keys of the outermost object of a pretty text, in written order.
 std::vector<std::string> top_keys(const std::string& text) {
@@ -230,7 +229,8 @@ TEST(TextAttrs, WrittenSparsely) {
   p.align = Align::Center;
   p.tabs = std::vector<TabStop>{};
   p.startAt = std::optional<std::uint32_t>(1);
-  EXPECT_EQ(json::to_text(p, json::JsonWriter::Style::Compact), R"({"align":"center","tabs":[],"startAt":1})");
+  EXPECT_EQ(json::to_text(p, json::JsonWriter::Style::Compact),
+            R"({"align":"center","tabs":[],"startAt":1})");
   CharAttrs c;
   c.size = 12;
   c.leading = LeadingAuto{};
@@ -270,11 +270,13 @@ TEST(TextAttrs, ReadingEdges) {
   EXPECT_EQ(read_ok<CharAttrs>(R"({"otfFeatures": []})").otfFeatures, std::vector<std::string>{});
   EXPECT_EQ(read_ok<CharAttrs>(R"({"position": {"superscript": null}})").position, Position::Superscript);
   // Tagged values in either key order, and in array form.
-  EXPECT_EQ(read_ok<CharAttrs>(R"({"kerning": {"value": 20, "kind": "manual"}})").kerning, Kerning(KerningManual{20}));
+  EXPECT_EQ(read_ok<CharAttrs>(R"({"kerning": {"value": 20, "kind": "manual"}})").kerning,
+            Kerning(KerningManual{20}));
   EXPECT_EQ(read_ok<CharAttrs>(R"({"kerning": ["metrics", null]})").kerning, Kerning(KerningMetrics{}));
   EXPECT_EQ(read_ok<ParaAttrs>(R"({"spanColumns": ["span", 2]})").spanColumns, SpanColumns(SpanSpan{2}));
-  EXPECT_EQ(read_ok<ParaAttrs>(R"({"nestedStyles": [{"until": {"chars": "", "kind": "chars"}}]})").nestedStyles,
-            std::vector<NestedStyle>{until(UntilChars{""})});
+  EXPECT_EQ(
+      read_ok<ParaAttrs>(R"({"nestedStyles": [{"until": {"chars": "", "kind": "chars"}}]})").nestedStyles,
+      std::vector<NestedStyle>{until(UntilChars{""})});
   // Sub-record defaults.
   EXPECT_EQ(read_ok<ParaAttrs>(R"({"ruleAbove": [true, 0.5]})").ruleAbove, (Rule{.on = true, .weight = 0.5}));
   EXPECT_EQ(read_ok<ParaAttrs>(R"({"tabs": [[36]]})").tabs, std::vector<TabStop>{tab(36)});
@@ -298,7 +300,8 @@ TEST(TextAttrs, SubRecordsWriteTheirKeys) {
   EXPECT_EQ(json::to_text(Rule{}, json::JsonWriter::Style::Compact),
             R"({"on":false,"weight":1.0,"color":"[Black]","tint":1.0,"columnWidth":true,"offset":0.0,)"
             R"("leftIndent":0.0,"rightIndent":0.0})");
-  EXPECT_EQ(json::to_text(SpanColumns(SpanSingle{}), json::JsonWriter::Style::Compact), R"({"kind":"single"})");
+  EXPECT_EQ(json::to_text(SpanColumns(SpanSingle{}), json::JsonWriter::Style::Compact),
+            R"({"kind":"single"})");
   EXPECT_EQ(json::to_text(SpanColumns(SpanSpan{2}), json::JsonWriter::Style::Compact),
             R"({"kind":"span","columns":2})");
 }
@@ -316,7 +319,8 @@ TEST(TextAttrs, Messages) {
       {R"({"shadingOffsets": [1, 2, 3, 4, 5]})", "invalid length 5, expected fewer elements in array"},
       {R"({"shadingOffsets": {"top": 1}})", "invalid type: map, expected an array of length 4"},
       {R"({"align": "middle"})",
-       "unknown variant `middle`, expected one of `left`, `center`, `right`, `leftJustified`, `centerJustified`, "
+       "unknown variant `middle`, expected one of `left`, `center`, `right`, `leftJustified`, "
+       "`centerJustified`, "
        "`rightJustified`, `fullyJustified`, `towardsSpine`, `awayFromSpine`"},
       {R"({"direction": "ltr"})", "unknown variant `ltr`, expected `leftToRight` or `rightToLeft`"},
       {R"({"composer": 1})", "invalid type: integer `1`, expected string or map"},
@@ -325,16 +329,19 @@ TEST(TextAttrs, Messages) {
       {R"({"tabs": {}})", "invalid type: map, expected a sequence"},
       {R"({"tabs": [{}]})", "missing field `position`"},
       {R"({"tabs": [[]]})", "invalid length 0, expected struct TabStop with 4 elements"},
-      {R"({"tabs": [[36, "decimal"]]})", "unknown variant `decimal`, expected one of `left`, `center`, `right`, `char`"},
+      {R"({"tabs": [[36, "decimal"]]})",
+       "unknown variant `decimal`, expected one of `left`, `center`, `right`, `char`"},
       {R"({"ruleAbove": 1})", "invalid type: integer `1`, expected struct Rule"},
       {R"({"ruleAbove": [true, 2, null]})", "invalid type: null, expected a string"},
       {R"({"kinsoku": 1})", "invalid type: integer `1`, expected struct Kinsoku"},
       {R"({"startAt": 1.5})", "invalid type: floating point `1.5`, expected u32"},
-      {R"({"spanColumns": "span"})", "invalid type: string \"span\", expected adjacently tagged enum SpanColumns"},
+      {R"({"spanColumns": "span"})",
+       "invalid type: string \"span\", expected adjacently tagged enum SpanColumns"},
       {R"({"spanColumns": {"kind": "split"}})", "missing field `columns`"},
       {R"({"spanColumns": {"kind": "single", "columns": 2}})",
        "invalid type: integer `2`, expected unit variant SpanColumns::Single"},
-      {R"({"spanColumns": {"kind": "span", "columns": 2.0}})", "invalid type: floating point `2.0`, expected u32"},
+      {R"({"spanColumns": {"kind": "span", "columns": 2.0}})",
+       "invalid type: floating point `2.0`, expected u32"},
       {R"({"spanColumns": ["span", 3, 4]})", "invalid length 3, expected fewer elements in array"},
       {R"({"spanColumns": [3, "span"]})", "invalid type: integer `3`, expected variant identifier"},
       {R"({"nestedStyles": [{"count": 2.0}]})", "invalid type: floating point `2.0`, expected u32"},
@@ -342,7 +349,8 @@ TEST(TextAttrs, Messages) {
        "invalid type: string \"words\", expected adjacently tagged enum NestedUntil"},
       {R"({"nestedStyles": [{"until": {"kind": "chars"}}]})", "missing field `chars`"},
       {R"({"nestedStyles": [{"until": {"kind": "bogus", "chars": 5}}]})",
-       "unknown variant `bogus`, expected one of `sentences`, `words`, `characters`, `letters`, `digits`, `tab`, "
+       "unknown variant `bogus`, expected one of `sentences`, `words`, `characters`, `letters`, `digits`, "
+       "`tab`, "
        "`forcedLineBreak`, `emSpace`, `enSpace`, `chars`"},
       {R"({"nestedStyles": [["Bold", null]]})", "invalid type: null, expected a boolean"},
       {R"({"nestedStyles": [{}, 5]})", "invalid type: integer `5`, expected struct NestedStyle"},
@@ -364,9 +372,11 @@ TEST(TextAttrs, Messages) {
       {R"({"capitalization": "bold"})",
        "unknown variant `bold`, expected one of `normal`, `allCaps`, `smallCaps`, `openTypeAllSmallCaps`"},
       {R"({"diacriticPosition": "Loose"})",
-       "unknown variant `Loose`, expected one of `default`, `openType`, `openTypeFromBaseline`, `loose`, `medium`, "
+       "unknown variant `Loose`, expected one of `default`, `openType`, `openTypeFromBaseline`, `loose`, "
+       "`medium`, "
        "`tight`"},
-      {R"({"kerning": "metrics"})", "invalid type: string \"metrics\", expected adjacently tagged enum Kerning"},
+      {R"({"kerning": "metrics"})",
+       "invalid type: string \"metrics\", expected adjacently tagged enum Kerning"},
       {R"({"kerning": {"kind": "manual"}})", "missing field `value`"},
       {R"({"kerning": {"value": 3}})", "missing field `kind`"},
       {R"({"kerning": {"kind": "metrics", "value": 0}})",
@@ -382,7 +392,8 @@ TEST(TextAttrs, Messages) {
   for (const auto& [text, want] : char_cases) EXPECT_EQ(read_message<CharAttrs>(text), want) << text;
 
   // A kerning tag by index is a buffered-path form only.
-  EXPECT_EQ(read_message<CharAttrs>(R"({"kerning": [3, 5]})"), "invalid type: integer `3`, expected variant identifier");
+  EXPECT_EQ(read_message<CharAttrs>(R"({"kerning": [3, 5]})"),
+            "invalid type: integer `3`, expected variant identifier");
   auto buffered = json::read<CharAttrs>(*json::parse(R"({"kerning": [3, 5]})"), json::kBuffered);
   ASSERT_TRUE(buffered) << buffered.error().message;
   EXPECT_EQ(buffered->kerning, Kerning(KerningManual{5}));

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/json_support.h"
-
 #include "doc/note_options.h"
 #include "doc/text_variable.h"
+#include "support/json_support.h"
 
 namespace pm {
 namespace {
@@ -11,7 +10,6 @@ namespace {
 using test::compact;
 using test::read_message;
 using test::read_ok;
-
 
 TextVariable variable(std::string name, VarKind kind) {
   TextVariable v;
@@ -26,7 +24,8 @@ TEST(TextVariable, WrittenFormAndRoundTrip) {
       {variable("V", VarChapterNumber{}), R"({"name":"V","type":"chapterNumber"})"},
       {variable("V", VarLastPageNumber{true}), R"({"name":"V","type":"lastPageNumber","section":true})"},
       {variable("V", VarFileName{}), R"({"name":"V","type":"fileName","extension":false})"},
-      {variable("V", VarCreationDate{"MM/dd/yy"}), R"({"name":"V","type":"creationDate","format":"MM/dd/yy"})"},
+      {variable("V", VarCreationDate{"MM/dd/yy"}),
+       R"({"name":"V","type":"creationDate","format":"MM/dd/yy"})"},
       {variable("V", VarModificationDate{"d"}), R"({"name":"V","type":"modificationDate","format":"d"})"},
       {variable("V", VarOutputDate{"yy"}), R"({"name":"V","type":"outputDate","format":"yy"})"},
       {variable("V", VarRunningHeader{"Heading 1", RunningHeaderUse::LastOnPage, true}),
@@ -46,7 +45,8 @@ TEST(TextVariable, WrittenFormAndRoundTrip) {
 TEST(TextVariable, Reading) {
   EXPECT_EQ(read_ok<TextVariable>(R"({"name": "V", "type": "chapterNumber", "text": "x"})"),
             variable("V", VarChapterNumber{}));
-  EXPECT_EQ(read_ok<TextVariable>(R"({"name": "V", "type": 0, "text": "abc"})"), variable("V", VarCustom{"abc"}));
+  EXPECT_EQ(read_ok<TextVariable>(R"({"name": "V", "type": 0, "text": "abc"})"),
+            variable("V", VarCustom{"abc"}));
   EXPECT_EQ(read_ok<TextVariable>(R"({"name": "V", "type": "custom", "text": "abc", "format": 5})"),
             variable("V", VarCustom{"abc"}));
   EXPECT_EQ(read_ok<TextVariable>(R"({"name": "V", "type": "runningHeader", "style": "H",
@@ -60,7 +60,8 @@ TEST(TextVariable, Reading) {
       {R"({"name": "V", "type": "custom"})", "missing field `text`"},
       {R"({"name": "V", "type": "creationDate"})", "missing field `format`"},
       {R"({"name": "V", "type": "runningHeader"})", "missing field `style`"},
-      {R"({"name": "V", "type": "fileName", "extension": 1})", "invalid type: integer `1`, expected a boolean"},
+      {R"({"name": "V", "type": "fileName", "extension": 1})",
+       "invalid type: integer `1`, expected a boolean"},
       {R"({"name": "V", "type": 8})", "invalid value: integer `8`, expected variant index 0 <= i < 8"},
       {R"({"name": "V", "type": true})", "invalid type: boolean `true`, expected variant identifier"},
       {R"({"name": "V", "type": "Custom"})",
@@ -90,15 +91,20 @@ TEST(NoteOptions, DefaultsWrittenFormAndReading) {
   "paraStyle": "[Basic Paragraph]",
   "separator": "\t"
 })");
-  EXPECT_EQ(compact(FootnoteOptions{}),
-            R"({"style":"arabic","startAt":1,"restart":"never","prefix":"","suffix":"","affixIn":"none",)"
-            R"("refPosition":"superscript","refCharStyle":"[None]","paraStyle":"[Basic Paragraph]","separator":"\t",)"
-            R"("spaceBefore":0.0,"spaceBetween":0.0,"firstBaseline":"leading","firstBaselineMin":0.0,)"
-            R"("spanColumns":false,"rule":{"on":true,"weight":1.0,"color":"[Black]","tint":1.0,"width":72.0,)"
-            R"("offset":0.0,"leftIndent":0.0}})");
+  EXPECT_EQ(
+      compact(FootnoteOptions{}),
+      R"({"style":"arabic","startAt":1,"restart":"never","prefix":"","suffix":"","affixIn":"none",)"
+      R"("refPosition":"superscript","refCharStyle":"[None]","paraStyle":"[Basic Paragraph]","separator":"\t",)"
+      R"("spaceBefore":0.0,"spaceBetween":0.0,"firstBaseline":"leading","firstBaselineMin":0.0,)"
+      R"("spanColumns":false,"rule":{"on":true,"weight":1.0,"color":"[Black]","tint":1.0,"width":72.0,)"
+      R"("offset":0.0,"leftIndent":0.0}})");
   EXPECT_EQ(compact(IndexSpec{}),
+            // clang-format off
             R"({"story":0,"title":"Index","sectionHeadings":true,"runIn":false,"followingTopic":"  ",)"
-            R"("betweenPages":", ","pageRange":")" "\u2013" R"(","betweenEntries":"; ","beforeCrossRef":". "})");
+            // clang-format on
+            R"("betweenPages":", ","pageRange":")"
+            "\u2013"
+            R"(","betweenEntries":"; ","beforeCrossRef":". "})");
 
   EXPECT_EQ(read_ok<FootnoteOptions>("{}"), FootnoteOptions{});
   EXPECT_EQ(read_ok<FootnoteOptions>("[]"), FootnoteOptions{});
@@ -122,12 +128,14 @@ TEST(NoteOptions, DefaultsWrittenFormAndReading) {
   const std::vector<std::pair<std::string, std::string>> footnote_cases = {
       {R"({"rule": null})", "invalid type: null, expected struct NoteRule"},
       {R"({"spanColumns": {"kind": "span"}})", "invalid type: map, expected a boolean"},
-      {R"({"restart": "weekly"})", "unknown variant `weekly`, expected one of `never`, `page`, `spread`, `section`"},
+      {R"({"restart": "weekly"})",
+       "unknown variant `weekly`, expected one of `never`, `page`, `spread`, `section`"},
       {R"({"startAt": -1})", "invalid value: integer `-1`, expected u32"},
       {R"([null])", "invalid type: null, expected string or map"},
       {"[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]", "invalid type: integer `0`, expected string or map"},
   };
-  for (const auto& [text, want] : footnote_cases) EXPECT_EQ(read_message<FootnoteOptions>(text), want) << text;
+  for (const auto& [text, want] : footnote_cases)
+    EXPECT_EQ(read_message<FootnoteOptions>(text), want) << text;
   EXPECT_EQ(read_message<EndnoteOptions>(R"({"heading": null})"), "invalid type: null, expected a string");
   EXPECT_EQ(read_message<EndnoteOptions>(R"(["roman"])"),
             "unknown variant `roman`, expected one of `arabic`, `upperRoman`, `lowerRoman`, `upperLetters`, "

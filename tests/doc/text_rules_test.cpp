@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "base/json/mapping.h"
-#include "doc/text/digits.h"
-#include "doc/identifiers.h"
-#include "doc/opentype.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/presets.h"
+#include "doc/identifiers.h"
+#include "doc/opentype.h"
+#include "doc/text/digits.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -72,12 +72,15 @@ TEST(Digits, Substitution) {
     const char* language;
     char32_t zero;
   };
+  // clang-format off
   const Case cases[] = {{"Arabic", 0x660},  {"ar", 0x660},    {"AR", 0x660},   {"ar-EG", 0x660},
                         {"fa", 0x6F0},      {"Persian", 0x6F0}, {"UR", 0x6F0}, {"Hindi", 0x966},
                         {"Nepali", 0x966},  {"Sanskrit", 0x966}, {"Thai", 0xE50}, {"Khmer", 0x17E0},
                         {"Bengali (India)", 0x9E6}, {"English: USA", '0'}, {"arx", '0'}, {"a", '0'},
                         {"", '0'},          {"French", '0'},  {"Beng", '0'}};
-  for (const Case& c : cases) EXPECT_EQ(substitute_digit(Digits::Native, U'0', c.language), c.zero) << c.language;
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(substitute_digit(Digits::Native, U'0', c.language), c.zero) << c.language;
   EXPECT_EQ(substitute_digit(Digits::Native, U'7', "Tamil"), char32_t{0xBE6 + 7});
 }
 

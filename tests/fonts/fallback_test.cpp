@@ -2,6 +2,7 @@
 // of missing characters, and the script list a search walks.
 
 #include "fonts/fallback.h"
+
 #include "fonts/style_lookup.h"
 
 namespace pm {

@@ -2,6 +2,8 @@
 // word for word, the cache of unchanged files, and the system scan over
 // folders built here.
 
+#include "fonts/folder_fonts.h"
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,7 +11,6 @@
 #include "base/log.h"
 #include "base/utf8.h"
 #include "fonts/fallback.h"
-#include "fonts/folder_fonts.h"
 #include "fonts/font_file.h"
 #include "fonts/font_lists.h"
 #include "fonts/style_lookup.h"
@@ -51,7 +52,8 @@ std::span<const std::uint8_t> compiled(std::size_t i) {
 struct Recorder : log::Logger {
   std::vector<std::string> lines;
   void record(log::Level level, std::string_view target, std::string_view msg) override {
-    if (target == "pressmere_fonts::fontdb") lines.push_back(std::string(level == log::Level::Warn ? "W " : "D ") + std::string(msg));
+    if (target == "pressmere_fonts::fontdb")
+      lines.push_back(std::string(level == log::Level::Warn ? "W " : "D ") + std::string(msg));
   }
 };
 
@@ -151,10 +153,12 @@ TEST(SystemScan, WalksFoldersOnceAndCataloguesFaces) {
   ensure_scanned(*cat);
   log::set_logger(nullptr);
   std::vector<std::string> found;
-  for (const auto& e : cat->entries.copy()) found.push_back(e.family + " / " + e.style + " / " + utf8_from_path(e.path.filename()));
+  for (const auto& e : cat->entries.copy())
+    found.push_back(e.family + " / " + e.style + " / " + utf8_from_path(e.path.filename()));
   // The last folder is walked first; the repeated one is walked once.
   EXPECT_EQ(found, (std::vector<std::string>{"JetBrains Mono / Regular / Mono.ttf",
-                                             "Source Serif 4 / Regular / Serif.ttf", "Inter / Regular / Inter.OtC"}));
+                                             "Source Serif 4 / Regular / Serif.ttf",
+                                             "Inter / Regular / Inter.OtC"}));
   EXPECT_EQ(rec.lines, (std::vector<std::string>{"D cataloged 3 system font faces"}));
 
   // Loading a catalogued family reads its file on demand.
@@ -168,8 +172,9 @@ TEST(SystemScan, LoadsCataloguedFamilyOnDemand) {
   write(dir.path() / "DejaVuLike.ttf", compiled(17));  // Space Mono Bold under its own name
   auto cat = build_font_catalogue({dir.path()});
   // Drop the compiled-in Space Mono faces so the family must come from disk.
-  cat->loaded_faces.write(
-      [](FaceList& faces) { std::erase_if(faces, [](const FaceRef& f) { return f->family == "Space Mono"; }); });
+  cat->loaded_faces.write([](FaceList& faces) {
+    std::erase_if(faces, [](const FaceRef& f) { return f->family == "Space Mono"; });
+  });
   FontSet set{cat.get(), nullptr};
   EXPECT_FALSE(face_for_style(set, "Space Mono", "Bold"));
   FaceRef f = face_or_fallback(set, "Space Mono", "Bold");

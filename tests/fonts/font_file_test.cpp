@@ -1,10 +1,11 @@
 // Style names, the faces a file lists and the catalogue facts of a face.
 
+#include "fonts/font_file.h"
+
 #include <cstdio>
 
 #include "fixtures.h"
 #include "fonts/face.h"
-#include "fonts/font_file.h"
 
 namespace pm {
 namespace {
@@ -19,6 +20,7 @@ TEST(StyleNames, KeysWeightsAndSlant) {
     bool italic;
   };
   const Case cases[] = {
+      // clang-format off
       {"Semi Bold", "semibold", 600, false},  {"semi-bold", "semibold", 600, false},
       {"SemiBold Italic", "semibolditalic", 600, true}, {"Bold Italic", "bolditalic", 700, true},
       {"ExtraLight", "extralight", 200, false}, {"Thin", "thin", 100, false},
@@ -28,6 +30,7 @@ TEST(StyleNames, KeysWeightsAndSlant) {
       {"Oblique", "oblique", 400, true},      {"ÉTROIT Gras", "étroitgras", 400, false},
       {"96pt ExtraBold", "96ptextrabold", 800, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(style_key(c.style), c.key) << c.style;
     EXPECT_EQ(style_weight(c.style), c.weight) << c.style;
@@ -66,7 +69,8 @@ TEST(FontFile, NamesOfFaces) {
   }
 }
 
-Buf fvar_table(const std::vector<std::uint32_t>& axes, const std::vector<std::pair<std::uint16_t, std::vector<float>>>& instances) {
+Buf fvar_table(const std::vector<std::uint32_t>& axes,
+               const std::vector<std::pair<std::uint16_t, std::vector<float>>>& instances) {
   Buf b;
   put16(b, 1);
   put16(b, 0);
@@ -93,12 +97,16 @@ Buf fvar_table(const std::vector<std::uint32_t>& axes, const std::vector<std::pa
 }
 
 TEST(FontFile, NamedInstances) {
-  Buf name = name_table({{3, 1, 0x409, 1, "Vary"}, {3, 1, 0x409, 2, "Regular"}, {3, 1, 0x409, 300, "Regular"},
-                         {3, 1, 0x409, 301, "Bold"}, {3, 1, 0x409, 302, "bold"}});
-  auto entries = read_font_faces(font({{font_tag("name"), name},
-                                       {font_tag("fvar"), fvar_table({font_tag("wght"), font_tag("wdth")},
-                                                                     {{300, {400, 100}}, {301, {700, 100}},
-                                                                      {302, {700, 90}}, {999, {1, 1}}})}}));
+  Buf name = name_table({{3, 1, 0x409, 1, "Vary"},
+                         {3, 1, 0x409, 2, "Regular"},
+                         {3, 1, 0x409, 300, "Regular"},
+                         {3, 1, 0x409, 301, "Bold"},
+                         {3, 1, 0x409, 302, "bold"}});
+  auto entries = read_font_faces(
+      font({{font_tag("name"), name},
+            {font_tag("fvar"),
+             fvar_table({font_tag("wght"), font_tag("wdth")},
+                        {{300, {400, 100}}, {301, {700, 100}}, {302, {700, 90}}, {999, {1, 1}}})}}));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].style, "Regular");
   EXPECT_EQ(entries[1].style, "Bold");
@@ -138,15 +146,24 @@ TEST(FontFile, CollectionCounts) {
 }
 
 TEST(CatalogFacts, LanguageTags) {
-  const std::pair<const char*, int> cases[] = {
-      {"zh-TW", 3}, {"zh", 2}, {"zh-Hans-HK", 3}, {"ko-Kore", 4}, {"JA_jp", 1}, {" ja ", 1},
+  const std::pair<const char*, int> cases[] = {{"zh-TW", 3},
+                                               {"zh", 2},
+                                               {"zh-Hans-HK", 3},
+                                               {"ko-Kore", 4},
+                                               {"JA_jp", 1},
+                                               {" ja ", 1},
+                                               // clang-format off
       {"und-Hira", 1}, {"zh-Hant", 3}, {"sr-Hans", 2}, {"en", 255}, {"Latn", 255}, {"", 255}};
+  // clang-format on
   for (auto [tag, cls] : cases) EXPECT_EQ(language_tag_class(tag), cls) << tag;
 
-  const std::tuple<const char*, std::uint32_t, int> metas[] = {
-      {"Latn,Jpan", font_tag("dlng"), 1}, {"Hans, Hant", font_tag("dlng"), 2},
-      {"Latn,Cyrl", font_tag("dlng"), 255}, {"zh-Hant", font_tag("dlng"), 3},
+  const std::tuple<const char*, std::uint32_t, int> metas[] = {{"Latn,Jpan", font_tag("dlng"), 1},
+                                                               {"Hans, Hant", font_tag("dlng"), 2},
+                                                               {"Latn,Cyrl", font_tag("dlng"), 255},
+                                                               {"zh-Hant", font_tag("dlng"), 3},
+                                                               // clang-format off
       {"zh-Hant", font_tag("slng"), 255}};
+  // clang-format on
   for (auto [text, tag, cls] : metas) {
     EXPECT_EQ(meta_language_class(meta_table({{font_tag("dlng"), text}}), tag), cls) << text;
   }
@@ -171,9 +188,14 @@ TEST(CatalogFacts, ScriptClassRules) {
       {{{font_tag("name"), names}, {font_tag("OS/2"), other_bits}}, 0},
       {{{font_tag("name"), names}, {font_tag("OS/2"), zero}}, 255},
       // meta decides before the code pages.
-      {{{font_tag("name"), names}, {font_tag("OS/2"), os2}, {font_tag("meta"), meta_table({{font_tag("dlng"), "zh-Hant"}})}}, 3},
+      {{{font_tag("name"), names},
+        {font_tag("OS/2"), os2},
+        {font_tag("meta"), meta_table({{font_tag("dlng"), "zh-Hant"}})}},
+       3},
       // A Japanese family record decides before OS/2.
-      {{{font_tag("name"), name_table({{3, 1, 0x409, 1, "Kaku"}, {3, 1, 0x411, 1, "角"}})}, {font_tag("OS/2"), os2}}, 1},
+      {{{font_tag("name"), name_table({{3, 1, 0x409, 1, "Kaku"}, {3, 1, 0x411, 1, "角"}})},
+        {font_tag("OS/2"), os2}},
+       1},
   };
   for (const auto& c : cases) {
     Buf f = font(c.tables);
@@ -182,7 +204,8 @@ TEST(CatalogFacts, ScriptClassRules) {
   // The 600th record is past the 512 looked at.
   std::vector<Name> many(599, Name{3, 1, 0x409, 5, "x"});
   many.push_back({3, 1, 0x411, 1, "角"});
-  EXPECT_EQ(script_class_of_font(font({{font_tag("name"), name_table(many)}, {font_tag("OS/2"), only21}}), 0), 4);
+  EXPECT_EQ(script_class_of_font(font({{font_tag("name"), name_table(many)}, {font_tag("OS/2"), only21}}), 0),
+            4);
 
   // Localized family: the Japanese name, unless it equals the family.
   Buf ja = font({{font_tag("name"), name_table({{3, 1, 0x409, 1, "Kaku"}, {3, 1, 0x411, 1, " 角ゴ "}})}});

@@ -1,9 +1,10 @@
 // The font lists of the interface and the face queries, over the
 // compiled-in fonts.
 
+#include "fonts/font_lists.h"
+
 #include <algorithm>
 
-#include "fonts/font_lists.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
 
@@ -33,7 +34,9 @@ TEST(FontLists, FamilyStylesAndMenu) {
                                         {"Mincho X", std::string("明朝"), 1},
                                         {"alpha", std::nullopt, 0},
                                         {"Gothic K", std::nullopt, 4},
+                                        // clang-format off
                                         {"Alpha", std::nullopt, 0}};
+  // clang-format on
   sort_font_menu_entries(entries, false);
   families.clear();
   for (const auto& e : entries) families.push_back(e.family);

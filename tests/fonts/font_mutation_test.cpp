@@ -65,8 +65,8 @@ TEST(FontMutation, EachMutantGivesAFaceOrNone) {
   const std::size_t glyf = start_of_table(valid, font_tag("glyf"));
   ASSERT_LT(glyf, valid.size());
   ASSERT_EQ(read_font_faces(test::byte_span(valid)).size(), 1u);
-  test::for_each_mutant(valid, 0xF0, [](std::string_view m, std::size_t i) { exercise(m, i); },
-                        test::MutationRange{0, glyf});
+  test::for_each_mutant(
+      valid, 0xF0, [](std::string_view m, std::size_t i) { exercise(m, i); }, test::MutationRange{0, glyf});
 }
 
 }  // namespace

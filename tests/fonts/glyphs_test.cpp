@@ -1,11 +1,12 @@
 // Face construction from table values, glyph access and vertical metrics.
 
+#include "fonts/glyphs.h"
+
 #include <cmath>
 
 #include "fixtures.h"
 #include "fonts/catalogue.h"
 #include "fonts/fallback.h"
-#include "fonts/glyphs.h"
 
 namespace pm {
 namespace {
@@ -43,14 +44,46 @@ TEST(FaceBuild, MetricsAndAttributes) {
   set16(capped, 86, 480);
   set16(capped, 88, 650);
   const Case cases[] = {
-      {"typo metrics flag", {{font_tag("head"), head_table()}, {font_tag("hhea"), hhea_table(1, -1)},
-                             {font_tag("OS/2"), os2_with(800, -200, 0x80)}}, 1000, 800, 200, 576, 400},
-      {"hhea", {{font_tag("head"), head_table(2048)}, {font_tag("hhea"), hhea_table(1900, -500)},
-                {font_tag("OS/2"), os2_with(800, -200)}}, 2048, 1900, 500, 1368, 950},
-      {"typo when hhea is 0", {{font_tag("hhea"), hhea_table(0, 0)}, {font_tag("OS/2"), os2_with(800, -200)}},
-       1, 800, 200, 576, 400},
-      {"win when typo is 0", {{font_tag("hhea"), hhea_table(0, 0)}, {font_tag("OS/2"), win}}, 1, 900, 250, 648, 450},
-      {"cap and x-height", {{font_tag("hhea"), hhea_table(0, 0)}, {font_tag("OS/2"), capped}}, 1, 700, 300, 650, 480},
+      {"typo metrics flag",
+       {{font_tag("head"), head_table()},
+        {font_tag("hhea"), hhea_table(1, -1)},
+        {font_tag("OS/2"), os2_with(800, -200, 0x80)}},
+       1000,
+       800,
+       200,
+       576,
+       400},
+      {"hhea",
+       {{font_tag("head"), head_table(2048)},
+        {font_tag("hhea"), hhea_table(1900, -500)},
+        {font_tag("OS/2"), os2_with(800, -200)}},
+       2048,
+       1900,
+       500,
+       1368,
+       950},
+      {"typo when hhea is 0",
+       {{font_tag("hhea"), hhea_table(0, 0)}, {font_tag("OS/2"), os2_with(800, -200)}},
+       1,
+       800,
+       200,
+       576,
+       400},
+      {"win when typo is 0",
+       {{font_tag("hhea"), hhea_table(0, 0)}, {font_tag("OS/2"), win}},
+       1,
+       900,
+       250,
+       648,
+       450},
+      {"cap and x-height",
+       {{font_tag("hhea"), hhea_table(0, 0)}, {font_tag("OS/2"), capped}},
+       1,
+       700,
+       300,
+       650,
+       480},
+      // clang-format off
       {"OS/2 version 1", {{font_tag("hhea"), hhea_table(0, 0)}, {font_tag("OS/2"), [&] {
                              Buf b = capped;
                              set16(b, 0, 1);
@@ -58,6 +91,7 @@ TEST(FaceBuild, MetricsAndAttributes) {
                            }()}}, 1, 700, 300, 504, 350},
       {"upem 0", {{font_tag("head"), head_table(0)}}, 1, 0, 0, 0, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     FaceRef f = face_of(c.tables);
     ASSERT_TRUE(f) << c.what;
@@ -94,9 +128,11 @@ TEST(Glyphs, NotdefBox) {
   ASSERT_TRUE(f);
   auto box = notdef_box_outline(*f);
   ASSERT_TRUE(box);
+  // clang-format off
   GlyphOutline want = {MoveTo{{50, -700}},  LineTo{{450, -700}}, LineTo{{450, 0}},    LineTo{{50, 0}},
                        ClosePath{},         MoveTo{{100, -650}}, LineTo{{100, -50}}, LineTo{{400, -50}},
                        LineTo{{400, -650}}, ClosePath{}};
+  // clang-format on
   EXPECT_EQ(*box, want);
   // Without a cap height (and no ascent) the box is 0.7 em tall.
   FaceRef flat = face_of({{font_tag("head"), head_table()}});
@@ -147,8 +183,11 @@ TEST(VerticalMetrics, EmBoxAndAdvances) {
   const Case cases[] = {
       {{{font_tag("head"), head_table()}, {font_tag("OS/2"), os2_with(880, -120)}}, 880, -120},
       {{{font_tag("head"), head_table()}, {font_tag("OS/2"), os2_with(1000, -300)}}, 850, -150},
-      {{{font_tag("head"), head_table()}, {font_tag("hhea"), hhea_table(800, -200)},
-        {font_tag("OS/2"), os2_with(0, 0, 0, 68)}}, 800, -200},
+      {{{font_tag("head"), head_table()},
+        {font_tag("hhea"), hhea_table(800, -200)},
+        {font_tag("OS/2"), os2_with(0, 0, 0, 68)}},
+       800,
+       -200},
       {{{font_tag("head"), head_table()}}, 880, -120},
   };
   for (const auto& c : cases) {

@@ -131,7 +131,8 @@ TEST(HostileFonts, CollectionClaiming300Faces) {
   Buf whole = collection_of_300(true);
   EXPECT_EQ(read_font_faces(whole).size(), 300u);
   EXPECT_EQ(exercise(collection_of_300(false)), 0u);
-  for (std::size_t n : {12u, 100u, 1212u, 1300u}) exercise(Buf(whole.begin(), whole.begin() + std::ptrdiff_t(n)));
+  for (std::size_t n : {12u, 100u, 1212u, 1300u})
+    exercise(Buf(whole.begin(), whole.begin() + std::ptrdiff_t(n)));
 
   // The system scan reads at most 256 faces of it, all with the file's path.
   auto dir = std::filesystem::temp_directory_path() / ("pm-ttc-" + std::to_string(std::random_device()()));

@@ -25,8 +25,10 @@ FaceRef dejavu() {
   return face;
 }
 
+// clang-format off
 #define REQUIRE_DEJAVU()                                                    \
   if (!dejavu()) GTEST_SKIP() << kDejaVu << " is absent (fonts-dejavu-core)"
+// clang-format on
 
 std::string script_of(const ShapingRun& r) { return std::string(script_code(r.script)); }
 
@@ -61,7 +63,10 @@ TEST(Bidi, FirstStrongIsolateShowsItsDirectionAndRemovedCharactersFollowTheirNei
   // nothing strong inside stays FSI.
   EXPECT_EQ(bidi_paragraph("\u2068\u05D0\u2069").classes[0], BidiClass::RLI);
   EXPECT_EQ(bidi_paragraph("\u2068a\u2069").classes[0], BidiClass::LRI);
-  EXPECT_EQ(bidi_paragraph("\u2068" "1\u2069").classes[0], BidiClass::FSI);
+  EXPECT_EQ(bidi_paragraph("\u2068"
+                           "1\u2069")
+                .classes[0],
+            BidiClass::FSI);
   // A zero-width joiner (BN) between Hebrew letters keeps their level.
   BidiParagraphInfo bn = bidi_paragraph("\u05D0\u200D\u05D1", 0);
   EXPECT_EQ(bn.classes[2], BidiClass::BN);
@@ -78,14 +83,17 @@ TEST(Itemize, RunsByDirectionAndScript) {
     std::vector<std::tuple<std::uint64_t, std::uint64_t, int, std::string>> runs;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"abc \u05D0\u05D1\u05D2 def",
        {{0, 4, 0, "Latn"}, {4, 10, 1, "Hebr"}, {10, 11, 0, "Hebr"}, {11, 14, 0, "Latn"}}},
       {"12, 34.", {{0, 7, 0, "Zyyy"}}},
       {"e\u0301x", {{0, 4, 0, "Latn"}}},
       {"ab \u0434\u0430 cd", {{0, 3, 0, "Latn"}, {3, 8, 0, "Cyrl"}, {8, 10, 0, "Latn"}}},
       // First strong letter Arabic: the whole paragraph is right to left.
+      // clang-format on
       {"\"\u0627\u0628\"", {{0, 6, 1, "Arab"}}},
       // Latin, Hebrew, Arabic and Han in one text.
+      // clang-format off
       {"Hi \u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 \u4F60\u597D!",
        {{0, 3, 0, "Latn"},
         {3, 12, 1, "Hebr"},
@@ -93,6 +101,7 @@ TEST(Itemize, RunsByDirectionAndScript) {
         {22, 23, 0, "Arab"},
         {23, 30, 0, "Hani"}}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     auto runs = itemize_runs(c.text);
     ASSERT_EQ(runs.size(), c.runs.size()) << c.text;
@@ -117,8 +126,9 @@ TEST(Shape, AllCapsReplacesOneCharacterByOne) {
   struct Case {
     char32_t in, out;
   };
-  const Case cases[] = {{U'a', U'A'}, {U'z', U'Z'}, {U'1', U'1'}, {U'!', U'!'}, {U'\u00DF', U'S'},
-                        {U'\u00B5', U'\u039C'}, {U'\u00E9', U'\u00C9'}, {U'\u0434', U'\u0414'}, {U'A', U'A'}};
+  const Case cases[] = {{U'a', U'A'},           {U'z', U'Z'},           {U'1', U'1'},
+                        {U'!', U'!'},           {U'\u00DF', U'S'},      {U'\u00B5', U'\u039C'},
+                        {U'\u00E9', U'\u00C9'}, {U'\u0434', U'\u0414'}, {U'A', U'A'}};
   for (const auto& c : cases) EXPECT_EQ(all_caps_char(c.in), c.out) << std::hex << std::uint32_t(c.in);
 
   FaceRef face = compiled_in_default_face();

@@ -1,8 +1,9 @@
 // Family and style look-up over the compiled-in fonts, with variation
 // braces, and the face a run falls back on.
 
-#include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
+
+#include "fonts/glyphs.h"
 
 namespace pm {
 namespace {
@@ -19,6 +20,7 @@ TEST(StyleLookup, FaceForStyle) {
   FontSet set{cat.get(), nullptr};
   const LookupCase cases[] = {
       {"Source Sans 3", "Regular", "Source Sans 3", "Regular"},
+      // clang-format off
       {"source sans 3", "semi bold", "Source Sans 3", "Semibold"},  // ASCII case, spaces
       {"Source Sans 3", "Semi-Bold", "Source Sans 3", "Semibold"},
       {"Source Sans 3", "Bold Italic", "Source Sans 3", "Italic"},  // italic beats weight
@@ -31,6 +33,7 @@ TEST(StyleLookup, FaceForStyle) {
       {"Nowhere Sans", "Regular", "", ""},
       {"Source Sans 3 ", "Regular", "", ""},  // no trimming of family names
   };
+  // clang-format on
   for (const auto& c : cases) {
     FaceRef f = face_for_style(set, c.family, c.style);
     if (c.want_family.empty()) {
@@ -38,7 +41,8 @@ TEST(StyleLookup, FaceForStyle) {
       continue;
     }
     ASSERT_TRUE(f) << c.family << " / " << c.style;
-    EXPECT_EQ(f->family + " / " + f->style, c.want_family + " / " + c.want_style) << c.family << " / " << c.style;
+    EXPECT_EQ(f->family + " / " + f->style, c.want_family + " / " + c.want_style)
+        << c.family << " / " << c.style;
   }
 }
 
@@ -69,10 +73,10 @@ TEST(StyleLookup, VariationBraces) {
   EXPECT_EQ(slanted->weight, 400.0f);
 
   // Refused forms on a variable font.
-  for (const char* bad : {"Regular {wght:7OO}", "Regular {wght:nan}", "Regular {wght:inf}",
-                          "Regular {wght:-infinity}", "Regular {}", "Regular {wght:300,}", "Regular {wgt:300}",
-                          "Regular {wghtt:300}", "Regular {wght 300}", "Regular {wght:300} ",
-                          "Regular {wght:300}{wdth:80}"}) {
+  for (const char* bad :
+       {"Regular {wght:7OO}", "Regular {wght:nan}", "Regular {wght:inf}", "Regular {wght:-infinity}",
+        "Regular {}", "Regular {wght:300,}", "Regular {wgt:300}", "Regular {wghtt:300}", "Regular {wght 300}",
+        "Regular {wght:300} ", "Regular {wght:300}{wdth:80}"}) {
     EXPECT_FALSE(face_for_style(set, "Newsreader", bad)) << bad;
     // face_or_fallback still answers, with the fallback family.
     EXPECT_EQ(face_or_fallback(set, "Newsreader", bad)->family, "Source Sans 3") << bad;

@@ -5,25 +5,24 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 
 #include "base/json/mapping.h"
 #include "base/strings.h"
 #include "base/zip.h"
 #include "color/swatch.h"
+#include "doc/edit/validate.h"
 #include "doc/item.h"
-#include "doc/spread.h"
 #include "doc/layer.h"
 #include "doc/section.h"
+#include "doc/spread.h"
 #include "doc/story.h"
 #include "doc/styles.h"
-#include "doc/edit/validate.h"
 #include "support/zip_headers.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 // Counts the bytes held through operator new while a PeakMeter is alive, to
 // show what reading a file costs in memory without timing anything. Each
@@ -291,10 +290,13 @@ TEST(Project, RefusesBadFilesWithOneClearError) {
        "not a Pressmere document: syntax error while parsing value - unexpected '}'; expected '[', '{', or a "
        "literal at line 1 column 11"},
       {archive({{"document.json", "{}"}}), "not a Pressmere document: missing field `title`"},
-      {archive({{"document.json", document_to_pretty_json(dup)}}), "not a Pressmere document: duplicate item id 2"},
+      {archive({{"document.json", document_to_pretty_json(dup)}}),
+       "not a Pressmere document: duplicate item id 2"},
+      // clang-format off
       {"", "not a Pressmere document: syntax error while parsing value - unexpected end of input; expected '[', "
            "'{', or a literal at line 1 column 1"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(read_error(c.bytes), c.want);
 
   // A truncated archive, and random bytes after "PK": the archive reader's words.
@@ -307,7 +309,8 @@ TEST(Project, RefusesBadFilesWithOneClearError) {
   // Crafted archives: an entry claiming ~4 GB is never inflated, and two
   // central entries sharing one local header are refused.
   auto put32 = [](std::string& s, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   std::string base = archive({{"mimetype", "x"}, {"document.json", doc_json}});
   std::size_t local = base.find(std::string("PK\x03\x04", 4), 10);
@@ -330,7 +333,9 @@ TEST(Project, AssetEntriesAndTheSingleTextForm) {
   auto r = read_project(archive({{"document.json", doc_json},
                                  {"assets/x.png", "skip"},
                                  {"assets/99.png", "no such asset"},
+                                 // clang-format off
                                  {"assets/+5.tif", "five"}}));
+  // clang-format on
   ASSERT_TRUE(r.has_value()) << r.error().message();
   EXPECT_EQ(std::string(r->assets.at(5)->bytes->begin(), r->assets.at(5)->bytes->end()), "five");
   // Two entries for one asset: which bytes are the asset's is anyone's
@@ -338,8 +343,10 @@ TEST(Project, AssetEntriesAndTheSingleTextForm) {
   EXPECT_EQ(read_error(archive({{"document.json", doc_json},
                                 {"assets/5.bin", "first"},
                                 {"assets/99.png", "no such asset"},
+                                // clang-format off
                                 {"assets/+5.tif", "second"}})),
             "not a Pressmere document: assets/+5.tif is a second entry for asset 5 after assets/5.bin");
+  // clang-format on
 
   // The older single-text form carries Base64 asset bytes.
   std::string text = doc_json;
@@ -371,9 +378,11 @@ TEST(Project, NumbersAFileCannotHoldAreRefused) {
   } reads[] = {
       {"3.5e38", "not a Pressmere document: invalid value: floating point `3.5e38`, expected f32"},
       {"-1e300", "not a Pressmere document: invalid value: floating point `-1e300`, expected f32"},
+      // clang-format off
       {"3.4028235e38", "ok"},  // the largest f32
       {"1e-300", "ok"},        // underflows to zero, which is finite
   };
+  // clang-format on
   for (const Case& c : reads) {
     std::string text = doc_json;
     text.replace(text.find(opacity), opacity.size(), cat("\"opacity\": ", c.number));
@@ -422,6 +431,7 @@ TEST(Project, DamagedEntriesAreNamedNeverDropped) {
   } cases[] = {
       {"flipped bit in an asset", flipped, "not a Pressmere document: assets/5.png is damaged"},
       {"damaged document.json", bad_json, "not a Pressmere document: document.json is damaged"},
+      // clang-format off
       {"asset claims 1 GiB", claiming(good, "assets/5.png", 1u << 30),
        "not a Pressmere document: assets/5.png is damaged: it does not hold the 1073741824 bytes its header "
        "claims"},
@@ -430,6 +440,7 @@ TEST(Project, DamagedEntriesAreNamedNeverDropped) {
        "claims"},
       {"damaged meta.json", bad_meta, "ok"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(read_error(c.bytes), c.want) << c.what;
 }
 

@@ -1,3 +1,5 @@
+#include "geom/boolean.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <numbers>
 
 #include "geom/bezier.h"
-#include "geom/boolean.h"
 #include "geom/shapes.h"
 #include "geom/trace.h"
 
@@ -138,7 +139,8 @@ PathData polygon(std::initializer_list<Point> pts) {
 
 PathData joined(std::initializer_list<PathData> parts) {
   PathData out;
-  for (const PathData& p : parts) out.subpaths.insert(out.subpaths.end(), p.subpaths.begin(), p.subpaths.end());
+  for (const PathData& p : parts)
+    out.subpaths.insert(out.subpaths.end(), p.subpaths.begin(), p.subpaths.end());
   return out;
 }
 
@@ -176,7 +178,11 @@ TEST(Pathfinder, TouchingAndIdenticalShapes) {
       {"squares at a corner", MinusBack, {sq, corner_sq}, 1e4, 1},
       {"squares at a corner", Intersect, {sq, corner_sq}, 0, 0},
       {"squares at a corner", Exclude, {sq, corner_sq}, 2e4, 2},
-      {"three squares in a diagonal chain", Exclude, {sq, corner_sq, rect_path({200, 200, 300, 300})}, 3e4, 3},
+      {"three squares in a diagonal chain",
+       Exclude,
+       {sq, corner_sq, rect_path({200, 200, 300, 300})},
+       3e4,
+       3},
       {"tangent circles", Add, {left, right}, 2 * disc, 2, 4},
       {"tangent circles", Subtract, {left, right}, disc, 1, 4},
       {"tangent circles", Intersect, {left, right}, 0, 0},
@@ -187,6 +193,7 @@ TEST(Pathfinder, TouchingAndIdenticalShapes) {
       {"diamond touching its square from inside", Subtract, {sq, inner_diamond}, 1e4 - 1250, 2},
       {"diamond touching its square from inside", Add, {sq, inner_diamond}, 1e4, 1},
       // One outline crosses, another only touches the other operand at a corner.
+      // clang-format off
       {"crossing and touching outlines", Add,
        {joined({sq, rect_path({300, 0, 400, 100})}), joined({corner_sq, rect_path({350, 50, 450, 150})})},
        4e4 - 2500, 3},
@@ -206,6 +213,7 @@ TEST(Pathfinder, TouchingAndIdenticalShapes) {
       {"identical rings", Intersect, {joined({left, circle(0, 0, 20)}), joined({left, circle(0, 0, 20)})},
        disc - kPi * 400, 2, 4},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::string(json::wire_name(c.op)));
     std::optional<PathData> got = pathfinder(c.op, c.operands);
@@ -288,7 +296,8 @@ TEST(Pathfinder, ManyOperandsAndEdgeCases) {
   EXPECT_NEAR(region_area(*self), 50, 1e-9);
 
   // Three squares in a row, each overlapping the next by half.
-  std::vector<PathData> three{rect_path({0, 0, 10, 10}), rect_path({5, 0, 15, 10}), rect_path({10, 0, 20, 10})};
+  std::vector<PathData> three{rect_path({0, 0, 10, 10}), rect_path({5, 0, 15, 10}),
+                              rect_path({10, 0, 20, 10})};
   EXPECT_NEAR(region_area(*pathfinder(PathfinderOp::Add, three)), 200, 0.2);
   EXPECT_NEAR(region_area(*pathfinder(PathfinderOp::Subtract, three)), 50, 0.05);
   EXPECT_NEAR(region_area(*pathfinder(PathfinderOp::MinusBack, three)), 50, 0.05);
@@ -297,13 +306,12 @@ TEST(Pathfinder, ManyOperandsAndEdgeCases) {
   EXPECT_NEAR(region_area(*pathfinder(PathfinderOp::Exclude, three)), 100, 0.1);
 
   // Nonsense input stays inside: NaN coordinates and empty subpaths.
-  std::vector<PathData> bad{PathData{{SubPath{{Anchor::corner({NAN, 0}), Anchor::corner({1, 1}),
-                                               Anchor::corner({0, 1})},
-                                              true},
-                                      SubPath{}}},
-                            rect_path({0, 0, 1, 1})};
-  for (PathfinderOp op : {PathfinderOp::Add, PathfinderOp::Subtract, PathfinderOp::Intersect, PathfinderOp::Exclude,
-                          PathfinderOp::MinusBack})
+  std::vector<PathData> bad{
+      PathData{{SubPath{{Anchor::corner({NAN, 0}), Anchor::corner({1, 1}), Anchor::corner({0, 1})}, true},
+                SubPath{}}},
+      rect_path({0, 0, 1, 1})};
+  for (PathfinderOp op : {PathfinderOp::Add, PathfinderOp::Subtract, PathfinderOp::Intersect,
+                          PathfinderOp::Exclude, PathfinderOp::MinusBack})
     EXPECT_NO_THROW((void)pathfinder(op, bad));
 }
 

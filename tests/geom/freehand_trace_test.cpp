@@ -91,7 +91,12 @@ TEST(Trace, KnownOutlines) {
   ASSERT_EQ(diag.size(), 2u);
   EXPECT_EQ(signed_area(diag[0]), 1);
   EXPECT_EQ(signed_area(diag[1]), 1);
-  auto hole_diag = trace_alpha_outline(mask_of({"###", "#.#", "##.", }), 3, 3, 0, 0);
+  auto hole_diag = trace_alpha_outline(mask_of({
+                                           "###",
+                                           "#.#",
+                                           "##.",
+                                       }),
+                                       3, 3, 0, 0);
   double total = 0;
   for (const auto& r : hole_diag) total += signed_area(r);
   EXPECT_EQ(total, 7);
@@ -103,7 +108,9 @@ TEST(Trace, KnownOutlines) {
 
   // Simplification: a staircase within tolerance 1 loses its steps.
   std::vector<std::string> stairs;
-  for (int y = 0; y < 8; ++y) stairs.push_back(std::string(static_cast<std::size_t>(y + 1), '#') + std::string(static_cast<std::size_t>(7 - y), '.'));
+  for (int y = 0; y < 8; ++y)
+    stairs.push_back(std::string(static_cast<std::size_t>(y + 1), '#') +
+                     std::string(static_cast<std::size_t>(7 - y), '.'));
   auto raw = trace_alpha_outline(mask_of(stairs), 8, 8, 0, 0);
   auto simple = trace_alpha_outline(mask_of(stairs), 8, 8, 1, 0);
   ASSERT_EQ(simple.size(), 1u);

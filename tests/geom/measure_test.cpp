@@ -1,10 +1,11 @@
+#include "geom/measure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "geom/edit.h"
-#include "geom/measure.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -50,9 +51,11 @@ TEST(Measure, PointAtLength) {
     double angle;
   };
   const Case cases[] = {
+      // clang-format off
       {false, 25, {25, 0}, 0},     {false, -5, {0, 0}, 0},     {false, 500, {100, 0}, 0},
       {true, 25, {75, 0}, kPi},    {true, 0, {100, 0}, kPi},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto r = point_at_length(segs, total, c.flip, c.d);
     ASSERT_TRUE(r);
@@ -115,8 +118,9 @@ TEST(Edit, InsertAnchor) {
   EXPECT_TRUE(mid.smooth);
   EXPECT_NEAR(length(mid.p), 10, 0.01);
   // The shape is unchanged: the halves trace the same curve.
-  EXPECT_NEAR(nearest_path_position(PathData{{circle}}, {-10 * std::sqrt(0.5), 10 * std::sqrt(0.5)})->distance, 0,
-              0.03);
+  EXPECT_NEAR(
+      nearest_path_position(PathData{{circle}}, {-10 * std::sqrt(0.5), 10 * std::sqrt(0.5)})->distance, 0,
+      0.03);
   EXPECT_EQ(insert_anchor(circle, 9, 0.5), 5u);  // off the subpath: nothing changes
   EXPECT_EQ(circle.anchors.size(), 5u);
 }

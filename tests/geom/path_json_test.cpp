@@ -45,11 +45,13 @@ TEST(PathJson, HandlesWrittenOnlyWhenOffThePoint) {
   double next = std::nextafter(20.0, 30.0);
   EXPECT_EQ(compact(Anchor{{10, 20}, {10, next}, {10, 20}, false}),
             R"({"p":[10.0,20.0],"in":[10.0,20.000000000000004]})");
-  EXPECT_EQ(compact(Anchor{{1, 2}, {1, 2}, {3, 4}, true}), R"({"p":[1.0,2.0],"out":[3.0,4.0],"kind":"Smooth"})");
+  EXPECT_EQ(compact(Anchor{{1, 2}, {1, 2}, {3, 4}, true}),
+            R"({"p":[1.0,2.0],"out":[3.0,4.0],"kind":"Smooth"})");
   // A NaN handle always differs from its point; non-finite numbers are null.
   EXPECT_EQ(compact(Anchor{{1, 2}, {NAN, 2}, {1, 2}, false}), R"({"p":[1.0,2.0],"in":[null,2.0]})");
   EXPECT_EQ(json::to_text(Affine{}, json::JsonWriter::Style::Compact), "[1.0,0.0,0.0,1.0,0.0,0.0]");
-  EXPECT_EQ(json::to_text(Affine::translate(5, 7), json::JsonWriter::Style::Compact), "[1.0,0.0,0.0,1.0,5.0,7.0]");
+  EXPECT_EQ(json::to_text(Affine::translate(5, 7), json::JsonWriter::Style::Compact),
+            "[1.0,0.0,0.0,1.0,5.0,7.0]");
 }
 
 TEST(PathJson, ObjectAndArrayFormsRead) {
@@ -118,7 +120,8 @@ TEST(PathJson, Errors) {
       {anchor(R"([[0, 0], null, null, "Corner", 1])").error().message,
        "invalid length 5, expected fewer elements in array"},
       {anchor("7").error().message, "invalid type: integer `7`, expected struct AnchorRepr"},
-      {sub(R"({"anchors": [], "closed": 1})").error().message, "invalid type: integer `1`, expected a boolean"},
+      {sub(R"({"anchors": [], "closed": 1})").error().message,
+       "invalid type: integer `1`, expected a boolean"},
       {sub("[{}]").error().message, "invalid type: map, expected a sequence"},
       {corners(R"({"corners": [["none", 0], ["none", 0], ["none", 0]]})").error().message,
        "invalid length 3, expected an array of length 4"},
@@ -126,10 +129,12 @@ TEST(PathJson, Errors) {
       {corners(R"([[["none", 0], ["none", 0], ["none", 0], ["none", 0], ["none", 0]]])").error().message,
        "invalid length 5, expected fewer elements in array"},
       {corners(R"({"corners": [{"shape": "circle", "size": 1}, 0, 0, 0]})").error().message,
-       "unknown variant `circle`, expected one of `none`, `rounded`, `inverseRounded`, `inset`, `bevel`, `fancy`"},
+       "unknown variant `circle`, expected one of `none`, `rounded`, `inverseRounded`, `inset`, `bevel`, "
+       "`fancy`"},
       {json::read_text<Corner>(R"(["fancy"])").error().message,
        "invalid length 1, expected struct Corner with 2 elements"},
-      {json::read_text<Corner>(R"(["fancy", "3"])").error().message, "invalid type: string \"3\", expected f64"},
+      {json::read_text<Corner>(R"(["fancy", "3"])").error().message,
+       "invalid type: string \"3\", expected f64"},
       {json::read_text<Corner>(R"({"size": 12})").error().message, "missing field `shape`"},
       {affine("[1, 0, 0, 1, 0]").error().message, "invalid length 5, expected an array of length 6"},
       {affine(R"({"a": 1})").error().message, "invalid type: map, expected an array of length 6"},
@@ -138,9 +143,7 @@ TEST(PathJson, Errors) {
 }
 
 TEST(PathJson, BufferedPathMessages) {
-  auto read = [](std::string_view text) {
-    return json::read<Anchor>(*json::parse(text), json::kBuffered);
-  };
+  auto read = [](std::string_view text) { return json::read<Anchor>(*json::parse(text), json::kBuffered); };
   EXPECT_EQ(read(R"({"p": [1, 2, 3]})").error().message, "invalid length 3, expected 2 elements in sequence");
   EXPECT_EQ(read(R"([[0, 0], null, null, "Corner", 1])").error().message,
             "invalid length 5, expected 4 elements in sequence");

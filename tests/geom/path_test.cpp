@@ -1,9 +1,10 @@
+#include "geom/path.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "geom/path.h"
 #include "geom/shapes.h"
 #include "geom/transform.h"
 
@@ -60,7 +61,8 @@ TEST(Shapes, PolygonAndStar) {
 }
 
 TEST(BezPath, SubpathElements) {
-  SubPath sub{{Anchor::corner({0, 0}), Anchor{{10, 0}, {8, 0}, {12, 0}, true}, Anchor::corner({10, 10})}, true};
+  SubPath sub{{Anchor::corner({0, 0}), Anchor{{10, 0}, {8, 0}, {12, 0}, true}, Anchor::corner({10, 10})},
+              true};
   BezPath els = path_to_bezpath(sub);
   BezPath want{MoveTo{{0, 0}}, CurveTo{{0, 0}, {8, 0}, {10, 0}}, CurveTo{{12, 0}, {10, 10}, {10, 10}},
                LineTo{{0, 0}}, ClosePath{}};
@@ -74,8 +76,10 @@ TEST(BezPath, SubpathElements) {
 }
 
 TEST(BezPath, ElementsToPath) {
+  // clang-format off
   BezPath els{MoveTo{{0, 0}},  LineTo{{10, 0}},  CurveTo{{14, 0}, {20, 6}, {20, 10}},
               QuadTo{{20, 20}, {0, 20}}, LineTo{{0, 1e-8}}, ClosePath{}, MoveTo{{50, 50}}, LineTo{{60, 50}}};
+  // clang-format on
   PathData p = elements_to_path(els);
   ASSERT_EQ(p.subpaths.size(), 2u);
   const SubPath& a = p.subpaths[0];
@@ -99,14 +103,14 @@ TEST(Anchors, SmoothTest) {
     bool smooth;
   };
   const Case cases[] = {
-      {{-1, 0}, {1, 0}, true},          // opposite and collinear
-      {{-1, 0}, {3, 0}, true},          // lengths may differ
-      {{-1, 0}, {1, 1e-7}, true},       // within the tolerance
-      {{-1, 0}, {1, 1e-3}, false},      // a kink
-      {{1, 0}, {2, 0}, false},          // same side
-      {{0, 0}, {1, 0}, false},          // one handle on the point
-      {{-1e-10, 0}, {1, 0}, false},     // too short to count
-      {{-100, 0}, {100, 5e-5}, true},   // tolerance grows with the handle lengths
+      {{-1, 0}, {1, 0}, true},         // opposite and collinear
+      {{-1, 0}, {3, 0}, true},         // lengths may differ
+      {{-1, 0}, {1, 1e-7}, true},      // within the tolerance
+      {{-1, 0}, {1, 1e-3}, false},     // a kink
+      {{1, 0}, {2, 0}, false},         // same side
+      {{0, 0}, {1, 0}, false},         // one handle on the point
+      {{-1e-10, 0}, {1, 0}, false},    // too short to count
+      {{-100, 0}, {100, 5e-5}, true},  // tolerance grows with the handle lengths
   };
   for (const Case& c : cases) {
     Anchor a = anchor_from_directions({0, 0}, c.left, c.right);
@@ -138,11 +142,11 @@ TEST(Transforms, ComposeAndDecompose) {
   const Case cases[] = {
       {Affine{}, {1, 1, 0, 0}},
       {Affine::scale(2, -3), {2, -3, 0, 0}},
-      {Affine{c, -sn, sn, c, 0, 0}, {1, 1, 30, 0}},      // 30° counter-clockwise on the page
-      {Affine{-1, 0, 0, -1, 0, 0}, {1, 1, 180, 0}},      // never -180
+      {Affine{c, -sn, sn, c, 0, 0}, {1, 1, 30, 0}},  // 30° counter-clockwise on the page
+      {Affine{-1, 0, 0, -1, 0, 0}, {1, 1, 180, 0}},  // never -180
       {Affine{-1, -1e-12, 0, -1, 0, 0}, {1, 1, 180, 0}},
-      {Affine{1, 0, 1, 1, 0, 0}, {1, 1, 0, 45}},         // a shear
-      {Affine{1e-13, 0, 1, 1, 4, 4}, {0, 0, 0, 0}},      // no first axis: all zero
+      {Affine{1, 0, 1, 1, 0, 0}, {1, 1, 0, 45}},     // a shear
+      {Affine{1e-13, 0, 1, 1, 4, 4}, {0, 0, 0, 0}},  // no first axis: all zero
   };
   for (const Case& k : cases) {
     TransformParts got = decompose_transform(k.m);
@@ -179,7 +183,8 @@ TEST(Bounds, ExactForCurves) {
   EXPECT_NEAR(e.y1, 100, 1e-9);
 
   // A bump whose control points rise to y = -40 while the curve peaks at -30.
-  PathData bump{{SubPath{{Anchor{{0, 0}, {0, 0}, {0, -40}, false}, Anchor{{30, 0}, {30, -40}, {30, 0}, false}}, false}}};
+  PathData bump{{SubPath{
+      {Anchor{{0, 0}, {0, 0}, {0, -40}, false}, Anchor{{30, 0}, {30, -40}, {30, 0}, false}}, false}}};
   Rect b = *path_bounds(bump);
   EXPECT_NEAR(b.y0, -30, 1e-9);
   EXPECT_EQ(b.x0, 0);

@@ -44,14 +44,22 @@ std::vector<int> read_version1(const std::vector<std::vector<bool>>& g, int* ecl
   int mask = data & 7;
   auto masked = [&](int x, int y) {
     switch (mask) {
-      case 0: return (x + y) % 2 == 0;
-      case 1: return y % 2 == 0;
-      case 2: return x % 3 == 0;
-      case 3: return (x + y) % 3 == 0;
-      case 4: return (x / 3 + y / 2) % 2 == 0;
-      case 5: return x * y % 2 + x * y % 3 == 0;
-      case 6: return (x * y % 2 + x * y % 3) % 2 == 0;
-      default: return ((x + y) % 2 + x * y % 3) % 2 == 0;
+      case 0:
+        return (x + y) % 2 == 0;
+      case 1:
+        return y % 2 == 0;
+      case 2:
+        return x % 3 == 0;
+      case 3:
+        return (x + y) % 3 == 0;
+      case 4:
+        return (x / 3 + y / 2) % 2 == 0;
+      case 5:
+        return x * y % 2 + x * y % 3 == 0;
+      case 6:
+        return (x * y % 2 + x * y % 3) % 2 == 0;
+      default:
+        return ((x + y) % 2 + x * y % 3) % 2 == 0;
     }
   };
   auto function = [](int x, int y) {
@@ -89,8 +97,8 @@ TEST(Qr, HelloWorldCodewords) {
   int ecl = -1;
   std::vector<int> words = read_version1(grid, &ecl);
   EXPECT_EQ(ecl, 3);  // Q
-  EXPECT_EQ(words, (std::vector<int>{32, 91, 11, 120, 209, 114, 220, 77, 67, 64, 236, 17, 236,
-                                     168, 72, 22, 82, 217, 54, 156, 0, 46, 15, 180, 122, 16}));
+  EXPECT_EQ(words, (std::vector<int>{32,  91, 11, 120, 209, 114, 220, 77, 67, 64, 236, 17,  236,
+                                     168, 72, 22, 82,  217, 54,  156, 0,  46, 15, 180, 122, 16}));
   // Runs are maximal and ordered: rows from the top, runs from the left.
   for (std::size_t k = 1; k < path->subpaths.size(); ++k) {
     Point prev = path->subpaths[k - 1].anchors[1].p, cur = path->subpaths[k].anchors[0].p;
@@ -130,7 +138,9 @@ TEST(Corners, Shapes) {
   EXPECT_FALSE(has_corner_effect(zero));
   EXPECT_EQ(apply_corner_options(sq, zero), path_elements(sq));
 
-  auto all = [](CornerShape s, double size) { return CornerOptions{{Corner{s, size}, Corner{s, size}, Corner{s, size}, Corner{s, size}}}; };
+  auto all = [](CornerShape s, double size) {
+    return CornerOptions{{Corner{s, size}, Corner{s, size}, Corner{s, size}, Corner{s, size}}};
+  };
   // Perimeters of a 100 pt square with 10 pt corners of each shape.
   const double q = 2 * M_PI * 10 / 4;  // a quarter circle of radius 10
   struct Case {
@@ -156,7 +166,8 @@ TEST(Corners, Shapes) {
   CornerOptions second{{Corner{}, Corner{CornerShape::Bevel, 10}, Corner{}, Corner{}}};
   EXPECT_NEAR(drawn_length(apply_corner_options(sq, second)), 380 + 10 * std::sqrt(2.0), 1e-6);
   // Sizes stop at half a side.
-  EXPECT_NEAR(drawn_length(apply_corner_options(sq, all(CornerShape::Bevel, 500))), 4 * 50 * std::sqrt(2.0), 1e-6);
+  EXPECT_NEAR(drawn_length(apply_corner_options(sq, all(CornerShape::Bevel, 500))), 4 * 50 * std::sqrt(2.0),
+              1e-6);
   // Fancy draws something closed within the square's corner.
   BezPath fancy = apply_corner_options(sq, all(CornerShape::Fancy, 10));
   EXPECT_GT(drawn_length(fancy), 380);

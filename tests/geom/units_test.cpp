@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "geom/units.h"
+
+#include <gtest/gtest.h>
 
 namespace pm {
 namespace {
@@ -20,8 +20,8 @@ TEST(Units, FormatEveryUnit) {
       {100.5, Unit::Picas, 3, "8p4.5"},
       {-100, Unit::Picas, 3, "-8p4"},
       {6, Unit::Picas, 3, "0p6"},
-      {23.9999999, Unit::Picas, 3, "2p0"},    // a rest within 0.000001 of 12 carries
-      {23.9996, Unit::Picas, 3, "2p0"},       // and so does one that rounds to 12
+      {23.9999999, Unit::Picas, 3, "2p0"},  // a rest within 0.000001 of 12 carries
+      {23.9996, Unit::Picas, 3, "2p0"},     // and so does one that rounds to 12
       {-0.0001, Unit::Picas, 3, "0p0"},
       {36, Unit::Inches, 3, "0.5 in"},
       {72, Unit::InchesDecimal, 3, "1 in"},
@@ -33,8 +33,8 @@ TEST(Units, FormatEveryUnit) {
       {7.25, Unit::Pixels, 1, "7.2 px"},
       {0.7086614173228347 * 4, Unit::Q, 3, "4 Q"},
       {0.7086614173228347 * 10, Unit::Ha, 3, "10 H"},
-      {-0.0001, Unit::Points, 3, "0 pt"},     // never "-0"
-      {2.5, Unit::Points, 0, "2 pt"},         // printf rounding: half to even
+      {-0.0001, Unit::Points, 3, "0 pt"},  // never "-0"
+      {2.5, Unit::Points, 0, "2 pt"},      // printf rounding: half to even
       {1234567.125, Unit::Points, 2, "1234567.12 pt"},
       {0.25, Unit::Points, 3, "0.25 pt"},
   };
@@ -67,14 +67,24 @@ TEST(Units, ParseEveryUnit) {
       {"1 Inch", Unit::Points, 72},
       {"6pt", Unit::Picas, 6},
       {" 1 0 ", Unit::Points, 10},
+      // clang-format off
       {"1\xC2\xA0" "5", Unit::Points, 15},     // a no-break space is white space too
       // Every Unicode white space, as input methods type them: ideographic,
+      // clang-format on
       // em, thin, narrow no-break, line separator, next line, ogham.
       {"10\u3000mm", Unit::Points, 28.346456692913385},
-      {"\u2003" "1\u2009" "2\u202F" "p\u2028\u0085\u1680", Unit::Points, 144},
-      {"\u205F" "3\u2000+\u200A" "4\u3000", Unit::Points, 7},
+      {"\u2003"
+       "1\u2009"
+       "2\u202F"
+       "p\u2028\u0085\u1680",
+       Unit::Points, 144},
+      {"\u205F"
+       "3\u2000+\u200A"
+       "4\u3000",
+       Unit::Points, 7},
       {".5", Unit::Inches, 36},
       {"-3", Unit::Points, -3},
+      // clang-format off
       {"1in+6", Unit::Points, 78},             // a bare number added to a length: default unit
       {"1in+6", Unit::Picas, 144},
       {"10mm*2", Unit::Points, 2 * 28.346456692913385},
@@ -83,6 +93,7 @@ TEST(Units, ParseEveryUnit) {
       {"1in/2in", Unit::Points, 0.5},          // a ratio, then in the default unit
       {"-(1p6)", Unit::Points, -18},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto r = parse_measurement_text(c.text, c.unit);
     ASSERT_TRUE(r) << c.text << ": " << r.error().message;
@@ -95,7 +106,8 @@ TEST(Units, ParseRelativeForms) {
   EXPECT_NEAR(*parse_measurement_text("*2", Unit::Points, 30.0), 60, 1e-12);
   EXPECT_NEAR(*parse_measurement_text("/3+1", Unit::Points, 30.0), 11, 1e-12);
   EXPECT_NEAR(*parse_measurement_text("*2", Unit::Points, 0.0), 0, 1e-12);
-  EXPECT_EQ(parse_measurement_text("50%", Unit::Points).error().message, "a percentage needs a reference length");
+  EXPECT_EQ(parse_measurement_text("50%", Unit::Points).error().message,
+            "a percentage needs a reference length");
 }
 
 TEST(Units, ParseErrors) {
@@ -122,6 +134,7 @@ TEST(Units, ParseErrors) {
       {"\u00E9", "unexpected `\u00E9` in the measurement"},
       {"12\u20AC", "unexpected `\u20AC` in the measurement"},
       {"(1)\U0001F4CF", "unexpected `\U0001F4CF` in the measurement"},
+      // clang-format off
       {"1+\u200B", "unexpected `\u200B` in the measurement"},  // zero width space: not white space
       {"5\xE3\x80", "unexpected `\uFFFD` in the measurement"},  // a cut ideographic space
       {"\xFF" "1", "unexpected `\uFFFD` in the measurement"},
@@ -131,6 +144,7 @@ TEST(Units, ParseErrors) {
        "99999999999999999999999999999999999999in",
        "the measurement is out of range"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto r = parse_measurement_text(c.text, Unit::Points);
     ASSERT_FALSE(r) << c.text;

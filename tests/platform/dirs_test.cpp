@@ -14,14 +14,18 @@ class EnvGuard {
     for (auto [k, v] : vars) {
       const char* old = std::getenv(k);
       saved_.push_back({k, old ? std::optional<std::string>(old) : std::nullopt});
-      if (v) setenv(k, v, 1);
-      else unsetenv(k);
+      if (v)
+        setenv(k, v, 1);
+      else
+        unsetenv(k);
     }
   }
   ~EnvGuard() {
     for (auto& [k, v] : saved_) {
-      if (v) setenv(k.c_str(), v->c_str(), 1);
-      else unsetenv(k.c_str());
+      if (v)
+        setenv(k.c_str(), v->c_str(), 1);
+      else
+        unsetenv(k.c_str());
     }
   }
 
@@ -36,14 +40,22 @@ TEST(Dirs, AppDataWinsThenXdgThenHome) {
     EXPECT_EQ(app_state_dir(), std::filesystem::path("/appdata"));
   }
   {
-    EnvGuard g{{"APPDATA", nullptr}, {"XDG_CONFIG_HOME", "/xdg"}, {"XDG_STATE_HOME", nullptr},
+    EnvGuard g{{"APPDATA", nullptr},
+               {"XDG_CONFIG_HOME", "/xdg"},
+               {"XDG_STATE_HOME", nullptr},
+               // clang-format off
                {"HOME", "/home/u"}};
+    // clang-format on
     EXPECT_EQ(app_data_dir(), std::filesystem::path("/xdg"));
     EXPECT_EQ(app_state_dir(), std::filesystem::path("/home/u/.local/state"));
   }
   {
-    EnvGuard g{{"APPDATA", nullptr}, {"XDG_CONFIG_HOME", nullptr}, {"XDG_STATE_HOME", nullptr},
+    EnvGuard g{{"APPDATA", nullptr},
+               {"XDG_CONFIG_HOME", nullptr},
+               {"XDG_STATE_HOME", nullptr},
+               // clang-format off
                {"HOME", nullptr}};
+    // clang-format on
     EXPECT_EQ(app_data_dir(), std::nullopt);
     EXPECT_EQ(app_state_dir(), std::nullopt);
   }

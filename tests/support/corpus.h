@@ -18,7 +18,9 @@ std::string read_file(const std::filesystem::path& p);
 
 // Skips the current test with a message when the corpus is missing; binds
 // `var` to the corpus folder otherwise.
+// clang-format off
 #define PM_REQUIRE_CORPUS(var)                                               \
   auto var##_opt = ::pm::test::corpus_dir();                                 \
   if (!var##_opt) GTEST_SKIP() << "../shared/corpus not found; skipping";    \
   const std::filesystem::path var = *var##_opt
+// clang-format on

@@ -108,7 +108,8 @@ class Mutator {
 };
 
 // Mutant `index` of `valid` for this seed.
-inline std::string mutant(std::string_view valid, std::uint64_t seed, std::size_t index, MutationRange range = {}) {
+inline std::string mutant(std::string_view valid, std::uint64_t seed, std::size_t index,
+                          MutationRange range = {}) {
   return Mutator(seed ^ (0xD1B54A32D192ED03ull * (index + 1))).mutate(valid, range);
 }
 
@@ -119,7 +120,8 @@ inline std::span<const std::uint8_t> byte_span(std::string_view s) {
 // A reader's error is clear when it says something, in valid UTF-8.
 inline ::testing::AssertionResult is_clear_error(std::string_view message) {
   if (message.empty()) return ::testing::AssertionFailure() << "empty error text";
-  if (!utf8::is_valid(message)) return ::testing::AssertionFailure() << "error text is not UTF-8: " << message;
+  if (!utf8::is_valid(message))
+    return ::testing::AssertionFailure() << "error text is not UTF-8: " << message;
   return ::testing::AssertionSuccess();
 }
 

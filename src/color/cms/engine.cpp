@@ -34,17 +34,17 @@ struct ColorEngine::Impl {
     impl->rgb_srgb = s.rgb == kSrgbProfileName;
     impl->cmyk_uncalibrated = !cmyk;
     if (!impl->rgb_srgb)
-      impl->rgb_to_srgb = PM_TRY(cms::make_transform(rgb.get(), TYPE_RGB_FLT, srgb.get(), TYPE_RGB_FLT, intent,
-                                                     flags, "working RGB to display"));
-    impl->rgb_to_lab = PM_TRY(cms::make_transform(rgb.get(), TYPE_RGB_FLT, lab.get(), TYPE_Lab_FLT, lab_intent, 0,
-                                                  "working RGB to Lab"));
-    impl->srgb_to_lab = PM_TRY(cms::make_transform(srgb.get(), TYPE_RGB_FLT, lab.get(), TYPE_Lab_FLT, lab_intent,
-                                                   0, "sRGB to Lab"));
+      impl->rgb_to_srgb = PM_TRY(cms::make_transform(rgb.get(), TYPE_RGB_FLT, srgb.get(), TYPE_RGB_FLT,
+                                                     intent, flags, "working RGB to display"));
+    impl->rgb_to_lab = PM_TRY(cms::make_transform(rgb.get(), TYPE_RGB_FLT, lab.get(), TYPE_Lab_FLT,
+                                                  lab_intent, 0, "working RGB to Lab"));
+    impl->srgb_to_lab = PM_TRY(
+        cms::make_transform(srgb.get(), TYPE_RGB_FLT, lab.get(), TYPE_Lab_FLT, lab_intent, 0, "sRGB to Lab"));
     if (cmyk) {
-      impl->srgb_to_cmyk = PM_TRY(cms::make_transform(srgb.get(), TYPE_RGB_FLT, cmyk.get(), TYPE_CMYK_FLT, intent,
-                                                      flags, "sRGB to working CMYK"));
-      impl->cmyk_to_srgb = PM_TRY(cms::make_transform(cmyk.get(), TYPE_CMYK_FLT, srgb.get(), TYPE_RGB_FLT, intent,
-                                                      flags, "working CMYK to display"));
+      impl->srgb_to_cmyk = PM_TRY(cms::make_transform(srgb.get(), TYPE_RGB_FLT, cmyk.get(), TYPE_CMYK_FLT,
+                                                      intent, flags, "sRGB to working CMYK"));
+      impl->cmyk_to_srgb = PM_TRY(cms::make_transform(cmyk.get(), TYPE_CMYK_FLT, srgb.get(), TYPE_RGB_FLT,
+                                                      intent, flags, "working CMYK to display"));
       impl->cmyk_to_lab = PM_TRY(cms::make_transform(cmyk.get(), TYPE_CMYK_FLT, lab.get(), TYPE_Lab_FLT,
                                                      lab_intent, 0, "working CMYK to Lab"));
       impl->srgba8_to_cmyka8 =

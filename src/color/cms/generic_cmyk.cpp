@@ -27,7 +27,8 @@ using Vec3 = std::array<double, 3>;
 struct PressModel {
   Vec3 paper_lab{93.0, 0.0, 3.0};
   // Solids of cyan, magenta, yellow and black on that paper (L*a*b*, D50).
-  std::array<Vec3, 4> ink_lab{{{55.0, -37.0, -50.0}, {48.0, 74.0, -3.0}, {89.0, -5.0, 93.0}, {16.0, 0.0, 0.0}}};
+  std::array<Vec3, 4> ink_lab{
+      {{55.0, -37.0, -50.0}, {48.0, 74.0, -3.0}, {89.0, -5.0, 93.0}, {16.0, 0.0, 0.0}}};
   // Tone value increase at 50 %.
   std::array<double, 4> dot_gain{0.20, 0.20, 0.18, 0.22};
   double flare = 0.012;
@@ -149,7 +150,8 @@ std::array<double, 4> invert(const Press& press, const Vec3& target) {
       double m[3][3];
       std::memcpy(m, a, sizeof m);
       for (int r = 0; r < 3; ++r) m[r][c] = rhs[r];
-      dx[c] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+      dx[c] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
               det;
     }
@@ -172,7 +174,9 @@ std::array<double, 4> invert(const Press& press, const Vec3& target) {
   return separate(x);
 }
 
-cmsUInt16Number to_word(double v) { return static_cast<cmsUInt16Number>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); }
+cmsUInt16Number to_word(double v) {
+  return static_cast<cmsUInt16Number>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+}
 
 int sample_forward(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
   const Press& press = *static_cast<const Press*>(cargo);
@@ -269,11 +273,14 @@ std::vector<std::uint8_t> make_generic_cmyk_profile() {
   PipelinePtr b2a = inverse_pipeline(press);
   // One table pair serves every intent.
   if (!cmsWriteTag(h.get(), cmsSigAToB0Tag, a2b.get()) || !cmsWriteTag(h.get(), cmsSigBToA0Tag, b2a.get()) ||
-      !cmsLinkTag(h.get(), cmsSigAToB1Tag, cmsSigAToB0Tag) || !cmsLinkTag(h.get(), cmsSigBToA1Tag, cmsSigBToA0Tag) ||
-      !cmsLinkTag(h.get(), cmsSigAToB2Tag, cmsSigAToB0Tag) || !cmsLinkTag(h.get(), cmsSigBToA2Tag, cmsSigBToA0Tag))
+      !cmsLinkTag(h.get(), cmsSigAToB1Tag, cmsSigAToB0Tag) ||
+      !cmsLinkTag(h.get(), cmsSigBToA1Tag, cmsSigBToA0Tag) ||
+      !cmsLinkTag(h.get(), cmsSigAToB2Tag, cmsSigAToB0Tag) ||
+      !cmsLinkTag(h.get(), cmsSigBToA2Tag, cmsSigBToA0Tag))
     panic("generic CMYK profile: the tables cannot be written");
   cmsUInt32Number size = 0;
-  if (!cmsSaveProfileToMem(h.get(), nullptr, &size) || size < 128) panic("generic CMYK profile: cannot be saved");
+  if (!cmsSaveProfileToMem(h.get(), nullptr, &size) || size < 128)
+    panic("generic CMYK profile: cannot be saved");
   std::vector<std::uint8_t> bytes(size);
   if (!cmsSaveProfileToMem(h.get(), bytes.data(), &size)) panic("generic CMYK profile: cannot be saved");
   bytes.resize(size);

@@ -1,9 +1,8 @@
-#include "color/cms/lcms_p.h"
-
 #include <algorithm>
 #include <mutex>
 
 #include "base/strings.h"
+#include "color/cms/lcms_p.h"
 
 namespace pm::cms {
 
@@ -39,9 +38,9 @@ Result<TransformPtr> make_transform(cmsHPROFILE in, cmsUInt32Number in_format, c
 }
 
 Result<TransformPtr> make_proofing_transform(cmsHPROFILE in, cmsUInt32Number in_format, cmsHPROFILE out,
-                                             cmsUInt32Number out_format, cmsHPROFILE proof, cmsUInt32Number intent,
-                                             cmsUInt32Number proof_intent, cmsUInt32Number flags,
-                                             std::string_view what) {
+                                             cmsUInt32Number out_format, cmsHPROFILE proof,
+                                             cmsUInt32Number intent, cmsUInt32Number proof_intent,
+                                             cmsUInt32Number flags, std::string_view what) {
   install_error_handler();
   take_error();
   return checked(

@@ -34,9 +34,9 @@ Result<TransformPtr> make_transform(cmsHPROFILE in, cmsUInt32Number in_format, c
                                     cmsUInt32Number out_format, cmsUInt32Number intent, cmsUInt32Number flags,
                                     std::string_view what);
 Result<TransformPtr> make_proofing_transform(cmsHPROFILE in, cmsUInt32Number in_format, cmsHPROFILE out,
-                                             cmsUInt32Number out_format, cmsHPROFILE proof, cmsUInt32Number intent,
-                                             cmsUInt32Number proof_intent, cmsUInt32Number flags,
-                                             std::string_view what);
+                                             cmsUInt32Number out_format, cmsHPROFILE proof,
+                                             cmsUInt32Number intent, cmsUInt32Number proof_intent,
+                                             cmsUInt32Number flags, std::string_view what);
 
 // Device CMYK without a profile.
 Cmyk4 naive_srgb_to_cmyk(float r, float g, float b);

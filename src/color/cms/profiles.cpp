@@ -27,11 +27,15 @@ Registry& registry() {
 
 std::vector<ProfileEntry> builtin_profiles() {
   return {
-      ProfileEntry{std::string(kSrgbProfileName), ColorProfileKind::Rgb, true, ProfileEntry::Source::Srgb, {}},
-      ProfileEntry{std::string(kGenericCmykProfileName), ColorProfileKind::Cmyk, true, ProfileEntry::Source::Icc,
-                   nullptr},
-      ProfileEntry{std::string(kUncalibratedCmykProfileName), ColorProfileKind::Cmyk, true,
-                   ProfileEntry::Source::Uncalibrated, {}},
+      ProfileEntry{
+          std::string(kSrgbProfileName), ColorProfileKind::Rgb, true, ProfileEntry::Source::Srgb, {}},
+      ProfileEntry{std::string(kGenericCmykProfileName), ColorProfileKind::Cmyk, true,
+                   ProfileEntry::Source::Icc, nullptr},
+      ProfileEntry{std::string(kUncalibratedCmykProfileName),
+                   ColorProfileKind::Cmyk,
+                   true,
+                   ProfileEntry::Source::Uncalibrated,
+                   {}},
   };
 }
 
@@ -45,7 +49,7 @@ std::optional<ProfileEntry> find_profile(std::string_view name) {
     if (e.source == ProfileEntry::Source::Icc) {
       // The generic profile's bytes live for the whole process; no copy.
       e.icc = std::shared_ptr<const std::vector<std::uint8_t>>(std::shared_ptr<void>(),
-                                                                &build_generic_cmyk_profile());
+                                                               &build_generic_cmyk_profile());
     }
     return e;
   }
@@ -61,8 +65,11 @@ Result<ProfilePtr> open_profile(const ProfileEntry& e) {
   take_error();
   cmsHPROFILE h = nullptr;
   switch (e.source) {
-    case ProfileEntry::Source::Uncalibrated: return ProfilePtr();
-    case ProfileEntry::Source::Srgb: h = cmsCreate_sRGBProfile(); break;
+    case ProfileEntry::Source::Uncalibrated:
+      return ProfilePtr();
+    case ProfileEntry::Source::Srgb:
+      h = cmsCreate_sRGBProfile();
+      break;
     case ProfileEntry::Source::Icc:
       h = cmsOpenProfileFromMem(e.icc->data(), static_cast<cmsUInt32Number>(e.icc->size()));
       break;
@@ -104,9 +111,14 @@ Result<ColorProfileInfo> register_color_profile(std::span<const std::uint8_t> ic
   }
   ColorProfileKind kind;
   switch (cmsGetColorSpace(h.get())) {
-    case cmsSigRgbData: kind = ColorProfileKind::Rgb; break;
-    case cmsSigCmykData: kind = ColorProfileKind::Cmyk; break;
-    default: return Err("only RGB and CMYK profiles can be loaded");
+    case cmsSigRgbData:
+      kind = ColorProfileKind::Rgb;
+      break;
+    case cmsSigCmykData:
+      kind = ColorProfileKind::Cmyk;
+      break;
+    default:
+      return Err("only RGB and CMYK profiles can be loaded");
   }
   // A working space is converted from and, for CMYK, into.
   auto supports = [&](int direction) {
@@ -115,8 +127,9 @@ Result<ColorProfileInfo> register_color_profile(std::span<const std::uint8_t> ic
     return false;
   };
   if (!supports(LCMS_USED_AS_INPUT) || (kind == ColorProfileKind::Cmyk && !supports(LCMS_USED_AS_OUTPUT)))
-    return Err(kind == ColorProfileKind::Cmyk ? "the CMYK profile cannot convert colours both to and from CMYK"
-                                              : "the RGB profile cannot convert colours from RGB");
+    return Err(kind == ColorProfileKind::Cmyk
+                   ? "the CMYK profile cannot convert colours both to and from CMYK"
+                   : "the RGB profile cannot convert colours from RGB");
   char buf[512] = {};
   cmsGetProfileInfoASCII(h.get(), cmsInfoDescription, "en", "US", buf, sizeof buf);
   std::string name(buf);
@@ -127,9 +140,12 @@ Result<ColorProfileInfo> register_color_profile(std::span<const std::uint8_t> ic
                           std::make_shared<const std::vector<std::uint8_t>>(icc.begin(), icc.end())};
   cms::Registry& r = cms::registry();
   std::unique_lock lock(r.mu);
-  auto it = std::find_if(r.registered.begin(), r.registered.end(), [&](const auto& e) { return e.name == name; });
-  if (it != r.registered.end()) *it = std::move(entry);
-  else r.registered.push_back(std::move(entry));
+  auto it =
+      std::find_if(r.registered.begin(), r.registered.end(), [&](const auto& e) { return e.name == name; });
+  if (it != r.registered.end())
+    *it = std::move(entry);
+  else
+    r.registered.push_back(std::move(entry));
   return ColorProfileInfo{name, kind, false};
 }
 

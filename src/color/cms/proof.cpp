@@ -20,8 +20,8 @@ constexpr float kStep = 1.0f / (kN - 1);
 constexpr std::size_t kMaxCached = 16;
 
 std::string cache_key(const ColorSettings& s, const ProofSetup& p) {
-  std::string key = cat(s.rgb, "\x1f", s.cmyk, "\x1f", static_cast<int>(s.intent), "\x1f", s.bpc ? 1 : 0, "\x1f",
-                        proof_target_id(p.target), "\x1f", static_cast<int>(p.intent), "\x1f",
+  std::string key = cat(s.rgb, "\x1f", s.cmyk, "\x1f", static_cast<int>(s.intent), "\x1f", s.bpc ? 1 : 0,
+                        "\x1f", proof_target_id(p.target), "\x1f", static_cast<int>(p.intent), "\x1f",
                         p.simulatePaper ? 1 : 0, "\x1f");
   if (!p.separations) {
     key += "all";
@@ -48,12 +48,10 @@ float to_encoded(double v) {
 // Colour-vision deficiency simulation on linear sRGB (Machado, Oliveira and
 // Fernandes 2009, severity 1).
 using Matrix = std::array<std::array<double, 3>, 3>;
-constexpr Matrix kProtanopia{{{0.152286, 1.052583, -0.204868},
-                              {0.114503, 0.786281, 0.099216},
-                              {-0.003882, -0.048116, 1.051998}}};
-constexpr Matrix kDeuteranopia{{{0.367322, 0.860646, -0.227968},
-                                {0.280085, 0.672501, 0.047413},
-                                {-0.011820, 0.042940, 0.968881}}};
+constexpr Matrix kProtanopia{
+    {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
+constexpr Matrix kDeuteranopia{
+    {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
 
 Rgb3 simulate_cvd(const Matrix& m, Rgb3 c) {
   const double lin[3] = {to_linear(c[0]), to_linear(c[1]), to_linear(c[2])};
@@ -78,7 +76,8 @@ std::array<bool, 4> shown_inks(const std::optional<std::vector<std::string>>& se
 // Display RGB through a CMYK space and back: to CMYK with the proof intent,
 // back to the display relative colorimetric, or absolute when the paper is
 // simulated.
-Result<void> fill_cmyk_proof(ProofLut& lut, const ColorSettings& s, const ProofSetup& p, std::string_view cmyk_name) {
+Result<void> fill_cmyk_proof(ProofLut& lut, const ColorSettings& s, const ProofSetup& p,
+                             std::string_view cmyk_name) {
   cms::ProfilePtr cmyk = PM_TRY(cms::open_working_profile(cmyk_name, ColorProfileKind::Cmyk));
   const std::array<bool, 4> shown = shown_inks(p.separations);
   if (!cmyk) {
@@ -93,12 +92,13 @@ Result<void> fill_cmyk_proof(ProofLut& lut, const ColorSettings& s, const ProofS
   cms::ProfilePtr srgb(cmsCreate_sRGBProfile());
   if (!srgb) return Err("soft proof: no sRGB profile");
   const cmsUInt32Number flags = s.bpc ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0;
-  cms::TransformPtr to_cmyk = PM_TRY(cms::make_transform(srgb.get(), TYPE_RGB_FLT, cmyk.get(), TYPE_CMYK_FLT,
-                                                         static_cast<cmsUInt32Number>(p.intent), flags,
-                                                         "soft proof to CMYK"));
-  const cmsUInt32Number back_intent = p.simulatePaper ? INTENT_ABSOLUTE_COLORIMETRIC : INTENT_RELATIVE_COLORIMETRIC;
-  cms::TransformPtr to_display = PM_TRY(cms::make_transform(cmyk.get(), TYPE_CMYK_FLT, srgb.get(), TYPE_RGB_FLT,
-                                                            back_intent, 0, "soft proof to display"));
+  cms::TransformPtr to_cmyk =
+      PM_TRY(cms::make_transform(srgb.get(), TYPE_RGB_FLT, cmyk.get(), TYPE_CMYK_FLT,
+                                 static_cast<cmsUInt32Number>(p.intent), flags, "soft proof to CMYK"));
+  const cmsUInt32Number back_intent =
+      p.simulatePaper ? INTENT_ABSOLUTE_COLORIMETRIC : INTENT_RELATIVE_COLORIMETRIC;
+  cms::TransformPtr to_display = PM_TRY(cms::make_transform(
+      cmyk.get(), TYPE_CMYK_FLT, srgb.get(), TYPE_RGB_FLT, back_intent, 0, "soft proof to display"));
   // One call for the whole grid, then the inks that are not shown go.
   constexpr std::size_t kCount = kN * kN * kN;
   std::vector<float> rgb(kCount * 3), cmyk_px(kCount * 4), out(kCount * 3);
@@ -143,8 +143,10 @@ Result<Shared<ProofLut>> build_lut(const ColorSettings& s, const ProofSetup& p) 
     PM_TRY(fill_cmyk_proof(*lut, s, p, s.cmyk));
   } else if (const auto* named = std::get_if<ProofCmyk>(&t)) {
     std::optional<cms::ProfileEntry> e = cms::find_profile(named->profile);
-    if (e && !e->builtin && e->kind == ColorProfileKind::Cmyk) PM_TRY(fill_cmyk_proof(*lut, s, p, named->profile));
-    else fill(*lut, [](Rgb3 c) { return c; });
+    if (e && !e->builtin && e->kind == ColorProfileKind::Cmyk)
+      PM_TRY(fill_cmyk_proof(*lut, s, p, named->profile));
+    else
+      fill(*lut, [](Rgb3 c) { return c; });
   } else if (std::holds_alternative<ProofLegacyMacRgb>(t)) {
     PM_TRY(fill_legacy_mac(*lut));
   } else if (std::holds_alternative<ProofProtanopia>(t)) {

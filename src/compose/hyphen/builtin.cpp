@@ -11,9 +11,8 @@ namespace pm {
 // destroyed statics.
 
 const HyphenationPatterns& hyphenation_patterns() {
-  static const HyphenationPatterns* const patterns = new HyphenationPatterns(
-      parse_hyphenation_patterns(std::string_view(reinterpret_cast<const char*>(hyphen::kPatternText),
-                                                  hyphen::kPatternTextSize)));
+  static const HyphenationPatterns* const patterns = new HyphenationPatterns(parse_hyphenation_patterns(
+      std::string_view(reinterpret_cast<const char*>(hyphen::kPatternText), hyphen::kPatternTextSize)));
   return *patterns;
 }
 

@@ -72,8 +72,7 @@ std::string dictionary_word_at(const HyphenationDictionary& dict, std::size_t in
   return std::string(dictionary_word_view(dict, index));
 }
 
-std::optional<std::size_t> find_dictionary_word(const HyphenationDictionary& dict,
-                                                std::string_view word) {
+std::optional<std::size_t> find_dictionary_word(const HyphenationDictionary& dict, std::string_view word) {
   // string_view compares bytes as unsigned values, which is the list's order.
   std::size_t lo = 0, hi = dict.masks.size();
   while (lo < hi) {

@@ -34,14 +34,11 @@ std::pair<std::string, std::uint64_t> parse_hyphenated_word(std::string_view ent
 Result<HyphenationDictionary> read_hyphenation_dictionary(std::span<const std::uint8_t> compressed);
 
 // The number of words.
-inline std::size_t dictionary_word_count(const HyphenationDictionary& dict) {
-  return dict.masks.size();
-}
+inline std::size_t dictionary_word_count(const HyphenationDictionary& dict) { return dict.masks.size(); }
 // The word at an index below the word count.
 std::string_view dictionary_word_view(const HyphenationDictionary& dict, std::size_t index);
 std::string dictionary_word_at(const HyphenationDictionary& dict, std::size_t index);
 // Binary search by UTF-8 bytes; the index of the word when it is listed.
-std::optional<std::size_t> find_dictionary_word(const HyphenationDictionary& dict,
-                                                std::string_view word);
+std::optional<std::size_t> find_dictionary_word(const HyphenationDictionary& dict, std::string_view word);
 
 }  // namespace pm

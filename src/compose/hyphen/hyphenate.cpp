@@ -27,11 +27,18 @@ bool is_word_char(char32_t c) { return is_letter(c) || is_apostrophe(c); }
 
 bool is_onset(char32_t a, char32_t b) {
   switch (b) {
-    case U'h': return a == U'c' || a == U'g' || a == U'p' || a == U's' || a == U't' || a == U'w';
-    case U'l': return a == U'b' || a == U'c' || a == U'f' || a == U'g' || a == U'k' || a == U'p' || a == U's';
-    case U'r': return a == U'b' || a == U'c' || a == U'd' || a == U'f' || a == U'g' || a == U'k' || a == U'p' || a == U't';
+    case U'h':
+      return a == U'c' || a == U'g' || a == U'p' || a == U's' || a == U't' || a == U'w';
+    case U'l':
+      return a == U'b' || a == U'c' || a == U'f' || a == U'g' || a == U'k' || a == U'p' || a == U's';
+    case U'r':
+      return a == U'b' || a == U'c' || a == U'd' || a == U'f' || a == U'g' || a == U'k' || a == U'p' ||
+             a == U't';
+    // clang-format off
     case U'c': case U'k': case U'p': case U't': return a == U's';
-    default: return false;
+    // clang-format on
+    default:
+      return false;
   }
 }
 
@@ -65,8 +72,7 @@ void syllable_breaks(std::u32string_view w, std::vector<std::size_t>& out) {
       else if (m + 2 < n && is_onset(w[m], w[m + 1]))
         proposed = V(m + 2);
     } else if (!V(m - 1) && !V(m)) {
-      if (m >= 2 && V(m - 2) && m + 1 < n && V(m + 1) && !is_onset(w[m - 1], w[m]) &&
-          w[m - 1] != w[m])
+      if (m >= 2 && V(m - 2) && m + 1 < n && V(m + 1) && !is_onset(w[m - 1], w[m]) && w[m - 1] != w[m])
         proposed = true;  // between two consonants
       else
         proposed = m >= 2 && w[m] == w[m - 1] && V(m - 2);  // a doubled consonant
@@ -151,8 +157,7 @@ std::vector<std::size_t> hyphenate_word(std::string_view text) {
   return hyphenate_word(text, hyphenation_patterns(), hyphenation_dictionary());
 }
 
-std::vector<std::size_t> hyphenation_points(std::string_view text,
-                                            const HyphenationSettings& settings,
+std::vector<std::size_t> hyphenation_points(std::string_view text, const HyphenationSettings& settings,
                                             const HyphenationPatterns& patterns,
                                             const HyphenationDictionary& dictionary) {
   std::vector<std::size_t> candidates = hyphenate_word(text, patterns, dictionary);
@@ -185,8 +190,7 @@ std::vector<std::size_t> hyphenation_points(std::string_view text,
   return result;
 }
 
-std::vector<std::size_t> hyphenation_points(std::string_view text,
-                                            const HyphenationSettings& settings) {
+std::vector<std::size_t> hyphenation_points(std::string_view text, const HyphenationSettings& settings) {
   return hyphenation_points(text, settings, hyphenation_patterns(), hyphenation_dictionary());
 }
 

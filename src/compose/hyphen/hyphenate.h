@@ -29,10 +29,8 @@ std::vector<std::size_t> hyphenate_word(std::string_view text, const Hyphenation
                                         const HyphenationDictionary& dictionary);
 
 // The positions of hyphenate_word that the settings allow.
-std::vector<std::size_t> hyphenation_points(std::string_view text,
-                                            const HyphenationSettings& settings);
-std::vector<std::size_t> hyphenation_points(std::string_view text,
-                                            const HyphenationSettings& settings,
+std::vector<std::size_t> hyphenation_points(std::string_view text, const HyphenationSettings& settings);
+std::vector<std::size_t> hyphenation_points(std::string_view text, const HyphenationSettings& settings,
                                             const HyphenationPatterns& patterns,
                                             const HyphenationDictionary& dictionary);
 

@@ -8,8 +8,8 @@
 
 namespace pm {
 
-DocResult<std::pair<Id, Id>> new_text_frame(Document& doc, SpreadList list, std::size_t spread, const Rect& rect,
-                                            std::optional<Id> layer, std::string_view text,
+DocResult<std::pair<Id, Id>> new_text_frame(Document& doc, SpreadList list, std::size_t spread,
+                                            const Rect& rect, std::optional<Id> layer, std::string_view text,
                                             const ParaFormat& format) {
   // A missing spread fails before anything changes.
   if (spread >= spread_list(doc, list).size()) {

@@ -8,8 +8,8 @@
 
 #include "base/id.h"
 #include "doc/doc_error.h"
-#include "doc/edit/doc_items.h"
 #include "doc/document.h"
+#include "doc/edit/doc_items.h"
 #include "geom/point.h"
 
 namespace pm {
@@ -19,8 +19,8 @@ namespace pm {
 // object style, in front of the spread. The frame takes nextId + 1, the
 // story nextId + 2. Returns (frame id, story id), or the error of
 // insert_item, checked before any id is issued.
-DocResult<std::pair<Id, Id>> new_text_frame(Document& doc, SpreadList list, std::size_t spread, const Rect& rect,
-                                            std::optional<Id> layer, std::string_view text,
+DocResult<std::pair<Id, Id>> new_text_frame(Document& doc, SpreadList list, std::size_t spread,
+                                            const Rect& rect, std::optional<Id> layer, std::string_view text,
                                             const ParaFormat& format);
 
 // Threads frame `next` right after frame `from` in the story `from` shows.

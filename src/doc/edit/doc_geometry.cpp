@@ -55,7 +55,6 @@ std::optional<Rect> find_bounds(const std::vector<Shared<Item>>& items, Id id) {
   return std::nullopt;
 }
 
-
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 Rect grow(Rect r, double by) { return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}; }
@@ -72,9 +71,15 @@ double stroke_outset(const Item& item) {
   if (s.swatch == "[None]" || !(w > 0)) return 0;
   double out = 0;
   switch (s.align) {
-    case StrokeAlign::Center: out = w / 2; break;
-    case StrokeAlign::Inside: out = 0; break;
-    case StrokeAlign::Outside: out = w; break;
+    case StrokeAlign::Center:
+      out = w / 2;
+      break;
+    case StrokeAlign::Inside:
+      out = 0;
+      break;
+    case StrokeAlign::Outside:
+      out = w;
+      break;
   }
   if ((s.start != Arrowhead::None || s.end != Arrowhead::None) && has_open_subpath_or_none(item.path))
     out = std::max(out, 5.5 * std::max(w, 0.5) - w);
@@ -157,7 +162,6 @@ std::optional<std::size_t> item_page_index(const Document& doc, Id item) {
   return std::nullopt;
 }
 
-
 Rect item_stroke_bounds(const Item& item) { return grow(item_bounds(item), stroke_outset(item)); }
 
 Affine item_world_transform(const Document& doc, const ItemLocation& loc) {
@@ -181,8 +185,9 @@ bool item_hit_test(const Item& item, Point point, double tolerance) {
     const auto inverse = affine_invert(item.xf);
     if (!inverse) return false;
     const Point local = inverse->apply(point);
-    return std::any_of(group->items.begin(), group->items.end(),
-                       [&](const Shared<Item>& m) { return !m->hidden && item_hit_test(*m, local, tolerance); });
+    return std::any_of(group->items.begin(), group->items.end(), [&](const Shared<Item>& m) {
+      return !m->hidden && item_hit_test(*m, local, tolerance);
+    });
   }
   const double reach = std::max(tolerance, 0.0) + stroke_outset(item);
   const auto hull = hull_bounds(item.path, item.xf);
@@ -289,10 +294,12 @@ std::optional<Affine> fit_content(const Graphic& graphic, const Rect& box, Fitti
   switch (fitting) {
     case Fitting::FillProportionally:
     case Fitting::FitProportionally: {
-      const double s = fitting == Fitting::FillProportionally ? std::max(W / w, H / h) : std::min(W / w, H / h);
+      const double s =
+          fitting == Fitting::FillProportionally ? std::max(W / w, H / h) : std::min(W / w, H / h);
       return Affine{s, 0, 0, s, X + rx * (W - w * s), Y + ry * (H - h * s)};
     }
-    case Fitting::FitContentToFrame: return Affine{W / w, 0, 0, H / h, X, Y};
+    case Fitting::FitContentToFrame:
+      return Affine{W / w, 0, 0, H / h, X, Y};
     case Fitting::CenterContent: {
       Affine m = graphic.xf;
       m.e = m.f = 0;
@@ -305,7 +312,8 @@ std::optional<Affine> fit_content(const Graphic& graphic, const Rect& box, Fitti
       m.f = Y + ry * (H - bb.height()) - bb.y0;
       return m;
     }
-    case Fitting::None: break;
+    case Fitting::None:
+      break;
   }
   return std::nullopt;
 }
@@ -320,7 +328,8 @@ std::optional<Graphic> graphic_placement(const Item& item, const std::map<Id, Sh
       const double pw = it->second->pixels->first, ph = it->second->pixels->second;
       if (pw > 0 && ph > 0) {
         out.asset = it->first;
-        out.xf = affine_multiply(graphic->xf, Affine::scale(graphic->size.first / pw, graphic->size.second / ph));
+        out.xf =
+            affine_multiply(graphic->xf, Affine::scale(graphic->size.first / pw, graphic->size.second / ph));
         out.size = {pw, ph};
       }
     }

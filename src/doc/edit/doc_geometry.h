@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "doc/edit/doc_items.h"
 #include "doc/document.h"
+#include "doc/edit/doc_items.h"
 #include "geom/point.h"
 #include "geom/transform.h"
 

@@ -4,12 +4,12 @@
 #include <chrono>
 
 #include "color/swatch.h"
-#include "doc/text/date_format.h"
 #include "doc/doc_error.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/story_ops_pages.h"
 #include "doc/edit/style_ops.h"
+#include "doc/text/date_format.h"
 #include "doc/text/xref_format.h"
 
 namespace pm {
@@ -42,7 +42,8 @@ Document document_new(const NewDocumentOptions& options) {
   // A fresh document has every id it could need.
   const Id parent = new_parent_spread(doc, "A", "Parent", columns, options.gutter, options.margins).value();
   const std::uint64_t count = std::max<std::uint64_t>(options.pages, 1);
-  doc.sections.push_back(Section{0, std::max<std::uint32_t>(options.startPage, 1), NumberStyle::Arabic, "", "", false});
+  doc.sections.push_back(
+      Section{0, std::max<std::uint32_t>(options.startPage, 1), NumberStyle::Arabic, "", "", false});
 
   // One page per spread first; re-forming pairs them by the facing setting.
   for (Page& page : new_document_pages(doc, parent, count, columns, options.gutter, options.margins)) {
@@ -52,8 +53,8 @@ Document document_new(const NewDocumentOptions& options) {
   }
   rebuild_spreads(doc);
 
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now().time_since_epoch());
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   doc.created = std::max<std::int64_t>(now.count(), 0);
   return doc;
 }

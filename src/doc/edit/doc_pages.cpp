@@ -134,7 +134,8 @@ void rebuild_spreads(Document& doc) {
   std::vector<Shared<Spread>> out;
   std::size_t next_kept = 0;
   for (const auto& group : groups) {
-    while (next_kept < kept.size() && kept[next_kept].second <= group.front()) out.push_back(kept[next_kept++].first);
+    while (next_kept < kept.size() && kept[next_kept].second <= group.front())
+      out.push_back(kept[next_kept++].first);
     Spread spread;
     spread.id = issue_id(doc);
     for (std::size_t k : group) spread.pages.push_back(loose[k].page);
@@ -301,7 +302,8 @@ DocResult<void> pages_to_spread(Document& doc, std::size_t page, std::size_t spr
   return {};
 }
 
-DocResult<void> set_page_parent(Document& doc, const std::vector<std::size_t>& pages, std::optional<Id> parent) {
+DocResult<void> set_page_parent(Document& doc, const std::vector<std::size_t>& pages,
+                                std::optional<Id> parent) {
   if (parent && std::none_of(doc.parents.begin(), doc.parents.end(),
                              [&](const Shared<Spread>& p) { return p->id == *parent; }))
     return Err(DocError::msg(cat("no parent ", *parent)));
@@ -323,7 +325,8 @@ DocResult<Id> new_parent_spread(Document& doc, std::string_view prefix, std::str
   PM_TRY(require_ids(doc, 3));
   const bool facing = doc.settings.facingPages;
   Spread spread;
-  spread.pages = new_parent_spread_pages(doc, facing ? 2 : 1, std::max<std::uint32_t>(columns, 1), gutter, margins);
+  spread.pages =
+      new_parent_spread_pages(doc, facing ? 2 : 1, std::max<std::uint32_t>(columns, 1), gutter, margins);
   if (facing) {
     spread.pages[0].side = PageSide::Left;
     spread.pages[1].side = PageSide::Right;

@@ -40,7 +40,8 @@ void rebuild_spreads(Document& doc);
 // which then keeps its pages together.
 DocResult<void> pages_to_spread(Document& doc, std::size_t page, std::size_t spread);
 // Sets (or, with none, removes) the parent spread of the listed pages.
-DocResult<void> set_page_parent(Document& doc, const std::vector<std::size_t>& pages, std::optional<Id> parent);
+DocResult<void> set_page_parent(Document& doc, const std::vector<std::size_t>& pages,
+                                std::optional<Id> parent);
 // Appends a parent spread of one page, or a left and a right one with facing
 // pages, of the document page size; returns its id.
 DocResult<Id> new_parent_spread(Document& doc, std::string_view prefix, std::string_view name,

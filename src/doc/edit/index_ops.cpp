@@ -32,8 +32,10 @@ std::string entry_text(const IndexSpec& spec, const IndexTopicNode& node, const 
   }
   if (!pages.empty()) text += spec.followingTopic + join(pages, spec.betweenPages);
   if (!node.see.empty())
-    text += cat(pages.empty() ? spec.followingTopic : spec.beforeCrossRef, "See ", join(node.see, spec.betweenEntries));
-  if (!node.seeAlso.empty()) text += cat(spec.beforeCrossRef, "See also ", join(node.seeAlso, spec.betweenEntries));
+    text += cat(pages.empty() ? spec.followingTopic : spec.beforeCrossRef, "See ",
+                join(node.see, spec.betweenEntries));
+  if (!node.seeAlso.empty())
+    text += cat(spec.beforeCrossRef, "See also ", join(node.seeAlso, spec.betweenEntries));
   return text;
 }
 
@@ -47,8 +49,8 @@ std::string section_head(const std::string& key) {
   return key.substr(0, size);
 }
 
-void emit_nested(const IndexSpec& spec, const IndexTopicTree& tree, std::size_t level, const PageLabelFn& label,
-                 std::vector<IndexParagraph>& out) {
+void emit_nested(const IndexSpec& spec, const IndexTopicTree& tree, std::size_t level,
+                 const PageLabelFn& label, std::vector<IndexParagraph>& out) {
   for (const auto& [key, node] : tree) {
     out.push_back({entry_text(spec, node, label), cat("Index Level ", std::min<std::size_t>(level, 4))});
     emit_nested(spec, node.children, level + 1, label, out);

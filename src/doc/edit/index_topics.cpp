@@ -36,7 +36,8 @@ std::vector<PageRange> merge_page_ranges(std::vector<PageRange> ranges) {
   std::vector<PageRange> real = non_empty_ranges(ranges);
   std::erase_if(ranges, [&](const PageRange& r) {
     if (r.first != r.second) return false;
-    return std::any_of(real.begin(), real.end(), [&](const PageRange& x) { return x.first <= r.first && r.first <= x.second; });
+    return std::any_of(real.begin(), real.end(),
+                       [&](const PageRange& x) { return x.first <= r.first && r.first <= x.second; });
   });
   return ranges;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "doc/document.h"
+#include "doc/edit/story_ops_pages.h"
 #include "doc/text/list_number.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
-#include "doc/edit/story_ops_pages.h"
 
 namespace pm {
 
@@ -54,7 +54,8 @@ std::uint32_t story_list_offset(const Document& doc, Id story, std::string_view 
 
 std::string format_note_number(const FootnoteOptions& options, std::uint32_t n, bool for_note) {
   std::string number = format_list_number(options.style, n);
-  const bool affixed = options.affixIn == AffixIn::Both || (options.affixIn == AffixIn::Reference && !for_note) ||
+  const bool affixed = options.affixIn == AffixIn::Both ||
+                       (options.affixIn == AffixIn::Reference && !for_note) ||
                        (options.affixIn == AffixIn::Text && for_note);
   if (!affixed) return number;
   return options.prefix + number + options.suffix;
@@ -74,9 +75,11 @@ Story collect_endnotes(const Document& doc, Id story) {
     for (const auto& note : s->endnotes) {
       if (!out.text.empty()) story_insert_formatted_text(out, out.text.size(), "\n", plain);
       out.paras.back() = note_format;
-      const std::string label = options.prefix +
-                                format_list_number(options.style, static_cast<std::uint32_t>(std::min<std::uint64_t>(number, UINT32_MAX))) +
-                                options.suffix + options.separator;
+      const std::string label =
+          options.prefix +
+          format_list_number(options.style,
+                             static_cast<std::uint32_t>(std::min<std::uint64_t>(number, UINT32_MAX))) +
+          options.suffix + options.separator;
       story_insert_formatted_text(out, out.text.size(), label, plain);
       std::size_t offset = 0;
       for (const CharRun& run : note->text.chars) {

@@ -72,12 +72,13 @@ void sort_by_reading_key(std::vector<Shared<Story>>& stories, const Document& do
 std::vector<Page> new_document_pages(Document& doc, Id parent, std::size_t count, std::uint32_t columns,
                                      double gutter, const Margins& margins) {
   std::vector<Page> pages;
-  for (std::size_t i = 0; i < count; ++i) pages.push_back(default_page(doc, parent, columns, gutter, margins));
+  for (std::size_t i = 0; i < count; ++i)
+    pages.push_back(default_page(doc, parent, columns, gutter, margins));
   return pages;
 }
 
-std::vector<Page> new_parent_spread_pages(Document& doc, std::size_t count, std::uint32_t columns, double gutter,
-                                          const Margins& margins) {
+std::vector<Page> new_parent_spread_pages(Document& doc, std::size_t count, std::uint32_t columns,
+                                          double gutter, const Margins& margins) {
   std::vector<Page> pages;
   for (std::size_t i = 0; i < count; ++i)
     pages.push_back(default_page(doc, std::nullopt, columns, gutter, margins));

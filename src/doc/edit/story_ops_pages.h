@@ -1,6 +1,6 @@
 #pragma once
-// Document-level routines of the story model: the reading order of stories, default pages and the lookup of pages by
-// absolute index.
+// Document-level routines of the story model: the reading order of stories, default pages and the lookup of
+// pages by absolute index.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +29,8 @@ void sort_by_reading_key(std::vector<Shared<Story>>& stories, const Document& do
 std::vector<Page> new_document_pages(Document& doc, Id parent, std::size_t count, std::uint32_t columns,
                                      double gutter, const Margins& margins);
 // `count` default pages without a parent, for a parent spread.
-std::vector<Page> new_parent_spread_pages(Document& doc, std::size_t count, std::uint32_t columns, double gutter,
-                                          const Margins& margins);
+std::vector<Page> new_parent_spread_pages(Document& doc, std::size_t count, std::uint32_t columns,
+                                          double gutter, const Margins& margins);
 // (spread index, page index in it) of each absolute page index, in the order
 // given; indices past the last page give nothing.
 std::vector<std::pair<std::size_t, std::size_t>> locate_pages(const Document& doc,

@@ -44,7 +44,10 @@ std::size_t story_insert_table(Story& story, std::uint64_t offset, Table table) 
   const std::size_t p = story_round_offset(story, offset);
   const std::string_view text = story.text;
   const std::size_t h = count_lf(text, p);
-  const std::size_t line_start = p == 0 ? 0 : text.rfind('\n', p - 1) == std::string_view::npos ? 0 : text.rfind('\n', p - 1) + 1;
+  const std::size_t line_start = p == 0 ? 0
+                                 : text.rfind('\n', p - 1) == std::string_view::npos
+                                     ? 0
+                                     : text.rfind('\n', p - 1) + 1;
   const bool lead = line_start < p;
   std::string insert;
   if (lead) insert += '\n';

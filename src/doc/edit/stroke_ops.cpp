@@ -13,7 +13,8 @@ StrokeType resolve_stroke_type(const Document& doc, const StrokeType& type) {
   if (!ref) return type;
   const auto found = std::find_if(doc.strokeStyles.begin(), doc.strokeStyles.end(),
                                   [&](const StrokeStyleDef& def) { return def.name == ref->name; });
-  if (found == doc.strokeStyles.end() || std::holds_alternative<StrokeStyle>(found->kind)) return StrokeSolid{};
+  if (found == doc.strokeStyles.end() || std::holds_alternative<StrokeStyle>(found->kind))
+    return StrokeSolid{};
   return found->kind;
 }
 
@@ -26,7 +27,8 @@ std::vector<std::pair<double, double>> stroke_type_bands(const StrokeType& type)
         if constexpr (std::is_same_v<K, StrokeThinThick>) return {{0.0, 0.2}, {0.4, 0.6}};
         if constexpr (std::is_same_v<K, StrokeThinThin>) return {{0.0, 1.0 / 3}, {2.0 / 3, 1.0 / 3}};
         if constexpr (std::is_same_v<K, StrokeThickThick>) return {{0.0, 0.4}, {0.6, 0.4}};
-        if constexpr (std::is_same_v<K, StrokeThinThickThin>) return {{0.0, 1.0 / 6}, {1.0 / 3, 1.0 / 3}, {5.0 / 6, 1.0 / 6}};
+        if constexpr (std::is_same_v<K, StrokeThinThickThin>)
+          return {{0.0, 1.0 / 6}, {1.0 / 3, 1.0 / 3}, {5.0 / 6, 1.0 / 6}};
         if constexpr (std::is_same_v<K, StrokeThickThinThick>) return {{0.0, 0.3}, {0.45, 0.1}, {0.7, 0.3}};
         if constexpr (std::is_same_v<K, StrokeStripes>) return kind.bands;
         return {};
@@ -288,27 +290,40 @@ std::optional<std::pair<ArrowheadShape, double>> head_shape(Arrowhead kind, cons
     if (close) out.push_back(ClosePath{});
     return out;
   };
-  auto filled = [](BezPath p, double inset) { return std::pair{ArrowheadShape{std::move(p), true, 0}, inset}; };
+  auto filled = [](BezPath p, double inset) {
+    return std::pair{ArrowheadShape{std::move(p), true, 0}, inset};
+  };
   auto stroked = [&](BezPath p, double inset) {
     return std::pair{ArrowheadShape{std::move(p), false, s}, inset};
   };
   switch (kind) {
-    case Arrowhead::None: return std::nullopt;
-    case Arrowhead::SimpleWide: return stroked(poly({{-3.5, 4}, {0, 0}, {-3.5, -4}}, false), 0);
-    case Arrowhead::Simple: return stroked(poly({{-4, 2.5}, {0, 0}, {-4, -2.5}}, false), 0);
-    case Arrowhead::Triangle: return filled(poly({{0, 0}, {-5, 2}, {-5, -2}}, true), 4 * s);
-    case Arrowhead::TriangleWide: return filled(poly({{0, 0}, {-4, 3}, {-4, -3}}, true), 3 * s);
-    case Arrowhead::Barbed: return filled(poly({{0, 0}, {-5, 2.5}, {-3.5, 0}, {-5, -2.5}}, true), 3 * s);
+    case Arrowhead::None:
+      return std::nullopt;
+    case Arrowhead::SimpleWide:
+      return stroked(poly({{-3.5, 4}, {0, 0}, {-3.5, -4}}, false), 0);
+    case Arrowhead::Simple:
+      return stroked(poly({{-4, 2.5}, {0, 0}, {-4, -2.5}}, false), 0);
+    case Arrowhead::Triangle:
+      return filled(poly({{0, 0}, {-5, 2}, {-5, -2}}, true), 4 * s);
+    case Arrowhead::TriangleWide:
+      return filled(poly({{0, 0}, {-4, 3}, {-4, -3}}, true), 3 * s);
+    case Arrowhead::Barbed:
+      return filled(poly({{0, 0}, {-5, 2.5}, {-3.5, 0}, {-5, -2.5}}, true), 3 * s);
     case Arrowhead::Curved: {
-      BezPath p{MoveTo{at(0, 0)}, QuadTo{at(-2, 0.5), at(-5, 2.5)}, LineTo{at(-3.5, 0)}, LineTo{at(-5, -2.5)},
-                QuadTo{at(-2, -0.5), at(0, 0)}, ClosePath{}};
+      BezPath p{MoveTo{at(0, 0)},     QuadTo{at(-2, 0.5), at(-5, 2.5)}, LineTo{at(-3.5, 0)},
+                LineTo{at(-5, -2.5)}, QuadTo{at(-2, -0.5), at(0, 0)},   ClosePath{}};
       return filled(std::move(p), 3 * s);
     }
-    case Arrowhead::Circle: return stroked(circle(end.tip, 2.5 * s), 2.5 * s);
-    case Arrowhead::CircleSolid: return filled(circle(end.tip, 2.5 * s), 0);
-    case Arrowhead::Square: return stroked(poly({{2.5, 2.5}, {-2.5, 2.5}, {-2.5, -2.5}, {2.5, -2.5}}, true), 2.5 * s);
-    case Arrowhead::SquareSolid: return filled(poly({{2.5, 2.5}, {-2.5, 2.5}, {-2.5, -2.5}, {2.5, -2.5}}, true), 0);
-    case Arrowhead::Bar: return stroked(poly({{0, 3}, {0, -3}}, false), 0);
+    case Arrowhead::Circle:
+      return stroked(circle(end.tip, 2.5 * s), 2.5 * s);
+    case Arrowhead::CircleSolid:
+      return filled(circle(end.tip, 2.5 * s), 0);
+    case Arrowhead::Square:
+      return stroked(poly({{2.5, 2.5}, {-2.5, 2.5}, {-2.5, -2.5}, {2.5, -2.5}}, true), 2.5 * s);
+    case Arrowhead::SquareSolid:
+      return filled(poly({{2.5, 2.5}, {-2.5, 2.5}, {-2.5, -2.5}, {2.5, -2.5}}, true), 0);
+    case Arrowhead::Bar:
+      return stroked(poly({{0, 3}, {0, -3}}, false), 0);
   }
   return std::nullopt;
 }

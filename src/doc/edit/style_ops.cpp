@@ -57,12 +57,13 @@ std::pair<std::string, bool> resolve_ink_alias(const InkManager& inks, std::stri
     if (pair == inks.aliases.end() || pair->second == name) break;
     name = pair->second;
   }
-  const bool process =
-      inks.allToProcess || std::find(inks.toProcess.begin(), inks.toProcess.end(), name) != inks.toProcess.end();
+  const bool process = inks.allToProcess ||
+                       std::find(inks.toProcess.begin(), inks.toProcess.end(), name) != inks.toProcess.end();
   return {std::move(name), process};
 }
 
-std::map<std::string, std::vector<std::size_t>> hyphenation_exception_map(const std::vector<std::string>& entries) {
+std::map<std::string, std::vector<std::size_t>> hyphenation_exception_map(
+    const std::vector<std::string>& entries) {
   std::map<std::string, std::vector<std::size_t>> out;
   for (const std::string& entry : entries) {
     std::string word;

@@ -41,6 +41,7 @@ std::pair<std::string, bool> resolve_ink_alias(const InkManager& inks, std::stri
 // Each entry trimmed, lower-cased and without its "~" marks, mapped to the
 // character counts before each "~" (a repeated position once). A later
 // entry of the same word replaces an earlier one.
-std::map<std::string, std::vector<std::size_t>> hyphenation_exception_map(const std::vector<std::string>& entries);
+std::map<std::string, std::vector<std::size_t>> hyphenation_exception_map(
+    const std::vector<std::string>& entries);
 
 }  // namespace pm

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "doc/edit/story_ops_tables.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
-#include "doc/edit/story_ops_tables.h"
 #include "doc/text/story_slice.h"
 
 namespace pm {
@@ -501,8 +501,12 @@ void apply_table_style(const TableStyle& style, Table& table, const std::vector<
       for (std::size_t c = 0; c < cols; ++c) {
         const std::optional<std::string>* region = nullptr;
         switch (table.rows[r].kind) {
-          case RowKind::Header: region = &style.header; break;
-          case RowKind::Footer: region = &style.footer; break;
+          case RowKind::Header:
+            region = &style.header;
+            break;
+          case RowKind::Footer:
+            region = &style.footer;
+            break;
           case RowKind::Body:
             if (c == lead && style.leftColumn)
               region = &style.leftColumn;

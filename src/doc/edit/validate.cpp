@@ -17,9 +17,9 @@
 #include "doc/layer.h"
 #include "doc/spread.h"
 #include "doc/story.h"
-#include "doc/text/story_ops.h"
-#include "doc/styles.h"
 #include "doc/story_marks.h"
+#include "doc/styles.h"
+#include "doc/text/story_ops.h"
 
 namespace pm {
 
@@ -45,7 +45,8 @@ Result<void> validate_story(const Story& s) {
   const std::string_view text = s.text;
   const auto ranges = story_paragraph_ranges(s);
   if (s.paras.size() != ranges.size())
-    return Err(cat("story ", s.id, ": ", s.paras.size(), " paragraph formats for ", ranges.size(), " paragraphs"));
+    return Err(
+        cat("story ", s.id, ": ", s.paras.size(), " paragraph formats for ", ranges.size(), " paragraphs"));
   if (s.chars.empty() && text.empty()) return Err("no char runs");
   RunTotal covered = 0;
   for (const CharRun& r : s.chars) covered += r.len;
@@ -58,14 +59,16 @@ Result<void> validate_story(const Story& s) {
   std::uint64_t end = 0;
   for (const CharRun& r : s.chars) {
     end += r.len;
-    if (end != 0 && !utf8::is_char_boundary(text, end)) return Err(cat("run boundary ", end, " splits a character"));
+    if (end != 0 && !utf8::is_char_boundary(text, end))
+      return Err(cat("run boundary ", end, " splits a character"));
   }
   std::set<Id> anchored;
   for (std::size_t i = 0; i < s.paras.size(); ++i) {
     if (!s.paras[i].table) continue;
     const Id t = *s.paras[i].table;
     auto it = s.tables.find(t);
-    if (it == s.tables.end()) return Err(cat("story ", s.id, ": paragraph ", i, " points at missing table ", t));
+    if (it == s.tables.end())
+      return Err(cat("story ", s.id, ": paragraph ", i, " points at missing table ", t));
     if (it->second->id != t) return Err(cat("story ", s.id, ": table key ", t, " != id ", it->second->id));
     auto [a, b] = ranges[i];
     if (count_char(text.substr(a, b - a), kMarkTable) != 1)
@@ -80,7 +83,8 @@ Result<void> validate_story(const Story& s) {
     return Err(cat("story ", s.id, ": ", refs, " footnote references, ", s.notes.size(), " footnotes"));
   std::set<Id> note_ids;
   for (const auto& note : s.notes) {
-    if (!note_ids.insert(note->id).second) return Err(cat("story ", s.id, ": footnote id ", note->id, " used twice"));
+    if (!note_ids.insert(note->id).second)
+      return Err(cat("story ", s.id, ": footnote id ", note->id, " used twice"));
     PM_TRY(validate_story(note->text));
   }
   PM_TRY(validate_story_endnotes(s));
@@ -102,7 +106,8 @@ Result<void> validate_story_marks(const Story& s) {
                    " anchors / ", s.xrefs.size(), " xrefs"));
   const std::size_t objects = count_char(s.text, kMarkObject);
   if (objects != s.objects.size())
-    return Err(cat("story ", s.id, ": ", objects, " object marks for ", s.objects.size(), " anchored objects"));
+    return Err(
+        cat("story ", s.id, ": ", objects, " object marks for ", s.objects.size(), " anchored objects"));
   const std::size_t notes = count_char(s.text, kMarkEditorial);
   if (notes != s.editorial.size())
     return Err(cat("story ", s.id, ": ", notes, " note marks for ", s.editorial.size(), " notes"));
@@ -124,7 +129,8 @@ Result<void> validate_table(const Table& t) {
       const std::size_t slot = r * cols + c;
       if (owner[slot] >= 0 && owner[slot] != static_cast<std::ptrdiff_t>(slot)) continue;
       const Cell& cell = t.cells[slot];
-      if (cell.rowSpan == 0 || cell.colSpan == 0) return Err(cat("table ", t.id, ": zero span at ", r, ",", c));
+      if (cell.rowSpan == 0 || cell.colSpan == 0)
+        return Err(cat("table ", t.id, ": zero span at ", r, ",", c));
       if (r + cell.rowSpan > rows || c + cell.colSpan > cols)
         return Err(cat("table ", t.id, ": span out of bounds at ", r, ",", c));
       for (std::size_t rr = r; rr < r + cell.rowSpan; ++rr) {
@@ -167,8 +173,9 @@ Result<void> validate_document(const Document& doc) {
   auto finite = [](double d) { return std::isfinite(d); };
   for (const CompositeFont& font : doc.styles->compositeFonts) {
     for (const CompositeFontEntry& e : font.entries) {
-      bool ok = finite(e.relativeSize) && e.relativeSize > 0 && finite(e.horizontalScale) && e.horizontalScale > 0 &&
-                finite(e.verticalScale) && e.verticalScale > 0 && finite(e.baselineShift);
+      bool ok = finite(e.relativeSize) && e.relativeSize > 0 && finite(e.horizontalScale) &&
+                e.horizontalScale > 0 && finite(e.verticalScale) && e.verticalScale > 0 &&
+                finite(e.baselineShift);
       if (!ok) return Err(cat("invalid composite font metrics: ", font.name));
     }
   }
@@ -221,9 +228,9 @@ Result<void> validate_document(const Document& doc) {
     if (!frame) return;
     frame_story[item.id] = frame->story;
     auto it = doc.stories.find(frame->story);
-    bool threaded = it != doc.stories.end() && it->second &&
-                    std::find(it->second->frames.begin(), it->second->frames.end(), item.id) !=
-                        it->second->frames.end();
+    bool threaded =
+        it != doc.stories.end() && it->second &&
+        std::find(it->second->frames.begin(), it->second->frames.end(), item.id) != it->second->frames.end();
     if (!threaded && !stray) stray = item.id;
   });
   if (stray) return Err(cat("text frame ", *stray, " not in its story's thread"));

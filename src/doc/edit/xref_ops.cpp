@@ -5,10 +5,10 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/document.h"
-#include "doc/text/story_insert.h"
-#include "doc/text/story_ops.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/story.h"
+#include "doc/text/story_insert.h"
+#include "doc/text/story_ops.h"
 
 namespace pm {
 

@@ -34,7 +34,9 @@ struct TextRef {
 };
 
 inline TextRef text_ref_story(Id story) { return {story, std::nullopt}; }
-inline TextRef text_ref_footnote(Id story, Id footnote) { return {story, TextRefPart{kTextRefFootnote, footnote, 0}}; }
+inline TextRef text_ref_footnote(Id story, Id footnote) {
+  return {story, TextRefPart{kTextRefFootnote, footnote, 0}};
+}
 inline TextRef text_ref_cell(Id story, Id table, std::uint64_t row, std::uint64_t column) {
   return {story, TextRefPart{table, row, column}};
 }

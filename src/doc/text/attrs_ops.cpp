@@ -69,7 +69,9 @@ void char_attrs_overlay(CharAttrs& attrs, const CharAttrs& other) { overlay(attr
 std::size_t char_attrs_count_set(const CharAttrs& attrs) { return count_set(attrs); }
 bool char_attrs_is_empty(const CharAttrs& attrs) { return count_set(attrs) == 0; }
 
-Result<NestedStyle> nested_style_from_json(json::Value value) { return json::read<NestedStyle>(std::move(value)); }
+Result<NestedStyle> nested_style_from_json(json::Value value) {
+  return json::read<NestedStyle>(std::move(value));
+}
 Result<NestedLineStyle> nested_line_style_from_json(json::Value value) {
   return json::read<NestedLineStyle>(std::move(value));
 }
@@ -87,6 +89,8 @@ Result<std::vector<NestedLineStyle>> nested_line_styles_from_json(json::Value va
 Result<std::vector<GrepStyle>> grep_styles_from_json(json::Value value) {
   return list_from_json<GrepStyle>(std::move(value));
 }
-Result<std::vector<TabStop>> tab_stops_from_json(json::Value value) { return list_from_json<TabStop>(std::move(value)); }
+Result<std::vector<TabStop>> tab_stops_from_json(json::Value value) {
+  return list_from_json<TabStop>(std::move(value));
+}
 
 }  // namespace pm

@@ -36,19 +36,16 @@ std::size_t char_attrs_count_set(const CharAttrs& attrs);
 bool char_attrs_is_empty(const CharAttrs& attrs);
 
 // Attribute values read from JSON, with the mapping's messages.
-template <class E>
-  requires json::Enumeration<E>
+template <json::Enumeration E>
 Result<E> variant_from_name(std::string_view name) {
   if (auto e = json::from_wire<E>(name)) return *e;
   return Err(json::unknown_variant(name, json::EnumInfo<E>::wire));
 }
-template <class E>
-  requires json::Enumeration<E>
+template <json::Enumeration E>
 Result<E> enum_from_json(json::Value value) {
   return json::read<E>(std::move(value));
 }
-template <class V>
-  requires json::TaggedVariant<V>
+template <json::TaggedVariant V>
 Result<V> tagged_enum_from_json(json::Value value) {
   return json::read<V>(std::move(value));
 }

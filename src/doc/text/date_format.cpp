@@ -27,8 +27,10 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 std::string format_date_pattern(std::int64_t seconds, std::string_view pattern) {
+  // clang-format off
   static constexpr std::string_view kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                                  "July",    "August",   "September", "October", "November", "December"};
+  // clang-format on
   // The remainder is taken directly: days × 86400 overflows near INT64_MIN.
   // Every step below stays far inside 64 bits for any time, so the extremes
   // give their true proleptic dates (years of twelve digits, negative before

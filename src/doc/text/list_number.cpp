@@ -7,9 +7,16 @@ namespace pm {
 namespace {
 
 std::string roman(std::uint32_t n) {
-  static constexpr std::pair<std::uint32_t, std::string_view> kPairs[] = {
-      {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+  static constexpr std::pair<std::uint32_t, std::string_view> kPairs[] = {{1000, "M"},
+                                                                          {900, "CM"},
+                                                                          {500, "D"},
+                                                                          {400, "CD"},
+                                                                          {100, "C"},
+                                                                          {90, "XC"},
+                                                                          {50, "L"},
+                                                                          // clang-format off
       {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+  // clang-format on
   if (n == 0) return "0";
   std::string out;
   for (const auto& [value, letters] : kPairs) {
@@ -37,12 +44,18 @@ std::string lower_ascii(std::string s) {
 
 std::string format_list_number(NumberStyle style, std::uint32_t n) {
   switch (style) {
-    case NumberStyle::Arabic: return std::to_string(n);
-    case NumberStyle::UpperRoman: return roman(n);
-    case NumberStyle::LowerRoman: return lower_ascii(roman(n));
-    case NumberStyle::UpperLetters: return letters(n, 'A');
-    case NumberStyle::LowerLetters: return letters(n, 'a');
-    case NumberStyle::ArabicLeadingZero: return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+    case NumberStyle::Arabic:
+      return std::to_string(n);
+    case NumberStyle::UpperRoman:
+      return roman(n);
+    case NumberStyle::LowerRoman:
+      return lower_ascii(roman(n));
+    case NumberStyle::UpperLetters:
+      return letters(n, 'A');
+    case NumberStyle::LowerLetters:
+      return letters(n, 'a');
+    case NumberStyle::ArabicLeadingZero:
+      return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
     case NumberStyle::Symbols: {
       static constexpr std::string_view kSymbols[] = {"*", "\u2020", "\u2021", "\u00A7", "\u00B6", "\u2016"};
       std::uint32_t m = n == 0 ? 0 : n - 1;

@@ -8,8 +8,10 @@ ParaProps para_props_defaults() { return ParaProps{}; }
 CharProps char_props_defaults() { return CharProps{}; }
 
 void para_props_apply(ParaProps& props, const ParaAttrs& attrs) {
+// clang-format off
 #define PM_APPLY(f) \
   if (attrs.f) props.f = *attrs.f;
+  // clang-format on
   PM_PARA_FIELDS(PM_APPLY)
 }
 
@@ -34,8 +36,10 @@ bool same(const std::vector<NestedStyle>& a, const std::vector<NestedStyle>& b) 
 
 ParaAttrs para_props_diff(const ParaProps& base, const ParaProps& target) {
   ParaAttrs out;
+// clang-format off
 #define PM_DIFF(f) \
   if (!same(base.f, target.f)) out.f.emplace(target.f);
+  // clang-format on
   PM_PARA_FIELDS(PM_DIFF)
   return out;
 }
@@ -51,7 +55,8 @@ bool nested_styles_equal(const std::vector<NestedStyle>& a, const std::vector<Ne
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
     const NestedStyle& x = a[i];
     const NestedStyle& y = b[i];
-    if (x.through != y.through || x.count != y.count || x.style != y.style || !(x.until == y.until)) return false;
+    if (x.through != y.through || x.count != y.count || x.style != y.style || !(x.until == y.until))
+      return false;
   }
   return true;
 }

@@ -19,6 +19,7 @@
 
 // The fields shared by the attribute records and the resolved ones, in
 // declared order.
+// clang-format off
 #define PM_PARA_FIELDS(X)                                                                                        \
   X(align) X(direction) X(leftIndent) X(rightIndent) X(firstLineIndent) X(lastLineIndent) X(spaceBefore)        \
   X(spaceAfter) X(dropCapLines) X(dropCapChars) X(nestedStyles) X(grepStyles) X(nestedLineStyles) X(gridAlign)  \
@@ -32,7 +33,9 @@
   X(kinsoku) X(mojikumi) X(kinsokuType) X(kinsokuHang) X(bunriKinshi) X(rensuuji)                               \
   X(treatIdeographicSpaceAsSpace) X(shadingOn) X(shadingColor) X(shadingTint) X(shadingOffsets) X(borderOn)    \
   X(borderWeights) X(borderColor) X(borderTint) X(borderOffsets)
+// clang-format on
 
+// clang-format off
 #define PM_CHAR_FIELDS(X)                                                                                        \
   X(fontFamily) X(fontStyle) X(size) X(leading) X(kerning) X(tracking) X(leadingAki) X(trailingAki) X(tsume)    \
   X(jidori) X(characterAlignment) X(leadingModel) X(kentenCharacter) X(hScale) X(vScale) X(baselineShift)      \
@@ -42,6 +45,7 @@
   X(ligatures) X(noBreak) X(tateChuYoko) X(tateChuYokoXOffset) X(tateChuYokoYOffset) X(ruby) X(kenten)        \
   X(digits) X(characterDirection) X(allowKashidas) X(diacriticPosition) X(diacriticXOffset)                    \
   X(diacriticYOffset) X(positionalForm) X(language) X(otfFeatures) X(conditions) X(change) X(xmlTag)
+// clang-format on
 
 namespace pm {
 

@@ -12,9 +12,12 @@ namespace pm {
 namespace {
 
 // The kinds other than notes, in the order their entries are made and removed.
-constexpr std::array<char32_t, 5> kInsertOrder{kMarkAnchor, kMarkXref, kMarkIndex, kMarkEditorial, kMarkObject};
+constexpr std::array<char32_t, 5> kInsertOrder{kMarkAnchor, kMarkXref, kMarkIndex, kMarkEditorial,
+                                               kMarkObject};
+// clang-format off
 constexpr std::array<char32_t, 7> kDeleteOrder{kMarkFootnote, kMarkEndnote, kMarkAnchor,   kMarkXref,
                                                kMarkIndex,    kMarkObject,  kMarkEditorial};
+// clang-format on
 
 // Markers of U+E000 to U+E03F are EE 80 xx; one pass over the inserted text
 // tells which kinds it carries.
@@ -81,7 +84,8 @@ CharFormat story_format_of_range(const Story& story, std::uint64_t start) {
   return run_format_or_default(story, story.chars.empty() ? 0 : story.chars.size() - 1);
 }
 
-void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string_view text, CharFormat format) {
+void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string_view text,
+                                 CharFormat format) {
   if (text.empty()) return;
   const std::size_t at = story_round_offset(story, offset);
   const std::string_view before = std::string_view(story.text).substr(0, at);
@@ -136,7 +140,8 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
     else if (d < story.chars.size() && story.chars[d].format == format)
       story.chars[d].len += len;
     else
-      story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(d), CharRun{len, std::move(format)});
+      story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(d),
+                         CharRun{len, std::move(format)});
   }
 
   story_merge_runs(story);
@@ -158,7 +163,8 @@ void story_delete_range(Story& story, std::uint64_t start_in, std::uint64_t end_
 
   // Marks: the entries of the markers in the range go.
   for (char32_t kind : kDeleteOrder) {
-    if (const std::size_t n = count_char(range, kind)) story_erase_marks(story, kind, count_char(before, kind), n);
+    if (const std::size_t n = count_char(range, kind))
+      story_erase_marks(story, kind, count_char(before, kind), n);
   }
 
   // Paragraphs p to p + m join; the joined one keeps p's format, and the
@@ -168,8 +174,9 @@ void story_delete_range(Story& story, std::uint64_t start_in, std::uint64_t end_
     if (!story.tables.empty() && p + m < story.paras.size()) {
       const auto ranges = story_paragraph_ranges(story);
       const std::string anchor = marker_text(kMarkTable);
-      const bool c = story.paras[p].table && p < ranges.size() &&
-                     text.substr(ranges[p].first, start - ranges[p].first).find(anchor) != std::string_view::npos;
+      const bool c =
+          story.paras[p].table && p < ranges.size() &&
+          text.substr(ranges[p].first, start - ranges[p].first).find(anchor) != std::string_view::npos;
       const bool f = story.paras[p + m].table && p + m < ranges.size() &&
                      text.substr(end, ranges[p + m].second - end).find(anchor) != std::string_view::npos;
       story.paras[p].table = c ? story.paras[p].table : f ? story.paras[p + m].table : std::nullopt;

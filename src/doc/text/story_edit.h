@@ -22,7 +22,8 @@ CharFormat story_format_of_range(const Story& story, std::uint64_t start);
 
 // Inserts `text` in `format`. Does not check the table paragraphs: callers
 // whose text may touch one run story_fix_table_paragraphs afterwards.
-void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string_view text, CharFormat format);
+void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string_view text,
+                                 CharFormat format);
 // Inserts `text` in the format at `offset`.
 void story_insert_text(Story& story, std::uint64_t offset, std::string_view text);
 void story_delete_range(Story& story, std::uint64_t start, std::uint64_t end);

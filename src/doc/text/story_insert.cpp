@@ -20,7 +20,8 @@ std::size_t insert_marker(Story& story, std::uint64_t offset, char32_t kind) {
   return story_count_marker_before(story, kind, at);
 }
 
-Id insert_note(Story& story, std::uint64_t offset, std::string_view text, const ParaFormat& format, bool endnote) {
+Id insert_note(Story& story, std::uint64_t offset, std::string_view text, const ParaFormat& format,
+               bool endnote) {
   const std::size_t at = story_round_offset(story, offset);
   const char32_t kind = endnote ? kMarkEndnote : kMarkFootnote;
   story_insert_formatted_text(story, at, marker_text(kind), story_format_at(story, at));
@@ -58,7 +59,8 @@ void story_insert_anchored_object(Story& story, std::uint64_t offset, AnchoredOb
   if (i < story.objects.size()) story.objects[i] = share(std::move(object));
 }
 
-Id story_insert_footnote(Story& story, std::uint64_t offset, std::string_view text, const ParaFormat& format) {
+Id story_insert_footnote(Story& story, std::uint64_t offset, std::string_view text,
+                         const ParaFormat& format) {
   return insert_note(story, offset, text, format, false);
 }
 

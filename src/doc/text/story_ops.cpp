@@ -19,7 +19,8 @@ constexpr Id kAnchorLowMask = (Id{1} << kAnchorIdShift) - 1;
 // Count of `needle` in `text`; forms of UTF-8 characters never overlap.
 std::size_t count_bytes(std::string_view text, std::string_view needle) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size()))
+  for (std::size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + needle.size()))
     ++n;
   return n;
 }
@@ -28,7 +29,8 @@ template <class T>
 void erase_clamped(std::vector<Shared<T>>& list, std::size_t index, std::size_t count) {
   const std::size_t from = std::min(index, list.size());
   const std::size_t to = std::min(from + count, list.size());
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(to));
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(from),
+             list.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 template <class T, class Make>
@@ -106,12 +108,14 @@ std::vector<std::pair<std::size_t, std::size_t>> story_paragraph_ranges(const St
 // --- Offsets and counts -------------------------------------------------------
 
 std::size_t story_round_offset(const Story& story, std::uint64_t offset) {
-  return utf8::floor_char_boundary(story.text, static_cast<std::size_t>(std::min<std::uint64_t>(offset, story.text.size())));
+  return utf8::floor_char_boundary(
+      story.text, static_cast<std::size_t>(std::min<std::uint64_t>(offset, story.text.size())));
 }
 
 std::size_t count_lf(std::string_view text, std::size_t end) {
   end = std::min(end, text.size());
-  return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  return static_cast<std::size_t>(
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 std::size_t count_char(std::string_view text, char32_t c) { return count_bytes(text, utf8::encode(c)); }
@@ -183,38 +187,53 @@ void story_insert_endnote_entries(Story& story, std::size_t index, std::size_t c
 
 void story_insert_fresh_marks(Story& story, char32_t kind, std::size_t index, std::size_t count) {
   switch (kind) {
-    case kMarkFootnote: return story_insert_footnote_entries(story, index, count);
-    case kMarkEndnote: return story_insert_endnote_entries(story, index, count);
-    case kMarkAnchor: return insert_fresh(story.anchors, index, count, [&] { return fresh_text_anchor(story); });
-    case kMarkXref: return insert_fresh(story.xrefs, index, count, [] { return share(CrossRef{}); });
-    case kMarkIndex: return insert_fresh(story.indexRefs, index, count, [] { return share(IndexRef{}); });
+    case kMarkFootnote:
+      return story_insert_footnote_entries(story, index, count);
+    case kMarkEndnote:
+      return story_insert_endnote_entries(story, index, count);
+    case kMarkAnchor:
+      return insert_fresh(story.anchors, index, count, [&] { return fresh_text_anchor(story); });
+    case kMarkXref:
+      return insert_fresh(story.xrefs, index, count, [] { return share(CrossRef{}); });
+    case kMarkIndex:
+      return insert_fresh(story.indexRefs, index, count, [] { return share(IndexRef{}); });
     case kMarkObject:
       return insert_fresh(story.objects, index, count, [] { return share(anchored_object_default()); });
     case kMarkEditorial:
-      return insert_fresh(story.editorial, index, count,
-                          [&] { return share(EditorialNote{next_editorial_id(story.editorial), {}, {}}); });
-    default: return;
+      return insert_fresh(story.editorial, index, count, [&] {
+        return share(EditorialNote{next_editorial_id(story.editorial), {}, {}});
+      });
+    default:
+      return;
   }
 }
 
 void story_erase_marks(Story& story, char32_t kind, std::size_t index, std::size_t count) {
   switch (kind) {
-    case kMarkFootnote: return erase_clamped(story.notes, index, count);
-    case kMarkEndnote: return erase_clamped(story.endnotes, index, count);
-    case kMarkAnchor: return erase_clamped(story.anchors, index, count);
-    case kMarkXref: return erase_clamped(story.xrefs, index, count);
-    case kMarkIndex: return erase_clamped(story.indexRefs, index, count);
-    case kMarkObject: return erase_clamped(story.objects, index, count);
-    case kMarkEditorial: return erase_clamped(story.editorial, index, count);
-    default: return;
+    case kMarkFootnote:
+      return erase_clamped(story.notes, index, count);
+    case kMarkEndnote:
+      return erase_clamped(story.endnotes, index, count);
+    case kMarkAnchor:
+      return erase_clamped(story.anchors, index, count);
+    case kMarkXref:
+      return erase_clamped(story.xrefs, index, count);
+    case kMarkIndex:
+      return erase_clamped(story.indexRefs, index, count);
+    case kMarkObject:
+      return erase_clamped(story.objects, index, count);
+    case kMarkEditorial:
+      return erase_clamped(story.editorial, index, count);
+    default:
+      return;
   }
 }
 
 // --- Table anchor paragraphs ----------------------------------------------------
 
 void story_fix_table_paragraphs(Story& story) {
-  if (story.tables.empty() &&
-      std::none_of(story.paras.begin(), story.paras.end(), [](const ParaFormat& p) { return p.table.has_value(); }))
+  if (story.tables.empty() && std::none_of(story.paras.begin(), story.paras.end(),
+                                           [](const ParaFormat& p) { return p.table.has_value(); }))
     return;
   const auto ranges = story_paragraph_ranges(story);
   const std::string anchor = marker_text(kMarkTable);
@@ -224,8 +243,9 @@ void story_fix_table_paragraphs(Story& story) {
     std::optional<Id>& link = story.paras[i].table;
     if (!link) continue;
     // A paragraph past the text's paragraphs holds no text, so no anchor.
-    const bool one_anchor = i < ranges.size() &&
-                            count_bytes(text.substr(ranges[i].first, ranges[i].second - ranges[i].first), anchor) == 1;
+    const bool one_anchor =
+        i < ranges.size() &&
+        count_bytes(text.substr(ranges[i].first, ranges[i].second - ranges[i].first), anchor) == 1;
     if (one_anchor && story.tables.count(*link) && !kept.count(*link))
       kept.insert(*link);
     else
@@ -266,8 +286,9 @@ void story_sync_marks(Story& story) {
   sync_list(story.anchors, count_char(text, kMarkAnchor), [&] { return fresh_text_anchor(story); });
   sync_list(story.xrefs, count_char(text, kMarkXref), [] { return share(CrossRef{}); });
   sync_list(story.indexRefs, count_char(text, kMarkIndex), [] { return share(IndexRef{}); });
-  sync_list(story.editorial, count_char(text, kMarkEditorial),
-            [&] { return share(EditorialNote{next_editorial_id(story.editorial), {}, {}}); });
+  sync_list(story.editorial, count_char(text, kMarkEditorial), [&] {
+    return share(EditorialNote{next_editorial_id(story.editorial), {}, {}});
+  });
   sync_list(story.objects, count_char(text, kMarkObject), [] { return share(anchored_object_default()); });
 }
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "doc/story.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
-#include "doc/story.h"
 
 namespace pm {
 
@@ -43,7 +43,8 @@ std::vector<Piece> slice_pieces(const Story& slice) {
   }
   if (sound && at == slice.text.size()) return pieces;
   pieces.clear();
-  pieces.push_back(Piece{0, slice.text.size(), slice.chars.empty() ? char_format_default() : slice.chars[0].format});
+  pieces.push_back(
+      Piece{0, slice.text.size(), slice.chars.empty() ? char_format_default() : slice.chars[0].format});
   return pieces;
 }
 
@@ -140,7 +141,8 @@ std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& s
   for (std::size_t j = 0; j < slice.indexRefs.size() && index_at + j < story.indexRefs.size(); ++j)
     story.indexRefs[index_at + j] = slice.indexRefs[j];
   for (std::size_t j = 0; j < slice.anchors.size() && anchors_at + j < story.anchors.size(); ++j)
-    story.anchors[anchors_at + j] = share(TextAnchor{story.anchors[anchors_at + j]->id, slice.anchors[j]->name});
+    story.anchors[anchors_at + j] =
+        share(TextAnchor{story.anchors[anchors_at + j]->id, slice.anchors[j]->name});
 
   if (!slice.tables.empty()) {
     Id n = story.tables.empty() ? 1 : story.tables.rbegin()->first + 1;

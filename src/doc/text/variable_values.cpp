@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "doc/text/date_format.h"
 #include "doc/document.h"
+#include "doc/text/date_format.h"
 #include "doc/text/list_number.h"
 
 namespace pm {
@@ -80,7 +80,8 @@ std::optional<std::string> text_variable_text(const Document& doc, std::size_t i
   } else if (const auto* m = std::get_if<VarModificationDate>(&var.kind)) {
     value = format_date_pattern(doc.modified < 1 ? doc.created : doc.modified, m->format);
   } else if (const auto* o = std::get_if<VarOutputDate>(&var.kind)) {
-    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     value = format_date_pattern(now.count() < 0 ? 0 : now.count(), o->format);
   }
   return var.before + value + var.after;

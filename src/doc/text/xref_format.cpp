@@ -91,8 +91,10 @@ std::string render_xref_format(std::string_view definition, const XrefTexts& tex
     std::string_view tag = rest.substr(lt, gt - lt + 1);
     std::string_view inner = trim_unicode_white_space(
         trim_end_slashes(trim_unicode_white_space(rest.substr(lt + 1, gt - lt - 1))));
-    if (auto text = block_text(inner, texts)) result += *text;
-    else result += tag;
+    if (auto text = block_text(inner, texts))
+      result += *text;
+    else
+      result += tag;
     rest = rest.substr(gt + 1);
   }
   return convert_quotes(result);
@@ -101,8 +103,10 @@ std::string render_xref_format(std::string_view definition, const XrefTexts& tex
 void push_text_without_markers(std::string_view stretch, std::string& out) {
   for (std::size_t i = 0; i < stretch.size();) {
     auto d = utf8::decode(stretch, i);
-    if (d.cp == '\t' || d.cp == 0x2028) out.push_back(' ');
-    else if (d.cp < 0xE000 || d.cp > 0xE1FF) out.append(stretch, i, d.size);
+    if (d.cp == '\t' || d.cp == 0x2028)
+      out.push_back(' ');
+    else if (d.cp < 0xE000 || d.cp > 0xE1FF)
+      out.append(stretch, i, d.size);
     i += d.size;
   }
 }
@@ -124,10 +128,12 @@ namespace {
 constexpr Id kAnchorStoryFactor = Id{1} << 24;
 
 // Byte ranges of the paragraphs, which line feeds separate.
-std::pair<std::size_t, std::size_t> paragraph_at(std::string_view text, std::size_t offset, std::size_t* index) {
+std::pair<std::size_t, std::size_t> paragraph_at(std::string_view text, std::size_t offset,
+                                                 std::size_t* index) {
   std::size_t start = 0;
   std::size_t n = 0;
-  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos && lf < offset; lf = text.find('\n', start)) {
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos && lf < offset;
+       lf = text.find('\n', start)) {
     start = lf + 1;
     ++n;
   }
@@ -139,14 +145,17 @@ std::pair<std::size_t, std::size_t> paragraph_at(std::string_view text, std::siz
 // The paragraph's number in its list: numbered paragraphs of the same list
 // earlier in the story count up from the list's start; a start number
 // restarts the count.
-std::uint32_t list_number_of(const Styles& styles, const Story& story, std::size_t para, const ParaProps& own) {
+std::uint32_t list_number_of(const Styles& styles, const Story& story, std::size_t para,
+                             const ParaProps& own) {
   std::uint32_t n = 0;
   bool started = false;
   for (std::size_t i = 0; i <= para && i < story.paras.size(); ++i) {
     ParaProps p = i == para ? own : resolve_para_format(styles, story.paras[i]).para;
     if (p.listType != ListType::Numbers || p.listName != own.listName) continue;
-    if (p.startAt) n = *p.startAt;
-    else n = started ? n + 1 : 1;
+    if (p.startAt)
+      n = *p.startAt;
+    else
+      n = started ? n + 1 : 1;
     started = true;
   }
   return n;

@@ -4,8 +4,8 @@
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_new.h"
-#include "doc/text/story_ops.h"
 #include "doc/edit/validate.h"
+#include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -59,9 +59,12 @@ TEST(DocFrames, NewTextFrameTakesTwoIdsAndTheDefaultStyle) {
 TEST(DocFrames, Threading) {
   Document doc = document_new(new_document_options_default());
   const ParaFormat format = para_format_default();
-  const auto [first, story] = new_text_frame(doc, SpreadList::Doc, 0, {0, 0, 100, 100}, 1, "Flow", format).value();
-  const auto [fresh, fresh_story] = new_text_frame(doc, SpreadList::Doc, 0, {200, 0, 300, 100}, 1, "", format).value();
-  const auto [full, full_story] = new_text_frame(doc, SpreadList::Doc, 0, {0, 200, 100, 300}, 1, "Own", format).value();
+  const auto [first, story] =
+      new_text_frame(doc, SpreadList::Doc, 0, {0, 0, 100, 100}, 1, "Flow", format).value();
+  const auto [fresh, fresh_story] =
+      new_text_frame(doc, SpreadList::Doc, 0, {200, 0, 300, 100}, 1, "", format).value();
+  const auto [full, full_story] =
+      new_text_frame(doc, SpreadList::Doc, 0, {0, 200, 100, 300}, 1, "Own", format).value();
   Item empty = new_item(issue_id(doc), 1, Shape::Rectangle, rect_path({0, 400, 10, 410}));
   const Id blank = insert_item(doc, SpreadList::Doc, 0, empty).value();
   Item graphic = new_item(issue_id(doc), 1, Shape::Rectangle, rect_path({0, 500, 10, 510}));

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
-#include "doc/edit/doc_frames.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -41,10 +41,13 @@ TEST(DocGeometry, StrokeBounds) {
       {"[Black]", 4, StrokeAlign::Outside, Arrowhead::None, true, 4},
       {"[Black]", 4, StrokeAlign::Center, Arrowhead::Triangle, false, 5.5 * 4 - 4},
       {"[Black]", 0.2, StrokeAlign::Center, Arrowhead::Bar, false, 5.5 * 0.5 - 0.2},
+      // clang-format off
       {"[Black]", 4, StrokeAlign::Center, Arrowhead::Triangle, true, 2},  // closed: no heads drawn
   };
+  // clang-format on
   for (const Case& c : cases) {
-    Item item = new_item(1, 1, Shape::Path, c.closed ? rect_path({0, 0, 10, 20}) : line_path({0, 0}, {10, 20}));
+    Item item =
+        new_item(1, 1, Shape::Path, c.closed ? rect_path({0, 0, 10, 20}) : line_path({0, 0}, {10, 20}));
     item.stroke = default_stroke();
     item.stroke.swatch = c.swatch;
     item.stroke.weight = c.weight;
@@ -88,8 +91,8 @@ TEST(DocGeometry, PageUnderAPosition) {
     double x;
     std::optional<std::size_t> page;
   } cases[] = {
-      {&two, -5, 0}, {&two, 0, 0}, {&two, 611.9, 0}, {&two, 612, 1}, {&two, 1224, 1}, {&two, 5000, 1},
-      {&mirrored, -1, 1}, {&mirrored, 700, 0}, {&mirrored, 1300, 0},
+      {&two, -5, 0},   {&two, 0, 0},       {&two, 611.9, 0},    {&two, 612, 1},       {&two, 1224, 1},
+      {&two, 5000, 1}, {&mirrored, -1, 1}, {&mirrored, 700, 0}, {&mirrored, 1300, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(page_index_at_x(*c.spread, c.x), c.page) << c.x;
   EXPECT_EQ(page_index_at_x(Spread{}, 3), std::nullopt);
@@ -109,7 +112,8 @@ TEST(DocGeometry, ColumnBoxes) {
   p.columns.count = 0;
   p.margins = Margins{500, 500, 400, 400};  // margins past each other
   EXPECT_EQ(page_column_rects(p), (std::vector<Rect>{{1012, 500, 1012, 500}}));
-  EXPECT_EQ(split_columns({0, 0, 100, 10}, 3, 5), (std::vector<Rect>{{0, 0, 30, 10}, {35, 0, 65, 10}, {70, 0, 100, 10}}));
+  EXPECT_EQ(split_columns({0, 0, 100, 10}, 3, 5),
+            (std::vector<Rect>{{0, 0, 30, 10}, {35, 0, 65, 10}, {70, 0, 100, 10}}));
 }
 
 TEST(DocGeometry, HitTests) {
@@ -124,11 +128,14 @@ TEST(DocGeometry, HitTests) {
     double tol;
     bool hit;
   } cases[] = {
+      // clang-format off
       {&filled, {50, 50}, 0, true},   {&filled, {101, 50}, 0, false}, {&filled, {101, 50}, 2, true},
       {&filled, {-3, -3}, 2, false},  {&line, {50, 2.5}, 0.5, true},  {&line, {50, 3}, 0, false},
       {&open_unfilled, {50, 50}, 0.1, true}, {&open_unfilled, {80, 20}, 1, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(item_hit_test(*c.item, c.p, c.tol), c.hit) << c.item->id << " " << c.p.x;
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(item_hit_test(*c.item, c.p, c.tol), c.hit) << c.item->id << " " << c.p.x;
 
   Item rotated = box(4, {0, 0, 10, 10});
   rotated.xf = Affine{0, 1, -1, 0, 50, 0};  // a quarter turn, then right by 50
@@ -138,7 +145,8 @@ TEST(DocGeometry, HitTests) {
 
 TEST(DocGeometry, TopmostItemByLayer) {
   Document doc;
-  doc.layers = {Layer{10, "front", {}, true, false, true, true, false}, Layer{20, "back", {}, true, false, true, true, false},
+  doc.layers = {Layer{10, "front", {}, true, false, true, true, false},
+                Layer{20, "back", {}, true, false, true, true, false},
                 Layer{30, "hidden", {}, false, false, true, true, false},
                 Layer{40, "locked", {}, true, true, true, true, false}};
   Item group = new_item(7, 20, Shape::Group, {});
@@ -150,14 +158,16 @@ TEST(DocGeometry, TopmostItemByLayer) {
   // Stacking order: front-layer item at the back of the list.
   spread.items = {share(box(1, {0, 0, 100, 100}, 10)), share(box(2, {0, 0, 100, 100}, 20)),
                   share(box(3, {0, 0, 150, 100}, 30)), share(box(4, {0, 0, 160, 100}, 40)),
+                  // clang-format off
                   share(hidden_item),                  share(group),
                   share(box(5, {400, 0, 500, 100}, 99)), share(box(9, {400, 0, 500, 100}, 20))};
+  // clang-format on
   doc.spreads = {share(spread)};
   struct Case {
     Point p;
     std::optional<Id> id;
   } cases[] = {
-      {{50, 50}, 1},             // the front layer wins over a later item of a back layer
+      {{50, 50}, 1},              // the front layer wins over a later item of a back layer
       {{120, 50}, std::nullopt},  // only hidden or locked layers there
       {{250, 50}, 7},             // a group answers for its members
       {{450, 50}, 9},             // items of no listed layer come last
@@ -180,6 +190,7 @@ TEST(DocGeometry, Transparency) {
       {"feather", [](Item& i) { i.effects.feather = 2; }, true},
       {"satin", [](Item& i) { i.effects.satin.on = true; }, true},
       {"knockout", [](Item& i) { i.knockout = true; }, false},
+      // clang-format off
       {"member",
        [](Item& i) {
          Item m = box(2, {0, 0, 1, 1});
@@ -188,6 +199,7 @@ TEST(DocGeometry, Transparency) {
        },
        true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Item item = box(1, {0, 0, 1, 1});
     c.change(item);
@@ -279,11 +291,16 @@ TEST(DocGeometry, MediaTypes) {
     const char* name;
     std::optional<std::string_view> type;
   } cases[] = {
-      {"clip.MP4", "video/mp4"}, {"a.m4v", "video/mp4"}, {"a.b.mov", "video/quicktime"}, {"x.webm", "video/webm"},
+      {"clip.MP4", "video/mp4"},
+      {"a.m4v", "video/mp4"},
+      {"a.b.mov", "video/quicktime"},
+      {"x.webm", "video/webm"},
+      // clang-format off
       {"x.ogv", "video/ogg"},    {"song.mp3", "audio/mpeg"}, {"x.M4A", "audio/mp4"},    {"x.wav", "audio/wav"},
       {"x.ogg", "audio/ogg"},    {"x.oga", "audio/ogg"},   {"x.aac", "audio/aac"},      {"mp4", std::nullopt},
       {"x.png", std::nullopt},   {"x.", std::nullopt},     {"mp4.txt", std::nullopt},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(media_mime_type(c.name), c.type) << c.name;
 }
 

@@ -4,8 +4,8 @@
 
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
-#include "doc/text/story_ops.h"
 #include "doc/edit/validate.h"
+#include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -27,7 +27,8 @@ struct Fixture {
     a = insert_item(doc, SpreadList::Doc, 0, box(doc, {10, 10, 50, 50})).value();
     b = insert_item(doc, SpreadList::Doc, 0, box(doc, {60, 10, 90, 50})).value();
     std::tie(frame, story) =
-        new_text_frame(doc, SpreadList::Doc, 0, {100, 100, 300, 300}, 1, "Hello", para_format_default()).value();
+        new_text_frame(doc, SpreadList::Doc, 0, {100, 100, 300, 300}, 1, "Hello", para_format_default())
+            .value();
     Item g = new_item(issue_id(doc), 1, Shape::Group, {});
     Item in = new_item(issue_id(doc), 1, Shape::Group, {});
     Item i1 = box(doc, {0, 0, 10, 10});
@@ -100,7 +101,7 @@ TEST(DocItems, EditOfOneItemSharesEverythingElse) {
   const auto& g_after = std::get<Group>(after.spreads[1]->items[0]->content).items;
   const auto& g_before = std::get<Group>(before.spreads[1]->items[0]->content).items;
   EXPECT_FALSE(same(after.spreads[1]->items[0], before.spreads[1]->items[0]));
-  EXPECT_TRUE(same(g_after[0], g_before[0]));  // the untouched member
+  EXPECT_TRUE(same(g_after[0], g_before[0]));   // the untouched member
   EXPECT_FALSE(same(g_after[1], g_before[1]));  // the inner group
   const auto& in_after = std::get<Group>(g_after[1]->content).items;
   const auto& in_before = std::get<Group>(g_before[1]->content).items;
@@ -118,7 +119,8 @@ TEST(DocItems, EditOfOneItemSharesEverythingElse) {
   // An absent id copies nothing.
   Document other = before;
   EXPECT_EQ(item_by_id_mut(other, 9999), nullptr);
-  for (std::size_t s = 0; s < other.spreads.size(); ++s) EXPECT_TRUE(same(other.spreads[s], before.spreads[s]));
+  for (std::size_t s = 0; s < other.spreads.size(); ++s)
+    EXPECT_TRUE(same(other.spreads[s], before.spreads[s]));
 }
 
 TEST(DocItems, InsertItemAtPositions) {
@@ -146,7 +148,8 @@ TEST(DocItems, InsertItemAtPositions) {
     if (!c.index) {
       ASSERT_FALSE(r.has_value());
       EXPECT_EQ(fmt_doc_error(r.error()), c.error);
-      for (std::size_t s = 0; s < f.doc.spreads.size(); ++s) EXPECT_TRUE(same(f.doc.spreads[s], before.spreads[s]));
+      for (std::size_t s = 0; s < f.doc.spreads.size(); ++s)
+        EXPECT_TRUE(same(f.doc.spreads[s], before.spreads[s]));
       continue;
     }
     ASSERT_TRUE(r.has_value());
@@ -162,11 +165,8 @@ TEST(DocItems, RemoveItemCleansThreadsAndStories) {
     bool story_goes;
     const char* error;
   } cases[] = {
-      {&Fixture::a, false, ""},
-      {&Fixture::frame, true, ""},
-      {&Fixture::m3, false, ""},
-      {&Fixture::group, false, ""},
-      {&Fixture::on_parent, false, ""},
+      {&Fixture::a, false, ""},     {&Fixture::frame, true, ""},      {&Fixture::m3, false, ""},
+      {&Fixture::group, false, ""}, {&Fixture::on_parent, false, ""},
   };
   for (const Case& c : cases) {
     Fixture f;

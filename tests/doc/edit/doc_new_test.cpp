@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "doc/text/date_format.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/validate.h"
+#include "doc/text/date_format.h"
 #include "doc/text/xref_format.h"
 
 namespace pm {
@@ -32,8 +32,10 @@ TEST(DocumentNew, DefaultsOfANewDocument) {
 
   ASSERT_EQ(doc.layers.size(), 1u);
   EXPECT_EQ(doc.layers[0], (Layer{1, "Layer 1", {43, 155, 255}, true, false, true, true, false}));
-  EXPECT_EQ(names_of(doc.swatches), (std::vector<std::string>{"[None]", "[Registration]", "[Paper]", "[Black]"}));
-  EXPECT_EQ(names_of(doc.styles->paragraph), (std::vector<std::string>{"[No Paragraph Style]", "[Basic Paragraph]"}));
+  EXPECT_EQ(names_of(doc.swatches),
+            (std::vector<std::string>{"[None]", "[Registration]", "[Paper]", "[Black]"}));
+  EXPECT_EQ(names_of(doc.styles->paragraph),
+            (std::vector<std::string>{"[No Paragraph Style]", "[Basic Paragraph]"}));
   EXPECT_EQ(names_of(doc.styles->character), (std::vector<std::string>{"[None]"}));
   EXPECT_EQ(names_of(doc.styles->object),
             (std::vector<std::string>{"[None]", "[Basic Graphics Frame]", "[Basic Text Frame]"}));
@@ -118,7 +120,8 @@ TEST(DocumentNew, PagesInSpreadsByTheFacingSetting) {
       }
     }
     // Every id is distinct and the counter ends on the last one issued.
-    const std::size_t issued = 2 + doc.parents[0]->pages.size() + doc.spreads.size() + document_page_count(doc);
+    const std::size_t issued =
+        2 + doc.parents[0]->pages.size() + doc.spreads.size() + document_page_count(doc);
     EXPECT_EQ(ids.size(), issued);
     EXPECT_EQ(*ids.rbegin(), doc.nextId);
     EXPECT_EQ(doc.nextId, issued);

@@ -6,8 +6,8 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
-#include "doc/text/story_ops.h"
 #include "doc/edit/validate.h"
+#include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -47,7 +47,8 @@ std::vector<Id> box_per_page(Document& doc) {
 }
 
 // Each box still stands in the middle of the page it was made on.
-void expect_boxes_on(const Document& doc, const std::vector<Id>& boxes, const std::vector<Id>& pages_of_boxes) {
+void expect_boxes_on(const Document& doc, const std::vector<Id>& boxes,
+                     const std::vector<Id>& pages_of_boxes) {
   const std::vector<Id> order = page_ids(doc);
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const auto at = item_page_index(doc, boxes[i]);
@@ -201,12 +202,8 @@ TEST(DocPages, MovePages) {
     std::vector<int> order;
     const char* error;
   } cases[] = {
-      {false, 0, 2, {1, 2, 0}, ""},
-      {false, 2, 0, {2, 0, 1}, ""},
-      {false, 1, 1, {0, 1, 2}, ""},
-      {true, 0, 2, {1, 2, 0}, ""},
-      {false, 0, 3, {}, "no such page 3"},
-      {false, 5, 1, {}, "no such page 5"},
+      {false, 0, 2, {1, 2, 0}, ""}, {false, 2, 0, {2, 0, 1}, ""},        {false, 1, 1, {0, 1, 2}, ""},
+      {true, 0, 2, {1, 2, 0}, ""},  {false, 0, 3, {}, "no such page 3"}, {false, 5, 1, {}, "no such page 5"},
   };
   for (const Case& c : cases) {
     Document doc = make_doc(3, c.facing);
@@ -337,7 +334,8 @@ TEST(DocPages, PageParents) {
   expect_valid(doc);
 
   Document lettered;
-  for (char c = 'A'; c <= 'Z'; ++c) ASSERT_TRUE(new_parent_spread(lettered, std::string(1, c), "P", 1, 0, {}).has_value());
+  for (char c = 'A'; c <= 'Z'; ++c)
+    ASSERT_TRUE(new_parent_spread(lettered, std::string(1, c), "P", 1, 0, {}).has_value());
   EXPECT_EQ(next_parent_prefix(lettered), "P27");
   EXPECT_EQ(lettered.parents[0]->pages.size(), 2u);  // facing by default
   EXPECT_EQ(lettered.parents[0]->pages[1].x, 612);

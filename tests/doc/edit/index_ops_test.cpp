@@ -11,8 +11,8 @@ namespace {
 
 TEST(IndexOps, GenerateIndex) {
   IndexSpec spec;
-  auto ref = [](std::vector<std::string> topics, std::optional<PageRange> pages, IndexRange range = RangeCurrentPage{},
-                std::vector<std::string> sort = {}) {
+  auto ref = [](std::vector<std::string> topics, std::optional<PageRange> pages,
+                IndexRange range = RangeCurrentPage{}, std::vector<std::string> sort = {}) {
     return LocatedIndexRef{IndexRef{std::move(topics), std::move(sort), std::move(range)}, pages};
   };
   const std::vector<LocatedIndexRef> refs = {
@@ -50,7 +50,8 @@ TEST(IndexOps, GenerateIndex) {
   spec.title = "";
   spec.sectionHeadings = false;
   spec.runIn = true;
-  const auto run_in = generate_index(spec, {ref({"apple", "green"}, PageRange{6, 6}), ref({"apple", "red"}, PageRange{1, 1})}, label);
+  const auto run_in = generate_index(
+      spec, {ref({"apple", "green"}, PageRange{6, 6}), ref({"apple", "red"}, PageRange{1, 1})}, label);
   EXPECT_EQ(run_in, (std::vector<IndexParagraph>{{"apple: green  7; red  2", "Index Level 1"}}));
 }
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.h"
-#include "doc/text/story_edit.h"
-#include "doc/text/story_insert.h"
-#include "doc/text/story_ops.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
 #include "doc/edit/validate.h"
 #include "doc/edit/xref_ops.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
+#include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -66,10 +66,12 @@ TEST(NoteOps, FormatNoteNumber) {
     bool for_note;
     const char* want;
   } cases[] = {
+      // clang-format off
       {AffixIn::None, false, "iv"},     {AffixIn::None, true, "iv"},      {AffixIn::Both, true, "[iv]"},
       {AffixIn::Reference, false, "[iv]"}, {AffixIn::Reference, true, "iv"}, {AffixIn::Text, true, "[iv]"},
       {AffixIn::Text, false, "iv"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     o.affixIn = c.in;
     EXPECT_EQ(format_note_number(o, 4, c.for_note), c.want);
@@ -96,7 +98,7 @@ TEST(NoteOps, CollectAndUpdateEndnotes) {
   EXPECT_EQ(story.frames, (std::vector<Id>{301}));
   EXPECT_EQ(story.rev, 1u);
   EXPECT_TRUE(same(doc.stories.at(10), before.stories.at(10)));  // untouched stories stay shared
-  EXPECT_TRUE(before.stories.at(30)->text.empty());                // the old version is unchanged
+  EXPECT_TRUE(before.stories.at(30)->text.empty());              // the old version is unchanged
   const auto valid = validate_document(doc);
   EXPECT_TRUE(valid.has_value()) << valid.error().message;
 
@@ -143,7 +145,7 @@ TEST(NoteOps, ListOffsetAcrossStories) {
   Story& a = make_mut(doc.stories[10]);
   a.paras[0] = numbered;
   story_insert_text(a, 0, "one\ntwo\n");
-  a.paras[2] = para_format_default();  // not in the list
+  a.paras[2] = para_format_default();                  // not in the list
   EXPECT_EQ(story_list_offset(doc, 20, "Steps"), 0u);  // the list does not continue
   doc.settings.lists.push_back({"Steps", true});
   EXPECT_EQ(story_list_offset(doc, 20, "Steps"), 2u);
@@ -191,7 +193,8 @@ TEST(TextRefs, ResolveForReadingAndWriting) {
 
 TEST(TextRefs, AnchorParagraph) {
   Document doc;
-  doc.stories[1] = share(story_new_with_text(1, "Intro\n\tSecond  paragraph text\nThird", para_format_default()));
+  doc.stories[1] =
+      share(story_new_with_text(1, "Intro\n\tSecond  paragraph text\nThird", para_format_default()));
   doc.nextId = 10;
   const Document before = doc;
   const auto id = anchor_paragraph(doc, 1, 9);  // inside the second paragraph

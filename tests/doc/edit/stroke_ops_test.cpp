@@ -34,8 +34,8 @@ Rect bounds_of(const BezPath& path) {
 }
 
 std::size_t subpaths(const BezPath& path) {
-  return static_cast<std::size_t>(
-      std::count_if(path.begin(), path.end(), [](const PathEl& el) { return std::holds_alternative<MoveTo>(el); }));
+  return static_cast<std::size_t>(std::count_if(
+      path.begin(), path.end(), [](const PathEl& el) { return std::holds_alternative<MoveTo>(el); }));
 }
 
 // Nonzero winding of the straight-edged outline around a point.
@@ -82,9 +82,9 @@ TEST(StrokeOps, ResolveStrokeType) {
 }
 
 TEST(StrokeOps, PlainKindsHaveNoOutline) {
-  for (const StrokeType& type : {StrokeType{StrokeSolid{}}, StrokeType{StrokeDashed{{2, 2}}},
-                                 StrokeType{StrokeDotted{}}, StrokeType{StrokeStyle{"X"}},
-                                 StrokeType{StrokeStripes{}}})
+  for (const StrokeType& type :
+       {StrokeType{StrokeSolid{}}, StrokeType{StrokeDashed{{2, 2}}}, StrokeType{StrokeDotted{}},
+        StrokeType{StrokeStyle{"X"}}, StrokeType{StrokeStripes{}}})
     EXPECT_FALSE(styled_stroke_outline(type, kLine, 3, 0.05).has_value());
   EXPECT_FALSE(styled_stroke_outline(StrokeThinThin{}, kLine, 0, 0.05).has_value());
   EXPECT_FALSE(styled_stroke_outline(StrokeThinThin{}, BezPath{MoveTo{{1, 1}}}, 3, 0.05).has_value());
@@ -114,7 +114,7 @@ TEST(StrokeOps, ClosedPathBandsAreRings) {
   const BezPath square{MoveTo{{0, 0}}, LineTo{{10, 0}}, LineTo{{10, 10}}, LineTo{{0, 10}}, ClosePath{}};
   const auto outline = styled_stroke_outline(StrokeThickThick{}, square, 2, 0.05);
   ASSERT_TRUE(outline.has_value());
-  EXPECT_EQ(subpaths(*outline), 4u);  // two rings per band
+  EXPECT_EQ(subpaths(*outline), 4u);        // two rings per band
   EXPECT_EQ(winding(*outline, {5, 5}), 0);  // the inside stays empty
   EXPECT_NE(winding(*outline, {5, 0.8}), 0);
   EXPECT_EQ(winding(*outline, {5, 0}), 0);  // between the bands

@@ -58,6 +58,7 @@ TEST(StyleOps, StyleCyclesAreRefused) {
     const char* parent;
     bool cycle;
   } cases[] = {
+      // clang-format off
       {"C", "A", true},   // C ← B ← A: basing C on A closes the loop
       {"B", "A", true},
       {"A", "A", true},   // a style on itself
@@ -66,8 +67,10 @@ TEST(StyleOps, StyleCyclesAreRefused) {
       {"D", "A", false},
       {"C", "Missing", false},
   };
+  // clang-format on
   for (const auto& c : cases)
-    EXPECT_EQ(based_on_creates_cycle(s.paragraph, c.style, c.parent), c.cycle) << c.style << " on " << c.parent;
+    EXPECT_EQ(based_on_creates_cycle(s.paragraph, c.style, c.parent), c.cycle)
+        << c.style << " on " << c.parent;
 }
 
 TEST(StyleOps, AnExistingCycleEndsTheChain) {
@@ -112,13 +115,16 @@ TEST(StyleOps, InkAliases) {
     std::string want;
     bool process;
   } cases[] = {
+      // clang-format off
       {"A", "C", true},  // two steps, then a process ink
       {"B", "C", true},
       {"X", "X", false},  // a loop stops after eight steps
       {"S", "S", false},
       {"Q", "Q", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(resolve_ink_alias(inks, c.ink), std::pair(c.want, c.process)) << c.ink;
+  // clang-format on
+  for (const auto& c : cases)
+    EXPECT_EQ(resolve_ink_alias(inks, c.ink), std::pair(c.want, c.process)) << c.ink;
   inks.allToProcess = true;
   EXPECT_TRUE(resolve_ink_alias(inks, "Q").second);
 }
@@ -127,7 +133,7 @@ TEST(StyleOps, HyphenationExceptionMap) {
   const auto map = hyphenation_exception_map({"  Hy~phen~~a~tion ", "~ab~c", "Éclat", "hy~phenation"});
   ASSERT_EQ(map.size(), 3u);
   EXPECT_EQ(map.at("hyphenation"), (std::vector<std::size_t>{2}));  // the later entry replaced the first
-  EXPECT_EQ(map.at("abc"), (std::vector<std::size_t>{2}));           // a leading "~" marks nothing
+  EXPECT_EQ(map.at("abc"), (std::vector<std::size_t>{2}));          // a leading "~" marks nothing
   EXPECT_EQ(map.at("éclat"), (std::vector<std::size_t>{}));
   EXPECT_EQ(hyphenation_exception_map({"Hy~phen~~a~tion"}).at("hyphenation"),
             (std::vector<std::size_t>{2, 6, 7}));

@@ -6,9 +6,9 @@
 
 #include "base/shared.h"
 #include "doc/document.h"
-#include "doc/text/story_ops.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/validate.h"
+#include "doc/text/story_ops.h"
 
 namespace pm {
 namespace {
@@ -19,7 +19,8 @@ Table lettered(std::size_t rows, std::size_t cols) {
   char next = 'a';
   for (auto& row : texts)
     for (std::size_t c = 0; c < cols; ++c) row.push_back(std::string(1, next++));
-  return table_from_cells(9, texts, 30.0 * static_cast<double>(cols), para_format_default(), char_format_default());
+  return table_from_cells(9, texts, 30.0 * static_cast<double>(cols), para_format_default(),
+                          char_format_default());
 }
 
 // Each slot shows the text of the cell covering it ("_" when empty, "|"
@@ -103,6 +104,7 @@ TEST(TableOps, EditsAsCasesThenValidate) {
       {"insert row inside", lettered(2, 2), [](Table& t) { insert_rows(t, 1, 1); }, "a b/_ _/c d"},
       {"insert rows past the end", lettered(1, 2), [](Table& t) { insert_rows(t, 99, 2); }, "a b/_ _/_ _"},
       {"insert zero rows", lettered(1, 2), [](Table& t) { insert_rows(t, 0, 0); }, "a b"},
+      // clang-format off
       {"insert row grows a crossing merge", merged(lettered(3, 2), {0, 0, 1, 0}),
        [](Table& t) { insert_rows(t, 1, 1); }, "a|c b/a|c _/a|c d/e f"},
       {"insert row moves a later merge", merged(lettered(3, 2), {1, 0, 2, 0}),
@@ -139,6 +141,7 @@ TEST(TableOps, EditsAsCasesThenValidate) {
        "a a b/c _ d"},
       {"split outside changes nothing", lettered(1, 1), [](Table& t) { split_cell(t, 5, 5, true); }, "a"},
   };
+  // clang-format on
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.edit(c.table);
@@ -173,7 +176,7 @@ TEST(TableOps, InsertedRowKindsAndTemplate) {
 TEST(TableOps, MovedRowKeepsKindsInOrder) {
   Table t = new_table(1, 2, 1, 1, 1, 10);  // header, body, body, footer
   ASSERT_TRUE(move_rows(t, 0, 3).has_value());
-  EXPECT_EQ(t.rows[3].kind, RowKind::Footer);  // the header row became a footer row
+  EXPECT_EQ(t.rows[3].kind, RowKind::Footer);   // the header row became a footer row
   ASSERT_TRUE(move_rows(t, 0, 1).has_value());  // body within body: kept
   EXPECT_EQ(t.rows[1].kind, RowKind::Body);
   EXPECT_TRUE(validate_table(t).has_value());
@@ -194,7 +197,11 @@ TEST(TableOps, RefusedEditsLeaveTheTable) {
       {spans_rows, [](Table& t) { return move_rows(t, 0, 1); }, "unmerge cells that span rows first"},
       {lettered(2, 2), [](Table& t) { return move_columns(t, 3, 0); }, "no such column"},
       {spans_cols, [](Table& t) { return move_columns(t, 0, 1); }, "unmerge cells that span columns first"},
-      {lettered(2, 2), [](Table& t) { return merge_cells(t, {0, 0, 2, 0}); }, "cell range out of bounds"},
+      {lettered(2, 2),
+       [](Table& t) {
+         return merge_cells(t, {0, 0, 2, 0});
+       },
+       "cell range out of bounds"},
   };
   for (auto& c : cases) {
     const Table before = c.table;

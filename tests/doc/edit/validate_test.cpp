@@ -29,7 +29,8 @@ TEST(ValidateStory, FirstBrokenInvariantIsReported) {
       // Lengths whose 64-bit sum wraps around to the text's size.
       {story_with(std::string(62, 'a'), 1, {4, UINT64_MAX - 2, 61}),
        "story 7: runs cover 18446744073709551678 bytes, text has 62"},
-      {story_with("ab", 1, {UINT64_MAX, UINT64_MAX, 4}), "story 7: runs cover 36893488147419103234 bytes, text has 2"},
+      {story_with("ab", 1, {UINT64_MAX, UINT64_MAX, 4}),
+       "story 7: runs cover 36893488147419103234 bytes, text has 2"},
       {story_with("abc", 1, {3, 0}), "empty run in non-empty story"},
       {story_with("\xC3\xA9", 1, {1, 1}), "run boundary 1 splits a character"},
       {story_with("a\xEE\x80\x8A", 1, {4}), "story 7: 1 footnote references, 0 footnotes"},
@@ -65,7 +66,9 @@ TEST(ValidateTable, GridInvariants) {
   EXPECT_EQ(message(table(0, 2)), "table 3: no rows or columns");
   Table short_cells = table(2, 3);
   short_cells.cells.pop_back();
-  EXPECT_EQ(message(short_cells), "table 3: 5 cells for 2\xC3\x97" "3");
+  EXPECT_EQ(message(short_cells),
+            "table 3: 5 cells for 2\xC3\x97"
+            "3");
   Table zero = table(2, 2);
   zero.cells[3].colSpan = 0;
   EXPECT_EQ(message(zero), "table 3: zero span at 1,1");
@@ -123,6 +126,7 @@ TEST(ValidateDocument, NamesEachBrokenRule) {
     const char* want;
     void (*breakit)(Document&);
   } cases[] = {
+      // clang-format off
       {"invalid composite font metrics: CJK",
        [](Document& d) {
          CompositeFont f;
@@ -144,6 +148,8 @@ TEST(ValidateDocument, NamesEachBrokenRule) {
       {"next_id behind existing ids",
        [](Document& d) {
          d.layers.push_back(Layer{});
+         // clang-format on
+         // clang-format off
          d.layers.back().id = 11;
        }},
       {"duplicate item id 2",
@@ -157,6 +163,7 @@ TEST(ValidateDocument, NamesEachBrokenRule) {
       {"frame 4 in story 10 points at 0", [](Document& d) { make_mut(d.stories[10]).frames.push_back(4); }},
       {"story 10: runs cover 2 bytes, text has 3", [](Document& d) { make_mut(d.stories[10]).text = "hi!"; }},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Document d = small_document();
     c.breakit(d);

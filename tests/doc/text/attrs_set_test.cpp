@@ -70,6 +70,7 @@ TEST(ParaAttrsSet, BadValuesGiveExactMessages) {
       {"tabs", "{}", "tabs: invalid type: map, expected a sequence"},
       {"tabs", "[{\"position\":1},{}]", "tabs: missing field `position`"},
       {"tabs", "[[]]", "tabs: invalid length 0, expected struct TabStop with 4 elements"},
+      // clang-format off
       {"nestedStyles", "[{\"style\":\"Bold\",\"count\":2.0}]",
        "nestedStyles: invalid type: floating point `2.0`, expected u32"},
       {"nestedStyles", "[{}, 3]", "nestedStyles: invalid type: integer `3`, expected struct NestedStyle"},
@@ -93,6 +94,7 @@ TEST(ParaAttrsSet, BadValuesGiveExactMessages) {
       {"kinsoku", "\"x\"", "kinsoku: invalid type: string \"x\", expected struct Kinsoku"},
       {"startAt", "-3", "startAt: invalid value: integer `-3`, expected u32"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ParaAttrs a;
     a.leftIndent = 1.0;
@@ -213,6 +215,7 @@ TEST(CharAttrsSet, KeysValuesAndMessages) {
       {"underline", "1", "underline: invalid type: integer `1`, expected a boolean"},
       {"fillTint", "\"x\"", "fillTint: invalid type: string \"x\", expected f32"},
       {"kerning", "{\"kind\":\"manual\"}", "kerning: missing field `value`"},
+      // clang-format off
       {"kerning", "{\"kind\":\"metrics\",\"value\":0}",
        "kerning: invalid type: integer `0`, expected unit variant Kerning::Metrics"},
       {"kerning", "{\"kind\":1}", "kerning: invalid type: integer `1`, expected string or map"},
@@ -223,6 +226,7 @@ TEST(CharAttrsSet, KeysValuesAndMessages) {
       {"capitalization", "{\"allCaps\":null,\"smallCaps\":null}",
        "capitalization: invalid value: map, expected map with a single key"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CharAttrs a;
     a.size = 9;
@@ -280,11 +284,13 @@ TEST(SubRecordReaders, DefaultsAndForms) {
   auto skipped = grep_style_from_json(parse("{\"style\":\"A\",\"colour\":\"red\"}"));
   ASSERT_TRUE(skipped);
   EXPECT_EQ(skipped->style, "A");
-  EXPECT_EQ(four_sides_from_json(parse("[1,2,3]")).error().message, "invalid length 3, expected an array of length 4");
+  EXPECT_EQ(four_sides_from_json(parse("[1,2,3]")).error().message,
+            "invalid length 3, expected an array of length 4");
   auto until = tagged_enum_from_json<NestedUntil>(parse("{\"kind\":\"bogus\",\"chars\":5}"));
-  EXPECT_EQ(until.error().message,
-            "unknown variant `bogus`, expected one of `sentences`, `words`, `characters`, `letters`, `digits`, "
-            "`tab`, `forcedLineBreak`, `emSpace`, `enSpace`, `chars`");
+  EXPECT_EQ(
+      until.error().message,
+      "unknown variant `bogus`, expected one of `sentences`, `words`, `characters`, `letters`, `digits`, "
+      "`tab`, `forcedLineBreak`, `emSpace`, `enSpace`, `chars`");
   EXPECT_EQ(tagged_enum_from_json<NestedUntil>(parse("{\"kind\":\"chars\",\"chars\":5}")).error().message,
             "invalid type: integer `5`, expected a string");
   EXPECT_EQ(*tagged_enum_from_json<NestedUntil>(parse("{\"kind\":\"chars\",\"chars\":\"\"}")),

@@ -1,9 +1,10 @@
+#include "doc/text/date_format.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "base/json/value.h"
-#include "doc/text/date_format.h"
 
 namespace pm {
 namespace {
@@ -60,21 +61,25 @@ TEST(DatePattern, ExtremesOfSixtyFourBitTime) {
       {-62198755200 - 86400 * 365 * 10000LL, "-9995-08-22 00:00 05 Aug AM"},
       {253402300800, "10000-01-01 00:00 00 Jan AM"},
   };
-  for (const Case& c : cases) EXPECT_EQ(format_date_pattern(c.seconds, "yyyy-MM-dd HH:mm yy MMM aa"), c.text) << c.seconds;
+  for (const Case& c : cases)
+    EXPECT_EQ(format_date_pattern(c.seconds, "yyyy-MM-dd HH:mm yy MMM aa"), c.text) << c.seconds;
 }
 
 TEST(TextVariables, SevenDefaultsInNameOrder) {
   auto vars = default_text_variables();
   ASSERT_EQ(vars.size(), 7u);
+  // clang-format off
   const char* names[] = {"Chapter Number",    "Creation Date", "File Name",     "Last Page Number",
                          "Modification Date", "Output Date",   "Running Header"};
+  // clang-format on
   for (std::size_t i = 0; i < 7; ++i) {
     EXPECT_EQ(vars[i].name, names[i]);
     EXPECT_TRUE(vars[i].before.empty() && vars[i].after.empty());
   }
   EXPECT_EQ(vars[1].kind, VarKind(VarCreationDate{"MM/dd/yy"}));
   EXPECT_EQ(vars[4].kind, VarKind(VarModificationDate{"MMMM d, yyyy h:mm aa"}));
-  EXPECT_EQ(vars[6].kind, VarKind(VarRunningHeader{"[Basic Paragraph]", RunningHeaderUse::FirstOnPage, false}));
+  EXPECT_EQ(vars[6].kind,
+            VarKind(VarRunningHeader{"[Basic Paragraph]", RunningHeaderUse::FirstOnPage, false}));
   EXPECT_EQ(json::to_text(vars[3], json::JsonWriter::Style::Compact),
             "{\"name\":\"Last Page Number\",\"type\":\"lastPageNumber\",\"section\":false}");
   EXPECT_EQ(text_variable_marker(0), U'\uE100');

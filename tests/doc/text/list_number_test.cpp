@@ -1,8 +1,8 @@
+#include "doc/text/list_number.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "doc/text/list_number.h"
 
 namespace pm {
 namespace {

@@ -1,10 +1,11 @@
+#include "doc/text/resolve.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "doc/text/attrs_ops.h"
-#include "doc/text/resolve.h"
 
 namespace pm {
 namespace {
@@ -169,7 +170,9 @@ TEST(NestedStyles, EqualElementByElement) {
 TEST(StyleChains, RootFirstStoppingAtCyclesMissingParentsAndDepth) {
   std::vector<ParagraphStyle> list{pstyle("Body", "Base"), pstyle("Base"), pstyle("Body", "Other"),
                                    pstyle("Note", "Body"), pstyle("Orphan", "Missing"), pstyle("A", "B"),
+                                   // clang-format off
                                    pstyle("B", "C"),       pstyle("C", "A"), pstyle("Self", "Self")};
+  // clang-format on
   EXPECT_EQ(names(paragraph_style_chain(list, "Note")), (std::vector<std::string>{"Base", "Body", "Note"}));
   EXPECT_EQ(names(paragraph_style_chain(list, "Orphan")), (std::vector<std::string>{"Orphan"}));
   EXPECT_EQ(names(paragraph_style_chain(list, "A")), (std::vector<std::string>{"C", "B", "A"}));

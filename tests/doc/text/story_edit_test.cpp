@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "base/strings.h"
-#include "doc/text/story_ops.h"
 #include "doc/edit/story_ops_tables.h"
-#include "doc/story.h"
 #include "doc/edit/validate.h"
+#include "doc/story.h"
 #include "doc/story_fixtures.h"
+#include "doc/text/story_ops.h"
 
 namespace pm {
 namespace {
 
-using test::runs_of;
-using test::paras_of;
 using test::expect_valid;
+using test::paras_of;
+using test::runs_of;
 
 const std::string FN = marker_text(kMarkFootnote);
 const std::string EN = marker_text(kMarkEndnote);
@@ -57,7 +57,17 @@ TEST(StoryEdit, InsertionCases) {
       {{}, 0, "", "F", "", "0:[None]", "P0", 0},
       {{}, 0, "x", "F", "x", "1:F", "P0", 1},
       {{{"abc", "A"}}, 100, "x", nullptr, "abcx", "4:A", "P0", 1},
-      {{{"\xC3\xA9" "a", "A"}}, 1, "x", nullptr, "x\xC3\xA9" "a", "4:A", "P0", 1},
+      {{{"\xC3\xA9"
+         "a",
+         "A"}},
+       1,
+       "x",
+       nullptr,
+       "x\xC3\xA9"
+       "a",
+       "4:A",
+       "P0",
+       1},
       {{{"ab", "F"}, {"cd", "G"}}, 2, "x", nullptr, "abxcd", "3:F 2:G", "P0", 1},
       {{{"ab", "F"}, {"cd", "G"}}, 0, "x", nullptr, "xabcd", "3:F 2:G", "P0", 1},
       {{{"ab", "F"}, {"cd", "G"}}, 2, "x", "G", "abxcd", "2:F 3:G", "P0", 1},
@@ -101,7 +111,16 @@ TEST(StoryEdit, DeletionCases) {
       {{{"a\nb", "F"}}, 1, 2, "ab", "2:F", "P0", 1},
       {{{"ab\ncd\nef", "F"}}, 1, 7, "af", "2:F", "P0", 1},
       {{{"abcdef", "F"}}, 5, 3, "abcdef", "6:F", "P0", 0},
-      {{{"\xE2\x82\xAC" "b", "F"}}, 1, 2, "\xE2\x82\xAC" "b", "4:F", "P0", 0},
+      {{{"\xE2\x82\xAC"
+         "b",
+         "F"}},
+       1,
+       2,
+       "\xE2\x82\xAC"
+       "b",
+       "4:F",
+       "P0",
+       0},
       {{{"ab", "F"}, {"cd", "G"}, {"ef", "F"}}, 2, 4, "abef", "4:F", "P0", 1},
       {{{"ab", "F"}, {"cd", "G"}, {"ef", "H"}}, 1, 5, "af", "1:F 1:H", "P0", 1},
       {{{"abc", "F"}}, 1, 100, "a", "1:F", "P0", 1},
@@ -174,15 +193,29 @@ std::string labelled(const Story& s) {
   for (std::size_t i = 0; i < s.text.size();) {
     const std::string_view rest = std::string_view(s.text).substr(i);
     auto is = [&](const std::string& m) { return rest.substr(0, 3) == m; };
-    auto label = [](const auto& list, std::size_t k, auto get) { return k < list.size() ? get(*list[k]) : std::string("?"); };
-    if (is(FN)) out += cat("[fn", label(s.notes, fn++, [](const Footnote& f) { return cat(f.id); }), "]");
-    else if (is(EN)) out += cat("[en", label(s.endnotes, en++, [](const Footnote& f) { return cat(f.id); }), "]");
-    else if (is(AN)) out += cat("[", label(s.anchors, an++, [](const TextAnchor& a) { return a.name; }), "]");
-    else if (is(XR)) out += cat("[x", label(s.xrefs, xr++, [](const CrossRef& x) { return x.format; }), "]");
-    else if (is(IX)) out += cat("[i", label(s.indexRefs, ix++, [](const IndexRef& r) { return r.topics.empty() ? std::string() : r.topics[0]; }), "]");
-    else if (is(OB)) out += cat("[o", label(s.objects, ob++, [](const AnchoredObject& o) { return o.item.name; }), "]");
-    else if (is(ED)) out += cat("[e", label(s.editorial, ed++, [](const EditorialNote& n) { return cat(n.id, n.text); }), "]");
-    else if (is(TB)) out += "[T]";
+    auto label = [](const auto& list, std::size_t k, auto get) {
+      return k < list.size() ? get(*list[k]) : std::string("?");
+    };
+    if (is(FN))
+      out += cat("[fn", label(s.notes, fn++, [](const Footnote& f) { return cat(f.id); }), "]");
+    else if (is(EN))
+      out += cat("[en", label(s.endnotes, en++, [](const Footnote& f) { return cat(f.id); }), "]");
+    else if (is(AN))
+      out += cat("[", label(s.anchors, an++, [](const TextAnchor& a) { return a.name; }), "]");
+    else if (is(XR))
+      out += cat("[x", label(s.xrefs, xr++, [](const CrossRef& x) { return x.format; }), "]");
+    else if (is(IX))
+      out += cat("[i",
+                 label(s.indexRefs, ix++,
+                       [](const IndexRef& r) { return r.topics.empty() ? std::string() : r.topics[0]; }),
+                 "]");
+    else if (is(OB))
+      out += cat("[o", label(s.objects, ob++, [](const AnchoredObject& o) { return o.item.name; }), "]");
+    else if (is(ED))
+      out +=
+          cat("[e", label(s.editorial, ed++, [](const EditorialNote& n) { return cat(n.id, n.text); }), "]");
+    else if (is(TB))
+      out += "[T]";
     else {
       out += s.text[i];
       i += 1;
@@ -196,7 +229,8 @@ std::string labelled(const Story& s) {
 // A story "a<m1>b<m2>c" of every kind with labelled entries.
 Story marked_story() {
   Story s = story_new(3);
-  story_insert_text(s, 0, "a" + FN + EN + AN + XR + IX + OB + ED + "b" + FN + EN + AN + XR + IX + OB + ED + "c");
+  story_insert_text(s, 0,
+                    "a" + FN + EN + AN + XR + IX + OB + ED + "b" + FN + EN + AN + XR + IX + OB + ED + "c");
   for (std::size_t k = 0; k < 2; ++k) {
     make_mut(s.xrefs[k]).format = cat("X", k);
     make_mut(s.indexRefs[k]).topics = {cat("I", k)};
@@ -214,6 +248,7 @@ TEST(StoryEdit, MarkersKeepTheirEntries) {
     std::string insert;        // inserted at start otherwise
     std::string want;
   } cases[] = {
+      // clang-format off
       {"fresh entries between", 23, 23, both,
        "a[fn1][en1][Anchor 1][xX0][iI0][oO0][e1E0]b[fn3][en3][Anchor 3][x][i][o][e3]"
        "[fn2][en2][Anchor 2][xX1][iI1][oO1][e2E1]c"},
@@ -226,6 +261,7 @@ TEST(StoryEdit, MarkersKeepTheirEntries) {
        "a[fn1][en1][Anchor 1][xX1][iI1][oO1][e2E1]c"},
       {"all deleted", 0, 100, "", ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Story s = marked_story();

@@ -8,12 +8,12 @@
 
 #include "base/strings.h"
 #include "doc/document.h"
-#include "doc/text/story_edit.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/story_ops_pages.h"
 #include "doc/edit/story_ops_tables.h"
-#include "doc/story.h"
 #include "doc/edit/validate.h"
+#include "doc/story.h"
+#include "doc/text/story_edit.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -52,7 +52,8 @@ TEST(StoryOps, CountsBeforeAnOffset) {
 
 TEST(StoryOps, FreshFootnotesAndAnchors) {
   Story s = story_new(3);
-  s.notes = {share(Footnote{1, story_new(0)}), share(Footnote{2, story_new(0)}), share(Footnote{7, story_new(0)})};
+  s.notes = {share(Footnote{1, story_new(0)}), share(Footnote{2, story_new(0)}),
+             share(Footnote{7, story_new(0)})};
   story_insert_footnote_entries(s, 99, 2);  // beyond the end: appended in order
   ASSERT_EQ(s.notes.size(), 5u);
   EXPECT_EQ(s.notes[3]->id, 8u);
@@ -207,11 +208,11 @@ TEST(StoryOps, ReadingOrder) {
   parent.items = {frame_at(13, 0)};
   doc.spreads = {share(one), share(two)};
   doc.parents = {share(parent)};
-  doc.stories[1] = story_with_frame(1, 11, true);   // page 2
+  doc.stories[1] = story_with_frame(1, 11, true);  // page 2
   doc.stories[2] = story_with_frame(2, std::nullopt, true);
-  doc.stories[3] = story_with_frame(3, 10);         // page 0
-  doc.stories[4] = story_with_frame(4, 13, true);   // on a parent: unplaced
-  doc.stories[5] = story_with_frame(5, 12, true);   // page 1
+  doc.stories[3] = story_with_frame(3, 10);        // page 0
+  doc.stories[4] = story_with_frame(4, 13, true);  // on a parent: unplaced
+  doc.stories[5] = story_with_frame(5, 12, true);  // page 1
 
   EXPECT_EQ(item_page_index(doc, 11), 2u);
   EXPECT_EQ(item_page_index(doc, 13), std::nullopt);

@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "doc/edit/story_ops_tables.h"
+#include "doc/edit/validate.h"
+#include "doc/story.h"
+#include "doc/story_fixtures.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
-#include "doc/edit/story_ops_tables.h"
-#include "doc/story.h"
-#include "doc/edit/validate.h"
-#include "doc/story_fixtures.h"
 
 namespace pm {
 namespace {
 
-using test::paras_of;
 using test::expect_valid;
+using test::paras_of;
 
 const std::string FN = marker_text(kMarkFootnote);
 const std::string EN = marker_text(kMarkEndnote);
@@ -52,7 +52,9 @@ Story with_paras(std::string text) {
 }
 
 TEST(StorySlice, CopyRanges) {
-  Story s = with_paras("ab\ncd\xC3\xA9" "f");
+  Story s = with_paras(
+      "ab\ncd\xC3\xA9"
+      "f");
   s.chars = {{4, CharFormat{"F", {}}}, {4, CharFormat{"G", {}}}};
   Story empty = story_copy_range(s, 5, 2);
   EXPECT_EQ(empty.text, "");
@@ -153,7 +155,8 @@ Lists lists_of(const Story& s) {
   for (auto& e : s.editorial) l.lists[6].push_back(e.get());
   return l;
 }
-const char32_t kKinds[7] = {kMarkFootnote, kMarkEndnote, kMarkAnchor, kMarkXref, kMarkIndex, kMarkObject, kMarkEditorial};
+const char32_t kKinds[7] = {kMarkFootnote, kMarkEndnote, kMarkAnchor,   kMarkXref,
+                            kMarkIndex,    kMarkObject,  kMarkEditorial};
 
 // Random edits of a story with marks and tables: after each, the story is
 // valid, and for plain inserts and deletes every surviving marker keeps its
@@ -161,14 +164,18 @@ const char32_t kKinds[7] = {kMarkFootnote, kMarkEndnote, kMarkAnchor, kMarkXref,
 TEST(StorySlice, RandomEditsKeepTheStoryValid) {
   std::mt19937 rng(20240611);
   const std::vector<std::string> pieces{"a", "bc", "\xC3\xA9", "\xE2\x82\xAC", "\n", "\n\n", FN, EN, AN, XR,
+                                        // clang-format off
                                         IX,  OB,   ED,         TB,             "\xE2\x80\xA8", "\t"};
+  // clang-format on
   auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   auto random_text = [&] {
     std::string t;
     for (std::size_t k = pick(6) + 1; k > 0; --k) t += pieces[pick(pieces.size())];
     return t;
   };
-  auto offset = [&](const Story& s) { return pick(s.text.size() + 3); };  // may be past the end or mid-character
+  auto offset = [&](const Story& s) {
+    return pick(s.text.size() + 3);
+  };  // may be past the end or mid-character
 
   Story s = story_new(7);
   story_insert_text(s, 0, "Start " + FN + " and " + AN + XR + "\nsecond " + IX + OB + ED + EN + "\n");
@@ -196,7 +203,8 @@ TEST(StorySlice, RandomEditsKeepTheStoryValid) {
         ASSERT_EQ(after.lists[k].size(), want.size() + n);
         for (std::size_t j = 0; j < n; ++j)
           EXPECT_EQ(std::count(want.begin(), want.end(), after.lists[k][idx[k] + j]), 0);
-        want.insert(want.begin() + static_cast<std::ptrdiff_t>(idx[k]), after.lists[k].begin() + static_cast<std::ptrdiff_t>(idx[k]),
+        want.insert(want.begin() + static_cast<std::ptrdiff_t>(idx[k]),
+                    after.lists[k].begin() + static_cast<std::ptrdiff_t>(idx[k]),
                     after.lists[k].begin() + static_cast<std::ptrdiff_t>(idx[k] + n));
         ASSERT_EQ(after.lists[k], want) << "insert kind " << k << " step " << step;
       }
@@ -216,7 +224,8 @@ TEST(StorySlice, RandomEditsKeepTheStoryValid) {
       const Lists after = lists_of(s);
       for (int k = 0; k < 7; ++k) {
         std::vector<const void*> want = before.lists[k];
-        want.erase(want.begin() + static_cast<std::ptrdiff_t>(i[k]), want.begin() + static_cast<std::ptrdiff_t>(i[k] + n[k]));
+        want.erase(want.begin() + static_cast<std::ptrdiff_t>(i[k]),
+                   want.begin() + static_cast<std::ptrdiff_t>(i[k] + n[k]));
         ASSERT_EQ(after.lists[k], want) << "delete kind " << k << " step " << step;
       }
       EXPECT_EQ(s.rev, a < b ? rev + 1 : rev);
@@ -238,17 +247,27 @@ TEST(StorySlice, RandomEditsKeepTheStoryValid) {
       what = "paste";
     } else {
       switch (pick(6)) {
-        case 0: story_insert_table(s, offset(s), small_table(next_table++)); break;
-        case 1: story_insert_footnote(s, offset(s), "n\n" + AN, para_format_default()); break;
-        case 2: story_insert_text_anchor(s, offset(s), "A"); break;
-        case 3: story_insert_xref(s, offset(s), CrossRef{1, "f"}); break;
+        case 0:
+          story_insert_table(s, offset(s), small_table(next_table++));
+          break;
+        case 1:
+          story_insert_footnote(s, offset(s), "n\n" + AN, para_format_default());
+          break;
+        case 2:
+          story_insert_text_anchor(s, offset(s), "A");
+          break;
+        case 3:
+          story_insert_xref(s, offset(s), CrossRef{1, "f"});
+          break;
         case 4:
           if (!s.tables.empty()) {
             Table* t = story_table_mut(s, s.tables.begin()->first);
             story_insert_text(t->cells[0].text, 0, "c");
           }
           break;
-        default: story_insert_endnote(s, offset(s), "e", para_format_default()); break;
+        default:
+          story_insert_endnote(s, offset(s), "e", para_format_default());
+          break;
       }
       what = "mark";
     }

@@ -1,7 +1,8 @@
+#include "doc/text/xref_format.h"
+
 #include <gtest/gtest.h>
 
 #include "doc/document.h"
-#include "doc/text/xref_format.h"
 
 namespace pm {
 namespace {
@@ -41,7 +42,10 @@ TEST(XrefFormats, RenderedTexts) {
       {def(9), texts("x", "", "?"), "page ?"},
       {def(8), texts("x"), "\u201CIntro\u201D"},
       {"<fullPara />", texts("Introduction"), "Introduction"},
-      {def(11), texts("Chapter 2: Methods"), "\u201C" "Chapter 2\u201D"},
+      {def(11), texts("Chapter 2: Methods"),
+       "\u201C"
+       "Chapter 2\u201D"},
+      // clang-format off
       {"\"<partialPara delim=\":\" includeDelim=\"true\" />\"", texts("Chapter 2: Methods"),
        "\u201C" "Chapter 2:\u201D"},
       {def(11), texts("No colon"), "\u201CNo colon\u201D"},
@@ -56,11 +60,13 @@ TEST(XrefFormats, RenderedTexts) {
       {"<paraText />", texts("say \"hi\""), "say \u201Chi\u201D"},
       {"", texts("x"), ""},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(render_xref_format(c.definition, c.t), c.out) << c.definition;
 }
 
 TEST(XrefFormats, Attributes) {
-  EXPECT_EQ(xref_attribute("partialPara delim=\":\" includeDelim=\"x\"", "delim"), std::optional<std::string_view>(":"));
+  EXPECT_EQ(xref_attribute("partialPara delim=\":\" includeDelim=\"x\"", "delim"),
+            std::optional<std::string_view>(":"));
   EXPECT_EQ(xref_attribute("partialPara includeDelim=\"true\"", "delim"), std::nullopt);
   EXPECT_EQ(xref_attribute("partialPara mydelim=\";\"", "delim"), std::optional<std::string_view>(";"));
   EXPECT_EQ(xref_attribute("partialPara delim=\"open", "delim"), std::nullopt);
@@ -76,7 +82,8 @@ TEST(MarkerText, DropsMarkersAndTrims) {
   EXPECT_EQ(out, "[a b\n");
 }
 
-Shared<Story> story_with(Id id, std::string text, std::vector<TextAnchor> anchors, std::vector<ParaFormat> paras) {
+Shared<Story> story_with(Id id, std::string text, std::vector<TextAnchor> anchors,
+                         std::vector<ParaFormat> paras) {
   Story s;
   s.id = id;
   s.text = std::move(text);
@@ -95,7 +102,8 @@ TEST(XrefCompose, TextsOfTheTargetThroughTheDocument) {
   numbered.para.numberStyle = NumberStyle::UpperRoman;
   Id anchor = (Id{7} << 24) + 1;
   // The anchor sits in story 9, not in story 7 its id points at.
-  doc.stories[9] = story_with(9, "Intro\nSecond \uE00Bpara\tend", {TextAnchor{anchor, "Here"}}, {numbered, numbered});
+  doc.stories[9] =
+      story_with(9, "Intro\nSecond \uE00Bpara\tend", {TextAnchor{anchor, "Here"}}, {numbered, numbered});
   doc.stories[7] = story_with(7, "nothing", {}, {ParaFormat{}});
 
   auto t = cross_reference_text(doc, CrossRef{anchor, "x"});
@@ -111,7 +119,8 @@ TEST(XrefCompose, TextsOfTheTargetThroughTheDocument) {
     if (story == 9 && offset == 13) return "iv";
     return std::nullopt;
   };
-  EXPECT_EQ(compose_xref_text(doc, CrossRef{anchor, "Paragraph Number & Page Number"}, &pages), "II. on page iv");
+  EXPECT_EQ(compose_xref_text(doc, CrossRef{anchor, "Paragraph Number & Page Number"}, &pages),
+            "II. on page iv");
   EXPECT_EQ(compose_xref_text(doc, CrossRef{anchor, "Page Number"}, nullptr), "page ?");
   EXPECT_EQ(compose_xref_text(doc, CrossRef{anchor, "no such format"}, nullptr), "II. Second para end");
   EXPECT_EQ(compose_xref_text(doc, CrossRef{anchor + 1, "Page Number"}, nullptr), "??");
