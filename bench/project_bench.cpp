@@ -3,8 +3,16 @@
 // document.json) whose opening is mostly JSON reading.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "base/json/mapping.h"
 #include "doc/item.h"
@@ -100,7 +108,8 @@ const Document& book_document() {
     auto* d = new Document;
     d->title = "Book";
     Id next = 1;
-    const std::string sentence = "Stories of the sea, told again for readers who like their nights long and windy. ";
+    const std::string sentence =
+        "Stories of the sea, told again for readers who like their nights long and windy. ";
     int story_count = 0;
     for (int s = 0; s < 500; ++s) {
       Spread spread;
@@ -189,6 +198,79 @@ void BM_OpenBook(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond);
 
+// Opening the book once in a fresh process, as a user opening a file does:
+// the first read in a process pays for the memory it touches first (page
+// faults), which a repeated open in one process no longer pays. Each
+// iteration runs this program again with --cold-open-child and takes the
+// time the child measured around read_project.
+const char* const kColdChildFlag = "--cold-open-child";
+
+int cold_open_child(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string bytes = ss.str();
+  const auto start = std::chrono::steady_clock::now();
+  auto d = read_project(bytes);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!d) {
+    std::fprintf(stderr, "%s\n", d.error().message().c_str());
+    return 1;
+  }
+  std::printf("%.9f\n", seconds);
+  return 0;
+}
+
+void BM_OpenBookColdProcess(benchmark::State& state) {
+  char path[] = "/tmp/pm_cold_book_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  const std::string bytes = *write_project(book_document());
+  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  if (!written) {
+    unlink(path);
+    state.SkipWithError("could not write the temporary file");
+    return;
+  }
+  char exe[] = "/proc/self/exe";
+  char flag[32];
+  std::strcpy(flag, kColdChildFlag);
+  char* argv[] = {exe, flag, path, nullptr};
+  for (auto _ : state) {
+    int pipefd[2];
+    if (pipe(pipefd) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipefd[1]);
+    std::string out;
+    char buf[64];
+    for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
+      out.append(buf, static_cast<std::size_t>(n));
+    ::close(pipefd[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the child process could not open the book");
+      break;
+    }
+    state.SetIterationTime(std::stod(out));
+  }
+  unlink(path);
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
+}
+BENCHMARK(BM_OpenBookColdProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 // The book's document.json alone: parsing, then parsing and reading records.
 void BM_ParseBookJson(benchmark::State& state) {
   const std::string& text = book_json();
@@ -225,4 +307,11 @@ BENCHMARK(BM_ReadBookJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kColdChildFlag) == 0) return cold_open_child(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 #include "base/strings.h"
@@ -73,7 +74,8 @@ Result<void> Writer::add(std::string_view name, std::string_view bytes, Method m
   }
   auto i = static_cast<zip_uint64_t>(idx);
   zip_int32_t m = method == Method::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-  if (zip_set_file_compression(impl_->archive, i, m, method == Method::Store ? 0 : static_cast<zip_uint32_t>(level)) < 0 ||
+  if (zip_set_file_compression(impl_->archive, i, m,
+                               method == Method::Store ? 0 : static_cast<zip_uint32_t>(level)) < 0 ||
       zip_file_set_dostime(impl_->archive, i, 0x0000, 0x0021, 0) < 0) {
     impl_->failed = zip_strerror(impl_->archive);
     return Err(impl_->failed);
@@ -108,7 +110,7 @@ Result<std::string> Writer::finish() {
 // Reader
 
 struct Reader::Impl {
-  std::string bytes;       // the archive when the reader owns it
+  std::string bytes;  // the archive when the reader owns it
   std::size_t archive_size = 0;
   zip_t* archive = nullptr;  // reads the archive's bytes in place
   std::vector<std::string> names;
@@ -257,7 +259,11 @@ Result<Buffer> Reader::read_into(std::string_view name) const {
       }
       const std::uint64_t want = std::max({first, 2 * got, std::uint64_t{4096}});
       const auto room = static_cast<std::size_t>(std::min(claim, want));
-      out.reserve(room);  // a byte vector then keeps no room past the claim
+      // A byte vector keeps no room past the claim.
+      if constexpr (std::is_same_v<Buffer, std::string>)
+        out.reserve(room + kTextRoom);
+      else
+        out.reserve(room);
       out.resize(room);
     }
     zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
@@ -269,9 +275,12 @@ Result<Buffer> Reader::read_into(std::string_view name) const {
       const int code = zip_error_code_zip(zip_file_get_error(f));
       // At the end of the data the library checks the checksum, then the
       // size; an inconsistency there is a size that disagrees.
-      if (code == ZIP_ER_INCONS) failure = false_size(name, claim);
-      else if (is_damage(code)) failure = damaged(name);
-      else failure = unreadable(name, zip_file_strerror(f));
+      if (code == ZIP_ER_INCONS)
+        failure = false_size(name, claim);
+      else if (is_damage(code))
+        failure = damaged(name);
+      else
+        failure = unreadable(name, zip_file_strerror(f));
       break;
     }
     got += static_cast<std::uint64_t>(n);

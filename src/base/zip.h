@@ -63,7 +63,10 @@ class Reader {
   // that does not inflate or fails its checksum), "{name} is damaged: it does
   // not hold the {n} bytes its header claims", or "cannot read entry {name}:
   // ..." (encrypted, unsupported method). Room grows with the data actually
-  // produced, never ahead of it on the header's word.
+  // produced, never ahead of it on the header's word. A text keeps
+  // kTextRoom bytes of capacity past its end, so that readers which look
+  // ahead in blocks (the JSON reader) can read it where it lies.
+  static constexpr std::size_t kTextRoom = 64;
   Result<std::string> read(std::string_view name) const;
   Result<std::vector<std::uint8_t>> read_bytes(std::string_view name) const;
 

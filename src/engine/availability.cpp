@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "engine/command.h"
 #include "engine/engine.h"
-#include "engine/registry.h"
 
 namespace pm {
 

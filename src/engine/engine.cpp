@@ -8,9 +8,9 @@
 #include "compose/compose_cache.h"
 #include "doc/text/text_unicode.h"
 #include "doc/text/variable_values.h"
-#include "engine/recovery.h"
+#include "engine/guard.h"
+#include "engine/recovery_entry.h"
 #include "engine/registry.h"
-#include "engine/runner.h"
 
 namespace pm {
 

@@ -12,12 +12,14 @@ PM_JSON_INSTANTIATE_RECORD(pm::Prefs)
 namespace pm {
 
 std::vector<AutocorrectPair> default_autocorrect_list() {
+  // clang-format off
   return {{"teh", "the"},           {"adn", "and"},
           {"taht", "that"},         {"recieve", "receive"},
           {"seperate", "separate"}, {"occured", "occurred"},
           {"untill", "until"},      {"wich", "which"},
           {"becuase", "because"},   {"definately", "definitely"},
           {"thier", "their"},       {"alot", "a lot"}};
+  // clang-format on
 }
 
 Prefs prefs_default() { return Prefs{}; }

@@ -15,10 +15,6 @@ namespace pm {
 namespace {
 namespace fs = std::filesystem;
 
-fs::path entry_path(const fs::path& folder, std::uint64_t uid, std::string_view ext) {
-  return folder / path_from_utf8(cat(uid, ".", ext));
-}
-
 CommandError file_error(const fs::path& path, std::string_view what) {
   return CommandError::msg(cat(utf8_from_path(path), ": ", what));
 }
@@ -33,12 +29,6 @@ Result<void, CommandError> write_file(const fs::path& path, std::string_view byt
 }
 }  // namespace
 
-void clear_recovery_entry(const fs::path& folder, std::uint64_t uid) {
-  std::error_code ec;
-  fs::remove(entry_path(folder, uid, "pressmere"), ec);
-  fs::remove(entry_path(folder, uid, "json"), ec);
-}
-
 Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -49,10 +39,10 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, co
       clear_recovery_entry(folder, slot.uid);
       continue;
     }
-    const fs::path project = entry_path(folder, slot.uid, "pressmere");
+    const fs::path project = recovery_entry_path(folder, slot.uid, "pressmere");
     auto bytes = write_project(slot.kept ? *slot.kept : *slot.document);
     if (!bytes) return Err(file_error(project, bytes.error().message()));
-    const fs::path temp = entry_path(folder, slot.uid, "tmp");
+    const fs::path temp = recovery_entry_path(folder, slot.uid, "tmp");
     PM_TRY(write_file(temp, *bytes));
     fs::rename(temp, project, ec);
     if (ec) return Err(file_error(project, ec.message()));
@@ -64,7 +54,7 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, co
                                  json::Value(static_cast<std::uint64_t>(
                                      std::chrono::duration_cast<std::chrono::seconds>(now).count())));
     description.insert_or_assign("title", json::Value(document_name(slot)));
-    const fs::path desc_path = entry_path(folder, slot.uid, "json");
+    const fs::path desc_path = recovery_entry_path(folder, slot.uid, "json");
     PM_TRY(write_file(desc_path, json::to_compact(json::Value(std::move(description)))));
     ++count;
   }

@@ -3,11 +3,11 @@
 // project file) and "<uid>.json" (a description) per document.
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 
 #include "base/result.h"
 #include "engine/command_error.h"
+#include "engine/recovery_entry.h"
 
 namespace pm {
 
@@ -17,7 +17,5 @@ struct Engine;
 // preview) and removes the entries of saved ones; the count written.
 Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine,
                                                         const std::filesystem::path& folder);
-// Removes one entry's two files; a missing file is normal.
-void clear_recovery_entry(const std::filesystem::path& folder, std::uint64_t uid);
 
 }  // namespace pm

@@ -1,32 +1,20 @@
 #include "engine/runner.h"
 
 #include <array>
-#include <mutex>
 #include <optional>
 
 #include "base/log.h"
-#include "base/panic.h"
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
 #include "engine/availability.h"
 #include "engine/engine.h"
+#include "engine/guard.h"
 #include "engine/recovery.h"
 #include "engine/registry.h"
 
 namespace pm {
 
 namespace {
-
-constexpr std::string_view kGuardTarget = "pressmere_engine::guard";
-
-PanicHook g_previous_hook = nullptr;
-
-// Logs the panic under the guard's target, then lets the hook installed
-// before (the application's start-up log) see it too.
-void guard_panic_hook(const std::string& text) {
-  log::error(kGuardTarget, text);
-  if (g_previous_hook) g_previous_hook(text);
-}
 
 constexpr std::array<std::string_view, 5> kTransformIds{
     "transform.rotate", "transform.scale", "transform.shear", "transform.move", "transform.flip"};
@@ -101,29 +89,6 @@ CommandError recover_from_panic(Engine& engine, std::string_view id, std::option
 }
 
 }  // namespace
-
-std::string panic_message(std::exception_ptr payload) {
-  if (!payload) return "unknown panic";
-  try {
-    std::rethrow_exception(payload);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (const std::string& s) {
-    return s;
-  } catch (const char* s) {
-    return s ? std::string(s) : std::string("unknown panic");
-  } catch (...) {
-  }
-  return "unknown panic";
-}
-
-void install_guard_hook() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    g_previous_hook = panic_hook();
-    set_panic_hook(&guard_panic_hook);
-  });
-}
 
 CommandResult run_command(Engine& engine, std::string_view id, json::Value args) {
   // 1. What to put back after a panic.

@@ -5,8 +5,6 @@
 // against panics, and after a success keeps the transform memory, records
 // one undo step and journals the command.
 
-#include <exception>
-#include <string>
 #include <string_view>
 
 #include "base/json/value.h"
@@ -19,13 +17,5 @@ struct Engine;
 // Re-entrant: a handler may run further commands through it; each is a
 // full run of its own.
 CommandResult run_command(Engine& engine, std::string_view id, json::Value args);
-
-// The text of a caught panic: an exception's message or a thrown text, else
-// "unknown panic".
-std::string panic_message(std::exception_ptr payload);
-
-// Puts the guard's panic hook in front of the installed one, once per
-// process; engine_new calls it.
-void install_guard_hook();
 
 }  // namespace pm

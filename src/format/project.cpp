@@ -14,9 +14,12 @@ namespace pm {
 
 std::string ProjectError::message() const {
   switch (kind) {
-    case Kind::Invalid: return cat("not a Pressmere document: ", text);
-    case Kind::NewerFormat: return cat("document is from a newer Pressmere (format ", format, "); please update");
-    case Kind::Write: return text;
+    case Kind::Invalid:
+      return cat("not a Pressmere document: ", text);
+    case Kind::NewerFormat:
+      return cat("document is from a newer Pressmere (format ", format, "); please update");
+    case Kind::Write:
+      return text;
   }
   return text;
 }
@@ -28,11 +31,13 @@ struct AssetEntryKind {
   zip::Method method;
 };
 constexpr AssetEntryKind kAssetKinds[] = {
+    // clang-format off
     {"image/png", "png", zip::Method::Store},       {"image/gif", "gif", zip::Method::Store},
     {"image/jpeg", "jpg", zip::Method::Store},      {"image/webp", "webp", zip::Method::Store},
     {"image/tiff", "tif", zip::Method::Deflate},    {"image/svg+xml", "svg", zip::Method::Deflate},
     {"application/pdf", "pdf", zip::Method::Deflate},
 };
+// clang-format on
 
 AssetEntryKind asset_kind(std::string_view mime) {
   for (const auto& k : kAssetKinds)
@@ -110,12 +115,18 @@ void decode_base64_into(std::string_view text, Out& out) {
   int bits = 0;
   for (unsigned char c : text) {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+' || c == '-') v = 62;
-    else if (c == '/' || c == '_') v = 63;
-    else continue;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+' || c == '-')
+      v = 62;
+    else if (c == '/' || c == '_')
+      v = 63;
+    else
+      continue;
     acc = (acc << 6) | static_cast<std::uint32_t>(v);
     bits += 6;
     if (bits >= 8) {
@@ -141,7 +152,8 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
   if (!archive->contains("document.json")) return Err(ProjectError::invalid("missing document.json"));
   auto text = archive->read("document.json");
   if (!text) return Err(ProjectError::invalid(text.error().message));
-  auto value = json::parse(*text);
+  static_assert(zip::Reader::kTextRoom >= json::kParseRoom);
+  auto value = json::parse_with_room(*text);
   if (!value) return Err(ProjectError::invalid(value.error().message));
   text->clear();
   text->shrink_to_fit();
@@ -245,7 +257,8 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
   json::JsonWriter text(json::JsonWriter::Style::Pretty);
   json::write(text, doc);
   if (const auto& bad = text.first_non_finite()) {
-    std::string where = bad->field.empty() ? std::string() : cat(" in field `", bad->field, "` of ", bad->record);
+    std::string where =
+        bad->field.empty() ? std::string() : cat(" in field `", bad->field, "` of ", bad->record);
     return Err(ProjectError::write(cat("cannot write ", bad->value, where, " at ", bad->path)));
   }
   add("mimetype", kProjectMime, zip::Method::Store);
@@ -255,8 +268,8 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
     if (!asset || !asset->bytes || asset->bytes->empty()) continue;
     AssetEntryKind k = asset_kind(asset->mime);
     const Bytes& b = *asset->bytes;
-    add(cat("assets/", id, ".", k.ext),
-        std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), k.method);
+    add(cat("assets/", id, ".", k.ext), std::string_view(reinterpret_cast<const char*>(b.data()), b.size()),
+        k.method);
   }
   if (!failure.empty()) return Err(ProjectError::write(failure));
   auto bytes = w.finish();

@@ -6,8 +6,7 @@
 #include <optional>
 
 #include "images/bytes.h"
-#include "images/raster.h"
-#include "images/sniff.h"
+#include "images/decoded.h"
 
 namespace pm::codec {
 

@@ -95,8 +95,10 @@ std::optional<PdfBox> pdf_page_box(ByteView bytes, std::uint32_t page, std::stri
     Rect crop = rect_of(p.getAttribute("/CropBox", false)).value_or(media);
     Rect visible = intersect(crop, media);
     PdfBox whole{0, 0, visible.x1 - visible.x0, visible.y1 - visible.y0};
+    // clang-format off
     const char* key = kind == "art"     ? "/ArtBox"
                       : kind == "trim"  ? "/TrimBox"
+                      // clang-format on
                       : kind == "bleed" ? "/BleedBox"
                                         : nullptr;
     if (key) {

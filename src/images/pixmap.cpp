@@ -166,6 +166,80 @@ PaintImage halve_pixmap(const PaintImage& src) {
   return out;
 }
 
+namespace {
+
+// Released pixel blocks of at least a megabyte, a few of them, waiting for
+// the next render of about their size.
+constexpr std::size_t kCachedMin = std::size_t{1} << 20;
+constexpr std::size_t kCachedTotal = std::size_t{256} << 20;
+constexpr std::size_t kCachedBlocks = 4;
+
+struct BlockCache {
+  std::mutex mu;
+  std::vector<std::pair<std::uint8_t*, std::size_t>> blocks;  // pointer, capacity
+  std::size_t held = 0;
+};
+
+BlockCache& block_cache() {
+  // Never destroyed: blocks may be released during static destruction.
+  static auto* cache = new BlockCache;
+  return *cache;
+}
+
+}  // namespace
+
+void PixelBlockRelease::operator()(std::uint8_t* p) const {
+  if (!p) return;
+  if (capacity >= kCachedMin) {
+    BlockCache& c = block_cache();
+    std::lock_guard lock(c.mu);
+    if (c.blocks.size() < kCachedBlocks && c.held + capacity <= kCachedTotal) {
+      c.blocks.emplace_back(p, capacity);
+      c.held += capacity;
+      return;
+    }
+  }
+  delete[] p;
+}
+
+PixelBytes::Block PixelBytes::acquire(std::size_t n) {
+  if (n == 0) return {};
+  if (n >= kCachedMin) {
+    BlockCache& c = block_cache();
+    std::lock_guard lock(c.mu);
+    // The smallest block that fits without wasting more than a quarter.
+    auto best = c.blocks.end();
+    for (auto it = c.blocks.begin(); it != c.blocks.end(); ++it)
+      if (it->second >= n && it->second - n <= n / 4 && (best == c.blocks.end() || it->second < best->second))
+        best = it;
+    if (best != c.blocks.end()) {
+      Block out(best->first, PixelBlockRelease{best->second});
+      c.held -= best->second;
+      c.blocks.erase(best);
+      return out;
+    }
+  }
+  return Block(new std::uint8_t[n], PixelBlockRelease{n});
+}
+
+void PixelBytes::assign(const std::uint8_t* from, std::size_t n) {
+  if (n != size_) {
+    bytes_ = acquire(n);
+    size_ = n;
+  }
+  if (n) std::copy(from, from + n, bytes_.get());
+}
+
+void PixelBytes::resize(std::size_t n) {
+  if (n == size_) return;
+  Block bytes = acquire(n);
+  const std::size_t kept = std::min(n, size_);
+  if (kept) std::copy(bytes_.get(), bytes_.get() + kept, bytes.get());
+  if (n > kept) std::fill(bytes.get() + kept, bytes.get() + n, std::uint8_t{0});
+  bytes_ = std::move(bytes);
+  size_ = n;
+}
+
 std::vector<std::uint8_t> encode_png(const Pixmap& pm) {
   const std::uint64_t w = pm.width, h = pm.height;
   // Beyond the renderer's own cap of 536870912 pixels the byte list could not

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "images/bytes.h"
-#include "images/raster.h"
+#include "images/decoded.h"
 
 namespace pm {
 

@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "images/bytes.h"
+#include "images/decoded.h"
 
 namespace pm {
-
-// Decoded buffers may take at most this many bytes (512 MiB).
-inline constexpr std::uint64_t kDecodeAllocationLimit = 536870912;
-
-// Straight RGBA, 8 bits a channel, rows top to bottom; colours taken as sRGB.
-struct DecodedImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;  // width × height × 4
-};
 
 // PSD/PSB by their merged image; PNG, JPEG, GIF (first frame), WebP, TIFF
 // (first image) and BMP through the codecs. No orientation tag and no

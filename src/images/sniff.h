@@ -2,11 +2,11 @@
 // What a placed file is, told from its bytes alone (never from its name).
 // Pure functions: they answer "no" or "unknown" instead of failing.
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "images/bytes.h"
+#include "images/decoded.h"
 
 namespace pm {
 
@@ -18,12 +18,6 @@ std::string_view sniff_mime(ByteView bytes);
 // The one SVG test of the program: within the first 4096 bytes, after byte
 // order marks and white space, the text starts with "<" and holds "<svg".
 bool looks_like_svg(ByteView bytes);
-
-struct PixelSize {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const PixelSize&, const PixelSize&) = default;
-};
 
 // The pixel size a raster file's header states (PSD/PSB included); none for
 // PDF, SVG, unknown formats and unreadable headers.

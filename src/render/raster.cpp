@@ -349,12 +349,14 @@ void add_path(cairo_t* cr, const PathEl* els, std::size_t n) {
 
 cairo_operator_t blend_operator(std::uint8_t blend) {
   static constexpr cairo_operator_t table[16] = {
+      // clang-format off
       CAIRO_OPERATOR_OVER,          CAIRO_OPERATOR_MULTIPLY,       CAIRO_OPERATOR_SCREEN,
       CAIRO_OPERATOR_OVERLAY,       CAIRO_OPERATOR_DARKEN,         CAIRO_OPERATOR_LIGHTEN,
       CAIRO_OPERATOR_COLOR_DODGE,   CAIRO_OPERATOR_COLOR_BURN,     CAIRO_OPERATOR_HARD_LIGHT,
       CAIRO_OPERATOR_SOFT_LIGHT,    CAIRO_OPERATOR_DIFFERENCE,     CAIRO_OPERATOR_EXCLUSION,
       CAIRO_OPERATOR_HSL_HUE,       CAIRO_OPERATOR_HSL_SATURATION, CAIRO_OPERATOR_HSL_COLOR,
       CAIRO_OPERATOR_HSL_LUMINOSITY};
+  // clang-format on
   return blend < 16 ? table[blend] : CAIRO_OPERATOR_OVER;
 }
 
@@ -409,6 +411,124 @@ void apply_filter(cairo_pattern_t* group, const RasterFilter& filter, double sig
 
 namespace {
 
+// Device pixels an op may change; a band it misses need not replay it.
+struct Bounds {
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+
+  static Bounds all() { return {-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL}; }
+  void add(double x, double y) {
+    if (std::isnan(x) || std::isnan(y)) *this = all();
+    x0 = std::min(x0, x), y0 = std::min(y0, y);
+    x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  void unite(const Bounds& b) {
+    x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
+  }
+  void intersect(const Bounds& b) {
+    x0 = std::max(x0, b.x0), y0 = std::max(y0, b.y0);
+    x1 = std::min(x1, b.x1), y1 = std::min(y1, b.y1);
+  }
+  void expand(double d) { x0 -= d, y0 -= d, x1 += d, y1 += d; }
+  bool hits(const Bounds& b) const { return x1 > b.x0 && x0 < b.x1 && y1 > b.y0 && y0 < b.y1; }
+};
+
+// Per op: its bounds and, for a layer, the index of the op that closes it.
+struct Reach {
+  Bounds box;
+  std::size_t end = 0;
+};
+
+// A user-space box grown by `grow` on every side, mapped through `m`.
+Bounds map_box(const Affine& m, double x0, double y0, double x1, double y1, double grow) {
+  x0 -= grow, y0 -= grow, x1 += grow, y1 += grow;
+  Bounds out;
+  for (const auto& [x, y] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}})
+    out.add(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
+  // Antialiasing reaches a pixel past the geometry; anything not finite may
+  // reach anywhere.
+  out.expand(2);
+  if (!(std::isfinite(out.x0) && std::isfinite(out.y0) && std::isfinite(out.x1) && std::isfinite(out.y1)))
+    return Bounds::all();
+  return out;
+}
+
+Bounds path_box(const Affine& m, const PathEl* els, std::size_t n, double grow) {
+  Bounds user;
+  for (std::size_t i = 0; i < n; ++i)
+    std::visit(
+        [&](const auto& e) {
+          using T = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<T, MoveTo> || std::is_same_v<T, LineTo>) {
+            user.add(e.p.x, e.p.y);
+          } else if constexpr (std::is_same_v<T, QuadTo>) {
+            user.add(e.c.x, e.c.y), user.add(e.p.x, e.p.y);
+          } else if constexpr (std::is_same_v<T, CurveTo>) {
+            user.add(e.c1.x, e.c1.y), user.add(e.c2.x, e.c2.y), user.add(e.p.x, e.p.y);
+          }
+        },
+        els[i]);
+  if (user.x0 > user.x1) return {};
+  return map_box(m, user.x0, user.y0, user.x1, user.y1, grow);
+}
+
+// Bounds of every op; a layer's covers what its paint may change, so a band
+// it misses skips the whole group.
+std::vector<Reach> op_reach(const std::vector<RasterContext::Op>& ops, const std::vector<PathEl>& elements) {
+  std::vector<Reach> reach(ops.size());
+  std::vector<std::size_t> open;
+  auto add_to_open = [&](const Bounds& b) {
+    if (!open.empty()) reach[open.back()].box.unite(b);
+  };
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const RasterContext::Op& op = ops[i];
+    switch (op.kind) {
+      case OpKind::FillRect:
+        reach[i].box = map_box(op.xf, std::min(op.rect.x0, op.rect.x1), std::min(op.rect.y0, op.rect.y1),
+                               std::max(op.rect.x0, op.rect.x1), std::max(op.rect.y0, op.rect.y1), 0);
+        add_to_open(reach[i].box);
+        break;
+      case OpKind::FillPath:
+      case OpKind::StrokePath: {
+        // Miter joins reach furthest, square caps √2 half-widths.
+        const double grow =
+            op.kind == OpKind::StrokePath ? op.stroke.width / 2 * std::max(op.stroke.miterLimit, 1.5) : 0;
+        reach[i].box = path_box(op.xf, elements.data() + op.pathStart, op.pathCount, grow);
+        if (std::isnan(grow)) reach[i].box = Bounds::all();
+        add_to_open(reach[i].box);
+        break;
+      }
+      case OpKind::PushLayer:
+        open.push_back(i);
+        break;
+      case OpKind::PopLayer: {
+        if (open.empty()) break;
+        const std::size_t j = open.back();
+        open.pop_back();
+        const RasterContext::Op& push = ops[j];
+        Reach& r = reach[j];
+        r.end = i;
+        if (push.layer.filter.kind != RasterFilter::Kind::None && r.box.x0 <= r.box.x1)
+          r.box.expand(std::ceil(push.deviceSigma * 3) + 2);
+        if (!std::isfinite(push.deviceSigma)) r.box = Bounds::all();
+        // Destination-in clears everything its group does not cover.
+        if (push.layer.compose == Compose::DestinationIn) r.box = Bounds::all();
+        if (push.hasClip)
+          r.box.intersect(path_box(push.xf, elements.data() + push.pathStart, push.pathCount, 0));
+        add_to_open(r.box);
+        break;
+      }
+    }
+  }
+  // A layer never closed is never painted: nothing after it shows.
+  for (const std::size_t j : open) reach[j] = Reach{Bounds{}, ops.size()};
+  return reach;
+}
+
+}  // namespace
+
+namespace {
+
 struct Replay {
   const std::vector<RasterPaint>& paints;
   const std::vector<PathEl>& elements;
@@ -456,7 +576,8 @@ struct Replay {
   }
 
   void set_source(cairo_t* cr, const RasterContext::Op& op);
-  void run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, double ox, double oy);
+  void run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, const std::vector<Reach>& reach,
+           const Bounds& band);
 };
 
 void Replay::set_source(cairo_t* cr, const RasterContext::Op& op) {
@@ -469,16 +590,23 @@ void Replay::set_source(cairo_t* cr, const RasterContext::Op& op) {
   cairo_pattern_destroy(pat);
 }
 
-void Replay::run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, double ox, double oy) {
+void Replay::run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, const std::vector<Reach>& reach,
+                 const Bounds& band) {
   struct Pushed {
     RasterContext::Op const* op;
   };
   std::vector<Pushed> stack;
+  const double ox = band.x0, oy = band.y0;
   auto apply_xf = [&](const Affine& xf) {
     cairo_matrix_t m = to_cairo(affine_multiply(Affine::translate(-ox, -oy), xf));
     cairo_set_matrix(cr, &m);
   };
-  for (const auto& op : ops) {
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const RasterContext::Op& op = ops[i];
+    if (op.kind != OpKind::PopLayer && !reach[i].box.hits(band)) {
+      if (op.kind == OpKind::PushLayer) i = reach[i].end;
+      continue;
+    }
     switch (op.kind) {
       case OpKind::FillRect:
       case OpKind::FillPath:
@@ -496,11 +624,15 @@ void Replay::run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, double 
           const RasterStroke& s = op.stroke;
           cairo_set_line_width(cr, s.width);
           cairo_set_miter_limit(cr, s.miterLimit);
+          // clang-format off
           cairo_set_line_join(cr, s.join == RasterJoin::Bevel   ? CAIRO_LINE_JOIN_BEVEL
+                                  // clang-format on
                                   : s.join == RasterJoin::Round ? CAIRO_LINE_JOIN_ROUND
                                                                 : CAIRO_LINE_JOIN_MITER);
           // Cairo has one cap for both ends; the start cap serves.
+          // clang-format off
           cairo_set_line_cap(cr, s.startCap == RasterCap::Square  ? CAIRO_LINE_CAP_SQUARE
+                                 // clang-format on
                                  : s.startCap == RasterCap::Round ? CAIRO_LINE_CAP_ROUND
                                                                   : CAIRO_LINE_CAP_BUTT);
           cairo_set_dash(cr, op.dashCount ? dashes.data() + op.dashStart : nullptr,
@@ -573,7 +705,9 @@ Pixmap RasterContext::render() {
   Pixmap out;
   out.width = width_;
   out.height = height_;
-  out.pixels.assign(std::size_t{width_} * height_ * 4, 0);
+  // Each tile clears its own rows: the pages are first touched, and cleared,
+  // by the thread that draws them.
+  out.pixels = PixelBytes::uninitialized(std::size_t{width_} * height_ * 4);
   // Bands: one per worker and one for the caller, each at most a tile high;
   // columns split only past cairo's side limit.
   const std::uint32_t bands =
@@ -582,17 +716,20 @@ Pixmap RasterContext::render() {
   const std::uint32_t columns = (width_ + kTileSide - 1) / kTileSide;
   const std::uint32_t col_w = (width_ + columns - 1) / columns;
   const std::size_t stride = std::size_t{width_} * 4;
+  const std::vector<Reach> reach = op_reach(ops_, elements_);
   auto tile = [&](std::size_t k) {
     const auto band = static_cast<std::uint32_t>(k / columns), col = static_cast<std::uint32_t>(k % columns);
     const std::uint32_t y0 = band * band_h, x0 = col * col_w;
     if (y0 >= height_ || x0 >= width_) return;
     const std::uint32_t h = std::min(band_h, height_ - y0), w = std::min(col_w, width_ - x0);
+    for (std::uint32_t y = 0; y < h; ++y)
+      std::memset(out.pixels.data() + (y0 + y) * stride + std::size_t{x0} * 4, 0, std::size_t{w} * 4);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         out.pixels.data() + y0 * stride + std::size_t{x0} * 4, CAIRO_FORMAT_ARGB32, static_cast<int>(w),
         static_cast<int>(h), static_cast<int>(stride));
     cairo_t* cr = cairo_create(surface);
     Replay replay{paints_, elements_, dash_store_, {}};
-    replay.run(cr, ops_, x0, y0);
+    replay.run(cr, ops_, reach, Bounds{double(x0), double(y0), double(x0 + w), double(y0 + h)});
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

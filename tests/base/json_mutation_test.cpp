@@ -20,12 +20,10 @@ constexpr std::string_view kValid = R"({
   "settings": {"pageWidth": 419.52755905511816, "pageHeight": 595.2755905511812, "facingPages": true,
                "bleed": [9.0, 9.0, 0, 0], "slug": null, "unit": "millimeters"},
   "stories": [
-    // clang-format off
     {"id": 3, "text": "Caf\u00e9 \"quoted\" \\ back\/slash \ud83c\udfa8 tab\t end\n",
      "chars": [{"len": 12, "format": {"style": "[None]", "size": 10.5, "tracking": -25}}],
      "paras": [{"style": "[Basic Paragraph]", "over": {"spaceAfter": 6e0, "leftIndent": 1.5E-3}}]},
     {"id": 4, "text": "ω → 中文 \u0000 \u001f", "chars": [], "paras": [[], [[]], [[[{}]]]]}
-    // clang-format on
   ],
   "numbers": [0, -0, -1, 18446744073709551615, -9223372036854775808, 18446744073709551616,
               1.7976931348623157e308, -2.2250738585072014e-308, 5e-324, 0.1, 123456789012345678901234567890],

@@ -93,8 +93,10 @@ TEST(Args, ResultBuilders) {
 
 TEST(Args, Base64) {
   const std::pair<std::string_view, std::string_view> cases[] = {
+      // clang-format off
       {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
       {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string_view("\xff\xfe\x00", 3), "//4A"},
+      // clang-format on
   };
   for (const auto& [bytes, text] : cases) {
     EXPECT_EQ(base64_encode(bytes), text);

@@ -177,7 +177,9 @@ TEST_F(Clipboard, ObjectsPasteOffsetOrInPlaceWithFreshIds) {
   const Case cases[] = {{"edit.paste", "{}", 12},
                         {"edit.paste", "{}", 12},
                         {"edit.pasteInPlace", "{}", 0},
+                        // clang-format off
                         {"edit.paste", R"({"inPlace":"yes"})", 12}};
+  // clang-format on
   std::vector<Id> seen = test::item_ids(doc());
   for (const Case& c : cases) {
     const std::size_t before = doc().spreads.front()->items.size();

@@ -58,10 +58,16 @@ TEST_F(SelectCommands, StackingOrderWithoutWrapping) {
     Id expected;
   };
   const Case cases[] = {
-      {{b}, "select.nextAbove", c}, {{b}, "select.nextBelow", a}, {{b}, "select.firstAbove", c},
-      {{b}, "select.lastBelow", a}, {{c}, "select.nextAbove", c}, {{a}, "select.nextBelow", a},
+      {{b}, "select.nextAbove", c},
+      {{b}, "select.nextBelow", a},
+      {{b}, "select.firstAbove", c},
+      {{b}, "select.lastBelow", a},
+      {{c}, "select.nextAbove", c},
+      {{a}, "select.nextBelow", a},
+      // clang-format off
       {{}, "select.nextAbove", a},  {{}, "select.nextBelow", c},  {{999}, "select.nextAbove", a},
   };
+  // clang-format on
   for (const Case& k : cases) {
     select(k.selected);
     slot().selection.content = true;

@@ -38,12 +38,14 @@ TEST(Eps, BoundingBoxLines) {
       {"%%BoundingBox: 100 0 0 50\n", std::nullopt},
       {" %%BoundingBox: 0 0 10 10\n", std::nullopt},
       {"%%BoundingBox: 0 0 1,5 10\n", std::nullopt},
+      // clang-format off
       {"%%BoundingBox: 0 0 10 10\r%%HiResBoundingBox: 0 0 5 5\r", std::nullopt},  // one line: six numbers
       {"%%BoundingBox:\t0\xC2\xA0"
        "0\xE3\x80\x80"
        "7 9\n",
        EpsBox{0, 0, 7, 9}},
       // Non-finite words are not numbers: such a line carries three.
+      // clang-format on
       {"%%BoundingBox: 0 0 inf 100\n", std::nullopt},
       {"%%BoundingBox: 0 0 -Infinity 100\n", std::nullopt},
       {"%%BoundingBox: 0 0 NaN 100\n%%BoundingBox: 0 0 4 5\n", EpsBox{0, 0, 4, 5}},

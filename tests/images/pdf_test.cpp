@@ -109,8 +109,10 @@ TEST(PdfLayers, ListAndDefaultVisibility) {
   EXPECT_EQ(pdf_layers(view(layered_pdf())),
             (std::vector<std::pair<std::string, bool>>{{"Red", true}, {"Blue", false}}));
   std::string base_off = make_pdf(
+      // clang-format off
       {"<</Type/Catalog/Pages 2 0 R/OCProperties<</OCGs[3 0 R 4 0 R 5 0 R]/D<</BaseState/OFF/ON[4 0 R]>>>>>>",
        "<</Type/Pages/Kids[]/Count 0>>", "<</Type/OCG/Name(A)>>", "<</Type/OCG/Name(B)>>", "<</Type/OCG>>"});
+  // clang-format on
   EXPECT_EQ(pdf_layers(view(base_off)),
             (std::vector<std::pair<std::string, bool>>{{"A", false}, {"B", true}, {"", false}}));
   EXPECT_TRUE(pdf_layers(view(make_pdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[]/Count 0>>"})))

@@ -47,6 +47,7 @@ TEST(PsdComposite, PixelCases) {
   test::PsdSpec grey16 = spec(1, 1, {0xFF, 0xFF});
   grey16.depth = 16;
   const Case cases[] = {
+      // clang-format off
       {"half-transparent RGB loses its white matte",
        spec(3, 4, {255, 128, 128, 128}, test::psd_layer_count(-1)),
        {255, 2, 2, 128}},
@@ -69,6 +70,7 @@ TEST(PsdComposite, PixelCases) {
       {"multichannel", multichannel, {}},
       {"too few channels", spec(3, 2, {1, 2}), {}},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(first_pixel(read_psd_composite(view(test::make_psd(c.spec)))), c.pixel) << c.what;
 }

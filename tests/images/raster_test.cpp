@@ -115,7 +115,9 @@ TEST(DecodeRaster, HugeHeadersAreRefusedWithoutAllocating) {
   png[16 + 2] = 0x75, png[16 + 3] = 0x30;  // width 30000 (0x7530)
   png[20 + 2] = 0x75, png[20 + 3] = 0x30;
   Buf gif = {'G', 'I', 'F', '8', '9', 'a', 0x30, 0x75, 0x30, 0x75, 0, 0,
+             // clang-format off
              0,   ',', 0,   0,   0,   0,   0x30, 0x75, 0x30, 0x75, 0};
+  // clang-format on
   Buf webp;
   test::put(webp, "RIFF");
   test::le(webp, 4 + 8 + 6, 4);

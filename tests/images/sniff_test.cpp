@@ -30,6 +30,7 @@ TEST(SniffMime, FirstMatchingTestDecides) {
       {"<SVG></SVG>", "application/octet-stream"},
       {"<!DOCTYPE html><html><body><svg></svg>", "image/svg+xml"},
       {" \t\r\n<svg>", "image/svg+xml"},
+      // clang-format off
       {"\xC2\xA0\xE3\x80\x80<svg>", "image/svg+xml"},                         // U+00A0, U+3000
       {"\n\xEF\xBB\xBF<svg>", "application/octet-stream"},                    // a BOM after white space stays
       {std::string("\xFF\xFE<\0s\0v\0g\0", 10), "application/octet-stream"},  // UTF-16
@@ -49,6 +50,7 @@ TEST(SniffMime, FirstMatchingTestDecides) {
       {"qoif", "application/octet-stream"},
       {"", "application/octet-stream"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(sniff_mime(view(c.bytes)), c.mime) << c.bytes;
 }
 

@@ -136,14 +136,17 @@ float narrow_to_f32(double d) {
 
 Result<float> Codec<float>::read(Value&& v, const Ctx&) {
   switch (v.kind()) {
-    case Kind::U64: return static_cast<float>(v.as_u64());
-    case Kind::I64: return static_cast<float>(v.as_i64());
+    case Kind::U64:
+      return static_cast<float>(v.as_u64());
+    case Kind::I64:
+      return static_cast<float>(v.as_i64());
     case Kind::F64: {
       const float f = narrow_to_f32(v.as_f64());
       if (!std::isfinite(f)) return Err(invalid_value(describe(v), "f32"));
       return f;
     }
-    default: return Err(invalid_type(v, "f32"));
+    default:
+      return Err(invalid_type(v, "f32"));
   }
 }
 
@@ -234,7 +237,8 @@ Result<Id> read_id_key(std::string_view key) {
     magnitude = magnitude * 10 + d;
   }
   if (negative && !is_float && !overflow && magnitude != 0 && magnitude <= (std::uint64_t{1} << 63)) {
-    std::int64_t value = magnitude == (std::uint64_t{1} << 63) ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+    std::int64_t value =
+        magnitude == (std::uint64_t{1} << 63) ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
     return Err(cat(invalid_value(cat("integer `", value, "`"), "u64").message, at(column)));
   }
   if (is_float || overflow || negative) {
@@ -250,7 +254,8 @@ Result<Id> read_id_key(std::string_view key) {
 
 void finish_record_desc(RecordDesc& d) {
   for (const FieldDesc& f : d.fields)
-    if (!f.ops) panic(cat("json: field `", f.key, "` of ", d.name, " has no codec; declare one with .with<C>()"));
+    if (!f.ops)
+      panic(cat("json: field `", f.key, "` of ", d.name, " has no codec; declare one with .with<C>()"));
   d.lookup.clear();
   for (std::size_t i = 0; i < d.fields.size(); ++i) {
     const FieldDesc& f = d.fields[i];
@@ -281,7 +286,8 @@ int find_field(const RecordDesc& d, std::size_t& from, std::string_view key) {
     if (e.key.size() <= 8 && key.size() <= 8) return e.key.size() < key.size();
     return e.key < key;
   };
-  auto it = std::partition_point(d.lookup.begin() + static_cast<std::ptrdiff_t>(from), d.lookup.end(), before);
+  auto it =
+      std::partition_point(d.lookup.begin() + static_cast<std::ptrdiff_t>(from), d.lookup.end(), before);
   from = static_cast<std::size_t>(it - d.lookup.begin());
   if (it == d.lookup.end() || it->prefix != prefix || it->key.size() != key.size()) return -1;
   if (key.size() > 8 && it->key != key) return -1;
@@ -335,9 +341,14 @@ Result<void> read_object_form(const RecordDesc& d, void* rec, Object&& obj, cons
     }
     if (seen.test(i)) continue;
     switch (f.absence) {
-      case Absence::Required: return Err(missing_field(f.key));
-      case Absence::Optional: f.ops->set_none(rec); break;
-      case Absence::Default: f.ops->set_default(rec); break;
+      case Absence::Required:
+        return Err(missing_field(f.key));
+      case Absence::Optional:
+        f.ops->set_none(rec);
+        break;
+      case Absence::Default:
+        f.ops->set_default(rec);
+        break;
     }
   }
   return {};
@@ -365,18 +376,24 @@ Result<void> read_array_form(const RecordDesc& d, void* rec, Array&& arr, const 
 
 bool should_write(const FieldDesc& f, const void* rec) {
   switch (f.when) {
-    case WriteWhen::Always: return true;
-    case WriteWhen::IfSome: return f.ops->is_some(rec);
-    case WriteWhen::IfNotEmpty: return !f.ops->is_empty(rec);
-    case WriteWhen::IfNotDefault: return !f.ops->is_default(rec);
-    case WriteWhen::Predicate: return f.ops->predicate(rec);
+    case WriteWhen::Always:
+      return true;
+    case WriteWhen::IfSome:
+      return f.ops->is_some(rec);
+    case WriteWhen::IfNotEmpty:
+      return !f.ops->is_empty(rec);
+    case WriteWhen::IfNotDefault:
+      return !f.ops->is_default(rec);
+    case WriteWhen::Predicate:
+      return f.ops->predicate(rec);
   }
   return true;
 }
 
 }  // namespace
 
-Result<void> read_record(const RecordDesc& d, void* rec, Value&& v, const Ctx& c, std::string_view expecting) {
+Result<void> read_record(const RecordDesc& d, void* rec, Value&& v, const Ctx& c,
+                         std::string_view expecting) {
   if (v.is_object()) return read_object_form(d, rec, std::move(v.as_object()), c);
   if (v.is_array() && !d.object_only) return read_array_form(d, rec, std::move(v.as_array()), c, expecting);
   return Err(invalid_type(v, expecting));
@@ -402,8 +419,10 @@ void write_record(const RecordDesc& d, const void* rec, JsonWriter& w) {
 
 void record_members_to_value(const RecordDesc& d, const void* rec, Object& o) {
   for (const FieldDesc& f : d.fields) {
-    if (f.flatten) f.ops->members_to_value(rec, o);
-    else if (should_write(f, rec)) o.insert_or_assign(std::string(f.key), f.ops->to_value(rec));
+    if (f.flatten)
+      f.ops->members_to_value(rec, o);
+    else if (should_write(f, rec))
+      o.insert_or_assign(std::string(f.key), f.ops->to_value(rec));
   }
 }
 
@@ -542,7 +561,8 @@ void write_variant(const VariantDesc& d, const void* var, JsonWriter& w) {
 void variant_members_to_value(const VariantDesc& d, const void* var, Object& o) {
   std::size_t i = d.index(var);
   if (d.tagging == Tagging::Adjacent) {
-    if (d.alts[i].form != Form::Unit) o.insert_or_assign(std::string(d.content), d.alts[i].content_to_value(var));
+    if (d.alts[i].form != Form::Unit)
+      o.insert_or_assign(std::string(d.content), d.alts[i].content_to_value(var));
   } else {
     d.alts[i].members_to_value(var, o);
   }

@@ -97,7 +97,9 @@ template <class T>
 struct Codec;
 
 template <class T>
-concept HasCodec = requires { sizeof(Codec<T>); };
+concept HasCodec = requires {
+  sizeof(Codec<T>);
+};
 
 // ---------------------------------------------------------------------------
 // Enumerations
@@ -119,15 +121,19 @@ Result<std::size_t> read_enum_value(std::span<const std::string_view> names, Val
 // variant's position as a non-negative integer.
 Result<std::size_t> identify_variant(std::span<const std::string_view> names, Value&& v, const Ctx& c);
 
+// clang-format off
 template <class E>
   requires Enumeration<E>
 std::string_view wire_name(E e) {
+  // clang-format on
   return EnumInfo<E>::wire[static_cast<std::size_t>(e)];
 }
 
+// clang-format off
 template <class E>
   requires Enumeration<E>
 std::optional<E> from_wire(std::string_view text) {
+  // clang-format on
   auto i = match_name(EnumInfo<E>::wire, text);
   if (!i) return std::nullopt;
   return static_cast<E>(*i);
@@ -145,9 +151,11 @@ struct EnumCodec {
   static Value to_value(const E& e) { return Value(Table::wire[static_cast<std::size_t>(e)]); }
 };
 
+// clang-format off
 template <class E>
   requires Enumeration<E>
 struct Codec<E> : EnumCodec<E, EnumInfo<E>> {};
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Scalars
@@ -186,21 +194,31 @@ Result<std::int64_t> read_signed(Value&& v, std::int64_t min, std::int64_t max, 
 
 template <class I>
 constexpr std::string_view int_name() {
-  if constexpr (std::is_same_v<I, std::uint8_t>) return "u8";
-  else if constexpr (std::is_same_v<I, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<I, std::uint32_t>) return "u32";
-  else if constexpr (std::is_same_v<I, std::uint64_t>) return "u64";
-  else if constexpr (std::is_same_v<I, std::int8_t>) return "i8";
-  else if constexpr (std::is_same_v<I, std::int16_t>) return "i16";
-  else if constexpr (std::is_same_v<I, std::int32_t>) return "i32";
-  else return "i64";
+  if constexpr (std::is_same_v<I, std::uint8_t>)
+    return "u8";
+  else if constexpr (std::is_same_v<I, std::uint16_t>)
+    return "u16";
+  else if constexpr (std::is_same_v<I, std::uint32_t>)
+    return "u32";
+  else if constexpr (std::is_same_v<I, std::uint64_t>)
+    return "u64";
+  else if constexpr (std::is_same_v<I, std::int8_t>)
+    return "i8";
+  else if constexpr (std::is_same_v<I, std::int16_t>)
+    return "i16";
+  else if constexpr (std::is_same_v<I, std::int32_t>)
+    return "i32";
+  else
+    return "i64";
 }
 
 template <class I, class Name = void>
 struct IntCodec {
   static constexpr std::string_view name() {
-    if constexpr (std::is_void_v<Name>) return int_name<I>();
-    else return Name::value;
+    if constexpr (std::is_void_v<Name>)
+      return int_name<I>();
+    else
+      return Name::value;
   }
   static Result<I> read(Value&& v, const Ctx&) {
     if constexpr (std::is_unsigned_v<I>) {
@@ -208,24 +226,31 @@ struct IntCodec {
       if (!r) return Err(std::move(r).error());
       return static_cast<I>(*r);
     } else {
-      auto r = read_signed(std::move(v), std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), name());
+      auto r =
+          read_signed(std::move(v), std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), name());
       if (!r) return Err(std::move(r).error());
       return static_cast<I>(*r);
     }
   }
   static void write(JsonWriter& w, const I& i) {
-    if constexpr (std::is_unsigned_v<I>) w.u64(i);
-    else w.i64(i);
+    if constexpr (std::is_unsigned_v<I>)
+      w.u64(i);
+    else
+      w.i64(i);
   }
   static Value to_value(const I& i) {
-    if constexpr (std::is_unsigned_v<I>) return Value(static_cast<std::uint64_t>(i));
-    else return Value::integer(i);
+    if constexpr (std::is_unsigned_v<I>)
+      return Value(static_cast<std::uint64_t>(i));
+    else
+      return Value::integer(i);
   }
 };
 
+// clang-format off
 template <class I>
   requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
 struct Codec<I> : IntCodec<I> {};
+// clang-format on
 
 struct UsizeName {
   static constexpr std::string_view value = "usize";
@@ -246,8 +271,10 @@ struct OptionalCodec {
     return std::optional<T>(std::move(*r));
   }
   static void write(JsonWriter& w, const std::optional<T>& x) {
-    if (x) Inner::write(w, *x);
-    else w.null();
+    if (x)
+      Inner::write(w, *x);
+    else
+      w.null();
   }
   static Value to_value(const std::optional<T>& x) { return x ? Inner::to_value(*x) : Value(); }
 };
@@ -414,20 +441,20 @@ struct Codec<std::shared_ptr<const T>> {
     return share(std::move(*r));
   }
   static void write(JsonWriter& w, const Shared<T>& p) {
-    if (p) Codec<T>::write(w, *p);
-    else Codec<T>::write(w, T{});
+    if (p)
+      Codec<T>::write(w, *p);
+    else
+      Codec<T>::write(w, T{});
   }
   static Value to_value(const Shared<T>& p) { return p ? Codec<T>::to_value(*p) : Codec<T>::to_value(T{}); }
-  static void write_members(JsonWriter& w, const Shared<T>& p)
-    requires requires(const T& t) { Codec<T>::write_members(w, t); }
-  {
-    Codec<T>::write_members(w, p ? *p : T{});
+  static void write_members(JsonWriter& w, const Shared<T>& p) requires requires(const T& t) {
+    Codec<T>::write_members(w, t);
   }
-  static void members_to_value(const Shared<T>& p, Object& o)
-    requires requires(const T& t) { Codec<T>::members_to_value(t, o); }
-  {
-    Codec<T>::members_to_value(p ? *p : T{}, o);
+  { Codec<T>::write_members(w, p ? *p : T{}); }
+  static void members_to_value(const Shared<T>& p, Object& o) requires requires(const T& t) {
+    Codec<T>::members_to_value(t, o);
   }
+  { Codec<T>::members_to_value(p ? *p : T{}, o); }
 };
 
 // ---------------------------------------------------------------------------
@@ -543,7 +570,9 @@ bool field_equal(const Shared<T>& a, const Shared<T>& b) {
 }
 
 template <class R>
-concept Record = std::is_class_v<R> && requires(Describer<R>& v) { R::fields(v); };
+concept Record = std::is_class_v<R> && requires(Describer<R>& v) {
+  R::fields(v);
+};
 
 template <class R>
 const RecordDesc& record_desc();
@@ -563,31 +592,42 @@ class FieldImpl final : public FieldOps {
   void write(const void* rec, JsonWriter& w) const override { C::write(w, get(rec)); }
   Value to_value(const void* rec) const override { return C::to_value(get(rec)); }
   void write_members(const void* rec, JsonWriter& w) const override {
-    if constexpr (requires { C::write_members(w, get(rec)); }) C::write_members(w, get(rec));
-    else panic("json: flatten on a field that is not a record or an internally tagged variant");
+    if constexpr (requires { C::write_members(w, get(rec)); })
+      C::write_members(w, get(rec));
+    else
+      panic("json: flatten on a field that is not a record or an internally tagged variant");
   }
   void members_to_value(const void* rec, Object& o) const override {
-    if constexpr (requires { C::members_to_value(get(rec), o); }) C::members_to_value(get(rec), o);
-    else panic("json: flatten on a field that is not a record or an internally tagged variant");
+    if constexpr (requires { C::members_to_value(get(rec), o); })
+      C::members_to_value(get(rec), o);
+    else
+      panic("json: flatten on a field that is not a record or an internally tagged variant");
   }
   void set_default(void* rec) const override {
     if (dflt_) static_cast<R*>(rec)->*mp_ = *dflt_;
   }
   void set_none(void* rec) const override {
-    if constexpr (requires(M& m) { m = std::nullopt; }) static_cast<R*>(rec)->*mp_ = std::nullopt;
+    if constexpr (requires(M & m) { m = std::nullopt; }) static_cast<R*>(rec)->*mp_ = std::nullopt;
   }
   bool is_some(const void* rec) const override {
-    if constexpr (requires(const M& m) { m.has_value(); }) return get(rec).has_value();
-    else return true;
+    if constexpr (requires(const M& m) { m.has_value(); })
+      return get(rec).has_value();
+    else
+      return true;
   }
   bool is_empty(const void* rec) const override {
-    if constexpr (requires(const M& m) { m.empty(); }) return get(rec).empty();
-    else if constexpr (requires(const M& m) { m.has_value(); }) return !get(rec).has_value();
-    else return false;
+    if constexpr (requires(const M& m) { m.empty(); })
+      return get(rec).empty();
+    else if constexpr (requires(const M& m) { m.has_value(); })
+      return !get(rec).has_value();
+    else
+      return false;
   }
   bool is_default(const void* rec) const override {
-    if constexpr (deep_eq<M>::value) return field_equal(get(rec), dflt_ ? *dflt_ : proto_->*mp_);
-    else panic("json: if_not_default on a field without ==");
+    if constexpr (deep_eq<M>::value)
+      return field_equal(get(rec), dflt_ ? *dflt_ : proto_->*mp_);
+    else
+      panic("json: if_not_default on a field without ==");
   }
   bool predicate(const void* rec) const override { return pred_ ? pred_(*static_cast<const R*>(rec)) : true; }
 
@@ -625,12 +665,14 @@ class FieldBuilder {
     return *this;
   }
   FieldBuilder& as_usize() {
-    if constexpr (std::is_same_v<M, std::uint64_t>) return with<UsizeCodec>();
+    if constexpr (std::is_same_v<M, std::uint64_t>)
+      return with<UsizeCodec>();
     else if constexpr (std::is_same_v<M, std::optional<std::uint64_t>>)
       return with<OptionalCodec<std::uint64_t, UsizeCodec>>();
     else if constexpr (std::is_same_v<M, std::vector<std::uint64_t>>)
       return with<VectorCodec<std::uint64_t, UsizeCodec>>();
-    else static_assert(sizeof(M) == 0, "as_usize on a field that is not a 64-bit unsigned integer");
+    else
+      static_assert(sizeof(M) == 0, "as_usize on a field that is not a 64-bit unsigned integer");
   }
   void set_default(std::shared_ptr<const M> v) {
     dflt_ = std::move(v);
@@ -685,7 +727,8 @@ struct Describer {
   }
   template <class M>
   static void apply(FieldDesc* f, FieldBuilder<R, M>&, OptionalRule) {
-    static_assert(requires(M& m) { m = std::nullopt; }, "json::optional needs a std::optional member");
+    static_assert(
+        requires(M & m) { m = std::nullopt; }, "json::optional needs a std::optional member");
     f->absence = Absence::Optional;
   }
   template <class M>
@@ -718,9 +761,11 @@ const RecordDesc& record_desc() {
   return *desc;
 }
 
+// clang-format off
 template <class R>
   requires Record<R>
 struct Codec<R> {
+  // clang-format on
   static Result<R> read(Value&& v, const Ctx& c) {
     const RecordDesc& d = record_desc<R>();
     R r{};
@@ -784,12 +829,17 @@ Result<void> read_unit_content(Value&& content, const AltOps& alt);
 std::string variant_ident(std::string_view wire);
 
 template <class A>
-concept ValueWrapper = requires(A a) { a.value; } && !Record<A>;
+concept ValueWrapper = requires(A a) {
+  a.value;
+}
+&&!Record<A>;
 
 template <class V>
 constexpr Tagging tagging_of() {
-  if constexpr (requires { VariantInfo<V>::tagging; }) return VariantInfo<V>::tagging;
-  else return Tagging::Internal;
+  if constexpr (requires { VariantInfo<V>::tagging; })
+    return VariantInfo<V>::tagging;
+  else
+    return Tagging::Internal;
 }
 
 template <class V, std::size_t I>
@@ -800,9 +850,12 @@ struct AltImpl {
     if constexpr (requires { VariantInfo<V>::forms; }) {
       if (VariantInfo<V>::forms[I] != Form::Auto) return VariantInfo<V>::forms[I];
     }
-    if constexpr (std::is_empty_v<A>) return Form::Unit;
-    else if constexpr (Record<A>) return Form::Struct;
-    else return Form::Newtype;
+    if constexpr (std::is_empty_v<A>)
+      return Form::Unit;
+    else if constexpr (Record<A>)
+      return Form::Struct;
+    else
+      return Form::Newtype;
   }
 
   static A& get(void* var) { return std::get<I>(*static_cast<V*>(var)); }
@@ -813,8 +866,10 @@ struct AltImpl {
     constexpr bool adjacent = tagging_of<V>() == Tagging::Adjacent;
     if constexpr (f == Form::Unit) {
       static_cast<V*>(var)->template emplace<I>();
-      if constexpr (adjacent) return read_unit_content(std::move(rest), self);
-      else return read_unit_rest(std::move(rest));
+      if constexpr (adjacent)
+        return read_unit_content(std::move(rest), self);
+      else
+        return read_unit_rest(std::move(rest));
     } else if constexpr (f == Form::Struct) {
       A& a = static_cast<V*>(var)->template emplace<I>();
       return read_record(record_desc<A>(), &a, std::move(rest), c, "struct variant " + self.variant_name);
@@ -832,22 +887,32 @@ struct AltImpl {
   }
 
   static void write_members(const void* var, JsonWriter& w) {
-    if constexpr (form() == Form::Struct) write_record_members(record_desc<A>(), &get(var), w);
-    else if constexpr (form() == Form::Newtype && Record<A>) Codec<A>::write_members(w, get(var));
+    if constexpr (form() == Form::Struct)
+      write_record_members(record_desc<A>(), &get(var), w);
+    else if constexpr (form() == Form::Newtype && Record<A>)
+      Codec<A>::write_members(w, get(var));
   }
   static void members_to_value(const void* var, Object& o) {
-    if constexpr (form() == Form::Struct) record_members_to_value(record_desc<A>(), &get(var), o);
-    else if constexpr (form() == Form::Newtype && Record<A>) Codec<A>::members_to_value(get(var), o);
+    if constexpr (form() == Form::Struct)
+      record_members_to_value(record_desc<A>(), &get(var), o);
+    else if constexpr (form() == Form::Newtype && Record<A>)
+      Codec<A>::members_to_value(get(var), o);
   }
   static void write_content(const void* var, JsonWriter& w) {
-    if constexpr (form() == Form::Struct) write_record(record_desc<A>(), &get(var), w);
-    else if constexpr (form() == Form::Newtype && ValueWrapper<A>) Codec<decltype(A::value)>::write(w, get(var).value);
-    else w.null();
+    if constexpr (form() == Form::Struct)
+      write_record(record_desc<A>(), &get(var), w);
+    else if constexpr (form() == Form::Newtype && ValueWrapper<A>)
+      Codec<decltype(A::value)>::write(w, get(var).value);
+    else
+      w.null();
   }
   static Value content_to_value(const void* var) {
-    if constexpr (form() == Form::Struct) return record_to_value(record_desc<A>(), &get(var));
-    else if constexpr (form() == Form::Newtype && ValueWrapper<A>) return Codec<decltype(A::value)>::to_value(get(var).value);
-    else return Value();
+    if constexpr (form() == Form::Struct)
+      return record_to_value(record_desc<A>(), &get(var));
+    else if constexpr (form() == Form::Newtype && ValueWrapper<A>)
+      return Codec<decltype(A::value)>::to_value(get(var).value);
+    else
+      return Value();
   }
 
  private:
@@ -888,9 +953,11 @@ const VariantDesc& variant_desc() {
   return *desc;
 }
 
+// clang-format off
 template <class V>
   requires TaggedVariant<V>
 struct Codec<V> {
+  // clang-format on
   static Result<V> read(Value&& v, const Ctx& c) {
     V out;
     auto r = read_variant(variant_desc<V>(), &out, std::move(v), c);
@@ -942,9 +1009,11 @@ Value to_value(const T& x) {
 
 // Sets the field whose key matches `key` ignoring underscores and ASCII
 // case. Gives false when no field matches; the record is unchanged on error.
+// clang-format off
 template <class R>
   requires Record<R>
 Result<bool> set_by_key(R& rec, std::string_view key, Value v, const Ctx& c = kDirect) {
+  // clang-format on
   const FieldDesc* f = find_field_loose(record_desc<R>(), key);
   if (!f || f->flatten) return false;
   auto r = f->ops->read(&rec, std::move(v), c);
@@ -957,5 +1026,6 @@ Result<bool> set_by_key(R& rec, std::string_view key, Value v, const Ctx& c = kD
 // Keeps the descriptor of a record or variant in one translation unit.
 #define PM_JSON_EXTERN_RECORD(R) extern template const ::pm::json::RecordDesc& ::pm::json::record_desc<R>();
 #define PM_JSON_INSTANTIATE_RECORD(R) template const ::pm::json::RecordDesc& ::pm::json::record_desc<R>();
-#define PM_JSON_EXTERN_VARIANT(V) extern template const ::pm::json::VariantDesc& ::pm::json::variant_desc<V>();
+#define PM_JSON_EXTERN_VARIANT(V) \
+  extern template const ::pm::json::VariantDesc& ::pm::json::variant_desc<V>();
 #define PM_JSON_INSTANTIATE_VARIANT(V) template const ::pm::json::VariantDesc& ::pm::json::variant_desc<V>();

@@ -43,8 +43,10 @@ std::size_t too_deep_offset(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -133,7 +135,8 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
 std::string describe_parse_error(const std::string& what) {
   std::string_view s = what;
   if (auto col = s.find(", column "); col != std::string_view::npos) {
-    if (auto colon = s.find(": ", col); colon != std::string_view::npos) return utf8::sanitize(s.substr(colon + 2));
+    if (auto colon = s.find(": ", col); colon != std::string_view::npos)
+      return utf8::sanitize(s.substr(colon + 2));
   }
   if (auto br = s.find("] "); br != std::string_view::npos) return utf8::sanitize(s.substr(br + 2));
   return utf8::sanitize(what);
@@ -142,14 +145,18 @@ std::string describe_parse_error(const std::string& what) {
 // ---------------------------------------------------------------------------
 // The fast reader
 
-bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+bool is_number_char(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
 
 // simdjson reads "-0" as the integer 0, but it is the float -0.0. Gives the
 // places, counting the numbers of the well-formed text in order, of the
 // numbers written "-0"; nothing, without a full scan, when no "-0" stands
 // where a number may.
 std::vector<std::size_t> minus_zero_numbers(std::string_view text) {
-  auto is_boundary = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '['; };
+  auto is_boundary = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '[';
+  };
   bool candidate = false;
   for (std::size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
     if ((at == 0 || is_boundary(text[at - 1])) && (at + 2 == text.size() || !is_number_char(text[at + 2]))) {
@@ -210,17 +217,24 @@ class Converter {
         }
         return Value(Object::from_members(std::move(members)));
       }
-      case Type::STRING: return Value(e.get_string().value_unsafe());
+      case Type::STRING:
+        return Value(e.get_string().value_unsafe());
       case Type::INT64: {
         const std::int64_t i = e.get_int64().value_unsafe();
         if (i == 0 && next_is_minus_zero()) return Value(-0.0);
         ++numbers_;
         return Value::integer(i);
       }
-      case Type::UINT64: ++numbers_; return Value(e.get_uint64().value_unsafe());
-      case Type::DOUBLE: ++numbers_; return Value(e.get_double().value_unsafe());
-      case Type::BOOL: return Value(e.get_bool().value_unsafe());
-      case Type::NULL_VALUE: return Value();
+      case Type::UINT64:
+        ++numbers_;
+        return Value(e.get_uint64().value_unsafe());
+      case Type::DOUBLE:
+        ++numbers_;
+        return Value(e.get_double().value_unsafe());
+      case Type::BOOL:
+        return Value(e.get_bool().value_unsafe());
+      case Type::NULL_VALUE:
+        return Value();
     }
     return give_up();
   }
@@ -250,11 +264,14 @@ class Converter {
 // costs more than the parse itself.
 constexpr std::size_t kKeepBuffersUpTo = std::size_t{64} << 20;
 
-std::optional<Value> parse_fast(std::string_view text) {
+static_assert(kParseRoom >= simdjson::SIMDJSON_PADDING);
+
+std::optional<Value> parse_fast(std::string_view text, bool has_room) {
   if (text.empty()) return std::nullopt;
   thread_local simdjson::dom::parser parser;
-  // The text is copied once into simdjson's padded buffer.
-  auto doc = parser.parse(text.data(), text.size(), true);
+  // Without room past its end the text is copied once into simdjson's
+  // padded buffer.
+  auto doc = parser.parse(text.data(), text.size(), !has_room);
   std::optional<Value> v;
   if (!doc.error()) {
     Converter c(minus_zero_numbers(text));
@@ -268,7 +285,12 @@ std::optional<Value> parse_fast(std::string_view text) {
 }  // namespace
 
 Result<Value> parse(std::string_view text) {
-  if (auto v = parse_fast(text)) return std::move(*v);
+  if (auto v = parse_fast(text, false)) return std::move(*v);
+  return detail::parse_with_positions(text);
+}
+
+Result<Value> parse_with_room(const std::string& text) {
+  if (auto v = parse_fast(text, text.capacity() - text.size() >= kParseRoom)) return std::move(*v);
   return detail::parse_with_positions(text);
 }
 

@@ -71,9 +71,31 @@ Object Object::from_members(std::vector<value_type> members) {
     o.members_ = std::move(members);
     return o;
   }
-  o.members_.reserve(n);
-  for (std::size_t j = 0; j < n; ++j)
-    if (!repeated(j)) o.members_.push_back(std::move(members[keys[j].index]));
+  // Put the members in order where they lie, one cycle of the permutation
+  // at a time (a second buffer would cost fresh memory on every object of a
+  // large document); a key done is marked by pointing at its own place.
+  for (std::size_t start = 0; start < n; ++start) {
+    if (keys[start].index == start) continue;
+    value_type held = std::move(members[start]);
+    for (std::size_t j = start;;) {
+      const std::size_t from = keys[j].index;
+      keys[j].index = j;
+      if (from == start) {
+        members[j] = std::move(held);
+        break;
+      }
+      members[j] = std::move(members[from]);
+      j = from;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (repeated(j)) continue;
+    if (kept != j) members[kept] = std::move(members[j]);
+    ++kept;
+  }
+  members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
+  o.members_ = std::move(members);
   return o;
 }
 
@@ -138,10 +160,14 @@ std::int64_t Value::as_i64() const {
 }
 double Value::as_f64() const {
   switch (kind()) {
-    case Kind::U64: return static_cast<double>(std::get<std::uint64_t>(v_));
-    case Kind::I64: return static_cast<double>(std::get<std::int64_t>(v_));
-    case Kind::F64: return std::get<double>(v_);
-    default: wrong_kind("a number");
+    case Kind::U64:
+      return static_cast<double>(std::get<std::uint64_t>(v_));
+    case Kind::I64:
+      return static_cast<double>(std::get<std::int64_t>(v_));
+    case Kind::F64:
+      return std::get<double>(v_);
+    default:
+      wrong_kind("a number");
   }
 }
 const std::string& Value::as_string() const {
@@ -224,12 +250,24 @@ std::string debug_quote(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           char buf[16];
@@ -247,14 +285,22 @@ std::string debug_quote(std::string_view s) {
 
 std::string describe(const Value& v) {
   switch (v.kind()) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return v.as_bool() ? "boolean `true`" : "boolean `false`";
-    case Kind::U64: return cat("integer `", v.as_u64(), "`");
-    case Kind::I64: return cat("integer `", v.as_i64(), "`");
-    case Kind::F64: return cat("floating point `", float_message_text(v.as_f64()), "`");
-    case Kind::String: return "string " + debug_quote(v.as_string());
-    case Kind::Array: return "sequence";
-    case Kind::Object: return "map";
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return v.as_bool() ? "boolean `true`" : "boolean `false`";
+    case Kind::U64:
+      return cat("integer `", v.as_u64(), "`");
+    case Kind::I64:
+      return cat("integer `", v.as_i64(), "`");
+    case Kind::F64:
+      return cat("floating point `", float_message_text(v.as_f64()), "`");
+    case Kind::String:
+      return "string " + debug_quote(v.as_string());
+    case Kind::Array:
+      return "sequence";
+    case Kind::Object:
+      return "map";
   }
   return "null";
 }

@@ -118,8 +118,10 @@ class Value {
 
  private:
   void set_signed(long long i) {
-    if (i < 0) v_ = static_cast<std::int64_t>(i);
-    else v_ = static_cast<std::uint64_t>(i);
+    if (i < 0)
+      v_ = static_cast<std::int64_t>(i);
+    else
+      v_ = static_cast<std::uint64_t>(i);
   }
   std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object> v_;
 };
@@ -136,6 +138,12 @@ inline bool operator==(const Object& a, const Object& b) { return a.members_ == 
 // UTF-8 and numbers beyond the 64-bit float range; the error names the line
 // and column.
 Result<Value> parse(std::string_view text);
+
+// parse for a text whose string has kParseRoom bytes of capacity past its
+// end: the fast reader then reads it where it lies instead of copying it
+// (for a large document the copy's fresh memory costs more than its bytes).
+inline constexpr std::size_t kParseRoom = 64;
+Result<Value> parse_with_room(const std::string& text);
 
 namespace detail {
 // The slower of parse's two readers, the one that words its errors; parse

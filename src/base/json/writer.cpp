@@ -29,8 +29,7 @@ void JsonWriter::before_value() {
 }
 
 void JsonWriter::key(std::string_view k) {
-  if (stack_.empty() || !stack_.back().is_object || after_key_)
-    panic("JsonWriter: key outside an object");
+  if (stack_.empty() || !stack_.back().is_object || after_key_) panic("JsonWriter: key outside an object");
   Level& top = stack_.back();
   if (top.has_value) out_ += ',';
   top.has_value = true;
@@ -123,12 +122,24 @@ void JsonWriter::null() {
 
 void JsonWriter::value(const Value& v) {
   switch (v.kind()) {
-    case Kind::Null: null(); break;
-    case Kind::Bool: boolean(v.as_bool()); break;
-    case Kind::U64: u64(v.as_u64()); break;
-    case Kind::I64: i64(v.as_i64()); break;
-    case Kind::F64: f64(v.as_f64()); break;
-    case Kind::String: string(v.as_string()); break;
+    case Kind::Null:
+      null();
+      break;
+    case Kind::Bool:
+      boolean(v.as_bool());
+      break;
+    case Kind::U64:
+      u64(v.as_u64());
+      break;
+    case Kind::I64:
+      i64(v.as_i64());
+      break;
+    case Kind::F64:
+      f64(v.as_f64());
+      break;
+    case Kind::String:
+      string(v.as_string());
+      break;
     case Kind::Array:
       begin_array();
       for (const Value& e : v.as_array()) value(e);

@@ -164,6 +164,7 @@ std::vector<CommandSpec> register_edit_commands() {
        handle_selection_toggle,
        true,
        false},
+      // clang-format off
       {"Cmd+A", "edit.selectAll", "Select All", kEditMenu,
        "{} — all items on the active spreads, or all text in the story", require_document,
        handle_edit_select_all, true, false},
@@ -190,6 +191,7 @@ std::vector<CommandSpec> register_edit_commands() {
       {"Cmd+Alt+Shift+D", "edit.duplicate", "Duplicate", kEditMenu, "{}", require_selection,
        handle_edit_duplicate, true, true},
   };
+  // clang-format on
 }
 
 }  // namespace pm

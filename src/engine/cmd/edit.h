@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "engine/registry.h"
+#include "engine/command.h"
 
 namespace pm {
 

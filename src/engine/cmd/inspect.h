@@ -6,7 +6,7 @@
 
 #include "base/json/value.h"
 #include "doc/edit/selection.h"
-#include "engine/registry.h"
+#include "engine/command.h"
 
 namespace pm {
 

@@ -269,6 +269,7 @@ Result<void> convert_item_shape(Item& item, std::string_view to, std::uint32_t s
 
 std::vector<CommandSpec> register_select_commands() {
   return {
+      // clang-format off
       {"Cmd+Alt+Shift+]", "select.firstAbove", "First Object Above", kSelectMenu,
        "{} — the frontmost object on the spread (layers included)", require_document,
        handle_select_first_above, true, false},
@@ -290,6 +291,7 @@ std::vector<CommandSpec> register_select_commands() {
        require_selection, handle_select_previous_in_group, true, false},
       {std::nullopt, "object.convertShape", "Convert Shape", kConvertMenu,
        "{to: "
+       // clang-format on
        "rectangle|roundedRectangle|beveledRectangle|inverseRoundedRectangle|ellipse|triangle|polygon|line|"
        "orthogonalLine|openPath|closedPath, ids?}",
        require_selection, handle_object_convert_shape, true, true},

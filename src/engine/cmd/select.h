@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 #include "doc/item.h"
-#include "engine/registry.h"
+#include "engine/command.h"
 #include "geom/path.h"
 
 namespace pm {
