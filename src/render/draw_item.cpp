@@ -7,7 +7,7 @@
 #include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "geom/corners.h"
-#include "render/draw.h"
+#include "render/page_renderer_p.h"
 #include "render/placed.h"
 
 namespace pm {

@@ -9,7 +9,7 @@
 
 #include "doc/document.h"
 #include "images/paint.h"
-#include "render/draw.h"
+#include "render/page_renderer_p.h"
 
 namespace pm {
 

@@ -11,7 +11,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/text/variable_values.h"
 #include "images/paint.h"
-#include "render/draw.h"
+#include "render/page_renderer_p.h"
 #include "render/soft_proof.h"
 
 namespace pm {

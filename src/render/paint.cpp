@@ -7,7 +7,7 @@
 
 #include "doc/document.h"
 #include "doc/edit/stroke_ops.h"
-#include "render/draw.h"
+#include "render/page_renderer_p.h"
 
 namespace pm {
 

@@ -9,7 +9,7 @@
 #include "images/image_cache.h"
 #include "images/paint.h"
 #include "images/pdf.h"
-#include "render/draw.h"
+#include "render/page_renderer_p.h"
 
 namespace pm {
 

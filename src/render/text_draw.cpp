@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "doc/document.h"
-#include "render/draw.h"
 #include "render/highlights.h"
+#include "render/page_renderer_p.h"
 
 namespace pm {
 

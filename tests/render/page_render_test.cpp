@@ -5,8 +5,8 @@
 
 #include "base/log.h"
 #include "doc/edit/doc_geometry.h"
-#include "render/draw.h"
 #include "render/fixtures_probe.h"
+#include "render/page_renderer_p.h"
 #include "render/render_fixtures.h"
 
 namespace pm::test {
