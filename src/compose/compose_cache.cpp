@@ -144,13 +144,6 @@ std::uint64_t spread_context_digest(const Document& doc, SpreadList list, std::s
 
 // Whether a variable marker of the text names an existing running-header
 // variable.
-bool uses_running_header(const Document& doc, std::string_view text) {
-  return shows_variable_marker(text, [&](std::size_t n) {
-    return n < doc.textVariables.size() &&
-           std::holds_alternative<VarRunningHeader>(doc.textVariables[n].kind);
-  });
-}
-
 std::size_t total_pages(const Document& doc) {
   std::size_t n = 0;
   for (const auto& s : doc.spreads) n += s->pages.size();
@@ -253,7 +246,7 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
   auto& w = key.words;
 
   const bool variables = has_variable_marker(story->text);
-  const bool running_header = variables && uses_running_header(doc, story->text);
+  const bool running_header = variables && shows_running_header(doc, story->text);
   if (variables) {
     w.push_back(total_pages(doc));
     w.push_back(digest(doc.textVariables));

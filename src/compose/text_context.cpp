@@ -44,6 +44,10 @@ bool earlier(const HeaderInstance& a, const HeaderInstance& b) {
 
 }  // namespace
 
+bool shows_running_header(const Document& doc, std::string_view text) {
+  return shows_variable_marker(text, [&](std::size_t n) { return is_running_header(doc, n); });
+}
+
 std::size_t RunningHeaderKeyHash::operator()(const RunningHeaderKey& k) const {
   return std::hash<std::string>{}(k.style) * 2 + (k.character ? 1 : 0);
 }
@@ -62,8 +66,7 @@ VarContext build_var_context(const Document& doc, const ComposeStoryFn& compose)
   for (const auto& [id, story] : doc.stories) {
     if (!story) continue;
     // A story that shows a running header is never the source of one.
-    if (shows_variable_marker(story->text, [&](std::size_t n) { return is_running_header(doc, n); }))
-      continue;
+    if (shows_running_header(doc, story->text)) continue;
     const bool para_source = std::any_of(story->paras.begin(), story->paras.end(),
                                          [&](const ParaFormat& f) { return wants(f.style, false); });
     const bool char_source = std::any_of(story->chars.begin(), story->chars.end(),

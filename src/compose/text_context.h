@@ -50,6 +50,10 @@ struct VarContext {
 // style and show no running header themselves, and indexes their instances.
 VarContext build_var_context(const Document& doc, const ComposeStoryFn& compose);
 
+// Whether `text` shows a text variable that is a running header (its text
+// depends on other stories' compositions).
+bool shows_running_header(const Document& doc, std::string_view text);
+
 // The header on `page`: its first or last text there; a page without one
 // shows the last text of the nearest earlier page that has one.
 std::string running_header_text(const VarContext& context, std::string_view style, bool character,
