@@ -9,8 +9,22 @@
 #include "base/strings.h"
 #include "doc/edit/validate.h"
 #include "doc/story.h"
+#include "doc/story_marks.h"
+#include "doc/text/story_ops.h"
 
 namespace pm::test {
+
+// The marker characters as story text, for building and reading texts.
+namespace marks {
+inline const std::string FN = marker_text(kMarkFootnote);
+inline const std::string EN = marker_text(kMarkEndnote);
+inline const std::string AN = marker_text(kMarkAnchor);
+inline const std::string XR = marker_text(kMarkXref);
+inline const std::string IX = marker_text(kMarkIndex);
+inline const std::string OB = marker_text(kMarkObject);
+inline const std::string ED = marker_text(kMarkEditorial);
+inline const std::string TB = marker_text(kMarkTable);
+}  // namespace marks
 
 // Runs as "len:style len:style".
 inline std::string runs_of(const Story& s) {

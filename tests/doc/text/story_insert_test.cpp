@@ -11,8 +11,7 @@
 namespace pm {
 namespace {
 
-const std::string AN = marker_text(kMarkAnchor);
-const std::string XR = marker_text(kMarkXref);
+using namespace test::marks;
 
 using test::expect_valid;
 

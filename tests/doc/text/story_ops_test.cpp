@@ -13,15 +13,14 @@
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/validate.h"
 #include "doc/story.h"
+#include "doc/story_fixtures.h"
 #include "doc/text/story_edit.h"
 #include "geom/shapes.h"
 
 namespace pm {
 namespace {
 
-const std::string FN = marker_text(kMarkFootnote);
-const std::string XR = marker_text(kMarkXref);
-const std::string TB = marker_text(kMarkTable);
+using namespace test::marks;
 
 void expect_valid(const Story& s) {
   auto r = validate_story(s);

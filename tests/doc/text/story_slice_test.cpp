@@ -21,14 +21,7 @@ namespace {
 using test::expect_valid;
 using test::paras_of;
 
-const std::string FN = marker_text(kMarkFootnote);
-const std::string EN = marker_text(kMarkEndnote);
-const std::string AN = marker_text(kMarkAnchor);
-const std::string XR = marker_text(kMarkXref);
-const std::string IX = marker_text(kMarkIndex);
-const std::string OB = marker_text(kMarkObject);
-const std::string ED = marker_text(kMarkEditorial);
-const std::string TB = marker_text(kMarkTable);
+using namespace test::marks;
 
 ParaFormat pfmt(std::string style) {
   ParaFormat p;

@@ -1,0 +1,19 @@
+#pragma once
+// Composed text as real PDF text: embedded fonts, actual text for search and
+// copy, decoration bars, tables and nested stories.
+
+#include <string_view>
+
+#include "compose/composed.h"
+#include "pdf/export.h"
+#include "pdf/writer.h"
+
+namespace pm::pdf {
+
+void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const ComposedStory& story,
+                     const ComposedFrame& frame, std::string_view story_text);
+// A label in "Source Sans 3" "Regular" (page information, strip labels).
+void draw_label_text(PdfExportContext& ctx, PageSurface& surface, std::string_view text, Point origin,
+                     double size, const PdfColor& paint);
+
+}  // namespace pm::pdf
