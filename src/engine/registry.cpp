@@ -1,12 +1,22 @@
 #include "engine/registry.h"
 
 #include "engine/availability.h"
+#include "engine/cmd/color_settings.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/inspect.h"
+#include "engine/cmd/output.h"
+#include "engine/cmd/package.h"
+#include "engine/cmd/preflight.h"
+#include "engine/cmd/print.h"
 #include "engine/cmd/script.h"
 #include "engine/cmd/select.h"
 
 namespace pm {
+
+namespace {
+constexpr std::string_view kFileMenu[] = {"File"};
+constexpr std::string_view kPreflightMenu[] = {"Window", "Output", "Preflight"};
+}  // namespace
 
 std::vector<CommandSpec> build_command_registry() {
   std::vector<CommandSpec> all;
@@ -14,7 +24,9 @@ std::vector<CommandSpec> build_command_registry() {
     all.insert(all.end(), family.begin(), family.end());
   };
   // Families in registry order; each adds its entries as it is built.
+  append(register_export_commands());
   append(register_edit_commands());
+  append(register_color_settings_commands());
   all.push_back(
       {std::nullopt,
        "script.run",
@@ -27,7 +39,42 @@ std::vector<CommandSpec> build_command_registry() {
        true,
        true});
   append(register_select_commands());
+  all.push_back(
+      {std::nullopt, "file.package", "Package…", kFileMenu,
+       "{dir: folder to create, idml?: true, pdf?: false, instructions?: text} — the document (its placed "
+       "files relinked to Links/), Links/, the font files that draw its text in Document Fonts/ (fallback "
+       "fonts included; unless their licence restricts it), an IDML copy, an optional PDF and a report → "
+       "{dir, files, report}",
+       require_document, handle_file_package, true, false});
+  all.push_back(
+      {std::nullopt,
+       "links.copyTo",
+       "Copy Link(s) To…",
+       {},
+       "{dir, assets?: [asset ids] (default: all)} — write the placed files to `dir` and relink to the "
+       "copies → {copied}",
+       require_document,
+       handle_links_copy_to,
+       true,
+       true});
+  all.push_back({std::nullopt,
+                 "file.printers",
+                 "Printers",
+                 {},
+                 "{} → {printers: [names], default}",
+                 always_available,
+                 handle_file_printers,
+                 false,
+                 false});
+  all.push_back(
+      {"Cmd+P", "file.print", "Print…", kFileMenu,
+       "{printer?, copies?: 1, pages?: \"1-3,5\", spreads?, marks?, bleed?, dryRun?: bool (only return the "
+       "spool command)} → {printer, copies, pages, command}",
+       require_document, handle_file_print, true, false});
   append(register_inspect_commands());
+  all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
+                 "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,
+                 handle_preflight_run, false, false});
   return all;
 }
 

@@ -27,6 +27,22 @@ double glyph_advance(const FontFace& face, std::uint32_t glyph) {
   return double(hb_font_get_glyph_h_advance(face.reader(), glyph));
 }
 
+std::vector<std::pair<char32_t, std::uint32_t>> face_char_map(const FontFace& face) {
+  std::vector<std::pair<char32_t, std::uint32_t>> out;
+  const auto sf = sfnt::Face::open(face.data.bytes(), face.face_index);
+  if (!sf) return out;
+  sfnt::walk_cmap(*sf, [&](std::uint32_t cp, std::uint32_t g) {
+    if (cp <= 0x10FFFF && g != 0) out.emplace_back(char32_t(cp), g);
+  });
+  // Subtables may list a character twice; the first mapping is the one the
+  // lookup finds.
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  out.erase(
+      std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      out.end());
+  return out;
+}
+
 namespace {
 struct Collector {
   GlyphOutline* out;

@@ -23,6 +23,9 @@ GlyphOutline build_glyph_outline(const FontFace& face, std::uint32_t glyph);
 // None when glyph 0 has an outline of its own; otherwise a hollow box.
 std::optional<GlyphOutline> notdef_box_outline(const FontFace& face);
 bool is_mark_glyph(const FontFace& face, std::uint32_t glyph);
+// The character map as (character, glyph) pairs in ascending character
+// order, one per character; empty when the face has none.
+std::vector<std::pair<char32_t, std::uint32_t>> face_char_map(const FontFace& face);
 
 // --- vertical metrics (y up) ------------------------------------------------
 

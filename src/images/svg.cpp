@@ -1,5 +1,6 @@
 #include "images/svg.h"
 
+#include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
@@ -7,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +163,40 @@ std::optional<SvgTree> parse_svg(ByteView bytes) {
     h = box ? *w * vb.height / vb.width : 100.0 * fraction(has_h, lh);
   }
   return SvgTree(std::move(handle), *w, *h);
+}
+
+std::optional<SvgPdf> svg_to_pdf(const SvgTree& tree) {
+  constexpr double kPointsPerPixel = 0.75 * 4;
+  const double w = tree.width(), h = tree.height();
+  if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
+  // PDF pages stop at 14400 units a side.
+  const double scale = std::min(kPointsPerPixel, 14400.0 / std::max(w, h));
+  SvgPdf out;
+  auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write, &out.bytes, std::max(w * scale, 1.0),
+                                                                 std::max(h * scale, 1.0));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  use_svg_fonts_on_this_thread();
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  RsvgRectangle viewport{0, 0, w, h};
+  GError* err = nullptr;
+  out.complete = rsvg_handle_render_document(tree.handle().h, cr, &viewport, &err);
+  if (err) g_error_free(err);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) out.complete = false;
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  if (!written || out.bytes.empty()) return std::nullopt;
+  return out;
 }
 
 std::optional<SvgRaster> rasterize_svg(ByteView bytes, std::uint32_t target) {

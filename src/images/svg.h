@@ -48,6 +48,17 @@ class SvgTree {
 // document measures 100 × 100.
 std::optional<SvgTree> parse_svg(ByteView bytes);
 
+// The document as a one-page PDF in memory, for embedding as vector
+// content: text stays text with its fonts. The page is four times the
+// document's size in points (3 points a CSS pixel), because filter effects
+// are rasterised at one pixel a page unit; whoever places the page scales it
+// down. `complete` is false when some parts could not be drawn.
+struct SvgPdf {
+  std::vector<std::uint8_t> bytes;
+  bool complete = true;
+};
+std::optional<SvgPdf> svg_to_pdf(const SvgTree& tree);
+
 // Premultiplied RGBA, rows top to bottom; untouched pixels transparent.
 struct SvgRaster {
   std::vector<std::uint8_t> pixels;

@@ -16,11 +16,13 @@
 
 #include "base/id.h"
 #include "base/result.h"
+#include "base/shared.h"
 #include "geom/point.h"
 #include "pdf/writer.h"
 
 namespace pm {
 struct Document;
+struct ComposedStory;
 class ComposeCache;
 }  // namespace pm
 
@@ -37,8 +39,8 @@ struct PrinterMarks {
 };
 
 struct PdfExportOptions {
-  std::optional<std::int64_t> fixedTime;           // seconds since 1970-01-01 UTC
-  std::optional<std::vector<std::size_t>> pages;   // 0-based, document order; none = all
+  std::optional<std::int64_t> fixedTime;          // seconds since 1970-01-01 UTC
+  std::optional<std::vector<std::size_t>> pages;  // 0-based, document order; none = all
   std::optional<std::string> title;
   std::optional<std::string> author;
   PrinterMarks marks;
@@ -118,6 +120,17 @@ struct PdfExportContext {
     std::map<Id, std::optional<ImageRef>> imageCache;
     std::map<Id, std::optional<ForeignPdfInfo>> pdfCache;
     std::map<Id, std::optional<ForeignPdfInfo>> svgCache;  // the SVG drawn into a PDF of its own
+    // What converting an asset reported, given again on every page that
+    // shows it, so that the joined reports do not depend on which page
+    // converted it first.
+    struct AssetNotes {
+      std::vector<std::string> warnings;
+      std::vector<std::string> newerPdfs;
+    };
+    std::map<Id, AssetNotes> assetNotes;
+    // Compositions by story and page label: the composition cache works out
+    // its key from the whole thread, too slow to ask again on every page.
+    std::map<std::pair<Id, std::optional<std::string>>, Shared<ComposedStory>> compositions;
     std::map<std::uint64_t, std::optional<FontRef>> fonts;  // by face id
     std::map<std::uint64_t, std::shared_ptr<const std::map<std::uint32_t, char32_t>>> glyphChars;
   };
@@ -129,6 +142,11 @@ struct PdfExportContext {
   bool cmykToRgb = false;
   PdfVersion pdfVersion = PdfVersion::V1_7;
 };
+
+// The story's composition for a page label, through the export's own map of
+// compositions and then the composition cache.
+Shared<ComposedStory> export_composition(PdfExportContext& ctx, Id story,
+                                         const std::optional<std::string>& label = std::nullopt);
 
 // Adds the text unless an equal one is listed.
 void add_export_warning(PdfExportContext& ctx, std::string text);

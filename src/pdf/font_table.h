@@ -4,6 +4,7 @@
 // with widths and a Unicode map. Thread-safe.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,5 +47,9 @@ class FontTable {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The ToUnicode CMap of a font: each CID to the UTF-8 text its glyph stands
+// for, written as UTF-16BE (bfchar entries, bfrange for runs).
+std::string to_unicode_cmap(const std::map<std::uint32_t, std::string>& texts);
 
 }  // namespace pm::pdf

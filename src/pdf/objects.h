@@ -35,7 +35,8 @@ class ObjectWriter {
 
   // The complete file: header (with a binary comment line), the objects in
   // number order, the classic cross-reference table and the trailer.
-  // Fails when a reserved number was never put.
+  // Fails when a reserved number was never put. The objects are handed
+  // over to the file, so this works once.
   Result<Bytes> write_file(std::string_view version_number, std::uint32_t root, std::uint32_t info,
                            std::string_view extra_trailer_entries);
 

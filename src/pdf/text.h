@@ -3,8 +3,10 @@
 // copy, decoration bars, tables and nested stories.
 
 #include <string_view>
+#include <vector>
 
 #include "compose/composed.h"
+#include "fonts/shape.h"
 #include "pdf/export.h"
 #include "pdf/writer.h"
 
@@ -15,5 +17,9 @@ void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const Composed
 // A label in "Source Sans 3" "Regular" (page information, strip labels).
 void draw_label_text(PdfExportContext& ctx, PageSurface& surface, std::string_view text, Point origin,
                      double size, const PdfColor& paint);
+
+// A plain text shaped with one face, glyphs left to right, in font units,
+// each with the byte offset of its cluster.
+std::vector<ShapedGlyph> shape_plain_text(const FontFace& face, std::string_view text);
 
 }  // namespace pm::pdf

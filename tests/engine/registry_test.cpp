@@ -16,7 +16,13 @@ namespace {
 
 TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
   // Each family adds its rows here as it is built.
-  const std::vector<std::string_view> expected = {"edit.undo",
+  const std::vector<std::string_view> expected = {"file.exportPdf",
+                                                  "file.exportEpub",
+                                                  "file.exportFixedEpub",
+                                                  "file.printBooklet",
+                                                  "file.exportHtml",
+                                                  "file.exportText",
+                                                  "edit.undo",
                                                   "edit.redo",
                                                   "selection.set",
                                                   "selection.toggle",
@@ -30,6 +36,9 @@ TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
                                                   "edit.pasteInto",
                                                   "edit.pasteInPlace",
                                                   "edit.duplicate",
+                                                  "color.settings",
+                                                  "color.loadProfile",
+                                                  "color.convert",
                                                   "script.run",
                                                   "select.firstAbove",
                                                   "select.nextAbove",
@@ -40,9 +49,14 @@ TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
                                                   "select.nextInGroup",
                                                   "select.previousInGroup",
                                                   "object.convertShape",
+                                                  "file.package",
+                                                  "links.copyTo",
+                                                  "file.printers",
+                                                  "file.print",
                                                   "document.inspect",
                                                   "document.list",
-                                                  "document.history"};
+                                                  "document.history",
+                                                  "preflight.run"};
   std::vector<std::string_view> ids;
   for (const CommandSpec& spec : command_registry()) ids.push_back(spec.id);
   EXPECT_EQ(ids, expected);
@@ -61,6 +75,43 @@ TEST(Registry, FindCommandMatchesWholeIdsExactly) {
   EXPECT_FALSE(redo->edits_document);
   for (std::string_view id : {"Edit.redo", "edit.red", "edit.redo ", "", "EDIT.REDO"})
     EXPECT_EQ(find_command(id), nullptr) << id;
+
+  const CommandSpec* print = find_command("file.print");
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(print->title, "Print…");
+  EXPECT_EQ(print->shortcut, std::optional<std::string_view>("Cmd+P"));
+  ASSERT_EQ(print->menu.size(), 1u);
+  EXPECT_EQ(print->menu[0], "File");
+  EXPECT_TRUE(print->changes_state);
+  EXPECT_FALSE(print->edits_document);
+  for (std::string_view id : {"File.print", "file.prin"}) EXPECT_EQ(find_command(id), nullptr) << id;
+}
+
+TEST(Registry, OutputEntriesFlagsAndAvailability) {
+  struct Case {
+    std::string_view id;
+    bool changes_state;
+    bool edits_document;
+    bool needs_document;
+  };
+  const Case cases[] = {
+      {"file.exportPdf", false, false, true}, {"file.printBooklet", false, false, true},
+      {"color.settings", true, false, false}, {"color.loadProfile", true, false, false},
+      {"color.convert", false, false, false}, {"file.package", true, false, true},
+      {"links.copyTo", true, true, true},     {"file.printers", false, false, false},
+      {"file.print", true, false, true},      {"preflight.run", false, false, true},
+  };
+  Engine engine = engine_new();
+  for (const Case& c : cases) {
+    const CommandSpec* spec = find_command(c.id);
+    ASSERT_NE(spec, nullptr) << c.id;
+    EXPECT_EQ(spec->changes_state, c.changes_state) << c.id;
+    EXPECT_EQ(spec->edits_document, c.edits_document) << c.id;
+    EXPECT_EQ(spec->available(engine).has_value(), !c.needs_document) << c.id;
+  }
+  const CommandSpec* preflight = find_command("preflight.run");
+  EXPECT_EQ(std::vector<std::string_view>(preflight->menu.begin(), preflight->menu.end()),
+            (std::vector<std::string_view>{"Window", "Output", "Preflight"}));
 }
 
 TEST(Availability, TheSharedChecks) {

@@ -1,0 +1,32 @@
+#pragma once
+// File writing shared by the output commands: errors read "{path}: {OS error
+// text}", and a file is replaced only once its new contents are complete.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "base/result.h"
+#include "engine/command_error.h"
+
+namespace pm {
+
+CommandError file_error(const std::filesystem::path& path, const std::error_code& ec);
+CommandError file_error(const std::filesystem::path& path, std::string_view what);
+
+// Writes a temporary file beside `path` and renames it over `path`, so a
+// failure leaves any earlier file as it was.
+Result<void, CommandError> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+Result<void, CommandError> write_file_replacing(const std::filesystem::path& path,
+                                                std::span<const std::uint8_t> bytes);
+Result<std::string, CommandError> read_whole_file(const std::filesystem::path& path);
+
+// A name for a file inside a folder made from a name of unknown origin: the
+// last path component, without control characters; `fallback` when nothing
+// is left or the name is "." or "..".
+std::string safe_file_name(std::string_view name, std::string_view fallback);
+
+}  // namespace pm

@@ -1,0 +1,282 @@
+#include "pdf/objects.h"
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace pm::pdf {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// 64-bit FNV-1a, used twice with different seeds for the file identifier.
+std::uint64_t fnv1a(std::uint64_t h, std::string_view data) {
+  for (unsigned char ch : data) {
+    h ^= ch;
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+}  // namespace
+
+struct ObjectWriter::Impl {
+  bool compress = true;
+  std::mutex mutex;
+  std::uint32_t next = 1;
+  // Index n-1 holds object n; none until it is put.
+  std::vector<std::optional<std::string>> objects;
+  bool spent = false;  // write_file hands the bodies over once
+};
+
+ObjectWriter::ObjectWriter(bool compress_streams) : impl_(std::make_unique<Impl>()) {
+  impl_->compress = compress_streams;
+}
+ObjectWriter::~ObjectWriter() = default;
+
+std::uint32_t ObjectWriter::reserve() {
+  std::lock_guard lock(impl_->mutex);
+  std::uint32_t n = impl_->next++;
+  impl_->objects.resize(n);
+  return n;
+}
+
+void ObjectWriter::put(std::uint32_t num, std::string body) {
+  std::lock_guard lock(impl_->mutex);
+  if (num == 0 || num >= impl_->next) return;  // never reserved: a caller bug, the file check reports it
+  impl_->objects[num - 1] = std::move(body);
+}
+
+void ObjectWriter::put_stream(std::uint32_t num, std::string_view dict_entries, std::string_view data,
+                              bool compress) {
+  if (compress && impl_->compress) {
+    put_encoded_stream(num, dict_entries, "/FlateDecode", deflate_bytes(data));
+    return;
+  }
+  put_encoded_stream(num, dict_entries, "", data);
+}
+
+void ObjectWriter::put_encoded_stream(std::uint32_t num, std::string_view dict_entries,
+                                      std::string_view filter, std::string_view data) {
+  std::string body;
+  body.reserve(data.size() + dict_entries.size() + 64);
+  body += "<<";
+  body += dict_entries;
+  body += "/Length ";
+  body += std::to_string(data.size());
+  if (!filter.empty()) {
+    body += "/Filter";
+    if (filter.front() != '/') body += ' ';
+    body += filter;
+  }
+  body += ">>\nstream\n";
+  body += data;
+  body += "\nendstream";
+  put(num, std::move(body));
+}
+
+Result<Bytes> ObjectWriter::write_file(std::string_view version_number, std::uint32_t root,
+                                       std::uint32_t info, std::string_view extra_trailer_entries) {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->spent) return Err("the file was already written");
+  auto& objs = impl_->objects;
+  std::vector<std::uint32_t> missing;
+  for (std::size_t i = 0; i < objs.size(); ++i)
+    if (!objs[i]) missing.push_back(static_cast<std::uint32_t>(i + 1));
+  if (!missing.empty()) {
+    std::string msg = "object " + std::to_string(missing.front()) + " was reserved but never written";
+    if (missing.size() > 1) msg += " (and " + std::to_string(missing.size() - 1) + " more)";
+    return Err(std::move(msg));
+  }
+  if (root == 0 || root > objs.size()) return Err("the document has no catalog");
+
+  std::size_t total = 64;
+  for (const auto& o : objs) total += o->size() + 32;
+  total += objs.size() * 20 + 256;
+  // Written straight into the result, each body released once written, so
+  // a large file is not held twice.
+  Bytes out;
+  out.reserve(total);
+  auto add = [&out](std::string_view s) { out.insert(out.end(), s.begin(), s.end()); };
+  add("%PDF-");
+  add(version_number);
+  // A comment with high bytes tells transfer programs the file is binary.
+  add("\n%\xE2\xE3\xCF\xD3\n");
+
+  std::vector<std::size_t> offsets(objs.size());
+  std::uint64_t h1 = 0xcbf29ce484222325ULL, h2 = 0x84222325cbf29ce4ULL;
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    offsets[i] = out.size();
+    add(std::to_string(i + 1));
+    add(" 0 obj\n");
+    add(*objs[i]);
+    add("\nendobj\n");
+    h1 = fnv1a(h1, *objs[i]);
+    h2 = fnv1a(h2 ^ (i + 1), *objs[i]);
+    objs[i] = std::string();
+  }
+  impl_->spent = true;
+
+  std::size_t xref_at = out.size();
+  std::string tail = "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
+  tail.reserve(tail.size() + objs.size() * 20 + 256);
+  char entry[32];
+  for (std::size_t off : offsets) {
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
+    tail += entry;
+  }
+  tail += "trailer\n<</Size " + std::to_string(objs.size() + 1) + "/Root " + pdf_ref(root);
+  if (info != 0) tail += "/Info " + pdf_ref(info);
+  if (extra_trailer_entries.find("/ID") == std::string_view::npos) {
+    // The identifier is a digest of the content, so equal documents get
+    // equal files.
+    std::string id;
+    for (std::uint64_t h : {h1, h2})
+      for (int k = 0; k < 8; ++k) {
+        auto byte = static_cast<unsigned>((h >> (56 - 8 * k)) & 0xff);
+        id += kHex[byte >> 4];
+        id += kHex[byte & 15];
+      }
+    tail += "/ID[<" + id + "><" + id + ">]";
+  }
+  tail += extra_trailer_entries;
+  tail += ">>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
+  add(tail);
+  return out;
+}
+
+// ---- lexical forms ----------------------------------------------------------
+
+std::string pdf_literal_string(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  out += '(';
+  for (unsigned char ch : bytes) {
+    if (ch == '(' || ch == ')' || ch == '\\') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch < 32 || ch > 126) {
+      out += '\\';
+      out += static_cast<char>('0' + (ch >> 6));
+      out += static_cast<char>('0' + ((ch >> 3) & 7));
+      out += static_cast<char>('0' + (ch & 7));
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  out += ')';
+  return out;
+}
+
+namespace {
+
+// Decodes UTF-8; malformed sequences give U+FFFD.
+std::vector<char32_t> decode_utf8(std::string_view s) {
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto b0 = static_cast<unsigned char>(s[i]);
+    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    bool ok = true;
+    for (int k = 1; k < len; ++k) {
+      auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+void put_hex16(std::string& out, unsigned v) {
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 15];
+}
+
+}  // namespace
+
+std::string pdf_text_string(std::string_view utf8) {
+  bool ascii = true;
+  for (unsigned char ch : utf8)
+    if (ch < 32 || ch > 126) ascii = false;
+  if (ascii) return pdf_literal_string(utf8);
+  std::string out = "<FEFF";
+  for (char32_t cp : decode_utf8(utf8)) {
+    if (cp >= 0x10000) {
+      char32_t v = cp - 0x10000;
+      put_hex16(out, 0xD800 + static_cast<unsigned>(v >> 10));
+      put_hex16(out, 0xDC00 + static_cast<unsigned>(v & 0x3FF));
+    } else {
+      put_hex16(out, static_cast<unsigned>(cp));
+    }
+  }
+  out += '>';
+  return out;
+}
+
+std::string pdf_name(std::string_view name) {
+  std::string out = "/";
+  for (unsigned char ch : name) {
+    bool escape = ch < 33 || ch > 126 || ch == '#' || ch == '(' || ch == ')' || ch == '<' || ch == '>' ||
+                  ch == '[' || ch == ']' || ch == '{' || ch == '}' || ch == '/' || ch == '%';
+    if (escape) {
+      out += '#';
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  return out;
+}
+
+std::string pdf_number(double v) {
+  if (!std::isfinite(v)) return "0";
+  auto f = static_cast<float>(v);
+  if (!std::isfinite(f)) f = v > 0 ? 3.4028235e38f : -3.4028235e38f;
+  if (f == 0) return "0";
+  // Fixed notation: PDF numbers have no exponent.
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+  return std::string(buf, res.ptr);
+}
+
+std::string pdf_ref(std::uint32_t num) { return std::to_string(num) + " 0 R"; }
+
+std::string deflate_bytes(std::string_view data) {
+  z_stream zs{};
+  if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
+  std::string out;
+  out.resize(deflateBound(&zs, static_cast<uLong>(data.size())));
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+}  // namespace pm::pdf

@@ -1,0 +1,32 @@
+#pragma once
+// The document's bookmarks as the PDF outline, and its hyperlinks as link
+// annotations of the exported pages.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "pdf/export.h"
+#include "pdf/writer.h"
+
+namespace pm::pdf {
+
+// None when the document has no bookmarks; otherwise one entry per bookmark
+// whose page is exported, pointing at the first PDF page that shows it, with
+// its children (a bookmark left out takes its children with it).
+std::optional<std::vector<OutlineEntry>> build_outline(const Document& doc,
+                                                       const std::vector<ExportPage>& pages);
+
+// The first PDF page of the list that shows document page `page_index`:
+// the same spread, and the page's horizontal centre within its trim span.
+std::optional<std::size_t> pdf_page_showing(const Document& doc, const std::vector<ExportPage>& pages,
+                                            std::size_t page_index);
+
+// The link annotations of PDF page `position`: each hyperlink whose source
+// item, or a line of whose source text, lies on the page, in the order of
+// the document's hyperlinks. Links to a page that is not exported, or to
+// nowhere, are left out.
+std::vector<LinkAnnotation> add_links(const Document& doc, ComposeCache& cache,
+                                      const std::vector<ExportPage>& pages, std::size_t position);
+
+}  // namespace pm::pdf

@@ -1,0 +1,156 @@
+#pragma once
+// Private to the PDF writer: the document's state shared by the writer's
+// source files.
+//
+// Everything a page makes (its content, its forms, its annotations) is kept
+// with the page and numbered only when the document is finished, pages in
+// order, so that the file does not depend on which thread drew which page
+// first. Dictionaries written before that name such objects through
+// placeholders: "\x01L<k>\x02" for the page's k-th object and
+// "\x01F<pdf>.<page>\x02" for a placed PDF page. The bytes 01 and 02 never
+// occur in dictionaries otherwise: every string and name escapes them.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pdf/font_table.h"
+#include "pdf/objects.h"
+#include "pdf/writer.h"
+
+class QPDF;
+
+namespace pm::pdf::detail {
+
+inline std::string local_ref(std::size_t k) { return std::string("\x01") + 'L' + std::to_string(k) + "\x02"; }
+inline std::string foreign_ref(std::uint32_t pdf, std::uint32_t page) {
+  return std::string("\x01") + 'F' + std::to_string(pdf) + "." + std::to_string(page) + "\x02";
+}
+
+// A stream made by a page (its content or a form), written when the
+// document is finished.
+struct LocalObject {
+  std::string dict;    // entries, may hold placeholders
+  std::string filter;  // of `data`, e.g. "/FlateDecode"; empty for none
+  std::string data;
+};
+
+// The named resources of one content stream.
+class Resources {
+ public:
+  enum Kind { Font, XObject, ExtGState, ColorSpace, Pattern, Shading, kKinds };
+  // The name of `value` in this dictionary, adding it when new.
+  std::string name_for(Kind kind, const std::string& value);
+  // "<</Font<<…>>…>>"
+  std::string dictionary() const;
+
+ private:
+  std::map<std::string, std::string> names_[kKinds];
+  std::string entries_[kKinds];
+};
+
+struct ImageEntry {
+  std::uint32_t object = 0;
+  bool cmyk = false;
+};
+
+struct ForeignPage {
+  bool ok = false;
+  Rect extent;  // the form's box after its matrix, in PDF space
+};
+// An opened PDF. Its parser is not thread-safe: `mutex` guards it.
+struct ForeignPdf {
+  std::string bytes;  // the parser reads from here
+  std::shared_ptr<QPDF> qpdf;
+  std::mutex mutex;
+  std::map<std::uint32_t, ForeignPage> pages;  // measured so far
+  // Objects of this file already copied into ours, by (number, generation).
+  std::map<std::pair<int, int>, std::uint32_t> copied;
+};
+
+using ForeignKey = std::pair<std::uint32_t, std::uint32_t>;  // (pdf, page)
+
+// What a finished page hands to the document.
+struct FinishedPage {
+  std::string resources;
+  bool transparency = false;
+  std::uint32_t mcid_count = 0;
+  // For each marked-content identifier, the object whose stream holds it
+  // (0: the page's content, else a form of `objects`).
+  std::vector<std::uint32_t> mcid_stream;
+  std::vector<LocalObject> objects;  // [0] is the content stream
+  std::set<ForeignKey> foreign_used;
+  std::vector<std::string> violations;  // PDF/A rules broken
+};
+
+struct DocState;
+// The drawing surface of one page (writer_surface.cpp).
+class Surface;
+void destroy_surface(Surface* s);
+struct SurfaceDeleter {
+  void operator()(Surface* s) const { destroy_surface(s); }
+};
+using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
+SurfacePtr make_surface(DocState& doc, std::uint32_t page_index, const PageSettings& settings);
+PageSurface& surface_interface(Surface& s);
+// Closes whatever is still open and hands back the page's objects.
+FinishedPage close_surface(Surface& s);
+
+struct PageState {
+  PageSettings settings;
+  SurfacePtr surface;
+  std::vector<LinkAnnotation> links;
+  bool finished = false;
+  FinishedPage result;
+};
+
+struct DocState {
+  WriterSettings settings;
+  ObjectWriter objects;
+  FontTable fonts;
+
+  std::mutex mutex;  // guards the vectors below
+  std::vector<ImageEntry> images;
+  std::vector<std::unique_ptr<ForeignPdf>> foreign;
+  std::vector<std::unique_ptr<PageState>> pages;
+
+  DocInfo info;
+  std::vector<OutlineEntry> outline;
+  std::optional<StructElement> structure;
+  bool finished = false;
+
+  explicit DocState(const WriterSettings& s) : settings(s), objects(s.compress_streams), fonts(objects) {}
+
+  ImageEntry image(ImageRef ref);
+  bool pdfa() const { return settings.conformance == Conformance::PdfA2b; }
+};
+
+// writer_foreign.cpp. Measuring a page that does not exist gives !ok.
+ForeignPage measure_foreign_page(DocState& doc, ForeignPdfRef pdf, std::uint32_t page);
+// Copies each drawn foreign page into the file once; their form objects by
+// key. Fails with the reader's reason. For PDF/A, pages that use device
+// CMYK are added to `violations`.
+Result<std::map<ForeignKey, std::uint32_t>> copy_foreign_pages(DocState& doc,
+                                                               const std::set<ForeignKey>& used,
+                                                               std::vector<std::string>& violations);
+Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes);
+
+// writer_pdfa.cpp
+std::string srgb_icc_profile();
+// With the PDF/A-2b identification when `pdfa`.
+std::string xmp_metadata(const DocInfo& info, bool pdfa);
+// "D:YYYYMMDDHHmmSSZ" and "YYYY-MM-DDTHH:mm:SSZ"
+std::string pdf_date(std::int64_t t);
+std::string xmp_date(std::int64_t t);
+
+}  // namespace pm::pdf::detail
+
+namespace pm::pdf {
+struct PdfDocument::Impl : detail::DocState {
+  using DocState::DocState;
+};
+}  // namespace pm::pdf

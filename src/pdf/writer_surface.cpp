@@ -1,0 +1,810 @@
+// The page surface: content streams, their resources, and the forms made
+// for transparency groups and soft masks.
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/writer_p.h"
+
+namespace pm::pdf::detail {
+
+// ---- resources ---------------------------------------------------------------
+
+namespace {
+constexpr const char* kResourceKey[] = {"/Font",       "/XObject", "/ExtGState",
+                                        "/ColorSpace", "/Pattern", "/Shading"};
+constexpr const char* kResourcePrefix[] = {"F", "X", "GS", "CS", "P", "Sh"};
+}  // namespace
+
+std::string Resources::name_for(Kind kind, const std::string& value) {
+  auto [it, fresh] = names_[kind].try_emplace(value);
+  if (fresh) {
+    it->second = "/" + std::string(kResourcePrefix[kind]) + std::to_string(names_[kind].size());
+    entries_[kind] += it->second;
+    if (value.empty() || (value.front() != '/' && value.front() != '<' && value.front() != '['))
+      entries_[kind] += ' ';
+    entries_[kind] += value;
+  }
+  return it->second;
+}
+
+std::string Resources::dictionary() const {
+  std::string out = "<<";
+  for (int k = 0; k < kKinds; ++k) {
+    if (entries_[k].empty()) continue;
+    out += kResourceKey[k];
+    out += "<<";
+    out += entries_[k];
+    out += ">>";
+  }
+  out += ">>";
+  return out;
+}
+
+// ---- helpers --------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kGroupIsolated = "/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>";
+constexpr std::string_view kGroupPlain = "/Group<</Type/Group/S/Transparency/CS/DeviceRGB>>";
+
+std::string num(double v) { return pdf_number(v); }
+
+std::string unit(std::uint8_t c) { return pdf_number(c / 255.0); }
+
+float clamp_opacity(float o) {
+  if (!std::isfinite(o)) return 1;
+  return std::clamp(o, 0.0f, 1.0f);
+}
+
+std::string matrix_text(const Affine& m) {
+  return num(m.a) + " " + num(m.b) + " " + num(m.c) + " " + num(m.d) + " " + num(m.e) + " " + num(m.f);
+}
+
+bool finite(const Affine& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+// The path's construction operators; empty when it has a point that is not
+// finite or its points do not match its verbs.
+std::string path_text(const Path& path) {
+  std::string out;
+  std::size_t pi = 0;
+  auto pt = [&](std::size_t count) -> bool {
+    if (pi + count > path.points.size()) return false;
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto& p = path.points[pi + k];
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return false;
+      out += num(p[0]);
+      out += ' ';
+      out += num(p[1]);
+      out += ' ';
+    }
+    pi += count;
+    return true;
+  };
+  bool started = false;
+  for (auto verb : path.verbs) {
+    switch (verb) {
+      case Path::Verb::Move:
+        if (!pt(1)) return {};
+        out += "m\n";
+        started = true;
+        break;
+      case Path::Verb::Line:
+        if (!started || !pt(1)) return {};
+        out += "l\n";
+        break;
+      case Path::Verb::Cubic:
+        if (!started || !pt(3)) return {};
+        out += "c\n";
+        break;
+      case Path::Verb::Close:
+        if (!started) return {};
+        out += "h\n";
+        break;
+    }
+  }
+  return out;
+}
+
+std::string components(const DeviceColor& c) {
+  switch (c.space) {
+    case DeviceColor::Space::Gray:
+      return unit(c.c[0]);
+    case DeviceColor::Space::Rgb:
+      return unit(c.c[0]) + " " + unit(c.c[1]) + " " + unit(c.c[2]);
+    case DeviceColor::Space::Cmyk:
+      return unit(c.c[0]) + " " + unit(c.c[1]) + " " + unit(c.c[2]) + " " + unit(c.c[3]);
+  }
+  return "0";
+}
+
+std::string_view space_name(DeviceColor::Space s) {
+  switch (s) {
+    case DeviceColor::Space::Gray:
+      return "/DeviceGray";
+    case DeviceColor::Space::Rgb:
+      return "/DeviceRGB";
+    case DeviceColor::Space::Cmyk:
+      return "/DeviceCMYK";
+  }
+  return "/DeviceRGB";
+}
+
+// The colour of no ink in a space.
+std::string blank_components(DeviceColor::Space s) {
+  switch (s) {
+    case DeviceColor::Space::Gray:
+      return "1";
+    case DeviceColor::Space::Rgb:
+      return "1 1 1";
+    case DeviceColor::Space::Cmyk:
+      return "0 0 0 0";
+  }
+  return "1";
+}
+
+std::string separation_space(std::string_view ink, const DeviceColor& alternate) {
+  return "[/Separation" + pdf_name(ink) + std::string(space_name(alternate.space)) +
+         "<</FunctionType 2/Domain[0 1]/C0[" + blank_components(alternate.space) + "]/C1[" +
+         components(alternate) + "]/N 1>>]";
+}
+
+struct Stop {
+  double offset;
+  std::vector<double> comps;
+};
+
+std::string comps_text(const std::vector<double>& c) {
+  std::string out;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (i) out += ' ';
+    out += num(c[i]);
+  }
+  return out;
+}
+
+// A function of t in 0..1 through the stops: one exponential function per
+// pair of neighbours, stitched. Colours beyond the first and last stops are
+// those of the stops.
+std::string stops_function(std::vector<Stop> stops) {
+  if (stops.front().offset > 0) stops.insert(stops.begin(), Stop{0, stops.front().comps});
+  if (stops.back().offset < 1) stops.push_back(Stop{1, stops.back().comps});
+  auto segment = [](const Stop& a, const Stop& b) {
+    return "<</FunctionType 2/Domain[0 1]/C0[" + comps_text(a.comps) + "]/C1[" + comps_text(b.comps) +
+           "]/N 1>>";
+  };
+  if (stops.size() == 2) return segment(stops[0], stops[1]);
+  std::string fns, bounds, encode;
+  for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+    fns += segment(stops[i], stops[i + 1]);
+    if (i > 0) bounds += (bounds.empty() ? "" : " ") + num(stops[i].offset);
+    encode += i ? " 0 1" : "0 1";
+  }
+  return "<</FunctionType 3/Domain[0 1]/Functions[" + fns + "]/Bounds[" + bounds + "]/Encode[" + encode +
+         "]>>";
+}
+
+// Sorted stops with offsets in 0..1; empty when the gradient has none.
+std::vector<GradientStop> clean_stops(const Gradient& g) {
+  std::vector<GradientStop> stops;
+  for (auto s : g.stops) {
+    s.offset = std::isfinite(s.offset) ? std::clamp(s.offset, 0.0f, 1.0f) : 0.0f;
+    s.opacity = clamp_opacity(s.opacity);
+    stops.push_back(s);
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const GradientStop& a, const GradientStop& b) { return a.offset < b.offset; });
+  return stops;
+}
+
+bool has_alpha(const Gradient& g) {
+  return std::any_of(g.stops.begin(), g.stops.end(),
+                     [](const GradientStop& s) { return clamp_opacity(s.opacity) < 1; });
+}
+
+// The shading dictionary of the gradient's colours (or, with `alpha`, of its
+// opacities as grey); empty when it draws nothing.
+std::string shading_dict(const Gradient& g, bool alpha) {
+  auto stops = clean_stops(g);
+  if (stops.empty()) return {};
+  std::vector<Stop> fs;
+  for (const auto& s : stops) {
+    if (alpha)
+      fs.push_back({s.offset, {s.opacity}});
+    else
+      fs.push_back({s.offset, {s.rgb[0] / 255.0, s.rgb[1] / 255.0, s.rgb[2] / 255.0}});
+  }
+  std::string coords;
+  int type = 2;
+  if (g.kind == Gradient::Kind::Linear) {
+    coords = num(g.p0.x) + " " + num(g.p0.y) + " " + num(g.p1.x) + " " + num(g.p1.y);
+  } else {
+    type = 3;
+    double r0 = std::isfinite(g.r0) ? std::max(0.0, g.r0) : 0,
+           r1 = std::isfinite(g.r1) ? std::max(0.0, g.r1) : 0;
+    coords = num(g.p0.x) + " " + num(g.p0.y) + " " + num(r0) + " " + num(g.p1.x) + " " + num(g.p1.y) + " " +
+             num(r1);
+  }
+  return "<</ShadingType " + std::to_string(type) + "/ColorSpace" + (alpha ? "/DeviceGray" : "/DeviceRGB") +
+         "/Coords[" + coords + "]/Function" + stops_function(std::move(fs)) + "/Extend[true true]>>";
+}
+
+// A gradient whose geometry cannot be shaded is painted in its last colour.
+bool degenerate(const Gradient& g) {
+  auto finite_pt = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  if (!finite_pt(g.p0) || !finite_pt(g.p1)) return true;
+  if (g.kind == Gradient::Kind::Linear) return g.p0 == g.p1;
+  return !(g.r1 > 0 || g.r0 > 0) || (g.p0 == g.p1 && g.r0 == g.r1);
+}
+
+}  // namespace
+
+// ---- the surface ----------------------------------------------------------------
+
+class Surface final : public PageSurface {
+ public:
+  Surface(DocState& doc, std::uint32_t index, const PageSettings& settings)
+      : doc_(doc), index_(index), width_(settings.width), height_(settings.height) {
+    objects_.emplace_back();  // the content stream, filled by close()
+    Frame page;
+    page.base = Affine{};
+    frames_.push_back(std::move(page));
+    // Callers draw with y pointing down from the top-left corner.
+    ctm_ = Affine{1, 0, 0, -1, 0, height_};
+    out() += "1 0 0 -1 0 " + num(height_) + " cm\n";
+  }
+
+  void push_transform(const Affine& m) override {
+    Entry e = save_entry();
+    if (!finite(m)) {
+      e.hides = true;
+      ++hidden_;
+    }
+    out() += "q\n";
+    if (!e.hides) {
+      out() += matrix_text(m) + " cm\n";
+      ctm_ = affine_multiply(ctm_, m);
+    }
+    stack_.push_back(std::move(e));
+  }
+
+  void push_clip(const Path& path, FillRule rule) override {
+    Entry e = save_entry();
+    out() += "q\n";
+    std::string p = path_text(path);
+    if (p.empty()) {
+      // Nothing drawable remains inside an empty clip.
+      e.hides = true;
+      ++hidden_;
+    } else {
+      out() += p;
+      out() += rule == FillRule::EvenOdd ? "W* n\n" : "W n\n";
+    }
+    stack_.push_back(std::move(e));
+  }
+
+  void push_opacity_group(float opacity) override {
+    float o = clamp_opacity(opacity);
+    push_group(false, o < 1 ? "/ca " + num(o) + "/CA " + num(o) : "");
+  }
+  void push_blend_group(BlendMode mode) override {
+    push_group(false, mode == BlendMode::Normal ? "" : "/BM/" + std::string(blend_mode_name(mode)));
+  }
+  void push_isolated_group() override { push_group(true, ""); }
+
+  void push_luminosity_mask(const std::function<void(PageSurface&)>& draw_mask) override {
+    Entry e = save_entry();
+    out() += "q\n";
+    auto mask = draw_into_form(false, [&] {
+      if (draw_mask) draw_mask(*this);
+    });
+    if (mask) {
+      transparency_ = true;
+      std::string gs = frame().res.name_for(
+          Resources::ExtGState, "<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G " + *mask + ">>>>");
+      out() += gs + " gs\n";
+    } else {
+      e.hides = true;
+      ++hidden_;
+    }
+    stack_.push_back(std::move(e));
+  }
+
+  void push_artifact(std::optional<std::string_view> type) override {
+    if (type)
+      out() += "/Artifact <</Type" + pdf_name(*type) + ">> BDC\n";
+    else
+      out() += "/Artifact BMC\n";
+    stack_.push_back(marked_entry());
+  }
+
+  MarkedContentRef push_tagged_span(std::string_view tag) override {
+    std::uint32_t mcid = mcid_count_++;
+    mcid_stream_.push_back(0);
+    frame().mcids.push_back(mcid);
+    out() += pdf_name(tag.empty() ? "Span" : tag) + " <</MCID " + std::to_string(mcid) + ">> BDC\n";
+    stack_.push_back(marked_entry());
+    return {index_, mcid};
+  }
+
+  void pop() override {
+    if (stack_.empty()) return;
+    Entry e = std::move(stack_.back());
+    stack_.pop_back();
+    switch (e.kind) {
+      case Entry::Marked:
+        out() += "EMC\n";
+        break;
+      case Entry::Save:
+        out() += "Q\n";
+        break;
+      case Entry::Group:
+        end_group(e);
+        break;
+    }
+    if (e.hides) --hidden_;
+    if (e.kind != Entry::Marked) {
+      ctm_ = e.ctm;
+      gs_ = e.gs;
+    }
+  }
+
+  void set_fill(std::optional<Paint> paint, float opacity) override {
+    fill_ = std::move(paint);
+    fill_opacity_ = clamp_opacity(opacity);
+  }
+  void set_stroke(std::optional<Paint> paint, const StrokeStyle& style, float opacity) override {
+    stroke_ = std::move(paint);
+    stroke_style_ = style;
+    stroke_opacity_ = clamp_opacity(opacity);
+  }
+
+  void draw_path(const Path& path, FillRule rule) override {
+    if (hidden_ > 0 || (!fill_ && !stroke_)) return;
+    std::string p = path_text(path);
+    if (p.empty()) return;
+    bool fill_alpha = fill_ && alpha_gradient(*fill_);
+    bool stroke_alpha = stroke_ && alpha_gradient(*stroke_);
+    if (fill_ && stroke_ && (fill_alpha || stroke_alpha)) {
+      // Each part needs its own soft mask.
+      paint_path(p, rule, true, false);
+      paint_path(p, rule, false, true);
+      return;
+    }
+    paint_path(p, rule, fill_.has_value(), stroke_.has_value());
+  }
+
+  void draw_glyphs(FontRef font, float size, Point origin, std::span<const RunGlyph> glyphs,
+                   std::string_view text) override {
+    if (hidden_ > 0 || glyphs.empty() || (!fill_ && !stroke_)) return;
+    if (!std::isfinite(size) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return;
+    std::uint32_t font_obj = doc_.fonts.font_object(font);
+    if (font_obj == 0) return;
+
+    // Runs of glyphs on one baseline share a text matrix; a glyph raised
+    // or lowered starts a new one. Offsets along the baseline go into TJ.
+    struct Segment {
+      std::size_t begin, end;
+      double x, y;
+    };
+    std::vector<Segment> segments;
+    double pen = origin.x;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const auto& g = glyphs[i];
+      double y = origin.y - (std::isfinite(g.dy) ? g.dy : 0.0) * size;
+      if (segments.empty() || segments.back().y != y)
+        segments.push_back({i, i + 1, pen, y});
+      else
+        segments.back().end = i + 1;
+      if (std::isfinite(g.advance)) pen += g.advance * static_cast<double>(size);
+    }
+
+    std::vector<FontTable::Shown> shown;
+    bool actual_text = false;
+    // Each segment is shown on its own, so a text that glyphs of two
+    // segments both stand for is caught here.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> range_segment;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      const auto& seg = segments[k];
+      std::vector<RunGlyph> part(glyphs.begin() + static_cast<std::ptrdiff_t>(seg.begin),
+                                 glyphs.begin() + static_cast<std::ptrdiff_t>(seg.end));
+      for (auto& g : part) {
+        g.dy = 0;
+        if (!std::isfinite(g.dx)) g.dx = 0;
+        if (segments.size() > 1 && g.text_begin < g.text_end) {
+          auto [it, fresh] = range_segment.try_emplace({g.text_begin, g.text_end}, k);
+          if (!fresh && it->second != k) actual_text = true;
+        }
+      }
+      shown.push_back(doc_.fonts.show(font, part, text));
+      actual_text = actual_text || shown.back().needs_actual_text;
+    }
+
+    std::string font_name = frame().res.name_for(Resources::Font, pdf_ref(font_obj));
+    bool fill_alpha = fill_ && alpha_gradient(*fill_);
+    bool stroke_alpha = stroke_ && alpha_gradient(*stroke_);
+    auto paint_text = [&](bool fill, bool stroke) {
+      std::string body = "BT\n" + font_name + " " + num(size) + " Tf\n";
+      for (std::size_t k = 0; k < segments.size(); ++k) {
+        body += "1 0 0 -1 " + num(segments[k].x) + " " + num(segments[k].y) + " Tm\n";
+        body += shown[k].tj_array + " TJ\n";
+      }
+      body += "ET\n";
+      paint(fill, stroke, body, fill && stroke ? 2 : stroke ? 1 : 0);
+    };
+    if (actual_text) out() += "/Span <</ActualText " + pdf_text_string(text) + ">> BDC\n";
+    if (fill_ && stroke_ && (fill_alpha || stroke_alpha)) {
+      paint_text(true, false);
+      paint_text(false, true);
+    } else {
+      paint_text(fill_.has_value(), stroke_.has_value());
+    }
+    if (actual_text) out() += "EMC\n";
+  }
+
+  void draw_image(ImageRef image, const Rect& rect) override {
+    if (hidden_ > 0) return;
+    ImageEntry entry = doc_.image(image);
+    if (entry.object == 0) return;
+    Rect r = normalized(rect);
+    if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1)) return;
+    if (r.width() <= 0 || r.height() <= 0) return;
+    if (entry.cmyk) violation("a CMYK image");
+    std::string name = frame().res.name_for(Resources::XObject, pdf_ref(entry.object));
+    // Image space runs upwards from its bottom row.
+    out() +=
+        "q\n" + matrix_text(Affine{r.width(), 0, 0, -r.height(), r.x0, r.y1}) + " cm\n" + name + " Do\nQ\n";
+  }
+
+  void draw_pdf_page(ForeignPdfRef pdf, std::uint32_t page, double width, double height) override {
+    if (hidden_ > 0) return;
+    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
+    ForeignPage fp = measure_foreign_page(doc_, pdf, page);
+    if (!fp.ok) return;
+    Rect b = fp.extent;
+    double sx = width / b.width(), sy = height / b.height();
+    std::string name = frame().res.name_for(Resources::XObject, foreign_ref(pdf.index, page));
+    foreign_used_.insert({pdf.index, page});
+    out() += "q\n" + matrix_text(Affine{sx, 0, 0, -sy, -sx * b.x0, height + sy * b.y0}) + " cm\n" + name +
+             " Do\nQ\n";
+  }
+
+  FinishedPage close() {
+    while (!stack_.empty()) pop();
+    FinishedPage done;
+    done.resources = frame().res.dictionary();
+    done.transparency = transparency_;
+    done.mcid_count = mcid_count_;
+    done.mcid_stream = std::move(mcid_stream_);
+    objects_[0] = stream_object("", frame().content);
+    done.objects = std::move(objects_);
+    done.foreign_used = std::move(foreign_used_);
+    done.violations = std::move(violations_);
+    frames_.clear();
+    return done;
+  }
+
+ private:
+  // What the graphics state holds, as far as this stream set it. Empty
+  // operator texts mean not known.
+  struct GState {
+    std::string fill, stroke, line;
+    float ca = 1, CA = 1;
+    int text_mode = 0;
+  };
+  struct Entry {
+    enum Kind { Save, Marked, Group } kind = Save;
+    Affine ctm;
+    GState gs;
+    bool hides = false;
+    std::string paint_gs;  // groups: the ExtGState that paints the form
+    bool isolated = false;
+  };
+  struct Frame {
+    std::string content;
+    Resources res;
+    Affine base;                       // the CTM this stream starts with
+    Rect bbox;                         // the page's extent in this stream's space
+    std::vector<std::uint32_t> mcids;  // marked content begun in this stream
+  };
+
+  Frame& frame() { return frames_.back(); }
+  std::string& out() { return frames_.back().content; }
+
+  static Entry marked_entry() {
+    Entry e;
+    e.kind = Entry::Marked;
+    return e;
+  }
+
+  Entry save_entry() {
+    Entry e;
+    e.kind = Entry::Save;
+    e.ctm = ctm_;
+    e.gs = gs_;
+    return e;
+  }
+
+  void violation(std::string_view what) {
+    if (!doc_.pdfa()) return;
+    std::string v = "page " + std::to_string(index_ + 1) + " draws " + std::string(what);
+    if (std::find(violations_.begin(), violations_.end(), v) == violations_.end()) violations_.push_back(v);
+  }
+
+  LocalObject stream_object(std::string dict, const std::string& data) {
+    LocalObject o;
+    o.dict = std::move(dict);
+    if (doc_.settings.compress_streams) {
+      o.filter = "/FlateDecode";
+      o.data = deflate_bytes(data);
+    } else {
+      o.data = data;
+    }
+    return o;
+  }
+
+  // The page's extent in the current user space; none when that space is
+  // flat.
+  std::optional<Rect> page_extent() const {
+    auto inv = affine_invert(ctm_);
+    if (!inv) return std::nullopt;
+    Point corners[] = {{0, 0}, {width_, 0}, {0, height_}, {width_, height_}};
+    Rect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (Point c : corners) {
+      Point p = inv->apply(c);
+      r.x0 = std::min(r.x0, p.x);
+      r.y0 = std::min(r.y0, p.y);
+      r.x1 = std::max(r.x1, p.x);
+      r.y1 = std::max(r.y1, p.y);
+    }
+    if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1))
+      return std::nullopt;
+    return r;
+  }
+
+  void begin_frame(const Rect& bbox) {
+    Frame f;
+    f.base = ctm_;
+    f.bbox = bbox;
+    frames_.push_back(std::move(f));
+    // A form starts with the colours of where it is painted, which this
+    // stream does not know, and with opacity reset.
+    gs_ = GState{};
+  }
+
+  // Ends the innermost frame as a form XObject; its placeholder reference.
+  std::string end_frame(bool isolated) {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    std::string dict = "/Type/XObject/Subtype/Form/BBox[" + num(f.bbox.x0) + " " + num(f.bbox.y0) + " " +
+                       num(f.bbox.x1) + " " + num(f.bbox.y1) + "]" +
+                       std::string(isolated ? kGroupIsolated : kGroupPlain) + "/Resources" +
+                       f.res.dictionary();
+    objects_.push_back(stream_object(std::move(dict), f.content));
+    for (auto m : f.mcids) mcid_stream_[m] = static_cast<std::uint32_t>(objects_.size() - 1);
+    return local_ref(objects_.size() - 1);
+  }
+
+  // Runs `draw` into a new form and closes it; none when the current space
+  // is flat.
+  template <class F>
+  std::optional<std::string> draw_into_form(bool isolated, F&& draw) {
+    auto extent = page_extent();
+    if (!extent) return std::nullopt;
+    Affine saved_ctm = ctm_;
+    GState saved_gs = gs_;
+    auto saved_fill = fill_;
+    auto saved_stroke = stroke_;
+    float saved_fo = fill_opacity_, saved_so = stroke_opacity_;
+    StrokeStyle saved_style = stroke_style_;
+    std::size_t depth = stack_.size();
+    begin_frame(*extent);
+    draw();
+    while (stack_.size() > depth) pop();
+    std::string ref = end_frame(isolated);
+    ctm_ = saved_ctm;
+    gs_ = saved_gs;
+    fill_ = std::move(saved_fill);
+    stroke_ = std::move(saved_stroke);
+    fill_opacity_ = saved_fo;
+    stroke_opacity_ = saved_so;
+    stroke_style_ = saved_style;
+    return ref;
+  }
+
+  void push_group(bool isolated, std::string paint_gs) {
+    Entry e = save_entry();
+    e.kind = Entry::Group;
+    e.isolated = isolated;
+    e.paint_gs = std::move(paint_gs);
+    transparency_ = true;
+    auto extent = page_extent();
+    if (!extent || hidden_ > 0) {
+      // Nothing inside can show; keep the stack balanced.
+      e.kind = Entry::Save;
+      e.hides = true;
+      ++hidden_;
+      out() += "q\n";
+      stack_.push_back(std::move(e));
+      return;
+    }
+    stack_.push_back(std::move(e));
+    begin_frame(*extent);
+  }
+
+  void end_group(const Entry& e) {
+    std::string ref = end_frame(e.isolated);
+    std::string name = frame().res.name_for(Resources::XObject, ref);
+    out() += "q\n";
+    if (!e.paint_gs.empty())
+      out() += frame().res.name_for(Resources::ExtGState, "<</Type/ExtGState" + e.paint_gs + ">>") + " gs\n";
+    out() += name + " Do\nQ\n";
+  }
+
+  static bool alpha_gradient(const Paint& p) {
+    auto* g = std::get_if<Gradient>(&p);
+    return g && !degenerate(*g) && has_alpha(*g);
+  }
+
+  // The operators that make `paint` current for filling or stroking.
+  std::string paint_operator(const Paint& paint, bool stroke) {
+    if (auto* g = std::get_if<Gradient>(&paint)) {
+      auto stops = clean_stops(*g);
+      if (stops.empty()) return stroke ? "1 1 1 RG\n" : "1 1 1 rg\n";
+      if (degenerate(*g)) {
+        const auto& last = stops.back();
+        DeviceColor c{DeviceColor::Space::Rgb, {last.rgb[0], last.rgb[1], last.rgb[2], 0}};
+        return color_operator(c, stroke);
+      }
+      std::string shading = shading_dict(*g, false);
+      auto inv_base = affine_invert(frame().base);
+      Affine m = inv_base ? affine_multiply(*inv_base, ctm_) : ctm_;
+      std::string pattern = "<</PatternType 2/Shading" + shading + "/Matrix[" + matrix_text(m) + "]>>";
+      std::string name = frame().res.name_for(Resources::Pattern, pattern);
+      return stroke ? "/Pattern CS " + name + " SCN\n" : "/Pattern cs " + name + " scn\n";
+    }
+    const auto& color = std::get<PdfColor>(paint);
+    if (auto* d = std::get_if<DeviceColor>(&color)) return color_operator(*d, stroke);
+    std::string space;
+    std::uint8_t tint = 255;
+    if (auto* s = std::get_if<SeparationColor>(&color)) {
+      if (s->alternate.space == DeviceColor::Space::Cmyk)
+        violation("a separation colour with a CMYK alternate");
+      space = separation_space(s->ink, s->alternate);
+      tint = s->tint;
+    } else {
+      violation("the registration colour");
+      space = separation_space("All", DeviceColor{DeviceColor::Space::Cmyk, {255, 255, 255, 255}});
+      tint = std::get<RegistrationColor>(color).tint;
+    }
+    std::string name = frame().res.name_for(Resources::ColorSpace, space);
+    return name + (stroke ? " CS " : " cs ") + unit(tint) + (stroke ? " SCN\n" : " scn\n");
+  }
+
+  std::string color_operator(const DeviceColor& c, bool stroke) {
+    static constexpr const char* kOps[2][3] = {{"g", "rg", "k"}, {"G", "RG", "K"}};
+    if (c.space == DeviceColor::Space::Cmyk) violation("device CMYK colour");
+    return components(c) + " " + kOps[stroke][static_cast<int>(c.space)] + "\n";
+  }
+
+  std::string line_operators() const {
+    const auto& s = stroke_style_;
+    float w = std::isfinite(s.width) ? std::max(0.0f, s.width) : 1.0f;
+    float m = std::isfinite(s.miter_limit) ? std::max(1.0f, s.miter_limit) : 10.0f;
+    std::string out = num(w) + " w " + num(m) + " M " + std::to_string(static_cast<int>(s.cap)) + " J " +
+                      std::to_string(static_cast<int>(s.join)) + " j [";
+    // A dash pattern of zeros (or with bad numbers) would stall readers.
+    bool dash_ok = !s.dash.empty();
+    double total = 0;
+    for (float d : s.dash) {
+      if (!std::isfinite(d) || d < 0) dash_ok = false;
+      total += d;
+    }
+    if (dash_ok && total > 0) {
+      for (std::size_t i = 0; i < s.dash.size(); ++i) out += (i ? " " : "") + num(s.dash[i]);
+      out += "] " + num(std::isfinite(s.dash_phase) ? s.dash_phase : 0) + " d\n";
+    } else {
+      out += "] 0 d\n";
+    }
+    return out;
+  }
+
+  // Sets the state for painting with the current fill and/or stroke, then
+  // emits `painting`; wraps it in a soft mask when a gradient has
+  // transparent stops (the callers paint such parts one at a time).
+  void paint(bool fill, bool stroke, const std::string& painting, int text_mode = -1) {
+    const Gradient* masked = nullptr;
+    if (fill && alpha_gradient(*fill_)) masked = &std::get<Gradient>(*fill_);
+    if (stroke && alpha_gradient(*stroke_)) masked = &std::get<Gradient>(*stroke_);
+    std::optional<GState> restore;
+    if (masked) {
+      auto mask = alpha_mask(*masked);
+      if (mask) {
+        restore = gs_;
+        out() += "q\n" + *mask + " gs\n";
+      }
+    }
+    std::string ops;
+    if (text_mode >= 0 && text_mode != gs_.text_mode) {
+      ops += std::to_string(text_mode) + " Tr\n";
+      gs_.text_mode = text_mode;
+    }
+    float ca = fill ? fill_opacity_ : gs_.ca, CA = stroke ? stroke_opacity_ : gs_.CA;
+    if (ca != gs_.ca || CA != gs_.CA) {
+      std::string gs = "<</Type/ExtGState/ca " + num(ca) + "/CA " + num(CA) + ">>";
+      ops += frame().res.name_for(Resources::ExtGState, gs) + " gs\n";
+      gs_.ca = ca;
+      gs_.CA = CA;
+      if (ca < 1 || CA < 1) transparency_ = true;
+    }
+    if (fill) {
+      std::string f = paint_operator(*fill_, false);
+      if (f != gs_.fill) ops += f;
+      gs_.fill = std::get_if<Gradient>(&*fill_) ? "" : f;
+    }
+    if (stroke) {
+      std::string s = paint_operator(*stroke_, true);
+      if (s != gs_.stroke) ops += s;
+      gs_.stroke = std::get_if<Gradient>(&*stroke_) ? "" : s;
+      std::string l = line_operators();
+      if (l != gs_.line) ops += l;
+      gs_.line = l;
+    }
+    out() += ops;
+    out() += painting;
+    if (restore) {
+      out() += "Q\n";
+      gs_ = *restore;
+    }
+  }
+
+  void paint_path(const std::string& path, FillRule rule, bool fill, bool stroke) {
+    bool even_odd = rule == FillRule::EvenOdd;
+    const char* op = fill && stroke ? (even_odd ? "B*\n" : "B\n")
+                     : fill         ? (even_odd ? "f*\n" : "f\n")
+                                    : "S\n";
+    paint(fill, stroke, path + op);
+  }
+
+  // An ExtGState name whose soft mask gives the gradient's opacities.
+  std::optional<std::string> alpha_mask(const Gradient& g) {
+    std::string shading = shading_dict(g, true);
+    if (shading.empty()) return std::nullopt;
+    auto form =
+        draw_into_form(false, [&] { out() += frame().res.name_for(Resources::Shading, shading) + " sh\n"; });
+    if (!form) return std::nullopt;
+    transparency_ = true;
+    return frame().res.name_for(Resources::ExtGState,
+                                "<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G " + *form + ">>>>");
+  }
+
+  DocState& doc_;
+  std::uint32_t index_;
+  double width_, height_;
+  std::vector<Frame> frames_;
+  std::vector<Entry> stack_;
+  std::vector<LocalObject> objects_;
+  Affine ctm_;
+  GState gs_;
+  int hidden_ = 0;
+  bool transparency_ = false;
+  std::uint32_t mcid_count_ = 0;
+  std::vector<std::uint32_t> mcid_stream_;
+  std::optional<Paint> fill_, stroke_;
+  float fill_opacity_ = 1, stroke_opacity_ = 1;
+  StrokeStyle stroke_style_;
+  std::set<ForeignKey> foreign_used_;
+  std::vector<std::string> violations_;
+};
+
+SurfacePtr make_surface(DocState& doc, std::uint32_t page_index, const PageSettings& settings) {
+  return SurfacePtr(new Surface(doc, page_index, settings));
+}
+PageSurface& surface_interface(Surface& s) { return s; }
+FinishedPage close_surface(Surface& s) { return s.close(); }
+void destroy_surface(Surface* s) { delete s; }
+
+}  // namespace pm::pdf::detail

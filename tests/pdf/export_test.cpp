@@ -1,0 +1,490 @@
+// The export pipeline: errors and warnings, document information, pages
+// drawn on workers, the structure tree, outline and links, the book export,
+// and a sample document checked by PDF judges.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/text/story_ops.h"
+#include "export_fixtures.h"
+#include "pdf/export_p.h"
+#include "pdf/outline.h"
+#include "pdf_file_fixture.h"
+#include "sample_document.h"
+
+namespace pm::pdf::test {
+namespace {
+
+PdfExportOptions fixed_options() {
+  PdfExportOptions o;
+  o.fixedTime = 1797527400;  // 2026-12-17 17:10 UTC
+  return o;
+}
+
+ExportedPdf export_ok(const Document& doc, const PdfExportOptions& o) {
+  ComposeCache cache;
+  auto r = export_pdf(doc, cache, o);
+  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message());
+  return r ? std::move(*r) : ExportedPdf{};
+}
+
+// "Key: value" lines of pdfinfo, or none without the program.
+std::optional<std::string> pdfinfo(const Bytes& bytes, std::string_view args = "{}") {
+  auto r = run_judge("pdfinfo", args, bytes);
+  if (!r) return std::nullopt;
+  EXPECT_EQ(r->status, 0) << r->output;
+  return r->output;
+}
+
+std::string info_value(const std::string& info, const std::string& key) {
+  std::smatch m;
+  const std::regex re("(^|\n)" + key + ": *([^\n]*)");
+  return std::regex_search(info, m, re) ? m[2].str() : std::string("<none>");
+}
+
+// A story that runs through frames on each of `pages` pages.
+Document threaded_document(std::size_t pages) {
+  Document doc = pages_document(pages, 300, 400);
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += "Paragraph " + std::to_string(i) + " of a story that runs over pages.\n";
+  Id previous = 0;
+  for (std::size_t p = 0; p < pages; ++p) {
+    const auto [frame, story] =
+        new_text_frame(doc, SpreadList::Doc, p, {20, 20, 280, 380}, doc.layers.front().id,
+                       p == 0 ? std::string_view(text) : std::string_view(), para_format_default())
+            .value();
+    (void)story;
+    if (previous) {
+      EXPECT_TRUE(thread_frames(doc, previous, frame).has_value());
+    }
+    previous = frame;
+    Item pic = filled_rect(doc, {20, 300, 60, 340}, "Red");
+    pic.content = Graphic{};
+    pic.altText = "figure " + std::to_string(p);
+    put(doc, pic, p);
+  }
+  return doc;
+}
+
+TEST(ExportErrors, MessagesOfEachKind) {
+  const std::pair<PdfExportError, std::string> cases[] = {
+      {{PdfExportError::NothingToExport{}}, "nothing to export (no pages selected)"},
+      {{PdfExportError::PageDoesNotExist{4}}, "page 4 does not exist"},
+      {{PdfExportError::BadPageRange{"1-3,x"}}, "bad page range `1-3,x`"},
+      {{PdfExportError::Writer{"no room"}}, "PDF writer error: no room"},
+  };
+  for (const auto& [e, text] : cases) EXPECT_EQ(e.message(), text);
+
+  PdfExportContext ctx;
+  ctx.pdfVersion = PdfVersion::V1_6;
+  EXPECT_TRUE(check_placed_pdf_versions(ctx).has_value());
+  ctx.newerPdfs = {"a.pdf", "b.pdf"};
+  EXPECT_EQ(
+      check_placed_pdf_versions(ctx).error().message(),
+      "PDF writer error: a placed PDF is newer than the PDF 1.6 this export writes (a.pdf, b.pdf): save it "
+      "as PDF 1.6 or older and place it again");
+}
+
+TEST(ExportWarnings, ListedOnceAndRepeatsDropped) {
+  PdfExportContext ctx;
+  for (const char* w : {"a", "b", "a", "c", "b"}) add_export_warning(ctx, w);
+  add_export_warning_owned(ctx, "c");
+  EXPECT_EQ(ctx.warnings, (std::vector<std::string>{"a", "b", "c"}));
+  std::vector<std::string> direct{"x", "x", "y", "x", "x"};
+  drop_repeated_warnings(direct);
+  EXPECT_EQ(direct, (std::vector<std::string>{"x", "y", "x"}));
+}
+
+TEST(ExportWarnings, PagesJoinAsOneWalkInPageOrder) {
+  PdfExportContext into;
+  std::vector<PdfExportContext> pages(3);
+  pages[0].warnings = {"w1"};
+  pages[0].structure = {PdfExportContext::StoryMarker{7}, PdfExportContext::FigureEntry{"f", {0, 1}}};
+  pages[0].paragraphContent[{7, 0}] = {{0, 0}};
+  pages[1].warnings = {"w2", "w1"};
+  pages[1].newerPdfs = {"new.pdf"};
+  pages[1].structure = {PdfExportContext::StoryMarker{8}, PdfExportContext::StoryMarker{7}};
+  pages[1].paragraphContent[{7, 0}] = {{1, 0}};
+  pages[1].paragraphContent[{7, 1}] = {{1, 1}};
+  pages[2].newerPdfs = {"new.pdf"};
+  pages[2].structure = {PdfExportContext::StoryMarker{8}};
+  merge_page_contexts(into, pages);
+  EXPECT_EQ(into.warnings, (std::vector<std::string>{"w1", "w2"}));
+  EXPECT_EQ(into.newerPdfs, (std::vector<std::string>{"new.pdf"}));
+  ASSERT_EQ(into.structure.size(), 3u);
+  EXPECT_EQ(std::get<PdfExportContext::StoryMarker>(into.structure[0]).story, 7u);
+  EXPECT_TRUE(std::holds_alternative<PdfExportContext::FigureEntry>(into.structure[1]));
+  EXPECT_EQ(std::get<PdfExportContext::StoryMarker>(into.structure[2]).story, 8u);
+  EXPECT_EQ(into.paragraphContent[(std::pair<Id, std::size_t>{7, 0})],
+            (std::vector<MarkedContentRef>{{0, 0}, {1, 0}}));
+}
+
+TEST(ExportPdf, SelectionErrorsAndEmptyDocuments) {
+  const Document doc = pages_document(2);
+  ComposeCache cache;
+  PdfExportOptions o = fixed_options();
+  o.pages = std::vector<std::size_t>{};
+  EXPECT_EQ(export_pdf(doc, cache, o).error().message(), "nothing to export (no pages selected)");
+  o.pages = std::vector<std::size_t>{0, 2};
+  EXPECT_EQ(export_pdf(doc, cache, o).error().message(), "page 3 does not exist");
+  Document empty = doc;
+  empty.spreads.clear();
+  EXPECT_EQ(export_pdf(empty, cache, fixed_options()).error().message(),
+            "nothing to export (no pages selected)");
+  Document huge = pages_document(1, 1e39, 100);
+  EXPECT_EQ(export_pdf(huge, cache, fixed_options()).error().message(),
+            "nothing to export (no pages selected)");
+}
+
+TEST(ExportPdf, DocumentInformation) {
+  Document doc = pages_document(1);
+  doc.title = "Own title";
+  struct Case {
+    std::optional<std::string> title;
+    std::string shown;
+  };
+  const Case cases[] = {{std::nullopt, "Own title"}, {"Given", "Given"}, {"", "<none>"}};
+  for (const Case& c : cases) {
+    PdfExportOptions o = fixed_options();
+    o.title = c.title;
+    o.author = "Ada";
+    const ExportedPdf pdf = export_ok(doc, o);
+    EXPECT_EQ(pdf.pages, 1u);
+    const auto info = pdfinfo(pdf.bytes);
+    if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_EQ(info_value(*info, "Title"), c.shown);
+    EXPECT_EQ(info_value(*info, "Author"), "Ada");
+    EXPECT_EQ(info_value(*info, "Creator"), "Pressmere");
+    EXPECT_EQ(info_value(*info, "Producer"), "Pressmere");
+    EXPECT_EQ(info_value(*info, "PDF version"), "1.7");
+    EXPECT_NE(info_value(*info, "CreationDate").find("2026"), std::string::npos);
+  }
+}
+
+TEST(ExportPdf, MarksAtOffsetSixPutTheMediaBoxThirtyPointsPastTheTrim) {
+  const Document doc = pages_document(1, 200, 300);
+  PdfExportOptions o = fixed_options();
+  o.title = "Proof";
+  o.marks.crop = o.marks.bleed = o.marks.pageInfo = true;
+  const ExportedPdf pdf = export_ok(doc, o);
+  const auto info = pdfinfo(pdf.bytes, "-box {}");
+  if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_EQ(info_value(*info, "MediaBox"), "0.00     0.00   260.00   360.00");
+  EXPECT_EQ(info_value(*info, "TrimBox"), "30.00    30.00   230.00   330.00");
+  EXPECT_EQ(info_value(*info, "BleedBox"), "30.00    30.00   230.00   330.00");
+  const auto text = run_judge("pdftotext", "-raw {} -", pdf.bytes);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->output.find("Proof Page 1 2026-12-17 17:10 UTC"), std::string::npos) << text->output;
+}
+
+TEST(ExportPdf, StandardsSetVersionAndWarnings) {
+  const Document doc = pages_document(1);
+  PdfExportOptions o = fixed_options();
+  o.standard = PdfStandard::PdfA2b;
+  const ExportedPdf a = export_ok(doc, o);
+  EXPECT_EQ(
+      a.warnings,
+      (std::vector<std::string>{
+          "PDF/A: CMYK colours were converted to RGB (no CMYK output intent profile is available yet)"}));
+  o.standard = PdfStandard::PdfX4;
+  const ExportedPdf x = export_ok(doc, o);
+  EXPECT_EQ(text_of(x.bytes).substr(0, 8), "%PDF-1.6");
+  EXPECT_NE(text_of(x.bytes).find("/OutputIntents"), std::string::npos);
+  for (const std::string& w : x.warnings) EXPECT_EQ(w.rfind("PDF/X-4: ", 0), 0u) << w;
+}
+
+TEST(ExportPdf, FormFieldsAreLeftOutOfPdfX4) {
+  Document doc = pages_document(1);
+  Item field = filled_rect(doc, {20, 20, 180, 40}, "Grey");
+  field.formField = FormField{};
+  field.formField->name = "Name";
+  put(doc, field);
+  PdfExportOptions o = fixed_options();
+  const ExportedPdf plain = export_ok(doc, o);
+  EXPECT_NE(text_of(plain.bytes).find("/AcroForm"), std::string::npos);
+  EXPECT_TRUE(plain.warnings.empty());
+  o.standard = PdfStandard::PdfX4;
+  const ExportedPdf x = export_ok(doc, o);
+  EXPECT_EQ(text_of(x.bytes).find("/AcroForm"), std::string::npos);
+  EXPECT_NE(text_of(x.bytes).find("/OutputIntents"), std::string::npos);
+  ASSERT_FALSE(x.warnings.empty());
+  EXPECT_EQ(x.warnings.front(), "PDF/X-4: form fields and media were left out");
+  if (const auto check = qpdf_check(plain.bytes)) {
+    EXPECT_EQ(check->status, 0) << check->output;
+  }
+}
+
+TEST(ExportPdf, BytesAloneAreTheSameBytes) {
+  const Document doc = pages_document(2);
+  PdfExportOptions o = fixed_options();
+  o.standard = PdfStandard::PdfA2b;  // has a warning
+  ComposeCache cache;
+  const ExportedPdf full = export_ok(doc, o);
+  auto bytes = export_pdf_bytes(doc, cache, o);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, full.bytes);
+  o.pages = std::vector<std::size_t>{5};
+  EXPECT_EQ(export_pdf_bytes(doc, cache, o).error().message(), "page 6 does not exist");
+}
+
+// qpdf's JSON of the file's objects; empty without qpdf.
+std::string structure_json(const Bytes& bytes) {
+  auto r = run_judge("qpdf", "--json --json-key=qpdf {}", bytes);
+  return r ? r->output : std::string();
+}
+
+// One export on the calling thread alone and one on five workers.
+std::pair<ExportedPdf, ExportedPdf> one_and_many_threads(const Document& doc, const PdfExportOptions& o) {
+  std::pair<ExportedPdf, ExportedPdf> out;
+  {
+    RenderThreads threads("0");
+    out.first = export_ok(doc, o);
+  }
+  {
+    RenderThreads threads("5");
+    out.second = export_ok(doc, o);
+  }
+  return out;
+}
+
+PdfExportOptions tagged_with_marks() {
+  PdfExportOptions o = fixed_options();
+  o.tagged = true;
+  o.marks.crop = o.marks.pageInfo = true;
+  return o;
+}
+
+TEST(ExportPdf, WorkersGiveTheSamePagesTextAndStructure) {
+  const Document doc = threaded_document(6);
+  const auto [one, many] = one_and_many_threads(doc, tagged_with_marks());
+  EXPECT_EQ(one.pages, 6u);
+  EXPECT_EQ(many.pages, 6u);
+  EXPECT_EQ(one.warnings, many.warnings);
+  const auto text_one = run_judge("pdftotext", "-raw {} -", one.bytes);
+  const auto text_many = run_judge("pdftotext", "-raw {} -", many.bytes);
+  if (!text_one || !text_many) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_EQ(text_one->output, text_many->output);
+  EXPECT_NE(text_many->output.find("Paragraph 39"), std::string::npos);
+  // The same structure elements in the same order (object numbers aside).
+  const std::regex kinds("\"/S\": \"/(Document|P|Figure|H[1-6])\"");
+  const auto kinds_of = [&](const Bytes& b) {
+    std::string json = structure_json(b), out;
+    for (std::sregex_iterator it(json.begin(), json.end(), kinds), e; it != e; ++it)
+      out += (*it)[1].str() + " ";
+    return out;
+  };
+  EXPECT_EQ(kinds_of(one.bytes), kinds_of(many.bytes));
+  if (const auto check = qpdf_check(many.bytes)) {
+    EXPECT_EQ(check->status, 0) << check->output;
+  }
+}
+
+// Byte for byte the same file needs the writer to number fonts and images in
+// an order that does not depend on which worker made them first; today they
+// take their numbers when made.
+TEST(ExportPdf, DISABLED_WorkersWriteTheSameBytesAsOneThread) {
+  // An image of its own on every page, so that workers make them in any order.
+  Document doc = threaded_document(6);
+  for (std::size_t p = 0; p < 6; ++p)
+    add_graphic_frame(doc, {160, 300, 200, 340},
+                      add_asset(doc, "ramp.png", "image/png", sample_png(), {{64, 64}}), 64, 64, "", p);
+  const auto [one, many] = one_and_many_threads(doc, tagged_with_marks());
+  EXPECT_TRUE(one.bytes == many.bytes) << "sizes " << one.bytes.size() << " and " << many.bytes.size();
+}
+
+TEST(ExportPdf, TaggedExportHasHeadingsParagraphsAndFigures) {
+  Document doc = pages_document(2, 300, 400);
+  ParaFormat title = para_format_default();
+  title.style = "Title";
+  styles_mut(doc).exportTags["p:Title"] = ExportTag{"h1", ""};
+  const auto [frame, story] =
+      new_text_frame(doc, SpreadList::Doc, 0, {20, 20, 280, 200}, doc.layers.front().id,
+                     "  A heading\nA paragraph of body text.", para_format_default())
+          .value();
+  (void)frame;
+  story_by_id_mut(doc, story)->paras[0] = title;
+  Item pic = filled_rect(doc, {20, 220, 120, 320}, "Red");
+  pic.content = Graphic{};
+  pic.altText = "Red square";
+  put(doc, pic, 1);
+  PdfExportOptions o = fixed_options();
+  o.tagged = true;
+  const ExportedPdf pdf = export_ok(doc, o);
+  const std::string json = structure_json(pdf.bytes);
+  if (json.empty()) GTEST_SKIP() << "qpdf is not installed";
+  for (const char* needle : {"\"/S\": \"/H1\"", "\"/S\": \"/P\"", "\"/S\": \"/Figure\"",
+                             "\"/StructTreeRoot\"", "\"/T\": \"u:A heading\"", "\"/Alt\": \"u:Red square\""})
+    EXPECT_NE(json.find(needle), std::string::npos) << needle;
+  if (const auto check = qpdf_check(pdf.bytes)) {
+    EXPECT_EQ(check->status, 0) << check->output;
+  }
+}
+
+TEST(ExportPdf, AStoryOverTwoPagesEntersTheTreeOnce) {
+  const Document doc = threaded_document(3);
+  PdfExportOptions o = fixed_options();
+  o.tagged = true;
+  o.pages = std::vector<std::size_t>{1, 0, 2};  // its second frame is drawn first
+  const ExportedPdf pdf = export_ok(doc, o);
+  const std::string json = structure_json(pdf.bytes);
+  if (json.empty()) GTEST_SKIP() << "qpdf is not installed";
+  std::size_t paragraphs = 0;
+  for (std::size_t at = json.find("\"/S\": \"/P\""); at != std::string::npos;
+       at = json.find("\"/S\": \"/P\"", at + 1))
+    ++paragraphs;
+  // Each paragraph once, however many pages its frames are drawn on.
+  EXPECT_GT(paragraphs, 0u);
+  EXPECT_LE(paragraphs, 40u);
+}
+
+TEST(Outline, BookmarksPointAtTheFirstPdfPageShowingTheirPage) {
+  Document doc = pages_document(4, 200, 300, true);  // spreads: [1], [2, 3], [4]
+  doc.bookmarks = {
+      Bookmark{"One", 0, {}},
+      Bookmark{"Three", 2, {Bookmark{"Two", 1, {}}, Bookmark{"Four", 3, {Bookmark{"Deep", 2, {}}}}}},
+      Bookmark{"Nowhere", 17, {}}};
+  PdfExportOptions o;
+  o.pages = std::vector<std::size_t>{2, 1, 2};
+  auto pages = prepare_export_pages(doc, o).value();
+  auto outline = build_outline(doc, pages);
+  ASSERT_TRUE(outline.has_value());
+  ASSERT_EQ(outline->size(), 1u);  // page 1 and page 17 are not exported
+  EXPECT_EQ((*outline)[0].title, "Three");
+  EXPECT_EQ((*outline)[0].page, 0u);
+  ASSERT_EQ((*outline)[0].children.size(), 1u);
+  EXPECT_EQ((*outline)[0].children[0].title, "Two");
+  EXPECT_EQ((*outline)[0].children[0].page, 1u);
+
+  o.spreads = true;
+  pages = prepare_export_pages(doc, o).value();
+  outline = build_outline(doc, pages);
+  ASSERT_EQ(outline->size(), 1u);
+  EXPECT_EQ((*outline)[0].children[0].page, 0u);  // page 2 shares the spread of page 3
+
+  doc.bookmarks.clear();
+  EXPECT_FALSE(build_outline(doc, pages).has_value());
+}
+
+TEST(Links, ItemsAndTextBecomeAnnotationsOfTheirPage) {
+  Document doc = pages_document(2, 200, 300);
+  const Id box = put(doc, filled_rect(doc, {10, 20, 60, 70}, "Red"), 1);
+  const auto [frame, story] =
+      new_text_frame(doc, SpreadList::Doc, 0, {20, 20, 180, 280}, doc.layers.front().id,
+                     "Read the manual online.", para_format_default())
+          .value();
+  (void)frame;
+  doc.hyperlinks = {
+      Hyperlink{1, "site", HyperlinkSourceText{story, 9, 15}, DestUrl{"https://example.org/manual"}},
+      Hyperlink{2, "mail", HyperlinkSourceItem{box}, DestEmail{"ada@example.org"}},
+      Hyperlink{3, "back", HyperlinkSourceItem{box}, DestPage{PageIndex{0}}},
+      Hyperlink{4, "gone", HyperlinkSourceItem{box}, DestPage{PageIndex{9}}},
+      Hyperlink{5, "none", HyperlinkSourceItem{box}, DestUrl{""}},
+  };
+  PdfExportOptions o;
+  o.marks.crop = true;  // the media box starts 30 points before the trim
+  const auto pages = prepare_export_pages(doc, o).value();
+  ComposeCache cache;
+  const auto first = add_links(doc, cache, pages, 0);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(first[0].target), "https://example.org/manual");
+  const Rect r = first[0].rect;
+  EXPECT_GT(r.x0, 50);  // after "Read the " on the first line, in page coordinates
+  EXPECT_LT(r.x1, 180 + 30);
+  EXPECT_GT(r.y0, 30 + 20 - 1);
+  EXPECT_LT(r.y1, 30 + 60);
+
+  const auto second = add_links(doc, cache, pages, 1);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(second[0].target), "mailto:ada@example.org");
+  EXPECT_EQ(second[0].rect, (Rect{40, 50, 90, 100}));
+  EXPECT_EQ(std::get<LinkAnnotation::PageTarget>(second[1].target).page, 0u);
+  EXPECT_TRUE(add_links(doc, cache, pages, 2).empty());
+}
+
+TEST(BookExport, JoinsTheDocumentsPages) {
+  const ExportedPdf a = export_ok(pages_document(2, 200, 300), fixed_options());
+  const ExportedPdf b = export_ok(pages_document(1, 400, 300), fixed_options());
+  auto joined = export_book_pdf({{a.bytes, {{200, 300}, {200, 300}}}, {b.bytes, {{400, 300}}}}, "Book");
+  ASSERT_TRUE(joined.has_value()) << joined.error().message();
+  if (const auto info = pdfinfo(*joined)) {
+    EXPECT_EQ(info_value(*info, "Pages"), "3");
+    EXPECT_EQ(info_value(*info, "Title"), "Book");
+  }
+  if (const auto check = qpdf_check(*joined)) {
+    EXPECT_EQ(check->status, 0) << check->output;
+  }
+
+  EXPECT_EQ(export_book_pdf({{a.bytes, {}}}, std::nullopt).error().message(),
+            "nothing to export (no pages selected)");
+  EXPECT_EQ(export_book_pdf({}, std::nullopt).error().message(), "nothing to export (no pages selected)");
+  EXPECT_EQ(export_book_pdf({{a.bytes, {{INFINITY, 300}}}}, std::nullopt).error().message(),
+            "nothing to export (no pages selected)");
+  auto broken = export_book_pdf({{Bytes{'n', 'o'}, {{200, 300}}}}, std::nullopt);
+  ASSERT_FALSE(broken.has_value());
+  EXPECT_EQ(broken.error().message().rfind("PDF writer error: ", 0), 0u);
+}
+
+// A sample page with everything the export draws, checked by the judges and
+// rendered to build/pdf-sample.png for a person to look at.
+TEST(ExportPdf, SampleDocumentPassesTheJudges) {
+  Document placed_doc = pages_document(1, 200, 300);
+  put(placed_doc, filled_rect(placed_doc, {20, 20, 180, 140}, "Green"));
+  put(placed_doc, filled_rect(placed_doc, {20, 160, 180, 280}, "Blue"));
+  const ExportedPdf placed = export_ok(placed_doc, fixed_options());
+  Document doc = sample_document(placed.bytes);
+  PdfExportOptions o = fixed_options();
+  o.tagged = true;
+  const ExportedPdf pdf = export_ok(doc, o);
+  const auto check = qpdf_check(pdf.bytes);
+  if (!check) GTEST_SKIP() << "qpdf is not installed";
+  EXPECT_EQ(check->status, 0) << check->output;
+  EXPECT_NE(check->output.find("No syntax or stream encoding errors found"), std::string::npos)
+      << check->output;
+
+  const auto fonts = run_judge("pdffonts", "{}", pdf.bytes);
+  ASSERT_TRUE(fonts.has_value());
+  // name, type, encoding, emb, sub, uni, object, generation
+  const std::regex row("([A-Z]{6}\\+[^ ]+) +.*? (yes|no) +(yes|no) +(yes|no) +[0-9]+ +[0-9]+");
+  std::size_t faces = 0;
+  for (std::sregex_iterator it(fonts->output.begin(), fonts->output.end(), row), end; it != end; ++it) {
+    ++faces;
+    EXPECT_EQ((*it)[2], "yes") << (*it)[0];
+    EXPECT_EQ((*it)[3], "yes") << (*it)[0];
+    EXPECT_EQ((*it)[4], "yes") << (*it)[0];
+  }
+  EXPECT_GE(faces, 2u) << fonts->output;
+  EXPECT_EQ(fonts->output.find(" no "), std::string::npos) << fonts->output;
+
+  const auto text = run_judge("pdftotext", "{} -", pdf.bytes);
+  ASSERT_TRUE(text.has_value());
+  std::string flat;
+  for (char c : text->output) flat += (c == '\n' ? ' ' : c);
+  const std::size_t h = flat.find(kSampleHeading);
+  const std::size_t b0 = flat.find("The first paragraph of the body");
+  const std::size_t b1 = flat.find("with a short remark about paper.");
+  EXPECT_NE(h, std::string::npos) << text->output;
+  EXPECT_NE(b0, std::string::npos) << text->output;
+  EXPECT_NE(b1, std::string::npos) << text->output;
+  EXPECT_LT(h, b0);
+  EXPECT_LT(b0, b1);
+
+  const std::filesystem::path out = std::filesystem::current_path() / "build" / "pdf-sample";
+  std::filesystem::create_directories(out.parent_path());
+  {
+    std::ofstream f(out.string() + ".pdf", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(pdf.bytes.data()), static_cast<std::streamsize>(pdf.bytes.size()));
+  }
+  const auto png = run_judge("pdftoppm", "-r 100 -png -singlefile {} '" + out.string() + "'", pdf.bytes);
+  ASSERT_TRUE(png.has_value());
+  EXPECT_EQ(png->status, 0) << png->output;
+  EXPECT_TRUE(std::filesystem::exists(out.string() + ".png"));
+}
+
+}  // namespace
+}  // namespace pm::pdf::test
