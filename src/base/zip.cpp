@@ -332,9 +332,11 @@ Result<std::string> inflate_raw(std::string_view compressed, std::uint64_t max_o
   return out;
 }
 
-std::string deflate_raw(std::string_view data, int level) {
+namespace {
+// window_bits -15 writes raw deflate, 15 the zlib format.
+std::string deflate_with(std::string_view data, int level, int window_bits) {
   z_stream zs{};
-  deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  if (deflateInit2(&zs, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
   std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   zs.avail_in = static_cast<uInt>(data.size());
@@ -345,5 +347,9 @@ std::string deflate_raw(std::string_view data, int level) {
   deflateEnd(&zs);
   return out;
 }
+}  // namespace
+
+std::string deflate_raw(std::string_view data, int level) { return deflate_with(data, level, -15); }
+std::string deflate_zlib(std::string_view data, int level) { return deflate_with(data, level, 15); }
 
 }  // namespace pm::zip

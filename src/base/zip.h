@@ -84,5 +84,7 @@ class Reader {
 // expands beyond the size limit"); callers add what was being read.
 Result<std::string> inflate_raw(std::string_view compressed, std::uint64_t max_output);
 std::string deflate_raw(std::string_view data, int level = 6);
+// Deflate in the zlib format (header and checksum), as PDF streams hold it.
+std::string deflate_zlib(std::string_view data, int level = 6);
 
 }  // namespace pm::zip

@@ -1,13 +1,13 @@
 #include "pdf/objects.h"
 
-#include <zlib.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "base/zip.h"
 
 namespace pm::pdf {
 
@@ -264,19 +264,6 @@ std::string pdf_number(double v) {
 
 std::string pdf_ref(std::uint32_t num) { return std::to_string(num) + " 0 R"; }
 
-std::string deflate_bytes(std::string_view data) {
-  z_stream zs{};
-  if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
-  std::string out;
-  out.resize(deflateBound(&zs, static_cast<uLong>(data.size())));
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
+std::string deflate_bytes(std::string_view data) { return zip::deflate_zlib(data); }
 
 }  // namespace pm::pdf

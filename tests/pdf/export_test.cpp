@@ -199,6 +199,23 @@ TEST(ExportPdf, StandardsSetVersionAndWarnings) {
   for (const std::string& w : x.warnings) EXPECT_EQ(w.rfind("PDF/X-4: ", 0), 0u) << w;
 }
 
+TEST(ExportPdf, PdfX4OfCmykContentHasNoMessageAndRgbIsReported) {
+  Document doc = pages_document(1);
+  put(doc, filled_rect(doc, {20, 20, 180, 120}, "[Black]"));
+  PdfExportOptions o = fixed_options();
+  o.standard = PdfStandard::PdfX4;
+  const ExportedPdf cmyk = export_ok(doc, o);
+  EXPECT_TRUE(cmyk.warnings.empty()) << cmyk.warnings.front();
+  EXPECT_NE(text_of(cmyk.bytes).find("pdfxid:GTS_PDFXVersion>PDF/X-4<"), std::string::npos);
+  if (const auto check = qpdf_check(cmyk.bytes)) {
+    EXPECT_EQ(check->status, 0) << check->output;
+  }
+  put(doc, filled_rect(doc, {20, 140, 180, 240}, "Red"));
+  const ExportedPdf rgb = export_ok(doc, o);
+  ASSERT_EQ(rgb.warnings.size(), 1u);
+  EXPECT_EQ(rgb.warnings.front().rfind("PDF/X-4: ", 0), 0u) << rgb.warnings.front();
+}
+
 TEST(ExportPdf, FormFieldsAreLeftOutOfPdfX4) {
   Document doc = pages_document(1);
   Item field = filled_rect(doc, {20, 20, 180, 40}, "Grey");
