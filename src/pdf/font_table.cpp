@@ -9,12 +9,12 @@
 #include <cmath>
 #include <mutex>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "fonts/sfnt.h"
 
 namespace pm::pdf {
 
@@ -47,20 +47,51 @@ class Table {
   std::span<const std::uint8_t> data_;
 };
 
+bool private_use(char32_t c) { return (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000; }
+
+// Glyph id to the lowest character the face's own character map gives it
+// (0 for none). Private-use characters say nothing to a reader, so they do
+// not count.
+std::vector<char32_t> glyph_chars(ByteSpan bytes, std::uint32_t face_index, std::uint32_t glyph_count) {
+  std::vector<char32_t> out(glyph_count, 0);
+  const auto sf = sfnt::Face::open(bytes, face_index);
+  if (!sf) return out;
+  std::vector<std::pair<char32_t, std::uint32_t>> map;
+  sfnt::walk_cmap(*sf, [&](std::uint32_t cp, std::uint32_t g) {
+    if (cp <= 0x10FFFF && g != 0 && g < glyph_count && !private_use(char32_t(cp)))
+      map.emplace_back(char32_t(cp), g);
+  });
+  // A character listed twice goes to the glyph of its first listing, the
+  // one a lookup finds.
+  std::stable_sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  map.erase(
+      std::unique(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      map.end());
+  for (const auto& [cp, g] : map)
+    if (out[g] == 0) out[g] = cp;
+  return out;
+}
+
 struct Font {
   hb_blob_t* blob = nullptr;
   hb_face_t* face = nullptr;
-  hb_font_t* font = nullptr;  // at the variation coordinates, scaled to font units
+  hb_font_t* font = nullptr;  // at the variation coordinates, scaled to font units; read-only once made
   std::vector<FontVariation> variations;
-  std::uint32_t object = 0;  // the Type0 dictionary
   std::uint32_t glyph_count = 0;
   std::uint32_t face_index = 0;
   double units_per_em = 1000;
   bool cff = false;
   std::string postscript_name;
-  std::set<std::uint32_t> used{0};
-  std::map<std::uint32_t, std::string> texts;  // the first text each glyph stood for
-  std::unordered_map<std::uint32_t, double> widths;
+  std::vector<char32_t> chars;  // see glyph_chars
+
+  std::mutex mutex;  // guards the two below
+  std::vector<std::uint8_t> used_mask = std::vector<std::uint8_t>(0x10000, 0);
+  // For glyphs the character map does not reach: the least text (in byte
+  // order) each stood for, so that the choice does not depend on which
+  // page showed it first.
+  std::map<std::uint32_t, std::string> texts;
+
+  std::set<std::uint32_t> used;  // filled from the mask when finishing
 
   Font() = default;
   Font(const Font&) = delete;
@@ -72,12 +103,15 @@ struct Font {
   }
 
   // The glyph's advance in thousandths of an em, as the /W array gives it.
-  double width(std::uint32_t gid) {
-    auto it = widths.find(gid);
-    if (it != widths.end()) return it->second;
-    const double w = double(float(hb_font_get_glyph_h_advance(font, gid) * 1000.0 / units_per_em));
-    widths.emplace(gid, w);
-    return w;
+  double width(std::uint32_t gid) const {
+    return double(float(hb_font_get_glyph_h_advance(font, gid) * 1000.0 / units_per_em));
+  }
+
+  // The text the Unicode map gives a glyph; empty for none.
+  std::string map_text(std::uint32_t gid) const {
+    if (gid < chars.size() && chars[gid] != 0) return utf8::encode(chars[gid]);
+    auto it = texts.find(gid);
+    return it == texts.end() ? std::string() : it->second;
   }
 };
 
@@ -194,7 +228,7 @@ std::string subset_tag(const Font& font) {
 }
 
 // The /W array: runs of consecutive CIDs with their widths.
-std::string widths_array(Font& font) {
+std::string widths_array(const Font& font) {
   std::string out = "[";
   std::optional<std::uint32_t> prev;
   for (std::uint32_t g : font.used) {
@@ -302,7 +336,7 @@ struct FontTable::Impl {
   std::vector<std::unique_ptr<Font>> fonts;
 
   Font* get(FontRef ref) const { return ref.index < fonts.size() ? fonts[ref.index].get() : nullptr; }
-  Result<bool> put_font(Font& font);
+  Result<bool> put_font(Font& font, std::uint32_t object);
 };
 
 FontTable::FontTable(ObjectWriter& objects) : impl_(std::make_unique<Impl>(objects)) {}
@@ -353,23 +387,33 @@ Result<FontRef> FontTable::make_font(ByteSpan font_bytes, std::uint32_t face_ind
     hb_face_destroy(trial);
   }
   font->postscript_name = postscript_name(font->face);
+  font->chars = glyph_chars(font_bytes, face_index, font->glyph_count);
+  // Pages read the font from several threads from now on.
+  hb_font_make_immutable(font->font);
 
   std::lock_guard lock(impl_->mutex);
-  font->object = impl_->objects.reserve();
   impl_->fonts.push_back(std::move(font));
   return FontRef{std::uint32_t(impl_->fonts.size() - 1)};
 }
 
-std::uint32_t FontTable::font_object(FontRef font) const {
+bool FontTable::contains(FontRef font) const {
   std::lock_guard lock(impl_->mutex);
-  const Font* f = impl_->get(font);
-  return f ? f->object : 0;
+  return impl_->get(font) != nullptr;
+}
+
+std::size_t FontTable::font_count() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->fonts.size();
 }
 
 FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, std::string_view text) {
   Shown out;
-  std::lock_guard lock(impl_->mutex);
-  Font* font = impl_->get(ref);
+  Font* font = nullptr;
+  {
+    // Fonts are never removed, so the pointer outlives the lock.
+    std::lock_guard lock(impl_->mutex);
+    font = impl_->get(ref);
+  }
   if (!font || glyphs.empty()) {
     out.tj_array = "[]";
     return out;
@@ -393,12 +437,19 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
     tj += s;
   };
 
+  // Whether the run needs an actual-text span is decided from this run and
+  // the face alone, never from what other pages recorded, so it does not
+  // depend on the order pages are drawn in. A glyph the character map does
+  // not reach always asks for one: its map text is chosen only at the end.
   std::set<std::pair<std::uint32_t, std::uint32_t>> ranges_seen;
+  std::vector<std::uint32_t> gids;
+  std::vector<std::pair<std::uint32_t, std::string_view>> unmapped;
+  gids.reserve(glyphs.size());
   put_adjustment(-double(glyphs[0].dx) * 1000);
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const RunGlyph& g = glyphs[i];
     const std::uint32_t gid = g.gid <= 0xFFFF ? g.gid : 0;
-    font->used.insert(gid);
+    gids.push_back(gid);
     if (!in_string) tj += "<";
     in_string = true;
     append_hex4(tj, gid);
@@ -411,8 +462,12 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
       out.needs_actual_text = true;
     } else {
       const std::string_view t = text.substr(begin, end - begin);
-      auto [it, inserted] = font->texts.try_emplace(gid, t);
-      if (!inserted && it->second != t) out.needs_actual_text = true;
+      if (gid < font->chars.size() && font->chars[gid] != 0) {
+        if (t != utf8::encode(font->chars[gid])) out.needs_actual_text = true;
+      } else {
+        unmapped.emplace_back(gid, t);
+        out.needs_actual_text = true;
+      }
     }
 
     if (i + 1 < glyphs.size())
@@ -421,10 +476,23 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
   }
   if (in_string) tj += ">";
   tj += "]";
+
+  std::sort(gids.begin(), gids.end());
+  gids.erase(std::unique(gids.begin(), gids.end()), gids.end());
+  std::lock_guard lock(font->mutex);
+  for (std::uint32_t gid : gids) font->used_mask[gid] = 1;
+  for (const auto& [gid, t] : unmapped) {
+    auto [it, inserted] = font->texts.try_emplace(gid, t);
+    if (!inserted && t < it->second) it->second = t;
+  }
   return out;
 }
 
-Result<bool> FontTable::Impl::put_font(Font& font) {
+Result<bool> FontTable::Impl::put_font(Font& font, std::uint32_t object) {
+  font.used = {0};
+  for (std::uint32_t g = 0; g < font.used_mask.size(); ++g)
+    if (font.used_mask[g]) font.used.insert(g);
+
   SubsetInput in;
   if (!prepare_subset(font, font.used, in)) return Err("the font cannot be subset");
   hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(font.face, in.input);
@@ -509,20 +577,29 @@ Result<bool> FontTable::Impl::put_font(Font& font) {
   }
   cid_font += ">>";
   objects.put(descendant, std::move(cid_font));
-  objects.put_stream(to_unicode, "", to_unicode_cmap(font.texts));
-  objects.put(font.object, cat("<</Type/Font/Subtype/Type0/BaseFont",
-                               pdf_name(font.cff ? base_name + "-Identity-H" : base_name),
-                               "/Encoding/Identity-H/DescendantFonts[", pdf_ref(descendant), "]/ToUnicode ",
-                               pdf_ref(to_unicode), ">>"));
+  std::map<std::uint32_t, std::string> texts;
+  for (std::uint32_t g : font.used)
+    if (std::string t = font.map_text(g); !t.empty()) texts.emplace(g, std::move(t));
+  objects.put_stream(to_unicode, "", to_unicode_cmap(texts));
+  objects.put(object, cat("<</Type/Font/Subtype/Type0/BaseFont",
+                          pdf_name(font.cff ? base_name + "-Identity-H" : base_name),
+                          "/Encoding/Identity-H/DescendantFonts[", pdf_ref(descendant), "]/ToUnicode ",
+                          pdf_ref(to_unicode), ">>"));
   return true;
 }
 
-Result<bool> FontTable::finish() {
+Result<bool> FontTable::finish(std::span<const std::uint32_t> type0_objects) {
   std::lock_guard lock(impl_->mutex);
-  for (const auto& f : impl_->fonts) {
-    Font& font = *f;
-    auto done = impl_->put_font(font);
-    if (!done) return Err(cat("font ", font.postscript_name, ": ", done.error().message));
+  // In the order of their numbers, so that the objects each font adds
+  // follow the same order.
+  std::vector<std::pair<std::uint32_t, Font*>> order;
+  for (std::size_t i = 0; i < impl_->fonts.size() && i < type0_objects.size(); ++i)
+    if (type0_objects[i] != 0) order.emplace_back(type0_objects[i], impl_->fonts[i].get());
+  std::sort(order.begin(), order.end());
+  for (const auto& [object, font] : order) {
+    std::lock_guard font_lock(font->mutex);
+    auto done = impl_->put_font(*font, object);
+    if (!done) return Err(cat("font ", font->postscript_name, ": ", done.error().message));
   }
   return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The fonts of one PDF file: each made once from the font bytes, subset to
 // the glyphs drawn and embedded as a Type0 font (Identity-H, CIDFontType2)
-// with widths and a Unicode map. Thread-safe.
+// with widths and a Unicode map. Thread-safe: pages show text in their fonts
+// from several threads at once. The fonts get their object numbers only
+// when the file is finished, from the caller, in the order pages drew them.
 
 #include <cstdint>
 #include <map>
@@ -25,23 +27,32 @@ class FontTable {
   // Fails when the bytes are no font this writer can embed.
   Result<FontRef> make_font(ByteSpan font_bytes, std::uint32_t face_index,
                             std::span<const FontVariation> variations);
-  // The object number of the font's Type0 dictionary, reserved when the font
-  // was made.
-  std::uint32_t font_object(FontRef font) const;
+  // Whether `font` names a font of this table. Pages name it in their
+  // resources by a placeholder that is resolved when the file is finished.
+  bool contains(FontRef font) const;
+  // Fonts made so far (FontRef indices run below this).
+  std::size_t font_count() const;
 
   // Records the glyphs as used (with their texts for the Unicode map) and
   // gives the operand of TJ that shows them at `size` ("[<0012>-20<003a>]").
-  // `needs_actual_text` is set when some glyph's text differs from what the
-  // font's Unicode map holds for it, so the run must carry an actual-text span.
+  // A glyph's Unicode map text is the lowest character the face's own
+  // character map gives it; for a glyph the map does not reach, the least
+  // text (in byte order) it stood for anywhere. `needs_actual_text` is set
+  // when the map may not say the run's text: a glyph standing for no text,
+  // for text another glyph of the run gave, for other text than its
+  // character, or one the character map does not reach. It depends on the
+  // run and the face alone, never on the order runs were shown in.
   struct Shown {
     std::string tj_array;
     bool needs_actual_text = false;
   };
   Shown show(FontRef font, std::span<const RunGlyph> glyphs, std::string_view text);
 
-  // Subsets every font to its used glyphs and puts its objects. Called once,
-  // by PdfDocument::finish.
-  Result<bool> finish();
+  // Subsets each font to its used glyphs and puts its objects, the Type0
+  // dictionary of font i at `type0_objects[i]` (reserved by the caller);
+  // fonts numbered 0 there, or past its end, are left out. Called once, by
+  // PdfDocument::finish.
+  Result<bool> finish(std::span<const std::uint32_t> type0_objects);
 
  private:
   struct Impl;

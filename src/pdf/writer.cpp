@@ -36,10 +36,10 @@ std::string_view blend_mode_name(BlendMode m) {
 
 namespace detail {
 
-ImageEntry DocState::image(ImageRef ref) {
+std::optional<DocState::ImageInfo> DocState::image(ImageRef ref) {
   std::lock_guard lock(mutex);
-  if (ref.index >= images.size()) return {};
-  return images[ref.index];
+  if (ref.index >= images.size()) return std::nullopt;
+  return ImageInfo{images[ref.index].cmyk};
 }
 
 namespace {
@@ -58,9 +58,17 @@ Rect flip(const Rect& r, double height) {
 
 double page_dimension(double v) { return std::isfinite(v) && v > 0 ? v : 1; }
 
-// Replaces the placeholders of page-made objects and placed pages.
+// The numbers of the objects pages share, given when the document is
+// finished; 0 for what no page drew.
+struct SharedNumbers {
+  std::map<ForeignKey, std::uint32_t> foreign;
+  std::vector<std::uint32_t> fonts;   // by font index
+  std::vector<std::uint32_t> images;  // by image index
+};
+
+// Replaces the placeholders of page-made and shared objects.
 std::string resolve(std::string_view text, const std::vector<std::uint32_t>& locals,
-                    const std::map<ForeignKey, std::uint32_t>& foreign) {
+                    const SharedNumbers& shared) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
@@ -77,12 +85,17 @@ std::string resolve(std::string_view text, const std::vector<std::uint32_t>& loc
     std::uint32_t obj = 0;
     if (ph.front() == 'L') {
       obj = locals.at(std::stoul(std::string(ph.substr(1))));
+    } else if (ph.front() == 'T') {
+      obj = shared.fonts.at(std::stoul(std::string(ph.substr(1))));
+    } else if (ph.front() == 'I') {
+      obj = shared.images.at(std::stoul(std::string(ph.substr(1))));
     } else {
       auto dot = ph.find('.');
       ForeignKey key{static_cast<std::uint32_t>(std::stoul(std::string(ph.substr(1, dot - 1)))),
                      static_cast<std::uint32_t>(std::stoul(std::string(ph.substr(dot + 1))))};
-      obj = foreign.at(key);
+      obj = shared.foreign.at(key);
     }
+    if (obj == 0) panic("an object placeholder without a number");
     out += pdf_ref(obj);
     i = end + 1;
   }
@@ -253,21 +266,52 @@ Result<Bytes> PdfDocument::finish() {
   const bool pdfa = d.pdfa();
   const bool tagged = d.settings.structure_tree;
 
+  // What pages share is numbered in the order pages first drew it, never in
+  // the order threads made it, so any number of workers writes one file.
   std::vector<std::string> violations;
-  std::set<detail::ForeignKey> foreign_used;
+  std::vector<detail::SharedUse> shared_used;
+  std::set<detail::SharedUse> seen;
+  std::vector<detail::ForeignKey> foreign_used;
   for (const auto& p : d.pages) {
     violations.insert(violations.end(), p->result.violations.begin(), p->result.violations.end());
-    foreign_used.insert(p->result.foreign_used.begin(), p->result.foreign_used.end());
+    for (const auto& u : p->result.shared_used) {
+      if (!seen.insert(u).second) continue;
+      shared_used.push_back(u);
+      if (u.kind == detail::SharedUse::Foreign) foreign_used.emplace_back(u.index, u.page);
+    }
   }
-  auto foreign = PM_TRY(detail::copy_foreign_pages(d, foreign_used, violations));
+  detail::SharedNumbers shared;
+  shared.foreign = PM_TRY(detail::copy_foreign_pages(d, foreign_used, violations));
   if (pdfa && !violations.empty()) {
     std::string msg = "the file would break the PDF/A-2b rules: ";
     for (std::size_t i = 0; i < violations.size(); ++i) msg += (i ? "; " : "") + violations[i];
     return Err(std::move(msg));
   }
-  PM_TRY(d.fonts.finish());
 
   auto& objects = d.objects;
+  shared.fonts.assign(d.fonts.font_count(), 0);
+  shared.images.assign(d.images.size(), 0);
+  for (const auto& u : shared_used) {
+    if (u.kind == detail::SharedUse::Font && u.index < shared.fonts.size())
+      shared.fonts[u.index] = objects.reserve();
+    else if (u.kind == detail::SharedUse::Image && u.index < shared.images.size())
+      shared.images[u.index] = objects.reserve();
+  }
+  PM_TRY(d.fonts.finish(shared.fonts));
+  // Images no page drew are left out.
+  for (const auto& u : shared_used) {
+    if (u.kind != detail::SharedUse::Image || u.index >= shared.images.size()) continue;
+    detail::ImageEntry& image = d.images[u.index];
+    std::string dict = std::move(image.image.dict);
+    if (image.mask) {
+      const std::uint32_t mask = objects.reserve();
+      objects.put_encoded_stream(mask, image.mask->dict, image.mask->filter, image.mask->data);
+      dict += "/SMask " + pdf_ref(mask);
+    }
+    objects.put_encoded_stream(shared.images[u.index], dict, image.image.filter, image.image.data);
+    image = {};
+  }
+
   std::uint32_t catalog = objects.reserve();
   std::uint32_t page_tree = objects.reserve();
   std::uint32_t info = objects.reserve();
@@ -292,7 +336,7 @@ Result<Bytes> PdfDocument::finish() {
         if (k != 0 && !struct_forms[pi].count(k)) struct_forms[pi][k] = {locals[k], next_key++};
     for (std::size_t k = 0; k < res.objects.size(); ++k) {
       auto& o = res.objects[k];
-      std::string dict = detail::resolve(o.dict, locals, foreign);
+      std::string dict = detail::resolve(o.dict, locals, shared);
       if (auto it = struct_forms[pi].find(static_cast<std::uint32_t>(k)); it != struct_forms[pi].end())
         dict += "/StructParents " + std::to_string(it->second.key);
       objects.put_encoded_stream(locals[k], dict, o.filter, o.data);
@@ -321,7 +365,7 @@ Result<Bytes> PdfDocument::finish() {
       body += "/TrimBox" + detail::box_text(detail::flip(*page.settings.trim_box, h));
     if (page.settings.bleed_box)
       body += "/BleedBox" + detail::box_text(detail::flip(*page.settings.bleed_box, h));
-    body += "/Resources" + detail::resolve(res.resources, locals, foreign);
+    body += "/Resources" + detail::resolve(res.resources, locals, shared);
     body += "/Contents " + pdf_ref(locals[0]);
     if (res.transparency) body += "/Group<</Type/Group/S/Transparency/CS/DeviceRGB>>";
     if (tagged) body += "/StructParents " + std::to_string(pi) + "/Tabs/S";

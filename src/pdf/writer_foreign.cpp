@@ -224,7 +224,7 @@ ForeignPage measure_foreign_page(DocState& doc, ForeignPdfRef pdf, std::uint32_t
 }
 
 Result<std::map<ForeignKey, std::uint32_t>> copy_foreign_pages(DocState& doc,
-                                                               const std::set<ForeignKey>& used,
+                                                               const std::vector<ForeignKey>& used,
                                                                std::vector<std::string>& violations) {
   std::map<ForeignKey, std::uint32_t> forms;
   for (const auto& key : used) {

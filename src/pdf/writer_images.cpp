@@ -57,11 +57,19 @@ std::optional<JpegInfo> read_jpeg_header(ByteSpan b) {
   return std::nullopt;
 }
 
-// Adds an image to the document's list; its object is the one reserved.
-ImageRef add_image(detail::DocState& d, std::uint32_t object, bool cmyk) {
+// Adds an image to the document's list. It is numbered when the document
+// is finished, so its number does not depend on which thread made it first.
+ImageRef add_image(detail::DocState& d, detail::ImageEntry entry) {
   std::lock_guard lock(d.mutex);
-  d.images.push_back({object, cmyk});
+  d.images.push_back(std::move(entry));
   return ImageRef{static_cast<std::uint32_t>(d.images.size() - 1)};
+}
+
+// A stream deflated here, on the thread that made the image, when the
+// document compresses its streams.
+detail::LocalObject image_stream(const detail::DocState& d, std::string dict, std::string_view data) {
+  if (d.settings.compress_streams) return {std::move(dict), "/FlateDecode", deflate_bytes(data)};
+  return {std::move(dict), "", std::string(data)};
 }
 
 std::string size_entries(std::uint32_t w, std::uint32_t h) {
@@ -76,19 +84,18 @@ std::string interpolate_entry(const detail::DocState& d, bool interpolate) {
 // Writes colour samples (with an optional alpha plane) as one image.
 ImageRef put_pixels(detail::DocState& d, std::uint32_t w, std::uint32_t h, std::string_view space, bool cmyk,
                     std::string_view samples, const std::string* alpha, bool interpolate) {
-  std::uint32_t obj = d.objects.reserve();
-  std::string dict = size_entries(w, h) + "/ColorSpace" + std::string(space) + "/BitsPerComponent 8" +
-                     interpolate_entry(d, interpolate);
-  if (alpha) {
-    std::uint32_t mask = d.objects.reserve();
-    d.objects.put_stream(
-        mask,
+  detail::ImageEntry entry;
+  entry.cmyk = cmyk;
+  entry.image = image_stream(d,
+                             size_entries(w, h) + "/ColorSpace" + std::string(space) + "/BitsPerComponent 8" +
+                                 interpolate_entry(d, interpolate),
+                             samples);
+  if (alpha)
+    entry.mask = image_stream(
+        d,
         size_entries(w, h) + "/ColorSpace/DeviceGray/BitsPerComponent 8" + interpolate_entry(d, interpolate),
         *alpha);
-    dict += "/SMask " + pdf_ref(mask);
-  }
-  d.objects.put_stream(obj, dict, samples);
-  return add_image(d, obj, cmyk);
+  return add_image(d, std::move(entry));
 }
 
 Result<ImageRef> from_decoded(detail::DocState& d, const DecodedImage& img, bool interpolate) {
@@ -134,10 +141,11 @@ Result<ImageRef> PdfDocument::image_from_jpeg(ByteSpan bytes, bool interpolate) 
   std::string dict = size_entries(info->width, info->height) + "/ColorSpace" + std::string(space) +
                      "/BitsPerComponent 8" + interpolate_entry(d, interpolate);
   if (info->adobe_inverted) dict += "/Decode[1 0 1 0 1 0 1 0]";
-  std::uint32_t obj = d.objects.reserve();
-  d.objects.put_encoded_stream(obj, dict, "/DCTDecode",
-                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  return add_image(d, obj, info->components == 4);
+  detail::ImageEntry entry;
+  entry.cmyk = info->components == 4;
+  entry.image = {std::move(dict), "/DCTDecode",
+                 std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())};
+  return add_image(d, std::move(entry));
 }
 
 Result<ImageRef> PdfDocument::image_from_png(ByteSpan bytes, bool interpolate) {

@@ -5,8 +5,11 @@
 // Everything a page makes (its content, its forms, its annotations) is kept
 // with the page and numbered only when the document is finished, pages in
 // order, so that the file does not depend on which thread drew which page
-// first. Dictionaries written before that name such objects through
-// placeholders: "\x01L<k>\x02" for the page's k-th object and
+// first. Fonts, images and placed PDF pages are shared by pages and made by
+// whichever thread needs them first; they too are numbered at the end, in
+// the order pages first use them. Dictionaries written before that name
+// such objects through placeholders: "\x01L<k>\x02" for the page's k-th
+// object, "\x01T<k>\x02" for font k, "\x01I<k>\x02" for image k and
 // "\x01F<pdf>.<page>\x02" for a placed PDF page. The bytes 01 and 02 never
 // occur in dictionaries otherwise: every string and name escapes them.
 
@@ -29,6 +32,12 @@ namespace pm::pdf::detail {
 inline std::string local_ref(std::size_t k) { return std::string("\x01") + 'L' + std::to_string(k) + "\x02"; }
 inline std::string foreign_ref(std::uint32_t pdf, std::uint32_t page) {
   return std::string("\x01") + 'F' + std::to_string(pdf) + "." + std::to_string(page) + "\x02";
+}
+inline std::string font_ref(FontRef font) {
+  return std::string("\x01") + 'T' + std::to_string(font.index) + "\x02";
+}
+inline std::string image_ref(ImageRef image) {
+  return std::string("\x01") + 'I' + std::to_string(image.index) + "\x02";
 }
 
 // A stream made by a page (its content or a form), written when the
@@ -53,9 +62,11 @@ class Resources {
   std::string entries_[kKinds];
 };
 
+// An image, encoded when made and numbered when the document is finished.
 struct ImageEntry {
-  std::uint32_t object = 0;
   bool cmyk = false;
+  LocalObject image;                // its dictionary lacks the /SMask entry
+  std::optional<LocalObject> mask;  // the alpha as a soft mask
 };
 
 struct ForeignPage {
@@ -74,6 +85,15 @@ struct ForeignPdf {
 
 using ForeignKey = std::pair<std::uint32_t, std::uint32_t>;  // (pdf, page)
 
+// A document-wide object drawn by a page.
+struct SharedUse {
+  enum Kind : std::uint8_t { Font, Image, Foreign };
+  Kind kind = Font;
+  std::uint32_t index = 0;  // of the font, image or placed PDF
+  std::uint32_t page = 0;   // of a placed PDF
+  auto operator<=>(const SharedUse&) const = default;
+};
+
 // What a finished page hands to the document.
 struct FinishedPage {
   std::string resources;
@@ -82,8 +102,8 @@ struct FinishedPage {
   // For each marked-content identifier, the object whose stream holds it
   // (0: the page's content, else a form of `objects`).
   std::vector<std::uint32_t> mcid_stream;
-  std::vector<LocalObject> objects;  // [0] is the content stream
-  std::set<ForeignKey> foreign_used;
+  std::vector<LocalObject> objects;     // [0] is the content stream
+  std::vector<SharedUse> shared_used;   // each once, in the order of first use
   std::vector<std::string> violations;  // PDF/A rules broken
 };
 
@@ -125,17 +145,21 @@ struct DocState {
 
   explicit DocState(const WriterSettings& s) : settings(s), objects(s.compress_streams), fonts(objects) {}
 
-  ImageEntry image(ImageRef ref);
+  struct ImageInfo {
+    bool cmyk = false;
+  };
+  // None when `ref` names no image.
+  std::optional<ImageInfo> image(ImageRef ref);
   bool pdfa() const { return settings.conformance == Conformance::PdfA2b; }
 };
 
 // writer_foreign.cpp. Measuring a page that does not exist gives !ok.
 ForeignPage measure_foreign_page(DocState& doc, ForeignPdfRef pdf, std::uint32_t page);
 // Copies each drawn foreign page into the file once; their form objects by
-// key. Fails with the reader's reason. For PDF/A, pages that use device
-// CMYK are added to `violations`.
+// key, numbered in the order of `used`. Fails with the reader's reason. For PDF/A,
+// pages that use device CMYK are added to `violations`.
 Result<std::map<ForeignKey, std::uint32_t>> copy_foreign_pages(DocState& doc,
-                                                               const std::set<ForeignKey>& used,
+                                                               const std::vector<ForeignKey>& used,
                                                                std::vector<std::string>& violations);
 Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes);
 

@@ -381,8 +381,7 @@ class Surface final : public PageSurface {
                    std::string_view text) override {
     if (hidden_ > 0 || glyphs.empty() || (!fill_ && !stroke_)) return;
     if (!std::isfinite(size) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return;
-    std::uint32_t font_obj = doc_.fonts.font_object(font);
-    if (font_obj == 0) return;
+    if (!doc_.fonts.contains(font)) return;
 
     // Runs of glyphs on one baseline share a text matrix; a glyph raised
     // or lowered starts a new one. Offsets along the baseline go into TJ.
@@ -423,7 +422,8 @@ class Surface final : public PageSurface {
       actual_text = actual_text || shown.back().needs_actual_text;
     }
 
-    std::string font_name = frame().res.name_for(Resources::Font, pdf_ref(font_obj));
+    std::string font_name = frame().res.name_for(Resources::Font, font_ref(font));
+    use({SharedUse::Font, font.index});
     bool fill_alpha = fill_ && alpha_gradient(*fill_);
     bool stroke_alpha = stroke_ && alpha_gradient(*stroke_);
     auto paint_text = [&](bool fill, bool stroke) {
@@ -447,13 +447,14 @@ class Surface final : public PageSurface {
 
   void draw_image(ImageRef image, const Rect& rect) override {
     if (hidden_ > 0) return;
-    ImageEntry entry = doc_.image(image);
-    if (entry.object == 0) return;
+    const auto info = doc_.image(image);
+    if (!info) return;
     Rect r = normalized(rect);
     if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1)) return;
     if (r.width() <= 0 || r.height() <= 0) return;
-    if (entry.cmyk) violation("a CMYK image");
-    std::string name = frame().res.name_for(Resources::XObject, pdf_ref(entry.object));
+    if (info->cmyk) violation("a CMYK image");
+    std::string name = frame().res.name_for(Resources::XObject, image_ref(image));
+    use({SharedUse::Image, image.index});
     // Image space runs upwards from its bottom row.
     out() +=
         "q\n" + matrix_text(Affine{r.width(), 0, 0, -r.height(), r.x0, r.y1}) + " cm\n" + name + " Do\nQ\n";
@@ -467,7 +468,7 @@ class Surface final : public PageSurface {
     Rect b = fp.extent;
     double sx = width / b.width(), sy = height / b.height();
     std::string name = frame().res.name_for(Resources::XObject, foreign_ref(pdf.index, page));
-    foreign_used_.insert({pdf.index, page});
+    use({SharedUse::Foreign, pdf.index, page});
     out() += "q\n" + matrix_text(Affine{sx, 0, 0, -sy, -sx * b.x0, height + sy * b.y0}) + " cm\n" + name +
              " Do\nQ\n";
   }
@@ -481,7 +482,7 @@ class Surface final : public PageSurface {
     done.mcid_stream = std::move(mcid_stream_);
     objects_[0] = stream_object("", frame().content);
     done.objects = std::move(objects_);
-    done.foreign_used = std::move(foreign_used_);
+    done.shared_used = std::move(shared_used_);
     done.violations = std::move(violations_);
     frames_.clear();
     return done;
@@ -532,6 +533,10 @@ class Surface final : public PageSurface {
     if (!doc_.pdfa()) return;
     std::string v = "page " + std::to_string(index_ + 1) + " draws " + std::string(what);
     if (std::find(violations_.begin(), violations_.end(), v) == violations_.end()) violations_.push_back(v);
+  }
+
+  void use(const SharedUse& u) {
+    if (shared_seen_.insert(u).second) shared_used_.push_back(u);
   }
 
   LocalObject stream_object(std::string dict, const std::string& data) {
@@ -796,7 +801,10 @@ class Surface final : public PageSurface {
   std::optional<Paint> fill_, stroke_;
   float fill_opacity_ = 1, stroke_opacity_ = 1;
   StrokeStyle stroke_style_;
-  std::set<ForeignKey> foreign_used_;
+  // Fonts, images and placed pages in the order this page first drew them,
+  // which is the order they are numbered in.
+  std::set<SharedUse> shared_seen_;
+  std::vector<SharedUse> shared_used_;
   std::vector<std::string> violations_;
 };
 

@@ -302,10 +302,9 @@ TEST(ExportPdf, WorkersGiveTheSamePagesTextAndStructure) {
   }
 }
 
-// Byte for byte the same file needs the writer to number fonts and images in
-// an order that does not depend on which worker made them first; today they
-// take their numbers when made.
-TEST(ExportPdf, DISABLED_WorkersWriteTheSameBytesAsOneThread) {
+// Byte for byte the same file: fonts and images are numbered in the order
+// pages draw them, whichever worker made them first.
+TEST(ExportPdf, WorkersWriteTheSameBytesAsOneThread) {
   // An image of its own on every page, so that workers make them in any order.
   Document doc = threaded_document(6);
   for (std::size_t p = 0; p < 6; ++p)

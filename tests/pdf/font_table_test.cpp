@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,8 @@ TEST(FontTable, ShowGivesGlyphIdsAndAdjustments) {
   FontTable table(objects);
   const auto font = table.make_font(source_sans_bytes(), 0, {});
   ASSERT_TRUE(font.has_value());
-  EXPECT_NE(table.font_object(*font), 0u);
+  EXPECT_TRUE(table.contains(*font));
+  EXPECT_FALSE(table.contains(FontRef{font->index + 1}));
 
   const std::uint32_t a = gid('A'), v = gid('V');
   const std::string A = hex4(a), V = hex4(v);
@@ -152,21 +154,26 @@ TEST(FontTable, ShowGivesGlyphIdsAndAdjustments) {
   for (const Case& c : cases) EXPECT_EQ(table.show(*font, c.glyphs, "AV").tj_array, c.tj) << c.what;
 }
 
+// A glyph with an outline that the face's character map does not reach.
+std::uint32_t unmapped_glyph() {
+  std::set<std::uint32_t> mapped;
+  for (const auto& [ch, g] : face_char_map(source_sans())) mapped.insert(g);
+  for (std::uint32_t g = 1; g < 5000; ++g)
+    if (!mapped.count(g) && glyph_advance(source_sans(), g) > 0) return g;
+  ADD_FAILURE() << "every glyph has a character";
+  return 0;
+}
+
 TEST(FontTable, ActualTextWhereTheUnicodeMapCannotSayIt) {
-  ObjectWriter objects(true);
-  FontTable table(objects);
-  const auto font = table.make_font(source_sans_bytes(), 0, {});
-  ASSERT_TRUE(font.has_value());
-  const std::uint32_t f = gid('f'), e = gid('e'), acute = gid(0x301);
+  const std::uint32_t f = gid('f'), e = gid('e'), acute = gid(0x301), lig = unmapped_glyph();
   struct Case {
     const char* what;
     std::vector<RunGlyph> glyphs;
     std::string text;
     bool actual;
   };
-  // In order: each case sees what the cases before it recorded.
   const Case cases[] = {
-      {"first use", {{f, 0.3f, 0, 0, 0, 1}}, "f", false},
+      {"a glyph for its own character", {{f, 0.3f, 0, 0, 0, 1}}, "f", false},
       {"the same text again", {{f, 0.3f, 0, 0, 0, 1}, {f, 0.3f, 0, 0, 1, 2}}, "ff", false},
       {"the glyph standing for other text", {{f, 0.3f, 0, 0, 0, 1}}, "g", true},
       {"two glyphs sharing one character",
@@ -174,9 +181,68 @@ TEST(FontTable, ActualTextWhereTheUnicodeMapCannotSayIt) {
        "e\xCC\x81",
        true},
       {"a glyph standing for nothing", {{e, 0.5f, 0, 0, 0, 0}}, "", true},
+      {"a glyph the character map does not reach", {{lig, 0.5f, 0, 0, 0, 2}}, "fi", true},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(table.show(*font, c.glyphs, c.text).needs_actual_text, c.actual) << c.what;
+  // Nothing another run recorded changes the answer: the cases give the
+  // same in either order.
+  for (const bool reversed : {false, true}) {
+    ObjectWriter objects(true);
+    FontTable table(objects);
+    const auto font = table.make_font(source_sans_bytes(), 0, {});
+    ASSERT_TRUE(font.has_value());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[reversed ? std::size(cases) - 1 - i : i];
+      EXPECT_EQ(table.show(*font, c.glyphs, c.text).needs_actual_text, c.actual)
+          << c.what << (reversed ? " (reversed)" : "");
+    }
+  }
+}
+
+TEST(FontTable, UnicodeMapDoesNotDependOnTheOrderPagesAreDrawn) {
+  // Two pages give one glyph two texts: the file is the same whichever page
+  // is drawn first, and its map holds the face's own character for a mapped
+  // glyph and the least text for one the character map does not reach.
+  const std::uint32_t a = gid('A'), lig = unmapped_glyph();
+  struct PageRun {
+    std::vector<RunGlyph> glyphs;
+    std::string text;
+  };
+  const PageRun runs[] = {
+      {{{a, own_advance(a), 0, 0, 0, 2}, {lig, 0.5f, 0, 0, 2, 4}},
+       "\xCE\x91"
+       "fl"},  // Greek capital alpha
+      {{{lig, 0.5f, 0, 0, 0, 2}, {a, own_advance(a), 0, 0, 2, 3}}, "fiA"},
+  };
+  auto file = [&](bool reversed) {
+    WriterSettings settings;
+    settings.compress_streams = false;
+    PdfDocument doc(settings);
+    const auto font = doc.make_font(source_sans_bytes(), 0, {});
+    EXPECT_TRUE(font.has_value());
+    if (!font) return std::string();
+    std::vector<std::uint32_t> pages;
+    for (std::size_t i = 0; i < std::size(runs); ++i)
+      pages.push_back(doc.start_page(PageSettings{300, 100, std::nullopt, std::nullopt}));
+    for (std::size_t k = 0; k < std::size(runs); ++k) {
+      const std::size_t i = reversed ? std::size(runs) - 1 - k : k;
+      PageSurface& surface = doc.page_surface(pages[i]);
+      surface.set_fill(Paint{PdfColor{DeviceColor{}}});
+      surface.draw_glyphs(*font, 12, Point{10, 50}, runs[i].glyphs, runs[i].text);
+      doc.finish_page(pages[i]);
+    }
+    auto bytes = doc.finish();
+    EXPECT_TRUE(bytes.has_value());
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+  };
+  const std::string forward = file(false), backward = file(true);
+  ASSERT_FALSE(forward.empty());
+  EXPECT_TRUE(forward == backward);
+  EXPECT_NE(forward.find("<" + hex4(a) + "> <0041>"), std::string::npos);
+  EXPECT_NE(forward.find("<" + hex4(lig) + "> <00660069>"), std::string::npos);
+  EXPECT_EQ(forward.find("<00660069>"), forward.rfind("<00660069>")) << "one text for the glyph";
+  // Both runs say their own text through a span.
+  EXPECT_NE(forward.find("/ActualText <FEFF03910066006C>"), std::string::npos);
+  EXPECT_NE(forward.find("/ActualText (fiA)"), std::string::npos);
 }
 
 std::vector<std::string> pdffonts_rows(const std::string& output) {

@@ -462,6 +462,52 @@ TEST(PdfWriter, ThreadedPagesGiveTheSameFile) {
   expect_qpdf_clean(threaded);
 }
 
+TEST(PdfWriter, SharedObjectsAreNumberedAsPagesDrawThem) {
+  // Fonts and images made in either order, pages drawn in either order: one
+  // file. What no page drew is left out of it.
+  constexpr std::size_t kPages = 3;
+  auto build = [](bool reversed) {
+    PdfDocument doc(settings());
+    const auto& f = embedded::font_files[0];
+    std::vector<FontRef> fonts(kPages + 1);
+    std::vector<ImageRef> images(kPages + 1);
+    for (std::size_t k = 0; k <= kPages; ++k) {
+      const std::size_t i = reversed ? kPages - k : k;  // slot kPages is never drawn
+      // Distinct settings give distinct font names.
+      const FontVariation weight[] = {{0x77676874, float(100 * (i + 1))}};
+      auto font = doc.make_font(ByteSpan(f.begin, f.end), 0, weight);
+      auto image = doc.image_from_rgba(1, 1, Bytes{std::uint8_t(60 * i), 0, 0, 255});
+      EXPECT_TRUE(font && image);
+      if (!font || !image) return Bytes{};
+      fonts[i] = *font;
+      images[i] = *image;
+    }
+    std::vector<std::uint32_t> pages;
+    for (std::size_t i = 0; i < kPages; ++i)
+      pages.push_back(doc.start_page({200, 100, std::nullopt, std::nullopt}));
+    const std::vector<RunGlyph> glyphs = {{36, 0.6f, 0, 0, 0, 1}};
+    for (std::size_t k = 0; k < kPages; ++k) {
+      const std::size_t i = reversed ? kPages - 1 - k : k;
+      PageSurface& s = doc.page_surface(pages[i]);
+      s.set_fill(PdfColor{rgb(0, 0, 0)});
+      s.draw_image(images[i], {0, 0, 10, 10});
+      s.draw_glyphs(fonts[i], 12, {20, 50}, glyphs, "A");
+      s.draw_glyphs(fonts[kPages - 1 - i], 12, {20, 80}, glyphs, "A");
+      doc.finish_page(pages[i]);
+    }
+    auto bytes = doc.finish();
+    EXPECT_TRUE(bytes) << bytes.error().message;
+    return bytes ? *bytes : Bytes{};
+  };
+  const Bytes forward = build(false), backward = build(true);
+  ASSERT_FALSE(forward.empty());
+  EXPECT_TRUE(forward == backward) << "sizes " << forward.size() << " and " << backward.size();
+  const std::string file = text_of(forward);
+  EXPECT_EQ(count_of(file, "/Subtype/Image"), kPages);
+  EXPECT_EQ(count_of(file, "/Subtype/Type0"), kPages);
+  expect_qpdf_clean(forward);
+}
+
 // ---- placed PDF pages ---------------------------------------------------------
 
 Bytes two_page_pdf() {
