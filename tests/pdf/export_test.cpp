@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/text/story_ops.h"
 #include "export_fixtures.h"
+#include "images/raster.h"
 #include "pdf/export_p.h"
 #include "pdf/outline.h"
 #include "pdf_file_fixture.h"
@@ -490,16 +493,40 @@ TEST(ExportPdf, SampleDocumentPassesTheJudges) {
   EXPECT_LT(h, b0);
   EXPECT_LT(b0, b1);
 
-  const std::filesystem::path out = std::filesystem::current_path() / "build" / "pdf-sample";
-  std::filesystem::create_directories(out.parent_path());
-  {
-    std::ofstream f(out.string() + ".pdf", std::ios::binary);
-    f.write(reinterpret_cast<const char*>(pdf.bytes.data()), static_cast<std::streamsize>(pdf.bytes.size()));
-  }
-  const auto png = run_judge("pdftoppm", "-r 100 -png -singlefile {} '" + out.string() + "'", pdf.bytes);
+  // The page as poppler draws it, against a golden that was looked at.
+  // PM_UPDATE_GOLDEN=1 rewrites it after a deliberate change.
+  const std::filesystem::path out = std::filesystem::path(testing::TempDir()) / "pdf-sample";
+  const auto png = run_judge("pdftoppm", "-r 50 -png -singlefile {} '" + out.string() + "'", pdf.bytes);
   ASSERT_TRUE(png.has_value());
-  EXPECT_EQ(png->status, 0) << png->output;
-  EXPECT_TRUE(std::filesystem::exists(out.string() + ".png"));
+  ASSERT_EQ(png->status, 0) << png->output;
+  const char* const golden_path = "tests/pdf/golden/sample_page.png";
+  if (const char* update = std::getenv("PM_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    std::filesystem::copy_file(out.string() + ".png", golden_path,
+                               std::filesystem::copy_options::overwrite_existing);
+    GTEST_SKIP() << "golden rewritten";
+  }
+  if (!std::filesystem::exists(golden_path))
+    GTEST_SKIP() << "run from the repository root to find " << golden_path;
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode_raster_image(ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  };
+  const auto page = read(out.string() + ".png");
+  const auto golden = read(golden_path);
+  ASSERT_TRUE(page && golden);
+  ASSERT_EQ(page->width, golden->width);
+  ASSERT_EQ(page->height, golden->height);
+  // Anti-aliasing may move a little between library versions: a few stray
+  // pixels are allowed, nothing a reader would notice.
+  std::size_t off = 0;
+  for (std::size_t i = 0; i < std::size_t{page->width} * page->height; ++i) {
+    int worst = 0;
+    for (int c = 0; c < 4; ++c)
+      worst = std::max(worst, std::abs(int{page->pixels[i * 4 + c]} - int{golden->pixels[i * 4 + c]}));
+    off += worst > 24;
+  }
+  EXPECT_LT(off, std::size_t{page->width} * page->height / 500) << off << " pixels differ";
 }
 
 }  // namespace
