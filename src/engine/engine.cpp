@@ -67,6 +67,13 @@ DocSlot doc_slot_new(Document document, std::optional<std::filesystem::path> pat
   return slot;
 }
 
+void reserve_slot_uids_above(std::uint64_t taken) {
+  if (taken == UINT64_MAX) return;
+  std::uint64_t next = g_next_uid.load();
+  while (next <= taken && !g_next_uid.compare_exchange_weak(next, taken + 1)) {
+  }
+}
+
 void end_data_merge_preview(DocSlot& slot) {
   slot.preview_record.reset();
   if (slot.kept) {

@@ -79,6 +79,32 @@ struct ConveyorEntry {
   std::string bytes;  // a snippet
 };
 
+// One entry of an object library: a snippet in Base64 with its labels.
+struct LibraryItem {
+  std::string name;
+  std::string description;
+  std::string snippet;
+  friend bool operator==(const LibraryItem&, const LibraryItem&) = default;
+  static constexpr std::string_view type_name = "LibraryItem";
+  template <class V>
+  static void fields(V& v) {
+    v("name", &LibraryItem::name, json::required);
+    v("description", &LibraryItem::description, json::required);
+    v("snippet", &LibraryItem::snippet, json::required);
+  }
+};
+
+// The open object library; its file holds the items only.
+struct Library {
+  std::vector<LibraryItem> items;
+  std::optional<std::filesystem::path> path;  // none: kept in memory only
+  static constexpr std::string_view type_name = "Library";
+  template <class V>
+  static void fields(V& v) {
+    v("items", &Library::items, json::required);
+  }
+};
+
 // Copied rich text: a story slice and its plain text.
 struct TextClipboard {
   Shared<Story> slice;
@@ -90,6 +116,7 @@ struct PlaceCursor {
   Id asset = 0;
   double width = 0;
   double height = 0;
+  std::uint64_t document = 0;  // the uid of the slot it was loaded in: the asset lives there
 };
 
 // One open document.
@@ -126,6 +153,7 @@ struct Engine {
   std::vector<InterfaceRequest> requests;
   TransformMemory transform_memory;
   std::vector<ConveyorEntry> conveyor;
+  std::optional<Library> library;
   std::optional<std::filesystem::path> recovery_dir;
   std::optional<TextClipboard> text_clipboard;
   std::shared_ptr<ComposeCache> cache;
@@ -146,6 +174,9 @@ struct Engine {
 Engine engine_new();
 
 DocSlot doc_slot_new(Document document, std::optional<std::filesystem::path> path = std::nullopt);
+// Makes every later slot's uid greater than `taken` (uids name recovery
+// entries, and an entry left by another run must not be overwritten).
+void reserve_slot_uids_above(std::uint64_t taken);
 // Ends the active document's data-merge preview, appends the slot and makes
 // it active; returns its index.
 std::size_t add_document(Engine& engine, DocSlot slot);

@@ -3,7 +3,10 @@
 #include "engine/availability.h"
 #include "engine/cmd/color_settings.h"
 #include "engine/cmd/edit.h"
+#include "engine/cmd/file_doc.h"
 #include "engine/cmd/inspect.h"
+#include "engine/cmd/library.h"
+#include "engine/cmd/links.h"
 #include "engine/cmd/output.h"
 #include "engine/cmd/package.h"
 #include "engine/cmd/preflight.h"
@@ -24,9 +27,34 @@ std::vector<CommandSpec> build_command_registry() {
     all.insert(all.end(), family.begin(), family.end());
   };
   // Families in registry order; each adds its entries as it is built.
+  append(register_file_commands());
+  all.push_back(
+      {std::nullopt,
+       "file.exportIdml",
+       "Export IDML\u2026",
+       {},
+       "{path?, embedImages?: true} \u2014 writes an IDML package to `path`, or returns {base64} without a "
+       "path",
+       require_document,
+       handle_file_export_idml,
+       false,
+       false});
+  all.push_back(
+      {std::nullopt,
+       "file.openIdml",
+       "Open IDML",
+       {},
+       "{path | base64, name?} \u2014 opens an IDML package as a new document (linked images are read "
+       "next to the file or from its Links/ folder; the fonts in a `Document Fonts` folder beside it load "
+       "first) \u2192 {index, documentFonts, warnings}",
+       always_available,
+       handle_file_open_idml,
+       true,
+       false});
   append(register_export_commands());
   append(register_edit_commands());
   append(register_color_settings_commands());
+  append(register_library_commands());
   all.push_back(
       {std::nullopt,
        "script.run",
@@ -72,6 +100,7 @@ std::vector<CommandSpec> build_command_registry() {
        "spool command)} → {printer, copies, pages, command}",
        require_document, handle_file_print, true, false});
   append(register_inspect_commands());
+  append(register_links_commands());
   all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
                  "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,
                  handle_preflight_run, false, false});

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <random>
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "platform/synced_file.h"
 
 namespace pm {
 
@@ -21,24 +23,17 @@ CommandError file_error(const fs::path& path, std::string_view what) {
 
 namespace {
 std::error_code last_error() { return {errno ? errno : EIO, std::generic_category()}; }
+void (*g_chunk_written)(std::size_t) = nullptr;
 }  // namespace
 
-Result<void, CommandError> write_file_replacing(const fs::path& path, std::string_view bytes) {
-  static std::atomic<std::uint64_t> counter{0};
-  fs::path temp = path;
-  temp += cat(".part-", counter.fetch_add(1));
-  {
-    errno = 0;
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return Err(file_error(path, last_error()));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      const std::error_code ec = last_error();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return Err(file_error(path, ec));
-    }
+void set_write_progress_hook(void (*hook)(std::size_t written)) { g_chunk_written = hook; }
+
+Result<void, CommandError> write_file_via(const fs::path& path, const fs::path& temp,
+                                          std::string_view bytes) {
+  if (std::error_code ec = platform::write_file_synced(temp, bytes, g_chunk_written)) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return Err(file_error(path, ec));
   }
   std::error_code ec;
   fs::rename(temp, path, ec);
@@ -47,7 +42,18 @@ Result<void, CommandError> write_file_replacing(const fs::path& path, std::strin
     fs::remove(temp, ignored);
     return Err(file_error(path, ec));
   }
+  platform::sync_folder(path.parent_path());
   return {};
+}
+
+Result<void, CommandError> write_file_replacing(const fs::path& path, std::string_view bytes) {
+  // A random token per process keeps two instances writing the same file
+  // apart; the counter keeps this process's own writes apart.
+  static const std::uint64_t token = std::random_device{}();
+  static std::atomic<std::uint64_t> counter{0};
+  fs::path temp = path;
+  temp += cat(".part-", token, "-", counter.fetch_add(1));
+  return write_file_via(path, temp, bytes);
 }
 
 Result<void, CommandError> write_file_replacing(const fs::path& path, std::span<const std::uint8_t> bytes) {

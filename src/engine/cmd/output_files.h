@@ -22,6 +22,14 @@ CommandError file_error(const std::filesystem::path& path, std::string_view what
 Result<void, CommandError> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
 Result<void, CommandError> write_file_replacing(const std::filesystem::path& path,
                                                 std::span<const std::uint8_t> bytes);
+// The same through a temporary file of the caller's choosing (it must lie in
+// the target's folder for the rename to be atomic). The temporary file is
+// flushed to the disk before the rename.
+Result<void, CommandError> write_file_via(const std::filesystem::path& path,
+                                          const std::filesystem::path& temp, std::string_view bytes);
+// Called with the byte count after each chunk written; lets a test stop a
+// writer halfway. Null (the default) for none.
+void set_write_progress_hook(void (*hook)(std::size_t written));
 Result<std::string, CommandError> read_whole_file(const std::filesystem::path& path);
 
 // A name for a file inside a folder made from a name of unknown origin: the

@@ -1,0 +1,74 @@
+#pragma once
+// Placed files and the files they came from: each asset keeps a complete
+// copy of its file and may name the file on disk. The links commands list
+// the files with their status and effective resolution, point assets at
+// other files, bring modified copies up to date, drop links and select the
+// frames that show a graphic. "links.editTarget" (edit_original.h) builds on
+// the status rule here.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/id.h"
+#include "base/json/value.h"
+#include "doc/asset.h"
+#include "engine/command.h"
+#include "engine/command_error.h"
+
+namespace pm {
+
+struct Document;
+struct Engine;
+
+enum class LinkStatus : std::uint8_t { Ok, Modified, Missing, Embedded };
+// "ok", "modified", "missing", "embedded".
+std::string_view link_status_text(LinkStatus status);
+
+// Compares the linked file's content with the asset's copy: its size first,
+// so that a file of another size is never read. Modification times are not
+// consulted; anything but a readable regular file is missing.
+LinkStatus link_status(const Asset& asset);
+
+struct LoadedLink {
+  Bytes bytes;
+  std::pair<std::uint32_t, std::uint32_t> size;  // natural size
+};
+// The file's bytes and natural size: "{path}: {error}" when it cannot be
+// read, invalid parameters of "links" "{path}: unsupported or corrupt image"
+// when it is no graphic the program reads.
+Result<LoadedLink, CommandError> load_link_file(const std::filesystem::path& path);
+
+// The bytes of a file that an imported package names as a link, only when
+// it is a regular file holding an image or a PDF that the program reads;
+// none for anything else, so a package cannot pull arbitrary files into a
+// document.
+std::optional<Bytes> read_package_link(const std::filesystem::path& path);
+
+// The ids of the items showing the asset: spreads, then parent spreads, each
+// in stacking order with group members depth first.
+std::vector<Id> items_showing_asset(const Document& doc, Id asset);
+// [{id, page, ppi}] of those items.
+json::Value link_uses(const Document& doc, const Asset& asset, const std::vector<Id>& items);
+// The resolution at which the item's raster graphic prints, measured along
+// the spread's horizontal axis; none for vector graphics, unknown pixel
+// sizes and degenerate placements.
+std::optional<double> effective_ppi(const Document& doc, Id item);
+// (asset id, link) of every modified link, or of that one asset only.
+std::vector<std::pair<Id, std::string>> modified_links(const Document& doc, std::optional<Id> asset);
+
+CommandResult handle_links_list(Engine& engine, json::Value args);
+CommandResult handle_links_relink(Engine& engine, json::Value args);
+CommandResult handle_links_relink_folder(Engine& engine, json::Value args);
+CommandResult handle_links_update(Engine& engine, json::Value args);
+CommandResult handle_links_embed(Engine& engine, json::Value args);
+CommandResult handle_links_go_to(Engine& engine, json::Value args);
+
+// The seven links commands, "links.editTarget" sixth.
+std::vector<CommandSpec> register_links_commands();
+
+}  // namespace pm

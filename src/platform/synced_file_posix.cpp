@@ -1,0 +1,50 @@
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/synced_file.h"
+
+namespace pm::platform {
+
+namespace {
+std::error_code last_error() { return {errno ? errno : EIO, std::generic_category()}; }
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+}  // namespace
+
+std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
+                                  void (*progress)(std::size_t written)) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return last_error();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, std::min(kChunk, bytes.size() - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::error_code ec = last_error();
+      ::close(fd);
+      return ec;
+    }
+    done += static_cast<std::size_t>(n);
+    if (progress) progress(done);
+  }
+  if (::fsync(fd) != 0) {
+    const std::error_code ec = last_error();
+    ::close(fd);
+    return ec;
+  }
+  if (::close(fd) != 0) return last_error();
+  return {};
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace pm::platform
+#endif

@@ -1,0 +1,507 @@
+// The File family: new documents, opening, saving, reverting, closing and
+// the recovery folder.
+
+#include "engine/cmd/file_doc.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "base/json/writer.h"
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "engine/args.h"
+#include "engine/cmd/output_files.h"
+#include "engine/command_error.h"
+#include "engine/recovery.h"
+#include "engine/runner.h"
+#include "engine_fixtures.h"
+#include "format/project.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::obj;
+
+// A fresh folder under the test's temporary area, removed afterwards.
+class FileDocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / cat("pm-file-doc-", static_cast<std::int64_t>(::getpid()), "-",
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    engine_ = engine_new();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  CommandResult run(std::string_view id, json::Value args = json::Value(json::Object{})) {
+    return run_command(engine_, id, std::move(args));
+  }
+  json::Value ok(std::string_view id, json::Value args = json::Value(json::Object{})) {
+    auto r = run(id, std::move(args));
+    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : fmt_command_error(r.error()));
+    return r ? *r : json::Value();
+  }
+  std::string error(std::string_view id, json::Value args = json::Value(json::Object{})) {
+    auto r = run(id, std::move(args));
+    EXPECT_FALSE(r.has_value()) << id;
+    return r ? std::string() : fmt_command_error(r.error());
+  }
+  // Changes the active document the way every edit does: a new object.
+  void edit(std::string_view title) {
+    DocSlot& slot = *engine_.active_slot();
+    Document changed = *slot.document;
+    changed.title = std::string(title);
+    slot.undo.push_back({slot.selection, "Edit", slot.document});
+    slot.document = share(std::move(changed));
+    bump_revision(slot);
+  }
+  std::string path(std::string_view name) const { return utf8_from_path(dir_ / name); }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir_;
+  Engine engine_;
+};
+
+TEST(FileCommands, RowsAsTheRegistryGivesThem) {
+  struct Row {
+    std::string_view id, title, shortcut, menu;
+    bool changes, edits;
+  };
+  const Row rows[] = {
+      {"file.new", "Document\u2026", "Cmd+N", "File>New", true, false},
+      {"file.presets", "Document Presets", "", "", false, false},
+      {"file.open", "Open\u2026", "Cmd+O", "File", true, false},
+      {"file.openBytes", "Open Bytes", "", "", true, false},
+      {"file.save", "Save", "Cmd+S", "File", true, false},
+      {"file.saveAs", "Save As\u2026", "Cmd+Shift+S", "File", true, false},
+      {"file.saveACopy", "Save a Copy\u2026", "", "File", true, false},
+      {"file.revert", "Revert", "", "File", true, false},
+      {"file.recovery.list", "Recovery Data", "", "", false, false},
+      {"file.recovery.save", "Save Recovery Data", "", "", true, false},
+      {"file.recovery.open", "Recover Documents", "", "", true, false},
+      {"file.serialize", "Serialize", "", "", false, false},
+      {"file.close", "Close", "Cmd+W", "File", true, false},
+      {"file.activate", "Activate Document", "", "", true, false},
+      {"file.exportIdml", "Export IDML\u2026", "", "", false, false},
+      {"file.openIdml", "Open IDML", "", "", true, false},
+  };
+  for (const Row& row : rows) {
+    const CommandSpec* spec = find_command(row.id);
+    ASSERT_NE(spec, nullptr) << row.id;
+    EXPECT_EQ(spec->title, row.title) << row.id;
+    EXPECT_EQ(spec->shortcut.value_or(""), row.shortcut) << row.id;
+    std::string menu;
+    for (std::string_view m : spec->menu) menu += menu.empty() ? std::string(m) : cat(">", m);
+    EXPECT_EQ(menu, row.menu) << row.id;
+    EXPECT_EQ(spec->changes_state, row.changes) << row.id;
+    EXPECT_EQ(spec->edits_document, row.edits) << row.id;
+  }
+  EXPECT_EQ(find_command("file.new")->help,
+            "{preset?: \"Letter\"|\"A4\"|\u2026, width?, height?, pages?, facingPages?, columns?, gutter?, "
+            "margins?: number|{top,bottom,inside,outside}, bleed?, title?}");
+  EXPECT_EQ(find_command("file.save")->run, find_command("file.saveAs")->run);
+}
+
+TEST_F(FileDocTest, NewDocumentsFromArguments) {
+  struct Case {
+    const char* args;
+    double width, height;
+    std::size_t pages;
+    bool facing;
+    Unit units;
+    const char* title;  // "" keeps it unchecked
+  };
+  const Case cases[] = {
+      {"{}", 612, 792, 1, true, Unit::Picas, "Untitled-1"},
+      {"[1,2]", 612, 792, 1, true, Unit::Picas, "Untitled-2"},
+      {R"({"preset":"a4"})", 595.2755905511812, 841.8897637795277, 1, true, Unit::Millimeters, ""},
+      {R"({"preset":"A4","width":300})", 300, 841.8897637795277, 1, true, Unit::Millimeters, ""},
+      {"{\"preset\":\"Web 1920 \u00d7 1080\"}", 1920, 1080, 1, false, Unit::Pixels, ""},
+      {R"({"pages":0})", 612, 792, 1, true, Unit::Picas, ""},
+      {R"({"pages":2.5})", 612, 792, 1, true, Unit::Picas, ""},
+      {R"({"pages":3,"facingPages":false,"units":"inches"})", 612, 792, 3, false, Unit::Inches, ""},
+      {R"({"width":15552,"height":15552})", 15552, 15552, 1, true, Unit::Picas, ""},
+      {R"({"title":""})", 612, 792, 1, true, Unit::Picas, ""},
+      {R"({"untitledName":"Flyer"})", 612, 792, 1, true, Unit::Picas, "Flyer-11"},
+  };
+  for (const Case& c : cases) {
+    auto args = json::parse(c.args);
+    ASSERT_TRUE(args.has_value()) << c.args;
+    const json::Value result = ok("file.new", *args);
+    ASSERT_NE(result.find("index"), nullptr) << c.args;
+    EXPECT_EQ(result.find("index")->as_u64(), *engine_.active);
+    const Document& doc = *engine_.active_slot()->document;
+    EXPECT_EQ(doc.settings.pageWidth, c.width) << c.args;
+    EXPECT_EQ(doc.settings.pageHeight, c.height) << c.args;
+    std::size_t pages = 0;
+    for (const auto& s : doc.spreads) pages += s->pages.size();
+    EXPECT_EQ(pages, c.pages) << c.args;
+    EXPECT_EQ(doc.settings.facingPages, c.facing) << c.args;
+    EXPECT_EQ(doc.settings.horizontalUnits, c.units) << c.args;
+    if (*c.title) {
+      EXPECT_EQ(doc.title, c.title) << c.args;
+    }
+    EXPECT_FALSE(engine_.active_slot()->unsaved()) << c.args;
+  }
+  EXPECT_EQ(engine_.docs.size(), std::size(cases));
+  EXPECT_EQ(engine_.docs[9].document->title, "");
+}
+
+TEST_F(FileDocTest, NewDocumentRefusals) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"preset":"A4 "})", "invalid parameters for `file.new`: unknown preset `A4 `"},
+      {R"({"width":15552.001})",
+       "invalid parameters for `file.new`: page size out of range (0 < size \u2264 216 in)"},
+      {R"({"height":0})",
+       "invalid parameters for `file.new`: page size out of range (0 < size \u2264 216 in)"},
+      {R"({"columns":0})", "invalid parameters for `file.new`: columns out of range (1 to 216)"},
+      {R"({"columns":217})", "invalid parameters for `file.new`: columns out of range (1 to 216)"},
+      {R"({"columns":4294967297})", "invalid parameters for `file.new`: columns out of range (1 to 216)"},
+  };
+  for (const auto& [args, message] : cases) EXPECT_EQ(error("file.new", *json::parse(args)), message) << args;
+  EXPECT_TRUE(engine_.docs.empty());
+  // Only the unknown preset failed before drawing a number.
+  ok("file.new", obj({{"columns", 216}, {"pages", 20000}}));
+  const Document& doc = *engine_.active_slot()->document;
+  EXPECT_EQ(doc.title, "Untitled-6");
+  EXPECT_EQ(doc.spreads.front()->pages.front().columns.count, 216u);
+  std::size_t pages = 0;
+  for (const auto& s : doc.spreads) pages += s->pages.size();
+  EXPECT_EQ(pages, 9999u);
+}
+
+TEST_F(FileDocTest, PresetsListAndMarginsNeedAllFourSides) {
+  const json::Value presets = ok("file.presets");
+  ASSERT_EQ(presets.as_array().size(), 16u);
+  EXPECT_EQ(
+      json::to_compact(presets.as_array()[5]),
+      R"({"height":841.8897637795277,"intent":"print","name":"A4","units":"millimeters","width":595.2755905511812})");
+  ok("file.new", *json::parse(R"({"margins":{"top":10,"bottom":10,"inside":10}})"));
+  EXPECT_EQ(engine_.active_slot()->document->spreads.front()->pages.front().margins,
+            (Margins{36, 36, 36, 36}));
+  ok("file.new", *json::parse(R"({"margins":{"top":1,"bottom":2,"inside":3,"outside":4}})"));
+  EXPECT_EQ(engine_.active_slot()->document->spreads.front()->pages.front().margins, (Margins{1, 2, 3, 4}));
+}
+
+TEST_F(FileDocTest, CloseAndActivate) {
+  for (int i = 0; i < 3; ++i) ok("file.new");
+  ok("file.activate", obj({{"index", 0}}));
+  EXPECT_EQ(engine_.active, 0u);
+  ok("file.close", obj({{"index", 5}}));
+  EXPECT_EQ(engine_.docs.size(), 3u);
+  ok("file.close", obj({{"index", 2}}));
+  EXPECT_EQ(engine_.active, 1u);  // the smaller of the closed and the last index
+  ok("file.activate", obj({{"index", 9}}));
+  EXPECT_EQ(engine_.active, 1u);
+  ok("file.close");
+  ok("file.close");
+  EXPECT_FALSE(engine_.active.has_value());
+  EXPECT_EQ(error("file.close"), "command `file.close` is not available right now: no document open");
+}
+
+TEST_F(FileDocTest, SaveOpenSaveGivesIdenticalBytes) {
+  engine_ = test::engine_with(command_registry());
+  EXPECT_EQ(error("file.save"),
+            "invalid parameters for `file.save`: missing `path` (document has never been saved)");
+  const json::Value saved = ok("file.save", obj({{"path", path("a.pressmere")}}));
+  EXPECT_EQ(saved.find("path")->as_string(), path("a.pressmere"));
+  EXPECT_EQ(saved.find("bytes")->as_u64(), fs::file_size(dir_ / "a.pressmere"));
+  EXPECT_FALSE(engine_.active_slot()->unsaved());
+
+  const json::Value opened = ok("file.open", obj({{"path", path("a.pressmere")}}));
+  EXPECT_EQ(json::to_compact(opened), R"({"documentFonts":0,"index":1,"warnings":[]})");
+  ok("file.saveAs", obj({{"path", path("b.pressmere")}}));
+  EXPECT_EQ(slurp(dir_ / "a.pressmere"), slurp(dir_ / "b.pressmere"));
+  // A plain save goes to the file it was saved as.
+  edit("Changed");
+  ok("file.save");
+  EXPECT_NE(slurp(dir_ / "a.pressmere"), slurp(dir_ / "b.pressmere"));
+
+  // No temporary file is left beside the targets.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 2u);
+}
+
+TEST_F(FileDocTest, SaveFailuresKeepTheSlot) {
+  engine_ = test::engine_with(command_registry());
+  edit("Changed");
+  const std::string missing = path("no/such/folder/x.pressmere");
+  const std::string message = error("file.save", obj({{"path", missing}}));
+  EXPECT_EQ(message.rfind(missing + ": ", 0), 0u) << message;
+  EXPECT_TRUE(engine_.active_slot()->unsaved());
+  EXPECT_FALSE(engine_.active_slot()->path.has_value());
+
+  EXPECT_EQ(error("file.saveACopy"), "invalid parameters for `file.saveACopy`: missing `path`");
+  ok("file.saveACopy", obj({{"path", path("copy.pressmere")}}));
+  EXPECT_TRUE(engine_.active_slot()->unsaved());
+  EXPECT_FALSE(engine_.active_slot()->path.has_value());
+  ASSERT_TRUE(read_project(slurp(dir_ / "copy.pressmere")).has_value());
+}
+
+TEST_F(FileDocTest, OpenErrorsAreWorded) {
+  std::ofstream(dir_ / "junk.pressmere") << "not a zip";
+  std::ofstream(dir_ / "old.pressmere") << R"({"format":"kvbe-1"})";
+  const std::string junk = error("file.open", obj({{"path", path("junk.pressmere")}}));
+  EXPECT_EQ(junk.rfind("not a Pressmere document: ", 0), 0u) << junk;
+  EXPECT_EQ(error("file.open"), "invalid parameters for `file.open`: missing `path`");
+  const std::string gone = error("file.open", obj({{"path", path("gone.pressmere")}}));
+  EXPECT_EQ(gone, path("gone.pressmere") + ": No such file or directory");
+  EXPECT_NE(error("file.open", obj({{"path", path("old.pressmere")}})).find("not available"),
+            std::string::npos);
+  std::ofstream(dir_ / "x.IDML") << "PK";
+  EXPECT_EQ(error("file.open", obj({{"path", path("x.IDML")}})),
+            "command `file.openIdml` is not available right now: IDML import is not built yet");
+  EXPECT_TRUE(engine_.docs.empty());
+}
+
+TEST_F(FileDocTest, SerializeAndOpenBytesRoundTrip) {
+  engine_ = test::engine_with(command_registry());
+  const json::Value serialized = ok("file.serialize");
+  const std::string bytes = base64_decode(serialized.find("base64")->as_string());
+  EXPECT_EQ(serialized.find("bytes")->as_u64(), bytes.size());
+  const json::Value opened =
+      ok("file.openBytes", obj({{"base64", serialized.find("base64")->as_string()}, {"name", "Given"}}));
+  EXPECT_EQ(json::to_compact(opened), R"({"index":1})");
+  EXPECT_EQ(engine_.active_slot()->document->title, "Given");
+  EXPECT_FALSE(engine_.active_slot()->path.has_value());
+  // An IDML package goes to the IDML command.
+  std::string idml("PK\x03\x04", 4);
+  idml.resize(30, '\0');
+  idml += "mimetypeapplication/vnd.adobe.indesign-idml-package";
+  EXPECT_EQ(error("file.openBytes", obj({{"base64", base64_encode(idml)}})),
+            "command `file.openIdml` is not available right now: IDML import is not built yet");
+}
+
+TEST_F(FileDocTest, RevertReloadsAndEmptiesUndo) {
+  engine_ = test::engine_with(command_registry());
+  EXPECT_EQ(error("file.revert"),
+            "command `file.revert` is not available right now: the document has never been saved");
+  ok("file.save", obj({{"path", path("r.pressmere")}}));
+  EXPECT_EQ(error("file.revert"),
+            "command `file.revert` is not available right now: no changes since the last save");
+  const std::uint64_t uid = engine_.active_slot()->uid;
+  const std::uint64_t revision = engine_.active_slot()->revision;
+  edit("Changed");
+  ASSERT_FALSE(engine_.active_slot()->undo.empty());
+  EXPECT_EQ(json::to_compact(ok("file.revert")), cat(R"({"path":")", path("r.pressmere"), R"("})"));
+  const DocSlot& slot = *engine_.active_slot();
+  EXPECT_TRUE(slot.undo.empty());
+  EXPECT_EQ(slot.document->title, "Sample");
+  EXPECT_FALSE(slot.unsaved());
+  EXPECT_EQ(slot.uid, uid);
+  EXPECT_EQ(slot.revision, revision + 2);
+
+  // A damaged file leaves the document as it was.
+  edit("Again");
+  std::ofstream(dir_ / "r.pressmere", std::ios::trunc) << "garbage";
+  EXPECT_EQ(error("file.revert").rfind("not a Pressmere document: ", 0), 0u);
+  EXPECT_EQ(engine_.active_slot()->document->title, "Again");
+}
+
+TEST_F(FileDocTest, DataSourcesFollowTheDocumentFile) {
+  engine_ = test::engine_with(command_registry());
+  fs::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "list.csv") << "name\nA\n";
+  {
+    DocSlot& slot = *engine_.active_slot();
+    Document changed = *slot.document;
+    DataSource source;
+    source.path = path("data/list.csv");
+    changed.dataMerge.sources.push_back(source);
+    slot.document = share(std::move(changed));
+  }
+  ok("file.save", obj({{"path", path("doc.pressmere")}}));
+  EXPECT_EQ(engine_.active_slot()->document->dataMerge.sources.front().relativePath, "data/list.csv");
+  EXPECT_FALSE(engine_.active_slot()->unsaved());
+
+  // The folder moves: the source is found again beside the document.
+  const fs::path moved = dir_.string() + "-moved";
+  fs::remove_all(moved);
+  fs::rename(dir_, moved);
+  fs::create_directories(dir_);
+  ok("file.open", obj({{"path", utf8_from_path(moved / "doc.pressmere")}}));
+  const DataSource& found = engine_.active_slot()->document->dataMerge.sources.front();
+  EXPECT_EQ(found.path, utf8_from_path(moved / "data" / "list.csv"));
+  EXPECT_EQ(found.status, SourceStatus::Ok);
+  EXPECT_TRUE(found.fingerprint.has_value());
+  fs::remove_all(moved);
+}
+
+// Stops the writer for a moment after each chunk, so that the parent can
+// kill it with the new file half written.
+void slow_down(std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+TEST_F(FileDocTest, ASaveKilledHalfwayLeavesTheOldFileWhole) {
+  engine_ = test::engine_with(command_registry());
+  ok("file.save", obj({{"path", path("big.pressmere")}}));
+  const std::string before = slurp(dir_ / "big.pressmere");
+  // A large asset makes the new file several chunks long.
+  {
+    DocSlot& slot = *engine_.active_slot();
+    Document changed = *slot.document;
+    Asset asset;
+    asset.id = issue_id(changed);
+    asset.mime = "application/octet-stream";
+    Bytes data(16u << 20);
+    for (std::size_t i = 0; i < data.size(); ++i)
+      data[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    asset.bytes = share(std::move(data));
+    changed.assets.emplace(asset.id, share(std::move(asset)));
+    slot.document = share(std::move(changed));
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    set_write_progress_hook(slow_down);
+    auto r = run_command(engine_, "file.save", json::Value(json::Object{}));
+    ::_exit(r ? 0 : 1);
+  }
+  // Wait until the temporary file has grown, then kill the writer.
+  bool seen = false;
+  for (int i = 0; i < 1000 && !seen; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_, ec))
+      if (e.path().filename().string().find(".part-") != std::string::npos && e.file_size(ec) > 0)
+        seen = true;
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(seen) << "the writer never started";
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(slurp(dir_ / "big.pressmere"), before);
+  EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
+}
+
+TEST(RelativePath, FromFolderToTarget) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"/a/b", "/a/c/d.csv", "../c/d.csv"},
+      {"/a/b", "/a/b/data/list.csv", "data/list.csv"},
+      {"/a/b", "/a/b", "b"},
+      {"/a/b/", "/x.csv", "../../x.csv"},
+  };
+  for (const auto& [folder, target, expected] : cases)
+    EXPECT_EQ(relative_path(folder, target), expected) << folder << " " << target;
+}
+
+// ---- Recovery ---------------------------------------------------------------
+
+class RecoveryTest : public FileDocTest {
+ protected:
+  void put(std::string_view name, std::string_view bytes) {
+    std::ofstream(dir_ / "rec" / name, std::ios::binary) << bytes;
+  }
+  void SetUp() override {
+    FileDocTest::SetUp();
+    fs::create_directories(dir_ / "rec");
+  }
+  json::Value dir() { return obj({{"dir", path("rec")}}); }
+};
+
+TEST_F(RecoveryTest, NeedsAFolder) {
+  for (const char* id : {"file.recovery.list", "file.recovery.save", "file.recovery.open"})
+    EXPECT_EQ(error(id), "invalid parameters for `file.recovery`: no recovery folder (give `dir`)") << id;
+}
+
+TEST_F(RecoveryTest, SaveWritesOnlyUnsavedDocuments) {
+  ok("file.new", obj({{"title", "Clean"}}));
+  const std::uint64_t clean = engine_.active_slot()->uid;
+  put(cat(clean, ".pressmere"), "stale");
+  put(cat(clean, ".json"), "{}");
+  ok("file.new", obj({{"title", "Dirty"}}));
+  edit("Dirty");
+  const std::uint64_t dirty = engine_.active_slot()->uid;
+  EXPECT_EQ(json::to_compact(ok("file.recovery.save", dir())), R"({"saved":1})");
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "rec"))
+    names.push_back(utf8_from_path(e.path().filename()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{cat(dirty, ".json"), cat(dirty, ".pressmere")}));
+  const auto description = json::parse(slurp(dir_ / "rec" / cat(dirty, ".json")));
+  ASSERT_TRUE(description.has_value());
+  EXPECT_TRUE(description->find("path")->is_null());
+  EXPECT_EQ(description->find("title")->as_string(), "Dirty");
+  EXPECT_TRUE(read_project(slurp(dir_ / "rec" / cat(dirty, ".pressmere"))).has_value());
+}
+
+TEST_F(RecoveryTest, ListsNumberedEntriesInOrder) {
+  put("10.pressmere", "x");
+  put("10.json", R"({"path":null,"saved":5,"title":"Ten"})");
+  put("2.pressmere", "x");
+  put("2.json", "[1]");
+  put("+7.pressmere", "x");
+  for (const char* foreign : {"x7.pressmere", "7.PRESSMERE", "7.tmp", ".pressmere", "8.json"})
+    put(foreign, "x");
+  EXPECT_EQ(json::to_compact(ok("file.recovery.list", dir())),
+            R"([{"uid":2},{"uid":7},{"path":null,"saved":5,"title":"Ten","uid":10}])");
+}
+
+TEST_F(RecoveryTest, ReopensUnsavedAndKeepsDamagedEntries) {
+  engine_ = test::engine_with(command_registry());
+  ok("file.save", obj({{"path", path("doc.pressmere")}}));
+  edit("Edited");
+  ok("file.recovery.save", dir());
+  put("3.pressmere", "damaged");
+  put("3.json", "{}");
+  Engine next = engine_new();
+  std::swap(engine_, next);
+  const json::Value opened = ok("file.recovery.open", dir());
+  EXPECT_EQ(json::to_compact(opened), R"({"opened":[0]})");
+  const DocSlot& slot = *engine_.active_slot();
+  EXPECT_TRUE(slot.unsaved());
+  EXPECT_EQ(slot.document->title, "Edited");
+  EXPECT_EQ(slot.path, dir_ / "doc.pressmere");
+  EXPECT_EQ(slot.revision, 2u);
+  EXPECT_EQ(json::to_compact(ok("file.recovery.list", dir())), R"([{"uid":3}])");
+  EXPECT_TRUE(run("file.revert").has_value());  // reads the document's own file
+  EXPECT_EQ(json::to_compact(ok("file.recovery.open", obj({{"dir", path("none")}}))), R"({"opened":[]})");
+}
+
+TEST_F(RecoveryTest, AnEntryFromAnEarlierRunSurvivesANewDocument) {
+  // Entries another run left with the numbers this run would draw next.
+  Engine probe = engine_new();
+  add_document(probe, doc_slot_new(test::sample_document(1, 0)));
+  const std::uint64_t next = probe.docs.front().uid + 1;
+  for (std::uint64_t uid = next; uid < next + 3; ++uid) {
+    put(cat(uid, ".pressmere"), cat("earlier run ", uid));
+    put(cat(uid, ".json"), "{}");
+  }
+  engine_.recovery_dir = dir_ / "rec";
+  for (int i = 0; i < 3; ++i) {
+    ok("file.new");
+    edit("New");
+  }
+  ok("file.recovery.save");
+  ok("file.close");
+  ok("file.save", obj({{"path", path("n.pressmere")}}));
+  for (std::uint64_t uid = next; uid < next + 3; ++uid)
+    EXPECT_EQ(slurp(dir_ / "rec" / cat(uid, ".pressmere")), cat("earlier run ", uid)) << uid;
+  EXPECT_EQ(ok("file.recovery.list").as_array().size(), 4u);  // theirs and our one unsaved document
+}
+
+TEST_F(RecoveryTest, IdmlCommandsAnswerNotAvailable) {
+  EXPECT_EQ(error("file.openIdml"), "invalid parameters for `file.openIdml`: missing `path` or `base64`");
+  EXPECT_EQ(error("file.openIdml", obj({{"base64", ""}})),
+            "command `file.openIdml` is not available right now: IDML import is not built yet");
+  ok("file.new");
+  EXPECT_EQ(error("file.exportIdml"),
+            "command `file.exportIdml` is not available right now: IDML export is not built yet");
+}
+
+}  // namespace
+}  // namespace pm

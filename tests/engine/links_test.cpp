@@ -1,0 +1,360 @@
+// The links commands: status and resolution of every placed file, relinking
+// one asset or a folder's worth, updating, embedding and finding the frames.
+
+#include "engine/cmd/links.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "base/utf8.h"
+#include "engine/runner.h"
+#include "output_docs.h"
+#include "output_fixtures.h"
+
+namespace pm {
+namespace {
+
+using json::Value;
+namespace fs = std::filesystem;
+
+// The start of a PNG file, enough for its pixel size, then a tag that makes
+// files of one size differ.
+std::string png_bytes(std::uint32_t w, std::uint32_t h, std::string_view tag = "a") {
+  std::string b = "\x89PNG\r\n\x1a\n";
+  b += std::string("\0\0\0\x0d", 4) + "IHDR";
+  for (std::uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xff));
+  b += std::string("\x08\x06\0\0\0", 5) + "crc!" + std::string(tag);
+  return b;
+}
+
+Value u64s(std::initializer_list<Id> ids) {
+  json::Array a;
+  for (Id id : ids) a.push_back(Value(id));
+  return Value(std::move(a));
+}
+
+struct LinksTest : ::testing::Test {
+  test::TempFolder folder;
+  Engine engine = engine_new();
+  Document start = test::sample_document(2, 0);
+
+  Id linked(std::string name, const std::string& bytes, std::uint32_t pixels = 3000) {
+    test::write_text_file(folder / name, bytes);
+    return test::add_asset(start, name, bytes, pixels, (folder / name).string());
+  }
+  void open() { add_document(engine, doc_slot_new(std::move(start))); }
+  const Document& doc() { return *engine.active_slot()->document; }
+  const Asset& asset(Id id) { return *doc().assets.at(id); }
+  CommandResult run(std::string_view id, Value args = Value(json::Object{})) {
+    return run_command(engine, id, std::move(args));
+  }
+  std::string error_of(std::string_view id, Value args) {
+    auto r = run(id, std::move(args));
+    return r ? "no error" : fmt_command_error(r.error());
+  }
+  const Value& row(const Value& list, Id asset) {
+    for (const Value& r : list.as_array())
+      if (r.find("asset")->as_u64() == asset) return r;
+    ADD_FAILURE() << "no row for " << asset;
+    return list;
+  }
+};
+
+TEST_F(LinksTest, ListReportsEachStatusWithItsResolution) {
+  const Id ok = linked("ok.png", png_bytes(3000, 2000));
+  const Id modified = linked("modified.png", png_bytes(3000, 2000, "b"));
+  const Id missing = linked("missing.png", png_bytes(3000, 2000));
+  const Id embedded = test::add_asset(start, "embedded.png", png_bytes(1500, 1500), 1500);
+  test::write_text_file(folder / "modified.png", png_bytes(3000, 2000, "c"));  // same length, one byte off
+  fs::remove(folder / "missing.png");
+  const Id ok_frame = test::place_image(start, ok, 720);
+  const Id small_frame = test::place_image(start, ok, 360, {0, 0});
+  test::place_image(start, modified, 100);
+  test::place_image(start, embedded, 360);
+  open();
+
+  auto list = run("links.list");
+  ASSERT_TRUE(list) << fmt_command_error(list.error());
+  ASSERT_EQ(list->as_array().size(), 4u);
+  struct Case {
+    Id asset;
+    std::string_view status;
+    std::optional<double> first_ppi;
+  };
+  for (const Case& c : {Case{ok, "ok", 300.0}, Case{modified, "modified", 2160.0},
+                        Case{missing, "missing", std::nullopt}, Case{embedded, "embedded", 300.0}}) {
+    const Value& r = row(*list, c.asset);
+    EXPECT_EQ(r.find("status")->as_string(), c.status) << c.asset;
+    const json::Array& uses = r.find("uses")->as_array();
+    if (!c.first_ppi) {
+      EXPECT_TRUE(uses.empty());
+      continue;
+    }
+    ASSERT_FALSE(uses.empty());
+    EXPECT_EQ(*uses[0].find("ppi"), Value(*c.first_ppi)) << c.asset;  // a float: 300.0
+    EXPECT_EQ(uses[0].find("page")->as_string(), "1");
+  }
+  const Value& ok_row = row(*list, ok);
+  EXPECT_EQ(ok_row.find("path")->as_string(), (folder / "ok.png").string());
+  EXPECT_EQ(*ok_row.find("pixels"), u64s({3000, 3000}));
+  const json::Array& ok_uses = ok_row.find("uses")->as_array();
+  ASSERT_EQ(ok_uses.size(), 2u);
+  EXPECT_EQ(ok_uses[0].find("id")->as_u64(), ok_frame);
+  EXPECT_EQ(ok_uses[1].find("id")->as_u64(), small_frame);
+  EXPECT_EQ(*ok_uses[1].find("ppi"), Value(600.0));
+  EXPECT_TRUE(row(*list, embedded).find("path")->is_null());
+}
+
+TEST_F(LinksTest, ResolutionFollowsTheSpreadsHorizontalAxis) {
+  const Id photo = test::add_asset(start, "photo.png", png_bytes(3000, 3000), 3000);
+  const Id drawing = test::add_asset(start, "drawing.svg", "<svg/>");
+  Asset svg = *start.assets.at(drawing);
+  svg.mime = "image/svg+xml";
+  start.assets[drawing] = share(std::move(svg));
+  const Id plain = test::place_image(start, photo, 720);
+  const Id turned = test::place_image(start, photo, 720, {0, 0});
+  const Id vector = test::place_image(start, drawing, 720);
+  // A quarter turn of a graphic 100 wide and 50 high, scaled by 7.2: its
+  // horizontal extent on the spread is its displayed height, 360.
+  Item* item = item_by_id_mut(start, turned);
+  std::get<Graphic>(item->content).size = {100, 50};
+  std::get<Graphic>(item->content).xf = Affine{0, 7.2, -7.2, 0, 360, 0};
+  // The same graphic inside a group scaled by one half: 360 wide.
+  Item inner = *item_by_id(start, plain);
+  inner.id = issue_id(start);
+  Item group = new_item(issue_id(start), start.layers.front().id, Shape::Group, rect_path({0, 0, 1, 1}));
+  group.xf = Affine{0.5, 0, 0, 0.5, 0, 0};
+  group.content = Group{{share(inner)}};
+  ASSERT_TRUE(insert_item(start, SpreadList::Parent, 0, std::move(group)).has_value());
+  open();
+
+  const struct {
+    Id item;
+    std::optional<double> ppi;
+  } cases[] = {{plain, 300.0}, {turned, 600.0}, {vector, std::nullopt}, {inner.id, 600.0}};
+  for (const auto& c : cases) EXPECT_EQ(effective_ppi(doc(), c.item), c.ppi) << c.item;
+
+  auto list = run("links.list");
+  ASSERT_TRUE(list);
+  const json::Array& uses = row(*list, photo).find("uses")->as_array();
+  ASSERT_EQ(uses.size(), 3u);  // spreads first, the parent's group member last
+  EXPECT_EQ(uses[2].find("id")->as_u64(), inner.id);
+  EXPECT_TRUE(uses[2].find("page")->is_null());
+}
+
+TEST_F(LinksTest, RelinkTakesTheNewFileAndKeepsThePlacements) {
+  const Id photo = linked("photo.png", png_bytes(300, 300));
+  const Id frame = test::place_image(start, photo, 100);
+  open();
+  const Graphic before = std::get<Graphic>(item_by_id(doc(), frame)->content);
+  const std::string other = (folder / "other.png").string();
+  test::write_text_file(other, png_bytes(640, 480));
+
+  auto r = run("links.relink", test::obj({{"asset", Value(photo)}, {"path", Value(other)}}));
+  ASSERT_TRUE(r) << fmt_command_error(r.error());
+  EXPECT_EQ(r->find("name")->as_string(), "other.png");
+  EXPECT_EQ(asset(photo).link, other);
+  EXPECT_EQ(asset(photo).name, "other.png");
+  EXPECT_EQ(asset(photo).mime, "image/png");
+  EXPECT_EQ(asset(photo).pixels, (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
+  EXPECT_EQ(std::get<Graphic>(item_by_id(doc(), frame)->content), before);
+  EXPECT_EQ(engine.active_slot()->undo.size(), 1u);
+}
+
+TEST_F(LinksTest, RelinkRefusals) {
+  const Id photo = linked("photo.png", png_bytes(300, 300));
+  open();
+  const std::string text = (folder / "notes.txt").string();
+  test::write_text_file(text, "just words");
+  const std::string png = (folder / "photo.png").string();
+  const struct {
+    Value args;
+    std::string message;
+  } cases[] = {
+      {test::obj({{"path", Value(png)}}), "invalid parameters for `links.relink`: missing asset"},
+      {test::obj({{"asset", Value(-1)}, {"path", Value(png)}}),
+       "invalid parameters for `links.relink`: missing asset"},
+      {test::obj({{"asset", Value(photo)}}), "invalid parameters for `links.relink`: missing path"},
+      {test::obj({{"asset", Value(photo)}, {"path", Value(text)}}),
+       cat("invalid parameters for `links`: ", text, ": unsupported or corrupt image")},
+      {test::obj({{"asset", Value(photo)}, {"path", Value(folder.path().string())}}),
+       cat(folder.path().string(), ": Is a directory")},
+      {test::obj({{"asset", Value(photo)}, {"path", Value("/dev/null")}}), "/dev/null: not a regular file"},
+      {test::obj({{"asset", Value(424242)}, {"path", Value(png)}}),
+       "invalid parameters for `links.relink`: no such graphic"},
+  };
+  const Shared<Document> before = engine.active_slot()->document;
+  for (const auto& c : cases) EXPECT_EQ(error_of("links.relink", c.args), c.message);
+  EXPECT_TRUE(same(engine.active_slot()->document, before));
+}
+
+TEST_F(LinksTest, RelinkFolderChoosesAssetsByItsArguments) {
+  fs::create_directories(folder / "new");
+  const Id gone = linked("gone.jpg", png_bytes(10, 10));
+  const Id present = linked("present.jpg", png_bytes(10, 10));
+  const Id inside = test::add_asset(start, "inside.jpg", png_bytes(10, 10));  // embedded
+  fs::remove(folder / "gone.jpg");
+  for (std::string_view name : {"gone.jpg", "present.jpg", "inside.jpg", "gone.tif", "present.tif"})
+    test::write_text_file(folder / "new" / name, png_bytes(20, 20));
+  test::write_text_file(folder / "gone.tif", png_bytes(20, 20));
+  open();
+  const std::string dir = (folder / "new").string();
+  const fs::path in_new = folder / "new";
+  struct Case {
+    Value args;
+    std::uint64_t relinked;
+    std::vector<std::string> not_found;
+    std::vector<std::pair<Id, fs::path>> moved;  // asset, new link
+  };
+  const Case cases[] = {
+      // Only the missing link, when only a folder is given.
+      {test::obj({{"dir", Value(dir)}}), 1, {}, {{gone, in_new / "gone.jpg"}}},
+      {test::obj({{"dir", Value(dir)}, {"missingOnly", Value(false)}}),
+       3,
+       {},
+       {{gone, in_new / "gone.jpg"}, {present, in_new / "present.jpg"}, {inside, in_new / "inside.jpg"}}},
+      {test::obj({{"dir", Value(dir)}, {"assets", Value(json::Array{})}}), 0, {}, {}},
+      {test::obj({{"dir", Value(dir)}, {"assets", u64s({present, inside})}, {"missingOnly", Value(false)}}),
+       2,
+       {},
+       {{present, in_new / "present.jpg"}, {inside, in_new / "inside.jpg"}}},
+      // With an extension every asset counts; leading dots do not matter.
+      {test::obj({{"extension", Value("..tif")}, {"dir", Value(dir)}}),
+       2,
+       {"inside.tif"},
+       {{gone, in_new / "gone.tif"}, {present, in_new / "present.tif"}}},
+      // An extension alone looks beside each link; the embedded asset's bare
+      // name is looked for in the working folder.
+      {test::obj({{"extension", Value("tif")}}),
+       1,
+       {"present.tif", "inside.tif"},
+       {{gone, folder / "gone.tif"}}},
+  };
+  for (const Case& c : cases) {
+    Engine fresh = engine_new();
+    add_document(fresh, doc_slot_new(Document(doc())));
+    auto r = run_command(fresh, "links.relinkFolder", c.args);
+    ASSERT_TRUE(r) << fmt_command_error(r.error());
+    EXPECT_EQ(r->find("relinked")->as_u64(), c.relinked);
+    std::vector<std::string> not_found;
+    for (const Value& v : r->find("notFound")->as_array()) not_found.push_back(v.as_string());
+    EXPECT_EQ(not_found, c.not_found);
+    for (const auto& [id, to] : c.moved)
+      EXPECT_EQ(fresh.active_slot()->document->assets.at(id)->link, to.string()) << id;
+    EXPECT_EQ(fresh.active_slot()->undo.size(), c.relinked ? 1u : 0u);
+  }
+  EXPECT_EQ(error_of("links.relinkFolder", test::obj({{"missingOnly", Value(true)}})),
+            "invalid parameters for `links.relinkFolder`: give `dir` and/or `extension`");
+}
+
+TEST_F(LinksTest, RelinkFolderThatFailsHalfWayChangesNothing) {
+  const Id first = linked("a.png", png_bytes(10, 10));
+  const Id second = linked("b.png", png_bytes(10, 10));
+  fs::create_directories(folder / "new");
+  test::write_text_file(folder / "new" / "a.png", png_bytes(20, 20));
+  test::write_text_file(folder / "new" / "b.png", "not a picture at all");
+  open();
+  const Shared<Document> before = engine.active_slot()->document;
+  const std::string dir = (folder / "new").string();
+  EXPECT_EQ(error_of("links.relinkFolder", test::obj({{"dir", Value(dir)}, {"missingOnly", Value(false)}})),
+            cat("invalid parameters for `links`: ", (folder / "new" / "b.png").string(),
+                ": unsupported or corrupt image"));
+  EXPECT_TRUE(same(engine.active_slot()->document, before));
+  EXPECT_EQ(asset(first).link, (folder / "a.png").string());
+  EXPECT_EQ(asset(second).link, (folder / "b.png").string());
+  EXPECT_TRUE(engine.active_slot()->undo.empty());
+}
+
+TEST_F(LinksTest, UpdateEmbedAndGoTo) {
+  const Id photo = linked("photo.png", png_bytes(300, 300));
+  const Id steady = linked("steady.png", png_bytes(300, 300));
+  const Id first = test::place_image(start, photo, 100);
+  const Id second = test::place_image(start, photo, 100, {0, 0});
+  open();
+
+  auto nothing = run("links.update");
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(nothing->find("updated")->as_u64(), 0u);
+  EXPECT_TRUE(engine.active_slot()->undo.empty());
+
+  const std::string longer = png_bytes(800, 600, "a longer tail");
+  test::write_text_file(folder / "photo.png", longer);
+  auto updated = run("links.update", test::obj({{"asset", Value(photo)}}));
+  ASSERT_TRUE(updated) << fmt_command_error(updated.error());
+  EXPECT_EQ(updated->find("updated")->as_u64(), 1u);
+  EXPECT_EQ(std::string(asset(photo).bytes->begin(), asset(photo).bytes->end()), longer);
+  EXPECT_EQ(asset(photo).pixels, (std::pair<std::uint32_t, std::uint32_t>{800, 600}));
+  EXPECT_EQ(asset(photo).name, "photo.png");
+  EXPECT_EQ(link_status(asset(photo)), LinkStatus::Ok);
+
+  // A file that stopped being a picture fails the update and changes nothing.
+  test::write_text_file(folder / "photo.png", "scribbles");
+  const Shared<Document> before = engine.active_slot()->document;
+  EXPECT_FALSE(run("links.update"));
+  EXPECT_TRUE(same(engine.active_slot()->document, before));
+
+  ASSERT_TRUE(run("links.embed", test::obj({{"asset", Value(steady)}})));
+  EXPECT_EQ(link_status(asset(steady)), LinkStatus::Embedded);
+  EXPECT_FALSE(asset(steady).bytes->empty());
+  EXPECT_EQ(error_of("links.embed", test::obj({{"asset", Value(9999)}})),
+            "invalid parameters for `links.embed`: no such graphic");
+
+  const std::uint64_t revision = engine.active_slot()->revision;
+  const std::size_t undo = engine.active_slot()->undo.size();
+  auto go = run("links.goTo", test::obj({{"asset", Value(photo)}}));
+  ASSERT_TRUE(go);
+  EXPECT_EQ(*go->find("ids"), u64s({first, second}));
+  EXPECT_EQ(engine.active_slot()->selection.items, (std::vector<Id>{first, second}));
+  EXPECT_EQ(engine.active_slot()->revision, revision + 1);
+  EXPECT_EQ(engine.active_slot()->undo.size(), undo);
+  EXPECT_EQ(error_of("links.goTo", test::obj({{"asset", Value(steady)}})),
+            "invalid parameters for `links.goTo`: the graphic isn't placed");
+  EXPECT_EQ(error_of("links.goTo", Value()), "invalid parameters for `links.goTo`: missing asset");
+}
+
+TEST(LinksRegistry, TitlesMenusAndFlags) {
+  const struct {
+    std::string_view id, title;
+    bool in_links_menu, changes_state, edits_document;
+  } cases[] = {
+      {"links.list", "Links", false, false, false},
+      {"links.relink", "Relink…", true, true, true},
+      {"links.relinkFolder", "Relink to Folder…", true, true, true},
+      {"links.update", "Update Link", true, true, true},
+      {"links.embed", "Embed Link", true, true, true},
+      {"links.editTarget", "Edit Original", false, true, true},
+      {"links.goTo", "Go To Link", true, true, false},
+  };
+  const std::vector<CommandSpec> family = register_links_commands();
+  ASSERT_EQ(family.size(), std::size(cases));
+  Engine engine = engine_new();
+  for (std::size_t i = 0; i < family.size(); ++i) {
+    const CommandSpec& spec = family[i];
+    EXPECT_EQ(spec.id, cases[i].id);
+    EXPECT_EQ(spec.title, cases[i].title);
+    EXPECT_EQ(spec.menu.size(), cases[i].in_links_menu ? 2u : 0u) << spec.id;
+    if (cases[i].in_links_menu) {
+      EXPECT_EQ(spec.menu[0], "Window");
+      EXPECT_EQ(spec.menu[1], "Links");
+    }
+    EXPECT_EQ(spec.changes_state, cases[i].changes_state) << spec.id;
+    EXPECT_EQ(spec.edits_document, cases[i].edits_document) << spec.id;
+    EXPECT_FALSE(spec.shortcut);
+    EXPECT_EQ(spec.available(engine).error().message, "no document open");
+  }
+}
+
+TEST(PackageLinks, OnlyReadablePicturesAreTaken) {
+  test::TempFolder folder;
+  test::write_text_file(folder / "photo.png", png_bytes(5, 5));
+  test::write_text_file(folder / "secret.txt", "password=hunter2");
+  fs::create_directories(folder / "sub");
+  ::mkfifo((folder / "pipe").c_str(), 0600);
+  EXPECT_TRUE(read_package_link(folder / "photo.png"));
+  for (std::string_view name : {"secret.txt", "sub", "pipe", "absent.png"})
+    EXPECT_FALSE(read_package_link(folder / name)) << name;
+}
+
+}  // namespace
+}  // namespace pm
