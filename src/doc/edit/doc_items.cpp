@@ -185,4 +185,22 @@ DocResult<Shared<Item>> detach_item(Document& doc, Id id) {
   return take_out(doc, *loc);
 }
 
+std::string_view item_kind_name(const Item& item) {
+  if (std::holds_alternative<TextFrame>(item.content)) return "text frame";
+  if (std::holds_alternative<Graphic>(item.content)) return "image";
+  if (std::holds_alternative<Group>(item.content)) return "group";
+  switch (item.shape) {
+    case Shape::Rectangle:
+      return "rectangle";
+    case Shape::Oval:
+      return "ellipse";
+    case Shape::Polygon:
+      return "polygon";
+    case Shape::GraphicLine:
+      return "line";
+    default:
+      return "path";
+  }
+}
+
 }  // namespace pm

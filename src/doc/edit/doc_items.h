@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/id.h"
@@ -53,6 +54,9 @@ Story* story_by_id_mut(Document& doc, Id id);
 // items in order and group members depth first. Null when absent. Items
 // anchored in stories are not found.
 Shared<Item> item_by_id(const Document& doc, Id id);
+// What an item is, for labels and lists: "text frame", "image", "group",
+// "rectangle", "ellipse", "polygon", "line" or "path".
+std::string_view item_kind_name(const Item& item);
 std::optional<ItemLocation> find_item_location(const Document& doc, Id id);
 std::optional<std::vector<std::size_t>> find_item_path(const std::vector<Shared<Item>>& items, Id id);
 // The item for writing after making its spread, every group on the way and

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "base/json/mapping.h"
+#include "base/strings.h"
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "doc/text/variable_values.h"
 #include "engine/args.h"
 #include "engine/availability.h"
@@ -21,29 +23,11 @@ using json::Value;
 Value number(double d) { return std::isfinite(d) ? Value(d) : Value(); }
 Value count(std::size_t n) { return Value(static_cast<std::uint64_t>(n)); }
 
-std::string_view item_kind(const Item& item) {
-  if (std::holds_alternative<TextFrame>(item.content)) return "<text frame>";
-  if (std::holds_alternative<Graphic>(item.content)) return "<image>";
-  if (std::holds_alternative<Group>(item.content)) return "<group>";
-  switch (item.shape) {
-    case Shape::Rectangle:
-      return "<rectangle>";
-    case Shape::Oval:
-      return "<ellipse>";
-    case Shape::Polygon:
-      return "<polygon>";
-    case Shape::GraphicLine:
-      return "<line>";
-    default:
-      return "<path>";
-  }
-}
-
 Value inspect_item_json(const Item& item) {
   Object o;
   o.insert_or_assign("id", Value(item.id));
   o.insert_or_assign("name", Value(item.name));
-  o.insert_or_assign("kind", Value(item_kind(item)));
+  o.insert_or_assign("kind", Value(cat("<", item_kind_name(item), ">")));
   o.insert_or_assign("layer", Value(item.layer));
   const Rect b = item_bounds(item);
   o.insert_or_assign("bounds", json_from_f64x4(b.x0, b.y0, b.x1, b.y1));

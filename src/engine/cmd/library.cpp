@@ -203,24 +203,6 @@ Result<Library> read_library(std::string_view text) {
   return std::move(*library);
 }
 
-std::string_view item_kind_name(const Item& item) {
-  if (std::holds_alternative<TextFrame>(item.content)) return "text frame";
-  if (std::holds_alternative<Graphic>(item.content)) return "image";
-  if (std::holds_alternative<Group>(item.content)) return "group";
-  switch (item.shape) {
-    case Shape::Rectangle:
-      return "rectangle";
-    case Shape::Oval:
-      return "ellipse";
-    case Shape::Polygon:
-      return "polygon";
-    case Shape::GraphicLine:
-      return "line";
-    default:
-      return "path";
-  }
-}
-
 std::vector<CommandSpec> register_library_commands() {
   return {
       {std::nullopt, "library.new", "New Library", kNewMenu,

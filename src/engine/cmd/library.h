@@ -25,10 +25,6 @@ Result<void, CommandError> save_library_file(const Library& library);
 // A library without a path, or the reader's message.
 Result<Library> read_library(std::string_view text);
 
-// The name a single object gets: its kind ("text frame", "image", "group",
-// "rectangle", "ellipse", "polygon", "line", "path").
-std::string_view item_kind_name(const Item& item);
-
 // The twelve commands of the library and the conveyor, in registry order.
 std::vector<CommandSpec> register_library_commands();
 
