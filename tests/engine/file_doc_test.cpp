@@ -371,7 +371,7 @@ TEST_F(FileDocTest, ASaveKilledHalfwayLeavesTheOldFileWhole) {
   }
   // Wait until the temporary file has grown, then kill the writer.
   bool seen = false;
-  for (int i = 0; i < 1000 && !seen; ++i) {
+  for (int i = 0; i < 12000 && !seen; ++i) {  // up to a minute on a slow machine
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir_, ec))
