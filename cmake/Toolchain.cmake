@@ -1,7 +1,9 @@
 # Compiler cache, fast linker and warning flags.
 
+# A clean machine (CI) has an empty cache: ccache would only add its own work.
+option(PM_USE_CCACHE "Compile through ccache when it is installed" ON)
 find_program(PM_CCACHE ccache)
-if(PM_CCACHE)
+if(PM_CCACHE AND PM_USE_CCACHE)
   # Sloppiness lets ccache cache translation units that use precompiled headers.
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
