@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench_text.h"
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "compose/compose_story.h"
@@ -21,29 +22,9 @@
 namespace pm {
 namespace {
 
-constexpr double kA4Width = 595.276, kA4Height = 841.89;
-
-// `bytes` of text in paragraphs of about 600 bytes.
-std::string body_text(std::size_t bytes) {
-  static const char* const words[] = {"composition", "of",        "the",  "frame",    "chain",
-                                      "threaded",    "story",     "and",  "columns",  "with",
-                                      "lines",       "justified", "text", "paragraph"};
-  std::string text;
-  std::size_t w = 0, para = 0;
-  while (text.size() < bytes) {
-    if (para > 600) {
-      text += '\n';
-      para = 0;
-    } else if (!text.empty() && text.back() != '\n') {
-      text += ' ';
-    }
-    const std::string_view word = words[(w * 7 + w / 3) % std::size(words)];
-    text += word;
-    para += word.size() + 1;
-    ++w;
-  }
-  return text;
-}
+using bench::body_text;
+using bench::kA4Height;
+using bench::kA4Width;
 
 // `pages` A4 pages, each with a text frame of `frame_height` inside 36 pt
 // margins, threaded into one story of `text` in 10 pt on 12 pt.
