@@ -122,7 +122,9 @@ void collect_stories(const std::vector<Shared<Item>>& items, std::set<Id>& seen,
 }
 
 // Runs `fn(i)` for i below `count`, on the calling thread and `workers` more.
-void run_on_workers(std::size_t count, std::size_t workers, const std::function<void(std::size_t)>& fn) {
+// `claim(i)`, when given, runs as i is handed out, in order, one at a time.
+void run_on_workers(std::size_t count, std::size_t workers, const std::function<void(std::size_t)>& fn,
+                    const std::function<void(std::size_t)>& claim = nullptr) {
   std::mutex mutex;
   std::size_t next = 0;
   std::exception_ptr failure;
@@ -133,6 +135,12 @@ void run_on_workers(std::size_t count, std::size_t workers, const std::function<
         std::lock_guard lock(mutex);
         if (failure || next >= count) return;
         i = next++;
+        try {
+          if (claim) claim(i);
+        } catch (...) {
+          failure = std::current_exception();
+          return;
+        }
       }
       try {
         fn(i);
@@ -184,39 +192,8 @@ std::vector<PdfExportContext> draw_pages(const PdfExportContext& base, std::size
   contexts.reserve(count);
   for (std::size_t i = 0; i < count; ++i) contexts.push_back(page_context(base));
 
-  std::mutex mutex;
-  std::size_t next = 0;
-  std::exception_ptr failure;
-  const auto work = [&] {
-    for (;;) {
-      std::size_t i = 0;
-      {
-        std::lock_guard lock(mutex);
-        if (failure || next >= count) return;
-        i = next++;
-        try {
-          start(i);
-        } catch (...) {
-          failure = std::current_exception();
-          return;
-        }
-      }
-      try {
-        draw(i, contexts[i]);
-      } catch (...) {
-        std::lock_guard lock(mutex);
-        if (!failure) failure = std::current_exception();
-        return;
-      }
-    }
-  };
-  std::vector<std::thread> workers;
-  const std::size_t n = export_worker_count(count);
-  workers.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) workers.emplace_back(work);
-  work();
-  for (auto& t : workers) t.join();
-  if (failure) std::rethrow_exception(failure);
+  run_on_workers(
+      count, export_worker_count(count), [&](std::size_t i) { draw(i, contexts[i]); }, start);
   return contexts;
 }
 
