@@ -22,6 +22,21 @@ function(pm_add_library folder)
   target_include_directories(pm_${folder} PUBLIC ${PM_SRC_DIR})
   target_compile_options(pm_${folder} PRIVATE ${PM_WARNINGS})
   target_link_libraries(pm_${folder} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  pm_precompile_document(pm_${folder})
+endfunction()
+
+# Most translation units include the document records, whose headers take
+# seconds to parse: a clean build (CI) compiles them once per target instead.
+option(PM_PCH_DOCUMENT "Precompile the document headers in every target that uses them" OFF)
+function(pm_precompile_document target)
+  if(NOT PM_PCH_DOCUMENT)
+    return()
+  endif()
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  if(target STREQUAL "pm_doc" OR "pm_doc" IN_LIST deps OR "pm_format" IN_LIST deps OR "pm_compose" IN_LIST deps
+     OR "pm_images" IN_LIST deps OR "pm_render" IN_LIST deps OR "pm_pdf" IN_LIST deps OR "pm_engine" IN_LIST deps)
+    target_precompile_headers(${target} PRIVATE <string> <vector> <map> <variant> <optional> ${PM_SRC_DIR}/doc/document.h)
+  endif()
 endfunction()
 
 # pm_add_tests(<folder> [LIBS ...]): tests/<folder>/*.cpp into pm_<folder>_tests.
@@ -35,7 +50,11 @@ function(pm_add_tests folder)
   target_compile_options(pm_${folder}_tests PRIVATE ${PM_WARNINGS})
   target_link_libraries(pm_${folder}_tests PRIVATE pm_${folder} pm_test_support ${ARG_LIBS}
                         GTest::gtest_main GTest::gmock)
-  target_precompile_headers(pm_${folder}_tests REUSE_FROM pm_test_support)
+  if(TARGET pm_test_pch_document AND NOT folder MATCHES "^(base|platform|geom|color|fonts)$")
+    target_precompile_headers(pm_${folder}_tests REUSE_FROM pm_test_pch_document)
+  else()
+    target_precompile_headers(pm_${folder}_tests REUSE_FROM pm_test_support)
+  endif()
   add_test(NAME pm_${folder}_tests COMMAND pm_${folder}_tests --gtest_brief=1
            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()

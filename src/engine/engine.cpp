@@ -54,6 +54,7 @@ Engine engine_new() {
   engine.prefs = prefs_default();
   engine.cache = std::make_shared<ComposeCache>();
   engine.commands = command_registry();
+  engine.tool = create_tool("selection");
   return engine;
 }
 

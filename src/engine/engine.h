@@ -22,6 +22,7 @@
 #include "doc/document.h"
 #include "doc/edit/selection.h"
 #include "engine/prefs.h"
+#include "tools/lib/tool.h"
 
 namespace pm {
 
@@ -161,6 +162,8 @@ struct Engine {
   std::uint32_t untitled_count = 0;
   bool text_press_pending = false;
   std::optional<PlaceCursor> place_cursor;
+  // The current canvas tool; replaced only through set_tool.
+  std::unique_ptr<Tool> tool;
   // The commands run_command looks ids up in: the process-wide registry
   // (tests give their own tables).
   std::span<const CommandSpec> commands;

@@ -13,11 +13,11 @@ namespace pm {
 
 namespace {
 
-struct Rect {
+struct PdfRect {  // PDF user space, y up
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-std::optional<Rect> rect_of(QPDFObjectHandle a) {
+std::optional<PdfRect> rect_of(QPDFObjectHandle a) {
   if (!a.isArray() || a.getArrayNItems() != 4) return std::nullopt;
   double v[4];
   for (int i = 0; i < 4; ++i) {
@@ -25,19 +25,19 @@ std::optional<Rect> rect_of(QPDFObjectHandle a) {
     if (!n.isNumber()) return std::nullopt;
     v[i] = n.getNumericValue();
   }
-  return Rect{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+  return PdfRect{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
 }
 
 // Lower corner the larger, upper corner the smaller and never below it.
-Rect intersect(const Rect& a, const Rect& b) {
-  Rect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+PdfRect intersect(const PdfRect& a, const PdfRect& b) {
+  PdfRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
   r.x1 = std::max(r.x1, r.x0);
   r.y1 = std::max(r.y1, r.y0);
   return r;
 }
 
 struct PageGeometry {
-  Rect media, crop;
+  PdfRect media, crop;
   int rotation = 0;
 };
 
@@ -49,7 +49,7 @@ std::optional<PageGeometry> page_geometry(ByteView bytes, std::uint32_t page) {
     if (page >= pages.size()) return std::nullopt;
     QPDFPageObjectHelper& p = pages[page];
     PageGeometry g;
-    g.media = rect_of(p.getAttribute("/MediaBox", false)).value_or(Rect{0, 0, 612, 792});
+    g.media = rect_of(p.getAttribute("/MediaBox", false)).value_or(PdfRect{0, 0, 612, 792});
     g.crop = rect_of(p.getAttribute("/CropBox", false)).value_or(g.media);
     QPDFObjectHandle rot = p.getAttribute("/Rotate", false);
     if (rot.isInteger()) g.rotation = static_cast<int>(((rot.getIntValue() % 360) + 360) % 360);
@@ -91,9 +91,9 @@ std::optional<PdfBox> pdf_page_box(ByteView bytes, std::uint32_t page, std::stri
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*pdf).getAllPages();
     if (page >= pages.size()) return std::nullopt;
     QPDFPageObjectHelper& p = pages[page];
-    Rect media = rect_of(p.getAttribute("/MediaBox", false)).value_or(Rect{0, 0, 612, 792});
-    Rect crop = rect_of(p.getAttribute("/CropBox", false)).value_or(media);
-    Rect visible = intersect(crop, media);
+    PdfRect media = rect_of(p.getAttribute("/MediaBox", false)).value_or(PdfRect{0, 0, 612, 792});
+    PdfRect crop = rect_of(p.getAttribute("/CropBox", false)).value_or(media);
+    PdfRect visible = intersect(crop, media);
     PdfBox whole{0, 0, visible.x1 - visible.x0, visible.y1 - visible.y0};
     // clang-format off
     const char* key = kind == "art"     ? "/ArtBox"
@@ -104,7 +104,7 @@ std::optional<PdfBox> pdf_page_box(ByteView bytes, std::uint32_t page, std::stri
     if (key) {
       auto box = rect_of(p.getObjectHandle().getKey(key));
       if (!box) return whole;
-      Rect r = intersect(*box, media);
+      PdfRect r = intersect(*box, media);
       return PdfBox{r.x0 - visible.x0, visible.y1 - r.y1, r.x1 - r.x0, r.y1 - r.y0};
     }
     if (kind == "media")

@@ -396,8 +396,10 @@ TEST(PlaceCursor, LoadThenClickDragOrFill) {
         *loaded,
         json::Value(obj({{"asset", next + 1}, {"height", 480u}, {"name", "gun.png"}, {"width", 640u}})));
     EXPECT_TRUE(engine.active_slot()->selection.items.empty());
+    EXPECT_EQ(engine.tool->id(), "placeGun");
     auto dropped = run_command(engine, "place.drop", c.drop);
     ASSERT_TRUE(dropped) << error_text(dropped);
+    EXPECT_EQ(engine.tool->id(), "selection");
     const Item& item = item_of(engine, *dropped);
     EXPECT_EQ(frame_rect(item), c.frame);
     const auto& g = std::get<Graphic>(item.content);
@@ -418,6 +420,7 @@ TEST(PlaceCursor, RefusesADropOutsideItsDocumentAndKeepsItsLoadOnFailure) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(fmt_command_error(missing.error()), "no such item 999");
   ASSERT_TRUE(engine.place_cursor);
+  EXPECT_EQ(engine.tool->id(), "placeGun");  // a failed drop keeps the gun
 
   add_document(engine, doc_slot_new(letter_document()));
   auto elsewhere = run_command(engine, "place.drop", obj({{"x", 1}, {"y", 1}}));

@@ -90,6 +90,8 @@ TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
                                                   "file.print",
                                                   "document.inspect",
                                                   "document.list",
+                                                  "tool.select",
+                                                  "tool.list",
                                                   "document.history",
                                                   "links.list",
                                                   "links.relink",

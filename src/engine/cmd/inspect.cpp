@@ -12,6 +12,7 @@
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/engine.h"
+#include "engine/tool_bridge.h"
 
 namespace pm {
 
@@ -175,6 +176,20 @@ CommandResult handle_document_list(Engine& engine, Value) {
   return Value(std::move(list));
 }
 
+// Any tool of the tool box, or the place gun (which is not in it).
+CommandResult handle_tool_select(Engine& engine, Value args) {
+  const Value* tool = args.find("tool");
+  const std::string id = tool && tool->is_string() ? tool->as_string() : std::string("selection");
+  if (id != "placeGun" && !find_tool_info(id))
+    return Err(CommandError::invalid_params("tool.select", cat("unknown tool `", id, "`")));
+  set_tool(engine, id);
+  Object o;
+  o.insert_or_assign("tool", Value(current_tool(engine).id()));
+  return Value(std::move(o));
+}
+
+CommandResult handle_tool_list(Engine&, Value) { return tool_list_json(); }
+
 CommandResult handle_document_history(Engine& engine, Value) {
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
@@ -230,8 +245,7 @@ json::Value selection_to_json(const Selection& selection) {
 }
 
 std::vector<CommandSpec> register_inspect_commands() {
-  // "app.links", "tool.select" and "tool.list" follow once the canvas tools
-  // and the build's addresses are in.
+  // "app.links" follows once the build's addresses are in.
   return {
       {std::nullopt,
        "document.inspect",
@@ -251,6 +265,16 @@ std::vector<CommandSpec> register_inspect_commands() {
        handle_document_list,
        false,
        false},
+      {std::nullopt,
+       "tool.select",
+       "Select Tool",
+       {},
+       "{tool: selection|directSelection|type|rectangleFrame|…}",
+       always_available,
+       handle_tool_select,
+       true,
+       false},
+      {std::nullopt, "tool.list", "List Tools", {}, "{}", always_available, handle_tool_list, false, false},
       {std::nullopt,
        "document.history",
        "History",

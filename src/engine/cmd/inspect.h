@@ -1,6 +1,7 @@
 #pragma once
 // Commands that report the engine's state as JSON: the active document,
-// the open documents and the undo history.
+// the open documents, the undo history and the tool box; and the one that
+// makes a canvas tool current.
 
 #include <vector>
 

@@ -11,6 +11,7 @@
 #include "engine/cmd/place.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/tool_bridge.h"
 #include "geom/path.h"
 #include "geom/shapes.h"
 #include "images/pdf.h"
@@ -51,6 +52,7 @@ CommandResult handle_place_load(Engine& engine, json::Value args) {
   }));
   engine.place_cursor = PlaceCursor{asset_id, static_cast<double>(size->first),
                                     static_cast<double>(size->second), engine.active_slot()->uid};
+  set_tool(engine, "placeGun");
   json::Object out;
   out.insert_or_assign("asset", asset_id);
   out.insert_or_assign("height", size->second);
@@ -119,7 +121,10 @@ CommandResult handle_place_drop(Engine& engine, json::Value args) {
     out.insert_or_assign("id", placed);
     return json::Value(std::move(out));
   });
-  if (result) engine.place_cursor.reset();
+  if (result) {
+    engine.place_cursor.reset();
+    set_tool(engine, "selection");
+  }
   return result;
 }
 

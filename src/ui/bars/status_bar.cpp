@@ -1,0 +1,198 @@
+#include "ui/bars/status_bar.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "base/strings.h"
+#include "doc/document.h"
+#include "engine/engine.h"
+#include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/menus/popup_menus.h"
+#include "ui/rtl/rtl_widgets.h"
+#include "ui/widgets/widget_core.h"
+#include "ui/widgets/widgets.h"
+
+namespace pm {
+
+namespace {
+
+constexpr float kTextSize = 10.5f;
+constexpr float kPageListMaxHeight = 300;
+
+// Items sit side by side, each centred in the bar's height.
+class BarRow {
+ public:
+  BarRow() : top_(ImGui::GetCursorPosY()), height_(std::max(ImGui::GetContentRegionAvail().y, 0.0f)) {}
+  // Places the next item, `h` points high, after the previous one.
+  void next(float h) {
+    if (!first_) ImGui::SameLine();
+    first_ = false;
+    ImGui::SetCursorPosY(top_ + std::max((height_ - h) / 2, 0.0f));
+  }
+  void space(float w) {
+    next(0);
+    ImGui::Dummy(ImVec2(w, 0));
+  }
+
+ private:
+  float top_;
+  float height_;
+  bool first_ = true;
+};
+
+void bar_label(BarRow& row, std::string_view text, std::optional<ImU32> color) {
+  ui::RichText rich;
+  rich.text = std::string(text);
+  rich.size = kTextSize;
+  rich.color = color;
+  row.next(kTextSize);
+  ui::rtl_label_rich_text(rich);
+}
+
+std::size_t page_count(const Document& doc) {
+  std::size_t n = 0;
+  for (const auto& spread : doc.spreads) n += spread->pages.size();
+  return n;
+}
+
+// One button per page label; a click asks for that page and closes the list.
+void page_list_popup(const Engine& engine, std::size_t count, std::optional<std::size_t>& go_to) {
+  const float row = ImGui::GetFrameHeightWithSpacing();
+  const float height = std::min(row * static_cast<float>(count), kPageListMaxHeight);
+  ImGui::BeginChild("##page_list", ImVec2(0, std::max(height, row)));
+  for (std::size_t i = 0; i < count; ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    // Page labels are the document's, never translated.
+    const VerbatimTexts verbatim;
+    if (ui::button(page_label(engine, i)).clicked) {
+      go_to = i;
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace
+
+StatusNavigation status_navigation(std::size_t current, std::size_t count) {
+  StatusNavigation nav;
+  nav.first = 0;
+  nav.previous = current == 0 ? 0 : current - 1;
+  nav.next = std::min(current + 1, count - 1);
+  nav.last = count - 1;
+  return nav;
+}
+
+std::string status_zoom_label(double zoom_factor) {
+  double percent = zoom_factor * 100;
+  if (!std::isfinite(percent)) percent = 100;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.2f", percent);
+  return cat(buf, "% ▾");
+}
+
+std::string status_error_label(std::size_t count, bool french) {
+  if (count == 0) return cat(localize_text(french, "No errors"), " ▾");
+  // Localized as a count, so that French gets its own plural rule.
+  const std::string english = cat(count, count == 1 ? " error" : " errors");
+  return cat(localize_text(french, english), " ▾");
+}
+
+StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colors,
+                                         const StatusBarInputs& inputs) {
+  StatusBarRequest request;
+  BarRow row;
+  const std::optional<std::size_t> active = active_document_index(app);
+  if (!active) {
+    bar_label(row, app.status_message, colors.secondary_text);
+    return request;
+  }
+  const bool french = app.french;
+  const DocSlot& slot = app.engine.docs[*active];
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+
+  // Zoom.
+  double zoom = 1;
+  if (auto it = app.canvas_views.find(slot.uid); it != app.canvas_views.end()) zoom = it->second.zoom;
+  {
+    widget::ScopedFont font("", kTextSize);
+    row.next(ImGui::GetFrameHeight());
+    bool clicked = false;
+    {
+      const VerbatimTexts verbatim;
+      clicked = ui::button(status_zoom_label(zoom) + "##zoom").clicked;
+    }
+    if (clicked) ImGui::OpenPopup("##zoom_menu");
+    if (ImGui::BeginPopup("##zoom_menu")) {
+      show_zoom_menu(app);
+      ImGui::EndPopup();
+    }
+  }
+  row.space(8);
+
+  const std::size_t count = page_count(*slot.document);
+  const std::size_t current = inputs.current_page.value_or(0);
+  const StatusNavigation nav = status_navigation(current, count);
+  auto nav_button = [&](const char* icon, const char* hover, std::size_t target) {
+    row.next(14);
+    // Hover texts are translated by the toolkit's text hook.
+    if (icon_button(icon, 14, false, hover).clicked) request.go_to_page = target;
+  };
+  nav_button("first", "First Spread", nav.first);
+  nav_button("prev", "Previous Spread", nav.previous);
+
+  // Page field.
+  {
+    const std::string label = page_label(app.engine, current);
+    row.next(14);
+    const ui::Response r = widget::allocate(ImVec2(80, 14), widget::auto_id("##page_field"), true);
+    if (ImGui::IsItemVisible()) {
+      ui::painter_add_rect(list, r.min, r.max, 0, colors.field_fill, colors.field_border);
+      ui::TextFormat format;
+      format.size = kTextSize;
+      format.color = colors.text;
+      const float cy = (r.min.y + r.max.y) / 2;
+      // The document's own label, drawn as it is.
+      const ui::GalleyRef text = ui::ctx_layout_text(*ImGui::GetCurrentContext(), label, format);
+      widget::paint_galley_at(list, *text, ImVec2(r.min.x + 5, cy), 0, 0.5f);
+      const ui::GalleyRef arrow = ui::ctx_layout_text(*ImGui::GetCurrentContext(), "▾", format);
+      widget::paint_galley_at(list, *arrow, ImVec2(r.max.x - 5, cy), 1, 0.5f);
+    }
+    if (r.clicked) ImGui::OpenPopup("##page_list_popup");
+    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y), ImGuiCond_Appearing);
+    if (ImGui::BeginPopup("##page_list_popup")) {
+      page_list_popup(app.engine, count, request.go_to_page);
+      ImGui::EndPopup();
+    }
+  }
+
+  nav_button("next", "Next Spread", nav.next);
+  nav_button("last", "Last Spread", nav.last);
+  row.space(12);
+
+  // The preflight profile is a fixed text, translated by the text hook.
+  bar_label(row, "[Basic] (working) ▾", std::nullopt);
+  row.space(8);
+
+  row.next(9);
+  const ui::Response dot = widget::allocate(ImVec2(9, 9), 0, false);
+  ui::painter_circle_filled(list, ImVec2((dot.min.x + dot.max.x) / 2, (dot.min.y + dot.max.y) / 2), 4,
+                            inputs.error_count > 0 ? kStatusErrorDot : kStatusCleanDot);
+  {
+    // Already in the interface language.
+    const VerbatimTexts verbatim;
+    bar_label(row, status_error_label(inputs.error_count, french), std::nullopt);
+  }
+  row.space(12);
+
+  bar_label(row, app.status_message, colors.secondary_text);
+  return request;
+}
+
+}  // namespace pm

@@ -1,0 +1,233 @@
+#include "ui/i18n/translate.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/json/literal.h"
+#include "base/utf8.h"
+#include "platform/dirs.h"
+#include "ui/app_state.h"
+
+namespace pm {
+
+namespace {
+
+using TextMap = std::unordered_map<std::string_view, std::string_view>;
+
+constexpr std::string_view kEllipsis = "…";
+constexpr std::string_view kArrow = " ▾";
+constexpr std::string_view kRecoveryPrefix = "Unsaved documents recovered from the last session: ";
+constexpr std::string_view kRecoveryPrefixFr =
+    "Documents non enregistrés récupérés de la session précédente : ";
+constexpr std::string_view kVersionPrefix = "Version ";
+
+// Words that follow a count, with their French plural.
+constexpr TranslationPair kCountWords[] = {
+    {"errors", "erreurs"},        {"error", "erreur"},   {"pages", "pages"},
+    {"images", "images"},         {"items", "éléments"}, {"words", "mots"},
+    {"characters", "caractères"}, {"lines", "lignes"},   {"paragraphs", "paragraphes"},
+};
+
+std::atomic<bool> g_french{false};
+thread_local int g_verbatim_depth = 0;
+
+// Built once and never freed: detached threads may still translate at exit.
+const TextMap& translation_map() {
+  static const TextMap* map = [] {
+    auto* m = new TextMap;
+    auto table = translation_table();
+    m->reserve(table.size());
+    for (const auto& pair : table)
+      if (!pair.en.empty()) (*m)[pair.en] = pair.fr;
+    return m;
+  }();
+  return *map;
+}
+
+const std::unordered_set<std::string_view>& french_texts() {
+  static const auto* set = [] {
+    auto* s = new std::unordered_set<std::string_view>;
+    for (const auto& pair : translation_table()) s->insert(pair.fr);
+    return s;
+  }();
+  return *set;
+}
+
+// An empty text is never a key: it would translate every empty label.
+std::optional<std::string_view> look_up(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const TextMap& map = translation_map();
+  auto it = map.find(text);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string_view trim_end_white_space(std::string_view s) {
+  while (!s.empty()) {
+    std::size_t start = utf8::prev_char(s, s.size());
+    if (!is_white_space(utf8::decode(s, start).cp)) break;
+    s.remove_suffix(s.size() - start);
+  }
+  return s;
+}
+
+std::string_view trim_start_white_space(std::string_view s) {
+  while (!s.empty()) {
+    auto d = utf8::decode(s, 0);
+    if (!is_white_space(d.cp)) break;
+    s.remove_prefix(d.size);
+  }
+  return s;
+}
+
+std::optional<std::string_view> composed(std::string_view a, std::string_view b) {
+  std::string text;
+  text.reserve(a.size() + b.size());
+  text.append(a).append(b);
+  return intern_composed_translation(std::move(text));
+}
+
+// "3 errors" → "3 erreurs", "1 pages" → "1 page".
+std::optional<std::string_view> translate_count(std::string_view text) {
+  std::size_t run = 0;
+  while (run < text.size() &&
+         ((text[run] >= '0' && text[run] <= '9') || text[run] == ' ' || text[run] == ',' || text[run] == '.'))
+    ++run;
+  if (run == 0 || run == text.size()) return std::nullopt;
+  std::string_view number = trim_end_white_space(text.substr(0, run));
+  if (number.empty()) return std::nullopt;
+  std::string_view word = trim_start_white_space(text.substr(run));
+  for (const auto& [en, fr] : kCountWords) {
+    if (word != en) continue;
+    std::string_view french = fr;
+    if ((number == "0" || number == "1") && french.ends_with('s')) french.remove_suffix(1);
+    std::string out;
+    out.append(number).append(" ").append(french);
+    return intern_composed_translation(std::move(out));
+  }
+  return std::nullopt;
+}
+
+struct MissRecorder {
+  std::optional<std::filesystem::path> path;
+  std::mutex mutex;
+  std::unordered_set<std::string> recorded;
+};
+
+MissRecorder& miss_recorder() {
+  static MissRecorder* recorder = [] {
+    auto* r = new MissRecorder;
+    if (auto value = platform::env("KVBE_I18N_MISSES"); value && !value->empty() && utf8::is_valid(*value))
+      r->path = path_from_utf8(*value);
+    return r;
+  }();
+  return *recorder;
+}
+
+struct InternStore {
+  std::mutex mutex;
+  std::unordered_set<std::string> texts;  // nodes never move: views stay valid
+};
+
+InternStore& intern_store() {
+  static auto* store = new InternStore;
+  return *store;
+}
+
+}  // namespace
+
+void set_french_interface(bool on) { g_french.store(on, std::memory_order_relaxed); }
+bool french_interface() { return g_french.load(std::memory_order_relaxed); }
+
+std::optional<std::string_view> intern_composed_translation(std::string composed_text) {
+  InternStore& store = intern_store();
+  std::lock_guard lock(store.mutex);
+  if (auto it = store.texts.find(composed_text); it != store.texts.end()) return std::string_view(*it);
+  if (store.texts.size() >= kInternCapacity) return std::nullopt;
+  return std::string_view(*store.texts.insert(std::move(composed_text)).first);
+}
+
+std::optional<std::string_view> translate(std::string_view text) {
+  if (auto hit = look_up(text)) return hit;
+  if (text.empty() || text.size() > 400) return std::nullopt;
+
+  if (text.back() == ':') {
+    if (auto hit = look_up(trim_end_white_space(text.substr(0, text.size() - 1))))
+      return composed(*hit, " :");
+  }
+  if (text.size() > 2 && text.ends_with(kEllipsis)) {
+    if (auto hit = look_up(text.substr(0, text.size() - kEllipsis.size()))) return composed(*hit, kEllipsis);
+  } else {
+    // A menu entry's text shown without its ellipsis (a dialog title).
+    std::string with(text);
+    with.append(kEllipsis);
+    if (auto hit = look_up(with)) {
+      std::string_view fr = *hit;
+      if (fr.ends_with(kEllipsis)) fr.remove_suffix(kEllipsis.size());
+      return fr;
+    }
+  }
+  if (text.size() >= kArrow.size() && text.ends_with(kArrow)) {
+    if (auto hit = look_up(text.substr(0, text.size() - kArrow.size()))) return composed(*hit, kArrow);
+  }
+  if (text.size() > kRecoveryPrefix.size() && text.starts_with(kRecoveryPrefix))
+    return composed(kRecoveryPrefixFr, text.substr(kRecoveryPrefix.size()));
+  if (text.size() > kVersionPrefix.size() && text.starts_with(kVersionPrefix))
+    return composed(kVersionPrefix, text.substr(kVersionPrefix.size()));
+  if (text.size() <= 80) return translate_count(text);
+  return std::nullopt;
+}
+
+std::string_view localize_text(bool french, std::string_view text) {
+  if (!french || text.empty()) return text;
+  if (auto fr = translate(text)) return *fr;
+  record_translation_miss(text);
+  return text;
+}
+
+std::string_view workspace_display_name(bool french, std::string_view name, bool builtin) {
+  if (!builtin || !is_builtin_workspace(name)) return name;
+  return localize_text(french, name);
+}
+
+VerbatimTexts::VerbatimTexts() { ++g_verbatim_depth; }
+VerbatimTexts::~VerbatimTexts() { --g_verbatim_depth; }
+
+std::optional<std::string> ui_text_hook(std::string_view text) {
+  if (!french_interface() || text.empty() || g_verbatim_depth > 0) return std::nullopt;
+  if (auto fr = translate(text)) return std::string(*fr);
+  record_translation_miss(text);
+  return std::nullopt;
+}
+
+void record_translation_miss(std::string_view text) {
+  MissRecorder& recorder = miss_recorder();
+  if (text.size() > 300 || !recorder.path) return;
+  bool has_letter = false;
+  for (char c : text) has_letter |= (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  if (!has_letter) return;
+  if (french_texts().contains(text)) return;  // already French
+
+  std::lock_guard lock(recorder.mutex);
+  if (!recorder.recorded.emplace(text).second) return;
+  // A file that cannot be opened is not tried again in this run: the text
+  // stays in the set.
+  std::ofstream out(*recorder.path, std::ios::binary | std::ios::app);
+  if (!out) return;
+  std::string line;
+  json::append_escaped(line, text);
+  line.push_back('\n');
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+}  // namespace pm

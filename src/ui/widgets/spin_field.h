@@ -1,0 +1,70 @@
+#pragma once
+// The numeric field of the interface: a value shown in the user's unit or
+// with a fixed suffix, typed (numbers, measurements, small expressions),
+// stepped with arrows and keys, or picked from presets. The caller keeps the
+// value; the field reports a new one only when the user commits it.
+
+#include <cfloat>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "geom/units.h"
+
+namespace pm {
+
+// A plain number (a percentage, an angle, a count) with at most `decimals`
+// decimals, followed by `suffix` as is (it carries its own leading space).
+struct SpinCustom {
+  std::string suffix;
+  std::uint32_t decimals = 0;
+};
+// A measurement in points shown in a unit, or a plain number.
+using SpinFormat = std::variant<Unit, SpinCustom>;
+
+// What the caller asks of one field in one frame.
+struct SpinField {
+  std::optional<double> value;  // none for a mixed selection or none at all
+  std::optional<double> step;   // none: the format's default step
+  std::string id_salt;          // tells the fields of one layout apart
+  std::vector<double> presets;  // empty: no drop-down
+  SpinFormat format = Unit::Points;
+  double min = -DBL_MAX, max = DBL_MAX;  // min <= max, neither NaN
+  float width = 60;
+  bool show_stepper = false;
+  bool enabled = true;
+  bool parenthesised = false;  // the value comes from elsewhere
+};
+
+// One arrow step: 1 for a plain number; a typical increment of the unit, in
+// points (a sixteenth of an inch, one millimetre, else one unit point).
+double default_spin_step(const SpinFormat& format);
+// x held to [min, max].
+double clamp_spin(double x, double min, double max);
+// A unit value with 3 decimals and the unit's suffix; a plain number with
+// exactly `decimals` decimals, trailing zeros after a point and a trailing
+// point dropped, "-0" written "0", then the suffix.
+std::string format_spin_value(const SpinFormat& format, double value);
+// format_spin_value, in parentheses when the request says so.
+std::string format_spin_display(const SpinField& request, double value);
+// The value of a typed text, or none. A unit field reads a measurement with
+// the unit as default; a plain-number field keeps only digits, spaces,
+// parentheses, "*", "+", "-", ".", "/" and reads an expression or a plain
+// decimal. With `decimal_comma` (a French interface) a comma is a decimal
+// point; otherwise a comma is dropped as a thousands separator.
+std::optional<double> parse_spin_text(const SpinFormat& format, std::string_view text, bool decimal_comma);
+// Draws the field (width × 21) at the layout cursor; answers the value the
+// user committed in this frame: by leaving the text edit (Enter, Tab, a
+// click elsewhere) with a readable text that differs from the value, by an
+// arrow key (Shift: ten steps), a step arrow or a preset. A text that does
+// not read is dropped and the value shows again.
+std::optional<double> spin_field(const SpinField& request);
+
+// The text as the field reads it on commit: trimmed of white space, then of
+// every leading "(" and trailing ")".
+std::string_view clean_spin_text(std::string_view text);
+
+}  // namespace pm

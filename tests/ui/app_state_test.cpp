@@ -1,0 +1,198 @@
+#include "ui/app_state.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/edit/doc_new.h"
+#include "engine/engine.h"
+#include "ui/i18n/translate.h"
+
+namespace pm {
+namespace {
+
+json::Value obj(std::string_view key, json::Value value) {
+  json::Object o;
+  o.emplace(std::string(key), std::move(value));
+  return o;
+}
+
+class UiAppTest : public ::testing::Test {
+ protected:
+  void TearDown() override { set_french_interface(false); }
+
+  // Opens a one-page document and answers its slot's uid.
+  std::uint64_t open_document() {
+    NewDocumentOptions o;
+    o.width = 200;
+    o.height = 300;
+    o.pages = 1;
+    add_document(engine, doc_slot_new(document_new(o)));
+    return engine.docs.back().uid;
+  }
+
+  Engine engine = engine_new();
+  UiApp app{engine};
+};
+
+TEST_F(UiAppTest, LanguageAcceptsFrenchAndEnglishOnly) {
+  struct Case {
+    json::Value args;
+    std::optional<std::string> error;
+    std::string language;
+  };
+  const Case cases[] = {
+      {obj("lang", ""), std::nullopt, ""},
+      {obj("lang", "fr"), std::nullopt, "fr"},
+      {obj("lang", "xx"), "unknown language `xx`", "fr"},
+      {obj("lang", "FR"), "unknown language `FR`", "fr"},
+      {obj("lang", 3), "unknown language `3`", "fr"},
+  };
+  for (const Case& c : cases) {
+    app.status_message.clear();
+    CommandResult r = run_ui_command(app, "app.language", c.args);
+    if (c.error) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(fmt_command_error(r.error()), *c.error);
+      EXPECT_EQ(app.status_message, *c.error);
+    } else {
+      EXPECT_TRUE(r.has_value());
+      EXPECT_EQ(app.status_message, "");
+    }
+    EXPECT_EQ(app.state.language, c.language);
+    EXPECT_EQ(app.french, !c.language.empty());
+    EXPECT_EQ(french_interface(), !c.language.empty());
+  }
+}
+
+TEST_F(UiAppTest, WorkspacesAreSavedChosenAndDeletedByName) {
+  app.state.showFullMenus = true;
+  ASSERT_TRUE(run_ui_command(app, "window.workspace", obj("name", "Book")).has_value());
+  EXPECT_EQ(app.state.workspace, "Book");
+  EXPECT_FALSE(app.state.showFullMenus);  // applying a workspace shows the trimmed menus again
+
+  ASSERT_TRUE(run_ui_command(app, "window.newWorkspace", obj("name", "Atelier")).has_value());
+  ASSERT_TRUE(run_ui_command(app, "window.newWorkspace", obj("name", "Atelier")).has_value());
+  EXPECT_EQ(app.state.customWorkspaces, (std::vector<SavedWorkspace>{{"Atelier"}}));
+  EXPECT_EQ(app.state.workspace, "Atelier");
+
+  EXPECT_FALSE(run_ui_command(app, "window.workspace", obj("name", "Nowhere")).has_value());
+  EXPECT_EQ(app.status_message, "unknown workspace `Nowhere`");
+  EXPECT_EQ(app.state.workspace, "Atelier");
+
+  ASSERT_TRUE(run_ui_command(app, "window.deleteWorkspace", obj("name", "Atelier")).has_value());
+  EXPECT_TRUE(app.state.customWorkspaces.empty());
+  EXPECT_EQ(app.state.workspace, "Essentials");  // the deleted one was current
+
+  // Without a name the user is asked for one.
+  ASSERT_TRUE(run_ui_command(app, "window.newWorkspace", json::Object{}).has_value());
+  ASSERT_TRUE(app.open_dialog.has_value());
+  EXPECT_EQ(app.open_dialog->dialog, "newWorkspace");
+}
+
+TEST_F(UiAppTest, TaskBarPaletteAndPanel) {
+  ASSERT_TRUE(app.state.taskBar);
+  (void)run_ui_command(app, "window.taskBar", json::Object{});
+  EXPECT_FALSE(app.state.taskBar);
+  (void)run_ui_command(app, "window.taskBar", json::Object{});
+  EXPECT_TRUE(app.state.taskBar);
+
+  app.palette_query = "para";
+  (void)run_ui_command(app, "app.palette", json::Object{});
+  EXPECT_EQ(app.palette_query, std::optional<std::string>(""));  // opened afresh
+
+  EXPECT_TRUE(run_ui_command(app, "window.panel", obj("panel", "properties")).has_value());
+  EXPECT_EQ(app.requested_panel, std::optional<std::string>("properties"));
+  EXPECT_FALSE(run_ui_command(app, "window.panel", obj("panel", "kitchen")).has_value());
+}
+
+TEST_F(UiAppTest, ZoomNeedsADocumentAndAPositiveFactor) {
+  CommandResult none = run_ui_command(app, "view.zoom", obj("zoom", 2.0));
+  ASSERT_FALSE(none.has_value());
+  EXPECT_EQ(app.status_message, "no active document");
+
+  std::uint64_t uid = open_document();
+  ASSERT_TRUE(run_ui_command(app, "view.zoom", obj("zoom", 0.125)).has_value());
+  EXPECT_EQ(app.canvas_views.at(uid).zoom, 0.125);
+  for (json::Value bad : {json::Value(0.0), json::Value(-1.0), json::Value("2"), json::Value()})
+    EXPECT_FALSE(run_ui_command(app, "view.zoom", obj("zoom", bad)).has_value());
+  EXPECT_EQ(app.canvas_views.at(uid).zoom, 0.125);
+}
+
+TEST_F(UiAppTest, EngineCommandsAndTheirFailuresGoThroughTheRunner) {
+  CommandResult r = run_ui_command(app, "no.such.command", json::Object{});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(app.status_message, "unknown command `no.such.command`");
+  EXPECT_EQ(find_ui_action("app.palette")->shortcut, std::optional<std::string_view>("Cmd+Return"));
+  EXPECT_EQ(find_ui_action("no.such.command"), nullptr);
+}
+
+TEST_F(UiAppTest, RequestsLeftByCommandsAreServed) {
+  std::uint64_t uid = open_document();
+  app.canvas_views[uid] = CanvasViewRecord{10, 20, 2};
+  json::Object values;
+  values.emplace("width", 72);
+  engine.requests.push_back(DialogRequest{"frameSize", values});
+  json::Object zoom_at;
+  zoom_at.emplace("zoomAt", json::Array{json::Value(60.0), json::Value(70.0)});
+  zoom_at.emplace("factor", 2.0);
+  engine.requests.push_back(ViewRequest{zoom_at});
+  json::Object pan;
+  pan.emplace("pan", json::Array{json::Value(40.0), json::Value(-8.0)});
+  engine.requests.push_back(ViewRequest{pan});
+  engine.requests.push_back(FileRequest{"place", {}});
+
+  after_command(app);
+  ASSERT_TRUE(app.open_dialog.has_value());
+  EXPECT_EQ(app.open_dialog->dialog, "frameSize");
+  EXPECT_EQ(app.open_dialog->values, json::Value(values));
+  const CanvasViewRecord& view = app.canvas_views.at(uid);
+  EXPECT_DOUBLE_EQ(view.zoom, 4.0);
+  // (60, 70) stayed under the same spot: it was at (100, 100) on the screen,
+  // then the view moved by (40, -8) pixels.
+  EXPECT_DOUBLE_EQ((60 - view.x) * view.zoom, 100.0 + 40.0);
+  EXPECT_DOUBLE_EQ((70 - view.y) * view.zoom, 100.0 - 8.0);
+  // A file request waits for the host that can show a file picker.
+  ASSERT_EQ(engine.requests.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<FileRequest>(engine.requests[0]));
+}
+
+TEST(UiStateTest, ReadsWhatItWrites) {
+  UiState state;
+  state.language = "";
+  state.workspace = "Atelier";
+  state.customWorkspaces = {{"Atelier"}, {"مكتب"}};
+  state.taskBar = false;
+  state.hiddenMenuItems = {"File/Package…"};
+  state.showFullMenus = true;
+  auto back = json::read<UiState>(json::to_value(state));
+  ASSERT_TRUE(back.has_value()) << back.error().message;
+  EXPECT_EQ(*back, state);
+
+  auto defaults = json::read<UiState>(json::Value(json::Object{}));
+  ASSERT_TRUE(defaults.has_value());
+  EXPECT_EQ(*defaults, UiState{});
+  EXPECT_EQ(defaults->language, "fr");
+}
+
+TEST(UiPaletteTest, DarkThemeSlots) {
+  UiPalette p = palette_for_theme(UiTheme::Dark);
+  EXPECT_TRUE(p.dark);
+  EXPECT_EQ(p.corner_radius, 2);
+  struct Slot {
+    std::size_t slot;
+    Rgba8 color;
+  };
+  const Slot slots[] = {
+      {palette_slot::panel_fill, {0x17, 0x1D, 0x21, 255}},
+      {palette_slot::field_fill, {0x0A, 0x0F, 0x11, 255}},
+      {palette_slot::text, {0xE9, 0xE7, 0xE0, 255}},
+      {palette_slot::text_muted, {0x9A, 0xA3, 0xA5, 255}},
+      {palette_slot::accent, {0xFF, 0x00, 0xBA, 255}},
+      {palette_slot::border, {0x34, 0x3E, 0x42, 255}},
+      {palette_slot::separator, {0x12, 0x17, 0x1A, 255}},
+      {palette_slot::hover_fill, {0x25, 0x2D, 0x31, 255}},
+  };
+  for (const Slot& s : slots) EXPECT_EQ(p[s.slot], s.color) << s.slot;
+}
+
+}  // namespace
+}  // namespace pm

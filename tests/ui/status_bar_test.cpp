@@ -1,0 +1,102 @@
+#include "ui/bars/status_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <string>
+
+#include "doc/edit/doc_new.h"
+#include "engine/engine.h"
+#include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/widgets/widgets.h"
+#include "widget_harness.h"
+
+namespace pm {
+namespace {
+
+TEST(StatusBarTexts, Zoom) {
+  EXPECT_EQ(status_zoom_label(1), "100.00% ▾");
+  EXPECT_EQ(status_zoom_label(0.5), "50.00% ▾");
+  EXPECT_EQ(status_zoom_label(0.125), "12.50% ▾");
+}
+
+TEST(StatusBarTexts, ErrorCountInBothLanguages) {
+  struct Case {
+    std::size_t count;
+    bool french;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0, false, "No errors ▾"},    {1, false, "1 error ▾"}, {12, false, "12 errors ▾"},
+      {0, true, "Aucune erreur ▾"}, {1, true, "1 erreur ▾"}, {12, true, "12 erreurs ▾"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(status_error_label(c.count, c.french), c.want) << c.want;
+}
+
+TEST(StatusBarNavigation, MovesByOnePageAndStaysInTheDocument) {
+  struct Case {
+    std::size_t current, count;
+    StatusNavigation want;
+  };
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  const Case cases[] = {
+      {1, 3, {0, 0, 2, 2}},
+      {0, 3, {0, 0, 1, 2}},      // Previous on the first page stays there
+      {2, 3, {0, 1, 2, 2}},      // Next on the last page stays there
+      {0, 0, {0, 0, 1, kNone}},  // no pages: Next and Last name none
+  };
+  for (const Case& c : cases) {
+    const StatusNavigation got = status_navigation(c.current, c.count);
+    EXPECT_EQ(got.first, c.want.first);
+    EXPECT_EQ(got.previous, c.want.previous);
+    EXPECT_EQ(got.next, c.want.next);
+    EXPECT_EQ(got.last, c.want.last);
+  }
+}
+
+class StatusBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_icon_painter([this](ImDrawList&, ImVec2 min, ImVec2 max, std::string_view name, ImU32) {
+      icons_[std::string(name)] = ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2);
+    });
+  }
+  void TearDown() override { install_icon_painter(nullptr); }
+  void open_document(std::uint64_t pages) {
+    NewDocumentOptions options;
+    options.pages = pages;
+    add_document(engine_, doc_slot_new(document_new(options)));
+  }
+  auto body(const StatusBarInputs& inputs) {
+    return [this, inputs] {
+      StatusBarRequest r = show_status_bar_content(app_, StatusBarColors{}, inputs);
+      if (r.go_to_page) requests_.push_back(*r.go_to_page);
+    };
+  }
+
+  Engine engine_ = engine_new();
+  UiApp app_{engine_};
+  test::WidgetHarness ui_;
+  std::map<std::string, ImVec2> icons_;
+  std::vector<std::size_t> requests_;
+};
+
+TEST_F(StatusBarTest, WithoutADocumentOnlyTheMessage) {
+  app_.status_message = "Saved";
+  ui_.frame(body({}));
+  EXPECT_TRUE(icons_.empty());
+}
+
+TEST_F(StatusBarTest, NavigationButtonsAskForTheirPages) {
+  open_document(3);
+  const StatusBarInputs inputs{1, 0};
+  ui_.frame(body(inputs));
+  for (const char* icon : {"first", "prev", "next", "last"}) ASSERT_TRUE(icons_.count(icon)) << icon;
+  for (const char* icon : {"first", "prev", "next", "last"}) ui_.click(icons_[icon], body(inputs));
+  EXPECT_EQ(requests_, (std::vector<std::size_t>{0, 0, 2, 2}));
+}
+
+}  // namespace
+}  // namespace pm

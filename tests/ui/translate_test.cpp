@@ -1,0 +1,253 @@
+#include "ui/i18n/translate.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json/value.h"
+
+namespace pm {
+namespace {
+
+std::optional<std::string> tr(std::string_view text) {
+  auto fr = translate(text);
+  if (!fr) return std::nullopt;
+  return std::string(*fr);
+}
+
+constexpr std::string_view kRecoveryPrefix = "Unsaved documents recovered from the last session: ";
+
+TEST(TranslateTest, ComposedAndDirectForms) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> french;
+  };
+  const std::vector<Case> cases = {
+      {"Window", "Fenêtre"},
+      {"Name:", "Nom :"},
+      {"Window:", "Fenêtre :"},
+      {"Window :", "Fenêtre :"},
+      {"Window \u00a0:", "Fenêtre :"},  // trailing white space of any kind
+      {"Window…", "Fenêtre…"},
+      {"Open…", "Ouvrir…"},
+      {"Check Spelling", "Vérifier l'orthographe"},  // a menu entry's dialog title
+      {"Window ▾", "Fenêtre ▾"},
+      {"[Basic] (working) ▾", "[Standard] (en cours) ▾"},
+      {"  Close  ", "  Fermer  "},
+      {" [Preview]", " [Aperçu]"},
+      {"Version 2.4.1", "Version 2.4.1"},
+      {std::string(kRecoveryPrefix) + "3",
+       "Documents non enregistrés récupérés de la session précédente : 3"},
+      {"1 pages", "1 page"},
+      {"0 pages", "0 page"},
+      {"2 pages", "2 pages"},
+      {"1.0 pages", "1.0 pages"},
+      {"3 errors", "3 erreurs"},
+      {"1 errors", "1 erreur"},
+      {"1 error", "1 erreur"},
+      {"1,5 lines", "1,5 lignes"},
+      {"3  words", "3 mots"},
+      {"12 items", "12 éléments"},
+      {"1 000 characters", "1 000 caractères"},
+      // Nothing to translate.
+      {"", std::nullopt},
+      {":", std::nullopt},
+      {"…", std::nullopt},
+      {" ▾", std::nullopt},
+      {"Version ", std::nullopt},
+      {std::string(kRecoveryPrefix), std::nullopt},
+      {"Errors", std::nullopt},
+      {"3 Errors", std::nullopt},  // the word is compared case-sensitively
+      {"12", std::nullopt},
+      {"  pages", std::nullopt},  // no number
+      {"Zorbulate", std::nullopt},
+      {"3 errors" + std::string(80, ' '), std::nullopt},  // counts stop at 80 bytes
+      {std::string(398, 'x') + "…", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tr(c.text), c.french) << '"' << c.text << '"';
+}
+
+TEST(TranslateTest, LongTextsAreOnlyLookedUpWhole) {
+  std::string long_text(401, 'a');
+  long_text += ":";
+  EXPECT_EQ(tr(long_text), std::nullopt);
+  // The longest entry of the table is still found whole.
+  EXPECT_TRUE(
+      tr("2 strips per sheet (twice the page size: A4 for an A6 notebook). Print at actual size, "
+         "two-sided. Then: 1 cut across the middle, each strip folded in two, the strips nested "
+         "(strip 1 outside), 2 staples in the fold."));
+}
+
+TEST(TranslateTest, ComposedFormsAreKeptOnce) {
+  auto a = translate("Layers:");
+  auto b = translate("Layers :");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->data(), b->data());  // the same interned copy, not a new string per frame
+}
+
+TEST(TranslateTest, EveryInterfaceTextHasAFrenchForm) {
+  std::ifstream in("tests/data/ui/interface_texts_en.txt");
+  ASSERT_TRUE(in) << "run from the repository root";
+  std::size_t count = 0;
+  std::vector<std::string> missing;
+  for (std::string line; std::getline(in, line);) {
+    auto text = json::parse(line);
+    ASSERT_TRUE(text && text->is_string()) << line;
+    ++count;
+    auto fr = translate(text->as_string());
+    if (!fr || fr->empty()) missing.push_back(text->as_string());
+  }
+  EXPECT_EQ(count, 1658u);
+  EXPECT_TRUE(missing.empty()) << missing.size() << " without French, first: " << missing.front();
+}
+
+// French typography: a space before ":" ";" "?" "!", the labels' endings
+// kept, and spaces at either end kept (they pad buttons).
+TEST(TranslateTest, TableKeepsFrenchTypography) {
+  auto spaces = [](std::string_view s) {
+    std::size_t lead = s.find_first_not_of(' ');
+    std::size_t trail = s.size() - 1 - s.find_last_not_of(' ');
+    return std::pair{lead, trail};
+  };
+  for (const TranslationPair& pair : translation_table()) {
+    SCOPED_TRACE(std::string(pair.en));
+    ASSERT_FALSE(pair.en.empty());
+    ASSERT_FALSE(pair.fr.empty());
+    if (pair.en.ends_with(':')) {
+      EXPECT_TRUE(pair.fr.ends_with(" :")) << pair.fr;
+    }
+    EXPECT_EQ(pair.en.ends_with("…"), pair.fr.ends_with("…")) << pair.fr;
+    EXPECT_EQ(spaces(pair.en), spaces(pair.fr)) << pair.fr;
+    for (std::size_t i = 0; i < pair.fr.size(); ++i) {
+      char c = pair.fr[i];
+      if (c == ':' || c == ';' || c == '?' || c == '!') {
+        EXPECT_TRUE(i > 0 && pair.fr[i - 1] == ' ') << pair.fr;
+      }
+    }
+  }
+}
+
+TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {
+  EXPECT_EQ(localize_text(true, "Window"), "Fenêtre");
+  EXPECT_EQ(localize_text(false, "Window"), "Window");
+  EXPECT_EQ(localize_text(true, "Zorbulate"), "Zorbulate");
+  EXPECT_EQ(localize_text(true, ""), "");
+}
+
+TEST(WorkspaceDisplayNameTest, OnlyBuiltInNamesAreTranslated) {
+  struct Case {
+    std::string_view name;
+    bool builtin;
+    bool french;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"Book", true, true, "Livre"},
+      {"Essentials", true, true, "Les essentiels"},
+      {"Printing and Proofing", true, true, "Impression et épreuves"},
+      {"Book", true, false, "Book"},
+      {"Book", false, true, "Book"},  // a saved workspace the user named "Book"
+      {"Livre", false, true, "Livre"},
+      {"Window", true, true, "Window"},  // not a workspace name at all
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(workspace_display_name(c.french, c.name, c.builtin), c.shown) << c.name;
+}
+
+class TextHookTest : public ::testing::Test {
+ protected:
+  void TearDown() override { set_french_interface(false); }
+};
+
+TEST_F(TextHookTest, ReplacesOnlyUnderFrenchAndOutsideUsersNames) {
+  set_french_interface(true);
+  EXPECT_EQ(ui_text_hook("Window"), "Fenêtre");
+  EXPECT_EQ(ui_text_hook("Layers:"), "Calques :");
+  EXPECT_EQ(ui_text_hook("Fenêtre"), std::nullopt);  // already French
+  EXPECT_EQ(ui_text_hook(""), std::nullopt);
+  {
+    VerbatimTexts verbatim;
+    EXPECT_EQ(ui_text_hook("Book"), std::nullopt);  // a name the user typed
+  }
+  EXPECT_EQ(ui_text_hook("Book"), "Livre");
+  set_french_interface(false);
+  EXPECT_EQ(ui_text_hook("Window"), std::nullopt);
+}
+
+// The miss file and the composed-text store are process-wide and read or
+// filled once: these tests run their body in a fresh copy of the program.
+class FreshProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+std::vector<std::string> read_lines(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(FreshProcessTest, MissesAreWrittenOnceEachAsJsonLines) {
+  // The child inherits the file name; only the parent chooses and cleans it.
+  const bool child = std::getenv("PM_TEST_MISS_FILE") != nullptr;
+  std::filesystem::path file = child ? std::getenv("PM_TEST_MISS_FILE")
+                                     : std::filesystem::temp_directory_path() /
+                                           ("pm-i18n-misses-" + std::to_string(::getpid()) + ".txt");
+  if (!child) {
+    std::filesystem::remove(file);
+    ::setenv("PM_TEST_MISS_FILE", file.c_str(), 1);
+    ::setenv("KVBE_I18N_MISSES", file.c_str(), 1);
+  }
+  EXPECT_EXIT(
+      {
+        set_french_interface(true);
+        for (int frame = 0; frame < 5; ++frame) {
+          (void)localize_text(true, "Zorbulate the frame");
+          (void)ui_text_hook("Zorbulate the frame");
+        }
+        (void)localize_text(true, "He said \"hi\"\n\x01");
+        (void)localize_text(true, "12 345 ?!");                // no ASCII letter
+        (void)localize_text(true, "مرحبا");                    // no ASCII letter
+        (void)localize_text(true, std::string(301, 'a'));      // too long
+        (void)localize_text(true, std::string(300, 'b'));      // just short enough
+        record_translation_miss("Fenêtre");                    // French already
+        (void)localize_text(true, "Window");                   // translated
+        (void)localize_text(false, "English only");            // English: nothing recorded
+        (void)workspace_display_name(true, "My desk", false);  // a user's name
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  if (child) return;
+  ::unsetenv("PM_TEST_MISS_FILE");
+  ::unsetenv("KVBE_I18N_MISSES");
+  std::vector<std::string> expected = {"\"Zorbulate the frame\"", "\"He said \\\"hi\\\"\\n\\u0001\"",
+                                       "\"" + std::string(300, 'b') + "\""};
+  EXPECT_EQ(read_lines(file), expected);
+  std::filesystem::remove(file);
+}
+
+TEST_F(FreshProcessTest, FullStoreLeavesNewComposedTextsInEnglish) {
+  EXPECT_EXIT(
+      {
+        auto early = translate("Window:");
+        std::size_t kept = 0;
+        while (intern_composed_translation("filler " + std::to_string(kept))) ++kept;
+        bool ok = early && kept == kInternCapacity - 1;
+        ok = ok && translate("Window:") == early;  // earlier forms keep working
+        ok = ok && !translate("Layers:");          // a new one finds no room
+        ok = ok && translate("Window") == std::optional<std::string_view>("Fenêtre");
+        ok = ok && localize_text(true, "Layers:") == "Layers:";
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace pm
