@@ -59,8 +59,8 @@ void snap_step(benchmark::State& state, bool align) {
                   .placements = world.layout.placements};
   // Without alignment the search goes on to equal spacing, which compares
   // the items of the moving band pairwise.
-  ctx.align_edges = align;
-  ctx.align_centers = align;
+  ctx.snap.align_edges = align;
+  ctx.snap.align_centers = align;
   SnapQuery query;
   query.ids = world.moving;
   query.x_edges = SnapEdges::all();

@@ -2,19 +2,23 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/launch.h"
+#include "app/startup.h"
+#include "base/utf8.h"
 #include "platform/dirs.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  pm::app::install_panic_hook();
+  pm::app::append_startup_log("Starting application");
+  std::vector<std::string> args;
+  // An argument that is not UTF-8 is kept with U+FFFD in place of its bad bytes.
+  for (int i = 1; i < argc; ++i) args.push_back(pm::utf8::sanitize(argv[i]));
   pm::app::LaunchSettings launch =
       pm::app::parse_launch_args(args, pm::platform::env("PRESSMERE_CONTROL_PORT"));
   if (launch.print_version) {
     std::puts(pm::app::version_line().c_str());
     return 0;
   }
-  // The window is not built yet: the program stops after reading its arguments.
-  std::fprintf(stderr, "%s: the interface is not available in this build yet\n",
-               pm::app::version_line().c_str());
-  return 0;
+  return pm::app::run_application(launch);
 }

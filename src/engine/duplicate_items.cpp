@@ -16,7 +16,11 @@ struct Copier {
 
   std::uint64_t ids_needed(const Item& item) const {
     std::uint64_t n = 1;
-    if (std::holds_alternative<TextFrame>(item.content)) ++n;  // at most one story each
+    if (const auto* frame = std::get_if<TextFrame>(&item.content)) {
+      ++n;  // at most one story each, with its anchored items
+      if (Shared<Story> story = story_by_id(source, frame->story))
+        for (const auto& object : story->objects) n += ids_needed(object->item);
+    }
     if (const auto* group = std::get_if<Group>(&item.content))
       for (const auto& member : group->items) n += ids_needed(*member);
     return n;
@@ -34,6 +38,13 @@ struct Copier {
         story.id = issue_id(target);
         story.frames.clear();
         it->second = story.id;
+        // The copied story's anchored items are new items too: they take
+        // fresh ids rather than repeat the originals'.
+        for (auto& object : story.objects) {
+          AnchoredObject renumbered = *object;
+          renumbered.item = copy(renumbered.item);
+          object = share(std::move(renumbered));
+        }
         target.stories.insert_or_assign(story.id, share(std::move(story)));
       }
       frame->story = it->second;

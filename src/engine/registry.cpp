@@ -4,15 +4,20 @@
 #include "engine/cmd/color_settings.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/file_doc.h"
+#include "engine/cmd/find/find.h"
 #include "engine/cmd/inspect.h"
 #include "engine/cmd/library.h"
 #include "engine/cmd/links.h"
+#include "engine/cmd/lists.h"
+#include "engine/cmd/math/math.h"
+#include "engine/cmd/object/object.h"
 #include "engine/cmd/output.h"
 #include "engine/cmd/package.h"
 #include "engine/cmd/preflight.h"
 #include "engine/cmd/print.h"
 #include "engine/cmd/script.h"
 #include "engine/cmd/select.h"
+#include "engine/cmd/text/text_commands.h"
 
 namespace pm {
 
@@ -53,8 +58,16 @@ std::vector<CommandSpec> build_command_registry() {
        false});
   append(register_export_commands());
   append(register_edit_commands());
+  append(register_object_commands());
+  append(register_anchors_commands());
+  append(register_paths_commands());
   append(register_color_settings_commands());
   append(register_library_commands());
+  all.push_back(list_define_command());
+  all.push_back(list_delete_command());
+  all.push_back(math_insert_command());
+  all.push_back(math_svg_command());
+  append(register_stroke_style_commands());
   all.push_back(
       {std::nullopt,
        "script.run",
@@ -66,6 +79,8 @@ std::vector<CommandSpec> build_command_registry() {
        handle_script_run,
        true,
        true});
+  append(register_type_on_path_entries());
+  append(register_qr_code_entry());
   append(register_select_commands());
   all.push_back(
       {std::nullopt, "file.package", "Package…", kFileMenu,
@@ -99,7 +114,9 @@ std::vector<CommandSpec> build_command_registry() {
        "{printer?, copies?: 1, pages?: \"1-3,5\", spreads?, marks?, bleed?, dryRun?: bool (only return the "
        "spool command)} → {printer, copies, pages, command}",
        require_document, handle_file_print, true, false});
+  append(register_text_commands());
   append(register_inspect_commands());
+  append(register_find_commands());
   append(register_links_commands());
   all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
                  "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,

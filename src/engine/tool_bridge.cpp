@@ -32,16 +32,7 @@ class ToolCall {
              .selection = selection_,
              .compose_cache = *cache_,
              .placements = layout_.placements,
-             .snap_zone = std::isfinite(view.snap_zone) ? view.snap_zone : ViewSettings{}.snap_zone,
-             .snap_to_guides = view.snap_to_guides,
-             .snap_to_document_grid = view.snap_to_document_grid,
-             .show_guides = view.show_guides,
-             .smart_guides = view.smart_guides,
-             .align_edges = view.align_edges,
-             .align_centers = view.align_centers,
-             .smart_dimensions = view.smart_dimensions,
-             .smart_spacing = view.smart_spacing,
-             .units = view.units} {}
+             .snap = sanitized(view.snap)} {}
 
   ToolCall(const ToolCall&) = delete;
   ToolCall& operator=(const ToolCall&) = delete;
@@ -49,6 +40,10 @@ class ToolCall {
   const ToolContext& ctx() const { return ctx_; }
 
  private:
+  static SnapSettings sanitized(SnapSettings snap) {
+    if (!std::isfinite(snap.snap_zone)) snap.snap_zone = SnapSettings{}.snap_zone;
+    return snap;
+  }
   static double clamp_zoom(double zoom) {
     if (!std::isfinite(zoom)) return 1.0;
     return std::max(zoom, kMinZoom);

@@ -19,17 +19,8 @@ struct Engine;
 // What the canvas passes with each call: its zoom and the snapping and
 // guide settings of the interface.
 struct ViewSettings {
-  double zoom = 1.0;       // screen pixels per point
-  double snap_zone = 4.0;  // screen pixels
-  bool snap_to_guides = true;
-  bool snap_to_document_grid = false;
-  bool show_guides = true;
-  bool smart_guides = true;
-  bool align_edges = true;
-  bool align_centers = true;
-  bool smart_dimensions = true;
-  bool smart_spacing = true;
-  std::uint8_t units = 0;  // a `Unit` index
+  double zoom = 1.0;  // screen pixels per point
+  SnapSettings snap = {};
 };
 
 // The first command error, if any. An event with a coordinate that is not

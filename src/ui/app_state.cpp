@@ -5,12 +5,16 @@
 #include <utility>
 #include <variant>
 
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "fonts/catalogue.h"
+#include "images/pdf.h"
 #include "ui/i18n/translate.h"
-
-PM_JSON_INSTANTIATE_RECORD(pm::SavedWorkspace)
-PM_JSON_INSTANTIATE_RECORD(pm::UiState)
+#include "ui/state/ui_state_defaults.h"
 
 namespace pm {
 
@@ -20,126 +24,9 @@ constexpr std::string_view kBuiltinWorkspaces[] = {
     "Essentials", "Advanced", "Book", "Digital Publishing", "Interactive for PDF", "Printing and Proofing",
     "Typography"};
 
-constexpr std::string_view kPanels[] = {"properties",      "pages",           "layers", "swatches",
-                                        "paragraphStyles", "characterStyles", "stroke", "character",
-                                        "paragraph",       "textWrap",        "links",  "table"};
-
-constexpr UiActionInfo kActions[] = {
-    {"window.workspace", "Workspace", "{name} — switch to the named built-in or saved workspace",
-     std::nullopt},
-    {"window.resetWorkspace", "Reset Workspace",
-     "{} — back to the current workspace as saved (or its defaults)", std::nullopt},
-    {"window.newWorkspace", "New Workspace…", "{name} — saves the current bars and panel arrangement",
-     std::nullopt},
-    {"window.deleteWorkspace", "Delete Workspace…", "{name}", std::nullopt},
-    {"view.zoom", "Zoom To", "{zoom: 1.0 = 100%}", std::nullopt},
-    {"window.panel", "Panel",
-     "{panel: properties|pages|layers|swatches|paragraphStyles|characterStyles|stroke|character|paragraph|"
-     "textWrap|links|table}",
-     std::nullopt},
-    {"window.taskBar", "Contextual Task Bar", "{} — shows or hides the contextual task bar", std::nullopt},
-    {"app.language", "Interface Language", "{lang: \"fr\" for French, \"\" for English}", std::nullopt},
-    {"app.palette", "Quick Apply…", "{} — search styles and commands", "Cmd+Return"},
-};
-
 Rgba8 hex(std::uint32_t rgb) {
   return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
           static_cast<std::uint8_t>(rgb), 255};
-}
-
-json::Value one_member(std::string key, json::Value value) {
-  json::Object o;
-  o.emplace(std::move(key), std::move(value));
-  return o;
-}
-
-CommandError invalid(std::string_view id, std::string_view msg) {
-  return CommandError::invalid_params(id, msg);
-}
-
-// The string argument `key`, or the invalid-parameters error naming it.
-Result<std::string, CommandError> string_arg(std::string_view id, const json::Value& args,
-                                             std::string_view key) {
-  const json::Value* v = args.is_object() ? args.find(key) : nullptr;
-  if (v == nullptr) return Err(invalid(id, "missing field `" + std::string(key) + "`"));
-  if (!v->is_string()) return Err(invalid(id, "`" + std::string(key) + "` must be a string"));
-  return v->as_string();
-}
-
-CommandResult action_workspace(UiApp& app, const json::Value& args) {
-  std::string name = PM_TRY(string_arg("window.workspace", args, "name"));
-  const auto& saved = app.state.customWorkspaces;
-  bool known =
-      is_builtin_workspace(name) ||
-      std::any_of(saved.begin(), saved.end(), [&](const SavedWorkspace& w) { return w.name == name; });
-  if (!known) return Err(CommandError::msg("unknown workspace `" + name + "`"));
-  app.state.workspace = std::move(name);
-  app.state.showFullMenus = false;
-  return json::Value(json::Object{});
-}
-
-CommandResult action_reset_workspace(UiApp& app) {
-  // The arrangement of bars and panels is the current workspace's again.
-  app.state.showFullMenus = false;
-  return json::Value(json::Object{});
-}
-
-CommandResult action_new_workspace(UiApp& app, const json::Value& args) {
-  const json::Value* name = args.is_object() ? args.find("name") : nullptr;
-  if (name == nullptr || (name->is_string() && name->as_string().empty())) {
-    // The menu asks for the name first.
-    app.open_dialog = OpenDialog{"newWorkspace", json::Object{}};
-    return json::Value(json::Object{});
-  }
-  if (!name->is_string()) return Err(invalid("window.newWorkspace", "`name` must be a string"));
-  auto& saved = app.state.customWorkspaces;
-  if (std::none_of(saved.begin(), saved.end(),
-                   [&](const SavedWorkspace& w) { return w.name == name->as_string(); }))
-    saved.push_back(SavedWorkspace{name->as_string()});
-  app.state.workspace = name->as_string();
-  return json::Value(json::Object{});
-}
-
-CommandResult action_delete_workspace(UiApp& app, const json::Value& args) {
-  std::string name = PM_TRY(string_arg("window.deleteWorkspace", args, "name"));
-  auto& saved = app.state.customWorkspaces;
-  auto gone =
-      std::remove_if(saved.begin(), saved.end(), [&](const SavedWorkspace& w) { return w.name == name; });
-  if (gone == saved.end()) return Err(CommandError::msg("unknown workspace `" + name + "`"));
-  saved.erase(gone, saved.end());
-  if (app.state.workspace == name && !is_builtin_workspace(name)) app.state.workspace = "Essentials";
-  return json::Value(json::Object{});
-}
-
-CommandResult action_zoom(UiApp& app, const json::Value& args) {
-  const json::Value* zoom = args.is_object() ? args.find("zoom") : nullptr;
-  if (zoom == nullptr || !zoom->is_number()) return Err(invalid("view.zoom", "`zoom` must be a number"));
-  double z = zoom->as_f64();
-  if (!std::isfinite(z) || z <= 0) return Err(invalid("view.zoom", "`zoom` must be above 0"));
-  CanvasViewRecord* view = active_canvas_view_or_new(app);
-  if (view == nullptr) return Err(CommandError::no_active_document());
-  view->zoom = z;
-  return one_member("zoom", z);
-}
-
-CommandResult action_panel(UiApp& app, const json::Value& args) {
-  std::string panel = PM_TRY(string_arg("window.panel", args, "panel"));
-  if (std::find(std::begin(kPanels), std::end(kPanels), panel) == std::end(kPanels))
-    return Err(invalid("window.panel", "unknown panel `" + panel + "`"));
-  app.requested_panel = std::move(panel);
-  return json::Value(json::Object{});
-}
-
-CommandResult action_language(UiApp& app, const json::Value& args) {
-  const json::Value* lang = args.is_object() ? args.find("lang") : nullptr;
-  std::string text = lang == nullptr     ? std::string()
-                     : lang->is_string() ? lang->as_string()
-                                         : json::to_compact(*lang);
-  if (lang == nullptr || !lang->is_string() || (text != "fr" && !text.empty()))
-    return Err(CommandError::msg("unknown language `" + text + "`"));
-  app.state.language = std::move(text);
-  sync_interface_language(app);
-  return json::Value(json::Object{});
 }
 
 }  // namespace
@@ -219,49 +106,140 @@ CanvasViewRecord* active_canvas_view_or_new(UiApp& app) {
 
 void set_status_message(UiApp& app, std::string text) { app.status_message = std::move(text); }
 
+void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
+  if (!fields.is_object()) fields = json::Object{};
+  json::Value values = app.dialog_defaults ? app.dialog_defaults(dialog, fields) : std::move(fields);
+  app.open_dialog = OpenDialog{std::string(dialog), std::move(values)};
+}
+
 void sync_interface_language(UiApp& app) {
   app.french = !app.state.language.empty();
   set_french_interface(app.french);
 }
 
-std::span<const UiActionInfo> ui_action_table() { return kActions; }
-
-const UiActionInfo* find_ui_action(std::string_view id) {
-  for (const auto& a : kActions)
-    if (a.id == id) return &a;
-  return nullptr;
-}
-
-std::optional<CommandResult> run_ui_action(UiApp& app, std::string_view id, json::Value args) {
-  if (id == "window.workspace") return action_workspace(app, args);
-  if (id == "window.resetWorkspace") return action_reset_workspace(app);
-  if (id == "window.newWorkspace") return action_new_workspace(app, args);
-  if (id == "window.deleteWorkspace") return action_delete_workspace(app, args);
-  if (id == "view.zoom") return action_zoom(app, args);
-  if (id == "window.panel") return action_panel(app, args);
-  if (id == "window.taskBar") {
-    app.state.taskBar = !app.state.taskBar;
-    return CommandResult(one_member("taskBar", app.state.taskBar));
-  }
-  if (id == "app.language") return action_language(app, args);
-  if (id == "app.palette") {
-    app.palette_query = std::string();
-    return CommandResult(json::Value(json::Object{}));
-  }
-  return std::nullopt;
+UiApp new_ui_app(Engine& engine, HostServices services) {
+  // The interface never waits for the scan; the window opens meanwhile.
+  start_font_scan(font_catalogue());
+  UiApp app(engine);
+  app.state = default_ui_state();
+  app.services = std::move(services);
+  return app;
 }
 
 CommandResult run_ui_command(UiApp& app, std::string_view id, json::Value args) {
-  std::optional<CommandResult> result = run_ui_action(app, id, args);
-  if (!result) result = run_command(app.engine, id, std::move(args));
-  if (!result->has_value()) set_status_message(app, fmt_command_error(result->error()));
+  // An interface action answers for itself: it sets the status line when it
+  // wants to, and it leaves no engine requests to serve.
+  if (std::optional<CommandResult> action = run_ui_action(app, id, args)) return std::move(*action);
+  CommandResult result = run_command(app.engine, id, std::move(args));
   after_command(app);
-  return std::move(*result);
+  // After the requests, so that none of them overwrites the error.
+  if (!result) set_status_message(app, fmt_command_error(result.error()));
+  return result;
+}
+
+namespace {
+
+bool ends_with_ci(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && equals_ascii_ci(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::string_view file_name_of(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+json::Value path_args(const std::string& path) {
+  json::Object o;
+  o.emplace("path", path);
+  return o;
+}
+
+std::string indesign_notice(bool english, std::string_view name) {
+  if (english)
+    return cat(
+        "\u201c", name,
+        "\u201d is an InDesign document (.indd), a closed format no free software can read: save it as IDML "
+        "from InDesign first (step 2 below), then open the .idml file.");
+  return cat(
+      "\u00ab ", name,
+      " \u00bb est un document InDesign (.indd). C'est un format ferm\u00e9 qu'aucun logiciel libre ne peut "
+      "lire : enregistrez-le d'abord en IDML depuis InDesign (\u00e9tape 2 ci-dessous), puis ouvrez le "
+      "fichier .idml.");
+}
+
+}  // namespace
+
+CommandResult open_or_place_file(UiApp& app, std::string_view purpose) {
+  const bool place = purpose == "place";
+  const std::string_view id = place ? "file.place" : "file.open";
+  std::optional<std::string> path;
+  if (app.services.pick_file) {
+    path = app.services.pick_file(purpose);
+  } else if (app.services.request_file) {
+    app.services.request_file(purpose);
+  }
+  if (!path) return json::Value();
+
+  if (place && ends_with_ci(*path, ".pdf")) {
+    std::optional<std::uint32_t> pages;
+    if (app.services.read_file_bytes) {
+      if (Result<std::string> bytes = app.services.read_file_bytes(*path))
+        pages = pdf_page_count(ByteView(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    }
+    if (pages && *pages > 1) {
+      json::Object fields;
+      fields.emplace("path", *path);
+      fields.emplace("page", "1");  // the page field is a text the user edits
+      fields.emplace("pages", static_cast<std::uint64_t>(*pages));
+      app.open_dialog = OpenDialog{"pdfImport", json::Value(std::move(fields))};
+      return json::Value();
+    }
+    return run_ui_command(app, "file.place", path_args(*path));
+  }
+
+  if (ends_with_ci(*path, ".indd") || ends_with_ci(*path, ".indt") || ends_with_ci(*path, ".indb")) {
+    std::string notice = indesign_notice(app.state.language.empty(), file_name_of(*path));
+    set_status_message(app, notice);
+    app.indesign_notice = std::move(notice);
+    app.indesign_guide_open = true;
+    return json::Value();
+  }
+
+  CommandResult result = run_ui_command(app, id, path_args(*path));
+  if (!place && result && ends_with_ci(*path, ".idml"))
+    set_status_message(
+        app, app.state.language.empty()
+                 ? "Opened from InDesign (IDML). Check tables, footnotes and anchored objects: Help "
+                   "\u203a Working with InDesign."
+                 : "Ouvert depuis InDesign (IDML). V\u00e9rifiez les tableaux, notes et objets "
+                   "ancr\u00e9s : Aide \u203a Travailler avec InDesign.");
+  return result;
+}
+
+std::string with_default_extension(std::string_view path) {
+  std::string_view name = file_name_of(path);
+  // ".." names a folder, not a file; a leading dot is a hidden name, not an
+  // extension.
+  bool has_extension = name != ".." && name.size() > 1 && name.find('.', 1) != std::string_view::npos;
+  if (has_extension) return std::string(path);
+  return cat(path, ".kvbe");
+}
+
+bool is_placeable_image_name(std::string_view name) {
+  name = file_name_of(name);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return false;
+  std::string_view ext = name.substr(dot + 1);
+  if (!utf8::is_valid(ext)) return false;
+  static constexpr std::string_view kImages[] = {"png", "jpg", "gif",  "tif",  "bmp",
+                                                 "psd", "svg", "jpeg", "webp", "tiff"};
+  std::string lower = to_lower_ascii(ext);
+  return std::find(std::begin(kImages), std::end(kImages), lower) != std::end(kImages);
 }
 
 void after_command(UiApp& app) {
-  // Requests this layer cannot serve yet (file pickers) stay for the host.
-  std::vector<InterfaceRequest> kept;
+  // Served in order; a request may run a command (opening a picked file)
+  // whose own requests that inner run serves.
   std::vector<InterfaceRequest> requests = std::move(app.engine.requests);
   app.engine.requests.clear();
   for (auto& request : requests) {
@@ -269,12 +247,10 @@ void after_command(UiApp& app) {
       app.open_dialog = OpenDialog{std::move(dialog->dialog), std::move(dialog->values)};
     } else if (auto* view = std::get_if<ViewRequest>(&request)) {
       canvas_zoom_pan(app, view->value);
-    } else {
-      kept.push_back(std::move(request));
+    } else if (auto* file = std::get_if<FileRequest>(&request)) {
+      (void)open_or_place_file(app, file->purpose);
     }
   }
-  for (auto& request : app.engine.requests) kept.push_back(std::move(request));
-  app.engine.requests = std::move(kept);
 }
 
 namespace {
@@ -310,6 +286,174 @@ void canvas_zoom_pan(UiApp& app, const json::Value& request) {
     view->y = at->second - (at->second - view->y) * zoom / next;
     view->zoom = next;
   }
+}
+
+namespace {
+
+struct ActiveView {
+  const DocSlot* slot;
+  CanvasViewRecord* view;
+  ScreenRect rect;
+};
+
+std::optional<ActiveView> active_view(UiApp& app) {
+  if (!app.canvas_rect || !active_document_index(app)) return std::nullopt;
+  CanvasViewRecord* view = active_canvas_view_or_new(app);
+  return ActiveView{&app.engine.docs[*app.engine.active], view, *app.canvas_rect};
+}
+
+// The centre of the view in canvas points.
+Point view_centre(const ActiveView& v) {
+  double zoom = std::max(v.view->zoom, 1e-9);
+  return {v.view->x + v.rect.width / 2 / zoom, v.view->y + v.rect.height / 2 / zoom};
+}
+
+void include(std::optional<Rect>& acc, const Rect& r) {
+  if (!acc) {
+    acc = r;
+    return;
+  }
+  acc->x0 = std::min(acc->x0, r.x0);
+  acc->y0 = std::min(acc->y0, r.y0);
+  acc->x1 = std::max(acc->x1, r.x1);
+  acc->y1 = std::max(acc->y1, r.y1);
+}
+
+Rect transformed(const Affine& m, const Rect& r) {
+  std::optional<Rect> out;
+  for (Point p : {Point{r.x0, r.y0}, Point{r.x1, r.y0}, Point{r.x0, r.y1}, Point{r.x1, r.y1}}) {
+    Point q = m.apply(p);
+    include(out, Rect{q.x, q.y, q.x, q.y});
+  }
+  return *out;
+}
+
+std::size_t first_page_of_spread(const Document& doc, std::size_t spread) {
+  std::size_t first = 0;
+  for (std::size_t s = 0; s < spread && s < doc.spreads.size(); ++s) first += doc.spreads[s]->pages.size();
+  return first;
+}
+
+}  // namespace
+
+void zoom_at(UiApp& app, double x, double y, double factor) {
+  std::optional<ActiveView> v = active_view(app);
+  if (!v || !std::isfinite(factor) || factor <= 0) return;
+  CanvasViewRecord& view = *v->view;
+  double zoom = std::max(view.zoom, 1e-9);
+  double next = std::clamp(zoom * factor, kMinZoom, kMaxZoom);
+  // The canvas point under (x, y) stays there.
+  double cx = view.x + (x - v->rect.x) / zoom, cy = view.y + (y - v->rect.y) / zoom;
+  view.x = cx - (x - v->rect.x) / next;
+  view.y = cy - (y - v->rect.y) / next;
+  view.zoom = next;
+  view.fitted = false;
+}
+
+void set_zoom(UiApp& app, double zoom) {
+  std::optional<ActiveView> v = active_view(app);
+  if (!v || !std::isfinite(zoom) || zoom <= 0) return;
+  zoom_at(app, v->rect.x + v->rect.width / 2, v->rect.y + v->rect.height / 2,
+          zoom / std::max(v->view->zoom, 1e-9));
+}
+
+void fit_view(UiApp& app, std::string_view mode) {
+  std::optional<ActiveView> v = active_view(app);
+  if (!v) return;
+  const Document& doc = *v->slot->document;
+  CanvasLayout layout = layout_spreads(doc, v->slot->show_parents);
+  std::optional<Rect> target;
+  if (mode == "all") {
+    for (const SpreadPlacement& p : layout.placements) include(target, p.bounds);
+  } else if (mode == "selection") {
+    for (Id id : v->slot->selection.items) {
+      Shared<Item> item = item_by_id(doc, id);
+      std::optional<ItemLocation> where = find_item_location(doc, id);
+      if (!item || !where) continue;
+      const SpreadPlacement* p = find_placement(layout.placements, SpreadRef{where->list, where->spread});
+      if (p) include(target, transformed(p->transform, item_bounds(*item)));
+    }
+    if (target) {
+      double grow = 0.05 * std::max(target->width(), target->height());
+      *target = Rect{target->x0 - grow, target->y0 - grow, target->x1 + grow, target->y1 + grow};
+    }
+  } else if (std::optional<std::size_t> s = spread_at_view_centre(app, layout.placements)) {
+    const SpreadPlacement& p = layout.placements[*s];
+    target = p.bounds;
+    if (mode == "page" && p.spread.kind == SpreadList::Doc)
+      if (std::optional<std::size_t> page = page_at_view_centre(app))
+        if (std::optional<Rect> r = page_canvas_bounds(layout.placements, doc, *page)) target = r;
+  }
+  if (!target || target->width() <= 0 || target->height() <= 0) return;
+  CanvasViewRecord& view = *v->view;
+  double zoom = std::min((v->rect.width - 80) / target->width(), (v->rect.height - 80) / target->height());
+  if (!std::isfinite(zoom)) return;
+  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  view.zoom = zoom;
+  view.x = (target->x0 + target->x1) / 2 - v->rect.width / 2 / zoom;
+  view.y = (target->y0 + target->y1) / 2 - v->rect.height / 2 / zoom;
+  view.fitted = mode == "page" || mode == "spread";
+}
+
+void go_to_page(UiApp& app, std::size_t page) {
+  std::optional<ActiveView> v = active_view(app);
+  if (!v) return;
+  const Document& doc = *v->slot->document;
+  CanvasLayout layout = layout_spreads(doc, false);
+  std::optional<Rect> r = page_canvas_bounds(layout.placements, doc, page);
+  if (!r) return;
+  CanvasViewRecord& view = *v->view;
+  double zoom = std::max(view.zoom, 1e-9);
+  view.x = (r->x0 + r->x1) / 2 - v->rect.width / 2 / zoom;
+  view.y = (r->y0 + r->y1) / 2 - v->rect.height / 2 / zoom;
+  view.fitted = false;
+}
+
+std::optional<std::size_t> spread_at_view_centre(UiApp& app, std::span<const SpreadPlacement> placements) {
+  std::optional<ActiveView> v = active_view(app);
+  if (!v || placements.empty()) return std::nullopt;
+  double cy = view_centre(*v).y;
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < placements.size(); ++i) {
+    auto distance = [&](std::size_t k) {
+      return std::abs((placements[k].bounds.y0 + placements[k].bounds.y1) / 2 - cy);
+    };
+    if (distance(i) < distance(best)) best = i;
+  }
+  return best;
+}
+
+std::optional<std::size_t> page_at_view_centre(UiApp& app) {
+  std::optional<ActiveView> v = active_view(app);
+  if (!v) return std::nullopt;
+  const Document& doc = *v->slot->document;
+  CanvasLayout layout = layout_spreads(doc, v->slot->show_parents);
+  std::optional<std::size_t> s = spread_at_view_centre(app, layout.placements);
+  if (!s) return std::nullopt;
+  const SpreadPlacement& p = layout.placements[*s];
+  if (p.spread.kind != SpreadList::Doc || p.spread.index >= doc.spreads.size()) return 0;
+  std::size_t first = first_page_of_spread(doc, p.spread.index);
+  std::size_t count = doc.spreads[p.spread.index]->pages.size();
+  if (count == 0) return first;
+  double cx = view_centre(*v).x;
+  std::size_t best = first;
+  double best_distance = INFINITY;
+  for (std::size_t k = first; k < first + count; ++k) {
+    std::optional<Rect> r = page_canvas_bounds(layout.placements, doc, k);
+    if (!r) continue;
+    double d = cx < r->x0 ? r->x0 - cx : cx > r->x1 ? cx - r->x1 : 0;
+    if (d < best_distance) best = k, best_distance = d;
+  }
+  return best;
+}
+
+void invalidate_canvas_render(UiApp& app) { app.canvas_render_stale = true; }
+
+void switch_canvas_pane(UiApp& app, std::uint8_t pane) {
+  // The render state of each pane lives with the canvas; here only which
+  // pane is current.
+  if (pane == app.current_pane) return;
+  app.current_pane = pane;
 }
 
 }  // namespace pm

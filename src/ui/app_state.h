@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -17,44 +18,16 @@
 
 #include "base/json/mapping.h"
 #include "base/json/value.h"
+#include "base/result.h"
 #include "engine/command_error.h"
+#include "tools/layout/canvas_layout.h"
+#include "ui/actions/action_table.h"
+#include "ui/lib/key_events.h"
+#include "ui/state/ui_state.h"
 
 namespace pm {
 
 struct Engine;
-
-struct SavedWorkspace {
-  std::string name;
-
-  friend bool operator==(const SavedWorkspace&, const SavedWorkspace&) = default;
-  static constexpr std::string_view type_name = "SavedWorkspace";
-  template <class V>
-  static void fields(V& v) {
-    v("name", &SavedWorkspace::name, json::required);
-  }
-};
-
-// The interface state kept between runs.
-struct UiState {
-  std::string language = "fr";  // "fr", or empty for English
-  std::string workspace = "Essentials";
-  std::vector<SavedWorkspace> customWorkspaces;  // in the order they were saved
-  bool taskBar = true;                           // the contextual task bar is shown
-  std::vector<std::string> hiddenMenuItems;      // "{menu}/{entry label}"
-  bool showFullMenus = false;                    // hidden entries are shown all the same
-
-  friend bool operator==(const UiState&, const UiState&) = default;
-  static constexpr std::string_view type_name = "UiState";
-  template <class V>
-  static void fields(V& v) {
-    v("language", &UiState::language);
-    v("workspace", &UiState::workspace);
-    v("customWorkspaces", &UiState::customWorkspaces);
-    v("taskBar", &UiState::taskBar);
-    v("hiddenMenuItems", &UiState::hiddenMenuItems);
-    v("showFullMenus", &UiState::showFullMenus);
-  }
-};
 
 // The seven workspaces every installation has, in menu order.
 std::span<const std::string_view> builtin_workspace_names();
@@ -109,8 +82,31 @@ struct OpenDialog {
 struct CanvasViewRecord {
   double x = -100.0;  // canvas point at the area's top-left corner
   double y = -100.0;
-  double zoom = 0.5;  // screen pixels per point
+  double zoom = 0.5;          // screen pixels per point
+  std::uint8_t rotation = 0;  // quarter turns
+  bool fitted = false;        // keeps fitting its page until the user zooms or scrolls
   friend bool operator==(const CanvasViewRecord&, const CanvasViewRecord&) = default;
+};
+
+// The canvas's area on screen on its last frame, in points.
+struct ScreenRect {
+  double x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// The platform's services, each optional (an empty function is a missing
+// service). They block the interface thread until the user answers.
+struct HostServices {
+  // A file to open for a purpose ("open", "place", "idml", "swatches"…).
+  std::function<std::optional<std::string>(std::string_view purpose)> pick_file;
+  // Where to save, given a suggested file name.
+  std::function<std::optional<std::string>(std::string_view suggested)> pick_save_path;
+  // Writes the file; answers the error's text, or none.
+  std::function<std::optional<std::string>(std::string_view path, std::string_view bytes)> write_file_bytes;
+  std::function<Result<std::string>(std::string_view path)> read_file_bytes;
+  std::function<std::optional<std::string>()> read_clipboard_text;
+  // A second way to obtain a file, used only without `pick_file`.
+  std::function<void(std::string_view purpose)> request_file;
 };
 
 // The application object of the interface.
@@ -119,6 +115,7 @@ struct UiApp {
 
   Engine& engine;
   UiState state;
+  HostServices services;
   std::string status_message;
   std::map<std::uint64_t, CanvasViewRecord> canvas_views;  // by document slot uid
   std::optional<std::string> palette_query;                // Quick Apply is open
@@ -126,7 +123,36 @@ struct UiApp {
   std::optional<std::string> requested_panel;  // "window.panel" asked for it
   bool menu_bar_hidden = false;
   bool french = true;  // this frame's language, from `state.language`
+
+  bool indesign_guide_open = false;
+  std::optional<std::string> indesign_notice;         // shown above the guide's steps
+  std::optional<std::string> pending_clipboard_text;  // put on the clipboard next frame
+  bool story_editor_open = false;
+  std::optional<std::uint64_t> story_editor_story;
+  std::optional<ScreenRect> canvas_rect;  // none until the canvas was laid out
+  bool split_view = false;
+  bool second_window = false;
+  std::uint8_t current_pane = 0;
+  std::uint8_t active_pane = 0;
+  bool canvas_render_stale = false;  // the canvas renders its image again
+  bool style_dirty = false;          // the next frame installs fonts and style again
+  bool interface_ready = false;
+  double last_frame_ms = 0;
+  // Automation input not yet given to the toolkit (see filter_raw_input).
+  std::vector<ui::InputEvent> held_input;
+  // Interface state that is not saved.
+  std::uint8_t about_tab = 0;  // 0 about, 1 contributors, 2 models
+  bool flattener_preview = false;
+  std::optional<std::string> separation_plate;  // "cyan", "magenta", "yellow", "black"
+  std::optional<double> ink_limit;              // 1 is 100 %
+  // A dialog's start values: its own defaults joined with the given fields.
+  // The dialog host sets it; without it a dialog starts from the fields.
+  std::function<json::Value(std::string_view dialog, const json::Value& fields)> dialog_defaults;
 };
+
+// Builds the application object around the engine and the services: the
+// default interface state, no views, no dialog. Starts the font scan.
+UiApp new_ui_app(Engine& engine, HostServices services);
 
 // The active document's index, when it names an open slot.
 std::optional<std::size_t> active_document_index(const UiApp& app);
@@ -137,26 +163,30 @@ CanvasViewRecord* active_canvas_view_or_new(UiApp& app);
 
 void set_status_message(UiApp& app, std::string text);
 
+// Opens the dialog with its start values, in place of any open dialog.
+void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields = json::Object{});
+
 // Sets the frame's French flag, here and process-wide, from the language.
 void sync_interface_language(UiApp& app);
 
-// An interface action: an id that changes only the interface.
-struct UiActionInfo {
-  std::string_view id;
-  std::string_view title;
-  std::string_view help;
-  std::optional<std::string_view> shortcut;
-};
-std::span<const UiActionInfo> ui_action_table();
-const UiActionInfo* find_ui_action(std::string_view id);
+// Runs an interface action; none when the id is not one. An action's
+// failure is a message-kind error whose text is the action's own.
+std::optional<CommandResult> run_ui_action(UiApp& app, std::string_view id, const json::Value& args);
 
-// Runs an interface action; none when the id is not one.
-std::optional<CommandResult> run_ui_action(UiApp& app, std::string_view id, json::Value args);
-
-// Runs an interface action or else the engine command; a failure's text
-// becomes the status message; then the engine's interface requests are
-// handled.
+// Runs an interface action, answering it unchanged; or else the engine
+// command, after which the engine's interface requests are handled and a
+// failure's text becomes the status message.
 CommandResult run_ui_command(UiApp& app, std::string_view id, json::Value args);
+
+// Asks for a file and opens it ("file.open"), or places it when `purpose`
+// is "place". InDesign files are explained, not opened; a PDF of several
+// pages to place opens the PDF import on its first page.
+CommandResult open_or_place_file(UiApp& app, std::string_view purpose);
+
+// The path with ".kvbe" added when its file name has no extension.
+std::string with_default_extension(std::string_view path);
+// Whether a file name ends in an image extension that placing accepts.
+bool is_placeable_image_name(std::string_view name);
 
 // Handles the requests the engine left for the interface, in order.
 void after_command(UiApp& app);
@@ -165,7 +195,28 @@ void after_command(UiApp& app);
 // {"zoomAt": [x, y], "factor": f} keeping that canvas point in place.
 void canvas_zoom_pan(UiApp& app, const json::Value& request);
 
-}  // namespace pm
+// The canvas view of the active document, seen through `canvas_rect`.
+// Each does nothing without an active document or a laid-out canvas.
+inline constexpr double kMinZoom = 0.05;
+inline constexpr double kMaxZoom = 40;
+// Multiplies the zoom by `factor` keeping the screen point (x, y) in place.
+void zoom_at(UiApp& app, double x, double y, double factor);
+// Sets the zoom about the centre of the view.
+void set_zoom(UiApp& app, double zoom);
+// Fits "page", "spread", "selection" or "all" into the view less 40 points
+// on each side.
+void fit_view(UiApp& app, std::string_view mode);
+// Scrolls so that the page (absolute index) is in view.
+void go_to_page(UiApp& app, std::size_t page);
+// The absolute index of the page under the centre of the view on the spread
+// nearest it (0 for a parent spread); none without a document or view.
+std::optional<std::size_t> page_at_view_centre(UiApp& app);
+// The index, in `placements`, of the one whose vertical centre is nearest
+// the centre of the view.
+std::optional<std::size_t> spread_at_view_centre(UiApp& app, std::span<const SpreadPlacement> placements);
+// The active canvas renders its image again on the next frame.
+void invalidate_canvas_render(UiApp& app);
+// Makes the pane (0 or 1) the one the canvas draws into.
+void switch_canvas_pane(UiApp& app, std::uint8_t pane);
 
-PM_JSON_EXTERN_RECORD(pm::SavedWorkspace)
-PM_JSON_EXTERN_RECORD(pm::UiState)
+}  // namespace pm

@@ -35,6 +35,9 @@ CommandResult record_forwarded_move(Engine&, json::Value args) {
 std::span<const CommandSpec> commands_with_stand_ins() {
   static const std::vector<CommandSpec> table = [] {
     std::vector<CommandSpec> all(command_registry().begin(), command_registry().end());
+    // The stand-ins take the place of the real commands of those ids.
+    std::erase_if(all,
+                  [](const CommandSpec& s) { return s.id == "text.insert" || s.id == "transform.move"; });
     all.push_back({std::nullopt,
                    "text.insert",
                    "Insert Text",

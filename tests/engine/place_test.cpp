@@ -255,8 +255,8 @@ TEST(FilePlace, RefusalsLeaveTheDocumentAsItWas) {
        "invalid parameters for `file.place`: no such spread"},
       {with(b64(png_bytes(4, 4), "p.png"), {{"frame", 999u}}), "no such item 999"},
       {b64("text", "story.docx"),
-       "command `file.place` is not available right now: reading .docx files is not built yet; plain text "
-       "(.txt) can be placed"},
+       "invalid parameters for `file.place`: unsupported text file: reading .docx files is not built yet; "
+       "plain text (.txt) can be placed"},
   };
   for (const Case& c : cases) {
     Engine engine = test::engine_with(commands(), letter_document());
@@ -356,7 +356,8 @@ TEST(FilePlace, PlainTextGoesIntoANewFrameOnTheMarginBoxOrTheSelectedTextFrame) 
   engine.active_slot()->selection.items = {targets[1]};
   auto into = run_command(engine, "file.place", b64(" more", "more.txt"));
   ASSERT_TRUE(into) << error_text(into);
-  EXPECT_EQ(story_by_id(doc_of(engine), into->find("story")->as_u64())->text, "words more");
+  // The file's text replaces the whole story of the frame.
+  EXPECT_EQ(story_by_id(doc_of(engine), into->find("story")->as_u64())->text, " more");
 }
 
 TEST(PlaceStyles, PlainTextBringsNoStylesAndOtherFilesAreRefused) {

@@ -73,7 +73,7 @@ struct ScriptedTool final : Tool {
   ToolCommands remember(const ToolContext& ctx) {
     ++calls;
     zoom = ctx.zoom;
-    grid = ctx.snap_to_document_grid;
+    grid = ctx.snap.snap_to_document_grid;
     parents = !ctx.placements.empty() && ctx.placements.front().spread.kind == SpreadList::Parent;
     return answer;
   }
@@ -178,7 +178,7 @@ TEST_F(ToolBridge, EventsReachTheToolWithTheViewSettings) {
   tool->answer = {move_run(4)};
   ViewSettings view;
   view.zoom = 0;
-  view.snap_to_document_grid = true;
+  view.snap.snap_to_document_grid = true;
   ASSERT_TRUE(tool_pointer_event(engine, {10, 10, PointerKind::Press, {}}, view));
   EXPECT_EQ(tool->calls, 1);
   EXPECT_EQ(tool->zoom, 1e-6);
@@ -380,8 +380,8 @@ const std::vector<CommandSpec>& selection_tool_commands() {
 
 TEST(ToolBridgeSelectionTool, DragMovesOrDuplicatesAsOneUndoStep) {
   ViewSettings view;
-  view.snap_to_guides = false;
-  view.smart_guides = false;
+  view.snap.snap_to_guides = false;
+  view.snap.smart_guides = false;
   const struct {
     Mods mods;
     std::string label;
@@ -417,8 +417,8 @@ TEST(ToolBridgeSelectionTool, DragMovesOrDuplicatesAsOneUndoStep) {
 TEST(ToolBridgeSelectionTool, LostReleaseCancelsAndTheNextDragWorks) {
   ViewSettings view;
   view.zoom = 4;  // the 10-point item's middle lies clear of its handles once selected
-  view.snap_to_guides = false;
-  view.smart_guides = false;
+  view.snap.snap_to_guides = false;
+  view.snap.smart_guides = false;
   Engine engine = test::engine_with(selection_tool_commands());
   DocSlot& slot = *engine.active_slot();
   const Id item = slot.document->spreads[0]->items[0]->id;

@@ -230,7 +230,7 @@ TEST(FrameTool, ThePressAndTheMovingEdgesSnapToAGuide) {
   make_mut(t.w.doc.spreads[0]).pages[0].guides.push_back(guide);
   const auto snapping = [&] {
     ToolContext ctx = t.w.ctx();
-    ctx.smart_guides = false;  // guides only
+    ctx.snap.smart_guides = false;  // guides only
     return ctx;
   };
   // Between baseline grid lines; the press 1.5 points from the guide starts on it.

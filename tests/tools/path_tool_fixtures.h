@@ -32,9 +32,9 @@ inline Id add_path(Document& doc, PathData path, Affine xf = {}, std::size_t spr
 // A context whose snapper finds nothing, so that positions stay as given.
 inline ToolContext quiet_ctx(ToolWorld& world) {
   ToolContext ctx = world.ctx();
-  ctx.snap_to_guides = false;
-  ctx.snap_to_document_grid = false;
-  ctx.smart_guides = false;
+  ctx.snap.snap_to_guides = false;
+  ctx.snap.snap_to_document_grid = false;
+  ctx.snap.smart_guides = false;
   return ctx;
 }
 

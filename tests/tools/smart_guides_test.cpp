@@ -214,7 +214,7 @@ TEST(SmartGuides, EqualSpacingMarksEveryEqualGap) {
     test::add_rect(world.doc, on_axis({70, 100, 120, 150}));
     world.relayout();
     ToolContext ctx = snap_context(world, {.smart = true});
-    ctx.units = static_cast<std::uint8_t>(c.unit);
+    ctx.snap.units = static_cast<std::uint8_t>(c.unit);
     const SnapEdges along = kAllEdges;
     const SnapOutcome out =
         snap_rect(ctx, rect_query(on_axis({139, 100, 189, 150}), c.axis == 0 ? along : kNoEdges,

@@ -24,15 +24,15 @@ struct SnapSwitches {
 
 inline ToolContext snap_context(ToolWorld& world, SnapSwitches s, double zone = 4) {
   ToolContext ctx = world.ctx();
-  ctx.snap_zone = zone;
-  ctx.snap_to_guides = s.guides;
-  ctx.snap_to_document_grid = s.grid;
-  ctx.show_guides = s.show_guides;
-  ctx.smart_guides = s.smart;
-  ctx.align_edges = s.edges;
-  ctx.align_centers = s.centers;
-  ctx.smart_dimensions = s.dimensions;
-  ctx.smart_spacing = s.spacing;
+  ctx.snap.snap_zone = zone;
+  ctx.snap.snap_to_guides = s.guides;
+  ctx.snap.snap_to_document_grid = s.grid;
+  ctx.snap.show_guides = s.show_guides;
+  ctx.snap.smart_guides = s.smart;
+  ctx.snap.align_edges = s.edges;
+  ctx.snap.align_centers = s.centers;
+  ctx.snap.smart_dimensions = s.dimensions;
+  ctx.snap.smart_spacing = s.spacing;
   return ctx;
 }
 

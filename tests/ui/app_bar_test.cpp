@@ -85,7 +85,7 @@ TEST_F(AppBarTest, TheSearchBoxDoesNothingAndALongerWorkspaceNameMovesTheLeftEdg
   EXPECT_EQ(app_.status_message, "");
   EXPECT_FALSE(app_.palette_query);
 
-  app_.state.customWorkspaces.push_back({"My very long workspace for books"});
+  app_.state.customWorkspaces.emplace_back().name = "My very long workspace for books";
   app_.state.workspace = "My very long workspace for books";
   ui_.frame(cluster());
   EXPECT_LT(left_edge_, short_edge);

@@ -39,24 +39,26 @@ TEST_F(UiAppTest, LanguageAcceptsFrenchAndEnglishOnly) {
     std::optional<std::string> error;
     std::string language;
   };
+  // A language that is not text reads as missing: English.
   const Case cases[] = {
       {obj("lang", ""), std::nullopt, ""},
       {obj("lang", "fr"), std::nullopt, "fr"},
       {obj("lang", "xx"), "unknown language `xx`", "fr"},
       {obj("lang", "FR"), "unknown language `FR`", "fr"},
-      {obj("lang", 3), "unknown language `3`", "fr"},
+      {obj("lang", 3), std::nullopt, ""},
   };
   for (const Case& c : cases) {
+    app.state.language = "fr";
+    sync_interface_language(app);
     app.status_message.clear();
     CommandResult r = run_ui_command(app, "app.language", c.args);
     if (c.error) {
       ASSERT_FALSE(r.has_value());
       EXPECT_EQ(fmt_command_error(r.error()), *c.error);
-      EXPECT_EQ(app.status_message, *c.error);
     } else {
       EXPECT_TRUE(r.has_value());
-      EXPECT_EQ(app.status_message, "");
     }
+    EXPECT_EQ(app.status_message, "");  // an action's error is answered, not shown
     EXPECT_EQ(app.state.language, c.language);
     EXPECT_EQ(app.french, !c.language.empty());
     EXPECT_EQ(french_interface(), !c.language.empty());
@@ -71,12 +73,14 @@ TEST_F(UiAppTest, WorkspacesAreSavedChosenAndDeletedByName) {
 
   ASSERT_TRUE(run_ui_command(app, "window.newWorkspace", obj("name", "Atelier")).has_value());
   ASSERT_TRUE(run_ui_command(app, "window.newWorkspace", obj("name", "Atelier")).has_value());
-  EXPECT_EQ(app.state.customWorkspaces, (std::vector<SavedWorkspace>{{"Atelier"}}));
+  ASSERT_EQ(app.state.customWorkspaces.size(), 1u);
+  EXPECT_EQ(app.state.customWorkspaces[0].name, "Atelier");
   EXPECT_EQ(app.state.workspace, "Atelier");
 
-  EXPECT_FALSE(run_ui_command(app, "window.workspace", obj("name", "Nowhere")).has_value());
-  EXPECT_EQ(app.status_message, "unknown workspace `Nowhere`");
-  EXPECT_EQ(app.state.workspace, "Atelier");
+  // An unknown name lays the interface out as "Essentials" under that name.
+  EXPECT_TRUE(run_ui_command(app, "window.workspace", obj("name", "Nowhere")).has_value());
+  EXPECT_EQ(app.state.workspace, "Nowhere");
+  app.state.workspace = "Atelier";
 
   ASSERT_TRUE(run_ui_command(app, "window.deleteWorkspace", obj("name", "Atelier")).has_value());
   EXPECT_TRUE(app.state.customWorkspaces.empty());
@@ -101,20 +105,26 @@ TEST_F(UiAppTest, TaskBarPaletteAndPanel) {
 
   EXPECT_TRUE(run_ui_command(app, "window.panel", obj("panel", "properties")).has_value());
   EXPECT_EQ(app.requested_panel, std::optional<std::string>("properties"));
-  EXPECT_FALSE(run_ui_command(app, "window.panel", obj("panel", "kitchen")).has_value());
+  EXPECT_EQ(app.state.dockTab, "properties");
 }
 
-TEST_F(UiAppTest, ZoomNeedsADocumentAndAPositiveFactor) {
+TEST_F(UiAppTest, ZoomNeedsADocumentAndALaidOutCanvas) {
   CommandResult none = run_ui_command(app, "view.zoom", obj("zoom", 2.0));
-  ASSERT_FALSE(none.has_value());
-  EXPECT_EQ(app.status_message, "no active document");
+  ASSERT_TRUE(none.has_value());  // nothing to zoom: nothing happens
+  EXPECT_EQ(app.status_message, "");
 
   std::uint64_t uid = open_document();
+  app.canvas_rect = ScreenRect{0, 0, 800, 600};
   ASSERT_TRUE(run_ui_command(app, "view.zoom", obj("zoom", 0.125)).has_value());
   EXPECT_EQ(app.canvas_views.at(uid).zoom, 0.125);
-  for (json::Value bad : {json::Value(0.0), json::Value(-1.0), json::Value("2"), json::Value()})
-    EXPECT_FALSE(run_ui_command(app, "view.zoom", obj("zoom", bad)).has_value());
-  EXPECT_EQ(app.canvas_views.at(uid).zoom, 0.125);
+  // Not a number: the default, 100 %; the zoom stays within 0.05 and 40.
+  for (auto [bad, zoom] : {std::pair{json::Value(0.0), 0.125}, std::pair{json::Value(-1.0), 0.125},
+                           std::pair{json::Value("2"), 1.0}, std::pair{json::Value(), 1.0},
+                           std::pair{json::Value(0.001), 0.05}}) {
+    app.canvas_views.at(uid).zoom = 0.125;
+    EXPECT_TRUE(run_ui_command(app, "view.zoom", obj("zoom", bad)).has_value());
+    EXPECT_DOUBLE_EQ(app.canvas_views.at(uid).zoom, zoom) << json::to_compact(bad);
+  }
 }
 
 TEST_F(UiAppTest, EngineCommandsAndTheirFailuresGoThroughTheRunner) {
@@ -139,6 +149,11 @@ TEST_F(UiAppTest, RequestsLeftByCommandsAreServed) {
   pan.emplace("pan", json::Array{json::Value(40.0), json::Value(-8.0)});
   engine.requests.push_back(ViewRequest{pan});
   engine.requests.push_back(FileRequest{"place", {}});
+  std::vector<std::string> asked;
+  app.services.pick_file = [&](std::string_view purpose) {
+    asked.push_back(std::string(purpose));
+    return std::optional<std::string>();
+  };
 
   after_command(app);
   ASSERT_TRUE(app.open_dialog.has_value());
@@ -150,16 +165,18 @@ TEST_F(UiAppTest, RequestsLeftByCommandsAreServed) {
   // then the view moved by (40, -8) pixels.
   EXPECT_DOUBLE_EQ((60 - view.x) * view.zoom, 100.0 + 40.0);
   EXPECT_DOUBLE_EQ((70 - view.y) * view.zoom, 100.0 - 8.0);
-  // A file request waits for the host that can show a file picker.
-  ASSERT_EQ(engine.requests.size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<FileRequest>(engine.requests[0]));
+  // A file request asks the picker for a file to place; none is chosen.
+  EXPECT_EQ(asked, std::vector<std::string>{"place"});
+  EXPECT_TRUE(engine.requests.empty());
 }
 
 TEST(UiStateTest, ReadsWhatItWrites) {
   UiState state;
   state.language = "";
   state.workspace = "Atelier";
-  state.customWorkspaces = {{"Atelier"}, {"مكتب"}};
+  state.customWorkspaces.resize(2);
+  state.customWorkspaces[0].name = "Atelier";
+  state.customWorkspaces[1].name = "مكتب";
   state.taskBar = false;
   state.hiddenMenuItems = {"File/Package…"};
   state.showFullMenus = true;

@@ -13,6 +13,12 @@
 namespace pm {
 namespace {
 
+SavedWorkspace saved(std::string name) {
+  SavedWorkspace w;
+  w.name = std::move(name);
+  return w;
+}
+
 json::Value name_arg(std::string_view name) {
   json::Object o;
   o.emplace("name", std::string(name));
@@ -46,7 +52,7 @@ TEST_F(PopupMenusTest, WorkspaceMenuWithoutSavedWorkspaces) {
 TEST_F(PopupMenusTest, SavedNamesAreShownAsTypedAndRunWithTheirStoredName) {
   app.state.language = "fr";
   app.state.workspace = "Book";
-  app.state.customWorkspaces = {{"Book"}, {"مساحتي"}};
+  app.state.customWorkspaces = {saved("Book"), saved("مساحتي")};
   auto entries = workspace_menu_entries(app);
   EXPECT_EQ(labels(entries),
             (std::vector<std::string>{"Les essentiels", "Avancé", "Livre", "Publication numérique",
@@ -71,7 +77,7 @@ TEST_F(PopupMenusTest, SavedNamesAreShownAsTypedAndRunWithTheirStoredName) {
 
 TEST_F(PopupMenusTest, ResetNamesASavedCurrentWorkspaceAsTyped) {
   app.state.language = "fr";
-  app.state.customWorkspaces = {{"Atelier"}};
+  app.state.customWorkspaces = {saved("Atelier")};
   app.state.workspace = "Atelier";
   auto entries = workspace_menu_entries(app);
   EXPECT_EQ(entries[9].label, "Réinitialiser Atelier");
@@ -106,15 +112,18 @@ TEST_F(PopupMenusTest, HideBarChangesTheStateWithoutACommand) {
 }
 
 TEST_F(PopupMenusTest, ChoosingAnEntryRunsItsCommand) {
-  app.state.customWorkspaces = {{"Atelier"}};
+  app.state.customWorkspaces = {saved("Atelier")};
   auto entries = workspace_menu_entries(app);
   activate_menu_entry(app, entries[7]);
   EXPECT_EQ(app.state.workspace, "Atelier");
   activate_menu_entry(app, entries.back().children[0]);
   EXPECT_TRUE(app.state.customWorkspaces.empty());
   // A failing command is reported in the status bar all the same.
-  activate_menu_entry(app, zoom_menu_entries()[1]);
-  EXPECT_EQ(app.status_message, "no active document");
+  MenuEntry unknown;
+  unknown.label = "Nowhere";
+  unknown.command = "no.such.command";
+  activate_menu_entry(app, unknown);
+  EXPECT_EQ(app.status_message, "unknown command `no.such.command`");
 }
 
 // The drawn menu: a click on the second row chooses 12.5% and closes it.
@@ -122,6 +131,7 @@ TEST_F(PopupMenusTest, ClickingAZoomRowRunsItAndClosesTheMenu) {
   NewDocumentOptions o;
   o.pages = 1;
   add_document(engine, doc_slot_new(document_new(o)));
+  app.canvas_rect = ScreenRect{0, 0, 800, 600};  // zooming needs a laid-out canvas
   test::WidgetHarness ui;
   ImVec2 first_row{0, 0};
   float row_step = 0;
@@ -150,7 +160,7 @@ TEST_F(PopupMenusTest, ClickingAZoomRowRunsItAndClosesTheMenu) {
 // is laid out and chosen by its stored name; a saved "Book" stays "Book".
 TEST_F(PopupMenusTest, SavedWorkspaceRowsAreDrawnAndChosen) {
   app.state.language = "fr";
-  app.state.customWorkspaces = {{"Book"}, {"مساحتي"}};
+  app.state.customWorkspaces = {saved("Book"), saved("مساحتي")};
   test::WidgetHarness ui;
   ui::setup_ui_fonts(ui.context(), "fr");
   unsigned char* pixels = nullptr;

@@ -35,6 +35,7 @@ TEST(SpinText, Formats) {
       {Unit::Millimeters, 10 * kMm, "10 mm"},
       {Unit::Picas, 18, "1p6"},
       {Unit::Points, 0.1234, "0.123 pt"},
+      {Unit::Millimeters, 595.2756, "210 mm"},  // 210.000003 at three decimals
   };
   for (const Case& c : cases) EXPECT_EQ(format_spin_value(c.format, c.value), c.want) << c.want;
 
@@ -70,6 +71,20 @@ TEST(SpinText, Reads) {
       {Unit::Millimeters, "1cm", false, 10 * kMm},
       {Unit::Points, "1/0", false, std::nullopt},
       {Unit::Points, "1e999", false, std::nullopt},
+      // The stroke-weight field: the suffix and any letters typed are dropped.
+      {custom(" pt", 2), "2", false, 2},
+      {custom(" pt", 2), "2 pt", false, 2},
+      {custom(" pt", 2), "2pt", false, 2},
+      {custom(" pt", 2), "2mm", false, 2},
+      {custom(" pt", 2), "2*3", false, 6},
+      {custom(" pt", 2), "1,5", true, 1.5},  // French: never 15
+      {custom(" pt", 2), "1,5", false, 15},
+      {custom(" pt", 2), "1.5", true, 1.5},
+      {custom(" pt", 2), "pt", false, std::nullopt},
+      {Unit::Millimeters, "10", false, 10 * kMm},
+      {Unit::Millimeters, "1in", false, 72},
+      {Unit::Millimeters, "1,5", true, 1.5 * kMm},
+      {Unit::Millimeters, "abc", false, std::nullopt},
   };
   for (const Case& c : cases) {
     std::optional<double> got = parse_spin_text(c.format, c.text, c.decimal_comma);

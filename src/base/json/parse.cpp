@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/json/sax.h"
 #include "base/json/value.h"
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -315,4 +316,57 @@ Result<Value> parse_with_positions(std::string_view text) {
 }
 
 }  // namespace detail
+
+namespace {
+
+// Passes nlohmann's events on to a SaxHandler.
+class SaxAdapter : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit SaxAdapter(SaxHandler& h) : h_(h) {}
+  std::string error;
+  std::size_t error_pos = 0;
+  bool stopped = false;
+
+  bool null() override { return go(h_.null()); }
+  bool boolean(bool b) override { return go(h_.boolean(b)); }
+  bool number_integer(number_integer_t i) override { return go(h_.number_integer(i)); }
+  bool number_unsigned(number_unsigned_t u) override { return go(h_.number_unsigned(u)); }
+  bool number_float(number_float_t d, const string_t& s) override { return go(h_.number_float(d, s)); }
+  bool string(string_t& s) override { return go(h_.string(s)); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return go(h_.start_object()); }
+  bool key(string_t& k) override { return go(h_.key(k)); }
+  bool end_object() override { return go(h_.end_object()); }
+  bool start_array(std::size_t) override { return go(h_.start_array()); }
+  bool end_array() override { return go(h_.end_array()); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+    error = ex.what();
+    error_pos = position;
+    return false;
+  }
+
+ private:
+  bool go(bool ok) {
+    if (!ok) stopped = true;
+    return ok;
+  }
+  SaxHandler& h_;
+};
+
+}  // namespace
+
+Result<void> sax_parse(std::string_view text, SaxHandler& handler) {
+  SaxAdapter a(handler);
+  bool ok = false;
+  try {
+    ok = nlohmann::json::sax_parse(text.begin(), text.end(), &a, nlohmann::json::input_format_t::json, true);
+  } catch (const std::exception& e) {
+    return Err(cat("invalid JSON: ", e.what()));
+  }
+  if (ok) return {};
+  if (a.stopped) return Err("stopped by the reader");
+  LineCol lc = line_col(text, a.error_pos > 0 ? a.error_pos - 1 : 0);
+  return Err(cat(describe_parse_error(a.error), " at line ", lc.line, " column ", lc.column));
+}
+
 }  // namespace pm::json

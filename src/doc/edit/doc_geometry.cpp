@@ -64,28 +64,6 @@ bool has_open_subpath_or_none(const PathData& path) {
   return std::any_of(path.subpaths.begin(), path.subpaths.end(), [](const SubPath& s) { return !s.closed; });
 }
 
-// How far the stroke reaches beyond the path.
-double stroke_outset(const Item& item) {
-  const Stroke& s = item.stroke;
-  const double w = s.weight;
-  if (s.swatch == "[None]" || !(w > 0)) return 0;
-  double out = 0;
-  switch (s.align) {
-    case StrokeAlign::Center:
-      out = w / 2;
-      break;
-    case StrokeAlign::Inside:
-      out = 0;
-      break;
-    case StrokeAlign::Outside:
-      out = w;
-      break;
-  }
-  if ((s.start != Arrowhead::None || s.end != Arrowhead::None) && has_open_subpath_or_none(item.path))
-    out = std::max(out, 5.5 * std::max(w, 0.5) - w);
-  return out;
-}
-
 // The box of the path's anchors and handles through `m`: it holds the drawn
 // curves, and costs no allocation.
 std::optional<Rect> hull_bounds(const PathData& path, const Affine& m) {
@@ -143,6 +121,28 @@ bool path_hit(const Item& item, Point p, double reach) {
 }
 
 }  // namespace
+
+// How far the stroke reaches beyond the path, arrowheads included.
+double stroke_outset(const Item& item) {
+  const Stroke& s = item.stroke;
+  const double w = s.weight;
+  if (s.swatch == "[None]" || !(w > 0)) return 0;
+  double out = 0;
+  switch (s.align) {
+    case StrokeAlign::Center:
+      out = w / 2;
+      break;
+    case StrokeAlign::Inside:
+      out = 0;
+      break;
+    case StrokeAlign::Outside:
+      out = w;
+      break;
+  }
+  if ((s.start != Arrowhead::None || s.end != Arrowhead::None) && has_open_subpath_or_none(item.path))
+    out = std::max(out, 5.5 * std::max(w, 0.5) - w);
+  return out;
+}
 
 Rect item_bounds(const Item& item) { return bounds_of(item).value_or(Rect{}); }
 

@@ -28,6 +28,8 @@ std::optional<std::size_t> item_page_index(const Document& doc, Id item);
 // item_bounds grown by the stroke: nothing for "[None]" or a weight not above
 // 0; w/2 centred, 0 inside, w outside; with an arrowhead on a path with an
 // open subpath (or none), at least 5.5 × max(w, 0.5) − w.
+// How far an item's stroke reaches beyond its path, arrowheads included.
+double stroke_outset(const Item& item);
 Rect item_stroke_bounds(const Item& item);
 
 // The product of the transforms of the groups above the item, outermost

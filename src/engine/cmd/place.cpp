@@ -14,6 +14,7 @@
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/output_files.h"
+#include "engine/cmd/text_place.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "geom/path.h"
@@ -257,84 +258,6 @@ CommandResult place_media(Engine& engine, MediaPlacement p) {
   });
 }
 
-// Plain text goes to the insertion point, else into the named or first
-// selected text frame (appended to its story), else into a new text frame
-// filling the margin box of `page` or the rectangle `rect`.
-CommandResult place_plain_text(Engine& engine, const json::Value& args, std::string text) {
-  const std::optional<Id> named = arg_u64(args, "frame");
-  const std::optional<Rect> rect = arg_rect(args, "rect");
-  const std::optional<std::uint64_t> page = arg_u64(args, "page");
-  const std::optional<Id> layer = active_layer(engine);
-  return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
-    Id story_id = 0;
-    if (sel.text && !sel.text->nested() && !named) {
-      story_id = sel.text->ref.story;
-      Story* story = story_by_id_mut(doc, story_id);
-      if (!story) return Err(CommandError::msg(cat("no such story ", story_id)));
-      story_insert_text(*story, sel.text->start(), text);
-      const std::size_t caret = sel.text->start() + text.size();
-      sel.text->anchor = sel.text->focus = caret;
-    } else {
-      std::optional<Id> frame = named;
-      if (!frame) {
-        for (Id id : sel.items) {
-          const Shared<Item> item = item_by_id(doc, id);
-          if (item && std::holds_alternative<TextFrame>(item->content)) {
-            frame = id;
-            break;
-          }
-        }
-      }
-      if (frame) {
-        const Shared<Item> item = item_by_id(doc, *frame);
-        if (!item) return Err(CommandError::invalid_params(kFilePlace, "no such frame"));
-        const auto* tf = std::get_if<TextFrame>(&item->content);
-        if (!tf)
-          return Err(CommandError::invalid_params(
-              kFilePlace, cat("item ", *frame, " is not a text frame: plain text goes into a text frame")));
-        story_id = tf->story;
-        Story* story = story_by_id_mut(doc, story_id);
-        if (!story) return Err(CommandError::msg(cat("no such story ", story_id)));
-        story_insert_text(*story, story->text.size(), text);
-      } else {
-        std::size_t spread = 0, in_spread = 0;
-        std::uint64_t wanted = page.value_or(1);
-        std::uint64_t total = 0;
-        for (const auto& s : doc.spreads) total += s->pages.size();
-        if (total == 0) return Err(CommandError::invalid_params(kFilePlace, "no such page"));
-        wanted = std::clamp<std::uint64_t>(wanted, 1, total) - 1;
-        for (; spread < doc.spreads.size(); ++spread) {
-          const std::size_t n = doc.spreads[spread]->pages.size();
-          if (wanted < n) {
-            in_spread = wanted;
-            break;
-          }
-          wanted -= n;
-        }
-        Rect box;
-        if (rect) {
-          box = *rect;
-        } else {
-          const Page& pg = doc.spreads[spread]->pages[in_spread];
-          const double left = pg.side == PageSide::Left ? pg.margins.outside : pg.margins.inside;
-          const double right = pg.side == PageSide::Left ? pg.margins.inside : pg.margins.outside;
-          box = {pg.x + left, pg.margins.top, pg.x + pg.width - right, pg.height - pg.margins.bottom};
-        }
-        auto made = new_text_frame(doc, SpreadList::Doc, spread, box, layer, text, para_format_default());
-        if (!made) return Err(command_error_from_doc_error(made.error()));
-        story_id = made->second;
-        select_only(sel, made->first);
-      }
-    }
-    json::Object out;
-    out.insert_or_assign("overset", false);
-    out.insert_or_assign("pagesAdded", 0u);
-    out.insert_or_assign("story", story_id);
-    out.insert_or_assign("warnings", json::Array{});
-    return json::Value(std::move(out));
-  });
-}
-
 const std::string_view kCropKinds[] = {"crop", "trim", "bleed", "art", "media"};
 
 }  // namespace
@@ -433,12 +356,7 @@ CommandResult handle_file_place(Engine& engine, json::Value args) {
     return place_media(engine, std::move(p));
   }
 
-  if (is_importable_text_name(lower)) {
-    FileSource text_source = source;
-    text_source.bytes = bytes;
-    std::string text = PM_TRY(read_plain_text(kFilePlace, text_source, lower));
-    return place_plain_text(engine, args, std::move(text));
-  }
+  if (is_importable_text_name(lower)) return place_text_file(engine, args, source.name, bytes);
 
   const ByteView data = view_of(bytes);
   const bool pdf = starts_with(data, "%PDF");

@@ -52,13 +52,8 @@ struct PointerEvent {
 enum class ToolKey : std::uint8_t { Enter, Escape, Backspace, Delete, Up, Down, Left, Right, Home, End, Tab };
 
 // What a tool reads; rebuilt by the engine for every call.
-struct ToolContext {
-  double zoom = 1.0;  // screen pixels per point, never below 1e-6
-  Id active_layer = 0;
-  const Document& document;
-  const Selection& selection;
-  ComposeCache& compose_cache;  // shared, internally locked
-  const std::vector<SpreadPlacement>& placements;
+// The interface's snapping and guide settings, as the canvas passes them.
+struct SnapSettings {
   double snap_zone = 4.0;  // screen pixels
   bool snap_to_guides = true;
   bool snap_to_document_grid = false;
@@ -69,8 +64,19 @@ struct ToolContext {
   bool smart_dimensions = true;
   bool smart_spacing = true;
   std::uint8_t units = 0;  // a `Unit` index
+};
 
-  bool snapping() const { return snap_to_guides || snap_to_document_grid || smart_guides; }
+// What a tool reads; rebuilt by the engine for every call.
+struct ToolContext {
+  double zoom = 1.0;  // screen pixels per point, never below 1e-6
+  Id active_layer = 0;
+  const Document& document;
+  const Selection& selection;
+  ComposeCache& compose_cache;  // shared, internally locked
+  const std::vector<SpreadPlacement>& placements;
+  SnapSettings snap = {};
+
+  bool snapping() const { return snap.snap_to_guides || snap.snap_to_document_grid || snap.smart_guides; }
   // n screen pixels in canvas points.
   double px(double n) const { return n / std::max(zoom, 1e-9); }
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "doc/edit/doc_geometry.h"
 #include "geom/path.h"
 #include "geom/units.h"
 #include "tools/snap/snap_internal.h"
@@ -13,22 +14,6 @@ namespace pm {
 namespace snap_detail {
 
 namespace {
-
-bool has_open_subpath_or_none(const PathData& path) {
-  return path.subpaths.empty() ||
-         std::any_of(path.subpaths.begin(), path.subpaths.end(), [](const SubPath& s) { return !s.closed; });
-}
-
-// How far the stroke reaches beyond the path, arrowheads included.
-double stroke_outset(const Item& item) {
-  const Stroke& s = item.stroke;
-  const double w = s.weight;
-  if (s.swatch == "[None]" || !(w > 0)) return 0;
-  double out = s.align == StrokeAlign::Center ? w / 2 : s.align == StrokeAlign::Outside ? w : 0;
-  if ((s.start != Arrowhead::None || s.end != Arrowhead::None) && has_open_subpath_or_none(item.path))
-    out = std::max(out, 5.5 * std::max(w, 0.5) - w);
-  return out;
-}
 
 // Appends the width and the height of every visible, taking-part item under
 // `item`, measured in its own coordinates and scaled to the spread.

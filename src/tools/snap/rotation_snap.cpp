@@ -64,7 +64,7 @@ std::string angle_text(double angle) {
 }  // namespace
 
 SnapOutcome snap_rotation(const ToolContext& ctx, const SnapQuery& q, double tolerance) {
-  if (!ctx.smart_guides || !ctx.smart_dimensions) return {};
+  if (!ctx.snap.smart_guides || !ctx.snap.smart_dimensions) return {};
   if (!q.angle || !finite(*q.angle) || !finite(q.radius) || !(q.radius >= 1)) return {};
   // The zone is a distance at the pointer: the farther out, the finer the angle.
   const double angle_tolerance = std::atan(tolerance / q.radius) * kDegrees;

@@ -128,7 +128,7 @@ AxisSnap snap_alignment(const ToolContext& ctx, const SnapQuery& q, int axis, do
   if (!spread) return best;
   const SnapEdges& edges = axis_edges(q, axis);
   auto try_target = [&](const Rect& target) {
-    align_to_rect(best, q.rect, edges, axis, target, tolerance, ctx.align_edges, ctx.align_centers);
+    align_to_rect(best, q.rect, edges, axis, target, tolerance, ctx.snap.align_edges, ctx.snap.align_centers);
   };
   // Pages are targets like items, whether or not guides are shown.
   for (const Page& page : spread->pages) try_target(Rect{page.x, 0, page.x + page.width, page.height});

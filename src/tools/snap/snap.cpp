@@ -23,7 +23,7 @@ Affine placement_transform(const ToolContext& ctx, SpreadRef ref) {
 }
 
 Unit context_unit(const ToolContext& ctx) {
-  return ctx.units < kUnitCount ? static_cast<Unit>(ctx.units) : Unit::Points;
+  return ctx.snap.units < kUnitCount ? static_cast<Unit>(ctx.snap.units) : Unit::Points;
 }
 
 void snap_to_line(AxisSnap& best, const Rect& rect, SnapEdges edges, int axis, double position,
@@ -70,26 +70,26 @@ AxisSnap snap_axis_in(const ToolContext& ctx, const SnapQuery& query, int axis, 
   const bool finite_input = finite(tolerance) && finite(query.rect);
   // The stages in their fixed order: the first that finds a line wins, even
   // when a later one would offer a closer line.
-  if (ctx.snap_to_document_grid) {
+  if (ctx.snap.snap_to_document_grid) {
     if (AxisSnap r = snap_document_grid(ctx, query, axis, tolerance); r.kind != AxisSnap::Kind::None)
       return r;
   }
-  if (axis == 1 && ctx.snap_to_guides) {
+  if (axis == 1 && ctx.snap.snap_to_guides) {
     if (AxisSnap r = snap_baseline_grid(ctx, query, tolerance); r.kind != AxisSnap::Kind::None) return r;
   }
-  if (ctx.snap_to_guides && ctx.show_guides) {
+  if (ctx.snap.snap_to_guides && ctx.snap.show_guides) {
     if (AxisSnap r = snap_guides(ctx, query, axis, tolerance); r.kind != AxisSnap::Kind::None) return r;
   }
-  if (!ctx.smart_guides) return {};
-  if (ctx.align_edges || ctx.align_centers) {
+  if (!ctx.snap.smart_guides) return {};
+  if (ctx.snap.align_edges || ctx.snap.align_centers) {
     if (AxisSnap r = snap_alignment(ctx, query, axis, tolerance, scene); r.kind != AxisSnap::Kind::None)
       return r;
   }
-  if (mode == SnapMode::Move && ctx.smart_spacing && finite_input) {
+  if (mode == SnapMode::Move && ctx.snap.smart_spacing && finite_input) {
     if (AxisSnap r = snap_equal_spacing(ctx, query, axis, tolerance, scene); r.kind != AxisSnap::Kind::None)
       return r;
   }
-  if ((mode == SnapMode::Resize || mode == SnapMode::Draw) && ctx.smart_dimensions) {
+  if ((mode == SnapMode::Resize || mode == SnapMode::Draw) && ctx.snap.smart_dimensions) {
     const std::optional<double>& wanted = axis == 0 ? query.wanted_width : query.wanted_height;
     if (wanted && finite(*wanted)) return snap_equal_size(ctx, query, axis, tolerance, scene);
   }
@@ -107,9 +107,9 @@ AxisSnap snap_axis(const ToolContext& ctx, const SnapQuery& query, int axis, dou
 
 SnapOutcome snap_rect(const ToolContext& ctx, const SnapQuery& query) {
   if (!finite(query.rect) || !ctx.snapping()) return {};
-  if (!finite(ctx.snap_zone) || !(ctx.snap_zone > 0)) return {};
+  if (!finite(ctx.snap.snap_zone) || !(ctx.snap.snap_zone > 0)) return {};
   // The zone is in screen pixels, so it covers fewer points as one zooms in.
-  const double tolerance = ctx.snap_zone / std::max(ctx.zoom, 1e-9);
+  const double tolerance = ctx.snap.snap_zone / std::max(ctx.zoom, 1e-9);
   if (!finite(tolerance) || !(tolerance > 0)) return {};
   if (query.mode == SnapMode::Rotate) return snap_rotation(ctx, query, tolerance);
 

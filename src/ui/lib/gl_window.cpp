@@ -7,7 +7,11 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <vector>
 
 #include "ui/lib/fonts.h"
 
@@ -18,10 +22,85 @@ struct GlWindow::Native {
   SDL_GLContext gl = nullptr;
   GLuint glyph_texture = 0;
   bool backends = false;
+  std::deque<SDL_Event> pending;  // polled, not yet given to the toolkit
 };
 
+namespace {
+
+struct KeyCode {
+  Key key;
+  SDL_Keycode sym;
+};
+// clang-format off
+constexpr KeyCode kKeyCodes[] = {
+    {Key::Tab, SDLK_TAB}, {Key::Return, SDLK_RETURN}, {Key::Return, SDLK_KP_ENTER}, {Key::Escape, SDLK_ESCAPE},
+    {Key::Space, SDLK_SPACE}, {Key::Backspace, SDLK_BACKSPACE}, {Key::Delete, SDLK_DELETE},
+    {Key::Insert, SDLK_INSERT}, {Key::ArrowLeft, SDLK_LEFT}, {Key::ArrowRight, SDLK_RIGHT},
+    {Key::ArrowUp, SDLK_UP}, {Key::ArrowDown, SDLK_DOWN}, {Key::Home, SDLK_HOME}, {Key::End, SDLK_END},
+    {Key::PageUp, SDLK_PAGEUP}, {Key::PageDown, SDLK_PAGEDOWN}, {Key::Quote, SDLK_QUOTE},
+    {Key::Comma, SDLK_COMMA}, {Key::Minus, SDLK_MINUS}, {Key::Period, SDLK_PERIOD},
+    {Key::Semicolon, SDLK_SEMICOLON}, {Key::Equals, SDLK_EQUALS}, {Key::OpenBracket, SDLK_LEFTBRACKET},
+    {Key::Backslash, SDLK_BACKSLASH}, {Key::CloseBracket, SDLK_RIGHTBRACKET}, {Key::Slash, SDLK_SLASH},
+    {Key::Backtick, SDLK_BACKQUOTE},
+};
+// clang-format on
+
+std::optional<Key> key_from_sdl(SDL_Keycode sym) {
+  if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (sym - SDLK_a));
+  if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (sym - SDLK_0));
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (sym - SDLK_F1));
+  if (sym >= SDLK_F13 && sym <= SDLK_F20)
+    return static_cast<Key>(static_cast<int>(Key::F13) + (sym - SDLK_F13));
+  for (const KeyCode& k : kKeyCodes)
+    if (k.sym == sym) return k.key;
+  return std::nullopt;
+}
+
+SDL_Keycode sdl_from_key(Key key) {
+  int k = static_cast<int>(key);
+  if (key >= Key::A && key <= Key::Z) return SDLK_a + (k - static_cast<int>(Key::A));
+  if (key >= Key::Num0 && key <= Key::Num9) return SDLK_0 + (k - static_cast<int>(Key::Num0));
+  if (key >= Key::F1 && key <= Key::F12) return SDLK_F1 + (k - static_cast<int>(Key::F1));
+  if (key >= Key::F13 && key <= Key::F20) return SDLK_F13 + (k - static_cast<int>(Key::F13));
+  for (const KeyCode& c : kKeyCodes)
+    if (c.key == key) return c.sym;
+  return SDLK_UNKNOWN;
+}
+
+KeyModifiers modifiers_from_sdl(Uint16 mod) {
+  KeyModifiers m;
+  m.alt = (mod & KMOD_ALT) != 0;
+  m.ctrl = (mod & KMOD_CTRL) != 0;
+  m.shift = (mod & KMOD_SHIFT) != 0;
+  m.command = m.ctrl;  // the command modifier is Ctrl here
+  return m;
+}
+
+// Held input the window did not see itself: given to ImGui's state.
+void feed(ImGuiIO& io, const InputEvent& event) {
+  if (const auto* move = std::get_if<PointerMoved>(&event)) {
+    io.MousePos = ImVec2(move->x, move->y);
+  } else if (const auto* button = std::get_if<PointerButton>(&event)) {
+    io.MousePos = ImVec2(button->x, button->y);
+    if (button->button >= 0 && button->button < 5) io.MouseDown[button->button] = button->pressed;
+  } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
+    SDL_Scancode code = SDL_GetScancodeFromKey(sdl_from_key(key->key));
+    if (code > SDL_SCANCODE_UNKNOWN && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = key->pressed;
+    io.KeyCtrl = key->modifiers.ctrl || key->modifiers.command;
+    io.KeyShift = key->modifiers.shift;
+    io.KeyAlt = key->modifiers.alt;
+  } else if (const auto* text = std::get_if<TextTyped>(&event)) {
+    io.AddInputCharactersUTF8(text->text.c_str());
+  }
+}
+
+}  // namespace
+
 Result<std::unique_ptr<GlWindow>> GlWindow::open(const GlWindowOptions& options) {
-  if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (options.offscreen)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else if (!options.video_driver.empty())
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, options.video_driver.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return Err(std::string("the window system could not start: ") + SDL_GetError());
   std::unique_ptr<GlWindow> w(new GlWindow);
@@ -83,19 +162,46 @@ GlWindow::~GlWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool GlWindow::begin_frame() {
+bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
   ImGui::SetCurrentContext(ctx_);
   SDL_GL_MakeCurrent(native_->window, native_->gl);
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  SDL_Event polled;
+  while (SDL_PollEvent(&polled)) native_->pending.push_back(polled);
+  // ImGui keeps keys as a down state: a press and its release in one frame
+  // would leave no trace, so the release waits for the next frame.
+  RawInput raw;
+  std::vector<SDL_Scancode> pressed;
+  auto& pending = native_->pending;
+  while (!pending.empty()) {
+    const SDL_Event& e = pending.front();
+    if (e.type == SDL_KEYUP &&
+        std::find(pressed.begin(), pressed.end(), e.key.keysym.scancode) != pressed.end())
+      break;
+    if (e.type == SDL_KEYDOWN) pressed.push_back(e.key.keysym.scancode);
     ImGui_ImplSDL2_ProcessEvent(&e);
     if (e.type == SDL_QUIT) quit_ = true;
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
+      if (std::optional<Key> key = key_from_sdl(e.key.keysym.sym))
+        raw.events.push_back(
+            KeyEvent{*key, e.type == SDL_KEYDOWN, e.key.repeat != 0, modifiers_from_sdl(e.key.keysym.mod)});
+    pending.pop_front();
   }
+  const std::size_t from_window = raw.events.size();
+  if (raw_input_hook) raw_input_hook(raw);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  // After the back end has read the real mouse, so held pointer events win.
+  ImGuiIO& io = ImGui::GetIO();
+  for (std::size_t i = from_window; i < raw.events.size(); ++i) feed(io, raw.events[i]);
+  std::vector<KeyEvent> keys;
+  for (const InputEvent& e : raw.events)
+    if (const auto* key = std::get_if<KeyEvent>(&e)) keys.push_back(*key);
+  set_frame_key_events(*ctx_, std::move(keys));
   ImGui::NewFrame();
   return !quit_;
 }
+
+bool GlWindow::has_pending_input() const { return !native_->pending.empty(); }
 
 void GlWindow::end_frame() {
   ImGui::Render();

@@ -7,11 +7,13 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/result.h"
+#include "ui/lib/key_events.h"
 
 namespace pm::ui {
 
@@ -20,6 +22,7 @@ struct GlWindowOptions {
   int height = 900;
   bool offscreen = false;
   std::string title = "Kestrova";
+  std::string video_driver = {};  // SDL's driver ("x11"); empty: SDL's own choice
 };
 
 // RGBA pixels, top row first.
@@ -38,9 +41,17 @@ class GlWindow {
   GlWindow& operator=(const GlWindow&) = delete;
 
   ImGuiContext& context() { return *ctx_; }
-  // Polls events and starts an ImGui frame. Answers false once the window
-  // was asked to close.
-  bool begin_frame();
+  // May append events (input held back by the automation server) to the
+  // frame's, before the toolkit reads them.
+  using RawInputHook = std::function<void(RawInput&)>;
+  // Polls events and starts an ImGui frame. A key released in the same
+  // batch as its press is left for the next frame, so the toolkit sees it
+  // down for one frame; the frame's key events are stored in the context
+  // (frame_key_events). Answers false once the window was asked to close.
+  bool begin_frame(const RawInputHook& raw_input_hook = {});
+  // Events polled but left for a later frame: the loop should not wait
+  // for new input while there are some.
+  bool has_pending_input() const;
   // Renders the frame (uploading the glyph texture when it changed) and
   // presents it.
   void end_frame();

@@ -416,15 +416,19 @@ GalleyRef ctx_layout_job(ImGuiContext& ctx, LayoutJob job_in) {
     for (GalleyRow& r : galley->rows) {
       float dx = frame - r.width();
       if (job->halign == HAlign::Center) dx *= 0.5f;
-      r.min.x += dx;
-      r.max.x += dx;
-      for (GalleyGlyph& g : r.glyphs) g.pos.x += dx;
-      for (GalleyRect& b : r.backgrounds) b.min.x += dx, b.max.x += dx;
-      for (GalleyRect& b : r.lines) b.min.x += dx, b.max.x += dx;
+      shift_galley_row(r, dx);
     }
   }
   update_galley_bounds(*galley);
   return galley;
+}
+
+void shift_galley_row(GalleyRow& row, float dx) {
+  row.min.x += dx;
+  row.max.x += dx;
+  for (GalleyGlyph& g : row.glyphs) g.pos.x += dx;
+  for (GalleyRect& b : row.backgrounds) b.min.x += dx, b.max.x += dx;
+  for (GalleyRect& b : row.lines) b.min.x += dx, b.max.x += dx;
 }
 
 GalleyRef ctx_layout_text(ImGuiContext& ctx, std::string_view text, const TextFormat& format,

@@ -141,6 +141,8 @@ GalleyRef ctx_layout_text(ImGuiContext& ctx, std::string_view text, const TextFo
 Galley join_galleys(const std::vector<GalleyRef>& parts, std::shared_ptr<const LayoutJob> job);
 // Recomputes a galley's bounds from its rows.
 void update_galley_bounds(Galley& galley);
+// Moves a row and everything drawn in it `dx` points to the right.
+void shift_galley_row(GalleyRow& row, float dx);
 
 // Draws the galley with its top-left bound at `pos`. A colour given
 // replaces every glyph's own.

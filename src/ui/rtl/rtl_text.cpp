@@ -473,12 +473,7 @@ GalleyRef layout_bidi_text(ImGuiContext& ctx, const LayoutJob& request) {
   float right = 0;
   for (const GalleyRow& r : joined->rows) right = std::max(right, r.max.x);
   for (GalleyRow& r : joined->rows) {
-    float dx = right - r.max.x;
-    r.min.x += dx;
-    r.max.x += dx;
-    for (GalleyGlyph& g : r.glyphs) g.pos.x += dx;
-    for (GalleyRect& b : r.backgrounds) b.min.x += dx, b.max.x += dx;
-    for (GalleyRect& b : r.lines) b.min.x += dx, b.max.x += dx;
+    shift_galley_row(r, right - r.max.x);
   }
   update_galley_bounds(*joined);
   return joined;
@@ -489,31 +484,40 @@ std::shared_ptr<RtlLayoutCache> rtl_layout_cache(ImGuiContext& ctx) {
   return memory_shared<RtlLayoutCache>(ctx, id);
 }
 
+GalleyRef rtl_cache_get(RtlLayoutCache& cache, const GalleyRef& font_token, std::uint64_t key,
+                        const LayoutJob& job) {
+  if (cache.fonts_token != font_token) {
+    cache.entries.clear();
+    cache.fonts_token = font_token;
+  }
+  if (cache.use_counter < std::numeric_limits<std::uint64_t>::max()) ++cache.use_counter;
+  auto it = cache.entries.find(key);
+  // Equal keys need not mean equal jobs: a hit must be the very same request.
+  if (it == cache.entries.end() || !it->second.galley || !it->second.galley->job ||
+      !(*it->second.galley->job == job))
+    return nullptr;
+  it->second.last_use = cache.use_counter;
+  return it->second.galley;
+}
+
+void rtl_cache_insert(RtlLayoutCache& cache, std::uint64_t key, GalleyRef galley) {
+  if (cache.entries.size() >= RtlLayoutCache::kMaxEntries && !cache.entries.contains(key)) {
+    auto oldest = cache.entries.begin();
+    for (auto e = cache.entries.begin(); e != cache.entries.end(); ++e)
+      if (e->second.last_use < oldest->second.last_use) oldest = e;
+    cache.entries.erase(oldest);
+  }
+  cache.entries[key] = {std::move(galley), cache.use_counter};
+}
+
 GalleyRef layout_rtl_text(ImGuiContext& ctx, const LayoutJob& job) {
   if (!needs_rtl_layout(job.text)) return ctx_layout_job(ctx, job);
   if (job.text.size() > 4096 || job.sections.size() > 256) return layout_bidi_text(ctx, job);
-  std::uint64_t key = layout_job_hash(job);
-  GalleyRef token = fonts_token(ctx);
+  const std::uint64_t key = layout_job_hash(job);
   std::shared_ptr<RtlLayoutCache> cache = rtl_layout_cache(ctx);
-  if (cache->fonts_token != token) {
-    cache->entries.clear();
-    cache->fonts_token = token;
-  }
-  if (cache->use_counter < std::numeric_limits<std::uint64_t>::max()) ++cache->use_counter;
-  auto it = cache->entries.find(key);
-  if (it != cache->entries.end() && it->second.galley && it->second.galley->job &&
-      *it->second.galley->job == job) {
-    it->second.last_use = cache->use_counter;
-    return it->second.galley;
-  }
+  if (GalleyRef hit = rtl_cache_get(*cache, fonts_token(ctx), key, job)) return hit;
   GalleyRef galley = layout_bidi_text(ctx, job);
-  if (cache->entries.size() >= RtlLayoutCache::kMaxEntries && !cache->entries.contains(key)) {
-    auto oldest = cache->entries.begin();
-    for (auto e = cache->entries.begin(); e != cache->entries.end(); ++e)
-      if (e->second.last_use < oldest->second.last_use) oldest = e;
-    cache->entries.erase(oldest);
-  }
-  cache->entries[key] = {galley, cache->use_counter};
+  rtl_cache_insert(*cache, key, galley);
   return galley;
 }
 

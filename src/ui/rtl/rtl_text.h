@@ -53,6 +53,14 @@ struct RtlLayoutCache {
 };
 // The context's cache (made empty on first use); for tests and statistics.
 std::shared_ptr<RtlLayoutCache> rtl_layout_cache(ImGuiContext& ctx);
+// A cache lookup: a new font token empties the cache first; every lookup
+// advances the use counter (saturating); a hit is an entry under the key
+// laid out from exactly this job, and becomes the most recently used.
+GalleyRef rtl_cache_get(RtlLayoutCache& cache, const GalleyRef& font_token, std::uint64_t key,
+                        const LayoutJob& job);
+// Stores the galley under the key, replacing an entry there; a full cache
+// first drops its least recently used entry.
+void rtl_cache_insert(RtlLayoutCache& cache, std::uint64_t key, GalleyRef galley);
 // The 64-bit key of a request (every field of the job).
 std::uint64_t layout_job_hash(const LayoutJob& job);
 

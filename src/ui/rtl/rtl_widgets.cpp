@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fonts/bidi.h"
+#include "ui/i18n/translate.h"
 #include "ui/rtl/rtl_text.h"
 
 namespace pm::ui {
@@ -23,20 +24,48 @@ TextFormat body_format() {
   return f;
 }
 
-// The galley for a text that needs right-to-left layout and has a
-// right-to-left level, fitted to the available width with "…"; none
+thread_local std::optional<RtlWrapMode> t_wrap_mode;
+
+// The galley for a right-to-left text, fitted to the region with "…"; none
 // otherwise (such texts go to the toolkit as they are).
 std::optional<GalleyRef> rtl_galley(std::string_view text, const TextFormat& format) {
-  if (!needs_rtl_layout(text)) return std::nullopt;
-  BidiParagraphInfo bidi = bidi_paragraph(text);
-  if (std::none_of(bidi.levels.begin(), bidi.levels.end(), [](std::uint8_t l) { return l % 2 == 1; }))
-    return std::nullopt;
-  LayoutJob job = LayoutJob::single(text, format, available_width());
-  job.wrap.overflow_character = U'\u2026';
+  if (!is_rtl_text(text)) return std::nullopt;
+  LayoutJob job = LayoutJob::single(text, format);
+  job.wrap = rtl_region_wrapping();
   return layout_rtl_text(*ImGui::GetCurrentContext(), job);
 }
 
 }  // namespace
+
+bool is_rtl_text(std::string_view text) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return false;
+  BidiParagraphInfo bidi = bidi_paragraph(text);
+  return std::any_of(bidi.levels.begin(), bidi.levels.end(), [](std::uint8_t l) { return l % 2 == 1; });
+}
+
+ScopedRtlWrapMode::ScopedRtlWrapMode(RtlWrapMode mode) : previous_(t_wrap_mode) { t_wrap_mode = mode; }
+
+ScopedRtlWrapMode::~ScopedRtlWrapMode() { t_wrap_mode = previous_; }
+
+TextWrapping rtl_region_wrapping() {
+  RtlWrapMode mode = RtlWrapMode::Wrap;
+  if (t_wrap_mode) {
+    mode = *t_wrap_mode;
+  } else if (ImGuiWindow* window = ImGui::GetCurrentWindow();
+             window && window->DC.LayoutType == ImGuiLayoutType_Horizontal) {
+    mode = RtlWrapMode::Extend;
+  }
+  TextWrapping wrap;
+  wrap.overflow_character = U'\u2026';
+  if (mode == RtlWrapMode::Extend) return wrap;
+  wrap.max_width = available_width();
+  if (mode == RtlWrapMode::Truncate) {
+    wrap.max_rows = 1;
+    wrap.break_anywhere = true;
+  }
+  return wrap;
+}
 
 std::string_view WidgetText::text() const {
   if (const auto* s = std::get_if<std::string>(&value)) return *s;
@@ -100,12 +129,42 @@ Response widget_text_label(const WidgetText& text) {
   return show_hooked(apply_text_hook(std::get<std::string>(text.value)), body_format(), true);
 }
 
-Response rtl_label_str(std::string_view text) { return widget_text_label(WidgetText{std::string(text)}); }
+namespace {
 
-Response rtl_label_rich_text(const RichText& text) { return widget_text_label(WidgetText{text}); }
+// A label of the text; when it comes out as a galley cut short, hovering
+// shows `full`, the caller's text exactly as given.
+Response label_with_full_text(const WidgetText& text, std::string_view full) {
+  GalleyRef galley;
+  if (const auto* g = std::get_if<GalleyRef>(&text.value)) {
+    galley = *g;
+  } else {
+    const bool rich = std::holds_alternative<RichText>(text.value);
+    const TextFormat format = rich ? rich_text_format(std::get<RichText>(text.value)) : body_format();
+    const std::string hooked = apply_text_hook(text.text());
+    std::optional<GalleyRef> laid_out = rtl_galley(hooked, format);
+    if (!laid_out) return show_hooked(hooked, format, !rich);
+    galley = *laid_out;
+  }
+  Response r = show_galley(galley);
+  if (r.hovered && galley && galley->elided && !full.empty()) {
+    const VerbatimTexts verbatim;
+    show_tooltip(full);
+  }
+  return r;
+}
+
+}  // namespace
+
+Response rtl_label_str(std::string_view text) {
+  return label_with_full_text(WidgetText{std::string(text)}, text);
+}
+
+Response rtl_label_rich_text(const RichText& text) {
+  return label_with_full_text(WidgetText{text}, text.text);
+}
 
 Response rtl_label_a(const WidgetText& text) {
-  return widget_text_label(rtl_widget_text_from_widget_text(text));
+  return label_with_full_text(rtl_widget_text_from_widget_text(text), text.text());
 }
 
 Response rtl_label_b(const GalleyRef& galley) { return widget_text_label(WidgetText{galley}); }

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,30 @@ struct WidgetText {
   std::string_view text() const;
 };
 
+// Whether a text shows right-to-left: it holds a byte above 127 and the
+// bidirectional algorithm (each paragraph at the level of its first strong
+// character) gives some byte an odd level. Pure ASCII costs one scan.
+bool is_rtl_text(std::string_view text);
+
+// How a right-to-left widget text fits its region: unbounded, wrapped at the
+// available width, or cut to one row ending in "…".
+enum class RtlWrapMode : std::uint8_t { Extend, Wrap, Truncate };
+// Sets the wrap mode of the texts converted on this thread while alive;
+// without one, texts wrap, except in a horizontal layout (a menu bar), where
+// they extend.
+class ScopedRtlWrapMode {
+ public:
+  explicit ScopedRtlWrapMode(RtlWrapMode mode);
+  ~ScopedRtlWrapMode();
+  ScopedRtlWrapMode(const ScopedRtlWrapMode&) = delete;
+  ScopedRtlWrapMode& operator=(const ScopedRtlWrapMode&) = delete;
+
+ private:
+  std::optional<RtlWrapMode> previous_;
+};
+// The wrapping a converted text gets in the current region.
+TextWrapping rtl_region_wrapping();
+
 // The area is the current window: the available width is the content region
 // left at the cursor.
 WidgetText rtl_widget_text_from_str(std::string_view text);
@@ -41,7 +66,9 @@ WidgetText rtl_widget_text_from_widget_text(const WidgetText& text);
 void rtl_widget_text_in_place(WidgetText& text);
 
 // Labels: a galley label for texts that need right-to-left layout, else the
-// toolkit's label (passing the text hook).
+// toolkit's label (passing the text hook). A galley label cannot be
+// selected; when its text was cut short, hovering it shows the text as the
+// caller gave it.
 Response rtl_label_str(std::string_view text);
 Response rtl_label_rich_text(const RichText& text);
 Response rtl_label_a(const WidgetText& text);

@@ -53,6 +53,10 @@ std::vector<QuickApplyEntry> quick_apply_matches(const QuickApplySources& source
 // The same over the active document, the command registry and the action
 // table.
 std::vector<QuickApplyEntry> quick_apply_matches(const UiApp& app, std::string_view query);
+// The list the Quick Apply window shows for its query.
+inline std::vector<QuickApplyEntry> quick_apply_search(const UiApp& app, std::string_view query) {
+  return quick_apply_matches(app, query);
+}
 
 // How a stored shortcut ("Cmd+Shift+S") is shown; none: as stored.
 using ShortcutDisplay = std::function<std::string(std::string_view)>;

@@ -10,6 +10,7 @@
 #include "color/convert.h"
 #include "color/swatch.h"
 #include "doc/document.h"
+#include "ui/icons/icon_painter.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/text_layout.h"
@@ -34,14 +35,14 @@ ImU32 widget_color(const UiPalette& palette, std::size_t slot) { return ui::pale
 namespace {
 std::shared_mutex g_icon_mutex;
 IconPainter& icon_painter_slot() {
-  static IconPainter* slot = new IconPainter();
+  static IconPainter* slot = new IconPainter(&paint_icon);
   return *slot;
 }
 }  // namespace
 
 void install_icon_painter(IconPainter painter) {
   std::unique_lock lock(g_icon_mutex);
-  icon_painter_slot() = std::move(painter);
+  icon_painter_slot() = painter ? std::move(painter) : IconPainter(&paint_icon);
 }
 
 void paint_icon_slot(ImDrawList& list, ImVec2 min, ImVec2 max, std::string_view name, ImU32 color) {

@@ -31,11 +31,14 @@ UiPalette widget_palette();
 ImU32 widget_color(const UiPalette& palette, std::size_t slot);
 
 // ------------------------------------------------------------------- icons
-// Icons are drawn by the icon set the application installs; until one is
-// installed an icon's place stays empty (its button and hover text remain).
+// Icons are drawn by the installed icon set, the vector icons of
+// ui/icons/icon_painter.h unless another is installed; with none installed
+// an icon's place stays empty (its button and hover text remain).
 
 using IconPainter =
     std::function<void(ImDrawList&, ImVec2 min, ImVec2 max, std::string_view name, ImU32 color)>;
+// Replaces the icon painter (tests record with it); an empty one puts the
+// built-in icons back.
 void install_icon_painter(IconPainter painter);
 // Draws the named icon fitted to the rectangle, through the installed set.
 void paint_icon_slot(ImDrawList& list, ImVec2 min, ImVec2 max, std::string_view name, ImU32 color);

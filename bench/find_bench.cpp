@@ -1,0 +1,68 @@
+// find.find over one story of 10 MB: a literal word that occurs rarely, a
+// GREP pattern that must test every word, and a case-insensitive search
+// that stops at the 10,000-match cap.
+#include <benchmark/benchmark.h>
+
+#include "bench_text.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
+#include "doc/text/story_ops.h"
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "engine/runner.h"
+
+namespace {
+using namespace pm;
+
+Engine& ten_megabyte_story() {
+  static Engine* engine = [] {
+    NewDocumentOptions options;
+    options.width = bench::kA4Width;
+    options.height = bench::kA4Height;
+    Document doc = document_new(options);
+    std::string text = bench::body_text(10'000'000);
+    // A rare word every 100 kB.
+    for (std::size_t at = 50'000; at < text.size(); at += 100'000) text.replace(at, 6, "needle");
+    auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 500, 800}, std::nullopt, text,
+                               para_format_default());
+    if (!made) std::abort();
+    auto* e = new Engine(engine_new());
+    e->commands = command_registry();
+    add_document(*e, doc_slot_new(std::move(doc)));
+    return e;
+  }();
+  return *engine;
+}
+
+void run_find(benchmark::State& state, json::Value args) {
+  Engine& engine = ten_megabyte_story();
+  std::size_t matches = 0;
+  for (auto _ : state) {
+    auto r = run_command(engine, "find.find", args);
+    if (!r) state.SkipWithError("find failed");
+    matches = r ? r->as_array().size() : 0;
+    benchmark::DoNotOptimize(matches);
+  }
+  state.counters["matches"] = static_cast<double>(matches);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 10'000'000);
+}
+
+json::Value args(std::initializer_list<std::pair<const char*, json::Value>> members) {
+  json::Object o;
+  for (const auto& [k, v] : members) o.insert_or_assign(k, v);
+  return json::Value(std::move(o));
+}
+
+void BM_FindLiteralRare(benchmark::State& state) { run_find(state, args({{"find", "needle"}})); }
+void BM_FindGrepEveryWord(benchmark::State& state) {
+  run_find(state, args({{"find", "\\bthr\\w+ed\\s+sto\\w*needle"}, {"grep", true}}));
+}
+void BM_FindCappedAtTenThousand(benchmark::State& state) { run_find(state, args({{"find", "FRAME"}})); }
+
+BENCHMARK(BM_FindLiteralRare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindGrepEveryWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindCappedAtTenThousand)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

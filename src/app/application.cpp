@@ -1,0 +1,397 @@
+#include "app/application.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <utility>
+
+#include "app/host.h"
+#include "app/settings/prefs_file.h"
+#include "app/settings/settings_store.h"
+#include "app/settings/ui_file.h"
+#include "app/startup.h"
+#include "base/strings.h"
+#include "color/cms/engine.h"
+#include "engine/engine.h"
+#include "engine/recovery.h"
+#include "engine/runner.h"
+#include "platform/dirs.h"
+#include "ui/app_state.h"
+#include "ui/bars/app_bar.h"
+#include "ui/bars/status_bar.h"
+#include "ui/i18n/translate.h"
+#include "ui/input/shortcuts.h"
+#include "ui/lib/fonts.h"
+#include "ui/lib/palette.h"
+#include "ui/lib/toolkit.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/shared/natural_order.h"
+
+namespace pm::app {
+
+namespace {
+
+double system_clock_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+std::string_view file_name_of(std::string_view path) {
+  auto slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The extension of the file name's last dot; none for ".name" and "..".
+bool is_image_name(std::string_view path) {
+  std::string_view name = file_name_of(path);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return false;
+  const std::string ext = lower_ascii(name.substr(dot + 1));
+  for (std::string_view e : {"png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp", "psd", "svg"})
+    if (ext == e) return true;
+  return false;
+}
+
+std::string indesign_notice(bool english, std::string_view name) {
+  if (english)
+    return cat(
+        "\u201c", name,
+        "\u201d is an InDesign document (.indd), a closed format no free software can read: save it as IDML "
+        "from InDesign first (step 2 below), then open the .idml file.");
+  return cat(
+      "\u00ab ", name,
+      " \u00bb est un document InDesign (.indd). C'est un format ferm\u00e9 qu'aucun logiciel libre ne peut "
+      "lire : enregistrez-le d'abord en IDML depuis InDesign (\u00e9tape 2 ci-dessous), puis ouvrez le "
+      "fichier .idml.");
+}
+
+json::Value path_args(const std::string& path) {
+  json::Object o;
+  o.emplace("path", json::Value(path));
+  return o;
+}
+
+json::Value blank_document_args(const std::string& language) {
+  json::Object o;
+  o.emplace("lang", json::Value(language));
+  o.emplace("layout", json::Value(false));
+  o.emplace("template", json::Value("vierge"));
+  return o;
+}
+
+bool no_prefs() { return platform::env("PRESSMERE_NO_PREFS").has_value(); }
+
+}  // namespace
+
+Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), window_(window) {}
+
+Application::~Application() = default;
+
+Engine& Application::engine() { return *engine_; }
+UiApp& Application::ui() { return *ui_; }
+
+std::unique_ptr<Application> Application::create(const LaunchSettings& launch, AppWindow& window,
+                                                 std::ostream& err) {
+  set_app_started();
+  std::unique_ptr<Application> a(new Application(window));
+  a->engine_ = std::make_unique<Engine>(engine_new());
+  Engine& engine = *a->engine_;
+  if (auto folder = recovery_folder_path()) use_recovery_folder(engine, *folder);
+  CommandResult recovered = run_command(engine, "file.recovery.open", json::Object{});
+  a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services()));
+  UiApp& ui = *a->ui_;
+  if (recovered) {
+    const json::Value* opened = recovered->find("opened");
+    if (opened && opened->is_array() && !opened->as_array().empty())
+      ui.status_message =
+          cat("Unsaved documents recovered from the last session: ", opened->as_array().size());
+  }
+  if (!no_prefs()) {
+    if (auto dir = settings_dir()) {
+      a->ui_file_ = SettingsFile{*dir / "ui.json"};
+      if (auto state = load_settings<UiState>(*a->ui_file_, read_ui_state)) ui.state = std::move(*state);
+      a->prefs_file_ = SettingsFile{*dir / "prefs.json"};
+      if (auto prefs = load_settings<Prefs>(*a->prefs_file_, read_prefs)) engine.prefs = std::move(*prefs);
+    }
+  }
+  if (launch.port) {
+    a->control_requests = start_control_server(
+        *launch.port, [w = &window] { w->repaint(); }, err);
+  }
+  for (const std::string& file : launch.files) {
+    CommandResult opened = run_ui_command(ui, "file.open", path_args(file));
+    if (!opened)
+      err << "kestrova-book-edition: " << file << ": " << fmt_command_error(opened.error()) << "\n";
+  }
+  err.flush();
+  return a;
+}
+
+void Application::save_settings() {
+  // The files as start-up found them: one that could not be read is copied
+  // aside before it is replaced.
+  if (no_prefs() || !ui_file_ || !prefs_file_) return;
+  (void)store_settings(*ui_file_, write_ui_state(ui_->state));
+  std::string prefs_text;
+  write_prefs(engine_->prefs, prefs_text);
+  (void)store_settings(*prefs_file_, prefs_text);
+}
+
+std::vector<ui::InputEvent> Application::filter_raw_input() {
+  return control::take_injected_batch(ui_->held_input);
+}
+
+control::ControlContext Application::control_context() {
+  control::ControlContext ctx;
+  ctx.window = &window_;
+  ctx.render = &render_;
+  ctx.frame_rate = frame_rate;
+  return ctx;
+}
+
+void Application::apply_theme() {
+  const UiPalette palette = palette_for_theme(UiTheme::Dark);
+  ImGuiContext& ctx = window_.context();
+  ui::set_ui_palette(ctx, palette);
+  ImGuiStyle& style = ImGui::GetStyle();
+  auto col = [&](std::size_t slot) {
+    const Rgba8& c = palette.colors[slot];
+    return ImVec4(c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f);
+  };
+  style.Colors[ImGuiCol_WindowBg] = col(1);
+  style.Colors[ImGuiCol_PopupBg] = col(1);
+  style.Colors[ImGuiCol_MenuBarBg] = col(2);
+  style.Colors[ImGuiCol_Text] = col(palette_slot::text);
+  style.Colors[ImGuiCol_TextDisabled] = col(palette_slot::text_disabled);
+  style.Colors[ImGuiCol_FrameBg] = col(palette_slot::field_fill);
+  style.Colors[ImGuiCol_Button] = col(5);
+  style.Colors[ImGuiCol_ButtonHovered] = col(palette_slot::hover_fill);
+  style.Colors[ImGuiCol_HeaderHovered] = col(palette_slot::hover_fill);
+  style.Colors[ImGuiCol_Border] = col(palette_slot::border);
+  style.WindowRounding = style.FrameRounding = palette.corner_radius;
+}
+
+void Application::prepare_frame() {
+  UiApp& ui = *ui_;
+  ImGuiContext& ctx = window_.context();
+  ImGui::SetCurrentContext(&ctx);
+  // 1. Colour settings kept with the interface state, once.
+  if (!color_settings_applied) {
+    color_settings_applied = true;
+    if (ui.state.colorSettings) (void)load_color_profile(*ui.state.colorSettings);
+  }
+  // 2. Interface zoom.
+  const float scale = std::min(std::max(0.5f, ui.state.uiScale), 3.0f);
+  if (std::fabs(window_.zoom() - scale) > 0.001f) window_.set_zoom(scale);
+  // 3. Language flag.
+  sync_interface_language(ui);
+  // 4. Fonts, text hook and theme.
+  if (fonts_installed) {
+    if (ui.state.language != font_language) {
+      ui::setup_ui_fonts(ctx, ui.state.language);
+      window_.reload_fonts();
+      font_language = ui.state.language;
+    }
+    ui.interface_ready = true;
+    if (ui.style_dirty) {
+      apply_theme();
+      ui.style_dirty = false;
+    }
+  } else {
+    ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
+    ui::setup_ui_fonts(ctx, ui.state.language);
+    window_.reload_fonts();
+    font_language = ui.state.language;
+    fonts_installed = true;
+    apply_theme();
+    ui.style_dirty = false;
+  }
+}
+
+void Application::run_frame_step(const FrameInput& input) {
+  UiApp& ui = *ui_;
+  ImGuiContext& ctx = window_.context();
+  // 5, 6. Recovery saves on the frame clock.
+  const double now = input.time;
+  if (engine_->recovery_dir) {
+    const double interval = std::max(engine_->prefs.recoveryMinutes * 60.0, 5.0);
+    if (now - last_recovery_time > interval) {
+      last_recovery_time = now;
+      const bool unsaved = std::any_of(engine_->docs.begin(), engine_->docs.end(),
+                                       [](const DocSlot& s) { return s.unsaved(); });
+      if (unsaved) {
+        CommandResult saved = run_command(*engine_, "file.recovery.save", json::Object{});
+        if (!saved) ui.status_message = "Couldn't write recovery data: " + fmt_command_error(saved.error());
+      }
+    }
+  }
+  // 7. Frame rate.
+  const double dt = now - last_frame_time;
+  if (dt > 0) frame_rate = frame_rate * 0.9 + std::min(1.0 / dt, 240.0) * 0.1;
+  last_frame_time = now;
+  // 8. Automation requests, all of them, in the order they were sent.
+  if (control_requests) {
+    RequestChannel requests = std::move(control_requests);
+    control::ControlContext cctx = control_context();
+    while (auto request = requests->try_recv()) {
+      control::ControlOutcome outcome = control::execute_control_request(ui, cctx, *request);
+      if (auto* reply = std::get_if<json::Value>(&outcome)) {
+        (void)control::send_control_reply(request->reply, std::move(*reply));
+      } else {
+        auto& shot = std::get<control::PendingScreenshot>(outcome);
+        const std::uint64_t id = ++capture_counter;
+        capture_requests.push_back(CaptureRequest{id, wall_clock_ms() + 120, 0});
+        pending_capture_replies.push_back(
+            PendingCaptureReply{request->reply, std::move(shot.path), id, wall_clock_ms() + 8000});
+      }
+    }
+    control_requests = std::move(requests);
+  }
+  // 9. Synthetic input drains over the coming frames.
+  if (!ui.held_input.empty()) window_.repaint();
+  // 10. Screenshots that arrived.
+  if (!pending_capture_replies.empty()) {
+    for (const auto& [id, image] : input.screenshots) {
+      auto it = std::find_if(pending_capture_replies.begin(), pending_capture_replies.end(),
+                             [id = id](const PendingCaptureReply& p) { return p.capture_id == id; });
+      if (it == pending_capture_replies.end()) continue;
+      PendingCaptureReply pending = std::move(*it);
+      pending_capture_replies.erase(it);
+      (void)control::send_control_reply(pending.reply, control::image_export_reply(ui, image, pending.path));
+    }
+    const double t = wall_clock_ms();
+    std::erase_if(pending_capture_replies, [&](PendingCaptureReply& p) {
+      if (p.deadline_ms > t) return false;
+      (void)control::send_control_reply(p.reply, control::reply_error(std::string(kNoFrameMessage)));
+      return true;
+    });
+  }
+  // 11. Screenshots that are due: two frames after the request's own at the
+  // earliest, and not before 120 ms.
+  {
+    const double t = wall_clock_ms();
+    std::erase_if(capture_requests, [&](CaptureRequest& c) {
+      ++c.passes;
+      if (c.passes < 3 || c.due_ms > t) return false;
+      window_.request_screenshot(c.capture_id);
+      return true;
+    });
+  }
+  // 12. Frames keep coming while captures are pending.
+  if (!capture_requests.empty() || !pending_capture_replies.empty())
+    window_.repaint_after(std::chrono::milliseconds(16));
+  // 13. Keyboard shortcuts, from the second frame on.
+  if (ui.interface_ready) dispatch_shortcuts(ui, ctx);
+  // 14. Dropped files.
+  handle_dropped_files(input.dropped);
+}
+
+void Application::handle_dropped_files(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  UiApp& ui = *ui_;
+  std::vector<std::string> images;
+  for (const auto& p : paths)
+    if (is_image_name(p)) images.push_back(p);
+  if (images.size() >= 2) {
+    std::stable_sort(images.begin(), images.end(), [](const std::string& a, const std::string& b) {
+      return natural_compare(natural_sort_key(file_name_of(a)), natural_sort_key(file_name_of(b))) < 0;
+    });
+    if (!active_document_index(ui))
+      (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
+    json::Array list;
+    for (auto& p : images) list.push_back(json::Value(p));
+    json::Object fields;
+    fields.emplace("folder", json::Value(""));
+    fields.emplace("paths", json::Value(std::move(list)));
+    open_ui_dialog(ui, "kvImportImages", json::Value(std::move(fields)));
+  }
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    if (is_image_name(path) && ui.open_dialog && ui.open_dialog->dialog == "kvImportImages") continue;
+    const std::string lower = lower_ascii(path);
+    if (ends_with(lower, ".indd") || ends_with(lower, ".indt") || ends_with(lower, ".indb")) {
+      std::string notice = indesign_notice(ui.state.language.empty(), file_name_of(path));
+      json::Object args;
+      args.emplace("notice", json::Value(notice));
+      (void)run_ui_command(ui, "help.indesign", json::Value(std::move(args)));
+      set_status_message(ui, std::move(notice));
+      continue;
+    }
+    const bool open =
+        ends_with(lower, ".pressmere") || ends_with(lower, ".idml") || ends_with(lower, ".kvbe");
+    if (!open && !active_document_index(ui))
+      (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
+    CommandResult result = run_ui_command(ui, open ? "file.open" : "file.place", path_args(path));
+    if (!result) {
+      set_status_message(ui, fmt_command_error(result.error()));
+    } else if (open && ends_with(lower, ".idml")) {
+      set_status_message(
+          ui, ui.state.language.empty()
+                  ? "Opened from InDesign (IDML). Check tables, footnotes and anchored objects: Help "
+                    "\u203a Working with InDesign."
+                  : "Ouvert depuis InDesign (IDML). V\u00e9rifiez les tableaux, notes et objets "
+                    "ancr\u00e9s : Aide \u203a Travailler avec InDesign.");
+    }
+  }
+}
+
+void Application::show_frame() {
+  UiApp& ui = *ui_;
+  const auto started = std::chrono::steady_clock::now();
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+  constexpr float kAppBar = 40, kStatusBar = 26;
+  ImGui::SetNextWindowPos(vp->Pos);
+  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, kAppBar));
+  if (ImGui::Begin("##appbar", nullptr, fixed)) {
+    float right_edge = 0;
+    show_app_bar_home_cluster(ui, right_edge, AppBarEndInputs{}, BrandArt{},
+                              [](UiApp& a) { show_menu_bar(a); });
+  }
+  ImGui::End();
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + vp->Size.y - kStatusBar));
+  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, kStatusBar));
+  if (ImGui::Begin("##statusbar", nullptr, fixed)) {
+    StatusBarInputs inputs;
+    inputs.current_page = page_at_view_centre(ui);
+    StatusBarRequest request = show_status_bar_content(ui, StatusBarColors{}, inputs);
+    if (request.go_to_page) go_to_page(ui, *request.go_to_page);
+  }
+  ImGui::End();
+  ui.last_frame_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+int run_application(const LaunchSettings& launch, const WindowOptions& options) {
+  auto window = AppWindow::open(options);
+  if (!window) return report_startup_failure(window.error().message, window.error().detail);
+  AppWindow& w = **window;
+  std::unique_ptr<Application> app = Application::create(launch, w, std::cerr);
+  static constexpr float kClear[4] = {8 / 255.f, 8 / 255.f, 8 / 255.f, 180 / 255.f};
+  FrameInput input;
+  for (;;) {
+    app->prepare_frame();
+    if (!w.begin_frame(input, [&] { return app->filter_raw_input(); })) break;
+    app->run_frame_step(input);
+    app->show_frame();
+    w.end_frame(kClear);
+  }
+  app->save_settings();
+  app.reset();
+  return 0;
+}
+
+}  // namespace pm::app

@@ -1,0 +1,106 @@
+#pragma once
+// The application object the window drives: it owns the engine and the
+// interface, answers automation requests between frames, saves unsaved
+// documents on a timer, opens dropped files, and keeps the settings files.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_window.h"
+#include "app/control_server.h"
+#include "app/launch.h"
+#include "app/settings/settings_store.h"
+#include "ui/control/control.h"
+#include "ui/control/render_state.h"
+
+namespace pm {
+struct Engine;
+struct UiApp;
+}  // namespace pm
+
+namespace pm::app {
+
+// One screenshot still to be asked of the window.
+struct CaptureRequest {
+  std::uint64_t capture_id = 0;
+  double due_ms = 0;  // wall clock
+  std::uint32_t passes = 0;
+};
+
+// One automation reply that waits for a screenshot.
+struct PendingCaptureReply {
+  control::ReplyChannel reply;
+  std::optional<std::string> path;
+  std::uint64_t capture_id = 0;
+  double deadline_ms = 0;  // wall clock
+};
+
+inline constexpr std::string_view kNoFrameMessage =
+    "no frame was presented (screen locked or window hidden); use ui.render";
+
+class Application {
+ public:
+  // The start-up of the application object: engine, recovered documents,
+  // interface, settings files, automation server, files of the command line.
+  // Failures are absorbed; a file that cannot be opened gets a line on `err`.
+  static std::unique_ptr<Application> create(const LaunchSettings& launch, AppWindow& window,
+                                             std::ostream& err);
+  ~Application();
+
+  // The raw-input hook: this frame's share of the injected events.
+  std::vector<ui::InputEvent> filter_raw_input();
+  // The first steps of a frame, before the toolkit's frame begins (its font
+  // atlas cannot change inside a frame): colour settings, zoom, language,
+  // fonts and theme.
+  void prepare_frame();
+  // The rest, once the frame's input is in.
+  void run_frame_step(const FrameInput& input);
+  void show_frame();
+  // Writes "ui.json" and "prefs.json" unless PRESSMERE_NO_PREFS is set.
+  void save_settings();
+
+  Engine& engine();
+  UiApp& ui();
+
+  // Replaceable clock of the screenshot deadlines (milliseconds since 1970).
+  std::function<double()> wall_clock_ms;
+
+  RequestChannel control_requests;  // none without a port
+  std::vector<CaptureRequest> capture_requests;
+  std::vector<PendingCaptureReply> pending_capture_replies;
+  std::uint64_t capture_counter = 0;
+  std::string font_language;
+  double frame_rate = 0;
+  double frame_ms = 0;
+  double last_frame_time = 0;
+  double last_recovery_time = 0;
+  bool color_settings_applied = false;
+  bool fonts_installed = false;
+
+ private:
+  explicit Application(AppWindow& window);
+  void apply_theme();
+  void handle_dropped_files(const std::vector<std::string>& paths);
+  control::ControlContext control_context();
+
+  AppWindow& window_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<UiApp> ui_;
+  control::RenderState render_;
+  std::optional<SettingsFile> ui_file_;  // none without a settings folder or with PRESSMERE_NO_PREFS
+  std::optional<SettingsFile> prefs_file_;
+};
+
+// The window's whole life: open it, build the application, run frames until
+// it closes, save the settings. Answers the exit status (1 when the window
+// could not be opened, after the start-up failure report).
+int run_application(const LaunchSettings& launch, const WindowOptions& options = {});
+
+}  // namespace pm::app

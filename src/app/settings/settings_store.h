@@ -1,0 +1,48 @@
+#pragma once
+// Loading the settings files at start-up and storing them at exit. A file
+// that exists but cannot be read is ignored at start-up; before the exit
+// replaces it, a copy is kept beside it, so what the user had is not lost.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace pm {
+
+// One settings file as start-up found it.
+struct SettingsFile {
+  std::filesystem::path path;
+  bool unreadable = false;  // it existed but could not be read or was refused
+};
+
+// The file's bytes; none when it is missing or cannot be read (the latter
+// marks it unreadable).
+std::optional<std::string> read_settings_bytes(SettingsFile& file);
+
+// Reads the file with a record's reader; none when it is missing or the
+// reader refuses it (which marks it unreadable).
+template <class R, class Reader>
+std::optional<R> load_settings(SettingsFile& file, Reader read) {
+  auto bytes = read_settings_bytes(file);
+  if (!bytes) return std::nullopt;
+  auto r = read(std::string_view(*bytes));
+  if (!r) {
+    file.unreadable = true;
+    return std::nullopt;
+  }
+  return std::move(*r);
+}
+
+// Where a copy of an unreadable file is kept: "{name}.unreadable", or with
+// "-2", "-3"... added when earlier copies are there.
+std::filesystem::path kept_copy_path(const std::filesystem::path& file);
+
+// Writes the file whole (the folder is created as needed; a new file takes
+// the old one's place in one step). An unreadable file is first copied
+// aside; when that copy cannot be made the file is left as it is.
+Result<void> store_settings(const SettingsFile& file, std::string_view bytes);
+
+}  // namespace pm

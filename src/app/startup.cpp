@@ -1,0 +1,204 @@
+#include "app/startup.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "app/version.h"
+#include "base/panic.h"
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "platform/dirs.h"
+#include "platform/process.h"
+#include "platform/stack_trace.h"
+
+namespace pm::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<bool> g_started{false};
+std::thread::id g_main_thread;
+PanicHook g_previous_hook = nullptr;
+std::terminate_handler g_previous_terminate = nullptr;
+
+std::mutex& log_mutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+std::mutex& box_mutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+MessageBox& message_box() {
+  static auto* box = new MessageBox;
+  return *box;
+}
+
+// zenity reads its text as is with --no-markup, and gets it as one argument:
+// nothing in the message can change what runs.
+void zenity_box(const std::string& title, const std::string& text) {
+  platform::ProgramRun run;
+  run.argv = {"zenity", "--error", "--no-markup", "--title", title, "--text", text};
+  (void)platform::run_program(run);
+}
+
+std::int64_t unix_now() {
+  auto secs =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  return secs < 0 ? 0 : secs;
+}
+
+bool on_main_thread() { return std::this_thread::get_id() == g_main_thread; }
+
+// "panic at {file}:{line}: {message}" split into the message and " at {file}:{line}".
+std::pair<std::string, std::string> split_panic_text(std::string_view text) {
+  constexpr std::string_view kHead = "panic at ";
+  if (text.substr(0, kHead.size()) != kHead) return {std::string(text), {}};
+  std::string_view rest = text.substr(kHead.size());
+  // The location ends at the first ": " after the line number's colon.
+  std::size_t colon = rest.find(": ");
+  while (colon != std::string_view::npos) {
+    std::size_t line_start = rest.rfind(':', colon - 1);
+    if (line_start != std::string_view::npos && line_start + 1 < colon) break;
+    colon = rest.find(": ", colon + 1);
+  }
+  if (colon == std::string_view::npos) return {std::string(rest), {}};
+  std::string message(rest.substr(colon + 2));
+  if (message.empty()) message = "unknown panic";
+  return {message, cat(" at ", rest.substr(0, colon))};
+}
+
+void handle_crash(const std::string& message, const std::string& location) {
+  append_startup_log(cat("panic", location, ": ", message, "\n", platform::stack_trace_text()));
+  if (on_main_thread() && !app_started())
+    show_startup_error(cat("Le logiciel n'a pas pu démarrer / could not start:\n", message, location));
+}
+
+void panic_hook_fn(const std::string& text) {
+  auto [message, location] = split_panic_text(text);
+  handle_crash(message, location);
+  if (g_previous_hook) g_previous_hook(text);
+}
+
+// An exception nothing caught ends the process: log it as a panic first.
+[[noreturn]] void terminate_fn() {
+  std::string message = "unknown panic";
+  if (auto e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+      message = x.what();
+    } catch (...) {
+    }
+  }
+  handle_crash(message, " at <unknown>");
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
+
+}  // namespace
+
+std::optional<fs::path> settings_dir() {
+  auto base = platform::app_data_dir();
+  if (!base) return std::nullopt;
+  return *base / path_from_utf8(kAppName);
+}
+
+std::optional<fs::path> startup_log_path() {
+  auto base = platform::app_state_dir();
+  if (!base) return std::nullopt;
+  return *base / path_from_utf8(kAppName) / "Logs" / "startup.log";
+}
+
+std::string startup_log_entry(std::string_view text, std::int64_t unix_seconds) {
+  return cat("--- ", kVersion, " (unix ", unix_seconds < 0 ? 0 : unix_seconds, ") ---\n", text, "\n\n");
+}
+
+void append_startup_log(std::string_view text) {
+  auto path = startup_log_path();
+  if (!path) return;
+  std::error_code ec;
+  fs::create_directories(path->parent_path(), ec);
+  std::lock_guard lock(log_mutex());
+  std::FILE* f = std::fopen(path->c_str(), "ab");
+  if (!f) return;
+  std::string entry = startup_log_entry(text, unix_now());
+  (void)std::fwrite(entry.data(), 1, entry.size(), f);
+  std::fclose(f);
+}
+
+bool app_started() { return g_started.load(std::memory_order_relaxed); }
+void set_app_started() { g_started.store(true, std::memory_order_relaxed); }
+
+void set_message_box(MessageBox box) {
+  std::lock_guard lock(box_mutex());
+  message_box() = std::move(box);
+}
+
+void show_startup_error(std::string_view text) {
+  std::string shown(text);
+  if (auto log = startup_log_path()) shown += cat("\n\nDétails / details: ", utf8_from_path(*log));
+  MessageBox box;
+  {
+    std::lock_guard lock(box_mutex());
+    box = message_box();
+  }
+  if (!box) box = zenity_box;
+  box(std::string(kAppName), shown);
+}
+
+void install_panic_hook() {
+  g_main_thread = std::this_thread::get_id();
+  g_previous_hook = panic_hook();
+  set_panic_hook(&panic_hook_fn);
+  g_previous_terminate = std::set_terminate(&terminate_fn);
+}
+
+std::string startup_report(std::string_view detail) {
+#ifdef _WIN32
+  constexpr std::string_view kOs = "windows";
+#elif defined(__APPLE__)
+  constexpr std::string_view kOs = "macos";
+#else
+  constexpr std::string_view kOs = "linux";
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+  constexpr std::string_view kArch = "x86_64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+  constexpr std::string_view kArch = "aarch64";
+#else
+  constexpr std::string_view kArch = "unknown";
+#endif
+  return cat(kAppName, " ", kVersion, "\nOS: ", kOs, " / ", kArch, "\nStartup error: ", detail, "\n");
+}
+
+int report_startup_failure(std::string_view short_message, std::string_view detail) {
+  const std::string report = startup_report(detail);
+  const fs::path file = platform::temp_dir() / "Kestrova-Book-Edition-startup-error.txt";
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << report;
+    out.flush();
+    if (!out) std::cerr << "Cannot write startup diagnostics: " << std::strerror(errno) << "\n";
+  }
+  std::cerr << report << "\n";
+  append_startup_log(report);
+  show_startup_error(cat("Le logiciel n\u2019a pas pu démarrer.\n", short_message));
+  std::cerr << "Error: " << detail << "\n";
+  std::cerr.flush();
+  return 1;
+}
+
+}  // namespace pm::app

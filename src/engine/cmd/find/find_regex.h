@@ -1,0 +1,67 @@
+#pragma once
+// The compiled search expression of find and change: a PCRE2 pattern with
+// JIT, matched under step limits so that a pathological pattern over a long
+// story ends in an error instead of a hang.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+
+namespace pm {
+
+struct FindMatch {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  // Group 0 is the whole match; none for a group that took no part.
+  std::vector<std::optional<std::pair<std::size_t, std::size_t>>> groups;
+};
+
+class FindRegex {
+ public:
+  // The compiler's error text on failure.
+  static Result<FindRegex> compile(std::string_view pattern, bool case_sensitive);
+
+  FindRegex(FindRegex&&) noexcept;
+  FindRegex& operator=(FindRegex&&) noexcept;
+  ~FindRegex();
+
+  // The first match that starts at or after `from` (a character start) in
+  // the whole of `subject`, so that anchors and word boundaries see the text
+  // before it. None when nothing matches; an error when a limit stopped the
+  // search or the subject is not UTF-8.
+  Result<std::optional<FindMatch>> search(std::string_view subject, std::size_t from) const;
+
+  // Every match of `subject` from left to right without overlap; an empty
+  // match that begins where the previous match ended is skipped. At most
+  // `limit` matches. With `groups` false only group 0 is kept.
+  Result<std::vector<FindMatch>> find_all(std::string_view subject, std::size_t limit, bool groups) const;
+
+  // The replacement text with "$1", "$name", "${1}", "${name}" and "$$"
+  // expanded against the match; an unknown or unset group gives "".
+  std::string expand(std::string_view replacement, std::string_view subject, const FindMatch& match) const;
+
+ private:
+  struct Impl;
+  explicit FindRegex(std::unique_ptr<Impl> impl);
+  Result<std::optional<FindMatch>> search_from(std::string_view subject, std::size_t from, bool checked,
+                                               bool groups) const;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Every character of `text` escaped so that the pattern matches it as is.
+std::string escape_find_literal(std::string_view text);
+
+// Step limit of one search call: far above what any sensible pattern needs
+// on a long story, low enough that nested repetition stops in a moment.
+inline constexpr std::uint32_t kFindMatchLimit = 50'000'000;
+inline constexpr std::uint32_t kFindDepthLimit = 100'000;
+inline constexpr std::uint32_t kFindHeapLimitKiB = 64 * 1024;
+
+}  // namespace pm

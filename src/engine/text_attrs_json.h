@@ -1,0 +1,28 @@
+#pragma once
+// The JSON form of resolved text attributes: what "type.selectionAttrs"
+// reports as "chars" and "para", and what the commands that start from the
+// current attributes (point-size steps, OpenType switches, a paragraph
+// style made from the selection) read back. One form, written and read
+// through the records' own field tables, so both directions always agree.
+
+#include "base/json/value.h"
+#include "base/result.h"
+#include "doc/enums.h"
+#include "doc/text/resolve.h"
+
+namespace pm {
+
+// Every field, always; numbers as floating point, non-finite as null,
+// single-precision tints as their double value, keys in byte order.
+json::Value char_props_to_json(const CharProps& props);
+json::Value para_props_to_json(const ParaProps& props);
+
+// An object (exact keys; unknown ones skipped, missing ones at their
+// defaults) or an array in field order. The JSON reader's error otherwise.
+Result<CharProps> read_char_props_json(json::Value value);
+Result<ParaProps> read_para_props_json(json::Value value);
+
+// A value name ("otNumerator") or a one-member object {"otNumerator": null}.
+Result<Position> position_from_json(json::Value value);
+
+}  // namespace pm

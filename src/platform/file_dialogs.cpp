@@ -1,0 +1,136 @@
+#include "platform/file_dialogs.h"
+
+#include "base/strings.h"
+#include "base/utf8.h"
+
+namespace pm::platform {
+
+namespace {
+
+struct PurposeFilters {
+  std::string_view purpose;
+  std::vector<FileFilter> filters;
+};
+
+const std::vector<PurposeFilters>& filter_table() {
+  static const auto* table = new std::vector<PurposeFilters>{
+      {"",
+       {{"Kestrova Dive Ridider (.kvbe) or IDML", {"kvbe", "pressmere", "idml"}},
+        {"Kestrova Dive Ridider (.kvbe)", {"kvbe"}},
+        {"Pressmere", {"pressmere"}},
+        {"InDesign Markup (IDML)", {"idml"}}}},
+      {"icc", {{"ICC profile", {"icc", "icm"}}}},
+      {"xml", {{"XML", {"xml"}}}},
+      {"book", {{"Book", {"pmbook"}}}},
+      {"idml",
+       {{"InDesign Markup (IDML)", {"idml"}},
+        {"InDesign document (.indd): save it as IDML first", {"indd", "indt", "indb"}}}},
+      {"place",
+       {{"Graphics and text",
+         {"png", "jpg", "jpeg", "gif",  "webp", "tif", "tiff", "bmp",  "psd",  "svg",
+          "pdf", "ai",  "eps",  "txt",  "docx", "rtf", "md",   "xlsx", "idml", "pressmere",
+          "mp4", "m4v", "mov",  "webm", "mp3",  "m4a", "wav",  "ogg"}},
+        {"Graphics",
+         {"png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp", "psd", "svg", "pdf", "ai", "eps"}},
+        {"Text (Word, RTF, plain, Excel)", {"docx", "rtf", "txt", "md", "xlsx"}},
+        {"Video and sound", {"mp4", "m4v", "mov", "webm", "mp3", "m4a", "wav", "ogg"}}}},
+      {"script", {{"Script", {"pmscript", "txt", "json"}}}},
+      {"images",
+       {{"Images",
+         {"png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp", "psd", "svg", "PNG", "JPG", "JPEG",
+          "TIF", "TIFF"}}}},
+      {"library", {{"Object Library", {"pmlib"}}}},
+      {"swatches", {{"Swatch Exchange (ASE)", {"ase"}}}},
+      {"dataMerge", {{"Data source (CSV, TSV, text, Excel)", {"csv", "tsv", "tab", "txt", "xlsx"}}}},
+      {"application", {{"Programmes", {"exe"}}}},
+      {"imageReferences", {{"Références des images (UTF-8)", {"tsv", "txt", "TSV", "TXT"}}}},
+      {"printerTemplate", {{"Gabarit d'imprimeur (PDF)", {"pdf", "PDF"}}}},
+  };
+  return *table;
+}
+
+// zenity's filter: "{label} | *.a *.b".
+std::string filter_arg(const FileFilter& f) {
+  std::string arg = cat("--file-filter=", f.label, " |");
+  for (std::string_view ext : f.extensions) arg += cat(" *.", ext);
+  return arg;
+}
+
+// The dialog's answer: the lines it printed, or nothing when it was
+// cancelled or could not be shown.
+std::vector<std::string> answer(const ProgramRun& run, const DialogRunner& runner) {
+  auto out = runner(run);
+  if (!out || out->exit_code != 0) return {};
+  std::vector<std::string> paths;
+  std::string_view rest = out->out;
+  while (!rest.empty()) {
+    const std::size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    if (!line.empty()) paths.push_back(utf8::sanitize(line));
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
+  return paths;
+}
+
+std::optional<std::string> first(std::vector<std::string> paths) {
+  if (paths.empty()) return std::nullopt;
+  return std::move(paths.front());
+}
+
+}  // namespace
+
+std::span<const FileFilter> file_dialog_filters(std::string_view purpose) {
+  const auto& table = filter_table();
+  for (const auto& row : table)
+    if (!row.purpose.empty() && row.purpose == purpose) return row.filters;
+  return table.front().filters;
+}
+
+std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple) {
+  std::vector<std::string> args{"zenity", "--file-selection"};
+  if (multiple) {
+    args.emplace_back("--multiple");
+    args.emplace_back("--separator=\n");
+  }
+  for (const FileFilter& f : file_dialog_filters(purpose)) args.push_back(filter_arg(f));
+  return args;
+}
+
+std::vector<std::string> folder_dialog_args() { return {"zenity", "--file-selection", "--directory"}; }
+
+std::vector<std::string> save_dialog_args(std::string_view suggested_name) {
+  return {"zenity", "--file-selection", "--save", "--confirm-overwrite", cat("--filename=", suggested_name)};
+}
+
+std::optional<std::string> pick_open_file(std::string_view purpose, const DialogRunner& run) {
+  return first(answer(ProgramRun{open_dialog_args(purpose, false), std::nullopt, false}, run));
+}
+
+std::vector<std::string> pick_open_files(std::string_view purpose, const DialogRunner& run) {
+  return answer(ProgramRun{open_dialog_args(purpose, true), std::nullopt, false}, run);
+}
+
+std::optional<std::string> pick_folder(const DialogRunner& run) {
+  return first(answer(ProgramRun{folder_dialog_args(), std::nullopt, false}, run));
+}
+
+std::optional<std::string> pick_save_file(std::string_view suggested_name, const DialogRunner& run) {
+  return first(answer(ProgramRun{save_dialog_args(suggested_name), std::nullopt, false}, run));
+}
+
+HostServices native_host_services(std::function<std::optional<std::string>()> clipboard_text) {
+  HostServices h;
+  h.pick_open_file = [](std::string_view purpose) { return pick_open_file(purpose); };
+  h.pick_open_files = [](std::string_view purpose) { return pick_open_files(purpose); };
+  h.pick_folder = [] { return pick_folder(); };
+  h.pick_save_file = [](std::string_view name) { return pick_save_file(name); };
+  h.read_file_bytes = [](std::string_view path) { return read_file_bytes(path); };
+  h.write_file_bytes = [](std::string_view path, std::string_view bytes) {
+    return write_file_bytes(path, bytes);
+  };
+  h.clipboard_text = std::move(clipboard_text);
+  return h;
+}
+
+}  // namespace pm::platform

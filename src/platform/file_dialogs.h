@@ -1,0 +1,67 @@
+#pragma once
+// The native file dialogs, each with the filters of a purpose word, and the
+// record of host services the interface is given.
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/process.h"
+
+namespace pm::platform {
+
+// One entry of a dialog's type list: its label and extensions (no dot).
+struct FileFilter {
+  std::string_view label;
+  std::vector<std::string_view> extensions;
+};
+
+// The filters of a purpose word, in order; a word the table does not have
+// (compared exactly: "Place" is not "place") gets the documents' filters.
+std::span<const FileFilter> file_dialog_filters(std::string_view purpose);
+
+// Runs the dialog program; tests give a stand-in.
+using DialogRunner = std::function<Result<ProgramOutput>(const ProgramRun&)>;
+
+// The dialogs block until the user answers. A cancelled dialog, or one that
+// could not be shown at all, gives none (or the empty list). Paths come back
+// as UTF-8, with U+FFFD in place of bytes that are not.
+std::optional<std::string> pick_open_file(std::string_view purpose, const DialogRunner& run = run_program);
+std::vector<std::string> pick_open_files(std::string_view purpose, const DialogRunner& run = run_program);
+std::optional<std::string> pick_folder(const DialogRunner& run = run_program);
+std::optional<std::string> pick_save_file(std::string_view suggested_name,
+                                          const DialogRunner& run = run_program);
+
+// The argument lists of the dialog program (zenity): the program is given
+// each piece as an argument, never through a shell.
+std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple);
+std::vector<std::string> folder_dialog_args();
+std::vector<std::string> save_dialog_args(std::string_view suggested_name);
+
+// Whole files: the bytes, or the system's message for the failure.
+Result<std::string> read_file_bytes(std::string_view path);
+// Creates or replaces the file.
+Result<void> write_file_bytes(std::string_view path, std::string_view bytes);
+
+// What the application hands the interface: each entry may be empty (tests,
+// a run without native services).
+struct HostServices {
+  std::function<std::optional<std::string>(std::string_view purpose)> pick_open_file;
+  std::function<std::vector<std::string>(std::string_view purpose)> pick_open_files;
+  std::function<std::optional<std::string>()> pick_folder;
+  std::function<std::optional<std::string>(std::string_view suggested_name)> pick_save_file;
+  std::function<Result<std::string>(std::string_view path)> read_file_bytes;
+  std::function<Result<void>(std::string_view path, std::string_view bytes)> write_file_bytes;
+  // The clipboard's text; none when it holds none or cannot be read.
+  std::function<std::optional<std::string>()> clipboard_text;
+};
+
+// The native services; the clipboard's text comes from `clipboard_text`
+// (the window's clipboard), which may be empty.
+HostServices native_host_services(std::function<std::optional<std::string>()> clipboard_text);
+
+}  // namespace pm::platform

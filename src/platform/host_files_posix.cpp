@@ -1,0 +1,62 @@
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "platform/file_dialogs.h"
+
+namespace pm::platform {
+
+namespace {
+
+std::string os_error(int code) { return std::strerror(code); }
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+Result<std::string> read_file_bytes(std::string_view path) {
+  Fd f{::open(path_from_utf8(path).c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return Err(os_error(errno));
+  std::string bytes;
+  char buf[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Err(os_error(errno));
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+Result<void> write_file_bytes(std::string_view path, std::string_view bytes) {
+  Fd f{::open(path_from_utf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  if (f.fd < 0) return Err(os_error(errno));
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(f.fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Err(os_error(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  const int fd = f.fd;
+  f.fd = -1;
+  if (::close(fd) != 0) return Err(os_error(errno));
+  return {};
+}
+
+}  // namespace pm::platform
+#endif

@@ -1,0 +1,190 @@
+// The File menu's actions and the edition's own features: a file or a path
+// is asked of the platform, then the engine command runs through the runner,
+// or the export flow takes over.
+
+#include <utility>
+
+#include "base/strings.h"
+#include "engine/args.h"
+#include "engine/engine.h"
+#include "ui/actions/action_support.h"
+#include "ui/actions/action_table.h"
+#include "ui/app_state.h"
+#include "ui/export/export_flows.h"
+
+namespace pm::actions {
+
+namespace {
+
+const Document* active_document(const UiApp& app) {
+  std::optional<std::size_t> index = active_document_index(app);
+  return index ? app.engine.docs[*index].document.get() : nullptr;
+}
+
+std::string title_of(const UiApp& app) {
+  const Document* doc = active_document(app);
+  return doc ? doc->title : std::string();
+}
+
+json::Value path_object(std::string key, std::string path) { return object(std::pair{key, std::move(path)}); }
+
+bool ends_with_ci(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && equals_ascii_ci(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::optional<std::string> pick_file(UiApp& app, std::string_view purpose) {
+  if (!app.services.pick_file) return std::nullopt;
+  return app.services.pick_file(purpose);
+}
+
+std::optional<std::string> pick_save_path(UiApp& app, const std::string& suggested) {
+  if (!app.services.pick_save_path) return std::nullopt;
+  return app.services.pick_save_path(suggested);
+}
+
+CommandResult save_as(UiApp& app, std::string_view command, const std::string& suggested) {
+  std::optional<std::string> path = pick_save_path(app, suggested);
+  if (!path) return null_answer();
+  return run_ui_command(app, command, path_object("path", with_default_extension(*path)));
+}
+
+CommandResult package(UiApp& app) {
+  std::optional<std::string> dir = pick_save_path(app, title_of(app) + " Folder");
+  if (!dir) return null_answer();
+  CommandResult result = run_ui_command(app, "file.package", path_object("dir", *dir));
+  if (!result) return result;
+  const json::Value* files = result->find("files");
+  const json::Value* where = result->find("dir");
+  std::size_t count = files != nullptr && files->is_array() ? files->as_array().size() : 0;
+  std::string folder = where != nullptr && where->is_string() ? where->as_string() : std::string();
+  set_status_message(app, cat("Packaged ", count, " files into ", folder));
+  return result;
+}
+
+CommandResult place_with_options(UiApp& app) {
+  std::optional<std::string> path = pick_file(app, "place");
+  if (!path) return null_answer();
+  if (ends_with_ci(*path, ".docx") || ends_with_ci(*path, ".rtf")) {
+    CommandResult styles = run_ui_command(app, "place.styles", path_object("path", *path));
+    if (!styles) return styles;
+    auto take = [&](std::string_view key) {
+      const json::Value* v = styles->find(key);
+      return v ? *v : json::Value();
+    };
+    json::Object fields;
+    fields.emplace("path", *path);
+    fields.emplace("styles", take("paragraph"));
+    fields.emplace("charStyles", take("character"));
+    fields.emplace("conflicts", take("conflicts"));
+    fields.emplace("styleConflicts", "useExisting");
+    fields.emplace("removeStyles", false);
+    fields.emplace("map", json::Object{});
+    open_ui_dialog(app, "importOptions", json::Value(std::move(fields)));
+    return null_answer();
+  }
+  return run_ui_command(app, "file.place", path_object("path", *path));
+}
+
+CommandResult save_swatches(UiApp& app, const json::Value& args) {
+  std::optional<std::string> path = arg_text(args, "path");
+  if (!path) path = pick_save_path(app, "Swatches.ase");
+  if (!path) return null_answer();
+  CommandResult result = run_ui_command(app, "swatch.save", json::Object{});
+  if (!result) return result;
+  const json::Value* b64 = result->find("base64");
+  std::string bytes = base64_decode(b64 != nullptr && b64->is_string() ? b64->as_string() : std::string());
+  if (!app.services.write_file_bytes) return fail("no writer");
+  if (std::optional<std::string> error = app.services.write_file_bytes(*path, bytes)) return fail(*error);
+  return object(std::pair{"path", *path}, std::pair{"bytes", static_cast<std::uint64_t>(bytes.size())});
+}
+
+// A PDF shows the current contents: a generated table of contents is
+// brought up to date first.
+void update_toc_if_any(UiApp& app) {
+  const Document* doc = active_document(app);
+  if (doc != nullptr && doc->toc) (void)run_ui_command(app, "toc.update", json::Object{});
+}
+
+json::Object copy_object(const json::Value& args) {
+  return args.is_object() ? args.as_object() : json::Object{};
+}
+
+// The edition's image and contents tools are not part of this version.
+CommandResult not_in_this_version(std::string_view id) {
+  const UiActionInfo* row = find_ui_action(id);
+  return fail(cat(row ? row->title : id, " is not available in this version"));
+}
+
+}  // namespace
+
+Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args) {
+  if (id == "app.openDialog") return open_or_place_file(app, "open");
+  if (id == "app.openIdml") return open_or_place_file(app, "idml");
+  if (id == "app.placeDialog") return open_or_place_file(app, "place");
+  if (id == "app.save") {
+    std::optional<std::size_t> index = active_document_index(app);
+    if (index && app.engine.docs[*index].path) return run_ui_command(app, "file.save", json::Object{});
+    return save_as(app, "file.saveAs", title_of(app) + ".kvbe");
+  }
+  if (id == "app.saveDialog") return save_as(app, "file.saveAs", title_of(app) + ".kvbe");
+  if (id == "app.saveCopyDialog") return save_as(app, "file.saveACopy", title_of(app) + " copie.kvbe");
+  if (id == "app.packageDialog") return package(app);
+  if (id == "app.placeWithOptions") return place_with_options(app);
+  if (id == "app.graphicCell" || id == "app.loadSwatches") {
+    std::optional<std::string> path = pick_file(app, id == "app.graphicCell" ? "place" : "swatches");
+    if (!path) return null_answer();
+    return run_ui_command(app, id == "app.graphicCell" ? "table.placeGraphic" : "swatch.load",
+                          path_object("path", *path));
+  }
+  if (id == "app.saveSwatches") return save_swatches(app, args);
+
+  if (id == "app.exportPdf") {
+    update_toc_if_any(app);
+    return export_pdf_to_file(app, args);
+  }
+  if (id == "app.exportInteractivePdf") {
+    json::Object options = copy_object(args);
+    options.emplace("pageLayout", "single");
+    options.emplace("view", "fitPage");
+    options.emplace("bookmarksPanel", true);
+    options.emplace("media", true);
+    return export_pdf_to_file(app, json::Value(std::move(options)));
+  }
+  if (id == "app.printBooklet") {
+    update_toc_if_any(app);
+    return export_to_file(app, args, "pdf", "file.printBooklet");
+  }
+  if (id == "app.exportPng") return export_page_png(app, args);
+  if (id == "app.exportIdml") return export_idml_to_file(app, args);
+  if (id == "app.exportEpub") {
+    json::Object options = copy_object(args);
+    options.insert_or_assign("cover", true);
+    return export_to_file(app, json::Value(std::move(options)), "epub", "file.exportEpub");
+  }
+  if (id == "app.exportFixedEpub") return export_to_file(app, args, "epub", "file.exportFixedEpub");
+  if (id == "app.exportHtml") return export_to_file(app, args, "html", "file.exportHtml");
+  if (id == "app.exportXml") return export_to_file(app, args, "xml", "file.exportXml");
+  if (id == "app.exportText") return export_to_file(app, args, "rtf", "file.exportText");
+
+  if (id == "app.templates") {
+    std::string name = arg_text(args, "template").value_or("carnet");
+    open_ui_dialog(app, "kvTemplate", object(std::pair{"template", std::move(name)}));
+    return null_answer();
+  }
+  if (id == "app.tocDialog" || id == "app.bleedDialog") {
+    open_ui_dialog(app, id == "app.tocDialog" ? "kvToc" : "kvBleed");
+    return null_answer();
+  }
+  if (id == "app.exportFolded" || id == "app.foldedTest") {
+    // The dialog holds the flip choice; the argument is not read.
+    open_ui_dialog(app, "kvFolded", object(std::pair{"testPrint", id == "app.foldedTest"}));
+    return null_answer();
+  }
+  if (id == "app.importImages" || id == "app.importImageFolder" || id == "app.quickToc" ||
+      id == "app.exportImageReferences" || id == "app.importImageReferences" || id == "app.editOriginal" ||
+      id == "app.editWith")
+    return not_in_this_version(id);
+  return std::nullopt;
+}
+
+}  // namespace pm::actions

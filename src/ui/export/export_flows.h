@@ -1,0 +1,31 @@
+#pragma once
+// The export flows of the File menu. The engine's export commands answer
+// their bytes (Base64, or a text) when given no path; the interface picks
+// the path itself (the "path" argument or the save dialog), runs the
+// command without it and writes the file. An export that gives no data
+// writes no file and answers an error.
+
+#include <string_view>
+
+#include "base/json/value.h"
+#include "engine/command_error.h"
+
+namespace pm {
+
+struct UiApp;
+
+// "file.exportPdf" with "bleed", "tagged" and the flattener preset added
+// when the caller gave none. {"path", "bytes", "pages", "warnings"}.
+CommandResult export_pdf_to_file(UiApp& app, const json::Value& args);
+// One page ("page" from 0, else the page in view) at "scale" (2 by
+// default; a scale not above 0 is refused). {"path", "width", "height"}.
+CommandResult export_page_png(UiApp& app, const json::Value& args);
+// "file.exportIdml", then the status line says how to open it in InDesign.
+// {"path", "bytes"}.
+CommandResult export_idml_to_file(UiApp& app, const json::Value& args);
+// Any other export command, the file name suggested with `extension`.
+// {"path", "bytes"}.
+CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_view extension,
+                             std::string_view command);
+
+}  // namespace pm

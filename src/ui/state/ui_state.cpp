@@ -1,0 +1,44 @@
+#include "ui/state/ui_state.h"
+
+PM_JSON_INSTANTIATE_RECORD(pm::SavedWorkspace)
+PM_JSON_INSTANTIATE_RECORD(pm::PrinterProfile)
+PM_JSON_INSTANTIATE_RECORD(pm::UiState)
+
+namespace pm {
+
+std::vector<ScriptEntry> builtin_scripts() {
+  return {
+      {"Number the pages",
+       "# A page-number frame at the bottom of the current page.\n"
+       R"(frame.create {"rect": [288, 740, 324, 760], "content": "text", "text": ""})"
+       "\n"
+       R"(text.select {"story": "$0.story", "anchor": 0, "focus": 0})"
+       "\n"
+       // The script's own JSON escape of the page-number marker, not the
+       // marker character itself.
+       R"(text.insert {"text": "\ue000", "raw": true})"},
+      {"Two-column grid",
+       "# Four text frames in a 2 \u00d7 2 grid.\n"
+       R"(frame.grid {"rect": [36, 36, 576, 756], "cols": 2, "rows": 2, "gutter": 12})"},
+  };
+}
+
+}  // namespace pm
+
+namespace pm::json {
+
+Result<FloatingPanel> Codec<FloatingPanel>::read(Value&& v, const Ctx& c) {
+  auto form = Codec<Form>::read(std::move(v), c);
+  if (!form) return Err(std::move(form).error());
+  return FloatingPanel{std::move(form->first), form->second[0], form->second[1]};
+}
+
+void Codec<FloatingPanel>::write(JsonWriter& w, const FloatingPanel& p) {
+  Codec<Form>::write(w, Form(p.panel, {p.x, p.y}));
+}
+
+Value Codec<FloatingPanel>::to_value(const FloatingPanel& p) {
+  return Codec<Form>::to_value(Form(p.panel, {p.x, p.y}));
+}
+
+}  // namespace pm::json

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "base/json/value.h"
+#include "engine/engine.h"
+#include "ui/app_state.h"
+#include "ui/control/control.h"
+
+namespace pm::control {
+namespace {
+
+struct Harness {
+  Engine engine = engine_new();
+  UiApp app = new_ui_app(engine, HostServices{});
+  ControlContext ctx;
+
+  json::Value run(const std::string& method, const std::string& params) {
+    auto p = json::parse(params);
+    EXPECT_TRUE(p.has_value()) << params;
+    auto out = execute_control_request(app, ctx, ControlRequest{method, *p, nullptr});
+    return std::get<json::Value>(out);
+  }
+  // The batches the coming frames receive.
+  std::vector<std::vector<ui::InputEvent>> frames() {
+    std::vector<std::vector<ui::InputEvent>> out;
+    while (!app.held_input.empty()) out.push_back(take_injected_batch(app.held_input));
+    return out;
+  }
+};
+
+TEST(ControlInput, FramesOfQueuedInput) {
+  Harness h;
+  using ui::PointerButton, ui::PointerMoved;
+  // A double click: the move, then each press and release in a frame of its own.
+  h.run("ui.click", R"({"x":10,"y":20,"count":2})");
+  auto f = h.frames();
+  ASSERT_EQ(f.size(), 5u);
+  EXPECT_EQ(f[0], (std::vector<ui::InputEvent>{PointerMoved{10, 20}}));
+  EXPECT_EQ(f[1], (std::vector<ui::InputEvent>{PointerMoved{10, 20}, PointerButton{10, 20, 0, true, {}}}));
+  EXPECT_EQ(f[4], (std::vector<ui::InputEvent>{PointerMoved{10, 20}, PointerButton{10, 20, 0, false, {}}}));
+
+  // A key with text: press and release together, the text in the next frame.
+  h.run("ui.key", R"({"key":"return","text":"é","shift":true})");
+  f = h.frames();
+  ASSERT_EQ(f.size(), 2u);
+  ui::KeyModifiers shift;
+  shift.shift = true;
+  EXPECT_EQ(f[0], (std::vector<ui::InputEvent>{ui::KeyEvent{ui::Key::Return, true, false, shift},
+                                               ui::KeyEvent{ui::Key::Return, false, false, shift}}));
+  EXPECT_EQ(f[1], (std::vector<ui::InputEvent>{ui::TextTyped{"é"}}));
+
+  struct Drag {
+    const char* params;
+    std::size_t moves;  // on the way
+    PointerButton release;
+  } drags[] = {{R"({"x":0,"y":0,"toX":10,"toY":10,"steps":0})", 1, {10, 10, 0, false, {}}},
+               {R"({"x":0,"y":0,"toX":10,"toY":10,"steps":50000})", 10000, {10, 10, 0, false, {}}},
+               {R"({"x":5,"y":5,"button":"middle"})", 8, {0, 0, 2, false, {}}}};
+  for (const auto& d : drags) {
+    h.run("ui.drag", d.params);
+    f = h.frames();
+    ASSERT_EQ(f.size(), 3 + d.moves) << d.params;
+    EXPECT_EQ(std::get<PointerButton>(f.back()[1]), d.release) << d.params;
+  }
+}
+
+TEST(ControlInput, Failures) {
+  Harness h;
+  struct Case {
+    const char* method;
+    const char* params;
+    const char* error;
+  } cases[] = {
+      {"ui.key", R"({"key":"enterr"})", "unknown or missing `key`"},
+      {"ui.key", R"([])", "unknown or missing `key`"},
+      {"ui.pointer", R"({})", "missing `events`"},
+      {"ui.pointer", R"({"events":[{"kind":"hover"}]})", "unknown pointer kind `hover`"},
+      {"ui.pointer", R"({"events":[{"kind":"down","space":"screen"}]})", "no canvas yet"},
+      {"command", R"("x")", "missing `command`"},
+      {"ui.dialog.set", R"({})", "no dialog open"},
+      {"ui.dialog.open", R"({})", "missing `id`"},
+      {"ui.render", R"({})", "no document"},
+      {"nope", R"({})", "unknown method `nope`"},
+  };
+  for (const auto& c : cases) {
+    json::Value reply = h.run(c.method, c.params);
+    const json::Value* error = reply.find("error");
+    ASSERT_NE(error, nullptr) << c.method << " " << c.params;
+    EXPECT_EQ(error->as_string(), c.error) << c.method << " " << c.params;
+  }
+  // Known key names: the toolkit's own, then the short ones.
+  for (const char* name : {"Enter", "enter", "return", "F5", "ArrowDown", "esc", "Escape"})
+    EXPECT_TRUE(key_from_name_or_alias(name).has_value()) << name;
+}
+
+}  // namespace
+}  // namespace pm::control

@@ -1,0 +1,137 @@
+// The application object's per-frame step, in this process, with its window
+// on SDL's offscreen driver.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+
+#include "app/application.h"
+#include "base/json/writer.h"
+#include "engine/engine.h"
+#include "ui/app_state.h"
+
+namespace pm::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fixture {
+  fs::path dir;
+  std::unique_ptr<AppWindow> window;
+  std::unique_ptr<Application> app;
+  double clock_ms = 1e12;
+  double time = 0;
+
+  Fixture() {
+    dir = fs::temp_directory_path() / ("kestrova-step-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ::setenv("APPDATA", dir.c_str(), 1);
+    ::setenv("PRESSMERE_NO_PREFS", "1", 1);
+    WindowOptions options;
+    options.video_driver = "offscreen";
+    auto w = AppWindow::open(options);
+    if (!w) return;
+    window = std::move(*w);
+    std::ostringstream err;
+    app = Application::create(LaunchSettings{}, *window, err);
+    app->wall_clock_ms = [this] { return clock_ms; };
+    app->control_requests = make_channel<control::ControlRequest>();
+  }
+  ~Fixture() {
+    app.reset();
+    window.reset();
+    ::unsetenv("APPDATA");
+    ::unsetenv("PRESSMERE_NO_PREFS");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // One frame, its clocks moved on by `ms`.
+  void frame(double ms = 50) {
+    clock_ms += ms;
+    time += ms / 1000;
+    FrameInput input;
+    window->set_continuous(true);
+    app->prepare_frame();
+    window->begin_frame(input, [&] { return app->filter_raw_input(); });
+    input.time = time;
+    app->run_frame_step(input);
+    app->show_frame();
+    static constexpr float kClear[4] = {0, 0, 0, 1};
+    window->end_frame(kClear);
+  }
+  control::ReplyChannel ask(std::string method, json::Value params = json::Object{}) {
+    auto reply = make_channel<json::Value>();
+    app->control_requests->send(control::ControlRequest{std::move(method), std::move(params), reply});
+    return reply;
+  }
+};
+
+TEST(FrameStep, ScreenshotOfAVisibleAndOfAHiddenWindow) {
+  Fixture f;
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  auto visible = f.ask("ui.screenshot", json::Object{});
+  std::optional<json::Value> got;
+  for (int i = 0; i < 10 && !got; ++i) {
+    f.frame(100);
+    got = visible->try_recv();
+  }
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(json::to_compact(*got), R"({"ok":true,"result":{"height":900,"width":1440}})");
+
+  f.window->set_hidden(true);
+  auto hidden = f.ask("ui.screenshot", json::Object{});
+  for (int i = 0; i < 5; ++i) f.frame(100);
+  EXPECT_FALSE(hidden->try_recv().has_value());
+  f.frame(8000);
+  auto late = hidden->try_recv();
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(
+      json::to_compact(*late),
+      R"({"error":"no frame was presented (screen locked or window hidden); use ui.render","ok":false})");
+}
+
+TEST(FrameStep, ZoomIsClampedAndTheSettingKept) {
+  Fixture f;
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  struct Case {
+    float ui_scale;
+    float zoom;
+  } cases[] = {{4.0f, 3.0f}, {0.25f, 0.5f}, {1.5f, 1.5f}};
+  for (const auto& c : cases) {
+    f.app->ui().state.uiScale = c.ui_scale;
+    f.frame();
+    EXPECT_FLOAT_EQ(f.window->zoom(), c.zoom) << c.ui_scale;
+    EXPECT_FLOAT_EQ(f.app->ui().state.uiScale, c.ui_scale);
+  }
+}
+
+TEST(FrameStep, RecoverySavesOnTheirTimer) {
+  Fixture f;
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  Engine& engine = f.app->engine();
+  const fs::path folder = f.dir / "Recovery";
+  fs::create_directories(folder);
+  engine.recovery_dir = folder;
+  engine.prefs.recoveryMinutes = 0;  // the shortest interval, 5 seconds
+  f.frame(4000);
+  ASSERT_TRUE(run_ui_command(f.app->ui(), "file.new", json::Object{}).has_value());
+  json::Object list;
+  list.emplace("name", json::Value("Steps"));
+  ASSERT_TRUE(run_ui_command(f.app->ui(), "list.define", json::Value(std::move(list))).has_value());
+  auto entries = [&] {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".pressmere";
+    return n;
+  };
+  f.frame(900);  // 4.9 s: not yet
+  EXPECT_EQ(entries(), 0u);
+  f.frame(200);  // 5.1 s
+  EXPECT_EQ(entries(), 1u);
+}
+
+}  // namespace
+}  // namespace pm::app

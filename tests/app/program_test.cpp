@@ -1,0 +1,382 @@
+// The program as a user and a driving program meet it: started as a process
+// with its window on SDL's offscreen driver, driven over a real loopback
+// socket.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/json/value.h"
+#include "base/json/writer.h"
+#include "engine/args.h"
+#include "platform/loopback.h"
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A scratch folder that is the program's settings, state and temporary folder.
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    dir = fs::temp_directory_path() /
+          ("kestrova-test-" + std::to_string(::getpid()) + "-" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(dir);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+// The program running with its stderr in a file.
+struct Program {
+  pid_t pid = -1;
+  fs::path err_file;
+
+  Program(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& err) {
+    err_file = err;
+    std::vector<std::string> argv{PM_KESTROVA};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::vector<std::string> envs = env;
+    std::vector<char*> cenv;
+    for (auto& e : envs) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, cargv.data(), cenv.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  // Waits for the line in its stderr; false after `seconds`.
+  bool wait_for_stderr(const std::string& text, double seconds = 30) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (read_file(err_file).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::string stderr_text() const { return read_file(err_file); }
+  // SDL turns the signal into a close request: the normal exit path.
+  int stop() {
+    if (pid <= 0) return -1;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  ~Program() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+std::vector<std::string> base_env(const Scratch& s) {
+  std::vector<std::string> env{"APPDATA=" + s.dir.string(), "TMPDIR=" + s.dir.string(),
+                               "SDL_VIDEODRIVER=offscreen", "HOME=" + s.dir.string(), "LP_NUM_THREADS=2"};
+  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+  return env;
+}
+
+std::uint16_t free_port() {
+  auto l = platform::LoopbackListener::bind(0);
+  return l ? l->port() : 0;
+}
+
+// One connection to the running program.
+struct Client {
+  platform::LoopbackSocket socket;
+  std::string pending;
+
+  explicit Client(std::uint16_t port) {
+    auto s = platform::connect_loopback(port);
+    EXPECT_TRUE(s.has_value());
+    if (s) socket = std::move(*s);
+  }
+  // The next line; none once the program closed the connection.
+  std::optional<std::string> line() {
+    char buf[65536];
+    for (;;) {
+      auto nl = pending.find('\n');
+      if (nl != std::string::npos) {
+        std::string l = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        return l;
+      }
+      auto n = socket.read(std::span<char>(buf, sizeof buf));
+      if (!n || *n == 0) return std::nullopt;
+      pending.append(buf, *n);
+    }
+  }
+  std::optional<std::string> ask(const std::string& request) {
+    EXPECT_TRUE(socket.write_all(request + "\n").has_value());
+    return line();
+  }
+  json::Value call(const std::string& request) {
+    auto l = ask(request);
+    if (!l) return json::Value();
+    auto v = json::parse(*l);
+    return v ? std::move(*v) : json::Value();
+  }
+};
+
+// The pixel size in a PNG's header.
+std::pair<std::uint32_t, std::uint32_t> png_size(std::string_view png) {
+  if (png.size() < 24 || png.substr(1, 3) != "PNG") return {0, 0};
+  auto be = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
+  };
+  return {be(16), be(20)};
+}
+
+TEST(Program, VersionAndStartupLog) {
+  Scratch s;
+  platform::ProgramRun run;
+  run.argv = {"env",       "-i", "APPDATA=" + s.dir.string(), PM_KESTROVA, "a.pressmere", "--version",
+              "--control", "1"};
+  auto out = platform::run_program(run);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(out->exit_code, 0);
+  EXPECT_EQ(out->out, "Kestrova Dive Ridider 0.4.1\n");
+  std::string log = read_file(s.dir / "Kestrova Dive Ridider" / "Logs" / "startup.log");
+  // "--- 0.4.1 (unix {secs}) ---\nStarting application\n\n"
+  ASSERT_EQ(log.rfind("--- 0.4.1 (unix ", 0), 0u) << log;
+  auto close = log.find(") ---\n");
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_EQ(log.substr(close), ") ---\nStarting application\n\n");
+  EXPECT_TRUE(std::all_of(log.begin() + 16, log.begin() + static_cast<std::ptrdiff_t>(close),
+                          [](char c) { return c >= '0' && c <= '9'; }));
+}
+
+TEST(Program, PortFromEnvironmentAndCommandLine) {
+  Scratch s;
+  struct Case {
+    std::string env_port;  // "-" for unset
+    std::vector<std::string> args;
+    std::optional<std::uint16_t> listens;
+  };
+  const std::uint16_t a = free_port(), b = free_port();
+  std::vector<Case> cases = {
+      {"8080", {}, 8080},
+      {"80a", {}, std::nullopt},
+      {std::to_string(a), {"--control", "abc"}, std::nullopt},
+      {"-", {"--control", std::to_string(a), "--control", std::to_string(b)}, b},
+  };
+  for (const auto& c : cases) {
+    auto env = base_env(s);
+    if (c.env_port != "-") env.push_back("PRESSMERE_CONTROL_PORT=" + c.env_port);
+    Program p(c.args, env, s.dir / "err.txt");
+    // The status bar's first frame follows the server's start: wait for a
+    // frame by asking the window something that needs one.
+    if (c.listens) {
+      std::string line =
+          "pressmere: control server listening on 127.0.0.1:" + std::to_string(*c.listens) + "\n";
+      bool said = p.wait_for_stderr(line);
+      if (!said && *c.listens == 8080 &&
+          p.stderr_text().find("failed to bind 127.0.0.1:8080") != std::string::npos) {
+        p.stop();
+        GTEST_LOG_(INFO) << "port 8080 is taken on this machine; its case was not run";
+        continue;
+      }
+      EXPECT_TRUE(said) << p.stderr_text();
+      Client client(*c.listens);
+      EXPECT_EQ(client.ask(R"({"method":"command","params":{"command":"document.list"},"id":1})"),
+                R"({"id":1,"ok":true,"result":[]})");
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      EXPECT_EQ(p.stderr_text().find("control server"), std::string::npos) << c.env_port;
+    }
+    EXPECT_EQ(p.stop(), 0);
+  }
+}
+
+TEST(Program, SecondInstanceReportsTheBindFailure) {
+  Scratch s;
+  const std::uint16_t port = free_port();
+  Program first({"--control", std::to_string(port)}, base_env(s), s.dir / "err1.txt");
+  ASSERT_TRUE(first.wait_for_stderr("listening on 127.0.0.1:" + std::to_string(port)));
+  Program second({"--control", std::to_string(port)}, base_env(s), s.dir / "err2.txt");
+  EXPECT_TRUE(second.wait_for_stderr("pressmere: control server failed to bind 127.0.0.1:" +
+                                     std::to_string(port) + ": Address already in use\n"))
+      << second.stderr_text();
+  EXPECT_EQ(second.stop(), 0);
+  EXPECT_EQ(first.stop(), 0);
+}
+
+TEST(Program, WindowFailure) {
+  Scratch s;
+  // A stand-in for the message box program records what it was asked.
+  fs::path bin = s.dir / "bin";
+  fs::create_directories(bin);
+  {
+    std::ofstream stub(bin / "zenity");
+    stub << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (s.dir / "box.txt").string()
+         << "\"\n";
+  }
+  fs::permissions(bin / "zenity", fs::perms::owner_all);
+  auto env = base_env(s);
+  for (auto& e : env)
+    if (e.rfind("PATH=", 0) == 0) e = "PATH=" + bin.string() + ":" + e.substr(5);
+  for (auto& e : env)
+    if (e.rfind("SDL_VIDEODRIVER=", 0) == 0) e = "SDL_VIDEODRIVER=no-such-driver";
+  Program p({}, env, s.dir / "err.txt");
+  int status = 0;
+  ::waitpid(p.pid, &status, 0);
+  p.pid = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string report = read_file(s.dir / "Kestrova-Book-Edition-startup-error.txt");
+  EXPECT_EQ(report.rfind("Kestrova Dive Ridider 0.4.1\nOS: linux / ", 0), 0u) << report;
+  EXPECT_NE(report.find("\nStartup error: WindowSystem { driver: \"no-such-driver\""), std::string::npos)
+      << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3);
+  const std::string log = read_file(s.dir / "Kestrova Dive Ridider" / "Logs" / "startup.log");
+  EXPECT_NE(log.find(") ---\n" + report + "\n\n"), std::string::npos) << log;
+  const std::string box = read_file(s.dir / "box.txt");
+  EXPECT_EQ(box,
+            "--error\n--no-markup\n--title\nKestrova Dive Ridider\n--text\n"
+            "Le logiciel n\u2019a pas pu démarrer.\nthe window system could not start\n\n"
+            "Détails / details: " +
+                (s.dir / "Kestrova Dive Ridider" / "Logs" / "startup.log").string() + "\n");
+  const std::string err = read_file(s.dir / "err.txt");
+  EXPECT_NE(err.find(report + "\n"), std::string::npos);
+  EXPECT_NE(err.find("Error: WindowSystem {"), std::string::npos);
+}
+
+class Automation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new Scratch;
+    port_ = free_port();
+    auto env = base_env(*scratch_);
+    env.push_back("PRESSMERE_NO_PREFS=1");
+    program_ = new Program({"--control", std::to_string(port_)}, env, scratch_->dir / "err.txt");
+    ASSERT_TRUE(program_->wait_for_stderr("listening on")) << program_->stderr_text();
+  }
+  static void TearDownTestSuite() {
+    EXPECT_EQ(program_->stop(), 0);
+    delete program_;
+    delete scratch_;
+  }
+  static inline Scratch* scratch_ = nullptr;
+  static inline Program* program_ = nullptr;
+  static inline std::uint16_t port_ = 0;
+};
+
+TEST_F(Automation, LineProtocolAgainstTheProgram) {
+  Client c(port_);
+  // A blank line gets no reply: the next reply is the list's.
+  ASSERT_TRUE(c.socket.write_all("\n   \n").has_value());
+  EXPECT_EQ(c.ask(R"({"method":"command","params":{"command":"document.list"},"id":1})"),
+            R"({"id":1,"ok":true,"result":[]})");
+  EXPECT_EQ(c.ask(R"({"method":"no.such","id":"x"})"),
+            R"({"error":"unknown method `no.such`","id":"x","ok":false})");
+  // A line of exactly the limit.
+  std::string head = R"({"method":"command","params":{"command":"document.list"},"id":2})";
+  EXPECT_EQ(c.ask(head + std::string(4194304 - head.size(), ' ')), R"({"id":2,"ok":true,"result":[]})");
+  EXPECT_EQ(
+      c.ask("[1]"),
+      R"({"error":"not a control request (expected a JSON object); closing the connection","ok":false})");
+  EXPECT_EQ(c.line(), std::nullopt);
+}
+
+TEST_F(Automation, SeventeenthConnectionIsRefused) {
+  std::vector<std::unique_ptr<Client>> open;
+  for (int i = 0; i < 16; ++i) {
+    open.push_back(std::make_unique<Client>(port_));
+    ASSERT_EQ(open.back()
+                  ->call(R"({"method":"ui.tool.select","params":{"tool":"selection"}})")
+                  .find("ok")
+                  ->as_bool(),
+              true);
+  }
+  Client extra(port_);
+  EXPECT_EQ(extra.line(), R"({"error":"too many control connections","ok":false})");
+  EXPECT_EQ(extra.line(), std::nullopt);
+  // Let the server see the sixteen go before the next test connects.
+  open.clear();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+TEST_F(Automation, ClientOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running a client as another user needs root";
+  platform::ProgramRun run;
+  run.argv = {"setpriv",
+              "--reuid=nobody",
+              "--regid=nogroup",
+              "--clear-groups",
+              "bash",
+              "-c",
+              "exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(port_) +
+                  "; printf '%s\\n' '{\"method\":\"document.inspect\"}' >&3; head -n 2 <&3"};
+  auto out = platform::run_program(run);
+  if (!out || out->exit_code == 127) GTEST_SKIP() << "setpriv or bash is not available";
+  EXPECT_EQ(out->out,
+            "{\"error\":\"control connection refused: the client runs as another user\",\"ok\":false}\n")
+      << out->err;
+}
+
+TEST_F(Automation, RenderScreenshotAndKeys) {
+  Client c(port_);
+  auto made = c.call(R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
+  ASSERT_TRUE(made.find("ok") && made.find("ok")->as_bool()) << json::to_compact(made);
+  ASSERT_TRUE(c.call(R"({"method":"ui.set","params":{"status":"Prêt"}})").find("ok")->as_bool());
+
+  auto render = c.call(R"({"method":"ui.render","params":{"page":0,"scale":1}})");
+  ASSERT_TRUE(render.find("ok")->as_bool()) << json::to_compact(render);
+  const json::Value& r = *render.find("result");
+  EXPECT_EQ(r.find("width")->as_u64(), 595u);
+  EXPECT_EQ(r.find("height")->as_u64(), 842u);
+  EXPECT_EQ(png_size(base64_decode(r.find("pngBase64")->as_string())),
+            (std::pair<std::uint32_t, std::uint32_t>{595, 842}));
+  EXPECT_EQ(json::to_compact(c.call(R"({"method":"ui.render","params":{"page":9}})")),
+            R"({"error":"no such page","id":null,"ok":false})");
+
+  const fs::path shot = scratch_->dir / "window.png";
+  auto taken = c.call(R"({"method":"ui.screenshot","params":{"path":")" + shot.string() + "\"}}");
+  ASSERT_TRUE(taken.find("ok")->as_bool()) << json::to_compact(taken);
+  EXPECT_EQ(taken.find("result")->find("width")->as_u64(), 1440u);
+  EXPECT_EQ(taken.find("result")->find("height")->as_u64(), 900u);
+  EXPECT_EQ(png_size(read_file(shot)), (std::pair<std::uint32_t, std::uint32_t>{1440, 900}));
+  // Kept for a person to look at.
+  if (const char* keep = std::getenv("PM_KEEP_SCREENSHOT"))
+    fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+
+  EXPECT_EQ(json::to_compact(c.call(R"({"method":"ui.key","params":{"key":"enterr"}})")),
+            R"({"error":"unknown or missing `key`","id":null,"ok":false})");
+  EXPECT_EQ(json::to_compact(c.call(R"({"method":"ui.key","params":{"key":"Escape"}})")),
+            R"({"id":null,"ok":true,"result":null})");
+}
+
+}  // namespace
+}  // namespace pm

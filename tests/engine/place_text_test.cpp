@@ -1,0 +1,303 @@
+// Placing text files: where the text goes, the style options, autoflow.
+
+#include <gtest/gtest.h>
+
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
+#include "doc/edit/doc_pages.h"
+#include "doc/edit/style_ops.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+#include "engine/args.h"
+#include "engine/cmd/text_place.h"
+#include "engine/registry.h"
+#include "engine/runner.h"
+#include "engine_fixtures.h"
+#include "geom/path.h"
+#include "geom/shapes.h"
+
+namespace pm {
+namespace {
+
+using json::Value;
+using test::obj;
+
+// Letter pages with an outside margin wider than the inside one.
+Document pages_document(std::uint64_t pages, bool facing = false) {
+  NewDocumentOptions options;
+  options.width = 612;
+  options.height = 792;
+  options.pages = pages;
+  options.facingPages = facing;
+  options.margins = {36, 36, 36, 54};
+  return document_new(options);
+}
+
+Value file(std::string_view text, std::string_view name = "notes.txt") {
+  return obj({{"base64", base64_encode(text)}, {"name", name}});
+}
+Value with(Value args, std::initializer_list<std::pair<const char*, Value>> more) {
+  for (const auto& [k, v] : more) args.as_object().insert_or_assign(k, v);
+  return args;
+}
+
+std::string error_of(const CommandResult& r) { return r ? std::string("ok") : fmt_command_error(r.error()); }
+const Document& doc_of(const Engine& engine) { return *engine.active_slot()->document; }
+Rect frame_box(const Engine& engine, Id id) {
+  return path_bounds(item_by_id(doc_of(engine), id)->path).value_or(Rect{});
+}
+
+struct Fixture {
+  Engine engine;
+  Id frame = 0, story = 0, empty = 0;
+};
+
+Fixture fixture(std::uint64_t pages = 4, bool facing = false) {
+  Document doc = pages_document(pages, facing);
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {54, 36, 576, 400}, std::nullopt, "Hello world",
+                             para_format_default());
+  EXPECT_TRUE(made.has_value());
+  Item empty = new_item(issue_id(doc), std::nullopt, Shape::Rectangle, rect_path({100, 500, 300, 700}));
+  const Id empty_id = empty.id;
+  EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(empty)).has_value());
+  return {test::engine_with(command_registry(), std::move(doc)), made->first, made->second, empty_id};
+}
+
+void select_text(Engine& engine, Id story, std::size_t anchor, std::size_t focus) {
+  TextSelection sel;
+  sel.ref.story = story;
+  sel.anchor = anchor;
+  sel.focus = focus;
+  engine.active_slot()->selection.text = sel;
+}
+
+TEST(PlaceText, TargetsTable) {
+  {  // A caret: inserted there, the caret after it; frame, page and rect ignored.
+    Fixture f = fixture();
+    select_text(f.engine, f.story, 5, 5);
+    auto r = run_command(f.engine, "file.place", with(file(", big"), {{"frame", 999u}, {"page", 3u}}));
+    ASSERT_TRUE(r) << error_of(r);
+    EXPECT_EQ(r->find("story")->as_u64(), f.story);
+    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->text, "Hello, big world");
+    EXPECT_EQ(f.engine.active_slot()->selection.text->focus, 10u);
+  }
+  {  // A selected range is replaced.
+    Fixture f = fixture();
+    select_text(f.engine, f.story, 11, 6);
+    ASSERT_TRUE(run_command(f.engine, "file.place", file("there")));
+    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->text, "Hello there");
+  }
+  {  // A selected empty frame becomes a text frame and stays selected.
+    Fixture f = fixture();
+    f.engine.active_slot()->selection.items = {f.empty};
+    auto r = run_command(f.engine, "file.place", file("one\r\ntwo"));
+    ASSERT_TRUE(r) << error_of(r);
+    const auto* tf = std::get_if<TextFrame>(&item_by_id(doc_of(f.engine), f.empty)->content);
+    ASSERT_NE(tf, nullptr);
+    EXPECT_EQ(story_by_id(doc_of(f.engine), tf->story)->text, "one\ntwo");
+    EXPECT_EQ(story_by_id(doc_of(f.engine), tf->story)->frames, std::vector<Id>{f.empty});
+    EXPECT_EQ(f.engine.active_slot()->selection.items, std::vector<Id>{f.empty});
+  }
+  {  // A named text frame: its whole story is replaced.
+    Fixture f = fixture();
+    ASSERT_TRUE(run_command(f.engine, "file.place", with(file("new"), {{"frame", f.frame}})));
+    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->text, "new");
+  }
+  {  // A caret in a table cell alone: a new frame on page 1's margin box.
+    Fixture f = fixture();
+    select_text(f.engine, f.story, 0, 0);
+    f.engine.active_slot()->selection.text->ref.part = TextRefPart{7, 0, 0};
+    auto r = run_command(f.engine, "file.place", file("cell"));
+    ASSERT_TRUE(r) << error_of(r);
+    const Id frame = f.engine.active_slot()->selection.items.at(0);
+    EXPECT_EQ(frame_box(f.engine, frame), (Rect{36, 36, 558, 756}));
+  }
+}
+
+TEST(PlaceText, NewFramesFollowPageAndSide) {
+  struct Case {
+    std::uint64_t page;
+    bool facing;
+    std::size_t spread;
+    Rect box;
+  };
+  const Case cases[] = {
+      {3, false, 2, {36, 36, 558, 756}},
+      {9, false, 3, {36, 36, 558, 756}},
+      // Page 2 of a facing document is a left page: the outside margin is on its left.
+      {2, true, 1, {54, 36, 576, 756}},
+  };
+  for (const Case& c : cases) {
+    Fixture f = fixture(4, c.facing);
+    auto r = run_command(f.engine, "file.place", with(file("x"), {{"page", c.page}}));
+    ASSERT_TRUE(r) << error_of(r);
+    const Id frame = f.engine.active_slot()->selection.items.at(0);
+    EXPECT_EQ(doc_of(f.engine).spreads[c.spread]->items.back()->id, frame) << c.page;
+    EXPECT_EQ(frame_box(f.engine, frame), c.box) << c.page;
+  }
+}
+
+TEST(PlaceText, RefusalsChangeNothing) {
+  const std::pair<Value, const char*> cases[] = {
+      {with(file("x"), {{"frame", 99999u}}), "invalid parameters for `file.place`: no such frame"},
+      {with(file("x"), {{"styleConflicts", "merge"}}),
+       "invalid parameters for `file.place`: unknown styleConflicts `merge` (useExisting, redefine, "
+       "autoRename)"},
+      {file("x", "story.rtf"),
+       "invalid parameters for `file.place`: unsupported text file: reading .rtf files is not built yet; "
+       "plain "
+       "text (.txt) can be placed"},
+  };
+  for (const auto& [args, error] : cases) {
+    Fixture f = fixture();
+    const Shared<Document> before = f.engine.active_slot()->document;
+    auto r = run_command(f.engine, "file.place", args);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(fmt_command_error(r.error()), error);
+    EXPECT_TRUE(same(f.engine.active_slot()->document, before));
+  }
+}
+
+// Imported text with a paragraph style "Body" (the document has one too,
+// and "Body_wrd_1") and a character style "Em" without a parent.
+ImportedText styled_import() {
+  ImportedText in;
+  in.story = story_new_with_text(0, "styled", para_format_default());
+  in.story.paras[0].style = "Body";
+  in.story.chars[0].format.style = "Em";
+  ParagraphStyle body;
+  body.name = "Body";
+  body.para.spaceBefore = 9;
+  ParagraphStyle note;
+  note.name = "Note";
+  in.paragraphStyles = {body, note};
+  CharacterStyle em;
+  em.name = "Em";
+  in.characterStyles = {em};
+  return in;
+}
+
+Fixture styled_fixture() {
+  Fixture f = fixture();
+  Document doc = doc_of(f.engine);
+  Styles& styles = styles_mut(doc);
+  ParagraphStyle body;
+  body.name = "Body";
+  styles.paragraph.push_back(body);
+  body.name = "Body_wrd_1";
+  styles.paragraph.push_back(body);
+  f.engine.active_slot()->document = share(std::move(doc));
+  f.engine.active_slot()->selection.items = {f.frame};
+  return f;
+}
+
+const ParagraphStyle* para_style(const Engine& engine, std::string_view name) {
+  for (const ParagraphStyle& s : doc_of(engine).styles->paragraph)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+TEST(PlaceText, StyleOptions) {
+  {
+    Fixture f = styled_fixture();
+    ASSERT_TRUE(place_imported_text(f.engine, obj({{"styleConflicts", "redefine"}}), styled_import()));
+    EXPECT_EQ(para_style(f.engine, "Body")->para.spaceBefore, 9.0);
+    EXPECT_EQ(para_style(f.engine, "Note")->basedOn, "[Basic Paragraph]");
+    const auto& chars = doc_of(f.engine).styles->character;
+    ASSERT_TRUE(
+        std::any_of(chars.begin(), chars.end(), [](const CharacterStyle& s) { return s.name == "Em"; }));
+    EXPECT_EQ(std::find_if(chars.begin(), chars.end(), [](const CharacterStyle& s) { return s.name == "Em"; })
+                  ->basedOn,
+              std::nullopt);
+  }
+  {
+    Fixture f = styled_fixture();
+    ASSERT_TRUE(place_imported_text(f.engine, obj({}), styled_import()));
+    EXPECT_EQ(para_style(f.engine, "Body")->para.spaceBefore, std::nullopt);
+  }
+  {
+    Fixture f = styled_fixture();
+    ASSERT_TRUE(place_imported_text(f.engine, obj({{"styleConflicts", "autoRename"}}), styled_import()));
+    ASSERT_NE(para_style(f.engine, "Body_wrd_2"), nullptr);
+    EXPECT_EQ(para_style(f.engine, "Body_wrd_2")->para.spaceBefore, 9.0);
+    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->paras[0].style, "Body_wrd_2");
+  }
+  {
+    Fixture f = styled_fixture();
+    const std::size_t count = doc_of(f.engine).styles->paragraph.size();
+    ASSERT_TRUE(place_imported_text(
+        f.engine, obj({{"styleMap", obj({{"Note", "Body"}, {"Body", "Body_wrd_1"}})}}), styled_import()));
+    EXPECT_EQ(doc_of(f.engine).styles->paragraph.size(), count);
+    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->paras[0].style, "Body_wrd_1");
+  }
+  {
+    Fixture f = styled_fixture();
+    const std::size_t count = doc_of(f.engine).styles->paragraph.size();
+    ASSERT_TRUE(place_imported_text(f.engine, obj({{"removeStyles", true}}), styled_import()));
+    EXPECT_EQ(doc_of(f.engine).styles->paragraph.size(), count);
+    const Story& story = *story_by_id(doc_of(f.engine), f.story);
+    EXPECT_EQ(story.paras[0].style, "[Basic Paragraph]");
+    EXPECT_EQ(story.chars[0].format.style, "[None]");
+  }
+}
+
+std::string paragraphs(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text +=
+        "Paragraph " + std::to_string(i) + " of a long file placed with autoflow so that pages are added.\n";
+  return text;
+}
+
+TEST(PlaceText, AutoflowAddsPagesUntilNothingIsOverset) {
+  Fixture f = fixture(1);
+  const std::string text = paragraphs(300);
+  auto plain = run_command(f.engine, "file.place", with(file(text), {{"frame", f.frame}}));
+  ASSERT_TRUE(plain) << error_of(plain);
+  EXPECT_EQ(plain->find("overset")->as_bool(), true);
+  EXPECT_EQ(plain->find("pagesAdded")->as_u64(), 0u);
+
+  auto flowed =
+      run_command(f.engine, "file.place", with(file(text), {{"frame", f.frame}, {"autoflow", true}}));
+  ASSERT_TRUE(flowed) << error_of(flowed);
+  EXPECT_EQ(flowed->find("overset")->as_bool(), false);
+  const std::uint64_t added = flowed->find("pagesAdded")->as_u64();
+  EXPECT_GT(added, 1u);
+  EXPECT_EQ(document_page_count(doc_of(f.engine)), 1 + added);
+  const Story& story = *story_by_id(doc_of(f.engine), f.story);
+  EXPECT_EQ(story.frames.size(), 1 + added);
+  EXPECT_FALSE(story_fit_state(doc_of(f.engine), f.story).overset.has_value());
+}
+
+TEST(Autoflow, InsertsAfterTheLastFramesPageAndHonoursTheLimit) {
+  Document doc = pages_document(5);
+  // The story's one frame stands on page 2 (spread 1).
+  auto made = new_text_frame(doc, SpreadList::Doc, 1, {36, 36, 558, 200}, std::nullopt, paragraphs(40),
+                             para_format_default());
+  ASSERT_TRUE(made.has_value());
+  const Id old_third = doc.spreads[2]->pages[0].id;
+
+  Document zero = doc;
+  auto refused = autoflow_story(zero, made->second, 0);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(fmt_command_error(refused.error()),
+            "invalid parameters for `file.place`: autoflow stopped after 0 pages");
+
+  auto added = autoflow_story(doc, made->second, 500);
+  ASSERT_TRUE(added) << fmt_command_error(added.error());
+  ASSERT_GT(*added, 0u);
+  EXPECT_EQ(document_page_count(doc), 5 + *added);
+  // The old third page now follows the added ones.
+  EXPECT_EQ(doc.spreads[2 + *added]->pages[0].id, old_third);
+  const Story& story = *story_by_id(doc, made->second);
+  EXPECT_EQ(item_page_index(doc, story.frames.back()), 1 + *added);
+  EXPECT_EQ(path_bounds(item_by_id(doc, story.frames[1])->path).value_or(Rect{}), (Rect{36, 36, 558, 756}));
+
+  // A story that fits adds nothing.
+  EXPECT_EQ(*autoflow_story(doc, made->second, 500), 0u);
+}
+
+}  // namespace
+}  // namespace pm

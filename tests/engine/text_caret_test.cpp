@@ -1,0 +1,198 @@
+// Placing the caret from a point, moving it, selecting, dragging text, and
+// the story commands.
+
+#include <gtest/gtest.h>
+
+#include "compose/compose_cache.h"
+#include "compose/queries.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/validate.h"
+#include "engine/cmd/text/story.h"
+#include "engine_fixtures.h"
+#include "text_fixtures.h"
+
+namespace pm {
+namespace {
+
+using test::run;
+
+struct TextCaret : ::testing::Test {
+  test::TextDoc t = test::text_document("hello world\nsecond para");
+  Engine engine = test::engine_with(test::text_command_table(), t.doc);
+  std::string frame = std::to_string(t.frame);
+  std::string story = std::to_string(t.story);
+
+  void caret(std::size_t anchor, std::size_t focus) {
+    engine.active_slot()->selection = Selection{};
+    engine.active_slot()->selection.text = TextSelection{t.frame, text_ref_story(t.story), anchor, focus};
+  }
+  const TextSelection& sel() { return *engine.active_slot()->selection.text; }
+  // The spread point just above the baseline where a caret at `offset` stands.
+  std::string point_at(std::size_t offset) {
+    const Document& doc = *engine.active_slot()->document;
+    auto composed = compose_story_cached(*engine.cache, doc, t.story);
+    const auto c = caret_position(*composed, offset);
+    EXPECT_TRUE(c.has_value());
+    const Point p =
+        text_frame_content_box(doc, *item_by_id(doc, t.frame)).apply({c->x + 0.5, c->baseline - 2});
+    return R"({"frame": )" + frame + R"(, "point": [)" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+           "]}";
+  }
+};
+
+TEST_F(TextCaret, PlacingExtendingAndDraggingFromPoints) {
+  EXPECT_EQ(run(engine, "text.placeCaret", point_at(2)), R"({"cell":null,"pos":2,"story":)" + story + "}");
+  EXPECT_EQ(sel().frame, t.frame);
+  EXPECT_EQ(run(engine, "text.extendTo", point_at(14)), R"({"cell":null,"pos":14,"story":)" + story + "}");
+  EXPECT_EQ(sel().anchor, 2u);
+  // A press inside the selection arms a drag and keeps the selection.
+  EXPECT_EQ(run(engine, "text.placeCaret", point_at(5)), R"({"dragging":true,"story":)" + story + "}");
+  EXPECT_EQ(run(engine, "text.extendTo", point_at(20)), R"({"dragging":true,"story":)" + story + "}");
+  EXPECT_EQ(sel().focus, 14u);
+  // Released after moving: "llo world\nse" goes to the end.
+  std::string drop = point_at(23);
+  drop.back() = ',';
+  EXPECT_EQ(run(engine, "text.release", drop + R"( "moved": true})"), R"({"at":11,"moved":12})");
+  EXPECT_EQ(test::story_of(engine, t.story).text, "hecond parallo world\nse");
+  EXPECT_EQ(sel().anchor, 11u);
+  EXPECT_EQ(sel().focus, 23u);
+  EXPECT_EQ(run(engine, "text.release", point_at(1)), "null");  // no press armed
+  EXPECT_EQ(run(engine, "text.placeCaret", R"({"point": [1, 1]})"),
+            "invalid parameters for `text.placeCaret`: missing frame");
+  EXPECT_EQ(run(engine, "text.placeCaret", R"({"frame": 424242})"),
+            "invalid parameters for `text.placeCaret`: not a text frame");
+}
+
+TEST_F(TextCaret, SelectWordAndExitToFrame) {
+  EXPECT_EQ(run(engine, "text.selectWord", point_at(8)), "null");
+  EXPECT_EQ(sel().anchor, 6u);
+  EXPECT_EQ(sel().focus, 11u);
+  EXPECT_EQ(run(engine, "text.exitToFrame"), "null");
+  EXPECT_FALSE(engine.active_slot()->selection.text);
+  EXPECT_EQ(engine.active_slot()->selection.items, std::vector<Id>{t.frame});
+}
+
+TEST_F(TextCaret, MoveTable) {
+  const struct {
+    std::size_t anchor, focus;
+    const char* args;
+    std::size_t new_anchor, new_focus;
+  } cases[] = {
+      {3, 3, R"({"dir": "right"})", 4, 4},
+      {3, 3, "{}", 4, 4},
+      {2, 5, R"({"dir": "right"})", 5, 5},
+      {5, 2, R"({"dir": "left"})", 2, 2},
+      {3, 4, R"({"dir": "right", "extend": true})", 3, 5},
+      {2, 2, R"({"dir": "right", "word": true})", 5, 5},
+      {5, 5, R"({"dir": "right", "word": true})", 11, 11},
+      {9, 9, R"({"dir": "left", "word": true})", 6, 6},
+      {14, 14, R"({"dir": "lineStart"})", 12, 12},
+      {3, 3, R"({"dir": "lineEnd"})", 11, 11},
+      {14, 14, R"({"dir": "storyEnd", "extend": true})", 14, 23},
+      {14, 14, R"({"dir": "storyStart"})", 0, 0},
+      {20, 20, R"({"dir": "down"})", 20, 20},
+      {2, 2, R"({"dir": "up"})", 2, 2},
+      {0, 0, R"({"dir": "left"})", 0, 0},
+  };
+  for (const auto& c : cases) {
+    caret(c.anchor, c.focus);
+    EXPECT_EQ(run(engine, "text.move", c.args), R"({"pos":)" + std::to_string(c.new_focus) + "}") << c.args;
+    EXPECT_EQ(sel().anchor, c.new_anchor) << c.args;
+  }
+  caret(15, 15);
+  run(engine, "text.move", R"({"dir": "up"})");
+  EXPECT_LT(sel().focus, 12u);
+  caret(1, 1);
+  run(engine, "text.move", R"({"dir": "down"})");
+  EXPECT_GT(sel().focus, 11u);
+  EXPECT_EQ(run(engine, "text.move", R"({"dir": "sideways"})"),
+            "invalid parameters for `text.move`: unknown dir `sideways`");
+}
+
+TEST_F(TextCaret, SelectClampsToCharacters) {
+  run(engine, "story.setText", R"({"story": )" + story + R"(, "text": "a\u00e9b"})");
+  EXPECT_EQ(run(engine, "text.select", R"({"story": )" + story + R"(, "anchor": 2, "focus": 99})"), "null");
+  EXPECT_EQ(sel().anchor, 1u);
+  EXPECT_EQ(sel().focus, 4u);
+  EXPECT_FALSE(sel().frame);
+  EXPECT_EQ(run(engine, "text.select", R"({"story": 4242})"),
+            "invalid parameters for `text.select`: no such story");
+}
+
+TEST_F(TextCaret, StoryCommands) {
+  EXPECT_EQ(run(engine, "story.get"), "invalid parameters for `story.get`: no story");
+  caret(3, 3);
+  const json::Value info = test::parse(run(engine, "story.get"));
+  EXPECT_EQ(test::compact(info), R"({"direction":"leftToRight","frames":[)" + frame + R"(],"id":)" + story +
+                                     R"(,"length":23,"lines":2,"overset":null,"paragraphs":2,)"
+                                     R"("text":"hello world\nsecond para","vertical":false})");
+  const struct {
+    const char* args;
+    const char* text;
+  } cases[] = {
+      {R"("start": 5, "end": 2, "text": "!"})", "hello! world\nsecond para"},
+      {R"("start": 99, "text": "."})", "hello world\nsecond para."},
+      {R"("start": 0, "end": 5, "text": "\u00e9\u00e9\u00e9"})", "\u00e9\u00e9\u00e9 world\nsecond para"},
+      {R"("start": 6, "end": 6, "text": "x\ny"})", "hello x\nyworld\nsecond para"},
+  };
+  for (const auto& c : cases) {
+    run(engine, "story.setText", R"({"story": )" + story + R"(, "text": "hello world\nsecond para"})");
+    EXPECT_EQ(run(engine, "story.replaceRange", R"({"story": )" + story + ", " + c.args),
+              R"({"length":)" + std::to_string(std::string_view(c.text).size()) + "}");
+    EXPECT_EQ(test::story_of(engine, t.story).text, c.text);
+  }
+  EXPECT_EQ(test::story_of(engine, t.story).paras.size(), 3u);
+  caret(10, 10);
+  EXPECT_EQ(run(engine, "story.setText", R"({"story": )" + story + R"(, "text": "a\nb\nc"})"), "null");
+  EXPECT_EQ(sel().focus, 5u);
+  EXPECT_EQ(test::story_of(engine, t.story).paras.size(), 3u);
+  EXPECT_EQ(run(engine, "story.setText", R"({"text": "x"})"),
+            "invalid parameters for `story.setText`: missing story");
+  EXPECT_EQ(run(engine, "story.setText", R"({"story": 4242})"), "no such story 4242");
+  EXPECT_EQ(run(engine, "story.setDirection", R"({"direction": "up"})"),
+            "invalid parameters for `story.setDirection`: unknown variant `up`, expected `leftToRight` or "
+            "`rightToLeft`");
+  EXPECT_EQ(run(engine, "story.setDirection", R"({"direction": "rightToLeft"})"), "null");
+  EXPECT_EQ(test::story_of(engine, t.story).direction, TextDirection::RightToLeft);
+  // A frame too small for its text reports where the overflow begins.
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "word ";
+  run(engine, "story.setText", R"({"story": )" + story + R"(, "text": ")" + many + R"("})");
+  EXPECT_TRUE(
+      test::parse(run(engine, "story.get", R"({"frame": )" + frame + "}")).find("overset")->is_number());
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// Replacing a text frame's content by id must not leave a story naming a
+// frame that no longer shows it: the saved file would not validate.
+TEST(TextFrameRelease, ReplacedFramesLeaveTheirThread) {
+  test::TextDoc t = test::text_document("threaded text");
+  const auto second =
+      new_text_frame(t.doc, SpreadList::Doc, 0, {36, 400, 300, 600}, std::nullopt, "", para_format_default());
+  ASSERT_TRUE(second.has_value() && thread_frames(t.doc, t.frame, second->first).has_value());
+  const auto alone = new_text_frame(t.doc, SpreadList::Doc, 0, {36, 650, 300, 800}, std::nullopt, "solo",
+                                    para_format_default());
+  ASSERT_TRUE(alone.has_value());
+  auto replace = [](Document& doc, Id id) { item_by_id_mut(doc, id)->content = Graphic{}; };
+
+  Document unmended = t.doc;
+  replace(unmended, t.frame);
+  EXPECT_FALSE(validate_document(unmended).has_value());
+
+  release_text_frame(t.doc, t.frame);
+  replace(t.doc, t.frame);
+  EXPECT_EQ(t.doc.stories.at(t.story)->frames, std::vector<Id>{second->first});
+  release_text_frame(t.doc, alone->first);
+  replace(t.doc, alone->first);
+  EXPECT_FALSE(t.doc.stories.contains(alone->second));
+  release_text_frame(t.doc, t.empty_frame);  // not a text frame: nothing to do
+  EXPECT_TRUE(validate_document(t.doc).has_value()) << validate_document(t.doc).error().message;
+}
+
+}  // namespace
+}  // namespace pm

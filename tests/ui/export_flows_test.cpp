@@ -1,0 +1,124 @@
+// The export flows: the path, the command's arguments, what is written.
+#include "ui/export/export_flows.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/app_state.h"
+#include "ui_commands_fixture.h"
+
+namespace pm {
+namespace {
+
+using test::obj;
+
+class ExportFlowsTest : public ::testing::Test, public test::UiCommandsFixture {
+ protected:
+  ExportFlowsTest() {
+    app.services.write_file_bytes = [this](std::string_view path, std::string_view bytes) {
+      written.emplace_back(std::string(path), std::string(bytes));
+      return std::optional<std::string>();
+    };
+    app.services.pick_save_path = [this](std::string_view suggested) {
+      suggestions.push_back(std::string(suggested));
+      return picked;
+    };
+  }
+  std::vector<std::pair<std::string, std::string>> written;
+  std::vector<std::string> suggestions;
+  std::optional<std::string> picked = "/out/picked.pdf";
+};
+
+TEST_F(ExportFlowsTest, PdfOptionsPathAndReply) {
+  // "%PDF" in Base64, with a character outside the alphabet skipped.
+  command("file.exportPdf", json::Value(obj({{"base64", "JVBE\nRg=="}, {"pages", 2}})));
+  command("toc.update");
+  EXPECT_EQ(test::answer(run_ui_command(app, "app.exportPdf", json::Object{})), "error: no document");
+  open_document(1, "Booklet");
+  app.state.flattener = "medium";
+  CommandResult r = run_ui_command(app, "app.exportPdf", obj({{"path", "/out/a.pdf"}, {"bleed", false}}));
+  EXPECT_EQ(test::answer(r), R"({"bytes":4,"pages":2,"path":"/out/a.pdf","warnings":null})");
+  EXPECT_EQ(calls_of("file.exportPdf")[0], obj({{"bleed", false}, {"flatten", "medium"}, {"tagged", true}}));
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].first, "/out/a.pdf");
+  EXPECT_EQ(written[0].second, "%PDF");
+  EXPECT_TRUE(suggestions.empty());
+
+  (void)run_ui_command(app, "app.exportInteractivePdf", obj({{"pageLayout", "facing"}}));
+  EXPECT_EQ(suggestions, std::vector<std::string>{"Booklet.pdf"});
+  EXPECT_EQ(calls_of("file.exportPdf")[1], obj({{"bleed", true},
+                                                {"bookmarksPanel", true},
+                                                {"flatten", "medium"},
+                                                {"media", true},
+                                                {"pageLayout", "facing"},
+                                                {"tagged", true},
+                                                {"view", "fitPage"}}));
+  picked.reset();  // cancelled: nothing runs
+  EXPECT_EQ(test::answer(run_ui_command(app, "app.exportPdf", json::Object{})), "null");
+  EXPECT_EQ(calls_of("file.exportPdf").size(), 2u);
+}
+
+TEST_F(ExportFlowsTest, AnExportWithoutDataWritesNoFile) {
+  open_document();
+  command("file.exportPdf", json::Value(obj({{"pages", 1}})));
+  command("file.exportEpub", json::Value(obj({{"base64", "!!"}})));
+  command("file.exportText", json::Value(obj({{"text", ""}})));
+  const char* kNoData = "error: the export gave no data: no file was written";
+  EXPECT_EQ(test::answer(run_ui_command(app, "app.exportPdf", obj({{"path", "/out/a.pdf"}}))), kNoData);
+  EXPECT_EQ(test::answer(run_ui_command(app, "app.exportEpub", obj({{"path", "/out/a.epub"}}))), kNoData);
+  EXPECT_TRUE(written.empty());
+  // An empty text is the text of an empty story: written as it is.
+  EXPECT_EQ(test::answer(run_ui_command(app, "app.exportText", obj({{"path", "/out/a.txt"}}))),
+            R"({"bytes":0,"path":"/out/a.txt"})");
+  EXPECT_EQ(written.size(), 1u);
+}
+
+TEST_F(ExportFlowsTest, TextFormatFollowsTheChosenExtension) {
+  open_document();
+  command("file.exportText", json::Value(obj({{"text", "hello"}})));
+  command("file.exportEpub", json::Value(obj({{"base64", "aGk="}})));
+  for (auto [path, format] : {std::pair{"/out/Notes.TXT", "txt"}, std::pair{"/out/Notes.rtf", "rtf"},
+                              std::pair{"/out/Notes", "rtf"}})
+    (void)run_ui_command(app, "app.exportText", obj({{"path", path}, {"extra", 1}}));
+  std::vector<json::Value> calls = calls_of("file.exportText");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0], obj({{"extra", 1}, {"format", "txt"}}));
+  EXPECT_EQ(calls[2], obj({{"extra", 1}, {"format", "rtf"}}));
+  EXPECT_EQ(written.back().first, "/out/Notes");
+  EXPECT_EQ(written.back().second, "hello");
+  (void)run_ui_command(app, "app.exportEpub", obj({{"path", "/out/e.epub"}, {"cover", false}}));
+  EXPECT_EQ(calls_of("file.exportEpub")[0], obj({{"cover", true}}));
+  app.services.write_file_bytes = nullptr;
+  EXPECT_EQ(test::answer(run_ui_command(app, "app.exportEpub", json::Object{})), "error: no writer");
+}
+
+TEST_F(ExportFlowsTest, PngScaleMustBeAboveZero) {
+  open_document(2, "Booklet");
+  for (json::Value scale : {json::Value(0), json::Value(-2.5), json::Value(0.0)})
+    EXPECT_EQ(test::answer(run_ui_command(app, "app.exportPng", obj({{"scale", scale}}))),
+              "error: the scale must be a number above 0")
+        << json::to_compact(scale);
+  EXPECT_TRUE(suggestions.empty());  // refused before asking for a path
+  EXPECT_TRUE(written.empty());
+  picked = "/out/p.png";
+  CommandResult r = run_ui_command(app, "app.exportPng", obj({{"page", 1}, {"scale", 0.5}}));
+  EXPECT_EQ(test::answer(r), R"({"height":150,"path":"/out/p.png","width":100})");
+  EXPECT_EQ(suggestions, std::vector<std::string>{"Booklet-p2.png"});
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].second.substr(1, 3), "PNG");
+  EXPECT_EQ(test::answer(run_ui_command(app, "app.exportPng", obj({{"page", 7}}))), "error: no such page");
+}
+
+TEST_F(ExportFlowsTest, IdmlTellsHowToOpenItInFrench) {
+  open_document();
+  command("file.exportIdml", json::Value(obj({{"base64", "UEsD"}})));
+  app.state.language = "fr";
+  EXPECT_EQ(test::answer(run_ui_command(app, "app.exportIdml", obj({{"path", "C:\\Livres\\Livre.idml"}}))),
+            R"({"bytes":3,"path":"C:\\Livres\\Livre.idml"})");
+  EXPECT_EQ(
+      app.status_message,
+      "Livre.idml export\u00e9 pour InDesign : dans InDesign, Fichier \u203a Ouvrir\u2026 ce fichier, puis "
+      "enregistrez-le en .indd.");
+}
+
+}  // namespace
+}  // namespace pm

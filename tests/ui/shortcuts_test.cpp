@@ -1,0 +1,139 @@
+// Shortcut texts, effective shortcuts and the per-frame dispatch of key
+// presses.
+#include "ui/input/shortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/tool_bridge.h"
+#include "ui/app_state.h"
+#include "ui_commands_fixture.h"
+
+namespace pm {
+namespace {
+
+using test::obj;
+using ui::Key;
+using ui::KeyEvent;
+
+TEST(ShortcutText, ParseFormatAndDisplay) {
+  struct Parse {
+    std::string_view text;
+    std::optional<KeyShortcut> want;
+  };
+  const Parse parses[] = {
+      {"Cmd+Alt+=", KeyShortcut{Key::Equals, true, false, true, false}},
+      {"Cmd+Shift+S", KeyShortcut{Key::S, true, false, false, true}},
+      {"Shift+Tab", KeyShortcut{Key::Tab, false, false, false, true}},
+      {"Cmd+-", KeyShortcut{Key::Minus, true, false, false, false}},
+      {"-", KeyShortcut{Key::Minus, false, false, false, false}},
+      {"Ctrl+F6", KeyShortcut{Key::F6, false, true, false, false}},
+      {"Cmd+Alt+'", KeyShortcut{Key::Quote, true, false, true, false}},
+      {"Nope+W", KeyShortcut{Key::W, false, false, false, false}},  // a later key word wins
+      {"Cmd++", std::nullopt},
+      {"Cmd+Nope", std::nullopt},
+      {"Cmd", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Parse& p : parses) EXPECT_EQ(parse_shortcut(p.text), p.want) << p.text;
+
+  EXPECT_EQ(format_shortcut({Key::K, true, true, false, true}), "Cmd+Shift+K");  // Ctrl is not written
+  EXPECT_EQ(format_shortcut({Key::Equals, true, false, true, false}), "Cmd+Alt+=");
+  EXPECT_EQ(parse_shortcut(format_shortcut({Key::F9, false, false, true, true})),
+            (KeyShortcut{Key::F9, false, false, true, true}));
+
+  const std::pair<std::string_view, std::string_view> shown[] = {
+      {"Cmd+Shift+S", "Shift+Ctrl+S"},
+      {"Cmd+Alt+Shift+P", "Alt+Shift+Ctrl+P"},
+      {"Cmd+S", "Ctrl+S"},
+      {"W", "W"},
+      {"Cmd++", "Ctrl++"},
+      {"Ctrl+Cmd+X", "Ctrl+X"},
+      {"Cmd+Nope", "Ctrl+Nope"},
+  };
+  for (const auto& [text, want] : shown) EXPECT_EQ(shortcut_display_text(text), want) << text;
+}
+
+class DispatchTest : public ::testing::Test, public test::UiCommandsFixture {
+ protected:
+  DispatchTest() {
+    command("file.save");
+    command("edit.clear", json::Value(json::Object{}), "Delete");
+    command("edit.copy", json::Value(obj({{"text", "abc"}})), "Cmd+C");
+    command("tool.select");
+    std::size_t doc = open_document();
+    engine.docs[doc].path = "/w/saved.kvbe";
+  }
+  static KeyEvent press(Key key, bool ctrl = false, bool shift = false, bool alt = false) {
+    KeyEvent e;
+    e.key = key;
+    e.modifiers.ctrl = e.modifiers.command = ctrl;
+    e.modifiers.shift = shift;
+    e.modifiers.alt = alt;
+    return e;
+  }
+  void keys(std::vector<KeyEvent> events, bool focused = false) { dispatch_key_events(app, events, focused); }
+};
+
+TEST_F(DispatchTest, CtrlSSavesUnlessAFieldOrADialogHasTheKeys) {
+  KeyEvent release = press(Key::S, true);
+  release.pressed = false;
+  KeyEvent repeat = press(Key::S, true);
+  repeat.repeat = true;
+  keys({press(Key::S, true), release, repeat});
+  EXPECT_EQ(calls_of("file.save").size(), 1u);  // a release and a repeat run nothing
+
+  keys({press(Key::S, true)}, /*focused=*/true);
+  app.open_dialog = OpenDialog{"print", json::Object{}};
+  keys({press(Key::S, true)});
+  app.open_dialog.reset();
+  app.palette_query = "";
+  keys({press(Key::S, true)});
+  app.palette_query.reset();
+  EXPECT_EQ(calls_of("file.save").size(), 1u);
+
+  app.state.shortcuts["app.save"] = "";  // no shortcut any more
+  keys({press(Key::S, true)});
+  EXPECT_EQ(calls_of("file.save").size(), 1u);
+  app.state.shortcuts["app.save"] = "Cmd+Alt+J";
+  keys({press(Key::J, true, false, true)});
+  EXPECT_EQ(calls_of("file.save").size(), 2u);
+}
+
+TEST_F(DispatchTest, PlainKeysSelectToolsAndDeleteNeverClears) {
+  keys({press(Key::W)});
+  EXPECT_EQ(app.state.screenMode, ScreenMode::Preview);
+  keys({press(Key::Delete)});
+  EXPECT_TRUE(calls_of("edit.clear").empty());
+  keys({press(Key::P, false, true)});  // Shift+P: the page tool
+  ASSERT_EQ(calls_of("tool.select").size(), 1u);
+  EXPECT_EQ(calls_of("tool.select")[0], obj({{"tool", "page"}}));
+  keys({press(Key::C, true)});
+  EXPECT_EQ(calls_of("edit.copy").size(), 1u);
+  EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>("abc"));
+}
+
+TEST_F(DispatchTest, EscapeReturnsToTheSelectionTool) {
+  set_tool(engine, "pen");
+  keys({press(Key::Escape)});
+  ASSERT_EQ(calls_of("tool.select").size(), 1u);
+  EXPECT_EQ(calls_of("tool.select")[0], obj({{"tool", "selection"}}));
+  set_tool(engine, "selection");
+  keys({press(Key::Escape)});
+  EXPECT_EQ(calls_of("tool.select").size(), 1u);
+}
+
+TEST_F(DispatchTest, TheFramesKeyEventsAreRead) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  // A press and its release in one frame: the press still counts.
+  KeyEvent release = press(Key::S, true);
+  release.pressed = false;
+  ui::set_frame_key_events(*ctx, {press(Key::S, true), release});
+  dispatch_shortcuts(app, *ctx);
+  EXPECT_EQ(calls_of("file.save").size(), 1u);
+  ImGui::DestroyContext(ctx);
+}
+
+}  // namespace
+}  // namespace pm

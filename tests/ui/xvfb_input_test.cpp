@@ -1,0 +1,168 @@
+// Real key presses under Xvfb, sent with xdotool: a press and release that
+// arrive between two frames still reach the shortcut dispatcher and the
+// text fields. Skipped when Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "ui/app_state.h"
+#include "ui/input/held_input.h"
+#include "ui/input/shortcuts.h"
+#include "ui/lib/fonts.h"
+#include "ui/lib/gl_window.h"
+#include "ui_commands_fixture.h"
+
+namespace pm {
+namespace {
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string run_out(const std::string& command) {
+  std::string out;
+  if (FILE* f = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, f)) out += buf;
+    pclose(f);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// An Xvfb server of our own, stopped by its process id.
+class Xvfb {
+ public:
+  Xvfb() {
+    display_ = ":" + std::to_string(140 + getpid() % 50);
+    pid_ = fork();
+    if (pid_ == 0) {
+      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             (char*)nullptr);
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() const {
+    return pid_ > 0 &&
+           std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  std::string display_;
+  pid_t pid_ = -1;
+};
+
+class XvfbInputTest : public ::testing::Test, public test::UiCommandsFixture {
+ protected:
+  void SetUp() override {
+    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    xvfb_ = std::make_unique<Xvfb>();
+    if (!xvfb_->ready()) GTEST_SKIP() << "Xvfb did not start";
+    const char* old = std::getenv("DISPLAY");
+    old_display_ = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    ui::GlWindowOptions o;
+    o.width = 640;
+    o.height = 480;
+    o.title = "pm-xvfb-input";
+    o.video_driver = "x11";
+    auto w = ui::GlWindow::open(o);
+    if (!w) GTEST_SKIP() << "no window under Xvfb: " << w.error().message;
+    window_ = std::move(*w);
+    ui::setup_ui_fonts(window_->context(), "");
+    window_->reload_fonts();
+    frames(10);
+    window_id_ = run_out("DISPLAY=" + xvfb_->display() + " xdotool search --name pm-xvfb-input | head -1");
+    ASSERT_FALSE(window_id_.empty());
+    xdotool("windowfocus --sync " + window_id_);
+    frames(10);
+  }
+  void TearDown() override {
+    window_.reset();
+    xvfb_.reset();
+    if (old_display_)
+      setenv("DISPLAY", old_display_->c_str(), 1);
+    else
+      unsetenv("DISPLAY");
+  }
+  void xdotool(const std::string& args) {
+    ASSERT_EQ(std::system(("DISPLAY=" + xvfb_->display() + " xdotool " + args + " >/dev/null 2>&1").c_str()),
+              0)
+        << args;
+  }
+  // Frames as the application runs them: input (with the held input), the
+  // shortcuts, then the interface.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      window_->begin_frame([this](ui::RawInput& raw) { filter_raw_input(app, raw); });
+      dispatch_shortcuts(app, window_->context());
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(640, 480));
+      ImGui::Begin("main", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (body) body();
+      ImGui::End();
+      window_->end_frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+  }
+
+  std::function<void()> body;
+  std::unique_ptr<Xvfb> xvfb_;
+  std::unique_ptr<ui::GlWindow> window_;
+  std::optional<std::string> old_display_;
+  std::string window_id_;
+};
+
+TEST_F(XvfbInputTest, CtrlSReachesTheSaveCommand) {
+  command("file.save");
+  std::size_t doc = open_document();
+  engine.docs[doc].path = "/w/saved.kvbe";
+  xdotool("key ctrl+s");
+  frames(20);
+  EXPECT_EQ(calls_of("file.save").size(), 1u);
+}
+
+TEST_F(XvfbInputTest, AQuickKeyPressTypesAndEditsAField) {
+  std::string text;
+  bool focus = true;
+  body = [&] {
+    if (focus) ImGui::SetKeyboardFocusHere();
+    focus = false;
+    ImGui::InputText("##field", &text);
+  };
+  frames(5);
+  xdotool("key a");
+  frames(10);
+  xdotool("key b");
+  frames(10);
+  EXPECT_EQ(text, "ab");
+  // Backspace types no character: only the key state shows it.
+  xdotool("key BackSpace");
+  frames(10);
+  EXPECT_EQ(text, "a");
+  // While the field has the keys, shortcuts wait.
+  command("file.save");
+  engine.docs[open_document()].path = "/w/saved.kvbe";
+  xdotool("key ctrl+s");
+  frames(10);
+  EXPECT_TRUE(calls_of("file.save").empty());
+}
+
+}  // namespace
+}  // namespace pm
