@@ -37,46 +37,6 @@ double system_clock_ms() {
       .count();
 }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-std::string_view file_name_of(std::string_view path) {
-  auto slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// The extension of the file name's last dot; none for ".name" and "..".
-bool is_image_name(std::string_view path) {
-  std::string_view name = file_name_of(path);
-  auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || name == "..") return false;
-  const std::string ext = lower_ascii(name.substr(dot + 1));
-  for (std::string_view e : {"png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp", "psd", "svg"})
-    if (ext == e) return true;
-  return false;
-}
-
-std::string indesign_notice(bool english, std::string_view name) {
-  if (english)
-    return cat(
-        "\u201c", name,
-        "\u201d is an InDesign document (.indd), a closed format no free software can read: save it as IDML "
-        "from InDesign first (step 2 below), then open the .idml file.");
-  return cat(
-      "\u00ab ", name,
-      " \u00bb est un document InDesign (.indd). C'est un format ferm\u00e9 qu'aucun logiciel libre ne peut "
-      "lire : enregistrez-le d'abord en IDML depuis InDesign (\u00e9tape 2 ci-dessous), puis ouvrez le "
-      "fichier .idml.");
-}
-
 json::Value path_args(const std::string& path) {
   json::Object o;
   o.emplace("path", json::Value(path));
@@ -303,7 +263,7 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
   UiApp& ui = *ui_;
   std::vector<std::string> images;
   for (const auto& p : paths)
-    if (is_image_name(p)) images.push_back(p);
+    if (is_placeable_image_name(p)) images.push_back(p);
   if (images.size() >= 2) {
     std::stable_sort(images.begin(), images.end(), [](const std::string& a, const std::string& b) {
       return natural_compare(natural_sort_key(file_name_of(a)), natural_sort_key(file_name_of(b))) < 0;
@@ -319,9 +279,10 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
   }
   for (const std::string& path : paths) {
     if (path.empty()) continue;
-    if (is_image_name(path) && ui.open_dialog && ui.open_dialog->dialog == "kvImportImages") continue;
-    const std::string lower = lower_ascii(path);
-    if (ends_with(lower, ".indd") || ends_with(lower, ".indt") || ends_with(lower, ".indb")) {
+    if (is_placeable_image_name(path) && ui.open_dialog && ui.open_dialog->dialog == "kvImportImages")
+      continue;
+    const std::string lower = to_lower_ascii(path);
+    if (lower.ends_with(".indd") || lower.ends_with(".indt") || lower.ends_with(".indb")) {
       std::string notice = indesign_notice(ui.state.language.empty(), file_name_of(path));
       json::Object args;
       args.emplace("notice", json::Value(notice));
@@ -329,14 +290,13 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
       set_status_message(ui, std::move(notice));
       continue;
     }
-    const bool open =
-        ends_with(lower, ".pressmere") || ends_with(lower, ".idml") || ends_with(lower, ".kvbe");
+    const bool open = lower.ends_with(".pressmere") || lower.ends_with(".idml") || lower.ends_with(".kvbe");
     if (!open && !active_document_index(ui))
       (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
     CommandResult result = run_ui_command(ui, open ? "file.open" : "file.place", path_args(path));
     if (!result) {
       set_status_message(ui, fmt_command_error(result.error()));
-    } else if (open && ends_with(lower, ".idml")) {
+    } else if (open && lower.ends_with(".idml")) {
       set_status_message(
           ui, ui.state.language.empty()
                   ? "Opened from InDesign (IDML). Check tables, footnotes and anchored objects: Help "

@@ -143,28 +143,10 @@ bool ends_with_ci(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && equals_ascii_ci(text.substr(text.size() - suffix.size()), suffix);
 }
 
-std::string_view file_name_of(std::string_view path) {
-  std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 json::Value path_args(const std::string& path) {
   json::Object o;
   o.emplace("path", path);
   return o;
-}
-
-std::string indesign_notice(bool english, std::string_view name) {
-  if (english)
-    return cat(
-        "\u201c", name,
-        "\u201d is an InDesign document (.indd), a closed format no free software can read: save it as IDML "
-        "from InDesign first (step 2 below), then open the .idml file.");
-  return cat(
-      "\u00ab ", name,
-      " \u00bb est un document InDesign (.indd). C'est un format ferm\u00e9 qu'aucun logiciel libre ne peut "
-      "lire : enregistrez-le d'abord en IDML depuis InDesign (\u00e9tape 2 ci-dessous), puis ouvrez le "
-      "fichier .idml.");
 }
 
 }  // namespace
@@ -223,6 +205,24 @@ std::string with_default_extension(std::string_view path) {
   bool has_extension = name != ".." && name.size() > 1 && name.find('.', 1) != std::string_view::npos;
   if (has_extension) return std::string(path);
   return cat(path, ".kvbe");
+}
+
+std::string_view file_name_of(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string indesign_notice(bool english, std::string_view name) {
+  if (english)
+    return cat(
+        "\u201c", name,
+        "\u201d is an InDesign document (.indd), a closed format no free software can read: save it as IDML "
+        "from InDesign first (step 2 below), then open the .idml file.");
+  return cat(
+      "\u00ab ", name,
+      " \u00bb est un document InDesign (.indd). C'est un format ferm\u00e9 qu'aucun logiciel libre ne peut "
+      "lire : enregistrez-le d'abord en IDML depuis InDesign (\u00e9tape 2 ci-dessous), puis ouvrez le "
+      "fichier .idml.");
 }
 
 bool is_placeable_image_name(std::string_view name) {

@@ -187,6 +187,11 @@ CommandResult open_or_place_file(UiApp& app, std::string_view purpose);
 std::string with_default_extension(std::string_view path);
 // Whether a file name ends in an image extension that placing accepts.
 bool is_placeable_image_name(std::string_view name);
+// The part of a path after its last slash or backslash.
+std::string_view file_name_of(std::string_view path);
+// The notice shown instead of opening an InDesign document, in English or
+// French.
+std::string indesign_notice(bool english, std::string_view name);
 
 // Handles the requests the engine left for the interface, in order.
 void after_command(UiApp& app);

@@ -11,11 +11,11 @@ namespace pm {
 
 namespace {
 
-using Table = std::vector<std::string>;
+using MenuTexts = std::vector<std::string>;
 
 // `cmd:{id}|{label}|{args}` items of one command that differ in one member:
 // {"key": "value"} with a space after the colon unless `tight`.
-void add_choices(Table& t, std::string_view id, std::string_view key,
+void add_choices(MenuTexts& t, std::string_view id, std::string_view key,
                  std::initializer_list<std::pair<std::string_view, std::string_view>> choices,
                  bool tight = false) {
   for (auto [label, value] : choices) {
@@ -26,14 +26,14 @@ void add_choices(Table& t, std::string_view id, std::string_view key,
   }
 }
 
-void add(Table& t, std::initializer_list<std::string_view> entries) {
+void add(MenuTexts& t, std::initializer_list<std::string_view> entries) {
   for (std::string_view e : entries) t.emplace_back(e);
 }
 
 // A submenu of characters typed as they stand ("raw" skips autocorrect and
 // quote substitution). The characters are written as themselves in the JSON,
 // except the three that JSON must escape.
-void add_insert_submenu(Table& t, std::string_view title,
+void add_insert_submenu(MenuTexts& t, std::string_view title,
                         std::initializer_list<std::pair<std::string_view, std::string_view>> characters) {
   t.push_back(">" + std::string(title));
   for (auto [label, c] : characters) {
@@ -43,8 +43,8 @@ void add_insert_submenu(Table& t, std::string_view title,
   t.push_back("<");
 }
 
-Table file_table() {
-  Table t;
+MenuTexts file_table() {
+  MenuTexts t;
   add(t, {"ui:app.newDocumentDialog",
           "ui:app.templates",
           "ui:app.openDialog",
@@ -83,8 +83,8 @@ Table file_table() {
   return t;
 }
 
-Table edit_table() {
-  Table t;
+MenuTexts edit_table() {
+  MenuTexts t;
   add(t, {"cmd:edit.undo",
           "cmd:edit.redo",
           "-",
@@ -128,8 +128,8 @@ Table edit_table() {
   return t;
 }
 
-Table layout_table() {
-  Table t;
+MenuTexts layout_table() {
+  MenuTexts t;
   add(t, {">Pages",
           "cmd:layout.pages.insert",
           "cmd:layout.pages.move",
@@ -159,8 +159,8 @@ Table layout_table() {
   return t;
 }
 
-Table type_table() {
-  Table t;
+MenuTexts type_table() {
+  MenuTexts t;
   add(t, {"ui:app.findFontDialog", "-", "cmd:type.createOutlines", ">Bulleted and Numbered Lists",
           "cmd:list.define", "<", ">Type on a Path", "cmd:type.pathOptions",
           "cmd:type.pathOptions|Delete Type from Path|{\"delete\": true}", "<",
@@ -289,8 +289,8 @@ Table type_table() {
   return t;
 }
 
-Table object_table() {
-  Table t;
+MenuTexts object_table() {
+  MenuTexts t;
   add(t, {"ui:app.editOriginal",
           "ui:app.editWith",
           "-",
@@ -396,8 +396,8 @@ Table object_table() {
   return t;
 }
 
-Table table_table() {
-  Table t;
+MenuTexts table_table() {
+  MenuTexts t;
   add(t, {"ui:app.insertTableDialog",
           "cmd:table.convertFromText",
           "cmd:table.convertToText",
@@ -433,8 +433,8 @@ Table table_table() {
   return t;
 }
 
-Table view_table() {
-  Table t;
+MenuTexts view_table() {
+  MenuTexts t;
   add(t, {"ui:view.zoomIn",
           "ui:view.zoomOut",
           "ui:view.fitPage",
@@ -468,8 +468,8 @@ Table view_table() {
   return t;
 }
 
-Table window_table() {
-  Table t;
+MenuTexts window_table() {
+  MenuTexts t;
   add(t, {">Arrange", "ui:window.newWindow", "ui:window.split", "<", "-", "ui:window.hidePanels",
           "ui:window.hidePanelsExceptTools", "ui:window.nextDocument", "ui:window.previousDocument", "-",
           "ui:window.controlBar", "ui:window.taskBar", "ui:window.toolsDoubleColumn", "-", "ui:window.panel",
@@ -497,8 +497,8 @@ Table window_table() {
   return t;
 }
 
-Table help_table() {
-  Table t;
+MenuTexts help_table() {
+  MenuTexts t;
   add(t, {"ui:help.indesign", "-", "ui:help.appPage", "ui:help.website", "ui:help.github", "-",
           "ui:help.about"});
   return t;
@@ -563,9 +563,9 @@ MenuItem MenuItem::submenu(std::string label, std::vector<MenuItem> children) {
 
 std::span<const MenuTable> menu_tables() {
   static const auto* tables = [] {
-    static const auto* texts = new std::array<Table, kMenuCount>{file_table(), edit_table(),   layout_table(),
-                                                                 type_table(), object_table(), table_table(),
-                                                                 view_table(), window_table(), help_table()};
+    static const auto* texts = new std::array<MenuTexts, kMenuCount>{
+        file_table(),  edit_table(), layout_table(), type_table(), object_table(),
+        table_table(), view_table(), window_table(), help_table()};
     constexpr std::string_view kTitles[kMenuCount] = {"File",  "Edit", "Layout", "Type", "Object",
                                                       "Table", "View", "Window", "Help"};
     auto* out = new std::array<MenuTable, kMenuCount>;
