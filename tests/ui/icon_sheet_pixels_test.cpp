@@ -13,6 +13,7 @@
 #include <string>
 
 #include "images/pixmap.h"
+#include "screenshot_golden.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
@@ -53,20 +54,6 @@ Screenshot draw_sheet(GlWindow& window, const std::vector<std::string>& names) {
   return window.last_frame();
 }
 
-// Share of pixels whose channels differ by more than 64.
-double differing_share(const Screenshot& shot, const PaintImage& golden) {
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      if (std::abs(int(shot.rgba[i + c]) - int(golden.pixels[i + c])) > 64) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  return double(differing) / double(shot.rgba.size() / 4);
-}
-
 // The light pixels of one cell.
 std::vector<bool> cell_ink(const Screenshot& shot, std::size_t index) {
   std::vector<bool> ink;
@@ -91,16 +78,7 @@ TEST(IconSheetPixels, EveryIconAndTheFallbacks) {
   ASSERT_EQ(shot.width, kColumns * kCell);
   ASSERT_EQ(shot.height, rows * kCell);
 
-  Pixmap pixmap;
-  pixmap.width = std::uint32_t(shot.width);
-  pixmap.height = std::uint32_t(shot.height);
-  pixmap.pixels = PixelBytes(shot.rgba);
-  std::vector<std::uint8_t> png = encode_png(pixmap);
-  ASSERT_FALSE(png.empty());
-  fs::path out = fs::temp_directory_path() / "pm_ui_icon_sheet.png";
-  std::ofstream(out, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-  std::cout << "screenshot: " << out << "\n";
+  const fs::path out = testing::write_screenshot(shot, "pm_ui_icon_sheet.png");
 
   // Every icon leaves ink; the three fallbacks look exactly like the square.
   std::size_t square = 0;
@@ -114,18 +92,7 @@ TEST(IconSheetPixels, EveryIconAndTheFallbacks) {
     }
   }
 
-  if (std::getenv("PM_UPDATE_GOLDEN")) {
-    fs::create_directories(kGolden.parent_path());
-    fs::copy_file(out, kGolden, fs::copy_options::overwrite_existing);
-  }
-  std::ifstream in(kGolden, std::ios::binary);
-  ASSERT_TRUE(in) << "golden image missing: " << kGolden;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::optional<PaintImage> golden = pixmap_from_image(ByteView(bytes.data(), bytes.size()), 0);
-  ASSERT_TRUE(golden);
-  ASSERT_EQ(golden->width, shot.width);
-  ASSERT_EQ(golden->height, shot.height);
-  EXPECT_LT(differing_share(shot, *golden), 0.01) << "compare " << out << " with " << kGolden;
+  testing::expect_matches_golden(shot, out, kGolden);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "images/pixmap.h"
+#include "screenshot_golden.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/rtl/rtl_text.h"
@@ -43,20 +44,6 @@ Screenshot draw_workspace_name(GlWindow& window) {
   return window.last_frame();
 }
 
-// Share of pixels whose channels differ by more than 64.
-double differing_share(const Screenshot& shot, const PaintImage& golden) {
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(int(shot.rgba[i + std::size_t(c)]) - int(golden.pixels[i + std::size_t(c)])) > 64) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  return double(differing) / double(shot.rgba.size() / 4);
-}
-
 TEST(RtlTextPixels, ArabicWorkspaceNameIsJoinedAndRightToLeft) {
   auto opened = GlWindow::open({480, 150, true, "rtl"});
   if (!opened) GTEST_SKIP() << "no GL context: " << opened.error().message;
@@ -66,16 +53,7 @@ TEST(RtlTextPixels, ArabicWorkspaceNameIsJoinedAndRightToLeft) {
   ASSERT_EQ(shot.width, 480);
   ASSERT_EQ(shot.height, 150);
 
-  Pixmap pixmap;
-  pixmap.width = std::uint32_t(shot.width);
-  pixmap.height = std::uint32_t(shot.height);
-  pixmap.pixels = PixelBytes(shot.rgba);
-  std::vector<std::uint8_t> png = encode_png(pixmap);
-  ASSERT_FALSE(png.empty());
-  fs::path out = fs::temp_directory_path() / "pm_ui_rtl_workspace_name.png";
-  std::ofstream(out, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-  std::cout << "screenshot: " << out << "\n";
+  const fs::path out = testing::write_screenshot(shot, "pm_ui_rtl_workspace_name.png");
 
   // Ink: the name's right edge lies at the right margin.
   int rightmost = -1;
@@ -86,18 +64,7 @@ TEST(RtlTextPixels, ArabicWorkspaceNameIsJoinedAndRightToLeft) {
   EXPECT_GE(rightmost, 440);
   EXPECT_LE(rightmost, 462);
 
-  if (std::getenv("PM_UPDATE_GOLDEN")) {
-    fs::create_directories(kGolden.parent_path());
-    fs::copy_file(out, kGolden, fs::copy_options::overwrite_existing);
-  }
-  std::ifstream in(kGolden, std::ios::binary);
-  ASSERT_TRUE(in) << "golden image missing: " << kGolden;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::optional<PaintImage> golden = pixmap_from_image(ByteView(bytes.data(), bytes.size()), 0);
-  ASSERT_TRUE(golden);
-  ASSERT_EQ(golden->width, shot.width);
-  ASSERT_EQ(golden->height, shot.height);
-  EXPECT_LT(differing_share(shot, *golden), 0.01) << "compare " << out << " with " << kGolden;
+  testing::expect_matches_golden(shot, out, kGolden);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// Screenshots of the offscreen window written to the temporary folder and
+// compared with a golden image (PM_UPDATE_GOLDEN=1 replaces the golden).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "images/pixmap.h"
+#include "ui/lib/gl_window.h"
+
+namespace pm::ui::testing {
+
+// Writes the screenshot as a PNG named `name` in the temporary folder.
+inline std::filesystem::path write_screenshot(const Screenshot& shot, std::string_view name) {
+  Pixmap pixmap;
+  pixmap.width = std::uint32_t(shot.width);
+  pixmap.height = std::uint32_t(shot.height);
+  pixmap.pixels = PixelBytes(shot.rgba);
+  std::vector<std::uint8_t> png = encode_png(pixmap);
+  EXPECT_FALSE(png.empty());
+  std::filesystem::path out = std::filesystem::temp_directory_path() / name;
+  std::ofstream(out, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  std::cout << "screenshot: " << out << "\n";
+  return out;
+}
+
+// Share of pixels whose colour channels differ by more than 64.
+inline double differing_share(const Screenshot& shot, const PaintImage& golden) {
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (std::abs(int(shot.rgba[i + c]) - int(golden.pixels[i + c])) > 64) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return double(differing) / double(shot.rgba.size() / 4);
+}
+
+// Fewer than 1 % of the pixels may differ from the golden.
+inline void expect_matches_golden(const Screenshot& shot, const std::filesystem::path& out,
+                                  const std::filesystem::path& golden_path) {
+  if (std::getenv("PM_UPDATE_GOLDEN")) {
+    std::filesystem::create_directories(golden_path.parent_path());
+    std::filesystem::copy_file(out, golden_path, std::filesystem::copy_options::overwrite_existing);
+  }
+  std::ifstream in(golden_path, std::ios::binary);
+  ASSERT_TRUE(in) << "golden image missing: " << golden_path;
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::optional<PaintImage> golden = pixmap_from_image(ByteView(bytes.data(), bytes.size()), 0);
+  ASSERT_TRUE(golden);
+  ASSERT_EQ(golden->width, shot.width);
+  ASSERT_EQ(golden->height, shot.height);
+  EXPECT_LT(differing_share(shot, *golden), 0.01) << "compare " << out << " with " << golden_path;
+}
+
+}  // namespace pm::ui::testing
