@@ -13,6 +13,7 @@
 
 #include "base/strings.h"
 #include "ui/lib/fonts.h"
+#include "ui/lib/gl_window.h"
 #include "ui/lib/key_events.h"
 
 namespace pm::app {
@@ -160,12 +161,7 @@ Result<std::unique_ptr<AppWindow>, WindowError> AppWindow::open(const WindowOpti
     return Err(WindowError{"the graphics device could not be created", "ImGuiBackend { part: \"OpenGL3\" }"});
   }
   w->native_->backends = true;
-  glGenTextures(1, &w->native_->glyph_texture);
-  glBindTexture(GL_TEXTURE_2D, w->native_->glyph_texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  ui::set_glyph_texture_id(
-      *w->ctx_, reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(w->native_->glyph_texture)));
+  w->native_->glyph_texture = ui::create_glyph_texture(*w->ctx_);
   w->opened_ = std::chrono::steady_clock::now();
   return w;
 }
@@ -299,13 +295,7 @@ void AppWindow::end_frame(const float clear_rgba[4]) {
   const Uint32 flags = SDL_GetWindowFlags(native_->window);
   // A hidden or minimised window presents nothing, so it has no picture to give.
   if (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
-  ui::GlyphTextureView update = ui::take_glyph_texture_update(*ctx_);
-  if (update.pixels) {
-    glBindTexture(GL_TEXTURE_2D, native_->glyph_texture);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, update.width, update.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 update.pixels);
-  }
+  ui::upload_glyph_texture(*ctx_, native_->glyph_texture);
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(native_->window, &w, &h);
   glViewport(0, 0, w, h);

@@ -134,13 +134,27 @@ Result<std::unique_ptr<GlWindow>> GlWindow::open(const GlWindowOptions& options)
     return Err("the interface could not start its OpenGL renderer");
   }
   w->native_->backends = true;
-  glGenTextures(1, &w->native_->glyph_texture);
-  glBindTexture(GL_TEXTURE_2D, w->native_->glyph_texture);
+  w->native_->glyph_texture = create_glyph_texture(*w->ctx_);
+  return w;
+}
+
+unsigned create_glyph_texture(ImGuiContext& ctx) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  set_glyph_texture_id(*w->ctx_,
-                       reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(w->native_->glyph_texture)));
-  return w;
+  set_glyph_texture_id(ctx, reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)));
+  return texture;
+}
+
+void upload_glyph_texture(ImGuiContext& ctx, unsigned texture) {
+  GlyphTextureView update = take_glyph_texture_update(ctx);
+  if (!update.pixels) return;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, update.width, update.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               update.pixels);
 }
 
 GlWindow::~GlWindow() {
@@ -205,13 +219,7 @@ bool GlWindow::has_pending_input() const { return !native_->pending.empty(); }
 
 void GlWindow::end_frame() {
   ImGui::Render();
-  GlyphTextureView update = take_glyph_texture_update(*ctx_);
-  if (update.pixels) {
-    glBindTexture(GL_TEXTURE_2D, native_->glyph_texture);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, update.width, update.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 update.pixels);
-  }
+  upload_glyph_texture(*ctx_, native_->glyph_texture);
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(native_->window, &w, &h);
   glViewport(0, 0, w, h);

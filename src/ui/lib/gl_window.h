@@ -17,6 +17,11 @@
 
 namespace pm::ui {
 
+// The texture our own right-to-left labels draw from, in the current GL
+// context: made once, then refreshed each frame with what the labels added.
+unsigned create_glyph_texture(ImGuiContext& ctx);
+void upload_glyph_texture(ImGuiContext& ctx, unsigned texture);
+
 struct GlWindowOptions {
   int width = 1440;
   int height = 900;
