@@ -7,6 +7,7 @@
 
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
+#include "engine/availability.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
@@ -51,6 +52,19 @@ inline json::Value obj(std::initializer_list<std::pair<const char*, json::Value>
   json::Object o;
   for (const auto& [k, v] : members) o.insert_or_assign(k, v);
   return json::Value(std::move(o));
+}
+
+// A stand-in "transform.move": moves the targets `dx` points to the right.
+inline CommandResult move_selected(Engine& engine, json::Value args) {
+  auto ids = target_ids(engine, args);
+  if (!ids) return Err(ids.error());
+  const json::Value* dx = args.find("dx");
+  if (!dx || !dx->is_number()) return Err(invalid_params_error("transform.move", "`dx` required"));
+  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+    for (Id id : *ids)
+      if (Item* item = item_by_id_mut(doc, id)) item->xf.e += dx->as_f64();
+    return json::Value();
+  });
 }
 
 }  // namespace pm::test

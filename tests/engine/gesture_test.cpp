@@ -15,18 +15,6 @@ namespace {
 
 using test::obj;
 
-CommandResult move_selected(Engine& engine, json::Value args) {
-  auto ids = target_ids(engine, args);
-  if (!ids) return Err(ids.error());
-  const json::Value* dx = args.find("dx");
-  if (!dx || !dx->is_number()) return Err(invalid_params_error("transform.move", "`dx` required"));
-  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
-    for (Id id : *ids)
-      if (Item* item = item_by_id_mut(doc, id)) item->xf.e += dx->as_f64();
-    return json::Value();
-  });
-}
-
 CommandResult answer(Engine&, json::Value) { return json::Value(1); }
 
 const std::vector<CommandSpec>& commands() {
@@ -38,7 +26,7 @@ const std::vector<CommandSpec>& commands() {
                     {},
                     "{dx, ids?}",
                     require_selection,
-                    move_selected,
+                    test::move_selected,
                     true,
                     true});
     list.push_back({std::nullopt, "test.query", "Query", {}, "{}", always_available, answer, false, false});

@@ -176,22 +176,7 @@ Value ui_set(UiApp& app, const Value& params) {
   return command_reply(std::move(last));
 }
 
-Value tool_list() {
-  json::Array slots;
-  for (const auto& slot : toolbox_tools()) {
-    json::Array tools;
-    for (const ToolInfo& t : slot) {
-      json::Object o;
-      o.emplace("icon", Value(t.icon));
-      o.emplace("id", Value(t.id));
-      o.emplace("label", Value(t.label));
-      o.emplace("shortcut", t.shortcut ? Value(*t.shortcut) : Value());
-      tools.push_back(std::move(o));
-    }
-    slots.push_back(std::move(tools));
-  }
-  return reply_ok(std::move(slots));
-}
+Value tool_list() { return reply_ok(tool_list_json()); }
 
 Value dialog_open(UiApp& app, const Value& params) {
   auto id = string_member(params, "id");
