@@ -78,24 +78,47 @@ void BM_ColdCompose200Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdCompose200Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A user typing on page 1: each character goes into the document the last
+// one left, and the cache recomposes from the composition before it. A few
+// characters first, so the heap already holds the compositions the cache
+// keeps (the first edits after a cold composition also pay for fresh
+// memory; the next benchmark shows that case).
 void BM_WarmEditOnPage1Of500(benchmark::State& state) {
-  const auto [doc, story] = threaded_document(500, 250, body_text(1000 * 1024));
+  auto [doc, story] = threaded_document(500, 250, body_text(1000 * 1024));
   ComposeCache cache;
   (void)compose_story_cached(cache, doc, story);
+  std::size_t at = 40;
+  const auto type_one = [&] {
+    story_insert_text(*story_by_id_mut(doc, story), at++, "e");
+    return compose_story_cached(cache, doc, story);
+  };
+  for (int i = 0; i < 5; ++i) (void)type_one();
   std::size_t filled = 0;
-  int n = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Document edited = doc;
-    story_insert_text(*story_by_id_mut(edited, story), 40 + static_cast<std::size_t>(n++ % 50), "e");
-    state.ResumeTiming();
-    const Shared<ComposedStory> s = compose_story_cached(cache, edited, story);
+    const Shared<ComposedStory> s = type_one();
     filled = pages_with_text(*s);
     benchmark::DoNotOptimize(s.get());
   }
   state.counters["pages"] = static_cast<double>(filled);
 }
-BENCHMARK(BM_WarmEditOnPage1Of500)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WarmEditOnPage1Of500)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The first character typed after a cold composition of the same story.
+void BM_FirstEditAfterColdCompose(benchmark::State& state) {
+  const auto [doc, story] = threaded_document(500, 250, body_text(1000 * 1024));
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ComposeCache cache;
+    (void)compose_story_cached(cache, doc, story);
+    Document edited = doc;
+    story_insert_text(*story_by_id_mut(edited, story), 40 + static_cast<std::size_t>(n++ % 50), "e");
+    state.ResumeTiming();
+    const Shared<ComposedStory> s = compose_story_cached(cache, edited, story);
+    benchmark::DoNotOptimize(s.get());
+  }
+}
+BENCHMARK(BM_FirstEditAfterColdCompose)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace pm

@@ -23,6 +23,29 @@ function(pm_add_library folder)
   target_compile_options(pm_${folder} PRIVATE ${PM_WARNINGS})
   target_link_libraries(pm_${folder} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   pm_precompile_document(pm_${folder})
+  pm_unity(pm_${folder})
+endfunction()
+
+# A clean build (CI) compiles the sources of each target in batches: most
+# files include the document records, and parsing them once per batch instead
+# of once per file halves the build. Files that define file-local helpers
+# under the same name as a neighbour are listed in cmake/unity_skip.txt and
+# compile on their own.
+option(PM_UNITY "Compile each target's sources in batches" OFF)
+set(PM_UNITY_SKIP_FILE ${PROJECT_SOURCE_DIR}/cmake/unity_skip.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PM_UNITY_SKIP_FILE})
+function(pm_unity target)
+  if(NOT PM_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(EXISTS ${PM_UNITY_SKIP_FILE})
+    file(STRINGS ${PM_UNITY_SKIP_FILE} skipped REGEX "^[^#]")
+    foreach(path ${skipped})
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${path} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
 endfunction()
 
 # Most translation units include the document records, whose headers take
@@ -55,6 +78,7 @@ function(pm_add_tests folder)
   else()
     target_precompile_headers(pm_${folder}_tests REUSE_FROM pm_test_support)
   endif()
+  pm_unity(pm_${folder}_tests)
   add_test(NAME pm_${folder}_tests COMMAND pm_${folder}_tests --gtest_brief=1
            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()

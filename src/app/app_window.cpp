@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/strings.h"
+#include "ui/canvas/canvas_texture.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/lib/key_events.h"
@@ -107,7 +108,15 @@ std::string video_driver_for(const WindowOptions& options) {
 
 }  // namespace
 
+// The render thread's way to wake the window: cleared, under its lock, when
+// the window goes, so a late repaint finds nothing.
+struct RepaintTarget {
+  std::mutex mu;
+  AppWindow* window = nullptr;
+};
+
 struct AppWindow::Native {
+  std::shared_ptr<RepaintTarget> repaint_target = std::make_shared<RepaintTarget>();
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
   GLuint glyph_texture = 0;
@@ -162,11 +171,26 @@ Result<std::unique_ptr<AppWindow>, WindowError> AppWindow::open(const WindowOpti
   }
   w->native_->backends = true;
   w->native_->glyph_texture = ui::create_glyph_texture(*w->ctx_);
+  w->native_->repaint_target->window = w.get();
+  w->canvas_ = std::make_unique<canvas::CanvasHost>();
+  w->canvas_->make_texture = make_gl_canvas_texture;
+  w->canvas_->max_texture_side = gl_max_texture_side();
+  w->canvas_->repaint = [target = w->native_->repaint_target] {
+    std::lock_guard lock(target->mu);
+    if (target->window) target->window->repaint();
+  };
   w->opened_ = std::chrono::steady_clock::now();
   return w;
 }
 
 AppWindow::~AppWindow() {
+  if (native_) {
+    std::lock_guard lock(native_->repaint_target->mu);
+    native_->repaint_target->window = nullptr;
+  }
+  // Its texture goes while the GL context still exists.
+  if (native_ && native_->gl) SDL_GL_MakeCurrent(native_->window, native_->gl);
+  canvas_.reset();
   if (ctx_) {
     ImGui::SetCurrentContext(ctx_);
     if (native_ && native_->backends) {
@@ -328,6 +352,20 @@ void AppWindow::reload_fonts() {
   ImGui::SetCurrentContext(ctx_);
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+void AppWindow::show_canvas(UiApp& ui, float top, float bottom) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + top));
+  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, std::max(vp->Size.y - top - bottom, 1.0f)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                 ImGuiWindowFlags_NoScrollWithMouse;
+  if (ImGui::Begin("##canvas_area", nullptr, flags)) canvas::show_canvas(ui, *canvas_);
+  ImGui::End();
+  ImGui::PopStyleVar(2);
 }
 
 void AppWindow::request_screenshot(std::uint64_t capture_id) {

@@ -21,8 +21,13 @@
 #include <vector>
 
 #include "base/result.h"
+#include "ui/canvas/canvas_frame.h"
 #include "ui/control/control.h"
 #include "ui/lib/key_events.h"
+
+namespace pm {
+struct UiApp;
+}
 
 namespace pm::app {
 
@@ -66,6 +71,10 @@ class AppWindow final : public control::WindowCommands {
   void end_frame(const float clear_rgba[4]);
   // After the fonts were rebuilt: re-create the font texture.
   void reload_fonts();
+  // The canvas of the central area, between `top` and `bottom` points from
+  // the window's edges; its page image lives in this window's GL context.
+  void show_canvas(UiApp& ui, float top, float bottom);
+  canvas::CanvasHost& canvas() { return *canvas_; }
 
   // A picture of the next frame, handed back with this id in a later frame.
   void request_screenshot(std::uint64_t capture_id);
@@ -90,6 +99,7 @@ class AppWindow final : public control::WindowCommands {
   struct Native;
   std::unique_ptr<Native> native_;
   ImGuiContext* ctx_ = nullptr;
+  std::unique_ptr<canvas::CanvasHost> canvas_;
   float zoom_ = 1.0f;
   bool quit_ = false;
   bool continuous_ = false;

@@ -331,6 +331,7 @@ void Application::show_frame() {
     if (request.go_to_page) go_to_page(ui, *request.go_to_page);
   }
   ImGui::End();
+  window_.show_canvas(ui, kAppBar, kStatusBar);
   ui.last_frame_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }

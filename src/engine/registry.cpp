@@ -5,7 +5,9 @@
 #include "engine/cmd/edit.h"
 #include "engine/cmd/file_doc.h"
 #include "engine/cmd/find/find.h"
+#include "engine/cmd/fonts/doc_fonts.h"
 #include "engine/cmd/inspect.h"
+#include "engine/cmd/layout/layout.h"
 #include "engine/cmd/library.h"
 #include "engine/cmd/links.h"
 #include "engine/cmd/lists.h"
@@ -17,7 +19,15 @@
 #include "engine/cmd/print.h"
 #include "engine/cmd/script.h"
 #include "engine/cmd/select.h"
+#include "engine/cmd/spelling/spelling.h"
+#include "engine/cmd/story/anchored.h"
+#include "engine/cmd/story/conditions.h"
+#include "engine/cmd/story/linked_stories.h"
+#include "engine/cmd/story/variables.h"
+#include "engine/cmd/style/style_commands.h"
+#include "engine/cmd/table/table_commands.h"
 #include "engine/cmd/text/text_commands.h"
+#include "engine/cmd/xref/xref.h"
 
 namespace pm {
 
@@ -62,11 +72,14 @@ std::vector<CommandSpec> build_command_registry() {
   append(register_anchors_commands());
   append(register_paths_commands());
   append(register_color_settings_commands());
+  append(register_conditions_commands());
   append(register_library_commands());
   all.push_back(list_define_command());
   all.push_back(list_delete_command());
+  append(register_stories_commands());
   all.push_back(math_insert_command());
   all.push_back(math_svg_command());
+  append(register_liquid_commands());
   append(register_stroke_style_commands());
   all.push_back(
       {std::nullopt,
@@ -115,9 +128,20 @@ std::vector<CommandSpec> build_command_registry() {
        "spool command)} → {printer, copies, pages, command}",
        require_document, handle_file_print, true, false});
   append(register_text_commands());
+  append(register_style_commands());
+  append(register_table_commands());
+  append(register_layout_commands());
+  append(parent_override_commands());
+  append(register_prefs_commands());
   append(register_inspect_commands());
   append(register_find_commands());
+  append(register_variables_commands());
+  append(xref_registry_entries());
+  append(register_anchored_commands());
+  append(register_guides_commands());
   append(register_links_commands());
+  append(font_registry_entries());
+  append(register_spelling_commands());
   all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
                  "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,
                  handle_preflight_run, false, false});

@@ -1,5 +1,6 @@
 #include "engine/text_attrs_json.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "base/json/mapping.h"
@@ -15,5 +16,58 @@ Result<CharProps> read_char_props_json(json::Value value) { return json::read<Ch
 Result<ParaProps> read_para_props_json(json::Value value) { return json::read<ParaProps>(std::move(value)); }
 
 Result<Position> position_from_json(json::Value value) { return json::read<Position>(std::move(value)); }
+
+Result<Position> position_variant_from_json(json::Value value) {
+  return json::read<Position>(std::move(value));
+}
+
+Result<TextDirection> direction_variant_from_json(json::Value value) {
+  return json::read<TextDirection>(std::move(value));
+}
+
+Result<NumberStyle> numbering_style_from_json(json::Value value) {
+  return json::read<NumberStyle>(std::move(value));
+}
+
+json::Value change_mark_to_json(ChangeMark mark) { return json::to_value(mark); }
+json::Value list_type_to_json(ListType type) { return json::to_value(type); }
+json::Value kinsoku_hang_to_json(KinsokuHang hang) { return json::to_value(hang); }
+
+namespace {
+
+template <class T>
+struct IsTriState : std::false_type {};
+template <class T>
+struct IsTriState<TriState<T>> : std::true_type {};
+
+template <class A, class P>
+void set_attr_from(A& attr, const P& prop) {
+  if constexpr (IsTriState<A>::value) {
+    if (prop)
+      attr.emplace(*prop);
+    else
+      attr.reset();
+  } else {
+    attr = prop;
+  }
+}
+
+}  // namespace
+
+ParaAttrs para_attrs_from_props(const ParaProps& props) {
+  ParaAttrs attrs;
+#define PM_FROM_PROPS(f) set_attr_from(attrs.f, props.f);
+  PM_PARA_FIELDS(PM_FROM_PROPS)
+#undef PM_FROM_PROPS
+  return attrs;
+}
+
+CharAttrs char_attrs_from_props(const CharProps& props) {
+  CharAttrs attrs;
+#define PM_FROM_PROPS(f) set_attr_from(attrs.f, props.f);
+  PM_CHAR_FIELDS(PM_FROM_PROPS)
+#undef PM_FROM_PROPS
+  return attrs;
+}
 
 }  // namespace pm

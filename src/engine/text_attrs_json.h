@@ -24,5 +24,19 @@ Result<ParaProps> read_para_props_json(json::Value value);
 
 // A value name ("otNumerator") or a one-member object {"otNumerator": null}.
 Result<Position> position_from_json(json::Value value);
+// The same two forms for the enumerations other commands take as arguments.
+Result<Position> position_variant_from_json(json::Value value);
+Result<TextDirection> direction_variant_from_json(json::Value value);
+Result<NumberStyle> numbering_style_from_json(json::Value value);
+
+// The wire name as a JSON string.
+json::Value change_mark_to_json(ChangeMark mark);
+json::Value list_type_to_json(ListType type);
+json::Value kinsoku_hang_to_json(KinsokuHang hang);
+
+// Attribute records with every field set from the resolved properties; the
+// properties that may be absent stay unset when they are.
+ParaAttrs para_attrs_from_props(const ParaProps& props);
+CharAttrs char_attrs_from_props(const CharProps& props);
 
 }  // namespace pm

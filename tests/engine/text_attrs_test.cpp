@@ -171,6 +171,241 @@ TEST(TextAttrsJson, PositionReaderAcceptsNameOrUnitObject) {
   }
 }
 
+// The declared field orders, which the array forms follow.
+#define PM_KEY(f) #f,
+const std::vector<std::string_view> kParaKeys = {PM_PARA_FIELDS(PM_KEY)};
+const std::vector<std::string_view> kCharKeys = {PM_CHAR_FIELDS(PM_KEY)};
+#undef PM_KEY
+
+json::Value in_field_order(const json::Value& object, const std::vector<std::string_view>& keys) {
+  json::Array a;
+  for (std::string_view k : keys) a.push_back(*object.find(k));
+  return json::Value(std::move(a));
+}
+
+// Each case reads one value through the record readers; "" means refused,
+// anything else is the compact form of `key` in the record read back.
+struct FormCase {
+  const char* json;
+  const char* key;
+  const char* want;
+};
+
+template <class Read, class Write>
+void check_forms(const std::vector<FormCase>& cases, Read read, Write write) {
+  for (const FormCase& c : cases) {
+    auto r = read(test::parse(c.json));
+    if (std::string_view(c.want).empty()) {
+      EXPECT_FALSE(r.has_value()) << c.json;
+      continue;
+    }
+    ASSERT_TRUE(r.has_value()) << c.json << ": " << r.error().message;
+    EXPECT_EQ(test::compact(*write(*r).find(c.key)), c.want) << c.json;
+  }
+}
+
+TEST(TextAttrsJson, ParagraphFormsAcceptedAndRefused) {
+  const std::vector<FormCase> cases = {
+      {"{}", "leftIndent", "0.0"},
+      {"[]", "bulletChar", "\"\u2022\""},
+      {R"({"leftIndent": 12})", "leftIndent", "12.0"},
+      {R"({"LeftIndent": 12, "left_indent": 13, "other": [null]})", "leftIndent", "0.0"},
+      {R"({"hyphMinWord": 5.0})", "", ""},
+      {R"({"hyphMinWord": 2e0})", "", ""},
+      {R"({"hyphMinWord": -1})", "", ""},
+      {R"({"keepWithNext": 4294967295})", "keepWithNext", "4294967295"},
+      {R"({"keepWithNext": 4294967296})", "", ""},
+      {R"({"startAt": null, "paragraphKashidaWidth": null, "kinsoku": null})", "startAt", "null"},
+      {R"({"startAt": 0})", "startAt", "0"},
+      {R"({"leftIndent": null})", "", ""},
+      {R"({"ruleAbove": null})", "", ""},
+      {R"({"tabs": null})", "", ""},
+      {R"({"align": null})", "", ""},
+      {R"({"shadingTint": 0.3})", "shadingTint", "0.30000001192092896"},
+      {R"({"borderWeights": [1, 2, 3]})", "", ""},
+      {R"({"borderWeights": [1, 2, 3, 4, 5]})", "", ""},
+      {R"({"borderWeights": [1, 2, 3, 4]})", "borderWeights", "[1.0,2.0,3.0,4.0]"},
+      {R"(["center", "rightToLeft"])", "direction", "\"rightToLeft\""},
+      {R"(["center", "rightToLeft"])", "leftIndent", "0.0"},
+      {R"(["left", "leftToRight", null])", "", ""},
+      {R"("left")", "", ""},
+      {"null", "", ""},
+      {"true", "", ""},
+      {"3", "", ""},
+      // Enumerations: a wire name or a one-member object with null.
+      {R"({"align": "center"})", "align", "\"center\""},
+      {R"({"align": {"center": null}})", "align", "\"center\""},
+      {R"({"align": "Center"})", "", ""},
+      {R"({"align": " center"})", "", ""},
+      {R"({"align": 1})", "", ""},
+      {R"({"align": ["left"]})", "", ""},
+      {R"({"direction": {"rightToLeft": true}})", "", ""},
+      {R"({"direction": {"leftToRight": null, "rightToLeft": null}})", "", ""},
+      {R"({"direction": {}})", "", ""},
+      {R"({"listType": "none"})", "listType", "\"none\""},
+      {R"({"numberStyle": "arabicLeadingZero"})", "numberStyle", "\"arabicLeadingZero\""},
+      {R"({"numberStyle": "arabicLeadingZeros"})", "", ""},
+      // Sub-records, object and array forms.
+      {R"({"tabs": [{"position": 36}]})", "tabs", R"([{"align":"left","position":36.0}])"},
+      {R"({"tabs": [[36, "right"]]})", "tabs", R"([{"align":"right","position":36.0}])"},
+      {R"({"tabs": [{}]})", "", ""},
+      {R"({"tabs": [[]]})", "", ""},
+      {R"({"tabs": [["36"]]})", "", ""},
+      {R"({"tabs": [{"position": 12, "Position": 24}]})", "tabs", R"([{"align":"left","position":12.0}])"},
+      {R"({"tabs": [{"position": 12, "leader": null}]})", "", ""},
+      {R"({"tabs": [{"position": 72}, {}, {"position": 36}]})", "", ""},
+      {R"({"tabs": [{"position": 72}, [36]]})", "tabs",
+       R"([{"align":"left","position":72.0},{"align":"left","position":36.0}])"},
+      {R"({"nestedStyles": [{}]})", "nestedStyles",
+       R"([{"count":1,"style":"","through":true,"until":{"kind":"words"}}])"},
+      {R"({"nestedStyles": [{"count": 2.0}]})", "", ""},
+      {R"({"nestedStyles": [{"count": -1}]})", "", ""},
+      {R"({"nestedStyles": [{"count": 0}]})", "nestedStyles",
+       R"([{"count":0,"style":"","through":true,"until":{"kind":"words"}}])"},
+      {R"({"nestedStyles": [{"until": "words"}]})", "", ""},
+      {R"({"nestedStyles": [{"until": {"kind": "chars", "chars": ""}}]})", "nestedStyles",
+       R"([{"count":1,"style":"","through":true,"until":{"chars":"","kind":"chars"}}])"},
+      {R"({"nestedStyles": [{"until": {"kind": "chars", "chars": 3}}]})", "", ""},
+      {R"({"nestedStyles": [{"until": {"kind": "tab", "chars": null}}]})", "nestedStyles",
+       R"([{"count":1,"style":"","through":true,"until":{"kind":"tab"}}])"},
+      {R"({"nestedStyles": [{"until": {"kind": "tab", "chars": {}}}]})", "", ""},
+      {R"({"nestedLineStyles": [{"lines": 4294967295}]})", "nestedLineStyles",
+       R"([{"lines":4294967295,"style":""}])"},
+      {R"({"nestedLineStyles": [{"lines": 4294967296}]})", "", ""},
+      {R"({"grepStyles": [["Em", "\\d+", 1]]})", "", ""},
+      {R"({"ruleAbove": []})", "ruleAbove",
+       R"({"color":"[Black]","columnWidth":true,"leftIndent":0.0,"offset":0.0,"on":false,"rightIndent":0.0,"tint":1.0,"weight":1.0})"},
+      {R"({"ruleAbove": [true, 0.5]})", "ruleAbove",
+       R"({"color":"[Black]","columnWidth":true,"leftIndent":0.0,"offset":0.0,"on":true,"rightIndent":0.0,"tint":1.0,"weight":0.5})"},
+      {R"({"ruleAbove": [true, 1, "x", 1, true, 0, 0, 0, 0]})", "", ""},
+      {R"({"ruleAbove": {"tint": 2, "weight": 1}})", "ruleAbove",
+       R"({"color":"[Black]","columnWidth":true,"leftIndent":0.0,"offset":0.0,"on":false,"rightIndent":0.0,"tint":2.0,"weight":1.0})"},
+      {R"({"ruleAbove": {"on": 1}})", "", ""},
+      {R"({"kinsoku": {}})", "kinsoku",
+       R"({"hanging":"","inseparable":"","name":"","noEnd":"","noStart":""})"},
+      {R"({"kinsoku": ["a", "b", "c"]})", "kinsoku",
+       R"({"hanging":"","inseparable":"","name":"a","noEnd":"c","noStart":"b"})"},
+      {R"({"kinsoku": ["a", "b", "c", "d", "e", "f"]})", "", ""},
+      // SpanColumns, a tagged value.
+      {R"({"spanColumns": {"kind": "span", "columns": 2}})", "spanColumns", R"({"columns":2,"kind":"span"})"},
+      {R"({"spanColumns": {"columns": 4294967295, "kind": "split"}})", "spanColumns",
+       R"({"columns":4294967295,"kind":"split"})"},
+      {R"({"spanColumns": {"kind": "span", "columns": 0}})", "spanColumns", R"({"columns":0,"kind":"span"})"},
+      {R"({"spanColumns": {"kind": "span", "columns": 4294967296}})", "", ""},
+      {R"({"spanColumns": {"kind": "span", "columns": -1}})", "", ""},
+      {R"({"spanColumns": {"kind": "span", "columns": 2.0}})", "", ""},
+      {R"({"spanColumns": {"kind": "single"}})", "spanColumns", R"({"kind":"single"})"},
+      {R"({"spanColumns": {"kind": "split"}})", "", ""},
+      {R"({"spanColumns": "single"})", "", ""},
+      {R"({"spanColumns": ["span", 3]})", "spanColumns", R"({"columns":3,"kind":"span"})"},
+  };
+  check_forms(cases, read_para_props_json, para_props_to_json);
+  EXPECT_EQ(read_para_props_json(test::parse(R"("left")")).error().message,
+            "invalid type: string \"left\", expected struct ParaProps");
+  json::Value full = in_field_order(para_props_to_json(para_props_defaults()), kParaKeys);
+  EXPECT_EQ(read_para_props_json(full).value(), para_props_defaults());
+  full.as_array().push_back(json::Value(false));
+  EXPECT_FALSE(read_para_props_json(full).has_value());  // 75 elements
+}
+
+TEST(TextAttrsJson, CharacterFormsAcceptedAndRefused) {
+  const std::vector<FormCase> cases = {
+      {"{}", "fontFamily", "\"Source Serif 4\""},
+      {"[]", "language", "\"English: USA\""},
+      {R"({"size": 9})", "size", "9.0"},
+      {R"({"size": "9"})", "", ""},
+      {R"({"fontFamily": null})", "", ""},
+      {R"({"leadingAki": null})", "leadingAki", "null"},
+      {R"({"leadingAki": 0})", "leadingAki", "0.0"},
+      {R"({"leadingAki": "0"})", "", ""},
+      {R"({"FontFamily": "X", "font_family": "X", "fontSize": 12})", "fontFamily", "\"Source Serif 4\""},
+      {R"({"jidori": 3})", "jidori", "3"},
+      {R"({"jidori": 3.0})", "", ""},
+      {R"({"jidori": -1})", "", ""},
+      {R"({"jidori": 4294967296})", "", ""},
+      {R"({"fillTint": 0.3})", "fillTint", "0.30000001192092896"},
+      {R"({"fillTint": 2})", "fillTint", "2.0"},
+      {R"({"ligatures": 0})", "", ""},
+      {R"({"ligatures": false})", "ligatures", "false"},
+      {R"({"otfFeatures": []})", "otfFeatures", "[]"},
+      {R"({"otfFeatures": ["liga", 1]})", "", ""},
+      {R"({"otfFeatures": "liga"})", "", ""},
+      {R"({"diacriticPosition": "openTypeFromBaseline"})", "diacriticPosition", "\"openTypeFromBaseline\""},
+      {R"({"diacriticPosition": {"openTypeFromBaseline": null}})", "diacriticPosition",
+       "\"openTypeFromBaseline\""},
+      {R"({"diacriticPosition": {"loose": 1}})", "", ""},
+      {R"({"diacriticPosition": "Loose"})", "", ""},
+      {R"({"characterDirection": {}})", "", ""},
+      {R"({"characterDirection": {"leftToRight": null, "rightToLeft": null}})", "", ""},
+      {R"(["Source Sans 3", "Bold", 14])", "size", "14.0"},
+      {R"(["Source Sans 3", "Bold", 14])", "fontStyle", "\"Bold\""},
+      {R"([null])", "", ""},
+      {"null", "", ""},
+      {"false", "", ""},
+      {"12", "", ""},
+      {R"("x")", "", ""},
+      // Kerning and Leading, tagged values in object and array form.
+      {R"({"kerning": {"kind": "manual", "value": -12.5}})", "kerning", R"({"kind":"manual","value":-12.5})"},
+      {R"({"kerning": {"value": -12.5, "kind": "manual"}})", "kerning", R"({"kind":"manual","value":-12.5})"},
+      {R"({"kerning": {"kind": "metrics"}})", "kerning", R"({"kind":"metrics"})"},
+      {R"({"kerning": {"kind": "metrics", "value": null}})", "kerning", R"({"kind":"metrics"})"},
+      {R"({"kerning": {"kind": "metrics", "value": 0}})", "", ""},
+      {R"({"kerning": {"kind": "manual"}})", "", ""},
+      {R"({"kerning": {"value": 3}})", "", ""},
+      {R"({"kerning": {}})", "", ""},
+      {R"({"kerning": "metrics"})", "", ""},
+      {R"({"kerning": ["metrics"]})", "", ""},
+      {R"({"kerning": []})", "", ""},
+      {R"({"kerning": ["metrics", null, 0]})", "", ""},
+      {R"({"kerning": ["metrics", null]})", "kerning", R"({"kind":"metrics"})"},
+      {R"({"kerning": {"kind": "none"}})", "kerning", R"({"kind":"none"})"},
+      {R"({"leading": {"kind": {"points": null}, "value": 14}})", "leading",
+       R"({"kind":"points","value":14.0})"},
+      {R"({"leading": ["points", 14]})", "leading", R"({"kind":"points","value":14.0})"},
+      {R"({"leading": [{"points": null}, 14]})", "", ""},
+      {R"({"leading": {"kind": "auto", "other": [1, 2]}})", "leading", R"({"kind":"auto"})"},
+      {R"({"leading": {"kind": "points", "value": "14"}})", "", ""},
+  };
+  check_forms(cases, read_char_props_json, char_props_to_json);
+  EXPECT_EQ(read_char_props_json(json::Value()).error().message,
+            "invalid type: null, expected struct CharProps");
+  json::Value full = in_field_order(char_props_to_json(char_props_defaults()), kCharKeys);
+  EXPECT_EQ(read_char_props_json(full).value(), char_props_defaults());
+  full.as_array().push_back(json::Value(""));
+  EXPECT_FALSE(read_char_props_json(full).has_value());  // 55 elements
+}
+
+TEST(TextAttrsJson, ArrayFormsReadBackInFieldOrder) {
+  std::mt19937 rng(41);
+  for (int i = 0; i < 100; ++i) {
+    CharProps chars;
+    ParaProps para;
+    randomize(chars, rng);
+    randomize(para, rng);
+    EXPECT_EQ(read_char_props_json(in_field_order(char_props_to_json(chars), kCharKeys)).value(), chars);
+    EXPECT_EQ(read_para_props_json(in_field_order(para_props_to_json(para), kParaKeys)).value(), para);
+  }
+}
+
+TEST(TextAttrsJson, AttributesFromPropertiesSetEveryField) {
+  EXPECT_EQ(para_attrs_count_set(para_attrs_from_props(para_props_defaults())), 71u);  // three absent
+  EXPECT_EQ(char_attrs_count_set(char_attrs_from_props(char_props_defaults())), 48u);  // six absent
+  std::mt19937 rng(7);
+  for (int i = 0; i < 50; ++i) {
+    ParaProps para;
+    CharProps chars;
+    randomize(para, rng);
+    randomize(chars, rng);
+    // Laid over the defaults, the attributes give back the properties.
+    ParaProps p = para_props_defaults();
+    para_props_apply(p, para_attrs_from_props(para));
+    CharProps c = char_props_defaults();
+    char_props_apply(c, char_attrs_from_props(chars));
+    EXPECT_EQ(p, para);
+    EXPECT_EQ(c, chars);
+  }
+}
+
 // What the interface shows for the empty text frame of a new document.
 constexpr std::string_view kNewDocumentAttrs =
     R"({"charOverrides":0,"characterStyle":"[None]","chars":{"allowKashidas":true,"baselineShift":0.0,"capitalization":"normal",)"

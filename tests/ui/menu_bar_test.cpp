@@ -109,7 +109,7 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
       {"edit.undo", false, false},  // nothing to undo yet
       {"file.close", false, true},
       // Not registered yet: shown, never chosen.
-      {"spelling.check", false, false},
+      {"changes.track", false, false},
       {"no.such.command", false, false},
   };
   for (const Case& c : cases) EXPECT_EQ(menu_item_enabled(app, c.id), c.without) << c.id;
@@ -119,13 +119,13 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
 
 TEST_F(MenuBarTest, UnregisteredEntriesAreShownDisabled) {
   app.state.language = "";
-  MenuRows edit = rows_of("Edit");
-  const MenuRow* spelling = find_text(edit.rows, "Spelling");
-  ASSERT_NE(spelling, nullptr);
-  ASSERT_FALSE(spelling->children.empty());
-  EXPECT_EQ(spelling->children[0].id, "spelling.check");
-  EXPECT_EQ(spelling->children[0].text, "spelling.check");
-  EXPECT_FALSE(spelling->children[0].enabled);
+  MenuRows type = rows_of("Type");
+  const MenuRow* changes = find_text(type.rows, "Track Changes");
+  ASSERT_NE(changes, nullptr);
+  ASSERT_GE(changes->children.size(), 2u);
+  EXPECT_EQ(changes->children[1].id, "changes.acceptAll");
+  EXPECT_EQ(changes->children[1].text, "changes.acceptAll");
+  EXPECT_FALSE(changes->children[1].enabled);
 }
 
 TEST_F(MenuBarTest, CheckMarks) {

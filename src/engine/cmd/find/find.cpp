@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "base/strings.h"
@@ -9,6 +10,7 @@
 #include "doc/edit/doc_items.h"
 #include "doc/text/attrs_ops.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/edit.h"
@@ -69,6 +71,54 @@ Value match_json(Id story, std::size_t start, std::size_t end, std::string_view 
   return Value(std::move(m));
 }
 
+// The text anchors that cross-references point at.
+std::set<Id> cross_reference_targets(const Document& doc) {
+  std::set<Id> targets;
+  for (const auto& [id, story] : doc.stories)
+    for (const Shared<CrossRef>& xref : story->xrefs) targets.insert(xref->target);
+  return targets;
+}
+
+// Replaces [start, end) by `text`, except the markers of anchors in
+// `targets`, which stay, after the new text: replacing the paragraph a
+// cross-reference points at must not cut the reference off. Returns the
+// length of what now stands in place of the range.
+std::size_t replace_keeping_targets(Story& story, std::size_t start, std::size_t end, std::string_view text,
+                                    const std::set<Id>& targets) {
+  constexpr char32_t kAnchorMarker = 0xE00B;
+  const std::string marker = marker_text(kAnchorMarker);
+  std::vector<std::size_t> kept;
+  if (!targets.empty()) {
+    std::size_t index = story_count_marker_before(story, kAnchorMarker, start);
+    for (std::size_t at = story.text.find(marker, start);
+         at != std::string::npos && at + marker.size() <= end;
+         at = story.text.find(marker, at + marker.size()), ++index)
+      if (index < story.anchors.size() && targets.count(story.anchors[index]->id)) kept.push_back(at);
+  }
+  if (kept.empty()) {
+    story_replace_text(story, start, end, text);
+    return text.size();
+  }
+  std::size_t upto = end;
+  for (auto at = kept.rbegin(); at != kept.rend(); ++at) {
+    story_delete_range(story, *at + marker.size(), upto);
+    upto = *at;
+  }
+  story_delete_range(story, start, upto);
+  if (!text.empty()) story_insert_text(story, start, text);
+  return text.size() + kept.size() * marker.size();
+}
+
+// An offset of the text after [start, end) was replaced by `length` bytes:
+// before the range it stays, after it it moves with the text, inside it it
+// goes to the end of the new text.
+std::size_t shift_past_replacement(std::size_t offset, std::size_t start, std::size_t end,
+                                   std::size_t length) {
+  if (offset <= start) return offset;
+  if (offset >= end) return offset - (end - start) + length;
+  return start + length;
+}
+
 // A limit or an invalid text stopped the search.
 CommandError search_failed(const Error& error) {
   return invalid_params_error(kFind, cat("search stopped: ", error.message));
@@ -119,6 +169,7 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
   const bool has_attrs = !char_attrs_is_empty(attrs);
   const std::vector<FindRange> scope = PM_TRY(resolve_find_scope(engine, args));
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+    const std::set<Id> targets = cross_reference_targets(doc);
     std::uint64_t count = 0;
     for (const FindRange& range : scope) {
       Story* story = story_by_id_mut(doc, range.story);
@@ -128,16 +179,23 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
       const std::string text(range_text(*story, range, base));
       auto found = regex.find_all(text, first ? 1 : SIZE_MAX, grep);
       if (!found) return Err(search_failed(found.error()));
+      const bool moves_selection = sel.text && sel.text->ref.story == range.story && !sel.text->nested();
       // Back to front, so the offsets of earlier matches stay valid.
       for (auto m = found->rbegin(); m != found->rend(); ++m) {
         const std::string replacement = grep ? regex.expand(change, text, *m) : change;
         const std::size_t start = base + m->start;
-        story_replace_text(*story, start, base + m->end, replacement);
+        const std::size_t end = base + m->end;
+        const std::size_t length = replace_keeping_targets(*story, start, end, replacement, targets);
         if (has_attrs && !replacement.empty())
           story_apply_char_overrides(*story, start, start + replacement.size(), attrs);
+        // Each end of the selection follows the text it stood in.
+        if (moves_selection) {
+          sel.text->anchor = shift_past_replacement(sel.text->anchor, start, end, length);
+          sel.text->focus = shift_past_replacement(sel.text->focus, start, end, length);
+        }
         ++count;
       }
-      if (sel.text && sel.text->ref.story == range.story && !sel.text->nested()) {
+      if (moves_selection) {
         sel.text->anchor = std::min(sel.text->anchor, story->text.size());
         sel.text->focus = std::min(sel.text->focus, story->text.size());
       }

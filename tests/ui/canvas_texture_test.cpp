@@ -1,0 +1,244 @@
+// The page image kept current: a moved frame repaints one sub-rectangle of
+// the texture, a swatch edit repaints the page, a patch goes through the same
+// proof and ink-limit passes as a whole image, a stale answer of the render
+// thread is never shown, and the colour conversions of the canvas.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
+#include "doc/item.h"
+#include "engine/engine.h"
+#include "geom/shapes.h"
+#include "ui/canvas/canvas_colors.h"
+#include "ui/canvas/canvas_frame.h"
+#include "ui/canvas/canvas_upload.h"
+#include "ui/canvas/scroll_bars.h"
+#include "ui_commands_fixture.h"
+
+namespace pm::canvas {
+namespace {
+
+// Keeps the texture's pixels and what each upload touched.
+class RecordingTexture final : public CanvasTexture {
+ public:
+  RecordingTexture(const std::uint8_t* rgba, std::uint32_t w, std::uint32_t h) { replace(rgba, w, h); }
+  ImTextureID id() const override { return reinterpret_cast<ImTextureID>(std::uintptr_t(1)); }
+  void replace(const std::uint8_t* rgba, std::uint32_t w, std::uint32_t h) override {
+    width_ = w, height_ = h;
+    pixels.assign(rgba, rgba + std::size_t(w) * h * 4);
+    ++replaced;
+  }
+  void update(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
+              const std::uint8_t* rgba) override {
+    updates.push_back({x, y, w, h});
+    for (std::uint32_t row = 0; row < h; ++row)
+      std::memcpy(&pixels[(std::size_t(y + row) * width_ + x) * 4], rgba + std::size_t(row) * w * 4,
+                  std::size_t(w) * 4);
+  }
+  std::uint32_t width() const override { return width_; }
+  std::uint32_t height() const override { return height_; }
+  const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
+    return &pixels[(std::size_t(y) * width_ + x) * 4];
+  }
+
+  struct Box {
+    std::uint32_t x, y, w, h;
+  };
+  std::vector<std::uint8_t> pixels;
+  std::vector<Box> updates;
+  int replaced = 0;
+
+ private:
+  std::uint32_t width_ = 0, height_ = 0;
+};
+
+class CanvasImageTest : public ::testing::Test, public test::UiCommandsFixture {
+ protected:
+  CanvasImageTest() {
+    NewDocumentOptions o;
+    o.width = 600;
+    o.height = 800;
+    o.pages = 1;
+    Document doc = document_new(o);
+    doc.swatches.push_back(
+        Swatch{"Dark Red", SwatchColor{Rgb{0.5f, 0, 0}, ColorType::Process}, false, true, false});
+    Item item =
+        new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({100, 100, 200, 200}));
+    item.fill.swatch = "Dark Red";
+    item_id = item.id;
+    EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(item)).has_value());
+    add_document(engine, doc_slot_new(std::move(doc)));
+    app.canvas_rect = ScreenRect{0, 0, 800, 600};
+    *canvas::canvas_view_mut(app) = CanvasViewRecord{-100, -100, 1, 0, true};
+    host.make_texture = [this](const std::uint8_t* rgba, std::uint32_t w, std::uint32_t h) {
+      auto t = std::make_unique<RecordingTexture>(rgba, w, h);
+      texture = t.get();
+      return t;
+    };
+    host.render->worker_started = true;  // no thread: every image is rendered here
+  }
+
+  void edit(const std::function<void(Document&)>& change) {
+    DocSlot& slot = *engine.active_slot();
+    Document copy = *slot.document;
+    change(copy);
+    slot.document = std::make_shared<const Document>(std::move(copy));
+    bump_revision(slot);
+  }
+  void frame() { keep_image_current(app, host, canvas_layout(app), 1.0); }
+  // The texture pixel showing a spread point.
+  const std::uint8_t* pixel_at(double x, double y) {
+    const CanvasLayout layout = canvas_layout(app);
+    const Point p = layout.placements[0].transform.apply({x, y});
+    const ImageArea& s = *host.render->shown;
+    return texture->at(std::uint32_t((p.x - s.origin_x) * s.zoom),
+                       std::uint32_t((p.y - s.origin_y) * s.zoom));
+  }
+
+  CanvasHost host;
+  RecordingTexture* texture = nullptr;
+  Id item_id = 0;
+};
+
+TEST_F(CanvasImageTest, AMovedFrameUploadsOneSubRectangle) {
+  frame();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->replaced, 1);
+  frame();  // nothing changed: nothing is rendered
+  EXPECT_EQ(texture->replaced, 1);
+  EXPECT_TRUE(texture->updates.empty());
+  invalidate_canvas_render(app);  // as after switching proof colours
+  frame();
+  EXPECT_EQ(texture->replaced, 2);
+
+  edit([&](Document& d) { item_by_id_mut(d, item_id)->xf = Affine::translate(50, 0); });
+  frame();
+  EXPECT_EQ(texture->replaced, 2);
+  ASSERT_EQ(texture->updates.size(), 1u);
+  EXPECT_EQ(host.render->patch_count, 1u);
+  const auto& box = texture->updates[0];
+  EXPECT_LT(std::uint64_t(box.w) * box.h, std::uint64_t(texture->width()) * texture->height() / 2);
+  EXPECT_EQ(host.render->shown->key.revision, engine.active_slot()->revision);
+  EXPECT_EQ(pixel_at(120, 150)[0], 255);  // the old place is paper again
+  EXPECT_EQ(pixel_at(220, 150)[0], 128);  // the new place is dark red
+}
+
+TEST_F(CanvasImageTest, ASwatchEditRepaintsTheWholePage) {
+  frame();
+  edit([](Document& d) {
+    for (Swatch& s : d.swatches)
+      if (s.name == "Dark Red") s.value = SwatchColor{Rgb{0, 0, 1}, ColorType::Process};
+  });
+  frame();
+  // Any swatch may colour anything: the whole image is rendered again.
+  EXPECT_EQ(texture->replaced, 2);
+  EXPECT_TRUE(texture->updates.empty());
+  EXPECT_EQ(host.render->patch_count, 0u);
+  EXPECT_EQ(pixel_at(150, 150)[2], 255);
+}
+
+TEST_F(CanvasImageTest, APatchGoesThroughTheInkLimitViewLikeAWholeImage) {
+  app.ink_limit = 2.0;
+  frame();
+  const std::uint8_t* whole = pixel_at(150, 150);
+  EXPECT_EQ((std::array<int, 3>{whole[0], whole[1], whole[2]}), (std::array<int, 3>{230, 40, 40}));
+  edit([&](Document& d) { item_by_id_mut(d, item_id)->xf = Affine::translate(50, 0); });
+  frame();
+  ASSERT_EQ(texture->updates.size(), 1u);
+  const std::uint8_t* patched = pixel_at(220, 150);
+  EXPECT_EQ((std::array<int, 4>{patched[0], patched[1], patched[2], patched[3]}),
+            (std::array<int, 4>{230, 40, 40, 255}));
+}
+
+TEST_F(CanvasImageTest, AStaleAnswerOfTheRenderThreadIsDropped) {
+  frame();
+  auto requests = make_channel<RenderRequest>();
+  auto results = make_channel<RenderResult>();
+  CanvasRenderState& st = *host.render;
+  st.worker.emplace(requests, results);
+  // A scroll beyond the margin asks the worker.
+  canvas::canvas_view_mut(app)->x += 400;
+  frame();
+  ASSERT_TRUE(st.pending);
+  EXPECT_EQ(st.pending_generation, 1u);
+  ASSERT_EQ(requests->size(), 1u);
+  canvas::canvas_view_mut(app)->x += 400;
+  frame();
+  EXPECT_EQ(st.pending_generation, 2u);
+  const ImageArea before = *st.shown;
+  Pixmap image;
+  image.width = image.height = 1;
+  image.pixels = PixelBytes(std::vector<std::uint8_t>{1, 2, 3, 255});
+  results->send(RenderResult{image, 1, 5});  // answers the superseded request
+  frame();
+  EXPECT_EQ(st.shown->origin_x, before.origin_x);
+  EXPECT_TRUE(st.pending);
+  results->send(RenderResult{image, 2, 5});
+  frame();
+  EXPECT_FALSE(st.pending);
+  EXPECT_EQ(texture->width(), 1u);
+  EXPECT_DOUBLE_EQ(host.last_render_ms, 5);
+}
+
+TEST_F(CanvasImageTest, SyncRenderStartsNoThreadAndRendersZoomsHere) {
+  host.render->worker_started = false;
+  ::setenv("PRESSMERE_SYNC_RENDER", "", 1);
+  frame();
+  ::unsetenv("PRESSMERE_SYNC_RENDER");
+  EXPECT_TRUE(host.render->worker_started);
+  EXPECT_FALSE(host.render->worker);
+  canvas::zoom_at(app, 400, 300, 2);
+  frame();
+  EXPECT_FALSE(host.render->pending);
+  EXPECT_DOUBLE_EQ(host.render->shown->zoom, 2);
+  EXPECT_EQ(texture->replaced, 2);
+}
+
+TEST_F(CanvasImageTest, ScrollBarsOnlyOnAnUnturnedLargeEnoughView) {
+  CanvasViewRecord* view = canvas::active_canvas_view(app);
+  EXPECT_TRUE(scroll_bars_shown(app, view, ScreenRect{0, 0, 96, 96}));
+  EXPECT_FALSE(scroll_bars_shown(app, view, ScreenRect{0, 0, 95, 400}));
+  view->rotation = 1;
+  EXPECT_FALSE(scroll_bars_shown(app, view, ScreenRect{0, 0, 800, 600}));
+  view->rotation = 0;
+  app.state.screenMode = ScreenMode::Presentation;
+  EXPECT_FALSE(scroll_bars_shown(app, view, ScreenRect{0, 0, 800, 600}));
+}
+
+TEST(CanvasColors, ConvertPremultipliedOnce) {
+  EXPECT_EQ(to_imgui(Rgba8{38, 45, 49, 255}), IM_COL32(38, 45, 49, 255));
+  EXPECT_EQ(to_imgui(Rgba8{100, 50, 0, 128}), IM_COL32(199, 100, 0, 128));
+  EXPECT_EQ(to_imgui(Rgba8{0, 0, 0, 0}), IM_COL32(0, 0, 0, 0));
+  EXPECT_EQ(color_at(Rgba8{208, 210, 204, 255}, 0.55), (Rgba8{114, 116, 112, 140}));
+  std::uint8_t px[8] = {64, 0, 32, 128, 10, 20, 30, 255};
+  unpremultiply_pixels(px, 2);
+  EXPECT_EQ((std::array<int, 8>{px[0], px[1], px[2], px[3], px[4], px[5], px[6], px[7]}),
+            (std::array<int, 8>{128, 0, 64, 128, 10, 20, 30, 255}));
+}
+
+TEST(CanvasInkLimit, MarksPixelsOverTheLimit) {
+  struct Case {
+    std::array<std::uint8_t, 4> in;
+    double limit;
+    std::array<std::uint8_t, 4> out;
+  } cases[] = {
+      {{128, 0, 0, 255}, 2.0, {230, 40, 40, 255}},  // C0 M1 Y1 K0.498
+      {{0, 0, 0, 255}, 2.0, {0, 0, 0, 255}},        // K1 only
+      {{128, 0, 0, 255}, 3.0, {128, 0, 0, 255}},    // never over 300 %
+      {{0, 0, 0, 0}, 2.0, {255, 255, 255, 255}},    // transparent: white
+  };
+  for (const Case& k : cases) {
+    Pixmap p;
+    p.width = p.height = 1;
+    p.pixels = PixelBytes(std::vector<std::uint8_t>(k.in.begin(), k.in.end()));
+    ink_limit_view(p, k.limit);
+    EXPECT_EQ((std::array<std::uint8_t, 4>{p.pixels[0], p.pixels[1], p.pixels[2], p.pixels[3]}), k.out);
+  }
+}
+
+}  // namespace
+}  // namespace pm::canvas
