@@ -366,6 +366,14 @@ TEST_F(TableFixture, RowAndColumnEditsFollowTheCaret) {
   caret_in(0, 1);
   EXPECT_EQ(run(engine, "table.insertColumnLeft", R"({"width": 7})"), R"({"columns":4})");
   EXPECT_EQ(table(id).columns[2].width, 7.0);
+  // A width that is not positive is ignored: the new column takes the target's.
+  const double target_width = table(id).columns[1].width;
+  for (const char* width : {"0", "-5"}) {
+    EXPECT_EQ(run(engine, "table.insertColumnLeft", std::string(R"({"width": )") + width + "}").find("columns"),
+              2u);
+    EXPECT_EQ(table(id).columns[2].width, target_width) << width;
+    ASSERT_TRUE(run_command(engine, "edit.undo", parse("{}")));
+  }
   EXPECT_EQ(run(engine, "table.setColumnWidth", R"({"width": "12"})"),
             "invalid parameters for `table.setColumnWidth`: missing width");
   EXPECT_EQ(run(engine, "table.setColumnWidth", R"({"width": 20000})"), "null");

@@ -23,8 +23,6 @@ namespace {
 using json::Value;
 
 // Without a bound a large count would append that many rows.
-constexpr std::uint64_t kMaxHeaderFooterRows = 100;
-
 bool slot_exists(const Table& t, std::size_t r, std::size_t c) {
   return r < t.rows.size() && c < t.columns.size() && r * t.columns.size() + c < t.cells.size();
 }

@@ -53,6 +53,12 @@ std::optional<double> table_arg_number(const json::Value& args, std::string_view
   return v->as_f64();
 }
 
+std::optional<double> table_arg_width(const json::Value& args) {
+  const std::optional<double> w = table_arg_number(args, "width");
+  if (!w || !std::isfinite(*w) || *w <= 0) return std::nullopt;
+  return w;
+}
+
 const Table* find_table(const Document& doc, Id story, Id table) {
   auto s = doc.stories.find(story);
   if (s == doc.stories.end() || !s->second) return nullptr;

@@ -52,6 +52,8 @@ bool selection_in_cell(const std::optional<TextSelection>& text);
 // The value when it is a non-negative JSON integer.
 std::optional<std::uint64_t> table_arg_u64(const json::Value& args, std::string_view key);
 std::optional<double> table_arg_number(const json::Value& args, std::string_view key);
+// A width argument: a finite number above zero; anything else counts as absent.
+std::optional<double> table_arg_width(const json::Value& args);
 
 // The story and table of an edit, both writable: "no story" or "no table"
 // (invalid parameters for `id`) when missing.
@@ -75,6 +77,9 @@ CommandResult edit_target_table(Engine& engine, const TableTarget& target, std::
     return result;
   });
 }
+
+// Header and footer rows a table may have at most.
+inline constexpr std::size_t kMaxHeaderFooterRows = 100;
 
 // The stroke object {weight?, color?, tint?, type?} applied onto a stroke.
 CellStroke apply_stroke_json(const json::Value& value, CellStroke stroke);

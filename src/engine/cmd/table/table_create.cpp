@@ -23,8 +23,6 @@ using json::Value;
 
 constexpr std::size_t kMaxBodyRows = 500;
 constexpr std::size_t kMaxColumns = 200;
-constexpr std::size_t kMaxHeaderFooterRows = 100;
-
 std::size_t bounded(std::optional<std::uint64_t> value, std::size_t fallback, std::size_t zero_gives,
                     std::size_t most) {
   if (!value) return fallback;
@@ -106,7 +104,7 @@ CommandResult handle_table_insert(Engine& engine, json::Value args) {
   const std::size_t cols = bounded(table_arg_u64(args, has_cols ? "cols" : "columns"), 4, 1, kMaxColumns);
   const std::size_t header = bounded(table_arg_u64(args, "headerRows"), 0, 0, kMaxHeaderFooterRows);
   const std::size_t footer = bounded(table_arg_u64(args, "footerRows"), 0, 0, kMaxHeaderFooterRows);
-  const double width = table_arg_number(args, "width").value_or(default_table_width(engine, at));
+  const double width = table_arg_width(args).value_or(default_table_width(engine, at));
   return edit_active_document(engine, [&](Document& doc, Selection& selection) -> CommandResult {
     const Id id = PM_TRY(new_table_id(doc));
     Table table = new_table(id, body, cols, header, footer, width);
@@ -145,7 +143,7 @@ CommandResult handle_table_convert_from_text(Engine& engine, json::Value args) {
   const TextSelection at = *slot->selection.text;
   const auto sep_name = json_get_str(args, "columnSeparator");
   const char separator = sep_name && *sep_name == "comma" ? ',' : '\t';
-  const double width = table_arg_number(args, "width").value_or(default_table_width(engine, at));
+  const double width = table_arg_width(args).value_or(default_table_width(engine, at));
   return edit_active_document(engine, [&](Document& doc, Selection& selection) -> CommandResult {
     const Id id = PM_TRY(new_table_id(doc));
     auto s = doc.stories.find(at.ref.story);

@@ -88,7 +88,7 @@ CommandResult insert_columns_at_side(Engine& engine, const json::Value& args, Co
   const bool rtl = before && before->options.direction == TextDirection::RightToLeft;
   const std::size_t index = left != rtl ? target->c0 : target->c1 + 1;
   const std::size_t count = read_count(args);
-  const std::optional<double> width = table_arg_number(args, "width");
+  const std::optional<double> width = table_arg_width(args);
   auto result =
       edit_target_table(engine, *target, kId, [&](Document&, Table& table, Selection&) -> CommandResult {
         const double w = width ? *width : table.columns[target->c0].width;
