@@ -1,7 +1,9 @@
 // Rendering an A4 page of text (about 4,000 glyphs) and a placed image at
 // 150 and 300 dpi, on the calling thread alone and with the default number
 // of rasteriser workers. The renderer is kept between iterations, as the
-// canvas and exports keep theirs (context, glyph geometry, image levels).
+// canvas and exports keep theirs (context, glyph geometry, image levels,
+// glyph masks). The cold variant empties the glyph mask cache before every
+// render: the cost of the first render at a new zoom.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 #include "images/pixmap.h"
+#include "render/glyph_mask_cache.h"
 #include "render/page_renderer.h"
 
 namespace pm {
@@ -89,6 +92,29 @@ BENCHMARK(BM_RenderA4)
     ->ArgNames({"dpi", "workers"})
     ->Args({150, 0})
     ->Args({150, 1})
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_RenderA4ColdMasks(benchmark::State& state) {
+  const Document doc = a4_page();
+  const double scale = static_cast<double>(state.range(0)) / 72.0;
+  PageRenderer r = page_renderer_new();
+  if (state.range(1) == 0) r.threads = 0;
+  ComposeCache cache;
+  (void)render_page_pixmap(r, doc, cache, 0, scale, false, {});
+  for (auto _ : state) {
+    glyph_mask_cache().clear();
+    auto pm = render_page_pixmap(r, doc, cache, 0, scale, false, {});
+    benchmark::DoNotOptimize(pm);
+  }
+  state.counters["threads"] = r.threads;
+  state.counters["masks"] = static_cast<double>(glyph_mask_cache().entry_count());
+  state.counters["maskKB"] = static_cast<double>(glyph_mask_cache().bytes()) / 1024;
+}
+BENCHMARK(BM_RenderA4ColdMasks)
+    ->ArgNames({"dpi", "workers"})
     ->Args({300, 0})
     ->Args({300, 1})
     ->Unit(benchmark::kMillisecond)

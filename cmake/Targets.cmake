@@ -39,6 +39,9 @@ function(pm_unity target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Within a batch every source is an included file, so GCC takes a class that
+  # uses a file-local type for a header one; on its own each file is fine.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(EXISTS ${PM_UNITY_SKIP_FILE})
     file(STRINGS ${PM_UNITY_SKIP_FILE} skipped REGEX "^[^#]")
     foreach(path ${skipped})

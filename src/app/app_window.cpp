@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/canvas_overlays.h"
+#include "app/spelling_adapter.h"
 #include "base/strings.h"
 #include "ui/canvas/canvas_texture.h"
+#include "ui/canvas/pointer/canvas_pointer.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/lib/key_events.h"
@@ -175,10 +178,17 @@ Result<std::unique_ptr<AppWindow>, WindowError> AppWindow::open(const WindowOpti
   w->canvas_ = std::make_unique<canvas::CanvasHost>();
   w->canvas_->make_texture = make_gl_canvas_texture;
   w->canvas_->max_texture_side = gl_max_texture_side();
+  canvas::install_pointer_hooks(*w->canvas_);
   w->canvas_->repaint = [target = w->native_->repaint_target] {
     std::lock_guard lock(target->mu);
     if (target->window) target->window->repaint();
   };
+  AppWindow* self = w.get();
+  install_canvas_overlays(
+      *w->canvas_,
+      CanvasOverlayServices{load_inverse_selection_texture, release_inverse_selection_texture,
+                            [self](std::chrono::milliseconds delay) { self->repaint_after(delay); },
+                            std::make_shared<HunspellSpellChecker>()});
   w->opened_ = std::chrono::steady_clock::now();
   return w;
 }
@@ -355,6 +365,7 @@ void AppWindow::reload_fonts() {
 }
 
 void AppWindow::show_canvas(UiApp& ui, float top, float bottom) {
+  ui.canvas_host = canvas_.get();  // for the view requests served between frames
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + top));
   ImGui::SetNextWindowSize(ImVec2(vp->Size.x, std::max(vp->Size.y - top - bottom, 1.0f)));

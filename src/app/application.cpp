@@ -19,7 +19,7 @@
 #include "platform/dirs.h"
 #include "ui/app_state.h"
 #include "ui/bars/app_bar.h"
-#include "ui/bars/status_bar.h"
+#include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
 #include "ui/lib/fonts.h"
@@ -309,31 +309,14 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
 
 void Application::show_frame() {
   UiApp& ui = *ui_;
-  const auto started = std::chrono::steady_clock::now();
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-  constexpr float kAppBar = 40, kStatusBar = 26;
-  ImGui::SetNextWindowPos(vp->Pos);
-  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, kAppBar));
-  if (ImGui::Begin("##appbar", nullptr, fixed)) {
+  frame::FrameHooks hooks;
+  hooks.app_bar_content = [](UiApp& a) {
     float right_edge = 0;
-    show_app_bar_home_cluster(ui, right_edge, AppBarEndInputs{}, BrandArt{},
-                              [](UiApp& a) { show_menu_bar(a); });
-  }
-  ImGui::End();
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + vp->Size.y - kStatusBar));
-  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, kStatusBar));
-  if (ImGui::Begin("##statusbar", nullptr, fixed)) {
-    StatusBarInputs inputs;
-    inputs.current_page = page_at_view_centre(ui);
-    StatusBarRequest request = show_status_bar_content(ui, StatusBarColors{}, inputs);
-    if (request.go_to_page) go_to_page(ui, *request.go_to_page);
-  }
-  ImGui::End();
-  window_.show_canvas(ui, kAppBar, kStatusBar);
-  ui.last_frame_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    show_app_bar_home_cluster(a, right_edge, AppBarEndInputs{}, BrandArt{},
+                              [](UiApp& b) { show_menu_bar(b); });
+  };
+  hooks.repaint = [this] { window_.repaint(); };
+  last_frame_rects = frame::show_ui_frame(ui, window_.canvas(), hooks);
 }
 
 int run_application(const LaunchSettings& launch, const WindowOptions& options) {

@@ -19,6 +19,7 @@
 #include "app/settings/settings_store.h"
 #include "ui/control/control.h"
 #include "ui/control/render_state.h"
+#include "ui/frame/frame_layout.h"
 
 namespace pm {
 struct Engine;
@@ -83,6 +84,7 @@ class Application {
   double last_recovery_time = 0;
   bool color_settings_applied = false;
   bool fonts_installed = false;
+  frame::FrameRects last_frame_rects;  // where the last frame put the bars and panels
 
  private:
   explicit Application(AppWindow& window);

@@ -14,6 +14,7 @@
 
 #include "compose/cluster.h"
 #include "compose/kinsoku.h"
+#include "compose/word_spacing.h"
 #include "doc/language.h"
 #include "doc/story_marks.h"
 #include "fonts/face.h"
@@ -32,11 +33,6 @@ bool is_word_space(const ShapedCluster& c) {
 }
 
 namespace {
-
-// Only U+0020 and an ideographic space counted as a space take word spacing.
-bool takes_word_spacing(const ShapedCluster& c) {
-  return c.ch == 0x20 || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
-}
 
 bool allows_break(const ShapedCluster& c) { return !c.noBreak && c.breakClass != 0; }
 

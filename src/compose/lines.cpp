@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "compose/font_runs.h"
 #include "compose/support.h"
+#include "compose/word_spacing.h"
 #include "doc/story_marks.h"
 #include "fonts/glyphs.h"
 
@@ -26,11 +27,6 @@ constexpr std::size_t kMaxLeaderCopies = 2000;
 
 bool is_space(const ShapedCluster& c) {
   return c.ch == 0x20 || (c.ch >= 0x2002 && c.ch <= 0x200A) || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
-}
-
-// Spaces that take word spacing; fixed spaces only take the rest.
-bool takes_word_spacing(const ShapedCluster& c) {
-  return c.ch == 0x20 || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
 }
 
 bool is_visible(const ShapedCluster& c) { return c.advance > 0 && !is_space(c); }

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "geom/finite.h"
+
 namespace pm {
 
 namespace {
@@ -25,7 +27,6 @@ constexpr double kCrossingPrecision = 1e-6;
 // ---------------------------------------------------------------------------
 // Conversions
 
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 Geom::Point gp(Point p) { return {p.x, p.y}; }
 
 // Every subpath of two or more anchors as a closed region outline.

@@ -9,7 +9,7 @@ namespace pm {
 
 namespace {
 
-constexpr double kAccuracy = 1e-7;
+constexpr double kArcAccuracy = 1e-7;
 
 bool shapes_anchor(const Corner& c) { return c.shape != CornerShape::None && c.size > 0; }
 
@@ -79,7 +79,7 @@ void shaped_subpath(const SubPath& sub, const CornerOptions& options, BezPath& o
   for (std::size_t k = 0; k < n; ++k) {
     seg[k] = subpath_segment(sub, k);
     straight[k] = is_straight_side(as[k], as[(k + 1) % n]);
-    len[k] = seg[k].arclen(kAccuracy);
+    len[k] = seg[k].arclen(kArcAccuracy);
   }
   // How far each shaped corner reaches along its two sides (0: unshaped).
   std::vector<double> reach(n, 0);
@@ -93,9 +93,9 @@ void shaped_subpath(const SubPath& sub, const CornerOptions& options, BezPath& o
   // share of it.
   std::vector<double> t0(n, 0), t1(n, 1);
   for (std::size_t k = 0; k < n; ++k) {
-    if (reach[k] > 0) t0[k] = seg[k].param_at_length(reach[k], kAccuracy);
+    if (reach[k] > 0) t0[k] = seg[k].param_at_length(reach[k], kArcAccuracy);
     std::size_t next = (k + 1) % n;
-    if (reach[next] > 0) t1[k] = seg[k].param_at_length(len[k] - reach[next], kAccuracy);
+    if (reach[next] > 0) t1[k] = seg[k].param_at_length(len[k] - reach[next], kArcAccuracy);
   }
   auto entry = [&](std::size_t i) { return seg[(i + n - 1) % n].eval(t1[(i + n - 1) % n]); };
   auto exit = [&](std::size_t i) { return seg[i].eval(t0[i]); };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <variant>
 
+#include "geom/finite.h"
+
 namespace pm {
 
 namespace {
@@ -19,8 +21,6 @@ std::size_t steps_for(double second, double tolerance) {
   if (!std::isfinite(n) || n < 1) return 1;
   return static_cast<std::size_t>(std::min(n, kMaxSteps));
 }
-
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 

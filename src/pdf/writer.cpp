@@ -44,8 +44,6 @@ std::optional<DocState::ImageInfo> DocState::image(ImageRef ref) {
 
 namespace {
 
-std::string num(double v) { return pdf_number(v); }
-
 std::string box_text(const Rect& r) {
   return "[" + num(r.x0) + " " + num(r.y0) + " " + num(r.x1) + " " + num(r.y1) + "]";
 }

@@ -29,6 +29,9 @@ class QPDF;
 
 namespace pm::pdf::detail {
 
+// Numbers as the writer spells them in content streams and dictionaries.
+inline std::string num(double v) { return pdf_number(v); }
+
 inline std::string local_ref(std::size_t k) { return std::string("\x01") + 'L' + std::to_string(k) + "\x02"; }
 inline std::string foreign_ref(std::uint32_t pdf, std::uint32_t page) {
   return std::string("\x01") + 'F' + std::to_string(pdf) + "." + std::to_string(page) + "\x02";

@@ -48,8 +48,6 @@ namespace {
 constexpr std::string_view kGroupIsolated = "/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>";
 constexpr std::string_view kGroupPlain = "/Group<</Type/Group/S/Transparency/CS/DeviceRGB>>";
 
-std::string num(double v) { return pdf_number(v); }
-
 std::string unit(std::uint8_t c) { return pdf_number(c / 255.0); }
 
 float clamp_opacity(float o) {

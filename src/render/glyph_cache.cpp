@@ -94,10 +94,13 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
     auto run = std::find_if(out.runs.begin(), out.runs.end(),
                             [&](const GlyphRun& r) { return r.runPaint == c.styleIndex; });
     if (run == out.runs.end()) {
-      out.runs.push_back({c.styleIndex, {}});
+      out.runs.push_back({c.styleIndex, {}, {}});
       run = out.runs.end() - 1;
     }
+    const std::size_t from = run->path.size();
     append_mapped(run->path, *outline, g);
+    const BezPath placed(run->path.begin() + static_cast<std::ptrdiff_t>(from), run->path.end());
+    if (const auto box = control_bounds(placed)) run->glyphs.push_back(GlyphStamp{outline, g, *box});
     ++out.glyphCount;
   }
   std::optional<Rect> bounds;

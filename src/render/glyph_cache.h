@@ -15,12 +15,15 @@
 #include "compose/composed.h"
 #include "geom/path.h"
 #include "geom/point.h"
+#include "render/raster.h"
 
 namespace pm {
 
 struct GlyphRun {
   std::uint32_t runPaint = 0;  // index into the composed story's run styles
   BezPath path;                // frame coordinates
+  // The same glyphs one by one, for drawing from cached coverage masks.
+  std::vector<GlyphStamp> glyphs;
 };
 
 struct TextDecoration {

@@ -3,12 +3,20 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "render/glyph_mask_cache.h"
 
 namespace pm {
 
@@ -17,7 +25,7 @@ namespace {
 // Cairo's largest image side.
 constexpr std::uint32_t kTileSide = 32767;
 
-enum class OpKind : std::uint8_t { FillRect, FillPath, StrokePath, PushLayer, PopLayer };
+enum class OpKind : std::uint8_t { FillRect, FillPath, StrokePath, FillGlyphs, PushLayer, PopLayer };
 
 std::uint32_t pack_premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   return std::uint32_t{a} << 24 | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
@@ -131,11 +139,35 @@ std::shared_ptr<const RasterImage> raster_image_from(const Pixmap& pixmap) {
   return out;
 }
 
+// The render's distinct masks, so that each band looks each one up once.
+struct RasterContext::MaskKeyIndex {
+  struct Key {
+    const BezPath* outline;
+    double sx, sy;
+    int phase_x, phase_y;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const {
+      std::uint64_t a, b;
+      std::memcpy(&a, &k.sx, 8);
+      std::memcpy(&b, &k.sy, 8);
+      std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.outline) * 0x9E3779B97F4A7C15ull;
+      h ^= a + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+      h ^= b + 0x85EBCA77C2B2AE63ull + (h << 6) + (h >> 2);
+      h ^= static_cast<std::uint64_t>(k.phase_x * 16 + k.phase_y) * 0xC2B2AE3D27D4EB4Full;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<Key, std::uint32_t, Hash> map;
+};
+
 RasterContext::RasterContext(std::uint32_t width, std::uint32_t height, std::uint16_t threads)
     : width_(std::max<std::uint32_t>(width, 1)),
       height_(std::max<std::uint32_t>(height, 1)),
       threads_(threads) {
   if (threads_ > 0) pool_ = std::make_unique<Pool>(threads_);
+  mask_key_index_ = std::make_unique<MaskKeyIndex>();
 }
 
 RasterContext::~RasterContext() = default;
@@ -149,6 +181,9 @@ void RasterContext::reset() {
   elements_.clear();
   ops_.clear();
   dash_store_.clear();
+  mask_keys_.clear();
+  stamps_.clear();
+  mask_key_index_->map.clear();
   pending_paint_ = RasterPaint{};
   paint_dirty_ = true;
 }
@@ -210,6 +245,56 @@ void RasterContext::stroke_path(const BezPath& path, const RasterStroke& style) 
   op.dashStart = static_cast<std::uint32_t>(dash_store_.size());
   op.dashCount = static_cast<std::uint32_t>(style.dashes.size());
   dash_store_.insert(dash_store_.end(), style.dashes.begin(), style.dashes.end());
+  ops_.push_back(std::move(op));
+}
+
+void RasterContext::fill_glyphs(const std::vector<GlyphStamp>& glyphs, const BezPath& outlines) {
+  if (glyphs.empty() || !glyph_masks_) {
+    fill_path(outlines);
+    return;
+  }
+  const Affine& m = transform_;
+  const std::size_t first = stamps_.size();
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  bool stamped = true;
+  for (const GlyphStamp& g : glyphs) {
+    const Affine d = affine_multiply(m, g.glyph);
+    const double scale = std::max(std::abs(d.a), std::abs(d.d));
+    const double w = std::abs(m.a) * g.box.width() + std::abs(m.c) * g.box.height();
+    const double h = std::abs(m.b) * g.box.width() + std::abs(m.d) * g.box.height();
+    const double qx = std::floor(d.e * kGlyphMaskPhases + 0.5), qy = std::floor(d.f * kGlyphMaskPhases + 0.5);
+    // Rotation and skew need the outline; so do glyphs too large to cache
+    // and origins beyond any surface.
+    if (!g.outline || !(scale > 0) || d.a == 0 || d.d == 0 || !(std::abs(d.b) <= 1e-9 * scale) ||
+        !(std::abs(d.c) <= 1e-9 * scale) || !(w <= kGlyphMaskMaxSide - 2) || !(h <= kGlyphMaskMaxSide - 2) ||
+        !(std::abs(qx) < 1e9) || !(std::abs(qy) < 1e9)) {
+      stamped = false;
+      break;
+    }
+    const auto ix = static_cast<std::int64_t>(std::floor(qx / kGlyphMaskPhases));
+    const auto iy = static_cast<std::int64_t>(std::floor(qy / kGlyphMaskPhases));
+    const int px = static_cast<int>(static_cast<std::int64_t>(qx) - ix * kGlyphMaskPhases);
+    const int py = static_cast<int>(static_cast<std::int64_t>(qy) - iy * kGlyphMaskPhases);
+    const MaskKeyIndex::Key key{g.outline.get(), d.a, d.d, px, py};
+    auto [it, added] = mask_key_index_->map.try_emplace(key, static_cast<std::uint32_t>(mask_keys_.size()));
+    if (added) mask_keys_.push_back(MaskKey{g.outline, d.a, d.d, px, py});
+    stamps_.push_back(Stamp{it->second, static_cast<std::int32_t>(ix), static_cast<std::int32_t>(iy)});
+    x0 = std::min(x0, g.box.x0), y0 = std::min(y0, g.box.y0);
+    x1 = std::max(x1, g.box.x1), y1 = std::max(y1, g.box.y1);
+  }
+  if (!stamped) {
+    stamps_.resize(first);
+    fill_path(outlines);
+    return;
+  }
+  Op op;
+  op.kind = OpKind::FillGlyphs;
+  op.xf = m;
+  op.paintXf = paint_transform_;
+  op.paint = current_paint();
+  op.pathStart = static_cast<std::uint32_t>(first);
+  op.pathCount = static_cast<std::uint32_t>(stamps_.size() - first);
+  op.rect = Rect{x0, y0, x1, y1};
   ops_.push_back(std::move(op));
 }
 
@@ -484,6 +569,7 @@ std::vector<Reach> op_reach(const std::vector<RasterContext::Op>& ops, const std
     const RasterContext::Op& op = ops[i];
     switch (op.kind) {
       case OpKind::FillRect:
+      case OpKind::FillGlyphs:
         reach[i].box = map_box(op.xf, std::min(op.rect.x0, op.rect.x1), std::min(op.rect.y0, op.rect.y1),
                                std::max(op.rect.x0, op.rect.x1), std::max(op.rect.y0, op.rect.y1), 0);
         add_to_open(reach[i].box);
@@ -533,7 +619,17 @@ struct Replay {
   const std::vector<RasterPaint>& paints;
   const std::vector<PathEl>& elements;
   const std::vector<double>& dashes;
+  const std::vector<RasterContext::MaskKey>& maskKeys;
+  const std::vector<RasterContext::Stamp>& stamps;
   std::vector<cairo_surface_t*> imageSurfaces;  // per paint, made lazily
+  // Per mask key, made lazily: this band's own surface over the shared
+  // coverage (cairo surfaces are not shared between threads).
+  struct BandMask {
+    bool resolved = false;
+    std::shared_ptr<const GlyphMask> mask;
+    cairo_surface_t* surface = nullptr;
+  };
+  std::vector<BandMask> masks;
 
   cairo_pattern_t* pattern(std::uint32_t index) {
     const RasterPaint& p = paints[index];
@@ -573,7 +669,30 @@ struct Replay {
   ~Replay() {
     for (auto* s : imageSurfaces)
       if (s) cairo_surface_destroy(s);
+    for (BandMask& m : masks)
+      if (m.surface) cairo_surface_destroy(m.surface);
   }
+
+  BandMask& band_mask(std::uint32_t key) {
+    if (masks.size() < maskKeys.size()) masks.resize(maskKeys.size());
+    BandMask& m = masks[key];
+    if (!m.resolved) {
+      m.resolved = true;
+      const RasterContext::MaskKey& k = maskKeys[key];
+      m.mask = glyph_mask_cache().mask(k.outline, k.sx, k.sy, k.phase_x, k.phase_y);
+    }
+    return m;
+  }
+
+  cairo_surface_t* mask_surface(BandMask& m) {
+    if (!m.surface && m.mask)
+      m.surface =
+          cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(m.mask->coverage.data()),
+                                              CAIRO_FORMAT_A8, m.mask->width, m.mask->height, m.mask->stride);
+    return m.surface;
+  }
+
+  bool stamp_direct(cairo_t* cr, const RasterContext::Op& op, double ox, double oy);
 
   void set_source(cairo_t* cr, const RasterContext::Op& op);
   void run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, const std::vector<Reach>& reach,
@@ -590,12 +709,81 @@ void Replay::set_source(cairo_t* cr, const RasterContext::Op& op) {
   cairo_pattern_destroy(pat);
 }
 
+// Glyph masks straight onto the target's pixels, with the arithmetic of
+// pixman's solid-over-A8 composite: calling cairo for every small glyph
+// cost more than the blending. Only a solid paint drawn over an image
+// target with no clip but its bounds qualifies; false leaves it to cairo.
+bool Replay::stamp_direct(cairo_t* cr, const RasterContext::Op& op, double ox, double oy) {
+  const RasterPaint& p = paints[op.paint];
+  if (p.kind != RasterPaint::Kind::Solid || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  // Cairo's own rounding of a colour: 16 bits premultiplied, then the high byte.
+  auto to8 = [](double v) {
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >>
+                                      8);
+  };
+  const double a = std::clamp<double>(p.color[3], 0, 1);
+  const std::uint32_t sa = to8(a), sr = to8(std::clamp<double>(p.color[0], 0, 1) * a),
+                      sg = to8(std::clamp<double>(p.color[1], 0, 1) * a),
+                      sb = to8(std::clamp<double>(p.color[2], 0, 1) * a);
+  if (sa == 0) return true;
+  const std::uint32_t solid = sa << 24 | sr << 16 | sg << 8 | sb;
+  cairo_surface_flush(target);
+  std::uint8_t* data = cairo_image_surface_get_data(target);
+  if (!data) return false;
+  const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+  const int tstride = cairo_image_surface_get_stride(target);
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  const auto shift_x = static_cast<long>(std::lround(dx - ox)),
+             shift_y = static_cast<long>(std::lround(dy - oy));
+  // x · m / 255, rounded as pixman does, on one byte.
+  auto mul = [](std::uint32_t x, std::uint32_t m) {
+    const std::uint32_t t = x * m + 0x80;
+    return ((t >> 8) + t) >> 8;
+  };
+  for (std::size_t k = op.pathStart; k < op.pathStart + op.pathCount; ++k) {
+    const RasterContext::Stamp& st = stamps[k];
+    const BandMask& bm = band_mask(st.key);
+    if (!bm.mask) continue;
+    const GlyphMask& m = *bm.mask;
+    const long x0 = long{st.x} + m.left + shift_x, y0 = long{st.y} + m.top + shift_y;
+    const long cx0 = std::max(x0, 0L), cy0 = std::max(y0, 0L);
+    const long cx1 = std::min(x0 + m.width, long{tw}), cy1 = std::min(y0 + m.height, long{th});
+    for (long y = cy0; y < cy1; ++y) {
+      const std::uint8_t* cov = m.coverage.data() + (y - y0) * m.stride + (cx0 - x0);
+      auto* row = reinterpret_cast<std::uint32_t*>(data + y * tstride) + cx0;
+      for (long x = cx0; x < cx1; ++x, ++cov, ++row) {
+        const std::uint32_t c = *cov;
+        if (c == 0) continue;
+        std::uint32_t src = solid;
+        if (c != 0xff) src = mul(sa, c) << 24 | mul(sr, c) << 16 | mul(sg, c) << 8 | mul(sb, c);
+        const std::uint32_t inv = 0xff - (src >> 24);
+        if (inv == 0) {
+          *row = src;
+          continue;
+        }
+        const std::uint32_t d = *row;
+        *row = (mul(d >> 24, inv) + (src >> 24)) << 24 |
+               (mul((d >> 16) & 0xff, inv) + ((src >> 16) & 0xff)) << 16 |
+               (mul((d >> 8) & 0xff, inv) + ((src >> 8) & 0xff)) << 8 | (mul(d & 0xff, inv) + (src & 0xff));
+      }
+    }
+  }
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+
 void Replay::run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, const std::vector<Reach>& reach,
                  const Bounds& band) {
   struct Pushed {
     RasterContext::Op const* op;
   };
   std::vector<Pushed> stack;
+  int clipped = 0;  // open layers with a clip of their own
   const double ox = band.x0, oy = band.y0;
   auto apply_xf = [&](const Affine& xf) {
     cairo_matrix_t m = to_cairo(affine_multiply(Affine::translate(-ox, -oy), xf));
@@ -644,6 +832,24 @@ void Replay::run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, const s
         }
         break;
       }
+      case OpKind::FillGlyphs: {
+        // The paint is placed in the drawing's user space; the masks in
+        // device pixels.
+        if (clipped == 0 && stamp_direct(cr, op, ox, oy)) break;
+        apply_xf(op.xf);
+        set_source(cr, op);
+        apply_xf(Affine{});
+        for (std::size_t k = op.pathStart; k < op.pathStart + op.pathCount; ++k) {
+          const RasterContext::Stamp& st = stamps[k];
+          BandMask& m = band_mask(st.key);
+          if (!mask_surface(m)) continue;
+          const double x = double(st.x) + m.mask->left, y = double(st.y) + m.mask->top;
+          if (x >= band.x1 || y >= band.y1 || x + m.mask->width <= band.x0 || y + m.mask->height <= band.y0)
+            continue;
+          cairo_mask_surface(cr, m.surface, x, y);
+        }
+        break;
+      }
       case OpKind::PushLayer: {
         cairo_save(cr);
         if (op.hasClip) {
@@ -655,12 +861,14 @@ void Replay::run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, const s
         }
         cairo_push_group(cr);
         stack.push_back({&op});
+        clipped += op.hasClip ? 1 : 0;
         break;
       }
       case OpKind::PopLayer: {
         if (stack.empty()) break;
         const RasterContext::Op& push = *stack.back().op;
         stack.pop_back();
+        clipped -= push.hasClip ? 1 : 0;
         // The group pattern takes the matrix current at the pop: make it the
         // identity so that the group lands where it was drawn.
         cairo_identity_matrix(cr);
@@ -701,6 +909,48 @@ void Replay::run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, const s
 
 }  // namespace
 
+namespace {
+
+// Rows of about this many bytes are drawn at a time.
+constexpr std::uint32_t kStripBytes = 256 * 1024;
+
+// Cairo's native-endian words of one row to R, G, B, A bytes.
+void native_to_rgba(std::uint8_t* row, std::uint32_t w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Bytes B, G, R, A: swap the first and third of each word, four or two
+    // pixels at a time.
+    std::uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff00ff00u)), low = _mm_set1_epi32(0xff);
+    for (; x + 4 <= w; x += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4));
+      v = _mm_or_si128(_mm_and_si128(v, keep), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
+                                                            _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x * 4), v);
+    }
+#endif
+    for (; x + 2 <= w; x += 2) {
+      std::uint64_t v;
+      std::memcpy(&v, row + x * 4, 8);
+      v = (v & 0xff00ff00ff00ff00ull) | ((v >> 16) & 0x000000ff000000ffull) |
+          ((v & 0x000000ff000000ffull) << 16);
+      std::memcpy(row + x * 4, &v, 8);
+    }
+    for (; x < w; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
+  } else {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint32_t v;
+      std::memcpy(&v, row + x * 4, 4);
+      row[x * 4 + 0] = static_cast<std::uint8_t>(v >> 16);
+      row[x * 4 + 1] = static_cast<std::uint8_t>(v >> 8);
+      row[x * 4 + 2] = static_cast<std::uint8_t>(v);
+      row[x * 4 + 3] = static_cast<std::uint8_t>(v >> 24);
+    }
+  }
+}
+
+}  // namespace
+
 Pixmap RasterContext::render() {
   Pixmap out;
   out.width = width_;
@@ -717,33 +967,35 @@ Pixmap RasterContext::render() {
   const std::uint32_t col_w = (width_ + columns - 1) / columns;
   const std::size_t stride = std::size_t{width_} * 4;
   const std::vector<Reach> reach = op_reach(ops_, elements_);
+  const bool whole_bands = std::any_of(ops_.begin(), ops_.end(), [](const Op& op) {
+    return op.kind == OpKind::PushLayer && op.layer.filter.kind != RasterFilter::Kind::None;
+  });
   auto tile = [&](std::size_t k) {
     const auto band = static_cast<std::uint32_t>(k / columns), col = static_cast<std::uint32_t>(k % columns);
     const std::uint32_t y0 = band * band_h, x0 = col * col_w;
     if (y0 >= height_ || x0 >= width_) return;
     const std::uint32_t h = std::min(band_h, height_ - y0), w = std::min(col_w, width_ - x0);
-    for (std::uint32_t y = 0; y < h; ++y)
-      std::memset(out.pixels.data() + (y0 + y) * stride + std::size_t{x0} * 4, 0, std::size_t{w} * 4);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        out.pixels.data() + y0 * stride + std::size_t{x0} * 4, CAIRO_FORMAT_ARGB32, static_cast<int>(w),
-        static_cast<int>(h), static_cast<int>(stride));
-    cairo_t* cr = cairo_create(surface);
-    Replay replay{paints_, elements_, dash_store_, {}};
-    replay.run(cr, ops_, reach, Bounds{double(x0), double(y0), double(x0 + w), double(y0 + h)});
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    // Cairo's native words to RGBA bytes.
-    for (std::uint32_t y = 0; y < h; ++y) {
-      std::uint8_t* row = out.pixels.data() + (y0 + y) * stride + std::size_t{x0} * 4;
-      for (std::uint32_t x = 0; x < w; ++x) {
-        std::uint32_t v;
-        std::memcpy(&v, row + x * 4, 4);
-        row[x * 4 + 0] = static_cast<std::uint8_t>(v >> 16);
-        row[x * 4 + 1] = static_cast<std::uint8_t>(v >> 8);
-        row[x * 4 + 2] = static_cast<std::uint8_t>(v);
-        row[x * 4 + 3] = static_cast<std::uint8_t>(v >> 24);
-      }
+    // The band is cleared, drawn and converted a strip at a time, so that
+    // the strip's pixels stay in cache throughout. Layers with a filter
+    // draw whole bands as before: a blur must see past a strip's edges.
+    const std::uint32_t strip_h =
+        whole_bands ? h : std::clamp<std::uint32_t>(kStripBytes / (std::max<std::uint32_t>(w, 1) * 4), 8, h);
+    Replay replay{paints_, elements_, dash_store_, mask_keys_, stamps_, {}, {}};
+    for (std::uint32_t sy = y0; sy < y0 + h; sy += strip_h) {
+      const std::uint32_t sh = std::min(strip_h, y0 + h - sy);
+      for (std::uint32_t y = 0; y < sh; ++y)
+        std::memset(out.pixels.data() + (sy + y) * stride + std::size_t{x0} * 4, 0, std::size_t{w} * 4);
+      cairo_surface_t* surface = cairo_image_surface_create_for_data(
+          out.pixels.data() + sy * stride + std::size_t{x0} * 4, CAIRO_FORMAT_ARGB32, static_cast<int>(w),
+          static_cast<int>(sh), static_cast<int>(stride));
+      cairo_t* cr = cairo_create(surface);
+      replay.run(cr, ops_, reach, Bounds{double(x0), double(sy), double(x0 + w), double(sy + sh)});
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      cairo_surface_destroy(surface);
+      // Cairo's native words to RGBA bytes.
+      for (std::uint32_t y = 0; y < sh; ++y)
+        native_to_rgba(out.pixels.data() + (sy + y) * stride + std::size_t{x0} * 4, w);
     }
   };
   const std::size_t tiles = std::size_t{bands} * columns;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/shared.h"
 #include "geom/path.h"
 #include "geom/point.h"
 #include "geom/transform.h"
@@ -60,6 +61,15 @@ struct RasterStroke {
   std::vector<double> dashes;
 };
 
+// One glyph of a text run: its outline (y down, baseline at 0), the
+// transform from outline units to the user space of the drawing, and the
+// user-space box of its control points.
+struct GlyphStamp {
+  Shared<BezPath> outline;
+  Affine glyph;
+  Rect box;
+};
+
 enum class Compose : std::uint8_t { SourceOver, DestinationIn, DestinationOut, Xor };
 
 struct RasterFilter {
@@ -101,6 +111,13 @@ class RasterContext {
   void fill_rect(const Rect& r);
   void fill_path(const BezPath& path, bool even_odd = false);
   void stroke_path(const BezPath& path, const RasterStroke& style);
+  // Fills the glyphs with the current paint. Where the transform maps each
+  // glyph by an axis-aligned scale, its cached coverage mask is stamped;
+  // otherwise (rotation, skew, huge glyphs, masks switched off) `outlines`,
+  // the same glyphs as one path, is filled.
+  void fill_glyphs(const std::vector<GlyphStamp>& glyphs, const BezPath& outlines);
+  // On by default; off fills every glyph as a path (comparisons in tests).
+  void set_glyph_masks(bool on) { glyph_masks_ = on; }
   void push_layer(const LayerOptions& options);
   void pop_layer();
   // Draws every recorded call into premultiplied RGBA pixels (rows of width
@@ -111,6 +128,17 @@ class RasterContext {
   std::size_t op_count() const;
 
   struct Op;
+  // Stamped glyphs: the mask each one uses (an index into the render's mask
+  // keys) and its whole-pixel origin.
+  struct MaskKey {
+    Shared<BezPath> outline;
+    double sx, sy;
+    int phase_x, phase_y;
+  };
+  struct Stamp {
+    std::uint32_t key;
+    std::int32_t x, y;
+  };
 
  private:
   std::uint32_t width_, height_;
@@ -125,6 +153,11 @@ class RasterContext {
   std::vector<Op> ops_;
   std::vector<double> dash_store_;
   std::vector<std::optional<BezPath>> clips_;
+  bool glyph_masks_ = true;
+  std::vector<MaskKey> mask_keys_;
+  std::vector<Stamp> stamps_;
+  struct MaskKeyIndex;
+  std::unique_ptr<MaskKeyIndex> mask_key_index_;
   struct Pool;
   std::unique_ptr<Pool> pool_;
 

@@ -125,7 +125,7 @@ void draw_text_lines(PageRenderer& renderer, RasterContext& ctx, const DrawConte
                                 p.fill == "[Black]" && p.fillTint >= 0.999f;
           if (multiply) ctx.push_layer(LayerOptions{std::nullopt, Compose::SourceOver, 1, 1, {}});
           ctx.set_paint(**fill);
-          ctx.fill_path(run.path);
+          ctx.fill_glyphs(run.glyphs, run.path);
           if (multiply) ctx.pop_layer();
         }
         if (p.stroke != "[None]" && !p.stroke.empty())

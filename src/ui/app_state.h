@@ -28,6 +28,9 @@
 namespace pm {
 
 struct Engine;
+namespace canvas {
+struct CanvasHost;
+}
 
 // The seven workspaces every installation has, in menu order.
 std::span<const std::string_view> builtin_workspace_names();
@@ -68,9 +71,12 @@ struct UiPalette {
   friend bool operator==(const UiPalette&, const UiPalette&) = default;
 };
 
-enum class UiTheme : std::uint8_t { Dark };
+// The themes are the interface state's brightness values.
+using UiTheme = Brightness;
 
-UiPalette palette_for_theme(UiTheme theme);
+// The theme's palette (`palette_for_brightness`); a value outside the five
+// themes gives Dark.
+UiPalette palette_for_theme(Brightness theme);
 
 // The dialog on screen and its field values by key.
 struct OpenDialog {
@@ -130,6 +136,9 @@ struct UiApp {
   bool story_editor_open = false;
   std::optional<std::uint64_t> story_editor_story;
   std::optional<ScreenRect> canvas_rect;  // none until the canvas was laid out
+  // The window's canvas (its panes' render states and the power-zoom
+  // gesture); none until a window draws one.
+  canvas::CanvasHost* canvas_host = nullptr;
   bool split_view = false;
   bool second_window = false;
   std::uint8_t current_pane = 0;
@@ -193,35 +202,38 @@ std::string_view file_name_of(std::string_view path);
 // French.
 std::string indesign_notice(bool english, std::string_view name);
 
-// Handles the requests the engine left for the interface, in order.
+// Empties the engine's queue of interface requests and serves them in
+// order (dialogs through `open_ui_dialog`, view changes through the
+// canvas, file requests through the picker, their failures unreported),
+// then gives the active document a default view when it has none, so that
+// a new or opened document is fitted on the next frame.
 void after_command(UiApp& app);
 
-// Moves the active document's view: {"pan": [dx, dy]} in screen pixels, or
-// {"zoomAt": [x, y], "factor": f} keeping that canvas point in place.
-void canvas_zoom_pan(UiApp& app, const json::Value& request);
-
-// The canvas view of the active document, seen through `canvas_rect`.
-// Each does nothing without an active document or a laid-out canvas.
+// The view operations below are the canvas's (ui/canvas/canvas_view.h),
+// reached without naming the canvas pane or its page-view area: each does
+// nothing without an active document or a laid-out canvas.
 inline constexpr double kMinZoom = 0.05;
 inline constexpr double kMaxZoom = 40;
+// Applies a command result's view members ("powerZoom", "pan", "zoomAt")
+// with the window canvas's power-zoom gesture.
+void canvas_zoom_pan(UiApp& app, const json::Value& request);
 // Multiplies the zoom by `factor` keeping the screen point (x, y) in place.
 void zoom_at(UiApp& app, double x, double y, double factor);
 // Sets the zoom about the centre of the view.
 void set_zoom(UiApp& app, double zoom);
-// Fits "page", "spread", "selection" or "all" into the view less 40 points
-// on each side.
+// Fits "page", "spread", "selection" or "all" into the page-view area.
 void fit_view(UiApp& app, std::string_view mode);
-// Scrolls so that the page (absolute index) is in view.
+// Scrolls so that the page (absolute index) is centred, keeping the zoom.
 void go_to_page(UiApp& app, std::size_t page);
-// The absolute index of the page under the centre of the view on the spread
-// nearest it (0 for a parent spread); none without a document or view.
+// The absolute index of the page at the centre of the view (0 for a parent
+// spread); none without a document, a view or a laid-out canvas.
 std::optional<std::size_t> page_at_view_centre(UiApp& app);
-// The index, in `placements`, of the one whose vertical centre is nearest
-// the centre of the view.
+// The index, in `placements`, of the one nearest the centre of the view.
 std::optional<std::size_t> spread_at_view_centre(UiApp& app, std::span<const SpreadPlacement> placements);
 // The active canvas renders its image again on the next frame.
 void invalidate_canvas_render(UiApp& app);
-// Makes the pane (0 or 1) the one the canvas draws into.
+// Makes the pane (0 or 1) the one the canvas draws into, bringing back its
+// render state and page-view area.
 void switch_canvas_pane(UiApp& app, std::uint8_t pane);
 
 }  // namespace pm

@@ -29,7 +29,7 @@ struct Composed {
   std::uint64_t rollbacks = 0;
 };
 
-Composed compose(const Document& doc, Id story) {
+Composed compose_counting_rollbacks(const Document& doc, Id story) {
   Composed out;
   compose_story_into_frames(out.story, doc, *doc.stories.at(story), collect_story_frames(doc, story), {},
                             font_catalogue(), &out.rollbacks);
@@ -62,7 +62,7 @@ TEST(StoryComposer, KeepWithNextHeadingMovesWithItsSuccessor) {
     const std::string text = numbered_lines(7) + "\nHeading\n" + words(60);
     const auto [frames, story] = threaded_frames(doc, 1, {36, 36, 336, 136}, text, 2);
     test::story_mut(doc, story).paras[7].para.keepWithNext = c.keepWithNext;
-    const Composed r = compose(doc, story);
+    const Composed r = compose_counting_rollbacks(doc, story);
     const auto firsts = first_lines(r.story);
     EXPECT_EQ(firsts.at(7).second, c.headingColumn) << c.name;
     EXPECT_EQ(firsts.at(8).second, 1u) << c.name;
@@ -82,7 +82,7 @@ TEST(StoryComposer, ContradictoryKeepsEndWithinTheRollbackBudget) {
   format.para.keepLinesTogether = true;
   format.para.keepAllLines = true;
   const auto [frames, story] = threaded_frames(doc, 4, {36, 36, 336, 236}, text, 2, format);
-  const Composed r = compose(doc, story);
+  const Composed r = compose_counting_rollbacks(doc, story);
   EXPECT_LE(r.rollbacks, rollback_budget(50));
   EXPECT_GT(r.rollbacks, 0u);
   std::size_t flagged = 0, lines = 0;
@@ -113,7 +113,7 @@ TEST(StoryComposer, BreakCharactersMoveTheFlow) {
     utf8::append(text, c.breakChar);
     text += "\nSecond";
     const auto [frames, story] = threaded_frames(doc, 2, {36, 36, 336, 136}, text, 2);
-    const ComposedStory s = compose(doc, story).story;
+    const ComposedStory s = compose_counting_rollbacks(doc, story).story;
     EXPECT_FALSE(s.overset.has_value()) << c.name;
     ASSERT_EQ(s.frames[0].lines.size() + s.frames[1].lines.size(), 3u) << c.name;
     const ComposedLine& first = s.frames[0].lines[0];
@@ -153,7 +153,7 @@ TEST(StoryComposer, ParagraphStarts) {
       f.para.startParagraph = c.start;
       f.para.spaceBefore = c.spaceBefore;
     }
-    const ComposedStory r = compose(doc, story).story;
+    const ComposedStory r = compose_counting_rollbacks(doc, story).story;
     const auto firsts = first_lines(r);
     EXPECT_EQ(firsts.at(0), (std::pair<std::size_t, std::uint32_t>{0, 0})) << c.name;
     EXPECT_EQ(firsts.at(1), c.second) << c.name;
@@ -169,7 +169,7 @@ TEST(StoryComposer, ParagraphStarts) {
 TEST(StoryComposer, LongParagraphContinuesAcrossColumnsAndFrames) {
   Document doc = pages_doc(2);
   const auto [frames, story] = threaded_frames(doc, 2, {36, 36, 336, 136}, words(120), 2);
-  const ComposedStory s = compose(doc, story).story;
+  const ComposedStory s = compose_counting_rollbacks(doc, story).story;
   std::uint64_t expected_start = 0;
   std::size_t lines = 0;
   for (const ComposedFrame& f : s.frames) {

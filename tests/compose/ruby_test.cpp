@@ -13,7 +13,7 @@ namespace {
 
 const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
 
-FontSet fonts() {
+FontSet dejavu_fonts() {
   static auto cat = build_font_catalogue({kDejaVuDir});
   return FontSet{cat.get(), nullptr};
 }
@@ -58,7 +58,7 @@ TEST(Ruby, LinesWithoutAnnotationsAreLeftAlone) {
   const std::vector<RunStyle> styles = {style(std::nullopt), style(std::string())};
   auto line = base_line(0, 10, {0, 1, 7});
   const auto before = line;
-  apply_ruby_and_kenten(fonts(), styles, line, false);
+  apply_ruby_and_kenten(dejavu_fonts(), styles, line, false);
   EXPECT_EQ(line, before);
 }
 
@@ -78,7 +78,7 @@ TEST(Ruby, SpreadOverANarrowerBaseOrCentredOverAWiderOne) {
     const std::vector<RunStyle> styles = {style(c.ruby)};
     auto line = base_line(c.x, c.width, std::vector<std::uint32_t>(c.bases, 0));
     const AnnotationGlyphs ruby = shape_annotation_text(line[0], c.ruby, 10, 20);
-    apply_ruby_and_kenten(fonts(), styles, line, false);
+    apply_ruby_and_kenten(dejavu_fonts(), styles, line, false);
     const auto added = annotations(line, c.bases);
     ASSERT_EQ(added.size(), ruby.glyphs.size()) << c.name;
     const double lo = c.x, hi = c.x + c.width * double(c.bases), v = ruby.advance;
@@ -103,7 +103,7 @@ TEST(Ruby, GroupsFollowEqualReadings) {
   hyphen.styleIndex = 3;
   line.insert(line.begin() + 1, hyphen);
   const std::size_t bases = line.size();
-  apply_ruby_and_kenten(fonts(), styles, line, false);
+  apply_ruby_and_kenten(dejavu_fonts(), styles, line, false);
   const auto added = annotations(line, bases);
   // Groups: "ab" over the first two bases, "cd" over the third, "ab" over the last.
   const double ab = shape_annotation_text(line[0], "ab", 10, 20).advance;
@@ -117,7 +117,7 @@ TEST(Ruby, GroupsFollowEqualReadings) {
 
 std::size_t kenten_count(const std::vector<RunStyle>& styles, std::vector<GlyphCluster> line) {
   const std::size_t bases = line.size();
-  apply_ruby_and_kenten(fonts(), styles, line, false);
+  apply_ruby_and_kenten(dejavu_fonts(), styles, line, false);
   return line.size() - bases;
 }
 
@@ -155,7 +155,7 @@ TEST(Kenten, WhichClustersGetMarks) {
 
 TEST(Kenten, MarksSitCentredAboveTheBase) {
   const auto line = base_line(40, 12, {0});
-  const auto marks = place_kenten_marks(fonts(), line[0], 20, "*", false);
+  const auto marks = place_kenten_marks(dejavu_fonts(), line[0], 20, "*", false);
   ASSERT_EQ(marks.size(), 1u);
   const auto box = path_bounds(elements_to_path(build_glyph_outline(*marks[0].face, marks[0].glyph)));
   ASSERT_TRUE(box);
@@ -166,7 +166,7 @@ TEST(Kenten, MarksSitCentredAboveTheBase) {
   EXPECT_EQ(marks[0].textLength, 0u);
 
   // A mark without ink is centred by its advance.
-  const auto space = place_kenten_marks(fonts(), line[0], 20, " ", false);
+  const auto space = place_kenten_marks(dejavu_fonts(), line[0], 20, " ", false);
   ASSERT_EQ(space.size(), 1u);
   EXPECT_NEAR(space[0].x + space[0].width / 2, 46, 1e-9);
   EXPECT_DOUBLE_EQ(space[0].yOffset, -(0.88 * 20 + 0.2 * 10));
@@ -178,10 +178,10 @@ TEST(Kenten, FallbackFacesAndTheBullet) {
   // No face here has the sesame dot: without fallback its missing glyph is
   // shown; with fallback a bullet takes its place.
   ASSERT_FALSE(face_covers_char(face, 0xFE45));
-  const auto plain = place_kenten_marks(fonts(), line[0], 20, "", false);
+  const auto plain = place_kenten_marks(dejavu_fonts(), line[0], 20, "", false);
   ASSERT_FALSE(plain.empty());
   EXPECT_EQ(plain[0].glyph, 0u);
-  const auto bullet = place_kenten_marks(fonts(), line[0], 20, "", true);
+  const auto bullet = place_kenten_marks(dejavu_fonts(), line[0], 20, "", true);
   ASSERT_FALSE(bullet.empty());
   EXPECT_EQ(bullet[0].glyph, glyph_for_char(face, 0x2022));
   EXPECT_EQ(bullet[0].face, &face);
@@ -189,7 +189,7 @@ TEST(Kenten, FallbackFacesAndTheBullet) {
   if (!std::filesystem::exists(std::string(kDejaVuDir) + "/DejaVuSans.ttf"))
     GTEST_SKIP() << "fonts-dejavu-core is not installed";
   ASSERT_FALSE(face_covers_char(face, 0x2622));  // radioactive sign
-  const auto borrowed = place_kenten_marks(fonts(), line[0], 20, "\u2622", true);
+  const auto borrowed = place_kenten_marks(dejavu_fonts(), line[0], 20, "\u2622", true);
   ASSERT_FALSE(borrowed.empty());
   EXPECT_NE(borrowed[0].face, &face);
   EXPECT_NE(borrowed[0].glyph, 0u);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "doc/message_case.h"
 #include "support/json_support.h"
 
 namespace pm {
@@ -136,10 +137,7 @@ TEST(DataMerge, AbsentKeysAndArrayForms) {
             (Placeholder{9, 4, "Photo", PlaceholderRole::Image, PlaceholderAnchorItem{42}}));
 }
 
-struct MessageCase {
-  std::string_view text;
-  std::string_view message;
-};
+using test::MessageCase;
 
 TEST(DataMerge, Messages) {
   const MessageCase source_cases[] = {

@@ -5,6 +5,7 @@
 #include "doc/ink.h"
 #include "doc/layer.h"
 #include "doc/long_doc.h"
+#include "doc/message_case.h"
 #include "doc/xml_settings.h"
 #include "support/json_support.h"
 
@@ -96,10 +97,7 @@ TEST(DocumentLists, Hyperlink) {
             h);
 }
 
-struct MessageCase {
-  std::string_view text;
-  std::string_view message;
-};
+using test::MessageCase;
 
 TEST(DocumentLists, HyperlinkDestMessages) {
   const MessageCase cases[] = {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/message_case.h"
 #include "support/json_support.h"
 
 namespace pm {
@@ -66,10 +67,7 @@ TEST(Settings, WrittenFormAndDefaults) {
   EXPECT_EQ(read_ok<NumberedList>("{}"), (NumberedList{"", true}));
 }
 
-struct MessageCase {
-  std::string_view text;
-  std::string_view message;
-};
+using test::MessageCase;
 
 TEST(Settings, Messages) {
   const MessageCase cases[] = {

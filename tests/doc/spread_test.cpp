@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/message_case.h"
 #include "doc/section.h"
 #include "support/json_support.h"
 
@@ -132,10 +133,7 @@ TEST(Spread, Sections) {
   EXPECT_EQ(read_ok<Section>(R"({"start": 0, "startNumber": null})"), Section{});
 }
 
-struct MessageCase {
-  std::string_view text;
-  std::string_view message;
-};
+using test::MessageCase;
 
 TEST(Spread, Messages) {
   const MessageCase page_cases[] = {

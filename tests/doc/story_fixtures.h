@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/strings.h"
+#include "doc/edit/story_ops_tables.h"
 #include "doc/edit/validate.h"
 #include "doc/story.h"
 #include "doc/story_marks.h"
@@ -44,6 +45,28 @@ inline std::string paras_of(const Story& s) {
 inline void expect_valid(const Story& s) {
   auto r = validate_story(s);
   EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
+}
+
+inline void expect_valid(const Document& doc) {
+  const auto r = validate_document(doc);
+  EXPECT_TRUE(r.has_value()) << r.error().message;
+}
+
+// A paragraph format with only its style set.
+inline ParaFormat pfmt(std::string style) {
+  ParaFormat p;
+  p.style = std::move(style);
+  return p;
+}
+
+// One row of two cells, the second holding the text.
+inline Table small_table(Id id, std::string text = "x") {
+  Table t;
+  t.id = id;
+  t.rows.assign(1, Row{});
+  t.columns.assign(2, Column{20});
+  t.cells = {default_cell(), cell_with_text(text, para_format_default())};
+  return t;
 }
 
 }  // namespace pm::test

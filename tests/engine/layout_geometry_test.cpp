@@ -13,42 +13,10 @@
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "layout_fixtures.h"
 
 namespace pm {
 namespace {
-
-CommandResult run(Engine& engine, std::string_view id, std::string_view args) {
-  auto parsed = json::parse(args);
-  EXPECT_TRUE(parsed.has_value()) << args;
-  return run_command(engine, id, *parsed);
-}
-
-std::string error_text(const CommandResult& r) {
-  return r ? std::string("(ok)") : fmt_command_error(r.error());
-}
-
-const Document& doc_of(const Engine& engine) { return *engine.active_slot()->document; }
-
-// Equal JSON, numbers compared by value whatever their kind (2 and 2.0).
-bool json_same(const json::Value& a, const json::Value& b) {
-  if (a.is_number() && b.is_number()) return a.as_f64() == b.as_f64();
-  if (a.kind() != b.kind()) return false;
-  if (a.is_array()) {
-    const auto &x = a.as_array(), &y = b.as_array();
-    if (x.size() != y.size()) return false;
-    for (std::size_t i = 0; i < x.size(); ++i)
-      if (!json_same(x[i], y[i])) return false;
-    return true;
-  }
-  if (a.is_object()) {
-    const auto &x = a.as_object(), &y = b.as_object();
-    if (x.size() != y.size()) return false;
-    for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
-      if (i->first != j->first || !json_same(i->second, j->second)) return false;
-    return true;
-  }
-  return a == b;
-}
 
 // One single 612 × 792 page with 36-point margins and the given boxes as
 // rectangles; returns the engine and the items' ids.
@@ -75,14 +43,14 @@ Engine letter_page(const std::vector<Rect>& boxes, std::vector<Id>* ids = nullpt
 }
 
 void expect_box(const Engine& engine, Id id, Rect want) {
-  const Rect b = item_bounds(*item_by_id(doc_of(engine), id));
+  const Rect b = item_bounds(*item_by_id(test::doc_of(engine), id));
   EXPECT_NEAR(b.x0, want.x0, 1e-9) << id;
   EXPECT_NEAR(b.y0, want.y0, 1e-9) << id;
   EXPECT_NEAR(b.x1, want.x1, 1e-9) << id;
   EXPECT_NEAR(b.y1, want.y1, 1e-9) << id;
 }
 
-const Page& page0(const Engine& engine) { return doc_of(engine).spreads[0]->pages[0]; }
+const Page& page0(const Engine& engine) { return test::doc_of(engine).spreads[0]->pages[0]; }
 
 TEST(LayoutMargins, ValuesAndTheirLimits) {
   struct Case {
@@ -107,7 +75,7 @@ TEST(LayoutMargins, ValuesAndTheirLimits) {
   };
   for (const Case& c : cases) {
     Engine engine = letter_page({});
-    ASSERT_TRUE(run(engine, "layout.marginsAndColumns", c.args).has_value()) << c.args;
+    ASSERT_TRUE(test::run_json(engine, "layout.marginsAndColumns", c.args).has_value()) << c.args;
     EXPECT_EQ(page0(engine).margins, c.margins) << c.args;
     EXPECT_EQ(page0(engine).columns.count, c.columns) << c.args;
     EXPECT_EQ(page0(engine).columns.gutter, c.gutter) << c.args;
@@ -118,33 +86,35 @@ TEST(LayoutMargins, ValuesAndTheirLimits) {
 TEST(LayoutMargins, AdjustLayoutMapsTheOldMarginBoxOntoTheNew) {
   std::vector<Id> ids;
   Engine engine = letter_page({{0, 0, 612, 792}, {256, 346, 356, 446}}, &ids);
-  ASSERT_TRUE(
-      run(engine, "layout.marginsAndColumns", R"({"margins": 72, "adjustLayout": true})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "layout.marginsAndColumns", R"({"margins": 72, "adjustLayout": true})")
+                  .has_value());
   expect_box(engine, ids[0], {40.8, 39.6, 571.2, 752.4});
   // Centred in the old box, it stays centred and shrinks by 468/540 and 648/720.
   const double w = 100 * 468.0 / 540, h = 100 * 648.0 / 720;
   expect_box(engine, ids[1], {306 - w / 2, 396 - h / 2, 306 + w / 2, 396 + h / 2});
   // The same margins again leave the items alone.
-  ASSERT_TRUE(
-      run(engine, "layout.marginsAndColumns", R"({"margins": 72, "adjustLayout": true})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "layout.marginsAndColumns", R"({"margins": 72, "adjustLayout": true})")
+                  .has_value());
   expect_box(engine, ids[0], {40.8, 39.6, 571.2, 752.4});
 }
 
 TEST(LayoutLiquid, ScaleRuleOnAHalvedPage) {
   std::vector<Id> ids;
   Engine engine = letter_page({{36, 36, 136, 136}}, &ids);
-  ASSERT_TRUE(run(engine, "liquid.pageRule", R"({"rule": "scale"})").has_value());
-  ASSERT_TRUE(run(engine, "layout.pageSize", R"({"pages": [1], "width": 306, "height": 396})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "liquid.pageRule", R"({"rule": "scale"})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "layout.pageSize", R"({"pages": [1], "width": 306, "height": 396})")
+                  .has_value());
   expect_box(engine, ids[0], {18, 18, 68, 68});
 }
 
 TEST(LayoutLiquid, GuideBasedRuleStretchesWhatTheGuideCrosses) {
   std::vector<Id> ids;
   Engine engine = letter_page({{250, 100, 350, 200}, {400, 100, 500, 200}}, &ids);
-  ASSERT_TRUE(run(engine, "guide.add", R"({"orientation": "vertical", "position": 300})").has_value());
-  ASSERT_TRUE(run(engine, "guide.liquid", R"({"page": 0, "index": 0})").has_value());
-  ASSERT_TRUE(run(engine, "liquid.pageRule", R"({"rule": "guideBased"})").has_value());
-  ASSERT_TRUE(run(engine, "layout.pageSize", R"({"pages": [1], "width": 918})").has_value());
+  ASSERT_TRUE(
+      test::run_json(engine, "guide.add", R"({"orientation": "vertical", "position": 300})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "guide.liquid", R"({"page": 0, "index": 0})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "liquid.pageRule", R"({"rule": "guideBased"})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "layout.pageSize", R"({"pages": [1], "width": 918})").has_value());
   expect_box(engine, ids[0], {375, 100, 525, 200});
   expect_box(engine, ids[1], {625, 100, 725, 200});
 }
@@ -152,50 +122,54 @@ TEST(LayoutLiquid, GuideBasedRuleStretchesWhatTheGuideCrosses) {
 TEST(LayoutLiquid, ObjectBasedPinsAndTheRuleArguments) {
   std::vector<Id> ids;
   Engine engine = letter_page({{100, 100, 200, 200}, {400, 300, 500, 400}}, &ids);
-  ASSERT_TRUE(run(engine, "liquid.pageRule", R"({"rule": "objectBased"})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "liquid.pageRule", R"({"rule": "objectBased"})").has_value());
   const std::string first = std::to_string(ids[0]), second = std::to_string(ids[1]);
-  ASSERT_TRUE(run(engine, "liquid.object",
+  ASSERT_TRUE(test::run_json(
+                  engine, "liquid.object",
                   "{\"ids\": [" + first + "], \"pinLeft\": true, \"pinRight\": true, \"resizeWidth\": true}")
                   .has_value());
-  ASSERT_TRUE(
-      run(engine, "liquid.object", "{\"ids\": [" + second + "], \"pinRight\": true, \"resizeWidth\": false}")
-          .has_value());
-  ASSERT_TRUE(run(engine, "layout.pageSize", R"({"pages": [1], "width": 812})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "liquid.object",
+                             "{\"ids\": [" + second + "], \"pinRight\": true, \"resizeWidth\": false}")
+                  .has_value());
+  ASSERT_TRUE(test::run_json(engine, "layout.pageSize", R"({"pages": [1], "width": 812})").has_value());
   expect_box(engine, ids[0], {100, 100, 400, 200});  // both distances to the edges kept
   expect_box(engine, ids[1], {600, 300, 700, 400});  // width and right distance kept
-  EXPECT_EQ(error_text(run(engine, "liquid.pageRule", R"({"rule": "Scale"})")),
+  EXPECT_EQ(test::error_text(test::run_json(engine, "liquid.pageRule", R"({"rule": "Scale"})")),
             "invalid parameters for `liquid.pageRule`: `rule`: off|scale|reCenter|guideBased|objectBased");
-  EXPECT_EQ(*run(engine, "liquid.pageRule", R"({"rule": "scale", "pages": [0, 2, 99]})"),
+  EXPECT_EQ(*test::run_json(engine, "liquid.pageRule", R"({"rule": "scale", "pages": [0, 2, 99]})"),
             *json::parse(R"({"pages": 3})"));
-  EXPECT_EQ(error_text(run(engine, "guide.liquid", R"({"page": 0})")),
+  EXPECT_EQ(test::error_text(test::run_json(engine, "guide.liquid", R"({"page": 0})")),
             "invalid parameters for `guide.liquid`: `index` required");
   // Without flags an item gets resizing both ways and no pins.
   Engine plain = letter_page({{10, 10, 20, 20}}, &ids);
-  ASSERT_TRUE(run(plain, "liquid.object", "{\"ids\": [" + std::to_string(ids.back()) + "]}").has_value());
-  EXPECT_EQ(item_by_id(doc_of(plain), ids.back())->liquid,
+  ASSERT_TRUE(
+      test::run_json(plain, "liquid.object", "{\"ids\": [" + std::to_string(ids.back()) + "]}").has_value());
+  EXPECT_EQ(item_by_id(test::doc_of(plain), ids.back())->liquid,
             (ObjectLiquid{true, true, false, false, false, false}));
 }
 
 TEST(LayoutPageSize, PresetsErrorsAndBounds) {
   Engine engine = letter_page({}, nullptr, 3);
-  ASSERT_TRUE(run(engine, "layout.pageSize", R"({"pages": [2], "preset": "a4"})").has_value());
-  const Page& p2 = doc_of(engine).spreads[1]->pages[0];
+  ASSERT_TRUE(test::run_json(engine, "layout.pageSize", R"({"pages": [2], "preset": "a4"})").has_value());
+  const Page& p2 = test::doc_of(engine).spreads[1]->pages[0];
   EXPECT_EQ(p2.width, 595.2755905511812);
   EXPECT_EQ(p2.height, 841.8897637795277);
-  ASSERT_TRUE(
-      run(engine, "layout.pageSize", R"({"pages": [2], "width": 300, "preset": "Letter"})").has_value());
-  EXPECT_EQ(doc_of(engine).spreads[1]->pages[0].width, 612);
+  ASSERT_TRUE(test::run_json(engine, "layout.pageSize", R"({"pages": [2], "width": 300, "preset": "Letter"})")
+                  .has_value());
+  EXPECT_EQ(test::doc_of(engine).spreads[1]->pages[0].width, 612);
   for (const char* bad : {R"({"pages": [0]})", R"({"pages": []})", R"({"pages": "2"})", R"({"pages": [4]})"})
-    EXPECT_EQ(error_text(run(engine, "layout.pageSize", bad)),
+    EXPECT_EQ(test::error_text(test::run_json(engine, "layout.pageSize", bad)),
               "invalid parameters for `layout.pageSize`: give `pages` (1-based)")
         << bad;
-  EXPECT_EQ(error_text(run(engine, "layout.pageSize", R"({"pages": [1], "preset": "A 4"})")),
+  EXPECT_EQ(test::error_text(test::run_json(engine, "layout.pageSize", R"({"pages": [1], "preset": "A 4"})")),
             "invalid parameters for `layout.pageSize`: no preset `A 4`");
   // Sizes stay within 1 pt and 216 in, as a new document's do.
-  ASSERT_TRUE(run(engine, "layout.pageSize", R"({"pages": [1], "width": 0, "height": 1e9})").has_value());
+  ASSERT_TRUE(
+      test::run_json(engine, "layout.pageSize", R"({"pages": [1], "width": 0, "height": 1e9})").has_value());
   EXPECT_EQ(page0(engine).width, 1);
   EXPECT_EQ(page0(engine).height, 15552);
-  EXPECT_EQ(*run(engine, "layout.pageSize", R"({"pages": [3, 3]})"), *json::parse(R"({"pages": 2})"));
+  EXPECT_EQ(*test::run_json(engine, "layout.pageSize", R"({"pages": [3, 3]})"),
+            *json::parse(R"({"pages": 2})"));
 }
 
 TEST(LayoutPageSize, ALeftPageGrowsOnItsOuterSide) {
@@ -206,20 +180,20 @@ TEST(LayoutPageSize, ALeftPageGrowsOnItsOuterSide) {
   options.facingPages = true;
   Engine engine = test::engine_with(command_registry(), document_new(options));
   // Pages 2 and 3 share a spread: left at x 0, right at x 612.
-  ASSERT_TRUE(run(engine, "layout.pageSize", R"({"pages": [3], "width": 700})").has_value());
-  EXPECT_EQ(doc_of(engine).spreads[1]->pages[0].x, 0);
-  EXPECT_EQ(doc_of(engine).spreads[1]->pages[1].x, 612);
-  ASSERT_TRUE(run(engine, "layout.pageSize", R"({"pages": [2], "width": 700})").has_value());
-  EXPECT_EQ(doc_of(engine).spreads[1]->pages[0].x, -88);
-  EXPECT_EQ(doc_of(engine).spreads[1]->pages[1].x, 612);
+  ASSERT_TRUE(test::run_json(engine, "layout.pageSize", R"({"pages": [3], "width": 700})").has_value());
+  EXPECT_EQ(test::doc_of(engine).spreads[1]->pages[0].x, 0);
+  EXPECT_EQ(test::doc_of(engine).spreads[1]->pages[1].x, 612);
+  ASSERT_TRUE(test::run_json(engine, "layout.pageSize", R"({"pages": [2], "width": 700})").has_value());
+  EXPECT_EQ(test::doc_of(engine).spreads[1]->pages[0].x, -88);
+  EXPECT_EQ(test::doc_of(engine).spreads[1]->pages[1].x, 612);
 }
 
 TEST(LayoutDocumentSetup, QueryEditsAndBounds) {
   Engine engine = letter_page({}, nullptr, 2);
   const std::uint64_t revision = engine.active_slot()->revision;
-  auto query = run(engine, "layout.documentSetup", "{}");
+  auto query = test::run_json(engine, "layout.documentSetup", "{}");
   ASSERT_TRUE(query.has_value());
-  EXPECT_TRUE(json_same(
+  EXPECT_TRUE(test::json_same(
       *query, *json::parse(R"({"binding": "leftToRight", "bleed": [0, 0, 0, 0], "facingPages": false,
       "height": 792, "intent": "print", "pages": 2, "slug": [0, 0, 0, 0], "startPage": 1, "width": 612})")))
       << json::to_compact(*query);
@@ -247,18 +221,18 @@ TEST(LayoutDocumentSetup, QueryEditsAndBounds) {
   };
   for (const Case& c : cases) {
     Engine e = letter_page({}, nullptr, 2);
-    auto r = run(e, "layout.documentSetup", c.args);
-    ASSERT_TRUE(r.has_value()) << c.args << error_text(r);
-    EXPECT_TRUE(json_same(*r->find(c.key), *json::parse(c.want)))
+    auto r = test::run_json(e, "layout.documentSetup", c.args);
+    ASSERT_TRUE(r.has_value()) << c.args << test::error_text(r);
+    EXPECT_TRUE(test::json_same(*r->find(c.key), *json::parse(c.want)))
         << c.args << json::to_compact(*r->find(c.key));
   }
-  ASSERT_TRUE(run(engine, "layout.documentSetup", R"({"width": 500})").has_value());
+  ASSERT_TRUE(test::run_json(engine, "layout.documentSetup", R"({"width": 500})").has_value());
   EXPECT_EQ(page0(engine).width, 500);
-  EXPECT_EQ(doc_of(engine).parents.front()->pages.front().width, 500);
-  EXPECT_EQ(error_text(run(engine, "layout.documentSetup", R"({"startPage": 4294967296})")),
+  EXPECT_EQ(test::doc_of(engine).parents.front()->pages.front().width, 500);
+  EXPECT_EQ(test::error_text(test::run_json(engine, "layout.documentSetup", R"({"startPage": 4294967296})")),
             "invalid parameters for `layout.documentSetup`: startPage: at most 4294967295");
-  ASSERT_TRUE(run(engine, "layout.documentSetup", R"({"pages": 5})").has_value());
-  EXPECT_EQ(document_page_count(doc_of(engine)), 5u);
+  ASSERT_TRUE(test::run_json(engine, "layout.documentSetup", R"({"pages": 5})").has_value());
+  EXPECT_EQ(document_page_count(test::doc_of(engine)), 5u);
 }
 
 TEST(LayoutDocumentSetup, ItemsFollowTheLiquidRuleOrTheMarginBoxes) {
@@ -277,8 +251,9 @@ TEST(LayoutDocumentSetup, ItemsFollowTheLiquidRuleOrTheMarginBoxes) {
   for (const Case& c : cases) {
     std::vector<Id> ids;
     Engine engine = letter_page({{36, 36, 136, 136}}, &ids);
-    ASSERT_TRUE(run(engine, "liquid.pageRule", std::string(R"({"rule": ")") + c.rule + "\"}").has_value());
-    ASSERT_TRUE(run(engine, "layout.documentSetup", c.args).has_value()) << c.args;
+    ASSERT_TRUE(
+        test::run_json(engine, "liquid.pageRule", std::string(R"({"rule": ")") + c.rule + "\"}").has_value());
+    ASSERT_TRUE(test::run_json(engine, "layout.documentSetup", c.args).has_value()) << c.args;
     expect_box(engine, ids[0], c.want);
   }
 }
@@ -286,10 +261,10 @@ TEST(LayoutDocumentSetup, ItemsFollowTheLiquidRuleOrTheMarginBoxes) {
 TEST(LayoutAlternate, CopiesEveryPageAtTheNewSize) {
   std::vector<Id> ids;
   Engine engine = letter_page({{36, 36, 136, 136}}, &ids, 4);
-  auto r = run(engine, "layout.createAlternate", R"({"width": 1024, "height": 1366})");
-  ASSERT_TRUE(r.has_value()) << error_text(r);
+  auto r = test::run_json(engine, "layout.createAlternate", R"({"width": 1024, "height": 1366})");
+  ASSERT_TRUE(r.has_value()) << test::error_text(r);
   EXPECT_EQ(*r, *json::parse(R"({"firstPage": 5, "pages": 4})"));
-  const Document& doc = doc_of(engine);
+  const Document& doc = test::doc_of(engine);
   ASSERT_EQ(document_page_count(doc), 8u);
   for (const auto& spread : std::vector<Shared<Spread>>(doc.spreads.begin() + 4, doc.spreads.end())) {
     EXPECT_EQ(spread->pages[0].width, 1024);
@@ -312,13 +287,14 @@ TEST(LayoutAlternate, CopiesEveryPageAtTheNewSize) {
        "invalid parameters for `layout.createAlternate`: `rule`: off|scale|reCenter|guideBased|objectBased"},
   };
   for (const auto& [args, text] : errors)
-    EXPECT_EQ(error_text(run(engine, "layout.createAlternate", args)), text) << args;
+    EXPECT_EQ(test::error_text(test::run_json(engine, "layout.createAlternate", args)), text) << args;
   Engine tiny = letter_page({}, nullptr, 1);
   ASSERT_TRUE(
-      run(tiny, "layout.createAlternate", R"({"name": "Tablet", "width": 0.5, "height": 1e7})").has_value());
-  EXPECT_EQ(doc_of(tiny).spreads[1]->pages[0].width, 1);
-  EXPECT_EQ(doc_of(tiny).spreads[1]->pages[0].height, 15552);
-  EXPECT_EQ(doc_of(tiny).sections.back().marker, "Tablet");
+      test::run_json(tiny, "layout.createAlternate", R"({"name": "Tablet", "width": 0.5, "height": 1e7})")
+          .has_value());
+  EXPECT_EQ(test::doc_of(tiny).spreads[1]->pages[0].width, 1);
+  EXPECT_EQ(test::doc_of(tiny).spreads[1]->pages[0].height, 15552);
+  EXPECT_EQ(test::doc_of(tiny).sections.back().marker, "Tablet");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
@@ -447,6 +448,33 @@ TEST(PlaceCursor, RefusesADropOutsideItsDocumentAndKeepsItsLoadOnFailure) {
             "invalid parameters for `place.load`: unsupported or corrupt image");
 }
 
+TEST(PlaceStyles, ConflictsCompareEachKindOnlyWithItsOwnKind) {
+  auto para = [](std::string name) {
+    ParagraphStyle s;
+    s.name = std::move(name);
+    return s;
+  };
+  auto chars = [](std::string name) {
+    CharacterStyle s;
+    s.name = std::move(name);
+    return s;
+  };
+  Styles styles;
+  styles.paragraph = {para("Heading 1"), para("Body")};
+  styles.character = {chars("Quote")};
+  // Quote collides only with a style of the other kind; a repeated name
+  // that collides is listed each time.
+  EXPECT_EQ(style_conflicts({para("Heading 1"), para("Quote"), para("Heading 1")},
+                            {chars("Strong"), chars("Quote")}, styles),
+            (std::vector<std::string>{"Heading 1", "Heading 1", "Quote"}));
+  EXPECT_TRUE(style_conflicts({para("heading 1")}, {}, styles).empty());  // names compare exactly
+
+  Engine engine = test::engine_with(commands(), letter_document());
+  auto docx = run_command(engine, "place.styles", b64("PK", "Story.docx"));
+  ASSERT_FALSE(docx);
+  EXPECT_EQ(docx.error().kind, CommandError::Kind::NotAvailable);
+}
+
 // A layout of three facing pages (page 1 alone, then 2 and 3 together):
 // one frame on page 1; on page 2 a frame straddling into page 3 whose centre
 // lies on page 2, a graphic and a hidden frame; nothing visible on page 3.
@@ -533,6 +561,92 @@ TEST(FilePlace, LayoutPagesBringTheirObjectsAndFiles) {
   auto kvbe = run_command(engine, "file.place", b64("PK not a project", "old.kvbe"));
   ASSERT_FALSE(kvbe);
   EXPECT_EQ(fmt_command_error(kvbe.error()).rfind("not a Pressmere document: ", 0), 0u) << error_text(kvbe);
+}
+
+// Two frames on the single page of a layout; the second shows an image
+// under an id far above the target's counter.
+std::string two_object_layout(const std::string& image) {
+  Document doc = letter_document();
+  const Id layer = doc.layers.front().id;
+  const Id a = issue_id(doc);
+  EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0,
+                          new_item(a, layer, Shape::Rectangle, rect_path({50, 50, 100, 100})))
+                  .has_value());
+  Item pic = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({200, 50, 300, 150}));
+  Asset asset;
+  asset.id = 900;
+  asset.name = "far.png";
+  asset.mime = "image/png";
+  asset.bytes = share(Bytes(image.begin(), image.end()));
+  doc.assets.insert_or_assign(900, share(std::move(asset)));
+  doc.nextId = 900;
+  Graphic g;
+  g.asset = 900;
+  g.size = {2, 2};
+  pic.content = g;
+  EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(pic)).has_value());
+  return *write_project(doc);
+}
+
+CommandResult failing_group(Engine&, json::Value) {
+  return Err(CommandError::invalid_params("object.group", "no grouping today"));
+}
+
+TEST(FilePlace, SeveralLayoutObjectsAreGroupedInOneUndoStep) {
+  const std::string image = png_bytes(2, 2);
+  const std::string layout = two_object_layout(image);
+  Engine engine = test::engine_with(command_registry(), letter_document());
+  DocSlot& slot = *engine.active_slot();
+  const Shared<Document> original = slot.document;
+  const std::size_t steps = slot.undo.size();
+
+  auto placed = run_command(engine, "file.place", b64(layout, "two.pressmere"));
+  ASSERT_TRUE(placed) << error_text(placed);
+  EXPECT_EQ(placed->find("items")->as_u64(), 2u);
+  const Item& group = item_of(engine, *placed);
+  const auto* members = std::get_if<Group>(&group.content);
+  ASSERT_NE(members, nullptr);
+  ASSERT_EQ(members->items.size(), 2u);
+  EXPECT_EQ(doc_of(engine).spreads[0]->items.size(), 1u);
+  EXPECT_EQ(slot.selection.items, std::vector<Id>{group.id});
+  // The image comes in under an id of the target's own counter, so later
+  // ids never run into it.
+  const Graphic* g = nullptr;
+  for (const auto& member : members->items)
+    if (const auto* shown = std::get_if<Graphic>(&member->content)) g = shown;
+  ASSERT_NE(g, nullptr);
+  EXPECT_LE(g->asset, doc_of(engine).nextId);
+  EXPECT_EQ(*doc_of(engine).assets.at(g->asset)->bytes, Bytes(image.begin(), image.end()));
+
+  // Placing and grouping are one step and one journal entry.
+  ASSERT_EQ(slot.undo.size(), steps + 1);
+  EXPECT_EQ(slot.undo.back().label, "Place…");
+  ASSERT_FALSE(engine.journal.empty());
+  EXPECT_EQ(engine.journal.back().id, "file.place");
+  EXPECT_EQ(std::count_if(engine.journal.begin(), engine.journal.end(),
+                          [](const JournalEntry& e) { return e.id == "object.group"; }),
+            0);
+  ASSERT_TRUE(run_command(engine, "edit.undo", json::Value(json::Object{})));
+  EXPECT_TRUE(same(slot.document, original));
+  EXPECT_EQ(slot.undo.size(), steps);
+
+  // A failed grouping is answered unchanged; the placed items stay, and
+  // undoing them is still one step.
+  std::vector<CommandSpec> table(command_registry().begin(), command_registry().end());
+  for (CommandSpec& spec : table)
+    if (spec.id == "object.group") spec.run = failing_group;
+  Engine other = test::engine_with(table, letter_document());
+  DocSlot& other_slot = *other.active_slot();
+  const Shared<Document> other_original = other_slot.document;
+  const std::size_t other_steps = other_slot.undo.size();
+  auto refused = run_command(other, "file.place", b64(layout, "two.pressmere"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(fmt_command_error(refused.error()), "invalid parameters for `object.group`: no grouping today");
+  EXPECT_EQ(doc_of(other).spreads[0]->items.size(), 2u);
+  ASSERT_EQ(other_slot.undo.size(), other_steps + 1);
+  EXPECT_EQ(other_slot.undo.back().label, "Place…");
+  ASSERT_TRUE(run_command(other, "edit.undo", json::Value(json::Object{})));
+  EXPECT_TRUE(same(other_slot.document, other_original));
 }
 
 }  // namespace

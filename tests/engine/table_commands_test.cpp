@@ -369,8 +369,9 @@ TEST_F(TableFixture, RowAndColumnEditsFollowTheCaret) {
   // A width that is not positive is ignored: the new column takes the target's.
   const double target_width = table(id).columns[1].width;
   for (const char* width : {"0", "-5"}) {
-    EXPECT_EQ(run(engine, "table.insertColumnLeft", std::string(R"({"width": )") + width + "}").find("columns"),
-              2u);
+    EXPECT_EQ(
+        run(engine, "table.insertColumnLeft", std::string(R"({"width": )") + width + "}").find("columns"),
+        2u);
     EXPECT_EQ(table(id).columns[2].width, target_width) << width;
     ASSERT_TRUE(run_command(engine, "edit.undo", parse("{}")));
   }

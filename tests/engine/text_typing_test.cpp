@@ -202,5 +202,32 @@ TEST(TextTyping, LineEndsSplitParagraphsAndErrorsLeaveTheDocument) {
   EXPECT_EQ(engine.active_slot()->document.get(), before.get());
 }
 
+TEST(TextTyping, ATabInACellMovesOnAndAnAppendedRowIsOneUndoStep) {
+  test::TextDoc t = test::text_document("Hello");
+  Engine engine = test::engine_with(test::text_command_table(), t.doc);
+  DocSlot& slot = *engine.active_slot();
+  slot.selection.text = TextSelection{t.frame, text_ref_story(t.story), 5, 5};
+  const Id table =
+      test::parse(run(engine, "table.insert", R"({"rows": 1, "cols": 2})")).find("table")->as_u64();
+  auto rows = [&] { return test::story_of(engine, t.story).tables.at(table)->rows.size(); };
+  auto cell = [&] {
+    const TextRefPart& p = *slot.selection.text->ref.part;
+    return std::to_string(p.row) + "," + std::to_string(p.column);
+  };
+  ASSERT_EQ(cell(), "0,0");
+  const std::size_t steps = slot.undo.size();
+  // Inside the table a tab moves the caret and types nothing.
+  EXPECT_EQ(run(engine, "text.insert", R"({"text": "\t"})"), R"({"col":1,"row":0})");
+  EXPECT_EQ(slot.undo.size(), steps);
+  // From the last cell it appends a row: one step, undone at once.
+  EXPECT_EQ(run(engine, "text.insert", R"({"text": "\t"})"), R"({"col":0,"row":1})");
+  EXPECT_EQ(rows(), 2u);
+  ASSERT_EQ(slot.undo.size(), steps + 1);
+  EXPECT_EQ(slot.undo.back().label, "Type");
+  run(engine, "edit.undo");
+  EXPECT_EQ(rows(), 1u);
+  EXPECT_EQ(slot.undo.size(), steps);
+}
+
 }  // namespace
 }  // namespace pm

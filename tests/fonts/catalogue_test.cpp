@@ -4,13 +4,13 @@
 
 #include "fonts/catalogue.h"
 
+#include "fonts/catalogue_fixtures.h"
+
 namespace pm {
 namespace {
 
-std::unique_ptr<FontCatalogue> bare_catalogue() { return build_font_catalogue({}); }
-
 TEST(Catalogue, CompiledInFacesInTableOrder) {
-  const FaceList faces = bare_catalogue()->loaded_faces.copy();
+  const FaceList faces = test::bare_catalogue()->loaded_faces.copy();
   ASSERT_EQ(faces.size(), 36u);
   std::vector<std::string> names;
   for (const auto& f : faces) names.push_back(f->family + " / " + f->style);
@@ -63,7 +63,7 @@ TEST(Catalogue, CompiledInFacesInTableOrder) {
 }
 
 TEST(Catalogue, DefaultFaceIsSeparateAndStable) {
-  auto cat = bare_catalogue();
+  auto cat = test::bare_catalogue();
   FaceRef a = compiled_in_default_face(), b = compiled_in_default_face();
   EXPECT_EQ(a.get(), b.get());
   EXPECT_EQ(a->family, "Source Sans 3");
@@ -75,8 +75,8 @@ TEST(Catalogue, DefaultFaceIsSeparateAndStable) {
 }
 
 TEST(Catalogue, FaceIdsAreUniquePerBuild) {
-  FaceRef f = bare_catalogue()->loaded_faces.copy()[0];
-  EXPECT_NE(f->face_id, bare_catalogue()->loaded_faces.copy()[0]->face_id);
+  FaceRef f = test::bare_catalogue()->loaded_faces.copy()[0];
+  EXPECT_NE(f->face_id, test::bare_catalogue()->loaded_faces.copy()[0]->face_id);
   EXPECT_EQ(&static_face_ref(f), f.get());
   EXPECT_EQ(&static_face_ref(f), &static_face_ref(f));
 }

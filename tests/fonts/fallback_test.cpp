@@ -3,15 +3,14 @@
 
 #include "fonts/fallback.h"
 
+#include "fonts/catalogue_fixtures.h"
 #include "fonts/style_lookup.h"
 
 namespace pm {
 namespace {
 
-std::unique_ptr<FontCatalogue> bare_catalogue() { return build_font_catalogue({}); }
-
 TEST(Fallback, FallbackByScript) {
-  auto cat = bare_catalogue();
+  auto cat = test::bare_catalogue();
   FontSet set{cat.get(), nullptr};
   FaceRef regular = face_for_style(set, "Source Sans 3", "Regular");
   FaceRef inter = face_for_style(set, "Inter", "Regular");
@@ -56,7 +55,7 @@ TEST(Fallback, FallbackListChoice) {
       {U'é', "ja", nullptr},
   };
   for (const auto& c : cases) {
-    auto cat = bare_catalogue();
+    auto cat = test::bare_catalogue();
     find_family(FontSet{cat.get(), nullptr}, c.ch, 0, c.lang);
     const auto tried = cat->fallback_memory.copy().tried_fallback_families;
     if (c.list_member) {

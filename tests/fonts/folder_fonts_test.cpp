@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "base/utf8.h"
+#include "fonts/catalogue_fixtures.h"
 #include "fonts/fallback.h"
 #include "fonts/font_file.h"
 #include "fonts/font_lists.h"
@@ -44,11 +45,6 @@ void write(const fs::path& p, std::span<const std::uint8_t> bytes) {
 void write(const fs::path& p, std::string_view text) {
   write(p, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
-std::span<const std::uint8_t> compiled(std::size_t i) {
-  const auto& f = compiled_in_fonts()[i];
-  return {f.data, f.size};
-}
-
 struct Recorder : log::Logger {
   std::vector<std::string> lines;
   void record(log::Level level, std::string_view target, std::string_view msg) override {
@@ -60,12 +56,12 @@ struct Recorder : log::Logger {
 TEST(FolderFonts, LoadsFontsAndWarnsWordForWord) {
   TempDir dir;
   auto cat = build_font_catalogue({});
-  write(dir.path() / "B-SpaceMono.TTF", compiled(16));
-  write(dir.path() / "A-SpaceMono-copy.ttf", compiled(16));  // same family and style: dropped
+  write(dir.path() / "B-SpaceMono.TTF", test::compiled_in_bytes(16));
+  write(dir.path() / "A-SpaceMono-copy.ttf", test::compiled_in_bytes(16));  // same family and style: dropped
   write(dir.path() / "notes.ttf", "just some text");
-  write(dir.path() / ".ttf", compiled(16));
-  write(dir.path() / "old.ttf.bak", compiled(16));
-  write(dir.path() / "web.woff", compiled(16));
+  write(dir.path() / ".ttf", test::compiled_in_bytes(16));
+  write(dir.path() / "old.ttf.bak", test::compiled_in_bytes(16));
+  write(dir.path() / "web.woff", test::compiled_in_bytes(16));
   fs::create_directory(dir.path() / "folder.otf");
   // Larger than 256 MB by one byte (sparse: nothing is read).
   { std::ofstream(dir.path() / "huge.otf"); }
@@ -140,11 +136,11 @@ TEST(SystemScan, WalksFoldersOnceAndCataloguesFaces) {
   TempDir dir;
   fs::create_directories(dir.path() / "sys" / "deep" / "deeper");
   fs::create_directories(dir.path() / "user");
-  write(dir.path() / "sys" / "deep" / "deeper" / "Inter.OtC", compiled(9));
-  write(dir.path() / "sys" / "Serif.ttf", compiled(4));
-  write(dir.path() / "sys" / "Serif.ttf.old", compiled(4));
+  write(dir.path() / "sys" / "deep" / "deeper" / "Inter.OtC", test::compiled_in_bytes(9));
+  write(dir.path() / "sys" / "Serif.ttf", test::compiled_in_bytes(4));
+  write(dir.path() / "sys" / "Serif.ttf.old", test::compiled_in_bytes(4));
   write(dir.path() / "sys" / "short.ttf", "tiny");
-  write(dir.path() / "user" / "Mono.ttf", compiled(12));
+  write(dir.path() / "user" / "Mono.ttf", test::compiled_in_bytes(12));
   fs::create_directory_symlink(dir.path() / "sys", dir.path() / "sys" / "deep" / "loop");
   auto cat = build_font_catalogue({dir.path() / "user", dir.path() / "sys", dir.path() / "user"});
   Recorder rec;
@@ -169,7 +165,7 @@ TEST(SystemScan, WalksFoldersOnceAndCataloguesFaces) {
 
 TEST(SystemScan, LoadsCataloguedFamilyOnDemand) {
   TempDir dir;
-  write(dir.path() / "DejaVuLike.ttf", compiled(17));  // Space Mono Bold under its own name
+  write(dir.path() / "DejaVuLike.ttf", test::compiled_in_bytes(17));  // Space Mono Bold under its own name
   auto cat = build_font_catalogue({dir.path()});
   // Drop the compiled-in Space Mono faces so the family must come from disk.
   cat->loaded_faces.write([](FaceList& faces) {

@@ -5,16 +5,15 @@
 
 #include <algorithm>
 
+#include "fonts/catalogue_fixtures.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
 
 namespace pm {
 namespace {
 
-std::unique_ptr<FontCatalogue> bare_catalogue() { return build_font_catalogue({}); }
-
 TEST(FontLists, FamilyStylesAndMenu) {
-  auto cat = bare_catalogue();
+  auto cat = test::bare_catalogue();
   FontSet set{cat.get(), nullptr};
   EXPECT_EQ(family_styles(set, "source serif 4"),
             (std::vector<std::string>{"Regular", "Semibold", "Bold", "Italic", "Bold Italic"}));
@@ -50,7 +49,7 @@ TEST(FontLists, FamilyStylesAndMenu) {
 }
 
 TEST(FontLists, FaceQueries) {
-  auto cat = bare_catalogue();
+  auto cat = test::bare_catalogue();
   FontSet set{cat.get(), nullptr};
   EXPECT_TRUE(font_variation_axes(set, "Inter", "Regular").empty());
   auto axes = font_variation_axes(set, "Bricolage Grotesque", "Bold {wght:650}");

@@ -8,6 +8,7 @@
 
 #include "fixtures.h"
 #include "fonts/catalogue.h"
+#include "fonts/catalogue_fixtures.h"
 #include "fonts/fallback.h"
 #include "fonts/folder_fonts.h"
 #include "fonts/font_file.h"
@@ -18,11 +19,6 @@ namespace pm {
 namespace {
 
 using Buf = std::vector<std::uint8_t>;
-
-std::span<const std::uint8_t> compiled(std::size_t i) {
-  const auto& f = compiled_in_fonts()[i];
-  return {f.data, f.size};
-}
 
 // Runs every reader over the bytes; returns the number of faces listed.
 std::size_t exercise(const Buf& bytes) {
@@ -68,7 +64,7 @@ std::size_t exercise(const Buf& bytes) {
 
 TEST(HostileFonts, TruncatedFiles) {
   for (std::size_t font : {0u, 13u, 15u, 17u}) {
-    auto full = compiled(font);
+    auto full = test::compiled_in_bytes(font);
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n < 400; ++n) lengths.push_back(n);
     for (std::size_t n = 400; n < full.size(); n += full.size() / 97) lengths.push_back(n);
@@ -88,7 +84,7 @@ TEST(HostileFonts, RandomAndDamagedBytes) {
   }
   // Damage real files: the table directory and table contents.
   for (std::size_t font : {0u, 13u, 14u}) {
-    auto full = compiled(font);
+    auto full = test::compiled_in_bytes(font);
     for (int round = 0; round < 40; ++round) {
       Buf b(full.begin(), full.end());
       std::size_t dir = 12 + 16 * ((b[4] << 8) | b[5]);
@@ -105,7 +101,7 @@ TEST(HostileFonts, RandomAndDamagedBytes) {
 // A collection whose header claims 300 faces, each offset naming the same
 // member font.
 Buf collection_of_300(bool whole_offset_array) {
-  auto member = compiled(16);
+  auto member = test::compiled_in_bytes(16);
   std::uint32_t count = 300;
   Buf b;
   test::put32(b, font_tag("ttcf"));

@@ -3,12 +3,11 @@
 
 #include "fonts/style_lookup.h"
 
+#include "fonts/catalogue_fixtures.h"
 #include "fonts/glyphs.h"
 
 namespace pm {
 namespace {
-
-std::unique_ptr<FontCatalogue> bare_catalogue() { return build_font_catalogue({}); }
 
 struct LookupCase {
   std::string family, style;
@@ -16,7 +15,7 @@ struct LookupCase {
 };
 
 TEST(StyleLookup, FaceForStyle) {
-  auto cat = bare_catalogue();
+  auto cat = test::bare_catalogue();
   FontSet set{cat.get(), nullptr};
   const LookupCase cases[] = {
       {"Source Sans 3", "Regular", "Source Sans 3", "Regular"},
@@ -47,7 +46,7 @@ TEST(StyleLookup, FaceForStyle) {
 }
 
 TEST(StyleLookup, VariationBraces) {
-  auto cat = bare_catalogue();
+  auto cat = test::bare_catalogue();
   FontSet set{cat.get(), nullptr};
 
   FaceRef light = face_for_style(set, "Newsreader", "Regular {wght:300}");
@@ -88,7 +87,7 @@ TEST(StyleLookup, VariationBraces) {
 }
 
 TEST(StyleLookup, FaceOrFallback) {
-  auto cat = bare_catalogue();
+  auto cat = test::bare_catalogue();
   FontSet set{cat.get(), nullptr};
   const std::pair<std::string, std::string> cases[][2] = {
       {{"Nowhere", "Bold"}, {"Source Sans 3", "Bold"}},

@@ -23,9 +23,6 @@
 namespace pm {
 namespace {
 
-// The rich document touches most record kinds.
-Document sample() { return test::rich(); }
-
 // Opening gives a document that validates, saves, and reopens as itself; or
 // one clear error.
 void check(std::string_view file, std::size_t index, std::size_t& opened) {
@@ -65,7 +62,7 @@ std::string with_document_text(const Entries& entries, std::string_view document
 }
 
 TEST(ProjectMutation, DamagedArchiveBytes) {
-  auto file = write_project(sample());
+  auto file = write_project(test::rich());
   ASSERT_TRUE(file.has_value()) << file.error().message();
   ASSERT_TRUE(read_project(*file).has_value());
   std::size_t opened = 0;
@@ -74,7 +71,7 @@ TEST(ProjectMutation, DamagedArchiveBytes) {
 }
 
 TEST(ProjectMutation, DamagedDocumentText) {
-  const Document d = sample();
+  const Document d = test::rich();
   auto file = write_project(d);
   ASSERT_TRUE(file.has_value()) << file.error().message();
   const Entries entries = entries_of(*file);

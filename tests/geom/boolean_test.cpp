@@ -13,8 +13,6 @@
 namespace pm {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 std::vector<Point> flatten(const SubPath& sub) {
   std::vector<Point> pts;
   for (std::size_t k = 0; k < sub.anchors.size(); ++k) {
@@ -89,7 +87,7 @@ struct Pair {
 };
 
 TEST(Pathfinder, AreasOfTwoShapes) {
-  const double c = kPi * 100 * 100;
+  const double c = std::numbers::pi * 100 * 100;
   const Pair pairs[] = {
       {"circles overlapping", circle(0, 0, 100), circle(100, 0, 100), c, c, lens(100, 100)},
       {"circles disjoint", circle(0, 0, 100), circle(300, 0, 100), c, c, 0},
@@ -157,7 +155,7 @@ PathData reversed(PathData p) {
 // are curves, the most anchors a subpath may have (the curves kept, not
 // flattened into a polygon).
 TEST(Pathfinder, TouchingAndIdenticalShapes) {
-  const double disc = kPi * 50 * 50;
+  const double disc = std::numbers::pi * 50 * 50;
   const PathData sq = rect_path({0, 0, 100, 100});
   const PathData corner_sq = rect_path({100, 100, 200, 200});
   const PathData left = circle(0, 0, 50), right = circle(100, 0, 50);
@@ -211,7 +209,7 @@ TEST(Pathfinder, TouchingAndIdenticalShapes) {
       {"circle and itself drawn backwards", Add, {left, reversed(left)}, disc, 1, 4},
       {"circle and itself drawn backwards", Subtract, {left, reversed(left)}, 0, 0},
       {"identical rings", Intersect, {joined({left, circle(0, 0, 20)}), joined({left, circle(0, 0, 20)})},
-       disc - kPi * 400, 2, 4},
+       disc - std::numbers::pi * 400, 2, 4},
   };
   // clang-format on
   for (const Case& c : cases) {

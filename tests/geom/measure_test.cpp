@@ -11,8 +11,6 @@
 namespace pm {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 double total_length(const std::vector<PathSegment>& segs) {
   double t = 0;
   for (const PathSegment& s : segs) t += s.length;
@@ -53,7 +51,7 @@ TEST(Measure, PointAtLength) {
   const Case cases[] = {
       // clang-format off
       {false, 25, {25, 0}, 0},     {false, -5, {0, 0}, 0},     {false, 500, {100, 0}, 0},
-      {true, 25, {75, 0}, kPi},    {true, 0, {100, 0}, kPi},
+      {true, 25, {75, 0}, std::numbers::pi},    {true, 0, {100, 0}, std::numbers::pi},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -70,7 +68,7 @@ TEST(Measure, PointAtLength) {
   double len = total_length(circle);
   auto r = point_at_length(circle, len, false, len / 8);
   ASSERT_TRUE(r);
-  EXPECT_NEAR(std::atan2(r->point.y, r->point.x), -3 * kPi / 4, 1e-3);
+  EXPECT_NEAR(std::atan2(r->point.y, r->point.x), -3 * std::numbers::pi / 4, 1e-3);
   EXPECT_NEAR(length(r->point), 100, 0.03);
 }
 

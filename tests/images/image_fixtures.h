@@ -2,6 +2,8 @@
 // Small image files built in memory for the image tests: PNG (stored
 // deflate), BMP, TIFF (classic little-endian, one strip) and PSD/PSB.
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -199,6 +201,13 @@ inline Buf psd_layer_count(std::int16_t count, bool psb = false) {
   be(b, 2, psb ? 8 : 4);
   be(b, static_cast<std::uint16_t>(count), 2);
   return b;
+}
+
+// The peak resident memory of this process so far, in KiB.
+inline long peak_rss_kb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
 }
 
 }  // namespace pm::test

@@ -53,12 +53,6 @@ std::string layered_pdf() {
   });
 }
 
-long peak_rss_kb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 std::vector<int> pixel(const PaintImage& img, int x, int y) {
   const std::uint8_t* p =
       &img.pixels[(static_cast<std::size_t>(y) * img.width + static_cast<std::size_t>(x)) * 4];
@@ -153,9 +147,9 @@ TEST(PdfLayers, UpdateBytesCheckAndDrawing) {
   // catalog's small number keeps the reader's cross-reference table small
   // (9999000 made it take about 400 MB for this 1 KB file).
   auto before = pdf_page_pixmap(view(pdf), 0, 100);
-  long rss_before = peak_rss_kb();
+  long rss_before = test::peak_rss_kb();
   auto after = pdf_page_pixmap(view(bytes), 0, 100);
-  EXPECT_LT(peak_rss_kb() - rss_before, 64 * 1024);
+  EXPECT_LT(test::peak_rss_kb() - rss_before, 64 * 1024);
   ASSERT_TRUE(before && after);
   EXPECT_EQ(pixel(*before, 25, 50), (std::vector<int>{255, 0, 0, 255}));
   EXPECT_EQ(pixel(*before, 75, 50)[3], 0);

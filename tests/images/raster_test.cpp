@@ -18,12 +18,6 @@ Buf read_corpus(const std::filesystem::path& p) {
   return Buf(s.begin(), s.end());
 }
 
-long peak_rss_kb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 const std::uint8_t* px(const DecodedImage& img, std::uint32_t x, std::uint32_t y) {
   return &img.pixels[(std::size_t{y} * img.width + x) * 4];
 }
@@ -131,12 +125,12 @@ TEST(DecodeRaster, HugeHeadersAreRefusedWithoutAllocating) {
   psd.width = psd.height = 30000;
   Buf psd_bytes = test::make_psd(psd);
   const Buf files[] = {png, gif, webp, tiff, psd_bytes, test::make_bmp24(30000, 30000, 0, 0, 0, false)};
-  long before = peak_rss_kb();
+  long before = test::peak_rss_kb();
   for (const Buf& f : files) {
     EXPECT_NE(sniff_mime(view(f)), "application/octet-stream");
     EXPECT_FALSE(decode_raster_image(view(f))) << sniff_mime(view(f));
   }
-  EXPECT_LT(peak_rss_kb() - before, 200 * 1024) << "a refused header still allocated";
+  EXPECT_LT(test::peak_rss_kb() - before, 200 * 1024) << "a refused header still allocated";
 }
 
 TEST(DecodeRaster, Conversions) {

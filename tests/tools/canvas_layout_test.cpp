@@ -46,13 +46,6 @@ Document document_with(const std::vector<std::vector<PageSpec>>& spreads, std::u
 const std::vector<PageSpec> kFacing = {{0, 400, 600, PageSide::Left}, {400, 400, 600, PageSide::Right}};
 const std::vector<PageSpec> kSingle = {{0, 400, 600}};
 
-void expect_rect(const Rect& got, const Rect& want, const std::string& what) {
-  EXPECT_NEAR(got.x0, want.x0, 1e-9) << what;
-  EXPECT_NEAR(got.y0, want.y0, 1e-9) << what;
-  EXPECT_NEAR(got.x1, want.x1, 1e-9) << what;
-  EXPECT_NEAR(got.y1, want.y1, 1e-9) << what;
-}
-
 TEST(CanvasLayout, PlacesSpreadsAsATable) {
   const struct {
     std::string name;
@@ -85,7 +78,7 @@ TEST(CanvasLayout, PlacesSpreadsAsATable) {
       const SpreadPlacement& p = layout.placements[i];
       EXPECT_EQ(p.spread, (SpreadRef{SpreadList::Doc, i})) << c.name;
       EXPECT_EQ(p.rotation, c.rotations[i]) << c.name;
-      expect_rect(p.bounds, c.bounds[i], c.name + " spread " + std::to_string(i));
+      test::expect_rect(p.bounds, c.bounds[i], c.name + " spread " + std::to_string(i));
     }
   }
 }
@@ -109,12 +102,12 @@ TEST(CanvasLayout, TurnedSpreadMapsPointsBothWays) {
 TEST(CanvasLayout, CanvasBounds) {
   // Sideways the pasteboard reaches a spread's width beyond the pages.
   const CanvasLayout two = layout_spreads(document_with({kFacing, kFacing}, 0, {72, 100}), false);
-  expect_rect(two.canvas_bounds, {-1200, -100, 1200, 1372}, "two facing spreads");
+  test::expect_rect(two.canvas_bounds, {-1200, -100, 1200, 1372}, "two facing spreads");
   const CanvasLayout wide = layout_spreads(document_with({kSingle}, 0, {1000, 0}), false);
-  expect_rect(wide.canvas_bounds, {-1200, 0, 1200, 600}, "wide pasteboard");
+  test::expect_rect(wide.canvas_bounds, {-1200, 0, 1200, 600}, "wide pasteboard");
   const CanvasLayout none = layout_spreads(document_with({}, 0, {72, 100}), false);
   EXPECT_TRUE(none.placements.empty());
-  expect_rect(none.canvas_bounds, {-500, -550, 500, 550}, "no spreads");
+  test::expect_rect(none.canvas_bounds, {-500, -550, 500, 550}, "no spreads");
 }
 
 TEST(CanvasLayout, PointToSpread) {
@@ -165,7 +158,7 @@ TEST(CanvasLayout, PageCanvasBounds) {
   for (const auto& c : cases) {
     const std::optional<Rect> got = page_canvas_bounds(layout.placements, doc, c.page);
     ASSERT_EQ(got.has_value(), c.bounds.has_value()) << c.page;
-    if (got) expect_rect(*got, *c.bounds, "page " + std::to_string(c.page));
+    if (got) test::expect_rect(*got, *c.bounds, "page " + std::to_string(c.page));
   }
   // Parent placements are not consulted: the page stays in spread coordinates.
   const CanvasLayout parents = layout_spreads(doc, true);

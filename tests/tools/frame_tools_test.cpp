@@ -20,8 +20,6 @@ using test::commands_text;
 using test::event;
 using K = PointerKind;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // One frame tool on a one-page document, driven in spread coordinates with
 // snapping off.
 struct FrameRun {
@@ -43,7 +41,7 @@ std::vector<double> last_numbers(const ToolCommands& commands, std::string_view 
   std::vector<double> out;
   if (all.as_array().empty()) return out;
   for (const json::Value& v : all.as_array().back().find("args")->find(member)->as_array())
-    out.push_back(v.is_null() ? kNaN : v.as_f64());
+    out.push_back(v.is_null() ? test::kNaN : v.as_f64());
   return out;
 }
 
@@ -72,7 +70,7 @@ TEST(FrameTool, DragRectFollowsShiftAndAlt) {
     EXPECT_EQ(last_numbers(step, "rect"), (std::vector<double>{c.want.x0, c.want.y0, c.want.x1, c.want.y1}));
   }
   // A NaN pointer coordinate falls back to the start's.
-  const Rect r = drag_rect({10, 10}, {kNaN, 30}, false, false);
+  const Rect r = drag_rect({10, 10}, {test::kNaN, 30}, false, false);
   EXPECT_EQ(r.x0, 10);
   EXPECT_EQ(r.x1, 10);
   EXPECT_EQ(r.y1, 30);
@@ -281,12 +279,12 @@ TEST(FrameTool, ALineNearAnEqualLengthTakesIt) {
 TEST(FrameTool, BrokenPositionsAndLostPointersLeaveNoOpenGesture) {
   FrameRun t("rectangleFrame");
   // A press at no real position starts nothing.
-  EXPECT_EQ(commands_text(t.tool->pointer(t.ctx(), {kNaN, 10, K::Press, {}})), "[]");
+  EXPECT_EQ(commands_text(t.tool->pointer(t.ctx(), {test::kNaN, 10, K::Press, {}})), "[]");
   EXPECT_EQ(t.text(K::Release, {10, 10}), "[]");
 
   t.send(K::Press, {10, 10});
   t.send(K::Drag, {40, 40});
-  const std::string before = commands_text(t.tool->pointer(t.ctx(), {kNaN, kNaN, K::Drag, {}}));
+  const std::string before = commands_text(t.tool->pointer(t.ctx(), {test::kNaN, test::kNaN, K::Drag, {}}));
   EXPECT_EQ(before, "[]");
   EXPECT_EQ(commands_text(t.tool->pointer_lost(t.ctx())), R"([{"cancel":true}])");
   EXPECT_FALSE(t.tool->is_active());

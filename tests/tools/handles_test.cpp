@@ -13,15 +13,6 @@ namespace pm {
 namespace {
 
 using H = SelectionHandle;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-void expect_rect(const Rect& got, const Rect& want, const std::string& what) {
-  EXPECT_NEAR(got.x0, want.x0, 1e-9) << what;
-  EXPECT_NEAR(got.y0, want.y0, 1e-9) << what;
-  EXPECT_NEAR(got.x1, want.x1, 1e-9) << what;
-  EXPECT_NEAR(got.y1, want.y1, 1e-9) << what;
-}
-
 // A world with one selected rectangle; points are given in spread 0.
 struct HandleWorld {
   test::ToolWorld w{test::tool_document()};
@@ -98,7 +89,7 @@ TEST(SelectionHandles, ResizeRect) {
       {"zero width: no proportion", {0, 0, 0, 50}, H::BottomRight, {30, 60}, true, false, {0, 0, 30, 60}},
   };
   for (const auto& c : cases)
-    expect_rect(resize_rect(c.start, c.handle, c.to, c.proportional, c.centre), c.want, c.name);
+    test::expect_rect(resize_rect(c.start, c.handle, c.to, c.proportional, c.centre), c.want, c.name);
 
   EXPECT_TRUE(resize_follows_width(H::BottomRight, {0, 0, 0, 50}, {0, 0, 30, 60}));
   EXPECT_TRUE(resize_follows_width(H::BottomRight, s, {0, 0, 150, 60}));
@@ -178,7 +169,7 @@ TEST(SelectionHandles, ApplyResizeSnap) {
        true,
        right,
        none,
-       offsets(kNaN, 0),
+       offsets(test::kNaN, 0),
        {0, 0, 150, 50}},
       {"proportional follows width",
        {0, 0, 150, 75},
@@ -222,7 +213,7 @@ TEST(SelectionHandles, ApplyResizeSnap) {
        {-60, -30, 160, 80}},
   };
   for (const auto& c : cases)
-    expect_rect(
+    test::expect_rect(
         apply_resize_snap(c.box, s, c.handle, c.proportional, c.centre, c.follows_width, c.x, c.y, c.outcome),
         c.want, c.name);
 }
@@ -247,16 +238,20 @@ TEST(SelectionHandles, AngleHelpers) {
     double in;
     std::optional<double> want;
   } normal[] = {{540, 180},  {-190, 170}, {360, 0}, {180, 180},
-                {-180, 180}, {-90, -90},  {725, 5}, {kNaN, std::nullopt}};
+                {-180, 180}, {-90, -90},  {725, 5}, {test::kNaN, std::nullopt}};
   for (const auto& c : normal) EXPECT_EQ(normalize_angle(c.in), c.want) << c.in;
 
   const struct {
     double a, b, c;
     std::optional<double> want;
   } reach[] = {
-      {10, 45, 400, 395},                                                   // 35 plus one whole turn
-      {10, 45, 30, 35},    {0, 30, 28.5, 30},          {0, 0, -540, -720},  // -1.5 turns round away from zero
-      {170, -170, 15, 20}, {kNaN, 0, 0, std::nullopt}, {0, 0, INFINITY, std::nullopt},
+      {10, 45, 400, 395},  // 35 plus one whole turn
+      {10, 45, 30, 35},
+      {0, 30, 28.5, 30},
+      {0, 0, -540, -720},  // -1.5 turns round away from zero
+      {170, -170, 15, 20},
+      {test::kNaN, 0, 0, std::nullopt},
+      {0, 0, INFINITY, std::nullopt},
   };
   for (const auto& c : reach)
     EXPECT_EQ(rotation_to_reach(c.a, c.b, c.c), c.want) << c.a << " " << c.b << " " << c.c;

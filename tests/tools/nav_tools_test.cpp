@@ -18,8 +18,6 @@ using test::commands_text;
 using test::event;
 using K = PointerKind;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // One tool on a one-page document with an empty frame at (100, 100)-(200,
 // 200) and a text frame at (300, 100)-(380, 200), driven in spread
 // coordinates.
@@ -211,7 +209,7 @@ TEST(PlaceGun, DropsIntoAFrameOrARectangle) {
   // The marquee shows from the press, and a release at no real position drops nothing.
   t.send(K::Press, {10, 10});
   EXPECT_EQ(t.tool->overlay(t.ctx()).size(), 1u);
-  EXPECT_EQ(commands_text(t.tool->pointer(t.ctx(), {kNaN, 10, K::Release, {}})), "[]");
+  EXPECT_EQ(commands_text(t.tool->pointer(t.ctx(), {test::kNaN, 10, K::Release, {}})), "[]");
   EXPECT_TRUE(t.tool->overlay(t.ctx()).empty());
 }
 

@@ -16,7 +16,6 @@ using test::drive;
 using test::event;
 using K = PointerKind;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct PenWorld {
@@ -203,13 +202,14 @@ TEST(PenTool, APathKeepsItsSpreadWhenThePointerMovesToAnother) {
 TEST(PenTool, PointerPositionsThatAreNotFiniteAreIgnored) {
   PenWorld t;
   const ToolContext ctx = test::quiet_ctx(t.w);
-  for (const Point bad : {Point{kNaN, 10}, Point{10, kInf}, Point{-kInf, kNaN}})
+  for (const Point bad : {Point{test::kNaN, 10}, Point{10, kInf}, Point{-kInf, test::kNaN}})
     for (const K kind : {K::Press, K::Drag, K::Release, K::Hover}) {
       EXPECT_TRUE(t.pen->pointer(ctx, event(kind, bad)).empty());
       EXPECT_FALSE(t.pen->is_active());
     }
   t.click({100, 100});
-  for (const K kind : {K::Press, K::Drag, K::Release, K::Hover}) t.pen->pointer(ctx, event(kind, {kNaN, 5}));
+  for (const K kind : {K::Press, K::Drag, K::Release, K::Hover})
+    t.pen->pointer(ctx, event(kind, {test::kNaN, 5}));
   const std::string create = t.click({200, 100});
   EXPECT_EQ(create.find("null"), std::string::npos) << create;
   EXPECT_TRUE(t.pen->pointer(ctx, event(K::Release, t.w.canvas({200, 100}))).empty())
@@ -269,9 +269,9 @@ TEST(PenTool, OverlayShowsTheRubberBandAndTheFirstAnchorsHandles) {
 }
 
 TEST(PathJson, WritesCoordinatesThatAreNotFiniteAsNull) {
-  const PenAnchor a{{1, kNaN}, {kInf, 2}, {3, 4}};
+  const PenAnchor a{{1, test::kNaN}, {kInf, 2}, {3, 4}};
   EXPECT_EQ(json::to_compact(anchor_to_json(a)), R"({"in":[null,2.0],"out":[3.0,4.0],"p":[1.0,null]})");
-  const std::vector<Point> points{{1.5, 2}, {kNaN, 0}};
+  const std::vector<Point> points{{1.5, 2}, {test::kNaN, 0}};
   EXPECT_EQ(json::to_compact(points_to_json(points)), "[[1.5,2.0],[null,0.0]]");
   const std::vector<Anchor> anchors{Anchor{{0, 0}, {-1, 0}, {1, 0}, true}};
   EXPECT_EQ(json::to_compact(geom_anchors_to_json(anchors)),

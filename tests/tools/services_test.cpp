@@ -11,15 +11,6 @@
 namespace pm {
 namespace {
 
-// Adds a rectangle on a parent spread; answers its id.
-Id add_parent_rect(Document& doc, Rect rect, bool locked = false) {
-  const Id id = issue_id(doc);
-  Item item = new_item(id, doc.layers.front().id, Shape::Rectangle, rect_path(rect));
-  item.locked = locked;
-  EXPECT_TRUE(insert_item(doc, SpreadList::Parent, 0, std::move(item)).has_value());
-  return id;
-}
-
 // Puts two rectangles into a group moved by (dx, dy); answers the group's id.
 Id add_group(Document& doc, Rect a, Rect b, double dx, double dy, std::size_t spread, Id* member) {
   const Id layer = doc.layers.front().id;
@@ -107,8 +98,8 @@ TEST(ToolServices, ItemUnderAPoint) {
 
 TEST(ToolServices, ItemUnderAPointOnAParentSpread) {
   test::ToolWorld world(test::tool_document(1));
-  const Id below = add_parent_rect(world.doc, {0, 0, 100, 100});
-  add_parent_rect(world.doc, {0, 0, 100, 100}, /*locked=*/true);
+  const Id below = test::add_parent_rect(world.doc, {0, 0, 100, 100});
+  test::add_parent_rect(world.doc, {0, 0, 100, 100}, /*locked=*/true);
   world.parents = true;
   world.relayout();
   const Point p = world.layout.placements[0].transform.apply({50, 50});
@@ -122,9 +113,9 @@ TEST(ToolServices, ParentItemUnderAPoint) {
   test::ToolWorld world(test::tool_document(3, 400, 600, /*facing=*/true));
   ASSERT_EQ(world.doc.parents.front()->pages.size(), 2u);
   const double right_parent_x = world.doc.parents.front()->pages.back().x;
-  const Id on_left = add_parent_rect(world.doc, {10, 10, 100, 100});
-  const Id on_right = add_parent_rect(world.doc, {right_parent_x + 10, 10, right_parent_x + 100, 100});
-  add_parent_rect(world.doc, {10, 200, 100, 300}, /*locked=*/true);
+  const Id on_left = test::add_parent_rect(world.doc, {10, 10, 100, 100});
+  const Id on_right = test::add_parent_rect(world.doc, {right_parent_x + 10, 10, right_parent_x + 100, 100});
+  test::add_parent_rect(world.doc, {10, 200, 100, 300}, /*locked=*/true);
   world.relayout();
 
   // Page 0 is a lone right page; pages 1 and 2 face each other.

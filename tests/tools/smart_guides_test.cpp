@@ -24,8 +24,6 @@ using test::kStartEdge;
 using test::rect_query;
 using test::snap_context;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // Counter-clockwise on the page (y down) by `degrees`.
 Affine rotation(double degrees) {
   const double r = degrees * std::numbers::pi / 180;
@@ -53,13 +51,6 @@ Id add_group(Document& doc, const std::vector<Rect>& rects, Affine xf, std::vect
   group.xf = xf;
   const Id id = group.id;
   EXPECT_TRUE(insert_item(doc, list, spread, std::move(group)).has_value());
-  return id;
-}
-
-Id add_parent_rect(Document& doc, Rect rect) {
-  const Id id = issue_id(doc);
-  Item item = new_item(id, doc.layers.front().id, Shape::Rectangle, rect_path(rect));
-  EXPECT_TRUE(insert_item(doc, SpreadList::Parent, 0, std::move(item)).has_value());
   return id;
 }
 
@@ -249,7 +240,7 @@ TEST(SmartGuides, EqualSize) {
       {kAllEdges, true, 99, 1, 1},              //
       {kEndEdge, false, 99, 0.5, 0.5},          // unlisted, it attracts itself
       {kEndEdge, true, 97.5, {}, 0},            // beyond the zone
-      {kEndEdge, true, kNaN, {}, 0},            //
+      {kEndEdge, true, test::kNaN, {}, 0},      //
   };
   test::ToolWorld world(test::tool_document());
   test::add_rect(world.doc, {300, 300, 340, 400});
@@ -307,8 +298,8 @@ TEST(SmartGuides, RotationSnapsToItemAngles) {
       {-180, 179, 100, 180, "180"},        // -180 counts as 180
       {37.5, 37, 100, 37.5, "37.5"},       //
       {30, 29, 0.5, {}, ""},               // too close to the centre
-      {30, kNaN, 100, {}, ""},             //
-      {30, 29, kNaN, {}, ""},              //
+      {30, test::kNaN, 100, {}, ""},       //
+      {30, 29, test::kNaN, {}, ""},        //
       {30, 29, 100, {}, "", true},         // hidden
       {30, 29, 100, {}, "", false, true},  // the item being rotated
   };
@@ -387,7 +378,7 @@ TEST(SmartGuides, ParentItemsShownOnDocumentPages) {
   for (const Case& c : cases) {
     test::ToolWorld world(test::tool_document(3, 400, 600, true));
     const double parent_x = world.doc.parents[0]->pages[c.parent_page].x;
-    const Id parent_item = add_parent_rect(world.doc, {parent_x + 100, 0, parent_x + 150, 50});
+    const Id parent_item = test::add_parent_rect(world.doc, {parent_x + 100, 0, parent_x + 150, 50});
     Page& page = test::page_mut(world.doc, 1, c.doc_page);
     if (c.overridden) page.overridden.push_back(parent_item);
     page.showParentItems = c.show;
@@ -408,7 +399,7 @@ TEST(SmartGuides, SelectionRotationAngle) {
       {rotation(30), 30},
       {Affine{-1, 0, 0, -1, 0, 0}, 180},
       {Affine{0, 0, 0, 0, 0, 0}, 0},  // degenerate
-      {Affine{kNaN, 0, 0, 1, 0, 0}, std::nullopt},
+      {Affine{test::kNaN, 0, 0, 1, 0, 0}, std::nullopt},
       {std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -444,7 +435,7 @@ TEST(SmartGuides, SizeFeedbackFollowsTheFinalRectangle) {
                        std::nullopt);
   EXPECT_EQ(shapes.size(), 2u);  // nothing to move: a new line
   shapes = drawn;
-  update_size_overlays(shapes, place, {10, 10, 109, 50}, {10, 10, kNaN, 60}, kEndEdge, kNoEdges, 1.0,
+  update_size_overlays(shapes, place, {10, 10, 109, 50}, {10, 10, test::kNaN, 60}, kEndEdge, kNoEdges, 1.0,
                        std::nullopt);
   EXPECT_EQ(std::get<overlay::SnapLine>(shapes[1]).b, (Point{1110, 50}));
 
@@ -455,7 +446,7 @@ TEST(SmartGuides, SizeFeedbackFollowsTheFinalRectangle) {
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(std::get<overlay::SnapLine>(shapes[0]).a, (Point{1000, 0}));
   EXPECT_EQ(std::get<overlay::SnapLine>(shapes[0]).b, (Point{1101, 0}));
-  replace_size_overlay(shapes, place, {0, 0}, {100, 0}, {101, 0}, kNaN);
+  replace_size_overlay(shapes, place, {0, 0}, {100, 0}, {101, 0}, test::kNaN);
   EXPECT_EQ(shapes.size(), 1u);
 }
 

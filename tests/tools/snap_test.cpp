@@ -19,7 +19,6 @@ using test::rect_query;
 using test::snap_context;
 using test::SnapSwitches;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 void add_guide(Document& doc, std::size_t spread, std::size_t page, Guide guide) {
@@ -48,17 +47,17 @@ TEST(SnapRect, ZoneIsScreenPixelsAndBadInputNeverSnaps) {
     std::optional<double> dx;
   };
   const Case cases[] = {
-      {2, 4, 102, -2},      // zoom 2, zone 4: 2 points
-      {2, 4, 102.5, {}},    //
-      {0.5, 4, 108, -8},    // zoom 0.5: 8 points
-      {0.5, 4, 108.5, {}},  //
-      {1, 4, 97, 3},        // from either side
-      {1, 0, 101, {}},      // a zone of 0,
-      {1, -4, 101, {}},     // a negative one
-      {1, kNaN, 101, {}},   // or one that is not finite disables snapping
-      {1, kInf, 101, {}},   //
-      {1, 4, kNaN, {}},     // so does a rectangle that is not finite
-      {1, 4, kInf, {}},     //
+      {2, 4, 102, -2},           // zoom 2, zone 4: 2 points
+      {2, 4, 102.5, {}},         //
+      {0.5, 4, 108, -8},         // zoom 0.5: 8 points
+      {0.5, 4, 108.5, {}},       //
+      {1, 4, 97, 3},             // from either side
+      {1, 0, 101, {}},           // a zone of 0,
+      {1, -4, 101, {}},          // a negative one
+      {1, test::kNaN, 101, {}},  // or one that is not finite disables snapping
+      {1, kInf, 101, {}},        //
+      {1, 4, test::kNaN, {}},    // so does a rectangle that is not finite
+      {1, 4, kInf, {}},          //
   };
   test::ToolWorld world(test::tool_document());
   add_guide(world.doc, 0, 0, vertical_guide(100));
@@ -115,15 +114,15 @@ TEST(SnapAxis, DocumentGridSubdivisionsAndOrigins) {
     std::optional<double> offset;
   };
   const Case cases[] = {
-      {72, 4, 0, 0, 20, -2},   // lines every 18 points
-      {72, 4, 0, 0, 25, {}},   // 7 from 18, 11 from 36
-      {72, 0, 0, 0, 70, 2},    // 0 subdivisions counts as 1
-      {72, 4, 5, 0, 25, -2},   // columns start at the page's left edge
-      {72, 4, 5, 1, 37, -1},   // rows start at the spread's top
-      {72, 1, 0, 0, -70, -2},  // the grid goes on beyond the page
-      {0, 4, 0, 0, 1, {}},     // no grid without a spacing
-      {-72, 4, 0, 0, 1, {}},   //
-      {kNaN, 4, 0, 0, 1, {}},  //
+      {72, 4, 0, 0, 20, -2},         // lines every 18 points
+      {72, 4, 0, 0, 25, {}},         // 7 from 18, 11 from 36
+      {72, 0, 0, 0, 70, 2},          // 0 subdivisions counts as 1
+      {72, 4, 5, 0, 25, -2},         // columns start at the page's left edge
+      {72, 4, 5, 1, 37, -1},         // rows start at the spread's top
+      {72, 1, 0, 0, -70, -2},        // the grid goes on beyond the page
+      {0, 4, 0, 0, 1, {}},           // no grid without a spacing
+      {-72, 4, 0, 0, 1, {}},         //
+      {test::kNaN, 4, 0, 0, 1, {}},  //
   };
   for (const Case& c : cases) {
     test::ToolWorld world(test::tool_document());

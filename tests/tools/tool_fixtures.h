@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,24 @@
 #include "tools/lib/tool.h"
 
 namespace pm::test {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+inline void expect_rect(const Rect& got, const Rect& want, const std::string& what) {
+  EXPECT_NEAR(got.x0, want.x0, 1e-9) << what;
+  EXPECT_NEAR(got.y0, want.y0, 1e-9) << what;
+  EXPECT_NEAR(got.x1, want.x1, 1e-9) << what;
+  EXPECT_NEAR(got.y1, want.y1, 1e-9) << what;
+}
+
+// Adds a rectangle on a parent spread; answers its id.
+inline Id add_parent_rect(Document& doc, Rect rect, bool locked = false) {
+  const Id id = issue_id(doc);
+  Item item = new_item(id, doc.layers.front().id, Shape::Rectangle, rect_path(rect));
+  item.locked = locked;
+  EXPECT_TRUE(insert_item(doc, SpreadList::Parent, 0, std::move(item)).has_value());
+  return id;
+}
 
 // `pages` single pages of width × height, one spread each.
 inline Document tool_document(std::uint64_t pages = 1, double width = 400, double height = 600,

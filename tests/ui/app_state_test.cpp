@@ -138,6 +138,7 @@ TEST_F(UiAppTest, EngineCommandsAndTheirFailuresGoThroughTheRunner) {
 TEST_F(UiAppTest, RequestsLeftByCommandsAreServed) {
   std::uint64_t uid = open_document();
   app.canvas_views[uid] = CanvasViewRecord{10, 20, 2};
+  app.canvas_rect = ScreenRect{0, 0, 800, 600};  // a view change needs the laid-out canvas
   json::Object values;
   values.emplace("width", 72);
   engine.requests.push_back(DialogRequest{"frameSize", values});

@@ -6,13 +6,12 @@
 #include "doc/edit/xref_ops.h"
 #include "engine/availability.h"
 #include "engine/cmd/clipboard.h"
+#include "engine/cmd/menus.h"
 #include "engine/engine.h"
 
 namespace pm {
 
 namespace {
-
-constexpr std::string_view kEditMenu[] = {"Edit"};
 
 // Moves the newest step of `from` into the slot and the slot's state onto
 // `to` (directly: no trimming, the other stack untouched); the step's label.

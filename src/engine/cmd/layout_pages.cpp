@@ -1,6 +1,7 @@
 // Placing the objects of one page of another layout, with the swatches and
 // text styles they need, grouped when there are several.
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -21,53 +22,112 @@ namespace {
 
 constexpr std::string_view kFilePlace = "file.place";
 
-void collect_asset_refs(const Item& item, std::set<Id>& out) {
-  if (const auto* g = std::get_if<Graphic>(&item.content)) out.insert(g->asset);
-  if (item.media && item.media->poster) out.insert(*item.media->poster);
-  if (const auto* group = std::get_if<Group>(&item.content))
-    for (const auto& member : group->items) collect_asset_refs(*member, out);
-}
-
-void remap_asset_refs(Item& item, const std::map<Id, Id>& renamed) {
-  if (auto* g = std::get_if<Graphic>(&item.content))
-    if (auto it = renamed.find(g->asset); it != renamed.end()) g->asset = it->second;
-  if (item.media && item.media->poster)
-    if (auto it = renamed.find(*item.media->poster); it != renamed.end()) item.media->poster = it->second;
+// Calls f(Id&) for every asset an item shows: its graphic, a media poster,
+// and those of group members.
+template <class F>
+void visit_item_assets(Item& item, F& f) {
+  if (auto* graphic = std::get_if<Graphic>(&item.content)) f(graphic->asset);
+  if (item.media && item.media->poster) f(*item.media->poster);
   if (auto* group = std::get_if<Group>(&item.content))
-    for (auto& member : group->items) remap_asset_refs(item_make_mut(member), renamed);
+    for (auto& member : group->items) visit_item_assets(make_mut(member), f);
 }
 
-bool same_asset_file(const Asset& a, const Asset& b) {
-  return a.mime == b.mime && a.page == b.page && (same(a.bytes, b.bytes) || *a.bytes == *b.bytes);
+// Calls f(Id&) for every asset a story shows: graphics in table cells,
+// anchored objects, and those of its notes.
+template <class F>
+void visit_story_assets(Story& story, F& f) {
+  for (auto& [id, table] : story.tables) {
+    const bool any = std::any_of(table->cells.begin(), table->cells.end(),
+                                 [](const Cell& cell) { return cell.graphic.has_value(); });
+    if (!any) continue;
+    for (Cell& cell : make_mut(table).cells)
+      if (cell.graphic) f(cell.graphic->asset);
+  }
+  for (auto& object : story.objects) visit_item_assets(make_mut(object).item, f);
+  for (auto* notes : {&story.notes, &story.endnotes})
+    for (auto& note : *notes) visit_story_assets(make_mut(note).text, f);
 }
 
-// A copy of `source` in which every asset the items show whose id `target`
-// already uses for another file has a fresh id from `target`'s counter, so
-// that the copies show their own file rather than the target's.
-Document with_free_asset_ids(Document& target, const Document& source, const std::vector<Id>& ids) {
-  Document copy = source;
+// Calls f(Id&) for every asset the given top-level items of the document
+// spreads of `doc` show, through their stories too.
+template <class F>
+void visit_placed_assets(Document& doc, const std::vector<Id>& ids, F f) {
+  std::set<Id> stories;
+  auto note_story = [&](const Item& item, auto& self) -> void {
+    if (const auto* frame = std::get_if<TextFrame>(&item.content)) stories.insert(frame->story);
+    if (const auto* group = std::get_if<Group>(&item.content))
+      for (const auto& member : group->items) self(*member, self);
+  };
+  for (Shared<Spread>& shared : doc.spreads) {
+    const bool holds = std::any_of(shared->items.begin(), shared->items.end(), [&](const Shared<Item>& item) {
+      return std::find(ids.begin(), ids.end(), item->id) != ids.end();
+    });
+    if (!holds) continue;
+    for (auto& item : spread_make_mut(shared).items) {
+      if (std::find(ids.begin(), ids.end(), item->id) == ids.end()) continue;
+      note_story(*item, note_story);
+      visit_item_assets(make_mut(item), f);
+    }
+  }
+  for (Id id : stories)
+    if (auto it = doc.stories.find(id); it != doc.stories.end()) visit_story_assets(make_mut(it->second), f);
+}
+
+// Brings the images of the placed items into `target`. An asset the target
+// already holds, unchanged, under the same id is shared; every other one
+// gets a fresh id from the target's counter, so it neither takes over a
+// different image of the target nor an id the target will issue later.
+// The source's references are rewritten to match.
+DocResult<void> bring_assets(Document& target, Document& source, const std::vector<Id>& ids) {
   std::set<Id> used;
-  for (Id id : ids)
-    if (const Shared<Item> item = item_by_id(source, id)) collect_asset_refs(*item, used);
+  visit_placed_assets(source, ids, [&](Id& id) { used.insert(id); });
   std::map<Id, Id> renamed;
   for (Id id : used) {
-    auto mine = target.assets.find(id);
-    auto theirs = source.assets.find(id);
-    if (mine == target.assets.end() || theirs == source.assets.end()) continue;
-    if (same_asset_file(*mine->second, *theirs->second)) continue;
-    Asset moved = *theirs->second;
-    moved.id = issue_id(target);
-    renamed[id] = moved.id;
-    copy.assets.insert_or_assign(moved.id, share(std::move(moved)));
+    auto from = source.assets.find(id);
+    if (from == source.assets.end()) continue;
+    if (auto have = target.assets.find(id); have != target.assets.end() && *have->second == *from->second)
+      continue;
+    if (auto ok = require_ids(target, 1); !ok) return Err(ok.error());
+    const Id fresh = issue_id(target);
+    Asset copy = *from->second;
+    copy.id = fresh;
+    target.assets.insert_or_assign(fresh, share(std::move(copy)));
+    renamed.emplace(id, fresh);
   }
-  if (renamed.empty()) return copy;
-  for (Id id : ids) {
-    const auto loc = find_item_location(copy, id);
-    if (!loc || loc->path.size() != 1) continue;
-    Shared<Item>& slot = spread_make_mut(spread_list(copy, loc->list)[loc->spread]).items[loc->path.front()];
-    remap_asset_refs(item_make_mut(slot), renamed);
+  if (!renamed.empty())
+    visit_placed_assets(source, ids, [&](Id& id) {
+      if (auto it = renamed.find(id); it != renamed.end()) id = it->second;
+    });
+  return {};
+}
+
+// Same-named swatches keep the target's definition.
+void merge_swatches(Document& target, const Document& source) {
+  for (const Swatch& swatch : source.swatches) {
+    const bool have = std::any_of(target.swatches.begin(), target.swatches.end(),
+                                  [&](const Swatch& s) { return s.name == swatch.name; });
+    if (!have) target.swatches.push_back(swatch);
   }
-  return copy;
+}
+
+template <class S>
+std::vector<S> missing_styles(const std::vector<S>& have, const std::vector<S>& from) {
+  std::vector<S> out;
+  for (const S& style : from) {
+    const bool found =
+        std::any_of(have.begin(), have.end(), [&](const S& s) { return s.name == style.name; });
+    if (!found) out.push_back(style);
+  }
+  return out;
+}
+
+void merge_styles(Document& target, const Document& source) {
+  auto paragraph = missing_styles(target.styles->paragraph, source.styles->paragraph);
+  auto character = missing_styles(target.styles->character, source.styles->character);
+  if (paragraph.empty() && character.empty()) return;
+  Styles& styles = styles_mut(target);
+  styles.paragraph.insert(styles.paragraph.end(), paragraph.begin(), paragraph.end());
+  styles.character.insert(styles.character.end(), character.begin(), character.end());
 }
 
 }  // namespace
@@ -87,34 +147,15 @@ Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Doc
                                                        double dx, double dy) {
   std::vector<Id> placed;
   PM_TRY(edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
-    for (const Swatch& swatch : source.swatches) {
-      const bool known = std::any_of(doc.swatches.begin(), doc.swatches.end(),
-                                     [&](const Swatch& s) { return s.name == swatch.name; });
-      if (!known) doc.swatches.push_back(swatch);
-    }
-    std::vector<ParagraphStyle> paragraph;
-    std::vector<CharacterStyle> character;
-    for (const ParagraphStyle& style : source.styles->paragraph)
-      if (std::none_of(doc.styles->paragraph.begin(), doc.styles->paragraph.end(),
-                       [&](const ParagraphStyle& s) { return s.name == style.name; }))
-        paragraph.push_back(style);
-    for (const CharacterStyle& style : source.styles->character)
-      if (std::none_of(doc.styles->character.begin(), doc.styles->character.end(),
-                       [&](const CharacterStyle& s) { return s.name == style.name; }))
-        character.push_back(style);
-    if (!paragraph.empty() || !character.empty()) {
-      Styles& styles = styles_mut(doc);
-      styles.paragraph.insert(styles.paragraph.end(), paragraph.begin(), paragraph.end());
-      styles.character.insert(styles.character.end(), character.begin(), character.end());
-    }
-    const Document prepared = with_free_asset_ids(doc, source, ids);
+    merge_swatches(doc, source);
+    merge_styles(doc, source);
+    Document prepared = source;  // its image references may be renamed
+    if (auto ok = bring_assets(doc, prepared, ids); !ok) return Err(command_error_from_doc_error(ok.error()));
     auto copied = duplicate_items(doc, prepared, ids, spread, dx, dy);
     if (!copied) return Err(command_error_from_doc_error(copied.error()));
     placed = *copied;
+    sel = Selection{};
     sel.items = placed;
-    sel.text.reset();
-    sel.cells.reset();
-    sel.points.clear();
     return json::Value();
   }));
   return placed;
@@ -155,6 +196,7 @@ CommandResult place_layout_page(Engine& engine, const json::Value& args, const F
     dx = x->as_f64() - page_x;
     dy = y->as_f64();
   }
+  const Shared<Document> before = engine.active_slot() ? engine.active_slot()->document : nullptr;
   const std::vector<Id> placed =
       PM_TRY(place_page_items(engine, layout, ids, arg_spread_ref(args, "spread"), dx, dy));
 
@@ -168,8 +210,26 @@ CommandResult place_layout_page(Engine& engine, const json::Value& args, const F
   for (Id id : placed) group_ids.push_back(id);
   json::Object group_args;
   group_args.insert_or_assign("ids", json::Value(std::move(group_ids)));
-  const json::Value grouped = PM_TRY(run_command(engine, "object.group", json::Value(std::move(group_args))));
-  const json::Value* id = grouped.find("id");
+  const Shared<Document> ungrouped = engine.active_slot()->document;
+  const std::size_t journalled = engine.journal.size();
+  CommandResult grouped = run_command(engine, "object.group", json::Value(std::move(group_args)));
+  // The grouping runs inside this command, so its undo step would lie below
+  // the one the runner records for the placement, and a second undo would
+  // bring the placed items back. The placement's one step covers both; the
+  // journal keeps "file.place" alone, whose replay groups again.
+  DocSlot* slot = engine.active_slot();
+  if (slot && !slot->undo.empty() && same(slot->undo.back().document, ungrouped)) slot->undo.pop_back();
+  if (engine.journal.size() > journalled)
+    engine.journal.erase(engine.journal.begin() + static_cast<std::ptrdiff_t>(journalled),
+                         engine.journal.end());
+  if (!grouped) {
+    // The placed items stay; the runner records nothing for a failed
+    // command, so the placement gets its undo step here.
+    if (slot && before && !same(slot->document, before))
+      push_history(*slot, HistoryEntry{clone_selection(slot->selection), "Place…", before});
+    return grouped;
+  }
+  const json::Value* id = grouped->find("id");
   out.insert_or_assign("id", id ? *id : json::Value());
   out.insert_or_assign("items", static_cast<std::uint64_t>(placed.size()));
   return json::Value(std::move(out));

@@ -48,37 +48,6 @@ bool is_importable_text_name(std::string_view lower) {
   return false;
 }
 
-bool is_plain_text_name(std::string_view lower) {
-  return ends_with(lower, ".txt") || ends_with(lower, ".text");
-}
-
-// The file's text when this program can read it; the reason otherwise.
-Result<std::string, CommandError> read_plain_text(std::string_view command, const FileSource& source,
-                                                  std::string_view lower) {
-  if (!is_plain_text_name(lower)) {
-    const std::size_t dot = lower.rfind('.');
-    const std::string ext = dot == std::string_view::npos ? std::string() : std::string(lower.substr(dot));
-    if (is_importable_text_name(lower))
-      return Err(CommandError::not_available(
-          command, cat("reading ", ext, " files is not built yet; plain text (.txt) can be placed")));
-    return Err(CommandError::invalid_params(
-        command, cat("unsupported text file: `", source.name, "` is not a text file this program reads")));
-  }
-  std::string text = utf8::sanitize(source.bytes);
-  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::optional<Id> active_layer(const Engine& engine) {
   const DocSlot* slot = engine.active_slot();
   if (!slot || slot->active_layer == 0) return std::nullopt;
@@ -403,15 +372,48 @@ CommandResult handle_file_place(Engine& engine, json::Value args) {
 }
 
 CommandResult handle_place_styles(Engine& engine, json::Value args) {
+  constexpr std::string_view kId = "place.styles";
   FileSource source = PM_TRY(read_file_source(args));
-  // Plain text brings no styles; the readers of styled formats are not built.
-  PM_TRY(read_plain_text("place.styles", source, to_lower_ascii(source.name)));
-  if (!engine.active_slot()) return Err(CommandError::no_active_document());
+  auto imported = open_text_file(source.name, source.bytes);
+  if (!imported) {
+    const TextImportError& e = imported.error();
+    const std::string lower = to_lower_ascii(source.name);
+    // A format of the placeable list whose reader this program lacks.
+    if (e.kind == TextImportError::Kind::Unsupported && is_importable_text_name(lower))
+      return Err(CommandError::not_available(kId, e.reason));
+    return Err(CommandError::invalid_params(kId, e.kind == TextImportError::Kind::Read
+                                                     ? cat("can't read the file: ", e.reason)
+                                                     : cat("unsupported text file: ", e.reason)));
+  }
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  auto names = [](const auto& defs) {
+    json::Array out;
+    for (const auto& def : defs) out.emplace_back(def.name);
+    return json::Value(std::move(out));
+  };
+  json::Array conflicts;
+  for (std::string& name :
+       style_conflicts(imported->paragraphStyles, imported->characterStyles, *slot->document->styles))
+    conflicts.emplace_back(std::move(name));
   json::Object out;
-  out.insert_or_assign("character", json::Array{});
-  out.insert_or_assign("conflicts", json::Array{});
-  out.insert_or_assign("paragraph", json::Array{});
+  out.insert_or_assign("character", names(imported->characterStyles));
+  out.insert_or_assign("conflicts", json::Value(std::move(conflicts)));
+  out.insert_or_assign("paragraph", names(imported->paragraphStyles));
   return json::Value(std::move(out));
+}
+
+std::vector<std::string> style_conflicts(const std::vector<ParagraphStyle>& paragraph,
+                                         const std::vector<CharacterStyle>& character, const Styles& styles) {
+  std::vector<std::string> out;
+  auto collect = [&out](const auto& imported, const auto& have) {
+    for (const auto& def : imported)
+      if (std::any_of(have.begin(), have.end(), [&](const auto& s) { return s.name == def.name; }))
+        out.push_back(def.name);
+  };
+  collect(paragraph, styles.paragraph);
+  collect(character, styles.character);
+  return out;
 }
 
 // --- Rows of the file command table ----------------------------------------------

@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "doc/document.h"
 #include "doc/edit/selection.h"
+#include "doc/styles.h"
 #include "engine/command.h"
 #include "engine/command_error.h"
 
@@ -47,14 +48,22 @@ Result<void, CommandError> check_place_target(const Document& doc, Id id, std::s
 // that page, in stacking order.
 std::vector<Id> page_item_ids(const Spread& spread, std::size_t page);
 
-// Copies the items of `source` onto `spread` of the active document, moved
-// by (dx, dy), bringing the swatches and paragraph and character styles the
-// document lacks; an asset whose id the document already uses for another
-// file comes in under a fresh id. The copies become the selection. One edit;
-// the new ids in order.
+// Copies the top-level items `ids` of the document spreads of `source`
+// onto `spread` of the active document, moved by (dx, dy), bringing the
+// swatches and paragraph and character styles the document lacks. The
+// images they show, through their stories too, come in under fresh ids
+// unless the document holds the very same asset under that id. The copies
+// become the selection. One edit; the new ids in order. Snippets, libraries
+// and the conveyor place through it as well.
 Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Document& source,
                                                        const std::vector<Id>& ids, SpreadRef spread,
                                                        double dx, double dy);
+
+// The names of imported paragraph definitions that name a paragraph style
+// of the document, then those of character definitions that name a
+// character style; in import order, repeats kept.
+std::vector<std::string> style_conflicts(const std::vector<ParagraphStyle>& paragraph,
+                                         const std::vector<CharacterStyle>& character, const Styles& styles);
 
 CommandResult handle_file_place(Engine& engine, json::Value args);
 CommandResult handle_place_styles(Engine& engine, json::Value args);

@@ -6,6 +6,7 @@
 #include "doc/edit/doc_items.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/cmd/object/object_common.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"
@@ -19,19 +20,13 @@ using json::Value;
 constexpr std::string_view kSelectMenu[] = {"Object", "Select"};
 constexpr std::string_view kConvertMenu[] = {"Object", "Convert Shape"};
 
-Value id_result(Id id) {
-  json::Object out;
-  out.insert_or_assign("id", Value(id));
-  return Value(std::move(out));
-}
-
 // Makes the one item the whole selection.
 Value select_one(DocSlot& slot, Id id, bool content = false) {
   slot.selection = Selection{};
   slot.selection.items = {id};
   slot.selection.content = content;
   bump_revision(slot);
-  return id_result(id);
+  return object_cmd::id_result(id);
 }
 
 enum class Stacking { FirstAbove, NextAbove, NextBelow, LastBelow };

@@ -23,10 +23,11 @@ struct Engine;
 Result<std::string, CommandError> snippet_to_project_bytes(const Engine& engine);
 
 // Adds the given top-level items of `snippet` to the active document on
-// `spread`, moved by (dx, dy), as one edit: missing swatches and paragraph
-// and character styles come along, images come along under fresh ids
-// unless the target holds the very same asset under that id. The copies
-// become the selection. {"ids": [...]}.
+// `spread`, moved by (dx, dy), as one edit, by the same merge as a placed
+// layout page (place_page_items): missing swatches and paragraph and
+// character styles come along, images come along under fresh ids unless
+// the target holds the very same asset under that id. The copies become
+// the selection. {"ids": [...]}.
 CommandResult place_snippet_document(Engine& engine, const Document& snippet, const std::vector<Id>& ids,
                                      SpreadRef spread, double dx, double dy);
 

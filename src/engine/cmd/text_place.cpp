@@ -18,6 +18,7 @@
 #include "doc/text/story_ops.h"
 #include "doc/text/story_slice.h"
 #include "engine/args.h"
+#include "engine/cmd/object/object_common.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 
@@ -33,12 +34,6 @@ using RenameMap = std::map<std::string, std::string>;
 
 bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-std::optional<std::uint64_t> arg_u64(const Value& args, std::string_view key) {
-  const Value* v = json_object_get(args, key);
-  if (v && v->kind() == json::Kind::U64) return v->as_u64();
-  return std::nullopt;
 }
 
 bool arg_flag(const Value& args, std::string_view key) {
@@ -215,8 +210,8 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
   }
 
   const bool autoflow = arg_flag(args, "autoflow");
-  const std::optional<Id> frame_arg = arg_u64(args, "frame");
-  const std::optional<std::uint64_t> page_arg = arg_u64(args, "page");
+  const std::optional<Id> frame_arg = object_cmd::arg_u64(args, "frame");
+  const std::optional<std::uint64_t> page_arg = object_cmd::arg_u64(args, "page");
   const std::optional<Rect> rect = arg_rect(args, "rect");
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     merge_imported_styles(doc, imported, mode);

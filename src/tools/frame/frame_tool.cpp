@@ -14,7 +14,9 @@
 #include <string>
 #include <utility>
 
+#include "geom/finite.h"
 #include "tools/layout/canvas_layout.h"
+#include "tools/lib/json_number.h"
 #include "tools/lib/services.h"
 #include "tools/lib/tool.h"
 #include "tools/lib/tool_kinds.h"
@@ -52,10 +54,6 @@ Rect drag_rect(Point start, Point pointer, bool square, bool from_centre) {
 namespace {
 
 constexpr double kDialogSize = 72;  // the frame-size dialog's start width and height
-
-json::Value number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); }
-
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
@@ -266,8 +264,8 @@ class FrameTool final : public Tool {
     fields.insert_or_assign("spread", spread_ref_to_json(sp->spread));
     fields.insert_or_assign("shape", json::Value(kind_.shape));
     fields.insert_or_assign("content", json::Value(kind_.content));
-    fields.insert_or_assign("x", number(sp->point.x));
-    fields.insert_or_assign("y", number(sp->point.y));
+    fields.insert_or_assign("x", number_or_null(sp->point.x));
+    fields.insert_or_assign("y", number_or_null(sp->point.y));
     fields.insert_or_assign("width", json::Value(kDialogSize));
     fields.insert_or_assign("height", json::Value(kDialogSize));
     return {tool_cmd::ShowDialog{"frameSize", json::Value(std::move(fields))}};

@@ -6,14 +6,13 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "tools/layout/canvas_layout.h"
+#include "tools/lib/json_number.h"
 #include "tools/snap/snap.h"
 
 namespace pm {
 namespace {
 
 constexpr double kHitPixels = 4;
-
-json::Value number_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 // Min and max that skip NaN (fmin/fmax return the other operand).
 void grow(Rect& box, Point p) {

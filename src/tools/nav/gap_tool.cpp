@@ -7,14 +7,13 @@
 #include <utility>
 
 #include "tools/layout/canvas_layout.h"
+#include "tools/lib/json_number.h"
 #include "tools/lib/services.h"
 #include "tools/lib/tool.h"
 #include "tools/lib/tool_kinds.h"
 
 namespace pm {
 namespace {
-
-json::Value number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); }
 
 class GapTool final : public Tool {
  public:
@@ -68,8 +67,8 @@ class GapTool final : public Tool {
     json::Object args;
     args.insert_or_assign("spread", spread_ref_to_json(press_->spread));
     args.insert_or_assign("at", point_to_json(press_->at));
-    args.insert_or_assign("dx", number(d.x));
-    args.insert_or_assign("dy", number(d.y));
+    args.insert_or_assign("dx", number_or_null(d.x));
+    args.insert_or_assign("dy", number_or_null(d.y));
     out.emplace_back(tool_cmd::Step{"gap.move", json::Value(std::move(args))});
     return out;
   }

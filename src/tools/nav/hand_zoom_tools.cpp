@@ -8,14 +8,13 @@
 #include <string_view>
 #include <utility>
 
+#include "geom/finite.h"
 #include "tools/lib/services.h"
 #include "tools/lib/tool.h"
 #include "tools/lib/tool_kinds.h"
 
 namespace pm {
 namespace {
-
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 ToolCommand view(std::string_view key, json::Value value,
                  std::optional<std::pair<std::string_view, json::Value>> extra = std::nullopt) {

@@ -18,7 +18,9 @@
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "geom/finite.h"
 #include "tools/layout/canvas_layout.h"
+#include "tools/lib/json_number.h"
 #include "tools/lib/services.h"
 #include "tools/lib/tool.h"
 #include "tools/lib/tool_kinds.h"
@@ -31,8 +33,6 @@ namespace {
 
 constexpr double kDragThresholdPixels = 3;
 constexpr double kDegreesPerRadian = 57.29577951308232;
-
-json::Value number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 json::Value ids_json(std::span<const Id> ids) {
   json::Array out;
@@ -48,8 +48,6 @@ json::Value object(std::initializer_list<std::pair<std::string_view, json::Value
 }
 
 tool_cmd::Run run(std::string id, json::Value args) { return {std::move(id), std::move(args)}; }
-
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 const Affine& transform_or_identity(const SpreadPlacement* placement) {
   static const Affine identity{};
@@ -157,7 +155,8 @@ class SelectionTool final : public Tool {
     if (ctx.selection.items.empty()) return {};
     const double step = ctx.document.settings.keyboardIncrement * (mods.shift ? 10 : 1);
     const auto nudge = [&](double dx, double dy) -> ToolCommands {
-      return {run("transform.move", object({{"dx", number(dx)}, {"dy", number(dy)}, {"copy", mods.alt}}))};
+      return {run("transform.move",
+                  object({{"dx", number_or_null(dx)}, {"dy", number_or_null(dy)}, {"copy", mods.alt}}))};
     };
     switch (key) {
       case ToolKey::Escape:
@@ -396,10 +395,11 @@ class SelectionTool final : public Tool {
     }
 
     if (same_spread)
-      return {tool_cmd::Step{"transform.move",
-                             object({{"dx", number(ds.x)}, {"dy", number(ds.y)}, {"copy", mods.alt}})}};
-    return {tool_cmd::Step{"transform.move", object({{"dx", number(corner.x - start_box.x0)},
-                                                     {"dy", number(corner.y - start_box.y0)},
+      return {tool_cmd::Step{
+          "transform.move",
+          object({{"dx", number_or_null(ds.x)}, {"dy", number_or_null(ds.y)}, {"copy", mods.alt}})}};
+    return {tool_cmd::Step{"transform.move", object({{"dx", number_or_null(corner.x - start_box.x0)},
+                                                     {"dy", number_or_null(corner.y - start_box.y0)},
                                                      {"copy", mods.alt},
                                                      {"toSpread", spread_ref_to_json(target)}})}};
   }
@@ -467,7 +467,7 @@ class SelectionTool final : public Tool {
         guides_ = std::move(outcome.overlays);
       }
     }
-    return {tool_cmd::Step{"transform.rotate", object({{"angle", number(-a)}})}};
+    return {tool_cmd::Step{"transform.rotate", object({{"angle", number_or_null(-a)}})}};
   }
 
   ToolCommands point_step(const ToolContext& ctx, const DraggingPoint& m, Point at) {
@@ -492,8 +492,8 @@ class SelectionTool final : public Tool {
     json::Value args =
         object({{"id", json::Value(m.hit.item)},
                 {"anchors", json::Array{json::Array{json::Value(m.hit.subpath), json::Value(m.hit.anchor)}}},
-                {"dx", number(ds.x)},
-                {"dy", number(ds.y)}});
+                {"dx", number_or_null(ds.x)},
+                {"dy", number_or_null(ds.y)}});
     if (m.hit.part != PathPart::Point) args["handle"] = m.hit.part == PathPart::In ? "in" : "out";
     return {tool_cmd::Step{"path.moveAnchors", std::move(args)}};
   }

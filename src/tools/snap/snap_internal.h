@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "geom/finite.h"
 #include "geom/units.h"
 #include "tools/snap/snap.h"
 
@@ -20,7 +21,7 @@ inline constexpr int kMaxDepth = 31;
 inline constexpr double kDegrees = 57.29577951308232;
 
 inline bool finite(double v) { return std::isfinite(v); }
-inline bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+using pm::finite;
 inline bool finite(const Rect& r) {
   return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
 }

@@ -12,6 +12,7 @@
 
 #include "doc/edit/doc_items.h"
 #include "doc/story.h"
+#include "geom/finite.h"
 #include "tools/frame/frame_tool.h"
 #include "tools/layout/canvas_layout.h"
 #include "tools/lib/services.h"
@@ -20,8 +21,6 @@
 
 namespace pm {
 namespace {
-
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 json::Value args_of(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
   json::Object o;

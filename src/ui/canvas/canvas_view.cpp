@@ -198,8 +198,11 @@ void zoom_at(UiApp& app, double x, double y, double factor) {
 void set_zoom(UiApp& app, double zoom) {
   if (!app.canvas_rect) return;
   const ScreenRect& r = *app.canvas_rect;
-  const CanvasViewRecord* view = canvas::active_canvas_view(app);
-  canvas::zoom_at(app, r.x + r.width * 0.5, r.y + r.height * 0.5, zoom / (view ? view->zoom : 1.0));
+  // A view made now starts at its default zoom: the factor is taken from
+  // it, so the zoom asked for is the zoom set.
+  const CanvasViewRecord* view = canvas::canvas_view_mut(app);
+  if (view == nullptr) return;
+  canvas::zoom_at(app, r.x + r.width * 0.5, r.y + r.height * 0.5, zoom / view->zoom);
 }
 
 void go_to_page(UiApp& app, std::size_t page) {

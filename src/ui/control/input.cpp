@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/tool_bridge.h"
 #include "ui/app_state.h"
+#include "ui/canvas/mods.h"
 #include "ui/control/control.h"
 
 namespace pm::control {
@@ -112,28 +113,9 @@ Value ui_click_or_drag(UiApp& app, ControlContext& ctx, const Value& params, boo
 // array of up to five flags in the order shift, alt, cmd, ctrl, space.
 std::optional<Mods> read_mods(const Value* v) {
   if (!v) return std::nullopt;
-  Mods m;
-  bool* slots[] = {&m.shift, &m.alt, &m.cmd, &m.ctrl, &m.space};
-  static constexpr std::string_view kNames[] = {"shift", "alt", "cmd", "ctrl", "space"};
-  if (v->is_object()) {
-    for (std::size_t i = 0; i < 5; ++i) {
-      const Value* f = v->find(kNames[i]);
-      if (!f) continue;
-      if (!f->is_bool()) return std::nullopt;
-      *slots[i] = f->as_bool();
-    }
-    return m;
-  }
-  if (v->is_array()) {
-    const auto& a = v->as_array();
-    if (a.size() > 5) return std::nullopt;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (!a[i].is_bool()) return std::nullopt;
-      *slots[i] = a[i].as_bool();
-    }
-    return m;
-  }
-  return std::nullopt;
+  Result<Mods> m = canvas::mods_from_json(*v);
+  if (!m) return std::nullopt;
+  return *m;
 }
 
 // Undoes the view's quarter turns about the canvas's centre, then its

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/strings.h"
 #include "fonts/catalogue.h"
 #include "fonts/face.h"
 #include "fonts/shape.h"
@@ -173,6 +174,8 @@ struct UiFonts {
   std::mutex lock;
   std::optional<std::string> language;
   std::map<std::string, std::vector<ImFont*>, std::less<>> families;  // one font per kAtlasSizes entry
+  // Fonts added by name; the atlas points into these bytes while it uses them.
+  std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>, std::less<>> registered;
   GalleyRef token;
   GlyphTexture texture;
 };
@@ -228,10 +231,24 @@ void setup_ui_fonts(ImGuiContext& ctx, std::string_view language) {
       if (f.file == 0 && px == kDefaultSize) body_default = font;
     }
   }
+  std::shared_ptr<UiFonts> fonts = fonts_of(ctx);
+  decltype(UiFonts::registered) registered;
+  {
+    std::lock_guard lock(fonts->lock);
+    registered = fonts->registered;
+  }
+  for (const auto& [name, bytes] : registered) {
+    std::vector<ImFont*> sizes;
+    for (float px : kAtlasSizes) {
+      ImFont* font = add_atlas_font(atlas, bytes->data(), bytes->size(), px);
+      sizes.push_back(font);
+      if (name.empty() && px == kDefaultSize) body_default = font;
+    }
+    families[name] = std::move(sizes);
+  }
   atlas.Build();
   ImGui::GetIO().FontDefault = body_default;
 
-  std::shared_ptr<UiFonts> fonts = fonts_of(ctx);
   {
     std::lock_guard lock(fonts->lock);
     fonts->families = std::move(families);
@@ -245,6 +262,27 @@ void setup_ui_fonts(ImGuiContext& ctx, std::string_view language) {
     fonts->token = std::move(token);
   }
   ImGui::SetCurrentContext(previous);
+}
+
+Result<void> register_ui_font(ImGuiContext& ctx, std::string_view name, std::vector<std::uint8_t> bytes) {
+  // A face FreeType cannot open would make the whole atlas fail to build.
+  FT_Face probe = nullptr;
+  if (bytes.empty() || !freetype() ||
+      FT_New_Memory_Face(freetype(), bytes.data(), FT_Long(bytes.size()), 0, &probe) != 0)
+    return Err(cat("\"", name, "\" is not a font FreeType can read"));
+  FT_Done_Face(probe);
+  std::shared_ptr<UiFonts> fonts = fonts_of(ctx);
+  std::shared_ptr<const std::vector<std::uint8_t>> replaced;  // released once the atlas no longer uses it
+  std::string language;
+  {
+    std::lock_guard lock(fonts->lock);
+    auto& slot = fonts->registered[std::string(name)];
+    replaced = std::move(slot);
+    slot = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    language = fonts->language.value_or("fr");
+  }
+  setup_ui_fonts(ctx, language);
+  return {};
 }
 
 std::optional<std::string> ui_fonts_language(ImGuiContext& ctx) {

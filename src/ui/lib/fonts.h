@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "ui/lib/text_layout.h"
 
 namespace pm::ui {
@@ -32,6 +33,12 @@ struct ResolvedFont {
 // nothing in the Latin faces but is kept for the fallback faces. Faces that
 // are missing on the machine fall back to the body face; nothing fails.
 void setup_ui_fonts(ImGuiContext& ctx, std::string_view language);
+// Adds a font under a family name at the atlas sizes, with the same
+// adjustments as the built-in faces, replacing (and releasing) any font
+// registered under that name before, and rebuilds the atlas. Call it
+// between frames; the renderer then re-creates its font texture. Fails,
+// changing nothing, on bytes FreeType cannot read as a font.
+Result<void> register_ui_font(ImGuiContext& ctx, std::string_view name, std::vector<std::uint8_t> bytes);
 // The language the fonts were last built for; none before the first build.
 std::optional<std::string> ui_fonts_language(ImGuiContext& ctx);
 

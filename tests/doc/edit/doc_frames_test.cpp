@@ -5,16 +5,12 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/validate.h"
+#include "doc/story_fixtures.h"
 #include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 
 namespace pm {
 namespace {
-
-void expect_valid(const Document& doc) {
-  const auto r = validate_document(doc);
-  EXPECT_TRUE(r.has_value()) << r.error().message;
-}
 
 TEST(DocFrames, NewTextFrameTakesTwoIdsAndTheDefaultStyle) {
   Document doc = document_new(new_document_options_default());
@@ -38,7 +34,7 @@ TEST(DocFrames, NewTextFrameTakesTwoIdsAndTheDefaultStyle) {
   EXPECT_EQ(story.frames, std::vector<Id>{last + 1});
   ASSERT_EQ(story.paras.size(), 2u);
   EXPECT_EQ(story.paras[1].style, "Body");
-  expect_valid(doc);
+  test::expect_valid(doc);
 
   // The object style's fill and stroke are applied when it sets them.
   Styles& styles = styles_mut(doc);
@@ -91,7 +87,7 @@ TEST(DocFrames, Threading) {
   EXPECT_EQ(doc.stories.at(story)->frames, (std::vector<Id>{first, blank, fresh}));
   EXPECT_EQ(std::get<TextFrame>(item_by_id(doc, blank)->content).story, story);
   EXPECT_EQ(doc.stories.at(full_story)->frames, std::vector<Id>{full});
-  expect_valid(doc);
+  test::expect_valid(doc);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/validate.h"
+#include "doc/story_fixtures.h"
 #include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 
@@ -43,12 +44,7 @@ struct Fixture {
   }
 };
 
-void expect_valid(const Document& doc) {
-  const auto r = validate_document(doc);
-  EXPECT_TRUE(r.has_value()) << r.error().message;
-}
-
-TEST(DocItems, FixtureIsValid) { expect_valid(Fixture().doc); }
+TEST(DocItems, FixtureIsValid) { test::expect_valid(Fixture().doc); }
 
 TEST(DocItems, LookupsFindItemsEverywhere) {
   const Fixture f;
@@ -114,7 +110,7 @@ TEST(DocItems, EditOfOneItemSharesEverythingElse) {
   // A second write in the same edit copies nothing more.
   const Item* again = item_by_id_mut(after, f.m2);
   EXPECT_EQ(again, item);
-  expect_valid(after);
+  test::expect_valid(after);
 
   // An absent id copies nothing.
   Document other = before;
@@ -155,7 +151,7 @@ TEST(DocItems, InsertItemAtPositions) {
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, id);
     EXPECT_EQ(find_item_location(f.doc, id), (ItemLocation{c.list, c.spread, {*c.index}}));
-    expect_valid(f.doc);
+    test::expect_valid(f.doc);
   }
 }
 
@@ -179,7 +175,7 @@ TEST(DocItems, RemoveItemCleansThreadsAndStories) {
     EXPECT_EQ((*r)->id, id);
     for (Id gone : inside) EXPECT_EQ(item_by_id(f.doc, gone), nullptr);
     EXPECT_EQ(f.doc.stories.count(f.story) == 0, c.story_goes);
-    expect_valid(f.doc);
+    test::expect_valid(f.doc);
   }
 
   Fixture f;
@@ -196,7 +192,7 @@ TEST(DocItems, RemoveOneFrameOfAThreadKeepsTheStory) {
   ASSERT_TRUE(thread_frames(f.doc, f.frame, next).has_value());
   ASSERT_TRUE(remove_item(f.doc, f.frame).has_value());
   EXPECT_EQ(f.doc.stories.at(f.story)->frames, std::vector<Id>{next});
-  expect_valid(f.doc);
+  test::expect_valid(f.doc);
 }
 
 TEST(DocItems, DetachTakesTopLevelItemsOnly) {
@@ -206,7 +202,7 @@ TEST(DocItems, DetachTakesTopLevelItemsOnly) {
   EXPECT_EQ((*r)->id, f.frame);
   EXPECT_EQ(f.doc.stories.at(f.story)->frames, std::vector<Id>{f.frame});  // stories untouched
   ASSERT_TRUE(insert_item(f.doc, SpreadList::Doc, 2, **r).has_value());
-  expect_valid(f.doc);
+  test::expect_valid(f.doc);
   EXPECT_EQ(fmt_doc_error(detach_item(f.doc, f.m1).error()), "nested items can't be detached");
   EXPECT_EQ(fmt_doc_error(detach_item(f.doc, 9999).error()), "no such item 9999");
 }

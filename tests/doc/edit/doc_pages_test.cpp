@@ -7,6 +7,7 @@
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/validate.h"
+#include "doc/story_fixtures.h"
 #include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 
@@ -62,11 +63,6 @@ void expect_boxes_on(const Document& doc, const std::vector<Id>& boxes,
   }
 }
 
-void expect_valid(const Document& doc) {
-  const auto r = validate_document(doc);
-  EXPECT_TRUE(r.has_value()) << r.error().message;
-}
-
 TEST(DocPages, InsertPages) {
   struct Case {
     bool facing;
@@ -97,7 +93,7 @@ TEST(DocPages, InsertPages) {
     EXPECT_EQ(page_ids(doc), want);
     EXPECT_EQ(shape(doc), c.shape);
     expect_boxes_on(doc, boxes, old);
-    expect_valid(doc);
+    test::expect_valid(doc);
   }
 }
 
@@ -132,7 +128,7 @@ TEST(DocPages, InsertedPagesCopyThePageBefore) {
   EXPECT_EQ(std::tie(p.width, p.height), std::tie(empty.settings.pageWidth, empty.settings.pageHeight));
   EXPECT_EQ(p.margins, (Margins{36, 36, 36, 36}));
   EXPECT_EQ(p.columns, (Columns{1, 12, std::nullopt}));
-  expect_valid(empty);
+  test::expect_valid(empty);
 
   const Document before = doc;
   EXPECT_TRUE(insert_pages(doc, 0, 0, std::nullopt)->empty());
@@ -179,7 +175,7 @@ TEST(DocPages, DeletePages) {
       if (std::find(kept_boxes.begin(), kept_boxes.end(), boxes[i]) == kept_boxes.end()) {
         EXPECT_EQ(item_by_id(doc, boxes[i]), nullptr);
       }
-    expect_valid(doc);
+    test::expect_valid(doc);
   }
   Document none;
   EXPECT_EQ(fmt_doc_error(delete_pages(none, {0}).error()), "a document needs at least one page");
@@ -192,7 +188,7 @@ TEST(DocPages, DeletingAPageTakesItsFramesStories) {
   ASSERT_TRUE(delete_pages(doc, {1}).has_value());
   EXPECT_EQ(item_by_id(doc, frame), nullptr);
   EXPECT_EQ(doc.stories.count(story), 0u);
-  expect_valid(doc);
+  test::expect_valid(doc);
 }
 
 TEST(DocPages, MovePages) {
@@ -222,7 +218,7 @@ TEST(DocPages, MovePages) {
     EXPECT_EQ(doc.settings.facingPages, c.facing);
     EXPECT_EQ(shape(doc), c.facing ? (std::vector<std::size_t>{1, 2}) : (std::vector<std::size_t>{1, 1, 1}));
     expect_boxes_on(doc, boxes, old);
-    expect_valid(doc);
+    test::expect_valid(doc);
   }
 }
 
@@ -235,7 +231,7 @@ TEST(DocPages, PagesToSpreadKeepsTheSpreadTogether) {
   EXPECT_EQ(page_ids(doc), (std::vector<Id>{old[1], old[2], old[0]}));
   EXPECT_FALSE(doc.spreads[0]->allowShuffle);
   expect_boxes_on(doc, boxes, old);
-  expect_valid(doc);
+  test::expect_valid(doc);
 
   // Re-forming leaves the spread whole; new pages at the end form their own.
   ASSERT_TRUE(insert_pages(doc, 2, 2, std::nullopt).has_value());
@@ -244,7 +240,7 @@ TEST(DocPages, PagesToSpreadKeepsTheSpreadTogether) {
   // A page before a kept spread's first page forms a spread of its own.
   ASSERT_TRUE(insert_pages(doc, std::nullopt, 1, std::nullopt).has_value());
   EXPECT_EQ(shape(doc), (std::vector<std::size_t>{1, 3, 2}));
-  expect_valid(doc);
+  test::expect_valid(doc);
 
   struct Case {
     std::size_t page, spread;
@@ -264,7 +260,7 @@ TEST(DocPages, PagesToSpreadKeepsTheSpreadTogether) {
   for (int i = 0; i < 9; ++i) ASSERT_TRUE(pages_to_spread(big, big.spreads[0]->pages.size(), 0).has_value());
   EXPECT_EQ(big.spreads[0]->pages.size(), 10u);
   EXPECT_EQ(fmt_doc_error(pages_to_spread(big, 10, 0).error()), "a spread holds at most 10 pages");
-  expect_valid(big);
+  test::expect_valid(big);
 }
 
 TEST(DocPages, RebuildWithRightToLeftBindingAndSectionStart) {
@@ -282,7 +278,7 @@ TEST(DocPages, RebuildWithRightToLeftBindingAndSectionStart) {
   EXPECT_EQ(first.pages[0].x, 612);  // the first page stands on the right
   EXPECT_EQ(first.pages[1].x, 0);
   expect_boxes_on(doc, boxes, old);
-  expect_valid(doc);
+  test::expect_valid(doc);
 }
 
 TEST(DocPages, RebuildKeepsWholeSpreadsInPlaceAndNeedsIds) {
@@ -294,7 +290,7 @@ TEST(DocPages, RebuildKeepsWholeSpreadsInPlaceAndNeedsIds) {
   EXPECT_EQ(shape(doc), (std::vector<std::size_t>{1, 2, 2}));
   EXPECT_EQ(page_ids(doc), old);
   EXPECT_EQ(doc.spreads[2]->pages[0].side, PageSide::Left);  // page 3 is the second loose page
-  expect_valid(doc);
+  test::expect_valid(doc);
 
   // Without ids left for the new spreads nothing changes.
   const Document before = doc;
@@ -331,7 +327,7 @@ TEST(DocPages, PageParents) {
     for (const auto& s : doc.spreads) got.push_back(s->pages[0].parent);
     EXPECT_EQ(got, c.want);
   }
-  expect_valid(doc);
+  test::expect_valid(doc);
 
   Document lettered;
   for (char c = 'A'; c <= 'Z'; ++c)

@@ -22,18 +22,12 @@ using test::runs_of;
 using namespace test::marks;
 
 CharFormat fmt(std::string style) { return CharFormat{std::move(style), {}}; }
-ParaFormat pfmt(std::string style) {
-  ParaFormat p;
-  p.style = std::move(style);
-  return p;
-}
-
 // "ab|cd" → runs "ab" in A and "cd" in B; '/' between paragraphs of the text
 // gives their formats P0, P1, ...
 Story make(const std::vector<std::pair<std::string, std::string>>& runs) {
   Story s = story_new(5);
   for (const auto& [text, style] : runs) story_insert_formatted_text(s, s.text.size(), text, fmt(style));
-  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = pfmt(cat("P", i));
+  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = test::pfmt(cat("P", i));
   s.rev = 0;
   return s;
 }
@@ -168,11 +162,11 @@ TEST(StoryEdit, SplitAndMergeRuns) {
 }
 
 TEST(StoryEdit, NewStoryWithText) {
-  Story s = story_new_with_text(4, "a\nb", pfmt("Q"));
+  Story s = story_new_with_text(4, "a\nb", test::pfmt("Q"));
   EXPECT_EQ(paras_of(s), "Q Q");
   EXPECT_EQ(runs_of(s), "3:[None]");
   EXPECT_EQ(s.rev, 1u);
-  Story e = story_new_with_text(4, "", pfmt("Q"));
+  Story e = story_new_with_text(4, "", test::pfmt("Q"));
   EXPECT_EQ(paras_of(e), "Q");
   EXPECT_EQ(e.rev, 0u);
   expect_valid(e);
@@ -298,15 +292,6 @@ TEST(StoryEdit, ParagraphFormatsFollowLineFeeds) {
   EXPECT_EQ(paras_of(t), "P0 P1 P1 P2");
 }
 
-Table small_table(Id id) {
-  Table t;
-  t.id = id;
-  t.rows.assign(1, Row{});
-  t.columns.assign(2, Column{20});
-  t.cells = {default_cell(), cell_with_text("x", para_format_default())};
-  return t;
-}
-
 TEST(StoryEdit, TableAnchorsThroughEdits) {
   struct Case {
     const char* what;
@@ -328,7 +313,7 @@ TEST(StoryEdit, TableAnchorsThroughEdits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Story s = make({{c.text, "F"}});
-    story_insert_table(s, c.table_at, small_table(9));
+    story_insert_table(s, c.table_at, test::small_table(9));
     expect_valid(s);
     if (c.start < c.end)
       story_delete_range(s, c.start, c.end);

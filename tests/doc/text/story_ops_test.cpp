@@ -22,14 +22,9 @@ namespace {
 
 using namespace test::marks;
 
-void expect_valid(const Story& s) {
-  auto r = validate_story(s);
-  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-}
-
 TEST(StoryOps, NewStoryAndParagraphRanges) {
   Story s = story_new(5);
-  expect_valid(s);
+  test::expect_valid(s);
   EXPECT_EQ(s.paras.at(0).style, "[Basic Paragraph]");
   EXPECT_EQ(s.chars.at(0).format.style, "[None]");
   EXPECT_EQ(s.chars.at(0).len, 0u);
@@ -79,7 +74,7 @@ TEST(StoryOps, RepairLists) {
   EXPECT_EQ(s.notes[1]->id, 2u);
   ASSERT_EQ(s.xrefs.size(), 1u);
   EXPECT_EQ(s.xrefs[0]->format, "keep");
-  expect_valid(s);
+  test::expect_valid(s);
 }
 
 Table table_2x2(Id id, std::vector<std::string> texts) {
@@ -112,7 +107,7 @@ TEST(StoryOps, InsertTables) {
     EXPECT_EQ(s.rev, rev + 2);
     EXPECT_EQ(story_table_anchor_offset(s, 7), c.want_offset);
     EXPECT_EQ(story_table_at(s, c.want_offset), 7u);
-    expect_valid(s);
+    test::expect_valid(s);
   }
 }
 
@@ -123,7 +118,7 @@ TEST(StoryOps, TableLookupsAndWritableAccess) {
   ASSERT_EQ(s.tables.size(), 1u);
   EXPECT_EQ(s.tables.at(7)->cells[0].text.text, "new");
   EXPECT_EQ(story_table_anchor_offset(s, 7), 0u);
-  expect_valid(s);
+  test::expect_valid(s);
   EXPECT_EQ(story_table_at(s, 1000), std::nullopt);  // last paragraph has no link
 
   const Shared<Table> held = s.tables.at(7);
@@ -154,7 +149,7 @@ TEST(StoryOps, FixTableParagraphs) {
   EXPECT_EQ(s.paras[1].table, std::nullopt);
   EXPECT_EQ(s.paras[2].table, std::nullopt);
   EXPECT_EQ(s.tables.size(), 1u);
-  expect_valid(s);
+  test::expect_valid(s);
 }
 
 TEST(StoryOps, CellsOfInsertedRows) {
@@ -172,7 +167,7 @@ TEST(StoryOps, CellsOfInsertedRows) {
   EXPECT_EQ(row0[0].text.text, "");
   EXPECT_EQ(row0[0].text.paras[0].style, "Head");
   EXPECT_EQ(row0[0].text.chars[0].format.style, "Strong");
-  expect_valid(row0[0].text);
+  test::expect_valid(row0[0].text);
   auto row1 = inserted_row_cells(t, 1, 0, 2);
   EXPECT_EQ(row1[1].fill, default_cell().fill);
   EXPECT_EQ(row1[1].strokes[0].weight, 1.0);

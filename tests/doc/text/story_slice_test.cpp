@@ -23,24 +23,9 @@ using test::paras_of;
 
 using namespace test::marks;
 
-ParaFormat pfmt(std::string style) {
-  ParaFormat p;
-  p.style = std::move(style);
-  return p;
-}
-
-Table small_table(Id id, std::string text = "x") {
-  Table t;
-  t.id = id;
-  t.rows.assign(1, Row{});
-  t.columns.assign(2, Column{20});
-  t.cells = {default_cell(), cell_with_text(text, para_format_default())};
-  return t;
-}
-
 Story with_paras(std::string text) {
   Story s = story_new_with_text(2, text, para_format_default());
-  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = pfmt(cat("P", i));
+  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = test::pfmt(cat("P", i));
   return s;
 }
 
@@ -91,7 +76,7 @@ TEST(StorySlice, PasteRenumbersNotesAnchorsAndTables) {
   story_insert_xref(src, 4, CrossRef{anchor, "Page"});
   story_insert_footnote(src, 7, "note", para_format_default());
   story_insert_text(src, src.text.size(), EN);
-  story_insert_table(src, src.text.size(), small_table(1, "cell"));
+  story_insert_table(src, src.text.size(), test::small_table(1, "cell"));
   expect_valid(src);
   const Story slice = story_copy_range(src, 0, src.text.size());
   EXPECT_TRUE(slice.endnotes.empty());
@@ -99,8 +84,8 @@ TEST(StorySlice, PasteRenumbersNotesAnchorsAndTables) {
   EXPECT_TRUE(same(slice.tables.begin()->second, src.tables.begin()->second));
 
   Story dst = story_new(9);
-  story_insert_table(dst, 0, small_table(1));
-  story_insert_table(dst, dst.text.size(), small_table(2));
+  story_insert_table(dst, 0, test::small_table(1));
+  story_insert_table(dst, dst.text.size(), test::small_table(2));
   story_insert_footnote(dst, 0, "", para_format_default());
   make_mut(dst.notes[0]).id = 4;
   for (int round = 0; round < 2; ++round) story_paste_slice(dst, dst.text.size(), slice);
@@ -172,9 +157,9 @@ TEST(StorySlice, RandomEditsKeepTheStoryValid) {
 
   Story s = story_new(7);
   story_insert_text(s, 0, "Start " + FN + " and " + AN + XR + "\nsecond " + IX + OB + ED + EN + "\n");
-  story_insert_table(s, 3, small_table(1));
+  story_insert_table(s, 3, test::small_table(1));
   Story other = story_new_with_text(0, "other " + FN + AN + "\n" + XR, para_format_default());
-  story_insert_table(other, 6, small_table(5, "o"));
+  story_insert_table(other, 6, test::small_table(5, "o"));
   std::vector<Story> clipboard{story_copy_range(other, 0, other.text.size())};
   Id next_table = 100;
 
@@ -241,7 +226,7 @@ TEST(StorySlice, RandomEditsKeepTheStoryValid) {
     } else {
       switch (pick(6)) {
         case 0:
-          story_insert_table(s, offset(s), small_table(next_table++));
+          story_insert_table(s, offset(s), test::small_table(next_table++));
           break;
         case 1:
           story_insert_footnote(s, offset(s), "n\n" + AN, para_format_default());

@@ -11,6 +11,7 @@
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/cmd/menus.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "fonts/catalogue.h"
@@ -23,8 +24,6 @@ namespace pm {
 namespace {
 
 using json::Value;
-
-constexpr std::string_view kTypeMenu[] = {"Type"};
 
 std::size_t count_chars(std::string_view text) {
   std::size_t n = 0;

@@ -8,6 +8,7 @@
 #include "engine/availability.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/layout/layout_common.h"
+#include "engine/cmd/object/object_common.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 
@@ -79,12 +80,6 @@ void keep_active_layer(Engine& engine) {
   const auto& layers = slot->document->layers;
   if (!has_layer(*slot->document, slot->active_layer))
     slot->active_layer = layers.empty() ? 0 : layers.front().id;
-}
-
-Value count_result(std::string_view key, std::uint64_t n) {
-  json::Object o;
-  o.insert_or_assign(std::string(key), Value(n));
-  return Value(std::move(o));
 }
 
 }  // namespace
@@ -196,7 +191,7 @@ CommandResult handle_layer_merge(Engine& engine, json::Value args) {
           if (merged(item->layer)) item_make_mut(item).layer = *into;
       }
     std::erase_if(doc.layers, [&](const Layer& l) { return merged(l.id); });
-    return count_result("merged", others.size());
+    return object_cmd::count_result("merged", others.size());
   });
   if (result) keep_active_layer(engine);
   return result;
@@ -213,7 +208,7 @@ CommandResult handle_layer_delete_unused(Engine& engine, json::Value) {
     // layer that exists: then the top layer stays.
     if (kept.empty() && !doc.layers.empty()) kept.push_back(doc.layers.front());
     doc.layers = std::move(kept);
-    return count_result("deleted", before - doc.layers.size());
+    return object_cmd::count_result("deleted", before - doc.layers.size());
   });
   if (result) keep_active_layer(engine);
   return result;

@@ -4,13 +4,13 @@
 
 #include "engine/availability.h"
 #include "engine/cmd/layout/layout.h"
+#include "engine/cmd/menus.h"
 
 namespace pm {
 
 namespace {
 constexpr std::string_view kPagesMenu[] = {"Layout", "Pages"};
 constexpr std::string_view kLayoutMenu[] = {"Layout"};
-constexpr std::string_view kFileMenu[] = {"File"};
 constexpr std::string_view kGuidesMenu[] = {"View", "Grids & Guides"};
 constexpr std::string_view kLiquidMenu[] = {"Layout", "Liquid Layout"};
 constexpr std::string_view kBlendSpaceMenu[] = {"Edit", "Transparency Blend Space"};

@@ -10,6 +10,7 @@
 #include "engine/availability.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/layout/layout_common.h"
+#include "engine/cmd/object/object_common.h"
 #include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
@@ -22,12 +23,6 @@ using json::Value;
 using layout_cmd::arg_bool;
 using layout_cmd::arg_f64;
 using layout_cmd::arg_u64;
-
-Value count_result(std::string_view key, std::uint64_t n) {
-  json::Object o;
-  o.insert_or_assign(std::string(key), Value(n));
-  return Value(std::move(o));
-}
 
 // The spread's top-level items whose centre lies on the page; the first page
 // also takes the pasteboard on its left, the last page that on its right.
@@ -75,7 +70,7 @@ CommandResult handle_liquid_page_rule(Engine& engine, json::Value args) {
       if (!at) continue;
       spread_make_mut(doc.spreads[at->spread]).pages[at->page].liquid = *rule;
     }
-    return count_result("pages", pages.size());
+    return object_cmd::count_result("pages", pages.size());
   });
 }
 
@@ -96,7 +91,7 @@ CommandResult handle_liquid_object(Engine& engine, json::Value args) {
         if (auto v = arg_bool(args, key)) o.*flag = *v;
       item->liquid = o;
     }
-    return count_result("objects", ids->size());
+    return object_cmd::count_result("objects", ids->size());
   });
 }
 

@@ -8,6 +8,7 @@
 #include "engine/availability.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/layout/layout_common.h"
+#include "engine/cmd/object/object_common.h"
 #include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
@@ -69,12 +70,6 @@ std::vector<Id> page_override_copies(const Document& doc, std::size_t page) {
   for (const auto& item : doc.spreads[at->spread]->items)
     if (item->overrides && item_page_index(doc, item->id) == page) out.push_back(item->id);
   return out;
-}
-
-json::Value count_result(std::string_view key, std::uint64_t n) {
-  json::Object o;
-  o.insert_or_assign(std::string(key), Value(n));
-  return Value(std::move(o));
 }
 
 }  // namespace
@@ -173,7 +168,7 @@ CommandResult handle_layout_remove_overrides(Engine& engine, json::Value args) {
     spread_make_mut(doc.spreads[at.spread]).pages[at.page].overridden.clear();
     std::erase_if(selection.items,
                   [&](Id id) { return std::find(copies.begin(), copies.end(), id) != copies.end(); });
-    return count_result("removed", copies.size());
+    return object_cmd::count_result("removed", copies.size());
   });
 }
 
@@ -184,7 +179,7 @@ CommandResult handle_layout_detach_all(Engine& engine, json::Value args) {
     const std::vector<Id> copies = page_override_copies(doc, *page_index);
     for (Id id : copies)
       if (Item* item = item_by_id_mut(doc, id)) item->overrides.reset();
-    return count_result("detached", copies.size());
+    return object_cmd::count_result("detached", copies.size());
   });
 }
 

@@ -10,6 +10,8 @@
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/math/math_svg.h"
+#include "engine/cmd/menus.h"
+#include "engine/cmd/object/object_common.h"
 #include "engine/cmd/text/story.h"
 #include "engine/edit.h"
 #include "engine/edit_routines.h"
@@ -23,7 +25,6 @@ namespace {
 using json::Value;
 
 constexpr std::string_view kMathInsert = "math.insert";
-constexpr std::string_view kTypeMenu[] = {"Type"};
 
 // Any JSON number; 12 otherwise.
 double arg_size(const Value& args) {
@@ -38,12 +39,6 @@ std::optional<double> arg_number(const Value& args, std::string_view key) {
 }
 
 Value finite_or_null(double v) { return std::isfinite(v) ? Value(v) : Value(); }
-
-Value id_result(Id id) {
-  json::Object out;
-  out.insert_or_assign("id", Value(id));
-  return Value(std::move(out));
-}
 
 // The top-left corner of the margin area of the spread's first page; (36,
 // 36) when the spread is missing or has no pages.
@@ -81,7 +76,7 @@ CommandResult math_insert_edit(Engine& engine, std::optional<TextSelection> at, 
     const auto id = insert_item(doc, spread.kind, spread.index, std::move(item));
     if (!id) return Err(command_error_from_doc_error(id.error()));
     sel.items = {*id};
-    return id_result(*id);
+    return object_cmd::id_result(*id);
   });
 }
 
@@ -98,7 +93,7 @@ CommandResult math_replace_edit(Engine& engine, Id id, const std::string& source
     item->path = std::move(made.path);
     item->content = std::move(made.content);
     item->altText = source;
-    return id_result(id);
+    return object_cmd::id_result(id);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/cmd/menus.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 
@@ -18,8 +19,6 @@ namespace pm {
 namespace {
 
 using json::Value;
-
-constexpr std::string_view kEditMenu[] = {"Edit"};
 
 // A non-negative integer written without fraction or exponent.
 std::optional<Id> story_arg(const Value& args) {

@@ -27,7 +27,7 @@ using json::Value;
 
 constexpr std::string_view kVariablesMenu[] = {"Type", "Text Variables"};
 
-bool bool_arg(const Value& args, std::string_view key) {
+bool true_flag(const Value& args, std::string_view key) {
   const Value* v = json_object_get(args, key);
   return v && v->is_bool() && v->as_bool();
 }
@@ -144,11 +144,11 @@ CommandResult handle_variables_define(Engine& engine, Value args) {
   if (type == "custom") {
     kind = VarCustom{string_arg(args, "text")};
   } else if (type == "lastPageNumber") {
-    kind = VarLastPageNumber{bool_arg(args, "section")};
+    kind = VarLastPageNumber{true_flag(args, "section")};
   } else if (type == "chapterNumber") {
     kind = VarChapterNumber{};
   } else if (type == "fileName") {
-    kind = VarFileName{bool_arg(args, "extension")};
+    kind = VarFileName{true_flag(args, "extension")};
   } else if (type == "creationDate") {
     kind = VarCreationDate{string_arg(args, "format", "MM/dd/yy")};
   } else if (type == "modificationDate") {
@@ -162,7 +162,7 @@ CommandResult handle_variables_define(Engine& engine, Value args) {
     kind =
         VarRunningHeader{std::string(*style),
                          use == "lastOnPage" ? RunningHeaderUse::LastOnPage : RunningHeaderUse::FirstOnPage,
-                         bool_arg(args, "character")};
+                         true_flag(args, "character")};
   } else {
     return Err(invalid_params_error(kId, cat("unknown type `", type, "`")));
   }

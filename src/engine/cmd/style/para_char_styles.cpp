@@ -65,12 +65,6 @@ Result<CharAttrs, CommandError> read_char_attrs(const json::Value& args) {
   });
 }
 
-std::size_t line_feeds_before(const std::string& text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  return static_cast<std::size_t>(
-      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
-
 // The resolved formatting at the selection laid under the request's own
 // attributes. Whatever cannot be read leaves that half as the request made
 // it.

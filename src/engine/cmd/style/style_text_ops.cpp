@@ -15,11 +15,6 @@ std::size_t to_text(const Story& story, std::size_t offset) {
   return utf8::floor_char_boundary(story.text, std::min(offset, story.text.size()));
 }
 
-std::size_t line_feeds_before(const std::string& text, std::size_t offset) {
-  return static_cast<std::size_t>(
-      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
-
 template <class Fn>
 void for_runs_within(Story& story, std::size_t start, std::size_t end, Fn&& fn) {
   start = to_text(story, start);
@@ -37,6 +32,12 @@ void for_runs_within(Story& story, std::size_t start, std::size_t end, Fn&& fn) 
 }
 
 }  // namespace
+
+std::size_t line_feeds_before(const std::string& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  return static_cast<std::size_t>(
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
 
 void apply_character_style_range(Story& story, std::size_t start, std::size_t end, std::string_view style) {
   for_runs_within(story, start, end, [&](CharRun& run) { run.format.style = std::string(style); });

@@ -4,6 +4,7 @@
 // to its first byte.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "doc/story.h"
@@ -20,5 +21,7 @@ void clear_char_overrides_range(Story& story, std::size_t start, std::size_t end
 // changed.
 void apply_paragraph_style_range(Story& story, std::size_t start, std::size_t end, std::string_view style,
                                  bool clear);
+// Line feeds in text before offset (brought to the text end).
+std::size_t line_feeds_before(const std::string& text, std::size_t offset);
 
 }  // namespace pm

@@ -15,6 +15,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_slice.h"
 #include "engine/args.h"
+#include "engine/cmd/object/object_common.h"
 #include "engine/cmd/text/text_targets.h"
 #include "engine/cmd/text/typing.h"
 #include "engine/edit.h"
@@ -29,12 +30,6 @@ using json::Value;
 bool true_arg(const Value& args, std::string_view key) {
   const Value* v = json_object_get(args, key);
   return v && v->is_bool() && v->as_bool();
-}
-
-std::optional<std::uint64_t> u64_arg(const Value& args, std::string_view key) {
-  const Value* v = json_object_get(args, key);
-  if (v && v->kind() == json::Kind::U64) return v->as_u64();
-  return std::nullopt;
 }
 
 Value pos_result(std::size_t pos) {
@@ -132,14 +127,14 @@ CommandResult handle_text_select_word(Engine& engine, json::Value args) {
 CommandResult handle_text_select(Engine& engine, json::Value args) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
-  const Id id = u64_arg(args, "story").value_or(0);
+  const Id id = object_cmd::arg_u64(args, "story").value_or(0);
   Shared<Story> story = story_by_id(*slot->document, id);
   if (!story) return Err(invalid_params_error("text.select", "no such story"));
   const std::string_view text = story->text;
   const std::size_t anchor = utf8::floor_char_boundary(
-      text, std::min<std::uint64_t>(u64_arg(args, "anchor").value_or(0), text.size()));
+      text, std::min<std::uint64_t>(object_cmd::arg_u64(args, "anchor").value_or(0), text.size()));
   const std::size_t focus = utf8::floor_char_boundary(
-      text, std::min<std::uint64_t>(u64_arg(args, "focus").value_or(anchor), text.size()));
+      text, std::min<std::uint64_t>(object_cmd::arg_u64(args, "focus").value_or(anchor), text.size()));
   slot->selection = Selection{};
   slot->selection.text = TextSelection{std::nullopt, text_ref_story(id), anchor, focus};
   bump_revision(*slot);
@@ -231,7 +226,7 @@ CommandResult handle_text_release(Engine& engine, json::Value args) {
   const bool pressed = engine.text_press_pending;
   engine.text_press_pending = false;
   if (!pressed) return Value();
-  const std::optional<std::uint64_t> frame = u64_arg(args, "frame");
+  const std::optional<std::uint64_t> frame = object_cmd::arg_u64(args, "frame");
   if (!frame) return Err(invalid_params_error("text.release", "missing frame"));
   const Point point = arg_point(args, "point").value_or(Point{0, 0});
   if (!true_arg(args, "moved")) {

@@ -12,6 +12,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
+#include "engine/cmd/object/object_common.h"
 #include "engine/cmd/text/text_targets.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
@@ -21,12 +22,6 @@ namespace pm {
 namespace {
 
 using json::Value;
-
-std::optional<std::uint64_t> u64_arg(const Value& args, std::string_view key) {
-  const Value* v = json_object_get(args, key);
-  if (v && v->kind() == json::Kind::U64) return v->as_u64();
-  return std::nullopt;
-}
 
 std::string string_arg(const Value& args, std::string_view key) {
   return std::string(json_get_str(args, key).value_or(""));
@@ -116,7 +111,7 @@ CommandResult handle_story_set_direction(Engine& engine, json::Value args) {
 }
 
 CommandResult handle_story_set_text(Engine& engine, json::Value args) {
-  const std::optional<Id> id = u64_arg(args, "story");
+  const std::optional<Id> id = object_cmd::arg_u64(args, "story");
   if (!id) return Err(invalid_params_error("story.setText", "missing story"));
   const std::string text = string_arg(args, "text");
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
@@ -128,10 +123,10 @@ CommandResult handle_story_set_text(Engine& engine, json::Value args) {
 }
 
 CommandResult handle_story_replace_range(Engine& engine, json::Value args) {
-  const std::optional<Id> id = u64_arg(args, "story");
+  const std::optional<Id> id = object_cmd::arg_u64(args, "story");
   if (!id) return Err(invalid_params_error("story.replaceRange", "missing story"));
-  const std::uint64_t start = u64_arg(args, "start").value_or(0);
-  const std::uint64_t end = u64_arg(args, "end").value_or(start);
+  const std::uint64_t start = object_cmd::arg_u64(args, "start").value_or(0);
+  const std::uint64_t end = object_cmd::arg_u64(args, "end").value_or(start);
   const std::string text = string_arg(args, "text");
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     Story* story = story_by_id_mut(doc, *id);

@@ -1,6 +1,7 @@
 #include "engine/cmd/text/text_commands.h"
 
 #include "engine/availability.h"
+#include "engine/cmd/menus.h"
 #include "engine/cmd/text/attrs.h"
 #include "engine/cmd/text/caret.h"
 #include "engine/cmd/text/format.h"
@@ -13,7 +14,6 @@ namespace pm {
 
 namespace {
 constexpr std::string_view kStoryDirectionMenu[] = {"Type", "Story Column Direction"};
-constexpr std::string_view kTypeMenu[] = {"Type"};
 constexpr std::string_view kNone = "{}";
 }  // namespace
 

@@ -19,9 +19,9 @@
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/cmd/clipboard.h"
+#include "engine/cmd/table/table_commands.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
-#include "engine/runner.h"
 
 namespace pm {
 
@@ -238,8 +238,11 @@ CommandResult handle_text_insert(Engine& engine, json::Value args) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const std::optional<TextSelection>& at = slot->selection.text;
+  // A tab typed in a cell moves to the next one. Called directly rather than
+  // through the runner, so that a row appended after the last cell is part
+  // of this command's one undo step.
   if (text == "\t" && at && at->ref.part && at->ref.part->table != kTextRefFootnote)
-    return run_command(engine, "table.nextCell", Value(json::Object{}));
+    return move_to_adjacent_cell(engine, true);
   if (engine.prefs.typographersQuotes && !raw && text.find_first_of("\"'") != std::string::npos) {
     char32_t before = U' ';
     std::optional<std::string> language;

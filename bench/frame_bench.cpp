@@ -1,0 +1,95 @@
+// One interface frame at 1440 × 900 on SDL's offscreen driver, with a
+// document open, a panel in the flyout, two floating panels and the File
+// menu open: the layout, the bars, the tool box, the canvas (its image kept)
+// and the GL submit and swap. Run pinned to two cores:
+//   taskset -c 0,1 build/<dir>/bench/frame_bench
+
+#include <benchmark/benchmark.h>
+#include <imgui_internal.h>
+
+#include "doc/edit/doc_new.h"
+#include "engine/engine.h"
+#include "ui/app_state.h"
+#include "ui/bars/app_bar.h"
+#include "ui/canvas/canvas_frame.h"
+#include "ui/canvas/canvas_texture.h"
+#include "ui/frame/frame_layout.h"
+#include "ui/lib/fonts.h"
+#include "ui/lib/gl_window.h"
+#include "ui/lib/palette.h"
+#include "ui/menus/menu_bar.h"
+
+namespace pm {
+namespace {
+
+void BM_FrameWithFlyoutFloatingPanelsAndMenu(benchmark::State& state) {
+  ui::GlWindowOptions options;
+  options.offscreen = true;
+  auto window = ui::GlWindow::open(options);
+  if (!window) {
+    state.SkipWithError("no offscreen GL");
+    return;
+  }
+  ui::GlWindow& w = **window;
+  ui::setup_ui_fonts(w.context(), "fr");
+  w.reload_fonts();
+  ui::set_ui_palette(w.context(), palette_for_theme(UiTheme::Dark));
+
+  Engine engine = engine_new();
+  NewDocumentOptions o;
+  o.pages = 8;
+  o.facingPages = true;
+  Document doc = document_new(o);
+  doc.title = "Booklet";
+  add_document(engine, doc_slot_new(std::move(doc)));
+  UiApp app(engine);
+  app.interface_ready = true;
+  app.state.controlBar = true;
+  app.state.openPanel = "swatches";
+  frame::float_panel(app, "stroke", 300, 160);
+  frame::float_panel(app, "character", 300, 480);
+
+  canvas::CanvasHost host;
+  host.make_texture = make_gl_canvas_texture;
+  host.render->worker_started = true;
+  frame::FrameHooks hooks;
+  hooks.app_bar_content = [](UiApp& a) {
+    float right = 0;
+    show_app_bar_home_cluster(a, right, AppBarEndInputs{}, BrandArt{}, [](UiApp& b) { show_menu_bar(b); });
+  };
+
+  std::vector<ui::InputEvent> pending;
+  auto run_frame = [&] {
+    w.begin_frame([&](ui::RawInput& raw) {
+      for (auto& e : pending) raw.events.push_back(e);
+      pending.clear();
+    });
+    frame::show_ui_frame(app, host, hooks);
+    w.end_frame();
+  };
+  for (int i = 0; i < 3; ++i) run_frame();
+  // Open the first menu of the menu bar: click along the bar until a menu
+  // is open (the Home cluster's width depends on the fonts).
+  for (float x = 60; x < 500 && GImGui->OpenPopupStack.Size == 0; x += 12) {
+    pending.push_back(ui::PointerMoved{x, 20});
+    run_frame();
+    pending.push_back(ui::PointerButton{x, 20, 0, true, {}});
+    run_frame();
+    pending.push_back(ui::PointerButton{x, 20, 0, false, {}});
+    run_frame();
+    run_frame();
+  }
+  if (GImGui->OpenPopupStack.Size == 0) {
+    state.SkipWithError("no menu opened");
+    return;
+  }
+  for (auto _ : state) run_frame();
+  state.counters["menus_open"] = double(GImGui->OpenPopupStack.Size);
+  state.counters["floating"] = double(app.state.floating.size());
+}
+BENCHMARK(BM_FrameWithFlyoutFloatingPanelsAndMenu)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace pm
+
+BENCHMARK_MAIN();

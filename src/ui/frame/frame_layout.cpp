@@ -1,0 +1,635 @@
+#include "ui/frame/frame_layout.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "engine/engine.h"
+#include "platform/dirs.h"
+#include "tools/lib/tool.h"
+#include "ui/actions/web_addresses.h"
+#include "ui/bars/control_strip.h"
+#include "ui/bars/status_bar.h"
+#include "ui/canvas/canvas_frame.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/frame/central_area.h"
+#include "ui/icons/icon_painter.h"
+#include "ui/lib/palette.h"
+#include "ui/widgets/widget_core.h"
+
+namespace pm::frame {
+
+namespace {
+
+constexpr std::array<PanelInfo, 34> kFlyoutPanels{{
+    {"stroke", "Stroke", "panel-stroke"},
+    {"swatches", "Swatches", "panel-swatches"},
+    {"color", "Color", "panel-color"},
+    {"gradient", "Gradient", "tool-gradient"},
+    {"effects", "Effects", "panel-effects"},
+    {"paragraphStyles", "Paragraph Styles", "panel-pstyles"},
+    {"characterStyles", "Character Styles", "panel-cstyles"},
+    {"character", "Character", "panel-character"},
+    {"glyphs", "Glyphs", "panel-character"},
+    {"paragraph", "Paragraph", "panel-paragraph"},
+    {"textWrap", "Text Wrap", "panel-wrap"},
+    {"table", "Table", "panel-table"},
+    {"align", "Align", "panel-align"},
+    {"pathfinder", "Pathfinder", "tool-scissors"},
+    {"links", "Links", "panel-links"},
+    {"info", "Info", "panel-info"},
+    {"preflight", "Preflight", "panel-preflight"},
+    {"attributes", "Attributes", "panel-attributes"},
+    {"conditions", "Conditional Text", "panel-conditions"},
+    {"notes", "Notes", "panel-notes"},
+    {"library", "Library", "panel-library"},
+    {"hyperlinks", "Hyperlinks", "panel-hyperlinks"},
+    {"bookmarks", "Bookmarks", "panel-bookmarks"},
+    {"articles", "Articles", "panel-articles"},
+    {"tags", "Tags", "panel-tags"},
+    {"book", "Book", "panel-library"},
+    {"states", "Object States", "panel-articles"},
+    {"buttons", "Buttons and Forms", "panel-articles"},
+    {"liquid", "Liquid Layout", "panel-pages"},
+    {"media", "Media", "panel-articles"},
+    {"transitions", "Page Transitions", "panel-pages"},
+    {"trackChanges", "Track Changes", "panel-articles"},
+    {"scripts", "Scripts", "panel-library"},
+    {"dataMerge", "Data Merge", "panel-datamerge"},
+}};
+
+constexpr std::array<ImU32, 7> kBrandBand{
+    IM_COL32(255, 0, 186, 255), IM_COL32(140, 145, 136, 255), IM_COL32(156, 143, 69, 255),
+    IM_COL32(255, 0, 186, 255), IM_COL32(142, 90, 120, 255),  IM_COL32(62, 90, 138, 255),
+    IM_COL32(166, 80, 62, 255),
+};
+
+// Not among the palette's fixed entries: the central panel's fill, and the
+// deep fill of the control bar, the tools column's border and the bar
+// separators.
+constexpr ImU32 kCentralFill = IM_COL32(38, 45, 49, 255);
+constexpr ImU32 kDeepFill = IM_COL32(13, 18, 20, 255);
+
+constexpr ImGuiWindowFlags kEdgeFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                        ImGuiWindowFlags_NoSavedSettings |
+                                        ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                        ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoScrollbar;
+
+UiPalette current_palette() {
+  if (ImGuiContext* ctx = ImGui::GetCurrentContext())
+    if (auto p = ui::ui_palette(*ctx)) return *p;
+  return palette_for_theme(UiTheme::Dark);
+}
+
+ImU32 col(const Rgba8& c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+float grid(float v) { return std::round(v * 32.0f) / 32.0f; }
+
+std::string rect_text(const FrameRect& r) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "[[%g %g] - [%g %g]]", double(grid(r.x0)), double(grid(r.y0)),
+                double(grid(r.x1)), double(grid(r.y1)));
+  return buf;
+}
+
+bool debug_layout() { return platform::env("PRESSMERE_DEBUG_LAYOUT").has_value(); }
+
+struct Margins {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// A fixed window over `r` filled with `fill` (and outlined when `border` is
+// not 0); `body` draws inside the inner margins.
+void edge_panel(const char* id, const FrameRect& r, Margins m, ImU32 fill, ImU32 border,
+                const std::function<void()>& body) {
+  ImGui::SetNextWindowPos(ImVec2(r.x0, r.y0));
+  ImGui::SetNextWindowSize(ImVec2(std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
+  if (ImGui::Begin(id, nullptr, kEdgeFlags)) {
+    if (border != 0) ImGui::GetWindowDrawList()->AddRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), border);
+    ImGui::SetCursorScreenPos(ImVec2(r.x0 + m.left, r.y0 + m.top));
+    const ImVec2 inner(std::max(r.width() - m.left - m.right, 1.0f),
+                       std::max(r.height() - m.top - m.bottom, 1.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    if (ImGui::BeginChild("inner", inner, false,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
+                              ImGuiWindowFlags_NoScrollWithMouse))
+      if (body) body();
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+}
+
+// ---------------------------------------------------------------- tool box
+
+// Picks the tool shown for a group: the current one when it is in the
+// group, else the first.
+const ToolInfo& shown_tool(const std::vector<ToolInfo>& group, std::string_view current) {
+  for (const ToolInfo& t : group)
+    if (t.id == current) return t;
+  return group.front();
+}
+
+std::string tool_hover_text(const ToolInfo& t) {
+  std::string text = ui::apply_text_hook(t.label);
+  if (t.shortcut) text += " (" + std::string(*t.shortcut) + ")";
+  return text;
+}
+
+void show_tool_flyout(UiApp& app, const std::vector<ToolInfo>& group, ImVec2 at, std::size_t slot,
+                      std::string_view current, std::optional<std::string_view>& chosen) {
+  const UiPalette palette = current_palette();
+  ImGui::SetNextWindowPos(at);
+  const std::string id = "##flyout" + std::to_string(slot);
+  if (ImGui::Begin(id.c_str(), nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    for (const ToolInfo& t : group) {
+      const ui::Response r = widget::allocate(ImVec2(210, 24), widget::auto_id(t.id), true);
+      if (r.hovered) list.AddRectFilled(r.min, r.max, col(palette[palette_slot::hover_fill]), 2);
+      paint_icon(list, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), t.icon,
+                 col(palette[palette_slot::icon]));
+      if (t.id == current)
+        list.AddCircleFilled(ImVec2(r.min.x - 2, r.min.y + 12), 2, col(palette[palette_slot::accent]));
+      const ui::GalleyRef label = widget::label_galley(t.label, 12.5f, "", col(palette[palette_slot::text]));
+      widget::paint_galley_at(list, *label, ImVec2(r.min.x + 28, r.min.y + 12), 0, 0.5f);
+      if (t.shortcut) {
+        const ui::GalleyRef key =
+            widget::plain_galley(*t.shortcut, 11.5f, col(palette[palette_slot::text_muted]));
+        widget::paint_galley_at(list, *key, ImVec2(r.max.x - 6, r.min.y + 12), 1, 0.5f);
+      }
+      if (r.clicked) chosen = t.id;
+    }
+  }
+  ImGui::End();
+  (void)app;
+}
+
+// The tool box: a header with the column toggle, then the groups in rows of
+// one or two, separators between sections.
+void show_tool_box(UiApp& app, float width) {
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  const UiPalette palette = current_palette();
+  const int columns = app.state.toolsDoubleColumn ? 2 : 1;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 1));
+  ImGui::Dummy(ImVec2(0, 3));
+  ImGui::SetCursorPosX(grid(width / 2 - 8));
+  if (frame_icon_button(columns == 1 ? "double-chevron-right" : "double-chevron-left", "Toggle double column")
+          .clicked)
+    app.state.toolsDoubleColumn = !app.state.toolsDoubleColumn;
+  ImGui::Dummy(ImVec2(0, 2));
+  const std::string current = app.engine.tool ? std::string(app.engine.tool->id()) : std::string("selection");
+  const ImGuiID flyout_key = ui::global_id("tool_flyout");
+  std::optional<std::size_t> open_flyout = ui::memory_get_temp<std::size_t>(ctx, flyout_key);
+  std::optional<std::string_view> chosen;
+  const auto& slots = toolbox_tools();
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  std::size_t i = 0;
+  while (i < slots.size()) {
+    if (slots[i].empty()) {
+      const ImVec2 p = ImGui::GetCursorScreenPos();
+      const float x0 = ImGui::GetWindowPos().x;
+      const float y = grid(p.y + 2);
+      list.AddLine(ImVec2(grid(x0 + 6), y), ImVec2(grid(x0 + width - 6), y),
+                   col(palette[palette_slot::separator]));
+      ImGui::Dummy(ImVec2(0, 5));
+      ++i;
+      continue;
+    }
+    ImGui::SetCursorPosX(8);
+    for (int c = 0; c < columns && i < slots.size() && !slots[i].empty(); ++c, ++i) {
+      if (c > 0) ImGui::SameLine(0, 4);
+      const auto& group = slots[i];
+      const ToolInfo& tool = shown_tool(group, current);
+      const bool selected =
+          std::any_of(group.begin(), group.end(), [&](const ToolInfo& t) { return t.id == current; });
+      ImGui::PushID(int(i));
+      const ui::Response r = tool_button(tool.icon, selected, tool_hover_text(tool));
+      ImGui::PopID();
+      if (group.size() > 1)
+        list.AddTriangleFilled(ImVec2(r.max.x - 3, r.max.y - 3), ImVec2(r.max.x - 7, r.max.y - 3),
+                               ImVec2(r.max.x - 3, r.max.y - 7), col(palette[palette_slot::icon]));
+      if (r.clicked) chosen = tool.id;
+      if (group.size() > 1 &&
+          (r.secondary_clicked || (r.active && ImGui::GetIO().MouseDownDuration[0] > 0.35f)))
+        open_flyout = i;
+      if (open_flyout && *open_flyout == i)
+        show_tool_flyout(app, group, ImVec2(r.max.x + 4, r.min.y), i, current, chosen);
+    }
+  }
+  ImGui::PopStyleVar();
+  if (chosen) {
+    json::Object args;
+    args.emplace("tool", json::Value(std::string(*chosen)));
+    (void)run_ui_command(app, "tool.select", json::Value(std::move(args)));
+    open_flyout.reset();
+  }
+  if (open_flyout)
+    ui::memory_insert_temp(ctx, flyout_key, *open_flyout);
+  else
+    ui::memory_remove_temp(ctx, flyout_key);
+}
+
+// ------------------------------------------------------------- dock column
+
+std::string_view dock_tab_title(std::string_view tab) {
+  if (tab == "layers") return "Layers";
+  if (tab == "pages") return "Pages";
+  return "Properties";
+}
+
+void show_dock_body(UiApp& app) {
+  const UiPalette palette = current_palette();
+  static constexpr std::array<std::string_view, 3> kTabs{"properties", "layers", "pages"};
+  ImGui::Dummy(ImVec2(0, 2));
+  ImGui::SetCursorPosX(8);
+  for (std::size_t k = 0; k < kTabs.size(); ++k) {
+    if (k > 0) ImGui::SameLine(0, 10);
+    const bool current = app.state.dockTab == kTabs[k] ||
+                         (k == 0 && app.state.dockTab != "layers" && app.state.dockTab != "pages");
+    const ui::GalleyRef label =
+        widget::label_galley(dock_tab_title(kTabs[k]), 12, "semibold",
+                             col(palette[current ? palette_slot::text_strong : palette_slot::text_muted]));
+    const ui::Response r = widget::allocate(label->size(), widget::auto_id(kTabs[k]), true);
+    widget::paint_galley_at(*ImGui::GetWindowDrawList(), *label, r.min, 0, 0);
+    if (r.clicked) app.state.dockTab = std::string(kTabs[k]);
+  }
+  ImGui::Separator();
+  if (ImGui::BeginChild("dock_scroll", ImVec2(0, 0), false)) show_dock_tab_body(app);
+  ImGui::EndChild();
+}
+
+void show_icon_column(UiApp& app) {
+  const UiPalette palette = current_palette();
+  dock_header_strip(palette, "\u00ab");
+  ImGui::Dummy(ImVec2(0, 4));
+  for (const PanelInfo& p : kFlyoutPanels) {
+    ImGui::SetCursorPosX((kIconColumnWidth - 16) / 2);
+    ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
+    const bool floating = std::any_of(app.state.floating.begin(), app.state.floating.end(),
+                                      [&](const FloatingPanel& f) { return f.panel == p.id; });
+    if (frame_icon_button(p.icon, p.title).clicked && !floating) {
+      if (app.state.openPanel && *app.state.openPanel == p.id)
+        app.state.openPanel.reset();
+      else
+        app.state.openPanel = std::string(p.id);
+    }
+    ImGui::PopID();
+    ImGui::Dummy(ImVec2(0, 2));
+  }
+}
+
+// The title bar of a panel window: title, then buttons at the right end.
+// Answers (float or dock pressed, close pressed).
+std::pair<bool, bool> panel_header(std::string_view title, std::string_view action_icon,
+                                   std::string_view action_tip) {
+  const UiPalette palette = current_palette();
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const float w = ImGui::GetContentRegionAvail().x;
+  const ui::GalleyRef label = widget::plain_galley(title, 12, col(palette[palette_slot::text_strong]));
+  widget::paint_galley_at(list, *label, ImVec2(p.x + 8, p.y + 11), 0, 0.5f);
+  ImGui::SetCursorScreenPos(ImVec2(p.x + w - 42, p.y + 3));
+  const bool action = frame_icon_button(action_icon, action_tip).clicked;
+  ImGui::SameLine(0, 4);
+  const ui::Response close = widget::allocate(ImVec2(16, 16), widget::auto_id("close"), true);
+  const ui::GalleyRef cross = widget::plain_galley(
+      "\u00d7", 14, col(palette[close.hovered ? palette_slot::text_strong : palette_slot::text_muted]));
+  widget::paint_galley_at(
+      list, *cross, ImVec2((close.min.x + close.max.x) / 2, (close.min.y + close.max.y) / 2), 0.5f, 0.5f);
+  ImGui::SetCursorScreenPos(ImVec2(p.x, p.y + 22));
+  return {action, close.clicked};
+}
+
+std::optional<FrameRect> show_panel_flyout(UiApp& app, float screen_right) {
+  if (!app.state.openPanel) return std::nullopt;
+  const std::string id = *app.state.openPanel;
+  const std::string title = panel_display_title(id);
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  const float x = flyout_left(screen_right, app.state.dockExpanded, remembered_dock_width(ctx));
+  ImGui::SetNextWindowPos(ImVec2(x, kFlyoutTop));
+  ImGui::SetNextWindowSize(ImVec2(kFlyoutOffset - 6, 0));
+  std::optional<FrameRect> rect;
+  bool closed = false;
+  if (ImGui::Begin("##panel_flyout", nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize)) {
+    const auto [float_it, close] = panel_header(title, "panel-float", "Float");
+    if (ImGui::BeginChild("flyout_body", ImVec2(kFlyoutOffset - 22, 240), false)) show_panel_body(app, id);
+    ImGui::EndChild();
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    rect = FrameRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+    if (float_it) float_panel(app, id, pos.x - kFloatingPanelWidth - 8, pos.y);
+    closed = close;
+  }
+  ImGui::End();
+  if (closed && app.state.openPanel && *app.state.openPanel == id) app.state.openPanel.reset();
+  return rect;
+}
+
+void show_floating_panels(UiApp& app, FrameRects& rects) {
+  const std::vector<FloatingPanel> entries = app.state.floating;
+  const float screen_h = ImGui::GetMainViewport()->Size.y;
+  for (const FloatingPanel& entry : entries) {
+    const std::string title = panel_display_title(entry.panel);
+    const std::string name = title + "###floating_panel" + entry.panel;
+    ImGui::SetNextWindowPos(ImVec2(entry.x, entry.y), ImGuiCond_Appearing);
+    ImGui::SetNextWindowSize(ImVec2(kFloatingPanelWidth, 0), ImGuiCond_Appearing);
+    bool open = true, dock = false;
+    if (ImGui::Begin(name.c_str(), &open,
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
+                         ImGuiWindowFlags_AlwaysAutoResize)) {
+      dock = frame_icon_button("panel-dock", "Dock").clicked;
+      const float h = std::clamp(screen_h - 160, 40.0f, 320.0f);
+      if (ImGui::BeginChild("floating_body", ImVec2(kFloatingPanelWidth - 16, h), false))
+        show_panel_body(app, entry.panel);
+      ImGui::EndChild();
+      const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+      rects.floating.push_back(FrameRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y});
+      for (FloatingPanel& f : app.state.floating)
+        if (f.panel == entry.panel) {
+          f.x = pos.x;
+          f.y = pos.y;
+        }
+    }
+    ImGui::End();
+    if (!open || dock)
+      std::erase_if(app.state.floating, [&](const FloatingPanel& f) { return f.panel == entry.panel; });
+  }
+}
+
+void show_control_bar_content(UiApp& app) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
+  show_two_row_group([&] { show_rotate_left_and_flip_horizontal(app); },
+                     [&] { show_rotate_right_and_flip_vertical(app); });
+  ImGui::SameLine(0, 0);
+  bar_separator();
+  ImGui::SameLine(0, 0);
+  const ControlStripFields fields;
+  show_two_row_group([&] { show_fill_row(app, nullptr, fields); },
+                     [&] { show_stroke_row(app, nullptr, fields); });
+  ImGui::SameLine(0, 0);
+  bar_separator();
+  ImGui::SameLine(0, 0);
+  show_two_row_group([&] { show_opacity_row(app, nullptr); }, [&] { show_drop_shadow_row(app, nullptr); });
+  ImGui::SameLine(0, 0);
+  bar_separator();
+  ImGui::SameLine(0, 0);
+  show_two_row_group([&] { show_fit_buttons(app); }, [&] { show_fit_frame_buttons(app); });
+  ImGui::PopStyleVar();
+}
+
+void show_status_bar(UiApp& app) {
+  StatusBarInputs inputs;
+  inputs.current_page = canvas::visible_page(app);
+  StatusBarRequest request = show_status_bar_content(app, StatusBarColors{}, inputs);
+  if (request.go_to_page) canvas::go_to_page(app, *request.go_to_page);
+}
+
+double now_ms() {
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::max(ms, 0.0);
+}
+
+}  // namespace
+
+float tools_column_width(bool double_column) {
+  const int c = double_column ? 1 : 0;
+  return float(4 * c + 24 * (1 << c) + 16);
+}
+
+std::span<const PanelInfo> flyout_panels() { return kFlyoutPanels; }
+
+std::string_view panel_title(std::string_view id) {
+  for (const PanelInfo& p : kFlyoutPanels)
+    if (p.id == id) return p.title;
+  return "Panel";
+}
+
+std::string panel_display_title(std::string_view id) { return ui::apply_text_hook(panel_title(id)); }
+
+void float_panel(UiApp& app, std::string_view id, float x, float y) {
+  if (app.state.openPanel && *app.state.openPanel == id) app.state.openPanel.reset();
+  std::erase_if(app.state.floating, [&](const FloatingPanel& f) { return f.panel == id; });
+  app.state.floating.push_back(FloatingPanel{std::string(id), x, y});
+}
+
+float flyout_left(float screen_right, bool dock_expanded, std::optional<float> remembered) {
+  const float dock = dock_expanded ? remembered.value_or(kDockUnknownWidth) : 0.0f;
+  return screen_right - kIconColumnWidth - dock - kFlyoutOffset;
+}
+
+std::optional<float> remembered_dock_width(ImGuiContext& ctx) {
+  return ui::memory_get_temp<float>(ctx, ui::global_id("dock"));
+}
+
+ui::Response tool_button(std::string_view icon, bool selected, std::string_view tooltip) {
+  const UiPalette palette = current_palette();
+  const ui::Response r = widget::allocate(ImVec2(24, 24), widget::auto_id(icon), true);
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const ImVec2 c((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
+  if (selected) {
+    list.AddRectFilled(ImVec2(c.x - 14, c.y - 10), ImVec2(c.x + 14, c.y + 10),
+                       col(palette[palette_slot::selected_fill]), 2);
+    list.AddRect(ImVec2(c.x - 14, c.y - 10), ImVec2(c.x + 14, c.y + 10),
+                 col(palette[palette_slot::selected_border]), 2);
+  } else if (r.hovered) {
+    list.AddRectFilled(ImVec2(c.x - 14, c.y - 10), ImVec2(c.x + 14, c.y + 10),
+                       col(palette[palette_slot::hover_fill]), 2);
+  }
+  paint_icon(list, ImVec2(c.x - 8.5f, c.y - 8.5f), ImVec2(c.x + 8.5f, c.y + 8.5f), icon,
+             selected ? IM_COL32(255, 255, 255, 255) : col(palette[palette_slot::icon]));
+  if (r.hovered && !tooltip.empty()) ui::show_tooltip(tooltip);
+  return r;
+}
+
+ui::Response frame_icon_button(std::string_view icon, std::string_view tooltip) {
+  const UiPalette palette = current_palette();
+  const ui::Response r = widget::allocate(ImVec2(16, 16), widget::auto_id(icon), true);
+  paint_icon(*ImGui::GetWindowDrawList(), r.min, r.max, icon, col(palette[palette_slot::icon]));
+  if (r.hovered && !tooltip.empty()) ui::show_tooltip(tooltip);
+  return r;
+}
+
+void bar_separator() {
+  const ui::Response r = widget::allocate(ImVec2(9, 46), 0, false);
+  const float x = std::floor((r.min.x + r.max.x) / 2) + 0.5f;
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(x, r.min.y + 4), ImVec2(x, r.max.y - 4),
+                                      kDeepFill);  // 13,18,20 dark
+}
+
+void dock_header_strip(const UiPalette& palette, std::string_view glyph) {
+  const float w = std::max(widget::available_width(), 1.0f);
+  const ui::Response r = widget::allocate(ImVec2(w, 11), 0, false);
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  list.AddRectFilled(r.min, r.max, col(palette[palette_slot::separator]));
+  const ui::GalleyRef g = widget::plain_galley(glyph, 9, col(palette[palette_slot::text_muted]));
+  widget::paint_galley_at(list, *g, ImVec2(r.max.x - 8, (r.min.y + r.max.y) / 2), 1, 0.5f);
+  list.AddLine(ImVec2(r.min.x, r.max.y - 0.5f), ImVec2(r.max.x, r.max.y - 0.5f),
+               col(palette[palette_slot::field_fill]));
+}
+
+void paint_brand_band(ImDrawList& list, ImVec2 min, ImVec2 max) {
+  const float w = max.x - min.x;
+  float left = min.x;
+  for (int k = 1; k <= 7; ++k) {
+    const float right = min.x + std::round(w * float(k) / 7.0f);
+    list.AddRectFilled(ImVec2(left, min.y), ImVec2(right, max.y), kBrandBand[std::size_t(k - 1)]);
+    left = right;
+  }
+}
+
+void show_panel_body(UiApp& app, std::string_view id) {
+  // The panels themselves are drawn by their own modules once they exist;
+  // until then a panel shows its frame and title over an empty body.
+  (void)app;
+  (void)id;
+  ImGui::Dummy(ImVec2(1, 1));
+}
+
+void show_dock_tab_body(UiApp& app) {
+  (void)app;
+  ImGui::Dummy(ImVec2(1, 1));
+}
+
+FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHooks& hooks) {
+  FrameRects rects;
+  // 1. Clipboard text.
+  if (app.pending_clipboard_text) {
+    std::string text = std::move(*app.pending_clipboard_text);
+    app.pending_clipboard_text.reset();
+    if (hooks.set_clipboard)
+      hooks.set_clipboard(text);
+    else
+      ImGui::SetClipboardText(text.c_str());
+  }
+  // 2. Nothing before the fonts and style are in.
+  if (!app.interface_ready) {
+    if (hooks.repaint) hooks.repaint();
+    return rects;
+  }
+  rects.drawn = true;
+  // 3.
+  const double started = now_ms();
+  // 4.
+  const UiPalette palette = current_palette();
+  // 5.
+  const bool presentation = app.state.screenMode == ScreenMode::Presentation;
+  const bool debug = debug_layout();
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  FrameRect rest{vp->Pos.x, vp->Pos.y, vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y};
+  if (debug) std::cerr << "root start " << rect_text(rest) << "\n";
+  // 7.
+  if (!presentation) {
+    const FrameRect bar{rest.x0, rest.y0, rest.x1, rest.y0 + kAppBarHeight};
+    edge_panel("app_bar", bar, {8, 10, 0, 7}, col(palette[palette_slot::field_fill]), 0, [&] {
+      if (hooks.app_bar_content) hooks.app_bar_content(app);
+    });
+    // The band goes over the bar's bottom, above the bar's own window.
+    paint_brand_band(*ImGui::GetForegroundDrawList(), ImVec2(bar.x0, bar.y1 - kBrandBandHeight),
+                     ImVec2(bar.x1, bar.y1));
+    rects.app_bar = bar;
+    rest.y0 = bar.y1;
+    if (debug) std::cerr << "after app bar " << rect_text(rest) << "\n";
+    if (app.state.controlBar && active_document_index(app) && app.state.hiddenPanels == 0) {
+      const FrameRect cb{rest.x0, rest.y0, rest.x1, rest.y0 + kControlBarHeight};
+      edge_panel("control_bar", cb, {8, 8, 5, 3}, kDeepFill, col(palette[palette_slot::panel_fill]),
+                 [&] { show_control_bar_content(app); });
+      rects.control_bar = cb;
+      rest.y0 = cb.y1;
+    }
+    const FrameRect sb{rest.x0, rest.y1 - kStatusBarHeight, rest.x1, rest.y1};
+    edge_panel("status_bar", sb, {8, 8, 0, 0}, col(palette[palette_slot::panel_fill]), 0,
+               [&] { show_status_bar(app); });
+    ImGui::GetForegroundDrawList()->AddLine(ImVec2(sb.x0, sb.y0 + 0.5f), ImVec2(sb.x1, sb.y0 + 0.5f),
+                                            col(palette[palette_slot::field_fill]));
+    rects.status_bar = sb;
+    rest.y1 = sb.y0;
+    if (debug) std::cerr << "after status " << rect_text(rest) << "\n";
+    if (app.state.hiddenPanels != 1) {
+      const float w = tools_column_width(app.state.toolsDoubleColumn);
+      const FrameRect tools{rest.x0, rest.y0, rest.x0 + w, rest.y1};
+      edge_panel("tools", tools, {}, col(palette[palette_slot::panel_fill]), kDeepFill,
+                 [&] { show_tool_box(app, w); });
+      rects.tools = tools;
+      rest.x0 = tools.x1;
+      if (debug)
+        std::cerr << "tools panel rect " << rect_text(tools) << " (wanted width " << w << "); remaining "
+                  << rect_text(rest) << "\n";
+    }
+    if (app.state.hiddenPanels == 0) {
+      ImGuiContext& ctx = *ImGui::GetCurrentContext();
+      if (app.state.dockExpanded) {
+        const ImGuiID key = ui::global_id("dock");
+        float width =
+            std::clamp(remembered_dock_width(ctx).value_or(kDockFirstWidth), kDockMinWidth, kDockMaxWidth);
+        const FrameRect dock{rest.x1 - width, rest.y0, rest.x1, rest.y1};
+        edge_panel("dock", dock, {}, col(palette[palette_slot::panel_fill]), 0, [&] {
+          show_dock_body(app);
+          // The left edge drags the width.
+          ImGui::SetCursorScreenPos(ImVec2(dock.x0, dock.y0));
+          ImGui::InvisibleButton("dock_resize", ImVec2(4, std::max(dock.height(), 1.0f)));
+          if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+            ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+          if (ImGui::IsItemActive())
+            width = std::clamp(width - ImGui::GetIO().MouseDelta.x, kDockMinWidth, kDockMaxWidth);
+        });
+        ui::memory_insert_temp(ctx, key, width);
+        rects.dock = dock;
+        rest.x1 = dock.x0;
+      }
+      const FrameRect icons{rest.x1 - kIconColumnWidth, rest.y0, rest.x1, rest.y1};
+      edge_panel("icon_column", icons, {}, col(palette[palette_slot::panel_fill]), 0,
+                 [&] { show_icon_column(app); });
+      rects.icon_column = icons;
+      rest.x1 = icons.x0;
+    }
+  }
+  // 8. The central panel.
+  {
+    ImGui::SetNextWindowPos(ImVec2(rest.x0, rest.y0));
+    ImGui::SetNextWindowSize(ImVec2(std::max(rest.width(), 1.0f), std::max(rest.height(), 1.0f)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, kCentralFill);
+    if (ImGui::Begin("central_panel", nullptr, kEdgeFlags))
+      show_central_area(app, canvas, presentation, col(palette[palette_slot::field_fill]));
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(4);
+    rects.central = rest;
+  }
+  // 9. The second window.
+  if (app.second_window && !presentation && active_document_index(app)) {
+    if (auto r = show_second_window(app, canvas, kCentralFill))
+      rects.second_window = FrameRect{r->x0, r->y0, r->x1, r->y1};
+  }
+  if (app.active_pane != app.current_pane) canvas::switch_canvas_pane(app, canvas, app.active_pane);
+  // 10. Windows above the panels.
+  rects.flyout = show_panel_flyout(app, vp->Pos.x + vp->Size.x);
+  show_floating_panels(app, rects);
+  if (hooks.windows_above) hooks.windows_above(app);
+  // 11. Web addresses.
+  if (!app.state.pendingUrls.empty())
+    open_pending_urls(app, hooks.open_url ? hooks.open_url : UrlOpener(open_url_detached));
+  // 12.
+  app.last_frame_ms = now_ms() - started;
+  return rects;
+}
+
+}  // namespace pm::frame

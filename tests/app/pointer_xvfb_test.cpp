@@ -1,0 +1,285 @@
+// The canvas under real X input: the program runs under Xvfb and xdotool
+// moves and clicks the pointer over its window. A guide dragged out of the
+// top ruler onto the page is added and dragged back is removed; rectangles
+// drawn with the frame and type tools become frames; two clicks 0.15 s apart
+// are one double click (the selection tool turns into the type tool on a
+// text frame), two clicks 0.6 s apart are not. Skipped without Xvfb or
+// xdotool.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/json/value.h"
+#include "base/json/writer.h"
+#include "platform/loopback.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string run_out(const std::string& command) {
+  std::string out;
+  if (FILE* f = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, f)) out += buf;
+    pclose(f);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& env, const fs::path& err) {
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  std::vector<std::string> envs = env;
+  std::vector<char*> cenv;
+  for (auto& e : envs) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0].c_str(), &fa, nullptr, cargv.data(), cenv.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+void stop(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+struct Client {
+  platform::LoopbackSocket socket;
+  std::string pending;
+  explicit Client(std::uint16_t port) {
+    auto s = platform::connect_loopback(port);
+    if (s) socket = std::move(*s);
+  }
+  json::Value call(const std::string& request) {
+    if (!socket.write_all(request + "\n")) return json::Value();
+    char buf[65536];
+    for (;;) {
+      if (auto nl = pending.find('\n'); nl != std::string::npos) {
+        std::string l = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        auto v = json::parse(l);
+        return v ? std::move(*v) : json::Value();
+      }
+      auto n = socket.read(std::span<char>(buf, sizeof buf));
+      if (!n || *n == 0) return json::Value();
+      pending.append(buf, *n);
+    }
+  }
+  const json::Value* result(const std::string& request) {
+    last = call(request);
+    return last.find("result");
+  }
+  json::Value last;
+};
+
+double num(const json::Value* v) { return v && v->is_number() ? v->as_f64() : NAN; }
+
+class PointerUnderXvfb : public ::testing::Test {
+ protected:
+  struct ImVecLike {
+    double x, y;
+  };
+  void SetUp() override {
+    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    dir_ = fs::temp_directory_path() / ("kestrova-pointer-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    display_ = ":" + std::to_string(190 + ::getpid() % 50);
+    xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1440x900x24", "-nolisten", "tcp"}, environ_copy(),
+                  dir_ / "xvfb.txt");
+    bool ready = false;
+    for (int i = 0; i < 100 && !ready; ++i) {
+      ready =
+          std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
+      if (!ready) std::this_thread::sleep_for(50ms);
+    }
+    if (!ready) GTEST_SKIP() << "Xvfb did not start";
+    {
+      auto listener = platform::LoopbackListener::bind(0);
+      ASSERT_TRUE(listener.has_value());
+      port_ = listener->port();
+    }
+    std::vector<std::string> env{"DISPLAY=" + display_,      "SDL_VIDEODRIVER=x11",
+                                 "APPDATA=" + dir_.string(), "HOME=" + dir_.string(),
+                                 "TMPDIR=" + dir_.string(),  "PRESSMERE_NO_PREFS=1",
+                                 "PRESSMERE_SYNC_RENDER=1",  "LP_NUM_THREADS=2"};
+    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+    program_ = spawn({PM_KESTROVA, "--control", std::to_string(port_)}, env, dir_ / "err.txt");
+    ASSERT_GT(program_, 0);
+    for (int i = 0; i < 300 && read_file(dir_ / "err.txt").find("listening on") == std::string::npos; ++i)
+      std::this_thread::sleep_for(100ms);
+    ASSERT_NE(read_file(dir_ / "err.txt").find("listening on"), std::string::npos)
+        << read_file(dir_ / "err.txt");
+    client_ = std::make_unique<Client>(port_);
+  }
+  void TearDown() override {
+    client_.reset();
+    stop(program_);
+    stop(xvfb_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static std::vector<std::string> environ_copy() {
+    std::vector<std::string> env;
+    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+    return env;
+  }
+  void xdotool(const std::string& args) {
+    ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str()), 0)
+        << args;
+  }
+  void pause(std::chrono::milliseconds ms = 150ms) { std::this_thread::sleep_for(ms); }
+  // The screen point of a fraction of the fitted page, in window pixels.
+  ImVecLike page_point(double fx, double fy) const {
+    return {cx_ + (fx - 0.5) * 595 * zoom_, cy_ + (fy - 0.5) * 842 * zoom_};
+  }
+  void move(ImVecLike p) {
+    // Screen coordinates: a move relative to the window is not seen while
+    // the window holds the pointer with a button down.
+    xdotool("mousemove " + std::to_string(int(std::lround(p.x + wx_))) + " " +
+            std::to_string(int(std::lround(p.y + wy_))));
+    pause(80ms);
+  }
+  // Press, move in a few steps, release.
+  void drag(ImVecLike from, ImVecLike to) {
+    move(from);
+    xdotool("mousedown 1");
+    pause();
+    for (int i = 1; i <= 4; ++i) move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    xdotool("mouseup 1");
+    pause(300ms);
+  }
+  // Opens an A4 document and reads where its page lies.
+  void open_page() {
+    ASSERT_TRUE(
+        client_->call(R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})")
+            .find("ok")
+            ->as_bool());
+    for (int i = 0; i < 100; ++i) {
+      const json::Value* r = client_->result(R"({"method":"ui.inspect"})");
+      const json::Value* rect = r ? r->find("canvasRect") : nullptr;
+      const json::Value* view = r ? r->find("view") : nullptr;
+      if (rect && rect->is_array() && view && view->is_object() && view->find("fitted")->as_bool()) {
+        const auto& a = rect->as_array();
+        rx_ = num(&a[0]), ry_ = num(&a[1]);
+        cx_ = rx_ + num(&a[2]) / 2;
+        cy_ = ry_ + num(&a[3]) / 2;
+        zoom_ = num(view->find("zoom"));
+        break;
+      }
+      pause(100ms);
+    }
+    ASSERT_TRUE(zoom_ > 0) << json::to_compact(client_->last);
+    window_ = run_out("DISPLAY=" + display_ + " xdotool search --name 'Kestrova' | head -1");
+    ASSERT_FALSE(window_.empty());
+    const std::string geometry =
+        run_out("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_);
+    if (auto x = geometry.find("X="); x != std::string::npos) wx_ = std::atof(geometry.c_str() + x + 2);
+    if (auto y = geometry.find("Y="); y != std::string::npos) wy_ = std::atof(geometry.c_str() + y + 2);
+    pause(300ms);
+  }
+  std::size_t guide_count() {
+    const json::Value* r = client_->result(
+        R"({"method":"command","params":{"command":"guide.list","params":{"spread":{"kind":"doc","index":0}}}})");
+    return r && r->is_array() ? r->as_array().size() : 999;
+  }
+  std::size_t item_count() {
+    const std::string doc = json::to_compact(client_->call(R"({"method":"document.inspect"})"));
+    std::size_t n = 0;
+    for (std::size_t at = doc.find("\"kind\":\"<"); at != std::string::npos;
+         at = doc.find("\"kind\":\"<", at + 1))
+      ++n;
+    return n;
+  }
+  std::string tool() {
+    const json::Value* r = client_->result(R"({"method":"ui.inspect"})");
+    return r && r->find("tool") ? r->find("tool")->as_string() : "";
+  }
+  void select_tool(const std::string& id) {
+    client_->call(R"({"method":"ui.tool.select","params":{"tool":")" + id + "\"}}");
+    pause();
+  }
+
+  fs::path dir_;
+  std::string display_, window_;
+  pid_t xvfb_ = -1, program_ = -1;
+  std::uint16_t port_ = 0;
+  std::unique_ptr<Client> client_;
+  double wx_ = 0, wy_ = 0;
+  double rx_ = 0, ry_ = 0, cx_ = 0, cy_ = 0, zoom_ = 0;
+};
+
+TEST_F(PointerUnderXvfb, RulerGuidesFramesAndDoubleClicks) {
+  open_page();
+  // A guide out of the top ruler onto the page, then back onto the ruler.
+  const ImVecLike on_page = page_point(0.5, 0.3);
+  drag({cx_, ry_ - 7}, on_page);
+  ASSERT_EQ(guide_count(), 1u) << json::to_compact(client_->last);
+  EXPECT_EQ(json::to_compact(*client_->last.find("result")->as_array()[0].find("orientation")),
+            "\"horizontal\"");
+  drag(on_page, {cx_, ry_ - 7});
+  EXPECT_EQ(guide_count(), 0u) << json::to_compact(client_->last);
+
+  // Rectangles drawn with the frame tool and the type tool become frames.
+  select_tool("rectangleFrame");
+  drag(page_point(0.15, 0.55), page_point(0.45, 0.7));
+  EXPECT_EQ(item_count(), 1u);
+  select_tool("type");
+  drag(page_point(0.55, 0.55), page_point(0.85, 0.7));
+  EXPECT_EQ(item_count(), 2u);
+
+  // Two clicks 0.6 s apart are two clicks; 0.15 s apart one double click.
+  select_tool("selection");
+  move(page_point(0.7, 0.62));
+  xdotool("click --repeat 2 --delay 600 1");
+  pause(400ms);
+  EXPECT_EQ(tool(), "selection");
+  xdotool("click --repeat 2 --delay 150 1");
+  pause(400ms);
+  EXPECT_EQ(tool(), "type");
+}
+
+}  // namespace
+}  // namespace pm

@@ -1,0 +1,213 @@
+// The frame layout without GL: which bars and panels each mode draws and at
+// what size, the panel tables, floating panels, the flyout's place, and the
+// document tabs (labels, clicks, the second pane's view).
+
+#include "ui/frame/frame_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "ui/canvas/canvas_frame.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/frame/central_area.h"
+#include "ui_commands_fixture.h"
+#include "ui_test_context.h"
+
+namespace pm::frame {
+namespace {
+
+class FrameLayoutTest : public ::testing::Test, public test::UiCommandsFixture {
+ protected:
+  FrameLayoutTest() {
+    app.interface_ready = true;
+    command("file.close");
+    command("file.activate");
+    command("tool.select");
+  }
+  FrameRects frame() {
+    ImGui::SetCurrentContext(&ctx.ctx());
+    ImGui::NewFrame();
+    FrameRects r = show_ui_frame(app, host);
+    ImGui::Render();
+    return r;
+  }
+  ui::testing::UiTestContext ctx;
+  canvas::CanvasHost host = [] {
+    canvas::CanvasHost h;
+    h.render->worker_started = true;  // images on this thread
+    return h;
+  }();
+};
+
+TEST_F(FrameLayoutTest, EachModeDrawsItsBarsAtTheirSizes) {
+  struct Case {
+    const char* name;
+    ScreenMode mode;
+    std::uint8_t hidden;
+    bool tools, dock, icons, bars;
+  };
+  const Case cases[] = {
+      {"default", ScreenMode::Normal, 0, true, true, true, true},
+      {"all hidden", ScreenMode::Normal, 1, false, false, false, true},
+      {"all but tools hidden", ScreenMode::Normal, 2, true, false, false, true},
+      {"presentation", ScreenMode::Presentation, 0, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.state.screenMode = c.mode;
+    app.state.hiddenPanels = c.hidden;
+    const FrameRects r = frame();
+    ASSERT_TRUE(r.drawn);
+    EXPECT_EQ(r.app_bar.has_value(), c.bars);
+    EXPECT_EQ(r.status_bar.has_value(), c.bars);
+    EXPECT_EQ(r.tools.has_value(), c.tools);
+    EXPECT_EQ(r.dock.has_value(), c.dock);
+    EXPECT_EQ(r.icon_column.has_value(), c.icons);
+    EXPECT_FALSE(r.control_bar.has_value());  // no document
+    ASSERT_TRUE(r.central);
+    if (c.bars) {
+      EXPECT_EQ(*r.app_bar, (FrameRect{0, 0, 1440, 43}));
+      EXPECT_EQ(*r.status_bar, (FrameRect{0, 900 - 17, 1440, 900}));
+    }
+    if (c.tools) {
+      EXPECT_EQ(*r.tools, (FrameRect{0, 43, 40, 900 - 17}));
+    }
+    if (c.dock) {
+      EXPECT_EQ(*r.dock, (FrameRect{1440 - 253, 43, 1440, 900 - 17}));
+      EXPECT_EQ(*r.icon_column, (FrameRect{1440 - 253 - 37, 43, 1440 - 253, 900 - 17}));
+    }
+    if (c.mode == ScreenMode::Presentation) {
+      EXPECT_EQ(*r.central, (FrameRect{0, 0, 1440, 900}));
+    }
+  }
+}
+
+TEST_F(FrameLayoutTest, ControlBarNeedsADocumentAndShownPanels) {
+  app.state.controlBar = true;
+  EXPECT_FALSE(frame().control_bar);
+  open_document();
+  FrameRects r = frame();
+  ASSERT_TRUE(r.control_bar);
+  EXPECT_EQ(*r.control_bar, (FrameRect{0, 43, 1440, 43 + 59}));
+  EXPECT_EQ(r.tools->y0, 43 + 59);
+  app.state.hiddenPanels = 2;
+  r = frame();
+  EXPECT_FALSE(r.control_bar);
+  EXPECT_TRUE(r.tools);
+  app.state.toolsDoubleColumn = true;
+  EXPECT_EQ(frame().tools->width(), 68);
+}
+
+TEST_F(FrameLayoutTest, BeforeTheInterfaceIsReadyOnlyTheClipboardIsFlushed) {
+  app.interface_ready = false;
+  app.pending_clipboard_text = "copied";
+  const FrameRects r = frame();
+  EXPECT_FALSE(r.drawn);
+  EXPECT_FALSE(r.app_bar);
+  EXPECT_FALSE(app.pending_clipboard_text);
+  EXPECT_STREQ(ImGui::GetClipboardText(), "copied");
+}
+
+TEST(FramePanels, TablesAndWidths) {
+  EXPECT_EQ(tools_column_width(false), 40);
+  EXPECT_EQ(tools_column_width(true), 68);
+  ASSERT_EQ(flyout_panels().size(), 34u);
+  EXPECT_EQ(flyout_panels().front().id, "stroke");
+  EXPECT_EQ(flyout_panels().back().icon, "panel-datamerge");
+  EXPECT_EQ(panel_title("conditions"), "Conditional Text");
+  EXPECT_EQ(panel_title("info"), "Info");
+  EXPECT_EQ(panel_title("nope"), "Panel");
+  EXPECT_EQ(panel_title("Stroke"), "Panel");  // ids compare exactly
+  // The flyout's left edge, from the screen's right edge.
+  EXPECT_EQ(1440 - flyout_left(1440, false, 300.0f), 299);
+  EXPECT_EQ(1440 - flyout_left(1440, true, 253.0f), 552);
+  EXPECT_EQ(1440 - flyout_left(1440, true, std::nullopt), 579);
+}
+
+TEST_F(FrameLayoutTest, FloatingPanelsKeepOneEntryAndLeaveTheFlyout) {
+  app.state.openPanel = "swatches";
+  float_panel(app, "swatches", 100, 120);
+  EXPECT_FALSE(app.state.openPanel);
+  float_panel(app, "swatches", 300, 200);
+  float_panel(app, "nope", 500, 200);
+  ASSERT_EQ(app.state.floating.size(), 2u);
+  EXPECT_EQ(app.state.floating[0], (FloatingPanel{"swatches", 300, 200}));
+  // Both are drawn; the unknown one is titled "Panel" and does not crash.
+  const FrameRects r = frame();
+  ASSERT_EQ(r.floating.size(), 2u);
+  EXPECT_EQ(r.floating[0].x0, 300);
+  EXPECT_EQ(r.floating[0].y0, 200);
+  // The flyout sits left of the icon column and the dock.
+  app.state.openPanel = "stroke";
+  const FrameRects f = frame();
+  ASSERT_TRUE(f.flyout);
+  EXPECT_EQ(f.flyout->x0, 1440 - 552);
+  EXPECT_EQ(f.flyout->y0, 120);
+}
+
+TEST(DocumentTabs, Labels) {
+  EXPECT_EQ(document_tab_label("Booklet", true, 75, true, true), "*Booklet @ 75% [Preview]");
+  EXPECT_EQ(document_tab_label("Booklet", true, 75, false, true), "*Booklet @ 75%");
+  EXPECT_EQ(document_tab_label("Zine", false, 149.6, true, false), "Zine @ 150%");
+  EXPECT_EQ(document_tab_width(100, true), 210);
+  EXPECT_EQ(document_tab_width(100, false), 150);
+  EXPECT_EQ(document_tab_width(200, false), 244);
+}
+
+// Clicks in a frame of the tab strip: press in one frame, release in the
+// next.
+class DocumentTabsTest : public FrameLayoutTest {
+ protected:
+  void tabs_frame(std::optional<ImVec2> pointer, bool down) {
+    ImGui::SetCurrentContext(&ctx.ctx());
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = pointer.value_or(ImVec2(-1000, -1000));
+    io.MouseDown[0] = down;
+    ctx.begin_frame();
+    ImGui::SetCursorScreenPos(ImVec2(0, 0));
+    show_document_tabs(app);
+    ctx.end_frame();
+  }
+  void click(ImVec2 at) {
+    tabs_frame(at, false);
+    tabs_frame(at, true);
+    tabs_frame(at, false);
+  }
+};
+
+TEST_F(DocumentTabsTest, CloseClosesOnlyItsOwnDocumentAndActivationRunsAlone) {
+  open_document(1, "Booklet");
+  open_document(1, "Zine");  // active, 210 points wide
+  // The first tab is inactive and short: 150 points; the second follows.
+  click(ImVec2(150 + 18, 14));  // the second tab's ×
+  ASSERT_EQ(calls_of("file.close").size(), 1u);
+  EXPECT_EQ(test::answer(calls_of("file.close")[0]), "{\"index\":1}");
+  EXPECT_TRUE(calls_of("file.activate").empty());
+  click(ImVec2(100, 14));  // the first tab's label
+  ASSERT_EQ(calls_of("file.activate").size(), 1u);
+  EXPECT_EQ(test::answer(calls_of("file.activate")[0]), "{\"index\":0}");
+  EXPECT_EQ(calls_of("file.close").size(), 1u);
+}
+
+TEST_F(FrameLayoutTest, SecondPaneStartsFromTheFirstPanesView) {
+  open_document();
+  const std::uint64_t uid = engine.docs[0].uid;
+  const std::uint64_t second = uid | (std::uint64_t{1} << 63);
+  // Never shown: the default view.
+  ensure_second_pane_view(app);
+  EXPECT_EQ(app.canvas_views.at(second), CanvasViewRecord{});
+  app.canvas_views.clear();
+  app.canvas_views[uid] = CanvasViewRecord{12, 34, 1.5, 0, true};
+  ensure_second_pane_view(app);
+  const CanvasViewRecord& v = app.canvas_views.at(second);
+  EXPECT_EQ(v.zoom, 1.5);
+  EXPECT_EQ(v.x, 12);
+  EXPECT_EQ(v.y, 34);
+  // An existing view is left alone.
+  app.canvas_views[uid].zoom = 3;
+  ensure_second_pane_view(app);
+  EXPECT_EQ(app.canvas_views.at(second).zoom, 1.5);
+}
+
+}  // namespace
+}  // namespace pm::frame
