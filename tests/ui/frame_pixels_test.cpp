@@ -43,6 +43,7 @@ class FramePixelsTest : public ::testing::Test, public test::UiCommandsFixture {
     host.render->worker_started = true;  // every image on this thread
     app.interface_ready = true;
     app.state.controlBar = true;
+    sync_interface_language(app);  // as the application does before each frame
     command("tool.select");
     open_document(4, "Booklet");
   }
