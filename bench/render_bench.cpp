@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bench_page.h"
 #include "compose/compose_cache.h"
 #include "doc/doc_error.h"
 #include "doc/edit/doc_frames.h"
@@ -40,25 +41,7 @@ std::vector<std::uint8_t> ramp_png() {
 }
 
 Document a4_page() {
-  NewDocumentOptions o;
-  o.width = 595.276;
-  o.height = 841.89;
-  o.margins = {36, 36, 36, 36};
-  Document doc = document_new(o);
-  std::string text;
-  const std::string para =
-      "Pressmere lays out booklets, zines and books. Frames hold the text of a story, which flows from one "
-      "frame into the next; pictures sit in frames of their own and are clipped to them. ";
-  for (int i = 0; i < 22; ++i) {
-    if (i) text += '\n';
-    text += para + para;
-  }
-  ParaFormat f = para_format_default();
-  f.chars.size = 10.0;
-  f.chars.leading = LeadingPoints{12.0};
-  const auto frame =
-      new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 559, 806}, doc.layers.front().id, text, f);
-  if (frame) std::get<TextFrame>(item_by_id_mut(doc, frame->first)->content).options.columns = 2;
+  Document doc = bench::two_column_text_page();
   Asset asset;
   asset.id = issue_id(doc);
   asset.mime = "image/png";

@@ -6,39 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/cairo_path.h"
+
 namespace pm {
 
 namespace {
 
 constexpr std::size_t kBudget = std::size_t{32} << 20;
-
-void outline_to_cairo(cairo_t* cr, const BezPath& path) {
-  for (const PathEl& el : path) {
-    std::visit(
-        [&](const auto& e) {
-          using T = std::decay_t<decltype(e)>;
-          if constexpr (std::is_same_v<T, MoveTo>) {
-            cairo_move_to(cr, e.p.x, e.p.y);
-          } else if constexpr (std::is_same_v<T, LineTo>) {
-            cairo_line_to(cr, e.p.x, e.p.y);
-          } else if constexpr (std::is_same_v<T, QuadTo>) {
-            double x0, y0;
-            if (cairo_has_current_point(cr))
-              cairo_get_current_point(cr, &x0, &y0);
-            else
-              x0 = e.c.x, y0 = e.c.y;
-            cairo_curve_to(cr, x0 + 2.0 / 3 * (e.c.x - x0), y0 + 2.0 / 3 * (e.c.y - y0),
-                           e.p.x + 2.0 / 3 * (e.c.x - e.p.x), e.p.y + 2.0 / 3 * (e.c.y - e.p.y), e.p.x,
-                           e.p.y);
-          } else if constexpr (std::is_same_v<T, CurveTo>) {
-            cairo_curve_to(cr, e.c1.x, e.c1.y, e.c2.x, e.c2.y, e.p.x, e.p.y);
-          } else {
-            cairo_close_path(cr);
-          }
-        },
-        el);
-  }
-}
 
 }  // namespace
 
@@ -83,7 +57,7 @@ std::shared_ptr<const GlyphMask> rasterize_glyph_mask(const BezPath& outline, do
   cairo_t* cr = cairo_create(s);
   const cairo_matrix_t m{sx, 0, 0, sy, ox - left, oy - top};
   cairo_set_matrix(cr, &m);
-  outline_to_cairo(cr, outline);
+  add_path(cr, outline.data(), outline.size());
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_fill(cr);
   cairo_destroy(cr);

@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "render/cairo_path.h"
 #include "render/glyph_mask_cache.h"
 
 namespace pm {
@@ -397,13 +398,6 @@ void gaussian_blur_rgba(std::uint8_t* pixels, std::uint32_t width, std::uint32_t
   }
 }
 
-// ---------------------------------------------------------------------------
-// Replay
-
-namespace {
-
-cairo_matrix_t to_cairo(const Affine& m) { return cairo_matrix_t{m.a, m.b, m.c, m.d, m.e, m.f}; }
-
 void add_path(cairo_t* cr, const PathEl* els, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     std::visit(
@@ -431,6 +425,13 @@ void add_path(cairo_t* cr, const PathEl* els, std::size_t n) {
         els[i]);
   }
 }
+
+// ---------------------------------------------------------------------------
+// Replay
+
+namespace {
+
+cairo_matrix_t to_cairo(const Affine& m) { return cairo_matrix_t{m.a, m.b, m.c, m.d, m.e, m.f}; }
 
 cairo_operator_t blend_operator(std::uint8_t blend) {
   static constexpr cairo_operator_t table[16] = {

@@ -26,43 +26,6 @@ namespace pm::frame {
 
 namespace {
 
-constexpr std::array<PanelInfo, 34> kFlyoutPanels{{
-    {"stroke", "Stroke", "panel-stroke"},
-    {"swatches", "Swatches", "panel-swatches"},
-    {"color", "Color", "panel-color"},
-    {"gradient", "Gradient", "tool-gradient"},
-    {"effects", "Effects", "panel-effects"},
-    {"paragraphStyles", "Paragraph Styles", "panel-pstyles"},
-    {"characterStyles", "Character Styles", "panel-cstyles"},
-    {"character", "Character", "panel-character"},
-    {"glyphs", "Glyphs", "panel-character"},
-    {"paragraph", "Paragraph", "panel-paragraph"},
-    {"textWrap", "Text Wrap", "panel-wrap"},
-    {"table", "Table", "panel-table"},
-    {"align", "Align", "panel-align"},
-    {"pathfinder", "Pathfinder", "tool-scissors"},
-    {"links", "Links", "panel-links"},
-    {"info", "Info", "panel-info"},
-    {"preflight", "Preflight", "panel-preflight"},
-    {"attributes", "Attributes", "panel-attributes"},
-    {"conditions", "Conditional Text", "panel-conditions"},
-    {"notes", "Notes", "panel-notes"},
-    {"library", "Library", "panel-library"},
-    {"hyperlinks", "Hyperlinks", "panel-hyperlinks"},
-    {"bookmarks", "Bookmarks", "panel-bookmarks"},
-    {"articles", "Articles", "panel-articles"},
-    {"tags", "Tags", "panel-tags"},
-    {"book", "Book", "panel-library"},
-    {"states", "Object States", "panel-articles"},
-    {"buttons", "Buttons and Forms", "panel-articles"},
-    {"liquid", "Liquid Layout", "panel-pages"},
-    {"media", "Media", "panel-articles"},
-    {"transitions", "Page Transitions", "panel-pages"},
-    {"trackChanges", "Track Changes", "panel-articles"},
-    {"scripts", "Scripts", "panel-library"},
-    {"dataMerge", "Data Merge", "panel-datamerge"},
-}};
-
 constexpr std::array<ImU32, 7> kBrandBand{
     IM_COL32(255, 0, 186, 255), IM_COL32(140, 145, 136, 255), IM_COL32(156, 143, 69, 255),
     IM_COL32(255, 0, 186, 255), IM_COL32(142, 90, 120, 255),  IM_COL32(62, 90, 138, 255),
@@ -275,12 +238,12 @@ void show_icon_column(UiApp& app) {
   const UiPalette palette = current_palette();
   dock_header_strip(palette, "\u00ab");
   ImGui::Dummy(ImVec2(0, 4));
-  for (const PanelInfo& p : kFlyoutPanels) {
+  for (const PanelInfo& p : further_panels()) {
     ImGui::SetCursorPosX((kIconColumnWidth - 16) / 2);
     ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
     const bool floating = std::any_of(app.state.floating.begin(), app.state.floating.end(),
                                       [&](const FloatingPanel& f) { return f.panel == p.id; });
-    if (frame_icon_button(p.icon, p.title).clicked && !floating) {
+    if (frame_icon_button(p.icon, p.label).clicked && !floating) {
       if (app.state.openPanel && *app.state.openPanel == p.id)
         app.state.openPanel.reset();
       else
@@ -411,11 +374,12 @@ float tools_column_width(bool double_column) {
   return float(4 * c + 24 * (1 << c) + 16);
 }
 
-std::span<const PanelInfo> flyout_panels() { return kFlyoutPanels; }
+// The flyout offers the panels that the dock does not hold.
+std::span<const PanelInfo> flyout_panels() { return further_panels(); }
 
 std::string_view panel_title(std::string_view id) {
-  for (const PanelInfo& p : kFlyoutPanels)
-    if (p.id == id) return p.title;
+  for (const PanelInfo& p : further_panels())
+    if (p.id == id) return p.label;
   return "Panel";
 }
 

@@ -19,6 +19,7 @@
 
 #include "ui/app_state.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/generated_submenus.h"
 
 namespace pm::canvas {
 struct CanvasHost;
@@ -43,12 +44,7 @@ inline constexpr float kFloatingPanelWidth = 256;
 // 4c + 24 × 2^c + 16 for c = 0 (one column) or 1 (two): 40 or 68.
 float tools_column_width(bool double_column);
 
-// One row of the flyout table.
-struct PanelInfo {
-  std::string_view id;
-  std::string_view title;  // English; translated when shown
-  std::string_view icon;
-};
+// The flyout's rows (English titles, translated when shown).
 std::span<const PanelInfo> flyout_panels();
 // The English title of a panel id; "Panel" for an unknown one.
 std::string_view panel_title(std::string_view id);

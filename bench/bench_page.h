@@ -1,0 +1,39 @@
+#pragma once
+// The A4 page the rendering and canvas benchmarks draw: 44 paragraphs of
+// 10 pt text in one two-column frame inside 36 pt margins. Each benchmark
+// adds its own items.
+
+#include <string>
+#include <variant>
+
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
+#include "doc/text/story_ops.h"
+
+namespace pm::bench {
+
+inline Document two_column_text_page() {
+  NewDocumentOptions o;
+  o.width = 595.276;
+  o.height = 841.89;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  std::string text;
+  const std::string para =
+      "Pressmere lays out booklets, zines and books. Frames hold the text of a story, which flows from one "
+      "frame into the next; pictures sit in frames of their own and are clipped to them. ";
+  for (int i = 0; i < 22; ++i) {
+    if (i) text += '\n';
+    text += para + para;
+  }
+  ParaFormat f = para_format_default();
+  f.chars.size = 10.0;
+  f.chars.leading = LeadingPoints{12.0};
+  const auto frame =
+      new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 559, 806}, doc.layers.front().id, text, f);
+  if (frame) std::get<TextFrame>(item_by_id_mut(doc, frame->first)->content).options.columns = 2;
+  return doc;
+}
+
+}  // namespace pm::bench
