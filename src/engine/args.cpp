@@ -70,6 +70,12 @@ std::optional<std::string_view> json_get_str(const json::Value& args, std::strin
   return std::string_view(v->as_string());
 }
 
+std::optional<bool> arg_bool(const json::Value& args, std::string_view key) {
+  const json::Value* v = json_object_get(args, key);
+  if (!v || !v->is_bool()) return std::nullopt;
+  return v->as_bool();
+}
+
 json::Value json_object_with(const json::Value& args, std::string_view key, json::Value value) {
   json::Object out = args.is_object() ? args.as_object() : json::Object{};
   out.insert_or_assign(std::string(key), std::move(value));

@@ -30,6 +30,8 @@ SpreadRef arg_spread_ref(const json::Value& args, std::string_view key);
 std::string arg_text(const json::Value& args, std::string_view key);
 // The string member as it is.
 std::optional<std::string_view> json_get_str(const json::Value& args, std::string_view key);
+// The boolean member; none when absent or of another kind.
+std::optional<bool> arg_bool(const json::Value& args, std::string_view key);
 // A copy of the object (an empty one for any other value) with `key` set.
 json::Value json_object_with(const json::Value& args, std::string_view key, json::Value value);
 // {top, bottom, inside, outside} or their four-element array.

@@ -85,12 +85,6 @@ std::optional<std::uint64_t> whole(const Value& args, std::string_view key) {
   return v->as_u64();
 }
 
-std::optional<bool> flag(const Value& args, std::string_view key) {
-  const Value* v = json_object_get(args, key);
-  if (!v || !v->is_bool()) return std::nullopt;
-  return v->as_bool();
-}
-
 // Only an object holding all four numbers replaces the margins.
 std::optional<Margins> margins_arg(const Value& v) {
   if (v.is_number()) {
@@ -253,8 +247,8 @@ CommandResult handle_file_new(Engine& engine, Value args) {
   if (auto h = number(args, "height")) options.height = *h;
   if (auto g = number(args, "gutter")) options.gutter = *g;
   if (auto pages = whole(args, "pages")) options.pages = std::clamp<std::uint64_t>(*pages, 1, kMaxPages);
-  if (auto facing = flag(args, "facingPages")) options.facingPages = *facing;
-  options.primaryTextFrame = flag(args, "primaryTextFrame").value_or(false);
+  if (auto facing = arg_bool(args, "facingPages")) options.facingPages = *facing;
+  options.primaryTextFrame = arg_bool(args, "primaryTextFrame").value_or(false);
   const std::optional<std::uint64_t> columns = whole(args, "columns");
   if (const Value* m = json_object_get(args, "margins"))
     if (auto margins = margins_arg(*m)) options.margins = *margins;

@@ -137,9 +137,9 @@ CommandResult handle_layer_set(Engine& engine, json::Value args) {
     if (it == doc.layers.end()) return Err(invalid_params_error("layer.set", "no such layer"));
     if (!args.is_object()) return Value();
     if (const Value* v = args.find("name"); v && v->is_string()) it->name = v->as_string();
-    if (auto v = layout_cmd::arg_bool(args, "visible")) it->visible = *v;
-    if (auto v = layout_cmd::arg_bool(args, "locked")) it->locked = *v;
-    if (auto v = layout_cmd::arg_bool(args, "printable")) it->printable = *v;
+    if (auto v = arg_bool(args, "visible")) it->visible = *v;
+    if (auto v = arg_bool(args, "locked")) it->locked = *v;
+    if (auto v = arg_bool(args, "printable")) it->printable = *v;
     if (const Value* v = args.find("color"); v && v->is_array() && v->as_array().size() == 3) {
       const auto& a = v->as_array();
       const bool bytes = std::all_of(a.begin(), a.end(), [](const Value& c) {
@@ -216,10 +216,10 @@ CommandResult handle_layer_delete_unused(Engine& engine, json::Value) {
 
 CommandResult handle_layer_others(Engine& engine, json::Value args) {
   const Id id = layer_arg(args, "id");
-  const bool hide = layout_cmd::arg_bool(args, "hide").value_or(false);
-  const bool lock = layout_cmd::arg_bool(args, "lock").value_or(false);
-  const bool show = layout_cmd::arg_bool(args, "show").value_or(false);
-  const bool unlock = layout_cmd::arg_bool(args, "unlock").value_or(false);
+  const bool hide = arg_bool(args, "hide").value_or(false);
+  const bool lock = arg_bool(args, "lock").value_or(false);
+  const bool show = arg_bool(args, "show").value_or(false);
+  const bool unlock = arg_bool(args, "unlock").value_or(false);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     for (Layer& l : doc.layers) {
       if (show) l.visible = true;

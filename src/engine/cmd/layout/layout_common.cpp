@@ -134,12 +134,6 @@ std::optional<double> arg_f64(const json::Value& args, std::string_view key) {
   return v->as_f64();
 }
 
-std::optional<bool> arg_bool(const json::Value& args, std::string_view key) {
-  const Value* v = args.find(key);
-  if (!v || !v->is_bool()) return std::nullopt;
-  return v->as_bool();
-}
-
 std::optional<std::vector<std::uint64_t>> arg_u64_list(const json::Value& args, std::string_view key) {
   const Value* v = args.find(key);
   if (!v || !v->is_array()) return std::nullopt;

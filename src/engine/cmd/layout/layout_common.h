@@ -13,6 +13,7 @@
 #include "base/json/value.h"
 #include "doc/document.h"
 #include "doc/edit/doc_items.h"
+#include "engine/args.h"
 #include "engine/command_error.h"
 #include "geom/point.h"
 #include "geom/transform.h"
@@ -30,8 +31,6 @@ inline constexpr std::uint32_t kMaxGuideCells = 216;
 std::optional<std::uint64_t> arg_u64(const json::Value& args, std::string_view key);
 // Any JSON number.
 std::optional<double> arg_f64(const json::Value& args, std::string_view key);
-// JSON true or false.
-std::optional<bool> arg_bool(const json::Value& args, std::string_view key);
 // The non-negative integers of an array member, or none when it is no array.
 std::optional<std::vector<std::uint64_t>> arg_u64_list(const json::Value& args, std::string_view key);
 

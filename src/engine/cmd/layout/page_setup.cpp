@@ -17,7 +17,6 @@ namespace pm {
 namespace {
 
 using json::Value;
-using layout_cmd::arg_bool;
 using layout_cmd::arg_f64;
 using layout_cmd::arg_u64;
 using layout_cmd::arg_u64_list;

@@ -18,7 +18,6 @@ namespace pm {
 namespace {
 
 using json::Value;
-using layout_cmd::arg_bool;
 using layout_cmd::arg_u64;
 
 // The parent items a document page shows (or would show) and their shift.

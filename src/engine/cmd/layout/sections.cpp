@@ -56,7 +56,7 @@ Result<void, CommandError> apply_section_args(Section& section, const json::Valu
 CommandResult handle_layout_section(Engine& engine, json::Value args) {
   const auto page = layout_cmd::arg_u64(args, "page");
   if (!page) return Err(invalid_params_error(kSection, "missing page"));
-  const bool remove = layout_cmd::arg_bool(args, "remove").value_or(false);
+  const bool remove = arg_bool(args, "remove").value_or(false);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     if (*page == 0 || *page > document_page_count(doc))
       return Err(invalid_params_error(kSection, "no page " + std::to_string(*page)));

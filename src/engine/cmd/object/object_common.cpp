@@ -21,12 +21,6 @@ std::optional<double> arg_f64(const json::Value& args, std::string_view key) {
   return v->as_f64();
 }
 
-std::optional<bool> arg_bool(const json::Value& args, std::string_view key) {
-  const json::Value* v = json_object_get(args, key);
-  if (!v || !v->is_bool()) return std::nullopt;
-  return v->as_bool();
-}
-
 json::Value id_result(Id id) { return count_result("id", id); }
 
 json::Value ids_result(const std::vector<Id>& ids) {

@@ -14,6 +14,7 @@
 #include "doc/document.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/selection.h"
+#include "engine/args.h"
 #include "engine/command_error.h"
 #include "geom/point.h"
 #include "geom/transform.h"
@@ -24,8 +25,6 @@ namespace pm::object_cmd {
 std::optional<std::uint64_t> arg_u64(const json::Value& args, std::string_view key);
 // Any JSON number.
 std::optional<double> arg_f64(const json::Value& args, std::string_view key);
-// JSON true or false only.
-std::optional<bool> arg_bool(const json::Value& args, std::string_view key);
 
 json::Value id_result(Id id);
 json::Value ids_result(const std::vector<Id>& ids);

@@ -33,12 +33,6 @@ constexpr std::array<std::array<std::uint8_t, 3>, 6> kDefaultColors{{
     {79, 230, 230},
 }};
 
-std::optional<bool> bool_arg(const Value& args, std::string_view key) {
-  const Value* v = json_object_get(args, key);
-  if (v && v->is_bool()) return v->as_bool();
-  return std::nullopt;
-}
-
 // "name" as it stands, or "" for anything but a string.
 std::string plain_name(const Value& args) { return std::string(json_get_str(args, "name").value_or("")); }
 
@@ -167,7 +161,7 @@ CommandResult handle_condition_new(Engine& engine, Value args) {
   const std::string name(given ? trim_unicode_white_space(*given) : std::string_view());
   if (name.empty()) return Err(invalid_params_error("condition.new", "`name` required"));
   const auto color = read_condition_color(args);
-  const bool visible = bool_arg(args, "visible").value_or(true);
+  const bool visible = arg_bool(args, "visible").value_or(true);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     const bool taken = std::any_of(doc.conditions.begin(), doc.conditions.end(),
                                    [&](const Condition& c) { return c.name == name; });
@@ -189,7 +183,7 @@ CommandResult handle_condition_options(Engine& engine, Value args) {
     if (!trimmed.empty()) to = std::string(trimmed);
   }
   const auto color = read_condition_color(args);
-  const auto visible = bool_arg(args, "visible");
+  const auto visible = arg_bool(args, "visible");
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     auto named = [&](std::string_view n) {
       return std::find_if(doc.conditions.begin(), doc.conditions.end(),
@@ -223,8 +217,8 @@ CommandResult handle_condition_delete(Engine& engine, Value args) {
 CommandResult handle_condition_apply(Engine& engine, Value args) {
   std::optional<std::string> name;
   if (const auto given = json_get_str(args, "name")) name = std::string(*given);
-  const bool on = bool_arg(args, "on").value_or(true);
-  const bool only = bool_arg(args, "only").value_or(false);
+  const bool on = arg_bool(args, "on").value_or(true);
+  const bool only = arg_bool(args, "only").value_or(false);
   if (name) {
     const DocSlot* slot = engine.active_slot();
     if (!slot) return Err(CommandError::no_active_document());

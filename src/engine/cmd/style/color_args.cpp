@@ -114,12 +114,6 @@ std::optional<std::string> color_arg_string(const json::Value& args, std::string
   return std::nullopt;
 }
 
-std::optional<bool> color_arg_bool(const json::Value& args, std::string_view key) {
-  const Value* v = json_object_get(args, key);
-  if (v && v->is_bool()) return v->as_bool();
-  return std::nullopt;
-}
-
 std::vector<std::string> color_arg_names(const json::Value& args, std::string_view key) {
   std::vector<std::string> out;
   const Value* v = json_object_get(args, key);
@@ -208,7 +202,7 @@ CommandResult handle_object_gradient(Engine& engine, json::Value args) {
     std::stable_sort(stops->begin(), stops->end(),
                      [](const GradientStop& a, const GradientStop& b) { return a.offset < b.offset; });
   }
-  const bool reverse = color_arg_bool(args, "reverse").value_or(false);
+  const bool reverse = arg_bool(args, "reverse").value_or(false);
   std::optional<double> angle;
   if (const Value* v = json_object_get(args, "angle"); v && v->is_number()) angle = v->as_f64();
   const std::optional<Point> from = arg_point(args, "from");

@@ -11,6 +11,7 @@
 #include "color/color.h"
 #include "color/gradient.h"
 #include "doc/document.h"
+#include "engine/args.h"
 #include "engine/command_error.h"
 
 namespace pm {
@@ -31,10 +32,9 @@ std::string unique_swatch_name(const Document& doc, std::string_view base);
 // {swatch, kind, stops: [{location, color, opacity, midpoint}]}.
 json::Value gradient_result_json(std::string_view swatch, const Gradient& gradient);
 
-// Small readers shared by the colour commands: a string member, a member
-// that is JSON true or false, and the string elements of an array member.
+// Small readers shared by the colour commands: a string member and the
+// string elements of an array member.
 std::optional<std::string> color_arg_string(const json::Value& args, std::string_view key);
-std::optional<bool> color_arg_bool(const json::Value& args, std::string_view key);
 std::vector<std::string> color_arg_names(const json::Value& args, std::string_view key);
 
 // The text without the Unicode White_Space characters at either end.

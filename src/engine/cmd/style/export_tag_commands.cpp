@@ -14,7 +14,7 @@ CommandResult handle_style_export_tag(Engine& engine, json::Value args) {
   constexpr std::string_view kId = "style.exportTag";
   const std::optional<std::string> style = color_arg_string(args, "style");
   if (!style) return Err(invalid_params_error(kId, "`style` required"));
-  const bool character = color_arg_bool(args, "character").value_or(false);
+  const bool character = arg_bool(args, "character").value_or(false);
   const std::optional<std::string> tag = color_arg_string(args, "tag");
   const std::optional<std::string> class_ = color_arg_string(args, "class");
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {

@@ -137,9 +137,9 @@ CommandResult handle_ink_list(Engine& engine, json::Value) {
 
 CommandResult handle_ink_options(Engine& engine, json::Value args) {
   constexpr std::string_view kId = "ink.options";
-  const std::optional<bool> all = color_arg_bool(args, "allToProcess");
+  const std::optional<bool> all = arg_bool(args, "allToProcess");
   const std::optional<std::string> ink = color_arg_string(args, "ink");
-  const std::optional<bool> to_process = color_arg_bool(args, "toProcess");
+  const std::optional<bool> to_process = arg_bool(args, "toProcess");
   const Value* alias = json_object_get(args, "alias");
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     if (all) doc.inks.allToProcess = *all;

@@ -45,7 +45,7 @@ CommandResult handle_swatch_create(Engine& engine, json::Value args) {
   if (!c) return Err(invalid_params_error(kId, "missing color"));
   const std::optional<Color> color = arg_color(*c);
   if (!color) return Err(invalid_params_error(kId, "bad color"));
-  const bool spot = color_arg_bool(args, "spot").value_or(false);
+  const bool spot = arg_bool(args, "spot").value_or(false);
   const std::string wanted = color_arg_string(args, "name").value_or(unnamed_color_name(*color));
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     std::string name = unique_swatch_name(doc, wanted);
@@ -125,7 +125,7 @@ CommandResult handle_swatch_load(Engine& engine, json::Value args) {
   }
   auto read = read_ase_swatches(byte_span(bytes));
   if (!read) return Err(invalid_params_error(kId, read.error().message));
-  const bool replace = color_arg_bool(args, "replace").value_or(false);
+  const bool replace = arg_bool(args, "replace").value_or(false);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     std::uint64_t added = 0, replaced = 0;
     for (Swatch& in : *read) {
