@@ -77,6 +77,45 @@ Channel channel(std::uint32_t mask) {
   return {shift, m};
 }
 
+// Walks an RLE8 or RLE4 stream to its end-of-image mark, handing each
+// pixel it sets to `put(x, file row, palette index)`. Pixels a run skips are
+// left alone; false for a stream that runs past the image or the data.
+template <class Put>
+bool walk_rle(ByteView data, std::uint64_t w, std::uint64_t ht, bool four, Put&& put) {
+  std::uint64_t x = 0, row = 0;
+  std::size_t i = 0;
+  for (;;) {
+    if (i + 2 > data.size()) return false;
+    std::uint8_t n = data[i], v = data[i + 1];
+    i += 2;
+    if (n > 0) {
+      if (row >= ht || x + n > w) return false;
+      for (unsigned k = 0; k < n; ++k) put(x++, row, four ? ((k & 1) ? (v & 15) : (v >> 4)) : v);
+      continue;
+    }
+    if (v == 0) {
+      x = 0;
+      ++row;
+    } else if (v == 1) {
+      return true;
+    } else if (v == 2) {
+      if (i + 2 > data.size()) return false;
+      x += data[i];
+      row += data[i + 1];
+      i += 2;
+      if (x > w || row > ht) return false;
+    } else {
+      std::size_t bytes = four ? (v + 1u) / 2 : v;
+      if (i + bytes > data.size() || row >= ht || x + v > w) return false;
+      for (unsigned k = 0; k < v; ++k) {
+        std::uint8_t byte = data[i + (four ? k / 2 : k)];
+        put(x++, row, static_cast<std::uint8_t>(four ? ((k & 1) ? (byte & 15) : (byte >> 4)) : byte));
+      }
+      i += (bytes + 1) & ~std::size_t{1};
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<PixelSize> bmp_size(ByteView b) {
@@ -121,7 +160,6 @@ std::optional<DecodedImage> bmp_decode(ByteView b) {
   DecodedImage img;
   img.width = static_cast<std::uint32_t>(w);
   img.height = static_cast<std::uint32_t>(ht);
-  img.pixels.assign(static_cast<std::size_t>(w * ht * 4), 0);
   auto px = [&](std::uint64_t x, std::uint64_t file_row) {
     std::uint64_t y = top_down ? file_row : ht - 1 - file_row;
     return &img.pixels[static_cast<std::size_t>((y * w + x) * 4)];
@@ -136,45 +174,19 @@ std::optional<DecodedImage> bmp_decode(ByteView b) {
   };
 
   if (rle) {
-    // Pixels a run skips stay transparent; any run past the image refuses it.
+    // The stream is walked once without pixels: a damaged one is refused
+    // before the image is allocated, at a cost bounded by the file's size.
     const bool four = h.compression == kRle4;
-    std::uint64_t x = 0, row = 0;
-    std::size_t i = 0;
-    for (;;) {
-      if (i + 2 > data.size()) return std::nullopt;
-      std::uint8_t n = data[i], v = data[i + 1];
-      i += 2;
-      if (n > 0) {
-        if (row >= ht || x + n > w) return std::nullopt;
-        for (unsigned k = 0; k < n; ++k) put_index(px(x++, row), four ? ((k & 1) ? (v & 15) : (v >> 4)) : v);
-        continue;
-      }
-      if (v == 0) {
-        x = 0;
-        ++row;
-      } else if (v == 1) {
-        break;
-      } else if (v == 2) {
-        if (i + 2 > data.size()) return std::nullopt;
-        x += data[i];
-        row += data[i + 1];
-        i += 2;
-        if (x > w || row > ht) return std::nullopt;
-      } else {
-        std::size_t bytes = four ? (v + 1u) / 2 : v;
-        if (i + bytes > data.size() || row >= ht || x + v > w) return std::nullopt;
-        for (unsigned k = 0; k < v; ++k) {
-          std::uint8_t byte = data[i + (four ? k / 2 : k)];
-          put_index(px(x++, row), four ? ((k & 1) ? (byte & 15) : (byte >> 4)) : byte);
-        }
-        i += (bytes + 1) & ~std::size_t{1};
-      }
-    }
+    if (!walk_rle(data, w, ht, four, [](std::uint64_t, std::uint64_t, std::uint8_t) {})) return std::nullopt;
+    img.pixels.assign(static_cast<std::size_t>(w * ht * 4), 0);
+    walk_rle(data, w, ht, four,
+             [&](std::uint64_t x, std::uint64_t row, std::uint8_t idx) { put_index(px(x, row), idx); });
     return img;
   }
 
   const std::uint64_t stride = (w * h.bpp + 31) / 32 * 4;
   if (stride * ht > data.size()) return std::nullopt;
+  img.pixels.assign(static_cast<std::size_t>(w * ht * 4), 0);
   Channel ch[4];
   if (h.bpp == 16 || h.bpp == 32) {
     std::uint32_t m[4] = {h.masks[0], h.masks[1], h.masks[2], h.masks[3]};

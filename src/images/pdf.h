@@ -1,7 +1,8 @@
 #pragma once
 // Placed PDF files: page counts, sizes and boxes, natural sizes of placed
 // graphics, optional-content layers and copies with some of them off.
-// Every routine answers "absent" instead of failing.
+// Every routine answers "absent" instead of failing. The files are read in
+// the decoding helper (images/decoder.h), once per content.
 
 #include <cstdint>
 #include <optional>

@@ -69,9 +69,9 @@ std::vector<PdfLayer> read_pdf_layers(QPDF& pdf) {
 
 std::vector<std::pair<std::string, bool>> pdf_layers(ByteView bytes) {
   std::vector<std::pair<std::string, bool>> out;
-  auto pdf = open_pdf(bytes);
-  if (!pdf) return out;
-  for (PdfLayer& l : read_pdf_layers(*pdf)) out.emplace_back(std::move(l.name), l.visible);
+  const auto info = graphic_info(bytes);
+  if (!info || !info->pdf) return out;
+  for (const PdfLayer& l : info->pdf->layers) out.emplace_back(l.name, l.visible);
   return out;
 }
 
@@ -102,38 +102,15 @@ std::optional<std::uint64_t> previous_xref(ByteView bytes) {
   return v;
 }
 
-// The new catalog takes the file's next free object number, so readers that
-// size their cross-reference tables by the highest number stay small.
-std::uint64_t new_catalog_number(QPDF& pdf) {
-  std::uint64_t highest = pdf.getObjectCount();
-  std::uint64_t next = highest + 1;
-  QPDFObjectHandle size = pdf.getTrailer().getKey("/Size");
-  if (size.isInteger() && size.getIntValue() > 0) {
-    auto declared = static_cast<std::uint64_t>(size.getIntValue());
-    // A declared size past the objects is honoured within reason; a wild one
-    // must not make readers allocate for millions of entries.
-    if (declared > next && declared <= next + 65536) next = declared;
-  }
-  return next;
-}
-
 }  // namespace
 
 std::optional<PdfBytes> pdf_hide_layers(ByteView bytes, const std::vector<std::string>& names) {
-  auto pdf = open_pdf(bytes);
-  if (!pdf) return std::nullopt;
-  std::vector<PdfLayer> layers = read_pdf_layers(*pdf);
-  if (layers.empty()) return std::nullopt;
-  std::string pages_ref;
-  std::uint64_t number = 0;
-  try {
-    QPDFObjectHandle pages = pdf->getTrailer().getKey("/Root").getKey("/Pages");
-    if (!pages.isIndirect()) return std::nullopt;
-    pages_ref = std::to_string(pages.getObjectID()) + " " + std::to_string(pages.getGeneration()) + " R";
-    number = new_catalog_number(*pdf);
-  } catch (...) {
-    return std::nullopt;
-  }
+  const auto info = graphic_info(bytes);
+  if (!info || !info->pdf) return std::nullopt;
+  const std::vector<PdfLayer>& layers = info->pdf->layers;
+  if (layers.empty() || info->pdf->pagesRef.empty()) return std::nullopt;
+  const std::string& pages_ref = info->pdf->pagesRef;
+  const std::uint64_t number = info->pdf->nextObject;
   std::string groups, off;
   for (const PdfLayer& l : layers) {
     std::string ref = std::to_string(l.objectNumber) + " 0 R";

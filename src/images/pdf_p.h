@@ -1,5 +1,6 @@
 #pragma once
-// Private to images/: the PDF object reader (qpdf) behind pdf.cpp.
+// Private to images/: the PDF object reader (qpdf), run in the decoding
+// helper only.
 
 #include <cstdint>
 #include <memory>
@@ -9,14 +10,9 @@
 #include <vector>
 
 #include "images/bytes.h"
+#include "images/decoder_p.h"
 
 namespace pm {
-
-struct PdfLayer {
-  std::string name;
-  std::uint32_t objectNumber = 0;
-  bool visible = true;
-};
 
 // Opened with an empty password; none when the reader refuses the bytes,
 // which must outlive the result.

@@ -3,6 +3,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "images/decoder_p.h"
 #include "images/pdf.h"
 #include "images/pdf_p.h"
 #include "images/pixmap.h"
@@ -12,10 +13,6 @@
 namespace pm {
 
 namespace {
-
-struct PdfRect {  // PDF user space, y up
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
 
 std::optional<PdfRect> rect_of(QPDFObjectHandle a) {
   if (!a.isArray() || a.getArrayNItems() != 4) return std::nullopt;
@@ -36,43 +33,79 @@ PdfRect intersect(const PdfRect& a, const PdfRect& b) {
   return r;
 }
 
-struct PageGeometry {
-  PdfRect media, crop;
-  int rotation = 0;
-};
-
-std::optional<PageGeometry> page_geometry(ByteView bytes, std::uint32_t page) {
-  auto pdf = open_pdf(bytes);
-  if (!pdf) return std::nullopt;
+PdfPageInfo read_page(QPDFPageObjectHelper& p) {
+  PdfPageInfo g;
   try {
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*pdf).getAllPages();
-    if (page >= pages.size()) return std::nullopt;
-    QPDFPageObjectHelper& p = pages[page];
-    PageGeometry g;
     g.media = rect_of(p.getAttribute("/MediaBox", false)).value_or(PdfRect{0, 0, 612, 792});
     g.crop = rect_of(p.getAttribute("/CropBox", false)).value_or(g.media);
     QPDFObjectHandle rot = p.getAttribute("/Rotate", false);
     if (rot.isInteger()) g.rotation = static_cast<int>(((rot.getIntValue() % 360) + 360) % 360);
-    return g;
+    QPDFObjectHandle page = p.getObjectHandle();
+    g.art = rect_of(page.getKey("/ArtBox"));
+    g.trim = rect_of(page.getKey("/TrimBox"));
+    g.bleed = rect_of(page.getKey("/BleedBox"));
   } catch (...) {
-    return std::nullopt;
+    g.readable = false;
   }
+  return g;
+}
+
+// The new catalog takes the file's next free object number, so readers that
+// size their cross-reference tables by the highest number stay small.
+std::uint64_t new_catalog_number(QPDF& pdf) {
+  std::uint64_t highest = pdf.getObjectCount();
+  std::uint64_t next = highest + 1;
+  QPDFObjectHandle size = pdf.getTrailer().getKey("/Size");
+  if (size.isInteger() && size.getIntValue() > 0) {
+    auto declared = static_cast<std::uint64_t>(size.getIntValue());
+    // A declared size past the objects is honoured within reason; a wild one
+    // must not make readers allocate for millions of entries.
+    if (declared > next && declared <= next + 65536) next = declared;
+  }
+  return next;
+}
+
+const PdfPageInfo* page_info(const std::optional<GraphicInfo>& info, std::uint32_t page) {
+  if (!info || !info->pdf || !info->pdf->pages || page >= info->pdf->pages->size()) return nullptr;
+  const PdfPageInfo& p = (*info->pdf->pages)[page];
+  return p.readable ? &p : nullptr;
 }
 
 }  // namespace
 
-std::optional<std::uint32_t> pdf_page_count(ByteView bytes) {
+std::optional<PdfInfo> read_pdf_info_here(ByteView bytes) {
   auto pdf = open_pdf(bytes);
   if (!pdf) return std::nullopt;
+  PdfInfo info;
   try {
-    return static_cast<std::uint32_t>(QPDFPageDocumentHelper(*pdf).getAllPages().size());
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*pdf).getAllPages();
+    info.pages.emplace();
+    info.pages->reserve(pages.size());
+    for (QPDFPageObjectHelper& p : pages) info.pages->push_back(read_page(p));
   } catch (...) {
-    return std::nullopt;
+    info.pages.reset();
   }
+  info.layers = read_pdf_layers(*pdf);
+  try {
+    QPDFObjectHandle tree = pdf->getTrailer().getKey("/Root").getKey("/Pages");
+    if (tree.isIndirect())
+      info.pagesRef = std::to_string(tree.getObjectID()) + " " + std::to_string(tree.getGeneration()) + " R";
+    info.nextObject = new_catalog_number(*pdf);
+  } catch (...) {
+    info.pagesRef.clear();
+  }
+  return info;
+}
+
+std::optional<std::uint32_t> pdf_page_count(ByteView bytes) {
+  auto info = graphic_info(bytes);
+  if (!info || !info->pdf || !info->pdf->pages) return std::nullopt;
+  return static_cast<std::uint32_t>(info->pdf->pages->size());
 }
 
 std::optional<std::pair<double, double>> pdf_page_size(ByteView bytes, std::uint32_t page) {
-  auto g = page_geometry(bytes, page);
+  const auto info = graphic_info(bytes);
+  const PdfPageInfo* g = page_info(info, page);
   if (!g) return std::nullopt;
   double w = std::max(std::min(g->media.x1, g->crop.x1) - std::max(g->media.x0, g->crop.x0), 0.0);
   double h = std::max(std::min(g->media.y1, g->crop.y1) - std::max(g->media.y0, g->crop.y0), 0.0);
@@ -85,34 +118,24 @@ std::optional<std::pair<double, double>> pdf_page_size(ByteView bytes, std::uint
 }
 
 std::optional<PdfBox> pdf_page_box(ByteView bytes, std::uint32_t page, std::string_view kind) {
-  auto pdf = open_pdf(bytes);
-  if (!pdf) return std::nullopt;
-  try {
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*pdf).getAllPages();
-    if (page >= pages.size()) return std::nullopt;
-    QPDFPageObjectHelper& p = pages[page];
-    PdfRect media = rect_of(p.getAttribute("/MediaBox", false)).value_or(PdfRect{0, 0, 612, 792});
-    PdfRect crop = rect_of(p.getAttribute("/CropBox", false)).value_or(media);
-    PdfRect visible = intersect(crop, media);
-    PdfBox whole{0, 0, visible.x1 - visible.x0, visible.y1 - visible.y0};
-    // clang-format off
-    const char* key = kind == "art"     ? "/ArtBox"
-                      : kind == "trim"  ? "/TrimBox"
-                      // clang-format on
-                      : kind == "bleed" ? "/BleedBox"
-                                        : nullptr;
-    if (key) {
-      auto box = rect_of(p.getObjectHandle().getKey(key));
-      if (!box) return whole;
-      PdfRect r = intersect(*box, media);
-      return PdfBox{r.x0 - visible.x0, visible.y1 - r.y1, r.x1 - r.x0, r.y1 - r.y0};
-    }
-    if (kind == "media")
-      return PdfBox{media.x0 - visible.x0, visible.y1 - media.y1, media.x1 - media.x0, media.y1 - media.y0};
-    return whole;
-  } catch (...) {
-    return std::nullopt;
+  const auto info = graphic_info(bytes);
+  const PdfPageInfo* p = page_info(info, page);
+  if (!p) return std::nullopt;
+  const PdfRect& media = p->media;
+  PdfRect visible = intersect(p->crop, media);
+  PdfBox whole{0, 0, visible.x1 - visible.x0, visible.y1 - visible.y0};
+  const std::optional<PdfRect>* box = kind == "art"     ? &p->art
+                                      : kind == "trim"  ? &p->trim
+                                      : kind == "bleed" ? &p->bleed
+                                                        : nullptr;
+  if (box) {
+    if (!*box) return whole;
+    PdfRect r = intersect(**box, media);
+    return PdfBox{r.x0 - visible.x0, visible.y1 - r.y1, r.x1 - r.x0, r.y1 - r.y0};
   }
+  if (kind == "media")
+    return PdfBox{media.x0 - visible.x0, visible.y1 - media.y1, media.x1 - media.x0, media.y1 - media.y0};
+  return whole;
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> graphic_natural_size(ByteView bytes) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/log.h"
+#include "images/decoder_p.h"
 #include "images/png_write_p.h"
 #include "images/raster.h"
 #include "images/sniff.h"
@@ -52,13 +53,15 @@ std::mutex& poppler_open_mutex() {
 
 }  // namespace
 
-std::optional<PaintImage> pdf_page_pixmap(ByteView bytes, std::uint32_t page, std::uint32_t target) {
+std::optional<PaintImage> pdf_page_pixmap_here(ByteView bytes, std::uint32_t page, std::uint32_t target) {
   PopplerDocument* doc = nullptr;
   {
     std::lock_guard lock(poppler_open_mutex());
     GBytes* copy = g_bytes_new(bytes.data(), bytes.size());
     GError* err = nullptr;
-    doc = poppler_document_new_from_bytes(copy, "", &err);
+    // No password at all: given an empty one, the reader tries an encrypted
+    // file a second time over a copy of its stream that outlives the bytes.
+    doc = poppler_document_new_from_bytes(copy, nullptr, &err);
     g_bytes_unref(copy);
     if (err) g_error_free(err);
   }
@@ -114,6 +117,22 @@ std::optional<PaintImage> pdf_page_pixmap(ByteView bytes, std::uint32_t page, st
   }
   g_object_unref(doc);
   return out;
+}
+
+std::optional<PaintImage> pdf_page_pixmap(ByteView bytes, std::uint32_t page, std::uint32_t target) {
+  auto answer = run_decoder("pdf-page", {std::to_string(page), std::to_string(target)}, bytes);
+  if (!answer) return std::nullopt;
+  WireReader r(ByteView(reinterpret_cast<const std::uint8_t*>(answer->data()), answer->size()));
+  const auto width = r.get<std::uint32_t>(), height = r.get<std::uint32_t>();
+  ByteView pixels = r.bytes();
+  if (!r.at_end() || width == 0 || height == 0 || width > 65535 || height > 65535 ||
+      pixels.size() != std::uint64_t{width} * height * 4)
+    return std::nullopt;
+  PaintImage img;
+  img.width = static_cast<std::uint16_t>(width);
+  img.height = static_cast<std::uint16_t>(height);
+  img.pixels.assign(pixels.begin(), pixels.end());
+  return img;
 }
 
 std::optional<PaintImage> pixmap_from_image(ByteView bytes, std::uint32_t page) {

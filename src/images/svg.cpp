@@ -23,17 +23,16 @@
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
+#include "images/decoder_p.h"
 #include "images/raster.h"
 
 namespace pm {
 
-// The parsed document. Built from bytes without a base file, so the reader
-// refuses every reference outside the file.
+// The document's bytes: every drawing of it happens in the decoding helper.
+// The reader there gets them without a base file, so it refuses every
+// reference outside the file.
 struct SvgTree::Handle {
-  RsvgHandle* h = nullptr;
-  ~Handle() {
-    if (h) g_object_unref(h);
-  }
+  std::vector<std::uint8_t> bytes;
 };
 
 namespace {
@@ -133,14 +132,23 @@ const SvgOptions& svg_options() {
   return *options;
 }
 
-std::optional<SvgTree> parse_svg(ByteView bytes) {
-  use_svg_fonts_on_this_thread();
+namespace {
+
+// The document parsed in this process, with its size in CSS pixels.
+struct OpenedSvg {
+  std::unique_ptr<RsvgHandle, void (*)(gpointer)> handle{nullptr, g_object_unref};
+  double width = 0, height = 0;
+};
+
+// Fonts matter only to drawing: measuring skips building their database.
+std::optional<OpenedSvg> open_svg_here(ByteView bytes, bool to_draw) {
+  if (to_draw) use_svg_fonts_on_this_thread();
   GError* err = nullptr;
   RsvgHandle* raw = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err);
   if (err) g_error_free(err);
   if (!raw) return std::nullopt;
-  auto handle = std::make_shared<SvgTree::Handle>();
-  handle->h = raw;
+  OpenedSvg out;
+  out.handle.reset(raw);
   rsvg_handle_set_dpi(raw, 96.0);
   gboolean has_w = FALSE, has_h = FALSE, has_vb = FALSE;
   RsvgLength lw{}, lh{};
@@ -162,12 +170,32 @@ std::optional<SvgTree> parse_svg(ByteView bytes) {
   } else if (!h) {
     h = box ? *w * vb.height / vb.width : 100.0 * fraction(has_h, lh);
   }
-  return SvgTree(std::move(handle), *w, *h);
+  out.width = *w;
+  out.height = *h;
+  return out;
 }
 
-std::optional<SvgPdf> svg_to_pdf(const SvgTree& tree) {
+}  // namespace
+
+std::optional<std::pair<double, double>> read_svg_size_here(ByteView bytes) {
+  auto svg = open_svg_here(bytes, false);
+  if (!svg) return std::nullopt;
+  return std::pair{svg->width, svg->height};
+}
+
+std::optional<SvgTree> parse_svg(ByteView bytes) {
+  auto info = graphic_info(bytes);
+  if (!info || !info->svg) return std::nullopt;
+  auto handle = std::make_shared<SvgTree::Handle>();
+  handle->bytes.assign(bytes.begin(), bytes.end());
+  return SvgTree(std::move(handle), info->svgWidth, info->svgHeight);
+}
+
+std::optional<SvgPdf> svg_to_pdf_here(ByteView bytes) {
+  auto svg = open_svg_here(bytes, true);
+  if (!svg) return std::nullopt;
   constexpr double kPointsPerPixel = 0.75 * 4;
-  const double w = tree.width(), h = tree.height();
+  const double w = svg->width, h = svg->height;
   if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
   // PDF pages stop at 14400 units a side.
   const double scale = std::min(kPointsPerPixel, 14400.0 / std::max(w, h));
@@ -183,12 +211,11 @@ std::optional<SvgPdf> svg_to_pdf(const SvgTree& tree) {
     cairo_surface_destroy(surface);
     return std::nullopt;
   }
-  use_svg_fonts_on_this_thread();
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   RsvgRectangle viewport{0, 0, w, h};
   GError* err = nullptr;
-  out.complete = rsvg_handle_render_document(tree.handle().h, cr, &viewport, &err);
+  out.complete = rsvg_handle_render_document(svg->handle.get(), cr, &viewport, &err);
   if (err) g_error_free(err);
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) out.complete = false;
   cairo_destroy(cr);
@@ -199,10 +226,23 @@ std::optional<SvgPdf> svg_to_pdf(const SvgTree& tree) {
   return out;
 }
 
-std::optional<SvgRaster> rasterize_svg(ByteView bytes, std::uint32_t target) {
-  auto tree = parse_svg(bytes);
+std::optional<SvgPdf> svg_to_pdf(const SvgTree& tree) {
+  const std::vector<std::uint8_t>& bytes = tree.handle().bytes;
+  auto answer = run_decoder("svg-pdf", {}, bytes);
+  if (!answer) return std::nullopt;
+  WireReader r(ByteView(reinterpret_cast<const std::uint8_t*>(answer->data()), answer->size()));
+  SvgPdf out;
+  out.complete = r.get<std::uint8_t>() != 0;
+  ByteView pdf = r.bytes();
+  if (!r.at_end() || pdf.empty()) return std::nullopt;
+  out.bytes.assign(pdf.begin(), pdf.end());
+  return out;
+}
+
+std::optional<SvgRaster> rasterize_svg_here(ByteView bytes, std::uint32_t target) {
+  auto tree = open_svg_here(bytes, true);
   if (!tree) return std::nullopt;
-  const double w = tree->width(), h = tree->height();
+  const double w = tree->width, h = tree->height;
   double longer = std::isnan(h) ? w : std::max(w, h);
   if (!(longer >= 0.001)) longer = 0.001;
   const float scale = static_cast<float>(target) / static_cast<float>(longer);
@@ -220,12 +260,11 @@ std::optional<SvgRaster> rasterize_svg(ByteView bytes, std::uint32_t target) {
     cairo_surface_destroy(surface);
     return std::nullopt;
   }
-  use_svg_fonts_on_this_thread();
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   RsvgRectangle viewport{0, 0, w, h};
   GError* err = nullptr;
-  rsvg_handle_render_document(tree->handle().h, cr, &viewport, &err);
+  rsvg_handle_render_document(tree->handle.get(), cr, &viewport, &err);
   if (err) g_error_free(err);  // what could be drawn stays drawn
   cairo_destroy(cr);
   cairo_surface_flush(surface);
@@ -247,6 +286,21 @@ std::optional<SvgRaster> rasterize_svg(ByteView bytes, std::uint32_t target) {
     }
   }
   cairo_surface_destroy(surface);
+  return out;
+}
+
+std::optional<SvgRaster> rasterize_svg(ByteView bytes, std::uint32_t target) {
+  auto answer = run_decoder("svg-raster", {std::to_string(target)}, bytes);
+  if (!answer) return std::nullopt;
+  WireReader r(ByteView(reinterpret_cast<const std::uint8_t*>(answer->data()), answer->size()));
+  SvgRaster out;
+  out.width = r.get<std::uint32_t>();
+  out.height = r.get<std::uint32_t>();
+  ByteView pixels = r.bytes();
+  if (!r.at_end() || out.width == 0 || out.height == 0 ||
+      pixels.size() != std::uint64_t{out.width} * out.height * 4)
+    return std::nullopt;
+  out.pixels.assign(pixels.begin(), pixels.end());
   return out;
 }
 

@@ -2,6 +2,7 @@
 // Placed SVG files: parsed for their size, rasterised for the screen and
 // raster export. No external reference (image, stylesheet, XInclude, use of
 // another file) is ever loaded: only data: URLs inside the file are read.
+// Parsing and drawing happen in the decoding helper (images/decoder.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,8 @@ struct SvgOptions {
 const SvgOptions& svg_options();
 SvgOptions build_svg_options();
 
-// A parsed SVG document; its size is in CSS pixels (96 an inch).
+// An SVG document the reader accepted; its size is in CSS pixels (96 an
+// inch).
 class SvgTree {
  public:
   double width() const { return width_; }

@@ -3,10 +3,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -89,7 +93,14 @@ Result<ProgramOutput> run_program(const ProgramRun& run) {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  // A program that may be killed gets a group of its own, so that whatever it
+  // started goes with it.
+  if (run.time_limit) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   std::vector<char*> argv;
   for (const std::string& a : run.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -115,6 +126,10 @@ Result<ProgramOutput> run_program(const ProgramRun& run) {
   for (int fd : {in.fd[1], out.fd[0], err.fd[0]}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
   ProgramOutput result;
+  using Clock = std::chrono::steady_clock;
+  const std::optional<Clock::time_point> deadline =
+      run.time_limit ? std::optional(Clock::now() + *run.time_limit) : std::nullopt;
+  bool killed = false;
   const std::string input = run.input.value_or("");
   std::size_t written = 0;
   if (input.empty()) in.close_end(1);
@@ -126,10 +141,25 @@ Result<ProgramOutput> run_program(const ProgramRun& run) {
     for (int fd : {out.fd[0], err.fd[0]})
       if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
     if (in.fd[1] >= 0) fds[n++] = {in.fd[1], POLLOUT, 0};
-    if (::poll(fds, n, -1) < 0) {
+    int wait_ms = -1;
+    if (deadline && !killed) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) {
+        // Its pipes close when it dies, which ends this loop.
+        ::kill(-pid, SIGKILL);
+        killed = true;
+        result.timed_out = true;
+        in.close_end(1);
+        continue;
+      }
+      wait_ms = static_cast<int>(std::min<long long>(left, 1000 * 60 * 60));
+    }
+    const int ready = ::poll(fds, n, wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (ready == 0) continue;
     for (nfds_t i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
       if (fds[i].fd == in.fd[1]) {
@@ -152,6 +182,28 @@ Result<ProgramOutput> run_program(const ProgramRun& run) {
   }
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+std::optional<std::string> running_program_path() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return std::nullopt;
+  path.resize(static_cast<std::size_t>(n));
+  return path;
+}
+
+void limit_this_process(std::optional<std::uint64_t> memory_bytes, unsigned cpu_seconds) {
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  if (memory_bytes) {
+    const rlimit as{*memory_bytes, *memory_bytes};
+    ::setrlimit(RLIMIT_AS, &as);
+  }
+  // The soft limit sends SIGXCPU, which ends the process; the hard one a
+  // second later SIGKILL, should the first be caught.
+  const rlimit cpu{cpu_seconds, cpu_seconds + 1};
+  ::setrlimit(RLIMIT_CPU, &cpu);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
 }  // namespace pm::platform

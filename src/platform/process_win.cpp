@@ -10,5 +10,10 @@ Result<ProgramOutput> run_program(const ProgramRun& run) {
   return Err(cat(run.argv.front(), ": not available on this system"));
 }
 
+std::optional<std::string> running_program_path() { return std::nullopt; }
+
+// Nothing on Windows reads files in a helper yet.
+void limit_this_process(std::optional<std::uint64_t>, unsigned) {}
+
 }  // namespace pm::platform
 #endif

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #ifndef _WIN32
 
 namespace pm::platform {
@@ -42,6 +44,26 @@ TEST(RunProgram, InputOutputAndExitCodes) {
   auto locale = run_program(program({"sh", "-c", "echo $LC_ALL"}, std::nullopt, true));
   ASSERT_TRUE(locale.has_value());
   EXPECT_EQ(locale->out, "C\n");
+}
+
+TEST(RunProgram, AProgramPastItsTimeLimitIsKilled) {
+  // The child's own child holds the output open too: the whole group goes.
+  ProgramRun run = program({"sh", "-c", "echo started; sleep 30 & sleep 30"});
+  run.time_limit = std::chrono::milliseconds(300);
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_program(run);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(r->timed_out);
+  EXPECT_EQ(r->exit_code, -1);
+  EXPECT_EQ(r->out, "started\n");
+
+  run = program({"sh", "-c", "echo quick"});
+  run.time_limit = std::chrono::seconds(20);
+  auto quick = run_program(run);
+  ASSERT_TRUE(quick.has_value());
+  EXPECT_FALSE(quick->timed_out);
+  EXPECT_EQ(quick->out, "quick\n");
 }
 
 TEST(RunProgram, AMissingProgramIsAnError) {

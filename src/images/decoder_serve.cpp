@@ -1,0 +1,131 @@
+// The helper's side: limits first, then one request, the answer on standard
+// output. Whatever the readers do to this process, the program that asked
+// only sees a missing answer.
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "images/decoder.h"
+#include "images/decoder_p.h"
+#include "images/sniff.h"
+#include "platform/process.h"
+
+namespace pm {
+
+namespace {
+
+std::optional<std::uint64_t> number(std::string_view s) {
+  std::uint64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::string read_all(int fd) {
+  std::string in;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      in.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return in;
+    }
+  }
+}
+
+bool write_all(int fd, std::string_view out) {
+  while (!out.empty()) {
+    const ssize_t n = ::write(fd, out.data(), out.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void put_pixels(WireWriter& w, std::uint32_t width, std::uint32_t height, ByteView pixels) {
+  w.put(width);
+  w.put(height);
+  w.bytes(pixels);
+}
+
+// The answer to one request, or none for a file the readers refuse.
+std::optional<std::string> answer(std::string_view op, const std::vector<std::uint64_t>& args, ByteView bytes) {
+  WireWriter w;
+  if (op == "info" && args.empty()) {
+    GraphicInfo info;
+    if (looks_like_svg(bytes) && !starts_with(bytes, "%PDF")) {
+      auto size = read_svg_size_here(bytes);
+      if (!size) return std::nullopt;
+      info.svg = true;
+      info.svgWidth = size->first, info.svgHeight = size->second;
+    } else {
+      info.pdf = read_pdf_info_here(bytes);
+      if (!info.pdf) return std::nullopt;
+    }
+    return encode_graphic_info(info);
+  }
+  if (op == "pdf-page" && args.size() == 2 && args[0] <= UINT32_MAX && args[1] <= UINT32_MAX) {
+    auto img = pdf_page_pixmap_here(bytes, static_cast<std::uint32_t>(args[0]), static_cast<std::uint32_t>(args[1]));
+    if (!img) return std::nullopt;
+    put_pixels(w, img->width, img->height, img->pixels);
+    return std::move(w.str());
+  }
+  if (op == "svg-raster" && args.size() == 1 && args[0] <= UINT32_MAX) {
+    auto img = rasterize_svg_here(bytes, static_cast<std::uint32_t>(args[0]));
+    if (!img) return std::nullopt;
+    put_pixels(w, img->width, img->height, img->pixels);
+    return std::move(w.str());
+  }
+  if (op == "svg-pdf" && args.empty()) {
+    auto pdf = svg_to_pdf_here(bytes);
+    if (!pdf) return std::nullopt;
+    w.put<std::uint8_t>(pdf->complete ? 1 : 0);
+    w.bytes(pdf->bytes);
+    return std::move(w.str());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int serve_decoder_request(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::optional<std::uint64_t> memory;
+  unsigned seconds = 10;
+  std::vector<std::uint64_t> args;
+  for (int i = 2; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a.starts_with("--memory=")) {
+      memory = number(a.substr(9));
+      if (!memory) return 2;
+    } else if (a.starts_with("--seconds=")) {
+      auto s = number(a.substr(10));
+      if (!s || *s > 86400) return 2;
+      seconds = static_cast<unsigned>(*s);
+    } else if (auto v = number(a)) {
+      args.push_back(*v);
+    } else {
+      return 2;
+    }
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer reserves far more address space than any cap allows; its
+  // own resident-memory limit stands in (see decoder_main.cpp).
+  memory.reset();
+#endif
+  platform::limit_this_process(memory, seconds);
+  const std::string input = read_all(0);
+  const ByteView bytes(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+  const auto out = answer(argv[1], args, bytes);
+  if (!out) return 3;
+  return write_all(1, *out) ? 0 : 1;
+}
+
+}  // namespace pm
