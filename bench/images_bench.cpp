@@ -1,5 +1,6 @@
 // Placed-image reading at the sizes users place: a 24-megapixel photo as
-// JPEG, a 4000 × 4000 PNG, and an A4 SVG illustration rasterised at 300 dpi.
+// JPEG, a 4000 × 4000 PNG, and an A4 SVG illustration rasterised at 300 dpi
+// (through the decoding helper and, beside it, in this process).
 // The inputs are made here, once.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "images/decoder.h"
+#include "images/decoder_p.h"
 #include "images/pixmap.h"
 #include "images/raster.h"
 #include "images/svg.h"
@@ -128,10 +131,11 @@ void BM_DecodePng4000(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePng4000)->Unit(benchmark::kMillisecond);
 
+// Through the decoding helper, as the program does: its start, its font
+// database, the raster and the pixels' way back.
 void BM_RasteriseA4Svg300dpi(benchmark::State& state) {
   static const std::string svg = a4_svg();
   const ByteView bytes(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
-  (void)svg_options();  // the font database is built once per process, not per raster
   for (auto _ : state) {
     auto r = rasterize_svg(bytes, 3508);  // 297 mm at 300 dpi
     if (!r || r->width != 2480) state.SkipWithError("rasterise failed");
@@ -139,6 +143,35 @@ void BM_RasteriseA4Svg300dpi(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RasteriseA4Svg300dpi)->Unit(benchmark::kMillisecond);
+
+// The same raster in this process, beside the one above: the difference is
+// what containing the reader costs.
+void BM_RasteriseA4Svg300dpiInProcess(benchmark::State& state) {
+  static const std::string svg = a4_svg();
+  const ByteView bytes(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
+  (void)svg_options();  // the font database is built once per process, not per raster
+  for (auto _ : state) {
+    auto r = rasterize_svg_here(bytes, 3508);
+    if (!r || r->width != 2480) state.SkipWithError("rasterise failed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_RasteriseA4Svg300dpiInProcess)->Unit(benchmark::kMillisecond);
+
+// One helper run for a small answer (an SVG's size), and the same question
+// answered again from memory, as placing and layout ask it.
+void BM_GraphicSizeFirstAndRemembered(benchmark::State& state) {
+  static const std::string svg = a4_svg();
+  const ByteView bytes(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
+  const bool remembered = state.range(0) == 1;
+  for (auto _ : state) {
+    if (!remembered) clear_decoder_cache();
+    auto tree = parse_svg(bytes);
+    if (!tree) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(tree);
+  }
+}
+BENCHMARK(BM_GraphicSizeFirstAndRemembered)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pm

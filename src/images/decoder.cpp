@@ -2,9 +2,6 @@
 // request under the limits, and the remembered answers about files.
 #include "images/decoder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <mutex>
 
 #include "base/log.h"
+#include "base/utf8.h"
 #include "images/decoder_p.h"
 #include "images/sniff.h"
 #include "platform/dirs.h"
@@ -27,19 +25,21 @@ constexpr const char* kHelperName = "kestrova-decoder";
 std::atomic<std::int64_t> g_time_ms{10000};
 std::atomic<std::uint64_t> g_memory{std::uint64_t{1} << 30};
 
-bool is_executable_file(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+bool is_executable_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  return !ec && st.type() == std::filesystem::file_type::regular &&
+         (st.permissions() & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
 }
 
 std::string find_decoder() {
   if (auto v = platform::env("PRESSMERE_DECODER"); v && !v->empty()) return *v;
   if (auto self = platform::running_program_path()) {
-    const std::string beside = (std::filesystem::path(*self).parent_path() / kHelperName).string();
-    if (is_executable_file(beside)) return beside;
+    const auto beside = path_from_utf8(*self).parent_path() / kHelperName;
+    if (is_executable_file(beside)) return utf8_from_path(beside);
   }
 #ifdef PM_DECODER_BUILT_AT
-  if (is_executable_file(PM_DECODER_BUILT_AT)) return PM_DECODER_BUILT_AT;
+  if (is_executable_file(path_from_utf8(PM_DECODER_BUILT_AT))) return PM_DECODER_BUILT_AT;
 #endif
   return kHelperName;  // looked up in PATH
 }

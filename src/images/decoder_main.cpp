@@ -1,6 +1,6 @@
 // kestrova-decoder: reads one placed file for the program (see
 // images/decoder.h). Not meant to be run by hand.
-#include <unistd.h>
+#include <cstdlib>
 
 #include "images/decoder.h"
 
@@ -15,5 +15,5 @@ extern "C" const char* __asan_default_options() {
 int main(int argc, char** argv) {
   // The readers keep process-wide state that is never torn down: leave
   // without running destructors.
-  ::_exit(pm::serve_decoder_request(argc, argv));
+  std::_Exit(pm::serve_decoder_request(argc, argv));
 }

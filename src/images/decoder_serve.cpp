@@ -1,9 +1,6 @@
 // The helper's side: limits first, then one request, the answer on standard
 // output. Whatever the readers do to this process, the program that asked
 // only sees a missing answer.
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -26,27 +23,15 @@ std::optional<std::uint64_t> number(std::string_view s) {
   return v;
 }
 
-std::string read_all(int fd) {
-  std::string in;
+std::string read_all(std::FILE* in) {
+  std::string out;
   char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      in.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      return in;
-    }
-  }
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) out.append(buf, n);
+  return out;
 }
 
-bool write_all(int fd, std::string_view out) {
-  while (!out.empty()) {
-    const ssize_t n = ::write(fd, out.data(), out.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    out.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+bool write_all(std::FILE* out, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
 }
 
 void put_pixels(WireWriter& w, std::uint32_t width, std::uint32_t height, ByteView pixels) {
@@ -121,11 +106,11 @@ int serve_decoder_request(int argc, char** argv) {
   memory.reset();
 #endif
   platform::limit_this_process(memory, seconds);
-  const std::string input = read_all(0);
+  const std::string input = read_all(stdin);
   const ByteView bytes(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
   const auto out = answer(argv[1], args, bytes);
   if (!out) return 3;
-  return write_all(1, *out) ? 0 : 1;
+  return write_all(stdout, *out) ? 0 : 1;
 }
 
 }  // namespace pm
