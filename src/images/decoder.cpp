@@ -85,9 +85,7 @@ InfoCache& info_cache() {
   return *cache;
 }
 
-void write_rect(WireWriter& w, const PdfRect& r) {
-  w.put(r.x0), w.put(r.y0), w.put(r.x1), w.put(r.y1);
-}
+void write_rect(WireWriter& w, const PdfRect& r) { w.put(r.x0), w.put(r.y0), w.put(r.x1), w.put(r.y1); }
 PdfRect read_rect(WireReader& r) {
   PdfRect out;
   out.x0 = r.get<double>(), out.y0 = r.get<double>(), out.x1 = r.get<double>(), out.y1 = r.get<double>();
@@ -104,9 +102,7 @@ std::optional<PdfRect> read_opt_rect(WireReader& r) {
 
 }  // namespace
 
-DecoderLimits decoder_limits() {
-  return {std::chrono::milliseconds(g_time_ms.load()), g_memory.load()};
-}
+DecoderLimits decoder_limits() { return {std::chrono::milliseconds(g_time_ms.load()), g_memory.load()}; }
 
 void set_decoder_limits(const DecoderLimits& limits) {
   g_time_ms = limits.time.count();
@@ -142,7 +138,7 @@ std::optional<std::string> run_decoder(std::string_view op, const std::vector<st
   }
   if (done->exit_code == 0 && !done->timed_out) return std::move(done->out);
   if (done->exit_code == 3) return std::nullopt;  // an ordinary unreadable file
-  std::string why = done->timed_out           ? "stopped at its time limit"
+  std::string why = done->timed_out         ? "stopped at its time limit"
                     : done->exit_code == -1 ? "ended by a signal"
                                             : "failed with exit code " + std::to_string(done->exit_code);
   log::warn(kLog, "image decoder " + why + " on a " + std::string(sniff_mime(bytes)) + " file (" +
@@ -236,7 +232,8 @@ std::optional<GraphicInfo> graphic_info(ByteView bytes) {
   }
   std::optional<GraphicInfo> info;
   if (auto answer = run_decoder("info", {}, bytes))
-    info = decode_graphic_info(ByteView(reinterpret_cast<const std::uint8_t*>(answer->data()), answer->size()));
+    info =
+        decode_graphic_info(ByteView(reinterpret_cast<const std::uint8_t*>(answer->data()), answer->size()));
   std::lock_guard lock(cache.mu);
   cache.entries.emplace_front(key, info);
   if (cache.entries.size() > 64) cache.entries.pop_back();

@@ -28,7 +28,9 @@ class WireWriter {
     put<std::uint64_t>(b.size());
     out_.append(reinterpret_cast<const char*>(b.data()), b.size());
   }
-  void text(std::string_view s) { bytes(ByteView(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())); }
+  void text(std::string_view s) {
+    bytes(ByteView(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+  }
   std::string& str() { return out_; }
 
  private:
@@ -90,7 +92,7 @@ struct PdfLayer {
 struct PdfInfo {
   std::optional<std::vector<PdfPageInfo>> pages;  // none: the page tree is unreadable
   std::vector<PdfLayer> layers;
-  std::string pagesRef;         // "n g R" of an indirect page tree, else empty
+  std::string pagesRef;          // "n g R" of an indirect page tree, else empty
   std::uint64_t nextObject = 0;  // the number a catalog added in an update takes
 };
 

@@ -41,7 +41,8 @@ void put_pixels(WireWriter& w, std::uint32_t width, std::uint32_t height, ByteVi
 }
 
 // The answer to one request, or none for a file the readers refuse.
-std::optional<std::string> answer(std::string_view op, const std::vector<std::uint64_t>& args, ByteView bytes) {
+std::optional<std::string> answer(std::string_view op, const std::vector<std::uint64_t>& args,
+                                  ByteView bytes) {
   WireWriter w;
   if (op == "info" && args.empty()) {
     GraphicInfo info;
@@ -57,7 +58,8 @@ std::optional<std::string> answer(std::string_view op, const std::vector<std::ui
     return encode_graphic_info(info);
   }
   if (op == "pdf-page" && args.size() == 2 && args[0] <= UINT32_MAX && args[1] <= UINT32_MAX) {
-    auto img = pdf_page_pixmap_here(bytes, static_cast<std::uint32_t>(args[0]), static_cast<std::uint32_t>(args[1]));
+    auto img =
+        pdf_page_pixmap_here(bytes, static_cast<std::uint32_t>(args[0]), static_cast<std::uint32_t>(args[1]));
     if (!img) return std::nullopt;
     put_pixels(w, img->width, img->height, img->pixels);
     return std::move(w.str());

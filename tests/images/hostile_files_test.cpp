@@ -49,9 +49,10 @@ std::string encrypted_pdf() {
     std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
     out += line;
   }
-  out += "trailer\n<</Size 6/Root 1 0 R/Encrypt 5 0 R/ID[<0123456789ABCDEF0123456789ABCDEF>"
-         "<0123456789ABCDEF0123456789ABCDEF>]>>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  out +=
+      "trailer\n<</Size 6/Root 1 0 R/Encrypt 5 0 R/ID[<0123456789ABCDEF0123456789ABCDEF>"
+      "<0123456789ABCDEF0123456789ABCDEF>]>>\nstartxref\n" +
+      std::to_string(xref) + "\n%%EOF\n";
   return out;
 }
 
