@@ -48,10 +48,11 @@ std::string find_decoder() {
 // answers are keyed by what a file holds, not by where its bytes live.
 struct ContentKey {
   std::uint64_t a = 0, b = 0, size = 0;
+  GraphicKind kind = GraphicKind::Pdf;
   friend bool operator==(const ContentKey&, const ContentKey&) = default;
 };
 
-ContentKey content_key(ByteView bytes) {
+ContentKey content_key(ByteView bytes, GraphicKind kind) {
   std::uint64_t a = 0x9E3779B97F4A7C15ull ^ bytes.size(), b = 0xC2B2AE3D27D4EB4Full + bytes.size();
   auto mix = [](std::uint64_t h, std::uint64_t v, std::uint64_t k) {
     h ^= v * k;
@@ -70,7 +71,7 @@ ContentKey content_key(ByteView bytes) {
   a = mix(a, tail, 0x87C37B91114253D5ull);
   b = mix(b, tail ^ 0xFF51AFD7ED558CCDull, 0x4CF5AD432745937Full);
   a ^= a >> 33, b ^= b >> 29;
-  return {a, b, bytes.size()};
+  return {a, b, bytes.size(), kind};
 }
 
 // The answers for the last 64 files asked about, failures included, so that
@@ -219,8 +220,8 @@ std::optional<GraphicInfo> decode_graphic_info(ByteView answer) {
   return info;
 }
 
-std::optional<GraphicInfo> graphic_info(ByteView bytes) {
-  const ContentKey key = content_key(bytes);
+std::optional<GraphicInfo> graphic_info(ByteView bytes, GraphicKind kind) {
+  const ContentKey key = content_key(bytes, kind);
   InfoCache& cache = info_cache();
   {
     std::lock_guard lock(cache.mu);
@@ -231,7 +232,7 @@ std::optional<GraphicInfo> graphic_info(ByteView bytes) {
       }
   }
   std::optional<GraphicInfo> info;
-  if (auto answer = run_decoder("info", {}, bytes))
+  if (auto answer = run_decoder(kind == GraphicKind::Svg ? "svg-info" : "pdf-info", {}, bytes))
     info =
         decode_graphic_info(ByteView(reinterpret_cast<const std::uint8_t*>(answer->data()), answer->size()));
   std::lock_guard lock(cache.mu);

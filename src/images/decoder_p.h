@@ -103,10 +103,11 @@ struct GraphicInfo {
   double svgWidth = 0, svgHeight = 0;  // CSS pixels
 };
 
-// Asked of the helper once per file content and remembered: an SVG for
-// bytes that look like one and do not start with "%PDF", else a PDF. None
-// when the file does not open or the helper failed on it.
-std::optional<GraphicInfo> graphic_info(ByteView bytes);
+// The file read as a PDF (its pages, boxes and layers) or as an SVG (its
+// size), asked of the helper once per content and kind and remembered. None
+// when it does not open so, or the helper failed on it.
+enum class GraphicKind : std::uint8_t { Pdf, Svg };
+std::optional<GraphicInfo> graphic_info(ByteView bytes, GraphicKind kind);
 
 std::string encode_graphic_info(const GraphicInfo& info);
 std::optional<GraphicInfo> decode_graphic_info(ByteView answer);

@@ -9,7 +9,6 @@
 
 #include "images/decoder.h"
 #include "images/decoder_p.h"
-#include "images/sniff.h"
 #include "platform/process.h"
 
 namespace pm {
@@ -44,17 +43,18 @@ void put_pixels(WireWriter& w, std::uint32_t width, std::uint32_t height, ByteVi
 std::optional<std::string> answer(std::string_view op, const std::vector<std::uint64_t>& args,
                                   ByteView bytes) {
   WireWriter w;
-  if (op == "info" && args.empty()) {
+  if (op == "pdf-info" && args.empty()) {
     GraphicInfo info;
-    if (looks_like_svg(bytes) && !starts_with(bytes, "%PDF")) {
-      auto size = read_svg_size_here(bytes);
-      if (!size) return std::nullopt;
-      info.svg = true;
-      info.svgWidth = size->first, info.svgHeight = size->second;
-    } else {
-      info.pdf = read_pdf_info_here(bytes);
-      if (!info.pdf) return std::nullopt;
-    }
+    info.pdf = read_pdf_info_here(bytes);
+    if (!info.pdf) return std::nullopt;
+    return encode_graphic_info(info);
+  }
+  if (op == "svg-info" && args.empty()) {
+    auto size = read_svg_size_here(bytes);
+    if (!size) return std::nullopt;
+    GraphicInfo info;
+    info.svg = true;
+    info.svgWidth = size->first, info.svgHeight = size->second;
     return encode_graphic_info(info);
   }
   if (op == "pdf-page" && args.size() == 2 && args[0] <= UINT32_MAX && args[1] <= UINT32_MAX) {

@@ -69,7 +69,7 @@ std::vector<PdfLayer> read_pdf_layers(QPDF& pdf) {
 
 std::vector<std::pair<std::string, bool>> pdf_layers(ByteView bytes) {
   std::vector<std::pair<std::string, bool>> out;
-  const auto info = graphic_info(bytes);
+  const auto info = graphic_info(bytes, GraphicKind::Pdf);
   if (!info || !info->pdf) return out;
   for (const PdfLayer& l : info->pdf->layers) out.emplace_back(l.name, l.visible);
   return out;
@@ -105,7 +105,7 @@ std::optional<std::uint64_t> previous_xref(ByteView bytes) {
 }  // namespace
 
 std::optional<PdfBytes> pdf_hide_layers(ByteView bytes, const std::vector<std::string>& names) {
-  const auto info = graphic_info(bytes);
+  const auto info = graphic_info(bytes, GraphicKind::Pdf);
   if (!info || !info->pdf) return std::nullopt;
   const std::vector<PdfLayer>& layers = info->pdf->layers;
   if (layers.empty() || info->pdf->pagesRef.empty()) return std::nullopt;

@@ -98,13 +98,13 @@ std::optional<PdfInfo> read_pdf_info_here(ByteView bytes) {
 }
 
 std::optional<std::uint32_t> pdf_page_count(ByteView bytes) {
-  auto info = graphic_info(bytes);
+  auto info = graphic_info(bytes, GraphicKind::Pdf);
   if (!info || !info->pdf || !info->pdf->pages) return std::nullopt;
   return static_cast<std::uint32_t>(info->pdf->pages->size());
 }
 
 std::optional<std::pair<double, double>> pdf_page_size(ByteView bytes, std::uint32_t page) {
-  const auto info = graphic_info(bytes);
+  const auto info = graphic_info(bytes, GraphicKind::Pdf);
   const PdfPageInfo* g = page_info(info, page);
   if (!g) return std::nullopt;
   double w = std::max(std::min(g->media.x1, g->crop.x1) - std::max(g->media.x0, g->crop.x0), 0.0);
@@ -118,7 +118,7 @@ std::optional<std::pair<double, double>> pdf_page_size(ByteView bytes, std::uint
 }
 
 std::optional<PdfBox> pdf_page_box(ByteView bytes, std::uint32_t page, std::string_view kind) {
-  const auto info = graphic_info(bytes);
+  const auto info = graphic_info(bytes, GraphicKind::Pdf);
   const PdfPageInfo* p = page_info(info, page);
   if (!p) return std::nullopt;
   const PdfRect& media = p->media;

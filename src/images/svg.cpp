@@ -184,7 +184,7 @@ std::optional<std::pair<double, double>> read_svg_size_here(ByteView bytes) {
 }
 
 std::optional<SvgTree> parse_svg(ByteView bytes) {
-  auto info = graphic_info(bytes);
+  auto info = graphic_info(bytes, GraphicKind::Svg);
   if (!info || !info->svg) return std::nullopt;
   auto handle = std::make_shared<SvgTree::Handle>();
   handle->bytes.assign(bytes.begin(), bytes.end());
