@@ -1,6 +1,9 @@
 // The helper's side: limits first, then one request, the answer on standard
 // output. Whatever the readers do to this process, the program that asked
 // only sees a missing answer.
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -29,8 +32,14 @@ std::string read_all(std::FILE* in) {
   return out;
 }
 
-bool write_all(std::FILE* out, std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 void put_pixels(WireWriter& w, std::uint32_t width, std::uint32_t height, ByteView pixels) {
@@ -108,11 +117,15 @@ int serve_decoder_request(int argc, char** argv) {
   memory.reset();
 #endif
   platform::limit_this_process(memory, seconds);
+  // The answer gets standard output to itself: whatever the readers print
+  // goes to the error output.
+  const int answer_fd = ::dup(1);
+  if (answer_fd < 0 || ::dup2(2, 1) < 0) return 1;
   const std::string input = read_all(stdin);
   const ByteView bytes(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
   const auto out = answer(argv[1], args, bytes);
   if (!out) return 3;
-  return write_all(stdout, *out) ? 0 : 1;
+  return write_all(answer_fd, *out) ? 0 : 1;
 }
 
 }  // namespace pm
