@@ -128,12 +128,13 @@ TEST_F(HostileFiles, SvgsThatAbortOrNeverEndCostOnlyTheirGraphic) {
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
     const auto start = Clock::now();
-    // The screen's raster and the vector copy for PDF export.
+    // Placing measures it (with a trial drawing), the screen rasterises it;
+    // export converts what parses.
+    EXPECT_FALSE(graphic_natural_size(view(bytes)));
+    EXPECT_FALSE(parse_svg(view(bytes)));
     EXPECT_FALSE(pixmap_from_image(view(bytes), 0));
-    if (auto tree = parse_svg(view(bytes))) {
-      EXPECT_FALSE(svg_to_pdf(*tree));
-    }
-    // Two requests of 1.5 s at most, and start-up.
+    // Two requests of 1.5 s at most (the measure is remembered), and
+    // start-up.
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
   }
   log::set_logger(nullptr);
