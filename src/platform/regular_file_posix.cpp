@@ -223,7 +223,7 @@ void remove_stale_save_temps(const fs::path& target) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string& name = it->path().filename().native();
+    const std::string name = it->path().filename().native();
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
     const auto owner = temp_owner(std::string_view(name).substr(prefix.size()));
     if (!owner || process_runs(*owner)) continue;
