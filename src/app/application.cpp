@@ -53,6 +53,14 @@ json::Value blank_document_args(const std::string& language) {
 
 bool no_prefs() { return platform::env("PRESSMERE_NO_PREFS").has_value(); }
 
+// "{file}: {message}" and a line feed; a message that already begins with
+// the file's name keeps it once.
+std::string file_error_line(std::string_view file, std::string_view message) {
+  if (message.size() > file.size() + 1 && message.starts_with(file) && message.substr(file.size(), 2) == ": ")
+    return cat(message, "\n");
+  return cat(file, ": ", message, "\n");
+}
+
 }  // namespace
 
 Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), window_(window) {}
@@ -63,7 +71,8 @@ Engine& Application::engine() { return *engine_; }
 UiApp& Application::ui() { return *ui_; }
 
 std::unique_ptr<Application> Application::create(const LaunchSettings& launch, AppWindow& window,
-                                                 std::ostream& err) {
+                                                 std::ostream& err,
+                                                 std::optional<platform::LoopbackListener> control) {
   set_app_started();
   std::unique_ptr<Application> a(new Application(window));
   a->engine_ = std::make_unique<Engine>(engine_new());
@@ -86,14 +95,14 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
       if (auto prefs = load_settings<Prefs>(*a->prefs_file_, read_prefs)) engine.prefs = std::move(*prefs);
     }
   }
-  if (launch.port) {
-    a->control_requests = start_control_server(
-        *launch.port, [w = &window] { w->repaint(); }, err);
-  }
+  auto wake = [w = &window] { w->repaint(); };
+  if (control)
+    a->control_requests = start_control_server(std::move(*control), wake, err);
+  else if (launch.port)
+    a->control_requests = start_control_server(*launch.port, wake, err);
   for (const std::string& file : launch.files) {
     CommandResult opened = run_ui_command(ui, "file.open", path_args(file));
-    if (!opened)
-      err << "kestrova-book-edition: " << file << ": " << fmt_command_error(opened.error()) << "\n";
+    if (!opened) err << "kestrova-book-edition: " << file_error_line(file, fmt_command_error(opened.error()));
   }
   err.flush();
   return a;
@@ -320,10 +329,17 @@ void Application::show_frame() {
 }
 
 int run_application(const LaunchSettings& launch, const WindowOptions& options) {
+  // A program asked to be driven but that cannot be reached is of no use to
+  // whoever drives it: stop before the window opens.
+  std::optional<platform::LoopbackListener> control;
+  if (launch.port) {
+    control = bind_control_port(*launch.port, std::cerr);
+    if (!control) return 1;
+  }
   auto window = AppWindow::open(options);
   if (!window) return report_startup_failure(window.error().message, window.error().detail);
   AppWindow& w = **window;
-  std::unique_ptr<Application> app = Application::create(launch, w, std::cerr);
+  std::unique_ptr<Application> app = Application::create(launch, w, std::cerr, std::move(control));
   static constexpr float kClear[4] = {8 / 255.f, 8 / 255.f, 8 / 255.f, 180 / 255.f};
   FrameInput input;
   for (;;) {

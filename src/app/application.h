@@ -51,8 +51,11 @@ class Application {
   // The start-up of the application object: engine, recovered documents,
   // interface, settings files, automation server, files of the command line.
   // Failures are absorbed; a file that cannot be opened gets a line on `err`.
+  // `control` is the automation port bound before the window opened; without
+  // it a port of the launch settings is bound here.
   static std::unique_ptr<Application> create(const LaunchSettings& launch, AppWindow& window,
-                                             std::ostream& err);
+                                             std::ostream& err,
+                                             std::optional<platform::LoopbackListener> control = {});
   ~Application();
 
   // The raw-input hook: this frame's share of the injected events.
@@ -102,7 +105,8 @@ class Application {
 
 // The window's whole life: open it, build the application, run frames until
 // it closes, save the settings. Answers the exit status (1 when the window
-// could not be opened, after the start-up failure report).
+// could not be opened, after the start-up failure report, or when the
+// automation port could not be bound: then no window opens).
 int run_application(const LaunchSettings& launch, const WindowOptions& options = {});
 
 }  // namespace pm::app

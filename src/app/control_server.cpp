@@ -44,9 +44,9 @@ std::string_view trim_unicode(std::string_view s) {
 // Reads lines from one connection through a fixed buffer.
 class LineReader {
  public:
-  explicit LineReader(LoopbackSocket& socket) : socket_(socket) {}
+  LineReader(LoopbackSocket& socket, std::chrono::milliseconds idle) : socket_(socket), idle_(idle) {}
 
-  enum class Status { Line, End, TooLong, Failed };
+  enum class Status { Line, End, TooLong, Failed, Idle };
   struct Next {
     Status status;
     std::string text;  // the line, or the read failure's description
@@ -66,9 +66,11 @@ class LineReader {
       }
       scanned_ = pending_.size();
       if (pending_.size() > kMaxControlLine) return {Status::TooLong, {}};
-      auto n = socket_.read(std::span<char>(buffer_, kReadBuffer));
-      if (!n) return {Status::Failed, n.error().message};
-      if (*n == 0) {
+      auto got = socket_.read_within(std::span<char>(buffer_, kReadBuffer), idle_);
+      if (!got) return {Status::Failed, got.error().message};
+      if (!*got) return {Status::Idle, {}};
+      const std::size_t n = **got;
+      if (n == 0) {
         if (pending_.empty()) return {Status::End, {}};
         // The stream's last line may end without a line feed.
         std::string line = std::move(pending_);
@@ -76,12 +78,13 @@ class LineReader {
         scanned_ = 0;
         return {Status::Line, std::move(line)};
       }
-      pending_.append(buffer_, *n);
+      pending_.append(buffer_, n);
     }
   }
 
  private:
   LoopbackSocket& socket_;
+  std::chrono::milliseconds idle_;
   std::string pending_;
   std::size_t scanned_ = 0;  // bytes of pending_ known to hold no line feed
   char buffer_[kReadBuffer];
@@ -97,11 +100,16 @@ void serve_control_connection(LoopbackSocket socket, const RequestChannel& reque
   }
   auto reading = socket.duplicate();
   if (!reading) return;
-  LineReader reader(*reading);
+  const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double>(options.idle_timeout_seconds));
+  LineReader reader(*reading, idle);
   for (;;) {
     LineReader::Next next = reader.next();
     switch (next.status) {
       case LineReader::Status::End:
+        return;
+      case LineReader::Status::Idle:
+        (void)socket.write_all(control_error_line("idle for too long; closing the connection"));
         return;
       case LineReader::Status::TooLong:
         (void)socket.write_all(control_error_line(
@@ -206,19 +214,31 @@ RequestChannel serve_control_listener(LoopbackListener listener, WakeWindow wake
   return requests;
 }
 
-RequestChannel start_control_server(std::uint16_t port, WakeWindow wake, std::ostream& err) {
+std::optional<LoopbackListener> bind_control_port(std::uint16_t port, std::ostream& err) {
   auto listener = LoopbackListener::bind(port);
   if (!listener) {
     err << "pressmere: control server failed to bind 127.0.0.1:" << port << ": " << listener.error().message
         << "\n";
     err.flush();
+    return std::nullopt;
+  }
+  return std::move(*listener);
+}
+
+RequestChannel start_control_server(LoopbackListener listener, WakeWindow wake, std::ostream& err) {
+  err << "pressmere: control server listening on 127.0.0.1:" << listener.port() << "\n";
+  err.flush();
+  return serve_control_listener(std::move(listener), std::move(wake));
+}
+
+RequestChannel start_control_server(std::uint16_t port, WakeWindow wake, std::ostream& err) {
+  auto listener = bind_control_port(port, err);
+  if (!listener) {
     RequestChannel closed = make_channel<control::ControlRequest>();
     closed->close();
     return closed;
   }
-  err << "pressmere: control server listening on 127.0.0.1:" << port << "\n";
-  err.flush();
-  return serve_control_listener(std::move(*listener), std::move(wake));
+  return start_control_server(std::move(*listener), std::move(wake), err);
 }
 
 }  // namespace pm::app

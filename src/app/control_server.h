@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace pm::app {
 
 inline constexpr std::size_t kMaxControlLine = 4194304;
 inline constexpr unsigned kMaxControlConnections = 16;
+// A connection that sends nothing for this long is closed, so idle clients
+// cannot hold every connection slot.
+inline constexpr double kControlIdleSeconds = 60;
 
 using RequestChannel = std::shared_ptr<Channel<control::ControlRequest>>;
 // Asks the window for a frame; safe from any thread.
@@ -26,11 +30,17 @@ using WakeWindow = std::function<void()>;
 
 struct ControlServerOptions {
   double reply_timeout_seconds = 60;
+  double idle_timeout_seconds = kControlIdleSeconds;
 };
 
-// Binds 127.0.0.1:port and serves it for the life of the process. Says on
-// `err` whether it listens or could not bind; in the second case the channel
-// it answers is closed and never carries a request.
+// Binds 127.0.0.1:port; says on `err` when it cannot.
+std::optional<platform::LoopbackListener> bind_control_port(std::uint16_t port, std::ostream& err);
+
+// Serves a listener `bind_control_port` made for the life of the process,
+// and says on `err` that it listens.
+RequestChannel start_control_server(platform::LoopbackListener listener, WakeWindow wake, std::ostream& err);
+// Binds and serves. When the port cannot be bound the channel it answers
+// is closed and never carries a request.
 RequestChannel start_control_server(std::uint16_t port, WakeWindow wake, std::ostream& err);
 
 // Serves an already bound listener (tests bind port 0).

@@ -21,21 +21,61 @@ LaunchSettings parse_launch_args(const std::vector<std::string>& args,
                                  const std::optional<std::string>& env_port) {
   LaunchSettings s;
   if (env_port) s.port = parse_port(*env_port);
+  bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--control") {
+    if (!options || a == "-" || a.empty() || a.front() != '-') {
+      s.files.push_back(a);
+    } else if (a == "--") {
+      options = false;
+    } else if (a == "--control") {
       // The value is consumed whatever it holds; a bad or missing one clears the port.
       s.port = i + 1 < args.size() ? parse_port(args[i + 1]) : std::nullopt;
       ++i;
-    } else if (a == "--version") {
-      return LaunchSettings{.port = std::nullopt, .files = {}, .print_version = true};
     } else {
-      s.files.push_back(a);
+      LaunchSettings stop;
+      if (a == "--version")
+        stop.print_version = true;
+      else if (a == "--help")
+        stop.print_help = true;
+      else
+        // Taken as a file name, a mistyped option opened a window that
+        // reported a missing file.
+        stop.unknown_option = a;
+      return stop;
     }
   }
   return s;
 }
 
 std::string version_line() { return cat(kAppName, " ", kVersion); }
+
+std::string usage_text() {
+  return "Usage: kestrova [--control PORT] [--] [FILE]...\n"
+         "       kestrova --version | --help\n"
+         "\n"
+         "Opens the window with each FILE (a project, an IDML file) as a document.\n"
+         "\n"
+         "  --control PORT  serve the automation protocol on 127.0.0.1:PORT\n"
+         "                  (PRESSMERE_CONTROL_PORT gives a port too)\n"
+         "  --version       print the version and stop\n"
+         "  --help          print this text and stop\n"
+         "  --              the arguments after it are files, even when they begin with \"-\"\n";
+}
+
+std::optional<EarlyExit> early_exit(const LaunchSettings& launch) {
+  EarlyExit stop;
+  if (launch.print_version) {
+    stop.out = version_line() + "\n";
+  } else if (launch.print_help) {
+    stop.out = usage_text();
+  } else if (!launch.unknown_option.empty()) {
+    stop.err = cat("kestrova-book-edition: unknown option ", launch.unknown_option, "\n", usage_text());
+    stop.status = 2;
+  } else {
+    return std::nullopt;
+  }
+  return stop;
+}
 
 }  // namespace pm::app

@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(pm::utf8::sanitize(argv[i]));
   pm::app::LaunchSettings launch =
       pm::app::parse_launch_args(args, pm::platform::env("PRESSMERE_CONTROL_PORT"));
-  if (launch.print_version) {
-    std::puts(pm::app::version_line().c_str());
-    return 0;
+  if (auto stop = pm::app::early_exit(launch)) {
+    std::fputs(stop->out.c_str(), stdout);
+    std::fputs(stop->err.c_str(), stderr);
+    return stop->status;
   }
   return pm::app::run_application(launch);
 }

@@ -17,6 +17,7 @@
 #include "base/utf8.h"
 #include "platform/dirs.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 #include "platform/stack_trace.h"
 
 namespace pm::app {
@@ -132,11 +133,7 @@ void append_startup_log(std::string_view text) {
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
   std::lock_guard lock(log_mutex());
-  std::FILE* f = std::fopen(path->c_str(), "ab");
-  if (!f) return;
-  std::string entry = startup_log_entry(text, unix_now());
-  (void)std::fwrite(entry.data(), 1, entry.size(), f);
-  std::fclose(f);
+  (void)platform::append_to_regular_file(*path, startup_log_entry(text, unix_now()));
 }
 
 bool app_started() { return g_started.load(std::memory_order_relaxed); }

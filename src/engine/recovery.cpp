@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <system_error>
 
 #include "base/json/writer.h"
@@ -12,6 +11,8 @@
 #include "engine/cmd/output_files.h"
 #include "engine/engine.h"
 #include "format/project.h"
+#include "platform/dirs.h"
+#include "platform/private_dir.h"
 
 namespace pm {
 
@@ -50,9 +51,9 @@ json::Object read_description(const fs::path& file) {
 }  // namespace
 
 std::optional<fs::path> recovery_folder_path() {
-  const char* appdata = std::getenv("APPDATA");
-  if (!appdata) return std::nullopt;
-  return path_from_utf8(appdata) / "Pressmere" / "Recovery";
+  auto base = platform::app_state_dir();
+  if (!base) return std::nullopt;
+  return *base / "Pressmere" / "Recovery";
 }
 
 void reserve_recovery_uids(const fs::path& folder) {
@@ -75,9 +76,16 @@ void use_recovery_folder(Engine& engine, fs::path folder) {
 }
 
 Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return Err(file_error(folder, ec.message()));
+  if (engine.recovery_dir && *engine.recovery_dir == folder) {
+    // The copies hold the user's unsaved work: the session's own folder is
+    // the user's alone. A folder given by the caller keeps its modes.
+    if (auto made = platform::make_private_folder(folder); !made)
+      return Err(CommandError::msg(made.error().message));
+  } else {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return Err(file_error(folder, ec.message()));
+  }
   std::size_t count = 0;
   for (const DocSlot& slot : engine.docs) {
     if (!slot.unsaved()) {

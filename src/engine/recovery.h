@@ -24,7 +24,8 @@ struct RecoveryEntry {
   json::Object description;
 };
 
-// "<APPDATA>/Pressmere/Recovery"; none without APPDATA.
+// "Pressmere/Recovery" in the per-user state folder (APPDATA, else
+// $XDG_STATE_HOME or ~/.local/state); none when the system names none.
 std::optional<std::filesystem::path> recovery_folder_path();
 
 // Sets the engine's folder and keeps new documents from drawing the number
@@ -34,7 +35,8 @@ void use_recovery_folder(Engine& engine, std::filesystem::path folder);
 void reserve_recovery_uids(const std::filesystem::path& folder);
 
 // Writes every unsaved document (the unfilled one during a data-merge
-// preview) and removes the entries of saved ones; the count written.
+// preview) and removes the entries of saved ones; the count written. The
+// engine's own folder is made for the user alone (mode 0700).
 Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine,
                                                         const std::filesystem::path& folder);
 // The entries of the folder by ascending number; unreadable folders and

@@ -14,6 +14,7 @@
 #include "fonts/font_file.h"
 #include "fonts/sfnt.h"
 #include "platform/dirs.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -119,8 +120,9 @@ FaceRef compiled_in_default_face() {
 namespace {
 
 void scan_file(const fs::path& path, std::vector<CatalogEntry>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
+  auto opened = platform::open_regular_file(path, platform::kLargeFileLimit);
+  if (!opened) return;
+  std::FILE* f = opened->get();
   std::vector<std::uint32_t> offsets;
   if (auto head = read_file_range(f, 0, 12)) {
     if (sfnt::u32(*head, 0) == font_tag("ttcf")) {
@@ -136,7 +138,6 @@ void scan_file(const fs::path& path, std::vector<CatalogEntry>& out) {
     out.push_back({std::move(facts.family), std::move(facts.style), path, std::move(facts.localized_family),
                    facts.script_class});
   }
-  std::fclose(f);
 }
 
 }  // namespace

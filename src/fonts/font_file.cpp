@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "fonts/sfnt.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -109,11 +110,14 @@ bool has_font_extension(const std::filesystem::path& path) {
 
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path,
                                                         std::uint64_t limit, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = std::strerror(errno);
+  // Only regular files: a pipe or a device with a font's name must not
+  // block the font scan or read without end.
+  auto opened = platform::open_regular_file(path, UINT64_MAX);
+  if (!opened) {
+    if (error) *error = opened.error().message;
     return std::nullopt;
   }
+  std::FILE* f = opened->get();
   std::vector<std::uint8_t> out;
   std::uint8_t buf[1 << 16];
   while (out.size() < limit) {
@@ -123,13 +127,11 @@ std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::p
     if (got < want) {
       if (std::ferror(f)) {
         if (error) *error = std::strerror(errno);
-        std::fclose(f);
         return std::nullopt;
       }
       break;
     }
   }
-  std::fclose(f);
   return out;
 }
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "geom/transform.h"
 #include "pdf/objects.h"
 #include "pdf/pdf_bytes.h"
+#include "platform/regular_file.h"
 
 namespace pm::pdf {
 
@@ -100,11 +100,9 @@ void sort_by_page(std::vector<T>& list) {
 Shared<Bytes> media_data(const Asset& asset) {
   if (asset.bytes && !asset.bytes->empty()) return asset.bytes;
   if (!asset.link) return nullptr;
-  std::ifstream in(path_from_utf8(*asset.link), std::ios::binary);
-  if (!in) return nullptr;
-  Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.empty()) return nullptr;
-  return share(std::move(data));
+  auto data = platform::read_regular_file_bytes(path_from_utf8(*asset.link), platform::kLargeFileLimit);
+  if (!data || data->empty()) return nullptr;
+  return share(std::move(*data));
 }
 
 // ---- writing ----------------------------------------------------------------

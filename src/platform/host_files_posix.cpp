@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/file_dialogs.h"
+#include "platform/regular_file.h"
 
 namespace pm::platform {
 
@@ -25,20 +26,9 @@ struct Fd {
 }  // namespace
 
 Result<std::string> read_file_bytes(std::string_view path) {
-  Fd f{::open(path_from_utf8(path).c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return Err(os_error(errno));
-  std::string bytes;
-  char buf[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(f.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Err(os_error(errno));
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  return bytes;
+  auto bytes = read_regular_file(path_from_utf8(path), kLargeFileLimit);
+  if (!bytes) return Err(std::move(bytes.error().message));
+  return std::move(*bytes);
 }
 
 Result<void> write_file_bytes(std::string_view path, std::string_view bytes) {

@@ -3,6 +3,7 @@
 // sockets, and who is on the other end of one. Sockets are move-only and
 // close themselves.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,9 @@ class LoopbackSocket {
   // Some bytes, 0 at the end of the stream; interruptions are retried. The
   // error is the system's description of the failure.
   Result<std::size_t> read(std::span<char> buffer);
+  // The same, waiting at most `timeout` for the first byte: none when
+  // nothing came in that time.
+  Result<std::optional<std::size_t>> read_within(std::span<char> buffer, std::chrono::milliseconds timeout);
   Result<void> write_all(std::string_view bytes);
   // A second handle to the same connection.
   Result<LoopbackSocket> duplicate() const;
@@ -46,8 +50,10 @@ class LoopbackSocket {
 
 class LoopbackListener {
  public:
-  // Binds 127.0.0.1:port (0 picks a free port) and listens. The error is the
-  // system's description of the failure.
+  // Binds 127.0.0.1:port (0 picks a free port) and listens. The address is
+  // reused, so a restart binds while connections of the last run linger in
+  // TIME_WAIT; a port another process listens on is still refused. The
+  // error is the system's description of the failure.
   static Result<LoopbackListener> bind(std::uint16_t port);
   Result<LoopbackSocket> accept();
   std::uint16_t port() const { return port_; }

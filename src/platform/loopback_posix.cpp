@@ -1,9 +1,11 @@
 #ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -90,6 +92,25 @@ Result<std::size_t> LoopbackSocket::read(std::span<char> buffer) {
   }
 }
 
+Result<std::optional<std::size_t>> LoopbackSocket::read_within(std::span<char> buffer,
+                                                               std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT32_MAX)));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Err(system_error_text(errno));
+    }
+    if (ready == 0) return std::optional<std::size_t>();
+    auto n = read(buffer);
+    if (!n) return Err(std::move(n.error()));
+    return std::optional<std::size_t>(*n);
+  }
+}
+
 Result<void> LoopbackSocket::write_all(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -143,6 +164,8 @@ Result<LoopbackListener> LoopbackListener::bind(std::uint16_t port) {
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int on = 1;
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return Err(system_error_text(errno));
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return Err(system_error_text(errno));
   if (::listen(fd, 64) != 0) return Err(system_error_text(errno));
   socklen_t len = sizeof addr;

@@ -22,11 +22,11 @@ struct Server {
   std::atomic<bool> stop{false};
   std::thread answering;
 
-  explicit Server(double timeout = 60) {
+  explicit Server(double timeout = 60, double idle = kControlIdleSeconds) {
     auto listener = platform::LoopbackListener::bind(0);
     EXPECT_TRUE(listener.has_value());
     port = listener->port();
-    requests = serve_control_listener(std::move(*listener), nullptr, ControlServerOptions{timeout});
+    requests = serve_control_listener(std::move(*listener), nullptr, ControlServerOptions{timeout, idle});
     answering = std::thread([this] {
       while (!stop) {
         auto r = requests->recv_timeout(std::chrono::milliseconds(20));
@@ -192,6 +192,54 @@ TEST(ControlServer, SixteenConnectionsAtOnce) {
   }
   EXPECT_EQ(lines,
             (std::vector<std::string>{R"({"id":null,"ok":true,"result":{"method":"m","params":{}}})"}));
+}
+
+TEST(ControlServer, IdleConnectionsAreClosedAndFreeTheirSlots) {
+  EXPECT_EQ(kControlIdleSeconds, 60);
+  Server server(60, 0.5);
+  // Sixteen clients that connect and say nothing hold every slot...
+  std::vector<LoopbackSocket> idle;
+  for (int i = 0; i < 16; ++i) {
+    auto s = platform::connect_loopback(server.port);
+    ASSERT_TRUE(s.has_value());
+    idle.push_back(std::move(*s));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  bool closed = false;
+  EXPECT_EQ(exchange(server.port, "", 1, &closed),
+            (std::vector<std::string>{R"({"error":"too many control connections","ok":false})"}));
+  // ...until the idle time is over: each is told why and closed.
+  const auto start = std::chrono::steady_clock::now();
+  for (auto& s : idle) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(read_lines(s, lines, 2));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{R"({"error":"idle for too long; closing the connection","ok":false})"}));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  std::vector<std::string> lines;
+  for (int attempt = 0; attempt < 50 && lines.empty(); ++attempt) {
+    lines = exchange(server.port, "{\"method\":\"m\"}\n", 1);
+    if (!lines.empty() && lines[0].find("too many") != std::string::npos) lines.clear();
+    if (lines.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{R"({"id":null,"ok":true,"result":{"method":"m","params":{}}})"}));
+}
+
+TEST(ControlServer, AClientThatKeepsAskingIsNotIdle) {
+  Server server(60, 0.4);
+  auto s = platform::connect_loopback(server.port);
+  ASSERT_TRUE(s.has_value());
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(s->write_all("{\"method\":\"m\",\"id\":" + std::to_string(i) + "}\n").has_value());
+    std::vector<std::string> lines;
+    EXPECT_FALSE(read_lines(*s, lines, 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"{\"id\":" + std::to_string(i) +
+                                               R"(,"ok":true,"result":{"method":"m","params":{}}})"}));
+  }
 }
 
 TEST(ControlServer, UnansweredRequestTimesOutAndTheConnectionGoesOn) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -83,6 +85,19 @@ struct Program {
     return false;
   }
   std::string stderr_text() const { return read_file(err_file); }
+  // The exit status once it ended by itself; -1 after `seconds` or a signal.
+  int wait_exit(double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
   // SDL turns the signal into a close request: the normal exit path.
   int stop() {
     if (pid <= 0) return -1;
@@ -229,8 +244,176 @@ TEST(Program, SecondInstanceReportsTheBindFailure) {
   EXPECT_TRUE(second.wait_for_stderr("pressmere: control server failed to bind 127.0.0.1:" +
                                      std::to_string(port) + ": Address already in use\n"))
       << second.stderr_text();
-  EXPECT_EQ(second.stop(), 0);
+  // A program nobody can drive stops at once, before its window opens.
+  EXPECT_EQ(second.wait_exit(20), 1);
   EXPECT_EQ(first.stop(), 0);
+}
+
+TEST(Program, RestartOnTheSamePortBinds) {
+  Scratch s;
+  const std::uint16_t port = free_port();
+  for (int run = 0; run < 2; ++run) {
+    Program p({"--control", std::to_string(port)}, base_env(s),
+              s.dir / ("err" + std::to_string(run) + ".txt"));
+    ASSERT_TRUE(p.wait_for_stderr("listening on 127.0.0.1:" + std::to_string(port)))
+        << run << p.stderr_text();
+    // A connection still open when the program ends leaves the port in
+    // TIME_WAIT on the program's side.
+    Client c(port);
+    EXPECT_EQ(c.ask(R"({"method":"command","params":{"command":"document.list"},"id":1})"),
+              R"({"id":1,"ok":true,"result":[]})");
+    EXPECT_EQ(p.stop(), 0);
+  }
+}
+
+TEST(Program, CommandLineOptionsOpenNoWindow) {
+  Scratch s;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_starts, err_starts;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: kestrova ", ""},
+      {{"x.pressmere", "--help"}, 0, "Usage: kestrova ", ""},
+      {{"--bogus"}, 2, "", "kestrova-book-edition: unknown option --bogus\nUsage: kestrova "},
+      {{"-v", "x.pressmere"}, 2, "", "kestrova-book-edition: unknown option -v\nUsage: kestrova "},
+      {{"--version"}, 0, "Kestrova Dive Ridider 0.4.1\n", ""},
+  };
+  for (const auto& c : cases) {
+    platform::ProgramRun run;
+    // A window would not open on this driver: the exit would be 1.
+    run.argv = {"timeout",
+                "30",
+                "env",
+                "-i",
+                "HOME=" + s.dir.string(),
+                "TMPDIR=" + s.dir.string(),
+                "SDL_VIDEODRIVER=no-such-driver",
+                PM_KESTROVA};
+    run.argv.insert(run.argv.end(), c.args.begin(), c.args.end());
+    auto out = platform::run_program(run);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->exit_code, c.status) << c.args[0] << out->err;
+    EXPECT_EQ(out->out.rfind(c.out_starts, 0), 0u) << c.args[0] << ": " << out->out;
+    EXPECT_EQ(out->err.rfind(c.err_starts, 0), 0u) << c.args[0] << ": " << out->err;
+    if (c.out_starts.empty()) {
+      EXPECT_EQ(out->out, "");
+    }
+    if (c.err_starts.empty()) {
+      EXPECT_EQ(out->err, "");
+    }
+  }
+}
+
+TEST(Program, AFileThatCannotBeOpenedIsNamedOnce) {
+  Scratch s;
+  const std::uint16_t port = free_port();
+  const std::string missing = (s.dir / "gone.pressmere").string();
+  Program p({"--control", std::to_string(port), missing}, base_env(s), s.dir / "err.txt");
+  ASSERT_TRUE(p.wait_for_stderr("gone.pressmere")) << p.stderr_text();
+  Client c(port);
+  (void)c.ask(R"({"method":"command","params":{"command":"document.list"},"id":1})");
+  const std::string err = p.stderr_text();
+  EXPECT_NE(err.find("kestrova-book-edition: " + missing + ": No such file or directory\n"),
+            std::string::npos)
+      << err;
+  std::size_t count = 0;
+  for (auto at = err.find("gone.pressmere"); at != std::string::npos; at = err.find("gone.pressmere", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u) << err;
+  EXPECT_EQ(p.stop(), 0);
+}
+
+TEST(Program, SettingsFilesThatAreNoRegularFilesDoNotStopTheStart) {
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& file);
+  } cases[] = {
+      {"a folder", [](const fs::path& f) { fs::create_directories(f); }},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+      {"a named pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    const fs::path settings = s.dir / "Kestrova Dive Ridider";
+    fs::create_directories(settings);
+    c.make(settings / "prefs.json");
+    c.make(settings / "ui.json");
+    const std::uint16_t port = free_port();
+    Program p({"--control", std::to_string(port)}, base_env(s), s.dir / "err.txt");
+    ASSERT_TRUE(p.wait_for_stderr("listening on", 20)) << c.name << p.stderr_text();
+    Client client(port);
+    EXPECT_EQ(client.ask(R"({"method":"command","params":{"command":"document.list"},"id":1})"),
+              R"({"id":1,"ok":true,"result":[]})")
+        << c.name;
+    EXPECT_EQ(p.stop(), 0) << c.name;
+    // What was there is set aside; the defaults are written in its place.
+    for (const char* file : {"prefs.json", "ui.json"}) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings / file))) << c.name << file;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(settings / (std::string(file) + ".unreadable"))))
+          << c.name << file;
+    }
+  }
+}
+
+TEST(Program, UnsavedWorkComesBackAfterAKillUnderTheXdgFolders) {
+  Scratch s;
+  const fs::path home = s.dir / "home";
+  fs::create_directories(home / ".config" / "Kestrova Dive Ridider");
+  // The shortest recovery interval, five seconds.
+  std::ofstream(home / ".config" / "Kestrova Dive Ridider" / "prefs.json") << R"({"recoveryMinutes": 0})";
+  std::vector<std::string> env{"HOME=" + home.string(), "TMPDIR=" + s.dir.string(),
+                               "SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=2"};
+  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+  const fs::path recovery = home / ".local" / "state" / "Pressmere" / "Recovery";
+  const std::uint16_t port = free_port();
+  {
+    Program p({"--control", std::to_string(port)}, env, s.dir / "err1.txt");
+    ASSERT_TRUE(p.wait_for_stderr("listening on")) << p.stderr_text();
+    Client c(port);
+    auto made = c.call(R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
+    ASSERT_TRUE(made.find("ok") && made.find("ok")->as_bool()) << json::to_compact(made);
+    auto framed = c.call(
+        R"({"method":"command","params":{"command":"frame.create","params":{"rect":[72,72,400,300],"content":"text","text":"Words nobody saved"}}})");
+    ASSERT_TRUE(framed.find("ok") && framed.find("ok")->as_bool()) << json::to_compact(framed);
+    // Frames keep coming while someone asks; the save is due five seconds on.
+    bool written = false;
+    for (int i = 0; i < 200 && !written; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      (void)c.call(R"({"method":"command","params":{"command":"document.list"}})");
+      std::error_code ec;
+      for (fs::directory_iterator it(recovery, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".pressmere") written = true;
+    }
+    ASSERT_TRUE(written) << p.stderr_text();
+    EXPECT_EQ(fs::status(recovery).permissions() & fs::perms::all, fs::perms::owner_all);
+    ::kill(p.pid, SIGKILL);
+    ::waitpid(p.pid, nullptr, 0);
+    p.pid = -1;
+  }
+  Program again({"--control", std::to_string(port)}, env, s.dir / "err2.txt");
+  ASSERT_TRUE(again.wait_for_stderr("listening on")) << again.stderr_text();
+  Client c(port);
+  auto list = c.call(R"({"method":"command","params":{"command":"document.list"}})");
+  ASSERT_TRUE(list.find("result") && list.find("result")->is_array()) << json::to_compact(list);
+  EXPECT_EQ(list.find("result")->as_array().size(), 1u) << json::to_compact(list);
+  auto inspected = c.call(R"({"method":"command","params":{"command":"document.inspect"}})");
+  EXPECT_NE(json::to_compact(inspected).find("Words nobody saved"), std::string::npos)
+      << json::to_compact(inspected);
+  // It comes back as a document with unsaved changes.
+  auto ui = c.call(R"({"method":"ui.inspect"})");
+  const json::Value* docs = ui.find("result") ? ui.find("result")->find("documents") : nullptr;
+  ASSERT_TRUE(docs && docs->is_array() && docs->as_array().size() == 1) << json::to_compact(ui);
+  EXPECT_TRUE(docs->as_array()[0].find("dirty")->as_bool());
+  EXPECT_EQ(again.stop(), 0);
+  // Everything the program keeps lives in the XDG folders of the fresh home.
+  EXPECT_TRUE(fs::is_regular_file(home / ".config" / "Kestrova Dive Ridider" / "prefs.json"));
+  EXPECT_TRUE(fs::is_regular_file(home / ".config" / "Kestrova Dive Ridider" / "ui.json"));
+  EXPECT_TRUE(
+      fs::is_regular_file(home / ".local" / "state" / "Kestrova Dive Ridider" / "Logs" / "startup.log"));
+  std::set<std::string> top;
+  for (const auto& e : fs::directory_iterator(home)) top.insert(e.path().filename().string());
+  EXPECT_EQ(top, (std::set<std::string>{".config", ".local"}));
 }
 
 TEST(Program, WindowFailure) {
@@ -307,6 +490,15 @@ TEST_F(Automation, LineProtocolAgainstTheProgram) {
   EXPECT_EQ(
       c.ask("[1]"),
       R"({"error":"not a control request (expected a JSON object); closing the connection","ok":false})");
+  EXPECT_EQ(c.line(), std::nullopt);
+}
+
+TEST_F(Automation, LastRequestWithoutLineFeedIsAnswered) {
+  Client c(port_);
+  ASSERT_TRUE(
+      c.socket.write_all(R"({"method":"command","params":{"command":"document.list"},"id":9})").has_value());
+  c.socket.shutdown_write();
+  EXPECT_EQ(c.line(), R"({"id":9,"ok":true,"result":[]})");
   EXPECT_EQ(c.line(), std::nullopt);
 }
 

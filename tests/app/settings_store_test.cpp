@@ -4,8 +4,10 @@
 #include "app/settings/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "app/settings/prefs_file.h"
@@ -69,6 +71,59 @@ TEST_F(SettingsStore, UnreadableFileIsKeptBesideTheNewOne) {
   EXPECT_TRUE(load_settings<Prefs>(h, read_prefs).has_value());
   ASSERT_TRUE(store_settings(h, "{ }").has_value());
   EXPECT_FALSE(fs::exists(dir_ / "prefs.json.unreadable-3"));
+}
+
+TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreReadAndTheRestIsSetAside) {
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& file);
+    fs::file_type kept;
+  } cases[] = {
+      {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, fs::file_type::directory},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+       fs::file_type::symlink},
+      {"a named pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       fs::file_type::fifo},
+      {"a 300 MB file",
+       [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary) << "{";
+         fs::resize_file(f, std::uint64_t{300} << 20);
+       },
+       fs::file_type::regular},
+      {"one byte over 16 MiB",
+       [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary) << "{";
+         fs::resize_file(f, (std::uint64_t{16} << 20) + 1);
+       },
+       fs::file_type::regular},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    SettingsFile f{dir_ / "prefs.json"};
+    c.make(f.path);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(load_settings<Prefs>(f, read_prefs).has_value()) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+    EXPECT_TRUE(f.unreadable) << c.name;
+    // At exit the thing is set aside as it is and the defaults are written.
+    std::string text;
+    write_prefs(prefs_default(), text);
+    ASSERT_TRUE(store_settings(f, text).has_value()) << c.name;
+    EXPECT_EQ(get(f.path), text) << c.name;
+    EXPECT_EQ(fs::symlink_status(dir_ / "prefs.json.unreadable").type(), c.kept) << c.name;
+  }
+}
+
+TEST_F(SettingsStore, AFileOfExactly16MiBIsRead) {
+  SettingsFile f{dir_ / "ui.json"};
+  fs::create_directories(dir_);
+  std::ofstream(f.path, std::ios::binary) << "{";
+  fs::resize_file(f.path, std::uint64_t{16} << 20);
+  auto bytes = read_settings_bytes(f);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->size(), std::uint64_t{16} << 20);
+  EXPECT_FALSE(f.unreadable);
 }
 
 }  // namespace

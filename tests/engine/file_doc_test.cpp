@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,6 +268,30 @@ TEST_F(FileDocTest, OpenErrorsAreWorded) {
   EXPECT_TRUE(engine_.docs.empty());
 }
 
+TEST_F(FileDocTest, ReadersByNameTakeOnlyRegularFiles) {
+  engine_ = test::engine_with(command_registry());
+  fs::create_directories(dir_ / "folder.pressmere");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.pressmere").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero.pressmere");
+  const struct {
+    std::string path, reason;
+  } files[] = {
+      {path("folder.pressmere"), "Is a directory"},
+      {path("pipe.pressmere"), "not a regular file"},
+      {path("zero.pressmere"), "not a regular file"},
+      {path("x") + std::string("\0", 1), "the path holds a NUL byte"},
+  };
+  for (const char* id : {"file.open", "file.place", "library.open", "color.loadProfile", "swatch.load"}) {
+    for (const auto& f : files) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::string message = error(id, obj({{"path", f.path}}));
+      EXPECT_NE(message.find(f.path + ": " + f.reason), std::string::npos) << id << ": " << message;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << id << " " << f.path;
+    }
+  }
+  EXPECT_EQ(engine_.docs.size(), 1u);
+}
+
 TEST_F(FileDocTest, SerializeAndOpenBytesRoundTrip) {
   engine_ = test::engine_with(command_registry());
   const json::Value serialized = ok("file.serialize");
@@ -385,6 +410,63 @@ TEST_F(FileDocTest, ASaveKilledHalfwayLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(slurp(dir_ / "big.pressmere"), before);
   EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
+
+  // The next save of that file removes what the killed one left.
+  ok("file.save");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"big.pressmere"});
+  EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
+}
+
+TEST_F(FileDocTest, SaveFollowsLinksAndRefusesWhatIsNoFile) {
+  engine_ = test::engine_with(command_registry());
+  fs::create_directories(dir_ / "real");
+  ok("file.saveACopy", obj({{"path", path("real/doc.pressmere")}}));
+  const std::string first = slurp(dir_ / "real" / "doc.pressmere");
+  fs::create_symlink("real/doc.pressmere", dir_ / "link.pressmere");
+  fs::create_directories(dir_ / "folder.pressmere");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.pressmere").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "device.pressmere");
+
+  // Refused: the document stays unsaved and nothing is written anywhere.
+  const struct {
+    std::string path, message;
+  } refused[] = {
+      {path("folder.pressmere"), path("folder.pressmere") + ": Is a directory"},
+      {path("pipe.pressmere"), path("pipe.pressmere") + ": not a regular file"},
+      {path("device.pressmere"), path("device.pressmere") + ": not a regular file"},
+      {"/dev/null", "/dev/null: not a regular file"},
+      {path("nul") + std::string("\0", 1) + ".pressmere",
+       path("nul") + std::string("\0", 1) + ".pressmere: the path holds a NUL byte"},
+  };
+  edit("Changed");
+  for (const auto& c : refused) {
+    for (const char* id : {"file.save", "file.saveACopy"}) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(error(id, obj({{"path", c.path}})), c.message) << id;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.path;
+      EXPECT_TRUE(engine_.active_slot()->unsaved());
+      EXPECT_FALSE(engine_.active_slot()->path.has_value());
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "nul"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder.pressmere"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.pressmere"));
+
+  // Through the link: the file it names is replaced, in its own folder, and
+  // the link stays a link.
+  ok("file.save", obj({{"path", path("link.pressmere")}}));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.pressmere"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "link.pressmere"), fs::path("real/doc.pressmere"));
+  const std::string second = slurp(dir_ / "real" / "doc.pressmere");
+  EXPECT_NE(second, first);
+  auto reopened = read_project(second);
+  ASSERT_TRUE(reopened.has_value());
+  EXPECT_EQ(reopened->title, "Changed");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "real")) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
 
 TEST(RelativePath, FromFolderToTarget) {

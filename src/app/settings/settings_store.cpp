@@ -1,11 +1,10 @@
 #include "app/settings/settings_store.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "platform/regular_file.h"
 #include "platform/synced_file.h"
 
 namespace pm {
@@ -13,33 +12,29 @@ namespace pm {
 namespace fs = std::filesystem;
 
 std::optional<std::string> read_settings_bytes(SettingsFile& file) {
-  std::error_code ec;
-  if (!fs::exists(file.path, ec)) {
+  // A folder, a pipe, a device (a link to /dev/zero) or a file over the
+  // bound is never read: start-up must neither stop nor wait on it.
+  auto bytes = platform::read_regular_file(file.path, platform::kSmallFileLimit);
+  if (!bytes) {
     // A folder that cannot be searched hides a file that may be there.
-    if (ec && ec != std::errc::no_such_file_or_directory) file.unreadable = true;
+    if (bytes.error().fault != platform::FileFault::Missing) file.unreadable = true;
     return std::nullopt;
   }
-  std::ifstream in(file.path, std::ios::binary);
-  if (!in) {
-    file.unreadable = true;
-    return std::nullopt;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    file.unreadable = true;
-    return std::nullopt;
-  }
-  return bytes;
+  return std::move(*bytes);
 }
 
 fs::path kept_copy_path(const fs::path& file) {
   const fs::path first = file.parent_path() / path_from_utf8(utf8_from_path(file.filename()) + ".unreadable");
-  std::error_code ec;
-  if (!fs::exists(first, ec)) return first;
+  // A name taken by anything, a link that leads nowhere too, is not reused.
+  auto taken = [](const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+  };
+  if (!taken(first)) return first;
   for (int n = 2;; ++n) {
     fs::path p = first;
     p += path_from_utf8(cat("-", n));
-    if (!fs::exists(p, ec)) return p;
+    if (!taken(p)) return p;
   }
 }
 
@@ -50,9 +45,11 @@ Result<void> store_settings(const SettingsFile& file, std::string_view bytes) {
     fs::create_directories(folder, ec);
     if (ec) return Err(cat(utf8_from_path(folder), ": ", ec.message()));
   }
-  if (file.unreadable && fs::exists(file.path, ec)) {
+  // Set aside by renaming: a folder, a pipe or a link cannot be copied, and
+  // a huge file need not be.
+  if (file.unreadable && fs::exists(fs::symlink_status(file.path, ec))) {
     const fs::path keep = kept_copy_path(file.path);
-    fs::copy_file(file.path, keep, ec);
+    fs::rename(file.path, keep, ec);
     if (ec) return Err(cat("kept the unreadable ", utf8_from_path(file.path), ": ", ec.message()));
   }
   fs::path temp = file.path;

@@ -1,7 +1,8 @@
 #pragma once
 // Loading the settings files at start-up and storing them at exit. A file
-// that exists but cannot be read is ignored at start-up; before the exit
-// replaces it, a copy is kept beside it, so what the user had is not lost.
+// that exists but cannot be read (or is no regular file, or is over 16 MiB)
+// is ignored at start-up; before the exit replaces it, it is set aside
+// under another name, so what the user had is not lost.
 
 #include <filesystem>
 #include <optional>
@@ -36,13 +37,13 @@ std::optional<R> load_settings(SettingsFile& file, Reader read) {
   return std::move(*r);
 }
 
-// Where a copy of an unreadable file is kept: "{name}.unreadable", or with
+// Where an unreadable file is kept: "{name}.unreadable", or with
 // "-2", "-3"... added when earlier copies are there.
 std::filesystem::path kept_copy_path(const std::filesystem::path& file);
 
 // Writes the file whole (the folder is created as needed; a new file takes
-// the old one's place in one step). An unreadable file is first copied
-// aside; when that copy cannot be made the file is left as it is.
+// the old one's place in one step). An unreadable file is first renamed
+// aside; when that cannot be done the file is left as it is.
 Result<void> store_settings(const SettingsFile& file, std::string_view bytes);
 
 }  // namespace pm

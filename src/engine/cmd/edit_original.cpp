@@ -1,6 +1,5 @@
 #include "engine/cmd/edit_original.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "base/strings.h"
@@ -13,6 +12,7 @@
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "platform/private_dir.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -25,14 +25,8 @@ using json::Value;
 
 // Equal when `path` is a regular file holding exactly `bytes`.
 bool file_holds(const fs::path& path, const Bytes& bytes) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size != bytes.size()) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  Bytes read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !in.bad() && read == bytes;
+  auto read = platform::read_regular_file_bytes(path, bytes.size());
+  return read && *read == bytes;
 }
 
 Value edit_target_result(Id asset, const std::string& path, bool extracted) {

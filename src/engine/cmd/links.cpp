@@ -1,9 +1,7 @@
 #include "engine/cmd/links.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -21,6 +19,7 @@
 #include "engine/engine.h"
 #include "images/pdf.h"
 #include "images/sniff.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -42,17 +41,9 @@ std::optional<Id> arg_u64(const Value& args, std::string_view key) {
 // Only regular files are read: a link to a device or a pipe must not hang
 // or exhaust the program.
 Result<Bytes, CommandError> read_file_bytes(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec) return Err(file_error(path, ec));
-  if (fs::is_directory(st)) return Err(file_error(path, std::make_error_code(std::errc::is_a_directory)));
-  if (!fs::is_regular_file(st)) return Err(file_error(path, "not a regular file"));
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Err(file_error(path, std::error_code(errno ? errno : EIO, std::generic_category())));
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Err(file_error(path, std::error_code(errno ? errno : EIO, std::generic_category())));
-  return bytes;
+  auto bytes = platform::read_regular_file_bytes(path, platform::kLargeFileLimit);
+  if (!bytes) return Err(file_error(path, bytes.error().message));
+  return std::move(*bytes);
 }
 
 std::string last_component_text(const std::string& path_text) {

@@ -1,12 +1,8 @@
 #include "engine/cmd/output_files.h"
 
-#include <atomic>
-#include <cerrno>
-#include <fstream>
-#include <random>
-
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "platform/regular_file.h"
 #include "platform/synced_file.h"
 
 namespace pm {
@@ -22,7 +18,6 @@ CommandError file_error(const fs::path& path, std::string_view what) {
 }
 
 namespace {
-std::error_code last_error() { return {errno ? errno : EIO, std::generic_category()}; }
 void (*g_chunk_written)(std::size_t) = nullptr;
 }  // namespace
 
@@ -47,13 +42,15 @@ Result<void, CommandError> write_file_via(const fs::path& path, const fs::path& 
 }
 
 Result<void, CommandError> write_file_replacing(const fs::path& path, std::string_view bytes) {
-  // A random token per process keeps two instances writing the same file
-  // apart; the counter keeps this process's own writes apart.
-  static const std::uint64_t token = std::random_device{}();
-  static std::atomic<std::uint64_t> counter{0};
-  fs::path temp = path;
-  temp += cat(".part-", token, "-", counter.fetch_add(1));
-  return write_file_via(path, temp, bytes);
+  // A link is followed: the file it names is replaced in its own folder,
+  // and the link stays. Anything but a regular file or nothing is refused,
+  // so a save never writes into a pipe or a device.
+  auto target = platform::save_target(path);
+  if (!target) return Err(file_error(path, target.error().message));
+  // The leftovers of an interrupted save of this file go first, so they
+  // cannot pile up beside it.
+  platform::remove_stale_save_temps(*target);
+  return write_file_via(*target, platform::save_temp_path(*target), bytes);
 }
 
 Result<void, CommandError> write_file_replacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
@@ -62,15 +59,9 @@ Result<void, CommandError> write_file_replacing(const fs::path& path, std::span<
 }
 
 Result<std::string, CommandError> read_whole_file(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec))
-    return Err(file_error(path, std::make_error_code(std::errc::is_a_directory)));
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Err(file_error(path, last_error()));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Err(file_error(path, last_error()));
-  return bytes;
+  auto bytes = platform::read_regular_file(path, platform::kLargeFileLimit);
+  if (!bytes) return Err(file_error(path, bytes.error().message));
+  return std::move(*bytes);
 }
 
 std::string safe_file_name(std::string_view name, std::string_view fallback) {

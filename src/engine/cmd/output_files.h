@@ -18,7 +18,10 @@ CommandError file_error(const std::filesystem::path& path, const std::error_code
 CommandError file_error(const std::filesystem::path& path, std::string_view what);
 
 // Writes a temporary file beside `path` and renames it over `path`, so a
-// failure leaves any earlier file as it was.
+// failure leaves any earlier file as it was. A symbolic link is followed
+// (the file it names is replaced in that file's folder); a path naming
+// anything but a regular file or nothing, or holding a NUL byte, is refused.
+// Temporary files an interrupted save of the same file left are removed.
 Result<void, CommandError> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
 Result<void, CommandError> write_file_replacing(const std::filesystem::path& path,
                                                 std::span<const std::uint8_t> bytes);
@@ -30,6 +33,8 @@ Result<void, CommandError> write_file_via(const std::filesystem::path& path,
 // Called with the byte count after each chunk written; lets a test stop a
 // writer halfway. Null (the default) for none.
 void set_write_progress_hook(void (*hook)(std::size_t written));
+// A regular file of at most 2 GiB; a folder, a pipe, a device or a link to
+// one is refused without being opened.
 Result<std::string, CommandError> read_whole_file(const std::filesystem::path& path);
 
 // A name for a file inside a folder made from a name of unknown origin: the

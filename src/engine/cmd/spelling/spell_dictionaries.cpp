@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -111,8 +112,14 @@ const SpellDictionary* spell_dictionary_for_tag(std::string_view tag) {
     }
     const auto file = r.installed.files.find(stem);
     if (file == r.installed.files.end()) continue;
-    const std::string aff = utf8_from_path(file->second / path_from_utf8(stem + ".aff"));
-    const std::string dic = utf8_from_path(file->second / path_from_utf8(stem + ".dic"));
+    const fs::path aff_path = file->second / path_from_utf8(stem + ".aff");
+    const fs::path dic_path = file->second / path_from_utf8(stem + ".dic");
+    // The library opens them itself: a pipe or a device there would block it.
+    if (!platform::check_regular_file(aff_path, platform::kLargeFileLimit) ||
+        !platform::check_regular_file(dic_path, platform::kLargeFileLimit))
+      continue;
+    const std::string aff = utf8_from_path(aff_path);
+    const std::string dic = utf8_from_path(dic_path);
     auto dictionary = new SpellDictionary(stem, std::make_unique<Hunspell>(aff.c_str(), dic.c_str()));
     r.by_stem.emplace(stem, dictionary);
     chosen = dictionary;

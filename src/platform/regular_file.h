@@ -1,0 +1,74 @@
+#pragma once
+// Files the user names, read and replaced. Only regular files are read: a
+// folder, a named pipe, a device, or a link to one of them is refused before
+// it is opened, so nothing blocks start-up or reads without end, and a file
+// larger than its kind's bound is refused before a byte of it is read. A
+// save replaces a regular file (the one a symbolic link names, in that
+// file's folder) or makes a new one, never anything else.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace pm::platform {
+
+// Settings files, descriptions and other small text files.
+inline constexpr std::uint64_t kSmallFileLimit = std::uint64_t{16} << 20;
+// Documents, libraries, placed files, fonts, profiles, dictionaries.
+inline constexpr std::uint64_t kLargeFileLimit = std::uint64_t{2} << 30;
+
+enum class FileFault : std::uint8_t {
+  Missing,     // nothing at the path
+  NotRegular,  // a folder, a pipe, a device, a socket
+  TooLarge,    // over the caller's bound
+  BadPath,     // a NUL byte in the path: the system would see another file
+  Failed,      // anything else the system refused
+};
+
+// `message` is the reason alone ("Is a directory", "not a regular file",
+// "No such file or directory"); callers put the path in front.
+struct FileError {
+  FileFault fault = FileFault::Failed;
+  std::string message;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a regular file of at most `limit` bytes for reading.
+Result<FilePtr, FileError> open_regular_file(const std::filesystem::path& path, std::uint64_t limit);
+// The whole file, when it is a regular file of at most `limit` bytes.
+Result<std::string, FileError> read_regular_file(const std::filesystem::path& path, std::uint64_t limit);
+Result<std::vector<std::uint8_t>, FileError> read_regular_file_bytes(const std::filesystem::path& path,
+                                                                     std::uint64_t limit);
+// The same checks without reading, for paths handed to a library that opens
+// them itself.
+Result<void, FileError> check_regular_file(const std::filesystem::path& path, std::uint64_t limit);
+
+// Appends to a regular file, making it when it is missing; a pipe or a
+// device in its place is passed over without waiting. False when nothing
+// was written.
+bool append_to_regular_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The file a save to `path` replaces: `path` itself, or the end of its chain
+// of symbolic links; refused when that is anything but a regular file or
+// nothing, or when `path` holds a NUL byte.
+Result<std::filesystem::path, FileError> save_target(const std::filesystem::path& path);
+
+// Temporary files for saving `target`: "{name}.part-{process}-{token}-{n}"
+// in its folder, so the next save can tell its own leftovers from a save in
+// progress in another running process.
+std::filesystem::path save_temp_path(const std::filesystem::path& target);
+// Removes the temporary files an interrupted save of `target` left behind:
+// those of processes that no longer run. Failures are ignored.
+void remove_stale_save_temps(const std::filesystem::path& target);
+
+}  // namespace pm::platform

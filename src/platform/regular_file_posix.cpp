@@ -1,0 +1,238 @@
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string_view>
+
+#include "base/strings.h"
+#include "platform/regular_file.h"
+
+namespace pm::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FileError system_fault(int e) {
+  return FileError{e == ENOENT || e == ENOTDIR ? FileFault::Missing : FileFault::Failed, std::strerror(e)};
+}
+
+// The words other readers of the program already use for these cases.
+FileError kind_fault(mode_t mode) {
+  return FileError{FileFault::NotRegular, S_ISDIR(mode) ? std::strerror(EISDIR) : "not a regular file"};
+}
+
+FileError too_large(std::uint64_t size, std::uint64_t limit) {
+  return FileError{FileFault::TooLarge, cat("too large (", size, " bytes; the limit is ", limit, ")")};
+}
+
+bool holds_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
+
+FileError nul_fault() { return FileError{FileFault::BadPath, "the path holds a NUL byte"}; }
+
+// The checks on what stat found, shared by every entry point.
+Result<void, FileError> check_stat(const struct stat& st, std::uint64_t limit) {
+  if (!S_ISREG(st.st_mode)) return Err(kind_fault(st.st_mode));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > limit) return Err(too_large(size, limit));
+  return {};
+}
+
+// Opens without ever blocking: the path is looked at first, so a pipe or a
+// device is never opened; O_NONBLOCK covers one put in its place since, and
+// fstat decides on what was actually opened.
+Result<int, FileError> open_checked(const fs::path& path, std::uint64_t limit) {
+  if (holds_nul(path)) return Err(nul_fault());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Err(system_fault(errno));
+  PM_TRY(check_stat(st, limit));
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Err(system_fault(errno));
+  Result<void, FileError> checked =
+      ::fstat(fd, &st) != 0 ? Result<void, FileError>(Err(system_fault(errno))) : check_stat(st, limit);
+  if (!checked) {
+    ::close(fd);
+    return Err(std::move(checked.error()));
+  }
+  // Regular files never block; reads go on in the ordinary way.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+std::uint64_t process_token() {
+  static const std::uint64_t token = std::random_device{}();
+  return token;
+}
+
+// "{digits}-{digits}-{digits}" (this program's form) or "{digits}-{digits}"
+// (the form before the process number was added); the process number or 0.
+std::optional<std::uint64_t> temp_owner(std::string_view suffix) {
+  std::uint64_t fields[3] = {};
+  std::size_t n = 0;
+  while (!suffix.empty()) {
+    if (n == 3) return std::nullopt;
+    const std::size_t dash = suffix.find('-');
+    std::string_view digits = suffix.substr(0, dash);
+    if (digits.empty() || digits.size() > 19) return std::nullopt;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      fields[n] = fields[n] * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    ++n;
+    if (dash == std::string_view::npos) break;
+    suffix.remove_prefix(dash + 1);
+    if (suffix.empty()) return std::nullopt;
+  }
+  if (n == 2) return 0;
+  if (n == 3) return fields[0];
+  return std::nullopt;
+}
+
+bool process_runs(std::uint64_t pid) {
+  if (pid == 0 || pid > static_cast<std::uint64_t>(INT32_MAX)) return false;
+  // Saves run on the interface thread one after the other: a file of this
+  // process is a leftover of one that failed past its clean-up, or of an
+  // earlier process that had the same number.
+  if (static_cast<pid_t>(pid) == ::getpid()) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+Result<FilePtr, FileError> open_regular_file(const fs::path& path, std::uint64_t limit) {
+  const int fd = PM_TRY(open_checked(path, limit));
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int e = errno;
+    ::close(fd);
+    return Err(system_fault(e));
+  }
+  return FilePtr(f);
+}
+
+namespace {
+template <class Out>
+Result<Out, FileError> read_all(const fs::path& path, std::uint64_t limit) {
+  const int fd = PM_TRY(open_checked(path, limit));
+  struct stat st {};
+  Out bytes;
+  if (::fstat(fd, &st) == 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      return Err(system_fault(e));
+    }
+    if (n == 0) break;
+    // A file that grows while it is read keeps to the bound too.
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+      ::close(fd);
+      return Err(too_large(bytes.size() + static_cast<std::size_t>(n), limit));
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return bytes;
+}
+}  // namespace
+
+Result<std::string, FileError> read_regular_file(const fs::path& path, std::uint64_t limit) {
+  return read_all<std::string>(path, limit);
+}
+
+Result<std::vector<std::uint8_t>, FileError> read_regular_file_bytes(const fs::path& path,
+                                                                     std::uint64_t limit) {
+  return read_all<std::vector<std::uint8_t>>(path, limit);
+}
+
+Result<void, FileError> check_regular_file(const fs::path& path, std::uint64_t limit) {
+  if (holds_nul(path)) return Err(nul_fault());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Err(system_fault(errno));
+  return check_stat(st, limit);
+}
+
+bool append_to_regular_file(const fs::path& path, std::string_view bytes) {
+  if (holds_nul(path)) return false;
+  // O_NONBLOCK: opening a pipe for writing would wait for a reader.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  while (ok && !bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+Result<fs::path, FileError> save_target(const fs::path& path) {
+  if (holds_nul(path)) return Err(nul_fault());
+  fs::path at = path;
+  // The system's own bound on a chain of links.
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      const int e = errno;
+      if (e == ENOENT) return at;  // a new file (its folder must exist when it is written)
+      return Err(system_fault(e));
+    }
+    if (S_ISREG(st.st_mode)) return at;
+    if (!S_ISLNK(st.st_mode)) return Err(kind_fault(st.st_mode));
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0) return Err(system_fault(errno));
+    if (static_cast<std::size_t>(n) >= target.size()) return Err(system_fault(ENAMETOOLONG));
+    target.resize(static_cast<std::size_t>(n));
+    fs::path next(target);
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return Err(system_fault(ELOOP));
+}
+
+fs::path save_temp_path(const fs::path& target) {
+  static std::atomic<std::uint64_t> counter{0};
+  fs::path temp = target;
+  temp +=
+      cat(".part-", static_cast<std::uint64_t>(::getpid()), "-", process_token(), "-", counter.fetch_add(1));
+  return temp;
+}
+
+void remove_stale_save_temps(const fs::path& target) {
+  const std::string prefix = target.filename().native() + ".part-";
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().native();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const auto owner = temp_owner(std::string_view(name).substr(prefix.size()));
+    if (!owner || process_runs(*owner)) continue;
+    // Only files: a folder of that name is nothing a save left.
+    std::error_code sec;
+    if (!it->is_regular_file(sec) || it->is_symlink(sec)) continue;
+    fs::remove(it->path(), sec);
+  }
+}
+
+}  // namespace pm::platform
+#endif

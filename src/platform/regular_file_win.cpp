@@ -1,0 +1,123 @@
+#ifdef _WIN32
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "platform/regular_file.h"
+
+namespace pm::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FileError status_fault(const std::error_code& ec) {
+  const bool missing = ec == std::errc::no_such_file_or_directory;
+  return FileError{missing ? FileFault::Missing : FileFault::Failed, ec.message()};
+}
+
+Result<void, FileError> check_status(const fs::path& path, std::uint64_t limit) {
+  if (path.native().find(L'\0') != std::wstring::npos)
+    return Err(FileError{FileFault::BadPath, "the path holds a NUL byte"});
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec) return Err(status_fault(ec));
+  if (fs::is_directory(st)) return Err(FileError{FileFault::NotRegular, "Is a directory"});
+  if (!fs::is_regular_file(st)) return Err(FileError{FileFault::NotRegular, "not a regular file"});
+  const std::uint64_t size = fs::file_size(path, ec);
+  if (ec) return Err(status_fault(ec));
+  if (size > limit)
+    return Err(FileError{FileFault::TooLarge, cat("too large (", size, " bytes; the limit is ", limit, ")")});
+  return {};
+}
+
+}  // namespace
+
+Result<FilePtr, FileError> open_regular_file(const fs::path& path, std::uint64_t limit) {
+  PM_TRY(check_status(path, limit));
+  std::FILE* f = ::_wfopen(path.c_str(), L"rb");
+  if (!f) return Err(FileError{FileFault::Failed, "cannot be opened"});
+  if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(f)))) != FILE_TYPE_DISK) {
+    std::fclose(f);
+    return Err(FileError{FileFault::NotRegular, "not a regular file"});
+  }
+  return FilePtr(f);
+}
+
+namespace {
+template <class Out>
+Result<Out, FileError> read_all(const fs::path& path, std::uint64_t limit) {
+  FilePtr f = PM_TRY(open_regular_file(path, limit));
+  Out bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
+    if (bytes.size() + n > limit)
+      return Err(FileError{FileFault::TooLarge, cat("too large (over ", limit, " bytes)")});
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (n < sizeof buffer) break;
+  }
+  if (std::ferror(f.get())) return Err(FileError{FileFault::Failed, "cannot be read"});
+  return bytes;
+}
+}  // namespace
+
+Result<std::string, FileError> read_regular_file(const fs::path& path, std::uint64_t limit) {
+  return read_all<std::string>(path, limit);
+}
+
+Result<std::vector<std::uint8_t>, FileError> read_regular_file_bytes(const fs::path& path,
+                                                                     std::uint64_t limit) {
+  return read_all<std::vector<std::uint8_t>>(path, limit);
+}
+
+Result<void, FileError> check_regular_file(const fs::path& path, std::uint64_t limit) {
+  return check_status(path, limit);
+}
+
+bool append_to_regular_file(const fs::path& path, std::string_view bytes) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) return false;
+  std::FILE* f = ::_wfopen(path.c_str(), L"ab");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+Result<fs::path, FileError> save_target(const fs::path& path) {
+  if (path.native().find(L'\0') != std::wstring::npos)
+    return Err(FileError{FileFault::BadPath, "the path holds a NUL byte"});
+  std::error_code ec;
+  fs::path at = path;
+  if (fs::is_symlink(fs::symlink_status(at, ec))) {
+    at = fs::weakly_canonical(at, ec);
+    if (ec) return Err(status_fault(ec));
+  }
+  const fs::file_status st = fs::status(at, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return Err(status_fault(ec));
+  if (!fs::exists(st) || fs::is_regular_file(st)) return at;
+  if (fs::is_directory(st)) return Err(FileError{FileFault::NotRegular, "Is a directory"});
+  return Err(FileError{FileFault::NotRegular, "not a regular file"});
+}
+
+fs::path save_temp_path(const fs::path& target) {
+  static const std::uint64_t token = std::random_device{}();
+  static std::atomic<std::uint64_t> counter{0};
+  fs::path temp = target;
+  temp += path_from_utf8(cat(".part-", static_cast<std::uint64_t>(::GetCurrentProcessId()), "-", token, "-",
+                             counter.fetch_add(1)));
+  return temp;
+}
+
+void remove_stale_save_temps(const fs::path&) {
+  // Windows keeps a file open for writing from being removed; leftovers of
+  // a process that ended are left for the user.
+}
+
+}  // namespace pm::platform
+#endif

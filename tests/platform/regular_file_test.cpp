@@ -1,0 +1,204 @@
+// Files the user names: only regular files are read, within a bound, and a
+// save replaces a regular file or nothing, following links.
+
+#include "platform/regular_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace pm::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegularFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pm-regular-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path put(const std::string& name, std::string_view bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return dir_ / name;
+  }
+  fs::path fifo(const std::string& name) {
+    EXPECT_EQ(::mkfifo((dir_ / name).c_str(), 0600), 0);
+    return dir_ / name;
+  }
+  // A file of `size` bytes that takes no room on the disk.
+  fs::path sparse(const std::string& name, std::uint64_t size) {
+    put(name, "");
+    fs::resize_file(dir_ / name, size);
+    return dir_ / name;
+  }
+  fs::path dir_;
+};
+
+TEST_F(RegularFile, ReadsOnlyRegularFilesWithinTheBound) {
+  const fs::path text = put("a.json", "{}");
+  const fs::path folder = dir_ / "folder";
+  fs::create_directories(folder);
+  const fs::path pipe = fifo("pipe.json");
+  const fs::path zero = dir_ / "zero.json";
+  fs::create_symlink("/dev/zero", zero);
+  const fs::path link = dir_ / "link.json";
+  fs::create_symlink("a.json", link);
+  const fs::path huge = sparse("huge.json", std::uint64_t{300} << 20);
+  const fs::path at_limit = sparse("limit.json", kSmallFileLimit);
+  const fs::path over_limit = sparse("over.json", kSmallFileLimit + 1);
+  fs::path with_nul = text;
+  with_nul += std::string("\0x", 2);
+
+  const struct {
+    fs::path path;
+    std::optional<FileFault> fault;  // none: read
+    std::string message;
+  } cases[] = {
+      {text, std::nullopt, ""},
+      {link, std::nullopt, ""},
+      {at_limit, std::nullopt, ""},
+      {dir_ / "none.json", FileFault::Missing, "No such file or directory"},
+      {dir_ / "a.json" / "x", FileFault::Missing, "Not a directory"},
+      {folder, FileFault::NotRegular, "Is a directory"},
+      {pipe, FileFault::NotRegular, "not a regular file"},
+      {zero, FileFault::NotRegular, "not a regular file"},
+      {"/dev/null", FileFault::NotRegular, "not a regular file"},
+      {huge, FileFault::TooLarge, "too large (314572800 bytes; the limit is 16777216)"},
+      {over_limit, FileFault::TooLarge, "too large (16777217 bytes; the limit is 16777216)"},
+      {with_nul, FileFault::BadPath, "the path holds a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    auto read = read_regular_file(c.path, kSmallFileLimit);
+    auto bytes = read_regular_file_bytes(c.path, kSmallFileLimit);
+    auto opened = open_regular_file(c.path, kSmallFileLimit);
+    auto checked = check_regular_file(c.path, kSmallFileLimit);
+    // Nothing waits on a pipe or reads a device or a large file through.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+    if (!c.fault) {
+      ASSERT_TRUE(read.has_value()) << c.path << ": " << read.error().message;
+      EXPECT_EQ(read->size(), fs::file_size(c.path)) << c.path;
+      ASSERT_TRUE(bytes.has_value()) << c.path;
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *read);
+      EXPECT_TRUE(opened.has_value()) << c.path;
+      EXPECT_TRUE(checked.has_value()) << c.path;
+      continue;
+    }
+    ASSERT_FALSE(read.has_value()) << c.path;
+    EXPECT_EQ(read.error().fault, *c.fault) << c.path;
+    EXPECT_EQ(read.error().message, c.message) << c.path;
+    ASSERT_FALSE(bytes.has_value()) << c.path;
+    EXPECT_EQ(bytes.error().fault, *c.fault) << c.path;
+    ASSERT_FALSE(opened.has_value()) << c.path;
+    EXPECT_EQ(opened.error().fault, *c.fault) << c.path;
+    ASSERT_FALSE(checked.has_value()) << c.path;
+    EXPECT_EQ(checked.error().fault, *c.fault) << c.path;
+  }
+}
+
+TEST_F(RegularFile, AppendPassesOverPipesWithoutWaiting) {
+  const fs::path log = dir_ / "startup.log";
+  EXPECT_TRUE(append_to_regular_file(log, "one\n"));
+  EXPECT_TRUE(append_to_regular_file(log, "two\n"));
+  std::ifstream in(log);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\ntwo\n");
+  // No reader: opening the pipe for writing would wait for one for good.
+  EXPECT_FALSE(append_to_regular_file(fifo("pipe.log"), "x"));
+  fs::create_directories(dir_ / "folder.log");
+  EXPECT_FALSE(append_to_regular_file(dir_ / "folder.log", "x"));
+}
+
+TEST_F(RegularFile, SaveTargetFollowsLinksToRegularFilesOnly) {
+  const fs::path doc = put("doc.pressmere", "old");
+  fs::create_directories(dir_ / "elsewhere");
+  const fs::path far = put("elsewhere/real.pressmere", "old");
+  fs::create_symlink(doc, dir_ / "absolute.pressmere");
+  fs::create_symlink("elsewhere/real.pressmere", dir_ / "relative.pressmere");
+  fs::create_symlink("relative.pressmere", dir_ / "chain.pressmere");
+  fs::create_symlink("elsewhere/new.pressmere", dir_ / "dangling.pressmere");
+  fs::create_symlink("loop.pressmere", dir_ / "loop.pressmere");
+  fs::create_symlink("/dev/null", dir_ / "device.pressmere");
+  fs::create_directories(dir_ / "folder.pressmere");
+  const fs::path pipe = fifo("pipe.pressmere");
+  fs::path with_nul = doc;
+  with_nul += std::string("\0.txt", 5);
+
+  const struct {
+    fs::path path;
+    std::optional<fs::path> target;  // none: refused with `message`
+    std::string message;
+  } cases[] = {
+      {doc, doc, ""},
+      {dir_ / "new.pressmere", dir_ / "new.pressmere", ""},
+      {dir_ / "absolute.pressmere", doc, ""},
+      {dir_ / "relative.pressmere", far, ""},
+      {dir_ / "chain.pressmere", far, ""},
+      {dir_ / "dangling.pressmere", dir_ / "elsewhere/new.pressmere", ""},
+      {dir_ / "loop.pressmere", std::nullopt, "Too many levels of symbolic links"},
+      {dir_ / "device.pressmere", std::nullopt, "not a regular file"},
+      {dir_ / "folder.pressmere", std::nullopt, "Is a directory"},
+      {pipe, std::nullopt, "not a regular file"},
+      {with_nul, std::nullopt, "the path holds a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    auto target = save_target(c.path);
+    if (c.target) {
+      ASSERT_TRUE(target.has_value()) << c.path << ": " << target.error().message;
+      EXPECT_EQ(fs::weakly_canonical(*target), fs::weakly_canonical(*c.target)) << c.path;
+      EXPECT_EQ(target->parent_path().lexically_normal(), c.target->parent_path().lexically_normal())
+          << c.path;
+    } else {
+      ASSERT_FALSE(target.has_value()) << c.path;
+      EXPECT_EQ(target.error().message, c.message) << c.path;
+    }
+  }
+}
+
+TEST_F(RegularFile, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+  const fs::path doc = put("doc.pressmere", "saved");
+  // A process that wrote a temporary file and ended without renaming it.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ofstream(save_temp_path(doc), std::ios::binary) << "half a save";
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("doc.pressmere.part-", 0) == 0) left.push_back(e.path());
+  ASSERT_EQ(left.size(), 1u);
+
+  const fs::path older_form = put("doc.pressmere.part-123456-7", "left by an earlier version");
+  // Process 1 runs for as long as the system does: its save may be under way.
+  const fs::path running = put("doc.pressmere.part-1-99-0", "another program saving");
+  const fs::path own_leftover = save_temp_path(doc);
+  put(own_leftover.filename().string(), "a failed save of this process");
+  const fs::path other_file = put("other.pressmere.part-123456-7", "another document's");
+  const fs::path not_ours = put("doc.pressmere.part-notes", "named like it, not made by a save");
+
+  remove_stale_save_temps(doc);
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_FALSE(fs::exists(older_form));
+  EXPECT_FALSE(fs::exists(own_leftover));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_TRUE(fs::exists(other_file));
+  EXPECT_TRUE(fs::exists(not_ours));
+  EXPECT_TRUE(fs::exists(doc));
+  // The name of a save in progress holds this process's number.
+  EXPECT_EQ(save_temp_path(doc).filename().string().rfind(
+                "doc.pressmere.part-" + std::to_string(::getpid()) + "-", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace pm::platform
