@@ -196,6 +196,9 @@ void Application::run_frame_step(const FrameInput& input) {
         if (!saved) ui.status_message = "Couldn't write recovery data: " + fmt_command_error(saved.error());
       }
     }
+    // The window sleeps while nothing happens: wake it for the next save.
+    const double left = std::max(interval - (now - last_recovery_time), 0.0);
+    window_.repaint_after(std::chrono::milliseconds(static_cast<long long>(left * 1000) + 1));
   }
   // 7. Frame rate.
   const double dt = now - last_frame_time;
