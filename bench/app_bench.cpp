@@ -7,10 +7,9 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -209,7 +208,10 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
   ImGui::SetWindowFocus("central_panel");
   p.settle();
   canvas::CanvasHost& host = p.window->canvas();
+  ui::GlWindow& gl = p.window->toolkit_window();
+  double frames = 0;
   for (auto _ : state) {
+    const std::uint64_t drawn = gl.full_frames() + gl.partial_frames();
     const DocSlot& slot = engine.docs[*engine.active];
     const std::uint64_t revision = slot.revision;
     const auto t0 = std::chrono::steady_clock::now();
@@ -228,11 +230,14 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    frames += double(gl.full_frames() + gl.partial_frames() - drawn);
     state.PauseTiming();
     p.settle();
     state.ResumeTiming();
   }
+  state.counters["frames_per_key"] = frames / double(std::max<std::int64_t>(state.iterations(), 1));
 }
+
 BENCHMARK(BM_KeyPressToGlyphOnScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 }  // namespace

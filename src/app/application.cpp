@@ -70,7 +70,8 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   Engine& engine = *a->engine_;
   if (auto folder = recovery_folder_path()) use_recovery_folder(engine, *folder);
   CommandResult recovered = run_command(engine, "file.recovery.open", json::Object{});
-  a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services()));
+  a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
+  a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services(a->dialogs_)));
   UiApp& ui = *a->ui_;
   if (recovered) {
     const json::Value* opened = recovered->find("opened");
@@ -255,6 +256,8 @@ void Application::run_frame_step(const FrameInput& input) {
   // 12. Frames keep coming while captures are pending.
   if (!capture_requests.empty() || !pending_capture_replies.empty())
     window_.repaint_after(std::chrono::milliseconds(16));
+  // File dialogs the user answered since the last frame.
+  dialogs_->deliver(ui);
   // 13. Keyboard shortcuts, from the second frame on.
   if (ui.interface_ready) dispatch_shortcuts(ui, ctx);
   // 14. Dropped files.
