@@ -1,16 +1,22 @@
-// The automation server's round trip and the idle window's frame rate.
-// For the frame rate on two cores: taskset -c 0,1 env LP_NUM_THREADS=2 ./app_bench
+// The automation server's round trip, the idle window's frame rate, the
+// CPU an idle window with a document open takes, and the time from a typed
+// key to its glyph on screen.
+// On two cores: taskset -c 0,1 env LP_NUM_THREADS=2 ./app_bench
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <sstream>
 #include <thread>
 
 #include "app/application.h"
 #include "app/control_server.h"
 #include "engine/engine.h"
+#include "engine/runner.h"
 #include "ui/app_state.h"
 
 namespace pm::app {
@@ -95,6 +101,144 @@ void BM_IdleWindowFrames(benchmark::State& state) {
   app.reset();
 }
 BENCHMARK(BM_IdleWindowFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// CPU seconds of this process so far, user and system.
+double cpu_seconds() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+struct ProgramWindow {
+  std::unique_ptr<AppWindow> window;
+  std::unique_ptr<Application> app;
+  FrameInput input;
+  bool open() {
+    ::setenv("PRESSMERE_NO_PREFS", "1", 1);
+    WindowOptions options;
+    options.video_driver = "offscreen";
+    auto w = AppWindow::open(options);
+    if (!w) return false;
+    window = std::move(*w);
+    std::ostringstream err;
+    app = Application::create(LaunchSettings{}, *window, err);
+    return true;
+  }
+  // One frame as the program runs it: it waits until something asks for it.
+  void frame() {
+    static constexpr float kClear[4] = {8 / 255.f, 8 / 255.f, 8 / 255.f, 180 / 255.f};
+    app->prepare_frame();
+    window->begin_frame(input, [&] { return app->filter_raw_input(); });
+    app->run_frame_step(input);
+    app->show_frame();
+    window->end_frame(kClear);
+  }
+  void settle() {
+    for (int i = 0; i < 20; ++i) {
+      window->repaint();
+      frame();
+    }
+  }
+};
+
+// The window with one A4 document open and nothing happening, for 20 s of
+// wall time: the share of one core it takes (the goal: under 2 %), and the
+// frames it draws meanwhile. Before, it drew about 4 frames a second.
+void BM_IdleCpuWithADocumentOpen(benchmark::State& state) {
+  ProgramWindow p;
+  if (!p.open()) {
+    state.SkipWithError("no offscreen window");
+    return;
+  }
+  (void)run_ui_command(p.app->ui(), "file.new", json::Object{});
+  p.settle();
+  ui::GlWindow& gl = p.window->toolkit_window();
+  double cpu_share = 0, frames = 0;
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    std::function<void()> wake = gl.repaint_function();
+    std::thread timer([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(20));
+      stop = true;
+      wake();
+    });
+    const std::uint64_t drawn = gl.full_frames() + gl.partial_frames();
+    const double cpu0 = cpu_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!stop) p.frame();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpu_share = (cpu_seconds() - cpu0) / wall * 100;
+    frames = double(gl.full_frames() + gl.partial_frames() - drawn);
+    timer.join();
+  }
+  state.counters["cpu_percent_of_a_core"] = cpu_share;
+  state.counters["frames_in_20s"] = frames;
+}
+BENCHMARK(BM_IdleCpuWithADocumentOpen)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// A character typed into a text frame (as the automation server hands it
+// over, with a repaint request) until the frame that shows it has been
+// drawn: the text command, the render thread's new page image, its upload.
+// Was 22 to 44 ms; keep it under 50 ms.
+void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
+  ProgramWindow p;
+  if (!p.open()) {
+    state.SkipWithError("no offscreen window");
+    return;
+  }
+  UiApp& ui = p.app->ui();
+  (void)run_ui_command(ui, "file.new", json::Object{});
+  p.settle();
+  Engine& engine = p.app->engine();
+  auto frame_made =
+      run_command(engine, "frame.create",
+                  *json::parse(R"({"rect": [80, 80, 500, 300], "content": "text", "text": "A"})"));
+  if (!frame_made || !frame_made->find("id")) {
+    state.SkipWithError("no text frame");
+    return;
+  }
+  json::Object place;
+  place.emplace("frame", *frame_made->find("id"));
+  place.emplace("point", json::Value(json::Array{json::Value(120.0), json::Value(100.0)}));
+  (void)run_ui_command(ui, "text.placeCaret", json::Value(std::move(place)));
+  (void)run_ui_command(ui, "tool.select", *json::parse(R"({"tool": "type"})"));
+  // The keys go to the canvas once its window has the focus (a click).
+  ImGui::SetCurrentContext(&p.window->context());
+  ImGui::SetWindowFocus("central_panel");
+  p.settle();
+  canvas::CanvasHost& host = p.window->canvas();
+  ui::GlWindow& gl = p.window->toolkit_window();
+  double frames = 0;
+  for (auto _ : state) {
+    const std::uint64_t drawn = gl.full_frames() + gl.partial_frames();
+    const DocSlot& slot = engine.docs[*engine.active];
+    const std::uint64_t revision = slot.revision;
+    const auto t0 = std::chrono::steady_clock::now();
+    ui.held_input.push_back(ui::TextTyped{"x"});
+    p.window->repaint();
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+      p.window->repaint_after(std::chrono::milliseconds(200));  // never wait for ever
+      p.frame();
+      const DocSlot& now = engine.docs[*engine.active];
+      shown = now.revision != revision && host.render->shown_document &&
+              same(host.render->shown_document, now.document);
+    }
+    if (!shown) {
+      state.SkipWithError("the typed character never showed");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    frames += double(gl.full_frames() + gl.partial_frames() - drawn);
+    state.PauseTiming();
+    p.settle();
+    state.ResumeTiming();
+  }
+  state.counters["frames_per_key"] = frames / double(std::max<std::int64_t>(state.iterations(), 1));
+}
+
+BENCHMARK(BM_KeyPressToGlyphOnScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 }  // namespace
 }  // namespace pm::app

@@ -79,7 +79,8 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   Engine& engine = *a->engine_;
   if (auto folder = recovery_folder_path()) use_recovery_folder(engine, *folder);
   CommandResult recovered = run_command(engine, "file.recovery.open", json::Object{});
-  a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services()));
+  a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
+  a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services(a->dialogs_)));
   UiApp& ui = *a->ui_;
   if (recovered) {
     const json::Value* opened = recovered->find("opened");
@@ -205,6 +206,9 @@ void Application::run_frame_step(const FrameInput& input) {
         if (!saved) ui.status_message = "Couldn't write recovery data: " + fmt_command_error(saved.error());
       }
     }
+    // The window sleeps while nothing happens: wake it for the next save.
+    const double left = std::max(interval - (now - last_recovery_time), 0.0);
+    window_.repaint_after(std::chrono::milliseconds(static_cast<long long>(left * 1000) + 1));
   }
   // 7. Frame rate.
   const double dt = now - last_frame_time;
@@ -261,6 +265,8 @@ void Application::run_frame_step(const FrameInput& input) {
   // 12. Frames keep coming while captures are pending.
   if (!capture_requests.empty() || !pending_capture_replies.empty())
     window_.repaint_after(std::chrono::milliseconds(16));
+  // File dialogs the user answered since the last frame.
+  dialogs_->deliver(ui);
   // 13. Keyboard shortcuts, from the second frame on.
   if (ui.interface_ready) dispatch_shortcuts(ui, ctx);
   // 14. Dropped files.

@@ -15,6 +15,7 @@
 
 #include "app/app_window.h"
 #include "app/control_server.h"
+#include "app/host.h"
 #include "app/launch.h"
 #include "app/settings/settings_store.h"
 #include "ui/control/control.h"
@@ -97,6 +98,7 @@ class Application {
 
   AppWindow& window_;
   std::unique_ptr<Engine> engine_;
+  std::shared_ptr<FileDialogs> dialogs_;
   std::unique_ptr<UiApp> ui_;
   control::RenderState render_;
   std::optional<SettingsFile> ui_file_;  // none without a settings folder or with PRESSMERE_NO_PREFS

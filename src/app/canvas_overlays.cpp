@@ -5,6 +5,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,8 +74,15 @@ void paint_selection(UiApp& app, const canvas::CanvasFrame& frame, const CanvasO
                                                inverse->load ? inverse.get() : nullptr};
   const overlay::SelectionOverlayResult result = overlay::paint_selection_overlay(
       *frame.draw_list, *slot->document, frame.layout.placements, overlay_view_for(frame), inputs);
-  if (result.repaint_for_caret && services.repaint_after)
-    services.repaint_after(std::chrono::milliseconds(330));
+  if (!result.repaint_for_caret) return;
+  // The next frame is due when the caret blinks; it changes the caret's
+  // pixels alone.
+  const auto delay = std::chrono::milliseconds(
+      static_cast<long long>(std::ceil(overlay::seconds_to_caret_change(inputs.input_time) * 1000)) + 1);
+  if (result.caret_rect && services.repaint_rect_after)
+    services.repaint_rect_after(delay, *result.caret_rect);
+  else if (services.repaint_after)
+    services.repaint_after(delay);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ struct CanvasOverlayServices {
   std::function<void(std::chrono::milliseconds)> repaint_after;
   // The word check behind the spelling marks; none: no marks.
   std::shared_ptr<const overlay::SpellChecker> spelling;
+  // Asks for a frame after the delay that changes the rectangle alone (the
+  // caret's blink); empty: `repaint_after` serves.
+  std::function<void(std::chrono::milliseconds, ImVec4)> repaint_rect_after;
 };
 
 // The overlay view of one canvas frame: its layout-to-screen mapping, the

@@ -2,11 +2,44 @@
 
 #include <SDL.h>
 
-#include "platform/file_dialogs.h"
+#include <utility>
+
+#include "ui/i18n/translate.h"
 
 namespace pm::app {
 
-HostServices make_host_services() {
+void FileDialogs::start(std::vector<std::string> args, PathAnswer done) {
+  open_.push_back(
+      Open{platform::start_dialog(platform::ProgramRun{std::move(args), std::nullopt, false}, runner_, wake_),
+           std::move(done)});
+}
+
+void FileDialogs::deliver(UiApp& app) {
+  // An answer may start another dialog: take the answered ones out first.
+  std::vector<std::pair<PathAnswer, std::vector<std::string>>> answered;
+  for (auto it = open_.begin(); it != open_.end();) {
+    if (std::optional<std::vector<std::string>> paths = it->dialog.poll()) {
+      answered.emplace_back(std::move(it->done), std::move(*paths));
+      it = open_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [done, paths] : answered) {
+    std::optional<std::string> path;
+    if (!paths.empty()) path = std::move(paths.front());
+    if (done) done(app, std::move(path));
+  }
+}
+
+std::string file_dialog_title(std::string_view purpose, bool save) {
+  const std::string_view english = save                                        ? "Save As"
+                                   : purpose == "place" || purpose == "images" ? "Place"
+                                                                               : "Open";
+  return std::string(localize_text(french_interface(), english));
+}
+
+HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs) {
   platform::HostServices native = platform::native_host_services([]() -> std::optional<std::string> {
     if (!SDL_HasClipboardText()) return std::nullopt;
     char* text = SDL_GetClipboardText();
@@ -18,6 +51,15 @@ HostServices make_host_services() {
   HostServices s;
   s.pick_file = native.pick_open_file;
   s.pick_save_path = native.pick_save_file;
+  if (dialogs) {
+    s.start_pick_file = [dialogs](std::string_view purpose, PathAnswer done) {
+      dialogs->start(platform::open_dialog_args(purpose, false, file_dialog_title(purpose, false)),
+                     std::move(done));
+    };
+    s.start_pick_save_path = [dialogs](std::string_view suggested, PathAnswer done) {
+      dialogs->start(platform::save_dialog_args(suggested, file_dialog_title("", true)), std::move(done));
+    };
+  }
   s.read_file_bytes = native.read_file_bytes;
   s.read_clipboard_text = native.clipboard_text;
   if (native.write_file_bytes)

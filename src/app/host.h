@@ -2,10 +2,44 @@
 // The host services the application hands to the interface: file dialogs,
 // whole-file reads and writes, the clipboard.
 
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_dialogs.h"
 #include "ui/app_state.h"
 
 namespace pm::app {
 
-HostServices make_host_services();
+// The file dialogs that are open while the window goes on drawing and
+// answering: started by the interface's services, their answers handed over
+// on the frame after the user answered.
+class FileDialogs {
+ public:
+  // `wake` asks the window for a frame (from the dialog's thread).
+  explicit FileDialogs(std::function<void()> wake, platform::DialogRunner runner = platform::run_program)
+      : wake_(std::move(wake)), runner_(std::move(runner)) {}
+  void start(std::vector<std::string> args, PathAnswer done);
+  // Gives the answers that came to their callers.
+  void deliver(UiApp& app);
+  std::size_t open_count() const { return open_.size(); }
+
+ private:
+  struct Open {
+    platform::DialogInProgress dialog;
+    PathAnswer done;
+  };
+  std::vector<Open> open_;
+  std::function<void()> wake_;
+  platform::DialogRunner runner_;
+};
+
+// The dialog's window title for a purpose of the open dialog, or of the save
+// dialog, in the interface language.
+std::string file_dialog_title(std::string_view purpose, bool save);
+
+// Without `dialogs`, the file dialogs block the interface until answered.
+HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs = nullptr);
 
 }  // namespace pm::app

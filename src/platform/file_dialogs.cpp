@@ -1,7 +1,11 @@
 #include "platform/file_dialogs.h"
 
+#include <mutex>
+#include <thread>
+
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "platform/thread_name.h"
 
 namespace pm::platform {
 
@@ -87,8 +91,9 @@ std::span<const FileFilter> file_dialog_filters(std::string_view purpose) {
   return table.front().filters;
 }
 
-std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple) {
+std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple, std::string_view title) {
   std::vector<std::string> args{"zenity", "--file-selection"};
+  if (!title.empty()) args.push_back(cat("--title=", title));
   if (multiple) {
     args.emplace_back("--multiple");
     args.emplace_back("--separator=\n");
@@ -97,10 +102,53 @@ std::vector<std::string> open_dialog_args(std::string_view purpose, bool multipl
   return args;
 }
 
-std::vector<std::string> folder_dialog_args() { return {"zenity", "--file-selection", "--directory"}; }
+std::vector<std::string> folder_dialog_args(std::string_view title) {
+  std::vector<std::string> args{"zenity", "--file-selection", "--directory"};
+  if (!title.empty()) args.push_back(cat("--title=", title));
+  return args;
+}
 
-std::vector<std::string> save_dialog_args(std::string_view suggested_name) {
-  return {"zenity", "--file-selection", "--save", "--confirm-overwrite", cat("--filename=", suggested_name)};
+std::vector<std::string> save_dialog_args(std::string_view suggested_name, std::string_view title) {
+  std::vector<std::string> args{"zenity", "--file-selection", "--save", "--confirm-overwrite",
+                                cat("--filename=", suggested_name)};
+  if (!title.empty()) args.push_back(cat("--title=", title));
+  return args;
+}
+
+struct DialogInProgress::State {
+  std::mutex mu;
+  std::optional<std::vector<std::string>> answer;
+  bool taken = false;
+};
+
+std::optional<std::vector<std::string>> DialogInProgress::poll() {
+  if (!state_) return std::vector<std::string>{};
+  std::lock_guard lock(state_->mu);
+  if (!state_->answer || state_->taken) return std::nullopt;
+  state_->taken = true;
+  return std::move(state_->answer);
+}
+
+DialogInProgress start_dialog(ProgramRun run, DialogRunner runner, std::function<void()> answered) {
+  DialogInProgress dialog;
+  dialog.state_ = std::make_shared<DialogInProgress::State>();
+  // Detached: the dialog may outlive the window; its answer then goes nowhere.
+  std::thread([state = dialog.state_, run = std::move(run), runner = std::move(runner),
+               answered = std::move(answered)] {
+    set_current_thread_name("pressmere-dialog");
+    std::vector<std::string> paths;
+    try {
+      paths = answer(run, runner);
+    } catch (...) {
+      paths.clear();
+    }
+    {
+      std::lock_guard lock(state->mu);
+      state->answer = std::move(paths);
+    }
+    if (answered) answered();
+  }).detach();
+  return dialog;
 }
 
 std::optional<std::string> pick_open_file(std::string_view purpose, const DialogRunner& run) {

@@ -3,6 +3,7 @@
 // record of host services the interface is given.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,20 +28,43 @@ std::span<const FileFilter> file_dialog_filters(std::string_view purpose);
 // Runs the dialog program; tests give a stand-in.
 using DialogRunner = std::function<Result<ProgramOutput>(const ProgramRun&)>;
 
-// The dialogs block until the user answers. A cancelled dialog, or one that
-// could not be shown at all, gives none (or the empty list). Paths come back
-// as UTF-8, with U+FFFD in place of bytes that are not.
+// These dialogs block until the user answers. A cancelled dialog, or one
+// that could not be shown at all, gives none (or the empty list). Paths come
+// back as UTF-8, with U+FFFD in place of bytes that are not.
 std::optional<std::string> pick_open_file(std::string_view purpose, const DialogRunner& run = run_program);
 std::vector<std::string> pick_open_files(std::string_view purpose, const DialogRunner& run = run_program);
 std::optional<std::string> pick_folder(const DialogRunner& run = run_program);
 std::optional<std::string> pick_save_file(std::string_view suggested_name,
                                           const DialogRunner& run = run_program);
 
+// A dialog shown without waiting for it, so that the window goes on drawing
+// and answering while the user chooses: the dialog program runs on a thread
+// of its own; the caller polls on its frames.
+class DialogInProgress;
+// Starts the dialog program of `run`; `answered` is called, on the dialog's
+// thread, once it has ended (to wake the window).
+DialogInProgress start_dialog(ProgramRun run, DialogRunner runner = run_program,
+                              std::function<void()> answered = {});
+
+class DialogInProgress {
+ public:
+  // None while the dialog is open; then, once, the paths it gave (empty:
+  // cancelled or not shown).
+  std::optional<std::vector<std::string>> poll();
+
+ private:
+  friend DialogInProgress start_dialog(ProgramRun, DialogRunner, std::function<void()>);
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 // The argument lists of the dialog program (zenity): the program is given
-// each piece as an argument, never through a shell.
-std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple);
-std::vector<std::string> folder_dialog_args();
-std::vector<std::string> save_dialog_args(std::string_view suggested_name);
+// each piece as an argument, never through a shell. A title, when given,
+// names the dialog's window.
+std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple,
+                                          std::string_view title = {});
+std::vector<std::string> folder_dialog_args(std::string_view title = {});
+std::vector<std::string> save_dialog_args(std::string_view suggested_name, std::string_view title = {});
 
 // Whole files: the bytes, or the system's message for the failure.
 Result<std::string> read_file_bytes(std::string_view path);

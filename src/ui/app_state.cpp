@@ -95,17 +95,35 @@ json::Value path_args(const std::string& path) {
 
 }  // namespace
 
-CommandResult open_or_place_file(UiApp& app, std::string_view purpose) {
-  const bool place = purpose == "place";
-  const std::string_view id = place ? "file.place" : "file.open";
-  std::optional<std::string> path;
-  if (app.services.pick_file) {
-    path = app.services.pick_file(purpose);
-  } else if (app.services.request_file) {
-    app.services.request_file(purpose);
-  }
-  if (!path) return json::Value();
+namespace {
 
+// The answer comes on a later frame, when another document may be active:
+// what was asked for the active document goes to that document, or nowhere
+// once it is closed.
+PathAnswer run_when_answered(UiApp& app, WithPath then, bool for_active_document) {
+  std::optional<std::uint64_t> uid;
+  if (std::optional<std::size_t> index = active_document_index(app); index && for_active_document)
+    uid = app.engine.docs[*index].uid;
+  return [then = std::move(then), uid](UiApp& app, std::optional<std::string> path) {
+    if (!path) return;
+    if (uid) {
+      auto& docs = app.engine.docs;
+      auto it = std::find_if(docs.begin(), docs.end(), [&](const DocSlot& d) { return d.uid == *uid; });
+      if (it == docs.end()) {
+        set_status_message(app, "The document was closed before the file was chosen: nothing was done.");
+        return;
+      }
+      const auto index = static_cast<std::size_t>(it - docs.begin());
+      if (app.engine.active != index) set_active_document(app.engine, index);
+    }
+    CommandResult result = then(app, *path);
+    if (!result) set_status_message(app, fmt_command_error(result.error()));
+  };
+}
+
+CommandResult open_or_place_path(UiApp& app, bool place, const std::string& picked) {
+  const std::string_view id = place ? "file.place" : "file.open";
+  const std::string* path = &picked;
   if (place && ends_with_ci(*path, ".pdf")) {
     std::optional<std::uint32_t> pages;
     if (app.services.read_file_bytes) {
@@ -140,6 +158,42 @@ CommandResult open_or_place_file(UiApp& app, std::string_view purpose) {
                  : "Ouvert depuis InDesign (IDML). V\u00e9rifiez les tableaux, notes et objets "
                    "ancr\u00e9s : Aide \u203a Travailler avec InDesign.");
   return result;
+}
+
+}  // namespace
+
+CommandResult with_picked_file(UiApp& app, std::string_view purpose, WithPath then,
+                               bool for_active_document) {
+  if (app.services.start_pick_file) {
+    app.services.start_pick_file(purpose, run_when_answered(app, std::move(then), for_active_document));
+    return json::Value();
+  }
+  if (!app.services.pick_file) return json::Value();
+  std::optional<std::string> path = app.services.pick_file(purpose);
+  if (!path) return json::Value();
+  return then(app, *path);
+}
+
+CommandResult with_save_path(UiApp& app, const std::string& suggested, WithPath then) {
+  if (app.services.start_pick_save_path) {
+    app.services.start_pick_save_path(suggested, run_when_answered(app, std::move(then), true));
+    return json::Value();
+  }
+  if (!app.services.pick_save_path) return json::Value();
+  std::optional<std::string> path = app.services.pick_save_path(suggested);
+  if (!path) return json::Value();
+  return then(app, *path);
+}
+
+CommandResult open_or_place_file(UiApp& app, std::string_view purpose) {
+  const bool place = purpose == "place";
+  if (!app.services.start_pick_file && !app.services.pick_file) {
+    if (app.services.request_file) app.services.request_file(purpose);
+    return json::Value();
+  }
+  return with_picked_file(
+      app, purpose, [place](UiApp& a, const std::string& path) { return open_or_place_path(a, place, path); },
+      place);
 }
 
 std::string with_default_extension(std::string_view path) {

@@ -100,8 +100,15 @@ struct ScreenRect {
   friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
 
+struct UiApp;
+
+// What a dialog shown without waiting hands back, on the frame the user
+// answered: the path, or none when the dialog was cancelled.
+using PathAnswer = std::function<void(UiApp&, std::optional<std::string>)>;
+
 // The platform's services, each optional (an empty function is a missing
-// service). They block the interface thread until the user answers.
+// service). The two pickers block the interface thread until the user
+// answers; their `start_` forms, used in their place when set, do not.
 struct HostServices {
   // A file to open for a purpose ("open", "place", "idml", "swatches"…).
   std::function<std::optional<std::string>(std::string_view purpose)> pick_file;
@@ -113,6 +120,8 @@ struct HostServices {
   std::function<std::optional<std::string>()> read_clipboard_text;
   // A second way to obtain a file, used only without `pick_file`.
   std::function<void(std::string_view purpose)> request_file;
+  std::function<void(std::string_view purpose, PathAnswer done)> start_pick_file;
+  std::function<void(std::string_view suggested, PathAnswer done)> start_pick_save_path;
 };
 
 // The application object of the interface.
@@ -191,6 +200,19 @@ CommandResult run_ui_command(UiApp& app, std::string_view id, json::Value args);
 // is "place". InDesign files are explained, not opened; a PDF of several
 // pages to place opens the PDF import on its first page.
 CommandResult open_or_place_file(UiApp& app, std::string_view purpose);
+
+// What runs once a path was chosen.
+using WithPath = std::function<CommandResult(UiApp&, const std::string& path)>;
+// Asks for a file for the purpose (or a path to save the suggested name to)
+// and runs `then` with it: at once when the service answers at once (`then`'s
+// result is answered), else on the frame the user answers (a failure then
+// goes to the status line; null is answered now). A cancelled dialog, or no
+// dialog service, runs nothing and answers null. What is asked for the
+// active document (saving, placing) goes to the document that was active
+// when the dialog opened.
+CommandResult with_picked_file(UiApp& app, std::string_view purpose, WithPath then,
+                               bool for_active_document = true);
+CommandResult with_save_path(UiApp& app, const std::string& suggested, WithPath then);
 
 // The path with ".kvbe" added when its file name has no extension.
 std::string with_default_extension(std::string_view path);

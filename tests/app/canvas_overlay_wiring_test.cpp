@@ -164,11 +164,29 @@ TEST_F(CanvasOverlayWiringTest, SelectedTextInInverseVideoAndTheCaretsRepaint) {
   EXPECT_NE(inverse->texture, nullptr);
   EXPECT_EQ(inverse->slot_uid, slot().uid);
 
-  range.focus = 0;  // a caret: the canvas asks to be drawn again for its blink
+  range.focus = 0;  // a caret: the canvas asks to be drawn again when it blinks
   slot().selection.text = range;
   (void)draw(host, 1);
   ASSERT_FALSE(repaints_.empty());
-  EXPECT_EQ(repaints_.back(), std::chrono::milliseconds(330));
+  EXPECT_GT(repaints_.back(), std::chrono::milliseconds(0));
+  EXPECT_LE(repaints_.back(), std::chrono::milliseconds(627));  // it blinks 1.6 times a second
+
+  // With a way to redraw one rectangle, only the caret's is asked for: a
+  // thin box at the start of the story's first line.
+  std::vector<ImVec4> rects;
+  CanvasOverlayServices with_rects = services();
+  with_rects.repaint_rect_after = [&](std::chrono::milliseconds, ImVec4 r) { rects.push_back(r); };
+  canvas::CanvasHost boxed;
+  boxed.make_texture = make_gl_canvas_texture;
+  install_canvas_overlays(boxed, std::move(with_rects));
+  const std::size_t before = repaints_.size();
+  (void)draw(boxed, 2);
+  ASSERT_FALSE(rects.empty());
+  EXPECT_EQ(repaints_.size(), before);
+  const ImVec4 r = rects.back();
+  EXPECT_LE(r.z - r.x, 6.0f);
+  EXPECT_GT(r.w - r.y, 4.0f);
+  EXPECT_LT(r.w - r.y, 60.0f);
 }
 
 TEST(SpellingAdapter, ReportsTheWordsTheDictionaryDoesNotKnow) {

@@ -3,8 +3,8 @@
 // top ruler onto the page is added and dragged back is removed; rectangles
 // drawn with the frame and type tools become frames; two clicks 0.15 s apart
 // are one double click (the selection tool turns into the type tool on a
-// text frame), two clicks 0.6 s apart are not. Skipped without Xvfb or
-// xdotool.
+// text frame), two clicks 0.6 s apart are not. While a file dialog is open
+// the window goes on drawing and answering. Skipped without Xvfb or xdotool.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -141,11 +141,23 @@ class PointerUnderXvfb : public ::testing::Test {
       ASSERT_TRUE(listener.has_value());
       port_ = listener->port();
     }
+    // A stand-in for the file dialog program: it notes its arguments, waits
+    // until the test lets it answer, then gives a path.
+    fs::create_directories(dir_ / "bin");
+    {
+      std::ofstream script(dir_ / "bin" / "zenity");
+      script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir_ / "zenity-args.txt").string() << "'\n"
+             << "i=0; while [ ! -e '" << (dir_ / "release").string()
+             << "' ] && [ $i -lt 400 ]; do sleep 0.05; "
+             << "i=$((i+1)); done\n"
+             << "echo '" << (dir_ / "saved.kvbe").string() << "'\n";
+    }
+    fs::permissions(dir_ / "bin" / "zenity", fs::perms::owner_all);
     std::vector<std::string> env{"DISPLAY=" + display_,      "SDL_VIDEODRIVER=x11",
                                  "APPDATA=" + dir_.string(), "HOME=" + dir_.string(),
                                  "TMPDIR=" + dir_.string(),  "PRESSMERE_NO_PREFS=1",
                                  "PRESSMERE_SYNC_RENDER=1",  "LP_NUM_THREADS=2"};
-    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+    if (const char* path = std::getenv("PATH")) env.push_back("PATH=" + (dir_ / "bin").string() + ":" + path);
     program_ = spawn({PM_KESTROVA, "--control", std::to_string(port_)}, env, dir_ / "err.txt");
     ASSERT_GT(program_, 0);
     for (int i = 0; i < 300 && read_file(dir_ / "err.txt").find("listening on") == std::string::npos; ++i)
@@ -279,6 +291,27 @@ TEST_F(PointerUnderXvfb, RulerGuidesFramesAndDoubleClicks) {
   xdotool("click --repeat 2 --delay 150 1");
   pause(400ms);
   EXPECT_EQ(tool(), "type");
+}
+
+TEST_F(PointerUnderXvfb, TheWindowGoesOnWhileAFileDialogIsOpen) {
+  open_page();
+  const json::Value* invoked =
+      client_->result(R"({"method":"ui.menu.invoke","params":{"id":"app.saveDialog"}})");
+  ASSERT_NE(invoked, nullptr) << json::to_compact(client_->last);
+  for (int i = 0; i < 100 && !fs::exists(dir_ / "zenity-args.txt"); ++i) pause(50ms);
+  ASSERT_TRUE(fs::exists(dir_ / "zenity-args.txt")) << "the dialog program was not started";
+  // The dialog is open: automation answers, and the window draws frames.
+  EXPECT_NE(client_->result(R"({"method":"ui.inspect"})"), nullptr) << json::to_compact(client_->last);
+  EXPECT_NE(client_->result(R"({"method":"ui.screenshot","params":{"focus":false}})"), nullptr)
+      << json::to_compact(client_->last);
+  EXPECT_FALSE(fs::exists(dir_ / "saved.kvbe"));
+  // The user answers: the document is saved where the dialog said.
+  std::ofstream(dir_ / "release") << "";
+  for (int i = 0; i < 200 && !fs::exists(dir_ / "saved.kvbe"); ++i) pause(50ms);
+  EXPECT_TRUE(fs::exists(dir_ / "saved.kvbe"));
+  // The dialog's title is in the interface language, French at first.
+  EXPECT_NE(read_file(dir_ / "zenity-args.txt").find("--title=Enregistrer sous\n"), std::string::npos)
+      << read_file(dir_ / "zenity-args.txt");
 }
 
 }  // namespace

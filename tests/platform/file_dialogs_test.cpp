@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace pm::platform {
 namespace {
@@ -67,6 +72,56 @@ TEST(FileDialogs, ArgumentListsAndAnswers) {
 
   DialogRunner missing = [](const ProgramRun&) -> Result<ProgramOutput> { return Err("zenity: not found"); };
   EXPECT_EQ(pick_folder(missing), std::nullopt);
+}
+
+TEST(FileDialogs, TitlesNameTheDialogWindow) {
+  EXPECT_EQ(open_dialog_args("place", false, "Importer")[2], "--title=Importer");
+  EXPECT_EQ(save_dialog_args("a.pdf", "Enregistrer sous").back(), "--title=Enregistrer sous");
+  EXPECT_EQ(folder_dialog_args("Dossier").back(), "--title=Dossier");
+  // No title, no argument for one.
+  for (const std::string& a : open_dialog_args("", true)) EXPECT_FALSE(a.starts_with("--title")) << a;
+}
+
+// The dialog runs on its own thread: nothing is answered while it is open,
+// the answer comes once, and the caller is woken for it.
+TEST(FileDialogs, ADialogInProgressAnswersOnceWhenClosed) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool close = false;
+  DialogRunner blocking = [&](const ProgramRun& run) -> Result<ProgramOutput> {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return close; });
+    return ProgramOutput{0, run.argv.back() + "\n", ""};
+  };
+  std::atomic<int> woken{0};
+  DialogInProgress dialog = start_dialog(
+      ProgramRun{save_dialog_args("a b.pdf", "Save As"), std::nullopt, false}, blocking, [&] { ++woken; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(dialog.poll(), std::nullopt);
+  EXPECT_EQ(woken, 0);
+  {
+    std::lock_guard lock(mu);
+    close = true;
+  }
+  cv.notify_all();
+  std::optional<std::vector<std::string>> answer;
+  for (int i = 0; i < 500 && !answer; ++i) {
+    answer = dialog.poll();
+    if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, std::vector<std::string>{"--title=Save As"});
+  EXPECT_EQ(woken, 1);
+  EXPECT_EQ(dialog.poll(), std::nullopt);  // once only
+
+  // A dialog program that cannot start answers with nothing.
+  DialogRunner missing = [](const ProgramRun&) -> Result<ProgramOutput> { return Err("zenity: not found"); };
+  DialogInProgress failed = start_dialog(ProgramRun{folder_dialog_args(), std::nullopt, false}, missing);
+  for (int i = 0; i < 500 && !answer->empty(); ++i) {
+    if (auto a = failed.poll()) answer = std::move(a);
+    if (!answer->empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(answer->empty());
 }
 
 TEST(HostFiles, WholeFileReadsAndWrites) {

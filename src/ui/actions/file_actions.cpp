@@ -32,26 +32,14 @@ bool ends_with_ci(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && equals_ascii_ci(text.substr(text.size() - suffix.size()), suffix);
 }
 
-std::optional<std::string> pick_file(UiApp& app, std::string_view purpose) {
-  if (!app.services.pick_file) return std::nullopt;
-  return app.services.pick_file(purpose);
-}
-
-std::optional<std::string> pick_save_path(UiApp& app, const std::string& suggested) {
-  if (!app.services.pick_save_path) return std::nullopt;
-  return app.services.pick_save_path(suggested);
-}
-
 CommandResult save_as(UiApp& app, std::string_view command, const std::string& suggested) {
-  std::optional<std::string> path = pick_save_path(app, suggested);
-  if (!path) return null_answer();
-  return run_ui_command(app, command, path_object("path", with_default_extension(*path)));
+  return with_save_path(app, suggested, [command = std::string(command)](UiApp& a, const std::string& path) {
+    return run_ui_command(a, command, path_object("path", with_default_extension(path)));
+  });
 }
 
-CommandResult package(UiApp& app) {
-  std::optional<std::string> dir = pick_save_path(app, title_of(app) + " Folder");
-  if (!dir) return null_answer();
-  CommandResult result = run_ui_command(app, "file.package", path_object("dir", *dir));
+CommandResult package_into(UiApp& app, const std::string& dir) {
+  CommandResult result = run_ui_command(app, "file.package", path_object("dir", dir));
   if (!result) return result;
   const json::Value* files = result->find("files");
   const json::Value* where = result->find("dir");
@@ -61,9 +49,10 @@ CommandResult package(UiApp& app) {
   return result;
 }
 
-CommandResult place_with_options(UiApp& app) {
-  std::optional<std::string> path = pick_file(app, "place");
-  if (!path) return null_answer();
+CommandResult package(UiApp& app) { return with_save_path(app, title_of(app) + " Folder", package_into); }
+
+CommandResult place_with_options_from(UiApp& app, const std::string& picked) {
+  const std::string* path = &picked;
   if (ends_with_ci(*path, ".docx") || ends_with_ci(*path, ".rtf")) {
     CommandResult styles = run_ui_command(app, "place.styles", path_object("path", *path));
     if (!styles) return styles;
@@ -85,10 +74,12 @@ CommandResult place_with_options(UiApp& app) {
   return run_ui_command(app, "file.place", path_object("path", *path));
 }
 
-CommandResult save_swatches(UiApp& app, const json::Value& args) {
-  std::optional<std::string> path = arg_text(args, "path");
-  if (!path) path = pick_save_path(app, "Swatches.ase");
-  if (!path) return null_answer();
+CommandResult place_with_options(UiApp& app) {
+  return with_picked_file(app, "place", place_with_options_from);
+}
+
+CommandResult save_swatches_to(UiApp& app, const std::string& picked) {
+  const std::string* path = &picked;
   CommandResult result = run_ui_command(app, "swatch.save", json::Object{});
   if (!result) return result;
   const json::Value* b64 = result->find("base64");
@@ -96,6 +87,11 @@ CommandResult save_swatches(UiApp& app, const json::Value& args) {
   if (!app.services.write_file_bytes) return fail("no writer");
   if (std::optional<std::string> error = app.services.write_file_bytes(*path, bytes)) return fail(*error);
   return object(std::pair{"path", *path}, std::pair{"bytes", static_cast<std::uint64_t>(bytes.size())});
+}
+
+CommandResult save_swatches(UiApp& app, const json::Value& args) {
+  if (std::optional<std::string> path = arg_text(args, "path")) return save_swatches_to(app, *path);
+  return with_save_path(app, "Swatches.ase", save_swatches_to);
 }
 
 // A PDF shows the current contents: a generated table of contents is
@@ -131,10 +127,10 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
   if (id == "app.packageDialog") return package(app);
   if (id == "app.placeWithOptions") return place_with_options(app);
   if (id == "app.graphicCell" || id == "app.loadSwatches") {
-    std::optional<std::string> path = pick_file(app, id == "app.graphicCell" ? "place" : "swatches");
-    if (!path) return null_answer();
-    return run_ui_command(app, id == "app.graphicCell" ? "table.placeGraphic" : "swatch.load",
-                          path_object("path", *path));
+    const bool cell = id == "app.graphicCell";
+    return with_picked_file(app, cell ? "place" : "swatches", [cell](UiApp& a, const std::string& path) {
+      return run_ui_command(a, cell ? "table.placeGraphic" : "swatch.load", path_object("path", path));
+    });
   }
   if (id == "app.saveSwatches") return save_swatches(app, args);
 

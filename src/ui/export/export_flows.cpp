@@ -20,14 +20,14 @@ CommandResult fail(std::string_view text) { return Err(CommandError::msg(text));
 
 constexpr std::string_view kNoData = "the export gave no data: no file was written";
 
-// The path to write, or none after the user cancelled (or there is no
-// save dialog).
-std::optional<std::string> choose_path(UiApp& app, const json::Value& args, const std::string& suggested) {
+// Runs `then` with the path of the arguments, else with the one the user
+// chooses (nothing runs when the user cancels or there is no save dialog).
+CommandResult with_export_path(UiApp& app, const json::Value& args, const std::string& suggested,
+                               WithPath then) {
   if (args.is_object())
     if (const json::Value* path = args.find("path"); path != nullptr && path->is_string())
-      return path->as_string();
-  if (!app.services.pick_save_path) return std::nullopt;
-  return app.services.pick_save_path(suggested);
+      return then(app, path->as_string());
+  return with_save_path(app, suggested, std::move(then));
 }
 
 std::optional<CommandResult> write(UiApp& app, const std::string& path, std::string_view bytes) {
@@ -86,23 +86,27 @@ json::Value reply(const std::string& path, std::size_t bytes) {
 CommandResult export_pdf_to_file(UiApp& app, const json::Value& args) {
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
-  std::optional<std::string> path = choose_path(app, args, slot->document->title + ".pdf");
-  if (!path) return json::Value();
-  json::Object options = without_path(args);
-  options.emplace("bleed", true);
-  options.emplace("tagged", true);
-  if (!app.state.flattener.empty()) options.emplace("flatten", app.state.flattener);
-  CommandResult result = run_ui_command(app, "file.exportPdf", json::Value(std::move(options)));
-  if (!result) return result;
-  std::string bytes = answer_bytes(*result);
-  if (bytes.empty()) return fail(kNoData);
-  if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
-  json::Object o;
-  o.emplace("path", *path);
-  o.emplace("bytes", static_cast<std::uint64_t>(bytes.size()));
-  o.emplace("pages", member_or_null(*result, "pages"));
-  o.emplace("warnings", member_or_null(*result, "warnings"));
-  return json::Value(std::move(o));
+  return with_export_path(app, args, slot->document->title + ".pdf",
+                          [args](UiApp& app, const std::string& chosen) -> CommandResult {
+                            const std::string* path = &chosen;
+                            json::Object options = without_path(args);
+                            options.emplace("bleed", true);
+                            options.emplace("tagged", true);
+                            if (!app.state.flattener.empty()) options.emplace("flatten", app.state.flattener);
+                            CommandResult result =
+                                run_ui_command(app, "file.exportPdf", json::Value(std::move(options)));
+                            if (!result) return result;
+                            std::string bytes = answer_bytes(*result);
+                            if (bytes.empty()) return fail(kNoData);
+                            if (std::optional<CommandResult> error = write(app, *path, bytes))
+                              return std::move(*error);
+                            json::Object o;
+                            o.emplace("path", *path);
+                            o.emplace("bytes", static_cast<std::uint64_t>(bytes.size()));
+                            o.emplace("pages", member_or_null(*result, "pages"));
+                            o.emplace("warnings", member_or_null(*result, "warnings"));
+                            return json::Value(std::move(o));
+                          });
 }
 
 CommandResult export_page_png(UiApp& app, const json::Value& args) {
@@ -123,67 +127,76 @@ CommandResult export_page_png(UiApp& app, const json::Value& args) {
     // for a path.
     if (!std::isfinite(scale) || scale <= 0) return fail("the scale must be a number above 0");
   }
-  std::optional<std::string> path =
-      choose_path(app, args, cat(slot->document->title, "-p", page + 1, ".png"));
-  if (!path) return json::Value();
-  // The dialog may have run frames: look the document up again.
-  slot = active(app);
-  if (slot == nullptr) return fail("no document");
-  PageRenderer renderer = page_renderer_new();
-  std::optional<Pixmap> image =
-      render_page_pixmap(renderer, *slot->document, *app.engine.cache, page, scale, false, RenderOptions{});
-  if (!image) return fail("no such page");
-  std::vector<std::uint8_t> png = encode_png(*image);
-  if (png.empty()) return fail(kNoData);
-  std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-  if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
-  json::Object o;
-  o.emplace("path", *path);
-  o.emplace("width", static_cast<std::uint64_t>(image->width));
-  o.emplace("height", static_cast<std::uint64_t>(image->height));
-  return json::Value(std::move(o));
+  return with_export_path(app, args, cat(slot->document->title, "-p", page + 1, ".png"),
+                          [page, scale](UiApp& app, const std::string& chosen) -> CommandResult {
+                            const std::string* path = &chosen;
+                            // The dialog may have run frames: look the document up again.
+                            const DocSlot* slot = active(app);
+                            if (slot == nullptr) return fail("no document");
+                            PageRenderer renderer = page_renderer_new();
+                            std::optional<Pixmap> image =
+                                render_page_pixmap(renderer, *slot->document, *app.engine.cache, page, scale,
+                                                   false, RenderOptions{});
+                            if (!image) return fail("no such page");
+                            std::vector<std::uint8_t> png = encode_png(*image);
+                            if (png.empty()) return fail(kNoData);
+                            std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+                            if (std::optional<CommandResult> error = write(app, *path, bytes))
+                              return std::move(*error);
+                            json::Object o;
+                            o.emplace("path", *path);
+                            o.emplace("width", static_cast<std::uint64_t>(image->width));
+                            o.emplace("height", static_cast<std::uint64_t>(image->height));
+                            return json::Value(std::move(o));
+                          });
 }
 
 CommandResult export_idml_to_file(UiApp& app, const json::Value& args) {
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
-  std::optional<std::string> path = choose_path(app, args, slot->document->title + ".idml");
-  if (!path) return json::Value();
-  CommandResult result = run_ui_command(app, "file.exportIdml", json::Object{});
-  if (!result) return result;
-  std::string bytes = answer_bytes(*result);
-  if (bytes.empty()) return fail(kNoData);
-  if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
-  std::string_view name = file_name(*path);
-  set_status_message(app,
-                     app.state.language.empty()
-                         ? cat(name,
-                               " exported for InDesign: in InDesign, File \u203a Open\u2026 this file, "
-                               "then save it as .indd.")
-                         : cat(name,
-                               " export\u00e9 pour InDesign : dans InDesign, Fichier \u203a Ouvrir\u2026 ce "
-                               "fichier, puis enregistrez-le en .indd."));
-  return reply(*path, bytes.size());
+  return with_export_path(
+      app, args, slot->document->title + ".idml", [](UiApp& app, const std::string& chosen) -> CommandResult {
+        const std::string* path = &chosen;
+        CommandResult result = run_ui_command(app, "file.exportIdml", json::Object{});
+        if (!result) return result;
+        std::string bytes = answer_bytes(*result);
+        if (bytes.empty()) return fail(kNoData);
+        if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
+        std::string_view name = file_name(*path);
+        set_status_message(
+            app, app.state.language.empty()
+                     ? cat(name,
+                           " exported for InDesign: in InDesign, File \u203a Open\u2026 this file, "
+                           "then save it as .indd.")
+                     : cat(name,
+                           " export\u00e9 pour InDesign : dans InDesign, Fichier \u203a Ouvrir\u2026 ce "
+                           "fichier, puis enregistrez-le en .indd."));
+        return reply(*path, bytes.size());
+      });
 }
 
 CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_view extension,
                              std::string_view command) {
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
-  std::optional<std::string> path = choose_path(app, args, cat(slot->document->title, ".", extension));
-  if (!path) return json::Value();
-  json::Object options = without_path(args);
-  if (command == "file.exportText") {
-    bool txt = path->size() >= 4 && equals_ascii_ci(std::string_view(*path).substr(path->size() - 4), ".txt");
-    options.insert_or_assign("format", txt ? "txt" : "rtf");
-  }
-  CommandResult result = run_ui_command(app, command, json::Value(std::move(options)));
-  if (!result) return result;
-  // A text answer is the file itself, even when empty; bytes must be there.
-  std::string bytes = answer_bytes(*result);
-  if (bytes.empty() && !has_text_answer(*result)) return fail(kNoData);
-  if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
-  return reply(*path, bytes.size());
+  return with_export_path(
+      app, args, cat(slot->document->title, ".", extension),
+      [args, command = std::string(command)](UiApp& app, const std::string& chosen) -> CommandResult {
+        const std::string* path = &chosen;
+        json::Object options = without_path(args);
+        if (command == "file.exportText") {
+          bool txt =
+              path->size() >= 4 && equals_ascii_ci(std::string_view(*path).substr(path->size() - 4), ".txt");
+          options.insert_or_assign("format", txt ? "txt" : "rtf");
+        }
+        CommandResult result = run_ui_command(app, command, json::Value(std::move(options)));
+        if (!result) return result;
+        // A text answer is the file itself, even when empty; bytes must be there.
+        std::string bytes = answer_bytes(*result);
+        if (bytes.empty() && !has_text_answer(*result)) return fail(kNoData);
+        if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
+        return reply(*path, bytes.size());
+      });
 }
 
 }  // namespace pm

@@ -8,24 +8,55 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include "base/strings.h"
 #include "ui/lib/fonts.h"
 
 namespace pm::ui {
 
-struct GlWindow::Native {
-  SDL_Window* window = nullptr;
-  SDL_GLContext gl = nullptr;
-  GLuint glyph_texture = 0;
-  bool backends = false;
-  std::deque<SDL_Event> pending;  // polled, not yet given to the toolkit
-};
-
 namespace {
+
+// How other threads ask the window for a frame. Shared with the functions
+// handed out by repaint_function(), which outlive the window.
+struct Wake {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool asked = false;
+  bool alive = true;
+  Uint32 sdl_event = 0;  // pushed to end SDL's wait; 0: nothing to push
+
+  void request() {
+    std::lock_guard lock(mu);
+    if (!alive) return;
+    asked = true;
+    cv.notify_all();
+    if (sdl_event != 0) {
+      SDL_Event e{};
+      e.type = sdl_event;
+      SDL_PushEvent(&e);
+    }
+  }
+  bool take() {
+    std::lock_guard lock(mu);
+    return std::exchange(asked, false);
+  }
+};
 
 struct KeyCode {
   Key key;
@@ -43,6 +74,25 @@ constexpr KeyCode kKeyCodes[] = {
     {Key::Backslash, SDLK_BACKSLASH}, {Key::CloseBracket, SDLK_RIGHTBRACKET}, {Key::Slash, SDLK_SLASH},
     {Key::Backtick, SDLK_BACKQUOTE},
 };
+
+struct KeyPlace {
+  Key key;
+  SDL_Scancode scancode;
+};
+// Where ImGui's key state keeps the named keys (the US positions).
+constexpr KeyPlace kKeyPlaces[] = {
+    {Key::Tab, SDL_SCANCODE_TAB}, {Key::Return, SDL_SCANCODE_RETURN}, {Key::Escape, SDL_SCANCODE_ESCAPE},
+    {Key::Space, SDL_SCANCODE_SPACE}, {Key::Backspace, SDL_SCANCODE_BACKSPACE},
+    {Key::Delete, SDL_SCANCODE_DELETE}, {Key::Insert, SDL_SCANCODE_INSERT},
+    {Key::ArrowLeft, SDL_SCANCODE_LEFT}, {Key::ArrowRight, SDL_SCANCODE_RIGHT},
+    {Key::ArrowUp, SDL_SCANCODE_UP}, {Key::ArrowDown, SDL_SCANCODE_DOWN}, {Key::Home, SDL_SCANCODE_HOME},
+    {Key::End, SDL_SCANCODE_END}, {Key::PageUp, SDL_SCANCODE_PAGEUP}, {Key::PageDown, SDL_SCANCODE_PAGEDOWN},
+    {Key::Quote, SDL_SCANCODE_APOSTROPHE}, {Key::Comma, SDL_SCANCODE_COMMA}, {Key::Minus, SDL_SCANCODE_MINUS},
+    {Key::Period, SDL_SCANCODE_PERIOD}, {Key::Semicolon, SDL_SCANCODE_SEMICOLON},
+    {Key::Equals, SDL_SCANCODE_EQUALS}, {Key::OpenBracket, SDL_SCANCODE_LEFTBRACKET},
+    {Key::Backslash, SDL_SCANCODE_BACKSLASH}, {Key::CloseBracket, SDL_SCANCODE_RIGHTBRACKET},
+    {Key::Slash, SDL_SCANCODE_SLASH}, {Key::Backtick, SDL_SCANCODE_GRAVE},
+};
 // clang-format on
 
 std::optional<Key> key_from_sdl(SDL_Keycode sym) {
@@ -56,16 +106,49 @@ std::optional<Key> key_from_sdl(SDL_Keycode sym) {
   return std::nullopt;
 }
 
-SDL_Keycode sdl_from_key(Key key) {
-  int k = static_cast<int>(key);
-  if (key >= Key::A && key <= Key::Z) return SDLK_a + (k - static_cast<int>(Key::A));
-  if (key >= Key::Num0 && key <= Key::Num9) return SDLK_0 + (k - static_cast<int>(Key::Num0));
-  if (key >= Key::F1 && key <= Key::F12) return SDLK_F1 + (k - static_cast<int>(Key::F1));
-  if (key >= Key::F13 && key <= Key::F20) return SDLK_F13 + (k - static_cast<int>(Key::F13));
-  for (const KeyCode& c : kKeyCodes)
-    if (c.key == key) return c.sym;
-  return SDLK_UNKNOWN;
+// The key a press stands for: its symbol in the active layout. Layouts whose
+// digit row types other characters unshifted (AZERTY) keep the digits by
+// their place, as desktop programs do.
+std::optional<Key> key_of(const SDL_Keysym& ks) {
+  if (std::optional<Key> key = key_from_sdl(ks.sym)) return key;
+  if (ks.scancode >= SDL_SCANCODE_1 && ks.scancode <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Num1) + (ks.scancode - SDL_SCANCODE_1));
+  if (ks.scancode == SDL_SCANCODE_0) return Key::Num0;
+  return std::nullopt;
 }
+
+// The slot of ImGui's key state for a key: ImGui reads Ctrl+A, C, V, X, Y
+// and Z in its text fields at the US letter places, so letters go by symbol.
+int imgui_slot(Key key) {
+  const int k = static_cast<int>(key);
+  if (key >= Key::A && key <= Key::Z) return SDL_SCANCODE_A + (k - static_cast<int>(Key::A));
+  if (key >= Key::Num1 && key <= Key::Num9) return SDL_SCANCODE_1 + (k - static_cast<int>(Key::Num1));
+  if (key == Key::Num0) return SDL_SCANCODE_0;
+  if (key >= Key::F1 && key <= Key::F12) return SDL_SCANCODE_F1 + (k - static_cast<int>(Key::F1));
+  if (key >= Key::F13 && key <= Key::F20) return SDL_SCANCODE_F13 + (k - static_cast<int>(Key::F13));
+  for (const KeyPlace& p : kKeyPlaces)
+    if (p.key == key) return p.scancode;
+  return -1;
+}
+
+// The slot of a window key event; none for another symbol on a letter's
+// place, which would otherwise pass for that letter.
+int imgui_slot(const SDL_Keysym& ks) {
+  if (ks.sym >= SDLK_a && ks.sym <= SDLK_z) return SDL_SCANCODE_A + (ks.sym - SDLK_a);
+  if (ks.scancode >= SDL_SCANCODE_A && ks.scancode <= SDL_SCANCODE_Z) return -1;
+  return ks.scancode;
+}
+
+}  // namespace
+
+KeyReading read_key_press(std::int32_t sym, int scancode) {
+  SDL_Keysym ks{};
+  ks.sym = sym;
+  ks.scancode = static_cast<SDL_Scancode>(scancode);
+  return KeyReading{key_of(ks), imgui_slot(ks)};
+}
+
+namespace {
 
 KeyModifiers modifiers_from_sdl(Uint16 mod) {
   KeyModifiers m;
@@ -76,36 +159,86 @@ KeyModifiers modifiers_from_sdl(Uint16 mod) {
   return m;
 }
 
-// Held input the window did not see itself: given to ImGui's state.
-void feed(ImGuiIO& io, const InputEvent& event) {
-  if (const auto* move = std::get_if<PointerMoved>(&event)) {
-    io.MousePos = ImVec2(move->x, move->y);
-  } else if (const auto* button = std::get_if<PointerButton>(&event)) {
-    io.MousePos = ImVec2(button->x, button->y);
-    if (button->button >= 0 && button->button < 5) io.MouseDown[button->button] = button->pressed;
-  } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    SDL_Scancode code = SDL_GetScancodeFromKey(sdl_from_key(key->key));
-    if (code > SDL_SCANCODE_UNKNOWN && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = key->pressed;
-    io.KeyCtrl = key->modifiers.ctrl || key->modifiers.command;
-    io.KeyShift = key->modifiers.shift;
-    io.KeyAlt = key->modifiers.alt;
-  } else if (const auto* text = std::get_if<TextTyped>(&event)) {
-    io.AddInputCharactersUTF8(text->text.c_str());
-  }
+bool is_input_event(Uint32 type) {
+  return type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_TEXTINPUT || type == SDL_TEXTEDITING ||
+         type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP ||
+         type == SDL_MOUSEWHEEL || type == SDL_WINDOWEVENT || type == SDL_DROPFILE;
 }
+
+std::string video_driver_for(const GlWindowOptions& options) {
+  if (options.offscreen) return "offscreen";
+  if (!options.video_driver.empty()) return options.video_driver;
+  if (const char* v = std::getenv("SDL_VIDEODRIVER"); v && *v) return {};
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((display && *display) || (wayland && *wayland)) return {};
+  return "offscreen";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker runs at exit, after the GL driver was unloaded, and then
+// reports what the driver still held without a module to blame. Kept loaded
+// to the end, the driver's memory stays reachable from its own globals.
+void keep_gl_driver_loaded() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) -> int {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        for (std::string_view part : {"_dri.so", "libEGL_mesa", "libGLX_mesa", "libgallium", "libglapi"})
+          if (name.find(part) != std::string_view::npos) {
+            static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            break;
+          }
+        return 0;
+      },
+      &names);
+  for (const std::string& name : names) (void)dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 }  // namespace
 
-Result<std::unique_ptr<GlWindow>> GlWindow::open(const GlWindowOptions& options) {
-  if (options.offscreen)
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  else if (!options.video_driver.empty())
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, options.video_driver.c_str());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    return Err(std::string("the window system could not start: ") + SDL_GetError());
+struct GlWindow::Native {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  GLuint glyph_texture = 0;
+  // Frames are drawn here and copied to the window, so that a frame that
+  // draws one rectangle finds the rest of the last frame in place.
+  GLuint target = 0;
+  GLuint target_texture = 0;
+  int target_width = 0;
+  int target_height = 0;
+  bool target_filled = false;
+  bool backends = false;
+  // Drivers with input of their own wait in SDL; the others (offscreen)
+  // have nothing to wait for but repaint requests and timers.
+  bool waits_in_sdl = true;
+  std::shared_ptr<Wake> wake = std::make_shared<Wake>();
+  std::deque<SDL_Event> pending;  // polled, not yet given to the toolkit
+};
+
+Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOptions& options) {
+  const std::string driver = video_driver_for(options);
+  if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+  SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
+  if (!options.window_class.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string name = !driver.empty() ? driver : asked && *asked ? asked : "default";
+    return Err(WindowError{"the window system could not start",
+                           cat("WindowSystem { driver: \"", name, "\", error: \"", SDL_GetError(), "\" }")});
+  }
   std::unique_ptr<GlWindow> w(new GlWindow);
   w->native_ = std::make_unique<Native>();
   w->offscreen_ = options.offscreen;
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string_view running = current ? current : "";
+  w->native_->waits_in_sdl = running != "offscreen" && running != "dummy";
+  w->native_->wake->sdl_event = SDL_RegisterEvents(1);
+  if (w->native_->wake->sdl_event == Uint32(-1)) w->native_->wake->sdl_event = 0;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -114,11 +247,21 @@ Result<std::unique_ptr<GlWindow>> GlWindow::open(const GlWindowOptions& options)
   if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
   w->native_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         options.width, options.height, flags);
-  if (!w->native_->window) return Err(std::string("no window could be made: ") + SDL_GetError());
+  if (!w->native_->window)
+    return Err(
+        WindowError{"no window could be made", cat("CreateWindow { error: \"", SDL_GetError(), "\" }")});
+  if (options.min_width > 0 || options.min_height > 0)
+    SDL_SetWindowMinimumSize(w->native_->window, options.min_width, options.min_height);
   w->native_->gl = SDL_GL_CreateContext(w->native_->window);
-  if (!w->native_->gl) return Err(std::string("no OpenGL 3.3 context could be made: ") + SDL_GetError());
+  if (!w->native_->gl)
+    return Err(WindowError{"the graphics device could not be created",
+                           cat("GraphicsDevice { api: \"OpenGL 3.3\", error: \"", SDL_GetError(), "\" }")});
   SDL_GL_MakeCurrent(w->native_->window, w->native_->gl);
-  SDL_GL_SetSwapInterval(options.offscreen ? 0 : 1);
+  SDL_GL_SetSwapInterval(running == "offscreen" ? 0 : 1);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+#if defined(__SANITIZE_ADDRESS__)
+  keep_gl_driver_loaded();
+#endif
 
   ImGuiContext* previous = ImGui::GetCurrentContext();
   w->ctx_ = ImGui::CreateContext();
@@ -126,15 +269,17 @@ Result<std::unique_ptr<GlWindow>> GlWindow::open(const GlWindowOptions& options)
   ImGui::GetIO().IniFilename = nullptr;
   if (!ImGui_ImplSDL2_InitForOpenGL(w->native_->window, w->native_->gl)) {
     ImGui::SetCurrentContext(previous);
-    return Err("the interface could not attach to its window");
+    return Err(
+        WindowError{"the interface could not attach to its window", "ImGuiBackend { part: \"SDL2\" }"});
   }
   if (!ImGui_ImplOpenGL3_Init("#version 330")) {
     ImGui_ImplSDL2_Shutdown();
     ImGui::SetCurrentContext(previous);
-    return Err("the interface could not start its OpenGL renderer");
+    return Err(WindowError{"the graphics device could not be created", "ImGuiBackend { part: \"OpenGL3\" }"});
   }
   w->native_->backends = true;
   w->native_->glyph_texture = create_glyph_texture(*w->ctx_);
+  w->opened_ = std::chrono::steady_clock::now();
   return w;
 }
 
@@ -158,6 +303,11 @@ void upload_glyph_texture(ImGuiContext& ctx, unsigned texture) {
 }
 
 GlWindow::~GlWindow() {
+  if (native_) {
+    std::lock_guard lock(native_->wake->mu);
+    native_->wake->alive = false;
+  }
+  if (native_ && native_->gl) SDL_GL_MakeCurrent(native_->window, native_->gl);
   if (ctx_) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(ctx_);
@@ -170,75 +320,289 @@ GlWindow::~GlWindow() {
   }
   if (native_) {
     if (native_->glyph_texture) glDeleteTextures(1, &native_->glyph_texture);
+    if (native_->target) glDeleteFramebuffers(1, &native_->target);
+    if (native_->target_texture) glDeleteTextures(1, &native_->target_texture);
     if (native_->gl) SDL_GL_DeleteContext(native_->gl);
     if (native_->window) SDL_DestroyWindow(native_->window);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void GlWindow::wait_for_frame() {
+  using clock = std::chrono::steady_clock;
+  if (continuous_ || quit_ || busy_frames_ > 0 || !native_->pending.empty() || capture_ || capture_once_)
+    return;
+  Wake& wake = *native_->wake;
+  for (;;) {
+    const auto now = clock::now();
+    std::optional<clock::time_point> due = repaint_due_;
+    if (partial_due_ && (!due || *partial_due_ < *due)) due = partial_due_;
+    if (due && *due <= now) return;
+    if (native_->waits_in_sdl) {
+      {
+        std::lock_guard lock(wake.mu);
+        if (wake.asked) return;
+      }
+      const int ms =
+          due ? int(std::chrono::duration_cast<std::chrono::milliseconds>(*due - now).count()) + 1 : -1;
+      if (SDL_WaitEventTimeout(nullptr, ms) == 1) return;
+    } else {
+      std::unique_lock lock(wake.mu);
+      if (due)
+        wake.cv.wait_until(lock, *due, [&] { return wake.asked; });
+      else
+        wake.cv.wait(lock, [&] { return wake.asked; });
+      if (wake.asked) return;
+    }
+  }
+}
+
 bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
+  using clock = std::chrono::steady_clock;
   ImGui::SetCurrentContext(ctx_);
+  wait_for_frame();
   SDL_GL_MakeCurrent(native_->window, native_->gl);
+  const auto now = clock::now();
+  bool full = native_->wake->take() || continuous_ || busy_frames_ > 0;
+  if (repaint_due_ && *repaint_due_ <= now) {
+    repaint_due_.reset();
+    full = true;
+  }
+  std::optional<PointRect> partial;
+  if (partial_due_ && *partial_due_ <= now) {
+    partial_due_.reset();
+    partial = partial_rect_;
+    partial_rect_.reset();
+  }
   SDL_Event polled;
   while (SDL_PollEvent(&polled)) native_->pending.push_back(polled);
-  // ImGui keeps keys as a down state: a press and its release in one frame
-  // would leave no trace, so the release waits for the next frame.
+  // ImGui keeps keys and buttons as a down state: a press and its release in
+  // one frame would leave no trace (nor would two clicks in one frame be a
+  // double click), so a key's release, and a button's second change, wait
+  // for the next frame.
   RawInput raw;
   std::vector<SDL_Scancode> pressed;
+  bool button_changed[3] = {false, false, false};
+  bool input = false;
   auto& pending = native_->pending;
+  ImGuiIO& io = ImGui::GetIO();
   while (!pending.empty()) {
-    const SDL_Event& e = pending.front();
+    SDL_Event& e = pending.front();
     if (e.type == SDL_KEYUP &&
         std::find(pressed.begin(), pressed.end(), e.key.keysym.scancode) != pressed.end())
       break;
-    if (e.type == SDL_KEYDOWN) pressed.push_back(e.key.keysym.scancode);
-    ImGui_ImplSDL2_ProcessEvent(&e);
-    if (e.type == SDL_QUIT) quit_ = true;
-    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
-      if (std::optional<Key> key = key_from_sdl(e.key.keysym.sym))
-        raw.events.push_back(
-            KeyEvent{*key, e.type == SDL_KEYDOWN, e.key.repeat != 0, modifiers_from_sdl(e.key.keysym.mod)});
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+      const int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                           : -1;
+      if (b >= 0) {
+        if (button_changed[b]) break;
+        button_changed[b] = true;
+        buttons_down_[b] = e.type == SDL_MOUSEBUTTONDOWN;
+      }
+    }
+    if (is_input_event(e.type)) input = true;
+    if (e.type == SDL_DROPFILE) {
+      if (e.drop.file) {
+        dropped_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+    } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      const bool down = e.type == SDL_KEYDOWN;
+      if (down) pressed.push_back(e.key.keysym.scancode);
+      if (const int slot = imgui_slot(e.key.keysym); slot >= 0 && slot < IM_ARRAYSIZE(io.KeysDown))
+        io.KeysDown[slot] = down;
+      const SDL_Keymod mod = SDL_GetModState();
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      io.KeySuper = (mod & KMOD_GUI) != 0;
+      if (std::optional<Key> key = key_of(e.key.keysym))
+        raw.events.push_back(KeyEvent{*key, down, e.key.repeat != 0, modifiers_from_sdl(e.key.keysym.mod)});
+    } else {
+      if (e.type == SDL_QUIT) close_requested_ = true;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+      // The pointer follows the window's motion events whether or not the
+      // window has the keyboard or a button is held.
+      if (e.type == SDL_MOUSEMOTION) {
+        pointer_ = ImVec2(float(e.motion.x), float(e.motion.y));
+        held_pointer_.reset();
+      }
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE &&
+          SDL_GetMouseState(nullptr, nullptr) == 0)
+        pointer_ = ImVec2(-FLT_MAX, -FLT_MAX);
+      ImGui_ImplSDL2_ProcessEvent(&e);
+    }
     pending.pop_front();
   }
   const std::size_t from_window = raw.events.size();
   if (raw_input_hook) raw_input_hook(raw);
+  if (raw.events.size() > from_window) input = true;
+  if (input) {
+    busy_frames_ = 3;
+    full = true;
+  }
+  for (int slot : release_next_) io.KeysDown[slot] = false;
+  release_next_.clear();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (pointer_) io.MousePos = *pointer_;
+  // The buttons as the events so far left them, not as they are by now.
+  for (int b = 0; b < 3; ++b) io.MouseDown[b] = buttons_down_[b];
+  if (zoom_ > 0 && zoom_ != 1.0f) {
+    io.DisplaySize = ImVec2(io.DisplaySize.x / zoom_, io.DisplaySize.y / zoom_);
+    io.DisplayFramebufferScale =
+        ImVec2(io.DisplayFramebufferScale.x * zoom_, io.DisplayFramebufferScale.y * zoom_);
+    if (io.MousePos.x > -FLT_MAX / 2) io.MousePos = ImVec2(io.MousePos.x / zoom_, io.MousePos.y / zoom_);
+  }
   // After the back end has read the real mouse, so held pointer events win.
-  ImGuiIO& io = ImGui::GetIO();
-  for (std::size_t i = from_window; i < raw.events.size(); ++i) feed(io, raw.events[i]);
+  apply_held_events(
+      std::vector<InputEvent>(raw.events.begin() + std::ptrdiff_t(from_window), raw.events.end()));
+  if (held_pointer_) io.MousePos = *held_pointer_;
+  for (int b = 0; b < 3; ++b)
+    if (held_buttons_[b]) io.MouseDown[b] = true;
   std::vector<KeyEvent> keys;
   for (const InputEvent& e : raw.events)
     if (const auto* key = std::get_if<KeyEvent>(&e)) keys.push_back(*key);
   set_frame_key_events(*ctx_, std::move(keys));
+  frame_clip_ = !full && partial ? partial : std::nullopt;
   ImGui::NewFrame();
+  if (busy_frames_ > 0) --busy_frames_;
   return !quit_;
+}
+
+void GlWindow::apply_held_events(const std::vector<InputEvent>& events) {
+  ImGuiIO& io = ImGui::GetIO();
+  std::vector<int> pressed_now;
+  auto set_mods = [&](const KeyModifiers& m) {
+    io.KeyCtrl = m.ctrl || m.command;
+    io.KeyShift = m.shift;
+    io.KeyAlt = m.alt;
+  };
+  for (const InputEvent& event : events) {
+    if (const auto* k = std::get_if<KeyEvent>(&event)) {
+      set_mods(k->modifiers);
+      const int slot = imgui_slot(k->key);
+      if (slot < 0 || slot >= IM_ARRAYSIZE(io.KeysDown)) continue;
+      if (k->pressed) {
+        io.KeysDown[slot] = true;
+        pressed_now.push_back(slot);
+      } else if (std::find(pressed_now.begin(), pressed_now.end(), slot) != pressed_now.end()) {
+        // The key state has no trace of a press released in the same frame:
+        // it goes up in the next one.
+        release_next_.push_back(slot);
+      } else {
+        io.KeysDown[slot] = false;
+      }
+    } else if (const auto* t = std::get_if<TextTyped>(&event)) {
+      io.AddInputCharactersUTF8(t->text.c_str());
+    } else if (const auto* m = std::get_if<PointerMoved>(&event)) {
+      held_pointer_ = ImVec2(m->x, m->y);
+    } else if (const auto* b = std::get_if<PointerButton>(&event)) {
+      held_pointer_ = ImVec2(b->x, b->y);
+      set_mods(b->modifiers);
+      const int button = std::clamp(b->button, 0, 2);
+      held_buttons_[button] = b->pressed;
+      if (!b->pressed) io.MouseDown[button] = false;
+    }
+  }
 }
 
 bool GlWindow::has_pending_input() const { return !native_->pending.empty(); }
 
 void GlWindow::end_frame() {
+  static constexpr float kClear[4] = {0.09f, 0.11f, 0.13f, 1.0f};
+  end_frame(kClear);
+}
+
+void GlWindow::end_frame(const float clear_rgba[4]) {
   ImGui::Render();
-  upload_glyph_texture(*ctx_, native_->glyph_texture);
+  presented_ = false;
+  const Uint32 flags = SDL_GetWindowFlags(native_->window);
+  // A hidden or minimised window presents nothing, so it has no picture to
+  // give; an offscreen one is hidden from the start and draws all the same.
+  if (hidden_ || (flags & SDL_WINDOW_MINIMIZED) || ((flags & SDL_WINDOW_HIDDEN) && !offscreen_)) {
+    capture_once_ = false;
+    return;
+  }
+  render(clear_rgba);
+  presented_ = true;
+  // While a text field has the keyboard, its caret blinks; while a button is
+  // held, presses that last (a tool's flyout) need frames without motion.
+  if (ImGui::GetIO().WantTextInput) repaint_after(std::chrono::milliseconds(500));
+  if (ImGui::IsAnyMouseDown()) repaint_after(std::chrono::milliseconds(50));
+}
+
+void GlWindow::render(const float clear_rgba[4]) {
+  Native& n = *native_;
+  upload_glyph_texture(*ctx_, n.glyph_texture);
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(native_->window, &w, &h);
+  SDL_GL_GetDrawableSize(n.window, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  if (!n.target || n.target_width != w || n.target_height != h) {
+    if (!n.target) glGenFramebuffers(1, &n.target);
+    if (!n.target_texture) glGenTextures(1, &n.target_texture);
+    glBindTexture(GL_TEXTURE_2D, n.target_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, n.target);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, n.target_texture, 0);
+    n.target_width = w;
+    n.target_height = h;
+    n.target_filled = false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, n.target);
+  ImDrawData* data = ImGui::GetDrawData();
+  const bool partial = frame_clip_ && n.target_filled;
   glViewport(0, 0, w, h);
-  glClearColor(0.09f, 0.11f, 0.13f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  if (capture_) {
+  glClearColor(clear_rgba[0], clear_rgba[1], clear_rgba[2], clear_rgba[3]);
+  if (partial) {
+    // Only the rectangle changes: every draw command is clipped to it, and
+    // the clear too, so the rest of the last frame stays.
+    const PointRect r = *frame_clip_;
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      for (ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer) {
+        cmd.ClipRect.x = std::max(cmd.ClipRect.x, r.x);
+        cmd.ClipRect.y = std::max(cmd.ClipRect.y, r.y);
+        cmd.ClipRect.z = std::max(cmd.ClipRect.x, std::min(cmd.ClipRect.z, r.z));
+        cmd.ClipRect.w = std::max(cmd.ClipRect.y, std::min(cmd.ClipRect.w, r.w));
+      }
+    const ImVec2 scale = data->FramebufferScale;
+    const int x0 = std::clamp(int((r.x - data->DisplayPos.x) * scale.x), 0, w);
+    const int y0 = std::clamp(int((r.y - data->DisplayPos.y) * scale.y), 0, h);
+    const int x1 = std::clamp(int((r.z - data->DisplayPos.x) * scale.x + 1), 0, w);
+    const int y1 = std::clamp(int((r.w - data->DisplayPos.y) * scale.y + 1), 0, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, h - y1, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    ++partial_frames_;
+  } else {
+    glClear(GL_COLOR_BUFFER_BIT);
+    ++full_frames_;
+  }
+  ImGui_ImplOpenGL3_RenderDrawData(data);
+  n.target_filled = true;
+  if (capture_ || capture_once_) {
+    capture_once_ = false;
     shot_.width = w;
     shot_.height = h;
     shot_.rgba.assign(std::size_t(w) * std::size_t(h) * 4, 0);
     std::vector<std::uint8_t> flipped(shot_.rgba.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    std::size_t row = std::size_t(w) * 4;
+    const std::size_t row = std::size_t(w) * 4;
     for (int y = 0; y < h; ++y)
       std::memcpy(shot_.rgba.data() + std::size_t(y) * row, flipped.data() + std::size_t(h - 1 - y) * row,
                   row);
   }
-  SDL_GL_SwapWindow(native_->window);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, n.target);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(n.window);
   // Nothing shows an offscreen frame: wait for it, so that a frame's time
   // includes its drawing.
   if (offscreen_) glFinish();
@@ -248,6 +612,65 @@ void GlWindow::reload_fonts() {
   ImGui::SetCurrentContext(ctx_);
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+std::vector<std::string> GlWindow::take_dropped_files() { return std::exchange(dropped_, {}); }
+
+bool GlWindow::take_close_request() { return std::exchange(close_requested_, false); }
+
+double GlWindow::time() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
+}
+
+void GlWindow::repaint() { native_->wake->request(); }
+
+void GlWindow::repaint_after(std::chrono::milliseconds delay) {
+  const auto due = std::chrono::steady_clock::now() + delay;
+  if (!repaint_due_ || due < *repaint_due_) repaint_due_ = due;
+}
+
+void GlWindow::repaint_rect_after(std::chrono::milliseconds delay, PointRect rect) {
+  const auto due = std::chrono::steady_clock::now() + delay;
+  if (!partial_due_ || due < *partial_due_) partial_due_ = due;
+  if (partial_rect_)
+    rect = PointRect(std::min(rect.x, partial_rect_->x), std::min(rect.y, partial_rect_->y),
+                     std::max(rect.z, partial_rect_->z), std::max(rect.w, partial_rect_->w));
+  partial_rect_ = rect;
+}
+
+std::function<void()> GlWindow::repaint_function() const {
+  return [wake = native_->wake] { wake->request(); };
+}
+
+void GlWindow::set_hidden(bool hidden) {
+  hidden_ = hidden;
+  if (hidden)
+    SDL_HideWindow(native_->window);
+  else
+    SDL_ShowWindow(native_->window);
+}
+
+void GlWindow::close() {
+  quit_ = true;
+  repaint();
+}
+
+void GlWindow::focus() {
+  SDL_RaiseWindow(native_->window);
+  SDL_SetWindowInputFocus(native_->window);
+}
+
+void GlWindow::set_inner_size(float width, float height) {
+  const float z = zoom_ > 0 ? zoom_ : 1.0f;
+  SDL_SetWindowSize(native_->window, static_cast<int>(width * z), static_cast<int>(height * z));
+  repaint();
+}
+
+std::pair<float, float> GlWindow::inner_size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(native_->window, &w, &h);
+  const float z = zoom_ > 0 ? zoom_ : 1.0f;
+  return {static_cast<float>(w) / z, static_cast<float>(h) / z};
 }
 
 }  // namespace pm::ui

@@ -1,15 +1,26 @@
 #pragma once
-// A window with an OpenGL 3.3 context and ImGui's SDL2 and OpenGL back ends,
-// which also draws the adapter's glyph texture. With `offscreen` it runs on
-// SDL's offscreen driver (GL over EGL, no display): pixel tests and
-// benchmarks use that. SDL and GL stay inside the .cpp.
+// The program's one window: SDL2 with an OpenGL 3.3 context and ImGui's SDL2
+// and OpenGL back ends, the adapter's glyph texture and the event loop. It
+// runs under a display, under Xvfb, and with no display at all (SDL's
+// offscreen driver over EGL: pixel tests and benchmarks). Besides drawing
+// frames it keeps what callers need of a toolkit window: input events the
+// caller adds, dropped files, pictures of frames, repaint requests from any
+// thread and after a delay, and the zoom factor. SDL and GL stay inside the
+// .cpp.
+//
+// Frames are drawn only when something asks for one: input, a repaint
+// request, a due delayed repaint. A delayed repaint of a rectangle alone
+// (the caret's blink) draws that rectangle only.
 
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -25,9 +36,22 @@ void upload_glyph_texture(ImGuiContext& ctx, unsigned texture);
 struct GlWindowOptions {
   int width = 1440;
   int height = 900;
+  // SDL's offscreen driver and a hidden window whose frames are still drawn
+  // and finished one by one (pixel tests, benchmarks).
   bool offscreen = false;
   std::string title = "Kestrova";
-  std::string video_driver = {};  // SDL's driver ("x11"); empty: SDL's own choice
+  // SDL's video driver ("x11", "offscreen"); empty: SDL_VIDEODRIVER when
+  // set, else the display's driver when there is a display, else offscreen.
+  std::string video_driver = {};
+  int min_width = 0;  // 0: no minimum
+  int min_height = 0;
+  std::string window_class = {};  // the X11 and Wayland class; empty: SDL's
+};
+
+// Why the window could not be opened: a short message and the detailed one.
+struct WindowError {
+  std::string message;
+  std::string detail;
 };
 
 // RGBA pixels, top row first.
@@ -37,10 +61,24 @@ struct Screenshot {
   std::vector<std::uint8_t> rgba;
 };
 
+// How the window reads a key press: the key its symbol in the active layout
+// stands for (the digit row also by its place, for layouts that type other
+// characters there), and the slot of ImGui's key state it sets (-1: none).
+// `sym` and `scancode` are SDL's key code and scan code.
+struct KeyReading {
+  std::optional<Key> key;
+  int imgui_slot = -1;
+  friend bool operator==(const KeyReading&, const KeyReading&) = default;
+};
+KeyReading read_key_press(std::int32_t sym, int scancode);
+
+// A rectangle in points: min x, min y, max x, max y.
+using PointRect = ImVec4;
+
 class GlWindow {
  public:
-  // Fails with a message when SDL or GL cannot start (no display, no GL).
-  static Result<std::unique_ptr<GlWindow>> open(const GlWindowOptions& options);
+  // Fails when SDL or GL cannot start (no display, no GL).
+  static Result<std::unique_ptr<GlWindow>, WindowError> open(const GlWindowOptions& options);
   ~GlWindow();
   GlWindow(const GlWindow&) = delete;
   GlWindow& operator=(const GlWindow&) = delete;
@@ -49,33 +87,104 @@ class GlWindow {
   // May append events (input held back by the automation server) to the
   // frame's, before the toolkit reads them.
   using RawInputHook = std::function<void(RawInput&)>;
-  // Polls events and starts an ImGui frame. A key released in the same
-  // batch as its press is left for the next frame, so the toolkit sees it
-  // down for one frame; the frame's key events are stored in the context
-  // (frame_key_events). Answers false once the window was asked to close.
+  // Waits, unless the window runs continuously, until something asks for a
+  // frame; then polls events and starts an ImGui frame. A key released in
+  // the same batch as its press is left for the next frame, so the toolkit
+  // sees it down for one frame; the frame's key events are stored in the
+  // context (frame_key_events). Letter keys follow the symbol of the active
+  // keyboard layout, for the shortcuts and the text fields alike. Answers
+  // false once close() was called.
   bool begin_frame(const RawInputHook& raw_input_hook = {});
   // Events polled but left for a later frame: the loop should not wait
   // for new input while there are some.
   bool has_pending_input() const;
   // Renders the frame (uploading the glyph texture when it changed) and
-  // presents it.
+  // presents it. A hidden or minimised window (not an offscreen one)
+  // presents nothing.
   void end_frame();
-  // The back buffer of the last rendered frame (before it was presented).
+  void end_frame(const float clear_rgba[4]);
+  // Whether the last end_frame drew and presented a picture.
+  bool presented() const { return presented_; }
+
+  // The back buffer of the last captured frame (before it was presented).
   const Screenshot& last_frame() const { return shot_; }
   // Keep the next frames' pixels for last_frame().
   void capture_frames(bool on) { capture_ = on; }
+  // Keep the next drawn frame's pixels only.
+  void capture_next_frame() { capture_once_ = true; }
   // After setup_ui_fonts: re-create the font texture.
   void reload_fonts();
 
+  // Files dropped on the window since the last call, in order.
+  std::vector<std::string> take_dropped_files();
+  // The window's close button or the session's quit was used since the
+  // last call. The window stays open: the caller decides.
+  bool take_close_request();
+  // Seconds since the window opened.
+  double time() const;
+
+  // Frames run back to back without waiting (tests, benchmarks); the
+  // default.
+  void set_continuous(bool on) { continuous_ = on; }
+  // A frame soon; safe from any thread.
+  void repaint();
+  // A frame after the delay (timers that change pixels).
+  void repaint_after(std::chrono::milliseconds delay);
+  // Only `rect` changes after the delay: unless something else asks for a
+  // frame meanwhile, that frame draws the rectangle alone.
+  void repaint_rect_after(std::chrono::milliseconds delay, PointRect rect);
+  // A function that asks this window for a frame from any thread, and stays
+  // safe to call after the window is gone.
+  std::function<void()> repaint_function() const;
+
+  float zoom() const { return zoom_; }
+  // Points are pixels divided by the zoom factor.
+  void set_zoom(float zoom) { zoom_ = zoom; }
+  void set_hidden(bool hidden);
+  // Closes the window: begin_frame answers false from now on.
+  void close();
+  bool closing() const { return quit_; }
+  void focus();
+  // The content area in points.
+  void set_inner_size(float width, float height);
+  std::pair<float, float> inner_size() const;
+
+  // Frames that drew everything and frames that drew a rectangle alone.
+  std::uint64_t full_frames() const { return full_frames_; }
+  std::uint64_t partial_frames() const { return partial_frames_; }
+
  private:
   GlWindow() = default;
+  void wait_for_frame();
+  void apply_held_events(const std::vector<InputEvent>& events);
+  void render(const float clear_rgba[4]);
   struct Native;
   std::unique_ptr<Native> native_;
   ImGuiContext* ctx_ = nullptr;
   Screenshot shot_;
   bool capture_ = false;
+  bool capture_once_ = false;
   bool quit_ = false;
+  bool close_requested_ = false;
   bool offscreen_ = false;
+  bool continuous_ = true;
+  bool hidden_ = false;
+  bool presented_ = false;
+  float zoom_ = 1.0f;
+  int busy_frames_ = 3;  // frames still to draw in full after input, so ImGui settles
+  std::chrono::steady_clock::time_point opened_;
+  std::optional<std::chrono::steady_clock::time_point> repaint_due_;
+  std::optional<std::chrono::steady_clock::time_point> partial_due_;
+  std::optional<PointRect> partial_rect_;
+  std::optional<PointRect> frame_clip_;  // this frame draws this rectangle only
+  std::vector<std::string> dropped_;
+  std::vector<int> release_next_;  // held keys pressed and released in one frame
+  std::optional<ImVec2> pointer_;  // the pointer's last position from the window's events, pixels
+  std::optional<ImVec2> held_pointer_;
+  bool held_buttons_[3] = {false, false, false};
+  bool buttons_down_[3] = {false, false, false};  // by the window's button events handed over so far
+  std::uint64_t full_frames_ = 0;
+  std::uint64_t partial_frames_ = 0;
 };
 
 }  // namespace pm::ui

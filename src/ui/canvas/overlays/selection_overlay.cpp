@@ -77,15 +77,20 @@ std::optional<FrameGeometry> frame_geometry(const Document& doc, std::span<const
       affine_multiply(view.layout_to_screen, affine_multiply(*parent, text_frame_content_box(doc, *keep)))};
 }
 
-void draw_caret(ImDrawList& list, const Affine& text_to_screen, double x, double baseline, double ascent,
-                double descent, double input_time) {
-  if (!caret_visible(input_time)) return;
-  stroke_segment(list, map(text_to_screen, {x, baseline - ascent}),
-                 map(text_to_screen, {x, baseline + descent}), to_imgui(kCaret), 1.0f);
+// Draws the caret when it shows at this time; answers its screen box, shown
+// or not, a little grown for the line's smoothing.
+ImVec4 draw_caret(ImDrawList& list, const Affine& text_to_screen, double x, double baseline, double ascent,
+                  double descent, double input_time) {
+  const ImVec2 top = map(text_to_screen, {x, baseline - ascent});
+  const ImVec2 bottom = map(text_to_screen, {x, baseline + descent});
+  if (caret_visible(input_time)) stroke_segment(list, top, bottom, to_imgui(kCaret), 1.0f);
+  return ImVec4(std::min(top.x, bottom.x) - 2, std::min(top.y, bottom.y) - 2, std::max(top.x, bottom.x) + 2,
+                std::max(top.y, bottom.y) + 2);
 }
 
 struct TextFeedback {
   std::optional<ImVec4> caret_frame_rect;
+  std::optional<ImVec4> caret_rect;
   bool caret_found = false;
 };
 
@@ -185,8 +190,8 @@ TextFeedback paint_text_feedback(ImDrawList& list, const Document& doc,
         if (caret && caret->frame < composed->frames.size()) {
           out.caret_found = true;
           if (g)
-            draw_caret(list, g->text_to_screen, caret->x, caret->baseline, caret->ascent, caret->descent,
-                       in.input_time);
+            out.caret_rect = draw_caret(list, g->text_to_screen, caret->x, caret->baseline, caret->ascent,
+                                        caret->descent, in.input_time);
         }
       }
     }
@@ -206,8 +211,8 @@ TextFeedback paint_text_feedback(ImDrawList& list, const Document& doc,
       if (auto caret = caret_position(*composed, ts.focus); caret && caret->frame < composed->frames.size()) {
         out.caret_found = true;
         if (auto g = frame_geometry(doc, placements, view, composed->frames[caret->frame].frameId, keep))
-          draw_caret(list, g->text_to_screen, caret->x, caret->baseline, caret->ascent, caret->descent,
-                     in.input_time);
+          out.caret_rect = draw_caret(list, g->text_to_screen, caret->x, caret->baseline, caret->ascent,
+                                      caret->descent, in.input_time);
       }
     }
   }
@@ -261,6 +266,10 @@ void paint_ports(ImDrawList& list, const Document& doc, const OverlayView& view,
 
 bool caret_visible(double input_time) {
   return static_cast<long long>(std::floor(input_time * 1.6)) % 2 == 0;
+}
+
+double seconds_to_caret_change(double input_time) {
+  return (std::floor(input_time * 1.6) + 1) / 1.6 - input_time;
 }
 
 double offset_x_in_line(const ComposedLine& line, std::uint64_t offset) {
@@ -342,6 +351,7 @@ SelectionOverlayResult paint_selection_overlay(ImDrawList& list, const Document&
   if (sel.text) {
     text = paint_text_feedback(list, doc, placements, view, in);
     result.repaint_for_caret = text.caret_found;
+    result.caret_rect = text.caret_rect;
   }
 
   std::optional<ImVec4> rect;

@@ -33,8 +33,10 @@ struct SelectionOverlayResult {
   // The caret frame's screen box with a text selection, else the union of
   // the selected items' screen boxes; none when nothing was drawn.
   std::optional<ImVec4> selection_rect;
-  // A caret was found: the caller asks for a repaint 330 ms later.
+  // A caret was found: the caller asks for a repaint when it blinks.
   bool repaint_for_caret = false;
+  // The caret's screen box, shown or not; none when it is off screen.
+  std::optional<ImVec4> caret_rect;
 };
 
 // Paints the selection of one document over the canvas. The caller passes
@@ -66,5 +68,7 @@ std::pair<double, double> bar_ends(const ComposedLine& line, std::uint64_t s, st
                                    std::uint64_t end);
 // Whether the caret shows at this input time.
 bool caret_visible(double input_time);
+// Seconds from this input time to the caret's next change.
+double seconds_to_caret_change(double input_time);
 
 }  // namespace pm::overlay

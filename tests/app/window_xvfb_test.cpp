@@ -1,0 +1,231 @@
+// The program's window under Xvfb with real X input sent by xdotool: the
+// pointer's hover reaches the interface without a click (a dock icon shows
+// its name), and on a French AZERTY layout the letter shortcuts follow the
+// keys' symbols (the key labelled Z undoes, Ctrl+A selects all the text,
+// Ctrl+W never comes from another key). Skipped without Xvfb, xdotool or
+// setxkbmap.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "app/application.h"
+#include "base/json/value.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "ui/app_state.h"
+
+namespace pm::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool have_program(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* f = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, f)) out += buf;
+    pclose(f);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+class WindowUnderXvfb : public ::testing::Test {
+ protected:
+  // Starts Xvfb with the keyboard layout, then the window and the application.
+  void start(const std::string& layout) {
+    if (!have_program("Xvfb") || !have_program("xdotool") || !have_program("setxkbmap"))
+      GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
+    display_ = ":" + std::to_string(240 + ::getpid() % 50);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1440x900x24", "-nolisten", "tcp",
+             (char*)nullptr);
+      _exit(127);
+    }
+    bool ready = false;
+    for (int i = 0; i < 100 && !ready; ++i) {
+      ready = x("getdisplaygeometry") == 0;
+      if (!ready) std::this_thread::sleep_for(50ms);
+    }
+    if (!ready) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_EQ(std::system(("setxkbmap -display " + display_ + " " + layout).c_str()), 0);
+    dir_ = fs::temp_directory_path() / ("kestrova-window-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    const char* old = std::getenv("DISPLAY");
+    old_display_ = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::setenv("APPDATA", dir_.c_str(), 1);
+    ::setenv("PRESSMERE_NO_PREFS", "1", 1);
+    ::setenv("PRESSMERE_SYNC_RENDER", "1", 1);
+    WindowOptions options;
+    options.video_driver = "x11";
+    options.title = "pm-window-xvfb";
+    auto w = AppWindow::open(options);
+    if (!w) GTEST_SKIP() << "no window under Xvfb: " << w.error().message;
+    window_ = std::move(*w);
+    std::ostringstream err;
+    app_ = Application::create(LaunchSettings{}, *window_, err);
+    frames(10);
+    window_id_ = output_of("DISPLAY=" + display_ + " xdotool search --name pm-window-xvfb | head -1");
+    ASSERT_FALSE(window_id_.empty());
+    const std::string geometry =
+        output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_id_);
+    if (auto at = geometry.find("X="); at != std::string::npos) wx_ = std::atoi(geometry.c_str() + at + 2);
+    if (auto at = geometry.find("Y="); at != std::string::npos) wy_ = std::atoi(geometry.c_str() + at + 2);
+  }
+  void TearDown() override {
+    app_.reset();
+    window_.reset();
+    if (xvfb_ > 0) {
+      ::kill(xvfb_, SIGTERM);
+      ::waitpid(xvfb_, nullptr, 0);
+    }
+    if (old_display_)
+      ::setenv("DISPLAY", old_display_->c_str(), 1);
+    else
+      ::unsetenv("DISPLAY");
+    ::unsetenv("APPDATA");
+    ::unsetenv("PRESSMERE_NO_PREFS");
+    ::unsetenv("PRESSMERE_SYNC_RENDER");
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  int x(const std::string& args) {
+    return std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+  }
+  // Frames as the program runs them, each waiting for input at most 15 ms.
+  void frames(int n) {
+    static constexpr float kClear[4] = {0, 0, 0, 1};
+    for (int i = 0; i < n; ++i) {
+      window_->repaint_after(15ms);
+      app_->prepare_frame();
+      FrameInput input;
+      if (!window_->begin_frame(input, [&] { return app_->filter_raw_input(); })) return;
+      app_->run_frame_step(input);
+      app_->show_frame();
+      window_->end_frame(kClear);
+    }
+  }
+  void move_to(float px, float py) {
+    ASSERT_EQ(x("mousemove " + std::to_string(wx_ + int(std::lround(px))) + " " +
+                std::to_string(wy_ + int(std::lround(py)))),
+              0);
+  }
+  void key(const std::string& keys) {
+    ASSERT_EQ(x("key " + keys), 0) << keys;
+    frames(8);
+  }
+  void focus() {
+    ASSERT_EQ(x("windowfocus --sync " + window_id_), 0);
+    frames(5);
+  }
+  Engine& engine() { return app_->engine(); }
+  DocSlot& slot() { return engine().docs.at(*engine().active); }
+  json::Value run(std::string_view id, std::string_view args) {
+    auto parsed = json::parse(args);
+    CommandResult r = run_ui_command(app_->ui(), id, parsed ? *parsed : json::Value(json::Object{}));
+    EXPECT_TRUE(r.has_value()) << id;
+    return r ? *r : json::Value();
+  }
+  static bool tooltip_shown() {
+    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    return tip != nullptr && tip->Active;
+  }
+
+  std::string display_, window_id_;
+  pid_t xvfb_ = -1;
+  fs::path dir_;
+  std::optional<std::string> old_display_;
+  std::unique_ptr<AppWindow> window_;
+  std::unique_ptr<Application> app_;
+  int wx_ = 0, wy_ = 0;
+};
+
+TEST_F(WindowUnderXvfb, HoverOverADockIconShowsItsNameWithoutAClick) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  run("file.new", "{}");
+  frames(10);
+  ASSERT_TRUE(app_->last_frame_rects.icon_column.has_value());
+  const frame::FrameRect icons = *app_->last_frame_rects.icon_column;
+  ASSERT_GT(icons.width(), 0.0f);
+  // Over the page first: no tooltip.
+  move_to((icons.x0 - 300), icons.y0 + 200);
+  frames(6);
+  EXPECT_FALSE(tooltip_shown());
+  bool shown = false;
+  float y = icons.y0 + 8;
+  for (; y < icons.y0 + 160 && !shown; y += 5) {
+    move_to((icons.x0 + icons.x1) / 2, y);
+    frames(4);
+    shown = tooltip_shown();
+  }
+  EXPECT_TRUE(shown) << "no tooltip along the dock's icon column";
+  // The pointer is where X put it, and no button was ever pressed.
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  EXPECT_NEAR(pointer.x, (icons.x0 + icons.x1) / 2, 1.5f);
+  EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+  // Leaving the icon takes the name away again.
+  move_to((icons.x0 - 300), icons.y0 + 200);
+  frames(6);
+  EXPECT_FALSE(tooltip_shown());
+}
+
+TEST_F(WindowUnderXvfb, FrenchLayoutShortcutsFollowTheKeysSymbols) {
+  start("fr");
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (output_of("setxkbmap -display " + display_ + " -query | grep layout").find("fr") == std::string::npos)
+    GTEST_SKIP() << "the French layout could not be set";
+  run("file.new", "{}");
+  const json::Value made = run("frame.create", R"({"rect": [100, 100, 200, 150]})");
+  run("transform.move", R"({"dx": 30, "dy": 20})");
+  frames(5);
+  focus();
+  const std::size_t undo_steps = slot().undo.size();
+  ASSERT_GE(undo_steps, 1u);
+  // The key labelled Z: Ctrl+Z undoes the move, the document stays open.
+  key("ctrl+z");
+  ASSERT_EQ(engine().docs.size(), 1u) << "Ctrl+Z closed the document";
+  EXPECT_EQ(slot().undo.size(), undo_steps - 1);
+
+  // In text, Ctrl+A selects the whole story.
+  const json::Value text =
+      run("frame.create",
+          R"({"rect": [100, 300, 300, 360], "content": "text", "text": "Bonjour tout le monde"})");
+  const json::Value* id = text.find("id");
+  ASSERT_TRUE(id != nullptr && id->is_number());
+  json::Object place;
+  place.emplace("frame", *id);
+  place.emplace("point", json::Value(json::Array{json::Value(120.0), json::Value(310.0)}));
+  ASSERT_TRUE(run_ui_command(app_->ui(), "text.placeCaret", json::Value(std::move(place))).has_value());
+  run("tool.select", R"({"tool": "type"})");
+  frames(5);
+  ASSERT_TRUE(slot().selection.text.has_value());
+  ASSERT_TRUE(slot().selection.text->is_caret());
+  key("ctrl+a");
+  ASSERT_TRUE(slot().selection.text.has_value());
+  EXPECT_EQ(slot().selection.text->start(), 0u);
+  EXPECT_EQ(slot().selection.text->end(), std::string("Bonjour tout le monde").size());
+  EXPECT_EQ(engine().docs.size(), 1u);
+  (void)made;
+}
+
+}  // namespace
+}  // namespace pm::app
