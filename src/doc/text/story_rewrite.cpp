@@ -11,19 +11,15 @@ namespace pm {
 
 namespace {
 
-// The marked kinds by the last byte of their marker (EE 80 xx), as indices
-// of StoryRewriter::next_; -1 for markers without entries.
+// The last byte of the marker (EE 80 xx) of each kind with entries, in the
+// order of StoryRewriter::next_: footnotes, endnotes, text anchors,
+// cross-references, index markers, anchored objects, editorial notes.
+constexpr unsigned char kKindLast[7] = {0x8A, 0x8F, 0x8B, 0x8C, 0x8D, 0x8E, 0x90};
+
 int kind_index(unsigned char last) {
-  switch (last) {
-    case 0x8A: return 0;  // footnote
-    case 0x8F: return 1;  // endnote
-    case 0x8B: return 2;  // text anchor
-    case 0x8C: return 3;  // cross-reference
-    case 0x8D: return 4;  // index marker
-    case 0x8E: return 5;  // anchored object
-    case 0x90: return 6;  // editorial note
-    default: return -1;
-  }
+  for (int i = 0; i < 7; ++i)
+    if (kKindLast[i] == last) return i;
+  return -1;
 }
 
 constexpr unsigned char kTableLast = 0x89;
@@ -100,18 +96,31 @@ void StoryRewriter::append_run(std::uint64_t len, std::size_t run, const CharAtt
 
 void StoryRewriter::fresh_mark(unsigned char last) {
   switch (kind_index(last)) {
-    case 0: out_.notes.push_back(share(Footnote{next_note_++, story_new(0)})); break;
-    case 1: out_.endnotes.push_back(share(Footnote{next_endnote_++, story_new(0)})); break;
+    case 0:
+      out_.notes.push_back(share(Footnote{next_note_++, story_new(0)}));
+      break;
+    case 1:
+      out_.endnotes.push_back(share(Footnote{next_endnote_++, story_new(0)}));
+      break;
     case 2: {
       const Id id = next_anchor_++;
       out_.anchors.push_back(share(TextAnchor{id, text_anchor_name(id)}));
       break;
     }
-    case 3: out_.xrefs.push_back(share(CrossRef{})); break;
-    case 4: out_.indexRefs.push_back(share(IndexRef{})); break;
-    case 5: out_.objects.push_back(share(anchored_object_default())); break;
-    case 6: out_.editorial.push_back(share(EditorialNote{next_editorial_++, {}, {}})); break;
-    default: break;
+    case 3:
+      out_.xrefs.push_back(share(CrossRef{}));
+      break;
+    case 4:
+      out_.indexRefs.push_back(share(IndexRef{}));
+      break;
+    case 5:
+      out_.objects.push_back(share(anchored_object_default()));
+      break;
+    case 6:
+      out_.editorial.push_back(share(EditorialNote{next_editorial_++, {}, {}}));
+      break;
+    default:
+      break;
   }
 }
 
@@ -164,13 +173,27 @@ void StoryRewriter::copy_to(std::size_t end) {
     const std::size_t index = next_[kind]++;
     auto fresh = [&] { fresh_mark(last); };
     switch (kind) {
-      case 0: copy_entry(out_.notes, old_.notes, index, fresh); break;
-      case 1: copy_entry(out_.endnotes, old_.endnotes, index, fresh); break;
-      case 2: copy_entry(out_.anchors, old_.anchors, index, fresh); break;
-      case 3: copy_entry(out_.xrefs, old_.xrefs, index, fresh); break;
-      case 4: copy_entry(out_.indexRefs, old_.indexRefs, index, fresh); break;
-      case 5: copy_entry(out_.objects, old_.objects, index, fresh); break;
-      default: copy_entry(out_.editorial, old_.editorial, index, fresh); break;
+      case 0:
+        copy_entry(out_.notes, old_.notes, index, fresh);
+        break;
+      case 1:
+        copy_entry(out_.endnotes, old_.endnotes, index, fresh);
+        break;
+      case 2:
+        copy_entry(out_.anchors, old_.anchors, index, fresh);
+        break;
+      case 3:
+        copy_entry(out_.xrefs, old_.xrefs, index, fresh);
+        break;
+      case 4:
+        copy_entry(out_.indexRefs, old_.indexRefs, index, fresh);
+        break;
+      case 5:
+        copy_entry(out_.objects, old_.objects, index, fresh);
+        break;
+      default:
+        copy_entry(out_.editorial, old_.editorial, index, fresh);
+        break;
     }
   }
   pos_ = end;

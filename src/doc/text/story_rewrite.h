@@ -61,9 +61,9 @@ class StoryRewriter {
   const std::vector<CharRun>& runs_;  // the old runs, or one default run
   std::set<Id> keep_anchors_;
   Story out_;
-  std::size_t pos_ = 0;      // old text copied or skipped up to here
-  std::size_t para_ = 0;     // the old paragraph holding pos_
-  std::size_t run_ = 0;      // a run at or before the one holding the byte looked up last
+  std::size_t pos_ = 0;   // old text copied or skipped up to here
+  std::size_t para_ = 0;  // the old paragraph holding pos_
+  std::size_t run_ = 0;   // a run at or before the one holding the byte looked up last
   std::size_t run_start_ = 0;
   std::size_t replaced_ = 0;
   // Index of the next old entry per marked kind: notes, endnotes, anchors,

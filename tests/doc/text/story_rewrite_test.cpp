@@ -105,12 +105,14 @@ TEST(StoryRewrite, MatchesReplacingOneRangeAtATime) {
       {{{8, 8, ""}, {9, 11, "\n\n"}, {15, 16, ""}}, "an empty range changes nothing"},
       {{{11, 14, "a"}}, "the anchor's marker goes"},
   };
-  for (const Case& c : cases) expect_same(rewritten(s, c.edits, nullptr), one_by_one(s, c.edits, nullptr), c.what);
+  for (const Case& c : cases)
+    expect_same(rewritten(s, c.edits, nullptr), one_by_one(s, c.edits, nullptr), c.what);
 
   CharAttrs underline;
   underline.underline = true;
   for (const Case& c : cases)
-    expect_same(rewritten(s, c.edits, &underline), one_by_one(s, c.edits, &underline), cat("overlay: ", c.what));
+    expect_same(rewritten(s, c.edits, &underline), one_by_one(s, c.edits, &underline),
+                cat("overlay: ", c.what));
 }
 
 TEST(StoryRewrite, RandomStoriesMatchReplacingOneRangeAtATime) {
@@ -131,7 +133,8 @@ TEST(StoryRewrite, RandomStoriesMatchReplacingOneRangeAtATime) {
     // Ranges on character starts, ascending, without overlap.
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at <= s.text.size(); ++at)
-      if (at == s.text.size() || (static_cast<unsigned char>(s.text[at]) & 0xC0) != 0x80) starts.push_back(at);
+      if (at == s.text.size() || (static_cast<unsigned char>(s.text[at]) & 0xC0) != 0x80)
+        starts.push_back(at);
     std::vector<Edit> edits;
     std::size_t i = 0;
     while (i < starts.size()) {
