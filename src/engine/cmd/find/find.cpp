@@ -132,6 +132,8 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     const std::set<Id> targets = cross_reference_targets(doc);
     std::string replacement;
+    // Only a change text with a group reference differs from match to match.
+    const bool expands = grep && change.find('$') != std::string::npos;
     std::uint64_t count = 0;
     for (const FindRange& range : scope) {
       const Shared<Story> story = story_by_id(doc, range.story);
@@ -155,8 +157,8 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
         if (!placed && old <= end) placed = rewriter->written();
       };
       std::optional<CommandError> refused;
-      auto walked = regex.for_each_match(text, first ? 1 : SIZE_MAX, grep, [&](const FindMatch& m) {
-        const std::string_view change_text = grep ? (replacement = regex.expand(change, text, m)) : change;
+      auto walked = regex.for_each_match(text, first ? 1 : SIZE_MAX, expands, [&](const FindMatch& m) {
+        const std::string_view change_text = expands ? (replacement = regex.expand(change, text, m)) : change;
         const std::size_t start = base + m.start;
         const std::size_t end = base + m.end;
         if (!rewriter) rewriter.emplace(*story, targets);

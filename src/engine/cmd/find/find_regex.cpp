@@ -19,8 +19,7 @@ std::string pcre_error_text(int code) {
   return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
 }
 
-constexpr const char* kWorkLimitText =
-    "work limit exceeded (the pattern backtracks too much over this text)";
+constexpr const char* kWorkLimitText = "work limit exceeded (the pattern backtracks too much over this text)";
 
 bool is_ascii_word(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
