@@ -1,9 +1,9 @@
 // find.find over one story of 10 MB: a literal word that occurs rarely, a
 // GREP pattern that must test every word, and a case-insensitive search
 // that stops at the 10,000-match cap. Then find.change changing every match
-// of a literal "e" into "E" (about 850,000 matches in 10 MB) and every
-// character into two by the GREP pattern "." (10 million matches), over 5
-// and 10 MB: twice the text should take about twice the time.
+// of a literal "e" into "E" (about 70,000 matches per MB) and every
+// character into two by the GREP pattern "." (a million matches per MB),
+// over 10 and 20 MB: twice the text should take about twice the time.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -113,8 +113,8 @@ void BM_ChangeAllGrepEveryCharacter(benchmark::State& state) {
 BENCHMARK(BM_FindLiteralRare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindGrepEveryWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCappedAtTenThousand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeAllLiteral)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeAllGrepEveryCharacter)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeAllLiteral)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeAllGrepEveryCharacter)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
