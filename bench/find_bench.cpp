@@ -1,7 +1,12 @@
 // find.find over one story of 10 MB: a literal word that occurs rarely, a
 // GREP pattern that must test every word, and a case-insensitive search
-// that stops at the 10,000-match cap.
+// that stops at the 10,000-match cap. Then find.change changing every match
+// of a literal "e" into "E" (about 70,000 matches per MB) and every
+// character into two by the GREP pattern "." (a million matches per MB),
+// over 10 and 20 MB: twice the text should take about twice the time.
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 #include "bench_text.h"
 #include "doc/edit/doc_frames.h"
@@ -59,9 +64,57 @@ void BM_FindGrepEveryWord(benchmark::State& state) {
 }
 void BM_FindCappedAtTenThousand(benchmark::State& state) { run_find(state, args({{"find", "FRAME"}})); }
 
+// A document with one story of `bytes` of body text, for change-all: each
+// run starts from this same document.
+Engine& change_engine(std::size_t bytes) {
+  static std::map<std::size_t, Engine*> engines;
+  Engine*& engine = engines[bytes];
+  if (!engine) {
+    NewDocumentOptions options;
+    options.width = bench::kA4Width;
+    options.height = bench::kA4Height;
+    Document doc = document_new(options);
+    auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 500, 800}, std::nullopt,
+                               bench::body_text(bytes), para_format_default());
+    if (!made) std::abort();
+    engine = new Engine(engine_new());
+    engine->commands = command_registry();
+    add_document(*engine, doc_slot_new(std::move(doc)));
+  }
+  return *engine;
+}
+
+void run_change(benchmark::State& state, const json::Value& args) {
+  const auto bytes = static_cast<std::size_t>(state.range(0)) * 1'000'000;
+  Engine& engine = change_engine(bytes);
+  DocSlot& slot = *engine.active_slot();
+  const Shared<Document> original = slot.document;
+  std::uint64_t count = 0;
+  for (auto _ : state) {
+    auto r = run_command(engine, "find.change", args);
+    if (!r) state.SkipWithError("find.change failed");
+    count = r ? r->find("count")->as_u64() : 0;
+    state.PauseTiming();
+    slot.document = original;
+    slot.undo.clear();
+    state.ResumeTiming();
+  }
+  state.counters["matches"] = static_cast<double>(count);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_ChangeAllLiteral(benchmark::State& state) {
+  run_change(state, args({{"find", "e"}, {"change", "E"}, {"caseSensitive", true}}));
+}
+void BM_ChangeAllGrepEveryCharacter(benchmark::State& state) {
+  run_change(state, args({{"find", "."}, {"change", "xy"}, {"grep", true}}));
+}
+
 BENCHMARK(BM_FindLiteralRare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindGrepEveryWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCappedAtTenThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeAllLiteral)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeAllGrepEveryCharacter)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

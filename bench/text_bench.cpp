@@ -1,7 +1,9 @@
 // Typing through the command runner: 1,000 characters typed one by one near
 // the start of a 200-page threaded story, each keystroke a full command
 // (availability, guarded edit, undo step) followed by the recomposition the
-// canvas asks for on the next frame.
+// canvas asks for on the next frame. Then the same into a 200-page primary
+// story whose last page is almost full, with smart text reflow adding the
+// pages the typing needs (argument 1) and without it (argument 0).
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +14,10 @@
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
+#include "doc/edit/doc_pages.h"
+#include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "engine/cmd/text_place.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -83,6 +88,74 @@ void BM_Type1000CharactersInto200PageStory(benchmark::State& state) {
   state.counters["ms_per_char"] = total_ms / static_cast<double>(chars);
 }
 BENCHMARK(BM_Type1000CharactersInto200PageStory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One frame on the first of 200 A4 pages, its story primary and flowed onto
+// pages of its own until it fits, then lengthened until its last frame has
+// room for about 400 more bytes.
+std::pair<Document, Id> primary_story_document() {
+  NewDocumentOptions o;
+  o.width = kA4Width;
+  o.height = kA4Height;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  ParaFormat format = para_format_default();
+  format.chars.size = 10.0;
+  format.chars.leading = LeadingPoints{12.0};
+  const auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, kA4Width - 36, kA4Height - 36},
+                                   std::nullopt, body_text(1'400'000), format);
+  if (!made) std::abort();
+  const Id story = made->second;
+  doc.settings.primaryStory = story;
+  (void)autoflow_story(doc, story, 500);
+  const std::string more = body_text(100'000);
+  for (std::size_t step : {2048, 512, 128}) {
+    for (;;) {
+      Document longer = doc;
+      Story& s = *story_by_id_mut(longer, story);
+      story_insert_text(s, s.text.size(), std::string_view(more).substr(0, step));
+      if (story_fit_state(longer, story).overset) break;
+      doc = std::move(longer);
+    }
+  }
+  Story& s = *story_by_id_mut(doc, story);
+  story_delete_range(s, s.text.size() - 300, s.text.size());
+  return {std::move(doc), story};
+}
+
+void BM_TypeWithSmartReflowInto200PagePrimaryStory(benchmark::State& state) {
+  auto [doc, story] = primary_story_document();
+  const std::size_t pages = document_page_count(doc);
+  const std::string typed = "typing one character at a time ";
+  double total_ms = 0;
+  std::size_t chars = 0, added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    engine.prefs.smartTextReflow = state.range(0) != 0;
+    add_document(engine, doc_slot_new(doc));
+    (void)run_command(engine, "text.select", object_of({{"story", json::Value(story)}, {"anchor", 100}}));
+    (void)compose_story_cached(*engine.cache, *engine.active_slot()->document, story);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) {
+      const std::string one(1, typed[static_cast<std::size_t>(i) % typed.size()]);
+      auto r = run_command(engine, "text.insert", object_of({{"text", json::Value(one)}}));
+      if (!r) state.SkipWithError("text.insert failed");
+      benchmark::DoNotOptimize(compose_story_cached(*engine.cache, *engine.active_slot()->document, story));
+    }
+    total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    chars += 1000;
+    added = document_page_count(*engine.active_slot()->document) - pages;
+  }
+  state.counters["ms_per_char"] = total_ms / static_cast<double>(chars);
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["pages_added"] = static_cast<double>(added);
+}
+BENCHMARK(BM_TypeWithSmartReflowInto200PagePrimaryStory)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace pm

@@ -11,6 +11,7 @@
 #include "engine/guard.h"
 #include "engine/recovery.h"
 #include "engine/registry.h"
+#include "engine/smart_reflow.h"
 
 namespace pm {
 
@@ -144,6 +145,10 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
   if (slot) keep_active_layer_valid(*slot);
   // 10. What "transform.again" repeats.
   remember_transform(engine, id, args);
+  // 11. Pages follow the primary story, inside this command's undo step.
+  slot = engine.active_slot();
+  if (engine.prefs.smartTextReflow && spec->edits_document && slot && !slot->gesture)
+    smart_text_reflow(engine);
   // 13. One undo step for a document edit, unless a gesture will make one.
   slot = engine.active_slot();
   if (before && slot && slot->uid == before_uid && !same(slot->document, before) && !slot->gesture &&

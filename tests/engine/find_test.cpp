@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/json/writer.h"
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -230,6 +232,94 @@ TEST(FindChange, FirstPerStoryAttributesAndEmptyRuns) {
   EXPECT_EQ(none->find("count")->as_u64(), 0u);
   EXPECT_EQ(f.engine.active_slot()->revision, revision + 1);
   EXPECT_FALSE(same(f.engine.active_slot()->document, before));
+}
+
+TEST(FindChange, ChangeAllMovesRunsMarksAndSelectionInOneUndoStep) {
+  const std::string fn = marker_text(kMarkFootnote);
+  Fixture f = with_stories({"see here"});
+  {
+    // "see here" in A, then "\n" + footnote + "the end" in B.
+    Document doc = *f.engine.active_slot()->document;
+    Story& story = *story_by_id_mut(doc, f.stories[0]);
+    story_insert_formatted_text(story, story.text.size(), "\n" + fn + "the end", CharFormat{"B", {}});
+    make_mut(story.notes[0]).id = 77;
+    f.engine.active_slot()->document = share(std::move(doc));
+  }
+  // The caret after "the".
+  TextSelection sel;
+  sel.ref.story = f.stories[0];
+  sel.anchor = sel.focus = 9 + 3 + 3;
+  f.engine.active_slot()->selection.text = sel;
+  const Shared<Document> before = f.engine.active_slot()->document;
+  const std::size_t steps = f.engine.active_slot()->undo.size();
+
+  auto r = run_command(
+      f.engine, "find.change",
+      obj({{"find", "(e)"}, {"change", "$1$1"}, {"grep", true}, {"attrs", obj({{"underline", true}})}}));
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ(r->find("count")->as_u64(), 6u);
+  const Story& story = *story_by_id(*f.engine.active_slot()->document, f.stories[0]);
+  EXPECT_EQ(story.text, "seeee heeree\n" + fn + "thee eend");
+  // Every new "ee" is underlined in the format its "e" had; the rest keeps
+  // its own.
+  std::string runs;
+  for (const CharRun& run : story.chars)
+    runs += cat(run.len, run.format.style == "B" ? "B" : "-", run.format.over.underline ? "u" : "", " ");
+  EXPECT_EQ(runs, "1- 4-u 2- 2-u 1- 2-u 6B 2Bu 1B 2Bu 2B ");
+  ASSERT_EQ(story.notes.size(), 1u);
+  EXPECT_EQ(story.notes[0]->id, 77u);
+  ASSERT_EQ(story.paras.size(), 2u);
+  EXPECT_EQ(f.engine.active_slot()->selection.text->anchor, 20u);
+  // One undo step puts the story back as it was.
+  EXPECT_EQ(f.engine.active_slot()->undo.size(), steps + 1);
+  ASSERT_TRUE(run_command(f.engine, "edit.undo", obj({})));
+  EXPECT_TRUE(same(f.engine.active_slot()->document, before));
+}
+
+TEST(FindChange, BacktrackingAtEveryMatchStopsOnceTheCommandsWorkIsSpent) {
+  // Each search ends well within its own step limit, but together they
+  // would run for minutes.
+  std::string runs_of_a, sentences;
+  while (runs_of_a.size() < 256 * 1024) runs_of_a += "aaaaaaaaaaaaaaaaa ";
+  while (sentences.size() < 256 * 1024) sentences += "alpha beta gamma delta!\nok\n";
+  struct Case {
+    std::string text;
+    const char* pattern;
+    const char* command;
+  };
+  const Case cases[] = {
+      {runs_of_a, "(?:a|a)*b|\\s", "find.change"},
+      {sentences, "^(\\w+\\s?)*$", "find.change"},
+      {sentences, "^(\\w+\\s?)*$", "find.find"},
+  };
+  for (const auto& [text, pattern, id] : cases) {
+    Fixture f = with_stories({text});
+    const Shared<Document> before = f.engine.active_slot()->document;
+    auto r = run_command(f.engine, id, obj({{"find", pattern}, {"grep", true}, {"change", "x"}}));
+    ASSERT_FALSE(r) << id << " " << pattern;
+    EXPECT_EQ(
+        fmt_command_error(r.error()),
+        "invalid parameters for `find`: search stopped: work limit exceeded (the pattern backtracks too "
+        "much over this text)");
+    EXPECT_TRUE(same(f.engine.active_slot()->document, before));
+  }
+}
+
+TEST(FindChange, GrowingAStoryPastSixtyFourMebibytesIsRefused) {
+  Fixture f = with_stories({std::string(100'000, 'a'), "b"});
+  const Shared<Document> before = f.engine.active_slot()->document;
+  const std::uint64_t revision = f.engine.active_slot()->revision;
+  auto r = run_command(f.engine, "find.change", obj({{"find", "a"}, {"change", std::string(1000, 'x')}}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(fmt_command_error(r.error()),
+            cat("invalid parameters for `find.change`: the change would make story ", f.stories[0],
+                " longer than 64 MiB"));
+  EXPECT_TRUE(same(f.engine.active_slot()->document, before));
+  EXPECT_EQ(f.engine.active_slot()->revision, revision);
+  // Up to the limit it is done.
+  auto within = run_command(f.engine, "find.change", obj({{"find", "a"}, {"change", std::string(600, 'x')}}));
+  ASSERT_TRUE(within) << error_of(within);
+  EXPECT_EQ(text_of(f.engine, f.stories[0]).size(), 60'000'000u);
 }
 
 TEST(FindNext, StartsAtTheCaretAndWrapsToLowerStories) {

@@ -11,6 +11,7 @@
 #include "doc/text/attrs_ops.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/story_rewrite.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/edit.h"
@@ -79,46 +80,6 @@ std::set<Id> cross_reference_targets(const Document& doc) {
   return targets;
 }
 
-// Replaces [start, end) by `text`, except the markers of anchors in
-// `targets`, which stay, after the new text: replacing the paragraph a
-// cross-reference points at must not cut the reference off. Returns the
-// length of what now stands in place of the range.
-std::size_t replace_keeping_targets(Story& story, std::size_t start, std::size_t end, std::string_view text,
-                                    const std::set<Id>& targets) {
-  constexpr char32_t kAnchorMarker = 0xE00B;
-  const std::string marker = marker_text(kAnchorMarker);
-  std::vector<std::size_t> kept;
-  if (!targets.empty()) {
-    std::size_t index = story_count_marker_before(story, kAnchorMarker, start);
-    for (std::size_t at = story.text.find(marker, start);
-         at != std::string::npos && at + marker.size() <= end;
-         at = story.text.find(marker, at + marker.size()), ++index)
-      if (index < story.anchors.size() && targets.count(story.anchors[index]->id)) kept.push_back(at);
-  }
-  if (kept.empty()) {
-    story_replace_text(story, start, end, text);
-    return text.size();
-  }
-  std::size_t upto = end;
-  for (auto at = kept.rbegin(); at != kept.rend(); ++at) {
-    story_delete_range(story, *at + marker.size(), upto);
-    upto = *at;
-  }
-  story_delete_range(story, start, upto);
-  if (!text.empty()) story_insert_text(story, start, text);
-  return text.size() + kept.size() * marker.size();
-}
-
-// An offset of the text after [start, end) was replaced by `length` bytes:
-// before the range it stays, after it it moves with the text, inside it it
-// goes to the end of the new text.
-std::size_t shift_past_replacement(std::size_t offset, std::size_t start, std::size_t end,
-                                   std::size_t length) {
-  if (offset <= start) return offset;
-  if (offset >= end) return offset - (end - start) + length;
-  return start + length;
-}
-
 // A limit or an invalid text stopped the search.
 CommandError search_failed(const Error& error) {
   return invalid_params_error(kFind, cat("search stopped: ", error.message));
@@ -170,35 +131,69 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
   const std::vector<FindRange> scope = PM_TRY(resolve_find_scope(engine, args));
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     const std::set<Id> targets = cross_reference_targets(doc);
+    std::string replacement;
+    // Only a change text with a group reference differs from match to match.
+    const bool expands = grep && change.find('$') != std::string::npos;
     std::uint64_t count = 0;
     for (const FindRange& range : scope) {
-      Story* story = story_by_id_mut(doc, range.story);
+      const Shared<Story> story = story_by_id(doc, range.story);
       if (!story) continue;
       std::size_t base = 0;
-      // A copy: the story changes while its matches are applied.
-      const std::string text(range_text(*story, range, base));
-      auto found = regex.find_all(text, first ? 1 : SIZE_MAX, grep);
-      if (!found) return Err(search_failed(found.error()));
+      const std::string_view text = range_text(*story, range, base);
+      // The story is rewritten once, from the front, as the matches come;
+      // the old one stays untouched until the new one replaces it.
+      // Replacing the paragraph a cross-reference points at must not cut the
+      // reference off: those anchors' markers stay, after the new text.
+      std::optional<StoryRewriter> rewriter;
       const bool moves_selection = sel.text && sel.text->ref.story == range.story && !sel.text->nested();
-      // Back to front, so the offsets of earlier matches stay valid.
-      for (auto m = found->rbegin(); m != found->rend(); ++m) {
-        const std::string replacement = grep ? regex.expand(change, text, *m) : change;
-        const std::size_t start = base + m->start;
-        const std::size_t end = base + m->end;
-        const std::size_t length = replace_keeping_targets(*story, start, end, replacement, targets);
-        if (has_attrs && !replacement.empty())
-          story_apply_char_overrides(*story, start, start + replacement.size(), attrs);
-        // Each end of the selection follows the text it stood in.
-        if (moves_selection) {
-          sel.text->anchor = shift_past_replacement(sel.text->anchor, start, end, length);
-          sel.text->focus = shift_past_replacement(sel.text->focus, start, end, length);
+      // Each end of the selection follows the text it stood in: before or at
+      // a match it stays in front of it, inside or at its end it goes after
+      // the new text.
+      std::optional<std::size_t> anchor, focus;
+      auto place_before = [&](std::optional<std::size_t>& placed, std::size_t old, std::size_t start) {
+        if (!placed && old <= start) placed = rewriter->new_offset(old);
+      };
+      auto place_after = [&](std::optional<std::size_t>& placed, std::size_t old, std::size_t end) {
+        if (!placed && old <= end) placed = rewriter->written();
+      };
+      std::optional<CommandError> refused;
+      auto walked = regex.for_each_match(text, first ? 1 : SIZE_MAX, expands, [&](const FindMatch& m) {
+        const std::string_view change_text = expands ? (replacement = regex.expand(change, text, m)) : change;
+        const std::size_t start = base + m.start;
+        const std::size_t end = base + m.end;
+        if (!rewriter) rewriter.emplace(*story, targets);
+        // Only growth is refused: a story already longer may still shrink.
+        if (rewriter->new_size() - (end - start) + change_text.size() >
+            std::max(kMaxChangedStoryBytes, story->text.size())) {
+          refused = invalid_params_error(
+              kFindChange, cat("the change would make story ", range.story, " longer than 64 MiB"));
+          return false;
         }
-        ++count;
-      }
+        if (moves_selection) {
+          place_before(anchor, sel.text->anchor, start);
+          place_before(focus, sel.text->focus, start);
+        }
+        rewriter->replace(start, end, change_text, has_attrs ? &attrs : nullptr);
+        if (moves_selection) {
+          place_after(anchor, sel.text->anchor, end);
+          place_after(focus, sel.text->focus, end);
+        }
+        return true;
+      });
+      if (!walked) return Err(search_failed(walked.error()));
+      if (refused) return Err(std::move(*refused));
+      if (!rewriter) continue;
+      count += rewriter->replaced();
       if (moves_selection) {
-        sel.text->anchor = std::min(sel.text->anchor, story->text.size());
-        sel.text->focus = std::min(sel.text->focus, story->text.size());
+        if (!anchor) anchor = rewriter->new_offset(sel.text->anchor);
+        if (!focus) focus = rewriter->new_offset(sel.text->focus);
       }
+      Story changed = rewriter->finish();
+      if (moves_selection) {
+        sel.text->anchor = std::min(*anchor, changed.text.size());
+        sel.text->focus = std::min(*focus, changed.text.size());
+      }
+      doc.stories.insert_or_assign(range.story, share(std::move(changed)));
     }
     json::Object out;
     out.insert_or_assign("count", Value(count));

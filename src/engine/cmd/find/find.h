@@ -29,6 +29,9 @@ struct FindRange {
 
 // The most matches "find.find" reports.
 inline constexpr std::size_t kFindMatchCap = 10'000;
+// The longest story "find.change" makes: one short pattern with a long
+// change text could otherwise turn a story of a megabyte into a gigabyte.
+inline constexpr std::size_t kMaxChangedStoryBytes = std::size_t{64} << 20;
 
 // The search codes of the find field turned into story characters: "^p",
 // "^t", ... for literal searches, "~b", "\r", ... with `grep`.

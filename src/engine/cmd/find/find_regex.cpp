@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
+
 #include "base/strings.h"
 #include "base/utf8.h"
 
@@ -17,6 +19,8 @@ std::string pcre_error_text(int code) {
   return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
 }
 
+constexpr const char* kWorkLimitText = "work limit exceeded (the pattern backtracks too much over this text)";
+
 bool is_ascii_word(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -28,6 +32,8 @@ struct FindRegex::Impl {
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* jit_stack = nullptr;
   pcre2_match_data* data = nullptr;
+  // What is left of the steps all searches of this expression may take.
+  std::uint64_t work_left = kFindWorkBudget;
   ~Impl() {
     pcre2_match_data_free(data);
     pcre2_match_context_free(context);
@@ -57,54 +63,72 @@ Result<FindRegex> FindRegex::compile(std::string_view pattern, bool case_sensiti
   impl->data = pcre2_match_data_create_from_pattern(impl->code, nullptr);
   impl->jit_stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
   if (!impl->context || !impl->data) return Err(Error("out of memory"));
-  pcre2_set_match_limit(impl->context, kFindMatchLimit);
   pcre2_set_depth_limit(impl->context, kFindDepthLimit);
   pcre2_set_heap_limit(impl->context, kFindHeapLimitKiB);
   if (impl->jit_stack) pcre2_jit_stack_assign(impl->context, nullptr, impl->jit_stack);
   return FindRegex(std::move(impl));
 }
 
-Result<std::optional<FindMatch>> FindRegex::search_from(std::string_view subject, std::size_t from,
-                                                        bool checked, bool groups) const {
+Result<bool> FindRegex::search_from(std::string_view subject, std::size_t from, bool checked, bool groups,
+                                    FindMatch& m) const {
   const std::uint32_t flags = checked ? PCRE2_NO_UTF_CHECK : 0;
-  const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
-                             flags, impl_->data, impl_->context);
-  if (rc == PCRE2_ERROR_NOMATCH) return std::optional<FindMatch>();
+  std::uint64_t limit = kFindFirstStepLimit;
+  int rc = 0;
+  for (;;) {
+    const std::uint64_t cap = std::min<std::uint64_t>(kFindMatchLimit, impl_->work_left);
+    const auto step = static_cast<std::uint32_t>(std::min(limit, cap));
+    if (step == 0) return Err(Error(kWorkLimitText));
+    pcre2_set_match_limit(impl_->context, step);
+    rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, flags,
+                     impl_->data, impl_->context);
+    if (rc != PCRE2_ERROR_MATCHLIMIT) {
+      if (limit > kFindFirstStepLimit) impl_->work_left -= step;
+      break;
+    }
+    impl_->work_left -= step;
+    if (step == kFindMatchLimit) return Err(Error(pcre_error_text(rc)));
+    if (step == cap) return Err(Error(kWorkLimitText));
+    limit *= 4;
+  }
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) return Err(Error(pcre_error_text(rc)));
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(impl_->data);
-  FindMatch m;
   m.start = ov[0];
   m.end = ov[1];
   if (m.end < m.start) m.end = m.start;  // \K in a lookahead can report it reversed
   const std::uint32_t count = groups ? pcre2_get_ovector_count(impl_->data) : 1;
-  m.groups.reserve(count);
+  m.groups.clear();
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i >= static_cast<std::uint32_t>(rc) || ov[2 * i] == PCRE2_UNSET)
       m.groups.emplace_back();
     else
       m.groups.emplace_back(std::pair{ov[2 * i], ov[2 * i + 1]});
   }
-  return std::optional<FindMatch>(std::move(m));
+  return true;
 }
 
 Result<std::optional<FindMatch>> FindRegex::search(std::string_view subject, std::size_t from) const {
   // Validate once here, so the match itself can skip the check.
   if (!utf8::is_valid(subject)) return Err(Error("the text is not valid UTF-8"));
-  return search_from(subject, std::min(from, subject.size()), true, true);
+  FindMatch m;
+  auto found = search_from(subject, std::min(from, subject.size()), true, true, m);
+  if (!found) return Err(found.error());
+  if (!*found) return std::optional<FindMatch>();
+  return std::optional<FindMatch>(std::move(m));
 }
 
-Result<std::vector<FindMatch>> FindRegex::find_all(std::string_view subject, std::size_t limit,
-                                                   bool groups) const {
-  std::vector<FindMatch> out;
+Result<void> FindRegex::for_each_match(std::string_view subject, std::size_t limit, bool groups,
+                                       const std::function<bool(const FindMatch&)>& fn) const {
   // Each pcre2_match call would validate the whole subject again: once here.
   if (!utf8::is_valid(subject)) return Err(Error("the text is not valid UTF-8"));
+  FindMatch m;
   std::size_t pos = 0;
+  std::size_t taken = 0;
   std::optional<std::size_t> last_end;
-  while (out.size() < limit && pos <= subject.size()) {
-    auto found = search_from(subject, pos, true, groups);
+  while (taken < limit && pos <= subject.size()) {
+    auto found = search_from(subject, pos, true, groups, m);
     if (!found) return Err(found.error());
     if (!*found) break;
-    FindMatch& m = **found;
     if (m.start == m.end && last_end && m.start == *last_end) {
       if (m.start >= subject.size()) break;
       pos = utf8::ceil_char_boundary(subject, m.start + 1);
@@ -112,8 +136,20 @@ Result<std::vector<FindMatch>> FindRegex::find_all(std::string_view subject, std
     }
     last_end = m.end;
     pos = m.end;
-    out.push_back(std::move(m));
+    ++taken;
+    if (!fn(m)) break;
   }
+  return {};
+}
+
+Result<std::vector<FindMatch>> FindRegex::find_all(std::string_view subject, std::size_t limit,
+                                                   bool groups) const {
+  std::vector<FindMatch> out;
+  auto walked = for_each_match(subject, limit, groups, [&](const FindMatch& m) {
+    out.push_back(m);
+    return true;
+  });
+  if (!walked) return Err(walked.error());
   return out;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // The compiled search expression of find and change: a PCRE2 pattern with
 // JIT, matched under step limits so that a pathological pattern over a long
-// story ends in an error instead of a hang.
+// story ends in an error instead of a hang. The limits hold for each match
+// and, summed, for everything one expression searches: an expression lives
+// for one command, so one command's searching is bounded however many
+// matches it makes.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +46,11 @@ class FindRegex {
   // match that begins where the previous match ended is skipped. At most
   // `limit` matches. With `groups` false only group 0 is kept.
   Result<std::vector<FindMatch>> find_all(std::string_view subject, std::size_t limit, bool groups) const;
+  // The same matches handed one by one to `fn`, which stops the walk by
+  // returning false; nothing is gathered, so a long story with millions of
+  // matches costs no memory here. The match is only valid during the call.
+  Result<void> for_each_match(std::string_view subject, std::size_t limit, bool groups,
+                              const std::function<bool(const FindMatch&)>& fn) const;
 
   // The replacement text with "$1", "$name", "${1}", "${name}" and "$$"
   // expanded against the match; an unknown or unset group gives "".
@@ -50,8 +59,9 @@ class FindRegex {
  private:
   struct Impl;
   explicit FindRegex(std::unique_ptr<Impl> impl);
-  Result<std::optional<FindMatch>> search_from(std::string_view subject, std::size_t from, bool checked,
-                                               bool groups) const;
+  // Fills `m`; false when nothing matches.
+  Result<bool> search_from(std::string_view subject, std::size_t from, bool checked, bool groups,
+                           FindMatch& m) const;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -61,6 +71,17 @@ std::string escape_find_literal(std::string_view text);
 // Step limit of one search call: far above what any sensible pattern needs
 // on a long story, low enough that nested repetition stops in a moment.
 inline constexpr std::uint32_t kFindMatchLimit = 50'000'000;
+// Steps all the searches of one expression may take together, counted in
+// the same units. A sensible pattern takes one or two steps per match, so
+// only backtracking spends it: a pattern that backtracks at each of a
+// story's many matches stops within seconds instead of running for minutes.
+inline constexpr std::uint64_t kFindWorkBudget = 100'000'000;
+// A search starts under this limit and is retried under a four times
+// higher one while it hits the limit, up to the call's limit. A retried
+// search is charged the limits of all its tries, at most five times what it
+// took; one that never hit the first limit is not charged, which leaves at
+// most this many steps per match uncounted.
+inline constexpr std::uint32_t kFindFirstStepLimit = 16;
 inline constexpr std::uint32_t kFindDepthLimit = 100'000;
 inline constexpr std::uint32_t kFindHeapLimitKiB = 64 * 1024;
 
