@@ -15,6 +15,7 @@
 #include "compose/queries.h"
 #include "doc/document.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/resolve.h"
 #include "fonts/catalogue.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
@@ -84,6 +85,20 @@ std::shared_ptr<const GlyphChars> glyph_chars(PdfExportContext& ctx, const FontF
 }
 
 bool is_marker_char(char32_t c) { return c >= 0xE000 && c <= 0xE1FF; }
+
+// The font family the story's formats ask for at a text offset.
+std::string family_at(const Styles& styles, const Story& story, std::uint64_t offset) {
+  if (story.paras.empty()) return {};
+  const std::size_t at = std::size_t(std::min<std::uint64_t>(offset, story.text.size()));
+  const auto para = std::size_t(std::count(story.text.begin(), story.text.begin() + std::ptrdiff_t(at), '\n'));
+  const ResolvedPara resolved = resolve_para_format(styles, story.paras[std::min(para, story.paras.size() - 1)]);
+  std::uint64_t pos = 0;
+  for (const CharRun& run : story.chars) {
+    if (offset < pos + run.len) return resolve_char_format(styles, resolved.chars, run).fontFamily;
+    pos += run.len;
+  }
+  return resolved.chars.fontFamily;
+}
 
 // The cluster's own story text: on character boundaries, not empty and
 // free of the story's marker characters.
@@ -347,7 +362,7 @@ void draw_frame_tables(PdfExportContext& ctx, PageSurface& surface, const Compos
       } else if (cell.composition && !cell.composition->frames.empty()) {
         surface.push_transform(Affine::translate(cell.textOrigin.x, cell.textOrigin.y));
         draw_frame_text(ctx, surface, *cell.composition, cell.composition->frames.front(),
-                        cell.text ? std::string_view(cell.text->text) : std::string_view{});
+                        cell.text ? std::string_view(cell.text->text) : std::string_view{}, cell.text.get());
         surface.pop();
       }
     }
@@ -444,8 +459,45 @@ std::vector<ShapedGlyph> shape_plain_text(const FontFace& face, std::string_view
   return glyphs;
 }
 
+void note_missing_fonts(PdfExportContext& ctx, const ComposedStory& composed, const ComposedFrame& frame,
+                        const Story* story) {
+  if (!ctx.document || !ctx.caches) return;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> first_use;  // style, text offset
+  for (const ComposedLine& line : frame.lines)
+    for (const GlyphCluster& c : line.clusters)
+      if (c.drawable && c.styleIndex < composed.runStyles.size() && composed.runStyles[c.styleIndex].familyMissing &&
+          std::none_of(first_use.begin(), first_use.end(), [&](const auto& u) { return u.first == c.styleIndex; }))
+        first_use.emplace_back(c.styleIndex, c.textStart);
+  if (first_use.empty()) return;
+  {
+    // Each style of a composition is looked up once per export.
+    std::lock_guard lock(ctx.caches->mutex);
+    std::erase_if(first_use, [&](const auto& u) {
+      return !ctx.caches->missingFontStyles.emplace(&composed, u.first).second;
+    });
+  }
+  Shared<Story> found;
+  if (!story) {
+    found = story_by_id(*ctx.document, composed.storyId);
+    story = found.get();
+  }
+  // A note composed under its story's id is not that story's text.
+  if (!story || story->text.size() != composed.textLength) return;
+  for (const auto& [style, offset] : first_use) {
+    const std::string family = family_at(*ctx.document->styles, *story, offset);
+    if (!family.empty())
+      add_export_warning(ctx, cat("font `", family, "` is missing; its text was set in a fallback font"));
+  }
+}
+
 void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const ComposedStory& story,
                      const ComposedFrame& frame, std::string_view story_text) {
+  draw_frame_text(ctx, surface, story, frame, story_text, nullptr);
+}
+
+void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const ComposedStory& story,
+                     const ComposedFrame& frame, std::string_view story_text, const Story* record) {
+  note_missing_fonts(ctx, story, frame, record);
   // Only this frame's own glyph runs are tagged; tables, bars and nested
   // stories are artifacts of the layout.
   const std::optional<Id> saved = ctx.currentStory;

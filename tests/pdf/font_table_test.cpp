@@ -240,9 +240,11 @@ TEST(FontTable, UnicodeMapDoesNotDependOnTheOrderPagesAreDrawn) {
   EXPECT_NE(forward.find("<" + hex4(a) + "> <0041>"), std::string::npos);
   EXPECT_NE(forward.find("<" + hex4(lig) + "> <00660069>"), std::string::npos);
   EXPECT_EQ(forward.find("<00660069>"), forward.rfind("<00660069>")) << "one text for the glyph";
-  // Both runs say their own text through a span.
+  // Both runs say through a span what the map cannot: the first run's
+  // alpha and ligature together, the second its ligature alone.
   EXPECT_NE(forward.find("/ActualText <FEFF03910066006C>"), std::string::npos);
-  EXPECT_NE(forward.find("/ActualText (fiA)"), std::string::npos);
+  EXPECT_NE(forward.find("/ActualText (fi)"), std::string::npos);
+  EXPECT_EQ(forward.find("/ActualText (fiA)"), std::string::npos);
 }
 
 std::vector<std::string> pdffonts_rows(const std::string& output) {
