@@ -225,8 +225,12 @@ void draw_glyph_outlines(PageSurface& surface, std::span<const GlyphCluster> run
   surface.pop();
 }
 
+// The soft hyphen an inserted hyphen stands for: extracted text can then
+// rejoin the word, and tell it from a hyphen of the text at a line's end.
+constexpr std::string_view kSoftHyphen = "\u00AD";
+
 void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double baseline,
-                    const std::optional<Affine>& turn) {
+                    const std::optional<Affine>& turn, const GlyphCluster* inserted_hyphen) {
   const GlyphCluster& first = run.front();
   if (first.styleIndex >= fd.story.runStyles.size()) return;
   const RunStyle& style = fd.story.runStyles[first.styleIndex];
@@ -270,7 +274,10 @@ void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double bas
       g.text_begin = glyphs.back().text_begin;
       g.text_end = glyphs.back().text_end;
     };
-    if (own_text(fd.text, c.textStart, c.textLength)) {
+    if (&c == inserted_hyphen) {
+      append(kSoftHyphen);
+      story_start.reset();
+    } else if (own_text(fd.text, c.textStart, c.textLength)) {
       append(fd.text.substr(c.textStart, c.textLength));
       story_start = c.textStart;
     } else if (c.textLength == 0 && story_start && *story_start == c.textStart && !glyphs.empty()) {
@@ -296,15 +303,15 @@ void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double bas
 }
 
 void draw_tagged_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double baseline,
-                           const std::optional<Affine>& turn) {
+                           const std::optional<Affine>& turn, const GlyphCluster* inserted_hyphen) {
   if (!fd.tagged) {
-    draw_glyph_run(fd, run, baseline, turn);
+    draw_glyph_run(fd, run, baseline, turn, inserted_hyphen);
     return;
   }
   std::size_t paragraph = 0;
   if (fd.paragraphs) paragraph = fd.paragraphs->paragraph_at(run.front().textStart);
   const MarkedContentRef ref = fd.surface.push_tagged_span();
-  draw_glyph_run(fd, run, baseline, turn);
+  draw_glyph_run(fd, run, baseline, turn, inserted_hyphen);
   fd.surface.pop();
   fd.ctx.paragraphContent[{*fd.tagged, paragraph}].push_back(ref);
 }
@@ -433,6 +440,19 @@ void draw_decorations_and_nested(PdfExportContext& ctx, PageSurface& surface, co
 
 bool drawable_cluster(const GlyphCluster& c) { return c.drawable && c.face && c.xScale > 0 && c.yScale > 0; }
 
+// The hyphen the composer added at the end of a hyphenated line: a glyph of
+// no text of its own, standing where the line's text ends.
+const GlyphCluster* inserted_hyphen(const ComposedLine& line) {
+  if (!line.hyphenated) return nullptr;
+  std::uint64_t end = 0;
+  for (const GlyphCluster& c : line.clusters)
+    if (c.textLength > 0) end = std::max(end, c.textStart + c.textLength);
+  const GlyphCluster* found = nullptr;
+  for (const GlyphCluster& c : line.clusters)
+    if (c.textLength == 0 && c.textStart == end && c.glyph != 0 && drawable_cluster(c)) found = &c;
+  return found;
+}
+
 // Whether `next` continues the run that `first` starts.
 bool joins_run(const GlyphCluster& first, const GlyphCluster& next, bool vertical) {
   return next.drawable && next.face && next.glyph != 0 && next.face->face_id == first.face->face_id &&
@@ -518,6 +538,7 @@ void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const Composed
   for (const ComposedLine& line : frame.lines) {
     collect_bars(story, line, bars);
     const std::vector<GlyphCluster>& clusters = line.clusters;
+    const GlyphCluster* hyphen = inserted_hyphen(line);
     for (std::size_t i = 0; i < clusters.size();) {
       const GlyphCluster& c = clusters[i];
       if (!drawable_cluster(c)) {
@@ -530,7 +551,7 @@ void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const Composed
       if (c.glyph != 0 && !turn)
         while (j < clusters.size() && joins_run(c, clusters[j], frame.vertical)) ++j;
       ctx.currentStory = saved;
-      draw_tagged_glyph_run(fd, std::span(clusters).subspan(i, j - i), line.baseline, turn);
+      draw_tagged_glyph_run(fd, std::span(clusters).subspan(i, j - i), line.baseline, turn, hyphen);
       ctx.currentStory.reset();
       i = j;
     }

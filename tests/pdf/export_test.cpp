@@ -758,5 +758,56 @@ TEST(ExportPdf, PdfX4RefusesAPlacedPageDrawingDeviceRgb) {
   EXPECT_TRUE(export_pdf(doc, cache, fixed_options()).has_value());
 }
 
+
+// A frame and a graphic sized 1e30 points (an EPS's bounding box can say
+// so): every number written stays within what readers accept.
+TEST(ExportPdf, NumbersStayInTheRangeReadersAccept) {
+  Document doc = pages_document(1);
+  put(doc, filled_rect(doc, {-1e30, 10, 1e30, 1e30}, "Red"));
+  add_graphic_frame(doc, {20, 20, 120, 120}, add_asset(doc, "ramp.png", "image/png", sample_png(), {{64, 64}}),
+                    1e30, 1e30);
+  PdfExportOptions o = fixed_options();
+  o.compressStreams = false;
+  const ExportedPdf pdf = export_ok(doc, o);
+  const std::string file = text_of(pdf.bytes);
+  // The page's content: no literal of 11 digits or more before any point.
+  const std::size_t start = file.find("stream\n1 0 0 -1 0 300 cm");
+  ASSERT_NE(start, std::string::npos);
+  const std::string content = file.substr(start, file.find("endstream", start) - start);
+  EXPECT_FALSE(std::regex_search(content, std::regex("(^|[^0-9.])[0-9]{11,}"))) << content;
+  EXPECT_NE(content.find("2147483520"), std::string::npos) << content;
+  const auto check = qpdf_check(pdf.bytes);
+  if (!check) GTEST_SKIP() << "qpdf is not installed";
+  EXPECT_EQ(check->status, 0) << check->output;
+}
+
+TEST(ExportPdf, PageBoxesAreRoundedAndLargePagesGetAUserUnit) {
+  PdfExportOptions o = fixed_options();
+  o.compressStreams = false;
+  // A4 in points: no single-precision traces in the boxes.
+  const ExportedPdf a4 = export_ok(pages_document(1, 595.276, 841.89), o);
+  const std::string a4_file = text_of(a4.bytes);
+  EXPECT_NE(a4_file.find("/MediaBox[0 0 595.276 841.89]/TrimBox[0 0 595.276 841.89]"), std::string::npos)
+      << a4_file.substr(a4_file.find("/MediaBox"), 120);
+  EXPECT_EQ(a4_file.find("/UserUnit"), std::string::npos);
+
+  // 15552 points across is beyond PDF's 14,400 units: two points a unit.
+  Document wide = pages_document(1, 15552, 1000);
+  put(wide, filled_rect(wide, {100, 100, 15452, 900}, "Red"));
+  const ExportedPdf big = export_ok(wide, o);
+  const std::string file = text_of(big.bytes);
+  EXPECT_NE(file.find("/MediaBox[0 0 7776 500]/TrimBox[0 0 7776 500]"), std::string::npos)
+      << file.substr(file.find("/MediaBox"), 120);
+  EXPECT_NE(file.find("/UserUnit 2"), std::string::npos);
+  // The content is drawn at half scale, so it lands where it did.
+  EXPECT_NE(file.find("0.5 0 0 -0.5 0 500 cm"), std::string::npos);
+  if (const auto check = qpdf_check(big.bytes)) {
+    EXPECT_EQ(check->status, 0) << check->output;
+  }
+  const auto info = pdfinfo(big.bytes, "-box {}");
+  if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_EQ(info_value(*info, "MediaBox"), "0.00     0.00  7776.00   500.00") << *info;
+}
+
 }  // namespace
 }  // namespace pm::pdf::test
