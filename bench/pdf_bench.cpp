@@ -118,7 +118,12 @@ void BM_ExportPagesStandard(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(size) / 1e6;
   state.counters["warnings"] = static_cast<double>(warnings);
 }
-BENCHMARK(BM_ExportPagesStandard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ExportPagesStandard)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // ---- one page of text and an image at 300 dpi ---------------------------------
 

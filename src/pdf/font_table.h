@@ -5,8 +5,8 @@
 // from several threads at once. The fonts get their object numbers only
 // when the file is finished, from the caller, in the order pages drew them.
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
@@ -56,7 +56,8 @@ class FontTable {
              std::size_t end = SIZE_MAX);
   // For each glyph of the run, whether the Unicode map cannot say the text
   // it stands for (the cases listed above): such glyphs need actual text.
-  std::vector<bool> unsaid_glyphs(FontRef font, std::span<const RunGlyph> glyphs, std::string_view text) const;
+  std::vector<bool> unsaid_glyphs(FontRef font, std::span<const RunGlyph> glyphs,
+                                  std::string_view text) const;
 
   // Subsets each font to its used glyphs and puts its objects, the Type0
   // dictionary of font i at `type0_objects[i]` (reserved by the caller);

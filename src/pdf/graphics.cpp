@@ -128,7 +128,8 @@ std::optional<ForeignPdfInfo> convert_svg(PdfExportContext& ctx, const Asset& as
   if (auto tree = parse_svg(*asset.bytes))
     if (auto pdf = svg_to_pdf(*tree))
       // SVG colours are sRGB, which the drawing's device RGB stands for.
-      if (auto opened = ctx.writer->open_pdf(pdf->bytes, asset.name, true); opened && opened->page_count > 0) {
+      if (auto opened = ctx.writer->open_pdf(pdf->bytes, asset.name, true);
+          opened && opened->page_count > 0) {
         if (!pdf->complete)
           notes.warnings.push_back(asset.name + ": parts of the placed SVG could not be drawn");
         return *opened;

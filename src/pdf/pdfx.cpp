@@ -150,7 +150,9 @@ Result<Bytes> add_pdfx_output_intent(const Bytes& bytes, std::string_view title)
   return std::move(update).finish(entries, trailer.prev);
 }
 
-std::vector<std::string> check_pdfx4(const Bytes& bytes) { return check_pdfx4(bytes, scan_pdf_for_rgb(bytes)); }
+std::vector<std::string> check_pdfx4(const Bytes& bytes) {
+  return check_pdfx4(bytes, scan_pdf_for_rgb(bytes));
+}
 
 std::vector<std::string> check_pdfx4(const Bytes& bytes, const RgbScanOutcome& scan) {
   std::string_view text = as_text(bytes);

@@ -1,5 +1,4 @@
 #include "pdf/rgb_scan.h"
-#include "pdf/rgb_scan_p.h"
 
 #include <algorithm>
 #include <exception>
@@ -9,6 +8,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 #include <utility>
+
+#include "pdf/rgb_scan_p.h"
 
 namespace pm::pdf {
 

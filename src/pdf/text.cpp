@@ -90,8 +90,10 @@ bool is_marker_char(char32_t c) { return c >= 0xE000 && c <= 0xE1FF; }
 std::string family_at(const Styles& styles, const Story& story, std::uint64_t offset) {
   if (story.paras.empty()) return {};
   const std::size_t at = std::size_t(std::min<std::uint64_t>(offset, story.text.size()));
-  const auto para = std::size_t(std::count(story.text.begin(), story.text.begin() + std::ptrdiff_t(at), '\n'));
-  const ResolvedPara resolved = resolve_para_format(styles, story.paras[std::min(para, story.paras.size() - 1)]);
+  const auto para =
+      std::size_t(std::count(story.text.begin(), story.text.begin() + std::ptrdiff_t(at), '\n'));
+  const ResolvedPara resolved =
+      resolve_para_format(styles, story.paras[std::min(para, story.paras.size() - 1)]);
   std::uint64_t pos = 0;
   for (const CharRun& run : story.chars) {
     if (offset < pos + run.len) return resolve_char_format(styles, resolved.chars, run).fontFamily;
@@ -485,8 +487,10 @@ void note_missing_fonts(PdfExportContext& ctx, const ComposedStory& composed, co
   std::vector<std::pair<std::uint32_t, std::uint64_t>> first_use;  // style, text offset
   for (const ComposedLine& line : frame.lines)
     for (const GlyphCluster& c : line.clusters)
-      if (c.drawable && c.styleIndex < composed.runStyles.size() && composed.runStyles[c.styleIndex].familyMissing &&
-          std::none_of(first_use.begin(), first_use.end(), [&](const auto& u) { return u.first == c.styleIndex; }))
+      if (c.drawable && c.styleIndex < composed.runStyles.size() &&
+          composed.runStyles[c.styleIndex].familyMissing &&
+          std::none_of(first_use.begin(), first_use.end(),
+                       [&](const auto& u) { return u.first == c.styleIndex; }))
         first_use.emplace_back(c.styleIndex, c.textStart);
   if (first_use.empty()) return;
   {

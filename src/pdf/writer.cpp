@@ -321,7 +321,8 @@ Result<Bytes> PdfDocument::finish() {
         auto it = rgb_findings.find({u.index, u.page});
         if (it == rgb_findings.end()) continue;
         for (const std::string& text : it->second) {
-          auto f = std::find_if(findings.begin(), findings.end(), [&](const RgbFinding& x) { return x.text == text; });
+          auto f = std::find_if(findings.begin(), findings.end(),
+                                [&](const RgbFinding& x) { return x.text == text; });
           if (f == findings.end()) {
             findings.push_back({text, {pi + 1}});
           } else if (f->pages.back() != pi + 1) {
@@ -330,7 +331,8 @@ Result<Bytes> PdfDocument::finish() {
         }
       }
     std::string msg = "the file would break the PDF/X-4 rules: ";
-    for (std::size_t i = 0; i < findings.size(); ++i) msg += (i ? "; " : "") + rgb_finding_message(findings[i]);
+    for (std::size_t i = 0; i < findings.size(); ++i)
+      msg += (i ? "; " : "") + rgb_finding_message(findings[i]);
     return Err(std::move(msg));
   }
 
@@ -473,7 +475,8 @@ Result<Bytes> PdfDocument::finish() {
   // PDF/X step after writing adds its identification to it in place.
   std::uint32_t meta = objects.reserve();
   std::string digest_text;
-  const std::uint64_t halves[] = {digest, (digest ^ 0x84222325cbf29ce4ULL) * 0x100000001b3ULL + d.pages.size()};
+  const std::uint64_t halves[] = {digest,
+                                  (digest ^ 0x84222325cbf29ce4ULL) * 0x100000001b3ULL + d.pages.size()};
   for (const std::uint64_t h : halves) {
     char part[17];
     std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(h));

@@ -187,7 +187,8 @@ class SrgbMarker {
     if (h.isArray()) {
       const int n = h.getArrayNItems();
       // An indexed space over device RGB.
-      if (n >= 2 && (h.getArrayItem(0).isNameAndEquals("/Indexed") || h.getArrayItem(0).isNameAndEquals("/I")) &&
+      if (n >= 2 &&
+          (h.getArrayItem(0).isNameAndEquals("/Indexed") || h.getArrayItem(0).isNameAndEquals("/I")) &&
           is_rgb_name(h.getArrayItem(1)))
         h.setArrayItem(1, icc_);
       for (int i = 0; i < n; ++i)
@@ -229,7 +230,8 @@ ForeignPdf* foreign(DocState& doc, ForeignPdfRef ref) {
 
 }  // namespace
 
-Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes, std::string_view name, bool srgb_content) {
+Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes, std::string_view name,
+                                        bool srgb_content) {
   auto f = std::make_unique<ForeignPdf>();
   f->bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   f->name = name;

@@ -168,7 +168,9 @@ struct DocState {
   bool pdfa() const { return settings.conformance == Conformance::PdfA2b; }
   bool pdfx() const { return settings.conformance == Conformance::PdfX4; }
   // The colour space RGB samples and colours are written in.
-  std::string rgb_space() const { return pdfx() ? "[/ICCBased " + pdf_ref(srgb_profile) + "]" : "/DeviceRGB"; }
+  std::string rgb_space() const {
+    return pdfx() ? "[/ICCBased " + pdf_ref(srgb_profile) + "]" : "/DeviceRGB";
+  }
 };
 
 // writer_foreign.cpp. Measuring a page that does not exist gives !ok.
@@ -181,7 +183,8 @@ ForeignPage measure_foreign_page(DocState& doc, ForeignPdfRef pdf, std::uint32_t
 Result<std::map<ForeignKey, std::uint32_t>> copy_foreign_pages(
     DocState& doc, const std::vector<ForeignKey>& used, std::vector<std::string>& violations,
     std::map<ForeignKey, std::vector<std::string>>& rgb_findings);
-Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes, std::string_view name, bool srgb_content);
+Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes, std::string_view name,
+                                        bool srgb_content);
 
 // writer_pdfa.cpp
 std::string srgb_icc_profile();

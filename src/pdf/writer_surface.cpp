@@ -146,7 +146,8 @@ std::string blank_components(DeviceColor::Space s) {
   return "1";
 }
 
-std::string separation_space(std::string_view ink, const DeviceColor& alternate, const std::string& rgb_space) {
+std::string separation_space(std::string_view ink, const DeviceColor& alternate,
+                             const std::string& rgb_space) {
   return "[/Separation" + pdf_name(ink) + space_name(alternate.space, rgb_space) +
          "<</FunctionType 2/Domain[0 1]/C0[" + blank_components(alternate.space) + "]/C1[" +
          components(alternate) + "]/N 1>>]";
@@ -441,8 +442,8 @@ class Surface final : public PageSurface {
         if (next != range && next.first != next.second) break;
         ++j;
       }
-      if (std::any_of(unsaid.begin() + static_cast<std::ptrdiff_t>(i), unsaid.begin() + static_cast<std::ptrdiff_t>(j),
-                      [](bool b) { return b; })) {
+      if (std::any_of(unsaid.begin() + static_cast<std::ptrdiff_t>(i),
+                      unsaid.begin() + static_cast<std::ptrdiff_t>(j), [](bool b) { return b; })) {
         if (!spans.empty() && spans.back().end == i) {
           spans.back().end = j;
           spans.back().text_begin = std::min(spans.back().text_begin, range.first);
@@ -482,10 +483,12 @@ class Surface final : public PageSurface {
         const bool in_span = !two_passes && span < spans.size() && spans[span].begin <= a;
         if (in_span && spans[span].begin == a)
           shown += "/Span <</ActualText " +
-                   pdf_text_string(text.substr(spans[span].text_begin, spans[span].text_end - spans[span].text_begin)) +
+                   pdf_text_string(
+                       text.substr(spans[span].text_begin, spans[span].text_end - spans[span].text_begin)) +
                    ">> BDC\n";
-        shown += doc_.fonts.show(font, parts[k], text, a - segments[k].begin, b - segments[k].begin).tj_array +
-                 " TJ\n";
+        shown +=
+            doc_.fonts.show(font, parts[k], text, a - segments[k].begin, b - segments[k].begin).tj_array +
+            " TJ\n";
         if (in_span && spans[span].end == b) {
           shown += "EMC\n";
           ++span;
@@ -494,7 +497,9 @@ class Surface final : public PageSurface {
     }
     auto paint_text = [&](bool fill, bool stroke) {
       paint(fill, stroke, "BT\n" + font_name + " " + num(size) + " Tf\n" + shown + "ET\n",
-            fill && stroke ? 2 : stroke ? 1 : 0);
+            fill && stroke ? 2
+            : stroke       ? 1
+                           : 0);
     };
     if (two_passes) {
       // The text is painted twice; one span around both says it once.
@@ -746,7 +751,8 @@ class Surface final : public PageSurface {
       tint = s->tint;
     } else {
       violation("the registration colour");
-      space = separation_space("All", DeviceColor{DeviceColor::Space::Cmyk, {255, 255, 255, 255}}, rgb_space_);
+      space =
+          separation_space("All", DeviceColor{DeviceColor::Space::Cmyk, {255, 255, 255, 255}}, rgb_space_);
       tint = std::get<RegistrationColor>(color).tint;
     }
     std::string name = frame().res.name_for(Resources::ColorSpace, space);

@@ -532,7 +532,6 @@ TEST(ExportPdf, SampleDocumentPassesTheJudges) {
   EXPECT_LT(off, std::size_t{page->width} * page->height / 500) << off << " pixels differ";
 }
 
-
 // ---- PDF/X-4: no device RGB left -----------------------------------------------------
 
 std::string base64_decode(std::string_view in) {
@@ -562,7 +561,8 @@ std::string base64_decode(std::string_view in) {
 class QpdfObjects {
  public:
   static std::optional<QpdfObjects> read(const Bytes& pdf) {
-    const auto r = run_judge("qpdf", "--json=2 --json-key=qpdf --json-stream-data=inline --decode-level=generalized {} -", pdf);
+    const auto r = run_judge(
+        "qpdf", "--json=2 --json-key=qpdf --json-stream-data=inline --decode-level=generalized {} -", pdf);
     if (!r) return std::nullopt;
     auto v = json::parse(r->output);
     EXPECT_TRUE(v.has_value()) << r->output.substr(0, 300);
@@ -663,7 +663,8 @@ class QpdfObjects {
     std::size_t at = 0;
     while (at < content.size()) {
       const std::size_t end = content.find_first_of(" \n\r\t", at);
-      const std::string_view token = std::string_view(content).substr(at, end == std::string::npos ? std::string::npos : end - at);
+      const std::string_view token =
+          std::string_view(content).substr(at, end == std::string::npos ? std::string::npos : end - at);
       rgb = rgb || token == "rg" || token == "RG";
       if (token == "/DeviceRGB") found.push_back(where + ": device RGB named in its content");
       if (end == std::string::npos) break;
@@ -707,9 +708,9 @@ TEST(ExportPdf, PdfX4OfTheSampleDocumentHasNoDeviceRgb) {
   ASSERT_TRUE(plain.has_value());
   const std::vector<std::string> plain_rgb = plain->device_rgb();
   for (const char* what : {"rg or RG without", "/ColorSpace device RGB"})
-    EXPECT_TRUE(std::any_of(plain_rgb.begin(), plain_rgb.end(),
-                            [&](const std::string& f) { return f.find(what) != std::string::npos; }))
-        << what;
+    EXPECT_TRUE(std::any_of(plain_rgb.begin(), plain_rgb.end(), [&](const std::string& f) {
+      return f.find(what) != std::string::npos;
+    })) << what;
   // The RGB image (the ramp) and the SVG drawing's content are there to be
   // checked at all.
   EXPECT_NE(text_of(pdf.bytes).find("/Subtype/Image"), std::string::npos);
@@ -751,21 +752,21 @@ TEST(ExportPdf, PdfX4RefusesAPlacedPageDrawingDeviceRgb) {
   ComposeCache cache;
   const auto refused = export_pdf(doc, cache, o);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message(),
-            "PDF writer error: the file would break the PDF/X-4 rules: placed.pdf: RGB fills or strokes on pages "
-            "1, 2: under a CMYK output intent RGB needs an ICC profile");
+  EXPECT_EQ(
+      refused.error().message(),
+      "PDF writer error: the file would break the PDF/X-4 rules: placed.pdf: RGB fills or strokes on pages "
+      "1, 2: under a CMYK output intent RGB needs an ICC profile");
   // Without the standard the same page is placed as it is.
   EXPECT_TRUE(export_pdf(doc, cache, fixed_options()).has_value());
 }
-
 
 // A frame and a graphic sized 1e30 points (an EPS's bounding box can say
 // so): every number written stays within what readers accept.
 TEST(ExportPdf, NumbersStayInTheRangeReadersAccept) {
   Document doc = pages_document(1);
   put(doc, filled_rect(doc, {-1e30, 10, 1e30, 1e30}, "Red"));
-  add_graphic_frame(doc, {20, 20, 120, 120}, add_asset(doc, "ramp.png", "image/png", sample_png(), {{64, 64}}),
-                    1e30, 1e30);
+  add_graphic_frame(doc, {20, 20, 120, 120},
+                    add_asset(doc, "ramp.png", "image/png", sample_png(), {{64, 64}}), 1e30, 1e30);
   PdfExportOptions o = fixed_options();
   o.compressStreams = false;
   const ExportedPdf pdf = export_ok(doc, o);
@@ -794,6 +795,10 @@ TEST(ExportPdf, PageBoxesAreRoundedAndLargePagesGetAUserUnit) {
   // 15552 points across is beyond PDF's 14,400 units: two points a unit.
   Document wide = pages_document(1, 15552, 1000);
   put(wide, filled_rect(wide, {100, 100, 15452, 900}, "Red"));
+  Item field = filled_rect(wide, {100, 100, 300, 140}, "Grey");
+  field.formField = FormField{};
+  field.formField->name = "Name";
+  put(wide, field);
   const ExportedPdf big = export_ok(wide, o);
   const std::string file = text_of(big.bytes);
   EXPECT_NE(file.find("/MediaBox[0 0 7776 500]/TrimBox[0 0 7776 500]"), std::string::npos)
@@ -801,6 +806,8 @@ TEST(ExportPdf, PageBoxesAreRoundedAndLargePagesGetAUserUnit) {
   EXPECT_NE(file.find("/UserUnit 2"), std::string::npos);
   // The content is drawn at half scale, so it lands where it did.
   EXPECT_NE(file.find("0.5 0 0 -0.5 0 500 cm"), std::string::npos);
+  // So is the form field's widget, added after the file was written.
+  EXPECT_NE(file.find("/Rect[50 430 150 450]"), std::string::npos);
   if (const auto check = qpdf_check(big.bytes)) {
     EXPECT_EQ(check->status, 0) << check->output;
   }

@@ -12,7 +12,6 @@
 
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
-#include "pdf/export.h"
 #include "compose/queries.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/text/story_ops.h"
@@ -20,6 +19,7 @@
 #include "fonts/catalogue.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
+#include "pdf/export.h"
 #include "pdf/writer.h"
 #include "pdf_file_fixture.h"
 #include "recording_surface.h"
@@ -618,8 +618,10 @@ std::vector<std::string> words_of(std::string_view text) {
   std::vector<std::string> words;
   std::string word;
   auto flush = [&] {
-    while (!word.empty() && std::string_view(".,;:!?\"'()").find(word.back()) != std::string_view::npos) word.pop_back();
-    while (!word.empty() && std::string_view("\"'(").find(word.front()) != std::string_view::npos) word.erase(0, 1);
+    while (!word.empty() && std::string_view(".,;:!?\"'()").find(word.back()) != std::string_view::npos)
+      word.pop_back();
+    while (!word.empty() && std::string_view("\"'(").find(word.front()) != std::string_view::npos)
+      word.erase(0, 1);
     if (!word.empty()) words.push_back(word);
     word.clear();
   };
@@ -653,7 +655,8 @@ TEST(FrameTextFile, PdftotextFindsEveryWordOfAJustifiedHyphenatedPage) {
   format.chars.size = 11;
   format.para.align = Align::LeftJustified;
   format.para.hyphenate = true;
-  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{20, 20, 170, 480}, doc.layers.front().id, text, format);
+  const auto made =
+      new_text_frame(doc, SpreadList::Doc, 0, Rect{20, 20, 170, 480}, doc.layers.front().id, text, format);
   ASSERT_TRUE(made.has_value());
   PdfExportOptions o;
   o.fixedTime = 0;
@@ -665,7 +668,8 @@ TEST(FrameTextFile, PdftotextFindsEveryWordOfAJustifiedHyphenatedPage) {
 
   // Spans hold the ligatures and inserted hyphens only, never a whole line.
   std::size_t spans = 0, soft = 0;
-  for (std::size_t at = file.find("/ActualText "); at != std::string::npos; at = file.find("/ActualText ", at + 1)) {
+  for (std::size_t at = file.find("/ActualText "); at != std::string::npos;
+       at = file.find("/ActualText ", at + 1)) {
     ++spans;
     const std::string span = file.substr(at, file.find(">> BDC", at) - at);
     EXPECT_LT(span.size(), 40u) << span;
@@ -706,8 +710,9 @@ TEST(FrameTextFile, MissingFontsAreNamedOnceEach) {
   bold.fontStyle = "Bold";
   const Id story = text_frame(doc, text, {run(10, absent), run(10), run(text.size() - 20, bold)});
   const ComposedPdf pdf = export_first_story(doc, story);
-  EXPECT_EQ(pdf.warnings,
-            (std::vector<std::string>{"font `Nowhere Grotesk` is missing; its text was set in a fallback font"}));
+  EXPECT_EQ(
+      pdf.warnings,
+      (std::vector<std::string>{"font `Nowhere Grotesk` is missing; its text was set in a fallback font"}));
   // Text in installed fonts says nothing.
   Document fine = test::pages_document(1, 400, 300);
   EXPECT_TRUE(export_first_story(fine, text_frame(fine, text, {run(text.size())})).warnings.empty());
