@@ -455,6 +455,16 @@ class Surface final : public PageSurface {
       i = j;
     }
 
+    // Texts out of order (glyphs reordered by shaping) cannot be said piece
+    // by piece: the whole run gets one span, as its text stands.
+    for (std::size_t i = 1; i < glyphs.size() && !spans.empty(); ++i) {
+      const auto prev = range_of(glyphs[i - 1]), cur = range_of(glyphs[i]);
+      if (cur != prev && cur.first != cur.second && cur.first < prev.second) {
+        spans = {{0, glyphs.size(), 0, static_cast<std::uint32_t>(text.size())}};
+        break;
+      }
+    }
+
     std::string font_name = frame().res.name_for(Resources::Font, font_ref(font));
     use({SharedUse::Font, font.index});
     bool fill_alpha = fill_ && alpha_gradient(*fill_);
