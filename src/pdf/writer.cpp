@@ -390,7 +390,8 @@ Result<Bytes> PdfDocument::finish() {
       std::string dict = detail::resolve(o.dict, locals, shared);
       if (auto it = struct_forms[pi].find(static_cast<std::uint32_t>(k)); it != struct_forms[pi].end())
         dict += "/StructParents " + std::to_string(it->second.key);
-      for (unsigned char ch : o.data) digest = (digest ^ ch) * 0x100000001b3ULL;
+      if (d.pdfx())
+        for (unsigned char ch : o.data) digest = (digest ^ ch) * 0x100000001b3ULL;
       objects.put_encoded_stream(locals[k], dict, o.filter, o.data);
       o = {};
     }
