@@ -24,6 +24,7 @@
 #include "geom/shapes.h"
 #include "images/pixmap.h"
 #include "pdf/export.h"
+#include "pdf/finish.h"
 #include "render/page_renderer.h"
 
 namespace pm {
@@ -89,6 +90,44 @@ void BM_ExportPages(benchmark::State& state) {
   state.counters["workers"] = static_cast<double>(render_thread_count());
 }
 BENCHMARK(BM_ExportPages)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same 500 pages exported plain (0) and as PDF/X-4 (1), side by side,
+// the composition made once beforehand: what the standard itself costs (its
+// colour check runs while writing, so the file is not read back). The
+// PDF/X-4 time should stay within 10 % of the plain one. (2) adds the check
+// of the finished file with its colour scan, as the export ran it before.
+void BM_ExportPagesStandard(benchmark::State& state) {
+  const Document doc = book_of_pages(500);
+  pdf::PdfExportOptions options;
+  options.fixedTime = 0;
+  if (state.range(0) >= 1) options.standard = pdf::PdfStandard::PdfX4;
+  ComposeCache cache;
+  if (auto warm = pdf::export_pdf(doc, cache, options); !warm) {
+    state.SkipWithError(warm.error().message().c_str());
+    return;
+  }
+  std::size_t size = 0, warnings = 0;
+  for (auto _ : state) {
+    auto r = pdf::export_pdf(doc, cache, options);
+    if (!r) {
+      state.SkipWithError(r.error().message().c_str());
+      return;
+    }
+    size = r->bytes.size();
+    warnings = r->warnings.size();
+    if (state.range(0) == 2) warnings += pdf::check_pdfx4(r->bytes).size();
+    benchmark::DoNotOptimize(r->bytes.data());
+  }
+  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["warnings"] = static_cast<double>(warnings);
+}
+BENCHMARK(BM_ExportPagesStandard)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // ---- one page of text and an image at 300 dpi ---------------------------------
 

@@ -133,6 +133,8 @@ struct PdfExportContext {
     std::map<std::pair<Id, std::optional<std::string>>, Shared<ComposedStory>> compositions;
     std::map<std::uint64_t, std::optional<FontRef>> fonts;  // by face id
     std::map<std::uint64_t, std::shared_ptr<const std::map<std::uint32_t, char32_t>>> glyphChars;
+    // (composition, style index) already checked for a missing font family.
+    std::set<std::pair<const ComposedStory*, std::uint32_t>> missingFontStyles;
   };
   std::shared_ptr<Caches> caches = std::make_shared<Caches>();
 

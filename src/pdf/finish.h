@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pdf/export.h"
+#include "pdf/rgb_scan.h"
 
 namespace pm::pdf {
 
@@ -21,6 +22,9 @@ std::size_t make_page_groups_cmyk(Bytes& bytes);
 Result<Bytes> add_pdfx_output_intent(const Bytes& bytes, std::string_view title);
 // Plain-language messages, without the "PDF/X-4: " prefix.
 std::vector<std::string> check_pdfx4(const Bytes& bytes);
+// The same with the colour rule's outcome already known: the export's
+// writer checks colours while it writes, so the file is not parsed again.
+std::vector<std::string> check_pdfx4(const Bytes& bytes, const RgbScanOutcome& colours);
 
 // Object n's body: from just after "obj" to the start of "endobj".
 std::optional<std::pair<std::size_t, std::size_t>> find_object_body(std::string_view bytes, std::uint32_t n);

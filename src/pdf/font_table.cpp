@@ -406,7 +406,49 @@ std::size_t FontTable::font_count() const {
   return impl_->fonts.size();
 }
 
-FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, std::string_view text) {
+namespace {
+
+// Whether the Unicode map cannot say each glyph's text: a glyph standing for
+// no text, for text an earlier glyph of the run already gave, for other text
+// than its character, or one the character map does not reach. Decided from
+// the run and the face alone, never from what other pages recorded, so it
+// does not depend on the order pages are drawn in; a glyph the character
+// map does not reach always asks for actual text, as its map text is chosen
+// only at the end.
+std::vector<bool> unsaid(const Font& font, std::span<const RunGlyph> glyphs, std::string_view text) {
+  std::vector<bool> out(glyphs.size(), false);
+  std::set<std::pair<std::uint32_t, std::uint32_t>> ranges_seen;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const RunGlyph& g = glyphs[i];
+    const std::uint32_t gid = g.gid <= 0xFFFF ? g.gid : 0;
+    const std::uint32_t begin = std::min<std::uint32_t>(g.text_begin, std::uint32_t(text.size()));
+    const std::uint32_t end = std::clamp<std::uint32_t>(g.text_end, begin, std::uint32_t(text.size()));
+    if (begin == end || !ranges_seen.insert({begin, end}).second) {
+      out[i] = true;
+    } else if (gid < font.chars.size() && font.chars[gid] != 0) {
+      out[i] = text.substr(begin, end - begin) != utf8::encode(font.chars[gid]);
+    } else {
+      out[i] = true;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<bool> FontTable::unsaid_glyphs(FontRef ref, std::span<const RunGlyph> glyphs,
+                                           std::string_view text) const {
+  Font* font = nullptr;
+  {
+    std::lock_guard lock(impl_->mutex);
+    font = impl_->get(ref);
+  }
+  if (!font) return std::vector<bool>(glyphs.size(), true);
+  return unsaid(*font, glyphs, text);
+}
+
+FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, std::string_view text,
+                                 std::size_t begin, std::size_t end) {
   Shown out;
   Font* font = nullptr;
   {
@@ -414,7 +456,8 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
     std::lock_guard lock(impl_->mutex);
     font = impl_->get(ref);
   }
-  if (!font || glyphs.empty()) {
+  end = std::min(end, glyphs.size());
+  if (!font || begin >= end) {
     out.tj_array = "[]";
     return out;
   }
@@ -437,16 +480,23 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
     tj += s;
   };
 
-  // Whether the run needs an actual-text span is decided from this run and
-  // the face alone, never from what other pages recorded, so it does not
-  // depend on the order pages are drawn in. A glyph the character map does
-  // not reach always asks for one: its map text is chosen only at the end.
+  // Asked of a whole run only: pieces are shown where the caller already knows.
+  if (begin == 0 && end == glyphs.size()) {
+    const std::vector<bool> flags = unsaid(*font, glyphs, text);
+    out.needs_actual_text = std::find(flags.begin(), flags.end(), true) != flags.end();
+  }
+  // A glyph repeating an earlier glyph's text gives the map nothing.
   std::set<std::pair<std::uint32_t, std::uint32_t>> ranges_seen;
+  auto clamped = [&](const RunGlyph& g) {
+    const std::uint32_t b = std::min<std::uint32_t>(g.text_begin, std::uint32_t(text.size()));
+    return std::pair{b, std::clamp<std::uint32_t>(g.text_end, b, std::uint32_t(text.size()))};
+  };
+  for (std::size_t i = 0; i < begin; ++i) ranges_seen.insert(clamped(glyphs[i]));
   std::vector<std::uint32_t> gids;
   std::vector<std::pair<std::uint32_t, std::string_view>> unmapped;
-  gids.reserve(glyphs.size());
-  put_adjustment(-double(glyphs[0].dx) * 1000);
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+  gids.reserve(end - begin);
+  if (begin == 0) put_adjustment(-double(glyphs[0].dx) * 1000);
+  for (std::size_t i = begin; i < end; ++i) {
     const RunGlyph& g = glyphs[i];
     const std::uint32_t gid = g.gid <= 0xFFFF ? g.gid : 0;
     gids.push_back(gid);
@@ -454,21 +504,9 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
     in_string = true;
     append_hex4(tj, gid);
 
-    const std::uint32_t begin = std::min<std::uint32_t>(g.text_begin, std::uint32_t(text.size()));
-    const std::uint32_t end = std::clamp<std::uint32_t>(g.text_end, begin, std::uint32_t(text.size()));
-    if (begin == end || !ranges_seen.insert({begin, end}).second) {
-      // A glyph standing for no text, or for text an earlier glyph of the
-      // run already gave, cannot be said by the Unicode map.
-      out.needs_actual_text = true;
-    } else {
-      const std::string_view t = text.substr(begin, end - begin);
-      if (gid < font->chars.size() && font->chars[gid] != 0) {
-        if (t != utf8::encode(font->chars[gid])) out.needs_actual_text = true;
-      } else {
-        unmapped.emplace_back(gid, t);
-        out.needs_actual_text = true;
-      }
-    }
+    const auto [b, e] = clamped(g);
+    if (b < e && ranges_seen.insert({b, e}).second && !(gid < font->chars.size() && font->chars[gid] != 0))
+      unmapped.emplace_back(gid, text.substr(b, e - b));
 
     if (i + 1 < glyphs.size())
       put_adjustment(font->width(gid) - double(g.advance) * 1000 + double(g.dx) * 1000 -

@@ -5,12 +5,14 @@
 // from several threads at once. The fonts get their object numbers only
 // when the file is finished, from the caller, in the order pages drew them.
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/objects.h"
 #include "pdf/writer.h"
@@ -46,7 +48,16 @@ class FontTable {
     std::string tj_array;
     bool needs_actual_text = false;
   };
-  Shown show(FontRef font, std::span<const RunGlyph> glyphs, std::string_view text);
+  // Shows glyphs [begin, end) of the run (all by default): the operand
+  // carries the first glyph's own offset only when the piece starts the
+  // run, and the move to the next glyph after its last, so the pieces of a
+  // run shown one after the other place every glyph as the whole would.
+  Shown show(FontRef font, std::span<const RunGlyph> glyphs, std::string_view text, std::size_t begin = 0,
+             std::size_t end = SIZE_MAX);
+  // For each glyph of the run, whether the Unicode map cannot say the text
+  // it stands for (the cases listed above): such glyphs need actual text.
+  std::vector<bool> unsaid_glyphs(FontRef font, std::span<const RunGlyph> glyphs,
+                                  std::string_view text) const;
 
   // Subsets each font to its used glyphs and puts its objects, the Type0
   // dictionary of font i at `type0_objects[i]` (reserved by the caller);

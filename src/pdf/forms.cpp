@@ -117,12 +117,14 @@ constexpr std::uint32_t kCombo = 1u << 17;
 
 struct PageBox {
   double x0 = 0, y1 = 0;  // the media box's left and top edges
+  double unit = 1;        // points per unit of a large page
 };
 
 std::string pdf_rect(const Rect& r, const PageBox& box) {
   Rect n = normalized(r);
-  return "[" + num(box.x0 + n.x0) + " " + num(box.y1 - n.y1) + " " + num(box.x0 + n.x1) + " " +
-         num(box.y1 - n.y0) + "]";
+  const double u = box.unit;
+  return "[" + num(box.x0 + n.x0 / u) + " " + num(box.y1 - n.y1 / u) + " " + num(box.x0 + n.x1 / u) + " " +
+         num(box.y1 - n.y0 / u) + "]";
 }
 
 bool checked(const FormField& f) { return !f.value.empty() && f.value != "Off"; }
@@ -180,6 +182,8 @@ class FormUpdate {
         auto r = mb.getArrayAsRectangle();
         box = {std::min(r.llx, r.urx), std::max(r.lly, r.ury)};
       }
+      if (QPDFObjectHandle unit = page.getObjectHandle().getKey("/UserUnit"); unit.isNumber())
+        if (const double u = unit.getNumericValue(); std::isfinite(u) && u > 0) box.unit = u;
       boxes_.push_back(box);
     }
   }

@@ -94,7 +94,7 @@ std::optional<T> converted(PdfExportContext& ctx, std::map<Id, std::optional<T>>
 
 std::optional<ForeignPdfInfo> open_placed_pdf(PdfExportContext& ctx, const Asset& asset, Notes& notes) {
   const Bytes& bytes = *asset.bytes;
-  auto opened = ctx.writer->open_pdf(bytes);
+  auto opened = ctx.writer->open_pdf(bytes, asset.name);
   if (!opened) {
     notes.warnings.push_back(asset.name + ": can't read the placed PDF");
     return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<ForeignPdfInfo> open_placed_pdf(PdfExportContext& ctx, const Asset
   if (opened->version <= allowed) return *opened;
   if (allowed == 16 && opened->version == 17)
     if (auto copy = rewrite_pdf_header_17_to_16(bytes)) {
-      auto again = ctx.writer->open_pdf(*copy);
+      auto again = ctx.writer->open_pdf(*copy, asset.name);
       if (again && again->version < 17) {
         notes.warnings.push_back(asset.name + ": a PDF 1.7 placed in a PDF 1.6 file, embedded as PDF 1.6");
         return *again;
@@ -127,7 +127,9 @@ void draw_placed_pdf(PdfExportContext& ctx, PageSurface& surface, const Asset& a
 std::optional<ForeignPdfInfo> convert_svg(PdfExportContext& ctx, const Asset& asset, Notes& notes) {
   if (auto tree = parse_svg(*asset.bytes))
     if (auto pdf = svg_to_pdf(*tree))
-      if (auto opened = ctx.writer->open_pdf(pdf->bytes); opened && opened->page_count > 0) {
+      // SVG colours are sRGB, which the drawing's device RGB stands for.
+      if (auto opened = ctx.writer->open_pdf(pdf->bytes, asset.name, true);
+          opened && opened->page_count > 0) {
         if (!pdf->complete)
           notes.warnings.push_back(asset.name + ": parts of the placed SVG could not be drawn");
         return *opened;

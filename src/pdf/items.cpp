@@ -196,6 +196,7 @@ void draw_text_content(PdfExportContext& ctx, PageSurface& surface, const Item& 
   if (!frame) return;
   if (tf.options.path) {
     // Text on a path goes out as filled glyph outlines.
+    note_missing_fonts(ctx, *story, *frame);
     for (const auto& [style, outline] : place_glyphs_on_path(*story, *frame, item.path, *tf.options.path)) {
       if (style >= story->runStyles.size()) continue;
       const RunStyle& rs = story->runStyles[style];
@@ -210,7 +211,7 @@ void draw_text_content(PdfExportContext& ctx, PageSurface& surface, const Item& 
   const Affine turn = text_frame_content_transform(*ctx.document, item);
   const bool turned = turn != Affine{};
   if (turned) surface.push_transform(turn);
-  draw_frame_text(ctx, surface, *story, *frame, text);
+  draw_frame_text(ctx, surface, *story, *frame, text, source.get());
   if (turned) surface.pop();
 }
 

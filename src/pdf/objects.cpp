@@ -1,5 +1,6 @@
 #include "pdf/objects.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -253,8 +254,11 @@ std::string pdf_name(std::string_view name) {
 
 std::string pdf_number(double v) {
   if (!std::isfinite(v)) return "0";
-  auto f = static_cast<float>(v);
-  if (!std::isfinite(f)) f = v > 0 ? 3.4028235e38f : -3.4028235e38f;
+  // Readers hold integers to 32 bits and a large whole number is written
+  // without a point: anything larger is clamped to the largest
+  // single-precision value below 2^31.
+  constexpr double kLargest = 2147483520.0;
+  auto f = static_cast<float>(std::clamp(v, -kLargest, kLargest));
   if (f == 0) return "0";
   // Fixed notation: PDF numbers have no exponent.
   char buf[64];

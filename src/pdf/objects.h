@@ -52,8 +52,9 @@ std::string pdf_literal_string(std::string_view bytes);
 std::string pdf_text_string(std::string_view utf8);
 // "/Name" with "#xx" escapes for delimiters, "#" and bytes outside 33..126.
 std::string pdf_name(std::string_view name);
-// The shortest decimal that reads back as the same single-precision number;
-// "0" for values that are not finite.
+// The shortest decimal that reads back as the same single-precision number,
+// clamped to the range readers accept (magnitudes below 2^31); "0" for
+// values that are not finite.
 std::string pdf_number(double v);
 // "<</Type … >>" helpers are plain string building; this gives "n 0 R".
 std::string pdf_ref(std::uint32_t num);

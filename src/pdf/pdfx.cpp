@@ -151,6 +151,10 @@ Result<Bytes> add_pdfx_output_intent(const Bytes& bytes, std::string_view title)
 }
 
 std::vector<std::string> check_pdfx4(const Bytes& bytes) {
+  return check_pdfx4(bytes, scan_pdf_for_rgb(bytes));
+}
+
+std::vector<std::string> check_pdfx4(const Bytes& bytes, const RgbScanOutcome& scan) {
   std::string_view text = as_text(bytes);
   std::vector<std::string> messages;
   if (!(text.size() > 7 && text.starts_with("%PDF-1.") && text[7] <= '6'))
@@ -168,21 +172,11 @@ std::vector<std::string> check_pdfx4(const Bytes& bytes) {
     messages.emplace_back("every page needs a trim box");
   if (contains(text, "/Subtype/Type3")) messages.emplace_back("Type 3 fonts aren't allowed");
 
-  RgbScanOutcome scan = scan_pdf_for_rgb(bytes);
   if (scan.status == RgbScanOutcome::Status::Unreadable) {
     messages.emplace_back("the file couldn't be read to check its colour spaces");
     return messages;
   }
-  for (const RgbFinding& f : scan.findings) {
-    std::string m = f.text + " on page" + (f.pages.size() == 1 ? "" : "s") + " ";
-    for (std::size_t i = 0; i < f.pages.size() && i < 10; ++i) {
-      if (i > 0) m += ", ";
-      m += std::to_string(f.pages[i]);
-    }
-    if (f.pages.size() > 10) m += ", \u2026";
-    m += ": under a CMYK output intent RGB needs an ICC profile";
-    messages.push_back(std::move(m));
-  }
+  for (const RgbFinding& f : scan.findings) messages.push_back(rgb_finding_message(f));
   return messages;
 }
 

@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+#include "pdf/rgb_scan_p.h"
+
 namespace pm::pdf {
 
 namespace {
@@ -237,6 +239,30 @@ void merge_findings(std::vector<RgbFinding>& all, const RgbScan& scan, std::size
 }
 
 }  // namespace
+
+std::vector<std::string> scan_page_form_for_rgb(QPDFObjectHandle form) {
+  RgbScan scan;
+  // Default colour spaces count only in the form's own resources: those of
+  // the page it is placed on do not reach into it.
+  const Resources none{QPDFObjectHandle::newNull(), nullptr};
+  try {
+    if (form.isStream()) scan_form_for_rgb(scan, form, none, 0);
+  } catch (const std::exception&) {
+    // What was found before the fault still counts.
+  }
+  return scan.findings;
+}
+
+std::string rgb_finding_message(const RgbFinding& f) {
+  std::string m = f.text + " on page" + (f.pages.size() == 1 ? "" : "s") + " ";
+  for (std::size_t i = 0; i < f.pages.size() && i < 10; ++i) {
+    if (i > 0) m += ", ";
+    m += std::to_string(f.pages[i]);
+  }
+  if (f.pages.size() > 10) m += ", \u2026";
+  m += ": under a CMYK output intent RGB needs an ICC profile";
+  return m;
+}
 
 RgbScanOutcome scan_pdf_for_rgb(const Bytes& bytes) {
   RgbScanOutcome out;

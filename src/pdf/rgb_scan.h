@@ -34,4 +34,8 @@ struct RgbScanOutcome {
 
 RgbScanOutcome scan_pdf_for_rgb(const Bytes& bytes);
 
+// "RGB fills or strokes on pages 2, 5: under a CMYK output intent RGB needs
+// an ICC profile" (the first ten pages listed).
+std::string rgb_finding_message(const RgbFinding& finding);
+
 }  // namespace pm::pdf

@@ -15,6 +15,7 @@
 #include "compose/queries.h"
 #include "doc/document.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/resolve.h"
 #include "fonts/catalogue.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
@@ -84,6 +85,22 @@ std::shared_ptr<const GlyphChars> glyph_chars(PdfExportContext& ctx, const FontF
 }
 
 bool is_marker_char(char32_t c) { return c >= 0xE000 && c <= 0xE1FF; }
+
+// The font family the story's formats ask for at a text offset.
+std::string family_at(const Styles& styles, const Story& story, std::uint64_t offset) {
+  if (story.paras.empty()) return {};
+  const std::size_t at = std::size_t(std::min<std::uint64_t>(offset, story.text.size()));
+  const auto para =
+      std::size_t(std::count(story.text.begin(), story.text.begin() + std::ptrdiff_t(at), '\n'));
+  const ResolvedPara resolved =
+      resolve_para_format(styles, story.paras[std::min(para, story.paras.size() - 1)]);
+  std::uint64_t pos = 0;
+  for (const CharRun& run : story.chars) {
+    if (offset < pos + run.len) return resolve_char_format(styles, resolved.chars, run).fontFamily;
+    pos += run.len;
+  }
+  return resolved.chars.fontFamily;
+}
 
 // The cluster's own story text: on character boundaries, not empty and
 // free of the story's marker characters.
@@ -210,8 +227,12 @@ void draw_glyph_outlines(PageSurface& surface, std::span<const GlyphCluster> run
   surface.pop();
 }
 
+// The soft hyphen an inserted hyphen stands for: extracted text can then
+// rejoin the word, and tell it from a hyphen of the text at a line's end.
+constexpr std::string_view kSoftHyphen = "\u00AD";
+
 void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double baseline,
-                    const std::optional<Affine>& turn) {
+                    const std::optional<Affine>& turn, const GlyphCluster* inserted_hyphen) {
   const GlyphCluster& first = run.front();
   if (first.styleIndex >= fd.story.runStyles.size()) return;
   const RunStyle& style = fd.story.runStyles[first.styleIndex];
@@ -255,7 +276,10 @@ void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double bas
       g.text_begin = glyphs.back().text_begin;
       g.text_end = glyphs.back().text_end;
     };
-    if (own_text(fd.text, c.textStart, c.textLength)) {
+    if (&c == inserted_hyphen) {
+      append(kSoftHyphen);
+      story_start.reset();
+    } else if (own_text(fd.text, c.textStart, c.textLength)) {
       append(fd.text.substr(c.textStart, c.textLength));
       story_start = c.textStart;
     } else if (c.textLength == 0 && story_start && *story_start == c.textStart && !glyphs.empty()) {
@@ -281,15 +305,15 @@ void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double bas
 }
 
 void draw_tagged_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double baseline,
-                           const std::optional<Affine>& turn) {
+                           const std::optional<Affine>& turn, const GlyphCluster* inserted_hyphen) {
   if (!fd.tagged) {
-    draw_glyph_run(fd, run, baseline, turn);
+    draw_glyph_run(fd, run, baseline, turn, inserted_hyphen);
     return;
   }
   std::size_t paragraph = 0;
   if (fd.paragraphs) paragraph = fd.paragraphs->paragraph_at(run.front().textStart);
   const MarkedContentRef ref = fd.surface.push_tagged_span();
-  draw_glyph_run(fd, run, baseline, turn);
+  draw_glyph_run(fd, run, baseline, turn, inserted_hyphen);
   fd.surface.pop();
   fd.ctx.paragraphContent[{*fd.tagged, paragraph}].push_back(ref);
 }
@@ -347,7 +371,7 @@ void draw_frame_tables(PdfExportContext& ctx, PageSurface& surface, const Compos
       } else if (cell.composition && !cell.composition->frames.empty()) {
         surface.push_transform(Affine::translate(cell.textOrigin.x, cell.textOrigin.y));
         draw_frame_text(ctx, surface, *cell.composition, cell.composition->frames.front(),
-                        cell.text ? std::string_view(cell.text->text) : std::string_view{});
+                        cell.text ? std::string_view(cell.text->text) : std::string_view{}, cell.text.get());
         surface.pop();
       }
     }
@@ -418,6 +442,19 @@ void draw_decorations_and_nested(PdfExportContext& ctx, PageSurface& surface, co
 
 bool drawable_cluster(const GlyphCluster& c) { return c.drawable && c.face && c.xScale > 0 && c.yScale > 0; }
 
+// The hyphen the composer added at the end of a hyphenated line: a glyph of
+// no text of its own, standing where the line's text ends.
+const GlyphCluster* inserted_hyphen(const ComposedLine& line) {
+  if (!line.hyphenated) return nullptr;
+  std::uint64_t end = 0;
+  for (const GlyphCluster& c : line.clusters)
+    if (c.textLength > 0) end = std::max(end, c.textStart + c.textLength);
+  const GlyphCluster* found = nullptr;
+  for (const GlyphCluster& c : line.clusters)
+    if (c.textLength == 0 && c.textStart == end && c.glyph != 0 && drawable_cluster(c)) found = &c;
+  return found;
+}
+
 // Whether `next` continues the run that `first` starts.
 bool joins_run(const GlyphCluster& first, const GlyphCluster& next, bool vertical) {
   return next.drawable && next.face && next.glyph != 0 && next.face->face_id == first.face->face_id &&
@@ -444,8 +481,47 @@ std::vector<ShapedGlyph> shape_plain_text(const FontFace& face, std::string_view
   return glyphs;
 }
 
+void note_missing_fonts(PdfExportContext& ctx, const ComposedStory& composed, const ComposedFrame& frame,
+                        const Story* story) {
+  if (!ctx.document || !ctx.caches) return;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> first_use;  // style, text offset
+  for (const ComposedLine& line : frame.lines)
+    for (const GlyphCluster& c : line.clusters)
+      if (c.drawable && c.styleIndex < composed.runStyles.size() &&
+          composed.runStyles[c.styleIndex].familyMissing &&
+          std::none_of(first_use.begin(), first_use.end(),
+                       [&](const auto& u) { return u.first == c.styleIndex; }))
+        first_use.emplace_back(c.styleIndex, c.textStart);
+  if (first_use.empty()) return;
+  {
+    // Each style of a composition is looked up once per export.
+    std::lock_guard lock(ctx.caches->mutex);
+    std::erase_if(first_use, [&](const auto& u) {
+      return !ctx.caches->missingFontStyles.emplace(&composed, u.first).second;
+    });
+  }
+  Shared<Story> found;
+  if (!story) {
+    found = story_by_id(*ctx.document, composed.storyId);
+    story = found.get();
+  }
+  // A note composed under its story's id is not that story's text.
+  if (!story || story->text.size() != composed.textLength) return;
+  for (const auto& [style, offset] : first_use) {
+    const std::string family = family_at(*ctx.document->styles, *story, offset);
+    if (!family.empty())
+      add_export_warning(ctx, cat("font `", family, "` is missing; its text was set in a fallback font"));
+  }
+}
+
 void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const ComposedStory& story,
                      const ComposedFrame& frame, std::string_view story_text) {
+  draw_frame_text(ctx, surface, story, frame, story_text, nullptr);
+}
+
+void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const ComposedStory& story,
+                     const ComposedFrame& frame, std::string_view story_text, const Story* record) {
+  note_missing_fonts(ctx, story, frame, record);
   // Only this frame's own glyph runs are tagged; tables, bars and nested
   // stories are artifacts of the layout.
   const std::optional<Id> saved = ctx.currentStory;
@@ -466,6 +542,7 @@ void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const Composed
   for (const ComposedLine& line : frame.lines) {
     collect_bars(story, line, bars);
     const std::vector<GlyphCluster>& clusters = line.clusters;
+    const GlyphCluster* hyphen = inserted_hyphen(line);
     for (std::size_t i = 0; i < clusters.size();) {
       const GlyphCluster& c = clusters[i];
       if (!drawable_cluster(c)) {
@@ -478,7 +555,7 @@ void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const Composed
       if (c.glyph != 0 && !turn)
         while (j < clusters.size() && joins_run(c, clusters[j], frame.vertical)) ++j;
       ctx.currentStory = saved;
-      draw_tagged_glyph_run(fd, std::span(clusters).subspan(i, j - i), line.baseline, turn);
+      draw_tagged_glyph_run(fd, std::span(clusters).subspan(i, j - i), line.baseline, turn, hyphen);
       ctx.currentStory.reset();
       i = j;
     }

@@ -2,9 +2,12 @@
 
 #include "pdf/writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/panic.h"
+#include "pdf/rgb_scan.h"
 #include "pdf/writer_p.h"
 
 namespace pm::pdf {
@@ -36,6 +39,13 @@ std::string_view blend_mode_name(BlendMode m) {
 
 namespace detail {
 
+DocState::DocState(const WriterSettings& s) : settings(s), objects(s.compress_streams), fonts(objects) {
+  if (pdfx()) {
+    srgb_profile = objects.reserve();
+    objects.put_stream(srgb_profile, "/N 3", srgb_icc_profile());
+  }
+}
+
 std::optional<DocState::ImageInfo> DocState::image(ImageRef ref) {
   std::lock_guard lock(mutex);
   if (ref.index >= images.size()) return std::nullopt;
@@ -44,17 +54,31 @@ std::optional<DocState::ImageInfo> DocState::image(ImageRef ref) {
 
 namespace {
 
+// Page boxes to a thousandth of a point: single-precision arithmetic on the
+// way leaves traces like 0.0000146 that readers show as they stand.
+double box_number(double v) { return std::round(v * 1000) / 1000; }
+
 std::string box_text(const Rect& r) {
-  return "[" + num(r.x0) + " " + num(r.y0) + " " + num(r.x1) + " " + num(r.y1) + "]";
+  return "[" + num(box_number(r.x0)) + " " + num(box_number(r.y0)) + " " + num(box_number(r.x1)) + " " +
+         num(box_number(r.y1)) + "]";
 }
 
-// A y-down page rectangle in PDF space.
-Rect flip(const Rect& r, double height) {
+// A y-down page rectangle in PDF space, in units of `unit` points.
+Rect flip(const Rect& r, double height, double unit = 1) {
   Rect n = normalized(r);
-  return {n.x0, height - n.y1, n.x1, height - n.y0};
+  return {n.x0 / unit, (height - n.y1) / unit, n.x1 / unit, (height - n.y0) / unit};
 }
 
 double page_dimension(double v) { return std::isfinite(v) && v > 0 ? v : 1; }
+
+}  // namespace
+
+double page_user_unit(const PageSettings& page) {
+  const double largest = std::max(page_dimension(page.width), page_dimension(page.height));
+  return largest > kMaxPageUnits ? std::ceil(largest / kMaxPageUnits) : 1;
+}
+
+namespace {
 
 // The numbers of the objects pages share, given when the document is
 // finished; 0 for what no page drew.
@@ -104,11 +128,12 @@ struct OutlineWriter {
   ObjectWriter& objects;
   const std::vector<std::uint32_t>& page_objs;
   const std::vector<double>& page_heights;
+  const std::vector<double>& page_units;
 
   std::string dest(std::uint32_t page, Point at) const {
     if (page >= page_objs.size() || !std::isfinite(at.x) || !std::isfinite(at.y)) return {};
-    return "[" + pdf_ref(page_objs[page]) + "/XYZ " + num(at.x) + " " + num(page_heights[page] - at.y) +
-           " null]";
+    return "[" + pdf_ref(page_objs[page]) + "/XYZ " + num(at.x / page_units[page]) + " " +
+           num((page_heights[page] - at.y) / page_units[page]) + " null]";
   }
 
   // Writes the entries under `parent`; (first, last, visible descendants).
@@ -247,8 +272,8 @@ Result<FontRef> PdfDocument::make_font(ByteSpan font_bytes, std::uint32_t face_i
   return impl_->fonts.make_font(font_bytes, face_index, variations);
 }
 
-Result<ForeignPdfInfo> PdfDocument::open_pdf(ByteSpan bytes) {
-  return detail::open_foreign_pdf(*impl_, bytes);
+Result<ForeignPdfInfo> PdfDocument::open_pdf(ByteSpan bytes, std::string_view name, bool srgb_content) {
+  return detail::open_foreign_pdf(*impl_, bytes, name, srgb_content);
 }
 
 Result<Bytes> PdfDocument::finish() {
@@ -279,10 +304,35 @@ Result<Bytes> PdfDocument::finish() {
     }
   }
   detail::SharedNumbers shared;
-  shared.foreign = PM_TRY(detail::copy_foreign_pages(d, foreign_used, violations));
+  std::map<detail::ForeignKey, std::vector<std::string>> rgb_findings;
+  shared.foreign = PM_TRY(detail::copy_foreign_pages(d, foreign_used, violations, rgb_findings));
   if (pdfa && !violations.empty()) {
     std::string msg = "the file would break the PDF/A-2b rules: ";
     for (std::size_t i = 0; i < violations.size(); ++i) msg += (i ? "; " : "") + violations[i];
+    return Err(std::move(msg));
+  }
+  if (!rgb_findings.empty()) {
+    // What placed pages draw in device RGB, with the pages of this file
+    // that show them, as the PDF/X-4 check words it.
+    std::vector<RgbFinding> findings;
+    for (std::size_t pi = 0; pi < d.pages.size(); ++pi)
+      for (const auto& u : d.pages[pi]->result.shared_used) {
+        if (u.kind != detail::SharedUse::Foreign) continue;
+        auto it = rgb_findings.find({u.index, u.page});
+        if (it == rgb_findings.end()) continue;
+        for (const std::string& text : it->second) {
+          auto f = std::find_if(findings.begin(), findings.end(),
+                                [&](const RgbFinding& x) { return x.text == text; });
+          if (f == findings.end()) {
+            findings.push_back({text, {pi + 1}});
+          } else if (f->pages.back() != pi + 1) {
+            f->pages.push_back(pi + 1);
+          }
+        }
+      }
+    std::string msg = "the file would break the PDF/X-4 rules: ";
+    for (std::size_t i = 0; i < findings.size(); ++i)
+      msg += (i ? "; " : "") + rgb_finding_message(findings[i]);
     return Err(std::move(msg));
   }
 
@@ -315,13 +365,16 @@ Result<Bytes> PdfDocument::finish() {
   std::uint32_t info = objects.reserve();
 
   std::vector<std::uint32_t> page_objs;
-  std::vector<double> page_heights;
+  std::vector<double> page_heights, page_units;
   for (const auto& p : d.pages) {
     page_objs.push_back(objects.reserve());
     page_heights.push_back(p->settings.height);
+    page_units.push_back(detail::page_user_unit(p->settings));
   }
 
-  // Each page with what it made, in page order.
+  // Each page with what it made, in page order. The content's digest names
+  // the document in a PDF/X-4 file's metadata.
+  std::uint64_t digest = 0xcbf29ce484222325ULL;
   std::vector<std::map<std::uint32_t, detail::FormKey>> struct_forms(d.pages.size());
   auto next_key = static_cast<std::uint32_t>(d.pages.size());
   for (std::size_t pi = 0; pi < d.pages.size(); ++pi) {
@@ -337,10 +390,13 @@ Result<Bytes> PdfDocument::finish() {
       std::string dict = detail::resolve(o.dict, locals, shared);
       if (auto it = struct_forms[pi].find(static_cast<std::uint32_t>(k)); it != struct_forms[pi].end())
         dict += "/StructParents " + std::to_string(it->second.key);
+      if (d.pdfx())
+        for (unsigned char ch : o.data) digest = (digest ^ ch) * 0x100000001b3ULL;
       objects.put_encoded_stream(locals[k], dict, o.filter, o.data);
       o = {};
     }
     const double h = page.settings.height;
+    const double unit = page_units[pi];
     std::string annots;
     for (const auto& link : page.links) {
       std::string action;
@@ -349,20 +405,21 @@ Result<Bytes> PdfDocument::finish() {
       } else {
         const auto& t = std::get<LinkAnnotation::PageTarget>(link.target);
         if (t.page >= page_objs.size()) continue;
-        action = "/Dest[" + pdf_ref(page_objs[t.page]) + "/XYZ " + detail::num(t.at.x) + " " +
-                 detail::num(page_heights[t.page] - t.at.y) + " null]";
+        action = "/Dest[" + pdf_ref(page_objs[t.page]) + "/XYZ " + detail::num(t.at.x / page_units[t.page]) +
+                 " " + detail::num((page_heights[t.page] - t.at.y) / page_units[t.page]) + " null]";
       }
       std::uint32_t a = objects.reserve();
-      objects.put(a, "<</Type/Annot/Subtype/Link/Rect" + detail::box_text(detail::flip(link.rect, h)) +
+      objects.put(a, "<</Type/Annot/Subtype/Link/Rect" + detail::box_text(detail::flip(link.rect, h, unit)) +
                          "/Border[0 0 0]/F 4" + action + ">>");
       annots += (annots.empty() ? "" : " ") + pdf_ref(a);
     }
-    std::string body = "<</Type/Page/Parent " + pdf_ref(page_tree) + "/MediaBox[0 0 " +
-                       detail::num(page.settings.width) + " " + detail::num(h) + "]";
+    std::string body = "<</Type/Page/Parent " + pdf_ref(page_tree) + "/MediaBox" +
+                       detail::box_text(detail::flip(Rect{0, 0, page.settings.width, h}, h, unit));
     if (page.settings.trim_box)
-      body += "/TrimBox" + detail::box_text(detail::flip(*page.settings.trim_box, h));
+      body += "/TrimBox" + detail::box_text(detail::flip(*page.settings.trim_box, h, unit));
     if (page.settings.bleed_box)
-      body += "/BleedBox" + detail::box_text(detail::flip(*page.settings.bleed_box, h));
+      body += "/BleedBox" + detail::box_text(detail::flip(*page.settings.bleed_box, h, unit));
+    if (unit != 1) body += "/UserUnit " + detail::num(unit);
     body += "/Resources" + detail::resolve(res.resources, locals, shared);
     body += "/Contents " + pdf_ref(locals[0]);
     if (res.transparency) body += "/Group<</Type/Group/S/Transparency/CS/DeviceRGB>>";
@@ -381,7 +438,7 @@ Result<Bytes> PdfDocument::finish() {
 
   if (!d.outline.empty()) {
     std::uint32_t root = objects.reserve();
-    detail::OutlineWriter ow{objects, page_objs, page_heights};
+    detail::OutlineWriter ow{objects, page_objs, page_heights, page_units};
     auto [first, last, count] = ow.level(d.outline, root);
     objects.put(root, "<</Type/Outlines/First " + pdf_ref(first) + "/Last " + pdf_ref(last) + "/Count " +
                           std::to_string(count) + ">>");
@@ -418,7 +475,16 @@ Result<Bytes> PdfDocument::finish() {
   // Every file carries its XMP packet uncompressed: PDF/A needs it, and the
   // PDF/X step after writing adds its identification to it in place.
   std::uint32_t meta = objects.reserve();
-  objects.put_stream(meta, "/Type/Metadata/Subtype/XML", detail::xmp_metadata(d.info, pdfa), false);
+  std::string digest_text;
+  const std::uint64_t halves[] = {digest,
+                                  (digest ^ 0x84222325cbf29ce4ULL) * 0x100000001b3ULL + d.pages.size()};
+  for (const std::uint64_t h : halves) {
+    char part[17];
+    std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(h));
+    digest_text += part;
+  }
+  objects.put_stream(meta, "/Type/Metadata/Subtype/XML",
+                     detail::xmp_metadata(d.info, d.settings.conformance, digest_text), false);
   cat += "/Metadata " + pdf_ref(meta);
   if (pdfa) {
     std::uint32_t icc = objects.reserve();
@@ -434,8 +500,11 @@ Result<Bytes> PdfDocument::finish() {
   if (d.info.author) inf += "/Author " + pdf_text_string(*d.info.author);
   if (!d.info.creator.empty()) inf += "/Creator " + pdf_text_string(d.info.creator);
   if (!d.info.producer.empty()) inf += "/Producer " + pdf_text_string(d.info.producer);
-  if (d.info.creation_time)
+  if (d.info.creation_time) {
     inf += "/CreationDate " + pdf_literal_string(detail::pdf_date(*d.info.creation_time));
+    // PDF/X-4 asks for both dates; a new file was last changed as it was made.
+    if (d.pdfx()) inf += "/ModDate " + pdf_literal_string(detail::pdf_date(*d.info.creation_time));
+  }
   inf += ">>";
   objects.put(info, std::move(inf));
 

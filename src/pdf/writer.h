@@ -37,12 +37,17 @@ std::string_view pdf_version_name(PdfVersion v);
 // "1.4" … "1.7", as written in the header.
 std::string_view pdf_version_number(PdfVersion v);
 
-enum class Conformance { None, PdfA2b };
+enum class Conformance { None, PdfA2b, PdfX4 };
 
 struct WriterSettings {
   PdfVersion version = PdfVersion::V1_7;
   // PDF/A-2b: XMP metadata, an sRGB output intent, no device CMYK, no
   // encryption; rule violations make finish fail with their list.
+  // PDF/X-4: RGB is written as ICC-based sRGB (a DefaultRGB colour space in
+  // every page's and form's resources, ICC-tagged images and gradients),
+  // the XMP carries the document and version identifiers; a placed page
+  // that draws device RGB makes finish fail with the list. The output
+  // intent itself is added to the finished file by the export.
   Conformance conformance = Conformance::None;
   bool compress_streams = true;
   bool structure_tree = false;  // StructTreeRoot, MarkInfo and StructParents
@@ -53,7 +58,7 @@ struct DocInfo {
   std::optional<std::string> author;  // UTF-8
   std::string creator;
   std::string producer;
-  std::optional<std::int64_t> creation_time;  // seconds since 1970-01-01 UTC
+  std::optional<std::int64_t> creation_time;  // seconds since 1970-01-01 UTC; also the modification time
 };
 
 // ---- paints -------------------------------------------------------------
@@ -295,7 +300,10 @@ class PdfDocument {
   // 8-bit CMYK rows with an optional 8-bit alpha plane.
   Result<ImageRef> image_from_cmyk(std::uint32_t width, std::uint32_t height, ByteSpan cmyk,
                                    std::optional<ByteSpan> alpha);
-  Result<ForeignPdfInfo> open_pdf(ByteSpan bytes);
+  // `name` names the file in messages. `srgb_content` says that its device
+  // RGB means sRGB (a drawing this program converted to PDF), so that a
+  // PDF/X-4 file may mark it as such instead of refusing it.
+  Result<ForeignPdfInfo> open_pdf(ByteSpan bytes, std::string_view name = {}, bool srgb_content = false);
 
   // Writes the whole file. Fails with the writer's diagnostic (for PDF/A-2b,
   // the list of rule violations).

@@ -9,6 +9,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "pdf/rgb_scan_p.h"
 #include "pdf/writer_p.h"
 
 namespace pm::pdf::detail {
@@ -172,6 +173,56 @@ struct Copier {
   }
 };
 
+bool is_rgb_name(QPDFObjectHandle h) { return h.isNameAndEquals("/DeviceRGB") || h.isNameAndEquals("/RGB"); }
+
+// Marks the device RGB of a drawing whose RGB means sRGB: every resource
+// dictionary gains a DefaultRGB space, and the RGB spaces that images,
+// gradients and transparency groups name become the ICC space itself.
+class SrgbMarker {
+ public:
+  explicit SrgbMarker(QPDFObjectHandle icc_space) : icc_(std::move(icc_space)) {}
+
+  void mark(QPDFObjectHandle h, int depth = 0) {
+    if (depth > 32) return;
+    if (h.isArray()) {
+      const int n = h.getArrayNItems();
+      // An indexed space over device RGB.
+      if (n >= 2 &&
+          (h.getArrayItem(0).isNameAndEquals("/Indexed") || h.getArrayItem(0).isNameAndEquals("/I")) &&
+          is_rgb_name(h.getArrayItem(1)))
+        h.setArrayItem(1, icc_);
+      for (int i = 0; i < n; ++i)
+        if (QPDFObjectHandle item = h.getArrayItem(i); !item.isIndirect()) mark(item, depth + 1);
+      return;
+    }
+    QPDFObjectHandle dict = h.isStream() ? h.getDict() : h;
+    if (!dict.isDictionary()) return;
+    for (const std::string& key : dict.getKeys()) {
+      QPDFObjectHandle v = dict.getKey(key);
+      if ((key == "/ColorSpace" || key == "/CS") && is_rgb_name(v)) {
+        dict.replaceKey(key, icc_);
+      } else if (key == "/Resources" && v.isDictionary()) {
+        add_default(v);
+        if (!v.isIndirect()) mark(v, depth + 1);
+      } else if (!v.isIndirect()) {
+        mark(v, depth + 1);
+      }
+    }
+  }
+
+ private:
+  void add_default(QPDFObjectHandle resources) {
+    QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
+    if (!spaces.isDictionary()) {
+      spaces = QPDFObjectHandle::newDictionary();
+      resources.replaceKey("/ColorSpace", spaces);
+    }
+    if (!spaces.hasKey("/DefaultRGB")) spaces.replaceKey("/DefaultRGB", icc_);
+  }
+
+  QPDFObjectHandle icc_;
+};
+
 ForeignPdf* foreign(DocState& doc, ForeignPdfRef ref) {
   std::lock_guard lock(doc.mutex);
   return ref.index < doc.foreign.size() ? doc.foreign[ref.index].get() : nullptr;
@@ -179,9 +230,11 @@ ForeignPdf* foreign(DocState& doc, ForeignPdfRef ref) {
 
 }  // namespace
 
-Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes) {
+Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes, std::string_view name,
+                                        bool srgb_content) {
   auto f = std::make_unique<ForeignPdf>();
   f->bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  f->name = name;
   ForeignPdfInfo info;
   try {
     f->qpdf = std::make_shared<QPDF>();
@@ -193,6 +246,20 @@ Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes) {
       return Err("the PDF has no version in its header");
     info.version = major * 10 + minor;
     info.page_count = static_cast<std::uint32_t>(QPDFPageDocumentHelper(*f->qpdf).getAllPages().size());
+    if (srgb_content && doc.pdfx()) {
+      // The file's ICC space names this document's profile, which is never
+      // copied from it.
+      QPDF& q = *f->qpdf;
+      QPDFObjectHandle profile = q.makeIndirectObject(QPDFObjectHandle::newStream(&q, std::string()));
+      const QPDFObjGen og = profile.getObjGen();
+      f->copied[{og.getObj(), og.getGen()}] = doc.srgb_profile;
+      QPDFObjectHandle space = QPDFObjectHandle::newArray();
+      space.appendItem(QPDFObjectHandle::newName("/ICCBased"));
+      space.appendItem(profile);
+      SrgbMarker marker(space);
+      for (QPDFObjectHandle obj : q.getAllObjects())
+        if (obj.getObjGen() != og) marker.mark(obj);
+    }
   } catch (const std::exception& e) {
     return Err(std::string("the PDF cannot be read: ") + e.what());
   }
@@ -223,9 +290,9 @@ ForeignPage measure_foreign_page(DocState& doc, ForeignPdfRef pdf, std::uint32_t
   return result;
 }
 
-Result<std::map<ForeignKey, std::uint32_t>> copy_foreign_pages(DocState& doc,
-                                                               const std::vector<ForeignKey>& used,
-                                                               std::vector<std::string>& violations) {
+Result<std::map<ForeignKey, std::uint32_t>> copy_foreign_pages(
+    DocState& doc, const std::vector<ForeignKey>& used, std::vector<std::string>& violations,
+    std::map<ForeignKey, std::vector<std::string>>& rgb_findings) {
   std::map<ForeignKey, std::uint32_t> forms;
   for (const auto& key : used) {
     ForeignPdf* f = foreign(doc, ForeignPdfRef{key.first});
@@ -234,6 +301,12 @@ Result<std::map<ForeignKey, std::uint32_t>> copy_foreign_pages(DocState& doc,
     try {
       auto form = page_form(*f->qpdf, key.second);
       if (!form) return Err("page " + std::to_string(key.second + 1) + " of a placed PDF has no area");
+      if (doc.pdfx()) {
+        std::vector<std::string> found = scan_page_form_for_rgb(*form);
+        if (!f->name.empty())
+          for (std::string& text : found) text = f->name + ": " + text;
+        if (!found.empty()) rgb_findings[key] = std::move(found);
+      }
       Copier copier{doc.objects, *f, {}, doc.pdfa()};
       forms[key] = copier.copy(*form);
       if (copier.cmyk)

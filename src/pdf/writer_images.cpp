@@ -111,7 +111,7 @@ Result<ImageRef> from_decoded(detail::DocState& d, const DecodedImage& img, bool
     alpha[i] = static_cast<char>(img.pixels[i * 4 + 3]);
     opaque = opaque && img.pixels[i * 4 + 3] == 255;
   }
-  return put_pixels(d, img.width, img.height, "/DeviceRGB", false, rgb, opaque ? nullptr : &alpha,
+  return put_pixels(d, img.width, img.height, d.rgb_space(), false, rgb, opaque ? nullptr : &alpha,
                     interpolate);
 }
 
@@ -135,9 +135,9 @@ Result<ImageRef> PdfDocument::image_from_jpeg(ByteSpan bytes, bool interpolate) 
   auto info = read_jpeg_header(bytes);
   if (!info) return Err("the data is not a JPEG image this writer can embed");
   auto& d = *impl_;
-  std::string_view space = info->components == 1   ? "/DeviceGray"
-                           : info->components == 3 ? "/DeviceRGB"
-                                                   : "/DeviceCMYK";
+  const std::string space = info->components == 1   ? "/DeviceGray"
+                            : info->components == 3 ? d.rgb_space()
+                                                    : "/DeviceCMYK";
   std::string dict = size_entries(info->width, info->height) + "/ColorSpace" + std::string(space) +
                      "/BitsPerComponent 8" + interpolate_entry(d, interpolate);
   if (info->adobe_inverted) dict += "/Decode[1 0 1 0 1 0 1 0]";

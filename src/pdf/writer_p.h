@@ -59,10 +59,13 @@ class Resources {
   std::string name_for(Kind kind, const std::string& value);
   // "<</Font<<…>>…>>"
   std::string dictionary() const;
+  // The space that device RGB in this stream stands for (PDF/X-4).
+  void set_default_rgb(std::string space) { default_rgb_ = std::move(space); }
 
  private:
   std::map<std::string, std::string> names_[kKinds];
   std::string entries_[kKinds];
+  std::string default_rgb_;
 };
 
 // An image, encoded when made and numbered when the document is finished.
@@ -79,6 +82,7 @@ struct ForeignPage {
 // An opened PDF. Its parser is not thread-safe: `mutex` guards it.
 struct ForeignPdf {
   std::string bytes;  // the parser reads from here
+  std::string name;   // for messages; may be empty
   std::shared_ptr<QPDF> qpdf;
   std::mutex mutex;
   std::map<std::uint32_t, ForeignPage> pages;  // measured so far
@@ -109,6 +113,11 @@ struct FinishedPage {
   std::vector<SharedUse> shared_used;   // each once, in the order of first use
   std::vector<std::string> violations;  // PDF/A rules broken
 };
+
+// PDF pages are at most 14,400 units across: a larger page gets a user unit
+// (in points) that brings it within that, the smallest whole number that does.
+constexpr double kMaxPageUnits = 14400;
+double page_user_unit(const PageSettings& page);
 
 struct DocState;
 // The drawing surface of one page (writer_surface.cpp).
@@ -146,7 +155,10 @@ struct DocState {
   std::optional<StructElement> structure;
   bool finished = false;
 
-  explicit DocState(const WriterSettings& s) : settings(s), objects(s.compress_streams), fonts(objects) {}
+  // PDF/X-4: the sRGB profile every RGB colour is written in.
+  std::uint32_t srgb_profile = 0;
+
+  explicit DocState(const WriterSettings& s);
 
   struct ImageInfo {
     bool cmyk = false;
@@ -154,22 +166,32 @@ struct DocState {
   // None when `ref` names no image.
   std::optional<ImageInfo> image(ImageRef ref);
   bool pdfa() const { return settings.conformance == Conformance::PdfA2b; }
+  bool pdfx() const { return settings.conformance == Conformance::PdfX4; }
+  // The colour space RGB samples and colours are written in.
+  std::string rgb_space() const {
+    return pdfx() ? "[/ICCBased " + pdf_ref(srgb_profile) + "]" : "/DeviceRGB";
+  }
 };
 
 // writer_foreign.cpp. Measuring a page that does not exist gives !ok.
 ForeignPage measure_foreign_page(DocState& doc, ForeignPdfRef pdf, std::uint32_t page);
 // Copies each drawn foreign page into the file once; their form objects by
 // key, numbered in the order of `used`. Fails with the reader's reason. For PDF/A,
-// pages that use device CMYK are added to `violations`.
-Result<std::map<ForeignKey, std::uint32_t>> copy_foreign_pages(DocState& doc,
-                                                               const std::vector<ForeignKey>& used,
-                                                               std::vector<std::string>& violations);
-Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes);
+// pages that use device CMYK are added to `violations`; for PDF/X-4, what
+// each page draws in device RGB goes to `rgb_findings` (texts of the colour
+// scan, each prefixed with the file's name when it has one).
+Result<std::map<ForeignKey, std::uint32_t>> copy_foreign_pages(
+    DocState& doc, const std::vector<ForeignKey>& used, std::vector<std::string>& violations,
+    std::map<ForeignKey, std::vector<std::string>>& rgb_findings);
+Result<ForeignPdfInfo> open_foreign_pdf(DocState& doc, ByteSpan bytes, std::string_view name,
+                                        bool srgb_content);
 
 // writer_pdfa.cpp
 std::string srgb_icc_profile();
-// With the PDF/A-2b identification when `pdfa`.
-std::string xmp_metadata(const DocInfo& info, bool pdfa);
+// With the PDF/A-2b identification for PDF/A; for PDF/X-4 with the
+// modification date and the document and version identifiers, the document
+// identifier made from `digest`.
+std::string xmp_metadata(const DocInfo& info, Conformance conformance, std::string_view digest = {});
 // "D:YYYYMMDDHHmmSSZ" and "YYYY-MM-DDTHH:mm:SSZ"
 std::string pdf_date(std::int64_t t);
 std::string xmp_date(std::int64_t t);

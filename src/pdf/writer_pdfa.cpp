@@ -108,7 +108,9 @@ std::string srgb_icc_profile() {
 }
 
 // The XMP packet; its values match the information dictionary.
-std::string xmp_metadata(const DocInfo& info, bool pdfa) {
+std::string xmp_metadata(const DocInfo& info, Conformance conformance, std::string_view digest) {
+  const bool pdfa = conformance == Conformance::PdfA2b;
+  const bool pdfx = conformance == Conformance::PdfX4;
   std::string x =
       "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
@@ -117,6 +119,7 @@ std::string xmp_metadata(const DocInfo& info, bool pdfa) {
       " xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"\n"
       " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
       " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+      " xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"\n"
       " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n";
   if (pdfa) x += "<pdfaid:part>2</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n";
   if (info.title)
@@ -126,6 +129,21 @@ std::string xmp_metadata(const DocInfo& info, bool pdfa) {
     x += "<dc:creator><rdf:Seq><rdf:li>" + xml_escape(*info.author) + "</rdf:li></rdf:Seq></dc:creator>\n";
   if (!info.creator.empty()) x += "<xmp:CreatorTool>" + xml_escape(info.creator) + "</xmp:CreatorTool>\n";
   if (info.creation_time) x += "<xmp:CreateDate>" + xmp_date(*info.creation_time) + "</xmp:CreateDate>\n";
+  if (pdfx) {
+    // PDF/X-4 names the file's version: a new file is version 1, changed
+    // when it was made, and its identifier comes from its content.
+    if (info.creation_time) {
+      x += "<xmp:ModifyDate>" + xmp_date(*info.creation_time) + "</xmp:ModifyDate>\n";
+      x += "<xmp:MetadataDate>" + xmp_date(*info.creation_time) + "</xmp:MetadataDate>\n";
+    }
+    std::string id(digest.substr(0, 32));
+    id.resize(32, '0');
+    x += "<xmpMM:DocumentID>uuid:" + id.substr(0, 8) + "-" + id.substr(8, 4) + "-" + id.substr(12, 4) + "-" +
+         id.substr(16, 4) + "-" + id.substr(20, 12) + "</xmpMM:DocumentID>\n";
+    x += "<xmpMM:VersionID>1</xmpMM:VersionID>\n";
+    x += "<xmpMM:RenditionClass>default</xmpMM:RenditionClass>\n";
+    x += "<pdf:Trapped>False</pdf:Trapped>\n";
+  }
   if (!info.producer.empty()) x += "<pdf:Producer>" + xml_escape(info.producer) + "</pdf:Producer>\n";
   x += "</rdf:Description>\n"
        "</rdf:RDF>\n"

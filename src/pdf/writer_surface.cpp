@@ -31,9 +31,11 @@ std::string Resources::name_for(Kind kind, const std::string& value) {
 std::string Resources::dictionary() const {
   std::string out = "<<";
   for (int k = 0; k < kKinds; ++k) {
-    if (entries_[k].empty()) continue;
+    const bool defaults = k == ColorSpace && !default_rgb_.empty();
+    if (entries_[k].empty() && !defaults) continue;
     out += kResourceKey[k];
     out += "<<";
+    if (defaults) out += "/DefaultRGB" + default_rgb_;
     out += entries_[k];
     out += ">>";
   }
@@ -119,16 +121,16 @@ std::string components(const DeviceColor& c) {
   return "0";
 }
 
-std::string_view space_name(DeviceColor::Space s) {
+std::string space_name(DeviceColor::Space s, const std::string& rgb_space) {
   switch (s) {
     case DeviceColor::Space::Gray:
       return "/DeviceGray";
     case DeviceColor::Space::Rgb:
-      return "/DeviceRGB";
+      return rgb_space;
     case DeviceColor::Space::Cmyk:
       return "/DeviceCMYK";
   }
-  return "/DeviceRGB";
+  return rgb_space;
 }
 
 // The colour of no ink in a space.
@@ -144,8 +146,9 @@ std::string blank_components(DeviceColor::Space s) {
   return "1";
 }
 
-std::string separation_space(std::string_view ink, const DeviceColor& alternate) {
-  return "[/Separation" + pdf_name(ink) + std::string(space_name(alternate.space)) +
+std::string separation_space(std::string_view ink, const DeviceColor& alternate,
+                             const std::string& rgb_space) {
+  return "[/Separation" + pdf_name(ink) + space_name(alternate.space, rgb_space) +
          "<</FunctionType 2/Domain[0 1]/C0[" + blank_components(alternate.space) + "]/C1[" +
          components(alternate) + "]/N 1>>]";
 }
@@ -203,9 +206,9 @@ bool has_alpha(const Gradient& g) {
                      [](const GradientStop& s) { return clamp_opacity(s.opacity) < 1; });
 }
 
-// The shading dictionary of the gradient's colours (or, with `alpha`, of its
-// opacities as grey); empty when it draws nothing.
-std::string shading_dict(const Gradient& g, bool alpha) {
+// The shading dictionary of the gradient's colours in `rgb_space` (or, with
+// `alpha`, of its opacities as grey); empty when it draws nothing.
+std::string shading_dict(const Gradient& g, bool alpha, const std::string& rgb_space) {
   auto stops = clean_stops(g);
   if (stops.empty()) return {};
   std::vector<Stop> fs;
@@ -226,7 +229,7 @@ std::string shading_dict(const Gradient& g, bool alpha) {
     coords = num(g.p0.x) + " " + num(g.p0.y) + " " + num(r0) + " " + num(g.p1.x) + " " + num(g.p1.y) + " " +
              num(r1);
   }
-  return "<</ShadingType " + std::to_string(type) + "/ColorSpace" + (alpha ? "/DeviceGray" : "/DeviceRGB") +
+  return "<</ShadingType " + std::to_string(type) + "/ColorSpace" + (alpha ? "/DeviceGray" : rgb_space) +
          "/Coords[" + coords + "]/Function" + stops_function(std::move(fs)) + "/Extend[true true]>>";
 }
 
@@ -245,14 +248,19 @@ bool degenerate(const Gradient& g) {
 class Surface final : public PageSurface {
  public:
   Surface(DocState& doc, std::uint32_t index, const PageSettings& settings)
-      : doc_(doc), index_(index), width_(settings.width), height_(settings.height) {
+      : doc_(doc), index_(index), rgb_space_(doc.rgb_space()) {
     objects_.emplace_back();  // the content stream, filled by close()
     Frame page;
     page.base = Affine{};
+    if (doc_.pdfx()) page.res.set_default_rgb(rgb_space_);
     frames_.push_back(std::move(page));
-    // Callers draw with y pointing down from the top-left corner.
-    ctm_ = Affine{1, 0, 0, -1, 0, height_};
-    out() += "1 0 0 -1 0 " + num(height_) + " cm\n";
+    // Callers draw in points with y pointing down from the top-left corner;
+    // a large page counts in user units of several points.
+    const double unit = page_user_unit(settings);
+    width_ = settings.width / unit;
+    height_ = settings.height / unit;
+    ctm_ = Affine{1 / unit, 0, 0, -1 / unit, 0, height_};
+    out() += matrix_text(ctm_) + " cm\n";
   }
 
   void push_transform(const Affine& m) override {
@@ -399,48 +407,120 @@ class Surface final : public PageSurface {
       if (std::isfinite(g.advance)) pen += g.advance * static_cast<double>(size);
     }
 
-    std::vector<FontTable::Shown> shown;
-    bool actual_text = false;
-    // Each segment is shown on its own, so a text that glyphs of two
-    // segments both stand for is caught here.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> range_segment;
-    for (std::size_t k = 0; k < segments.size(); ++k) {
-      const auto& seg = segments[k];
+    // Each segment's glyphs as shown: on its own baseline.
+    std::vector<std::vector<RunGlyph>> parts;
+    for (const auto& seg : segments) {
       std::vector<RunGlyph> part(glyphs.begin() + static_cast<std::ptrdiff_t>(seg.begin),
                                  glyphs.begin() + static_cast<std::ptrdiff_t>(seg.end));
       for (auto& g : part) {
         g.dy = 0;
         if (!std::isfinite(g.dx)) g.dx = 0;
-        if (segments.size() > 1 && g.text_begin < g.text_end) {
-          auto [it, fresh] = range_segment.try_emplace({g.text_begin, g.text_end}, k);
-          if (!fresh && it->second != k) actual_text = true;
+      }
+      parts.push_back(std::move(part));
+    }
+
+    // Only the glyphs whose text the Unicode map cannot say (a ligature, a
+    // glyph standing for another text) get an actual-text span, so that
+    // search and selection see the words around them as they are. Glyphs
+    // standing for one text form one cluster; neighbouring clusters that
+    // need spans share one.
+    const std::vector<bool> unsaid = doc_.fonts.unsaid_glyphs(font, glyphs, text);
+    auto range_of = [&](const RunGlyph& g) {
+      const auto b = std::min<std::uint32_t>(g.text_begin, static_cast<std::uint32_t>(text.size()));
+      return std::pair{b, std::clamp<std::uint32_t>(g.text_end, b, static_cast<std::uint32_t>(text.size()))};
+    };
+    struct Span {
+      std::size_t begin, end;
+      std::uint32_t text_begin, text_end;
+    };
+    std::vector<Span> spans;
+    for (std::size_t i = 0; i < glyphs.size();) {
+      const auto range = range_of(glyphs[i]);
+      std::size_t j = i + 1;
+      while (j < glyphs.size()) {
+        const auto next = range_of(glyphs[j]);
+        if (next != range && next.first != next.second) break;
+        ++j;
+      }
+      if (std::any_of(unsaid.begin() + static_cast<std::ptrdiff_t>(i),
+                      unsaid.begin() + static_cast<std::ptrdiff_t>(j), [](bool b) { return b; })) {
+        if (!spans.empty() && spans.back().end == i) {
+          spans.back().end = j;
+          spans.back().text_begin = std::min(spans.back().text_begin, range.first);
+          spans.back().text_end = std::max(spans.back().text_end, range.second);
+        } else {
+          spans.push_back({i, j, range.first, range.second});
         }
       }
-      shown.push_back(doc_.fonts.show(font, part, text));
-      actual_text = actual_text || shown.back().needs_actual_text;
+      i = j;
+    }
+
+    // Texts out of order (glyphs reordered by shaping) cannot be said piece
+    // by piece: the whole run gets one span, as its text stands.
+    for (std::size_t i = 1; i < glyphs.size() && !spans.empty(); ++i) {
+      const auto prev = range_of(glyphs[i - 1]), cur = range_of(glyphs[i]);
+      if (cur != prev && cur.first != cur.second && cur.first < prev.second) {
+        spans = {{0, glyphs.size(), 0, static_cast<std::uint32_t>(text.size())}};
+        break;
+      }
     }
 
     std::string font_name = frame().res.name_for(Resources::Font, font_ref(font));
     use({SharedUse::Font, font.index});
     bool fill_alpha = fill_ && alpha_gradient(*fill_);
     bool stroke_alpha = stroke_ && alpha_gradient(*stroke_);
-    auto paint_text = [&](bool fill, bool stroke) {
-      std::string body = "BT\n" + font_name + " " + num(size) + " Tf\n";
-      for (std::size_t k = 0; k < segments.size(); ++k) {
-        body += "1 0 0 -1 " + num(segments[k].x) + " " + num(segments[k].y) + " Tm\n";
-        body += shown[k].tj_array + " TJ\n";
+    const bool two_passes = fill_ && stroke_ && (fill_alpha || stroke_alpha);
+
+    // The text operators: pieces of a segment split where spans begin and
+    // end, so that a span may also run on across segments.
+    std::string shown;
+    {
+      std::vector<std::size_t> cuts{glyphs.size()};
+      for (const auto& seg : segments) cuts.push_back(seg.begin);
+      if (!two_passes)
+        for (const auto& sp : spans) {
+          cuts.push_back(sp.begin);
+          cuts.push_back(sp.end);
+        }
+      std::sort(cuts.begin(), cuts.end());
+      cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+      std::size_t k = 0, span = 0;
+      for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const std::size_t a = cuts[c], b = cuts[c + 1];
+        while (k + 1 < segments.size() && segments[k + 1].begin <= a) ++k;
+        if (segments[k].begin == a)
+          shown += "1 0 0 -1 " + num(segments[k].x) + " " + num(segments[k].y) + " Tm\n";
+        const bool in_span = !two_passes && span < spans.size() && spans[span].begin <= a;
+        if (in_span && spans[span].begin == a)
+          shown += "/Span <</ActualText " +
+                   pdf_text_string(
+                       text.substr(spans[span].text_begin, spans[span].text_end - spans[span].text_begin)) +
+                   ">> BDC\n";
+        shown +=
+            doc_.fonts.show(font, parts[k], text, a - segments[k].begin, b - segments[k].begin).tj_array +
+            " TJ\n";
+        if (in_span && spans[span].end == b) {
+          shown += "EMC\n";
+          ++span;
+        }
       }
-      body += "ET\n";
-      paint(fill, stroke, body, fill && stroke ? 2 : stroke ? 1 : 0);
+    }
+    auto paint_text = [&](bool fill, bool stroke) {
+      paint(fill, stroke, "BT\n" + font_name + " " + num(size) + " Tf\n" + shown + "ET\n",
+            fill && stroke ? 2
+            : stroke       ? 1
+                           : 0);
     };
-    if (actual_text) out() += "/Span <</ActualText " + pdf_text_string(text) + ">> BDC\n";
-    if (fill_ && stroke_ && (fill_alpha || stroke_alpha)) {
+    if (two_passes) {
+      // The text is painted twice; one span around both says it once.
+      const bool actual_text = !spans.empty();
+      if (actual_text) out() += "/Span <</ActualText " + pdf_text_string(text) + ">> BDC\n";
       paint_text(true, false);
       paint_text(false, true);
+      if (actual_text) out() += "EMC\n";
     } else {
       paint_text(fill_.has_value(), stroke_.has_value());
     }
-    if (actual_text) out() += "EMC\n";
   }
 
   void draw_image(ImageRef image, const Rect& rect) override {
@@ -572,6 +652,7 @@ class Surface final : public PageSurface {
     Frame f;
     f.base = ctm_;
     f.bbox = bbox;
+    if (doc_.pdfx()) f.res.set_default_rgb(rgb_space_);
     frames_.push_back(std::move(f));
     // A form starts with the colours of where it is painted, which this
     // stream does not know, and with opacity reset.
@@ -662,7 +743,7 @@ class Surface final : public PageSurface {
         DeviceColor c{DeviceColor::Space::Rgb, {last.rgb[0], last.rgb[1], last.rgb[2], 0}};
         return color_operator(c, stroke);
       }
-      std::string shading = shading_dict(*g, false);
+      std::string shading = shading_dict(*g, false, rgb_space_);
       auto inv_base = affine_invert(frame().base);
       Affine m = inv_base ? affine_multiply(*inv_base, ctm_) : ctm_;
       std::string pattern = "<</PatternType 2/Shading" + shading + "/Matrix[" + matrix_text(m) + "]>>";
@@ -676,11 +757,12 @@ class Surface final : public PageSurface {
     if (auto* s = std::get_if<SeparationColor>(&color)) {
       if (s->alternate.space == DeviceColor::Space::Cmyk)
         violation("a separation colour with a CMYK alternate");
-      space = separation_space(s->ink, s->alternate);
+      space = separation_space(s->ink, s->alternate, rgb_space_);
       tint = s->tint;
     } else {
       violation("the registration colour");
-      space = separation_space("All", DeviceColor{DeviceColor::Space::Cmyk, {255, 255, 255, 255}});
+      space =
+          separation_space("All", DeviceColor{DeviceColor::Space::Cmyk, {255, 255, 255, 255}}, rgb_space_);
       tint = std::get<RegistrationColor>(color).tint;
     }
     std::string name = frame().res.name_for(Resources::ColorSpace, space);
@@ -774,7 +856,7 @@ class Surface final : public PageSurface {
 
   // An ExtGState name whose soft mask gives the gradient's opacities.
   std::optional<std::string> alpha_mask(const Gradient& g) {
-    std::string shading = shading_dict(g, true);
+    std::string shading = shading_dict(g, true, rgb_space_);
     if (shading.empty()) return std::nullopt;
     auto form =
         draw_into_form(false, [&] { out() += frame().res.name_for(Resources::Shading, shading) + " sh\n"; });
@@ -786,7 +868,8 @@ class Surface final : public PageSurface {
 
   DocState& doc_;
   std::uint32_t index_;
-  double width_, height_;
+  std::string rgb_space_;  // what RGB samples and colours are written in
+  double width_ = 0, height_ = 0;
   std::vector<Frame> frames_;
   std::vector<Entry> stack_;
   std::vector<LocalObject> objects_;

@@ -16,6 +16,7 @@
 #include "export_fixtures.h"
 #include "images/raster.h"
 #include "pdf/export_p.h"
+#include "pdf/finish.h"
 #include "pdf/outline.h"
 #include "pdf_file_fixture.h"
 #include "sample_document.h"
@@ -202,7 +203,7 @@ TEST(ExportPdf, StandardsSetVersionAndWarnings) {
   for (const std::string& w : x.warnings) EXPECT_EQ(w.rfind("PDF/X-4: ", 0), 0u) << w;
 }
 
-TEST(ExportPdf, PdfX4OfCmykContentHasNoMessageAndRgbIsReported) {
+TEST(ExportPdf, PdfX4OfCmykAndRgbContentHasNoMessage) {
   Document doc = pages_document(1);
   put(doc, filled_rect(doc, {20, 20, 180, 120}, "[Black]"));
   PdfExportOptions o = fixed_options();
@@ -213,10 +214,12 @@ TEST(ExportPdf, PdfX4OfCmykContentHasNoMessageAndRgbIsReported) {
   if (const auto check = qpdf_check(cmyk.bytes)) {
     EXPECT_EQ(check->status, 0) << check->output;
   }
+  // RGB is written as ICC-based sRGB, which PDF/X-4 allows.
   put(doc, filled_rect(doc, {20, 140, 180, 240}, "Red"));
   const ExportedPdf rgb = export_ok(doc, o);
-  ASSERT_EQ(rgb.warnings.size(), 1u);
-  EXPECT_EQ(rgb.warnings.front().rfind("PDF/X-4: ", 0), 0u) << rgb.warnings.front();
+  EXPECT_TRUE(rgb.warnings.empty()) << rgb.warnings.front();
+  EXPECT_TRUE(check_pdfx4(rgb.bytes).empty()) << check_pdfx4(rgb.bytes).front();
+  EXPECT_NE(text_of(rgb.bytes).find("/DefaultRGB"), std::string::npos);
 }
 
 TEST(ExportPdf, FormFieldsAreLeftOutOfPdfX4) {
@@ -527,6 +530,290 @@ TEST(ExportPdf, SampleDocumentPassesTheJudges) {
     off += worst > 24;
   }
   EXPECT_LT(off, std::size_t{page->width} * page->height / 500) << off << " pixels differ";
+}
+
+// ---- PDF/X-4: no device RGB left -----------------------------------------------------
+
+std::string base64_decode(std::string_view in) {
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : in) {
+    int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+            : c >= 'a' && c <= 'z' ? c - 'a' + 26
+            : c >= '0' && c <= '9' ? c - '0' + 52
+            : c == '+'             ? 62
+            : c == '/'             ? 63
+                                   : -1;
+    if (v < 0) continue;
+    bits = (bits << 6) | std::uint32_t(v);
+    if ((count += 6) >= 8) {
+      count -= 8;
+      out += char((bits >> count) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// The file's objects as qpdf reads them (its newest versions), with stream
+// data decoded, and the places where device RGB is used with no ICC space
+// standing for it.
+class QpdfObjects {
+ public:
+  static std::optional<QpdfObjects> read(const Bytes& pdf) {
+    const auto r = run_judge(
+        "qpdf", "--json=2 --json-key=qpdf --json-stream-data=inline --decode-level=generalized {} -", pdf);
+    if (!r) return std::nullopt;
+    auto v = json::parse(r->output);
+    EXPECT_TRUE(v.has_value()) << r->output.substr(0, 300);
+    if (!v) return std::nullopt;
+    QpdfObjects q;
+    q.all_ = (*v)["qpdf"].as_array().at(1);
+    return q;
+  }
+
+  // The object a reference string names, or the value itself.
+  const json::Value& resolve(const json::Value& v) const {
+    if (v.is_string() && v.as_string().ends_with(" 0 R")) {
+      if (const json::Value* o = all_.find("obj:" + v.as_string())) {
+        if (const json::Value* value = o->find("value")) return *value;
+        if (const json::Value* stream = o->find("stream")) return *stream->find("dict");
+      }
+      return null_;
+    }
+    return v;
+  }
+  const json::Value* key(const json::Value& dict, std::string_view k) const {
+    const json::Value& d = resolve(dict);
+    if (!d.is_object()) return nullptr;
+    const json::Value* v = d.find(k);
+    return v ? &resolve(*v) : nullptr;
+  }
+  std::string data(const json::Value& ref) const {
+    const json::Value* o = ref.is_string() ? all_.find("obj:" + ref.as_string()) : nullptr;
+    const json::Value* stream = o ? o->find("stream") : nullptr;
+    const json::Value* d = stream ? stream->find("data") : nullptr;
+    return d && d->is_string() ? base64_decode(d->as_string()) : std::string();
+  }
+  const json::Value& trailer() const { return *all_.find("trailer")->find("value"); }
+
+  // Every use of device RGB not stood for by an ICC-based space.
+  std::vector<std::string> device_rgb() const {
+    std::vector<std::string> found;
+    for (const auto& [name, o] : all_.as_object()) {
+      if (const json::Value* value = o.find("value")) walk(name, *value, found);
+      const json::Value* stream = o.find("stream");
+      if (!stream) continue;
+      const json::Value& dict = *stream->find("dict");
+      walk(name, dict, found);
+      const json::Value* type = dict.find("/Subtype");
+      if (type && type->is_string() && type->as_string() == "/Form")
+        check_content(name, data(json::Value(name.substr(4))), dict, found);
+    }
+    for (const auto& [name, o] : all_.as_object()) {
+      const json::Value* value = o.find("value");
+      const json::Value* type = value ? value->find("/Type") : nullptr;
+      if (!type || !type->is_string() || type->as_string() != "/Page") continue;
+      std::string content;
+      const json::Value* contents = value->find("/Contents");
+      if (contents && contents->is_array())
+        for (const json::Value& c : contents->as_array()) content += data(c) + "\n";
+      else if (contents)
+        content = data(*contents);
+      check_content(name, content, *value, found);
+    }
+    return found;
+  }
+
+ private:
+  bool is_rgb(const json::Value& space) const {
+    const json::Value& cs = resolve(space);
+    if (cs.is_string()) return cs.as_string() == "/DeviceRGB" || cs.as_string() == "/RGB";
+    if (!cs.is_array() || cs.as_array().size() < 2) return false;
+    const auto& a = cs.as_array();
+    const std::string family = a[0].is_string() ? a[0].as_string() : "";
+    if (family == "/Indexed" || family == "/I") return is_rgb(a[1]);
+    if (family == "/Separation" && a.size() > 2) return is_rgb(a[2]);
+    return false;
+  }
+  bool is_srgb_icc(const json::Value& space) const {
+    const json::Value& cs = resolve(space);
+    if (!cs.is_array() || cs.as_array().size() != 2 || !cs.as_array()[0].is_string() ||
+        cs.as_array()[0].as_string() != "/ICCBased")
+      return false;
+    const json::Value* n = key(cs.as_array()[1], "/N");
+    return n && n->is_integer() && n->as_u64() == 3;
+  }
+  void walk(const std::string& where, const json::Value& v, std::vector<std::string>& found) const {
+    if (v.is_array()) {
+      if (is_rgb(v)) found.push_back(where + ": a colour space over device RGB");
+      for (const json::Value& item : v.as_array()) walk(where, item, found);
+      return;
+    }
+    if (!v.is_object()) return;
+    for (const char* k : {"/ColorSpace", "/CS"}) {
+      const json::Value* cs = v.find(k);
+      if (cs && !resolve(*cs).is_object() && is_rgb(*cs)) found.push_back(where + ": " + k + " device RGB");
+    }
+    for (const auto& [k, item] : v.as_object()) walk(where, item, found);
+  }
+  void check_content(const std::string& where, const std::string& content, const json::Value& dict,
+                     std::vector<std::string>& found) const {
+    bool rgb = false;
+    std::size_t at = 0;
+    while (at < content.size()) {
+      const std::size_t end = content.find_first_of(" \n\r\t", at);
+      const std::string_view token =
+          std::string_view(content).substr(at, end == std::string::npos ? std::string::npos : end - at);
+      rgb = rgb || token == "rg" || token == "RG";
+      if (token == "/DeviceRGB") found.push_back(where + ": device RGB named in its content");
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    if (!rgb) return;
+    const json::Value* res = key(dict, "/Resources");
+    const json::Value* spaces = res ? key(*res, "/ColorSpace") : nullptr;
+    const json::Value* def = spaces ? key(*spaces, "/DefaultRGB") : nullptr;
+    if (!def || !is_srgb_icc(*def)) found.push_back(where + ": rg or RG without a DefaultRGB ICC space");
+  }
+
+  json::Value all_;
+  json::Value null_;
+};
+
+// The sample page as PDF/X-4, with a placed page that is itself a PDF/X-4
+// file of ours: every RGB colour, image and gradient is ICC-based sRGB, the
+// output intent and the identification are there, and the colours are the
+// ones a plain export shows.
+TEST(ExportPdf, PdfX4OfTheSampleDocumentHasNoDeviceRgb) {
+  Document placed_doc = pages_document(1, 200, 300);
+  put(placed_doc, filled_rect(placed_doc, {20, 20, 180, 140}, "Green"));
+  put(placed_doc, filled_rect(placed_doc, {20, 160, 180, 280}, "Blue"));
+  PdfExportOptions o = fixed_options();
+  o.standard = PdfStandard::PdfX4;
+  const ExportedPdf placed = export_ok(placed_doc, o);
+  EXPECT_TRUE(placed.warnings.empty()) << placed.warnings.front();
+  const Document doc = sample_document(placed.bytes);
+  const ExportedPdf pdf = export_ok(doc, o);
+  EXPECT_TRUE(pdf.warnings.empty()) << pdf.warnings.front();
+  // The whole check, colour scan included, on the finished file.
+  EXPECT_TRUE(check_pdfx4(pdf.bytes).empty()) << check_pdfx4(pdf.bytes).front();
+
+  const auto objects = QpdfObjects::read(pdf.bytes);
+  if (!objects) GTEST_SKIP() << "qpdf is not installed";
+  const std::vector<std::string> rgb = objects->device_rgb();
+  EXPECT_TRUE(rgb.empty()) << rgb.size() << " uses, first " << rgb.front();
+  // The same look at a plain export finds the device RGB it is meant to.
+  const auto plain = QpdfObjects::read(export_ok(doc, fixed_options()).bytes);
+  ASSERT_TRUE(plain.has_value());
+  const std::vector<std::string> plain_rgb = plain->device_rgb();
+  for (const char* what : {"rg or RG without", "/ColorSpace device RGB"})
+    EXPECT_TRUE(std::any_of(plain_rgb.begin(), plain_rgb.end(), [&](const std::string& f) {
+      return f.find(what) != std::string::npos;
+    })) << what;
+  // The RGB image (the ramp) and the SVG drawing's content are there to be
+  // checked at all.
+  EXPECT_NE(text_of(pdf.bytes).find("/Subtype/Image"), std::string::npos);
+
+  const json::Value& root = objects->resolve(*objects->trailer().find("/Root"));
+  const json::Value* intents = objects->key(root, "/OutputIntents");
+  ASSERT_TRUE(intents && intents->is_array() && intents->as_array().size() == 1);
+  const json::Value& intent = objects->resolve(intents->as_array()[0]);
+  EXPECT_EQ(intent.find("/S")->as_string(), "/GTS_PDFX");
+  EXPECT_EQ(objects->key(*intent.find("/DestOutputProfile"), "/N")->as_u64(), 4u);
+
+  const json::Value& info = objects->resolve(*objects->trailer().find("/Info"));
+  EXPECT_EQ(info.find("/Trapped")->as_string(), "/False");
+  EXPECT_NE(info.find("/GTS_PDFXVersion"), nullptr);
+  EXPECT_NE(info.find("/ModDate"), nullptr);
+  const std::string xmp = objects->data(*root.find("/Metadata"));
+  for (const char* field : {"<xmp:CreateDate>", "<xmp:ModifyDate>", "<xmpMM:DocumentID>uuid:",
+                            "<xmpMM:VersionID>", "<pdf:Trapped>False<", "pdfxid:GTS_PDFXVersion>PDF/X-4<"})
+    EXPECT_NE(xmp.find(field), std::string::npos) << field << "\n" << xmp;
+
+  if (const auto check = qpdf_check(pdf.bytes)) {
+    EXPECT_EQ(check->status, 0) << check->output;
+  }
+}
+
+// A placed page that draws device RGB with no default space of its own
+// cannot be made PDF/X-4: the export fails with the list rather than label
+// a file that breaks the standard.
+TEST(ExportPdf, PdfX4RefusesAPlacedPageDrawingDeviceRgb) {
+  Document placed_doc = pages_document(1, 200, 300);
+  put(placed_doc, filled_rect(placed_doc, {20, 20, 180, 140}, "Green"));
+  const ExportedPdf placed = export_ok(placed_doc, fixed_options());
+  Document doc = pages_document(2);
+  const Id asset = add_asset(doc, "placed.pdf", "application/pdf", placed.bytes);
+  add_graphic_frame(doc, {20, 20, 220, 320}, asset, 200, 300, "", 0);
+  add_graphic_frame(doc, {20, 20, 220, 320}, asset, 200, 300, "", 1);
+  PdfExportOptions o = fixed_options();
+  o.standard = PdfStandard::PdfX4;
+  ComposeCache cache;
+  const auto refused = export_pdf(doc, cache, o);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(
+      refused.error().message(),
+      "PDF writer error: the file would break the PDF/X-4 rules: placed.pdf: RGB fills or strokes on pages "
+      "1, 2: under a CMYK output intent RGB needs an ICC profile");
+  // Without the standard the same page is placed as it is.
+  EXPECT_TRUE(export_pdf(doc, cache, fixed_options()).has_value());
+}
+
+// A frame and a graphic sized 1e30 points (an EPS's bounding box can say
+// so): every number written stays within what readers accept.
+TEST(ExportPdf, NumbersStayInTheRangeReadersAccept) {
+  Document doc = pages_document(1);
+  put(doc, filled_rect(doc, {-1e30, 10, 1e30, 1e30}, "Red"));
+  add_graphic_frame(doc, {20, 20, 120, 120},
+                    add_asset(doc, "ramp.png", "image/png", sample_png(), {{64, 64}}), 1e30, 1e30);
+  PdfExportOptions o = fixed_options();
+  o.compressStreams = false;
+  const ExportedPdf pdf = export_ok(doc, o);
+  const std::string file = text_of(pdf.bytes);
+  // The page's content: no literal of 11 digits or more before any point.
+  const std::size_t start = file.find("stream\n1 0 0 -1 0 300 cm");
+  ASSERT_NE(start, std::string::npos);
+  const std::string content = file.substr(start, file.find("endstream", start) - start);
+  EXPECT_FALSE(std::regex_search(content, std::regex("(^|[^0-9.])[0-9]{11,}"))) << content;
+  EXPECT_NE(content.find("2147483520"), std::string::npos) << content;
+  const auto check = qpdf_check(pdf.bytes);
+  if (!check) GTEST_SKIP() << "qpdf is not installed";
+  EXPECT_EQ(check->status, 0) << check->output;
+}
+
+TEST(ExportPdf, PageBoxesAreRoundedAndLargePagesGetAUserUnit) {
+  PdfExportOptions o = fixed_options();
+  o.compressStreams = false;
+  // A4 in points: no single-precision traces in the boxes.
+  const ExportedPdf a4 = export_ok(pages_document(1, 595.276, 841.89), o);
+  const std::string a4_file = text_of(a4.bytes);
+  EXPECT_NE(a4_file.find("/MediaBox[0 0 595.276 841.89]/TrimBox[0 0 595.276 841.89]"), std::string::npos)
+      << a4_file.substr(a4_file.find("/MediaBox"), 120);
+  EXPECT_EQ(a4_file.find("/UserUnit"), std::string::npos);
+
+  // 15552 points across is beyond PDF's 14,400 units: two points a unit.
+  Document wide = pages_document(1, 15552, 1000);
+  put(wide, filled_rect(wide, {100, 100, 15452, 900}, "Red"));
+  Item field = filled_rect(wide, {100, 100, 300, 140}, "Grey");
+  field.formField = FormField{};
+  field.formField->name = "Name";
+  put(wide, field);
+  const ExportedPdf big = export_ok(wide, o);
+  const std::string file = text_of(big.bytes);
+  EXPECT_NE(file.find("/MediaBox[0 0 7776 500]/TrimBox[0 0 7776 500]"), std::string::npos)
+      << file.substr(file.find("/MediaBox"), 120);
+  EXPECT_NE(file.find("/UserUnit 2"), std::string::npos);
+  // The content is drawn at half scale, so it lands where it did.
+  EXPECT_NE(file.find("0.5 0 0 -0.5 0 500 cm"), std::string::npos);
+  // So is the form field's widget, added after the file was written.
+  EXPECT_NE(file.find("/Rect[50 430 150 450]"), std::string::npos);
+  if (const auto check = qpdf_check(big.bytes)) {
+    EXPECT_EQ(check->status, 0) << check->output;
+  }
+  const auto info = pdfinfo(big.bytes, "-box {}");
+  if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_EQ(info_value(*info, "MediaBox"), "0.00     0.00  7776.00   500.00") << *info;
 }
 
 }  // namespace

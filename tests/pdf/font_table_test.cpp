@@ -240,9 +240,11 @@ TEST(FontTable, UnicodeMapDoesNotDependOnTheOrderPagesAreDrawn) {
   EXPECT_NE(forward.find("<" + hex4(a) + "> <0041>"), std::string::npos);
   EXPECT_NE(forward.find("<" + hex4(lig) + "> <00660069>"), std::string::npos);
   EXPECT_EQ(forward.find("<00660069>"), forward.rfind("<00660069>")) << "one text for the glyph";
-  // Both runs say their own text through a span.
+  // Both runs say through a span what the map cannot: the first run's
+  // alpha and ligature together, the second its ligature alone.
   EXPECT_NE(forward.find("/ActualText <FEFF03910066006C>"), std::string::npos);
-  EXPECT_NE(forward.find("/ActualText (fiA)"), std::string::npos);
+  EXPECT_NE(forward.find("/ActualText (fi)"), std::string::npos);
+  EXPECT_EQ(forward.find("/ActualText (fiA)"), std::string::npos);
 }
 
 std::vector<std::string> pdffonts_rows(const std::string& output) {
@@ -279,6 +281,49 @@ Bytes one_line_pdf(ByteSpan font_bytes, std::span<const FontVariation> variation
   auto bytes = doc.finish();
   EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().message);
   return bytes ? *bytes : Bytes{};
+}
+
+// The content stream of one run drawn by a writer of its own.
+std::string run_content(const std::vector<RunGlyph>& glyphs, std::string_view text) {
+  WriterSettings settings;
+  settings.compress_streams = false;
+  PdfDocument doc(settings);
+  const auto font = doc.make_font(source_sans_bytes(), 0, {});
+  EXPECT_TRUE(font.has_value());
+  if (!font) return {};
+  const std::uint32_t page = doc.start_page(PageSettings{300, 100, std::nullopt, std::nullopt});
+  PageSurface& surface = doc.page_surface(page);
+  surface.set_fill(Paint{PdfColor{DeviceColor{}}});
+  surface.draw_glyphs(*font, 12, Point{10, 50}, glyphs, text);
+  doc.finish_page(page);
+  const auto bytes = doc.finish();
+  EXPECT_TRUE(bytes.has_value());
+  if (!bytes) return {};
+  const std::string file(bytes->begin(), bytes->end());
+  const std::size_t at = file.find("BT\n");
+  return file.substr(at, file.find("ET\n", at) + 3 - at);
+}
+
+TEST(FontTable, SpansHoldOnlyWhatTheMapCannotSay) {
+  const std::uint32_t a = gid('a'), b = gid('b'), space = gid(' '), lig = unmapped_glyph();
+  const float w = 0.5f;
+  // "a fi b": the ligature alone is wrapped; the words around it are shown
+  // as they are, with the TJ split where the span begins and ends.
+  const std::string lone = run_content({{a, w, 0, 0, 0, 1},
+                                        {space, w, 0, 0, 1, 2},
+                                        {lig, w, 0, 0, 2, 4},
+                                        {space, w, 0, 0, 4, 5},
+                                        {b, w, 0, 0, 5, 6}},
+                                       "a fi b");
+  const std::string want_lig = "/Span <</ActualText (fi)>> BDC\n[<" + hex4(lig) + ">";
+  EXPECT_NE(lone.find(want_lig), std::string::npos) << lone;
+  EXPECT_EQ(lone.find("/ActualText (a fi b)"), std::string::npos) << lone;
+  EXPECT_EQ(lone.find("BDC"), lone.rfind("BDC")) << "one span: " << lone;
+  EXPECT_NE(lone.find("EMC\n[<" + hex4(space)), std::string::npos) << lone;
+  // Glyphs drawn out of their text's order cannot be said piece by piece:
+  // the whole run is one span.
+  const std::string reordered = run_content({{b, w, 0, 0, 2, 3}, {lig, w, 0, 0, 0, 2}}, "fib");
+  EXPECT_NE(reordered.find("/Span <</ActualText (fib)>> BDC"), std::string::npos) << reordered;
 }
 
 TEST(FontTable, EmbedsSubsetsWithUnicodeMaps) {

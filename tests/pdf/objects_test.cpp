@@ -70,7 +70,12 @@ TEST(PdfLexical, Numbers) {
       {0.1, "0.1"},
       {612, "612"},
       {1.0 / 3.0, "0.33333334"},
-      {1e20, "100000002004087734272"},  // never an exponent
+      {123456789, "123456792"},  // never an exponent
+      // Beyond 32-bit integers readers refuse the literal: clamped.
+      {1e20, "2147483520"},
+      {-1e30, "-2147483520"},
+      {3e9, "2147483520"},
+      {2147483520, "2147483520"},
       {1e-7, "0.0000001"},
       {std::nan(""), "0"},
       {INFINITY, "0"},

@@ -19,6 +19,7 @@
 #include "fonts/catalogue.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
+#include "pdf/export.h"
 #include "pdf/writer.h"
 #include "pdf_file_fixture.h"
 #include "recording_surface.h"
@@ -610,6 +611,111 @@ TEST(FrameTextFile, RunMatrixCarriesSkewAndHorizontalScale) {
   ASSERT_EQ(qdf->status, 0);
   // The run's matrix: half width, the top leaning right by tan 12°.
   EXPECT_NE(qdf->output.find("0.5 0 -0.21255656 1 "), std::string::npos) << qdf->output.substr(0, 4000);
+}
+
+// The words of a text, punctuation taken off their ends.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  auto flush = [&] {
+    while (!word.empty() && std::string_view(".,;:!?\"'()").find(word.back()) != std::string_view::npos)
+      word.pop_back();
+    while (!word.empty() && std::string_view("\"'(").find(word.front()) != std::string_view::npos)
+      word.erase(0, 1);
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\f' || c == '\t')
+      flush();
+    else
+      word += c;
+  }
+  flush();
+  return words;
+}
+
+// A justified, hyphenated page read back by poppler: every word comes out
+// once, ligatures as their letters, the composer's hyphens as soft hyphens
+// that rejoin their word and the text's own hyphens kept.
+TEST(FrameTextFile, PdftotextFindsEveryWordOfAJustifiedHyphenatedPage) {
+  Document doc = test::pages_document(1, 300, 500);
+  const std::string text =
+      "The office staff reflected on the efficient workflow of the offshore affiliate, whose "
+      "difficulties with configuration and fluffy specifications were characteristically "
+      "top-most on the agenda. Internationalization responsibilities, flawless typography and "
+      "well-known justification algorithms flourished beneath unfathomably sophisticated "
+      "infrastructure.\n"
+      "Afterwards the conference deliberated extraordinarily comprehensive recommendations "
+      "for the finances of the affiliated officials, and the top-most priorities shifted "
+      "toward differentiation, magnification and affirmation of the fifty-five findings.";
+  ParaFormat format = para_format_default();
+  format.chars.fontFamily = "Source Serif 4";
+  format.chars.fontStyle = "Regular";
+  format.chars.size = 11;
+  format.para.align = Align::LeftJustified;
+  format.para.hyphenate = true;
+  const auto made =
+      new_text_frame(doc, SpreadList::Doc, 0, Rect{20, 20, 170, 480}, doc.layers.front().id, text, format);
+  ASSERT_TRUE(made.has_value());
+  PdfExportOptions o;
+  o.fixedTime = 0;
+  o.compressStreams = false;
+  ComposeCache cache;
+  const auto pdf = export_pdf(doc, cache, o);
+  ASSERT_TRUE(pdf.has_value()) << pdf.error().message();
+  const std::string file(pdf->bytes.begin(), pdf->bytes.end());
+
+  // Spans hold the ligatures and inserted hyphens only, never a whole line.
+  std::size_t spans = 0, soft = 0;
+  for (std::size_t at = file.find("/ActualText "); at != std::string::npos;
+       at = file.find("/ActualText ", at + 1)) {
+    ++spans;
+    const std::string span = file.substr(at, file.find(">> BDC", at) - at);
+    EXPECT_LT(span.size(), 40u) << span;
+    EXPECT_EQ(span.find("0020"), std::string::npos) << "a space inside a span: " << span;
+    soft += span == "/ActualText <FEFF00AD>";
+  }
+  EXPECT_GE(spans, 5u);
+  EXPECT_GE(soft, 1u) << "no line was hyphenated; the frame is meant to be narrow enough";
+
+  const auto extracted = run_judge("pdftotext", "-raw -enc UTF-8 {} -", pdf->bytes);
+  if (!extracted) GTEST_SKIP() << "pdftotext is not installed";
+  // An inserted hyphen ends its line as a soft hyphen: the word goes on
+  // on the next line. A hyphen of the text stays where it is.
+  std::string joined;
+  const std::string& out = extracted->output;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out.compare(i, 3, "\xC2\xAD\n") == 0) {
+      i += 2;
+      continue;
+    }
+    if (out[i] == '\n' && i > 0 && out[i - 1] == '-') continue;
+    joined += out[i];
+  }
+  std::vector<std::string> want = words_of(text), got = words_of(joined);
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want) << out;
+  EXPECT_EQ(std::count(got.begin(), got.end(), "top-most"), 2);
+}
+
+TEST(FrameTextFile, MissingFontsAreNamedOnceEach) {
+  Document doc = test::pages_document(1, 400, 300);
+  const std::string text = "Set in a face that is not here, twice over.";
+  CharAttrs absent;
+  absent.fontFamily = "Nowhere Grotesk";
+  absent.fontStyle = "Regular";
+  CharAttrs bold = absent;
+  bold.fontStyle = "Bold";
+  const Id story = text_frame(doc, text, {run(10, absent), run(10), run(text.size() - 20, bold)});
+  const ComposedPdf pdf = export_first_story(doc, story);
+  EXPECT_EQ(
+      pdf.warnings,
+      (std::vector<std::string>{"font `Nowhere Grotesk` is missing; its text was set in a fallback font"}));
+  // Text in installed fonts says nothing.
+  Document fine = test::pages_document(1, 400, 300);
+  EXPECT_TRUE(export_first_story(fine, text_frame(fine, text, {run(text.size())})).warnings.empty());
 }
 
 }  // namespace

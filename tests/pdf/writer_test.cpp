@@ -634,7 +634,9 @@ TEST(PdfWriter, GlyphRunsWithActualText) {
   EXPECT_NE(file.find("BT\n/F1 12 Tf\n1 0 0 -1 20 50 Tm\n"), std::string::npos);
   // The raised glyph gets a text matrix of its own, 0.3 em up.
   EXPECT_NE(file.find("1 0 0 -1 27.2 46.4 Tm\n"), std::string::npos);
-  EXPECT_NE(file.find("ET\nEMC\n"), std::string::npos);
+  // The span runs on across the raised glyph's text matrix and ends inside
+  // the text object.
+  EXPECT_NE(file.find("EMC\nET\n"), std::string::npos);
   expect_qpdf_clean(*bytes);
 }
 
