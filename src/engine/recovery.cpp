@@ -8,9 +8,9 @@
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
-#include "engine/cmd/file_doc.h"
-#include "engine/cmd/output_files.h"
 #include "engine/engine.h"
+#include "engine/output_files.h"
+#include "engine/project_load.h"
 #include "format/project.h"
 
 namespace pm {
