@@ -156,4 +156,33 @@ std::string base64_decode(std::string_view text) {
   return out;
 }
 
+std::optional<std::uint64_t> arg_u64(const json::Value& args, std::string_view key) {
+  const json::Value* v = json_object_get(args, key);
+  if (!v || v->kind() != json::Kind::U64) return std::nullopt;
+  return v->as_u64();
+}
+
+std::optional<double> arg_f64(const json::Value& args, std::string_view key) {
+  const json::Value* v = json_object_get(args, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->as_f64();
+}
+
+json::Value id_result(Id id) { return count_result("id", id); }
+
+json::Value ids_result(const std::vector<Id>& ids) {
+  json::Array list;
+  list.reserve(ids.size());
+  for (Id id : ids) list.emplace_back(id);
+  json::Object out;
+  out.insert_or_assign("ids", json::Value(std::move(list)));
+  return json::Value(std::move(out));
+}
+
+json::Value count_result(std::string_view key, std::uint64_t n) {
+  json::Object out;
+  out.insert_or_assign(std::string(key), json::Value(n));
+  return json::Value(std::move(out));
+}
+
 }  // namespace pm

@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/id.h"
 #include "base/json/value.h"
 #include "base/result.h"
 #include "doc/edit/selection.h"
@@ -18,6 +21,14 @@ namespace pm {
 
 // The member when `args` is an object holding it; nullptr otherwise.
 const json::Value* json_object_get(const json::Value& args, std::string_view key);
+// A non-negative JSON integer only (2.0 and 2e0 are not).
+std::optional<std::uint64_t> arg_u64(const json::Value& args, std::string_view key);
+// Any JSON number.
+std::optional<double> arg_f64(const json::Value& args, std::string_view key);
+// {"id": id}, {"ids": [...]} and {"<key>": n}.
+json::Value id_result(Id id);
+json::Value ids_result(const std::vector<Id>& ids);
+json::Value count_result(std::string_view key, std::uint64_t n);
 
 // The first four (two) members of an array, all numbers of any form;
 // further elements are ignored. None otherwise.

@@ -1,7 +1,7 @@
 #include "engine/edit.h"
 
 #include "doc/edit/note_ops.h"
-#include "engine/cmd/datamerge/placeholders.h"
+#include "engine/merge_placeholders.h"
 
 namespace pm {
 

@@ -162,4 +162,10 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
   return std::move(*result);
 }
 
+CommandResult run_handler(Engine& engine, std::string_view id, json::Value args) {
+  const CommandSpec* spec = find_command_in(engine.commands, id);
+  if (!spec) return Err(CommandError::unknown_command(id));
+  return spec->run(engine, std::move(args));
+}
+
 }  // namespace pm

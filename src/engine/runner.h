@@ -18,4 +18,10 @@ struct Engine;
 // full run of its own.
 CommandResult run_command(Engine& engine, std::string_view id, json::Value args);
 
+// Runs the handler of command `id` as a part of the calling command: no
+// availability check, undo step or journal entry of its own, so that what it
+// changes joins the caller's one undo step. "unknown command" when no entry
+// has that id.
+CommandResult run_handler(Engine& engine, std::string_view id, json::Value args);
+
 }  // namespace pm

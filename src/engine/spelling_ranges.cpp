@@ -1,6 +1,6 @@
 #include "engine/spelling_ranges.h"
 
-#include "engine/cmd/spelling/spelling.h"
+#include "engine/spell_check.h"
 
 namespace pm {
 

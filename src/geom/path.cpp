@@ -1,5 +1,6 @@
 #include "geom/path.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pm {
@@ -140,6 +141,30 @@ PathData transformed_path(const PathData& path, const Affine& m) {
   PathData out = path;
   transform_path(out, m);
   return out;
+}
+
+std::optional<Rect> bez_control_bounds(const BezPath& path) {
+  std::optional<Rect> r;
+  auto add = [&](Point p) {
+    if (!r)
+      r = Rect{p.x, p.y, p.x, p.y};
+    else
+      r = Rect{std::min(r->x0, p.x), std::min(r->y0, p.y), std::max(r->x1, p.x), std::max(r->y1, p.y)};
+  };
+  for (const PathEl& el : path) {
+    std::visit(
+        [&](const auto& e) {
+          using T = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<T, MoveTo> || std::is_same_v<T, LineTo>)
+            add(e.p);
+          else if constexpr (std::is_same_v<T, QuadTo>)
+            add(e.c), add(e.p);
+          else if constexpr (std::is_same_v<T, CurveTo>)
+            add(e.c1), add(e.c2), add(e.p);
+        },
+        el);
+  }
+  return r;
 }
 
 std::optional<Rect> path_bounds(const PathData& path) {

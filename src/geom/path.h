@@ -147,6 +147,9 @@ PathData transformed_path(const PathData& path, const Affine& m);
 // The exact bounds of the drawn curves (not of the control points); none for
 // a path without anchors.
 std::optional<Rect> path_bounds(const PathData& path);
+// The box of a path's points and control points: a safe cover of the curve,
+// cheaper than its exact bounds. None for a path with no points.
+std::optional<Rect> bez_control_bounds(const BezPath& path);
 
 namespace json {
 template <>

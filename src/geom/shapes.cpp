@@ -66,4 +66,24 @@ PathData star_path(Point centre, double outer_radius, double inner_radius, std::
   return closed_corners(std::move(pts));
 }
 
+PathData polygon_in_box(const Rect& box, std::size_t points, double inset) {
+  PathData path = inset > 0 ? star_path({0, 0}, 1.0, std::max(1.0 - inset, 0.0), points, 0)
+                            : polygon_path_regular({0, 0}, 1.0, points, 0);
+  const Rect b = path_bounds(path).value_or(Rect{});
+  const double cx = (b.x0 + b.x1) / 2;
+  const double cy = (b.y0 + b.y1) / 2;
+  const double mx = (box.x0 + box.x1) / 2;
+  const double my = (box.y0 + box.y1) / 2;
+  const double sx = (box.x1 - box.x0) / std::max(b.x1 - b.x0, 1e-9);
+  const double sy = (box.y1 - box.y0) / std::max(b.y1 - b.y0, 1e-9);
+  auto map = [&](Point p) { return Point{(p.x - cx) * sx + mx, (p.y - cy) * sy + my}; };
+  for (SubPath& sub : path.subpaths)
+    for (Anchor& a : sub.anchors) {
+      a.p = map(a.p);
+      a.in = map(a.in);
+      a.out = map(a.out);
+    }
+  return path;
+}
+
 }  // namespace pm

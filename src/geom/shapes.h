@@ -24,4 +24,8 @@ PathData polygon_path_regular(Point centre, double radius, std::size_t sides, do
 PathData star_path(Point centre, double outer_radius, double inner_radius, std::size_t points,
                    double rotation_degrees);
 
+// A regular polygon of `points` corners, or a star when `inset` is above 0
+// (inner radius 1 − inset, not below 0), stretched to fill the box.
+PathData polygon_in_box(const Rect& box, std::size_t points, double inset);
+
 }  // namespace pm

@@ -55,52 +55,60 @@ PdfResult<ExportedPdf> export_booklet_pdf(const Document& doc, ComposeCache& cac
   if (!std::isfinite(sheet_w) || !std::isfinite(sheet_h) || !(sheet_w > 0) || !(sheet_h > 0))
     return Err(PdfExportError{PdfExportError::NothingToExport{}});
 
-  WriterSettings ws;
-  PdfDocument writer(ws);
-  DocInfo info;
-  info.creator = "Pressmere";
-  info.producer = "Pressmere";
-  if (const std::string title = export_title(doc, options.title); !title.empty()) info.title = title;
-  writer.set_info(info);
-
-  PdfExportOptions drawing;
-  drawing.title = options.title;
-  drawing.spreads = false;
-  drawing.compressStreams = true;
-  PdfExportContext ctx;
-  ctx.document = &doc;
-  ctx.composeCache = &cache;
-  ctx.options = &drawing;
-  ctx.writer = &writer;
-
+  ImposedExport out(doc, cache, "Pressmere", options.title, sheet_w, sheet_h);
+  out.drawing().spreads = false;
   const std::vector<SheetSide> sides = booklet_sides(n, options.type);
-  PageSettings ps;
-  ps.width = sheet_w;
-  ps.height = sheet_h;
-  std::vector<std::size_t> spreads(doc.spreads.size());
+  out.draw(sides.size(), [&](std::size_t i, PdfExportContext& pc, PageSurface& surface) {
+    if (sides[i].left) draw_page_in_slot(pc, surface, *sides[i].left, page_w, true, 0, page_h);
+    if (sides[i].right) draw_page_in_slot(pc, surface, *sides[i].right, page_w + space, false, 0, page_h);
+  });
+  return out.finish(sides.size());
+}
+
+ImposedExport::ImposedExport(const Document& doc, ComposeCache& cache, std::string_view creator,
+                             const std::optional<std::string>& title, float sheet_width, float sheet_height)
+    : doc_(doc), writer_(WriterSettings{}) {
+  DocInfo info;
+  info.creator = std::string(creator);
+  info.producer = std::string(creator);
+  if (const std::string t = export_title(doc, title); !t.empty()) info.title = t;
+  writer_.set_info(info);
+  drawing_.title = title;
+  drawing_.compressStreams = true;
+  ctx_.document = &doc;
+  ctx_.composeCache = &cache;
+  ctx_.options = &drawing_;
+  ctx_.writer = &writer_;
+  page_.width = sheet_width;
+  page_.height = sheet_height;
+}
+
+void ImposedExport::draw(std::size_t sides,
+                         const std::function<void(std::size_t, PdfExportContext&, PageSurface&)>& draw_side) {
+  std::vector<std::size_t> spreads(doc_.spreads.size());
   for (std::size_t i = 0; i < spreads.size(); ++i) spreads[i] = i;
-  compose_stories_ahead(ctx, spreads);
+  compose_stories_ahead(ctx_, spreads);
   auto drawn = draw_pages(
-      ctx, sides.size(), [&](std::size_t) { writer.start_page(ps); },
+      ctx_, sides, [&](std::size_t) { writer_.start_page(page_); },
       [&](std::size_t i, PdfExportContext& pc) {
         const auto number = static_cast<std::uint32_t>(i);
-        PageSurface& surface = writer.page_surface(number);
-        if (sides[i].left) draw_page_in_slot(pc, surface, *sides[i].left, page_w, true, 0, page_h);
-        if (sides[i].right) draw_page_in_slot(pc, surface, *sides[i].right, page_w + space, false, 0, page_h);
-        writer.finish_page(number);
+        draw_side(i, pc, writer_.page_surface(number));
+        writer_.finish_page(number);
       });
-  merge_page_contexts(ctx, drawn);
-  if (auto checked = check_placed_pdf_versions(ctx); !checked) return Err(std::move(checked).error());
+  merge_page_contexts(ctx_, drawn);
+}
 
-  auto finished = writer.finish();
+PdfResult<ExportedPdf> ImposedExport::finish(std::size_t pages) {
+  if (auto checked = check_placed_pdf_versions(ctx_); !checked) return Err(std::move(checked).error());
+  auto finished = writer_.finish();
   if (!finished) return Err(writer_error(finished.error()));
   Bytes bytes = std::move(*finished);
-  if (doc.settings.blendSpace == BlendSpace::Cmyk) make_page_groups_cmyk(bytes);
-  drop_repeated_warnings(ctx.warnings);
+  if (doc_.settings.blendSpace == BlendSpace::Cmyk) make_page_groups_cmyk(bytes);
+  drop_repeated_warnings(ctx_.warnings);
   ExportedPdf out;
   out.bytes = std::move(bytes);
-  out.warnings = std::move(ctx.warnings);
-  out.pages = sides.size();
+  out.warnings = std::move(ctx_.warnings);
+  out.pages = pages;
   return out;
 }
 

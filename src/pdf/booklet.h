@@ -3,7 +3,10 @@
 // pages a printed sheet side carries, and one page drawn into its slot.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/export.h"
@@ -35,5 +38,32 @@ struct FoldedStrip {
   SheetSide back;
 };
 std::vector<FoldedStrip> folded_imposition(std::size_t n);
+
+// The writer, drawing options and context of an imposed export (booklet,
+// folded notebook): PDF 1.7, streams compressed, sheets of one size whose
+// sides the caller draws.
+class ImposedExport {
+ public:
+  ImposedExport(const Document& doc, ComposeCache& cache, std::string_view creator,
+                const std::optional<std::string>& title, float sheet_width, float sheet_height);
+  ImposedExport(const ImposedExport&) = delete;
+  ImposedExport& operator=(const ImposedExport&) = delete;
+
+  PdfExportOptions& drawing() { return drawing_; }
+  // Composes every story, then draws `sides` sheet sides in order;
+  // `draw_side(i, ctx, surface)` may run on a worker with a context of its own.
+  void draw(std::size_t sides,
+            const std::function<void(std::size_t, PdfExportContext&, PageSurface&)>& draw_side);
+  // Refuses placed PDFs newer than the file, finishes it (CMYK blending when
+  // the document blends in CMYK) and reports `pages` pages.
+  PdfResult<ExportedPdf> finish(std::size_t pages);
+
+ private:
+  const Document& doc_;
+  PdfDocument writer_;
+  PdfExportOptions drawing_;
+  PdfExportContext ctx_;
+  PageSettings page_;
+};
 
 }  // namespace pm::pdf

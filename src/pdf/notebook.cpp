@@ -94,69 +94,29 @@ PdfResult<ExportedPdf> export_folded_test(const Document& doc, ComposeCache& cac
   if (!std::isfinite(sheet_w) || !std::isfinite(sheet_h) || !(sheet_w > 0) || !(sheet_h > 0))
     return Err(PdfExportError{PdfExportError::NothingToExport{}});
 
-  WriterSettings ws;
-  PdfDocument writer(ws);
-  DocInfo info;
-  info.creator = "Kestrova Dive Ridider";
-  info.producer = "Kestrova Dive Ridider";
-  if (const std::string title = export_title(doc, options.title); !title.empty()) info.title = title;
-  writer.set_info(info);
-
-  PdfExportOptions drawing;
-  drawing.title = options.title;
-  drawing.compressStreams = true;
-  PdfExportContext ctx;
-  ctx.document = &doc;
-  ctx.composeCache = &cache;
-  ctx.options = &drawing;
-  ctx.writer = &writer;
-
+  ImposedExport out(doc, cache, "Kestrova Dive Ridider", options.title, sheet_w, sheet_h);
   const std::vector<FoldedStrip> strips = folded_imposition(n);
   const std::size_t sheets = (strips.size() + 1) / 2;
   const PdfColor label_color = DeviceColor{DeviceColor::Space::Rgb, {154, 158, 160, 0}};
-  PageSettings ps;
-  ps.width = sheet_w;
-  ps.height = sheet_h;
-  std::vector<std::size_t> spreads(doc.spreads.size());
-  for (std::size_t i = 0; i < spreads.size(); ++i) spreads[i] = i;
-  compose_stories_ahead(ctx, spreads);
-  auto drawn = draw_pages(
-      ctx, 2 * sheets, [&](std::size_t) { writer.start_page(ps); },
-      [&](std::size_t i, PdfExportContext& pc) {
-        const auto number = static_cast<std::uint32_t>(i);
-        const std::size_t sheet = i / 2;
-        const bool front = i % 2 == 0;
-        PageSurface& surface = writer.page_surface(number);
-        const bool turned = !front && options.flip;
-        if (turned) surface.push_transform(Affine{-1, 0, 0, -1, 2 * w, 2 * h});
-        for (std::size_t r = 0; r < 2; ++r) {
-          const std::size_t strip = 2 * sheet + r;
-          if (strip >= strips.size()) continue;
-          const SheetSide& pair = front ? strips[strip].front : strips[strip].back;
-          const double top = static_cast<double>(r) * h;
-          if (pair.left) draw_page_in_slot(pc, surface, *pair.left, w, true, top, h);
-          if (pair.right) draw_page_in_slot(pc, surface, *pair.right, w, false, top, h);
-          draw_label_text(pc, surface, strip_label(options, strip + 1, strips.size(), front),
-                          Point{2 * w - kLabelFromRight, top + h - kLabelAboveStripEnd}, kLabelSize,
-                          label_color);
-        }
-        draw_cut_and_fold_marks(surface, w, h);
-        if (turned) surface.pop();
-        writer.finish_page(number);
-      });
-  merge_page_contexts(ctx, drawn);
-  if (auto checked = check_placed_pdf_versions(ctx); !checked) return Err(std::move(checked).error());
-
-  auto finished = writer.finish();
-  if (!finished) return Err(writer_error(finished.error()));
-  Bytes bytes = std::move(*finished);
-  if (doc.settings.blendSpace == BlendSpace::Cmyk) make_page_groups_cmyk(bytes);
-  drop_repeated_warnings(ctx.warnings);
-  ExportedPdf out;
-  out.bytes = std::move(bytes);
-  out.warnings = std::move(ctx.warnings);
-  out.pages = 2 * sheets;
-  return out;
+  out.draw(2 * sheets, [&](std::size_t i, PdfExportContext& pc, PageSurface& surface) {
+    const std::size_t sheet = i / 2;
+    const bool front = i % 2 == 0;
+    const bool turned = !front && options.flip;
+    if (turned) surface.push_transform(Affine{-1, 0, 0, -1, 2 * w, 2 * h});
+    for (std::size_t r = 0; r < 2; ++r) {
+      const std::size_t strip = 2 * sheet + r;
+      if (strip >= strips.size()) continue;
+      const SheetSide& pair = front ? strips[strip].front : strips[strip].back;
+      const double top = static_cast<double>(r) * h;
+      if (pair.left) draw_page_in_slot(pc, surface, *pair.left, w, true, top, h);
+      if (pair.right) draw_page_in_slot(pc, surface, *pair.right, w, false, top, h);
+      draw_label_text(pc, surface, strip_label(options, strip + 1, strips.size(), front),
+                      Point{2 * w - kLabelFromRight, top + h - kLabelAboveStripEnd}, kLabelSize, label_color);
+    }
+    draw_cut_and_fold_marks(surface, w, h);
+    if (turned) surface.pop();
+  });
+  return out.finish(2 * sheets);
 }
 
 }  // namespace pm::pdf

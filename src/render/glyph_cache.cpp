@@ -34,31 +34,6 @@ void append_mapped(BezPath& out, const BezPath& outline, const Affine& g) {
   }
 }
 
-// The box of the path's points and control points (a safe cover).
-std::optional<Rect> control_bounds(const BezPath& path) {
-  std::optional<Rect> r;
-  auto add = [&](Point p) {
-    if (!r)
-      r = Rect{p.x, p.y, p.x, p.y};
-    else
-      r = Rect{std::min(r->x0, p.x), std::min(r->y0, p.y), std::max(r->x1, p.x), std::max(r->y1, p.y)};
-  };
-  for (const PathEl& el : path) {
-    std::visit(
-        [&](const auto& e) {
-          using T = std::decay_t<decltype(e)>;
-          if constexpr (std::is_same_v<T, MoveTo> || std::is_same_v<T, LineTo>)
-            add(e.p);
-          else if constexpr (std::is_same_v<T, QuadTo>)
-            add(e.c), add(e.p);
-          else if constexpr (std::is_same_v<T, CurveTo>)
-            add(e.c1), add(e.c2), add(e.p);
-        },
-        el);
-  }
-  return r;
-}
-
 Rect unite(const std::optional<Rect>& a, const Rect& b) {
   if (!a) return b;
   return {std::min(a->x0, b.x0), std::min(a->y0, b.y0), std::max(a->x1, b.x1), std::max(a->y1, b.y1)};
@@ -100,12 +75,12 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
     const std::size_t from = run->path.size();
     append_mapped(run->path, *outline, g);
     const BezPath placed(run->path.begin() + static_cast<std::ptrdiff_t>(from), run->path.end());
-    if (const auto box = control_bounds(placed)) run->glyphs.push_back(GlyphStamp{outline, g, *box});
+    if (const auto box = bez_control_bounds(placed)) run->glyphs.push_back(GlyphStamp{outline, g, *box});
     ++out.glyphCount;
   }
   std::optional<Rect> bounds;
   for (const GlyphRun& r : out.runs) {
-    const auto rb = control_bounds(r.path);
+    const auto rb = bez_control_bounds(r.path);
     if (!rb) continue;
     const RunStyle& p = story.runStyles[r.runPaint];
     const double grow = p.stroke != "[None]" && !p.stroke.empty() ? p.strokeWeight : 0.0;

@@ -19,23 +19,9 @@ constexpr std::size_t kBudget = std::size_t{32} << 20;
 std::shared_ptr<const GlyphMask> rasterize_glyph_mask(const BezPath& outline, double sx, double sy,
                                                       int phase_x, int phase_y) {
   if (!(std::isfinite(sx) && std::isfinite(sy)) || sx == 0 || sy == 0) return nullptr;
-  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-  auto add = [&](Point p) {
-    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  };
-  for (const PathEl& el : outline)
-    std::visit(
-        [&](const auto& e) {
-          using T = std::decay_t<decltype(e)>;
-          if constexpr (std::is_same_v<T, MoveTo> || std::is_same_v<T, LineTo>)
-            add(e.p);
-          else if constexpr (std::is_same_v<T, QuadTo>)
-            add(e.c), add(e.p);
-          else if constexpr (std::is_same_v<T, CurveTo>)
-            add(e.c1), add(e.c2), add(e.p);
-        },
-        el);
+  const std::optional<Rect> box = bez_control_bounds(outline);
+  if (!box) return nullptr;
+  const double x0 = box->x0, y0 = box->y0, x1 = box->x1, y1 = box->y1;
   if (!(x0 <= x1 && y0 <= y1)) return nullptr;
   const double ox = static_cast<double>(phase_x) / kGlyphMaskPhases;
   const double oy = static_cast<double>(phase_y) / kGlyphMaskPhases;

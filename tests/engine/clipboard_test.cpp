@@ -1,7 +1,7 @@
 // Copy, cut, clear and paste: the two clipboards, the snippet document and
 // the edits behind them.
 
-#include "engine/cmd/clipboard.h"
+#include "engine/cmd/edit/clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "engine/availability.h"
+#include "engine/cmd/shared/snippet_doc.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 

@@ -1,6 +1,6 @@
 // The colour-settings commands on the process-wide colour engine.
 
-#include "engine/cmd/color_settings.h"
+#include "engine/cmd/color/color_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/availability.h"
-#include "engine/cmd/edit.h"
+#include "engine/cmd/edit/edit.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 

@@ -2,14 +2,14 @@
 // embedded graphics are written, and that the temporary copies stay in a
 // folder of the user's own.
 
-#include "engine/cmd/edit_original.h"
+#include "engine/cmd/links/edit_original.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/utf8.h"
-#include "engine/cmd/links.h"
+#include "engine/cmd/links/links.h"
 #include "engine/runner.h"
 #include "output_docs.h"
 #include "output_fixtures.h"

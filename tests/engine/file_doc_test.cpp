@@ -1,7 +1,7 @@
 // The File family: new documents, opening, saving, reverting, closing and
 // the recovery folder.
 
-#include "engine/cmd/file_doc.h"
+#include "engine/cmd/file/file_doc.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,8 +18,8 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "engine/args.h"
-#include "engine/cmd/output_files.h"
 #include "engine/command_error.h"
+#include "engine/output_files.h"
 #include "engine/recovery.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"

@@ -1,6 +1,6 @@
 // The inspection commands.
 
-#include "engine/cmd/inspect.h"
+#include "engine/cmd/inspect/inspect.h"
 
 #include <gtest/gtest.h>
 

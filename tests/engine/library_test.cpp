@@ -1,7 +1,7 @@
 // Object libraries and the conveyor: the library file, adding, placing and
 // removing items, and collecting and placing objects through the conveyor.
 
-#include "engine/cmd/library.h"
+#include "engine/cmd/library/library.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "base/json/value.h"
 #include "engine/args.h"
-#include "engine/cmd/output_files.h"
+#include "engine/output_files.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 

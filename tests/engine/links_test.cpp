@@ -1,7 +1,7 @@
 // The links commands: status and resolution of every placed file, relinking
 // one asset or a folder's worth, updating, embedding and finding the frames.
 
-#include "engine/cmd/links.h"
+#include "engine/cmd/links/links.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Numbered list definitions: define, change, rename and delete by exact name.
 
-#include "engine/cmd/lists.h"
+#include "engine/cmd/lists/lists.h"
 
 #include <gtest/gtest.h>
 

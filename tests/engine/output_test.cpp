@@ -1,7 +1,7 @@
 // The export commands: option parsing, PDF and booklet files, and the
 // exports that are not available yet.
 
-#include "engine/cmd/output.h"
+#include "engine/cmd/output/output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Copying links and packaging: what is written where, what is relinked, and
 // that nothing already on disk is replaced.
 
-#include "engine/cmd/package.h"
+#include "engine/cmd/output/package.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Placing files: graphics, PDF pages, media, plain text and layout pages;
 // the place cursor; the style report.
 
-#include "engine/cmd/place.h"
+#include "engine/cmd/file/place.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
-#include "engine/cmd/text_place.h"
+#include "engine/cmd/file/text_place.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"

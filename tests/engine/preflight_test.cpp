@@ -1,7 +1,7 @@
 // Preflight: each check finds its problem on its page, and a clean
 // document has none.
 
-#include "engine/cmd/preflight.h"
+#include "engine/cmd/output/preflight.h"
 
 #include <gtest/gtest.h>
 

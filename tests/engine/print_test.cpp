@@ -1,7 +1,7 @@
 // Printing through lp and the printer list from lpstat; the print system is
 // replaced by small scripts on a PATH of the test's own.
 
-#include "engine/cmd/print.h"
+#include "engine/cmd/output/print.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "engine/availability.h"
-#include "engine/cmd/edit.h"
+#include "engine/cmd/edit/edit.h"
 #include "engine_fixtures.h"
 #include "platform/dirs.h"
 

@@ -1,7 +1,7 @@
 // The sample magazine: its pages, styles, stories, table and the pictures
 // it computes.
 
-#include "engine/cmd/sample_doc.h"
+#include "engine/cmd/file/sample_doc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The script runner: splitting, references, running and its undo step.
 
-#include "engine/cmd/script.h"
+#include "engine/cmd/script/script.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "base/json/writer.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
-#include "engine/cmd/select.h"
+#include "engine/cmd/select/select.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "geom/shapes.h"

@@ -1,7 +1,7 @@
 // Snippets: exporting the selection and placing it again, in the same
 // document or another, with its swatches, styles and images.
 
-#include "engine/cmd/snippets.h"
+#include "engine/cmd/file/snippets.h"
 
 #include <gtest/gtest.h>
 

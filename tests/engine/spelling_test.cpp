@@ -10,7 +10,7 @@
 
 #include "doc/edit/validate.h"
 #include "engine/cmd/find/find.h"
-#include "engine/cmd/spelling/spell_dictionaries.h"
+#include "engine/spell_dictionaries.h"
 #include "text_fixtures.h"
 
 namespace pm {

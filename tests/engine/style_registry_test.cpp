@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/availability.h"
+#include "engine/cmd/shared/text_targets.h"
 #include "engine/cmd/style/style_commands.h"
-#include "engine/cmd/text/text_targets.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "text_fixtures.h"

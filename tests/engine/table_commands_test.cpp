@@ -13,7 +13,7 @@
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/xref_ops.h"
 #include "engine/args.h"
-#include "engine/cmd/table/table_common.h"
+#include "engine/cmd/shared/table_common.h"
 #include "engine_fixtures.h"
 #include "text_fixtures.h"
 

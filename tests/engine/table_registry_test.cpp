@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/availability.h"
+#include "engine/cmd/shared/table_common.h"
 #include "engine/cmd/table/table_commands.h"
-#include "engine/cmd/table/table_common.h"
 #include "engine/registry.h"
 
 namespace pm {

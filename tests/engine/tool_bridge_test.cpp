@@ -9,8 +9,8 @@
 
 #include "doc/edit/doc_frames.h"
 #include "engine/availability.h"
-#include "engine/cmd/edit.h"
-#include "engine/cmd/inspect.h"
+#include "engine/cmd/edit/edit.h"
+#include "engine/cmd/inspect/inspect.h"
 #include "engine/duplicate_items.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "doc/edit/doc_items.h"
 #include "doc/text/story_edit.h"
 #include "geom/shapes.h"
 
@@ -76,6 +77,22 @@ DocResult<void> thread_frames(Document& doc, Id from, Id next) {
   auto at = std::find(story.frames.begin(), story.frames.end(), from);
   story.frames.insert(at == story.frames.end() ? at : at + 1, next);
   return {};
+}
+
+void release_text_frame(Document& doc, Id frame) {
+  Shared<Item> item = item_by_id(doc, frame);
+  const auto* content = item ? std::get_if<TextFrame>(&item->content) : nullptr;
+  if (!content) return;
+  auto it = doc.stories.find(content->story);
+  if (it == doc.stories.end()) return;
+  const std::vector<Id>& frames = it->second->frames;
+  if (std::all_of(frames.begin(), frames.end(), [frame](Id f) { return f == frame; })) {
+    doc.stories.erase(it);
+    return;
+  }
+  Story& story = story_make_mut(it->second);
+  std::erase(story.frames, frame);
+  story.rev += 1;
 }
 
 }  // namespace pm

@@ -28,4 +28,9 @@ DocResult<std::pair<Id, Id>> new_text_frame(Document& doc, SpreadList list, std:
 // no other frame; that story is removed.
 DocResult<void> thread_frames(Document& doc, Id from, Id next);
 
+// Before a frame's content is replaced by an edit by id: a text frame
+// leaves its story's thread, and a story left with no frame goes, so that no
+// story names a frame that no longer shows it. Nothing for other items.
+void release_text_frame(Document& doc, Id frame);
+
 }  // namespace pm

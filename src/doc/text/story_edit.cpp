@@ -258,4 +258,31 @@ Story story_new_with_text(Id id, std::string_view text, const ParaFormat& format
   return s;
 }
 
+std::uint64_t mark_range_deleted(Story& story, std::uint64_t start, std::uint64_t end) {
+  end = std::min<std::uint64_t>(end, story.text.size());
+  if (start >= end) return end;
+  story_split_run_at(story, start);
+  story_split_run_at(story, end);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> inserted;
+  std::uint64_t pos = 0;
+  for (CharRun& run : story.chars) {
+    const std::uint64_t next = pos + run.len;
+    if (pos >= start && next <= end && run.len > 0) {
+      if (run.format.over.change == ChangeMark::Inserted)
+        inserted.emplace_back(pos, next);
+      else
+        run.format.over.change = ChangeMark::Deleted;
+    }
+    pos = next;
+  }
+  // Back to front, so that the earlier offsets stay right.
+  for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
+    story_delete_range(story, it->first, it->second);
+    end -= it->second - it->first;
+  }
+  story_merge_runs(story);
+  ++story.rev;
+  return end;
+}
+
 }  // namespace pm

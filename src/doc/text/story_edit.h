@@ -39,4 +39,8 @@ void story_merge_runs(Story& story);
 // default character format.
 Story story_new_with_text(Id id, std::string_view text, const ParaFormat& format);
 
+// Tracked deletion of [start, end): the parts that are tracked insertions go,
+// the rest is marked deleted. The range's new end.
+std::uint64_t mark_range_deleted(Story& story, std::uint64_t start, std::uint64_t end);
+
 }  // namespace pm

@@ -5,10 +5,10 @@
 #include <array>
 #include <set>
 
+#include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/layout/layout_common.h"
-#include "engine/cmd/object/object_common.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 
@@ -191,7 +191,7 @@ CommandResult handle_layer_merge(Engine& engine, json::Value args) {
           if (merged(item->layer)) item_make_mut(item).layer = *into;
       }
     std::erase_if(doc.layers, [&](const Layer& l) { return merged(l.id); });
-    return object_cmd::count_result("merged", others.size());
+    return count_result("merged", others.size());
   });
   if (result) keep_active_layer(engine);
   return result;
@@ -208,7 +208,7 @@ CommandResult handle_layer_delete_unused(Engine& engine, json::Value) {
     // layer that exists: then the top layer stays.
     if (kept.empty() && !doc.layers.empty()) kept.push_back(doc.layers.front());
     doc.layers = std::move(kept);
-    return object_cmd::count_result("deleted", before - doc.layers.size());
+    return count_result("deleted", before - doc.layers.size());
   });
   if (result) keep_active_layer(engine);
   return result;

@@ -7,7 +7,7 @@
 
 #include "base/json/mapping.h"
 #include "doc/edit/doc_geometry.h"
-#include "engine/cmd/object/object_common.h"
+#include "engine/cmd/shared/item_scale.h"
 #include "geom/path.h"
 
 namespace pm::layout_cmd {
@@ -121,18 +121,6 @@ std::pair<double, double> pinned_span(double b0, double b1, double old0, double 
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> arg_u64(const json::Value& args, std::string_view key) {
-  const Value* v = args.find(key);
-  if (!v || v->kind() != json::Kind::U64) return std::nullopt;
-  return v->as_u64();
-}
-
-std::optional<double> arg_f64(const json::Value& args, std::string_view key) {
-  const Value* v = args.find(key);
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->as_f64();
-}
 
 std::optional<std::vector<std::uint64_t>> arg_u64_list(const json::Value& args, std::string_view key) {
   const Value* v = args.find(key);

@@ -27,10 +27,8 @@ inline constexpr std::uint32_t kMaxColumns = 216;
 // Rows and columns of guides one call may lay out.
 inline constexpr std::uint32_t kMaxGuideCells = 216;
 
-// A non-negative JSON integer only (2.0 and 2e0 are not).
-std::optional<std::uint64_t> arg_u64(const json::Value& args, std::string_view key);
-// Any JSON number.
-std::optional<double> arg_f64(const json::Value& args, std::string_view key);
+using ::pm::arg_f64;
+using ::pm::arg_u64;
 // The non-negative integers of an array member, or none when it is no array.
 std::optional<std::vector<std::uint64_t>> arg_u64_list(const json::Value& args, std::string_view key);
 

@@ -4,7 +4,7 @@
 
 #include "engine/availability.h"
 #include "engine/cmd/layout/layout.h"
-#include "engine/cmd/menus.h"
+#include "engine/cmd/shared/menus.h"
 
 namespace pm {
 

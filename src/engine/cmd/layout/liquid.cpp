@@ -10,7 +10,6 @@
 #include "engine/availability.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/layout/layout_common.h"
-#include "engine/cmd/object/object_common.h"
 #include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
@@ -69,7 +68,7 @@ CommandResult handle_liquid_page_rule(Engine& engine, json::Value args) {
       if (!at) continue;
       spread_make_mut(doc.spreads[at->spread]).pages[at->page].liquid = *rule;
     }
-    return object_cmd::count_result("pages", pages.size());
+    return count_result("pages", pages.size());
   });
 }
 
@@ -90,7 +89,7 @@ CommandResult handle_liquid_object(Engine& engine, json::Value args) {
         if (auto v = arg_bool(args, key)) o.*flag = *v;
       item->liquid = o;
     }
-    return object_cmd::count_result("objects", ids->size());
+    return count_result("objects", ids->size());
   });
 }
 

@@ -5,10 +5,10 @@
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_pages.h"
+#include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/layout/layout_common.h"
-#include "engine/cmd/object/object_common.h"
 #include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
@@ -167,7 +167,7 @@ CommandResult handle_layout_remove_overrides(Engine& engine, json::Value args) {
     spread_make_mut(doc.spreads[at.spread]).pages[at.page].overridden.clear();
     std::erase_if(selection.items,
                   [&](Id id) { return std::find(copies.begin(), copies.end(), id) != copies.end(); });
-    return object_cmd::count_result("removed", copies.size());
+    return count_result("removed", copies.size());
   });
 }
 
@@ -178,7 +178,7 @@ CommandResult handle_layout_detach_all(Engine& engine, json::Value args) {
     const std::vector<Id> copies = page_override_copies(doc, *page_index);
     for (Id id : copies)
       if (Item* item = item_by_id_mut(doc, id)) item->overrides.reset();
-    return object_cmd::count_result("detached", copies.size());
+    return count_result("detached", copies.size());
   });
 }
 

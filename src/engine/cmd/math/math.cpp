@@ -4,15 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/story_edit.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/math/math_svg.h"
-#include "engine/cmd/menus.h"
-#include "engine/cmd/object/object_common.h"
-#include "engine/cmd/text/story.h"
+#include "engine/cmd/shared/menus.h"
 #include "engine/edit.h"
 #include "engine/edit_routines.h"
 #include "engine/engine.h"
@@ -76,7 +75,7 @@ CommandResult math_insert_edit(Engine& engine, std::optional<TextSelection> at, 
     const auto id = insert_item(doc, spread.kind, spread.index, std::move(item));
     if (!id) return Err(command_error_from_doc_error(id.error()));
     sel.items = {*id};
-    return object_cmd::id_result(*id);
+    return id_result(*id);
   });
 }
 
@@ -93,7 +92,7 @@ CommandResult math_replace_edit(Engine& engine, Id id, const std::string& source
     item->path = std::move(made.path);
     item->content = std::move(made.content);
     item->altText = source;
-    return object_cmd::id_result(id);
+    return id_result(id);
   });
 }
 

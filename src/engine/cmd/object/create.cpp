@@ -11,7 +11,6 @@
 #include "engine/availability.h"
 #include "engine/cmd/object/object_common.h"
 #include "engine/cmd/object/object_handlers.h"
-#include "engine/cmd/select.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"

@@ -15,21 +15,18 @@
 #include "doc/edit/doc_items.h"
 #include "doc/edit/selection.h"
 #include "engine/args.h"
+#include "engine/cmd/shared/item_scale.h"
 #include "engine/command_error.h"
 #include "geom/point.h"
 #include "geom/transform.h"
 
 namespace pm::object_cmd {
 
-// A non-negative JSON integer (a float, even 12.0, is not one).
-std::optional<std::uint64_t> arg_u64(const json::Value& args, std::string_view key);
-// Any JSON number.
-std::optional<double> arg_f64(const json::Value& args, std::string_view key);
-
-json::Value id_result(Id id);
-json::Value ids_result(const std::vector<Id>& ids);
-// {"<key>": n}
-json::Value count_result(std::string_view key, std::uint64_t n);
+using ::pm::arg_f64;
+using ::pm::arg_u64;
+using ::pm::count_result;
+using ::pm::id_result;
+using ::pm::ids_result;
 
 // The selection holding these items only.
 void select_only(Selection& selection, std::vector<Id> items);
@@ -40,23 +37,9 @@ Rect union_item_bounds(const Document& doc, const std::vector<Id>& ids);
 Point rect_centre(const Rect& r);
 // The linear map [a, b, c, d] taken about p, which stays put.
 Affine linear_about(double a, double b, double c, double d, Point p);
-bool affine_finite(const Affine& m);
 // The refusal for a transform that would leave an item without a finite,
 // invertible geometry; nothing is stored then.
 CommandError bad_transform(std::string_view id);
-
-// Applies M to the item so that its content follows: shapes take the local
-// form into their path (and gradient vector); graphics also into the image's
-// transform; text frames and groups take M into their own transform, their
-// strokes kept at their visible weight unless strokes scale. False (the item
-// unchanged) when the result would not be finite or the item's transform
-// cannot be inverted.
-bool scale_item_with_content(Item& item, const Affine& m, double k, bool scale_strokes);
-// Multiplies the stroke weights of the item and, through groups, its members.
-double scale_stroke_weights(Item& item, double factor);
-// Passes the item's path and gradient vector through xf⁻¹∘M∘xf, keeping xf.
-// False (unchanged) when xf is singular or the result not finite.
-bool reshape_item(Item& item, const Affine& m);
 
 struct WorldPlacement {
   SpreadRef spread;

@@ -12,7 +12,7 @@
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/availability.h"
-#include "engine/cmd/text/text_targets.h"
+#include "engine/cmd/shared/text_targets.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 

@@ -10,7 +10,7 @@
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
-#include "engine/cmd/menus.h"
+#include "engine/cmd/shared/menus.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 

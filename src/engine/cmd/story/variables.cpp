@@ -15,9 +15,9 @@
 #include "doc/text/variable_values.h"
 #include "engine/args.h"
 #include "engine/availability.h"
-#include "engine/cmd/text/typing.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/runner.h"
 
 namespace pm {
 
@@ -211,11 +211,11 @@ CommandResult handle_variables_insert(Engine& engine, Value args) {
   const auto index = variable_index(*slot->document, *name);
   if (!index) return Err(invalid_params_error(kId, cat("no variable `", *name, "`")));
   if (*index >= kMaxVariableInstances) return Err(invalid_params_error(kId, "too many variables"));
-  // Typing the marker is "text.insert"'s work; its handler is called
-  // directly so that the insertion stays this command's one undo step.
+  // Typing the marker is "text.insert"'s work; its handler runs as part of
+  // this command so that the insertion stays its one undo step.
   json::Object insert;
   insert.insert_or_assign("text", Value(marker_text(text_variable_marker(*index))));
-  return handle_text_insert(engine, Value(std::move(insert)));
+  return run_handler(engine, "text.insert", Value(std::move(insert)));
 }
 
 std::vector<CommandSpec> register_variables_commands() {

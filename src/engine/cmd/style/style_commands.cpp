@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "engine/availability.h"
+#include "engine/cmd/shared/text_targets.h"
 #include "engine/cmd/style/color_rows.h"
 #include "engine/cmd/style/style_handlers.h"
-#include "engine/cmd/text/text_targets.h"
 
 namespace pm {
 

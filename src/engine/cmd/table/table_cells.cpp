@@ -10,9 +10,9 @@
 #include "doc/edit/table_ops.h"
 #include "doc/text/story_edit.h"
 #include "engine/args.h"
-#include "engine/cmd/place.h"
+#include "engine/cmd/shared/table_common.h"
 #include "engine/cmd/table/table_commands.h"
-#include "engine/cmd/table/table_common.h"
+#include "engine/file_source.h"
 #include "images/pdf.h"
 #include "images/sniff.h"
 

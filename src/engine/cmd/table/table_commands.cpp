@@ -3,7 +3,7 @@
 #include "engine/cmd/table/table_commands.h"
 
 #include "engine/availability.h"
-#include "engine/cmd/table/table_common.h"
+#include "engine/cmd/shared/table_common.h"
 
 namespace pm {
 

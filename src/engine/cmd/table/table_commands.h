@@ -54,12 +54,6 @@ CommandResult handle_table_next_cell(Engine& engine, json::Value args);
 CommandResult handle_table_prev_cell(Engine& engine, json::Value args);
 CommandResult handle_table_get(Engine& engine, json::Value args);
 
-// Moves the caret to the next (appending a row after the last cell) or the
-// previous cell in grid order; {"col", "row"} of the cell reached, or null
-// when nothing moved. Records no undo step: callers that are document edits
-// (a typed tab) record their own.
-CommandResult move_to_adjacent_cell(Engine& engine, bool forward);
-
 // The family's 40 entries, in registry order.
 std::vector<CommandSpec> register_table_commands();
 

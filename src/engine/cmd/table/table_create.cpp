@@ -12,8 +12,8 @@
 #include "doc/text/story_ops.h"
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
+#include "engine/cmd/shared/table_common.h"
 #include "engine/cmd/table/table_commands.h"
-#include "engine/cmd/table/table_common.h"
 
 namespace pm {
 

@@ -18,8 +18,8 @@
 #include "doc/edit/table_ops.h"
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
+#include "engine/cmd/shared/table_common.h"
 #include "engine/cmd/table/table_commands.h"
-#include "engine/cmd/table/table_common.h"
 #include "engine/runner.h"
 #include "geom/transform.h"
 
@@ -38,12 +38,6 @@ std::size_t read_count(const json::Value& args) {
   auto n = table_arg_u64(args, "count");
   if (!n || *n == 0) return 1;
   return static_cast<std::size_t>(std::min<std::uint64_t>(*n, 1000));
-}
-
-CommandResult count_result(std::string_view key, std::size_t n) {
-  json::Object out;
-  out.insert_or_assign(std::string(key), Value(n));
-  return Value(std::move(out));
 }
 
 CommandResult insert_rows_at_side(Engine& engine, const json::Value& args, RowInsertSide side) {

@@ -10,8 +10,8 @@
 #include "doc/edit/style_ops.h"
 #include "doc/edit/table_ops.h"
 #include "engine/args.h"
+#include "engine/cmd/shared/table_common.h"
 #include "engine/cmd/table/table_commands.h"
-#include "engine/cmd/table/table_common.h"
 
 namespace pm {
 

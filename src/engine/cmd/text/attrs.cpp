@@ -7,7 +7,7 @@
 #include "doc/text/attrs_ops.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_ops.h"
-#include "engine/cmd/text/text_targets.h"
+#include "engine/cmd/shared/text_targets.h"
 #include "engine/cmd/text/typing.h"
 #include "engine/engine.h"
 #include "engine/text_attrs_json.h"

@@ -15,8 +15,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_slice.h"
 #include "engine/args.h"
-#include "engine/cmd/object/object_common.h"
-#include "engine/cmd/text/text_targets.h"
+#include "engine/cmd/shared/text_targets.h"
 #include "engine/cmd/text/typing.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
@@ -127,14 +126,14 @@ CommandResult handle_text_select_word(Engine& engine, json::Value args) {
 CommandResult handle_text_select(Engine& engine, json::Value args) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
-  const Id id = object_cmd::arg_u64(args, "story").value_or(0);
+  const Id id = arg_u64(args, "story").value_or(0);
   Shared<Story> story = story_by_id(*slot->document, id);
   if (!story) return Err(invalid_params_error("text.select", "no such story"));
   const std::string_view text = story->text;
   const std::size_t anchor = utf8::floor_char_boundary(
-      text, std::min<std::uint64_t>(object_cmd::arg_u64(args, "anchor").value_or(0), text.size()));
+      text, std::min<std::uint64_t>(arg_u64(args, "anchor").value_or(0), text.size()));
   const std::size_t focus = utf8::floor_char_boundary(
-      text, std::min<std::uint64_t>(object_cmd::arg_u64(args, "focus").value_or(anchor), text.size()));
+      text, std::min<std::uint64_t>(arg_u64(args, "focus").value_or(anchor), text.size()));
   slot->selection = Selection{};
   slot->selection.text = TextSelection{std::nullopt, text_ref_story(id), anchor, focus};
   bump_revision(*slot);
@@ -226,7 +225,7 @@ CommandResult handle_text_release(Engine& engine, json::Value args) {
   const bool pressed = engine.text_press_pending;
   engine.text_press_pending = false;
   if (!pressed) return Value();
-  const std::optional<std::uint64_t> frame = object_cmd::arg_u64(args, "frame");
+  const std::optional<std::uint64_t> frame = arg_u64(args, "frame");
   if (!frame) return Err(invalid_params_error("text.release", "missing frame"));
   const Point point = arg_point(args, "point").value_or(Point{0, 0});
   if (!true_arg(args, "moved")) {

@@ -12,8 +12,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
-#include "engine/cmd/object/object_common.h"
-#include "engine/cmd/text/text_targets.h"
+#include "engine/cmd/shared/text_targets.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 
@@ -77,22 +76,6 @@ DocResult<void> story_set_text(Document& doc, Id id, std::string_view text) {
   return {};
 }
 
-void release_text_frame(Document& doc, Id frame) {
-  Shared<Item> item = item_by_id(doc, frame);
-  const auto* content = item ? std::get_if<TextFrame>(&item->content) : nullptr;
-  if (!content) return;
-  auto it = doc.stories.find(content->story);
-  if (it == doc.stories.end()) return;
-  const std::vector<Id>& frames = it->second->frames;
-  if (std::all_of(frames.begin(), frames.end(), [frame](Id f) { return f == frame; })) {
-    doc.stories.erase(it);
-    return;
-  }
-  Story& story = story_make_mut(it->second);
-  std::erase(story.frames, frame);
-  story.rev += 1;
-}
-
 CommandResult handle_story_set_direction(Engine& engine, json::Value args) {
   if (!engine.active_slot()) return Err(CommandError::no_active_document());
   const std::optional<Id> id = story_or_frame_target(engine, args);
@@ -111,7 +94,7 @@ CommandResult handle_story_set_direction(Engine& engine, json::Value args) {
 }
 
 CommandResult handle_story_set_text(Engine& engine, json::Value args) {
-  const std::optional<Id> id = object_cmd::arg_u64(args, "story");
+  const std::optional<Id> id = arg_u64(args, "story");
   if (!id) return Err(invalid_params_error("story.setText", "missing story"));
   const std::string text = string_arg(args, "text");
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
@@ -123,10 +106,10 @@ CommandResult handle_story_set_text(Engine& engine, json::Value args) {
 }
 
 CommandResult handle_story_replace_range(Engine& engine, json::Value args) {
-  const std::optional<Id> id = object_cmd::arg_u64(args, "story");
+  const std::optional<Id> id = arg_u64(args, "story");
   if (!id) return Err(invalid_params_error("story.replaceRange", "missing story"));
-  const std::uint64_t start = object_cmd::arg_u64(args, "start").value_or(0);
-  const std::uint64_t end = object_cmd::arg_u64(args, "end").value_or(start);
+  const std::uint64_t start = arg_u64(args, "start").value_or(0);
+  const std::uint64_t end = arg_u64(args, "end").value_or(start);
   const std::string text = string_arg(args, "text");
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     Story* story = story_by_id_mut(doc, *id);

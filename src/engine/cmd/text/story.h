@@ -8,6 +8,7 @@
 #include "base/json/value.h"
 #include "doc/doc_error.h"
 #include "doc/document.h"
+#include "doc/edit/doc_frames.h"
 #include "engine/command_error.h"
 
 namespace pm {
@@ -21,11 +22,6 @@ json::Value story_info_json(const Document& doc, Id story);
 // all the text in the first run's; tables and the objects of the old
 // markers go.
 DocResult<void> story_set_text(Document& doc, Id story, std::string_view text);
-
-// Before a frame's content is replaced by an edit by id: a text frame
-// leaves its story's thread, and a story left with no frame goes, so that no
-// story names a frame that no longer shows it. Nothing for other items.
-void release_text_frame(Document& doc, Id frame);
 
 CommandResult handle_story_set_direction(Engine& engine, json::Value args);
 CommandResult handle_story_set_text(Engine& engine, json::Value args);

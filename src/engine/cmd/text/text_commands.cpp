@@ -1,13 +1,13 @@
 #include "engine/cmd/text/text_commands.h"
 
 #include "engine/availability.h"
-#include "engine/cmd/menus.h"
+#include "engine/cmd/shared/menus.h"
+#include "engine/cmd/shared/text_targets.h"
 #include "engine/cmd/text/attrs.h"
 #include "engine/cmd/text/caret.h"
 #include "engine/cmd/text/format.h"
 #include "engine/cmd/text/story.h"
 #include "engine/cmd/text/text_handlers_b.h"
-#include "engine/cmd/text/text_targets.h"
 #include "engine/cmd/text/typing.h"
 
 namespace pm {

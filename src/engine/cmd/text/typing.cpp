@@ -18,8 +18,7 @@
 #include "doc/text/story_ops.h"
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
-#include "engine/cmd/clipboard.h"
-#include "engine/cmd/table/table_commands.h"
+#include "engine/cmd/shared/table_nav.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 

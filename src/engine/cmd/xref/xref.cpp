@@ -14,7 +14,6 @@
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
-#include "engine/cmd/object/object_common.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 
@@ -37,7 +36,7 @@ bool has_format(const Document& doc, std::string_view name) {
 // The anchor a new cross-reference points at, from `anchor`, `paragraph` or
 // `story` + `para`; a paragraph without an anchor at its start gets one.
 Result<Id, CommandError> resolve_xref_target(Document& doc, const Value& args) {
-  if (const auto anchor = object_cmd::arg_u64(args, "anchor")) {
+  if (const auto anchor = arg_u64(args, "anchor")) {
     if (!locate_text_anchor(doc, *anchor))
       return Err(invalid_params_error(kXrefInsert, cat("no anchor ", *anchor)));
     return *anchor;
@@ -52,8 +51,8 @@ Result<Id, CommandError> resolve_xref_target(Document& doc, const Value& args) {
     if (!place)
       return Err(invalid_params_error(kXrefInsert, cat("no paragraph contains `", *paragraph, "`")));
   } else {
-    const auto story = object_cmd::arg_u64(args, "story");
-    const auto para = object_cmd::arg_u64(args, "para");
+    const auto story = arg_u64(args, "story");
+    const auto para = arg_u64(args, "para");
     if (!story || !para)
       return Err(invalid_params_error(kXrefInsert, "give `anchor`, `paragraph` or `story` + `para`"));
     const Shared<Story> found = story_by_id(doc, *story);
@@ -231,9 +230,9 @@ CommandResult handle_xref_define_format(Engine& engine, json::Value args) {
 
 CommandResult handle_xref_set_format(Engine& engine, json::Value args) {
   constexpr std::string_view kId = "xref.setFormat";
-  const auto story_id = object_cmd::arg_u64(args, "story");
+  const auto story_id = arg_u64(args, "story");
   if (!story_id) return Err(invalid_params_error(kId, "missing story"));
-  const auto index = object_cmd::arg_u64(args, "index");
+  const auto index = arg_u64(args, "index");
   if (!index) return Err(invalid_params_error(kId, "missing index"));
   const auto format = json_get_str(args, "format");
   if (!format) return Err(invalid_params_error(kId, "missing format"));

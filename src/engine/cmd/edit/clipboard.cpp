@@ -1,0 +1,426 @@
+#include "engine/cmd/edit/clipboard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "base/utf8.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/xref_ops.h"
+#include "doc/story_marks.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_slice.h"
+#include "engine/args.h"
+#include "engine/availability.h"
+#include "engine/cmd/shared/snippet_doc.h"
+#include "engine/duplicate_items.h"
+#include "engine/edit.h"
+#include "engine/edit_routines.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+
+namespace pm {
+
+namespace {
+
+using json::Value;
+
+// Where pasted objects land relative to where they were copied, and where
+// duplicates land relative to their originals.
+constexpr double kPasteOffset = 12.0;
+
+Value ids_value(const std::vector<Id>& ids) {
+  json::Array out;
+  out.reserve(ids.size());
+  for (Id id : ids) out.emplace_back(id);
+  return Value(std::move(out));
+}
+
+Value object(std::initializer_list<std::pair<std::string_view, Value>> members) {
+  json::Object out;
+  for (const auto& [key, value] : members) out.insert_or_assign(std::string(key), value);
+  return Value(std::move(out));
+}
+
+CommandError doc_error(const DocError& error) { return command_error_from_doc_error(error); }
+
+// The top-level items of the snippet's first spread, back to front.
+std::vector<Id> clipboard_source_ids(const Document& clipboard) {
+  std::vector<Id> ids;
+  if (!clipboard.spreads.empty())
+    for (const auto& item : clipboard.spreads.front()->items) ids.push_back(item->id);
+  return ids;
+}
+
+std::string normalize_line_ends(std::string_view text, bool lone_cr) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i] == '\r' && lone_cr ? '\n' : text[i]);
+  }
+  return out;
+}
+
+// The first table anchor, footnote reference or cross-reference in the text.
+std::optional<std::size_t> find_nested_only_marker(const std::string& text) {
+  std::size_t best = std::string::npos;
+  for (char32_t mark : {kMarkTable, kMarkFootnote, kMarkXref})
+    best = std::min(best, text.find(utf8::encode(mark)));
+  if (best == std::string::npos) return std::nullopt;
+  return best;
+}
+
+void add_corner(Rect& box, bool& any, Point p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  if (!any) {
+    box = {p.x, p.y, p.x, p.y};
+    any = true;
+    return;
+  }
+  box.x0 = std::min(box.x0, p.x);
+  box.y0 = std::min(box.y0, p.y);
+  box.x1 = std::max(box.x1, p.x);
+  box.y1 = std::max(box.y1, p.y);
+}
+
+// The rectangle's four corners through the transform, bounded.
+Rect transformed_rect(const Affine& m, const Rect& r) {
+  Rect out{};
+  bool any = false;
+  for (Point p : {Point{r.x0, r.y0}, Point{r.x1, r.y0}, Point{r.x1, r.y1}, Point{r.x0, r.y1}})
+    add_corner(out, any, m.apply(p));
+  return out;
+}
+
+}  // namespace
+
+// --- Availability -------------------------------------------------------------------
+
+Result<void> require_clipboard(const Engine& engine) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err("no document open");
+  if (engine.text_clipboard && slot->selection.text) return {};
+  if (engine.object_clipboard) return {};
+  return Err("clipboard is empty");
+}
+
+Result<void> require_caret_or_clipboard(const Engine& engine) {
+  const DocSlot* slot = engine.active_slot();
+  if (slot && slot->selection.text) return {};
+  return require_clipboard(engine);
+}
+
+Result<void> require_text_range_or_selection(const Engine& engine) {
+  const DocSlot* slot = engine.active_slot();
+  if (slot && slot->selection.text && !slot->selection.text->is_caret()) return {};
+  return require_selection(engine);
+}
+
+// --- Copying ------------------------------------------------------------------------
+
+std::string clipboard_plain_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    // U+E000 to U+E1FF: EE 80 80 to EE 87 BF.
+    if (b == 0xEE && i + 2 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xF8) == 0x80) {
+      i += 2;
+      continue;
+    }
+    // U+2028, the forced line break: E2 80 A8.
+    if (b == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+        static_cast<unsigned char>(text[i + 2]) == 0xA8) {
+      out.push_back('\n');
+      i += 2;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+Result<std::optional<std::string>, CommandError> copy_text_selection(Engine& engine) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  const auto& sel = slot->selection.text;
+  if (!sel || sel->is_caret()) return std::optional<std::string>();
+  const Story* text = resolve_text_ref(*slot->document, sel->ref);
+  if (!text) return std::optional<std::string>();
+  Story slice = story_copy_range(*text, sel->start(), sel->end());
+  std::string plain = clipboard_plain_text(slice.text);
+  engine.text_clipboard = TextClipboard{share(std::move(slice)), plain};
+  return std::optional<std::string>(std::move(plain));
+}
+
+// --- Edits --------------------------------------------------------------------------
+
+CommandResult delete_items(Engine& engine, const std::vector<Id>& ids) {
+  return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+    std::uint64_t deleted = 0;
+    for (Id id : ids) {
+      auto removed = remove_item(doc, id);
+      // A frame whose story was already missing is out all the same.
+      if (removed || removed.error().kind == DocError::Kind::NoSuchStory) ++deleted;
+    }
+    sel = Selection{};
+    return object({{"deleted", Value(deleted)}});
+  });
+}
+
+CommandResult delete_selected_text(Engine& engine, bool track) {
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  if (!slot->selection.text) return Err(invalid_params_error("text.delete", "no text"));
+  return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+    TextSelection& at = *sel.text;
+    Story* text = resolve_text_ref_mut(doc, at.ref);
+    if (!text) return Err(doc_error(DocError::no_such_story(at.ref.story)));
+    const std::uint64_t start = std::min<std::uint64_t>(at.start(), text->text.size());
+    const std::uint64_t end = std::min<std::uint64_t>(at.end(), text->text.size());
+    if (track && !at.nested())
+      mark_range_deleted(*text, start, end);
+    else
+      story_delete_range(*text, start, end);
+    at.anchor = at.focus = static_cast<std::size_t>(start);
+    return Value();
+  });
+}
+
+CommandResult paste_objects(Engine& engine, const Document& clipboard, const std::vector<Id>& ids,
+                            double offset) {
+  return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+    auto copies = duplicate_items(doc, clipboard, ids, SpreadRef{SpreadList::Doc, 0}, offset, offset);
+    if (!copies) return Err(doc_error(copies.error()));
+    sel = Selection{};
+    sel.items = *copies;
+    return object({{"ids", ids_value(*copies)}});
+  });
+}
+
+CommandResult paste_text_slice(Engine& engine, const TextSelection& at, const Story& slice) {
+  return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+    Story* text = resolve_text_ref_mut(doc, at.ref);
+    if (!text) return Err(doc_error(DocError::no_such_story(at.ref.story)));
+    const std::uint64_t start = std::min<std::uint64_t>(at.start(), text->text.size());
+    const std::uint64_t end = std::min<std::uint64_t>(at.end(), text->text.size());
+    story_delete_range(*text, start, end);
+    const std::size_t pos = story_paste_slice(*text, start, slice);
+    TextSelection caret = at;
+    caret.anchor = caret.focus = pos;
+    sel.text = caret;
+    return object({{"pos", Value(static_cast<std::uint64_t>(pos))}, {"formatted", Value(true)}});
+  });
+}
+
+CommandResult paste_objects_anchored(Engine& engine, const TextSelection& at, const Document& clipboard,
+                                     const std::vector<Id>& ids) {
+  return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+    Story* story = story_by_id_mut(doc, at.ref.story);
+    if (!story) return Err(doc_error(DocError::no_such_story(at.ref.story)));
+    const std::uint64_t start = std::min<std::uint64_t>(at.start(), story->text.size());
+    const std::uint64_t end = std::min<std::uint64_t>(at.end(), story->text.size());
+    story_delete_range(*story, start, end);
+    // Fresh ids, so that the anchored copies never share an id with an item
+    // of the document; graphics bring their images.
+    auto copies = copy_items(doc, clipboard, ids, 0, 0);
+    if (!copies) return Err(doc_error(copies.error()));
+    const std::size_t count = copies->size();
+    auto pos = insert_anchored_items(doc, at.ref.story, start, std::move(*copies), AnchorInline{0.0});
+    if (!pos) return Err(pos.error());
+    TextSelection caret = at;
+    caret.anchor = caret.focus = static_cast<std::size_t>(*pos);
+    sel.text = caret;
+    return object({{"pos", Value(*pos)}, {"anchored", Value(static_cast<std::uint64_t>(count))}});
+  });
+}
+
+CommandResult paste_into_frame(Engine& engine, Id frame_id, const Document& clipboard,
+                               const std::vector<Id>& ids) {
+  return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+    auto loc = find_item_location(doc, frame_id);
+    Shared<Item> frame = item_by_id(doc, frame_id);
+    if (!loc || !frame) return Err(doc_error(DocError::no_such_item(frame_id)));
+    if (std::holds_alternative<TextFrame>(frame->content) ||
+        (frame->shape == Shape::Group && std::holds_alternative<Group>(frame->content)))
+      return Err(invalid_params_error("edit.pasteInto",
+                                      "paste into a graphic or empty frame (not a group or text frame)"));
+    const Affine world = item_world_transform(doc, *loc);
+    const Affine full = affine_multiply(world, frame->xf);
+    // The frame's box on the spread, where the copies are measured.
+    const Rect box = transformed_rect(world, item_bounds(*frame));
+    const auto inverse = affine_invert(full);
+    // A frame without area would clip away everything, and one flattened by
+    // its transform has no coordinates to put the copies in.
+    if (!inverse || !(box.x1 - box.x0 > 0) || !(box.y1 - box.y0 > 0))
+      return Err(invalid_params_error("edit.pasteInto", "the frame has no area to paste into"));
+
+    auto placed = duplicate_items(doc, clipboard, ids, SpreadRef{loc->list, loc->spread}, 0, 0);
+    if (!placed) return Err(doc_error(placed.error()));
+    std::vector<Item> copies;
+    for (Id id : *placed) {
+      auto taken = detach_item(doc, id);
+      if (!taken) return Err(doc_error(taken.error()));
+      copies.push_back(**taken);
+    }
+    Rect objects = box;
+    bool any = false;
+    for (const Item& copy : copies) {
+      const Rect b = item_bounds(copy);
+      add_corner(objects, any, {b.x0, b.y0});
+      add_corner(objects, any, {b.x1, b.y1});
+    }
+    const double w = std::max(std::min(box.x1, objects.x1) - std::max(box.x0, objects.x0), 0.0);
+    const double h = std::max(std::min(box.y1, objects.y1) - std::max(box.y0, objects.y0), 0.0);
+    double dx = 0;
+    double dy = 0;
+    if (!(w * h > 0)) {
+      dx = (box.x0 + box.x1) / 2 - (objects.x0 + objects.x1) / 2;
+      dy = (box.y0 + box.y1) / 2 - (objects.y0 + objects.y1) / 2;
+    }
+    Group group;
+    for (Item& copy : copies) {
+      copy.xf = affine_multiply(*inverse, affine_multiply(Affine::translate(dx, dy), copy.xf));
+      group.items.push_back(share(std::move(copy)));
+    }
+    Item* target = item_by_id_mut(doc, frame_id);
+    if (!target) return Err(doc_error(DocError::no_such_item(frame_id)));
+    const std::size_t count = group.items.size();
+    target->content = std::move(group);
+    sel = Selection{};
+    sel.items = {frame_id};
+    return object({{"id", Value(frame_id)}, {"items", Value(static_cast<std::uint64_t>(count))}});
+  });
+}
+
+CommandResult paste_text(Engine& engine, std::optional<std::string> system_text, bool formatted) {
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  if (!slot->selection.text) return Err(invalid_params_error("edit.paste", "no insertion point"));
+  const TextSelection at = *slot->selection.text;
+
+  if (formatted && !engine.text_clipboard && !at.nested() && engine.object_clipboard) {
+    const Shared<Document> clipboard = engine.object_clipboard;
+    const std::vector<Id> ids = clipboard_source_ids(*clipboard);
+    const auto& items =
+        clipboard->spreads.empty() ? std::vector<Shared<Item>>{} : clipboard->spreads.front()->items;
+    const bool no_text_frame = std::none_of(items.begin(), items.end(), [](const Shared<Item>& item) {
+      return std::holds_alternative<TextFrame>(item->content);
+    });
+    if (!ids.empty() && no_text_frame) return paste_objects_anchored(engine, at, *clipboard, ids);
+  }
+
+  if (formatted && engine.text_clipboard &&
+      (!system_text || normalize_line_ends(*system_text, false) == engine.text_clipboard->plain)) {
+    const Shared<Story> slice = engine.text_clipboard->slice;
+    if (!at.nested()) return paste_text_slice(engine, at, *slice);
+    // Footnotes, tables and cross-references cannot live in a footnote or
+    // a cell: their markers go, with what they stand for.
+    Story bare = *slice;
+    while (auto marker = find_nested_only_marker(bare.text)) story_delete_range(bare, *marker, *marker + 3);
+    return paste_text_slice(engine, at, bare);
+  }
+
+  std::string text;
+  if (system_text)
+    text = std::move(*system_text);
+  else if (engine.text_clipboard)
+    text = engine.text_clipboard->plain;
+  else
+    return Err(invalid_params_error("edit.paste", "clipboard is empty"));
+  return run_command(engine, "text.insert",
+                     object({{"text", Value(normalize_line_ends(text, true))}, {"raw", Value(true)}}));
+}
+
+// --- Handlers -----------------------------------------------------------------------
+
+CommandResult handle_edit_clear(Engine& engine, json::Value args) {
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  const bool has_ids = args.is_object() && args.find("ids");
+  if (slot->selection.text && !has_ids)
+    return delete_selected_text(engine, slot->document->settings.trackChanges);
+  auto ids = target_ids(engine, args);
+  if (!ids) return Err(ids.error());
+  return delete_items(engine, *ids);
+}
+
+CommandResult handle_edit_copy(Engine& engine, json::Value) {
+  auto copied = copy_text_selection(engine);
+  if (!copied) return Err(copied.error());
+  if (*copied) return object({{"text", Value(std::move(**copied))}});
+  auto snippet = build_snippet_document(engine);
+  if (!snippet) return Err(snippet.error());
+  engine.object_clipboard = share(std::move(*snippet));
+  engine.text_clipboard.reset();
+  return Value();
+}
+
+CommandResult handle_edit_cut(Engine& engine, json::Value args) {
+  auto copied = copy_text_selection(engine);
+  if (!copied) return Err(copied.error());
+  if (*copied) {
+    auto deleted = delete_selected_text(engine, engine.active_slot()->document->settings.trackChanges);
+    if (!deleted) return deleted;
+    return object({{"text", Value(std::move(**copied))}});
+  }
+  auto snippet = build_snippet_document(engine);
+  if (!snippet) return Err(snippet.error());
+  engine.object_clipboard = share(std::move(*snippet));
+  return run_command(engine, "edit.clear", std::move(args));
+}
+
+CommandResult handle_edit_paste(Engine& engine, json::Value args) {
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  if (slot->selection.text) {
+    std::optional<std::string> text;
+    if (auto given = json_get_str(args, "text")) text = std::string(*given);
+    return paste_text(engine, std::move(text), true);
+  }
+  const Shared<Document> clipboard = engine.object_clipboard;
+  if (!clipboard) return Err(invalid_params_error("edit.paste", "clipboard is empty"));
+  const json::Value* in_place = json_object_get(args, "inPlace");
+  const bool exact = in_place && in_place->is_bool() && in_place->as_bool();
+  return paste_objects(engine, *clipboard, clipboard_source_ids(*clipboard), exact ? 0.0 : kPasteOffset);
+}
+
+CommandResult handle_edit_paste_in_place(Engine& engine, json::Value) {
+  return run_command(engine, "edit.paste", object({{"inPlace", Value(true)}}));
+}
+
+CommandResult handle_edit_paste_without_formatting(Engine& engine, json::Value args) {
+  std::optional<std::string> text;
+  if (auto given = json_get_str(args, "text")) text = std::string(*given);
+  return paste_text(engine, std::move(text), false);
+}
+
+CommandResult handle_edit_paste_into(Engine& engine, json::Value args) {
+  const Shared<Document> clipboard = engine.object_clipboard;
+  if (!clipboard) return Err(invalid_params_error("edit.pasteInto", "the clipboard holds no objects"));
+  Id frame = 0;
+  const json::Value* id = json_object_get(args, "id");
+  if (id && id->kind() == json::Kind::U64) {
+    frame = id->as_u64();
+  } else {
+    const DocSlot* slot = engine.active_slot();
+    if (!slot) return Err(CommandError::no_active_document());
+    if (slot->selection.items.size() != 1)
+      return Err(invalid_params_error("edit.pasteInto", "select one frame to paste into"));
+    frame = slot->selection.items.front();
+  }
+  const std::vector<Id> ids = clipboard_source_ids(*clipboard);
+  if (ids.empty()) return Err(invalid_params_error("edit.pasteInto", "the clipboard holds no objects"));
+  return paste_into_frame(engine, frame, *clipboard, ids);
+}
+
+CommandResult handle_edit_duplicate(Engine& engine, json::Value) {
+  return run_command(
+      engine, "transform.move",
+      object({{"dx", Value(kPasteOffset)}, {"dy", Value(kPasteOffset)}, {"copy", Value(true)}}));
+}
+
+}  // namespace pm

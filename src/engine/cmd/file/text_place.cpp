@@ -1,0 +1,370 @@
+#include "engine/cmd/file/text_place.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "compose/chain.h"
+#include "compose/compose_story.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_pages.h"
+#include "doc/edit/style_ops.h"
+#include "doc/frame.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+#include "doc/text/story_slice.h"
+#include "engine/args.h"
+#include "engine/edit.h"
+#include "engine/engine.h"
+
+namespace pm {
+
+namespace {
+
+using json::Value;
+
+constexpr std::string_view kFilePlace = "file.place";
+
+using RenameMap = std::map<std::string, std::string>;
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool arg_flag(const Value& args, std::string_view key) {
+  const Value* v = json_object_get(args, key);
+  return v && v->is_bool() && v->as_bool();
+}
+
+// The page with absolute index `page`: (spread index, index in the spread).
+std::optional<std::pair<std::size_t, std::size_t>> locate_page(const Document& doc, std::size_t page) {
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
+    const std::size_t n = doc.spreads[s]->pages.size();
+    if (page < n) return std::pair{s, page};
+    page -= n;
+  }
+  return std::nullopt;
+}
+
+// The page's margin box in spread coordinates, the outside margin on the
+// outer edge of a left page.
+Rect page_margin_box(const Page& page) {
+  const bool left = page.side == PageSide::Left;
+  Rect r;
+  r.x0 = page.x + (left ? page.margins.outside : page.margins.inside);
+  r.x1 = page.x + page.width - (left ? page.margins.inside : page.margins.outside);
+  r.y0 = page.margins.top;
+  r.y1 = page.height - page.margins.bottom;
+  r.x1 = std::max(r.x1, r.x0);
+  r.y1 = std::max(r.y1, r.y0);
+  return r;
+}
+
+std::optional<Id> first_layer(const Document& doc) {
+  if (doc.layers.empty()) return std::nullopt;
+  return doc.layers.front().id;
+}
+
+// Every paragraph and run of the story renamed through the map.
+void rename_story_styles(Story& story, const RenameMap& map) {
+  for (ParaFormat& para : story.paras)
+    if (auto it = map.find(para.style); it != map.end()) para.style = it->second;
+  for (CharRun& run : story.chars)
+    if (auto it = map.find(run.format.style); it != map.end()) run.format.style = it->second;
+  story_merge_runs(story);
+}
+
+void strip_styles(ImportedText& imported) {
+  for (ParaFormat& para : imported.story.paras) {
+    std::optional<Id> table = para.table;
+    para = para_format_default();
+    para.table = table;
+  }
+  for (CharRun& run : imported.story.chars) run.format = char_format_default();
+  story_merge_runs(imported.story);
+  imported.paragraphStyles.clear();
+  imported.characterStyles.clear();
+}
+
+template <class S>
+bool has_style(const std::vector<S>& styles, std::string_view name) {
+  return std::any_of(styles.begin(), styles.end(), [&](const S& s) { return s.name == name; });
+}
+
+// "{name}_wrd_{n}" for the smallest n the document does not use.
+template <class S>
+std::string free_renamed(const std::vector<S>& styles, const std::string& name) {
+  for (std::size_t n = 1; n <= styles.size() + 1; ++n) {
+    std::string candidate = cat(name, "_wrd_", n);
+    if (!has_style(styles, candidate)) return candidate;
+  }
+  return cat(name, "_wrd_", styles.size() + 1);
+}
+
+template <class S>
+void rename_definitions(std::vector<S>& defs, const RenameMap& map, const RenameMap& style_map) {
+  std::erase_if(defs, [&](const S& s) { return style_map.count(s.name) > 0; });
+  for (S& s : defs) {
+    if (auto it = map.find(s.name); it != map.end()) s.name = it->second;
+    if (s.basedOn)
+      if (auto it = map.find(*s.basedOn); it != map.end()) s.basedOn = it->second;
+  }
+}
+
+// Puts the imported story into `story_id` as its whole text.
+Result<void, CommandError> fill_story(Document& doc, Id story_id, const Story& imported) {
+  Story* story = story_by_id_mut(doc, story_id);
+  if (!story) return Err(CommandError::msg(cat("no such story ", story_id)));
+  story_delete_range(*story, 0, story->text.size());
+  story_paste_slice(*story, 0, imported);
+  if (!imported.paras.empty() && !story->paras.empty()) {
+    const std::optional<Id> table = story->paras.front().table;
+    story->paras.front() = imported.paras.front();
+    story->paras.front().table = table;
+  }
+  return {};
+}
+
+}  // namespace
+
+// --- Import -------------------------------------------------------------------------
+
+Result<ImportedText, TextImportError> open_text_file(std::string_view name, std::string_view bytes) {
+  const std::string lower = to_lower_ascii(name);
+  if (!ends_with(lower, ".txt") && !ends_with(lower, ".text")) {
+    const std::size_t dot = lower.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : lower.substr(dot);
+    return Err(TextImportError{TextImportError::Kind::Unsupported,
+                               cat("reading ", ext.empty() ? std::string("such") : ext,
+                                   " files is not built yet; plain text (.txt) can be placed")});
+  }
+  std::string text = utf8::sanitize(bytes);
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  std::string lf;
+  lf.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      lf += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      lf += text[i];
+    }
+  }
+  ImportedText out;
+  out.story = story_new_with_text(0, lf, para_format_default());
+  return out;
+}
+
+// --- Placing --------------------------------------------------------------------------
+
+CommandResult place_text_file(Engine& engine, const json::Value& args, std::string_view name,
+                              std::string_view bytes) {
+  auto imported = open_text_file(name, bytes);
+  if (!imported) {
+    const TextImportError& e = imported.error();
+    return Err(invalid_params_error(kFilePlace, e.kind == TextImportError::Kind::Read
+                                                    ? cat("can't read the file: ", e.reason)
+                                                    : cat("unsupported text file: ", e.reason)));
+  }
+  return place_imported_text(engine, args, std::move(*imported));
+}
+
+CommandResult place_imported_text(Engine& engine, const json::Value& args, ImportedText imported) {
+  if (arg_flag(args, "removeStyles")) strip_styles(imported);
+  StyleConflicts mode = StyleConflicts::UseExisting;
+  if (const auto given = json_get_str(args, "styleConflicts")) {
+    if (*given == "redefine")
+      mode = StyleConflicts::Redefine;
+    else if (*given == "autoRename")
+      mode = StyleConflicts::AutoRename;
+    else if (*given != "useExisting")
+      return Err(invalid_params_error(
+          kFilePlace, cat("unknown styleConflicts `", *given, "` (useExisting, redefine, autoRename)")));
+  }
+  RenameMap style_map;
+  if (const Value* map = json_object_get(args, "styleMap"); map && map->is_object())
+    for (const auto& [from, to] : map->as_object())
+      if (to.is_string()) style_map.insert_or_assign(from, to.as_string());
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+
+  RenameMap rename = style_map;
+  if (mode == StyleConflicts::AutoRename) {
+    const Styles& styles = *slot->document->styles;
+    for (const ParagraphStyle& s : imported.paragraphStyles)
+      if (!style_map.count(s.name) && has_style(styles.paragraph, s.name))
+        rename.insert_or_assign(s.name, free_renamed(styles.paragraph, s.name));
+    for (const CharacterStyle& s : imported.characterStyles)
+      if (!style_map.count(s.name) && has_style(styles.character, s.name))
+        rename.insert_or_assign(s.name, free_renamed(styles.character, s.name));
+  }
+  if (!rename.empty()) {
+    rename_definitions(imported.paragraphStyles, rename, style_map);
+    rename_definitions(imported.characterStyles, rename, style_map);
+    rename_story_styles(imported.story, rename);
+  }
+
+  const bool autoflow = arg_flag(args, "autoflow");
+  const std::optional<Id> frame_arg = arg_u64(args, "frame");
+  const std::optional<std::uint64_t> page_arg = arg_u64(args, "page");
+  const std::optional<Rect> rect = arg_rect(args, "rect");
+  return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+    merge_imported_styles(doc, imported, mode);
+    Id story_id = 0;
+    if (sel.text && !sel.text->nested()) {
+      story_id = sel.text->ref.story;
+      Story* story = story_by_id_mut(doc, story_id);
+      if (!story) return Err(CommandError::msg(cat("no such story ", story_id)));
+      const std::size_t start = sel.text->start();
+      story_delete_range(*story, start, sel.text->end());
+      const std::size_t after = story_paste_slice(*story, start, imported.story);
+      sel.text->anchor = sel.text->focus = after;
+    } else {
+      std::optional<Id> frame = frame_arg;
+      if (!frame)
+        for (Id id : sel.items)
+          if (const Shared<Item> item = item_by_id(doc, id);
+              item && (std::holds_alternative<TextFrame>(item->content) ||
+                       std::holds_alternative<Unassigned>(item->content))) {
+            frame = id;
+            break;
+          }
+      if (!frame) {
+        const std::size_t total = document_page_count(doc);
+        if (total == 0) return Err(invalid_params_error(kFilePlace, "no such page"));
+        const std::size_t wanted =
+            std::min<std::uint64_t>(page_arg && *page_arg > 0 ? *page_arg - 1 : 0, total - 1);
+        const auto [spread, in_spread] = *locate_page(doc, wanted);
+        const Rect box = rect ? *rect : page_margin_box(doc.spreads[spread]->pages[in_spread]);
+        auto made =
+            new_text_frame(doc, SpreadList::Doc, spread, box, first_layer(doc), "", para_format_default());
+        if (!made) return Err(command_error_from_doc_error(made.error()));
+        frame = made->first;
+      }
+      Item* item = item_by_id_mut(doc, *frame);
+      if (!item) return Err(invalid_params_error(kFilePlace, "no such frame"));
+      // Turning a group into a text frame would drop its members.
+      if (std::holds_alternative<Group>(item->content))
+        return Err(
+            invalid_params_error(kFilePlace, "a group can't take text; place it into one of its frames"));
+      if (const auto* tf = std::get_if<TextFrame>(&item->content)) {
+        story_id = tf->story;
+      } else {
+        story_id = issue_id(doc);
+        Story story = story_new(story_id);
+        story.frames = {*frame};
+        doc.stories.insert_or_assign(story_id, share(std::move(story)));
+        item = item_by_id_mut(doc, *frame);
+        item->content = TextFrame{story_id, text_frame_options_default()};
+      }
+      PM_TRY(fill_story(doc, story_id, imported.story));
+      sel = Selection{};
+      sel.items = {*frame};
+    }
+    std::uint64_t added = 0;
+    if (autoflow) added = PM_TRY(autoflow_story(doc, story_id, 2000));
+    const StoryFitState fit = story_fit_state(doc, story_id);
+    json::Array warnings;
+    for (const std::string& notice : imported.notices) warnings.push_back(Value(notice));
+    json::Object out;
+    out.insert_or_assign("overset", Value(fit.overset.has_value()));
+    out.insert_or_assign("pagesAdded", Value(added));
+    out.insert_or_assign("story", Value(story_id));
+    out.insert_or_assign("warnings", Value(std::move(warnings)));
+    return Value(std::move(out));
+  });
+}
+
+void merge_imported_styles(Document& doc, const ImportedText& imported, StyleConflicts mode) {
+  if (imported.paragraphStyles.empty() && imported.characterStyles.empty()) return;
+  Styles& styles = styles_mut(doc);
+  for (const ParagraphStyle& def : imported.paragraphStyles) {
+    auto it = std::find_if(styles.paragraph.begin(), styles.paragraph.end(),
+                           [&](const ParagraphStyle& s) { return s.name == def.name; });
+    if (it != styles.paragraph.end()) {
+      if (mode == StyleConflicts::Redefine) {
+        it->para = def.para;
+        it->chars = def.chars;
+      }
+      continue;
+    }
+    ParagraphStyle added;
+    added.name = def.name;
+    added.basedOn = def.basedOn.value_or("[Basic Paragraph]");
+    added.para = def.para;
+    added.chars = def.chars;
+    styles.paragraph.push_back(std::move(added));
+  }
+  for (const CharacterStyle& def : imported.characterStyles) {
+    auto it = std::find_if(styles.character.begin(), styles.character.end(),
+                           [&](const CharacterStyle& s) { return s.name == def.name; });
+    if (it != styles.character.end()) {
+      if (mode == StyleConflicts::Redefine) it->chars = def.chars;
+      continue;
+    }
+    CharacterStyle added;
+    added.name = def.name;
+    added.basedOn = def.basedOn;
+    added.chars = def.chars;
+    styles.character.push_back(std::move(added));
+  }
+}
+
+// --- Autoflow ---------------------------------------------------------------------------
+
+StoryFitState story_fit_state(const Document& doc, Id story) {
+  StoryFitState state;
+  if (!doc.stories.count(story)) return state;
+  const ComposedStory composed = compose_story(doc, story, ComposeOptions{});
+  state.overset = composed.overset;
+  for (const ComposedFrame& frame : composed.frames)
+    state.placedEnd = std::max(state.placedEnd, frame.textEnd);
+  return state;
+}
+
+Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, std::uint64_t limit) {
+  StoryFitState fit = story_fit_state(doc, story_id);
+  if (!fit.overset) return std::uint64_t{0};
+  std::uint64_t added = 0;
+  while (added < limit) {
+    const Shared<Story> story = story_by_id(doc, story_id);
+    const std::uint64_t total = story ? story->text.size() : 0;
+    const std::uint64_t over = std::min(*fit.overset, total);
+    const std::uint64_t frames = story && !story->frames.empty() ? story->frames.size() : 1;
+    // Pages for this pass from the bytes a frame has held so far, so a long
+    // story needs few compositions.
+    const std::uint64_t per_frame = std::max<std::uint64_t>(std::max(fit.placedEnd, over) / frames, 1);
+    std::uint64_t pages = (total - over + per_frame - 1) / per_frame;
+    pages = std::clamp<std::uint64_t>(pages, 1, limit - added);
+    if (!story || story->frames.empty())
+      return Err(invalid_params_error(kFilePlace, "the story has no frame"));
+    Id previous = story->frames.back();
+    const std::size_t page_count = document_page_count(doc);
+    std::size_t k = item_page_index(doc, previous).value_or(page_count == 0 ? 0 : page_count - 1);
+    std::optional<Id> parent;
+    if (const auto at = locate_page(doc, k)) parent = doc.spreads[at->first]->pages[at->second].parent;
+    if (auto inserted = insert_pages(doc, k, pages, parent); !inserted)
+      return Err(command_error_from_doc_error(inserted.error()));
+    for (std::uint64_t i = 0; i < pages; ++i) {
+      const auto at = locate_page(doc, k + 1 + i);
+      if (!at) return Err(invalid_params_error(kFilePlace, "page insert failed"));
+      const Rect box = page_margin_box(doc.spreads[at->first]->pages[at->second]);
+      auto made =
+          new_text_frame(doc, SpreadList::Doc, at->first, box, first_layer(doc), "", para_format_default());
+      if (!made) return Err(command_error_from_doc_error(made.error()));
+      if (auto threaded = thread_frames(doc, previous, made->first); !threaded)
+        return Err(command_error_from_doc_error(threaded.error()));
+      previous = made->first;
+    }
+    added += pages;
+    fit = story_fit_state(doc, story_id);
+    if (!fit.overset) return added;
+  }
+  return Err(invalid_params_error(kFilePlace, cat("autoflow stopped after ", limit, " pages")));
+}
+
+}  // namespace pm

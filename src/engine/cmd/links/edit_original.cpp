@@ -1,0 +1,143 @@
+#include "engine/cmd/links/edit_original.h"
+
+#include <system_error>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/document.h"
+#include "doc/edit/doc_items.h"
+#include "engine/args.h"
+#include "engine/cmd/links/links.h"
+#include "engine/edit.h"
+#include "engine/engine.h"
+#include "engine/output_files.h"
+#include "platform/private_dir.h"
+#include "platform/regular_file.h"
+
+namespace pm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using json::Object;
+using json::Value;
+
+// Equal when `path` is a regular file holding exactly `bytes`.
+bool file_holds(const fs::path& path, const Bytes& bytes) {
+  auto read = platform::read_regular_file_bytes(path, bytes.size());
+  return read && *read == bytes;
+}
+
+Value edit_target_result(Id asset, const std::string& path, bool extracted) {
+  Object o;
+  o.insert_or_assign("asset", Value(asset));
+  o.insert_or_assign("extracted", Value(extracted));
+  o.insert_or_assign("path", Value(utf8::sanitize(path)));
+  return Value(std::move(o));
+}
+
+}  // namespace
+
+CommandResult handle_links_edit_target(Engine& engine, Value args) {
+  std::optional<Id> asset_id;
+  if (const Value* a = json_object_get(args, "asset"); a && a->kind() == json::Kind::U64) {
+    asset_id = a->as_u64();
+    if (!engine.active_slot()) return Err(CommandError::no_active_document());
+  } else if (const DocSlot* slot = engine.active_slot()) {
+    for (Id id : slot->selection.items)
+      if (const Shared<Item> item = item_by_id(*slot->document, id))
+        if ((asset_id = first_graphic_asset(*item))) break;
+  }
+  if (!asset_id) return Err(invalid_params_error("links.editTarget", "select a frame holding an image"));
+  const DocSlot& slot = *engine.active_slot();
+  const auto found = slot.document->assets.find(*asset_id);
+  if (found == slot.document->assets.end() || !found->second)
+    return Err(invalid_params_error("links.editTarget", "no such graphic"));
+  const Shared<Asset> asset = found->second;
+
+  if (asset->link && link_status(*asset) != LinkStatus::Missing)
+    return edit_target_result(asset->id, *asset->link, false);
+
+  fs::path folder;
+  if (auto beside = edit_original_folder(slot.path)) {
+    folder = std::move(*beside);
+  } else {
+    // The shared temporary folder is open to every user: the copy goes to a
+    // folder of the user's own, made without following links.
+    auto temp = platform::private_temp_folder("Kestrova images");
+    if (!temp) return Err(CommandError::msg(temp.error().message));
+    folder = std::move(*temp);
+  }
+  // Only the name's last part, never "." or "..": a name from a file of
+  // unknown origin must not lead out of the folder.
+  const std::string file_name = safe_file_name(asset->name, default_extract_name(asset->id, asset->mime));
+  const fs::path written = PM_TRY(extract_link_for_editing(folder, file_name, *asset->bytes));
+  const std::string path_text = utf8_from_path(written);
+  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+    const auto it = doc.assets.find(asset->id);
+    if (it == doc.assets.end() || !it->second)
+      return Err(invalid_params_error("links.editTarget", "no such graphic"));
+    Asset changed = *it->second;
+    changed.link = path_text;
+    it->second = share(std::move(changed));
+    return edit_target_result(asset->id, path_text, true);
+  });
+}
+
+std::optional<Id> first_graphic_asset(const Item& item) {
+  if (const auto* g = std::get_if<Graphic>(&item.content)) return g->asset;
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const Shared<Item>& member : group->items)
+      if (auto found = first_graphic_asset(*member)) return found;
+  return std::nullopt;
+}
+
+std::optional<fs::path> edit_original_folder(const std::optional<fs::path>& doc_path) {
+  if (!doc_path || !doc_path->has_parent_path()) return std::nullopt;
+  const std::string stem = doc_path->has_filename() ? utf8_from_path(doc_path->stem()) : "document";
+  return doc_path->parent_path() / path_from_utf8(cat(stem, " images"));
+}
+
+std::string default_extract_name(Id id, std::string_view mime) {
+  std::string_view ext = "png";
+  if (mime == "image/jpeg")
+    ext = "jpg";
+  else if (mime == "image/tiff")
+    ext = "tif";
+  else if (mime == "image/svg+xml")
+    ext = "svg";
+  else if (mime == "application/pdf")
+    ext = "pdf";
+  else if (mime == "image/vnd.adobe.photoshop")
+    ext = "psd";
+  return cat("image-", id, ".", ext);
+}
+
+Result<fs::path, CommandError> extract_link_for_editing(const fs::path& folder, std::string_view file_name,
+                                                        const Bytes& bytes) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return Err(file_error(folder, ec));
+  const std::string name(file_name);
+  const std::size_t dot = name.rfind('.');
+  const bool has_ext = dot != std::string::npos && dot != 0;
+  const std::string stem = has_ext ? name.substr(0, dot) : name;
+  const std::string ext = has_ext ? name.substr(dot + 1) : std::string();
+  for (int n = 1; n <= 999; ++n) {
+    const fs::path candidate =
+        folder /
+        path_from_utf8(n == 1 ? name : cat(stem, " (", n, ")", has_ext ? cat(".", ext) : std::string()));
+    // Any entry already there (even one that cannot be read) is kept: only
+    // a free name is written, and an equal file is reused.
+    const fs::file_status st = fs::symlink_status(candidate, ec);
+    if (st.type() == fs::file_type::not_found) {
+      PM_TRY(write_file_replacing(candidate, std::span<const std::uint8_t>(bytes.data(), bytes.size())));
+      return candidate;
+    }
+    if (file_holds(candidate, bytes)) return candidate;
+  }
+  return Err(invalid_params_error("links.editTarget", "no free file name"));
+}
+
+}  // namespace pm

@@ -1,0 +1,382 @@
+#include "engine/cmd/links/links.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <system_error>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/document.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "doc/text/variable_values.h"
+#include "engine/args.h"
+#include "engine/availability.h"
+#include "engine/cmd/links/edit_original.h"
+#include "engine/edit.h"
+#include "engine/engine.h"
+#include "engine/output_files.h"
+#include "images/pdf.h"
+#include "images/sniff.h"
+#include "platform/regular_file.h"
+
+namespace pm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using json::Object;
+using json::Value;
+
+constexpr std::string_view kLinksMenu[] = {"Window", "Links"};
+
+// Only regular files are read: a link to a device or a pipe must not hang
+// or exhaust the program.
+Result<Bytes, CommandError> read_file_bytes(const fs::path& path) {
+  auto bytes = platform::read_regular_file_bytes(path, platform::kLargeFileLimit);
+  if (!bytes) return Err(file_error(path, bytes.error().message));
+  return std::move(*bytes);
+}
+
+std::string last_component_text(const std::string& path_text) {
+  const fs::path name = path_from_utf8(path_text).filename();
+  return name.empty() ? utf8::sanitize(path_text) : utf8_from_path(name);
+}
+
+void collect_showing(const std::vector<Shared<Item>>& items, Id asset, std::vector<Id>& out) {
+  for (const Shared<Item>& item : items) {
+    if (const auto* g = std::get_if<Graphic>(&item->content); g && g->asset == asset) out.push_back(item->id);
+    if (const auto* group = std::get_if<Group>(&item->content)) collect_showing(group->items, asset, out);
+  }
+}
+
+// The asset's new file: bytes, type, size, name and link.
+void apply_relink(Asset& asset, LoadedLink&& loaded, const std::string& path_text) {
+  asset.mime = std::string(sniff_mime(loaded.bytes));
+  asset.pixels = loaded.size;
+  asset.bytes = share(std::move(loaded.bytes));
+  asset.name = last_component_text(path_text);
+  asset.link = path_text;
+}
+
+// "photo.jpg" with "tif" → "photo.tif"; a leading dot starts no extension;
+// an empty extension drops the old one.
+std::string with_extension(const std::string& name, const std::string& ext) {
+  const std::size_t dot = name.rfind('.');
+  const bool has_ext = dot != std::string::npos && dot != 0;
+  const std::string stem = has_ext ? name.substr(0, dot) : name;
+  return ext.empty() ? stem : cat(stem, ".", ext);
+}
+
+Value link_info(const Document& doc, const Asset& asset) {
+  Object o;
+  o.insert_or_assign("asset", Value(asset.id));
+  o.insert_or_assign("name", Value(asset.name));
+  o.insert_or_assign("path", asset.link ? Value(utf8::sanitize(*asset.link)) : Value());
+  o.insert_or_assign(
+      "pixels",
+      asset.pixels ? Value(json::Array{Value(asset.pixels->first), Value(asset.pixels->second)}) : Value());
+  o.insert_or_assign("status", Value(link_status_text(link_status(asset))));
+  o.insert_or_assign("uses", link_uses(doc, asset, items_showing_asset(doc, asset.id)));
+  return Value(std::move(o));
+}
+
+}  // namespace
+
+// --- Handlers ------------------------------------------------------------------
+
+CommandResult handle_links_list(Engine& engine, Value) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  const Document& doc = *slot->document;
+  json::Array rows;
+  for (const auto& [id, asset] : doc.assets)
+    if (asset) rows.push_back(link_info(doc, *asset));
+  return Value(std::move(rows));
+}
+
+CommandResult handle_links_relink(Engine& engine, Value args) {
+  const std::optional<Id> asset = arg_u64(args, "asset");
+  if (!asset) return Err(invalid_params_error("links.relink", "missing asset"));
+  const std::optional<std::string_view> path = json_get_str(args, "path");
+  if (!path) return Err(invalid_params_error("links.relink", "missing path"));
+  const std::string path_text(*path);
+  LoadedLink loaded = PM_TRY(load_link_file(path_from_utf8(path_text)));
+  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+    const auto it = doc.assets.find(*asset);
+    if (it == doc.assets.end() || !it->second)
+      return Err(invalid_params_error("links.relink", "no such graphic"));
+    Asset changed = *it->second;
+    apply_relink(changed, std::move(loaded), path_text);
+    Object o;
+    o.insert_or_assign("name", Value(changed.name));
+    it->second = share(std::move(changed));
+    return Value(std::move(o));
+  });
+}
+
+CommandResult handle_links_relink_folder(Engine& engine, Value args) {
+  std::optional<std::string> dir;
+  if (auto d = json_get_str(args, "dir")) dir = std::string(*d);
+  std::optional<std::string> extension;
+  if (auto e = json_get_str(args, "extension")) {
+    std::string_view ext = *e;
+    while (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+    extension = std::string(ext);
+  }
+  if (!dir && !extension)
+    return Err(invalid_params_error("links.relinkFolder", "give `dir` and/or `extension`"));
+  bool missing_only = dir && !extension;
+  if (const Value* m = json_object_get(args, "missingOnly"); m && m->is_bool()) missing_only = m->as_bool();
+  std::optional<std::set<Id>> chosen;
+  if (const Value* list = json_object_get(args, "assets"); list && list->is_array()) {
+    const std::vector<Id> ids = json_array_u64s(*list);
+    chosen = std::set<Id>(ids.begin(), ids.end());
+  }
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+
+  std::vector<std::pair<Id, std::string>> found;
+  json::Array not_found;
+  for (const auto& [id, asset] : slot->document->assets) {
+    if (!asset || (chosen && !chosen->contains(id))) continue;
+    if (missing_only && link_status(*asset) != LinkStatus::Missing) continue;
+    const fs::path current = path_from_utf8(asset->link ? *asset->link : asset->name);
+    std::string file_name = current.filename().empty() ? asset->name : utf8_from_path(current.filename());
+    if (extension) file_name = with_extension(file_name, *extension);
+    const fs::path folder = dir ? path_from_utf8(*dir) : current.parent_path();
+    const fs::path candidate =
+        folder.empty() ? path_from_utf8(file_name) : folder / path_from_utf8(file_name);
+    std::error_code ec;
+    if (fs::exists(candidate, ec))
+      found.emplace_back(id, utf8_from_path(candidate));
+    else
+      not_found.push_back(Value(file_name));
+  }
+
+  // Every file is read and recognised before the document changes, so the
+  // relinks land together as one undoable edit, or not at all.
+  std::vector<LoadedLink> loaded;
+  loaded.reserve(found.size());
+  for (const auto& [id, path] : found) loaded.push_back(PM_TRY(load_link_file(path_from_utf8(path))));
+  auto result = [&] {
+    Object o;
+    o.insert_or_assign("notFound", Value(std::move(not_found)));
+    o.insert_or_assign("relinked", Value(static_cast<std::uint64_t>(found.size())));
+    return Value(std::move(o));
+  };
+  if (found.empty()) return result();
+  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const auto it = doc.assets.find(found[i].first);
+      if (it == doc.assets.end() || !it->second)
+        return Err(invalid_params_error("links.relinkFolder", "no such graphic"));
+      Asset changed = *it->second;
+      apply_relink(changed, std::move(loaded[i]), found[i].second);
+      it->second = share(std::move(changed));
+    }
+    return result();
+  });
+}
+
+CommandResult handle_links_update(Engine& engine, Value args) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  const auto listed = modified_links(*slot->document, arg_u64(args, "asset"));
+  auto updated = [](std::size_t n) {
+    Object o;
+    o.insert_or_assign("updated", Value(static_cast<std::uint64_t>(n)));
+    return Value(std::move(o));
+  };
+  if (listed.empty()) return updated(0);
+  std::vector<LoadedLink> loaded;
+  loaded.reserve(listed.size());
+  for (const auto& [id, path] : listed) loaded.push_back(PM_TRY(load_link_file(path_from_utf8(path))));
+  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      Shared<Asset>& slot_asset = doc.assets.at(listed[i].first);
+      Asset changed = *slot_asset;
+      changed.pixels = loaded[i].size;
+      changed.bytes = share(std::move(loaded[i].bytes));
+      slot_asset = share(std::move(changed));
+    }
+    return updated(listed.size());
+  });
+}
+
+CommandResult handle_links_embed(Engine& engine, Value args) {
+  const std::optional<Id> asset = arg_u64(args, "asset");
+  if (!asset) return Err(invalid_params_error("links.embed", "missing asset"));
+  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+    const auto it = doc.assets.find(*asset);
+    if (it == doc.assets.end() || !it->second)
+      return Err(invalid_params_error("links.embed", "no such graphic"));
+    if (it->second->link) {
+      Asset changed = *it->second;
+      changed.link.reset();
+      it->second = share(std::move(changed));
+    }
+    return Value();
+  });
+}
+
+CommandResult handle_links_go_to(Engine& engine, Value args) {
+  const std::optional<Id> asset = arg_u64(args, "asset");
+  if (!asset) return Err(invalid_params_error("links.goTo", "missing asset"));
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  std::vector<Id> ids = items_showing_asset(*slot->document, *asset);
+  if (ids.empty()) return Err(invalid_params_error("links.goTo", "the graphic isn't placed"));
+  json::Array out;
+  for (Id id : ids) out.push_back(Value(id));
+  slot->selection = Selection{};
+  slot->selection.items = std::move(ids);
+  bump_revision(*slot);
+  Object o;
+  o.insert_or_assign("ids", Value(std::move(out)));
+  return Value(std::move(o));
+}
+
+// --- Shared routines -------------------------------------------------------------
+
+std::string_view link_status_text(LinkStatus status) {
+  switch (status) {
+    case LinkStatus::Ok:
+      return "ok";
+    case LinkStatus::Modified:
+      return "modified";
+    case LinkStatus::Missing:
+      return "missing";
+    case LinkStatus::Embedded:
+      return "embedded";
+  }
+  return "missing";
+}
+
+LinkStatus link_status(const Asset& asset) {
+  if (!asset.link) return LinkStatus::Embedded;
+  const fs::path path = path_from_utf8(*asset.link);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return LinkStatus::Missing;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return LinkStatus::Missing;
+  if (size != asset.bytes->size()) return LinkStatus::Modified;
+  const auto bytes = read_file_bytes(path);
+  if (!bytes) return LinkStatus::Missing;
+  return *bytes == *asset.bytes ? LinkStatus::Ok : LinkStatus::Modified;
+}
+
+Result<LoadedLink, CommandError> load_link_file(const fs::path& path) {
+  Bytes bytes = PM_TRY(read_file_bytes(path));
+  const auto size = graphic_natural_size(bytes);
+  if (!size)
+    return Err(invalid_params_error("links", cat(utf8_from_path(path), ": unsupported or corrupt image")));
+  return LoadedLink{std::move(bytes), *size};
+}
+
+std::optional<Bytes> read_package_link(const fs::path& path) {
+  auto bytes = read_file_bytes(path);
+  if (!bytes) return std::nullopt;
+  if (sniff_mime(*bytes) == "application/octet-stream" || !graphic_natural_size(*bytes)) return std::nullopt;
+  return std::move(*bytes);
+}
+
+std::vector<Id> items_showing_asset(const Document& doc, Id asset) {
+  std::vector<Id> out;
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (const Shared<Spread>& spread : *list) collect_showing(spread->items, asset, out);
+  return out;
+}
+
+Value link_uses(const Document& doc, const Asset&, const std::vector<Id>& items) {
+  json::Array uses;
+  for (Id id : items) {
+    Object o;
+    o.insert_or_assign("id", Value(id));
+    const auto page = item_page_index(doc, id);
+    o.insert_or_assign("page", page ? Value(section_page_label(doc, *page)) : Value());
+    const auto ppi = effective_ppi(doc, id);
+    o.insert_or_assign("ppi", ppi ? Value(*ppi) : Value());
+    uses.push_back(Value(std::move(o)));
+  }
+  return Value(std::move(uses));
+}
+
+std::optional<double> effective_ppi(const Document& doc, Id id) {
+  const auto loc = find_item_location(doc, id);
+  const Shared<Item> item = item_by_id(doc, id);
+  if (!loc || !item) return std::nullopt;
+  const auto* g = std::get_if<Graphic>(&item->content);
+  if (!g) return std::nullopt;
+  const auto it = doc.assets.find(g->asset);
+  if (it == doc.assets.end() || !it->second) return std::nullopt;
+  const Asset& asset = *it->second;
+  if (asset.mime == "image/svg+xml" || asset.mime == "application/pdf" || !asset.pixels) return std::nullopt;
+  const Affine m = affine_multiply(item_world_transform(doc, *loc), affine_multiply(item->xf, g->xf));
+  const auto [w, h] = g->size;
+  double lo = INFINITY, hi = -INFINITY;
+  for (const Point corner : {Point{0, 0}, Point{w, 0}, Point{0, h}, Point{w, h}}) {
+    const double x = m.apply(corner).x;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  const double extent = hi - lo;
+  if (!(extent > 0) || !std::isfinite(extent)) return std::nullopt;
+  const double ppi = std::round(static_cast<double>(asset.pixels->first) / (extent / 72.0));
+  if (!std::isfinite(ppi)) return std::nullopt;
+  return ppi;
+}
+
+std::vector<std::pair<Id, std::string>> modified_links(const Document& doc, std::optional<Id> asset) {
+  std::vector<std::pair<Id, std::string>> out;
+  for (const auto& [id, a] : doc.assets) {
+    if (!a || !a->link || (asset && id != *asset)) continue;
+    if (link_status(*a) == LinkStatus::Modified) out.emplace_back(id, *a->link);
+  }
+  return out;
+}
+
+std::vector<CommandSpec> register_links_commands() {
+  return {
+      {std::nullopt,
+       "links.list",
+       "Links",
+       {},
+       "{} → [{asset, name, path, status: ok|modified|missing|embedded, pixels, uses: [{id, page, ppi}]}]",
+       require_document,
+       handle_links_list,
+       false,
+       false},
+      {std::nullopt, "links.relink", "Relink…", kLinksMenu,
+       "{asset, path} — use another file for every placement of the graphic", require_document,
+       handle_links_relink, true, true},
+      {std::nullopt, "links.relinkFolder", "Relink to Folder…", kLinksMenu,
+       "{dir?: folder to look in (default: each link's own folder), extension?: e.g. \"tif\" (Relink File "
+       "Extension), assets?: [ids], missingOnly?: bool (default true with `dir`)} → {relinked, notFound: "
+       "[names]}",
+       require_document, handle_links_relink_folder, true, true},
+      {std::nullopt, "links.update", "Update Link", kLinksMenu,
+       "{asset?} — reload modified links from their files (all when no asset)", require_document,
+       handle_links_update, true, true},
+      {std::nullopt, "links.embed", "Embed Link", kLinksMenu, "{asset} — keep only the copy in the document",
+       require_document, handle_links_embed, true, true},
+      {std::nullopt,
+       "links.editTarget",
+       "Edit Original",
+       {},
+       "{asset?: id (default: the first selected graphic)} → {asset, path, extracted}: the file to open in "
+       "an "
+       "image editor; an embedded or missing graphic is first written next to the document (\"<document> "
+       "images\" folder, or the temporary folder for an unsaved one) and linked to that copy",
+       require_document,
+       handle_links_edit_target,
+       true,
+       true},
+      {std::nullopt, "links.goTo", "Go To Link", kLinksMenu,
+       "{asset} — selects the frames showing the graphic", require_document, handle_links_go_to, true, false},
+  };
+}
+
+}  // namespace pm

@@ -1,0 +1,207 @@
+#include "engine/cmd/output/preflight.h"
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "doc/text/resolve.h"
+#include "engine/args.h"
+#include "engine/engine.h"
+#include "fonts/folder_fonts.h"
+
+namespace pm {
+
+namespace {
+
+using json::Object;
+using json::Value;
+
+PreflightIssue issue(const Document& doc, std::string_view severity, std::string_view kind,
+                     std::string message, std::optional<Id> item) {
+  PreflightIssue i{std::string(severity), std::string(kind), std::move(message), item, std::nullopt};
+  if (item) i.page = item_page_index(doc, *item);
+  return i;
+}
+
+std::optional<Id> first_frame(const Story& story) {
+  return story.frames.empty() ? std::nullopt : std::optional<Id>(story.frames.front());
+}
+
+void check_overset(const Document& doc, ComposeCache& cache, std::vector<PreflightIssue>& out) {
+  for (const auto& [id, story] : doc.stories) {
+    if (story->frames.empty()) continue;
+    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
+    if (!composed->overset) continue;
+    out.push_back(issue(doc, "error", "overset", "Overset text: the text does not fit its frames",
+                        story->frames.back()));
+  }
+}
+
+// The font family of every stretch of the story's text, in text order.
+template <class Fn>
+void each_text_family(const Styles& styles, const Story& story, Fn&& fn) {
+  if (story.paras.empty()) return;
+  std::size_t pos = 0, para = 0;
+  std::optional<ResolvedPara> resolved;
+  for (const CharRun& run : story.chars) {
+    const std::size_t end = std::min<std::size_t>(story.text.size(), pos + run.len);
+    while (pos < end) {
+      if (!resolved)
+        resolved = resolve_para_format(styles, story.paras[std::min(para, story.paras.size() - 1)]);
+      const std::size_t newline = story.text.find('\n', pos);
+      const std::size_t stop = newline == std::string::npos ? end : std::min(end, newline + 1);
+      fn(resolve_char_format(styles, resolved->chars, run).fontFamily);
+      if (stop == newline + 1) {
+        ++para;
+        resolved.reset();
+      }
+      pos = stop;
+    }
+  }
+}
+
+void check_fonts_and_glyphs(const Document& doc, ComposeCache& cache, std::vector<PreflightIssue>& out) {
+  const FontSet fonts = font_set_for_id(font_catalogue(), doc.font_set_id);
+  std::map<std::string, bool, std::less<>> available;
+  std::set<std::string, std::less<>> reported;
+  std::vector<PreflightIssue> glyphs;
+  for (const auto& [id, story] : doc.stories) {
+    if (story->frames.empty()) continue;
+    each_text_family(*doc.styles, *story, [&](const std::string& family) {
+      auto it = available.find(family);
+      if (it == available.end()) it = available.emplace(family, family_available(fonts, family)).first;
+      if (!it->second && reported.insert(family).second)
+        out.push_back(issue(doc, "error", "missingFont", cat("Missing font: ", family), first_frame(*story)));
+    });
+    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
+    std::size_t missing = 0;
+    std::optional<Id> where;
+    for (const ComposedFrame& frame : composed->frames)
+      for (const ComposedLine& line : frame.lines)
+        for (const GlyphCluster& g : line.clusters)
+          if (g.glyph == 0 && g.drawable && g.textLength > 0) {
+            ++missing;
+            if (!where) where = frame.frameId;
+          }
+    if (missing > 0)
+      glyphs.push_back(
+          issue(doc, "error", "missingGlyphs",
+                cat("Missing glyphs: ", missing, missing == 1 ? " character has" : " characters have",
+                    " no glyph in its font"),
+                where));
+  }
+  out.insert(out.end(), glyphs.begin(), glyphs.end());
+}
+
+void check_rgb_swatches(const Document& doc, std::vector<PreflightIssue>& out) {
+  if (doc.settings.intent != Intent::Print) return;
+  for (const Swatch& swatch : doc.swatches) {
+    const auto* color = std::get_if<SwatchColor>(&swatch.value);
+    if (color && std::holds_alternative<Rgb>(color->color))
+      out.push_back(issue(doc, "warning", "rgbSwatch", cat("RGB swatch in a print document: ", swatch.name),
+                          std::nullopt));
+  }
+}
+
+template <class Fn>
+void each_item(const std::vector<Shared<Item>>& items, Fn&& fn) {
+  for (const auto& item : items) {
+    fn(*item);
+    if (const auto* group = std::get_if<Group>(&item->content)) each_item(group->items, fn);
+  }
+}
+
+bool is_vector(const Asset& asset) {
+  return asset.mime == "application/pdf" || asset.mime == "image/svg+xml" ||
+         asset.mime == "application/postscript";
+}
+
+void check_images(const Document& doc, double min_ppi, std::vector<PreflightIssue>& out) {
+  std::vector<PreflightIssue> links, resolution;
+  std::set<Id> missing_links;
+  for (const auto& spread : doc.spreads)
+    each_item(spread->items, [&](const Item& item) {
+      const auto* graphic = std::get_if<Graphic>(&item.content);
+      if (!graphic) return;
+      const auto found = doc.assets.find(graphic->asset);
+      if (found == doc.assets.end() || !found->second || found->second->bytes->empty()) {
+        const std::string name =
+            found != doc.assets.end() && found->second ? found->second->name : std::string();
+        out.push_back(issue(doc, "error", "missingImage",
+                            name.empty() ? std::string("Missing image") : cat("Missing image: ", name),
+                            item.id));
+        return;
+      }
+      const Asset& asset = *found->second;
+      if (asset.link && missing_links.insert(asset.id).second) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path_from_utf8(*asset.link), ec))
+          links.push_back(
+              issue(doc, "warning", "missingLink", cat("Linked file not found: ", *asset.link), item.id));
+      }
+      if (!asset.pixels || is_vector(asset) || min_ppi <= 0) return;
+      const auto loc = find_item_location(doc, item.id);
+      if (!loc) return;
+      const Affine xf =
+          affine_multiply(affine_multiply(item_world_transform(doc, *loc), item.xf), graphic->xf);
+      const double shown_w = graphic->size.first * std::hypot(xf.a, xf.b);
+      const double shown_h = graphic->size.second * std::hypot(xf.c, xf.d);
+      if (!(shown_w > 0) || !(shown_h > 0)) return;
+      const double ppi =
+          std::min(asset.pixels->first / (shown_w / 72.0), asset.pixels->second / (shown_h / 72.0));
+      if (std::isfinite(ppi) && ppi < min_ppi)
+        resolution.push_back(
+            issue(doc, "warning", "lowResolution",
+                  cat("Low resolution: ", asset.name, " is ", static_cast<long long>(std::floor(ppi)),
+                      " ppi, below ", static_cast<long long>(std::ceil(min_ppi)), " ppi"),
+                  item.id));
+    });
+  out.insert(out.end(), links.begin(), links.end());
+  out.insert(out.end(), resolution.begin(), resolution.end());
+}
+
+}  // namespace
+
+std::vector<PreflightIssue> preflight_document(const Document& doc, ComposeCache& cache, double min_ppi) {
+  std::vector<PreflightIssue> out;
+  check_overset(doc, cache, out);
+  check_fonts_and_glyphs(doc, cache, out);
+  check_rgb_swatches(doc, out);
+  check_images(doc, min_ppi, out);
+  return out;
+}
+
+std::vector<PreflightIssue> run_preflight_checks(const Engine& engine, double min_ppi) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot || !engine.cache) return {};
+  return preflight_document(*slot->document, *engine.cache, min_ppi);
+}
+
+json::Value preflight_issue_json(const PreflightIssue& issue) {
+  Object o;
+  o.insert_or_assign("severity", Value(issue.severity));
+  o.insert_or_assign("kind", Value(issue.kind));
+  o.insert_or_assign("message", Value(issue.message));
+  if (issue.item) o.insert_or_assign("item", Value(*issue.item));
+  if (issue.page) o.insert_or_assign("page", Value(static_cast<std::uint64_t>(*issue.page)));
+  return Value(std::move(o));
+}
+
+CommandResult handle_preflight_run(Engine& engine, json::Value args) {
+  if (!engine.active_slot()) return Err(CommandError::no_active_document());
+  double min_ppi = 150;
+  if (const Value* v = json_object_get(args, "minPpi"); v && v->is_number() && std::isfinite(v->as_f64()))
+    min_ppi = v->as_f64();
+  json::Array issues;
+  for (const PreflightIssue& i : run_preflight_checks(engine, min_ppi))
+    issues.push_back(preflight_issue_json(i));
+  return Value(std::move(issues));
+}
+
+}  // namespace pm

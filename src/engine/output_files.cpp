@@ -1,0 +1,77 @@
+#include "engine/output_files.h"
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "platform/regular_file.h"
+#include "platform/synced_file.h"
+
+namespace pm {
+
+namespace fs = std::filesystem;
+
+CommandError file_error(const fs::path& path, const std::error_code& ec) {
+  return file_error(path, ec.message());
+}
+
+CommandError file_error(const fs::path& path, std::string_view what) {
+  return CommandError::msg(cat(utf8_from_path(path), ": ", what));
+}
+
+namespace {
+void (*g_chunk_written)(std::size_t) = nullptr;
+}  // namespace
+
+void set_write_progress_hook(void (*hook)(std::size_t written)) { g_chunk_written = hook; }
+
+Result<void, CommandError> write_file_via(const fs::path& path, const fs::path& temp,
+                                          std::string_view bytes) {
+  if (std::error_code ec = platform::write_file_synced(temp, bytes, g_chunk_written)) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return Err(file_error(path, ec));
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return Err(file_error(path, ec));
+  }
+  platform::sync_folder(path.parent_path());
+  return {};
+}
+
+Result<void, CommandError> write_file_replacing(const fs::path& path, std::string_view bytes) {
+  // A link is followed: the file it names is replaced in its own folder,
+  // and the link stays. Anything but a regular file or nothing is refused,
+  // so a save never writes into a pipe or a device.
+  auto target = platform::save_target(path);
+  if (!target) return Err(file_error(path, target.error().message));
+  // The leftovers of an interrupted save of this file go first, so they
+  // cannot pile up beside it.
+  platform::remove_stale_save_temps(*target);
+  return write_file_via(*target, platform::save_temp_path(*target), bytes);
+}
+
+Result<void, CommandError> write_file_replacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  return write_file_replacing(path,
+                              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+Result<std::string, CommandError> read_whole_file(const fs::path& path) {
+  auto bytes = platform::read_regular_file(path, platform::kLargeFileLimit);
+  if (!bytes) return Err(file_error(path, bytes.error().message));
+  return std::move(*bytes);
+}
+
+std::string safe_file_name(std::string_view name, std::string_view fallback) {
+  if (const auto cut = name.find_last_of("/\\"); cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  std::string out;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f && c != ':') out.push_back(c);
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+  if (out.empty() || out == "." || out == "..") return std::string(fallback);
+  return out;
+}
+
+}  // namespace pm
