@@ -13,7 +13,7 @@
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/text/story_ops.h"
-#include "engine/cmd/text_place.h"
+#include "engine/cmd/file/text_place.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
