@@ -213,17 +213,17 @@ TEST(PdfFillPaint, GradientsSpanTheBoundsAtFullStrength) {
   EXPECT_EQ(g.stops[1].opacity, 0.5f);
 
   item.fill.gradientAngle = 90;  // upwards
-  const auto& up = std::get<Gradient>(*pdf_fill_paint(f.ctx, item, {0, 0, 100, 50}));
+  const Gradient up = std::get<Gradient>(*pdf_fill_paint(f.ctx, item, {0, 0, 100, 50}));
   EXPECT_NEAR(up.p0.y, 50, 1e-9);
   EXPECT_NEAR(up.p1.y, 0, 1e-9);
 
   item.fill.gradientVector = std::array<double, 4>{1, 2, 3, 4};
-  const auto& v = std::get<Gradient>(*pdf_fill_paint(f.ctx, item, {0, 0, 100, 50}));
+  const Gradient v = std::get<Gradient>(*pdf_fill_paint(f.ctx, item, {0, 0, 100, 50}));
   EXPECT_EQ(v.p0, (Point{1, 2}));
   EXPECT_EQ(v.p1, (Point{3, 4}));
 
   Item round = f.rect({0, 0, 100, 50}, "Radial");
-  const auto& r = std::get<Gradient>(*pdf_fill_paint(f.ctx, round, {0, 0, 100, 50}));
+  const Gradient r = std::get<Gradient>(*pdf_fill_paint(f.ctx, round, {0, 0, 100, 50}));
   EXPECT_EQ(r.kind, Gradient::Kind::Radial);
   EXPECT_EQ(r.p0, (Point{50, 25}));
   EXPECT_EQ(r.p1, r.p0);
@@ -233,7 +233,8 @@ TEST(PdfFillPaint, GradientsSpanTheBoundsAtFullStrength) {
   EXPECT_EQ(std::get<Gradient>(*pdf_fill_paint(f.ctx, round, {0, 0, 100, 50})).r1, 0.001);
 
   // A flat box still gets a usable axis.
-  const auto& flat = std::get<Gradient>(*pdf_fill_paint(f.ctx, f.rect({0, 0, 0, 0}, "Linear"), {5, 5, 5, 5}));
+  const Gradient flat =
+      std::get<Gradient>(*pdf_fill_paint(f.ctx, f.rect({0, 0, 0, 0}, "Linear"), {5, 5, 5, 5}));
   EXPECT_NEAR(flat.p1.x - flat.p0.x, 0.002, 1e-12);
 }
 
