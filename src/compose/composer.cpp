@@ -375,8 +375,8 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
         note_width = own.x1 - own.x0;
         line_notes = footnotes_in_line(
             footnotes_, std::span<const ShapedCluster>(clusters.data() + a, a < b ? b - a : 0));
-        note_room = footnote_room(footnotes_, doc_, flow_.frame, flow_.column, line_notes, flow_.hasContent,
-                                  note_width, &slot, options_, catalogue_);
+        note_room = footnote_room(footnotes_, doc_, flow_.frame, flow_.column, line_notes, note_width, &slot,
+                                  options_, catalogue_);
       }
       const bool fits = y + m.descent <= col.y1 - note_room + 0.01 && !forced_here;
       if (!fits) {

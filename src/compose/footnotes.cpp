@@ -170,8 +170,8 @@ ComposedNote compose_footnote(FootnoteState& state, const Document& doc, std::ui
 }
 
 double footnote_room(FootnoteState& state, const Document& doc, std::uint64_t frame, std::uint64_t column,
-                     std::span<const std::uint64_t> line_notes, bool column_has_content, double width,
-                     const FrameSlot* slot, const ComposeOptions& options, FontCatalogue& catalogue) {
+                     std::span<const std::uint64_t> line_notes, double width, const FrameSlot* slot,
+                     const ComposeOptions& options, FontCatalogue& catalogue) {
   double total = 0;
   std::size_t count = 0;
   for (const PendingFootnote& p : state.pending) {
@@ -179,12 +179,13 @@ double footnote_room(FootnoteState& state, const Document& doc, std::uint64_t fr
     total += p.height;
     ++count;
   }
-  // An empty column takes its first line whatever that line's notes need.
-  if (column_has_content) {
-    for (const std::uint64_t note : line_notes) {
-      total += compose_footnote(state, doc, note, width, slot, options, catalogue).height;
-      ++count;
-    }
+  // The line's own notes count in an empty column too: a note that does not
+  // fit there would be stacked up over the column's top, off the frame. Its
+  // line goes on to the next column, and the story oversets where none
+  // takes it.
+  for (const std::uint64_t note : line_notes) {
+    total += compose_footnote(state, doc, note, width, slot, options, catalogue).height;
+    ++count;
   }
   if (count == 0) return 0;
   const FootnoteOptions& o = doc.footnoteOptions;

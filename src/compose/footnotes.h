@@ -5,7 +5,8 @@
 // keeps for them, and, once the story is set, the notes stacked at the
 // bottom of their columns under a separator rule.
 //
-// A note is always placed whole in the column of its reference. The n-th
+// A note is always placed whole in the column of its reference; a line
+// whose notes do not fit in its column moves to the next one. The n-th
 // reference marker stands for the n-th note of the story; when the counts
 // differ, nothing here is done and the references show "#".
 
@@ -103,11 +104,11 @@ ComposedNote compose_footnote(FootnoteState& state, const Document& doc, std::ui
                               const FrameSlot* slot, const ComposeOptions& options, FontCatalogue& catalogue);
 
 // The room column (frame, column) keeps below its body text for its
-// pending notes and for the notes of a candidate line (left out while the
-// column holds nothing, so that a column can always start).
+// pending notes and for the notes of a candidate line, in an empty column
+// too: a line whose notes do not fit moves on.
 double footnote_room(FootnoteState& state, const Document& doc, std::uint64_t frame, std::uint64_t column,
-                     std::span<const std::uint64_t> line_notes, bool column_has_content, double width,
-                     const FrameSlot* slot, const ComposeOptions& options, FontCatalogue& catalogue);
+                     std::span<const std::uint64_t> line_notes, double width, const FrameSlot* slot,
+                     const ComposeOptions& options, FontCatalogue& catalogue);
 
 // After a line is accepted in (frame, column): its notes that are not
 // pending yet become pending there.

@@ -1,5 +1,7 @@
 #include "doc/item.h"
 
+#include <algorithm>
+
 namespace pm {
 
 bool operator==(const Group& a, const Group& b) {
@@ -21,6 +23,22 @@ Item new_item(Id id, std::optional<Id> layer, Shape shape, PathData path) {
   it.path = std::move(path);
   it.objectStyle = "[None]";
   return it;
+}
+
+std::size_t item_group_depth(const Item& item) {
+  if (!std::holds_alternative<Group>(item.content)) return 0;
+  std::size_t deepest = 0;
+  std::vector<std::pair<const Item*, std::size_t>> todo{{&item, 0}};
+  while (!todo.empty()) {
+    const auto [at, depth] = todo.back();
+    todo.pop_back();
+    const auto* group = std::get_if<Group>(&at->content);
+    if (!group) continue;
+    deepest = std::max(deepest, depth + 1);
+    for (const Shared<Item>& member : group->items)
+      if (member) todo.emplace_back(member.get(), depth + 1);
+  }
+  return deepest;
 }
 
 }  // namespace pm

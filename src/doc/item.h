@@ -68,6 +68,13 @@ struct Group {
 
 using Content = std::variant<Unassigned, TextFrame, Graphic, Group>;
 
+// How deep groups may nest: a group of plain items is 1 deep. The project
+// text spends three levels on each group (the item, its content, the member
+// list) and its reader stops at 127 levels; 32 groups take 96, which leaves
+// room for the deepest place an item is kept (anchored in a footnote of a
+// table cell: level 14) and for the records of the innermost item itself.
+inline constexpr std::size_t kMaxGroupDepth = 32;
+
 struct Item {
   Id id = 0;
   std::string name;
@@ -148,6 +155,10 @@ struct Item {
 // 1, "Normal", every effect off, no wrap, object style "[None]", unassigned
 // content, every flag off.
 Item new_item(Id id, std::optional<Id> layer, Shape shape, PathData path);
+
+// How deep groups nest in `item`: 0 for an item that holds no group, 1 for
+// a group of such items. Walks without recursion, so any depth is measured.
+std::size_t item_group_depth(const Item& item);
 
 }  // namespace pm
 

@@ -19,6 +19,10 @@ namespace pm {
 Document clone_document(const Document& doc);
 
 namespace detail {
+// Refuses an edit that left groups nested deeper than a saved file can
+// hold ("groups can nest at most 32 deep"); only what the edit changed is
+// looked at.
+Result<void, CommandError> check_group_nesting(const Document& before, const Document& work);
 // Refreshes the working document, swaps it and the selection into the slot
 // and raises the revision.
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
@@ -32,7 +36,10 @@ CommandResult edit_active_document(Engine& engine, Fn&& fn) {
   Document work = clone_document(*slot->document);
   Selection selection = clone_selection(slot->selection);
   CommandResult result = std::forward<Fn>(fn)(work, selection);
-  if (result) detail::commit_edit(*slot, std::move(work), std::move(selection));
+  if (!result) return result;
+  if (auto nested = detail::check_group_nesting(*slot->document, work); !nested)
+    return Err(std::move(nested).error());
+  detail::commit_edit(*slot, std::move(work), std::move(selection));
   return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "base/json/mapping.h"
 #include "base/json/writer.h"
@@ -9,6 +11,7 @@
 #include "base/utf8.h"
 #include "base/zip.h"
 #include "doc/edit/validate.h"
+#include "doc/item.h"
 
 namespace pm {
 
@@ -143,10 +146,10 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
   if (auto meta = archive->read("meta.json")) {
     if (auto v = json::parse(*meta); v && v->is_object()) {
       const json::Value* version = v->find("version");
-      if (version && version->kind() == json::Kind::U64) {
-        auto number = static_cast<std::uint32_t>(version->as_u64());
-        if (number > kProjectFormat) return Err(ProjectError::newer(number));
-      }
+      // Compared whole: a number past 32 bits is no format this program
+      // knows, not the format its low bits happen to spell.
+      if (version && version->kind() == json::Kind::U64 && version->as_u64() > kProjectFormat)
+        return Err(ProjectError::newer(version->as_u64()));
     }
   }
   if (!archive->contains("document.json")) return Err(ProjectError::invalid("missing document.json"));
@@ -159,20 +162,26 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
   text->shrink_to_fit();
   migrate_vertical_frames(*value);
   return finish_read(std::move(*value), [&](Document& doc) -> Result<void, ProjectError> {
+    // Every name is checked before any entry is inflated: a second entry
+    // for an asset refuses the file, and should not cost the first one's
+    // inflating to find out.
     AssetSources sources(doc);
+    std::vector<std::pair<Id, const std::string*>> used;
     for (const std::string& name : archive->names()) {
       if (name.size() < 7 || name.compare(0, 7, "assets/") != 0) continue;
       std::string_view rest = std::string_view(name).substr(7);
       auto id = parse_asset_stem(rest.substr(0, rest.find('.')));
       if (!id) continue;
-      auto used = sources.take(*id, name);
-      if (!used) return Err(std::move(used).error());
-      if (!*used) continue;  // no such asset: the bytes would be dropped
+      auto taken = sources.take(*id, name);
+      if (!taken) return Err(std::move(taken).error());
+      if (*taken) used.emplace_back(*id, &name);  // else no such asset: the bytes would be dropped
+    }
+    for (const auto& [id, name] : used) {
       // An asset that cannot be read whole refuses the file: opening it
       // without its bytes would lose them at the next save.
-      auto entry = archive->read_bytes(name);
+      auto entry = archive->read_bytes(*name);
       if (!entry) return Err(ProjectError::invalid(entry.error().message));
-      set_asset_bytes(doc, *id, std::move(*entry));
+      set_asset_bytes(doc, id, std::move(*entry));
     }
     return {};
   });
@@ -252,11 +261,17 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
   meta["format"] = json::Value("pressmere");
   meta["generator"] = json::Value(kProjectGenerator);
   meta["version"] = json::Value(kProjectFormat);
-  // A number the text cannot hold would be written as null, and the saved
-  // file would not open again: refuse to save instead, naming it.
+  // Groups nested deeper than the reader goes would make a file that does
+  // not open again; they are refused before the recursive writer meets them.
+  if (const auto deep = find_too_deep_group(doc))
+    return Err(ProjectError::write(
+        cat("cannot write item ", *deep, ": groups nested more than ", kMaxGroupDepth, " deep")));
+  // A value the text cannot hold (a number that is not finite, a string that
+  // is not UTF-8, nesting past the reader's limit) would make a file that
+  // does not open again: refuse to save instead, naming it.
   json::JsonWriter text(json::JsonWriter::Style::Pretty);
   json::write(text, doc);
-  if (const auto& bad = text.first_non_finite()) {
+  if (const auto& bad = text.first_fault()) {
     std::string where =
         bad->field.empty() ? std::string() : cat(" in field `", bad->field, "` of ", bad->record);
     return Err(ProjectError::write(cat("cannot write ", bad->value, where, " at ", bad->path)));

@@ -22,18 +22,20 @@ struct ProjectError {
   enum class Kind : std::uint8_t { Invalid, NewerFormat, Write };
   Kind kind = Kind::Invalid;
   std::string text;          // Invalid and Write
-  std::uint32_t format = 0;  // NewerFormat
+  std::uint64_t format = 0;  // NewerFormat: the whole number found
 
   static ProjectError invalid(std::string t) { return {Kind::Invalid, std::move(t), 0}; }
-  static ProjectError newer(std::uint32_t n) { return {Kind::NewerFormat, {}, n}; }
+  static ProjectError newer(std::uint64_t n) { return {Kind::NewerFormat, {}, n}; }
   static ProjectError write(std::string t) { return {Kind::Write, std::move(t), 0}; }
   // "not a Pressmere document: {text}", "document is from a newer Pressmere
   // (format {n}); please update", or the write error's text.
   std::string message() const;
 };
 
-// Refuses (Write) a document holding a number that is not finite, naming the
-// field: the text would hold null there and the file would not open again.
+// Refuses (Write) a document the text cannot carry back, naming the field:
+// a number that is not finite (the text would hold null), a string that is
+// not UTF-8, groups nested deeper than kMaxGroupDepth; otherwise the file
+// would not open again.
 Result<std::string, ProjectError> write_project(const Document& doc);
 // Refuses a file rather than open it with an asset missing: an asset entry
 // that is damaged or cannot be read whole, or a second entry for one asset.

@@ -251,20 +251,59 @@ TEST(FootnoteComposition, BodyTextLeavesRoomForTheNotesOfItsColumn) {
   EXPECT_GT(column1_bottom, f.footnotes[0].y0);
 }
 
-TEST(FootnoteComposition, FirstLineOfAnEmptyColumnTakesItsNoteEvenWhenTooTall) {
-  Document doc = pages_doc(1);
-  const auto [frames, story] = threaded_frames(doc, 1, {36, 36, 336, 66}, "Short");
+TEST(FootnoteComposition, ALineWhoseNoteDoesNotFitItsColumnMovesOnOrOversets) {
+  // A note far taller than a 44-point frame: its line moves to a column
+  // that takes line and note together, and the story oversets where no
+  // column does. A note is never stacked up over the column's top.
   std::string long_note;
   for (int i = 0; i < 40; ++i) long_note += "note text ";
-  add_notes(doc, story, {5}, long_note);
-  const ComposedStory s = compose(doc, story);
-  EXPECT_FALSE(s.overset.has_value());
-  ASSERT_EQ(s.frames[0].lines.size(), 1u);
-  ASSERT_EQ(s.frames[0].footnotes.size(), 1u);
-  // Placed whole from the bottom up, above the frame's top.
-  const PlacedFootnote& n = s.frames[0].footnotes[0];
-  EXPECT_NEAR(n.y1, s.frames[0].columns[0].y1, 1e-9);
-  EXPECT_LT(n.y0, 0);
+  const Rect short_frame{36, 36, 336, 80}, tall_frame{36, 36, 336, 536};
+  struct Case {
+    const char* name;
+    std::vector<Rect> frames;
+    std::uint32_t columns;
+    std::optional<std::size_t> note_frame;  // none: overset, no note placed
+  } cases[] = {
+      {"one short frame", {short_frame}, 1, std::nullopt},
+      {"two short columns", {short_frame}, 2, std::nullopt},
+      {"a short frame, then a tall one", {short_frame, tall_frame}, 1, 1},
+      {"a tall frame", {tall_frame}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = pages_doc(c.frames.size());
+    std::vector<Id> frames;
+    Id story = 0;
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      const auto [frame, s] = test::add_frame(doc, i, c.frames[i], i == 0 ? "Short" : "", c.columns);
+      if (i == 0) story = s;
+      if (i > 0) {
+        ASSERT_TRUE(thread_frames(doc, frames.back(), frame).has_value());
+      }
+      frames.push_back(frame);
+    }
+    add_notes(doc, story, {5}, long_note);
+    const ComposedStory s = compose(doc, story);
+    std::size_t placed = 0;
+    for (std::size_t f = 0; f < s.frames.size(); ++f) {
+      for (const PlacedFootnote& n : s.frames[f].footnotes) {
+        ++placed;
+        EXPECT_EQ(std::optional<std::size_t>(f), c.note_frame);
+        const Rect& col = s.frames[f].columns[n.column];
+        EXPECT_GE(n.y0, col.y0);
+        EXPECT_NEAR(n.y1, col.y1, 1e-9);
+        EXPECT_GT(n.y1 - n.y0, 44);  // taller than the short frame
+        // The reference's line stands above the note.
+        ASSERT_FALSE(s.frames[f].lines.empty());
+        EXPECT_LE(s.frames[f].lines.back().baseline, n.y0);
+      }
+    }
+    EXPECT_EQ(placed, c.note_frame ? 1u : 0u);
+    EXPECT_EQ(s.overset.has_value(), !c.note_frame);
+    if (!c.note_frame) {
+      EXPECT_EQ(*s.overset, 0u);
+    }
+  }
 }
 
 TEST(FootnoteComposition, ReferencesAndNotesOutOfStepAreLeftAlone) {

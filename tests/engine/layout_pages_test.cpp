@@ -115,7 +115,19 @@ TEST(LayoutPages, DeletingEveryPageIsRefused) {
   auto all = run(engine, "layout.pages.delete", R"({"pages": [0, 1]})");
   EXPECT_EQ(error_text(all), "a document needs at least one page");
   EXPECT_TRUE(engine.active_slot()->undo.empty());
-  EXPECT_TRUE(run(engine, "layout.pages.delete", R"({"pages": [7]})").has_value());
+  // Indices that name no page, or none at all, change nothing: no new
+  // revision and no undo step.
+  for (const char* args : {R"({"pages": [7]})", R"({"pages": [2, 9]})", R"({"pages": []})", "{}"}) {
+    SCOPED_TRACE(args);
+    const Shared<Document> before = engine.active_slot()->document;
+    const std::uint64_t revision = engine.active_slot()->revision;
+    auto none = run(engine, "layout.pages.delete", args);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->is_null());
+    EXPECT_TRUE(same(engine.active_slot()->document, before));
+    EXPECT_EQ(engine.active_slot()->revision, revision);
+    EXPECT_TRUE(engine.active_slot()->undo.empty());
+  }
   EXPECT_EQ(document_page_count(doc_of(engine)), 2u);
   const Id second = page_ids(doc_of(engine))[1];
   EXPECT_TRUE(run(engine, "layout.pages.delete", R"({"pages": [0, 0]})").has_value());

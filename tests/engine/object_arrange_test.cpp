@@ -2,15 +2,20 @@
 // per-item flags; and the document staying valid through a long random run
 // of object commands.
 
+#include <functional>
 #include <random>
 #include <set>
 #include <tuple>
 
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/validate.h"
+#include "engine/args.h"
+#include "engine/cmd/file/snippets.h"
 #include "engine/edit_routines.h"
 #include "geom/shapes.h"
 #include "object_fixture.h"
+#include "output_fixtures.h"
 
 namespace pm {
 namespace {
@@ -166,6 +171,82 @@ TEST_F(Arrange, GroupAndUngroup) {
   EXPECT_EQ(order(), (std::vector<Id>{ids[1], ids[0], ids[2]}));
   EXPECT_EQ(slot().selection.items, (std::vector<Id>{ids[0], ids[2]}));
   EXPECT_EQ(box(ids[2]), (Rect{50, 20, 60, 30}));
+}
+
+// Puts the top-level item `id` of the active document inside `depth`
+// groups, outside any command; the outermost group's id.
+Id wrap_in_groups(DocSlot& slot, Id id, std::size_t depth) {
+  Document doc = *slot.document;
+  Shared<Item> inner = item_by_id(doc, id);
+  const auto loc = find_item_location(doc, id);
+  for (std::size_t level = 0; level < depth; ++level) {
+    Item group = new_item(issue_id(doc), 1, Shape::Group, {});
+    group.content = Group{{inner}};
+    inner = share(std::move(group));
+  }
+  make_mut(doc.spreads[loc->spread]).items[loc->path.front()] = inner;
+  slot.document = share(std::move(doc));
+  return inner->id;
+}
+
+TEST_F(Arrange, GroupsNestNoDeeperThanASavedFileHolds) {
+  test::TempFolder folder;
+  const Id outer = wrap_in_groups(slot(), ids[0], kMaxGroupDepth - 1);
+  const std::string deepest = text("object.group", R"({"ids": )" + ids_json({outer, ids[1]}) + "}");
+  const Id top = json::parse(deepest)->find("id")->as_u64();
+  ASSERT_EQ(item_group_depth(item(top)), kMaxGroupDepth);
+
+  // Each way of putting the group one level deeper is refused, and leaves
+  // the document, its revision and the undo history as they were.
+  select({top});
+  ASSERT_TRUE(run("edit.copy"));
+  const Document snippet = *engine.object_clipboard;
+  auto place_deeper = [&] {
+    Document deeper = snippet;
+    Item group = new_item(issue_id(deeper), 1, Shape::Group, {});
+    group.content = Group{{deeper.spreads[0]->items.front()}};
+    make_mut(deeper.spreads[0]).items = {share(group)};
+    return place_snippet_document(engine, deeper, {group.id}, SpreadRef{SpreadList::Doc, 0}, 0, 0);
+  };
+  struct Case {
+    const char* name;
+    std::function<CommandResult()> command;
+  } cases[] = {
+      {"object.group",
+       [&] {
+         return run("object.group", R"({"ids": )" + ids_json({top, ids[2]}) + "}");
+       }},
+      {"edit.pasteInto", [&] { return run("edit.pasteInto"); }},
+      {"a placed snippet", place_deeper},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shared<Document> before = slot().document;
+    const std::uint64_t revision = slot().revision;
+    const std::size_t undo = slot().undo.size();
+    select({ids[2]});
+    const CommandResult r = c.command();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(fmt_command_error(r.error()), cat("groups can nest at most ", kMaxGroupDepth, " deep"));
+    EXPECT_TRUE(same(slot().document, before));
+    EXPECT_EQ(slot().revision, revision);
+    EXPECT_EQ(slot().undo.size(), undo);
+  }
+  // At the same depth, a paste and a placed snippet are taken.
+  EXPECT_TRUE(run("edit.paste").has_value());
+  EXPECT_TRUE(place_snippet_document(engine, snippet, {snippet.spreads[0]->items.front()->id},
+                                     SpreadRef{SpreadList::Doc, 0}, 5, 5)
+                  .has_value());
+
+  // The deepest group saves, opens again and exports.
+  const std::string path = (folder / "deep.pressmere").string();
+  ASSERT_TRUE(run_command(engine, "file.save", test::obj({{"path", json::Value(path)}})).has_value());
+  auto opened = run_command(engine, "file.open", test::obj({{"path", json::Value(path)}}));
+  ASSERT_TRUE(opened.has_value()) << fmt_command_error(opened.error());
+  EXPECT_EQ(item_group_depth(*item_by_id(doc(), top)), kMaxGroupDepth);
+  auto pdf = run_command(engine, "file.exportPdf", json::Value(json::Object{}));
+  ASSERT_TRUE(pdf.has_value()) << fmt_command_error(pdf.error());
+  EXPECT_TRUE(base64_decode(pdf->find("base64")->as_string()).starts_with("%PDF-"));
 }
 
 TEST_F(Arrange, FlagsNamesLabelsAndLayers) {

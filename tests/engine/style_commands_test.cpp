@@ -9,6 +9,8 @@
 
 #include "doc/edit/doc_items.h"
 #include "doc/edit/story_ops_tables.h"
+#include "doc/edit/style_ops.h"
+#include "doc/edit/validate.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
@@ -91,6 +93,19 @@ TEST_F(StyleFixture, RefusalsLeaveDocumentAndRevisionAsTheyWere) {
        "invalid parameters for `style.paragraph.delete`: built-in styles can't be deleted"},
       {"style.paragraph.delete", R"({"name": "[Anything"})",
        "invalid parameters for `style.paragraph.delete`: built-in styles can't be deleted"},
+      // Whatever named the deleted style takes the replacement, which must
+      // be a style that stays.
+      {"style.paragraph.delete", R"({"name": "Head", "replaceWith": "Nope"})",
+       "invalid parameters for `style.paragraph.delete`: unknown style `Nope`"},
+      {"style.paragraph.delete", R"({"name": "Head", "replaceWith": "Head"})",
+       "invalid parameters for `style.paragraph.delete`: unknown style `Head`"},
+      {"style.paragraph.delete", R"({"name": "Head", "replaceWith": ""})",
+       "invalid parameters for `style.paragraph.delete`: unknown style ``"},
+      // Two styles of one name could not be told apart.
+      {"style.paragraph.edit", R"({"name": "Sub", "rename": "Head"})",
+       "invalid parameters for `style.paragraph.edit`: a style `Head` already exists"},
+      {"style.paragraph.edit", R"({"name": "Sub", "rename": "[Basic Paragraph]"})",
+       "invalid parameters for `style.paragraph.edit`: a style `[Basic Paragraph]` already exists"},
       {"style.paragraph.create", R"({"chars": {"foo": 1}})",
        "invalid parameters for `style`: unknown attribute `foo`"},
       {"style.character.create", R"({"chars": {"size": "9"}})",
@@ -142,11 +157,14 @@ TEST_F(StyleFixture, EditOverlaysAttributesAndChangesTheParent) {
   EXPECT_FALSE(para_style("Head")->basedOn.has_value());
   run(engine, "style.paragraph.edit", R"({"name": "Head", "basedOn": "Nowhere"})");
   EXPECT_EQ(para_style("Head")->basedOn, std::optional<std::string>("Nowhere"));
-  // A rename to a taken name leaves two styles bearing it.
-  EXPECT_EQ(run(engine, "style.paragraph.edit", R"({"name": "Head", "rename": "Base"})"), "null");
+  // A rename to a taken name is refused; to its own name it changes nothing.
+  EXPECT_EQ(run(engine, "style.paragraph.edit", R"({"name": "Head", "rename": "Base"})"),
+            "invalid parameters for `style.paragraph.edit`: a style `Base` already exists");
+  EXPECT_EQ(run(engine, "style.paragraph.edit", R"({"name": "Head", "rename": "Head"})"), "null");
   std::size_t bases = 0;
   for (const ParagraphStyle& s : styles().paragraph) bases += s.name == "Base";
-  EXPECT_EQ(bases, 2u);
+  EXPECT_EQ(bases, 1u);
+  EXPECT_NE(para_style("Head"), nullptr);
   // The character edit reads neither rename nor basedOn.
   run(engine, "style.character.create", R"({"name": "Em"})");
   EXPECT_EQ(run(engine, "style.character.edit",
@@ -175,14 +193,34 @@ void add_cell_and_footnote(Document& doc, Id story_id, const std::string& style)
 const Story& cell_text(const Story& story) { return story.tables.begin()->second->cells.front().text; }
 const Story& note_text(const Story& story) { return story.notes.front()->text; }
 
-TEST_F(StyleFixture, DeleteReplacesTheStyleInStoriesCellsAndFootnotes) {
+TEST_F(StyleFixture, DeleteReplacesTheStyleEverywhereItIsNamed) {
   run(engine, "style.paragraph.create", R"({"name": "Head"})");
-  run(engine, "style.paragraph.create", R"({"name": "Head"})");  // "Head 2"
-  run(engine, "style.paragraph.edit", R"({"name": "Head 2", "rename": "Head"})");
+  run(engine, "style.paragraph.create", R"({"name": "Body"})");
   run(engine, "style.paragraph.create", R"({"name": "Sub", "basedOn": "Head"})");
   Document d = *slot().document;
   add_cell_and_footnote(d, t.story, "Head");
   story_make_mut(d, d.stories.at(t.story)).paras.front().style = "Head";
+  {
+    // What else names it: a second style of the name (as a file may hold),
+    // a next style, an object style's and a cell style's paragraph style,
+    // the default style and an export tag.
+    Styles& st = styles_mut(d);
+    ParagraphStyle twin;
+    twin.name = "Head";
+    st.paragraph.push_back(twin);
+    for (ParagraphStyle& p : st.paragraph)
+      if (p.name == "Body") p.nextStyle = "Head";
+    ObjectStyle object;
+    object.name = "Caption frame";
+    object.paragraphStyle = "Head";
+    st.object.push_back(object);
+    CellStyle cell;
+    cell.name = "Head cell";
+    cell.paragraphStyle = "Head";
+    st.cell.push_back(cell);
+    st.defaultParagraph = "Head";
+    st.exportTags["p:Head"] = ExportTag{"h1", ""};
+  }
   slot().document = share(std::move(d));
   const Story& before = story();
   const std::uint64_t story_rev = before.rev, cell_rev = cell_text(before).rev,
@@ -192,7 +230,13 @@ TEST_F(StyleFixture, DeleteReplacesTheStyleInStoriesCellsAndFootnotes) {
   EXPECT_EQ(run(engine, "style.paragraph.delete", R"({"name": "Head", "replaceWith": "Body"})"), "null");
   EXPECT_EQ(slot().revision, revision + 1);
   for (const ParagraphStyle& s : styles().paragraph) EXPECT_NE(s.name, "Head");  // both are gone
-  EXPECT_EQ(para_style("Sub")->basedOn, std::optional<std::string>("Head"));
+  EXPECT_EQ(para_style("Sub")->basedOn, std::optional<std::string>("Body"));
+  EXPECT_EQ(para_style("Body")->nextStyle, std::optional<std::string>("Body"));
+  EXPECT_EQ(styles().object.back().paragraphStyle, std::optional<std::string>("Body"));
+  EXPECT_EQ(styles().cell.back().paragraphStyle, std::optional<std::string>("Body"));
+  EXPECT_EQ(styles().defaultParagraph, "Body");
+  EXPECT_EQ(styles().exportTags.count("p:Head"), 0u);
+  EXPECT_EQ(styles().exportTags.count("p:Body"), 0u);  // the tagging went with the style
   const Story& after = story();
   EXPECT_EQ(after.paras.front().style, "Body");
   EXPECT_EQ(cell_text(after).paras.front().style, "Body");
@@ -200,6 +244,7 @@ TEST_F(StyleFixture, DeleteReplacesTheStyleInStoriesCellsAndFootnotes) {
   EXPECT_GT(after.rev, story_rev);
   EXPECT_GT(cell_text(after).rev, cell_rev);
   EXPECT_GT(note_text(after).rev, note_rev);
+  EXPECT_TRUE(validate_document(doc()).has_value());
 
   // No replacement given: the basic style; an unknown name still succeeds.
   run(engine, "style.paragraph.create", R"({"name": "Tail"})");

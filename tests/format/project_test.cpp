@@ -19,7 +19,9 @@
 #include "doc/spread.h"
 #include "doc/story.h"
 #include "doc/styles.h"
+#include "doc/text/story_insert.h"
 #include "format/project_fixtures.h"
+#include "geom/shapes.h"
 #include "support/peak_meter.h"
 #include "support/zip_headers.h"
 
@@ -40,6 +42,55 @@ std::string archive(std::initializer_list<std::pair<const char*, std::string>> e
 std::string read_error(std::string_view bytes) {
   auto r = read_project(bytes);
   return r ? "ok" : r.error().message();
+}
+
+std::string write_error(const Document& d) {
+  auto r = write_project(d);
+  if (r) return "ok";
+  EXPECT_EQ(r.error().kind, ProjectError::Kind::Write);
+  return r.error().message();
+}
+
+// How deep arrays and objects nest in a JSON text.
+std::size_t json_depth(std::string_view text) {
+  std::size_t depth = 0, deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// Groups `depth` deep, ids first_id (the outermost) to first_id + depth
+// (the innermost member), built from the inside out. The innermost member
+// carries curved anchors, arrowheads and a drop shadow, so that its own
+// records nest as deep as an item's can.
+Item nested_group(Id first_id, std::size_t depth) {
+  PathData path = rect_path({0, 0, 10, 10});
+  path.subpaths[0].anchors[1].out = {12, 4};
+  path.subpaths[0].closed = false;
+  Item item = new_item(first_id + depth, std::nullopt, Shape::Polygon, path);
+  item.stroke = default_stroke();
+  item.stroke.end = Arrowhead::Triangle;
+  item.effects.dropShadow.on = true;
+  for (std::size_t level = depth; level-- > 0;) {
+    Item group = new_item(first_id + level, std::nullopt, Shape::Group, rect_path({0, 0, 10, 10}));
+    group.content = Group{{share(std::move(item))}};
+    item = std::move(group);
+  }
+  return item;
 }
 
 TEST(Project, WritesTheContainerAndReadsItBack) {
@@ -114,6 +165,10 @@ TEST(Project, RefusesBadFilesWithOneClearError) {
       {archive({{"meta.json", R"({"version": 2})"}, {"document.json", "garbage"}}),
        "document is from a newer Pressmere (format 2); please update"},
       {archive({{"meta.json", R"({"version": "2"})"}}), "not a Pressmere document: missing document.json"},
+      // 2^32 + 1 is no format this program knows, whatever its low bits say.
+      {archive({{"meta.json", R"({"version": 4294967297})"}, {"document.json", doc_json}}),
+       "document is from a newer Pressmere (format 4294967297); please update"},
+      {archive({{"meta.json", R"({"version": 1})"}, {"document.json", doc_json}}), "ok"},
       {archive({{"document.json", "{\"title\": }"}}),
        "not a Pressmere document: syntax error while parsing value - unexpected '}'; expected '[', '{', or a "
        "literal at line 1 column 11"},
@@ -175,6 +230,21 @@ TEST(Project, AssetEntriesAndTheSingleTextForm) {
                                 {"assets/+5.tif", "second"}})),
             "not a Pressmere document: assets/+5.tif is a second entry for asset 5 after assets/5.bin");
   // clang-format on
+
+  // Three entries for one asset, the first inflating to 64 MiB: refused
+  // from the names alone, before anything is inflated.
+  {
+    zip::Writer w;
+    ASSERT_TRUE(w.add("document.json", doc_json, zip::Method::Deflate).has_value());
+    ASSERT_TRUE(w.add("assets/5.png", std::string(64u << 20, '\0'), zip::Method::Deflate).has_value());
+    ASSERT_TRUE(w.add("assets/+5.png", "second", zip::Method::Deflate).has_value());
+    ASSERT_TRUE(w.add("assets/5.bin", "third", zip::Method::Deflate).has_value());
+    const std::string three = *w.finish();
+    PeakMeter meter;
+    EXPECT_EQ(read_error(three),
+              "not a Pressmere document: assets/+5.png is a second entry for asset 5 after assets/5.png");
+    EXPECT_LT(meter.peak(), 16 << 20);
+  }
 
   // The older single-text form carries Base64 asset bytes.
   std::string text = doc_json;
@@ -238,6 +308,104 @@ TEST(Project, NumbersAFileCannotHoldAreRefused) {
     ASSERT_FALSE(r.has_value()) << c.want;
     EXPECT_EQ(r.error().kind, ProjectError::Kind::Write);
     EXPECT_EQ(r.error().message(), c.want);
+  }
+}
+
+TEST(Project, StringsThatAreNotUtf8AreRefusedByTheWriter) {
+  // The reader refuses invalid UTF-8, so a save would not open again: the
+  // writer names the record and field instead, map keys included.
+  Document bad_name = rich();
+  make_mut(make_mut(bad_name.spreads[1]).items[0]).name = "Rect\xC3";
+  Document bad_text = rich();
+  make_mut(bad_text.stories.at(3)).text = "Hel\xFFlo";
+  Document bad_key = rich();
+  make_mut(bad_key.styles).exportTags.emplace("p:\xE2\x82", ExportTag{});
+  Document bad_title = rich();
+  bad_title.title = std::string("\xED\xA0\x80", 3);  // an encoded surrogate
+  struct Case {
+    const char* what;
+    Document doc;
+    std::string want;
+  } cases[] = {
+      {"item name", bad_name,
+       "cannot write invalid UTF-8 in field `name` of Item at spreads[1].items[0].name"},
+      {"story text", bad_text, "cannot write invalid UTF-8 in field `text` of Story at stories.3.text"},
+      {"map key", bad_key,
+       "cannot write invalid UTF-8 in field `exportTags` of Styles at styles.exportTags.p:\xEF\xBF\xBD"},
+      {"surrogate", bad_title, "cannot write invalid UTF-8 in field `title` of Document at title"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(write_error(c.doc), c.want) << c.what;
+  // Valid text of every length and plane stays as it is.
+  Document good = rich();
+  good.title = "Zine \xEF\xBF\xBD \xF0\x9F\x91\x8D \xE6\x97\xA5";
+  auto bytes = write_project(good);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+  EXPECT_EQ(read_project(*bytes)->title, good.title);
+}
+
+TEST(Project, GroupsNestAsDeepAsTheReaderGoesAndNoDeeper) {
+  // The deepest allowed group at the deepest place an item is kept:
+  // anchored in a footnote of a table cell. It saves and opens again.
+  auto with_group = [](std::size_t depth) {
+    Document d = rich();
+    Story& story = make_mut(d.stories.at(3));
+    Table& table = make_mut(story.tables.at(15));
+    Story& cell = table.cells[0].text;
+    EXPECT_NE(story_insert_footnote(cell, 1, "see", ParaFormat{}), 0u);
+    Story& note = make_mut(cell.notes.front()).text;
+    AnchoredObject object;
+    object.item = nested_group(100, depth);
+    story_insert_anchored_object(note, 1, object);
+    d.nextId = 100 + depth;
+    return d;
+  };
+  const Document deepest = with_group(kMaxGroupDepth);
+  ASSERT_TRUE(validate_document(deepest).has_value()) << validate_document(deepest).error().message;
+  auto bytes = write_project(deepest);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+  const std::string text = *zip::Reader::open(*bytes)->read("document.json");
+  EXPECT_LE(json_depth(text), static_cast<std::size_t>(json::kMaxDepth));
+  auto back = read_project(*bytes);
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(*back, deepest);
+
+  // One level more is refused by the writer, naming the outermost group.
+  EXPECT_EQ(write_error(with_group(kMaxGroupDepth + 1)),
+            cat("cannot write item 100: groups nested more than ", kMaxGroupDepth, " deep"));
+  // A group far deeper, made in memory: refused before anything is written.
+  Document huge = sample();
+  make_mut(huge.spreads[0]).items.push_back(share(nested_group(10, 1000)));
+  huge.nextId = 1010;
+  EXPECT_EQ(write_error(huge), "cannot write item 10: groups nested more than 32 deep");
+  EXPECT_EQ(validate_document(huge).error().message, "item 10: groups nested more than 32 deep");
+}
+
+TEST(Project, FilesNestedDeeperThanTheLimitAreRefused) {
+  // Crafted texts: groups nested on a spread, within the JSON reader's
+  // limit but past the group limit, and 10,000 deep.
+  const std::string doc_json = document_to_pretty_json(sample());
+  auto nested_text = [&](std::size_t depth) {
+    std::string group;
+    for (std::size_t i = 0; i < depth; ++i)
+      group += cat(R"({"id": )", 10 + i, R"(, "layer": 0, "shape": "group", "path": {"subpaths": []}, )",
+                   R"("content": {"type": "group", "items": [)");
+    group += R"({"id": 9, "layer": 0, "path": {"subpaths": []}})";
+    for (std::size_t i = 0; i < depth; ++i) group += "]}}";
+    std::string text = doc_json;
+    const std::string items = "\"items\": [";
+    const std::size_t at = text.find(items);
+    EXPECT_NE(at, std::string::npos);
+    text.insert(at + items.size(), group + ",");
+    const std::string next = "\"nextId\": 5";
+    text.replace(text.find(next), next.size(), "\"nextId\": 20000");
+    return text;
+  };
+  EXPECT_EQ(read_error(archive({{"document.json", nested_text(kMaxGroupDepth)}})), "ok");
+  EXPECT_EQ(read_error(archive({{"document.json", nested_text(kMaxGroupDepth + 1)}})),
+            cat("not a Pressmere document: item 10: groups nested more than ", kMaxGroupDepth, " deep"));
+  for (const std::string& deep : {archive({{"document.json", nested_text(10000)}}), nested_text(10000)}) {
+    const std::string error = read_error(deep);
+    EXPECT_EQ(error.rfind("not a Pressmere document: recursion limit exceeded at line ", 0), 0u) << error;
   }
 }
 

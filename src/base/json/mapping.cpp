@@ -406,7 +406,7 @@ void write_record_members(const RecordDesc& d, const void* rec, JsonWriter& w) {
     } else if (should_write(f, rec)) {
       w.key(f.key);
       f.ops->write(rec, w);
-      if (w.non_finite_field_unknown()) w.set_non_finite_field(d.name, f.key);
+      if (w.fault_field_unknown()) w.set_fault_field(d.name, f.key);
     }
   }
 }

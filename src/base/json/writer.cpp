@@ -5,8 +5,20 @@
 
 #include "base/json/literal.h"
 #include "base/panic.h"
+#include "base/utf8.h"
 
 namespace pm::json {
+
+namespace {
+// Texts are mostly ASCII: only what follows the first other byte is decoded.
+bool is_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i == s.size() || utf8::is_valid(s.substr(i));
+}
+
+std::string too_deep_text() { return "nesting deeper than " + std::to_string(kMaxDepth) + " levels"; }
+}  // namespace
 
 void JsonWriter::newline_indent() {
   if (style_ == Style::Compact) return;
@@ -36,18 +48,21 @@ void JsonWriter::key(std::string_view k) {
   newline_indent();
   top.key_at = out_.size();
   append_escaped(out_, k);
+  if (!fault_ && !is_utf8(k)) note_fault("invalid UTF-8");
   out_ += style_ == Style::Compact ? ":" : ": ";
   after_key_ = true;
 }
 
 void JsonWriter::begin_object() {
   before_value();
+  if (!fault_ && stack_.size() >= static_cast<std::size_t>(kMaxDepth)) note_fault(too_deep_text());
   out_ += '{';
   stack_.push_back({true, false});
 }
 
 void JsonWriter::begin_array() {
   before_value();
+  if (!fault_ && stack_.size() >= static_cast<std::size_t>(kMaxDepth)) note_fault(too_deep_text());
   out_ += '[';
   stack_.push_back({false, false});
 }
@@ -70,6 +85,7 @@ void JsonWriter::end_array() {
 
 void JsonWriter::string(std::string_view s) {
   before_value();
+  if (!fault_ && !is_utf8(s)) note_fault("invalid UTF-8");
   append_escaped(out_, s);
 }
 void JsonWriter::boolean(bool b) {
@@ -78,18 +94,19 @@ void JsonWriter::boolean(bool b) {
 }
 void JsonWriter::f64(double d) {
   before_value();
-  if (!std::isfinite(d) && !non_finite_) note_non_finite(d);
+  if (!std::isfinite(d) && !fault_) note_fault(float_message_text(d));
   append_f64(out_, d);
 }
 void JsonWriter::f32(float f) {
   before_value();
-  if (!std::isfinite(f) && !non_finite_) note_non_finite(f);
+  if (!std::isfinite(f) && !fault_) note_fault(float_message_text(f));
   append_f32(out_, f);
 }
 
-void JsonWriter::note_non_finite(double d) {
-  NonFinite bad;
-  bad.value = float_message_text(d);
+void JsonWriter::note_fault(std::string value) {
+  Fault bad;
+  bad.value = std::move(value);
+  bad.depth = stack_.size();
   for (const Level& level : stack_) {
     if (!level.is_object) {
       bad.path += '[' + std::to_string(level.count - 1) + ']';
@@ -101,7 +118,9 @@ void JsonWriter::note_non_finite(double d) {
     if (!bad.path.empty()) bad.path += '.';
     bad.path.append(out_, level.key_at + 1, end - level.key_at - 1);
   }
-  non_finite_ = std::move(bad);
+  // A key that is not UTF-8 stands in the path as well.
+  bad.path = utf8::sanitize(bad.path);
+  fault_ = std::move(bad);
 }
 void JsonWriter::u64(std::uint64_t u) {
   before_value();

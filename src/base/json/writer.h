@@ -39,26 +39,33 @@ class JsonWriter {
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
 
-  // The first number written that was not finite. It is written as null,
-  // which no reader takes for a number, so a file writer refuses to save
-  // instead: `value` ("NaN", "-inf"), where it stood in the text
+  // The first value written that no reader takes back: a number that is not
+  // finite (written as null), a string or key that is not UTF-8, or a value
+  // nested deeper than the readers go (kMaxDepth). A file writer refuses to
+  // save instead: `value` ("NaN", "-inf", "invalid UTF-8", "nesting deeper
+  // than 127 levels"), where it stood in the text
   // ("spreads[1].items[0].opacity") and the record field that held it.
-  struct NonFinite {
+  struct Fault {
     std::string value, path;
     std::string_view record, field;
+    std::size_t depth = 0;  // open arrays and objects where it stood
   };
-  const std::optional<NonFinite>& first_non_finite() const { return non_finite_; }
-  // The record writer names the innermost field that held it.
-  bool non_finite_field_unknown() const { return non_finite_ && non_finite_->field.empty(); }
-  void set_non_finite_field(std::string_view record, std::string_view field) {
-    non_finite_->record = record;
-    non_finite_->field = field;
+  const std::optional<Fault>& first_fault() const { return fault_; }
+  // The record writer names the innermost field that held it: the record
+  // whose object is open asks after each of its fields, and a fault that
+  // stood outside that object (a map key before the record) is not its own.
+  bool fault_field_unknown() const {
+    return fault_ && fault_->field.empty() && fault_->depth >= stack_.size();
+  }
+  void set_fault_field(std::string_view record, std::string_view field) {
+    fault_->record = record;
+    fault_->field = field;
   }
 
  private:
   void before_value();
   void newline_indent();
-  void note_non_finite(double d);
+  void note_fault(std::string value);
 
   struct Level {
     bool is_object;
@@ -70,7 +77,7 @@ class JsonWriter {
   std::string out_;
   std::vector<Level> stack_;
   bool after_key_ = false;
-  std::optional<NonFinite> non_finite_;
+  std::optional<Fault> fault_;
 };
 
 std::string to_pretty(const Value& v);

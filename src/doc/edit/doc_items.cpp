@@ -9,35 +9,55 @@ namespace pm {
 
 namespace {
 
-bool find_path_in(const std::vector<Shared<Item>>& items, Id id, std::vector<std::size_t>& path) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Item& item = *items[i];
-    path.push_back(i);
-    if (item.id == id) return true;
-    if (const auto* group = std::get_if<Group>(&item.content))
-      if (find_path_in(group->items, id, path)) return true;
-    path.pop_back();
-  }
-  return false;
-}
-
-const Item* find_in(const std::vector<Shared<Item>>& items, Id id, Shared<Item>* out) {
-  for (const Shared<Item>& item : items) {
-    if (item->id == id) {
-      if (out) *out = item;
-      return item.get();
+// The item of `id` among `items` and their groups' members, depth first,
+// and the indices that lead to it appended to `path`. Walks without
+// recursion, whatever the depth of the groups.
+const Shared<Item>* find_in(const std::vector<Shared<Item>>& items, Id id,
+                            std::vector<std::size_t>* path = nullptr) {
+  struct Level {
+    const std::vector<Shared<Item>>* items;
+    std::size_t next;
+  };
+  std::vector<Level> stack{{&items, 0}};
+  while (!stack.empty()) {
+    Level& top = stack.back();
+    if (top.next == top.items->size()) {
+      stack.pop_back();
+      continue;
     }
-    if (const auto* group = std::get_if<Group>(&item->content))
-      if (const Item* found = find_in(group->items, id, out)) return found;
+    const Shared<Item>& item = (*top.items)[top.next++];
+    if (item->id == id) {
+      if (path)
+        for (const Level& level : stack) path->push_back(level.next - 1);
+      return &item;
+    }
+    if (const auto* group = std::get_if<Group>(&item->content)) stack.push_back({&group->items, 0});
   }
   return nullptr;
 }
 
+bool find_path_in(const std::vector<Shared<Item>>& items, Id id, std::vector<std::size_t>& path) {
+  return find_in(items, id, &path) != nullptr;
+}
+
+// Calls fn on `item` and its groups' members, depth first, members in order.
+template <class Fn>
+void for_each_member(const Item& item, const Fn& fn) {
+  std::vector<const Item*> todo{&item};
+  while (!todo.empty()) {
+    const Item& at = *todo.back();
+    todo.pop_back();
+    fn(at);
+    if (const auto* group = std::get_if<Group>(&at.content))
+      for (auto it = group->items.rbegin(); it != group->items.rend(); ++it) todo.push_back(it->get());
+  }
+}
+
 // Frames of `item` (itself or group members), depth first.
 void collect_frames(const Item& item, std::vector<std::pair<Id, Id>>& frames) {
-  if (const auto* frame = std::get_if<TextFrame>(&item.content)) frames.emplace_back(item.id, frame->story);
-  if (const auto* group = std::get_if<Group>(&item.content))
-    for (const Shared<Item>& member : group->items) collect_frames(*member, frames);
+  for_each_member(item, [&](const Item& at) {
+    if (const auto* frame = std::get_if<TextFrame>(&at.content)) frames.emplace_back(at.id, frame->story);
+  });
 }
 
 std::string spread_name(SpreadList list, std::size_t index) {
@@ -77,10 +97,9 @@ Story* story_by_id_mut(Document& doc, Id id) {
 }
 
 Shared<Item> item_by_id(const Document& doc, Id id) {
-  Shared<Item> out;
   for (const auto* list : {&doc.spreads, &doc.parents})
     for (const Shared<Spread>& spread : *list)
-      if (find_in(spread->items, id, &out)) return out;
+      if (const Shared<Item>* found = find_in(spread->items, id)) return *found;
   return nullptr;
 }
 
@@ -121,9 +140,7 @@ std::optional<Id> top_level_item_id(const Document& doc, Id id) {
 }
 
 void collect_item_ids(const Item& item, std::vector<Id>& out) {
-  out.push_back(item.id);
-  if (const auto* group = std::get_if<Group>(&item.content))
-    for (const Shared<Item>& member : group->items) collect_item_ids(*member, out);
+  for_each_member(item, [&](const Item& at) { out.push_back(at.id); });
 }
 
 DocResult<Id> insert_item(Document& doc, SpreadList list, std::size_t spread, Item item,

@@ -356,13 +356,11 @@ Result<void> move_rows(Table& table, std::size_t from, std::size_t to) {
   Grid g = take_grid(table, false);
   grid_move(g, from, to);
   put_grid(table, std::move(g), false);
+  // The row's kind travels with it: a header row moved into the body stays
+  // a header row, which composition sets as a body row until it leads the
+  // table again.
   Row row = table.rows[from];
   table.rows.erase(table.rows.begin() + static_cast<std::ptrdiff_t>(from));
-  // A header row moved below the body (or a footer row above it) would
-  // leave a table out of order; it then takes the kind of its new place.
-  const bool fits = (to == 0 || table.rows[to - 1].kind <= row.kind) &&
-                    (to == table.rows.size() || row.kind <= table.rows[to].kind);
-  if (!fits) row.kind = inserted_row_kind(table.rows, to);
   table.rows.insert(table.rows.begin() + static_cast<std::ptrdiff_t>(to), row);
   return {};
 }

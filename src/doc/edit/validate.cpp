@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/strings.h"
@@ -143,20 +144,26 @@ Result<void> validate_table(const Table& t) {
       }
     }
   }
-  for (std::size_t r = 1; r < rows; ++r)
-    if (static_cast<int>(t.rows[r].kind) < static_cast<int>(t.rows[r - 1].kind))
-      return Err(cat("table ", t.id, ": header/footer rows out of order"));
+  // Row kinds may stand in any order: a moved row keeps its kind, and only
+  // the leading header rows and trailing footer rows repeat.
   for (const Cell& cell : t.cells) PM_TRY(validate_story(cell.text));
   return {};
 }
 
 namespace {
 
+// Every item and group member, depth first, members in order.
 void for_each_item(const std::vector<Shared<Item>>& items, const auto& fn) {
-  for (const auto& item : items) {
-    if (!item) continue;
-    fn(*item);
-    if (const auto* group = std::get_if<Group>(&item->content)) for_each_item(group->items, fn);
+  std::vector<const Item*> todo;
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (*it) todo.push_back(it->get());
+  while (!todo.empty()) {
+    const Item& item = *todo.back();
+    todo.pop_back();
+    fn(item);
+    if (const auto* group = std::get_if<Group>(&item.content))
+      for (auto it = group->items.rbegin(); it != group->items.rend(); ++it)
+        if (*it) todo.push_back(it->get());
   }
 }
 
@@ -167,7 +174,65 @@ void for_each_spread_item(const Document& doc, const Fn& fn) {
       if (spread) for_each_item(spread->items, fn);
 }
 
+// Calls fn on every item anchored in `story`, its notes and its cells. The
+// objects, notes and tables `story` shares with `old` are passed over.
+template <class Fn>
+void for_each_anchored_item(const Story& story, const Story* old, const Fn& fn) {
+  std::unordered_set<const void*> kept;
+  if (old) {
+    for (const auto& object : old->objects) kept.insert(object.get());
+    for (const auto* notes : {&old->notes, &old->endnotes})
+      for (const auto& note : *notes) kept.insert(note.get());
+    for (const auto& [id, table] : old->tables) kept.insert(table.get());
+  }
+  std::vector<const Story*> todo{&story};
+  while (!todo.empty()) {
+    const Story& s = *todo.back();
+    todo.pop_back();
+    const bool top = &s == &story;
+    auto fresh = [&](const void* entry) { return entry && !(top && kept.count(entry)); };
+    for (const auto& object : s.objects)
+      if (fresh(object.get())) fn(object->item);
+    for (const auto* notes : {&s.notes, &s.endnotes})
+      for (const auto& note : *notes)
+        if (fresh(note.get())) todo.push_back(&note->text);
+    for (const auto& [id, table] : s.tables)
+      if (fresh(table.get()))
+        for (const Cell& cell : table->cells) todo.push_back(&cell.text);
+  }
+}
+
 }  // namespace
+
+std::optional<Id> find_too_deep_group(const Document& doc, const Document* before) {
+  std::optional<Id> found;
+  auto check = [&](const Item& item) {
+    if (!found && item_group_depth(item) > kMaxGroupDepth) found = item.id;
+  };
+  for (const auto* list : {&doc.spreads, &doc.parents}) {
+    const auto* old = !before ? nullptr : list == &doc.spreads ? &before->spreads : &before->parents;
+    for (std::size_t i = 0; i < list->size() && !found; ++i) {
+      const Shared<Spread>& spread = (*list)[i];
+      if (!spread || (old && i < old->size() && same(spread, (*old)[i]))) continue;
+      for (const Shared<Item>& item : spread->items)
+        if (item) check(*item);
+    }
+  }
+  for (const auto& [id, story] : doc.stories) {
+    if (found) break;
+    if (!story) continue;
+    const Story* old = nullptr;
+    if (before) {
+      auto it = before->stories.find(id);
+      if (it != before->stories.end() && it->second) {
+        if (same(it->second, story)) continue;
+        old = it->second.get();
+      }
+    }
+    for_each_anchored_item(*story, old, check);
+  }
+  return found;
+}
 
 Result<void> validate_document(const Document& doc) {
   auto finite = [](double d) { return std::isfinite(d); };
@@ -183,6 +248,9 @@ Result<void> validate_document(const Document& doc) {
     for (const MojikumiAki& a : table.overrides)
       if (!finite(a.minimum) || !finite(a.desired) || !finite(a.maximum))
         return Err(cat("non-finite mojikumi spacing: ", table.name));
+
+  if (const auto deep = find_too_deep_group(doc))
+    return Err(cat("item ", *deep, ": groups nested more than ", kMaxGroupDepth, " deep"));
 
   constexpr Id kMaxId = Id{1} << 53;
   if (doc.nextId > kMaxId) return Err(cat("next_id ", doc.nextId, " out of range"));

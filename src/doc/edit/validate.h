@@ -2,6 +2,9 @@
 // The invariants of stories, tables and whole documents. Each validator
 // reports the first broken invariant as a message and changes nothing.
 
+#include <optional>
+
+#include "base/id.h"
 #include "base/result.h"
 
 namespace pm {
@@ -14,8 +17,15 @@ Result<void> validate_story(const Story& story);
 Result<void> validate_story_endnotes(const Story& story);
 Result<void> validate_story_marks(const Story& story);
 Result<void> validate_table(const Table& table);
-// The invariants of a whole document: composite fonts, mojikumi tables, ids,
-// story keys, frame threads, then every story with its notes and tables.
+// The first item, on a spread or anchored in a story (or in its notes and
+// cells), whose groups nest deeper than kMaxGroupDepth. With `before`, the
+// spreads and stories `doc` shares with it are taken as checked, so that an
+// edit pays only for what it changed.
+std::optional<Id> find_too_deep_group(const Document& doc, const Document* before = nullptr);
+
+// The invariants of a whole document: composite fonts, mojikumi tables,
+// group nesting, ids, story keys, frame threads, then every story with its
+// notes and tables.
 Result<void> validate_document(const Document& doc);
 
 }  // namespace pm

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/validate.h"
@@ -75,6 +76,50 @@ TEST(DocItems, LookupsFindItemsEverywhere) {
   EXPECT_EQ(ids, (std::vector<Id>{f.group, f.m1, f.inner, f.m2, f.m3}));
   EXPECT_EQ(story_by_id(f.doc, f.story)->text, "Hello");
   EXPECT_EQ(story_by_id(f.doc, 4242), nullptr);
+}
+
+TEST(DocItems, GroupDepthIsMeasuredAndWalkedWithoutRecursion) {
+  const Fixture f;
+  EXPECT_EQ(item_group_depth(*item_by_id(f.doc, f.a)), 0u);
+  EXPECT_EQ(item_group_depth(*item_by_id(f.doc, f.inner)), 1u);
+  EXPECT_EQ(item_group_depth(*item_by_id(f.doc, f.group)), 2u);  // the deeper member counts
+
+  // Groups far deeper than a document may hold, made in memory: measured,
+  // found, located and walked without running out of stack.
+  Document doc = f.doc;
+  constexpr std::size_t kDeep = 100000;
+  const Id first = doc.nextId + 1;
+  Item item = new_item(first + kDeep, 1, Shape::Rectangle, rect_path({0, 0, 1, 1}));
+  for (std::size_t level = kDeep; level-- > 0;) {
+    Item group = new_item(first + level, 1, Shape::Group, {});
+    group.content = Group{{share(std::move(item))}};
+    item = std::move(group);
+  }
+  doc.nextId = first + kDeep;
+  EXPECT_EQ(item_group_depth(item), kDeep);
+  insert_item(doc, SpreadList::Doc, 2, std::move(item)).value();
+  const auto loc = find_item_location(doc, first + kDeep);
+  ASSERT_TRUE(loc.has_value());
+  EXPECT_EQ(loc->path.size(), kDeep + 1);
+  EXPECT_EQ(item_by_id(doc, first + kDeep)->id, first + kDeep);
+  std::vector<Id> ids;
+  collect_item_ids(*item_by_id(doc, first), ids);
+  EXPECT_EQ(ids.size(), kDeep + 1);
+  EXPECT_EQ(find_too_deep_group(doc), first);
+  EXPECT_EQ(find_too_deep_group(doc, &f.doc), first);  // spread 2 changed
+  EXPECT_EQ(find_too_deep_group(f.doc), std::nullopt);
+  EXPECT_EQ(validate_document(doc).error().message,
+            cat("item ", first, ": groups nested more than ", kMaxGroupDepth, " deep"));
+  // Dropping the chain at once would recurse through every level: let it
+  // go from the outermost group in.
+  std::vector<Shared<Item>> chain;
+  for (Item* at = item_by_id_mut(doc, first); auto* g = std::get_if<Group>(&at->content);) {
+    Shared<Item>& member = g->items.front();
+    at = &make_mut(member);
+    chain.push_back(member);
+  }
+  make_mut(doc.spreads[2]).items.clear();
+  for (Shared<Item>& level : chain) level.reset();
 }
 
 // Copy on write: an edit of one item in a copy makes new objects of its

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/shared.h"
 #include "doc/document.h"
@@ -173,16 +174,33 @@ TEST(TableOps, InsertedRowKindsAndTemplate) {
   EXPECT_TRUE(validate_table(t).has_value());
 }
 
-TEST(TableOps, MovedRowKeepsKindsInOrder) {
-  Table t = new_table(1, 2, 1, 1, 1, 10);  // header, body, body, footer
-  ASSERT_TRUE(move_rows(t, 0, 3).has_value());
-  EXPECT_EQ(t.rows[3].kind, RowKind::Footer);   // the header row became a footer row
-  ASSERT_TRUE(move_rows(t, 0, 1).has_value());  // body within body: kept
-  EXPECT_EQ(t.rows[1].kind, RowKind::Body);
-  EXPECT_TRUE(validate_table(t).has_value());
-  Table heads = new_table(1, 1, 1, 2, 0, 10);  // header, header, body
-  ASSERT_TRUE(move_rows(heads, 0, 1).has_value());
-  EXPECT_EQ(heads.rows[1].kind, RowKind::Header);
+TEST(TableOps, AMovedRowTakesItsKindAlong) {
+  const RowKind H = RowKind::Header, B = RowKind::Body, F = RowKind::Footer;
+  struct Case {
+    const char* name;
+    std::size_t header, body, footer, from, to;
+    std::vector<RowKind> kinds;
+  } cases[] = {
+      {"header into the body", 1, 2, 1, 0, 2, {B, B, H, F}},
+      {"header to the bottom", 1, 2, 0, 0, 2, {B, B, H}},
+      {"body row to the top", 1, 2, 0, 2, 0, {B, H, B}},
+      {"footer to the top", 1, 2, 1, 3, 0, {F, H, B, B}},
+      {"body within the body", 1, 2, 1, 1, 2, {H, B, B, F}},
+      {"header within the headers", 2, 1, 0, 0, 1, {H, H, B}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = new_table(1, c.body, 1, c.header, c.footer, 10);
+    t.rows[c.from].height = 42;  // the whole record travels
+    ASSERT_TRUE(move_rows(t, c.from, c.to).has_value());
+    std::vector<RowKind> kinds;
+    for (const Row& row : t.rows) kinds.push_back(row.kind);
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(t.rows[c.to].height, 42);
+    // Kinds out of order are a table like any other: it validates, so it
+    // saves and opens again.
+    EXPECT_TRUE(validate_table(t).has_value());
+  }
 }
 
 TEST(TableOps, RefusedEditsLeaveTheTable) {

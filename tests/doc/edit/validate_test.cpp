@@ -79,9 +79,10 @@ TEST(ValidateTable, GridInvariants) {
   overlap.cells[1].rowSpan = 2;  // (0,1) claims (1,1)
   overlap.cells[2].colSpan = 2;  // (1,0) claims (1,1) too
   EXPECT_EQ(message(overlap), "table 3: overlapping merged cells at 1,1");
+  // Row kinds in any order: a moved row keeps its kind.
   Table order = table(2, 1);
   order.rows[1].kind = RowKind::Header;
-  EXPECT_EQ(message(order), "table 3: header/footer rows out of order");
+  EXPECT_TRUE(validate_table(order).has_value());
   Table bad_cell = table(1, 1);
   bad_cell.cells[0].text.chars.clear();
   EXPECT_EQ(message(bad_cell), "no char runs");

@@ -108,6 +108,13 @@ CommandResult handle_layout_rotate_spread_view(Engine& engine, json::Value args)
 
 CommandResult handle_layout_pages_delete(Engine& engine, json::Value args) {
   const auto pages = as_indices(arg_u64_list(args, "pages").value_or(std::vector<std::uint64_t>{}));
+  // Indices that name no page change nothing, so they make no edit and no
+  // undo step.
+  if (const DocSlot* slot = engine.active_slot()) {
+    const std::size_t total = document_page_count(*slot->document);
+    if (total > 0 && std::none_of(pages.begin(), pages.end(), [&](std::size_t p) { return p < total; }))
+      return Value();
+  }
   return edit_active_document(engine, [&](Document& doc, Selection& selection) -> CommandResult {
     const std::size_t total = document_page_count(doc);
     std::set<std::size_t> doomed;

@@ -206,7 +206,13 @@ CommandResult handle_style_paragraph_edit(Engine& engine, json::Value args) {
     char_attrs_overlay(style->chars, chars);
     if (based_on && based_on->is_null()) style->basedOn.reset();
     if (based_on && based_on->is_string()) style->basedOn = based_on->as_string();
-    if (rename) rename_style_everywhere(doc, StyleNameKind::Paragraph, *name, *rename);
+    if (rename && *rename != *name) {
+      // Two styles of one name could no longer be told apart (a delete of
+      // one would take both).
+      if (find_paragraph_style(*doc.styles, *rename))
+        return Err(invalid_params_error(id, cat("a style `", *rename, "` already exists")));
+      rename_style_everywhere(doc, StyleNameKind::Paragraph, *name, *rename);
+    }
     return json::Value();
   });
 }
@@ -233,16 +239,25 @@ CommandResult handle_style_paragraph_delete(Engine& engine, json::Value args) {
   if (!name.empty() && name.front() == '[')
     return Err(invalid_params_error(id, "built-in styles can't be deleted"));
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
-    auto& list = styles_mut(doc).paragraph;
+    // Whatever named the deleted style takes the replacement, so the
+    // replacement must be a style that stays.
+    const ParagraphStyle* replacement = find_paragraph_style(*doc.styles, replace_with);
+    if (!replacement || replace_with == name)
+      return Err(invalid_params_error(id, cat("unknown style `", replace_with, "`")));
+    Styles& styles = styles_mut(doc);
+    auto& list = styles.paragraph;
     list.erase(
         std::remove_if(list.begin(), list.end(), [&](const ParagraphStyle& s) { return s.name == name; }),
         list.end());
-    // Cells and footnotes too, so that no paragraph keeps a name no style
-    // bears; every story's rev rises so that linked copies see the change.
-    for_each_story_text_mut(doc, [&](Story& story) {
-      for (ParaFormat& p : story.paras)
-        if (p.style == name) p.style = replace_with;
-    });
+    // The deleted style's export tagging goes with it.
+    styles.exportTags.erase(cat("p:", name));
+    // Other styles' parents and next styles, object styles, and the
+    // paragraphs of every story with its cells and footnotes; every story's
+    // rev rises so that linked copies see the change. Cell styles too,
+    // which a rename leaves alone.
+    rename_style_everywhere(doc, StyleNameKind::Paragraph, name, replace_with);
+    for (CellStyle& cell : styles_mut(doc).cell)
+      if (cell.paragraphStyle == name) cell.paragraphStyle = replace_with;
     return json::Value();
   });
 }
