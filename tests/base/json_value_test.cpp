@@ -171,11 +171,12 @@ TEST(JsonParse, FastReaderAgreesWithTheWordingReader) {
   }
   // What only the tree reader gives its value (or words its refusal) is
   // left to it.
-  for (const std::string& text : {std::string("-0"), std::string("[1, -0]"), nested(128, "[", "]"),
-                                  std::string("\xEF\xBB\xBF[1]"), std::string("[18446744073709551616]"),
-                                  std::string("[1,]"), std::string()})
+  for (const std::string& text :
+       {std::string("-0"), std::string("[1, -0]"), nested(128, "[", "]"), std::string("\xEF\xBB\xBF[1]"),
+        std::string("[18446744073709551616]"), std::string("[1,]"), std::string()})
     EXPECT_FALSE(parse_tape(text, false).has_value()) << text.substr(0, 20);
-  for (const std::string& text : {nested(127, "[", "]"), nested(127, "{\"a\":", "}"), std::string("[-0.0, \"-0\"]")})
+  for (const std::string& text :
+       {nested(127, "[", "]"), nested(127, "{\"a\":", "}"), std::string("[-0.0, \"-0\"]")})
     EXPECT_TRUE(parse_tape(text, false).has_value()) << text.substr(0, 20);
   // The edges themselves, as the rules want them.
   EXPECT_EQ(outcome(parse("[-0, 18446744073709551616]")), "value [-0.0,1.8446744073709552e+19]");

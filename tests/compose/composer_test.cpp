@@ -278,14 +278,16 @@ TEST(StoryComposer, ResumingAfterTheChainGrewOrShrankEqualsComposingAfresh) {
       {"frames added to an overset chain", 3, 10, none},
       {"frames added one at a time", 3, 4, none},
       {"empty frames taken from the end", 10, 0, none},
-      {"an edit in the text that did not fit", 3, 3, [](Story& s) { story_insert_text(s, s.text.size() - 2, "xyz"); }},
+      {"an edit in the text that did not fit", 3, 3,
+       [](Story& s) { story_insert_text(s, s.text.size() - 2, "xyz"); }},
       {"frames added after an edit", 3, 10, [](Story& s) { story_insert_text(s, 200, " more words here"); }},
   };
   for (const Case& c : cases) {
     Document doc = pages_doc(10);
     const auto [frames, story] = threaded_frames(doc, 10, {36, 36, 336, 136}, text, 2);
     const std::vector<FrameSlot> all = collect_story_frames(doc, story);
-    const std::vector<FrameSlot> old_slots(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.old_frames));
+    const std::vector<FrameSlot> old_slots(all.begin(),
+                                           all.begin() + static_cast<std::ptrdiff_t>(c.old_frames));
     ComposedStory before;
     ComposeTrail trail;
     const Shared<Story> old_story = doc.stories.at(story);

@@ -20,9 +20,9 @@
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
-#include "output_fixtures.h"
 #include "geom/path.h"
 #include "geom/shapes.h"
+#include "output_fixtures.h"
 
 namespace pm {
 namespace {
@@ -311,7 +311,8 @@ TEST(Autoflow, InsertsAfterTheLastFramesPageAndHonoursTheLimit) {
 // misses either way.
 std::string uneven_text(std::size_t bytes, bool light_start) {
   std::string lines, body;
-  for (int i = 0; lines.size() < (light_start ? 120u : 2500u); ++i) lines += "Part " + std::to_string(i) + "\n";
+  for (int i = 0; lines.size() < (light_start ? 120u : 2500u); ++i)
+    lines += "Part " + std::to_string(i) + "\n";
   for (int i = 0; body.size() + lines.size() < bytes; ++i)
     body += "Paragraph " + std::to_string(i) +
             " of a long file placed with autoflow, long enough to fill several lines of the frame that "
@@ -337,9 +338,7 @@ std::optional<std::vector<std::string>> pdf_page_texts(const std::filesystem::pa
   return pages;
 }
 
-bool has_visible_text(std::string_view s) {
-  return s.find_first_not_of(" \t\n\r") != std::string_view::npos;
-}
+bool has_visible_text(std::string_view s) { return s.find_first_not_of(" \t\n\r") != std::string_view::npos; }
 
 struct FlowCase {
   const char* name;
@@ -405,7 +404,8 @@ TEST(Autoflow, LeavesNoPageTheStoryDoesNotReach) {
       EXPECT_TRUE(same(compose_story_cached(*engine.cache, doc_of(engine), story_id), *cached));
       if (const auto texts = pdf_page_texts(pdf)) {
         ASSERT_EQ(texts->size(), pages);
-        for (std::size_t i = 0; i < pages; ++i) EXPECT_TRUE(has_visible_text((*texts)[i])) << "page " << i + 1;
+        for (std::size_t i = 0; i < pages; ++i)
+          EXPECT_TRUE(has_visible_text((*texts)[i])) << "page " << i + 1;
         EXPECT_NE(texts->back().find("The last words."), std::string::npos) << texts->back();
       } else {
         std::fprintf(stderr, "pdftotext is not installed: the exported pages were not read back\n");

@@ -85,7 +85,8 @@ class Node {
   // An array's elements, in order.
   void elements(std::vector<Node>& out) const {
     out.clear();
-    for (std::size_t i = index_ + 1, end = scope_end(); i < end; i = after(i)) out.emplace_back(tape_, strings_, i);
+    for (std::size_t i = index_ + 1, end = scope_end(); i < end; i = after(i))
+      out.emplace_back(tape_, strings_, i);
   }
   // Calls f(node) for each element while it returns true.
   template <class F>

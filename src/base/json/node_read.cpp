@@ -174,7 +174,8 @@ Result<void> read_record_node(const RecordDesc& d, const NodeFieldList& fields, 
 
 Result<void> read_variant_members(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
                                   std::span<const NodeMember> members, const Ctx& c) {
-  const auto tag = std::find_if(members.begin(), members.end(), [&](const NodeMember& m) { return m.key == d.tag; });
+  const auto tag =
+      std::find_if(members.begin(), members.end(), [&](const NodeMember& m) { return m.key == d.tag; });
   if (tag == members.end()) return Err(missing_field(d.tag));
   auto idx = identify_variant(d.wire, tag->value->to_value(), c);
   if (!idx) return Err(std::move(idx).error());
@@ -185,8 +186,8 @@ Result<void> read_variant_members(const VariantDesc& d, std::span<const NodeAltO
   return alts[*idx].read_members(var, rest, kBuffered, d.alts[*idx]);
 }
 
-Result<void> read_variant_node(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var, const Node& n,
-                               const Ctx& c) {
+Result<void> read_variant_node(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
+                               const Node& n, const Ctx& c) {
   if (d.tagging == Tagging::Adjacent) return read_adjacent_node(d, alts, var, n, c);
   if (n.is_object()) {
     std::vector<Node> values;

@@ -325,8 +325,8 @@ struct NodeAltOps {
                                const AltOps& alt) = nullptr;
 };
 
-Result<void> read_variant_node(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var, const Node& n,
-                               const Ctx& c);
+Result<void> read_variant_node(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
+                               const Node& n, const Ctx& c);
 Result<void> read_variant_members(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
                                   std::span<const NodeMember> members, const Ctx& c);
 
