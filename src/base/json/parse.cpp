@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/huge_pages.h"
 #include "base/json/node.h"
 #include "base/json/sax.h"
 #include "base/json/value.h"
@@ -340,6 +341,11 @@ Node ParsedText::root() const { return impl_->root; }
 std::optional<ParsedText> parse_tape(std::string_view text, bool has_room) {
   if (text.empty() || may_hold_minus_zero(text)) return std::nullopt;
   auto impl = std::make_unique<ParsedText::Impl>();
+  if (impl->parser.allocate(text.size()) != simdjson::SUCCESS) return std::nullopt;
+  // The tape and the strings are written front to back once: in a fresh
+  // process, fewer and larger pages make most of the parse.
+  advise_huge_pages(impl->parser.doc.tape.get(), (text.size() + 3) * sizeof(std::uint64_t));
+  advise_huge_pages(impl->parser.doc.string_buf.get(), 5 * text.size() / 3);
   auto doc = impl->parser.parse(text.data(), text.size(), !has_room);
   if (doc.error()) return std::nullopt;
   const std::uint64_t* tape = impl->parser.doc.tape.get();
