@@ -15,6 +15,9 @@
 #include <sstream>
 
 #include "base/json/mapping.h"
+#include "base/json/node.h"
+#include "bench_book.h"
+#include "doc/document_node.h"
 #include "doc/item.h"
 #include "doc/spread.h"
 #include "doc/story.h"
@@ -23,6 +26,7 @@
 
 namespace {
 using namespace pm;
+using bench::book_document;
 
 const Document& big_document() {
   static const Document* doc = [] {
@@ -101,72 +105,6 @@ void BM_OpenProject(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
 
-// 500 spreads of two pages, each page with ten items: two or three text
-// frames (2,100 in all, one story each), an image frame, rectangles and ovals.
-const Document& book_document() {
-  static const Document* doc = [] {
-    auto* d = new Document;
-    d->title = "Book";
-    Id next = 1;
-    const std::string sentence =
-        "Stories of the sea, told again for readers who like their nights long and windy. ";
-    int story_count = 0;
-    for (int s = 0; s < 500; ++s) {
-      Spread spread;
-      spread.id = next++;
-      for (int p = 0; p < 2; ++p) {
-        Page page;
-        page.id = next++;
-        page.width = 420;
-        page.height = 595;
-        page.x = 420.0 * p;
-        spread.pages.push_back(page);
-        const int frames = story_count < 200 ? 3 : 2;
-        for (int k = 0; k < 10; ++k) {
-          const double x = 420.0 * p + 30 + 36.0 * k, y = 40 + 50.0 * k;
-          Rect r{x, y, x + 180, y + 120};
-          const bool oval = k % 5 == 4;
-          Item item = new_item(next++, std::nullopt, oval ? Shape::Oval : Shape::Rectangle,
-                               oval ? ellipse_path(r) : rect_path(r));
-          item.name = "Item " + std::to_string(item.id);
-          if (k < frames) {
-            Story story;
-            story.id = next++;
-            for (int para = 0; para < 4; ++para) {
-              for (int i = 0; i < 3; ++i) story.text += sentence;
-              story.text += para == 3 ? "The end." : "\n";
-            }
-            story.paras.assign(4, ParaFormat{});
-            story.paras[0].style = "Heading";
-            CharFormat italic;
-            italic.style = "Emphasis";
-            italic.over.size = 11.5;
-            story.chars = {CharRun{40, CharFormat{}}, CharRun{25, italic},
-                           CharRun{story.text.size() - 65, CharFormat{}}};
-            story.frames = {item.id};
-            item.content = TextFrame{story.id, {}};
-            d->stories.emplace(story.id, share(story));
-            ++story_count;
-          } else if (k == frames) {
-            Asset a;
-            a.id = next++;
-            a.name = "photo" + std::to_string(a.id) + ".jpg";
-            a.mime = "image/jpeg";
-            a.pixels = {{1200, 800}};
-            item.content = Graphic{a.id, {1200, 800}, Affine::scale(0.15, 0.15), Fitting::None, 4, {}};
-            d->assets.emplace(a.id, share(a));
-          }
-          spread.items.push_back(share(item));
-        }
-      }
-      d->spreads.push_back(share(spread));
-    }
-    d->nextId = next;
-    return d;
-  }();
-  return *doc;
-}
-
 const std::string& book_json() {
   static const std::string text = document_to_pretty_json(book_document());
   return text;
@@ -201,34 +139,51 @@ BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond);
 // Opening the book once in a fresh process, as a user opening a file does:
 // the first read in a process pays for the memory it touches first (page
 // faults), which a repeated open in one process no longer pays. Each
-// iteration runs this program again with --cold-open-child and takes the
-// time the child measured around read_project.
+// iteration runs this program again with a child flag and takes the time
+// the child measured: around read_project, or around reading the book's
+// document.json into records through the value tree or straight from the
+// parser's tape.
 const char* const kColdChildFlag = "--cold-open-child";
+const char* const kColdTreeFlag = "--cold-tree-child";
+const char* const kColdTapeFlag = "--cold-tape-child";
 
-int cold_open_child(const char* path) {
+int cold_child(const char* flag, const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  const std::string bytes = ss.str();
+  std::string bytes = ss.str();
+  bytes.reserve(bytes.size() + json::kParseRoom);
   const auto start = std::chrono::steady_clock::now();
-  auto d = read_project(bytes);
+  std::string failure;
+  if (std::strcmp(flag, kColdChildFlag) == 0) {
+    auto d = read_project(bytes);
+    if (!d) failure = d.error().message();
+  } else if (std::strcmp(flag, kColdTreeFlag) == 0) {
+    auto v = json::parse_with_room(bytes);
+    auto d = v ? json::read<Document>(std::move(*v)) : Result<Document>(Err(v.error()));
+    if (!d) failure = d.error().message;
+  } else {
+    auto tape = json::parse_tape(bytes, true);
+    auto d = tape ? read_document_node(tape->root()) : Result<Document>(Err(Error("no tape")));
+    if (!d) failure = d.error().message;
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!d) {
-    std::fprintf(stderr, "%s\n", d.error().message().c_str());
+  if (!failure.empty()) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
     return 1;
   }
   std::printf("%.9f\n", seconds);
-  return 0;
+  std::fflush(stdout);
+  std::_Exit(0);
 }
 
-void BM_OpenBookColdProcess(benchmark::State& state) {
+void run_cold_children(benchmark::State& state, const char* child_flag, const std::string& bytes) {
   char path[] = "/tmp/pm_cold_book_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) {
     state.SkipWithError("no temporary file");
     return;
   }
-  const std::string bytes = *write_project(book_document());
   const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   ::close(fd);
   if (!written) {
@@ -238,7 +193,7 @@ void BM_OpenBookColdProcess(benchmark::State& state) {
   }
   char exe[] = "/proc/self/exe";
   char flag[32];
-  std::strcpy(flag, kColdChildFlag);
+  std::strcpy(flag, child_flag);
   char* argv[] = {exe, flag, path, nullptr};
   for (auto _ : state) {
     int pipefd[2];
@@ -269,7 +224,21 @@ void BM_OpenBookColdProcess(benchmark::State& state) {
   unlink(path);
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
 }
+
+void BM_OpenBookColdProcess(benchmark::State& state) {
+  run_cold_children(state, kColdChildFlag, *write_project(book_document()));
+}
 BENCHMARK(BM_OpenBookColdProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_ReadBookJsonColdProcess_Tree(benchmark::State& state) {
+  run_cold_children(state, kColdTreeFlag, book_json());
+}
+BENCHMARK(BM_ReadBookJsonColdProcess_Tree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_ReadBookJsonColdProcess_Tape(benchmark::State& state) {
+  run_cold_children(state, kColdTapeFlag, book_json());
+}
+BENCHMARK(BM_ReadBookJsonColdProcess_Tape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The book's document.json alone: parsing, then parsing and reading records.
 void BM_ParseBookJson(benchmark::State& state) {
@@ -305,10 +274,29 @@ void BM_ReadBookJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBookJson)->Unit(benchmark::kMillisecond);
 
+// The same records read straight from the parser's tape.
+void BM_ReadBookJsonTape(benchmark::State& state) {
+  const std::string& text = book_json();
+  for (auto _ : state) {
+    auto tape = json::parse_tape(text, false);
+    if (!tape) {
+      state.SkipWithError("the tape refused the text");
+      return;
+    }
+    auto d = read_document_node(tape->root());
+    if (!d) state.SkipWithError(d.error().message.c_str());
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadBookJsonTape)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], kColdChildFlag) == 0) return cold_open_child(argv[2]);
+  if (argc == 3)
+    for (const char* flag : {kColdChildFlag, kColdTreeFlag, kColdTapeFlag})
+      if (std::strcmp(argv[1], flag) == 0) return cold_child(flag, argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

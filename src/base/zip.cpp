@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "base/huge_pages.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 
@@ -264,6 +265,8 @@ Result<Buffer> Reader::read_into(std::string_view name) const {
         out.reserve(room + kTextRoom);
       else
         out.reserve(room);
+      // A large entry is written once, front to back, into fresh memory.
+      advise_huge_pages(out.data(), out.capacity());
       out.resize(room);
     }
     zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);

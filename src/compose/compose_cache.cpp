@@ -150,6 +150,21 @@ std::size_t total_pages(const Document& doc) {
   return n;
 }
 
+// Whether the entry's composition may be resumed for the key: everything
+// but the story itself and its frame chain is as it was. The composer then
+// compares the chains frame by frame (frames added or taken at the end keep
+// what they held).
+bool resumable_from(const std::vector<std::uint64_t>& old, std::size_t old_chain_end, const ComposeKey& key) {
+  const auto& w = key.words;
+  const auto begin = static_cast<std::ptrdiff_t>(key.chainBegin);
+  if (old.size() < old_chain_end || old_chain_end < key.chainBegin ||
+      old.size() - old_chain_end != w.size() - key.chainEnd)
+    return false;
+  return std::equal(w.begin() + 2, w.begin() + begin, old.begin() + 2) &&
+         std::equal(w.begin() + static_cast<std::ptrdiff_t>(key.chainEnd), w.end(),
+                    old.begin() + static_cast<std::ptrdiff_t>(old_chain_end));
+}
+
 bool starts_with(const std::vector<std::uint64_t>& words, const std::vector<std::uint64_t>& prefix) {
   return words.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), words.begin());
 }
@@ -166,6 +181,7 @@ ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story) {
   w.push_back(identity(doc.styles));
   w.push_back(doc.sections.size());
   w.push_back(doc.font_set_id);
+  key.chainBegin = w.size();
   std::set<std::pair<SpreadList, std::size_t>> met;
   for (const Id frame : story->frames) {
     const std::optional<ItemLocation> loc = find_item_location(doc, frame);
@@ -191,6 +207,7 @@ ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story) {
     // the items' identities, yet composition reads them.
     w.push_back(spread_context_digest(doc, loc->list, loc->spread, spread));
   }
+  key.chainEnd = w.size();
   // Frames without a grid of their own use the document's.
   SipHasher13 grids;
   grids.word(bits(doc.settings.baselineGrid.start));
@@ -303,7 +320,7 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
         hit->second.lastUse = cache.generation_;
         return e.composition;
       }
-      if (e.trail && e.words.size() == w.size() && std::equal(w.begin() + 2, w.end(), e.words.begin() + 2)) {
+      if (e.trail && e.chainBegin == key.chainBegin && resumable_from(e.words, e.chainEnd, key)) {
         earlier_story = e.story;
         earlier = e.composition;
         earlier_trail = e.trail;
@@ -343,8 +360,9 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
       });
     }
     // clang-format off
-    ComposeCache::Entry entry{std::move(w),      story, doc.styles, std::move(key.items), composed,
-                              cache.generation_, share(std::move(trail))};
+    ComposeCache::Entry entry{std::move(w),      key.chainBegin,    key.chainEnd,
+                              story,             doc.styles,        std::move(key.items),
+                              composed,          cache.generation_, share(std::move(trail))};
     // clang-format on
     const auto it = cache.table_.find(table_key);
     if (it != cache.table_.end()) {

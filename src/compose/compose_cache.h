@@ -37,6 +37,8 @@ struct Styles;
 struct ComposeKey {
   std::vector<std::uint64_t> words;
   std::vector<Shared<Item>> items;
+  // The words [chainBegin, chainEnd) name the frame chain.
+  std::size_t chainBegin = 0, chainEnd = 0;
 };
 
 class ComposeCache {
@@ -64,6 +66,7 @@ class ComposeCache {
   };
   struct Entry {
     std::vector<std::uint64_t> words;
+    std::size_t chainBegin = 0, chainEnd = 0;
     Shared<Story> story;
     Shared<Styles> styles;
     std::vector<Shared<Item>> items;

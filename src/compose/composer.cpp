@@ -809,9 +809,13 @@ bool StoryComposer::plan_resume() {
       old.xrefs != story_.xrefs || old.indexRefs != story_.indexRefs || old.objects != story_.objects ||
       old.editorial != story_.editorial || old.tables != story_.tables)
     return false;
-  if (oc.frames.size() != out_.frames.size()) return false;
-  for (std::size_t f = 0; f < oc.frames.size(); ++f)
-    if (oc.frames[f].frameId != out_.frames[f].frameId) return false;
+  // The frames both chains hold alike, from the first: a chain that grew or
+  // shrank at its end keeps what stood in them.
+  if (oc.frames.size() != ot.slots.size() || ot.checkpoints.empty()) return false;
+  std::size_t common = 0;
+  while (common < ot.slots.size() && common < slots_.size() && ot.slots[common] == slots_[common]) ++common;
+  if (common == 0) return false;
+  const bool same_frames = common == ot.slots.size() && common == slots_.size();
 
   const std::string_view a = old.text, b = story_.text;
   const std::size_t limit = std::min(a.size(), b.size());
@@ -834,12 +838,22 @@ bool StoryComposer::plan_resume() {
   for (std::uint64_t i = 0; i < p0 && i < ot.namedLists.size() && i < named_lists_.size(); ++i)
     if (!(ot.namedLists[i] == named_lists_[i])) return false;
 
-  // A rollback of the old composition from the edited part back before it
-  // may not happen now: start from its target.
-  std::uint64_t s = p0;
-  for (const auto& [from, to] : ot.rollbacks)
-    if (from >= p0 && to < s) s = to;
-  if (s >= ot.checkpoints.size() || s > ot.keeps.size() || s > ot.keepOptions.size()) return false;
+  // Start no later than the paragraph the old composition ended on (an
+  // overset one included) and inside the shared frames.
+  std::uint64_t s = std::min<std::uint64_t>(p0, ot.checkpoints.size() - 1);
+  while (s > 0 && ot.checkpoints[s].flow.frame >= common) --s;
+  if (ot.checkpoints[s].flow.frame >= common) return false;
+  // A rollback of the old composition from the recomposed part back before
+  // it may not happen now: start from its target.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const auto& [from, to] : ot.rollbacks)
+      if (from >= s && to < s) {
+        s = to;
+        moved = true;
+      }
+  }
+  if (s > ot.keeps.size() || s > ot.keepOptions.size()) return false;
 
   // Where old lines may be taken over again: a paragraph wholly in the
   // unchanged tail, with the same format, runs and list number.
@@ -861,7 +875,7 @@ bool StoryComposer::plan_resume() {
                                              static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_)])
     --lists_from;
   converge_from_ = paragraphs_.size();  // never, unless found below
-  for (std::uint64_t j = p0 + 1; j < paragraphs_.size(); ++j) {
+  for (std::uint64_t j = p0 + 1; same_frames && j < paragraphs_.size(); ++j) {
     const std::uint64_t start = paragraphs_[j].first;
     if (start == 0 || start - 1 < b.size() - suf || start < runs_from || j < paras_from || j < lists_from)
       continue;
@@ -975,6 +989,8 @@ void StoryComposer::take_trail(ComposeTrail& trail) {
   trail.rollbacks = std::move(rollback_events_);
   trail.namedLists = std::move(named_lists_);
   trail.keepOptions = std::move(keep_options_);
+  trail.slots = slots_;
+  trail.resumedAt = start_;
   // A composition that spent its rollback budget might not be reproduced.
   trail.resumable = resumable() && rollbacks_ < budget_;
 }

@@ -41,10 +41,19 @@ struct ComposeTrail {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> rollbacks;  // (from, to) paragraphs
   std::vector<NamedListNumber> namedLists;
   std::vector<KeepOptions> keepOptions;  // of every paragraph composed
+  std::vector<FrameSlot> slots;          // the frames composed into
+  // The first paragraph this composition set itself; the ones before were
+  // taken over from an earlier composition (0 when composed from scratch).
+  std::uint64_t resumedAt = 0;
   // False when the composition holds what resuming cannot carry over
   // (vertical justification, tables, footnotes).
   bool resumable = false;
 };
+
+// An earlier composition can be resumed after an edit of the story's text
+// and after frames were added to or taken from its chain: what stood in the
+// frames both chains share, up to the first paragraph the change can move,
+// is kept.
 
 // An earlier composition of the story, before an edit, with its trail.
 struct ComposeResume {

@@ -1,5 +1,9 @@
 #include "doc/document.h"
 
+#include "base/json/node_read.h"
+#include "doc/document_node.h"
+#include "geom/path_node.h"
+
 namespace pm {
 
 bool operator==(const Document& a, const Document& b) {
@@ -50,6 +54,10 @@ void Document::fields(V& v) {
   v("modified", &Document::modified);
   v("nextId", &Document::nextId, json::required);
 }
+
+// Every record's reader of parsed tapes is built here, beside the one table
+// of the document's fields.
+Result<Document> read_document_node(const json::Node& root) { return json::read_node<Document>(root); }
 
 }  // namespace pm
 

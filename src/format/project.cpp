@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "base/json/mapping.h"
+#include "base/json/node.h"
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "base/zip.h"
+#include "doc/document_node.h"
 #include "doc/edit/validate.h"
 #include "doc/item.h"
 
@@ -72,15 +74,70 @@ void collect_vertical_frame_ids(const json::Value& v, std::set<Id>& ids, int dep
   }
 }
 
-// Reads the document record and validates it; the asset bytes are attached
-// between the two by `attach`, which may refuse the file.
+// The tape's counterparts of the two above: whether it holds a story that
+// migrate_vertical_frames would change (one without "vertical" whose first
+// frame is a vertical text frame).
+void collect_vertical_frame_ids(const json::Node& v, std::set<Id>& ids, int depth) {
+  if (depth > 256) return;
+  auto is_container = [](const json::Node& e) { return e.is_array() || e.is_object(); };
+  if (v.is_array()) {
+    v.for_each_element([&](const json::Node& e) {
+      if (is_container(e)) collect_vertical_frame_ids(e, ids, depth + 1);
+      return true;
+    });
+  } else if (v.is_object()) {
+    const std::optional<json::Node> content = v.find("content");
+    const std::optional<json::Node> id = content ? v.find("id") : std::nullopt;
+    if (id && id->kind() == json::Kind::U64) {
+      const auto type = content->find("type");
+      const auto options = content->find("options");
+      const auto vertical = options ? options->find("vertical") : std::nullopt;
+      if (type && type->is_string() && type->as_string() == "text" && vertical &&
+          vertical->kind() == json::Kind::Bool && vertical->as_bool())
+        ids.insert(id->as_u64());
+    }
+    v.for_each_member([&](std::string_view, const json::Node& e) {
+      if (is_container(e)) collect_vertical_frame_ids(e, ids, depth + 1);
+    });
+  }
+}
+
+bool needs_vertical_migration(const json::Node& root) {
+  std::set<Id> ids;
+  collect_vertical_frame_ids(root, ids, 0);
+  if (ids.empty()) return false;
+  const auto stories = root.find("stories");
+  if (!stories || !stories->is_object()) return false;
+  bool needed = false;
+  stories->for_each_member([&](std::string_view, const json::Node& story) {
+    if (needed || !story.is_object()) return;
+    const auto frames = story.find("frames");
+    if (!frames || !frames->is_array()) return;
+    std::optional<json::Node> first;
+    frames->for_each_element([&](const json::Node& e) {
+      first = e;
+      return false;
+    });
+    if (!first || first->kind() != json::Kind::U64 || !ids.count(first->as_u64())) return;
+    if (!story.find("vertical")) needed = true;
+  });
+  return needed;
+}
+
+// Attaches the asset bytes to the document record read (`attach`, which may
+// refuse the file), then validates it.
 template <class Attach>
-Result<Document, ProjectError> finish_read(json::Value value, Attach attach) {
-  auto doc = json::read<Document>(std::move(value));
+Result<Document, ProjectError> finish_document(Result<Document> doc, Attach attach) {
   if (!doc) return Err(ProjectError::invalid(doc.error().message));
   if (auto attached = attach(*doc); !attached) return Err(std::move(attached).error());
   if (auto bad = validate_document(*doc); !bad) return Err(ProjectError::invalid(bad.error().message));
   return std::move(*doc);
+}
+
+// Reads the document record from the value, then as finish_document.
+template <class Attach>
+Result<Document, ProjectError> finish_read(json::Value value, Attach attach) {
+  return finish_document(json::read<Document>(std::move(value)), attach);
 }
 
 // The assets that get bytes, each from exactly one source: a second source
@@ -156,12 +213,7 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
   auto text = archive->read("document.json");
   if (!text) return Err(ProjectError::invalid(text.error().message));
   static_assert(zip::Reader::kTextRoom >= json::kParseRoom);
-  auto value = json::parse_with_room(*text);
-  if (!value) return Err(ProjectError::invalid(value.error().message));
-  text->clear();
-  text->shrink_to_fit();
-  migrate_vertical_frames(*value);
-  return finish_read(std::move(*value), [&](Document& doc) -> Result<void, ProjectError> {
+  const auto attach = [&](Document& doc) -> Result<void, ProjectError> {
     // Every name is checked before any entry is inflated: a second entry
     // for an asset refuses the file, and should not cost the first one's
     // inflating to find out.
@@ -184,7 +236,27 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
       set_asset_bytes(doc, id, std::move(*entry));
     }
     return {};
-  });
+  };
+  // Records are read straight from the parser's tape, without a value tree
+  // (whose memory, fresh in a new process, costs more than the reading);
+  // texts it does not take, and older ones to migrate, go through the tree.
+  {
+    std::optional<json::ParsedText> tape =
+        json::parse_tape(*text, text->capacity() - text->size() >= json::kParseRoom);
+    if (tape && !needs_vertical_migration(tape->root())) {
+      Result<Document> doc = read_document_node(tape->root());
+      tape.reset();
+      text->clear();
+      text->shrink_to_fit();
+      return finish_document(std::move(doc), attach);
+    }
+  }
+  auto value = json::parse_with_room(*text);
+  if (!value) return Err(ProjectError::invalid(value.error().message));
+  text->clear();
+  text->shrink_to_fit();
+  migrate_vertical_frames(*value);
+  return finish_read(std::move(*value), attach);
 }
 
 Result<Document, ProjectError> read_text_project(std::string_view bytes) {

@@ -3,6 +3,7 @@
 #include "base/strings.h"
 #include "geom/corners.h"
 #include "geom/path.h"
+#include "geom/path_node.h"
 #include "geom/transform.h"
 
 namespace pm::json {
@@ -70,6 +71,57 @@ void Codec<Affine>::write(JsonWriter& w, const Affine& m) {
 
 Value Codec<Affine>::to_value(const Affine& m) {
   return Codec<AffineArray>::to_value(AffineArray{m.a, m.b, m.c, m.d, m.e, m.f});
+}
+
+// The same three read from parsed tapes.
+
+Result<Point> NodeReader<Codec<Point>>::read(const Node& n, const Ctx& c) {
+  if (n.is_array()) {
+    const std::size_t size = n.element_count();
+    double xy[2] = {0, 0};
+    std::size_t i = 0;
+    Result<void> failed;
+    n.for_each_element([&](const Node& e) {
+      if (i >= 2) return false;
+      auto d = Codec<double>::read(e.to_value(), c);
+      if (!d) {
+        failed = Err(std::move(d).error());
+        return false;
+      }
+      xy[i++] = *d;
+      return true;
+    });
+    if (!failed) return Err(std::move(failed).error());
+    if (size < 2) return Err(invalid_length(size, kPointExpect));
+    if (size > 2) return Err(too_many_elements(size, 2, c));
+    return Point{xy[0], xy[1]};
+  }
+  if (n.is_object()) {
+    std::vector<Node> values;
+    std::vector<NodeMember> members;
+    n.members(values, members);
+    std::optional<double> x, y;
+    for (const NodeMember& m : members) {
+      if (m.key == "x")
+        x = PM_TRY(Codec<double>::read(m.value->to_value(), c));
+      else if (m.key == "y")
+        y = PM_TRY(Codec<double>::read(m.value->to_value(), c));
+    }
+    if (!x) return Err(missing_field("x"));
+    if (!y) return Err(missing_field("y"));
+    return Point{*x, *y};
+  }
+  return Err(invalid_type(n, kPointExpect));
+}
+
+Result<Anchor> NodeReader<Codec<Anchor>>::read(const Node& n, const Ctx& c) {
+  AnchorRepr r = PM_TRY(NodeReader<Codec<AnchorRepr>>::read(n, c));
+  return anchor_from_repr(r);
+}
+
+Result<Affine> NodeReader<Codec<Affine>>::read(const Node& n, const Ctx& c) {
+  AffineArray m = PM_TRY(NodeReader<Codec<AffineArray>>::read(n, c));
+  return Affine{m[0], m[1], m[2], m[3], m[4], m[5]};
 }
 
 }  // namespace pm::json

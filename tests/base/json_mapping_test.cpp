@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/json/mapping.h"
+#include "base/json/node_read.h"
 
 // Small sample records that exercise every rule of the mapping; the real
 // records live with the document model.
@@ -290,9 +291,21 @@ struct Case {
   const char* want;
 };
 
+// The same read straight from the parser's tape, where it takes the text.
+template <class T>
+std::string read_message_from_tape(const std::string& text) {
+  const auto tape = parse_tape(text, false);
+  if (!tape) return read_message<T>(text);
+  auto r = read_node<T>(tape->root());
+  return r ? "ok" : r.error().message;
+}
+
 template <class T>
 void expect_messages(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(read_message<T>(c.text), c.want) << "reading " << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_message<T>(c.text), c.want) << "reading " << c.text;
+    EXPECT_EQ(read_message_from_tape<T>(c.text), c.want) << "reading from the tape " << c.text;
+  }
 }
 
 TEST(JsonMapping, RecordForms) {
@@ -443,7 +456,7 @@ TEST(JsonMapping, TaggedVariants) {
 TEST(JsonMapping, BufferedPathInsideGroups) {
   // A numeric tag, an enum given as {"name": {}} and surplus fixed-array
   // elements behave differently once inside a variant.
-  expect_messages<Node>({
+  expect_messages<test_records::Node>({
       {R"({"content": {"type": "leaf"}})", "ok"},
       {R"({"content": {"type": 0}})", "invalid type: integer `0`, expected variant identifier"},
       {R"({"content": {"type": "group", "items": [{"content": {"type": 0}}]}})", "ok"},

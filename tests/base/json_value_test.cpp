@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/json/literal.h"
+#include "base/json/node.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
 #include "support/mutate.h"
@@ -64,6 +65,16 @@ std::string nested(int depth, std::string_view open, std::string_view close) {
   s += "1";
   for (int i = 0; i < depth; ++i) s += close;
   return s;
+}
+
+// The tape takes a text only when its nodes give the very value parse gives
+// (number kinds, strings, the last of repeated keys, key order).
+void expect_tape_agrees(std::string_view text, std::string_view label) {
+  const auto tape = parse_tape(text, false);
+  if (!tape) return;
+  auto v = parse(text);
+  ASSERT_TRUE(v.has_value()) << label;
+  EXPECT_TRUE(tape->root().to_value() == *v) << label;
 }
 
 TEST(JsonParse, FastReaderAgreesWithTheWordingReader) {
@@ -154,8 +165,19 @@ TEST(JsonParse, FastReaderAgreesWithTheWordingReader) {
       R"({"b": 1, "a": 2, "b": 3})",
       many_keys,
   };
-  for (const std::string& text : texts)
+  for (const std::string& text : texts) {
     EXPECT_EQ(outcome(parse(text)), outcome(detail::parse_with_positions(text))) << text.substr(0, 60);
+    expect_tape_agrees(text, text.substr(0, 60));
+  }
+  // What only the tree reader gives its value (or words its refusal) is
+  // left to it.
+  for (const std::string& text :
+       {std::string("-0"), std::string("[1, -0]"), nested(128, "[", "]"), std::string("\xEF\xBB\xBF[1]"),
+        std::string("[18446744073709551616]"), std::string("[1,]"), std::string()})
+    EXPECT_FALSE(parse_tape(text, false).has_value()) << text.substr(0, 20);
+  for (const std::string& text :
+       {nested(127, "[", "]"), nested(127, "{\"a\":", "}"), std::string("[-0.0, \"-0\"]")})
+    EXPECT_TRUE(parse_tape(text, false).has_value()) << text.substr(0, 20);
   // The edges themselves, as the rules want them.
   EXPECT_EQ(outcome(parse("[-0, 18446744073709551616]")), "value [-0.0,1.8446744073709552e+19]");
   EXPECT_EQ(outcome(parse(nested(128, "[", "]"))), "error recursion limit exceeded at line 1 column 128");
@@ -172,6 +194,7 @@ TEST(JsonParse, FastReaderAgreesOnDamagedText) {
   ASSERT_TRUE(parse(kValid).has_value());
   test::for_each_mutant(kValid, 0xFA57, [&](std::string_view text, std::size_t i) {
     EXPECT_EQ(outcome(parse(text)), outcome(detail::parse_with_positions(text))) << "mutant " << i;
+    expect_tape_agrees(text, "mutant " + std::to_string(i));
   });
 }
 

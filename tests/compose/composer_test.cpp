@@ -262,5 +262,55 @@ TEST(StoryComposer, ResumingAfterAnEditEqualsComposingAfresh) {
   }
 }
 
+// Frames added to the end of the chain (autoflow) or taken from it, and
+// edits of text that did not fit: the resumed composition keeps what stood
+// in the frames both chains share and still equals a fresh one.
+TEST(StoryComposer, ResumingAfterTheChainGrewOrShrankEqualsComposingAfresh) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(12 + i % 7);
+  struct Case {
+    const char* name;
+    std::size_t old_frames, new_frames;  // 0: the frames the story reaches
+    std::function<void(Story&)> edit;
+  };
+  const auto none = [](Story&) {};
+  const Case cases[] = {
+      {"frames added to an overset chain", 3, 10, none},
+      {"frames added one at a time", 3, 4, none},
+      {"empty frames taken from the end", 10, 0, none},
+      {"an edit in the text that did not fit", 3, 3,
+       [](Story& s) { story_insert_text(s, s.text.size() - 2, "xyz"); }},
+      {"frames added after an edit", 3, 10, [](Story& s) { story_insert_text(s, 200, " more words here"); }},
+  };
+  for (const Case& c : cases) {
+    Document doc = pages_doc(10);
+    const auto [frames, story] = threaded_frames(doc, 10, {36, 36, 336, 136}, text, 2);
+    const std::vector<FrameSlot> all = collect_story_frames(doc, story);
+    const std::vector<FrameSlot> old_slots(all.begin(),
+                                           all.begin() + static_cast<std::ptrdiff_t>(c.old_frames));
+    ComposedStory before;
+    ComposeTrail trail;
+    const Shared<Story> old_story = doc.stories.at(story);
+    compose_story_into_frames(before, doc, *old_story, old_slots, {}, font_catalogue(), nullptr, &trail);
+    std::size_t reached = 0;
+    for (std::size_t f = 0; f < before.frames.size(); ++f)
+      if (!before.frames[f].lines.empty()) reached = f + 1;
+    ASSERT_LT(reached, all.size()) << c.name << ": the text should not need every frame";
+
+    c.edit(test::story_mut(doc, story));
+    const Story& edited = *doc.stories.at(story);
+    const std::size_t count = c.new_frames ? c.new_frames : reached;
+    const std::vector<FrameSlot> new_slots(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+    ComposedStory resumed, fresh;
+    ComposeTrail next;
+    const ComposeResume resume{old_story.get(), &before, &trail};
+    compose_story_into_frames(resumed, doc, edited, new_slots, {}, font_catalogue(), nullptr, &next, &resume);
+    compose_story_into_frames(fresh, doc, edited, new_slots, {}, font_catalogue());
+    expect_same_composition(resumed, fresh, c.name);
+    EXPECT_GT(next.resumedAt, 0u) << c.name << ": composed from scratch";
+    EXPECT_TRUE(next.resumable) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace pm

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+
+#include "compose/compose_cache.h"
+#include "compose/compose_story.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -17,6 +22,7 @@
 #include "engine_fixtures.h"
 #include "geom/path.h"
 #include "geom/shapes.h"
+#include "output_fixtures.h"
 
 namespace pm {
 namespace {
@@ -297,6 +303,119 @@ TEST(Autoflow, InsertsAfterTheLastFramesPageAndHonoursTheLimit) {
 
   // A story that fits adds nothing.
   EXPECT_EQ(*autoflow_story(doc, made->second, 500), 0u);
+}
+
+// Text whose first page holds less than the pages after it (a few short
+// lines of a contents list before long paragraphs), or more (long paragraphs
+// first, then pages of short lines), so an estimate from the first frame
+// misses either way.
+std::string uneven_text(std::size_t bytes, bool light_start) {
+  std::string lines, body;
+  for (int i = 0; lines.size() < (light_start ? 120u : 2500u); ++i)
+    lines += "Part " + std::to_string(i) + "\n";
+  for (int i = 0; body.size() + lines.size() < bytes; ++i)
+    body += "Paragraph " + std::to_string(i) +
+            " of a long file placed with autoflow, long enough to fill several lines of the frame that "
+            "holds it, so that pages fill with justified text and the flow goes on over many pages.\n";
+  std::string text = light_start ? lines + body : body + lines;
+  text += "The last words.";
+  return text;
+}
+
+// Each page's text as pdftotext extracts it; none when it is not installed.
+std::optional<std::vector<std::string>> pdf_page_texts(const std::filesystem::path& pdf) {
+  const std::string cmd = "pdftotext -enc UTF-8 '" + pdf.string() + "' - 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(cmd.c_str(), "r"), ::pclose);
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
+  if (::pclose(pipe.release()) != 0) return std::nullopt;
+  std::vector<std::string> pages;
+  std::size_t from = 0;
+  for (std::size_t ff; (ff = out.find('\f', from)) != std::string::npos; from = ff + 1)
+    pages.push_back(out.substr(from, ff - from));
+  return pages;
+}
+
+bool has_visible_text(std::string_view s) { return s.find_first_not_of(" \t\n\r") != std::string_view::npos; }
+
+struct FlowCase {
+  const char* name;
+  std::size_t bytes;
+  bool light_start;
+  std::size_t min_pages, max_pages;
+  bool export_pdf;
+};
+
+// Autoflow ends on the page where the story ends, with text on every page
+// before it, whichever way the estimate from the first page missed; one
+// undo takes every added page away again; the composition it leaves in the
+// cache is the one the export uses and equals a fresh one.
+TEST(Autoflow, LeavesNoPageTheStoryDoesNotReach) {
+  const FlowCase cases[] = {
+      {"about 20 pages, light first page", 100'000, true, 15, 25, true},
+      {"about 20 pages, dense first page", 100'000, false, 15, 30, false},
+      {"about 484 pages", 2'420'000, true, 440, 530, false},
+      {"about 500 pages", 2'500'000, true, 460, 550, false},
+  };
+  for (const FlowCase& c : cases) {
+    Engine engine = test::engine_with(command_registry(), pages_document(1));
+    const std::string text = uneven_text(c.bytes, c.light_start);
+    auto placed = run_command(engine, "file.place", with(file(text), {{"page", 1u}, {"autoflow", true}}));
+    ASSERT_TRUE(placed) << c.name << ": " << error_of(placed);
+    const Document& doc = doc_of(engine);
+    const std::size_t pages = document_page_count(doc);
+    EXPECT_EQ(placed->find("overset")->as_bool(), false) << c.name;
+    EXPECT_EQ(placed->find("pagesAdded")->as_u64(), pages - 1) << c.name;
+    EXPECT_GE(pages, c.min_pages) << c.name;
+    EXPECT_LE(pages, c.max_pages) << c.name;
+
+    const Id story_id = placed->find("story")->as_u64();
+    const Story& story = *story_by_id(doc, story_id);
+    ASSERT_EQ(story.frames.size(), pages) << c.name;
+    const auto cached = find_cached_composition(*engine.cache, doc, story_id);
+    ASSERT_TRUE(cached.has_value()) << c.name;
+    const ComposedStory& composed = **cached;
+    ASSERT_EQ(composed.frames.size(), pages) << c.name;
+    for (std::size_t i = 0; i < pages; ++i) {
+      EXPECT_EQ(item_page_index(doc, story.frames[i]), i) << c.name << " frame " << i;
+      EXPECT_FALSE(composed.frames[i].lines.empty()) << c.name << " frame " << i;
+    }
+    EXPECT_EQ(composed.frames.back().textEnd, text.size()) << c.name;
+
+    if (c.export_pdf) {
+      const ComposedStory fresh = compose_story(doc, story_id, ComposeOptions{});
+      ASSERT_EQ(fresh.frames.size(), pages);
+      for (std::size_t i = 0; i < pages; ++i) {
+        EXPECT_EQ(fresh.frames[i].textStart, composed.frames[i].textStart) << c.name << " frame " << i;
+        ASSERT_EQ(fresh.frames[i].lines.size(), composed.frames[i].lines.size()) << c.name << " frame " << i;
+        for (std::size_t l = 0; l < fresh.frames[i].lines.size(); ++l) {
+          const ComposedLine &a = fresh.frames[i].lines[l], &b = composed.frames[i].lines[l];
+          EXPECT_EQ(a.textEnd, b.textEnd) << c.name << " frame " << i << " line " << l;
+          EXPECT_DOUBLE_EQ(a.baseline, b.baseline) << c.name << " frame " << i << " line " << l;
+        }
+      }
+      test::TempFolder folder;
+      const auto pdf = folder / "flowed.pdf";
+      auto exported = run_command(engine, "file.exportPdf", obj({{"path", pdf.string()}}));
+      ASSERT_TRUE(exported) << error_of(exported);
+      // The export drew the composition autoflow left, without composing again.
+      EXPECT_TRUE(same(compose_story_cached(*engine.cache, doc_of(engine), story_id), *cached));
+      if (const auto texts = pdf_page_texts(pdf)) {
+        ASSERT_EQ(texts->size(), pages);
+        for (std::size_t i = 0; i < pages; ++i)
+          EXPECT_TRUE(has_visible_text((*texts)[i])) << "page " << i + 1;
+        EXPECT_NE(texts->back().find("The last words."), std::string::npos) << texts->back();
+      } else {
+        std::fprintf(stderr, "pdftotext is not installed: the exported pages were not read back\n");
+      }
+    }
+
+    auto undone = run_command(engine, "edit.undo", obj({}));
+    ASSERT_TRUE(undone) << error_of(undone);
+    EXPECT_EQ(document_page_count(doc_of(engine)), 1u) << c.name;
+  }
 }
 
 }  // namespace

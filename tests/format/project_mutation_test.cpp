@@ -7,8 +7,10 @@
 #include <algorithm>
 
 #include "base/json/mapping.h"
+#include "base/json/node.h"
 #include "base/zip.h"
 #include "color/swatch.h"
+#include "doc/document_node.h"
 #include "doc/edit/validate.h"
 #include "doc/item.h"
 #include "doc/layer.h"
@@ -83,6 +85,36 @@ TEST(ProjectMutation, DamagedDocumentText) {
     check(with_document_text(entries, m), i, opened);
   });
   EXPECT_GT(opened, 20u);
+}
+
+// Projects are read straight from the parser's tape; the value tree reads
+// the texts the tape does not take. Each damaged text gives the same
+// document or the same message either way.
+TEST(ProjectMutation, TapeAndTreeReadersAgree) {
+  const Document d = test::rich();
+  for (const auto style : {json::JsonWriter::Style::Compact, json::JsonWriter::Style::Pretty}) {
+    const std::string text = json::to_text(d, style);
+    std::size_t read = 0;
+    test::for_each_mutant(text, 0x7A9E, [&](std::string_view m, std::size_t i) {
+      const auto tape = json::parse_tape(m, false);
+      if (!tape) return;
+      ++read;
+      auto from_tape = read_document_node(tape->root());
+      auto from_tree = json::read_text<Document>(m);
+      ASSERT_EQ(from_tape.has_value(), from_tree.has_value())
+          << "mutant " << i << ": " << (from_tape ? from_tree.error().message : from_tape.error().message);
+      if (from_tape)
+        EXPECT_TRUE(*from_tape == *from_tree) << "mutant " << i;
+      else
+        EXPECT_EQ(from_tape.error().message, from_tree.error().message) << "mutant " << i;
+    });
+    EXPECT_GT(read, 50u);
+    auto whole = json::parse_tape(text, false);
+    ASSERT_TRUE(whole.has_value());
+    auto back = read_document_node(whole->root());
+    ASSERT_TRUE(back.has_value()) << back.error().message;
+    EXPECT_TRUE(*back == *json::read_text<Document>(text));
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/huge_pages.h"
+#include "base/json/node.h"
 #include "base/json/sax.h"
 #include "base/json/value.h"
 #include "base/strings.h"
@@ -259,6 +261,46 @@ class Converter {
   std::size_t numbers_ = 0;  // numbers met so far
 };
 
+// Whether the text may hold a number written "-0" (an integer to simdjson,
+// the float -0.0 to us).
+bool may_hold_minus_zero(std::string_view text) {
+  auto is_boundary = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '[';
+  };
+  for (std::size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2))
+    if ((at == 0 || is_boundary(text[at - 1])) && (at + 2 == text.size() || !is_number_char(text[at + 2])))
+      return true;
+  return false;
+}
+
+// The deepest nesting of arrays and objects on the tape.
+int tape_depth(const std::uint64_t* tape) {
+  const std::size_t end = static_cast<std::size_t>(tape[0] & 0xFFFFFFFFu);
+  int depth = 0, deepest = 0;
+  for (std::size_t i = 1; i < end;) {
+    switch (static_cast<char>(tape[i] >> 56)) {
+      case '[':
+      case '{':
+        deepest = std::max(deepest, ++depth);
+        ++i;
+        break;
+      case ']':
+      case '}':
+        --depth;
+        ++i;
+        break;
+      case 'l':
+      case 'u':
+      case 'd':
+        i += 2;
+        break;
+      default:
+        ++i;
+    }
+  }
+  return deepest;
+}
+
 // Texts up to this size leave simdjson's buffers to the next parse on the
 // same thread (they keep the pages a parse touched, about three times the
 // text): fresh memory costs a page fault per page, which on a large document
@@ -284,6 +326,35 @@ std::optional<Value> parse_fast(std::string_view text, bool has_room) {
 }
 
 }  // namespace
+
+struct ParsedText::Impl {
+  simdjson::dom::parser parser;
+  Node root;
+};
+
+ParsedText::ParsedText(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ParsedText::ParsedText(ParsedText&&) noexcept = default;
+ParsedText& ParsedText::operator=(ParsedText&&) noexcept = default;
+ParsedText::~ParsedText() = default;
+Node ParsedText::root() const { return impl_->root; }
+
+std::optional<ParsedText> parse_tape(std::string_view text, bool has_room) {
+  if (text.empty() || may_hold_minus_zero(text)) return std::nullopt;
+  auto impl = std::make_unique<ParsedText::Impl>();
+  if (impl->parser.allocate(text.size()) != simdjson::SUCCESS) return std::nullopt;
+  // The tape and the strings are written front to back once: in a fresh
+  // process, fewer and larger pages make most of the parse.
+  advise_huge_pages(impl->parser.doc.tape.get(), (text.size() + 3) * sizeof(std::uint64_t));
+  advise_huge_pages(impl->parser.doc.string_buf.get(), 5 * text.size() / 3);
+  auto doc = impl->parser.parse(text.data(), text.size(), !has_room);
+  if (doc.error()) return std::nullopt;
+  const std::uint64_t* tape = impl->parser.doc.tape.get();
+  // The value tree refuses a container nested at depth kMaxDepth (the root
+  // being at 0), so the deepest allowed nesting is kMaxDepth containers.
+  if (tape_depth(tape) > kMaxDepth) return std::nullopt;
+  impl->root = Node(tape, impl->parser.doc.string_buf.get(), 1);
+  return ParsedText(std::move(impl));
+}
 
 Result<Value> parse(std::string_view text) {
   if (auto v = parse_fast(text, false)) return std::move(*v);

@@ -19,6 +19,7 @@
 
 namespace pm {
 
+class ComposeCache;
 struct Engine;
 
 // A text file read into a story and the style definitions it brought.
@@ -58,9 +59,16 @@ struct StoryFitState {
 
 // Composes the story (without the cache) and keeps only whether it fits.
 StoryFitState story_fit_state(const Document& doc, Id story);
+// The same through the composition cache, which then holds the composition.
+StoryFitState story_fit_state(const Document& doc, Id story, ComposeCache& cache);
 // Adds pages after the page of the story's last frame, each with a frame on
-// its margin box threaded to the story, until the story fits; the number of
-// pages added. Fails naming "file.place" when `limit` pages are not enough.
+// its margin box threaded to the story, until the story fits, then removes
+// the pages it added that the story does not reach; the number of pages
+// added. Fails naming "file.place" when `limit` pages are not enough. Each
+// pass resumes the composition of the one before through the cache, which
+// ends up holding the composition of the story as it is left.
 Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story, std::uint64_t limit);
+Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story, std::uint64_t limit,
+                                                   ComposeCache& cache);
 
 }  // namespace pm

@@ -1,0 +1,284 @@
+// The main job, side by side in one run: about 500 A4 pages of the PDF
+// benchmark text placed with autoflow and exported to PDF in a fresh
+// process (from process start to the PDF written), the same with
+// LibreOffice converting the text file when `soffice` is installed, the
+// in-process composition and export of 500 threaded pages from a cold
+// composition cache, and the 1000-page book opened in a fresh process.
+//
+// "On two cores": taskset -c 0,1 ./main_job_bench (the children inherit it).
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "bench_book.h"
+#include "bench_text.h"
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
+#include "doc/edit/doc_pages.h"
+#include "doc/text/story_ops.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "format/project.h"
+#include "images/pixmap.h"
+#include "pdf/export.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+using bench::kA4Height;
+using bench::kA4Width;
+
+constexpr const char* kPlaceChild = "--place-export-child";
+constexpr const char* kOpenChild = "--cold-open-child";
+
+// About 6,700 bytes fill an A4 page at 10 on 12 pt inside 36 pt margins.
+constexpr std::size_t kTextBytes = 500 * 6700;
+
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    dir = fs::temp_directory_path() / ("pm_main_job_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const Scratch& scratch() {
+  static const Scratch s;
+  return s;
+}
+
+const fs::path& text_file() {
+  static const fs::path path = [] {
+    const fs::path p = scratch().dir / "text.txt";
+    std::ofstream(p, std::ios::binary) << bench::body_text(kTextBytes);
+    return p;
+  }();
+  return path;
+}
+
+bool have_program(const char* name) {
+  return std::system(("command -v " + std::string(name) + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs this program again with `args`; the seconds from the spawn to the
+// child's first line on standard output, and that line.
+struct ChildRun {
+  bool ok = false;
+  double seconds = 0;
+  std::string line;
+};
+
+ChildRun run_child(std::vector<std::string> args) {
+  ChildRun out;
+  std::string exe = "/proc/self/exe";
+  std::vector<char*> argv{exe.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return out;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+  pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipefd[1]);
+  char buf[256];
+  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) {
+    out.line.append(buf, static_cast<std::size_t>(n));
+    if (out.line.find('\n') != std::string::npos) break;
+  }
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::close(pipefd[0]);
+  int status = 0;
+  out.ok = spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return out;
+}
+
+json::Value object(std::initializer_list<std::pair<const char*, json::Value>> members) {
+  json::Object o;
+  for (const auto& [k, v] : members) o.insert_or_assign(k, v);
+  return json::Value(std::move(o));
+}
+
+// The user's steps: a new A4 document, the body style at 10 on 12 pt, the
+// text file placed on page 1 with autoflow, the PDF exported. Prints the
+// page count once the PDF is written.
+int place_export_child(const char* text, const char* pdf) {
+  Engine engine = engine_new();
+  const auto step = [&](std::string_view id, json::Value args) {
+    auto r = run_command(engine, id, std::move(args));
+    if (!r) std::fprintf(stderr, "%.*s failed\n", static_cast<int>(id.size()), id.data());
+    return r.has_value();
+  };
+  json::Value margins = object({{"top", 36.0}, {"bottom", 36.0}, {"inside", 36.0}, {"outside", 36.0}});
+  if (!step("file.new", object({{"width", kA4Width}, {"height", kA4Height}, {"margins", margins}})) ||
+      !step("style.paragraph.edit",
+            object({{"name", "[Basic Paragraph]"},
+                    {"chars", object({{"size", 10.0},
+                                      {"leading", object({{"kind", "points"}, {"value", 12.0}})}})}})) ||
+      !step("file.place", object({{"path", text}, {"page", 1u}, {"autoflow", true}})) ||
+      !step("file.exportPdf", object({{"path", pdf}})))
+    return 1;
+  std::printf("%zu\n", document_page_count(*engine.active_slot()->document));
+  std::fflush(stdout);
+  std::_Exit(0);  // what a user waits for ends with the file written
+}
+
+void BM_PlaceAndExport500Pages_FreshProcess(benchmark::State& state) {
+  const fs::path pdf = scratch().dir / "ours.pdf";
+  double pages = 0;
+  for (auto _ : state) {
+    const ChildRun run = run_child({kPlaceChild, text_file().string(), pdf.string()});
+    if (!run.ok) {
+      state.SkipWithError("the child could not place and export the text");
+      return;
+    }
+    pages = std::stod(run.line);
+    state.SetIterationTime(run.seconds);
+  }
+  state.counters["pages"] = pages;
+  state.counters["pdf_MB"] = static_cast<double>(fs::file_size(pdf)) / 1e6;
+}
+BENCHMARK(BM_PlaceAndExport500Pages_FreshProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// LibreOffice converting the same text file (its own default page and
+// style), from process start to the PDF written.
+void BM_PlaceAndExport500Pages_LibreOffice(benchmark::State& state) {
+  if (!have_program("soffice")) {
+    state.SkipWithError("soffice is not installed (Debian package libreoffice-writer)");
+    return;
+  }
+  const fs::path out = scratch().dir / "soffice";
+  const fs::path profile = scratch().dir / "soffice-profile";
+  const std::string cmd = "soffice -env:UserInstallation=file://" + profile.string() +
+                          " --headless --convert-to pdf --outdir '" + out.string() + "' '" +
+                          text_file().string() + "' > /dev/null 2>&1";
+  (void)std::system(cmd.c_str());  // the first run sets up the profile
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("soffice failed");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_PlaceAndExport500Pages_LibreOffice)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// 500 A4 pages, each with a frame inside 36 pt margins threaded into one
+// story that fills them (as pdf_bench): composition and export in process.
+Document threaded_pages(std::size_t pages) {
+  NewDocumentOptions o;
+  o.width = kA4Width;
+  o.height = kA4Height;
+  o.pages = pages;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  ParaFormat f = para_format_default();
+  f.chars.size = 10.0;
+  f.chars.leading = LeadingPoints{12.0};
+  const std::string text = bench::body_text(pages * 7000);
+  Id previous = 0;
+  for (std::size_t i = 0; i < pages; ++i) {
+    const auto r = new_text_frame(doc, SpreadList::Doc, i, Rect{36, 36, kA4Width - 36, kA4Height - 36},
+                                  doc.layers.front().id, i == 0 ? std::string_view(text) : "", f);
+    if (!r) break;
+    if (previous) (void)thread_frames(doc, previous, r->first);
+    previous = r->first;
+  }
+  return doc;
+}
+
+void BM_ComposeAndExport500Pages_InProcess(benchmark::State& state) {
+  const Document doc = threaded_pages(500);
+  pdf::PdfExportOptions options;
+  options.fixedTime = 0;
+  for (auto _ : state) {
+    ComposeCache cache;
+    auto r = pdf::export_pdf(doc, cache, options);
+    if (!r) {
+      state.SkipWithError(r.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(r->bytes.data());
+  }
+  state.counters["workers"] = static_cast<double>(render_thread_count());
+}
+BENCHMARK(BM_ComposeAndExport500Pages_InProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The book opened in a fresh process: the child times read_project, as the
+// project benchmark does.
+int cold_open_child(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string bytes = ss.str();
+  const auto start = std::chrono::steady_clock::now();
+  auto d = read_project(bytes);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!d) {
+    std::fprintf(stderr, "%s\n", d.error().message().c_str());
+    return 1;
+  }
+  std::printf("%.9f\n", seconds);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+void BM_OpenBook_FreshProcess(benchmark::State& state) {
+  const fs::path path = scratch().dir / "book.pressmere";
+  const std::string bytes = *write_project(bench::book_document());
+  std::ofstream(path, std::ios::binary) << bytes;
+  for (auto _ : state) {
+    const ChildRun run = run_child({kOpenChild, path.string()});
+    if (!run.ok) {
+      state.SkipWithError("the child process could not open the book");
+      return;
+    }
+    state.SetIterationTime(std::stod(run.line));
+  }
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
+}
+BENCHMARK(BM_OpenBook_FreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
+}  // namespace pm
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], pm::kPlaceChild) == 0)
+    return pm::place_export_child(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], pm::kOpenChild) == 0) return pm::cold_open_child(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

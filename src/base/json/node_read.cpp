@@ -1,0 +1,202 @@
+#include "base/json/node_read.h"
+
+#include <algorithm>
+
+#include "base/strings.h"
+
+namespace pm::json {
+
+std::string describe(const Node& n) {
+  if (n.is_array()) return "sequence";
+  if (n.is_object()) return "map";
+  return describe(n.to_value());
+}
+
+Error invalid_type(const Node& found, std::string_view expected) {
+  return Error(cat("invalid type: ", describe(found), ", expected ", expected));
+}
+
+Value members_value(std::span<const NodeMember> members) {
+  std::vector<Object::value_type> out;
+  out.reserve(members.size());
+  for (const NodeMember& m : members) out.emplace_back(std::string(m.key), m.value->to_value());
+  return Value(Object::from_members(std::move(out)));
+}
+
+namespace {
+
+// The field of `key`, looking from `from` on (the members come in key
+// order, as the look-up does); as the value-tree reader finds it.
+int find_node_field(const RecordDesc& d, std::size_t& from, std::string_view key) {
+  const std::uint64_t prefix = detail::key_prefix(key);
+  auto before = [&](const FieldKey& e) {
+    if (e.prefix != prefix) return e.prefix < prefix;
+    if (e.key.size() <= 8 && key.size() <= 8) return e.key.size() < key.size();
+    return e.key < key;
+  };
+  auto it =
+      std::partition_point(d.lookup.begin() + static_cast<std::ptrdiff_t>(from), d.lookup.end(), before);
+  from = static_cast<std::size_t>(it - d.lookup.begin());
+  if (it == d.lookup.end() || it->prefix != prefix || it->key.size() != key.size()) return -1;
+  if (key.size() > 8 && it->key != key) return -1;
+  return it->field;
+}
+
+class FieldsSeen {
+ public:
+  explicit FieldsSeen(std::size_t n) : words_(small_) {
+    if (n > 64 * std::size(small_)) {
+      big_.resize((n + 63) / 64);
+      words_ = big_.data();
+    }
+  }
+  FieldsSeen(const FieldsSeen&) = delete;
+  FieldsSeen& operator=(const FieldsSeen&) = delete;
+  bool test(std::size_t i) const { return (words_[i / 64] >> (i % 64)) & 1; }
+  void set(std::size_t i) { words_[i / 64] |= std::uint64_t{1} << (i % 64); }
+
+ private:
+  std::uint64_t small_[2] = {};
+  std::vector<std::uint64_t> big_;
+  std::uint64_t* words_;
+};
+
+Result<void> read_array_node(const RecordDesc& d, const NodeFieldList& fields, void* rec, const Node& n,
+                             const Ctx& c, std::string_view expecting) {
+  std::vector<Node> elements;
+  n.elements(elements);
+  const std::size_t count = d.fields.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const FieldDesc& f = d.fields[i];
+    if (i < elements.size()) {
+      auto r = fields[i]->read(rec, elements[i], c);
+      if (!r) return r;
+    } else if (f.absence == Absence::Default) {
+      f.ops->set_default(rec);
+    } else if (f.absence == Absence::Optional) {
+      f.ops->set_none(rec);
+    } else {
+      return Err(invalid_length(i, cat(expecting, " with ", count, count == 1 ? " element" : " elements")));
+    }
+  }
+  if (elements.size() > count) return Err(too_many_elements(elements.size(), count, c));
+  return {};
+}
+
+Result<void> read_adjacent_node(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
+                                const Node& n, const Ctx& c) {
+  if (n.is_object()) {
+    std::vector<Node> values;
+    std::vector<NodeMember> members;
+    n.members(values, members);
+    std::optional<std::size_t> idx;
+    const Node* held = nullptr;  // content met before the tag
+    bool content_done = false;
+    for (const NodeMember& m : members) {
+      if (m.key == d.tag) {
+        auto i = read_enum_value(d.wire, m.value->to_value(), c);
+        if (!i) return Err(std::move(i).error());
+        idx = *i;
+      } else if (m.key == d.content) {
+        if (idx) {
+          auto r = alts[*idx].read(var, *m.value, c, d.alts[*idx]);
+          if (!r) return r;
+          content_done = true;
+        } else {
+          held = m.value;
+        }
+      }
+    }
+    if (!idx) return Err(missing_field(d.tag));
+    if (content_done) return {};
+    const AltOps& alt = d.alts[*idx];
+    if (held) return alts[*idx].read(var, *held, kBuffered, alt);
+    if (alt.form == Form::Unit) return alt.read(var, Value(), c, alt);
+    return Err(missing_field(d.content));
+  }
+  if (n.is_array()) return read_variant(d, var, n.to_value(), c);
+  return Err(invalid_type(n, cat("adjacently tagged enum ", d.name)));
+}
+
+}  // namespace
+
+Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& fields, void* rec,
+                                 std::span<const NodeMember> members, const Ctx& c) {
+  FieldsSeen seen(d.fields.size());
+  std::vector<NodeMember> rest;  // members no field took, for flattened fields
+  std::size_t from = 0;
+  for (const NodeMember& m : members) {
+    const int i = find_node_field(d, from, m.key);
+    if (i < 0) {
+      if (d.has_flatten) rest.push_back(m);
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(i);
+    if (seen.test(k)) return Err(duplicate_field(d.fields[k].key));
+    auto r = fields[k]->read(rec, *m.value, c);
+    if (!r) return r;
+    seen.set(k);
+  }
+  for (std::size_t i = 0; i < d.fields.size(); ++i) {
+    const FieldDesc& f = d.fields[i];
+    if (f.flatten) {
+      auto r = fields[i]->read_members(rec, rest, kBuffered);
+      if (!r) return r;
+      rest.clear();
+      continue;
+    }
+    if (seen.test(i)) continue;
+    switch (f.absence) {
+      case Absence::Required:
+        return Err(missing_field(f.key));
+      case Absence::Optional:
+        f.ops->set_none(rec);
+        break;
+      case Absence::Default:
+        f.ops->set_default(rec);
+        break;
+    }
+  }
+  return {};
+}
+
+Result<void> read_record_node(const RecordDesc& d, const NodeFieldList& fields, void* rec, const Node& n,
+                              const Ctx& c, std::string_view expecting) {
+  if (n.is_object()) {
+    std::vector<Node> values;
+    std::vector<NodeMember> members;
+    n.members(values, members);
+    return read_record_members(d, fields, rec, members, c);
+  }
+  if (n.is_array() && !d.object_only) return read_array_node(d, fields, rec, n, c, expecting);
+  return Err(invalid_type(n, expecting));
+}
+
+Result<void> read_variant_members(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
+                                  std::span<const NodeMember> members, const Ctx& c) {
+  const auto tag =
+      std::find_if(members.begin(), members.end(), [&](const NodeMember& m) { return m.key == d.tag; });
+  if (tag == members.end()) return Err(missing_field(d.tag));
+  auto idx = identify_variant(d.wire, tag->value->to_value(), c);
+  if (!idx) return Err(std::move(idx).error());
+  std::vector<NodeMember> rest;
+  rest.reserve(members.size() - 1);
+  for (auto it = members.begin(); it != members.end(); ++it)
+    if (it != tag) rest.push_back(*it);
+  return alts[*idx].read_members(var, rest, kBuffered, d.alts[*idx]);
+}
+
+Result<void> read_variant_node(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
+                               const Node& n, const Ctx& c) {
+  if (d.tagging == Tagging::Adjacent) return read_adjacent_node(d, alts, var, n, c);
+  if (n.is_object()) {
+    std::vector<Node> values;
+    std::vector<NodeMember> members;
+    n.members(values, members);
+    return read_variant_members(d, alts, var, members, c);
+  }
+  if (n.is_array()) return read_variant(d, var, n.to_value(), c);
+  return Err(invalid_type(n, cat("internally tagged enum ", d.name)));
+}
+
+}  // namespace pm::json

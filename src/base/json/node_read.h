@@ -1,0 +1,420 @@
+#pragma once
+// The record mapping read straight from a parsed tape (base/json/node.h):
+// the same field tables, rules and messages as json::read over a Value, with
+// no value tree in between. A record's fields are visited a second time with
+// a describer of its own that keeps, per field, how to read it from a node;
+// absence rules, defaults, aliases and keys come from the record's one
+// descriptor (record_desc).
+//
+// Codecs of containers, records and tagged variants read nodes themselves;
+// any other codec (scalars, enumerations, codecs a type declares by hand)
+// reads the node's value, which for a scalar costs nothing. A type whose own
+// codec reads containers may declare a NodeReader beside it, visible wherever
+// its records are instantiated.
+//
+// Instantiate in one translation unit per document type: the readers of
+// every record below it are built there.
+
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/json/mapping.h"
+#include "base/json/node.h"
+
+namespace pm::json {
+
+// describe() of the value the node stands for.
+std::string describe(const Node& n);
+Error invalid_type(const Node& found, std::string_view expected);
+
+// The members of an object not taken by a field, as the buffered path reads
+// them for a flattened field.
+Value members_value(std::span<const NodeMember> members);
+
+template <class C>
+using codec_result_t = decltype(C::read(std::declval<Value&&>(), std::declval<const Ctx&>()));
+
+// How values of codec C are read from a node.
+template <class C>
+struct NodeReader {
+  static codec_result_t<C> read(const Node& n, const Ctx& c) { return C::read(n.to_value(), c); }
+};
+
+// ---------------------------------------------------------------------------
+// Records
+
+struct NodeFieldOps {
+  virtual ~NodeFieldOps() = default;
+  virtual Result<void> read(void* rec, const Node& n, const Ctx& c) const = 0;
+  // A flattened field from the members no other field took.
+  virtual Result<void> read_members(void* rec, std::span<const NodeMember> rest, const Ctx& c) const = 0;
+};
+
+using NodeFieldList = std::vector<std::unique_ptr<const NodeFieldOps>>;
+
+// The generic engine (node_read.cpp); `fields` runs parallel to d.fields.
+Result<void> read_record_node(const RecordDesc& d, const NodeFieldList& fields, void* rec, const Node& n,
+                              const Ctx& c, std::string_view expecting);
+Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& fields, void* rec,
+                                 std::span<const NodeMember> members, const Ctx& c);
+
+template <class T>
+struct NodeMembersReader;
+
+template <class R, class M, class C>
+class NodeFieldImpl final : public NodeFieldOps {
+ public:
+  explicit NodeFieldImpl(M R::*mp) : mp_(mp) {}
+  Result<void> read(void* rec, const Node& n, const Ctx& c) const override {
+    auto r = NodeReader<C>::read(n, c);
+    if (!r) return Err(std::move(r).error());
+    static_cast<R*>(rec)->*mp_ = std::move(*r);
+    return {};
+  }
+  Result<void> read_members(void* rec, std::span<const NodeMember> rest, const Ctx& c) const override {
+    if constexpr (requires { NodeMembersReader<C>::read(rest, c); }) {
+      auto r = NodeMembersReader<C>::read(rest, c);
+      if (!r) return Err(std::move(r).error());
+      static_cast<R*>(rec)->*mp_ = std::move(*r);
+      return {};
+    } else {
+      auto r = C::read(members_value(rest), c);
+      if (!r) return Err(std::move(r).error());
+      static_cast<R*>(rec)->*mp_ = std::move(*r);
+      return {};
+    }
+  }
+
+ private:
+  M R::*mp_;
+};
+
+// Visits a record's field table like json::Describer, keeping only how each
+// field is read.
+template <class R, class M>
+class NodeFieldBuilder {
+ public:
+  NodeFieldBuilder(std::unique_ptr<const NodeFieldOps>* slot, M R::*mp) : slot_(slot), mp_(mp) {}
+  NodeFieldBuilder& alias(std::string_view) { return *this; }
+  template <class W>
+  NodeFieldBuilder& when(W&&) {
+    return *this;
+  }
+  template <class C>
+  NodeFieldBuilder& with() {
+    *slot_ = std::make_unique<NodeFieldImpl<R, M, C>>(mp_);
+    return *this;
+  }
+  NodeFieldBuilder& as_usize() {
+    if constexpr (std::is_same_v<M, std::uint64_t>)
+      return with<UsizeCodec>();
+    else if constexpr (std::is_same_v<M, std::optional<std::uint64_t>>)
+      return with<OptionalCodec<std::uint64_t, UsizeCodec>>();
+    else if constexpr (std::is_same_v<M, std::vector<std::uint64_t>>)
+      return with<VectorCodec<std::uint64_t, UsizeCodec>>();
+    else
+      static_assert(sizeof(M) == 0, "as_usize on a field that is not a 64-bit unsigned integer");
+  }
+
+ private:
+  std::unique_ptr<const NodeFieldOps>* slot_;
+  M R::*mp_;
+};
+
+template <class R>
+struct NodeDescriber {
+  NodeFieldList* fields;
+  template <class M, class... Rules>
+  NodeFieldBuilder<R, M> operator()(std::string_view, M R::*mp, Rules&&...) {
+    fields->emplace_back();
+    NodeFieldBuilder<R, M> b(&fields->back(), mp);
+    if constexpr (HasCodec<M>) b.template with<Codec<M>>();
+    return b;
+  }
+};
+
+template <class R>
+const NodeFieldList& node_fields() {
+  static const NodeFieldList* list = [] {
+    auto* l = new NodeFieldList;
+    l->reserve(record_desc<R>().fields.size());
+    NodeDescriber<R> v{l};
+    R::fields(v);
+    return l;
+  }();
+  return *list;
+}
+
+// clang-format off
+template <class R>
+  requires Record<R>
+struct NodeReader<Codec<R>> {
+  // clang-format on
+  static Result<R> read(const Node& n, const Ctx& c) {
+    const RecordDesc& d = record_desc<R>();
+    R r{};
+    auto res = read_record_node(d, node_fields<R>(), &r, n, c, d.expecting);
+    if (!res) return Err(std::move(res).error());
+    return r;
+  }
+};
+
+// clang-format off
+template <class R>
+  requires Record<R>
+struct NodeMembersReader<Codec<R>> {
+  // clang-format on
+  static Result<R> read(std::span<const NodeMember> members, const Ctx& c) {
+    R r{};
+    auto res = read_record_members(record_desc<R>(), node_fields<R>(), &r, members, c);
+    if (!res) return Err(std::move(res).error());
+    return r;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Containers
+
+template <class T, class Inner>
+struct NodeReader<OptionalCodec<T, Inner>> {
+  static Result<std::optional<T>> read(const Node& n, const Ctx& c) {
+    if (n.is_null()) return std::optional<T>();
+    auto r = NodeReader<Inner>::read(n, c);
+    if (!r) return Err(std::move(r).error());
+    return std::optional<T>(std::move(*r));
+  }
+};
+template <class T>
+struct NodeReader<Codec<std::optional<T>>> : NodeReader<OptionalCodec<T>> {};
+
+template <class T, class E>
+struct NodeReader<VectorCodec<T, E>> {
+  static Result<std::vector<T>> read(const Node& n, const Ctx& c) {
+    if (!n.is_array()) return Err(invalid_type(n, "a sequence"));
+    std::vector<T> out;
+    out.reserve(list_reserve(n.count_hint(), sizeof(T)));
+    Result<void> failed;
+    n.for_each_element([&](const Node& e) {
+      auto r = NodeReader<E>::read(e, c);
+      if (!r) {
+        failed = Err(std::move(r).error());
+        return false;
+      }
+      out.push_back(std::move(*r));
+      return true;
+    });
+    if (!failed) return Err(std::move(failed).error());
+    return out;
+  }
+};
+template <class T>
+struct NodeReader<Codec<std::vector<T>>> : NodeReader<VectorCodec<T>> {};
+
+template <class T, std::size_t N>
+struct NodeReader<Codec<std::array<T, N>>> {
+  static Result<std::array<T, N>> read(const Node& n, const Ctx& c) {
+    if (!n.is_array()) return Err(invalid_type(n, array_of_length(N)));
+    const std::size_t size = n.element_count();
+    std::array<T, N> out{};
+    std::size_t i = 0;
+    Result<void> failed;
+    n.for_each_element([&](const Node& e) {
+      if (i >= N) return false;
+      auto r = NodeReader<Codec<T>>::read(e, c);
+      if (!r) {
+        failed = Err(std::move(r).error());
+        return false;
+      }
+      out[i++] = std::move(*r);
+      return true;
+    });
+    if (!failed) return Err(std::move(failed).error());
+    if (size < N) return Err(invalid_length(size, array_of_length(N)));
+    if (size > N) return Err(too_many_elements(size, N, c));
+    return out;
+  }
+};
+
+template <class A, class B>
+struct NodeReader<Codec<std::pair<A, B>>> {
+  static Result<std::pair<A, B>> read(const Node& n, const Ctx& c) {
+    static constexpr std::string_view kTuple = "a tuple of size 2";
+    if (!n.is_array()) return Err(invalid_type(n, kTuple));
+    std::vector<Node> e;
+    n.elements(e);
+    if (e.empty()) return Err(invalid_length(0, kTuple));
+    auto a = NodeReader<Codec<A>>::read(e[0], c);
+    if (!a) return Err(std::move(a).error());
+    if (e.size() < 2) return Err(invalid_length(e.size(), kTuple));
+    auto b = NodeReader<Codec<B>>::read(e[1], c);
+    if (!b) return Err(std::move(b).error());
+    if (e.size() > 2) return Err(too_many_elements(e.size(), 2, c));
+    return std::pair<A, B>(std::move(*a), std::move(*b));
+  }
+};
+
+template <class T, class Cmp, class Alloc>
+struct NodeReader<Codec<std::map<Id, T, Cmp, Alloc>>> {
+  using Map = std::map<Id, T, Cmp, Alloc>;
+  static Result<Map> read(const Node& n, const Ctx& c) {
+    if (!n.is_object()) return Err(invalid_type(n, "a map"));
+    std::vector<Node> values;
+    std::vector<NodeMember> members;
+    n.members(values, members);
+    Map out;
+    for (const NodeMember& m : members) {
+      auto id = read_id_key(m.key);
+      if (!id) return Err(std::move(id).error());
+      auto r = NodeReader<Codec<T>>::read(*m.value, c);
+      if (!r) return Err(std::move(r).error());
+      out.insert_or_assign(out.end(), *id, std::move(*r));
+    }
+    return out;
+  }
+};
+
+template <class T, class Cmp, class Alloc>
+struct NodeReader<Codec<std::map<std::string, T, Cmp, Alloc>>> {
+  using Map = std::map<std::string, T, Cmp, Alloc>;
+  static Result<Map> read(const Node& n, const Ctx& c) {
+    if (!n.is_object()) return Err(invalid_type(n, "a map"));
+    std::vector<Node> values;
+    std::vector<NodeMember> members;
+    n.members(values, members);
+    Map out;
+    for (const NodeMember& m : members) {
+      auto r = NodeReader<Codec<T>>::read(*m.value, c);
+      if (!r) return Err(std::move(r).error());
+      out.emplace_hint(out.end(), std::string(m.key), std::move(*r));
+    }
+    return out;
+  }
+};
+
+template <class T>
+struct NodeReader<Codec<std::shared_ptr<const T>>> {
+  static Result<Shared<T>> read(const Node& n, const Ctx& c) {
+    auto r = NodeReader<Codec<T>>::read(n, c);
+    if (!r) return Err(std::move(r).error());
+    return share(std::move(*r));
+  }
+};
+template <class T>
+struct NodeMembersReader<Codec<std::shared_ptr<const T>>> {
+  static Result<Shared<T>> read(std::span<const NodeMember> members, const Ctx& c) requires requires {
+    NodeMembersReader<Codec<T>>::read(members, c);
+  }
+  {
+    auto r = NodeMembersReader<Codec<T>>::read(members, c);
+    if (!r) return Err(std::move(r).error());
+    return share(std::move(*r));
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Tagged variants
+
+// Reading one alternative from a node (adjacent content) or from an
+// object's other members (internal tagging); `alt` is its descriptor.
+struct NodeAltOps {
+  Result<void> (*read)(void* var, const Node& content, const Ctx& c, const AltOps& alt) = nullptr;
+  Result<void> (*read_members)(void* var, std::span<const NodeMember> rest, const Ctx& c,
+                               const AltOps& alt) = nullptr;
+};
+
+Result<void> read_variant_node(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
+                               const Node& n, const Ctx& c);
+Result<void> read_variant_members(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
+                                  std::span<const NodeMember> members, const Ctx& c);
+
+template <class V, std::size_t I>
+struct NodeAltImpl {
+  using A = std::variant_alternative_t<I, V>;
+  static constexpr Form form() { return AltImpl<V, I>::form(); }
+
+  static Result<void> read(void* var, const Node& content, const Ctx& c, const AltOps& alt) {
+    constexpr Form f = form();
+    if constexpr (f == Form::Struct) {
+      A& a = static_cast<V*>(var)->template emplace<I>();
+      return read_record_node(record_desc<A>(), node_fields<A>(), &a, content, c,
+                              "struct variant " + alt.variant_name);
+    } else if constexpr (f == Form::Newtype && tagging_of<V>() == Tagging::Adjacent) {
+      auto r = NodeReader<Codec<decltype(A::value)>>::read(content, c);
+      if (!r) return Err(std::move(r).error());
+      static_cast<V*>(var)->template emplace<I>(A{std::move(*r)});
+      return {};
+    } else {
+      return alt.read(var, content.to_value(), c, alt);
+    }
+  }
+
+  static Result<void> read_members(void* var, std::span<const NodeMember> rest, const Ctx& c,
+                                   const AltOps& alt) {
+    constexpr Form f = form();
+    if constexpr (f == Form::Unit) {
+      // An object's other keys are ignored.
+      static_cast<V*>(var)->template emplace<I>();
+      return {};
+    } else if constexpr (f == Form::Struct) {
+      A& a = static_cast<V*>(var)->template emplace<I>();
+      return read_record_members(record_desc<A>(), node_fields<A>(), &a, rest, c);
+    } else if constexpr (requires { NodeMembersReader<Codec<A>>::read(rest, c); }) {
+      auto r = NodeMembersReader<Codec<A>>::read(rest, c);
+      if (!r) return Err(std::move(r).error());
+      static_cast<V*>(var)->template emplace<I>(std::move(*r));
+      return {};
+    } else {
+      return alt.read(var, members_value(rest), c, alt);
+    }
+  }
+};
+
+template <class V, std::size_t... I>
+std::array<NodeAltOps, sizeof...(I)> node_alts(std::index_sequence<I...>) {
+  return {NodeAltOps{&NodeAltImpl<V, I>::read, &NodeAltImpl<V, I>::read_members}...};
+}
+
+template <class V>
+const std::array<NodeAltOps, std::variant_size_v<V>>& node_variant_alts() {
+  static const auto alts = node_alts<V>(std::make_index_sequence<std::variant_size_v<V>>());
+  return alts;
+}
+
+// clang-format off
+template <class V>
+  requires TaggedVariant<V>
+struct NodeReader<Codec<V>> {
+  // clang-format on
+  static Result<V> read(const Node& n, const Ctx& c) {
+    V out;
+    auto r = read_variant_node(variant_desc<V>(), node_variant_alts<V>(), &out, n, c);
+    if (!r) return Err(std::move(r).error());
+    return out;
+  }
+};
+
+// clang-format off
+template <class V>
+  requires(TaggedVariant<V> && tagging_of<V>() == Tagging::Internal)
+struct NodeMembersReader<Codec<V>> {
+  // clang-format on
+  static Result<V> read(std::span<const NodeMember> members, const Ctx& c) {
+    V out;
+    auto r = read_variant_members(variant_desc<V>(), node_variant_alts<V>(), &out, members, c);
+    if (!r) return Err(std::move(r).error());
+    return out;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Entry point
+
+template <class T>
+Result<T> read_node(const Node& n, const Ctx& c = kDirect) {
+  return NodeReader<Codec<T>>::read(n, c);
+}
+
+}  // namespace pm::json
