@@ -8,7 +8,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
-#include "engine/cmd/file/text_place.h"
+#include "engine/autoflow.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 

@@ -15,6 +15,7 @@
 #include "base/result.h"
 #include "doc/document.h"
 #include "doc/styles.h"
+#include "engine/autoflow.h"
 #include "engine/command_error.h"
 
 namespace pm {
@@ -51,24 +52,5 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
 // Adds the imported definitions the document lacks; with Redefine also
 // overwrites the attributes of document styles of the same name.
 void merge_imported_styles(Document& doc, const ImportedText& imported, StyleConflicts mode);
-
-struct StoryFitState {
-  std::optional<std::uint64_t> overset;  // where the text that does not fit begins
-  std::uint64_t placedEnd = 0;           // the furthest text end any frame reached
-};
-
-// Composes the story (without the cache) and keeps only whether it fits.
-StoryFitState story_fit_state(const Document& doc, Id story);
-// The same through the composition cache, which then holds the composition.
-StoryFitState story_fit_state(const Document& doc, Id story, ComposeCache& cache);
-// Adds pages after the page of the story's last frame, each with a frame on
-// its margin box threaded to the story, until the story fits, then removes
-// the pages it added that the story does not reach; the number of pages
-// added. Fails naming "file.place" when `limit` pages are not enough. Each
-// pass resumes the composition of the one before through the cache, which
-// ends up holding the composition of the story as it is left.
-Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story, std::uint64_t limit);
-Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story, std::uint64_t limit,
-                                                   ComposeCache& cache);
 
 }  // namespace pm

@@ -1,0 +1,157 @@
+#include "engine/autoflow.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "compose/chain.h"
+#include "compose/compose_cache.h"
+#include "compose/compose_story.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_pages.h"
+#include "doc/frame.h"
+#include "engine/args.h"
+
+namespace pm {
+
+std::optional<std::pair<std::size_t, std::size_t>> locate_page(const Document& doc, std::size_t page) {
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
+    const std::size_t n = doc.spreads[s]->pages.size();
+    if (page < n) return std::pair{s, page};
+    page -= n;
+  }
+  return std::nullopt;
+}
+
+Rect page_margin_box(const Page& page) {
+  const bool left = page.side == PageSide::Left;
+  Rect r;
+  r.x0 = page.x + (left ? page.margins.outside : page.margins.inside);
+  r.x1 = page.x + page.width - (left ? page.margins.inside : page.margins.outside);
+  r.y0 = page.margins.top;
+  r.y1 = page.height - page.margins.bottom;
+  r.x1 = std::max(r.x1, r.x0);
+  r.y1 = std::max(r.y1, r.y0);
+  return r;
+}
+
+std::optional<Id> first_layer(const Document& doc) {
+  if (doc.layers.empty()) return std::nullopt;
+  return doc.layers.front().id;
+}
+
+namespace {
+
+StoryFitState fit_of(const ComposedStory& composed) {
+  StoryFitState state;
+  state.overset = composed.overset;
+  for (const ComposedFrame& frame : composed.frames)
+    state.placedEnd = std::max(state.placedEnd, frame.textEnd);
+  return state;
+}
+
+bool holds_anything(const ComposedFrame& frame) {
+  return !frame.lines.empty() || !frame.tables.empty() || !frame.footnotes.empty() ||
+         !frame.anchoredObjects.empty();
+}
+
+// Removes the pages autoflow added (`pages`, by id) that hold one of its
+// frames (`frames`) which the story does not reach; the number removed.
+Result<std::uint64_t, CommandError> remove_unreached_pages(Document& doc, const ComposedStory& composed,
+                                                           const std::set<Id>& frames,
+                                                           const std::set<Id>& pages) {
+  std::size_t last = composed.frames.size();
+  for (std::size_t i = composed.frames.size(); i-- > 0;)
+    if (holds_anything(composed.frames[i])) {
+      last = i;
+      break;
+    }
+  std::vector<std::size_t> doomed;
+  for (std::size_t i = last == composed.frames.size() ? 0 : last + 1; i < composed.frames.size(); ++i) {
+    const Id frame = composed.frames[i].frameId;
+    if (!frames.count(frame)) continue;
+    const std::optional<std::size_t> page = item_page_index(doc, frame);
+    if (!page) continue;
+    const auto at = locate_page(doc, *page);
+    if (at && pages.count(doc.spreads[at->first]->pages[at->second].id)) doomed.push_back(*page);
+  }
+  if (doomed.empty()) return std::uint64_t{0};
+  if (auto removed = delete_pages(doc, doomed); !removed)
+    return Err(command_error_from_doc_error(removed.error()));
+  return static_cast<std::uint64_t>(doomed.size());
+}
+
+}  // namespace
+
+StoryFitState story_fit_state(const Document& doc, Id story) {
+  if (!doc.stories.count(story)) return {};
+  return fit_of(compose_story(doc, story, ComposeOptions{}));
+}
+
+StoryFitState story_fit_state(const Document& doc, Id story, ComposeCache& cache) {
+  if (!doc.stories.count(story)) return {};
+  return fit_of(*compose_story_cached(cache, doc, story));
+}
+
+Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, std::uint64_t limit) {
+  ComposeCache cache;  // each pass resumes the composition of the one before
+  return autoflow_story(doc, story_id, limit, cache);
+}
+
+Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, std::uint64_t limit,
+                                                   ComposeCache& cache) {
+  StoryFitState fit = story_fit_state(doc, story_id, cache);
+  if (!fit.overset) return std::uint64_t{0};
+  std::uint64_t added = 0;
+  std::set<Id> new_frames, new_pages;
+  while (added < limit) {
+    const Shared<Story> story = story_by_id(doc, story_id);
+    const std::uint64_t total = story ? story->text.size() : 0;
+    const std::uint64_t over = std::min(*fit.overset, total);
+    const std::uint64_t frames = story && !story->frames.empty() ? story->frames.size() : 1;
+    // Pages for this pass from the bytes a frame has held so far, so a long
+    // story needs few passes; pages it did not need go at the end.
+    const std::uint64_t per_frame = std::max<std::uint64_t>(std::max(fit.placedEnd, over) / frames, 1);
+    std::uint64_t pages = (total - over + per_frame - 1) / per_frame;
+    pages = std::clamp<std::uint64_t>(pages, 1, limit - added);
+    if (!story || story->frames.empty())
+      return Err(invalid_params_error(kFilePlace, "the story has no frame"));
+    Id previous = story->frames.back();
+    const std::size_t page_count = document_page_count(doc);
+    std::size_t k = item_page_index(doc, previous).value_or(page_count == 0 ? 0 : page_count - 1);
+    std::optional<Id> parent;
+    if (const auto at = locate_page(doc, k)) parent = doc.spreads[at->first]->pages[at->second].parent;
+    auto inserted = insert_pages(doc, k, pages, parent);
+    if (!inserted) return Err(command_error_from_doc_error(inserted.error()));
+    new_pages.insert(inserted->begin(), inserted->end());
+    for (std::uint64_t i = 0; i < pages; ++i) {
+      const auto at = locate_page(doc, k + 1 + i);
+      if (!at) return Err(invalid_params_error(kFilePlace, "page insert failed"));
+      const Rect box = page_margin_box(doc.spreads[at->first]->pages[at->second]);
+      auto made =
+          new_text_frame(doc, SpreadList::Doc, at->first, box, first_layer(doc), "", para_format_default());
+      if (!made) return Err(command_error_from_doc_error(made.error()));
+      if (auto threaded = thread_frames(doc, previous, made->first); !threaded)
+        return Err(command_error_from_doc_error(threaded.error()));
+      previous = made->first;
+      new_frames.insert(previous);
+    }
+    added += pages;
+    fit = story_fit_state(doc, story_id, cache);
+    if (fit.overset) continue;
+    // The estimate comes from the frames filled so far, which may hold less
+    // than the average: the pages the story does not reach go again.
+    const Document flowed = doc;
+    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, story_id);
+    const std::uint64_t removed = PM_TRY(remove_unreached_pages(doc, *composed, new_frames, new_pages));
+    if (removed > 0 && story_fit_state(doc, story_id, cache).overset) {
+      doc = flowed;
+      return added;
+    }
+    return added - removed;
+  }
+  return Err(invalid_params_error(kFilePlace, cat("autoflow stopped after ", limit, " pages")));
+}
+
+}  // namespace pm
