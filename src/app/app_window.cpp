@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/canvas_overlays.h"
 #include "app/spelling_adapter.h"
@@ -248,8 +249,9 @@ bool AppWindow::begin_frame(FrameInput& input,
       continue;
     }
     ImGui_ImplSDL2_ProcessEvent(&e);
-    if (e.type == SDL_QUIT) quit_ = true;
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+    // The application decides: unsaved documents are asked about first.
+    if (e.type == SDL_QUIT) close_asked_ = true;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) close_asked_ = true;
     if (e.type == SDL_MOUSEMOTION) synthetic_pointer_.reset();
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
       if (auto k = key_of(e.key.keysym.scancode))
@@ -395,6 +397,8 @@ void AppWindow::repaint() {
   e.type = native_->wake_event;
   SDL_PushEvent(&e);
 }
+
+bool AppWindow::take_close_request() { return std::exchange(close_asked_, false); }
 
 void AppWindow::close() {
   quit_ = true;

@@ -86,6 +86,11 @@ class AppWindow final : public control::WindowCommands {
   // A hidden window presents no frames, so it gives no pictures.
   void set_hidden(bool hidden);
 
+  // Whether the user asked to close the window (its close button, or the
+  // session quitting) since the last call; the window stays open until
+  // close() is called.
+  bool take_close_request();
+
   // WindowCommands: repaint is safe from any thread.
   void repaint() override;
   void close() override;
@@ -102,6 +107,7 @@ class AppWindow final : public control::WindowCommands {
   std::unique_ptr<canvas::CanvasHost> canvas_;
   float zoom_ = 1.0f;
   bool quit_ = false;
+  bool close_asked_ = false;
   bool continuous_ = false;
   int busy_frames_ = 3;  // frames still to run after input, so ImGui settles
   std::chrono::steady_clock::time_point opened_;

@@ -7,10 +7,13 @@
 #include "base/strings.h"
 #include "engine/args.h"
 #include "engine/engine.h"
+#include "images/pdf.h"
 #include "ui/actions/action_support.h"
 #include "ui/actions/action_table.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/export/export_flows.h"
+#include "ui/i18n/translate.h"
 
 namespace pm::actions {
 
@@ -21,9 +24,10 @@ const Document* active_document(const UiApp& app) {
   return index ? app.engine.docs[*index].document.get() : nullptr;
 }
 
+// What file names are suggested from: the saved name, else the title.
 std::string title_of(const UiApp& app) {
-  const Document* doc = active_document(app);
-  return doc ? doc->title : std::string();
+  std::optional<std::size_t> index = active_document_index(app);
+  return index ? document_display_name(app.engine.docs[*index]) : std::string();
 }
 
 json::Value path_object(std::string key, std::string path) { return object(std::pair{key, std::move(path)}); }
@@ -57,7 +61,8 @@ CommandResult package(UiApp& app) {
   const json::Value* where = result->find("dir");
   std::size_t count = files != nullptr && files->is_array() ? files->as_array().size() : 0;
   std::string folder = where != nullptr && where->is_string() ? where->as_string() : std::string();
-  set_status_message(app, cat("Packaged ", count, " files into ", folder));
+  set_status_message(app, app.french ? cat(count, " fichiers rassembl\u00e9s dans ", folder)
+                                     : cat("Packaged ", count, " files into ", folder));
   return result;
 }
 
@@ -83,6 +88,31 @@ CommandResult place_with_options(UiApp& app) {
     return null_answer();
   }
   return run_ui_command(app, "file.place", path_object("path", *path));
+}
+
+constexpr std::string_view kPlaceCursorHint =
+    "Click to place the image, drag to size its frame; Escape cancels";
+
+// Place…: an image, or a PDF's first page, loads the place cursor (a
+// click then places it at the pointer, a drag sizes its frame, Escape
+// unloads it); a PDF of several pages goes through its import dialog when
+// there is one; text and other files are placed as they come.
+CommandResult place_dialog(UiApp& app) {
+  if (!app.services.pick_file) return open_or_place_file(app, "place");
+  std::optional<std::string> path = app.services.pick_file("place");
+  if (!path) return null_answer();
+  const bool pdf = ends_with_ci(*path, ".pdf");
+  if (!is_placeable_image_name(*path) && !pdf) return open_or_place_path(app, "place", *path);
+  if (pdf && dialog_drawable(app, "pdfImport") && app.services.read_file_bytes) {
+    Result<std::string> bytes = app.services.read_file_bytes(*path);
+    std::optional<std::uint32_t> pages;
+    if (bytes)
+      pages = pdf_page_count(ByteView(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    if (pages && *pages > 1) return open_or_place_path(app, "place", *path);  // it asks which page
+  }
+  CommandResult loaded = run_ui_command(app, "place.load", path_object("path", *path));
+  if (loaded) set_status_message(app, std::string(localize_text(app.french, kPlaceCursorHint)));
+  return loaded;
 }
 
 CommandResult save_swatches(UiApp& app, const json::Value& args) {
@@ -120,7 +150,7 @@ CommandResult not_in_this_version(std::string_view id) {
 Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args) {
   if (id == "app.openDialog") return open_or_place_file(app, "open");
   if (id == "app.openIdml") return open_or_place_file(app, "idml");
-  if (id == "app.placeDialog") return open_or_place_file(app, "place");
+  if (id == "app.placeDialog") return place_dialog(app);
   if (id == "app.save") {
     std::optional<std::size_t> index = active_document_index(app);
     if (index && app.engine.docs[*index].path) return run_ui_command(app, "file.save", json::Object{});

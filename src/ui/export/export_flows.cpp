@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/strings.h"
 #include "engine/args.h"
@@ -81,14 +83,50 @@ json::Value reply(const std::string& path, std::size_t bytes) {
   return o;
 }
 
+struct UnbuiltExport {
+  std::string_view action;
+  std::string_view command;
+  std::string_view reason;
+};
+
+// The exports whose writers are not part of this version: their commands
+// refuse (or do not exist yet). Remove a row when its writer lands.
+constexpr UnbuiltExport kUnbuiltExports[] = {
+    {"app.exportEpub", "file.exportEpub", "EPUB export is not available in this version"},
+    {"app.exportFixedEpub", "file.exportFixedEpub", "EPUB export is not available in this version"},
+    {"app.exportHtml", "file.exportHtml", "HTML export is not available in this version"},
+    {"app.exportIdml", "file.exportIdml", "IDML export is not available in this version"},
+    {"app.exportXml", "file.exportXml", "XML export is not available in this version"},
+    {"app.exportText", "file.exportText", "Text export is not available in this version"},
+};
+
 }  // namespace
+
+std::optional<std::string> export_unavailable_reason(const UiApp&, std::string_view id) {
+  for (const UnbuiltExport& e : kUnbuiltExports)
+    if (e.action == id) return std::string(e.reason);
+  return std::nullopt;
+}
+
+std::span<const std::string_view> unbuilt_export_commands() {
+  static const auto* commands = [] {
+    auto* v = new std::vector<std::string_view>;
+    for (const UnbuiltExport& e : kUnbuiltExports) v->push_back(e.command);
+    return v;
+  }();
+  return *commands;
+}
 
 CommandResult export_pdf_to_file(UiApp& app, const json::Value& args) {
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
-  std::optional<std::string> path = choose_path(app, args, slot->document->title + ".pdf");
+  std::optional<std::string> path = choose_path(app, args, document_display_name(*slot) + ".pdf");
   if (!path) return json::Value();
   json::Object options = without_path(args);
+  // The PDF is called what the document is called now: its saved name
+  // once saved under a name of its own.
+  if (std::string name = document_display_name(*slot); name != slot->document->title)
+    options.emplace("title", std::move(name));
   options.emplace("bleed", true);
   options.emplace("tagged", true);
   if (!app.state.flattener.empty()) options.emplace("flatten", app.state.flattener);
@@ -124,7 +162,7 @@ CommandResult export_page_png(UiApp& app, const json::Value& args) {
     if (!std::isfinite(scale) || scale <= 0) return fail("the scale must be a number above 0");
   }
   std::optional<std::string> path =
-      choose_path(app, args, cat(slot->document->title, "-p", page + 1, ".png"));
+      choose_path(app, args, cat(document_display_name(*slot), "-p", page + 1, ".png"));
   if (!path) return json::Value();
   // The dialog may have run frames: look the document up again.
   slot = active(app);
@@ -147,7 +185,7 @@ CommandResult export_page_png(UiApp& app, const json::Value& args) {
 CommandResult export_idml_to_file(UiApp& app, const json::Value& args) {
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
-  std::optional<std::string> path = choose_path(app, args, slot->document->title + ".idml");
+  std::optional<std::string> path = choose_path(app, args, document_display_name(*slot) + ".idml");
   if (!path) return json::Value();
   CommandResult result = run_ui_command(app, "file.exportIdml", json::Object{});
   if (!result) return result;
@@ -170,7 +208,7 @@ CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_vi
                              std::string_view command) {
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
-  std::optional<std::string> path = choose_path(app, args, cat(slot->document->title, ".", extension));
+  std::optional<std::string> path = choose_path(app, args, cat(document_display_name(*slot), ".", extension));
   if (!path) return json::Value();
   json::Object options = without_path(args);
   if (command == "file.exportText") {
