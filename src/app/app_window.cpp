@@ -1,6 +1,7 @@
 #include "app/app_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/canvas_overlays.h"
 #include "app/spelling_adapter.h"
@@ -49,9 +50,13 @@ AppWindow::~AppWindow() {
 
 void AppWindow::handle_close_request() {
   // The window's close button and the session's quit end up here, and only
-  // here: this is where the window decides whether to close.
-  if (window_->take_close_request()) window_->close();
+  // here. The window stays open: the application asks about unsaved
+  // documents first (take_close_request) and calls close() once they are
+  // dealt with.
+  if (window_->take_close_request()) close_asked_ = true;
 }
+
+bool AppWindow::take_close_request() { return std::exchange(close_asked_, false); }
 
 bool AppWindow::begin_frame(FrameInput& input,
                             const std::function<std::vector<ui::InputEvent>()>& extra_input) {

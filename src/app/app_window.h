@@ -79,6 +79,11 @@ class AppWindow final : public control::WindowCommands {
   // A hidden window presents no frames, so it gives no pictures.
   void set_hidden(bool hidden) { window_->set_hidden(hidden); }
 
+  // Whether the user asked to close the window (its close button, or the
+  // session quitting) since the last call; the window stays open until
+  // close() is called.
+  bool take_close_request();
+
   // WindowCommands: repaint is safe from any thread.
   void repaint() override { window_->repaint(); }
   void close() override { window_->close(); }
@@ -91,6 +96,7 @@ class AppWindow final : public control::WindowCommands {
   void handle_close_request();
   std::unique_ptr<ui::GlWindow> window_;
   std::unique_ptr<canvas::CanvasHost> canvas_;
+  bool close_asked_ = false;                // by the window, not yet taken by the application
   std::vector<std::uint64_t> capture_ids_;  // to take at the end of this frame
   std::vector<std::pair<std::uint64_t, control::Image>> captured_;
 };

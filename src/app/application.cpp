@@ -19,6 +19,7 @@
 #include "platform/dirs.h"
 #include "ui/app_state.h"
 #include "ui/bars/app_bar.h"
+#include "ui/dialogs/close_prompt.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
@@ -269,6 +270,9 @@ void Application::run_frame_step(const FrameInput& input) {
   dialogs_->deliver(ui);
   // 13. Keyboard shortcuts, from the second frame on.
   if (ui.interface_ready) dispatch_shortcuts(ui, ctx);
+  // The window's close button: unsaved documents are asked about first.
+  if (window_.take_close_request()) request_quit(ui);
+  if (ui.quit_confirmed) window_.close();
   // 14. Dropped files.
   handle_dropped_files(input.dropped);
 }

@@ -48,6 +48,11 @@ CanvasViewRecord* active_canvas_view(UiApp& app) { return canvas::active_canvas_
 
 CanvasViewRecord* active_canvas_view_or_new(UiApp& app) { return canvas::canvas_view_mut(app); }
 
+std::string document_display_name(const DocSlot& slot) {
+  if (slot.path && slot.path->has_stem()) return utf8::sanitize(utf8_from_path(slot.path->stem()));
+  return slot.document->title;
+}
+
 void set_status_message(UiApp& app, std::string text) { app.status_message = std::move(text); }
 
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
@@ -71,10 +76,20 @@ UiApp new_ui_app(Engine& engine, HostServices services) {
 }
 
 CommandResult run_ui_command(UiApp& app, std::string_view id, json::Value args) {
+  // A message stays only while it is true: the next command that succeeds
+  // without saying anything of its own clears it.
+  const std::string before = app.status_message;
+  auto clear_stale = [&](const CommandResult& r) {
+    if (r && app.status_message == before) app.status_message.clear();
+  };
   // An interface action answers for itself: it sets the status line when it
   // wants to, and it leaves no engine requests to serve.
-  if (std::optional<CommandResult> action = run_ui_action(app, id, args)) return std::move(*action);
+  if (std::optional<CommandResult> action = run_ui_action(app, id, args)) {
+    clear_stale(*action);
+    return std::move(*action);
+  }
   CommandResult result = run_command(app.engine, id, std::move(args));
+  clear_stale(result);
   after_command(app);
   // After the requests, so that none of them overwrites the error.
   if (!result) set_status_message(app, fmt_command_error(result.error()));
@@ -92,10 +107,6 @@ json::Value path_args(const std::string& path) {
   o.emplace("path", path);
   return o;
 }
-
-}  // namespace
-
-namespace {
 
 // The answer comes on a later frame, when another document may be active:
 // what was asked for the active document goes to that document, or nowhere
@@ -121,7 +132,10 @@ PathAnswer run_when_answered(UiApp& app, WithPath then, bool for_active_document
   };
 }
 
-CommandResult open_or_place_path(UiApp& app, bool place, const std::string& picked) {
+}  // namespace
+
+CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& picked) {
+  const bool place = purpose == "place";
   const std::string_view id = place ? "file.place" : "file.open";
   const std::string* path = &picked;
   if (place && ends_with_ci(*path, ".pdf")) {
@@ -160,8 +174,6 @@ CommandResult open_or_place_path(UiApp& app, bool place, const std::string& pick
   return result;
 }
 
-}  // namespace
-
 CommandResult with_picked_file(UiApp& app, std::string_view purpose, WithPath then,
                                bool for_active_document) {
   if (app.services.start_pick_file) {
@@ -192,7 +204,10 @@ CommandResult open_or_place_file(UiApp& app, std::string_view purpose) {
     return json::Value();
   }
   return with_picked_file(
-      app, purpose, [place](UiApp& a, const std::string& path) { return open_or_place_path(a, place, path); },
+      app, purpose,
+      [purpose = std::string(purpose)](UiApp& a, const std::string& path) {
+        return open_or_place_path(a, purpose, path);
+      },
       place);
 }
 

@@ -28,6 +28,7 @@
 namespace pm {
 
 struct Engine;
+struct DocSlot;
 namespace canvas {
 struct CanvasHost;
 }
@@ -124,6 +125,14 @@ struct HostServices {
   std::function<void(std::string_view suggested, PathAnswer done)> start_pick_save_path;
 };
 
+// The question asked before a document with unsaved changes closes: for
+// that document alone, or as one step of quitting (every unsaved document
+// in turn).
+struct ClosePrompt {
+  std::uint64_t document = 0;  // the slot's uid
+  bool quitting = false;
+};
+
 // The application object of the interface.
 struct UiApp {
   explicit UiApp(Engine& e) : engine(e) {}
@@ -135,6 +144,11 @@ struct UiApp {
   std::map<std::uint64_t, CanvasViewRecord> canvas_views;  // by document slot uid
   std::optional<std::string> palette_query;                // Quick Apply is open
   std::optional<OpenDialog> open_dialog;
+  // The bodies of the dialogs some code draws, by dialog id; a dialog opens
+  // from a menu or a shortcut only once its body is here.
+  std::map<std::string, std::function<void(UiApp&)>, std::less<>> dialog_bodies;
+  std::optional<ClosePrompt> close_prompt;
+  bool quit_confirmed = false;                 // every document was saved or let go: the window may close
   std::optional<std::string> requested_panel;  // "window.panel" asked for it
   bool menu_bar_hidden = false;
   bool french = true;  // this frame's language, from `state.language`
@@ -172,6 +186,10 @@ struct UiApp {
 // default interface state, no views, no dialog. Starts the font scan.
 UiApp new_ui_app(Engine& engine, HostServices services);
 
+// The name a document goes by: its file's name without the extension once
+// it was saved, else its title.
+std::string document_display_name(const DocSlot& slot);
+
 // The active document's index, when it names an open slot.
 std::optional<std::size_t> active_document_index(const UiApp& app);
 // The active document's canvas view; none without an active document.
@@ -200,6 +218,8 @@ CommandResult run_ui_command(UiApp& app, std::string_view id, json::Value args);
 // is "place". InDesign files are explained, not opened; a PDF of several
 // pages to place opens the PDF import on its first page.
 CommandResult open_or_place_file(UiApp& app, std::string_view purpose);
+// The same with the file already chosen.
+CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& path);
 
 // What runs once a path was chosen.
 using WithPath = std::function<CommandResult(UiApp&, const std::string& path)>;

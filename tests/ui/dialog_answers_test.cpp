@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ui_commands_fixture.h"
 
 namespace pm {
@@ -14,6 +16,8 @@ class DialogAnswersTest : public ::testing::Test, public test::UiCommandsFixture
   DialogAnswersTest() {
     command("file.open");
     command("file.saveAs");
+    command("place.load");
+    command("file.place");
     app.services.start_pick_file = [this](std::string_view purpose, PathAnswer done) {
       asked.push_back(std::string(purpose));
       pending.push_back(std::move(done));
@@ -64,6 +68,50 @@ TEST_F(DialogAnswersTest, SaveAsGoesToTheDocumentActiveWhenTheDialogOpened) {
   pending[1](app, std::string("/w/gone"));
   EXPECT_EQ(calls_of("file.saveAs").size(), 1u);
   EXPECT_NE(app.status_message.find("closed"), std::string::npos) << app.status_message;
+}
+
+TEST_F(DialogAnswersTest, PlaceLoadsTheCursorOfTheDocumentActiveWhenTheDialogOpened) {
+  const std::size_t first = open_document(1, "First");
+  ASSERT_TRUE(run_ui_command(app, "app.placeDialog", json::Object{}).has_value());
+  EXPECT_EQ(asked, std::vector<std::string>{"place"});
+  EXPECT_TRUE(calls_of("place.load").empty());  // nothing before the answer
+  open_document(1, "Second");
+  ASSERT_EQ(pending.size(), 1u);
+  pending[0](app, std::string("/w/photo.png"));
+  ASSERT_EQ(calls_of("place.load").size(), 1u);
+  EXPECT_EQ(test::answer(calls_of("place.load")[0]), R"({"path":"/w/photo.png"})");
+  EXPECT_TRUE(calls_of("file.place").empty());
+  EXPECT_EQ(engine.active, first);
+  // A text file is placed as it comes; a cancelled dialog runs nothing.
+  (void)run_ui_command(app, "app.placeDialog", json::Object{});
+  pending[1](app, std::string("/w/notes.txt"));
+  EXPECT_EQ(calls_of("file.place").size(), 1u);
+  (void)run_ui_command(app, "app.placeDialog", json::Object{});
+  pending[2](app, std::nullopt);
+  EXPECT_EQ(calls_of("place.load").size(), 1u);
+  EXPECT_EQ(calls_of("file.place").size(), 1u);
+}
+
+TEST_F(DialogAnswersTest, ExportsNameTheFileAfterTheSavedNameAndWriteOnTheAnswer) {
+  command("file.exportPdf", json::Value(test::obj({{"base64", "JVBERg=="}})));
+  std::vector<std::string> written;
+  app.services.write_file_bytes = [&](std::string_view path, std::string_view) {
+    written.emplace_back(path);
+    return std::optional<std::string>();
+  };
+  const std::size_t doc = open_document(1, "Untitled-1");
+  engine.docs[doc].path = std::filesystem::path("/w/doc1.kvbe");
+  CommandResult now = run_ui_command(app, "app.exportPdf", json::Object{});
+  ASSERT_TRUE(now.has_value());
+  EXPECT_TRUE(now->is_null());
+  EXPECT_EQ(asked, std::vector<std::string>{"doc1.pdf"});
+  EXPECT_TRUE(calls_of("file.exportPdf").empty());
+  ASSERT_EQ(pending.size(), 1u);
+  pending[0](app, std::string("/out/doc1.pdf"));
+  ASSERT_EQ(calls_of("file.exportPdf").size(), 1u);
+  ASSERT_NE(calls_of("file.exportPdf")[0].find("title"), nullptr);
+  EXPECT_EQ(*calls_of("file.exportPdf")[0].find("title"), json::Value("doc1"));
+  EXPECT_EQ(written, std::vector<std::string>{"/out/doc1.pdf"});
 }
 
 }  // namespace

@@ -57,6 +57,24 @@ TEST_F(ExportFlowsTest, PdfOptionsPathAndReply) {
   EXPECT_EQ(calls_of("file.exportPdf").size(), 2u);
 }
 
+// Once saved as doc1, the document is doc1: the suggested file names and
+// the PDF's title follow its saved name, not the title it was made with.
+TEST_F(ExportFlowsTest, NamesFollowTheSavedName) {
+  command("file.exportPdf", json::Value(obj({{"base64", "JVBERg=="}})));
+  const std::size_t doc = open_document(1, "Untitled-1");
+  (void)run_ui_command(app, "app.exportPdf", json::Object{});
+  EXPECT_EQ(suggestions.back(), "Untitled-1.pdf");
+  EXPECT_EQ(calls_of("file.exportPdf").back().find("title"), nullptr);  // the document's own title
+  engine.docs[doc].path = std::filesystem::path("/w/doc1.kvbe");
+  (void)run_ui_command(app, "app.exportPdf", json::Object{});
+  EXPECT_EQ(suggestions.back(), "doc1.pdf");
+  ASSERT_NE(calls_of("file.exportPdf").back().find("title"), nullptr);
+  EXPECT_EQ(*calls_of("file.exportPdf").back().find("title"), json::Value("doc1"));
+  picked.reset();
+  (void)run_ui_command(app, "app.saveDialog", json::Object{});
+  EXPECT_EQ(suggestions.back(), "doc1.kvbe");
+}
+
 TEST_F(ExportFlowsTest, AnExportWithoutDataWritesNoFile) {
   open_document();
   command("file.exportPdf", json::Value(obj({{"pages", 1}})));

@@ -3,6 +3,7 @@
 // panels, and a split view of a document shown at 150 %.
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "engine/engine.h"
 #include "screenshot_golden.h"
@@ -10,6 +11,7 @@
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_texture.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/pointer/canvas_pointer.h"
 #include "ui/frame/central_area.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/lib/fonts.h"
@@ -22,6 +24,7 @@ namespace pm::frame {
 namespace {
 
 const std::filesystem::path kGolden = "tests/data/ui/frame_default_layout.png";
+const std::filesystem::path kMenuGolden = "tests/data/ui/frame_edit_menu_fr.png";
 
 std::array<int, 3> rgb_at(const ui::Screenshot& shot, int x, int y) {
   const std::uint8_t* p = &shot.rgba[(std::size_t(y) * shot.width + x) * 4];
@@ -90,6 +93,95 @@ TEST_F(FramePixelsTest, DefaultLayout) {
   // The status bar's fill near its right end.
   EXPECT_EQ(rgb_at(shot, 1430, 893), (std::array<int, 3>{23, 29, 33}));
   ui::testing::expect_matches_golden(shot, out, kGolden);
+}
+
+// An open Edit menu in French and in English: below the bar with the band
+// along the bar beside it, the rulers with their numbers, and the dock's
+// icon column scrolling so that every panel is reachable.
+TEST_F(FramePixelsTest, OpenEditMenuRulersAndDockColumn) {
+  app.state.rulers = true;
+  canvas::install_pointer_hooks(host);  // as the window does: the rulers and tool feedback
+  command("edit.deselectAll");
+  FrameHooks hooks;
+  hooks.app_bar_content = [](UiApp& a) {
+    float right = 0;
+    show_app_bar_home_cluster(a, right, AppBarEndInputs{}, BrandArt{}, [](UiApp& b) { show_menu_bar(b); });
+  };
+  for (const std::string language : {"fr", ""}) {
+    SCOPED_TRACE(language);
+    app.state.language = language;
+    sync_interface_language(app);
+    // Press on the first title, then slide right until the Edit menu opens.
+    std::vector<ui::InputEvent> input = {ui::PointerMoved{80, 21}};
+    auto frame = [&](bool capture) {
+      window->capture_frames(capture);
+      window->begin_frame([&](ui::RawInput& raw) {
+        raw.events.insert(raw.events.end(), input.begin(), input.end());
+        input.clear();
+      });
+      show_ui_frame(app, host, hooks);
+      window->end_frame();
+    };
+    frame(false);
+    frame(false);
+    input = {ui::PointerButton{80, 21, 0, true, {}}};
+    frame(false);
+    input = {ui::PointerButton{80, 21, 0, false, {}}};
+    frame(false);
+    for (float x = 80; x < 400 && open_menu_bar_title(window->context()) != "Edit"; x += 4) {
+      input = {ui::PointerMoved{x, 21}};
+      frame(false);
+    }
+    ASSERT_EQ(open_menu_bar_title(window->context()), "Edit");
+    frame(false);
+    frame(true);
+    const ui::Screenshot& shot = window->last_frame();
+    const auto out = ui::testing::write_screenshot(
+        shot, language.empty() ? "frame_edit_menu_en.png" : "frame_edit_menu_fr.png");
+    const ImGuiContext& g = window->context();
+    ASSERT_FALSE(g.OpenPopupStack.empty());
+    const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
+    ASSERT_NE(menu, nullptr);
+    // Below the bar; the band runs along the bar's bottom, the menu under it.
+    EXPECT_GE(menu->Pos.y, 43.0f);
+    const int mx = int(menu->Pos.x) + 20;
+    EXPECT_EQ(rgb_at(shot, 1300, 41), (std::array<int, 3>{166, 80, 62}));
+    EXPECT_NE(rgb_at(shot, mx, int(menu->Pos.y) + 3), (std::array<int, 3>{255, 0, 186}));
+    // Its first entry ("Annuler", "Undo") is drawn in its first row.
+    int bright = 0;
+    for (int y = int(menu->Pos.y) + 2; y < int(menu->Pos.y) + 24; ++y)
+      for (int x = mx - 10; x < mx + 80; ++x) {
+        const auto c = rgb_at(shot, x, y);
+        bright += c[0] + c[1] + c[2] > 3 * 100;
+      }
+    EXPECT_GT(bright, 20);
+    // Numbers on the top ruler, right of the menu: pixels brighter than the
+    // ticks, which only the numbers' text colour reaches.
+    ASSERT_TRUE(app.canvas_rect);
+    const ScreenRect r = *app.canvas_rect;
+    int numbers = 0;
+    for (int y = int(r.y) - 14; y < int(r.y) - 2; ++y)
+      for (int x = int(menu->Pos.x + menu->Size.x) + 4; x < int(r.x + r.width) - 2; ++x) {
+        const auto c = rgb_at(shot, x, y);
+        numbers += c[0] + c[1] + c[2] > 3 * 125;
+      }
+    EXPECT_GT(numbers, 10);
+    // The icon column scrolls: its last panels are reachable.
+    const ImGuiWindow* icons = nullptr;
+    for (const ImGuiWindow* w : g.Windows)
+      if (std::string_view(w->Name).find("icon_scroll") != std::string_view::npos) icons = w;
+    ASSERT_NE(icons, nullptr);
+    EXPECT_GT(icons->ScrollMax.y, 0.0f);
+    EXPECT_LE(icons->Pos.y + icons->Size.y, 900.0f - 17.0f + 0.5f);
+    if (!language.empty()) ui::testing::expect_matches_golden(shot, out, kMenuGolden);
+    // Close the menu before the next language.
+    input = {ui::KeyEvent{ui::Key::Escape, true, false, {}}};
+    frame(false);
+    input = {ui::KeyEvent{ui::Key::Escape, false, false, {}}};
+    frame(false);
+    frame(false);
+    EXPECT_FALSE(open_menu_bar_title(window->context()));
+  }
 }
 
 TEST_F(FramePixelsTest, PresentationAndHiddenPanels) {

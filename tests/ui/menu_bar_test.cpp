@@ -6,7 +6,9 @@
 #include "doc/document.h"
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
+#include "engine/runner.h"
 #include "ui/app_state.h"
+#include "ui/export/export_flows.h"
 #include "ui/i18n/translate.h"
 #include "ui/menus/menu_states.h"
 #include "ui_test_context.h"
@@ -112,9 +114,63 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
       {"changes.track", false, false},
       {"no.such.command", false, false},
   };
+  // Their dialogs are drawn here, so that only the document decides.
+  for (const char* dialog : {"kvToc", "kvBleed", "kvFolded"}) app.dialog_bodies[dialog] = [](UiApp&) {};
   for (const Case& c : cases) EXPECT_EQ(menu_item_enabled(app, c.id), c.without) << c.id;
   open_document();
   for (const Case& c : cases) EXPECT_EQ(menu_item_enabled(app, c.id), c.with) << c.id;
+}
+
+TEST_F(MenuBarTest, EntriesOfUndrawnDialogsAndUnbuiltExportsAreDisabledWithTheReason) {
+  open_document();
+  struct Case {
+    std::string_view menu, id, reason;
+  };
+  const std::string_view dialog = "This dialog is not available in this version yet";
+  const Case cases[] = {
+      {"File", "app.newDocumentDialog", dialog},
+      {"File", "app.templates", dialog},
+      {"File", "layout.documentSetup", dialog},
+      {"Edit", "app.preferences", dialog},
+      {"Edit", "app.findChange", dialog},
+      {"File", "app.exportEpub", "EPUB export is not available in this version"},
+      {"File", "app.exportFixedEpub", "EPUB export is not available in this version"},
+      {"File", "app.exportHtml", "HTML export is not available in this version"},
+      {"File", "app.exportIdml", "IDML export is not available in this version"},
+      {"File", "app.exportXml", "XML export is not available in this version"},
+      {"File", "app.exportText", "Text export is not available in this version"},
+  };
+  app.state.showFullMenus = true;
+  app.state.language = "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    const MenuRows rows = rows_of(c.menu);
+    const MenuRow* row = find(rows, c.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->enabled);
+    EXPECT_EQ(row->reason, c.reason);
+  }
+  // In French the reason is French; ready entries have none.
+  app.state.language = "fr";
+  EXPECT_EQ(find(rows_of("Edit"), "app.preferences")->reason,
+            "Cette bo\u00eete de dialogue n'est pas encore disponible dans cette version");
+  const MenuRows file = rows_of("File");
+  const MenuRow* pdf = find(file, "app.exportPdf");
+  ASSERT_NE(pdf, nullptr);
+  EXPECT_TRUE(pdf->enabled);
+  EXPECT_EQ(pdf->reason, "");
+  // Once its body is registered, a dialog's entry is enabled.
+  app.dialog_bodies["preferences"] = [](UiApp&) {};
+  EXPECT_TRUE(find(rows_of("Edit"), "app.preferences")->enabled);
+  EXPECT_EQ(find(rows_of("Edit"), "app.preferences")->reason, "");
+}
+
+// The exports listed as not built must really refuse: a row left behind
+// after its writer lands would hide a working export.
+TEST_F(MenuBarTest, ExportsListedAsUnbuiltRefuseWhenRun) {
+  open_document();
+  for (std::string_view id : unbuilt_export_commands())
+    EXPECT_FALSE(run_command(engine, id, json::Object{}).has_value()) << id;
 }
 
 TEST_F(MenuBarTest, UnregisteredEntriesAreShownDisabled) {
@@ -202,6 +258,109 @@ TEST_F(MenuBarTest, MenuBarDrawsEveryFrameAndOpensAMenu) {
   EXPECT_EQ(GImGui->OpenPopupStack.Size, 1);
   EXPECT_FALSE(app.state.showFullMenus);
   EXPECT_TRUE(app.status_message.empty());
+}
+
+// The bar as desktop menu bars behave: a press opens that title's own menu
+// below the bar, sliding along the bar with a menu open switches menu, a
+// second press or Escape closes it.
+class MenuBarPointerTest : public MenuBarTest {
+ protected:
+  // The key map a window back end would give (SDL's scan code of Escape).
+  MenuBarPointerTest() { ImGui::GetIO().KeyMap[ImGuiKey_Escape] = 41; }
+  void frame(ImVec2 pointer, bool down, bool escape = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = pointer;
+    io.MouseDown[0] = down;
+    io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = escape;
+    ui.begin_frame();
+    set_menu_bar_bottom(ui.ctx(), kBarBottom);
+    show_menu_bar(app);
+    ui.end_frame();
+  }
+  // The pointer at the point, a press and release, then one quiet frame.
+  void click(ImVec2 at) {
+    frame(at, false);
+    frame(at, true);
+    frame(at, false);
+    frame(at, false);
+  }
+  std::string open_title() { return open_menu_bar_title(ui.ctx()).value_or(""); }
+  const ImGuiWindow* open_popup() {
+    const ImGuiContext& g = ui.ctx();
+    return g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack.back().Window;
+  }
+
+  static constexpr float kBarBottom = 43;
+  static constexpr float kRowY = 15;
+  ui::testing::UiTestContext ui;
+};
+
+TEST_F(MenuBarPointerTest, EachTitleOpensItsOwnMenuBelowTheBarAndSlidingSwitches) {
+  const std::vector<std::string> titles = {"File",  "Edit", "Layout", "Type", "Object",
+                                           "Table", "View", "Window", "Help"};
+  click(ImVec2(12, kRowY));
+  ASSERT_EQ(open_title(), "File");
+  // Slide to the right along the bar without a button: every title in
+  // turn, each once, remembering where each one starts.
+  std::vector<std::string> seen;
+  std::vector<float> starts;
+  for (float x = 12; x < 1000; x += 3) {
+    frame(ImVec2(x, kRowY), false);
+    const std::string t = open_title();
+    ASSERT_FALSE(t.empty()) << "the menu closed at x=" << x;
+    if (seen.empty() || seen.back() != t) {
+      seen.push_back(t);
+      starts.push_back(x);
+    }
+  }
+  EXPECT_EQ(seen, titles);
+  ASSERT_EQ(starts.size(), titles.size());
+  // A second press on the open title closes it.
+  click(ImVec2(starts.back() + 4, kRowY));
+  EXPECT_EQ(open_title(), "");
+  EXPECT_EQ(open_popup(), nullptr);
+  // A press on each title opens that one, left-aligned with it and below
+  // the bar; Escape closes it.
+  for (std::size_t k = 0; k < titles.size(); ++k) {
+    SCOPED_TRACE(titles[k]);
+    click(ImVec2(starts[k] + 4, kRowY));
+    EXPECT_EQ(open_title(), titles[k]);
+    const ImGuiWindow* popup = open_popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_GE(popup->Pos.y, kBarBottom);
+    EXPECT_NEAR(popup->Pos.x, starts[k], 4.0f);
+    frame(ImVec2(starts[k] + 4, kRowY), false, true);
+    frame(ImVec2(starts[k] + 4, kRowY), false, false);
+    EXPECT_EQ(open_title(), "");
+  }
+  // A press outside the bar and the menu closes it too.
+  click(ImVec2(starts[1] + 4, kRowY));
+  ASSERT_EQ(open_title(), "Edit");
+  click(ImVec2(1200, 600));
+  EXPECT_EQ(open_title(), "");
+}
+
+TEST_F(MenuBarPointerTest, OnlyTheOpenTitleIsHighlighted) {
+  app.state.language = "fr";
+  click(ImVec2(12, kRowY));
+  ASSERT_EQ(open_title(), "File");
+  // The bar's own window fills one box, the open title's, and nothing
+  // across the bar: the filled (untextured) shapes along the title row
+  // span less than a title's width.
+  const ImGuiWindow* bar = ImGui::FindWindowByName("test");
+  ASSERT_NE(bar, nullptr);
+  const ImDrawList& list = *bar->DrawList;
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  float left = 1e9f, right = -1e9f;
+  for (const ImDrawVert& v : list.VtxBuffer) {
+    // The window's own background lies along its edges.
+    if (v.uv.x != white.x || v.uv.y != white.y || v.pos.y > kBarBottom - 10 || v.pos.x < 4 || v.pos.y < 4)
+      continue;
+    left = std::min(left, v.pos.x);
+    right = std::max(right, v.pos.x);
+  }
+  ASSERT_LT(left, right) << "the open title is not highlighted";
+  EXPECT_LT(right - left, 120.0f);
 }
 
 }  // namespace

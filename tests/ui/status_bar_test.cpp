@@ -1,6 +1,7 @@
 #include "ui/bars/status_bar.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <limits>
 #include <map>
@@ -96,6 +97,26 @@ TEST_F(StatusBarTest, NavigationButtonsAskForTheirPages) {
   for (const char* icon : {"first", "prev", "next", "last"}) ASSERT_TRUE(icons_.count(icon)) << icon;
   for (const char* icon : {"first", "prev", "next", "last"}) ui_.click(icons_[icon], body(inputs));
   EXPECT_EQ(requests_, (std::vector<std::size_t>{0, 0, 2, 2}));
+}
+
+// The zoom list opens above the bar, wide enough for "1600%", never over
+// the zoom field itself.
+TEST_F(StatusBarTest, ZoomListOpensAboveTheBarAtAUsableWidth) {
+  open_document(1);
+  auto at_bottom = [this] {
+    ImGui::SetCursorScreenPos(ImVec2(10, 580));
+    StatusBarRequest r = show_status_bar_content(app_, StatusBarColors{}, StatusBarInputs{});
+    (void)r;
+  };
+  ui_.frames(2, at_bottom);
+  ui_.click(ImVec2(20, 586), at_bottom);
+  ui_.frames(2, at_bottom);
+  const ImGuiContext& g = ui_.context();
+  ASSERT_FALSE(g.OpenPopupStack.empty());
+  const ImGuiWindow* list = g.OpenPopupStack.back().Window;
+  ASSERT_NE(list, nullptr);
+  EXPECT_GE(list->Size.x, 90.0f);
+  EXPECT_LE(list->Pos.y + list->Size.y, 580.5f);
 }
 
 }  // namespace

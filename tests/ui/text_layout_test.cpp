@@ -37,6 +37,24 @@ TEST(TextLayout, OneRowMeasuresLikeTheToolkit) {
     EXPECT_NE(font->FindGlyphNoFallback(ImWchar(c)), nullptr) << std::hex << unsigned(c);
 }
 
+// Every family keeps the width of a space: the workspace button showed
+// "Les essentiels" as "Lesessentiels".
+TEST(TextLayout, SpacesKeepTheirWidthInEveryFamily) {
+  UiTestContext ui;
+  for (const char* family : {"", "semibold", "mono"}) {
+    SCOPED_TRACE(family);
+    TextFormat f = body(11.5f);
+    f.family = family;
+    const GalleyRef galley = ctx_layout_text(ui.ctx(), "Les essentiels \u25be", f);
+    const float spaced = galley->size().x;
+    const float joined = ctx_layout_text(ui.ctx(), "Lesessentiels\u25be", f)->size().x;
+    float space = -1;
+    for (const GalleyGlyph& g : galley->rows.at(0).glyphs)
+      if (g.ch == U' ') space = g.advance;
+    EXPECT_GT(spaced, joined + 4.0f) << "a space advances " << space;
+  }
+}
+
 TEST(TextLayout, WrapsAtSpacesOrAnywhere) {
   UiTestContext ui;
   float word = ctx_layout_text(ui.ctx(), "mmmm", body())->size().x;
@@ -51,7 +69,7 @@ TEST(TextLayout, WrapsAtSpacesOrAnywhere) {
       {"mmmm mmmm mmmm", 1.2f, false, {U"mmmm ", U"mmmm ", U"mmmm"}},
       {"mmmmmmmm", 1.2f, false, {U"mmmm", U"mmmm"}},  // a long word is split when nothing else fits
       {"mm mmmmmm", 1.6f, false, {U"mm ", U"mmmmmm"}},
-      {"mm mmmmmm", 1.6f, true, {U"mm mmmm", U"mm"}},
+      {"mm mmmmmm", 1.7f, true, {U"mm mmmm", U"mm"}},
       {"a\nb\n", 100, false, {U"a", U"b", U""}},
   };
   for (const Case& c : cases) {

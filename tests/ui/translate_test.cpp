@@ -103,7 +103,7 @@ TEST(TranslateTest, EveryInterfaceTextHasAFrenchForm) {
     auto fr = translate(text->as_string());
     if (!fr || fr->empty()) missing.push_back(text->as_string());
   }
-  EXPECT_EQ(count, 1658u);
+  EXPECT_EQ(count, 1705u);
   EXPECT_TRUE(missing.empty()) << missing.size() << " without French, first: " << missing.front();
 }
 
@@ -131,6 +131,24 @@ TEST(TranslateTest, TableKeepsFrenchTypography) {
       }
     }
   }
+}
+
+// The runner's errors reach the status line in French: their frame is
+// translated, the command id kept, the reason translated when known.
+TEST(TranslateTest, CommandErrorsInFrench) {
+  struct Case {
+    std::string_view en, fr;
+  };
+  const Case cases[] = {
+      {"unknown command `View.zoomIn`", "commande inconnue \u00ab View.zoomIn \u00bb"},
+      {"command `file.exportEpub` is not available right now: EPUB export is not available in this version",
+       "la commande \u00ab file.exportEpub \u00bb n'est pas disponible pour l'instant : L'export EPUB n'est "
+       "pas disponible dans cette version"},
+      {"invalid parameters for `file.save`: missing `path`",
+       "param\u00e8tres non valables pour \u00ab file.save \u00bb : missing `path`"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(localize_text(true, c.en), c.fr) << c.en;
+  EXPECT_EQ(translate("command `x` without the rest"), std::nullopt);
 }
 
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {

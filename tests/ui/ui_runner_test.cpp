@@ -66,17 +66,22 @@ TEST_F(UiRunnerTest, UnknownIdsReachTheEngineAndItsErrorTheStatusLine) {
   EXPECT_EQ(fmt_command_error(r.error()), "unknown command `View.zoomIn`");
   EXPECT_EQ(app.status_message, "unknown command `View.zoomIn`");
 
-  // The action runs, the engine never sees the id, the status line stays.
+  // The action runs and the engine never sees the id; a message stays only
+  // while it is true, so the success clears the stale error.
   EXPECT_TRUE(run_ui_command(app, "view.zoomIn", json::Object{}).has_value());
   EXPECT_TRUE(calls_of("view.zoomIn").empty());
-  EXPECT_EQ(app.status_message, "unknown command `View.zoomIn`");
+  EXPECT_EQ(app.status_message, "");
 
-  // A later success leaves the error on the status line.
+  // An engine command's success clears it too.
+  (void)run_ui_command(app, "View.zoomIn", json::Object{});
+  EXPECT_EQ(app.status_message, "unknown command `View.zoomIn`");
   command("demo.ok");
   EXPECT_TRUE(run_ui_command(app, "demo.ok", json::Object{}).has_value());
-  EXPECT_EQ(app.status_message, "unknown command `View.zoomIn`");
+  EXPECT_EQ(app.status_message, "");
 
-  // An action's own error is answered but not shown.
+  // An action's own error is answered but not shown: the line keeps what
+  // it said.
+  (void)run_ui_command(app, "View.zoomIn", json::Object{});
   CommandResult lang = run_ui_command(app, "app.language", obj({{"lang", "FR"}}));
   ASSERT_FALSE(lang.has_value());
   EXPECT_EQ(fmt_command_error(lang.error()), "unknown language `FR`");

@@ -7,10 +7,13 @@
 #include "base/strings.h"
 #include "engine/args.h"
 #include "engine/engine.h"
+#include "images/pdf.h"
 #include "ui/actions/action_support.h"
 #include "ui/actions/action_table.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/export/export_flows.h"
+#include "ui/i18n/translate.h"
 
 namespace pm::actions {
 
@@ -21,9 +24,10 @@ const Document* active_document(const UiApp& app) {
   return index ? app.engine.docs[*index].document.get() : nullptr;
 }
 
+// What file names are suggested from: the saved name, else the title.
 std::string title_of(const UiApp& app) {
-  const Document* doc = active_document(app);
-  return doc ? doc->title : std::string();
+  std::optional<std::size_t> index = active_document_index(app);
+  return index ? document_display_name(app.engine.docs[*index]) : std::string();
 }
 
 json::Value path_object(std::string key, std::string path) { return object(std::pair{key, std::move(path)}); }
@@ -45,7 +49,8 @@ CommandResult package_into(UiApp& app, const std::string& dir) {
   const json::Value* where = result->find("dir");
   std::size_t count = files != nullptr && files->is_array() ? files->as_array().size() : 0;
   std::string folder = where != nullptr && where->is_string() ? where->as_string() : std::string();
-  set_status_message(app, cat("Packaged ", count, " files into ", folder));
+  set_status_message(app, app.french ? cat(count, " fichiers rassembl\u00e9s dans ", folder)
+                                     : cat("Packaged ", count, " files into ", folder));
   return result;
 }
 
@@ -76,6 +81,36 @@ CommandResult place_with_options_from(UiApp& app, const std::string& picked) {
 
 CommandResult place_with_options(UiApp& app) {
   return with_picked_file(app, "place", place_with_options_from);
+}
+
+constexpr std::string_view kPlaceCursorHint =
+    "Click to place the image, drag to size its frame; Escape cancels";
+
+// An image, or a PDF's first page, loads the place cursor (a click then
+// places it at the pointer, a drag sizes its frame, Escape unloads it); a
+// PDF of several pages goes through its import dialog when there is one;
+// text and other files are placed as they come.
+CommandResult place_picked(UiApp& app, const std::string& picked) {
+  const std::string* path = &picked;
+  const bool pdf = ends_with_ci(*path, ".pdf");
+  if (!is_placeable_image_name(*path) && !pdf) return open_or_place_path(app, "place", *path);
+  if (pdf && dialog_drawable(app, "pdfImport") && app.services.read_file_bytes) {
+    Result<std::string> bytes = app.services.read_file_bytes(*path);
+    std::optional<std::uint32_t> pages;
+    if (bytes)
+      pages = pdf_page_count(ByteView(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    if (pages && *pages > 1) return open_or_place_path(app, "place", *path);  // it asks which page
+  }
+  CommandResult loaded = run_ui_command(app, "place.load", path_object("path", *path));
+  if (loaded) set_status_message(app, std::string(localize_text(app.french, kPlaceCursorHint)));
+  return loaded;
+}
+
+// Place…: the file is asked for without stopping the window; what it
+// places goes to the document that was active when the dialog opened.
+CommandResult place_dialog(UiApp& app) {
+  if (!app.services.start_pick_file && !app.services.pick_file) return open_or_place_file(app, "place");
+  return with_picked_file(app, "place", place_picked);
 }
 
 CommandResult save_swatches_to(UiApp& app, const std::string& picked) {
@@ -116,7 +151,7 @@ CommandResult not_in_this_version(std::string_view id) {
 Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args) {
   if (id == "app.openDialog") return open_or_place_file(app, "open");
   if (id == "app.openIdml") return open_or_place_file(app, "idml");
-  if (id == "app.placeDialog") return open_or_place_file(app, "place");
+  if (id == "app.placeDialog") return place_dialog(app);
   if (id == "app.save") {
     std::optional<std::size_t> index = active_document_index(app);
     if (index && app.engine.docs[*index].path) return run_ui_command(app, "file.save", json::Object{});

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,6 +23,7 @@ namespace pm {
 namespace {
 
 constexpr float kTextSize = 10.5f;
+constexpr float kMessageSize = 12.5f;
 constexpr float kPageListMaxHeight = 300;
 
 // Items sit side by side, each centred in the bar's height.
@@ -45,13 +47,19 @@ class BarRow {
   bool first_ = true;
 };
 
-void bar_label(BarRow& row, std::string_view text, std::optional<ImU32> color) {
+void bar_label(BarRow& row, std::string_view text, std::optional<ImU32> color, float size = kTextSize) {
   ui::RichText rich;
   rich.text = std::string(text);
-  rich.size = kTextSize;
+  rich.size = size;
   rich.color = color;
-  row.next(kTextSize);
+  row.next(size);
   ui::rtl_label_rich_text(rich);
+}
+
+// The status message is what the user must read: full-strength text at
+// the bar's largest size.
+void status_message_label(BarRow& row, const UiApp& app, const StatusBarColors& colors) {
+  if (!app.status_message.empty()) bar_label(row, app.status_message, colors.text, kMessageSize);
 }
 
 std::size_t page_count(const Document& doc) {
@@ -110,7 +118,7 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
   BarRow row;
   const std::optional<std::size_t> active = active_document_index(app);
   if (!active) {
-    bar_label(row, app.status_message, colors.secondary_text);
+    status_message_label(row, app, colors);
     return request;
   }
   const bool french = app.french;
@@ -123,12 +131,17 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
   {
     widget::ScopedFont font("", kTextSize);
     row.next(ImGui::GetFrameHeight());
-    bool clicked = false;
+    ui::Response zoom_button;
     {
       const VerbatimTexts verbatim;
-      clicked = ui::button(status_zoom_label(zoom) + "##zoom").clicked;
+      zoom_button = ui::button(status_zoom_label(zoom) + "##zoom");
     }
-    if (clicked) ImGui::OpenPopup("##zoom_menu");
+    if (zoom_button.clicked) ImGui::OpenPopup("##zoom_menu");
+    // The list opens above the bar, at least as wide as the button and its
+    // longest entry ("1600%"), never over the zoom field.
+    ImGui::SetNextWindowPos(ImVec2(zoom_button.min.x, zoom_button.min.y - 2), ImGuiCond_Always, ImVec2(0, 1));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(std::max(zoom_button.max.x - zoom_button.min.x, 90.0f), 0),
+                                        ImVec2(FLT_MAX, FLT_MAX));
     if (ImGui::BeginPopup("##zoom_menu")) {
       show_zoom_menu(app);
       ImGui::EndPopup();
@@ -191,7 +204,7 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
   }
   row.space(12);
 
-  bar_label(row, app.status_message, colors.secondary_text);
+  status_message_label(row, app, colors);
   return request;
 }
 

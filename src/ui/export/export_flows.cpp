@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/strings.h"
 #include "engine/args.h"
@@ -81,32 +83,68 @@ json::Value reply(const std::string& path, std::size_t bytes) {
   return o;
 }
 
+struct UnbuiltExport {
+  std::string_view action;
+  std::string_view command;
+  std::string_view reason;
+};
+
+// The exports whose writers are not part of this version: their commands
+// refuse (or do not exist yet). Remove a row when its writer lands.
+constexpr UnbuiltExport kUnbuiltExports[] = {
+    {"app.exportEpub", "file.exportEpub", "EPUB export is not available in this version"},
+    {"app.exportFixedEpub", "file.exportFixedEpub", "EPUB export is not available in this version"},
+    {"app.exportHtml", "file.exportHtml", "HTML export is not available in this version"},
+    {"app.exportIdml", "file.exportIdml", "IDML export is not available in this version"},
+    {"app.exportXml", "file.exportXml", "XML export is not available in this version"},
+    {"app.exportText", "file.exportText", "Text export is not available in this version"},
+};
+
 }  // namespace
+
+std::optional<std::string> export_unavailable_reason(const UiApp&, std::string_view id) {
+  for (const UnbuiltExport& e : kUnbuiltExports)
+    if (e.action == id) return std::string(e.reason);
+  return std::nullopt;
+}
+
+std::span<const std::string_view> unbuilt_export_commands() {
+  static const auto* commands = [] {
+    auto* v = new std::vector<std::string_view>;
+    for (const UnbuiltExport& e : kUnbuiltExports) v->push_back(e.command);
+    return v;
+  }();
+  return *commands;
+}
 
 CommandResult export_pdf_to_file(UiApp& app, const json::Value& args) {
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
-  return with_export_path(app, args, slot->document->title + ".pdf",
-                          [args](UiApp& app, const std::string& chosen) -> CommandResult {
-                            const std::string* path = &chosen;
-                            json::Object options = without_path(args);
-                            options.emplace("bleed", true);
-                            options.emplace("tagged", true);
-                            if (!app.state.flattener.empty()) options.emplace("flatten", app.state.flattener);
-                            CommandResult result =
-                                run_ui_command(app, "file.exportPdf", json::Value(std::move(options)));
-                            if (!result) return result;
-                            std::string bytes = answer_bytes(*result);
-                            if (bytes.empty()) return fail(kNoData);
-                            if (std::optional<CommandResult> error = write(app, *path, bytes))
-                              return std::move(*error);
-                            json::Object o;
-                            o.emplace("path", *path);
-                            o.emplace("bytes", static_cast<std::uint64_t>(bytes.size()));
-                            o.emplace("pages", member_or_null(*result, "pages"));
-                            o.emplace("warnings", member_or_null(*result, "warnings"));
-                            return json::Value(std::move(o));
-                          });
+  return with_export_path(
+      app, args, document_display_name(*slot) + ".pdf",
+      [args](UiApp& app, const std::string& chosen) -> CommandResult {
+        const std::string* path = &chosen;
+        json::Object options = without_path(args);
+        // The PDF is called what the document is called now: its saved
+        // name once saved under a name of its own.
+        if (const DocSlot* slot = active(app))
+          if (std::string name = document_display_name(*slot); name != slot->document->title)
+            options.emplace("title", std::move(name));
+        options.emplace("bleed", true);
+        options.emplace("tagged", true);
+        if (!app.state.flattener.empty()) options.emplace("flatten", app.state.flattener);
+        CommandResult result = run_ui_command(app, "file.exportPdf", json::Value(std::move(options)));
+        if (!result) return result;
+        std::string bytes = answer_bytes(*result);
+        if (bytes.empty()) return fail(kNoData);
+        if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
+        json::Object o;
+        o.emplace("path", *path);
+        o.emplace("bytes", static_cast<std::uint64_t>(bytes.size()));
+        o.emplace("pages", member_or_null(*result, "pages"));
+        o.emplace("warnings", member_or_null(*result, "warnings"));
+        return json::Value(std::move(o));
+      });
 }
 
 CommandResult export_page_png(UiApp& app, const json::Value& args) {
@@ -127,7 +165,7 @@ CommandResult export_page_png(UiApp& app, const json::Value& args) {
     // for a path.
     if (!std::isfinite(scale) || scale <= 0) return fail("the scale must be a number above 0");
   }
-  return with_export_path(app, args, cat(slot->document->title, "-p", page + 1, ".png"),
+  return with_export_path(app, args, cat(document_display_name(*slot), "-p", page + 1, ".png"),
                           [page, scale](UiApp& app, const std::string& chosen) -> CommandResult {
                             const std::string* path = &chosen;
                             // The dialog may have run frames: look the document up again.
@@ -155,7 +193,8 @@ CommandResult export_idml_to_file(UiApp& app, const json::Value& args) {
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
   return with_export_path(
-      app, args, slot->document->title + ".idml", [](UiApp& app, const std::string& chosen) -> CommandResult {
+      app, args, document_display_name(*slot) + ".idml",
+      [](UiApp& app, const std::string& chosen) -> CommandResult {
         const std::string* path = &chosen;
         CommandResult result = run_ui_command(app, "file.exportIdml", json::Object{});
         if (!result) return result;
@@ -180,7 +219,7 @@ CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_vi
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
   return with_export_path(
-      app, args, cat(slot->document->title, ".", extension),
+      app, args, cat(document_display_name(*slot), ".", extension),
       [args, command = std::string(command)](UiApp& app, const std::string& chosen) -> CommandResult {
         const std::string* path = &chosen;
         json::Object options = without_path(args);

@@ -5,6 +5,9 @@
 // command without it and writes the file. An export that gives no data
 // writes no file and answers an error.
 
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "base/json/value.h"
@@ -14,8 +17,14 @@ namespace pm {
 
 struct UiApp;
 
-// "file.exportPdf" with "bleed", "tagged" and the flattener preset added
-// when the caller gave none. {"path", "bytes", "pages", "warnings"}.
+// Why the File menu's export `id` cannot run in this version (its writer
+// is not part of the program yet), or none. Its entry is disabled.
+std::optional<std::string> export_unavailable_reason(const UiApp& app, std::string_view id);
+// The engine commands of those exports, which refuse when run.
+std::span<const std::string_view> unbuilt_export_commands();
+
+// "file.exportPdf" with the document's name as its title, and "bleed",
+// "tagged" and the flattener preset added when the caller gave none. {"path", "bytes", "pages", "warnings"}.
 CommandResult export_pdf_to_file(UiApp& app, const json::Value& args);
 // One page ("page" from 0, else the page in view) at "scale" (2 by
 // default; a scale not above 0 is refused). {"path", "width", "height"}.

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/dialogs/close_prompt.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
@@ -168,9 +169,7 @@ void show_document_tabs(UiApp& app) {
   ImGui::SetCursorScreenPos(ImVec2(strip_min.x, strip_max.y));
   // One command at most; a close wins over an activation.
   if (to_close) {
-    json::Object args;
-    args.emplace("index", json::Value(std::uint64_t(*to_close)));
-    (void)run_ui_command(app, "file.close", json::Value(std::move(args)));
+    request_close_document(app, *to_close);  // asks first when there are unsaved changes
   } else if (to_activate) {
     json::Object args;
     args.emplace("index", json::Value(std::uint64_t(*to_activate)));

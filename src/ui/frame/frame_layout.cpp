@@ -17,9 +17,13 @@
 #include "ui/bars/status_bar.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/frame/central_area.h"
+#include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/palette.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/widgets/widget_core.h"
 
 namespace pm::frame {
@@ -69,7 +73,7 @@ struct Margins {
 // A fixed window over `r` filled with `fill` (and outlined when `border` is
 // not 0); `body` draws inside the inner margins.
 void edge_panel(const char* id, const FrameRect& r, Margins m, ImU32 fill, ImU32 border,
-                const std::function<void()>& body) {
+                const std::function<void()>& body, const std::function<void(ImDrawList&)>& paint = {}) {
   ImGui::SetNextWindowPos(ImVec2(r.x0, r.y0));
   ImGui::SetNextWindowSize(ImVec2(std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -88,6 +92,8 @@ void edge_panel(const char* id, const FrameRect& r, Margins m, ImU32 fill, ImU32
       if (body) body();
     ImGui::EndChild();
     ImGui::PopStyleVar();
+    // In the panel's own draw list: under every window above it (menus).
+    if (paint) paint(*ImGui::GetWindowDrawList());
   }
   ImGui::End();
   ImGui::PopStyleColor();
@@ -234,10 +240,24 @@ void show_dock_body(UiApp& app) {
   ImGui::EndChild();
 }
 
+void show_icon_column_icons(UiApp& app);
+
 void show_icon_column(UiApp& app) {
   const UiPalette palette = current_palette();
   dock_header_strip(palette, "\u00ab");
   ImGui::Dummy(ImVec2(0, 4));
+  // More panels than a short window holds: the icons scroll (wheel or a
+  // thin bar), so that every panel stays reachable.
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 5.0f);
+  ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, IM_COL32(0, 0, 0, 0));
+  const bool scrolling = ImGui::BeginChild("icon_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  if (scrolling) show_icon_column_icons(app);
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+}
+
+void show_icon_column_icons(UiApp& app) {
   for (const PanelInfo& p : further_panels()) {
     ImGui::SetCursorPosX((kIconColumnWidth - 16) / 2);
     ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
@@ -416,7 +436,10 @@ ui::Response tool_button(std::string_view icon, bool selected, std::string_view 
   }
   paint_icon(list, ImVec2(c.x - 8.5f, c.y - 8.5f), ImVec2(c.x + 8.5f, c.y + 8.5f), icon,
              selected ? IM_COL32(255, 255, 255, 255) : col(palette[palette_slot::icon]));
-  if (r.hovered && !tooltip.empty()) ui::show_tooltip(tooltip);
+  if (r.hovered && !tooltip.empty()) {
+    const VerbatimTexts verbatim;  // composed in the interface language by the caller
+    ui::show_tooltip(tooltip);
+  }
   return r;
 }
 
@@ -499,12 +522,17 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   // 7.
   if (!presentation) {
     const FrameRect bar{rest.x0, rest.y0, rest.x1, rest.y0 + kAppBarHeight};
-    edge_panel("app_bar", bar, {8, 10, 0, 7}, col(palette[palette_slot::field_fill]), 0, [&] {
-      if (hooks.app_bar_content) hooks.app_bar_content(app);
-    });
-    // The band goes over the bar's bottom, above the bar's own window.
-    paint_brand_band(*ImGui::GetForegroundDrawList(), ImVec2(bar.x0, bar.y1 - kBrandBandHeight),
-                     ImVec2(bar.x1, bar.y1));
+    // The bar's menus open below it.
+    set_menu_bar_bottom(*ImGui::GetCurrentContext(), bar.y1);
+    edge_panel(
+        "app_bar", bar, {8, 10, 0, 7}, col(palette[palette_slot::field_fill]), 0,
+        [&] {
+          if (hooks.app_bar_content) hooks.app_bar_content(app);
+        },
+        // The band lies along the bar's bottom, under any open menu.
+        [&](ImDrawList& list) {
+          paint_brand_band(list, ImVec2(bar.x0, bar.y1 - kBrandBandHeight), ImVec2(bar.x1, bar.y1));
+        });
     rects.app_bar = bar;
     rest.y0 = bar.y1;
     if (debug) std::cerr << "after app bar " << rect_text(rest) << "\n";
@@ -588,6 +616,8 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   rects.flyout = show_panel_flyout(app, vp->Pos.x + vp->Size.x);
   show_floating_panels(app, rects);
   if (hooks.windows_above) hooks.windows_above(app);
+  show_open_dialog(app);
+  show_close_prompt(app);
   // 11. Web addresses.
   if (!app.state.pendingUrls.empty())
     open_pending_urls(app, hooks.open_url ? hooks.open_url : UrlOpener(open_url_detached));

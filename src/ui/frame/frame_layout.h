@@ -99,7 +99,8 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
 // ----------------------------------------------------------- bar widgets
 
 // 24 × 24 with a 28 × 20 box when selected or hovered and the icon in the
-// 17 × 17 square at its centre.
+// 17 × 17 square at its centre. The tooltip is shown as given (already in
+// the interface language).
 ui::Response tool_button(std::string_view icon, bool selected, std::string_view tooltip);
 // 16 × 16, the icon in the icon colour.
 ui::Response frame_icon_button(std::string_view icon, std::string_view tooltip);

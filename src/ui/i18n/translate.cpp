@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "base/json/literal.h"
+#include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/dirs.h"
 #include "ui/app_state.h"
@@ -118,6 +119,37 @@ std::optional<std::string_view> translate_count(std::string_view text) {
   return std::nullopt;
 }
 
+// The command runner's error forms ("command `x` is not available right
+// now: no document open"): the frame in French, the id as it is, the
+// reason translated when the table has it.
+struct ErrorForm {
+  std::string_view head, middle, head_fr, middle_fr;
+};
+constexpr ErrorForm kErrorForms[] = {
+    {"command `", "` is not available right now: ", "la commande \u00ab ",
+     " \u00bb n'est pas disponible pour l'instant : "},
+    {"invalid parameters for `", "`: ", "param\u00e8tres non valables pour \u00ab ", " \u00bb : "},
+    {"internal error in `", "` (the document was kept as it was): ", "erreur interne dans \u00ab ",
+     " \u00bb (le document a \u00e9t\u00e9 gard\u00e9 tel quel) : "},
+};
+
+std::optional<std::string_view> translate_command_error(std::string_view text) {
+  if (text.starts_with("unknown command `") && text.ends_with('`') && text.size() > 18) {
+    const std::string_view id = text.substr(17, text.size() - 18);
+    return intern_composed_translation(cat("commande inconnue \u00ab ", id, " \u00bb"));
+  }
+  for (const ErrorForm& f : kErrorForms) {
+    if (!text.starts_with(f.head)) continue;
+    const std::size_t middle = text.find(f.middle, f.head.size());
+    if (middle == std::string_view::npos) continue;
+    const std::string_view id = text.substr(f.head.size(), middle - f.head.size());
+    const std::string_view reason = text.substr(middle + f.middle.size());
+    const std::string_view shown = look_up(reason).value_or(reason);
+    return intern_composed_translation(cat(f.head_fr, id, f.middle_fr, shown));
+  }
+  return std::nullopt;
+}
+
 struct MissRecorder {
   std::optional<std::filesystem::path> path;
   std::mutex mutex;
@@ -184,6 +216,7 @@ std::optional<std::string_view> translate(std::string_view text) {
     return composed(kRecoveryPrefixFr, text.substr(kRecoveryPrefix.size()));
   if (text.size() > kVersionPrefix.size() && text.starts_with(kVersionPrefix))
     return composed(kVersionPrefix, text.substr(kVersionPrefix.size()));
+  if (auto error = translate_command_error(text)) return error;
   if (text.size() <= 80) return translate_count(text);
   return std::nullopt;
 }

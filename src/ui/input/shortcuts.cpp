@@ -12,6 +12,8 @@
 #include "tools/lib/tool.h"
 #include "ui/actions/action_table.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/menus/menu_activate.h"
 
 namespace pm {
@@ -136,6 +138,10 @@ void dispatch_shortcuts(UiApp& app, ImGuiContext& ctx) {
 }
 
 void dispatch_key_events(UiApp& app, const std::vector<ui::KeyEvent>& events, bool text_field_focused) {
+  // Escape answers the close question with Cancel and closes any dialog,
+  // whatever has the keyboard; while either is up no shortcut runs.
+  if (cancel_close_prompt_on_escape(app, events) || app.close_prompt) return;
+  if (close_dialog_on_escape(app, events)) return;
   if (text_field_focused || app.open_dialog || app.palette_query) return;
   const bool typing = tool_edits_text(app.engine);
   for (const ui::KeyEvent& event : events) {

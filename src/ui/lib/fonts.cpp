@@ -203,6 +203,22 @@ ImFont* add_atlas_font(ImFontAtlas& atlas, const std::uint8_t* data, std::size_t
   return font;
 }
 
+// The hinted atlas rounds the body faces' narrow space (a fifth of an em)
+// down to a pixel or two at interface sizes, where words then run together
+// ("Lesessentiels"): a space is given at least a quarter of an em.
+void widen_narrow_spaces(ImFontAtlas& atlas) {
+  for (ImFont* font : atlas.Fonts) {
+    bool changed = false;
+    for (ImWchar c : {ImWchar(' '), ImWchar(0x00A0)}) {
+      ImFontGlyph* glyph = const_cast<ImFontGlyph*>(font->FindGlyphNoFallback(c));
+      if (glyph == nullptr || glyph->AdvanceX >= 0.25f * font->FontSize) continue;
+      glyph->AdvanceX = 0.25f * font->FontSize;
+      changed = true;
+    }
+    if (changed) font->BuildLookupTable();
+  }
+}
+
 }  // namespace
 
 void setup_ui_fonts(ImGuiContext& ctx, std::string_view language) {
@@ -247,6 +263,7 @@ void setup_ui_fonts(ImGuiContext& ctx, std::string_view language) {
     families[name] = std::move(sizes);
   }
   atlas.Build();
+  widen_narrow_spaces(atlas);
   ImGui::GetIO().FontDefault = body_default;
 
   {

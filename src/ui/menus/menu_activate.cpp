@@ -8,6 +8,8 @@
 #include "engine/runner.h"
 #include "ui/actions/action_table.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/dialog_host.h"
 
 namespace pm {
 
@@ -72,7 +74,22 @@ std::vector<HelpParameter> parse_argument_help(std::string_view help) {
   return out;
 }
 
+bool command_needs_input(std::string_view title, std::string_view help) {
+  std::vector<HelpParameter> params = parse_argument_help(help);
+  return !params.empty() &&
+         (title.ends_with("\u2026") ||
+          std::any_of(params.begin(), params.end(), [](const HelpParameter& p) { return !p.optional; }));
+}
+
 void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& args) {
+  if (args.is_null()) {
+    // A dialog that nothing draws would take the keyboard and show nothing.
+    if (std::optional<std::string> dialog = dialog_opened_by(app, id);
+        dialog && !dialog_drawable(app, *dialog))
+      return;
+    // Closing asks first when there are unsaved changes.
+    if (id == "file.close") return request_close_document(app, active_document_index(app));
+  }
   if (!args.is_null()) {
     (void)run_ui_command(app, id, args);
     return;
@@ -99,11 +116,8 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
     return;
   }
   if (const CommandSpec* command = find_command_in(app.engine.commands, id)) {
-    std::vector<HelpParameter> params = parse_argument_help(command->help);
-    bool needs_input = !params.empty() && (command->title.ends_with("\u2026") ||
-                                           std::any_of(params.begin(), params.end(),
-                                                       [](const HelpParameter& p) { return !p.optional; }));
-    if (needs_input) return open_ui_dialog(app, "cmd:" + std::string(id));
+    if (command_needs_input(command->title, command->help))
+      return open_ui_dialog(app, "cmd:" + std::string(id));
     (void)run_ui_command(app, id, json::Object{});
     return;
   }

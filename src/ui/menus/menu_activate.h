@@ -25,4 +25,9 @@ struct HelpParameter {
 // The parameters listed in the help's leading braces, in order.
 std::vector<HelpParameter> parse_argument_help(std::string_view help);
 
+// Whether choosing the command from a menu asks for its arguments first (in
+// the dialog "cmd:" + its id): it takes some, and its title ends with "…"
+// or one of them is required.
+bool command_needs_input(std::string_view title, std::string_view help);
+
 }  // namespace pm

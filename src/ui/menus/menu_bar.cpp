@@ -1,6 +1,7 @@
 #include "ui/menus/menu_bar.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@
 #include "ui/lib/toolkit.h"
 #include "ui/menus/menu_activate.h"
 #include "ui/menus/menu_states.h"
+#include "ui/widgets/widget_core.h"
+#include "ui/widgets/widgets.h"
 
 namespace pm {
 
@@ -77,6 +80,8 @@ MenuRows menu_rows(const UiApp& app, const std::vector<MenuItem>& items, std::st
         if (std::optional<std::string> shortcut = effective_shortcut(app, item.id))
           row.shortcut = shortcut_display_text(*shortcut);
         row.enabled = menu_item_enabled(app, item.id);
+        if (std::optional<std::string> reason = menu_item_unready_reason(app, item.id))
+          row.reason = menu_text(app, *reason);
         row.id = item.id;
         row.args = item.args;
         break;
@@ -116,6 +121,9 @@ std::size_t show_menu_items(UiApp& app, const MenuRows& rows) {
         {
           VerbatimTexts verbatim;
           clicked = ui::menu_item(row.text + id, row.shortcut, false, row.enabled).clicked;
+          if (!row.enabled && !row.reason.empty() &&
+              ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+            ui::show_tooltip(row.reason);
         }
         // The row is copied: running it may change what the menus show.
         if (clicked && row.enabled) activate_menu_entry(app, std::string(row.id), json::Value(row.args));
@@ -130,25 +138,111 @@ std::size_t show_menu_items(UiApp& app, const std::vector<MenuItem>& items, std:
   return show_menu_items(app, menu_rows(app, items, path));
 }
 
+namespace {
+
+constexpr std::string_view kOpenMenuKey = "menu_bar_open";
+constexpr std::string_view kBarBottomKey = "menu_bar_bottom";
+
+std::string popup_name(const Menu& menu) { return "##menu-popup-" + menu.title; }
+
+}  // namespace
+
+void set_menu_bar_bottom(ImGuiContext& ctx, float y) {
+  ui::memory_insert_temp(ctx, ui::global_id(kBarBottomKey), y);
+}
+
+std::optional<std::string> open_menu_bar_title(ImGuiContext& ctx) {
+  return ui::memory_get_temp_string(ctx, ui::global_id(kOpenMenuKey));
+}
+
 void show_menu_bar(UiApp& app) {
-  std::vector<Menu> menus = build_menus();
-  for (const Menu& menu : menus) {
-    bool open;
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const std::vector<Menu> menus = build_menus();
+  const ImGuiID open_key = ui::global_id(kOpenMenuKey);
+
+  // The menu open on the last frame, unless the toolkit closed it since (a
+  // click elsewhere, an entry chosen).
+  std::optional<std::size_t> open;
+  if (std::optional<std::string> title = ui::memory_get_temp_string(ctx, open_key))
+    for (std::size_t k = 0; k < menus.size(); ++k)
+      if (menus[k].title == *title && ImGui::IsPopupOpen(popup_name(menus[k]).c_str())) open = k;
+  const std::optional<std::size_t> was_open = open;
+  bool reopen = false;
+
+  // While a menu is open the bar must still see the pointer (an open pop-up
+  // blocks hovering elsewhere), so that sliding along it switches menus.
+  ImGuiWindow* nav_window = ctx.NavWindow;
+  if (open) ctx.NavWindow = window;
+  const UiPalette palette = widget_palette();
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const float height = ImGui::GetFrameHeight();
+  std::vector<ImVec2> corners(menus.size());
+  for (std::size_t k = 0; k < menus.size(); ++k) {
+    if (k > 0) ImGui::SameLine(0, 0);
+    std::string text;
     {
       VerbatimTexts verbatim;
-      open = ui::begin_menu(menu_text(app, menu.title) + "##menu-" + menu.title);
+      text = menu_text(app, menus[k].title);
     }
-    if (!open) {
-      ImGui::SameLine();
-      continue;
+    const ui::GalleyRef label = [&] {
+      VerbatimTexts verbatim;  // translated above
+      return widget::plain_galley(text, ImGui::GetFontSize(), widget_color(palette, palette_slot::text));
+    }();
+    const ImVec2 size(label->size().x + 2 * padding.x, height);
+    const ImVec2 pos = window->DC.CursorPos;
+    const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+    ImGui::ItemSize(size);
+    const ImGuiID id = window->GetID(("##menu-" + menus[k].title).c_str());
+    bool hovered = false, held = false, pressed = false;
+    if (ImGui::ItemAdd(bb, id))
+      pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
+    if (pressed) {
+      if (was_open == k) {
+        open.reset();  // a second press closes the menu
+      } else {
+        open = k;
+        reopen = true;
+      }
+    } else if (hovered && open && *open != k) {
+      open = k;
+      reopen = true;
     }
-    add_minimum_width();
-    std::size_t hidden = show_menu_items(app, menu.items, menu.title);
-    show_all_button(app, hidden);
-    ui::end_menu();
-    ImGui::SameLine();
+    ImDrawList& list = *window->DrawList;
+    if (open == k || hovered)
+      list.AddRectFilled(
+          bb.Min, bb.Max,
+          widget_color(palette, open == k ? palette_slot::selected_fill : palette_slot::hover_fill), 2);
+    widget::paint_galley_at(list, *label, ImVec2(bb.Min.x + padding.x, (bb.Min.y + bb.Max.y) / 2), 0, 0.5f);
+    corners[k] = ImVec2(bb.Min.x, bb.Max.y);
   }
-  ImGui::NewLine();
+  ctx.NavWindow = nav_window;
+
+  if (was_open && !open) {
+    // Pressing a title focuses the bar, which may have closed it already.
+    if (ctx.OpenPopupStack.Size > ctx.BeginPopupStack.Size)
+      ImGui::ClosePopupToLevel(ctx.BeginPopupStack.Size, true);
+  } else if (open && reopen) {
+    ImGui::OpenPopup(popup_name(menus[*open]).c_str());
+  }
+  if (open) {
+    const float bottom =
+        ui::memory_get_temp<float>(ctx, ui::global_id(kBarBottomKey)).value_or(corners[*open].y);
+    ImGui::SetNextWindowPos(ImVec2(corners[*open].x, std::max(bottom, corners[*open].y)));
+    if (ImGui::BeginPopup(popup_name(menus[*open]).c_str())) {
+      add_minimum_width();
+      std::size_t hidden = show_menu_items(app, menus[*open].items, menus[*open].title);
+      show_all_button(app, hidden);
+      if (widget::key_pressed(ImGuiKey_Escape)) ImGui::CloseCurrentPopup();
+      ImGui::EndPopup();
+    } else {
+      open.reset();
+    }
+  }
+  if (open)
+    ui::memory_insert_temp_string(ctx, open_key, menus[*open].title);
+  else
+    ui::memory_remove_temp(ctx, open_key);
 }
 
 std::vector<MenuItem> canvas_context_clipboard_items(const UiApp& app) {

@@ -4,7 +4,10 @@
 // and decorated labels, shortcuts in display form, enabled flags, hidden
 // items left out), which is what tests read; then the rows are drawn.
 
+#include <imgui.h>
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +24,8 @@ struct MenuRow {
   std::string text{};      // as shown: translated; a toggle's check column in front
   std::string shortcut{};  // display form; empty for none
   bool enabled = true;
-  std::string id{};  // commands: what choosing the row runs
+  std::string reason{};  // a disabled row's hover text: why it cannot be chosen yet
+  std::string id{};      // commands: what choosing the row runs
   json::Value args{};
   // Submenus: their rows and how many of their own items are hidden.
   std::vector<MenuRow> children{};
@@ -45,9 +49,17 @@ std::size_t show_menu_items(UiApp& app, const MenuRows& rows);
 // The same, from items and their path.
 std::size_t show_menu_items(UiApp& app, const std::vector<MenuItem>& items, std::string_view path);
 
-// The nine menus as menu buttons in a row; a menu body is at least 240
-// points wide and ends with "Show All Menu Items" when items are hidden.
+// The nine menus as titles in a row, as desktop menu bars behave: a press
+// on a title opens its menu below the application bar (a second press
+// closes it), and while one is open, moving onto another title switches to
+// that menu. A menu body is at least 240 points wide and ends with "Show All
+// Menu Items" when items are hidden.
 void show_menu_bar(UiApp& app);
+// The English title of the menu of the bar that is open, if any.
+std::optional<std::string> open_menu_bar_title(ImGuiContext& ctx);
+// Where menus of the bar open: the application bar's bottom edge (the frame
+// records it every frame). Without it, right below the titles.
+void set_menu_bar_bottom(ImGuiContext& ctx, float y);
 
 // The items of the canvas context menu: Cut, Copy, Paste (and Paste without
 // Formatting with a text caret or range), a separator, then the Object menu.

@@ -11,6 +11,8 @@
 #include "engine/registry.h"
 #include "ui/actions/action_table.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/export/export_flows.h"
 
 namespace pm {
 
@@ -139,7 +141,14 @@ CheckState menu_item_check_state(const UiApp& app, std::string_view id, const js
   return CheckState::NotToggle;
 }
 
+std::optional<std::string> menu_item_unready_reason(const UiApp& app, std::string_view id) {
+  if (std::optional<std::string> dialog = dialog_opened_by(app, id); dialog && !dialog_drawable(app, *dialog))
+    return std::string(kDialogNotBuilt);
+  return export_unavailable_reason(app, id);
+}
+
 bool menu_item_enabled(const UiApp& app, std::string_view id) {
+  if (menu_item_unready_reason(app, id)) return false;
   const DocSlot* slot = active_slot(app);
   if (id == "app.quickToc" || id == "app.tocDialog" || id == "app.bleedDialog" || id == "app.exportFolded")
     return slot != nullptr;

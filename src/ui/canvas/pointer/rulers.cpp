@@ -43,6 +43,11 @@ bool power_of_ten(double ratio) {
 // A ruler never draws more ticks than this, whatever the values.
 constexpr int kMaxTicks = 4000;
 
+// The numbers at a size the interface fonts are drawn at (smaller ones are
+// scaled down into faint smudges), the left ruler's digits one under another.
+constexpr float kNumberSize = 11;
+constexpr float kDigitStep = 9.5f;
+
 }  // namespace
 
 const RulerUnit& ruler_unit(Unit unit) {
@@ -126,7 +131,9 @@ void draw_rulers(ImDrawList& list, const UiApp& app, const ScreenRect& area, con
   const float al = float(area.x), at = float(area.y);
   const float ar = float(area.x + area.width), ab = float(area.y + area.height);
   const float rl = float(rect.x), rt = float(rect.y);
-  list.PushClipRect(ImVec2(al, at), ImVec2(ar, ab), true);
+  // The rulers lie beside the page view, outside the clip the canvas pieces
+  // drawn before them keep: clip to the whole canvas area instead.
+  list.PushClipRect(ImVec2(al, at), ImVec2(ar, ab), false);
   // 1–3. Bands, separators and the origin cross.
   list.AddRectFilled(ImVec2(rl, at), ImVec2(ar, rt), fill);
   list.AddRectFilled(ImVec2(al, rt), ImVec2(rl, ab), fill);
@@ -147,7 +154,8 @@ void draw_rulers(ImDrawList& list, const UiApp& app, const ScreenRect& area, con
       for (const RulerTick& t : ruler_ticks(unit, z, zero->x, view->x, rect.x, xl, xr)) {
         const float x = float(t.screen);
         list.AddLine(ImVec2(x, rt - t.length), ImVec2(x, rt), ticks_colour, 1);
-        if (t.label) ui::painter_text(list, ImVec2(x + 2, at + 1), *t.label, "proportional", 9, text_colour);
+        if (t.label)
+          ui::painter_text(list, ImVec2(x + 2, at + 1), *t.label, "proportional", kNumberSize, text_colour);
       }
       const double yt = view->y - zero->y, yb = view->y + (area.y + area.height - rect.y) / z - zero->y;
       for (const RulerTick& t : ruler_ticks(unit, z, zero->y, view->y, rect.y, yt, yb)) {
@@ -155,8 +163,8 @@ void draw_rulers(ImDrawList& list, const UiApp& app, const ScreenRect& area, con
         list.AddLine(ImVec2(rl - t.length, y), ImVec2(rl, y), ticks_colour, 1);
         if (!t.label) continue;
         for (std::size_t k = 0; k < t.label->size(); ++k)
-          ui::painter_text(list, ImVec2(al + 3, y + 2 + float(k) * 8.5f), t.label->substr(k, 1),
-                           "proportional", 9, text_colour);
+          ui::painter_text(list, ImVec2(al + 3, y + 2 + float(k) * kDigitStep), t.label->substr(k, 1),
+                           "proportional", kNumberSize, text_colour);
       }
     }
     // 10. Pointer markers.
