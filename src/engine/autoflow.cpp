@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/strings.h"
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "compose/compose_story.h"
@@ -11,9 +12,14 @@
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/frame.h"
+#include "doc/text/story_ops.h"
 #include "engine/args.h"
 
 namespace pm {
+
+namespace {
+constexpr std::string_view kFilePlace = "file.place";
+}  // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> locate_page(const Document& doc, std::size_t page) {
   for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
@@ -36,7 +42,7 @@ Rect page_margin_box(const Page& page) {
   return r;
 }
 
-std::optional<Id> first_layer(const Document& doc) {
+std::optional<Id> document_first_layer(const Document& doc) {
   if (doc.layers.empty()) return std::nullopt;
   return doc.layers.front().id;
 }
@@ -129,8 +135,8 @@ Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, s
       const auto at = locate_page(doc, k + 1 + i);
       if (!at) return Err(invalid_params_error(kFilePlace, "page insert failed"));
       const Rect box = page_margin_box(doc.spreads[at->first]->pages[at->second]);
-      auto made =
-          new_text_frame(doc, SpreadList::Doc, at->first, box, first_layer(doc), "", para_format_default());
+      auto made = new_text_frame(doc, SpreadList::Doc, at->first, box, document_first_layer(doc), "",
+                                 para_format_default());
       if (!made) return Err(command_error_from_doc_error(made.error()));
       if (auto threaded = thread_frames(doc, previous, made->first); !threaded)
         return Err(command_error_from_doc_error(threaded.error()));

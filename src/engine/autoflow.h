@@ -24,7 +24,7 @@ std::optional<std::pair<std::size_t, std::size_t>> locate_page(const Document& d
 // outer edge of a left page.
 Rect page_margin_box(const Page& page);
 // The id of the document's first layer, if any.
-std::optional<Id> first_layer(const Document& doc);
+std::optional<Id> document_first_layer(const Document& doc);
 
 struct StoryFitState {
   std::optional<std::uint64_t> overset;  // where the text that does not fit begins
