@@ -215,8 +215,8 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
             std::min<std::uint64_t>(page_arg && *page_arg > 0 ? *page_arg - 1 : 0, total - 1);
         const auto [spread, in_spread] = *locate_page(doc, wanted);
         const Rect box = rect ? *rect : page_margin_box(doc.spreads[spread]->pages[in_spread]);
-        auto made =
-            new_text_frame(doc, SpreadList::Doc, spread, box, document_first_layer(doc), "", para_format_default());
+        auto made = new_text_frame(doc, SpreadList::Doc, spread, box, document_first_layer(doc), "",
+                                   para_format_default());
         if (!made) return Err(command_error_from_doc_error(made.error()));
         frame = made->first;
       }
