@@ -405,6 +405,8 @@ TEST(Program, UnsavedWorkComesBackAfterAKillUnderTheXdgFolders) {
   const json::Value* docs = ui.find("result") ? ui.find("result")->find("documents") : nullptr;
   ASSERT_TRUE(docs && docs->is_array() && docs->as_array().size() == 1) << json::to_compact(ui);
   EXPECT_TRUE(docs->as_array()[0].find("dirty")->as_bool());
+  // Quitting would ask about the unsaved document; close it first.
+  (void)c.call(R"({"method":"command","params":{"command":"file.close"}})");
   EXPECT_EQ(again.stop(), 0);
   // Everything the program keeps lives in the XDG folders of the fresh home.
   EXPECT_TRUE(fs::is_regular_file(home / ".config" / "Kestrova Dive Ridider" / "prefs.json"));
