@@ -19,59 +19,19 @@
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui_commands_fixture.h"
+#include "xvfb_server.h"
 
 namespace pm {
 namespace {
 
-bool have(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run_out(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, f)) out += buf;
-    pclose(f);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-// An Xvfb server of our own, stopped by its process id.
-class Xvfb {
- public:
-  Xvfb() {
-    display_ = ":" + std::to_string(140 + getpid() % 50);
-    pid_ = fork();
-    if (pid_ == 0) {
-      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             (char*)nullptr);
-      _exit(127);
-    }
-    for (int i = 0; i < 100 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const {
-    return pid_ > 0 &&
-           std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-};
+using test::have_program;
+using test::run_output;
+using Xvfb = test::XvfbServer;
 
 class XvfbInputTest : public ::testing::Test, public test::UiCommandsFixture {
  protected:
   void SetUp() override {
-    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     xvfb_ = std::make_unique<Xvfb>();
     if (!xvfb_->ready()) GTEST_SKIP() << "Xvfb did not start";
     const char* old = std::getenv("DISPLAY");
@@ -88,7 +48,7 @@ class XvfbInputTest : public ::testing::Test, public test::UiCommandsFixture {
     ui::setup_ui_fonts(window_->context(), "");
     window_->reload_fonts();
     frames(10);
-    window_id_ = run_out("DISPLAY=" + xvfb_->display() + " xdotool search --name pm-xvfb-input | head -1");
+    window_id_ = run_output("DISPLAY=" + xvfb_->display() + " xdotool search --name pm-xvfb-input | head -1");
     ASSERT_FALSE(window_id_.empty());
     xdotool("windowfocus --sync " + window_id_);
     frames(10);
