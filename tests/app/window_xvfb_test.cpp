@@ -24,6 +24,7 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
+#include "ui/xvfb_server.h"
 
 namespace pm::app {
 namespace {
@@ -31,20 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool have_program(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, f)) out += buf;
-    pclose(f);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+using test::have_program;
+using test::run_output;
 
 class WindowUnderXvfb : public ::testing::Test {
  protected:
@@ -83,10 +72,10 @@ class WindowUnderXvfb : public ::testing::Test {
     std::ostringstream err;
     app_ = Application::create(LaunchSettings{}, *window_, err);
     frames(10);
-    window_id_ = output_of("DISPLAY=" + display_ + " xdotool search --name pm-window-xvfb | head -1");
+    window_id_ = run_output("DISPLAY=" + display_ + " xdotool search --name pm-window-xvfb | head -1");
     ASSERT_FALSE(window_id_.empty());
     const std::string geometry =
-        output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_id_);
+        run_output("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_id_);
     if (auto at = geometry.find("X="); at != std::string::npos) wx_ = std::atoi(geometry.c_str() + at + 2);
     if (auto at = geometry.find("Y="); at != std::string::npos) wy_ = std::atoi(geometry.c_str() + at + 2);
   }
@@ -191,7 +180,7 @@ TEST_F(WindowUnderXvfb, HoverOverADockIconShowsItsNameWithoutAClick) {
 TEST_F(WindowUnderXvfb, FrenchLayoutShortcutsFollowTheKeysSymbols) {
   start("fr");
   if (IsSkipped() || HasFatalFailure()) return;
-  if (output_of("setxkbmap -display " + display_ + " -query | grep layout").find("fr") == std::string::npos)
+  if (run_output("setxkbmap -display " + display_ + " -query | grep layout").find("fr") == std::string::npos)
     GTEST_SKIP() << "the French layout could not be set";
   run("file.new", "{}");
   const json::Value made = run("frame.create", R"({"rect": [100, 100, 200, 150]})");
