@@ -15,26 +15,11 @@
 #include "images/pdf.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/canvas/themes.h"
 #include "ui/i18n/translate.h"
+#include "ui/lib/themes.h"
 #include "ui/state/ui_state_defaults.h"
 
 namespace pm {
-
-namespace {
-
-constexpr std::string_view kBuiltinWorkspaces[] = {
-    "Essentials", "Advanced", "Book", "Digital Publishing", "Interactive for PDF", "Printing and Proofing",
-    "Typography"};
-
-}  // namespace
-
-std::span<const std::string_view> builtin_workspace_names() { return kBuiltinWorkspaces; }
-
-bool is_builtin_workspace(std::string_view name) {
-  return std::find(std::begin(kBuiltinWorkspaces), std::end(kBuiltinWorkspaces), name) !=
-         std::end(kBuiltinWorkspaces);
-}
 
 UiPalette palette_for_theme(Brightness theme) { return palette_for_brightness(theme); }
 

@@ -24,27 +24,13 @@
 #include "base/json/value.h"
 #include "base/json/writer.h"
 #include "platform/loopback.h"
+#include "ui/xvfb_server.h"
 
 namespace pm {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool have(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run_out(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, f)) out += buf;
-    pclose(f);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -123,7 +109,8 @@ class PointerUnderXvfb : public ::testing::Test {
     double x, y;
   };
   void SetUp() override {
-    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!test::have_program("Xvfb") || !test::have_program("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool is not installed";
     dir_ = fs::temp_directory_path() / ("kestrova-pointer-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     display_ = ":" + std::to_string(190 + ::getpid() % 50);
@@ -224,10 +211,10 @@ class PointerUnderXvfb : public ::testing::Test {
       pause(100ms);
     }
     ASSERT_TRUE(zoom_ > 0) << json::to_compact(client_->last);
-    window_ = run_out("DISPLAY=" + display_ + " xdotool search --name 'Kestrova' | head -1");
+    window_ = test::run_output("DISPLAY=" + display_ + " xdotool search --name 'Kestrova' | head -1");
     ASSERT_FALSE(window_.empty());
     const std::string geometry =
-        run_out("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_);
+        test::run_output("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_);
     if (auto x = geometry.find("X="); x != std::string::npos) wx_ = std::atof(geometry.c_str() + x + 2);
     if (auto y = geometry.find("Y="); y != std::string::npos) wy_ = std::atof(geometry.c_str() + y + 2);
     pause(300ms);

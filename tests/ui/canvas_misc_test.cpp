@@ -6,7 +6,7 @@
 #include "base/json/value.h"
 #include "ui/canvas/list_orders.h"
 #include "ui/canvas/mods.h"
-#include "ui/canvas/themes.h"
+#include "ui/lib/themes.h"
 
 namespace pm {
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/app_state.h"
 #include "ui/lib/painter.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/toolkit.h"

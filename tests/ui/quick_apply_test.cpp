@@ -1,4 +1,4 @@
-#include "ui/widgets/quick_apply.h"
+#include "ui/menus/quick_apply.h"
 
 #include <gtest/gtest.h>
 

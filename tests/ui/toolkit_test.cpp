@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/app_state.h"
 #include "ui/lib/palette.h"
 #include "ui_test_context.h"
 

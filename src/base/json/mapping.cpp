@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "base/json/field_lookup.h"
 #include "base/strings.h"
 
 namespace pm::json {
@@ -276,50 +277,12 @@ void finish_record_desc(RecordDesc& d) {
 
 namespace {
 
-// The field of `key`, looking from `from` on. An object's keys come in the
-// look-up's order, so each search starts where the last one ended. Keys of
-// up to eight bytes compare by prefix and length alone.
-int find_field(const RecordDesc& d, std::size_t& from, std::string_view key) {
-  const std::uint64_t prefix = detail::key_prefix(key);
-  auto before = [&](const FieldKey& e) {
-    if (e.prefix != prefix) return e.prefix < prefix;
-    if (e.key.size() <= 8 && key.size() <= 8) return e.key.size() < key.size();
-    return e.key < key;
-  };
-  auto it =
-      std::partition_point(d.lookup.begin() + static_cast<std::ptrdiff_t>(from), d.lookup.end(), before);
-  from = static_cast<std::size_t>(it - d.lookup.begin());
-  if (it == d.lookup.end() || it->prefix != prefix || it->key.size() != key.size()) return -1;
-  if (key.size() > 8 && it->key != key) return -1;
-  return it->field;
-}
-
-// Marks which fields were seen; records have at most a few hundred fields.
-class SeenSet {
- public:
-  explicit SeenSet(std::size_t n) : words_(small_) {
-    if (n > 64 * std::size(small_)) {
-      big_.resize((n + 63) / 64);
-      words_ = big_.data();
-    }
-  }
-  SeenSet(const SeenSet&) = delete;
-  SeenSet& operator=(const SeenSet&) = delete;
-  bool test(std::size_t i) const { return (words_[i / 64] >> (i % 64)) & 1; }
-  void set(std::size_t i) { words_[i / 64] |= std::uint64_t{1} << (i % 64); }
-
- private:
-  std::uint64_t small_[2] = {};
-  std::vector<std::uint64_t> big_;
-  std::uint64_t* words_;
-};
-
 Result<void> read_object_form(const RecordDesc& d, void* rec, Object&& obj, const Ctx& c) {
-  SeenSet seen(d.fields.size());
+  detail::SeenSet seen(d.fields.size());
   Object rest;  // members no field took, for flattened fields
   std::size_t from = 0;
   for (auto& [key, val] : obj) {
-    int i = find_field(d, from, key);
+    int i = detail::find_field(d, from, key);
     if (i < 0) {
       if (d.has_flatten) rest.emplace(key, std::move(val));
       continue;

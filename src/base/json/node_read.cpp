@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/json/field_lookup.h"
 #include "base/strings.h"
 
 namespace pm::json {
@@ -24,42 +25,6 @@ Value members_value(std::span<const NodeMember> members) {
 }
 
 namespace {
-
-// The field of `key`, looking from `from` on (the members come in key
-// order, as the look-up does); as the value-tree reader finds it.
-int find_node_field(const RecordDesc& d, std::size_t& from, std::string_view key) {
-  const std::uint64_t prefix = detail::key_prefix(key);
-  auto before = [&](const FieldKey& e) {
-    if (e.prefix != prefix) return e.prefix < prefix;
-    if (e.key.size() <= 8 && key.size() <= 8) return e.key.size() < key.size();
-    return e.key < key;
-  };
-  auto it =
-      std::partition_point(d.lookup.begin() + static_cast<std::ptrdiff_t>(from), d.lookup.end(), before);
-  from = static_cast<std::size_t>(it - d.lookup.begin());
-  if (it == d.lookup.end() || it->prefix != prefix || it->key.size() != key.size()) return -1;
-  if (key.size() > 8 && it->key != key) return -1;
-  return it->field;
-}
-
-class FieldsSeen {
- public:
-  explicit FieldsSeen(std::size_t n) : words_(small_) {
-    if (n > 64 * std::size(small_)) {
-      big_.resize((n + 63) / 64);
-      words_ = big_.data();
-    }
-  }
-  FieldsSeen(const FieldsSeen&) = delete;
-  FieldsSeen& operator=(const FieldsSeen&) = delete;
-  bool test(std::size_t i) const { return (words_[i / 64] >> (i % 64)) & 1; }
-  void set(std::size_t i) { words_[i / 64] |= std::uint64_t{1} << (i % 64); }
-
- private:
-  std::uint64_t small_[2] = {};
-  std::vector<std::uint64_t> big_;
-  std::uint64_t* words_;
-};
 
 Result<void> read_array_node(const RecordDesc& d, const NodeFieldList& fields, void* rec, const Node& n,
                              const Ctx& c, std::string_view expecting) {
@@ -122,11 +87,11 @@ Result<void> read_adjacent_node(const VariantDesc& d, std::span<const NodeAltOps
 
 Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& fields, void* rec,
                                  std::span<const NodeMember> members, const Ctx& c) {
-  FieldsSeen seen(d.fields.size());
+  detail::SeenSet seen(d.fields.size());
   std::vector<NodeMember> rest;  // members no field took, for flattened fields
   std::size_t from = 0;
   for (const NodeMember& m : members) {
-    const int i = find_node_field(d, from, m.key);
+    const int i = detail::find_field(d, from, m.key);
     if (i < 0) {
       if (d.has_flatten) rest.push_back(m);
       continue;

@@ -13,7 +13,7 @@
 #include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/canvas_upload.h"
 #include "ui/canvas/scroll_bars.h"
-#include "ui/canvas/themes.h"
+#include "ui/lib/themes.h"
 
 namespace pm::canvas {
 

@@ -5,7 +5,7 @@
 
 #include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/canvas/themes.h"
+#include "ui/lib/themes.h"
 #include "ui/lib/toolkit.h"
 
 namespace pm::canvas {

@@ -11,7 +11,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/dirs.h"
-#include "ui/app_state.h"
+#include "ui/state/ui_state.h"
 
 namespace pm {
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "ui/app_state.h"
 #include "ui/lib/fonts.h"
+#include "ui/lib/palette.h"
 
 namespace pm::ui {
 

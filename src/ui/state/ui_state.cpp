@@ -1,10 +1,26 @@
 #include "ui/state/ui_state.h"
 
+#include <algorithm>
+#include <iterator>
+
 PM_JSON_INSTANTIATE_RECORD(pm::SavedWorkspace)
 PM_JSON_INSTANTIATE_RECORD(pm::PrinterProfile)
 PM_JSON_INSTANTIATE_RECORD(pm::UiState)
 
 namespace pm {
+
+namespace {
+constexpr std::string_view kBuiltinWorkspaces[] = {
+    "Essentials", "Advanced", "Book", "Digital Publishing", "Interactive for PDF", "Printing and Proofing",
+    "Typography"};
+}  // namespace
+
+std::span<const std::string_view> builtin_workspace_names() { return kBuiltinWorkspaces; }
+
+bool is_builtin_workspace(std::string_view name) {
+  return std::find(std::begin(kBuiltinWorkspaces), std::end(kBuiltinWorkspaces), name) !=
+         std::end(kBuiltinWorkspaces);
+}
 
 std::vector<ScriptEntry> builtin_scripts() {
   return {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,10 @@ using ScriptEntry = std::pair<std::string, std::string>;
 
 // A named arrangement of bars and panels. A missing key takes the empty
 // value of its type.
+// The seven workspaces every installation has, in menu order.
+std::span<const std::string_view> builtin_workspace_names();
+bool is_builtin_workspace(std::string_view name);
+
 struct SavedWorkspace {
   std::string name{};
   bool controlBar = false;

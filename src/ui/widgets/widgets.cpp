@@ -14,6 +14,7 @@
 #include "ui/lib/fonts.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/text_layout.h"
+#include "ui/lib/themes.h"
 #include "ui/rtl/rtl_text.h"
 #include "ui/widgets/widget_core.h"
 
@@ -24,7 +25,7 @@ namespace pm {
 UiPalette widget_palette() {
   if (ImGuiContext* ctx = ImGui::GetCurrentContext())
     if (std::optional<UiPalette> p = ui::ui_palette(*ctx)) return *p;
-  static const UiPalette dark = palette_for_theme(UiTheme::Dark);
+  static const UiPalette dark = palette_for_brightness(Brightness::Dark);
   return dark;
 }
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <variant>
 
-#include "ui/app_state.h"
+#include "ui/lib/palette.h"
 #include "ui/lib/toolkit.h"
 
 namespace pm {

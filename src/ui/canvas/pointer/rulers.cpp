@@ -7,8 +7,8 @@
 #include "engine/engine.h"
 #include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/overlays/overlay_common.h"
-#include "ui/canvas/themes.h"
 #include "ui/canvas/view_transform.h"
+#include "ui/lib/themes.h"
 #include "ui/lib/toolkit.h"
 
 namespace pm::canvas {

@@ -10,8 +10,8 @@
 #include "ui/canvas/pointer/canvas_pointer.h"
 #include "ui/canvas/pointer/pointer_memory.h"
 #include "ui/canvas/pointer/rulers.h"
-#include "ui/canvas/themes.h"
 #include "ui/lib/text_layout.h"
+#include "ui/lib/themes.h"
 #include "ui/lib/toolkit.h"
 
 namespace pm::canvas {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/json/value.h"
-#include "ui/app_state.h"
+#include "ui/lib/palette.h"
 #include "ui/state/ui_state.h"
 
 namespace pm {

@@ -1,4 +1,4 @@
-#include "ui/canvas/themes.h"
+#include "ui/lib/themes.h"
 
 #include <array>
 #include <cstdint>
