@@ -49,10 +49,8 @@ AppWindow::~AppWindow() {
 }
 
 void AppWindow::handle_close_request() {
-  // The window's close button and the session's quit end up here, and only
-  // here. The window stays open: the application asks about unsaved
-  // documents first (take_close_request) and calls close() once they are
-  // dealt with.
+  // The window's close button ends up here, and only here. The window stays open: the application asks about
+  // unsaved documents first (take_close_request) and calls close() once they are dealt with.
   if (window_->take_close_request()) close_asked_ = true;
 }
 

@@ -79,10 +79,11 @@ class AppWindow final : public control::WindowCommands {
   // A hidden window presents no frames, so it gives no pictures.
   void set_hidden(bool hidden) { window_->set_hidden(hidden); }
 
-  // Whether the user asked to close the window (its close button, or the
-  // session quitting) since the last call; the window stays open until
-  // close() is called.
+  // Whether the user asked to close the window (its close button) since the
+  // last call; the window stays open until close() is called.
   bool take_close_request();
+  // Whether the process was told to end (a signal) since the last call.
+  bool take_terminate_request() { return window_->take_terminate_request(); }
 
   // WindowCommands: repaint is safe from any thread.
   void repaint() override { window_->repaint(); }

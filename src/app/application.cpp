@@ -200,12 +200,7 @@ void Application::run_frame_step(const FrameInput& input) {
     const double interval = std::max(engine_->prefs.recoveryMinutes * 60.0, 5.0);
     if (now - last_recovery_time > interval) {
       last_recovery_time = now;
-      const bool unsaved = std::any_of(engine_->docs.begin(), engine_->docs.end(),
-                                       [](const DocSlot& s) { return s.unsaved(); });
-      if (unsaved) {
-        CommandResult saved = run_command(*engine_, "file.recovery.save", json::Object{});
-        if (!saved) ui.status_message = "Couldn't write recovery data: " + fmt_command_error(saved.error());
-      }
+      keep_unsaved_work();
     }
     // The window sleeps while nothing happens: wake it for the next save.
     const double left = std::max(interval - (now - last_recovery_time), 0.0);
@@ -272,9 +267,27 @@ void Application::run_frame_step(const FrameInput& input) {
   if (ui.interface_ready) dispatch_shortcuts(ui, ctx);
   // The window's close button: unsaved documents are asked about first.
   if (window_.take_close_request()) request_quit(ui);
+  // A signal to end: nobody can answer, so unsaved work goes to the
+  // recovery folder, where the next start finds it, and the window closes.
+  if (window_.take_terminate_request()) {
+    keep_unsaved_work();
+    window_.close();
+  }
   if (ui.quit_confirmed) window_.close();
   // 14. Dropped files.
   handle_dropped_files(input.dropped);
+}
+
+void Application::keep_unsaved_work() {
+  if (!engine_->recovery_dir) return;
+  const bool unsaved =
+      std::any_of(engine_->docs.begin(), engine_->docs.end(), [](const DocSlot& s) { return s.unsaved(); });
+  if (!unsaved) return;
+  CommandResult saved = run_command(*engine_, "file.recovery.save", json::Object{});
+  if (!saved) {
+    ui_->status_message = "Couldn't write recovery data: " + fmt_command_error(saved.error());
+    std::cerr << ui_->status_message << "\n";
+  }
 }
 
 void Application::handle_dropped_files(const std::vector<std::string>& paths) {

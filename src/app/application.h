@@ -67,6 +67,9 @@ class Application {
   void prepare_frame();
   // The rest, once the frame's input is in.
   void run_frame_step(const FrameInput& input);
+  // Writes every unsaved document to the recovery folder (when there is
+  // one); a failure goes to the status line and stderr.
+  void keep_unsaved_work();
   void show_frame();
   // Writes "ui.json" and "prefs.json" unless PRESSMERE_NO_PREFS is set.
   void save_settings();

@@ -1,6 +1,7 @@
-// The window's close button (SDL's quit request) goes through the question
-// about unsaved changes: the window stays open until every changed document
-// was saved or let go, and Cancel keeps everything.
+// The window's close button goes through the question about unsaved
+// changes: the window stays open until every changed document was saved or
+// let go, and Cancel keeps everything. A signal to end (SDL's quit event)
+// cannot wait for an answer: unsaved work goes to the recovery folder.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -58,6 +59,12 @@ class CloseRequestTest : public ::testing::Test {
   }
   static void press_close_button() {
     SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+  }
+  static void send_terminate_signal() {
+    SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
   }
@@ -97,6 +104,24 @@ TEST_F(CloseRequestTest, WithNothingUnsavedTheCloseButtonCloses) {
   for (int i = 0; i < 5 && !closed; ++i) closed = !frame();
   EXPECT_TRUE(closed);
   EXPECT_FALSE(app_->ui().close_prompt);
+}
+
+TEST_F(CloseRequestTest, ASignalToEndKeepsUnsavedWorkForTheNextStartWithoutAsking) {
+  UiApp& ui = app_->ui();
+  ASSERT_TRUE(app_->engine().recovery_dir);
+  ASSERT_TRUE(run_ui_command(ui, "file.new", json::Object{}).has_value());
+  DocSlot& slot = app_->engine().docs.at(0);
+  slot.saved = share(Document(*slot.document));  // a change not saved yet
+  ASSERT_TRUE(frame());
+  send_terminate_signal();
+  bool closed = false;
+  for (int i = 0; i < 5 && !closed; ++i) closed = !frame();
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(ui.close_prompt);
+  std::size_t kept = 0;
+  for (const auto& e : fs::directory_iterator(*app_->engine().recovery_dir))
+    if (e.path().extension() == ".pressmere") ++kept;
+  EXPECT_EQ(kept, 1u);
 }
 
 }  // namespace

@@ -418,6 +418,32 @@ TEST(Program, UnsavedWorkComesBackAfterAKillUnderTheXdgFolders) {
   EXPECT_EQ(top, (std::set<std::string>{".config", ".local"}));
 }
 
+TEST(Program, ASignalToEndKeepsUnsavedWorkAndExits) {
+  Scratch s;
+  const fs::path home = s.dir / "home";
+  fs::create_directories(home);
+  std::vector<std::string> env{"HOME=" + home.string(), "TMPDIR=" + s.dir.string(),
+                               "SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=2"};
+  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+  const fs::path recovery = home / ".local" / "state" / "Pressmere" / "Recovery";
+  const std::uint16_t port = free_port();
+  Program p({"--control", std::to_string(port)}, env, s.dir / "err.txt");
+  ASSERT_TRUE(p.wait_for_stderr("listening on")) << p.stderr_text();
+  Client c(port);
+  auto made = c.call(R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
+  ASSERT_TRUE(made.find("ok") && made.find("ok")->as_bool()) << json::to_compact(made);
+  (void)c.call(
+      R"({"method":"command","params":{"command":"frame.create","params":{"rect":[72,72,400,300],"content":"text","text":"Kept"}}})");
+  // Long before the recovery timer: the signal itself must keep the work.
+  ::kill(p.pid, SIGTERM);
+  EXPECT_EQ(p.wait_exit(20), 0) << p.stderr_text();
+  std::size_t kept = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(recovery, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".pressmere") ++kept;
+  EXPECT_EQ(kept, 1u) << p.stderr_text();
+}
+
 TEST(Program, WindowFailure) {
   Scratch s;
   // A stand-in for the message box program records what it was asked.

@@ -221,6 +221,9 @@ Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOpti
   const std::string driver = video_driver_for(options);
   if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
   SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
+  // The close button then arrives as the window's own close event only, and
+  // SDL's quit event means a signal asked the process to end.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (!options.window_class.empty()) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
@@ -421,7 +424,7 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
       if (std::optional<Key> key = key_of(e.key.keysym))
         raw.events.push_back(KeyEvent{*key, down, e.key.repeat != 0, modifiers_from_sdl(e.key.keysym.mod)});
     } else {
-      if (e.type == SDL_QUIT) close_requested_ = true;
+      if (e.type == SDL_QUIT) terminate_requested_ = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
       // The pointer follows the window's motion events whether or not the
       // window has the keyboard or a button is held.
@@ -617,6 +620,8 @@ void GlWindow::reload_fonts() {
 std::vector<std::string> GlWindow::take_dropped_files() { return std::exchange(dropped_, {}); }
 
 bool GlWindow::take_close_request() { return std::exchange(close_requested_, false); }
+
+bool GlWindow::take_terminate_request() { return std::exchange(terminate_requested_, false); }
 
 double GlWindow::time() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();

@@ -117,9 +117,13 @@ class GlWindow {
 
   // Files dropped on the window since the last call, in order.
   std::vector<std::string> take_dropped_files();
-  // The window's close button or the session's quit was used since the
-  // last call. The window stays open: the caller decides.
+  // The window's close button was used since the last call. The window
+  // stays open: the caller decides.
   bool take_close_request();
+  // The process was told to end (SIGTERM, SIGINT: a logout, `kill`) since
+  // the last call. Nobody is there to answer a question: the caller keeps
+  // what it must and closes.
+  bool take_terminate_request();
   // Seconds since the window opened.
   double time() const;
 
@@ -166,6 +170,7 @@ class GlWindow {
   bool capture_once_ = false;
   bool quit_ = false;
   bool close_requested_ = false;
+  bool terminate_requested_ = false;
   bool offscreen_ = false;
   bool continuous_ = true;
   bool hidden_ = false;
