@@ -241,7 +241,7 @@ std::string two_layer_pdf() {
 }
 
 // A graphic frame showing a new asset with these bytes and MIME type.
-Id add_graphic(Document& doc, std::string bytes, std::string mime, std::string name, bool media) {
+Id add_placed_test_graphic(Document& doc, std::string bytes, std::string mime, std::string name, bool media) {
   Asset asset;
   asset.id = issue_id(doc);
   asset.name = std::move(name);
@@ -266,13 +266,13 @@ struct PlacedFiles : ::testing::Test {
   Document make_document() {
     Document doc = test::sample_document(1, 1);
     rect = test::item_ids(doc).front();
-    pdf = add_graphic(doc, two_layer_pdf(), "application/pdf", "layers.pdf", false);
-    bad_pdf = add_graphic(doc, "%PDF-1.4 not really", "application/pdf", "bad.pdf", false);
-    image = add_graphic(doc, "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>",
-                        "image/svg+xml", "dot.svg", false);
-    video = add_graphic(doc, "....ftypisom", "video/mp4", "clip.mp4", true);
-    sound = add_graphic(doc, "ID3", "audio/mpeg", "song.mp3", true);
-    lost = add_graphic(doc, "", "video/mp4", "lost.mp4", true);
+    pdf = add_placed_test_graphic(doc, two_layer_pdf(), "application/pdf", "layers.pdf", false);
+    bad_pdf = add_placed_test_graphic(doc, "%PDF-1.4 not really", "application/pdf", "bad.pdf", false);
+    image = add_placed_test_graphic(doc, "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>",
+                                    "image/svg+xml", "dot.svg", false);
+    video = add_placed_test_graphic(doc, "....ftypisom", "video/mp4", "clip.mp4", true);
+    sound = add_placed_test_graphic(doc, "ID3", "audio/mpeg", "song.mp3", true);
+    lost = add_placed_test_graphic(doc, "", "video/mp4", "lost.mp4", true);
     doc.assets.erase(std::get<Graphic>(item_by_id(doc, lost)->content).asset);
     return doc;
   }

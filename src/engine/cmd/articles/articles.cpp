@@ -33,7 +33,7 @@ std::vector<Id> article_ids_arg(const Engine& engine, const Value& args) {
   return {};
 }
 
-std::vector<Id> existing_items(const Document& doc, const std::vector<Id>& ids) {
+std::vector<Id> existing_article_items(const Document& doc, const std::vector<Id>& ids) {
   std::vector<Id> out;
   for (Id id : ids)
     if (item_by_id(doc, id)) out.push_back(id);
@@ -79,7 +79,7 @@ CommandResult handle_article_new(Engine& engine, Value args) {
         }
       }
     }
-    doc.articles.push_back(Article{name, existing_items(doc, ids), true});
+    doc.articles.push_back(Article{name, existing_article_items(doc, ids), true});
     json::Object out;
     out.insert_or_assign("name", Value(name));
     return Value(std::move(out));
@@ -90,7 +90,7 @@ CommandResult handle_article_add(Engine& engine, Value args) {
   const std::vector<Id> ids = article_ids_arg(engine, args);
   const std::string name = article_name_arg(args);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
-    const std::vector<Id> found = existing_items(doc, ids);
+    const std::vector<Id> found = existing_article_items(doc, ids);
     Article* article = article_named(doc, name);
     if (!article) return Err(no_article_error("article.add", name));
     for (Id id : found)

@@ -94,7 +94,7 @@ struct FormFieldArgs {
   std::optional<double> fontSize;
 };
 
-std::optional<std::string> string_arg(const Value& args, std::string_view key) {
+std::optional<std::string> form_string_arg(const Value& args, std::string_view key) {
   if (auto s = json_get_str(args, key)) return std::string(*s);
   return std::nullopt;
 }
@@ -145,8 +145,8 @@ CommandResult handle_form_set(Engine& engine, Value args) {
   if (!kind)
     return Err(invalid_params_error("form.set", "`kind`: textField|checkBox|comboBox|listBox|signature"));
   given.kind = *kind;
-  given.name = string_arg(args, "name");
-  given.value = string_arg(args, "value");
+  given.name = form_string_arg(args, "name");
+  given.value = form_string_arg(args, "value");
   given.options = field_options_arg(args);
   given.multiline = arg_bool(args, "multiline");
   given.required = arg_bool(args, "required");

@@ -19,7 +19,7 @@ namespace {
 
 using json::Value;
 
-constexpr std::string_view kObjectMenu[] = {"Object"};
+constexpr std::string_view kPdfLayersMenu[] = {"Object"};
 
 // The asset of a graphic frame whose bytes are a PDF; nullptr otherwise.
 const Asset* placed_pdf_asset(const Document& doc, const Item& item) {
@@ -91,7 +91,7 @@ std::vector<CommandSpec> pdf_layer_registry_entries() {
        handle_object_pdf_layers,
        false,
        false},
-      {std::nullopt, "object.layerOptions", "Object Layer Options\u2026", kObjectMenu,
+      {std::nullopt, "object.layerOptions", "Object Layer Options\u2026", kPdfLayersMenu,
        "{ids?, hidden: [layer name]} \u2014 layers of placed PDFs to hide ([] = the file's own settings)",
        require_selection, handle_object_layer_options, true, true},
   };

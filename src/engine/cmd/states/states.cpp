@@ -31,7 +31,7 @@ std::optional<Id> states_target(const Engine& engine, const Value& args) {
   return std::nullopt;
 }
 
-std::size_t group_member_count(const Item& item) {
+std::size_t states_member_count(const Item& item) {
   const auto* group = std::get_if<Group>(&item.content);
   return group ? group->items.size() : 0;
 }
@@ -56,7 +56,7 @@ CommandResult handle_states_create(Engine& engine, Value args) {
     const DocSlot* slot = engine.active_slot();
     if (!slot) return Err(CommandError::no_active_document());
     Shared<Item> item = item_by_id(*slot->document, ids->front());
-    if (!item || item->shape != Shape::Group || group_member_count(*item) < 2)
+    if (!item || item->shape != Shape::Group || states_member_count(*item) < 2)
       return Err(invalid_params_error("states.create", kSelectStatesFirst));
     group_id = item->id;
   } else {
@@ -76,7 +76,7 @@ CommandResult handle_states_create(Engine& engine, Value args) {
   CommandResult named = edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     Item* group = item_by_id_mut(doc, group_id);
     if (!group) return Err(invalid_params_error("states.create", "no such group"));
-    const std::size_t count = group_member_count(*group);
+    const std::size_t count = states_member_count(*group);
     group->states.clear();
     for (std::size_t n = 1; n <= count; ++n) group->states.push_back(cat("State ", n));
     group->activeState = 0;

@@ -22,7 +22,7 @@ using json::Value;
 
 // The spread positions of 1-based page numbers; 0 and numbers past the
 // last page name nothing, and a run of one spread counts once.
-std::vector<std::size_t> spreads_of_pages(const Document& doc, const std::vector<Id>& pages) {
+std::vector<std::size_t> transition_spreads_of_pages(const Document& doc, const std::vector<Id>& pages) {
   std::vector<std::size_t> out;
   for (std::uint64_t page : pages) {
     if (page == 0) continue;
@@ -61,7 +61,7 @@ CommandResult handle_page_transition(Engine& engine, Value args) {
   } else if (auto spread = arg_u64(args, "spread")) {
     targets.push_back(static_cast<std::size_t>(*spread));
   } else if (pages && pages->is_array() && !json_array_u64s(*pages).empty()) {
-    targets = spreads_of_pages(*slot->document, json_array_u64s(*pages));
+    targets = transition_spreads_of_pages(*slot->document, json_array_u64s(*pages));
   } else {
     return Err(invalid_params_error("page.transition", "give `pages` (1-based), `spread` or `all`"));
   }
