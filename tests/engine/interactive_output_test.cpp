@@ -499,8 +499,40 @@ TEST_F(InteractiveDocument, ExportedPdfCarriesLinksOutlineAndFields) {
   }
   std::sort(described.begin(), described.end());
   EXPECT_EQ(described, (std::vector<std::string>{"Agree /Btn", "Colour /Ch Red Green", "Name /Tx"}));
-  // The link annotation's address.
-  EXPECT_NE(text.find("https://example.org/a"), std::string::npos);
+  // The link annotations: one opens the address, one goes to page 3.
+  const json::Value* objects_list = parsed->find("qpdf");
+  ASSERT_TRUE(objects_list && objects_list->is_array() && objects_list->as_array().size() == 2);
+  const json::Value& objects = objects_list->as_array()[1];
+  auto resolve = [&](const json::Value* v) -> const json::Value* {
+    if (v && v->is_string() && v->as_string().ends_with(" R")) {
+      const json::Value* o = objects.find(cat("obj:", v->as_string()));
+      return o ? o->find("value") : nullptr;
+    }
+    return v;
+  };
+  std::vector<std::string> kids;
+  const json::Value* catalog = resolve(objects.find("trailer")->find("value")->find("/Root"));
+  for (const json::Value& kid : resolve(catalog->find("/Pages"))->find("/Kids")->as_array())
+    kids.push_back(kid.as_string());
+  ASSERT_EQ(kids.size(), 3u);
+  std::vector<std::string> links;
+  for (const auto& [key, object] : objects.as_object()) {
+    const json::Value* value = object.find("value");
+    const json::Value* subtype = value ? value->find("/Subtype") : nullptr;
+    if (!subtype || !subtype->is_string() || subtype->as_string() != "/Link") continue;
+    if (const json::Value* action = resolve(value->find("/A")); action && action->find("/URI")) {
+      links.push_back(cat("uri ", action->find("/URI")->as_string()));
+      continue;
+    }
+    const json::Value* dest = resolve(value->find("/Dest"));
+    if (const json::Value* action = resolve(value->find("/A")); !dest && action)
+      dest = resolve(action->find("/D"));
+    ASSERT_TRUE(dest && dest->is_array() && !dest->as_array().empty()) << key;
+    const auto page = std::find(kids.begin(), kids.end(), dest->as_array()[0].as_string());
+    links.push_back(cat("page ", page - kids.begin() + 1));
+  }
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ(links, (std::vector<std::string>{"page 3", "uri u:https://example.org/a"}));
 }
 
 }  // namespace
