@@ -1,25 +1,31 @@
 #include "engine/registry.h"
 
 #include "engine/availability.h"
+#include "engine/cmd/articles/articles.h"
+#include "engine/cmd/buttons/buttons.h"
 #include "engine/cmd/color/color_settings.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/file/file_doc.h"
 #include "engine/cmd/find/find.h"
 #include "engine/cmd/fonts/doc_fonts.h"
 #include "engine/cmd/inspect/inspect.h"
+#include "engine/cmd/interactive/hyperlinks.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/library/library.h"
 #include "engine/cmd/links/links.h"
 #include "engine/cmd/lists/lists.h"
 #include "engine/cmd/math/math.h"
+#include "engine/cmd/media/media.h"
 #include "engine/cmd/object/object.h"
 #include "engine/cmd/output/output.h"
 #include "engine/cmd/output/package.h"
 #include "engine/cmd/output/preflight.h"
 #include "engine/cmd/output/print.h"
+#include "engine/cmd/pdflayers/pdf_layers.h"
 #include "engine/cmd/script/script.h"
 #include "engine/cmd/select/select.h"
 #include "engine/cmd/spelling/spelling.h"
+#include "engine/cmd/states/states.h"
 #include "engine/cmd/story/anchored.h"
 #include "engine/cmd/story/conditions.h"
 #include "engine/cmd/story/linked_stories.h"
@@ -27,6 +33,7 @@
 #include "engine/cmd/style/style_commands.h"
 #include "engine/cmd/table/table_commands.h"
 #include "engine/cmd/text/text_commands.h"
+#include "engine/cmd/transitions/transitions.h"
 #include "engine/cmd/xref/xref.h"
 
 namespace pm {
@@ -70,7 +77,9 @@ std::vector<CommandSpec> build_command_registry() {
   append(register_edit_commands());
   append(register_object_commands());
   append(register_anchors_commands());
+  append(register_article_commands());
   append(register_paths_commands());
+  append(register_button_commands());
   append(register_color_settings_commands());
   append(register_conditions_commands());
   append(register_library_commands());
@@ -79,6 +88,8 @@ std::vector<CommandSpec> build_command_registry() {
   append(register_stories_commands());
   all.push_back(math_insert_command());
   all.push_back(math_svg_command());
+  append(media_registry_entries());
+  append(pdf_layer_registry_entries());
   append(register_liquid_commands());
   append(register_stroke_style_commands());
   all.push_back(
@@ -92,6 +103,8 @@ std::vector<CommandSpec> build_command_registry() {
        handle_script_run,
        true,
        true});
+  append(register_states_commands());
+  append(transition_registry_entries());
   append(register_type_on_path_entries());
   append(register_qr_code_entry());
   append(register_select_commands());
@@ -142,6 +155,7 @@ std::vector<CommandSpec> build_command_registry() {
   append(register_links_commands());
   append(font_registry_entries());
   append(register_spelling_commands());
+  append(register_hyperlink_commands());
   all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
                  "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,
                  handle_preflight_run, false, false});
