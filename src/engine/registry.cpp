@@ -6,12 +6,16 @@
 #include "engine/cmd/file/file_doc.h"
 #include "engine/cmd/find/find.h"
 #include "engine/cmd/fonts/doc_fonts.h"
+#include "engine/cmd/index/index.h"
 #include "engine/cmd/inspect/inspect.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/library/library.h"
 #include "engine/cmd/links/links.h"
 #include "engine/cmd/lists/lists.h"
 #include "engine/cmd/math/math.h"
+#include "engine/cmd/notes/editorial.h"
+#include "engine/cmd/notes/endnotes.h"
+#include "engine/cmd/notes/footnotes.h"
 #include "engine/cmd/object/object.h"
 #include "engine/cmd/output/output.h"
 #include "engine/cmd/output/package.h"
@@ -27,6 +31,7 @@
 #include "engine/cmd/style/style_commands.h"
 #include "engine/cmd/table/table_commands.h"
 #include "engine/cmd/text/text_commands.h"
+#include "engine/cmd/toc/toc.h"
 #include "engine/cmd/xref/xref.h"
 
 namespace pm {
@@ -68,6 +73,8 @@ std::vector<CommandSpec> build_command_registry() {
        false});
   append(register_export_commands());
   append(register_edit_commands());
+  append(register_endnote_commands());
+  append(register_note_commands());
   append(register_object_commands());
   append(register_anchors_commands());
   append(register_paths_commands());
@@ -136,7 +143,10 @@ std::vector<CommandSpec> build_command_registry() {
   append(register_inspect_commands());
   append(register_find_commands());
   append(register_variables_commands());
+  append(register_toc_commands());
+  append(register_footnote_commands());
   append(xref_registry_entries());
+  append(register_index_commands());
   append(register_anchored_commands());
   append(register_guides_commands());
   append(register_links_commands());
