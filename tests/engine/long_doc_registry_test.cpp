@@ -25,13 +25,13 @@ struct LongDocRow {
   bool edits_document;
 };
 
-std::string joined_menu(const CommandSpec& spec) {
+std::string long_doc_menu(const CommandSpec& spec) {
   std::string out;
   for (std::string_view part : spec.menu) out += (out.empty() ? "" : " > ") + std::string(part);
   return out;
 }
 
-void expect_rows(const char* first_after, const std::vector<LongDocRow>& rows) {
+void expect_long_doc_rows(const char* first_after, const std::vector<LongDocRow>& rows) {
   const auto all = command_registry();
   std::size_t at = 0;
   while (at < all.size() && all[at].id != first_after) ++at;
@@ -42,7 +42,7 @@ void expect_rows(const char* first_after, const std::vector<LongDocRow>& rows) {
     const LongDocRow& row = rows[i];
     EXPECT_EQ(spec.id, row.id);
     EXPECT_EQ(spec.title, row.title) << row.id;
-    EXPECT_EQ(joined_menu(spec), row.menu) << row.id;
+    EXPECT_EQ(long_doc_menu(spec), row.menu) << row.id;
     EXPECT_EQ(spec.help, row.help) << row.id;
     EXPECT_FALSE(spec.shortcut.has_value()) << row.id;
     EXPECT_EQ(spec.available, row.available) << row.id;
@@ -52,37 +52,38 @@ void expect_rows(const char* first_after, const std::vector<LongDocRow>& rows) {
 }
 
 TEST(LongDocRegistry, EndnoteAndNoteRowsFollowTheEditFamily) {
-  expect_rows("edit.duplicate",
-              {
-                  {"endnote.insert", "Insert Endnote", "Type",
-                   "{text?} — a reference at the insertion point; the first one makes the endnote frame on a "
-                   "new last page → "
-                   "{story, id, frame}",
-                   require_text_caret, true, true},
-                  {"endnote.edit", "Edit Endnote", "", "{story, id, text}", require_document, true, true},
-                  {"endnote.delete", "Delete Endnote", "", "{story, id} — removes the reference and its text",
-                   require_document, true, true},
-                  {"endnote.list", "Endnotes", "", "{} → [{story, id, number, text}] in numbering order",
-                   require_document, false, false},
-                  {"endnote.options", "Document Endnote Options…", "Type",
-                   "{style?: arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, startAt?, prefix?, "
-                   "suffix?, heading?, "
-                   "headingStyle?, paraStyle?, separator?} → the options",
-                   require_document, true, true},
-                  {"note.new", "New Note", "Type > Notes",
-                   "{text, author?} — at the insertion point → {story, id}", require_text_caret, true, true},
-                  {"note.edit", "Edit Note", "", "{story, id, text?, author?}", require_document, true, true},
-                  {"note.delete", "Delete Note", "Type > Notes", "{story, id}", require_document, true, true},
-                  {"note.convertToText", "Convert Note to Text", "Type > Notes",
-                   "{story, id} — the note's text replaces its anchor", require_document, true, true},
-                  {"note.list", "Notes", "", "{} → [{story, id, at, author, text}] in story order",
-                   require_document, false, false},
-              });
+  expect_long_doc_rows(
+      "edit.duplicate",
+      {
+          {"endnote.insert", "Insert Endnote", "Type",
+           "{text?} — a reference at the insertion point; the first one makes the endnote frame on a "
+           "new last page → "
+           "{story, id, frame}",
+           require_text_caret, true, true},
+          {"endnote.edit", "Edit Endnote", "", "{story, id, text}", require_document, true, true},
+          {"endnote.delete", "Delete Endnote", "", "{story, id} — removes the reference and its text",
+           require_document, true, true},
+          {"endnote.list", "Endnotes", "", "{} → [{story, id, number, text}] in numbering order",
+           require_document, false, false},
+          {"endnote.options", "Document Endnote Options…", "Type",
+           "{style?: arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, startAt?, prefix?, "
+           "suffix?, heading?, "
+           "headingStyle?, paraStyle?, separator?} → the options",
+           require_document, true, true},
+          {"note.new", "New Note", "Type > Notes", "{text, author?} — at the insertion point → {story, id}",
+           require_text_caret, true, true},
+          {"note.edit", "Edit Note", "", "{story, id, text?, author?}", require_document, true, true},
+          {"note.delete", "Delete Note", "Type > Notes", "{story, id}", require_document, true, true},
+          {"note.convertToText", "Convert Note to Text", "Type > Notes",
+           "{story, id} — the note's text replaces its anchor", require_document, true, true},
+          {"note.list", "Notes", "", "{} → [{story, id, at, author, text}] in story order", require_document,
+           false, false},
+      });
   EXPECT_EQ(command_registry()[52].id, "note.list");  // 1-based registry position 53
 }
 
 TEST(LongDocRegistry, ContentsFootnoteAndIndexRows) {
-  expect_rows(
+  expect_long_doc_rows(
       "variables.insert",
       {
           {"toc.generate", "Table of Contents…", "Layout",
@@ -117,25 +118,26 @@ TEST(LongDocRegistry, ContentsFootnoteAndIndexRows) {
            "{} — from footnote text, puts the caret after the footnote's reference",
            footnote_reference_available, true, false},
       });
-  expect_rows("xref.setFormat",
-              {
-                  {"index.addReference", "New Page Reference…", "Layout > Index",
-                   "{topics?: [level 1..4] | topic?: \"Level 1 > Level 2\" (default: the selected text), "
-                   "sort?: [keys], range?: "
-                   "currentPage|toEndOfStory|suppressPageRange|nextParagraphs|see|seeAlso, paragraphs?: n, "
-                   "target?: topic for "
-                   "see/seeAlso} — a marker at the insertion point",
-                   require_index_caret, true, true},
-                  {"index.list", "Index Page References", "", "{} → [{story, pos, topics, range, page}]",
-                   require_document, false, false},
-                  {"index.generate", "Generate Index…", "Layout > Index",
-                   "{title?: \"Index\", sectionHeadings?: true, runIn?: false, page?: 1-based page for a new "
-                   "frame, rect?: "
-                   "[x0,y0,x1,y1]} — replaces the existing index → {story, entries}",
-                   require_document, true, true},
-                  {"index.update", "Update Index", "Layout > Index", "{} — regenerate the existing index",
-                   require_index, true, true},
-              });
+  expect_long_doc_rows(
+      "xref.setFormat",
+      {
+          {"index.addReference", "New Page Reference…", "Layout > Index",
+           "{topics?: [level 1..4] | topic?: \"Level 1 > Level 2\" (default: the selected text), "
+           "sort?: [keys], range?: "
+           "currentPage|toEndOfStory|suppressPageRange|nextParagraphs|see|seeAlso, paragraphs?: n, "
+           "target?: topic for "
+           "see/seeAlso} — a marker at the insertion point",
+           require_index_caret, true, true},
+          {"index.list", "Index Page References", "", "{} → [{story, pos, topics, range, page}]",
+           require_document, false, false},
+          {"index.generate", "Generate Index…", "Layout > Index",
+           "{title?: \"Index\", sectionHeadings?: true, runIn?: false, page?: 1-based page for a new "
+           "frame, rect?: "
+           "[x0,y0,x1,y1]} — replaces the existing index → {story, entries}",
+           require_document, true, true},
+          {"index.update", "Update Index", "Layout > Index", "{} — regenerate the existing index",
+           require_index, true, true},
+      });
 }
 
 }  // namespace

@@ -31,13 +31,13 @@ NotesDoc notes_document(std::string_view text = "Hello world, one more line.") {
   return n;
 }
 
-void put_caret(Engine& engine, const TextRef& ref, std::size_t anchor, std::size_t focus) {
+void notes_caret(Engine& engine, const TextRef& ref, std::size_t anchor, std::size_t focus) {
   test::caret(engine, std::nullopt, ref, anchor, focus);
 }
 
 const Story& main_story(const NotesDoc& n) { return test::story_of(n.engine, n.story); }
 
-std::string replaced(std::string text, std::string_view from, std::string_view to) {
+std::string with_story_id(std::string text, std::string_view from, std::string_view to) {
   for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
   return text;
 }
@@ -47,7 +47,7 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 TEST(Footnotes, InsertMakesTheNoteAndPutsTheCaretAtItsEnd) {
   NotesDoc n = notes_document();
   const std::string s = std::to_string(n.story);
-  put_caret(n.engine, text_ref_story(n.story), 5, 5);
+  notes_caret(n.engine, text_ref_story(n.story), 5, 5);
   EXPECT_EQ(long_doc_edit(n.engine, "footnote.insert", R"({"text":"a\nb"})"),
             R"({"id":1,"story":)" + s + "}");
   const Story& story = main_story(n);
@@ -65,7 +65,7 @@ TEST(Footnotes, InsertMakesTheNoteAndPutsTheCaretAtItsEnd) {
   // The options' paragraph style goes to the next note's text; an empty
   // note leaves the caret at 0.
   long_doc_edit(n.engine, "footnote.options", R"({"paraStyle":"Notes"})");
-  put_caret(n.engine, text_ref_story(n.story), 0, 0);
+  notes_caret(n.engine, text_ref_story(n.story), 0, 0);
   EXPECT_EQ(long_doc_edit(n.engine, "footnote.insert"), R"({"id":2,"story":)" + s + "}");
   EXPECT_EQ(main_story(n).notes[0]->text.paras[0].style, "Notes");
   EXPECT_EQ(n.engine.active_slot()->selection.text->anchor, 0u);
@@ -74,27 +74,27 @@ TEST(Footnotes, InsertMakesTheNoteAndPutsTheCaretAtItsEnd) {
 TEST(Footnotes, IdsPositionsAndTheReplacedRange) {
   NotesDoc n = notes_document("abcdefghij");
   const std::string s = std::to_string(n.story);
-  put_caret(n.engine, text_ref_story(n.story), 2, 2);
+  notes_caret(n.engine, text_ref_story(n.story), 2, 2);
   long_doc_edit(n.engine, "footnote.insert", R"({"text":"first"})");
-  put_caret(n.engine, text_ref_story(n.story), 12, 12);  // after "i"
+  notes_caret(n.engine, text_ref_story(n.story), 12, 12);  // after "i"
   long_doc_edit(n.engine, "footnote.insert", R"({"text":"second"})");
   // Between the two references: list position 1, id 3.
-  put_caret(n.engine, text_ref_story(n.story), 7, 7);
+  notes_caret(n.engine, text_ref_story(n.story), 7, 7);
   EXPECT_EQ(long_doc_edit(n.engine, "footnote.insert", R"({"text":"middle"})"),
             R"({"id":3,"story":)" + s + "}");
   EXPECT_EQ(text_with_marks(main_story(n).text), "ab{F}cd{F}efghi{F}j");
   EXPECT_EQ(long_doc_query(n.engine, "footnote.list", R"({"story":"5"})"),
-            replaced(R"([{"anchor":2,"id":1,"index":0,"story":S,"text":"first"},)"
-                     R"({"anchor":7,"id":3,"index":1,"story":S,"text":"middle"},)"
-                     R"({"anchor":15,"id":2,"index":2,"story":S,"text":"second"}])",
-                     "S", s));
+            with_story_id(R"([{"anchor":2,"id":1,"index":0,"story":S,"text":"first"},)"
+                          R"({"anchor":7,"id":3,"index":1,"story":S,"text":"middle"},)"
+                          R"({"anchor":15,"id":2,"index":2,"story":S,"text":"second"}])",
+                          "S", s));
   EXPECT_EQ(long_doc_query(n.engine, "footnote.list", R"({"story":999})"), "[]");
   // Deleting the greatest id gives it out again.
   long_doc_edit(n.engine, "footnote.delete", R"({"story":)" + s + R"(,"id":3})");
-  put_caret(n.engine, text_ref_story(n.story), 0, 0);
+  notes_caret(n.engine, text_ref_story(n.story), 0, 0);
   EXPECT_EQ(long_doc_edit(n.engine, "footnote.insert"), R"({"id":3,"story":)" + s + "}");
-  // A selected range holding a reference is replaced by the new one.
-  put_caret(n.engine, text_ref_story(n.story), 3, 10);
+  // A selected range holding a reference is with_story_id by the new one.
+  notes_caret(n.engine, text_ref_story(n.story), 3, 10);
   long_doc_edit(n.engine, "footnote.insert", R"({"text":"over"})");
   EXPECT_EQ(text_with_marks(main_story(n).text), "{F}{F}efghi{F}j");
   std::vector<std::string> texts;
@@ -106,7 +106,7 @@ TEST(Footnotes, SetTextDeleteAndGoToReference) {
   NotesDoc n = notes_document("0123456789 tail");
   const std::string s = std::to_string(n.story);
   const std::string target = R"({"story":)" + s + R"(,"id":1)";
-  put_caret(n.engine, text_ref_story(n.story), 10, 10);
+  notes_caret(n.engine, text_ref_story(n.story), 10, 10);
   long_doc_edit(n.engine, "footnote.insert", R"({"text":"note"})");
 
   // From the note's text back to just after its reference: the selection
@@ -133,7 +133,7 @@ TEST(Footnotes, SetTextDeleteAndGoToReference) {
 
   // Deleting the note that holds the caret puts the caret where the
   // reference was; deleting another note keeps the selection.
-  put_caret(n.engine, text_ref_footnote(n.story, 1), 0, 0);
+  notes_caret(n.engine, text_ref_footnote(n.story, 1), 0, 0);
   long_doc_edit(n.engine, "footnote.delete", target + "}");
   EXPECT_EQ(main_story(n).text, "0123456789 tail");
   EXPECT_EQ(slot.selection.text->ref, text_ref_story(n.story));
@@ -143,7 +143,7 @@ TEST(Footnotes, SetTextDeleteAndGoToReference) {
 TEST(Footnotes, Refusals) {
   NotesDoc n = notes_document("0123456789");
   const std::string s = std::to_string(n.story);
-  put_caret(n.engine, text_ref_story(n.story), 4, 4);
+  notes_caret(n.engine, text_ref_story(n.story), 4, 4);
   long_doc_edit(n.engine, "footnote.insert", R"({"text":"x"})");
   const struct {
     const char* id;
@@ -244,7 +244,7 @@ TEST(FootnoteOptions, ReadsMergesAndRefuses) {
 
 // One right-hand page of facing pages with inside margin 54 and outside 36,
 // so the page the first endnote appends is a left-hand page.
-NotesDoc facing_document(std::string_view text) {
+NotesDoc endnote_facing_document(std::string_view text) {
   NotesDoc n = notes_document(text);
   Document doc = *n.engine.active_slot()->document;
   doc.settings.facingPages = true;
@@ -256,9 +256,9 @@ NotesDoc facing_document(std::string_view text) {
 }
 
 TEST(Endnotes, FirstInsertMakesThePageAndFrame) {
-  NotesDoc n = facing_document("Alpha beta gamma.");
+  NotesDoc n = endnote_facing_document("Alpha beta gamma.");
   const std::string s = std::to_string(n.story);
-  put_caret(n.engine, text_ref_story(n.story), 0, 5);
+  notes_caret(n.engine, text_ref_story(n.story), 0, 5);
   const std::string first = long_doc_edit(n.engine, "endnote.insert", R"({"text":"One\ntwo"})");
   const Document& doc = test::doc_of(n.engine);
   ASSERT_TRUE(doc.endnoteStory.has_value());
@@ -299,7 +299,7 @@ TEST(Endnotes, NumberingOptionsEditDeleteAndList) {
   NotesDoc n = notes_document("abcdef");
   const std::string s = std::to_string(n.story);
   for (std::size_t at : {1, 5, 9}) {
-    put_caret(n.engine, text_ref_story(n.story), at, at);
+    notes_caret(n.engine, text_ref_story(n.story), at, at);
     long_doc_edit(n.engine, "endnote.insert", R"({"text":"n"})");
   }
   const Id endnote_story = *test::doc_of(n.engine).endnoteStory;
@@ -317,22 +317,22 @@ TEST(Endnotes, NumberingOptionsEditDeleteAndList) {
 
   long_doc_edit(n.engine, "endnote.edit", R"({"story":)" + s + R"(,"id":3,"text":"third"})");
   long_doc_edit(n.engine, "endnote.delete", R"({"story":)" + s + R"(,"id":2})");
-  EXPECT_EQ(
-      long_doc_query(n.engine, "endnote.list"),
-      replaced(R"([{"id":1,"number":1,"story":S,"text":"n"},{"id":3,"number":2,"story":S,"text":"third"}])",
-               "S", s));
+  EXPECT_EQ(long_doc_query(n.engine, "endnote.list"),
+            with_story_id(
+                R"([{"id":1,"number":1,"story":S,"text":"n"},{"id":3,"number":2,"story":S,"text":"third"}])",
+                "S", s));
   EXPECT_EQ(endnote_text(), "1 n\n2 third");
-  put_caret(n.engine, text_ref_story(n.story), 0, 0);
+  notes_caret(n.engine, text_ref_story(n.story), 0, 0);
   EXPECT_EQ(long_doc_edit(n.engine, "endnote.insert"), R"({"frame":null,"id":4,"story":)" + s + "}");
   long_doc_edit(n.engine, "endnote.delete", R"({"story":)" + s + R"(,"id":4})");
-  put_caret(n.engine, text_ref_story(n.story), 0, 0);
+  notes_caret(n.engine, text_ref_story(n.story), 0, 0);
   EXPECT_EQ(long_doc_edit(n.engine, "endnote.insert"), R"({"frame":null,"id":4,"story":)" + s + "}");
 }
 
 TEST(Endnotes, Refusals) {
   NotesDoc n = notes_document("abcdef");
   const std::string s = std::to_string(n.story);
-  put_caret(n.engine, text_ref_story(n.story), 2, 2);
+  notes_caret(n.engine, text_ref_story(n.story), 2, 2);
   long_doc_edit(n.engine, "endnote.insert", R"({"text":"x"})");
   const std::string endnotes = std::to_string(*test::doc_of(n.engine).endnoteStory);
   const struct {
@@ -363,10 +363,10 @@ TEST(Endnotes, Refusals) {
           << c.args << " " << error;
   }
   // Not in the generated story, a footnote's text or without a caret.
-  put_caret(n.engine, text_ref_story(*test::doc_of(n.engine).endnoteStory), 0, 0);
+  notes_caret(n.engine, text_ref_story(*test::doc_of(n.engine).endnoteStory), 0, 0);
   EXPECT_EQ(long_doc_refused(n.engine, "endnote.insert"),
             "invalid parameters for `endnote.insert`: the endnote frame lists the endnotes");
-  put_caret(n.engine, text_ref_footnote(n.story, 1), 0, 0);
+  notes_caret(n.engine, text_ref_footnote(n.story, 1), 0, 0);
   EXPECT_EQ(long_doc_refused(n.engine, "endnote.insert"),
             "invalid parameters for `endnote.insert`: endnotes go in story text, not tables or footnotes");
   (void)endnotes;
@@ -376,7 +376,7 @@ TEST(Endnotes, Refusals) {
 // edit rebuilds: the command would report success and the mark vanish.
 TEST(Endnotes, TheEndnoteStoryTakesNoOtherMarks) {
   NotesDoc n = notes_document("abcdef");
-  put_caret(n.engine, text_ref_story(n.story), 2, 2);
+  notes_caret(n.engine, text_ref_story(n.story), 2, 2);
   long_doc_edit(n.engine, "endnote.insert", R"({"text":"x"})");
   const Id endnotes = *test::doc_of(n.engine).endnoteStory;
   const struct {
@@ -386,7 +386,7 @@ TEST(Endnotes, TheEndnoteStoryTakesNoOtherMarks) {
                {"note.new", R"({"text":"n"})"},
                {"index.addReference", R"({"topic":"Topic"})"}};
   for (const auto& c : cases) {
-    put_caret(n.engine, text_ref_story(endnotes), 0, 3);
+    notes_caret(n.engine, text_ref_story(endnotes), 0, 3);
     EXPECT_EQ(long_doc_refused(n.engine, c.id, c.args),
               std::string("invalid parameters for `") + c.id + "`: the endnote frame lists the endnotes");
   }
@@ -397,20 +397,20 @@ TEST(Endnotes, TheEndnoteStoryTakesNoOtherMarks) {
 TEST(EditorialNotes, NewEditConvertDeleteAndList) {
   NotesDoc n = notes_document("étude de cas");
   const std::string s = std::to_string(n.story);
-  put_caret(n.engine, text_ref_story(n.story), 0, 2);  // "é" selected
+  notes_caret(n.engine, text_ref_story(n.story), 0, 2);  // "é" selected
   EXPECT_EQ(long_doc_edit(n.engine, "note.new", R"({"text":"check","author":"Ann"})"),
             R"({"id":1,"story":)" + s + "}");
   EXPECT_EQ(long_doc_edit(n.engine, "note.new", R"({"author":7})"), R"({"id":2,"story":)" + s + "}");
   EXPECT_EQ(text_with_marks(main_story(n).text), "é{N}{N}tude de cas");
   EXPECT_EQ(long_doc_query(n.engine, "note.list"),
-            replaced(R"([{"at":2,"author":"Ann","id":1,"story":S,"text":"check"},)"
-                     R"({"at":5,"author":"","id":2,"story":S,"text":""}])",
-                     "S", s));
+            with_story_id(R"([{"at":2,"author":"Ann","id":1,"story":S,"text":"check"},)"
+                          R"({"at":5,"author":"","id":2,"story":S,"text":""}])",
+                          "S", s));
   long_doc_edit(n.engine, "note.edit", R"({"story":)" + s + R"(,"id":2,"text":5,"author":"Bo"})");
   long_doc_edit(n.engine, "note.edit", R"({"story":)" + s + R"x(,"id":1,"text":" (sic)"})x");
   long_doc_edit(n.engine, "note.delete", R"({"story":)" + s + R"(,"id":2})");
   EXPECT_EQ(long_doc_query(n.engine, "note.list"),
-            replaced(R"x([{"at":2,"author":"Ann","id":1,"story":S,"text":" (sic)"}])x", "S", s));
+            with_story_id(R"x([{"at":2,"author":"Ann","id":1,"story":S,"text":" (sic)"}])x", "S", s));
   long_doc_edit(n.engine, "note.convertToText", R"({"story":)" + s + R"(,"id":1})");
   EXPECT_EQ(main_story(n).text, "é (sic)tude de cas");
   EXPECT_TRUE(main_story(n).editorial.empty());
@@ -428,7 +428,7 @@ TEST(EditorialNotes, NewEditConvertDeleteAndList) {
       {"note.delete", R"({"story":424242,"id":1})", "invalid parameters for `note.delete`: no such story"},
   };
   for (const auto& c : cases) EXPECT_EQ(long_doc_refused(n.engine, c.id, c.args), c.error) << c.args;
-  put_caret(n.engine, text_ref_footnote(n.story, 1), 0, 0);
+  notes_caret(n.engine, text_ref_footnote(n.story, 1), 0, 0);
   EXPECT_EQ(long_doc_refused(n.engine, "note.new"),
             "invalid parameters for `note.new`: notes go in story text");
 }

@@ -99,7 +99,7 @@ BookDoc book_document() {
   return b;
 }
 
-void caret_in(Engine& engine, Id story, std::size_t at) {
+void book_caret(Engine& engine, Id story, std::size_t at) {
   test::caret(engine, std::nullopt, text_ref_story(story), at, at);
 }
 
@@ -120,7 +120,7 @@ std::optional<std::vector<std::string>> layout_page_texts(const std::filesystem:
   return pages;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> book_lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -129,7 +129,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // The line holding `start` then a run of leader dots and ending in `label`.
 bool has_leader_line(const std::string& page, const std::string& start, const std::string& label) {
-  for (const std::string& line : lines_of(page)) {
+  for (const std::string& line : book_lines_of(page)) {
     const std::size_t at = line.find(start);
     if (at == std::string::npos) continue;
     std::string rest = line.substr(at + start.size());
@@ -141,8 +141,8 @@ bool has_leader_line(const std::string& page, const std::string& start, const st
   return false;
 }
 
-bool has_line(const std::string& page, const std::string& text) {
-  for (std::string line : lines_of(page)) {
+bool book_has_line(const std::string& page, const std::string& text) {
+  for (std::string line : book_lines_of(page)) {
     // Collapse runs of spaces: pdftotext spaces words by their positions.
     std::string squeezed;
     for (char c : line)
@@ -170,7 +170,7 @@ TEST(ContentsAndIndex, FortyPagesExportedAndReadBack) {
       {9, R"({"topic":"4-H club"})"},
   };
   for (const auto& r : refs) {
-    caret_in(b.engine, b.stories[r.page], 0);
+    book_caret(b.engine, b.stories[r.page], 0);
     long_doc_edit(b.engine, "index.addReference", r.args);
   }
   const std::string contents = long_doc_edit(b.engine, "toc.generate", R"({"styles":["H1","H2"],"page":1})");
@@ -208,7 +208,7 @@ TEST(ContentsAndIndex, FortyPagesExportedAndReadBack) {
   }
   ASSERT_EQ(pages->size(), 40u);
   const std::string& first = pages->front();
-  EXPECT_TRUE(has_line(first, "Contents")) << first;
+  EXPECT_TRUE(book_has_line(first, "Contents")) << first;
   const std::pair<const char*, const char*> toc_lines[] = {
       {"Chapter 1", "2"},           {"Section of page 6", "6"},    {"Chapter 2", "12"},
       {"Section of page 16", "16"}, {"Chapter 3", "B-2"},          {"Long part", "B-5"},
@@ -216,11 +216,11 @@ TEST(ContentsAndIndex, FortyPagesExportedAndReadBack) {
   for (const auto& [heading, label] : toc_lines)
     EXPECT_TRUE(has_leader_line(first, heading, label)) << heading << "\n" << first;
   const std::string& last = pages->back();
-  for (const std::string& line : lines_of(index_story.text)) {
+  for (const std::string& line : book_lines_of(index_story.text)) {
     std::string squeezed;
     for (char c : line)
       if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
-    EXPECT_TRUE(has_line(last, squeezed)) << line << "\n" << last;
+    EXPECT_TRUE(book_has_line(last, squeezed)) << line << "\n" << last;
   }
 }
 
