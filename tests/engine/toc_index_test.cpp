@@ -353,5 +353,61 @@ TEST(IndexReferences, OversetMarkersHaveNoPage) {
             R"({"entries":2,"story":)" + std::to_string(doc.index->story) + "}");
 }
 
+TEST(IndexGeneration, RunInReuseTitleAndTheIndexStoryItself) {
+  test::TextDoc t = test::text_document("Apples and pears.");
+  Engine engine = engine_new();
+  const Id s = t.story;
+  add_document(engine, doc_slot_new(std::move(t.doc)));
+  for (const char* topic : {"Fruit > Apple", "Fruit > Pear"}) {
+    test::caret(engine, std::nullopt, text_ref_story(s), 0, 0);
+    long_doc_edit(engine, "index.addReference", std::string(R"({"topic":")") + topic + "\"}");
+  }
+  const std::string nested = long_doc_edit(engine, "index.generate");
+  const Id story = test::doc_of(engine).index->story;
+  EXPECT_EQ(nested, R"({"entries":3,"story":)" + std::to_string(story) + "}");
+  EXPECT_EQ(test::story_of(engine, story).text, "Index\nF\nFruit\nApple  1\nPear  1");
+  const Id frame = test::story_of(engine, story).frames.front();
+  // Run-in keeps story, frame, title and separators; no arguments keep the
+  // stored settings.
+  EXPECT_EQ(long_doc_edit(engine, "index.generate", R"({"runIn":true,"page":9})"),
+            R"({"entries":1,"story":)" + std::to_string(story) + "}");
+  EXPECT_EQ(long_doc_edit(engine, "index.generate"),
+            R"({"entries":1,"story":)" + std::to_string(story) + "}");
+  const Document& doc = test::doc_of(engine);
+  EXPECT_TRUE(doc.index->runIn);
+  EXPECT_EQ(doc.index->title, "Index");
+  EXPECT_EQ(doc.index->betweenEntries, "; ");
+  EXPECT_EQ(test::story_of(engine, story).frames.front(), frame);
+  const std::string run_in = test::story_of(engine, story).text;
+  // A reference inside the index story is never collected while that story
+  // is the one regenerated; an empty title writes no title paragraph.
+  test::caret(engine, std::nullopt, text_ref_story(story), 0, 0);
+  long_doc_edit(engine, "index.addReference", R"({"topic":"Inside"})");
+  long_doc_edit(engine, "index.update");
+  EXPECT_EQ(test::story_of(engine, story).text, run_in);
+  long_doc_edit(engine, "index.generate", R"({"title":"","sectionHeadings":false,"runIn":false})");
+  EXPECT_EQ(test::story_of(engine, story).text, "Fruit\nApple  1\nPear  1");
+}
+
+TEST(Contents, ANarrowFrameStillGetsItsTabAt36) {
+  BookDoc b = book_document();
+  long_doc_edit(b.engine, "toc.generate", R"({"styles":["H1"],"rect":[10,10,30,400]})");
+  const Document& doc = test::doc_of(b.engine);
+  bool found = false;
+  for (const ParagraphStyle& style : doc.styles->paragraph)
+    if (style.name == "TOC Level 1") {
+      found = true;
+      ASSERT_TRUE(style.para.tabs.has_value());
+      EXPECT_DOUBLE_EQ(style.para.tabs->front().position, 36);
+      EXPECT_EQ(style.para.tabs->front().align, TabAlign::Right);
+      EXPECT_EQ(style.para.spaceBefore, 4.0);
+    }
+  EXPECT_TRUE(found);
+  const Shared<Item> frame = item_by_id(doc, test::story_of(b.engine, doc.toc->story).frames.front());
+  const Rect bounds = item_bounds(*frame);
+  EXPECT_DOUBLE_EQ(bounds.x0, 10);
+  EXPECT_DOUBLE_EQ(bounds.x1, 30);
+}
+
 }  // namespace
 }  // namespace pm
