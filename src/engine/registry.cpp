@@ -8,6 +8,7 @@
 #include "engine/cmd/file/file_doc.h"
 #include "engine/cmd/find/find.h"
 #include "engine/cmd/fonts/doc_fonts.h"
+#include "engine/cmd/index/index.h"
 #include "engine/cmd/inspect/inspect.h"
 #include "engine/cmd/interactive/hyperlinks.h"
 #include "engine/cmd/layout/layout.h"
@@ -16,6 +17,9 @@
 #include "engine/cmd/lists/lists.h"
 #include "engine/cmd/math/math.h"
 #include "engine/cmd/media/media.h"
+#include "engine/cmd/notes/editorial.h"
+#include "engine/cmd/notes/endnotes.h"
+#include "engine/cmd/notes/footnotes.h"
 #include "engine/cmd/object/object.h"
 #include "engine/cmd/output/output.h"
 #include "engine/cmd/output/package.h"
@@ -33,6 +37,7 @@
 #include "engine/cmd/style/style_commands.h"
 #include "engine/cmd/table/table_commands.h"
 #include "engine/cmd/text/text_commands.h"
+#include "engine/cmd/toc/toc.h"
 #include "engine/cmd/transitions/transitions.h"
 #include "engine/cmd/xref/xref.h"
 
@@ -75,6 +80,8 @@ std::vector<CommandSpec> build_command_registry() {
        false});
   append(register_export_commands());
   append(register_edit_commands());
+  append(register_endnote_commands());
+  append(register_note_commands());
   append(register_object_commands());
   append(register_anchors_commands());
   append(register_article_commands());
@@ -149,7 +156,10 @@ std::vector<CommandSpec> build_command_registry() {
   append(register_inspect_commands());
   append(register_find_commands());
   append(register_variables_commands());
+  append(register_toc_commands());
+  append(register_footnote_commands());
   append(xref_registry_entries());
+  append(register_index_commands());
   append(register_anchored_commands());
   append(register_guides_commands());
   append(register_links_commands());

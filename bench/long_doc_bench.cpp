@@ -1,0 +1,117 @@
+// Regenerating the contents and the index of a 500-page document holding
+// 2,000 headings and 3,000 index markers, and typing one character in a
+// document with 500 endnotes against the same document without them.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
+#include "doc/edit/style_ops.h"
+#include "doc/styles.h"
+#include "doc/text/story_insert.h"
+#include "doc/text/story_ops.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+
+namespace bench {
+using namespace pm;
+
+constexpr std::size_t kPages = 500;
+constexpr std::size_t kHeadingsPerPage = 4;  // 2,000
+constexpr std::size_t kMarkersPerPage = 6;   // 3,000
+
+json::Value parsed(std::string_view text) { return *json::parse(text); }
+
+struct LongDoc {
+  Document doc;
+  std::vector<Id> stories;  // one per page
+};
+
+// One frame per page holding four headings (two H1, two H2), each followed
+// by a short paragraph; six index markers per page on eight topics.
+LongDoc long_document() {
+  NewDocumentOptions o = new_document_options_default();
+  o.pages = kPages;
+  o.facingPages = false;
+  LongDoc d{document_new(o), {}};
+  for (std::string_view name : {"H1", "H2"}) {
+    ParagraphStyle style;
+    style.name = std::string(name);
+    styles_mut(d.doc).paragraph.push_back(std::move(style));
+  }
+  const Page& first = d.doc.spreads.front()->pages.front();
+  const Rect box{36, 36, first.width - 36, first.height - 36};
+  for (std::size_t p = 0; p < kPages; ++p) {
+    std::string text;
+    for (std::size_t h = 0; h < kHeadingsPerPage; ++h)
+      text += "Heading " + std::to_string(p) + "." + std::to_string(h) + "\nA short paragraph under it.\n";
+    text += "End of page.";
+    const Id story =
+        new_text_frame(d.doc, SpreadList::Doc, p, box, std::nullopt, text, para_format_default())->second;
+    Story& s = *story_by_id_mut(d.doc, story);
+    for (std::size_t h = 0; h < kHeadingsPerPage; ++h) s.paras[2 * h].style = h % 2 == 0 ? "H1" : "H2";
+    for (std::size_t m = 0; m < kMarkersPerPage; ++m) {
+      IndexRef ref;
+      ref.topics = {"Topic " + std::to_string((p + m) % 8), "Sub " + std::to_string(m)};
+      story_insert_index_marker(s, 10 * m, std::move(ref));
+    }
+    d.stories.push_back(story);
+  }
+  return d;
+}
+
+Engine engine_over(Document doc) {
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  return engine;
+}
+
+void run_or_fail(benchmark::State& state, Engine& engine, std::string_view id, std::string_view args) {
+  if (auto r = run_command(engine, id, parsed(args)); !r)
+    state.SkipWithError(fmt_command_error(r.error()).c_str());
+}
+
+void BM_TocUpdate500Pages(benchmark::State& state) {
+  Engine engine = engine_over(long_document().doc);
+  run_or_fail(state, engine, "toc.generate", R"({"styles":["H1","H2"],"page":1})");
+  for (auto _ : state) run_or_fail(state, engine, "toc.update", "{}");
+  state.counters["headings"] = static_cast<double>(kPages * kHeadingsPerPage);
+}
+BENCHMARK(BM_TocUpdate500Pages)->Unit(benchmark::kMillisecond);
+
+void BM_IndexUpdate500Pages(benchmark::State& state) {
+  Engine engine = engine_over(long_document().doc);
+  run_or_fail(state, engine, "index.generate", R"({"page":1})");
+  for (auto _ : state) run_or_fail(state, engine, "index.update", "{}");
+  state.counters["markers"] = static_cast<double>(kPages * kMarkersPerPage);
+}
+BENCHMARK(BM_IndexUpdate500Pages)->Unit(benchmark::kMillisecond);
+
+// Types one character at the end of the first page's story; with
+// endnotes, 500 of them are spread over the pages' stories and gathered in
+// the endnote story that every edit brings up to date.
+void BM_TypeOneCharacter(benchmark::State& state) {
+  const bool endnotes = state.range(0) != 0;
+  LongDoc d = long_document();
+  Engine engine = engine_over(std::move(d.doc));
+  if (endnotes)
+    for (std::size_t k = 0; k < 500; ++k) {
+      engine.active_slot()->selection.text = TextSelection{std::nullopt, text_ref_story(d.stories[k]), 0, 0};
+      run_or_fail(state, engine, "endnote.insert", R"({"text":"An endnote of a few words."})");
+    }
+  const Id story = d.stories.front();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t end = engine.active_slot()->document->stories.at(story)->text.size();
+    engine.active_slot()->selection.text = TextSelection{std::nullopt, text_ref_story(story), end, end};
+    state.ResumeTiming();
+    run_or_fail(state, engine, "text.insert", R"({"text":"x"})");
+  }
+  state.counters["endnotes"] = endnotes ? 500 : 0;
+}
+BENCHMARK(BM_TypeOneCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace bench
+
+BENCHMARK_MAIN();
