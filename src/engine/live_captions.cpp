@@ -1,13 +1,14 @@
 #include "engine/live_captions.h"
 
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "base/strings.h"
-#include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/story_edit.h"
 
@@ -62,9 +63,12 @@ std::optional<std::string> placeholder_value(const Document& doc, const Item& it
   return std::nullopt;
 }
 
-void collect_spread_item_ids(const Document& doc, std::vector<Id>& out) {
-  for (const auto& spread : doc.spreads)
-    for (const auto& item : spread->items) collect_item_ids(*item, out);
+// The caption frames of the document spreads, group members included, in
+// stacking order; walked directly, as this runs after every edit.
+void collect_caption_frames(const Item& item, std::vector<const Item*>& out) {
+  if (item.liveCaption && std::holds_alternative<TextFrame>(item.content)) out.push_back(&item);
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const auto& member : group->items) collect_caption_frames(*member, out);
 }
 
 bool item_or_member_has_caption(const Item& item) {
@@ -73,6 +77,21 @@ bool item_or_member_has_caption(const Item& item) {
     for (const auto& member : group->items)
       if (item_or_member_has_caption(*member)) return true;
   return false;
+}
+
+struct CaptionSource {
+  const Item* item = nullptr;
+  Affine to_spread;
+};
+
+// Records the wanted items with their transforms to their spread, the first
+// found of each id (spreads before parent spreads, as item_by_id finds them).
+void find_caption_sources(const Item& item, const Affine& groups, const std::set<Id>& wanted,
+                          std::map<Id, CaptionSource>& found) {
+  const Affine to_spread = affine_multiply(groups, item.xf);
+  if (wanted.count(item.id)) found.emplace(item.id, CaptionSource{&item, to_spread});
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const auto& member : group->items) find_caption_sources(*member, to_spread, wanted, found);
 }
 
 }  // namespace
@@ -109,20 +128,23 @@ bool document_has_live_captions(const Document& doc) {
 }
 
 bool refresh_live_captions(Document& doc) {
-  std::vector<Id> ids;
-  collect_spread_item_ids(doc, ids);
+  std::vector<const Item*> frames;
+  for (const auto& spread : doc.spreads)
+    for (const auto& item : spread->items) collect_caption_frames(*item, frames);
+  if (frames.empty()) return false;
+  std::set<Id> wanted;
+  for (const Item* frame : frames) wanted.insert(frame->liveCaption->source);
+  std::map<Id, CaptionSource> sources;
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (const auto& spread : *list)
+      for (const auto& item : spread->items) find_caption_sources(*item, Affine{}, wanted, sources);
   std::vector<std::pair<Id, std::string>> changes;
-  for (Id id : ids) {
-    const Shared<Item> frame = item_by_id(doc, id);
-    if (!frame || !frame->liveCaption) continue;
+  for (const Item* frame : frames) {
     const auto* text_frame = std::get_if<TextFrame>(&frame->content);
-    if (!text_frame) continue;
-    const auto loc = find_item_location(doc, frame->liveCaption->source);
-    if (!loc) continue;
-    const Shared<Item> source = item_by_id(doc, frame->liveCaption->source);
-    if (!source) continue;
-    const Affine to_spread = affine_multiply(item_world_transform(doc, *loc), source->xf);
-    std::string text = expand_caption_template(doc, *source, to_spread, frame->liveCaption->template_);
+    const auto source = sources.find(frame->liveCaption->source);
+    if (source == sources.end()) continue;
+    std::string text = expand_caption_template(doc, *source->second.item, source->second.to_spread,
+                                               frame->liveCaption->template_);
     const Shared<Story> story = story_by_id(doc, text_frame->story);
     if (!story || story->text == text) continue;
     changes.emplace_back(text_frame->story, std::move(text));

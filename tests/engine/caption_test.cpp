@@ -182,5 +182,23 @@ TEST(Captions, ALiveCaptionInsideAGroupIsRefreshedToo) {
   EXPECT_TRUE(validate_document(f.doc()).has_value());
 }
 
+// A source inside a scaled group is measured with the group's transform.
+TEST(Captions, ASourceInsideAGroupUsesTheGroupsTransform) {
+  CaptionDoc f;
+  const Id caption = f.make("{" + f.target() + ",\"text\":\"{ppi}\",\"live\":true}");
+  EXPECT_EQ(f.caption_text(caption), "300");
+  f.run("object.group", "{\"ids\":[" + std::to_string(f.image) + "," + std::to_string(f.text_frame) + "]}");
+  const auto loc = find_item_location(f.doc(), f.image);
+  ASSERT_TRUE(loc);
+  ASSERT_EQ(loc->path.size(), 2u);
+  Document doc = *f.engine.active_slot()->document;
+  Item* group = item_by_id_mut(doc, doc.spreads.front()->items[loc->path.front()]->id);
+  group->xf = Affine::scale(0.5, 0.5);
+  f.engine.active_slot()->document = share(std::move(doc));
+  f.run("object.label", "{\"ids\":[" + std::to_string(caption) + "],\"label\":\"c\"}");
+  EXPECT_EQ(f.caption_text(caption), "600");
+  EXPECT_TRUE(validate_document(f.doc()).has_value());
+}
+
 }  // namespace
 }  // namespace pm
