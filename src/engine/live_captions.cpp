@@ -26,7 +26,8 @@ const Asset* caption_asset(const Document& doc, const Item& item, const Graphic*
 }
 
 // Pixels across the image's width per inch as it is shown on the spread.
-std::optional<long long> effective_ppi(const Graphic& graphic, const Asset& asset, const Affine& to_spread) {
+std::optional<long long> caption_effective_ppi(const Graphic& graphic, const Asset& asset,
+                                               const Affine& to_spread) {
   if (!asset.pixels) return std::nullopt;
   const double p = graphic.xf.a, q = graphic.xf.b;
   const double s = std::hypot(to_spread.a * p + to_spread.c * q, to_spread.b * p + to_spread.d * q);
@@ -38,8 +39,8 @@ std::optional<long long> effective_ppi(const Graphic& graphic, const Asset& asse
   return static_cast<long long>(ppi);
 }
 
-std::optional<std::string> placeholder_value(const Document& doc, const Item& item, const Affine& to_spread,
-                                             std::string_view name) {
+std::optional<std::string> caption_placeholder_value(const Document& doc, const Item& item,
+                                                     const Affine& to_spread, std::string_view name) {
   if (name == "label") return item.label;
   if (name == "altText") return item.altText;
   const Graphic* graphic = nullptr;
@@ -56,7 +57,7 @@ std::optional<std::string> placeholder_value(const Document& doc, const Item& it
     return cat(asset->pixels->first, " \u00d7 ", asset->pixels->second);
   }
   if (name == "ppi") {
-    const auto ppi = effective_ppi(*graphic, *asset, to_spread);
+    const auto ppi = caption_effective_ppi(*graphic, *asset, to_spread);
     if (!ppi) return std::nullopt;
     return std::to_string(*ppi);
   }
@@ -112,8 +113,8 @@ std::string expand_caption_template(const Document& doc, const Item& source, con
       out.append(template_text.substr(open));
       break;
     }
-    if (auto value =
-            placeholder_value(doc, source, to_spread, template_text.substr(open + 1, close - open - 1)))
+    if (auto value = caption_placeholder_value(doc, source, to_spread,
+                                               template_text.substr(open + 1, close - open - 1)))
       out.append(*value);
     pos = close + 1;
   }

@@ -332,7 +332,7 @@ TEST(Book, SynchronisingStylesAndSwatches) {
 
 // Runs a judge on a file: its exit status and output; none when the program
 // is not installed.
-std::optional<std::pair<int, std::string>> run_judge(const std::string& command) {
+std::optional<std::pair<int, std::string>> run_book_judge(const std::string& command) {
   if (std::system("command -v qpdf > /dev/null 2>&1") != 0) return std::nullopt;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
   if (!pipe) return std::nullopt;
@@ -358,9 +358,9 @@ TEST(Book, ExportsEveryMemberAsOnePdf) {
   EXPECT_EQ(written.find("path")->as_string(), f.path("book.pdf"));
   EXPECT_EQ(written.find("pages")->as_u64(), 2u);
   EXPECT_EQ(fs::file_size(f.dir / "book.pdf"), written.find("bytes")->as_u64());
-  if (auto check = run_judge("qpdf --check '" + f.path("book.pdf") + "'")) {
+  if (auto check = run_book_judge("qpdf --check '" + f.path("book.pdf") + "'")) {
     EXPECT_EQ(check->first, 0) << check->second;
-    auto pages = run_judge("qpdf --show-npages '" + f.path("book.pdf") + "'");
+    auto pages = run_book_judge("qpdf --show-npages '" + f.path("book.pdf") + "'");
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->second, "2\n");
   } else {

@@ -11,6 +11,7 @@
 #include "base/json/sax.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/edit/doc_pages.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/output_files.h"
@@ -29,7 +30,7 @@ using json::Value;
 
 constexpr std::string_view kBookNewMenu[] = {"File", "New"};
 
-bool is_idml_path(std::string_view path) {
+bool is_idml_member_path(std::string_view path) {
   std::string lower(path);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
@@ -76,40 +77,34 @@ class BookKeyRepeats final : public json::SaxHandler {
   std::set<std::string> seen_;
 };
 
-Book& open_book(Engine& engine) { return *engine.book; }
+Book& the_open_book(Engine& engine) { return *engine.book; }
 
 // An IDML member would be written back as project bytes under its ".idml"
 // name; refused before anything is written.
 Result<void, CommandError> refuse_idml_members(const Book& book, std::optional<std::size_t> skip) {
   for (std::size_t i = 0; i < book.documents.size(); ++i) {
     if (skip && *skip == i) continue;
-    if (is_idml_path(book.documents[i]))
+    if (is_idml_member_path(book.documents[i]))
       return Err(CommandError::msg(
           cat(book.documents[i], ": an IDML chapter can't be rewritten; save it as a project")));
   }
   return {};
 }
 
-std::uint64_t document_page_count(const Document& doc) {
-  std::uint64_t pages = 0;
-  for (const auto& spread : doc.spreads) pages += spread->pages.size();
-  return pages;
-}
-
 template <class T, class Named>
-void replace_by_name(std::vector<T>& member, const std::vector<T>& source, Named name_of) {
+void replace_styles_by_name(std::vector<T>& member, const std::vector<T>& source, Named name_of) {
   for (const T& style : source) {
     std::erase_if(member, [&](const T& s) { return name_of(s) == name_of(style); });
     member.push_back(style);
   }
 }
 
-void sync_styles_into(Document& member, const Document& source) {
+void sync_book_styles_into(Document& member, const Document& source) {
   Styles& styles = styles_mut(member);
-  replace_by_name(styles.paragraph, source.styles->paragraph,
-                  [](const ParagraphStyle& s) -> const std::string& { return s.name; });
-  replace_by_name(styles.character, source.styles->character,
-                  [](const CharacterStyle& s) -> const std::string& { return s.name; });
+  replace_styles_by_name(styles.paragraph, source.styles->paragraph,
+                         [](const ParagraphStyle& s) -> const std::string& { return s.name; });
+  replace_styles_by_name(styles.character, source.styles->character,
+                         [](const CharacterStyle& s) -> const std::string& { return s.name; });
   for (const Swatch& swatch : source.swatches) {
     auto it = std::find_if(member.swatches.begin(), member.swatches.end(),
                            [&](const Swatch& s) { return s.name == swatch.name; });
@@ -135,7 +130,7 @@ Result<Document, CommandError> load_book_document(const std::string& path) {
   // The file errors read "{path}: {error}" already.
   auto bytes = read_whole_file(path_from_utf8(path));
   if (!bytes) return Err(std::move(bytes).error());
-  if (is_idml_path(path)) return Err(CommandError::msg(cat(path, ": IDML import is not built yet")));
+  if (is_idml_member_path(path)) return Err(CommandError::msg(cat(path, ": IDML import is not built yet")));
   return load_project_document(*bytes);
 }
 
@@ -196,7 +191,7 @@ CommandResult handle_book_add(Engine& engine, json::Value args) {
   if (!path) return Err(invalid_params_error("book.add", "`path` required"));
   const std::string member(*path);
   if (auto loaded = load_book_document(member); !loaded) return Err(std::move(loaded).error());
-  Book& book = open_book(engine);
+  Book& book = the_open_book(engine);
   const std::size_t at =
       std::min<std::uint64_t>(arg_u64(args, "at").value_or(book.documents.size()), book.documents.size());
   // The style source keeps naming the same document.
@@ -209,7 +204,7 @@ CommandResult handle_book_add(Engine& engine, json::Value args) {
 CommandResult handle_book_remove(Engine& engine, json::Value args) {
   const auto index = arg_u64(args, "index");
   if (!index) return Err(invalid_params_error("book.remove", "`index` required"));
-  Book& book = open_book(engine);
+  Book& book = the_open_book(engine);
   if (*index >= book.documents.size())
     return Err(invalid_params_error("book.remove", cat("no document ", *index)));
   book.documents.erase(book.documents.begin() + static_cast<std::ptrdiff_t>(*index));
@@ -226,7 +221,7 @@ CommandResult handle_book_remove(Engine& engine, json::Value args) {
 
 CommandResult handle_book_style_source(Engine& engine, json::Value args) {
   const std::uint64_t index = arg_u64(args, "index").value_or(0);
-  Book& book = open_book(engine);
+  Book& book = the_open_book(engine);
   if (index >= book.documents.size())
     return Err(invalid_params_error("book.styleSource", cat("no document ", index)));
   book.styleSource = index;
@@ -235,7 +230,7 @@ CommandResult handle_book_style_source(Engine& engine, json::Value args) {
 }
 
 CommandResult handle_book_list(Engine& engine, json::Value) {
-  const Book& book = open_book(engine);
+  const Book& book = the_open_book(engine);
   json::Array documents;
   std::uint64_t first = 1;
   for (const std::string& path : book.documents) {
@@ -256,7 +251,7 @@ CommandResult handle_book_list(Engine& engine, json::Value) {
 }
 
 CommandResult handle_book_paginate(Engine& engine, json::Value) {
-  const Book& book = open_book(engine);
+  const Book& book = the_open_book(engine);
   if (auto refused = refuse_idml_members(book, std::nullopt); !refused)
     return Err(std::move(refused).error());
   std::uint32_t n = 1;
@@ -276,7 +271,7 @@ CommandResult handle_book_paginate(Engine& engine, json::Value) {
 }
 
 CommandResult handle_book_sync_styles(Engine& engine, json::Value) {
-  const Book& book = open_book(engine);
+  const Book& book = the_open_book(engine);
   if (book.styleSource >= book.documents.size())
     return Err(invalid_params_error("book.syncStyles", "the book is empty"));
   const std::size_t source_index = static_cast<std::size_t>(book.styleSource);
@@ -290,7 +285,7 @@ CommandResult handle_book_sync_styles(Engine& engine, json::Value) {
     const std::string& path = book.documents[i];
     auto member = load_book_document(path);
     if (!member) return Err(std::move(member).error());
-    sync_styles_into(*member, *source);
+    sync_book_styles_into(*member, *source);
     if (auto saved = save_book_document(path, *member); !saved) return Err(std::move(saved).error());
     ++synced;
   }
@@ -298,7 +293,7 @@ CommandResult handle_book_sync_styles(Engine& engine, json::Value) {
 }
 
 CommandResult handle_book_export_pdf(Engine& engine, json::Value args) {
-  const Book& book = open_book(engine);
+  const Book& book = the_open_book(engine);
   std::vector<pdf::BookDocumentPdf> entries;
   for (const std::string& path : book.documents) {
     auto loaded = load_book_document(path);

@@ -21,30 +21,30 @@ using json::Value;
 
 constexpr std::string_view kTrackChangesMenu[] = {"Type", "Track Changes"};
 
-bool is_tracked(const CharRun& run) {
+bool run_is_tracked_change(const CharRun& run) {
   return run.format.over.change == ChangeMark::Inserted || run.format.over.change == ChangeMark::Deleted;
 }
 
 // One tracked run: its byte range and its mark.
-struct TrackedRun {
+struct TrackedChangeRun {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   ChangeMark mark = ChangeMark::None;
 };
 
-std::vector<TrackedRun> tracked_runs_of(const Story& story) {
-  std::vector<TrackedRun> out;
+std::vector<TrackedChangeRun> tracked_runs_of(const Story& story) {
+  std::vector<TrackedChangeRun> out;
   std::uint64_t pos = 0;
   for (const CharRun& run : story.chars) {
     const std::uint64_t next = pos + run.len;
-    if (run.len > 0 && is_tracked(run)) out.push_back({pos, next, *run.format.over.change});
+    if (run.len > 0 && run_is_tracked_change(run)) out.push_back({pos, next, *run.format.over.change});
     pos = next;
   }
   return out;
 }
 
 // Clears the change mark of every run wholly inside [start, end).
-void clear_change_marks(Story& story, std::uint64_t start, std::uint64_t end) {
+void clear_tracked_marks(Story& story, std::uint64_t start, std::uint64_t end) {
   story_split_run_at(story, start);
   story_split_run_at(story, end);
   std::uint64_t pos = 0;
@@ -58,7 +58,7 @@ void clear_change_marks(Story& story, std::uint64_t start, std::uint64_t end) {
 }
 
 // A text selection in a story whose text got shorter stays inside it.
-void clamp_text_selection(const Document& doc, Selection& selection) {
+void clamp_selection_after_changes(const Document& doc, Selection& selection) {
   if (!selection.text) return;
   const Shared<Story> story = story_by_id(doc, selection.text->ref.story);
   if (!story) return;
@@ -75,8 +75,8 @@ CommandResult resolve_one_change(Engine& engine, std::string_view id, const Valu
   return edit_active_document(engine, [&](Document& doc, Selection& selection) -> CommandResult {
     auto it = doc.stories.find(*story_id);
     if (it == doc.stories.end()) return Err(invalid_params_error(id, "no such story"));
-    std::optional<TrackedRun> hit;
-    for (const TrackedRun& run : tracked_runs_of(*it->second))
+    std::optional<TrackedChangeRun> hit;
+    for (const TrackedChangeRun& run : tracked_runs_of(*it->second))
       if (run.start <= *start && *start < run.end) {
         hit = run;
         break;
@@ -87,8 +87,9 @@ CommandResult resolve_one_change(Engine& engine, std::string_view id, const Valu
     if (remove)
       story_delete_range(story, hit->start, hit->end);
     else
-      clear_change_marks(story, hit->start, hit->end);
-    if (selection.text && selection.text->ref.story == *story_id) clamp_text_selection(doc, selection);
+      clear_tracked_marks(story, hit->start, hit->end);
+    if (selection.text && selection.text->ref.story == *story_id)
+      clamp_selection_after_changes(doc, selection);
     json::Object out;
     out.insert_or_assign("end", Value(hit->end));
     out.insert_or_assign("start", Value(hit->start));
@@ -99,9 +100,9 @@ CommandResult resolve_one_change(Engine& engine, std::string_view id, const Valu
 // Resolves every change of one story; the number of changes it held.
 std::uint64_t resolve_story_changes(Document& doc, Shared<Story>& shared, bool accept) {
   const ChangeMark goes = accept ? ChangeMark::Deleted : ChangeMark::Inserted;
-  std::vector<TrackedRun> removed;
+  std::vector<TrackedChangeRun> removed;
   std::uint64_t kept = 0;
-  for (const TrackedRun& run : tracked_runs_of(*shared)) {
+  for (const TrackedChangeRun& run : tracked_runs_of(*shared)) {
     if (run.mark == goes)
       removed.push_back(run);
     else
@@ -110,8 +111,8 @@ std::uint64_t resolve_story_changes(Document& doc, Shared<Story>& shared, bool a
   Story& story = story_make_mut(doc, shared);
   // Last first, so that the earlier offsets stay right.
   std::sort(removed.begin(), removed.end(),
-            [](const TrackedRun& a, const TrackedRun& b) { return a.start > b.start; });
-  for (const TrackedRun& run : removed) story_delete_range(story, run.start, run.end);
+            [](const TrackedChangeRun& a, const TrackedChangeRun& b) { return a.start > b.start; });
+  for (const TrackedChangeRun& run : removed) story_delete_range(story, run.start, run.end);
   for (CharRun& run : story.chars) run.format.over.change.reset();
   story_merge_runs(story);
   ++story.rev;
@@ -128,7 +129,7 @@ CommandResult resolve_all_changes(Engine& engine, const Value& args, bool accept
     } else {
       for (auto& [sid, story] : doc.stories) count += resolve_story_changes(doc, story, accept);
     }
-    clamp_text_selection(doc, selection);
+    clamp_selection_after_changes(doc, selection);
     return count_result("changes", count);
   });
 }
@@ -150,7 +151,7 @@ CommandResult handle_changes_list(Engine& engine, json::Value) {
   if (!slot) return Err(CommandError::no_active_document());
   json::Array out;
   for (const auto& [id, story] : slot->document->stories) {
-    for (const TrackedRun& run : tracked_runs_of(*story)) {
+    for (const TrackedChangeRun& run : tracked_runs_of(*story)) {
       json::Object entry;
       entry.insert_or_assign("end", Value(run.end));
       entry.insert_or_assign("kind", Value(run.mark == ChangeMark::Inserted ? "inserted" : "deleted"));

@@ -61,7 +61,7 @@ Rect caption_source_box(const Item& item, const Affine& to_spread) {
   return box;
 }
 
-Rect caption_rect(const Rect& box, CaptionSide side, double offset, double height) {
+Rect caption_frame_rect(const Rect& box, CaptionSide side, double offset, double height) {
   switch (side) {
     case CaptionSide::Below:
       return {box.x0, box.y1 + offset, box.x1, box.y1 + offset + height};
@@ -111,8 +111,8 @@ CommandResult handle_object_caption(Engine& engine, json::Value args) {
       const Affine to_spread = affine_multiply(item_world_transform(doc, *loc), item->xf);
       const Rect box = caption_source_box(*item, to_spread);
       const std::string text = expand_caption_template(doc, *item, to_spread, template_text);
-      auto frame = new_text_frame(doc, loc->list, loc->spread, caption_rect(box, side, offset, height), layer,
-                                  text, format);
+      auto frame = new_text_frame(doc, loc->list, loc->spread, caption_frame_rect(box, side, offset, height),
+                                  layer, text, format);
       if (!frame) return Err(command_error_from_doc_error(frame.error()));
       if (live) {
         if (Item* caption = item_by_id_mut(doc, frame->first))
