@@ -1,6 +1,9 @@
 #include "engine/args.h"
 
 #include <cmath>
+#include <string>
+
+#include "base/json/mapping.h"
 
 namespace pm {
 
@@ -49,12 +52,69 @@ std::optional<Point> arg_point(const json::Value& args, std::string_view key) {
   return Point{(*n)[0], (*n)[1]};
 }
 
+namespace {
+
+constexpr std::array<std::string_view, 2> kSpreadKindNames{"doc", "parent"};
+
+Result<SpreadList> spread_kind_from_name(const std::string& name) {
+  if (name == kSpreadKindNames[0]) return SpreadList::Doc;
+  if (name == kSpreadKindNames[1]) return SpreadList::Parent;
+  return Err(json::unknown_variant(name, kSpreadKindNames));
+}
+
+// The "kind" member: a name, or (object form only) a one-member object
+// whose key is the name and whose value is null.
+Result<SpreadList> spread_kind_from_json(const json::Value& v, bool allow_map) {
+  if (v.is_string()) return spread_kind_from_name(v.as_string());
+  if (allow_map && v.is_object()) {
+    const json::Object& members = v.as_object();
+    if (members.size() != 1) return Err(json::invalid_value("map", "map with a single key"));
+    const auto& [name, unit] = *members.begin();
+    const SpreadList kind = PM_TRY(spread_kind_from_name(name));
+    if (!unit.is_null()) return Err(json::invalid_type(unit, "unit"));
+    return kind;
+  }
+  return Err(json::invalid_type(v, allow_map ? "string or map" : "variant identifier"));
+}
+
+// Only a JSON integer from 0 to 2^64 - 1; 2.0 is a float and is refused.
+Result<std::size_t> spread_index_from_json(const json::Value& v) {
+  if (v.kind() == json::Kind::U64) return static_cast<std::size_t>(v.as_u64());
+  if (v.kind() == json::Kind::I64) return Err(json::invalid_value(std::to_string(v.as_i64()), "usize"));
+  return Err(json::invalid_type(v, "usize"));
+}
+
+}  // namespace
+
+Result<SpreadRef> spread_ref_from_json(json::Value value) {
+  if (value.is_object()) {
+    const json::Value* kind = value.find("kind");
+    if (!kind) return Err(json::missing_field("kind"));
+    const SpreadList list = PM_TRY(spread_kind_from_json(*kind, true));
+    const json::Value* index = value.find("index");
+    if (!index) return Err(json::missing_field("index"));
+    const std::size_t n = PM_TRY(spread_index_from_json(*index));
+    return SpreadRef{list, n};
+  }
+  if (value.is_array()) {
+    const json::Array& elements = value.as_array();
+    const std::string_view expected = "tuple struct SpreadRef with 2 elements";
+    if (elements.empty()) return Err(json::invalid_length(0, expected));
+    const SpreadList list = PM_TRY(spread_kind_from_json(elements[0], false));
+    if (elements.size() < 2) return Err(json::invalid_length(1, expected));
+    const std::size_t n = PM_TRY(spread_index_from_json(elements[1]));
+    if (elements.size() > 2) return Err(json::invalid_length(elements.size(), "fewer elements in array"));
+    return SpreadRef{list, n};
+  }
+  return Err(json::invalid_type(value, "struct SpreadRef"));
+}
+
 SpreadRef arg_spread_ref(const json::Value& args, std::string_view key) {
   const json::Value* v = json_object_get(args, key);
   if (!v) return {};
   if (v->is_number())
     return v->kind() == json::Kind::U64 ? SpreadRef{SpreadList::Doc, v->as_u64()} : SpreadRef{};
-  auto ref = json::read<SpreadRef>(*v);
+  auto ref = spread_ref_from_json(*v);
   return ref ? *ref : SpreadRef{};
 }
 

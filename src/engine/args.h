@@ -34,6 +34,12 @@ json::Value count_result(std::string_view key, std::uint64_t n);
 // further elements are ignored. None otherwise.
 std::optional<Rect> arg_rect(const json::Value& args, std::string_view key);
 std::optional<Point> arg_point(const json::Value& args, std::string_view key);
+// A spread reference: {"kind": "doc"|"parent", "index": n} (other members
+// skipped; the kind may also be {"doc": null}) or ["doc"|"parent", n], with
+// the JSON mapping's messages ("missing field `kind`", "unknown variant
+// `{name}`, expected `doc` or `parent`", "invalid length {n}, expected fewer
+// elements in array", ...). Any other value is refused.
+Result<SpreadRef> spread_ref_from_json(json::Value value);
 // A non-negative integer names a document spread; an object {"kind",
 // "index"} (or its array form) any spread; everything else document spread 0.
 SpreadRef arg_spread_ref(const json::Value& args, std::string_view key);

@@ -106,6 +106,21 @@ struct Library {
   }
 };
 
+// The open book: member documents by path, in book order. Its file holds
+// the list and the style source only; the path is where it was opened.
+struct Book {
+  std::string path;
+  std::vector<std::string> documents;
+  std::uint64_t styleSource = 0;  // index into documents
+  friend bool operator==(const Book&, const Book&) = default;
+  static constexpr std::string_view type_name = "Book";
+  template <class V>
+  static void fields(V& v) {
+    v("documents", &Book::documents);
+    v("styleSource", &Book::styleSource);
+  }
+};
+
 // Copied rich text: a story slice and its plain text.
 struct TextClipboard {
   Shared<Story> slice;
@@ -155,6 +170,7 @@ struct Engine {
   TransformMemory transform_memory;
   std::vector<ConveyorEntry> conveyor;
   std::optional<Library> library;
+  std::optional<Book> book;
   std::optional<std::filesystem::path> recovery_dir;
   std::optional<TextClipboard> text_clipboard;
   std::shared_ptr<ComposeCache> cache;

@@ -2,7 +2,9 @@
 
 #include "engine/availability.h"
 #include "engine/cmd/articles/articles.h"
+#include "engine/cmd/book/book.h"
 #include "engine/cmd/buttons/buttons.h"
+#include "engine/cmd/changes/changes.h"
 #include "engine/cmd/color/color_settings.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/file/file_doc.h"
@@ -86,8 +88,11 @@ std::vector<CommandSpec> build_command_registry() {
   append(register_anchors_commands());
   append(register_article_commands());
   append(register_paths_commands());
+  append(register_book_commands());
   append(register_button_commands());
+  append(register_caption_entry());
   append(register_color_settings_commands());
+  append(register_changes_commands());
   append(register_conditions_commands());
   append(register_library_commands());
   all.push_back(list_define_command());

@@ -7,8 +7,10 @@
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
 #include "engine/availability.h"
+#include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/guard.h"
+#include "engine/live_captions.h"
 #include "engine/recovery.h"
 #include "engine/registry.h"
 #include "engine/smart_reflow.h"
@@ -149,6 +151,13 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
   slot = engine.active_slot();
   if (engine.prefs.smartTextReflow && spec->edits_document && slot && !slot->gesture)
     smart_text_reflow(engine);
+  // 12. Live captions follow their sources, inside this command's undo step
+  // and without a revision of their own.
+  slot = engine.active_slot();
+  if (spec->edits_document && slot && !slot->gesture && document_has_live_captions(*slot->document)) {
+    Document copy = clone_document(*slot->document);
+    if (refresh_live_captions(copy)) slot->document = share(std::move(copy));
+  }
   // 13. One undo step for a document edit, unless a gesture will make one.
   slot = engine.active_slot();
   if (before && slot && slot->uid == before_uid && !same(slot->document, before) && !slot->gesture &&

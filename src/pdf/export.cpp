@@ -381,4 +381,8 @@ PdfResult<Bytes> export_book_pdf(const std::vector<BookDocumentPdf>& inputs,
   return std::move(*finished);
 }
 
+PdfResult<Bytes> join_pdfs(const std::vector<BookDocumentPdf>& entries) {
+  return export_book_pdf(entries, std::nullopt);
+}
+
 }  // namespace pm::pdf

@@ -165,6 +165,10 @@ struct BookDocumentPdf {
 };
 PdfResult<Bytes> export_book_pdf(const std::vector<BookDocumentPdf>& inputs,
                                  const std::optional<std::string>& title);
+// One PDF of every listed page of every entry, in order, each page at least
+// 1 point each way; "nothing to export (no pages selected)" when no entry
+// lists a page. The pages of the sources are placed through qpdf.
+PdfResult<Bytes> join_pdfs(const std::vector<BookDocumentPdf>& entries);
 
 enum class BookletType { saddleStitch, twoUpConsecutive };
 struct BookletOptions {

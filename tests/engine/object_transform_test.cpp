@@ -27,6 +27,25 @@ TEST_F(Transforms, RotateQuarterTurnAboutTheUnionCentre) {
   expect_affine_near(item(b).xf, Affine{}, 1e-9);
 }
 
+// "toSpread" is a spread reference only: a bare number or a refused form
+// moves the item as if it were absent.
+TEST_F(Transforms, MoveToSpreadTakesOnlyASpreadReference) {
+  const Id a = ids[0];
+  select({a});
+  const auto spread_of = [&] { return find_item_location(*engine.active_slot()->document, a)->spread; };
+  for (const char* ignored :
+       {R"({"dx": 1, "toSpread": 2})", R"({"dx": 1, "toSpread": ["doc", 2, 0]})",
+        R"({"dx": 1, "toSpread": {"kind": "Doc", "index": 2}})", R"({"dx": 1, "toSpread": {"index": 2}})"}) {
+    ASSERT_TRUE(run("transform.move", ignored)) << ignored;
+    EXPECT_EQ(spread_of(), 0u) << ignored;
+  }
+  EXPECT_EQ(item(a).xf.e, 4);
+  ASSERT_TRUE(run("transform.move", R"({"toSpread": ["doc", 2]})"));
+  EXPECT_EQ(spread_of(), 2u);
+  ASSERT_TRUE(run("transform.move", R"({"toSpread": {"kind": {"doc": null}, "index": 1}})"));
+  EXPECT_EQ(spread_of(), 1u);
+}
+
 TEST_F(Transforms, ShearIsClampedAndFlipMirrorsAboutTheCentre) {
   select({ids[0]});
   ASSERT_TRUE(run("transform.shear", R"({"angle": 90})"));

@@ -1,5 +1,5 @@
-// The small JSON forms shared by many commands: id lists, spread
-// references, the argument enumerations and texts in results.
+// The small JSON forms shared by many commands: id lists, the argument
+// enumerations and texts in results.
 
 #include <gtest/gtest.h>
 
@@ -26,31 +26,6 @@ TEST(StyleJsonForms, IdListsReadLenientlyAndWriteBack) {
   json::Object o;
   json_struct_field_ids(o, "items", {1, 2});
   EXPECT_EQ(test::compact(json::Value(std::move(o))), R"({"items":[1,2]})");
-}
-
-TEST(StyleJsonForms, SpreadReferences) {
-  const struct {
-    const char* json;
-    std::optional<SpreadRef> want;
-  } cases[] = {
-      {R"({"index": 2, "kind": "parent"})", SpreadRef{SpreadList::Parent, 2}},
-      {R"(["parent", 2])", SpreadRef{SpreadList::Parent, 2}},
-      {R"({"kind": "doc", "index": 0, "note": 1})", SpreadRef{SpreadList::Doc, 0}},
-      {R"({"kind": {"parent": null}, "index": 1})", SpreadRef{SpreadList::Parent, 1}},
-      {R"({"kind": "doc"})", std::nullopt},
-      {R"(["doc"])", std::nullopt},
-      {R"(["doc", 1, 2])", std::nullopt},
-      {R"({"kind": "page", "index": 0})", std::nullopt},
-      {R"({"kind": "doc", "index": -1})", std::nullopt},
-      {R"({"kind": "doc", "index": 1.5})", std::nullopt},
-      {R"("doc")", std::nullopt},
-      {"3", std::nullopt},
-      {"null", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    auto r = spread_ref_from_json(test::parse(c.json));
-    EXPECT_EQ(r ? std::optional<SpreadRef>(*r) : std::nullopt, c.want) << c.json;
-  }
 }
 
 TEST(StyleJsonForms, ArgumentEnumerationsTakeANameOrAUnitObject) {

@@ -14,6 +14,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/text/story_ops.h"
 #include "export_fixtures.h"
+#include "images/pdf.h"
 #include "images/raster.h"
 #include "pdf/export_p.h"
 #include "pdf/finish.h"
@@ -450,6 +451,25 @@ TEST(BookExport, JoinsTheDocumentsPages) {
   auto broken = export_book_pdf({{Bytes{'n', 'o'}, {{200, 300}}}}, std::nullopt);
   ASSERT_FALSE(broken.has_value());
   EXPECT_EQ(broken.error().message().rfind("PDF writer error: ", 0), 0u);
+}
+
+// One page per listed size, at least a point each way; no page at all is
+// the empty-export message.
+TEST(JoinPdfs, OnePagePerListedSizeInOrder) {
+  const ExportedPdf a = export_ok(pages_document(1, 200, 300), fixed_options());
+  const ExportedPdf b = export_ok(pages_document(1, 400, 300), fixed_options());
+  auto joined = join_pdfs({{a.bytes, {{200, 300}}}, {b.bytes, {{400, 300}}}, {a.bytes, {{0.25f, 300}}}});
+  ASSERT_TRUE(joined.has_value()) << joined.error().message();
+  EXPECT_EQ(pdf_page_count(*joined), 3u);
+  const auto tiny = pdf_page_size(*joined, 2);
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ(tiny->first, 1);
+  if (const auto check = qpdf_check(*joined)) {
+    EXPECT_EQ(check->status, 0) << check->output;
+  }
+  EXPECT_EQ(join_pdfs({}).error().message(), "nothing to export (no pages selected)");
+  EXPECT_EQ(join_pdfs({{a.bytes, {}}, {b.bytes, {}}}).error().message(),
+            "nothing to export (no pages selected)");
 }
 
 // A sample page with everything the export draws, checked by the judges and

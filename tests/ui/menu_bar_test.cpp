@@ -110,8 +110,9 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
       {"app.editOriginal", false, false},
       {"edit.undo", false, false},  // nothing to undo yet
       {"file.close", false, true},
+      {"changes.track", false, true},
       // Not registered yet: shown, never chosen.
-      {"changes.track", false, false},
+      {"hyperlink.create", false, false},
       {"no.such.command", false, false},
   };
   // Their dialogs are drawn here, so that only the document decides.
@@ -176,12 +177,18 @@ TEST_F(MenuBarTest, ExportsListedAsUnbuiltRefuseWhenRun) {
 TEST_F(MenuBarTest, UnregisteredEntriesAreShownDisabled) {
   app.state.language = "";
   MenuRows type = rows_of("Type");
+  const MenuRow* links = find_text(type.rows, "Hyperlinks & Cross-References");
+  ASSERT_NE(links, nullptr);
+  ASSERT_GE(links->children.size(), 1u);
+  EXPECT_EQ(links->children[0].id, "hyperlink.create");
+  EXPECT_EQ(links->children[0].text, "hyperlink.create");
+  EXPECT_FALSE(links->children[0].enabled);
+  // A registered entry shows its title.
   const MenuRow* changes = find_text(type.rows, "Track Changes");
   ASSERT_NE(changes, nullptr);
   ASSERT_GE(changes->children.size(), 2u);
   EXPECT_EQ(changes->children[1].id, "changes.acceptAll");
-  EXPECT_EQ(changes->children[1].text, "changes.acceptAll");
-  EXPECT_FALSE(changes->children[1].enabled);
+  EXPECT_EQ(changes->children[1].text, "Accept All Changes");
 }
 
 TEST_F(MenuBarTest, CheckMarks) {

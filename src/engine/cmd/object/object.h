@@ -4,9 +4,13 @@
 
 #include <vector>
 
+#include "base/json/value.h"
 #include "engine/command.h"
+#include "engine/command_error.h"
 
 namespace pm {
+
+struct Engine;
 
 std::vector<CommandSpec> register_object_commands();
 std::vector<CommandSpec> register_anchors_commands();
@@ -16,5 +20,10 @@ std::vector<CommandSpec> register_stroke_style_commands();
 std::vector<CommandSpec> register_type_on_path_entries();
 // "object.qrCode", listed alone right after them.
 std::vector<CommandSpec> register_qr_code_entry();
+// "object.caption", listed alone after the book commands.
+std::vector<CommandSpec> register_caption_entry();
+// {text?, position?, offset?, height?, style?, live?, ids?} -> {ids}: one
+// caption frame per target item.
+CommandResult handle_object_caption(Engine& engine, json::Value args);
 
 }  // namespace pm

@@ -45,8 +45,8 @@ Affine about(const Affine& linear, Point p) {
 
 std::optional<SpreadRef> to_spread_arg(const Value& args) {
   const Value* v = json_object_get(args, "toSpread");
-  if (!v || !(v->is_object() || v->is_array())) return std::nullopt;
-  auto ref = json::read<SpreadRef>(*v);
+  if (!v) return std::nullopt;
+  auto ref = spread_ref_from_json(*v);
   if (!ref) return std::nullopt;
   return *ref;
 }

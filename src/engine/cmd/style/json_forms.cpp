@@ -17,8 +17,6 @@ void json_struct_field_ids(json::Object& object, std::string_view key, const std
   object.insert_or_assign(std::string(key), json_array_from_u64s(ids));
 }
 
-Result<SpreadRef> spread_ref_from_json(json::Value value) { return json::read<SpreadRef>(std::move(value)); }
-
 json::Value json_value_from_string(std::string text) { return json::Value(std::move(text)); }
 
 json::Value json_value_from_string_ref(std::string_view text) { return json::Value(std::string(text)); }

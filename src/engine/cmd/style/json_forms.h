@@ -1,7 +1,7 @@
 #pragma once
-// Small JSON forms that many command families share: id lists, spread
-// references and texts in results. Reading an id list is json_array_u64s
-// (engine/availability.h).
+// Small JSON forms that many command families share: id lists and texts in
+// results. Reading an id list is json_array_u64s (engine/availability.h);
+// reading a spread reference is spread_ref_from_json (engine/args.h).
 
 #include <optional>
 #include <string>
@@ -18,10 +18,6 @@ namespace pm {
 json::Value json_array_from_u64s(const std::vector<Id>& ids);
 // `object` with `key` set to the ids' array.
 void json_struct_field_ids(json::Object& object, std::string_view key, const std::vector<Id>& ids);
-
-// {"kind": "doc"|"parent", "index": n} (other members ignored) or
-// ["doc"|"parent", n]; the JSON reader's error otherwise.
-Result<SpreadRef> spread_ref_from_json(json::Value value);
 
 json::Value json_value_from_string(std::string text);
 json::Value json_value_from_string_ref(std::string_view text);

@@ -1,0 +1,414 @@
+#include "engine/cmd/book/book.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "base/json/mapping.h"
+#include "base/json/sax.h"
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/edit/doc_pages.h"
+#include "engine/args.h"
+#include "engine/availability.h"
+#include "engine/output_files.h"
+#include "engine/project_load.h"
+#include "format/project.h"
+#include "images/pdf.h"
+#include "pdf/export.h"
+
+PM_JSON_INSTANTIATE_RECORD(pm::Book)
+
+namespace pm {
+
+namespace {
+
+using json::Value;
+
+constexpr std::string_view kBookNewMenu[] = {"File", "New"};
+
+bool is_idml_member_path(std::string_view path) {
+  std::string lower(path);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".idml") == 0;
+}
+
+// The book file's reader sees a value tree, where a repeated key is gone:
+// this pass over the text finds one among the book's own members.
+class BookKeyRepeats final : public json::SaxHandler {
+ public:
+  std::optional<std::string> repeated;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_unsigned(std::uint64_t) override { return true; }
+  bool number_integer(std::int64_t) override { return true; }
+  bool number_float(double, std::string_view) override { return true; }
+  bool string(std::string&) override { return true; }
+  bool start_object() override {
+    ++depth_;
+    return true;
+  }
+  bool key(std::string& k) override {
+    if (depth_ == 1 && (k == "documents" || k == "styleSource") && !seen_.insert(k).second) {
+      repeated = k;
+      return false;
+    }
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array() override {
+    ++depth_;
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
+
+ private:
+  int depth_ = 0;
+  std::set<std::string> seen_;
+};
+
+Book& the_open_book(Engine& engine) { return *engine.book; }
+
+// An IDML member would be written back as project bytes under its ".idml"
+// name; refused before anything is written.
+Result<void, CommandError> refuse_idml_members(const Book& book, std::optional<std::size_t> skip) {
+  for (std::size_t i = 0; i < book.documents.size(); ++i) {
+    if (skip && *skip == i) continue;
+    if (is_idml_member_path(book.documents[i]))
+      return Err(CommandError::msg(
+          cat(book.documents[i], ": an IDML chapter can't be rewritten; save it as a project")));
+  }
+  return {};
+}
+
+template <class T, class Named>
+void replace_styles_by_name(std::vector<T>& member, const std::vector<T>& source, Named name_of) {
+  for (const T& style : source) {
+    std::erase_if(member, [&](const T& s) { return name_of(s) == name_of(style); });
+    member.push_back(style);
+  }
+}
+
+void sync_book_styles_into(Document& member, const Document& source) {
+  Styles& styles = styles_mut(member);
+  replace_styles_by_name(styles.paragraph, source.styles->paragraph,
+                         [](const ParagraphStyle& s) -> const std::string& { return s.name; });
+  replace_styles_by_name(styles.character, source.styles->character,
+                         [](const CharacterStyle& s) -> const std::string& { return s.name; });
+  for (const Swatch& swatch : source.swatches) {
+    auto it = std::find_if(member.swatches.begin(), member.swatches.end(),
+                           [&](const Swatch& s) { return s.name == swatch.name; });
+    if (it == member.swatches.end()) {
+      member.swatches.push_back(swatch);
+    } else if (!it->locked) {
+      it->value = swatch.value;
+      it->locked = swatch.locked;
+      it->named = swatch.named;
+      it->hidden = swatch.hidden;
+    }
+  }
+}
+
+}  // namespace
+
+Result<void> require_open_book(const Engine& engine) {
+  if (!engine.book) return Err(Error("no book open"));
+  return {};
+}
+
+Result<Document, CommandError> load_book_document(const std::string& path) {
+  // The file errors read "{path}: {error}" already.
+  auto bytes = read_whole_file(path_from_utf8(path));
+  if (!bytes) return Err(std::move(bytes).error());
+  if (is_idml_member_path(path)) return Err(CommandError::msg(cat(path, ": IDML import is not built yet")));
+  return load_project_document(*bytes);
+}
+
+Result<void, CommandError> save_book_document(const std::string& path, const Document& document) {
+  auto bytes = write_project(document);
+  if (!bytes) return Err(CommandError::msg(cat(path, ": ", bytes.error().message())));
+  return write_file_replacing(path_from_utf8(path), *bytes);
+}
+
+std::string book_file_text(const Book& book) { return json::to_text(book); }
+
+Result<void, CommandError> write_book_file(const Book& book) {
+  return write_file_replacing(path_from_utf8(book.path), book_file_text(book));
+}
+
+Result<Book> read_book_file(std::string_view text) {
+  auto value = json::parse(text);
+  if (!value) return Err(std::move(value).error());
+  BookKeyRepeats repeats;
+  (void)json::sax_parse(text, repeats);
+  if (repeats.repeated) return Err(json::duplicate_field(*repeats.repeated));
+  return json::read<Book>(std::move(*value));
+}
+
+CommandResult handle_book_new(Engine& engine, json::Value args) {
+  const auto path = json_get_str(args, "path");
+  if (!path) return Err(invalid_params_error("book.new", "`path` required"));
+  Book book;
+  book.path = std::string(*path);
+  if (auto written = write_book_file(book); !written) return Err(std::move(written).error());
+  engine.book = std::move(book);
+  return Value();
+}
+
+CommandResult handle_book_open(Engine& engine, json::Value args) {
+  const auto path = json_get_str(args, "path");
+  if (!path) return Err(invalid_params_error("book.open", "`path` required"));
+  const std::string given(*path);
+  auto text = read_whole_file(path_from_utf8(given));
+  if (!text) return Err(std::move(text).error());
+  if (!utf8::is_valid(*text))
+    return Err(CommandError::msg(cat(given, ": stream did not contain valid UTF-8")));
+  auto book = read_book_file(*text);
+  if (!book) return Err(invalid_params_error("book.open", cat("not a book: ", book.error().message)));
+  book->path = given;
+  const std::size_t count = book->documents.size();
+  engine.book = std::move(*book);
+  return count_result("documents", count);
+}
+
+CommandResult handle_book_close(Engine& engine, json::Value) {
+  engine.book.reset();
+  return Value();
+}
+
+CommandResult handle_book_add(Engine& engine, json::Value args) {
+  const auto path = json_get_str(args, "path");
+  if (!path) return Err(invalid_params_error("book.add", "`path` required"));
+  const std::string member(*path);
+  if (auto loaded = load_book_document(member); !loaded) return Err(std::move(loaded).error());
+  Book& book = the_open_book(engine);
+  const std::size_t at =
+      std::min<std::uint64_t>(arg_u64(args, "at").value_or(book.documents.size()), book.documents.size());
+  // The style source keeps naming the same document.
+  if (book.styleSource < book.documents.size() && at <= book.styleSource) ++book.styleSource;
+  book.documents.insert(book.documents.begin() + static_cast<std::ptrdiff_t>(at), member);
+  if (auto written = write_book_file(book); !written) return Err(std::move(written).error());
+  return Value();
+}
+
+CommandResult handle_book_remove(Engine& engine, json::Value args) {
+  const auto index = arg_u64(args, "index");
+  if (!index) return Err(invalid_params_error("book.remove", "`index` required"));
+  Book& book = the_open_book(engine);
+  if (*index >= book.documents.size())
+    return Err(invalid_params_error("book.remove", cat("no document ", *index)));
+  book.documents.erase(book.documents.begin() + static_cast<std::ptrdiff_t>(*index));
+  // The style source follows its document; it falls back to the first
+  // member only when it is the one removed.
+  if (*index == book.styleSource)
+    book.styleSource = 0;
+  else if (*index < book.styleSource)
+    --book.styleSource;
+  if (book.styleSource >= book.documents.size()) book.styleSource = 0;
+  if (auto written = write_book_file(book); !written) return Err(std::move(written).error());
+  return Value();
+}
+
+CommandResult handle_book_style_source(Engine& engine, json::Value args) {
+  const std::uint64_t index = arg_u64(args, "index").value_or(0);
+  Book& book = the_open_book(engine);
+  if (index >= book.documents.size())
+    return Err(invalid_params_error("book.styleSource", cat("no document ", index)));
+  book.styleSource = index;
+  if (auto written = write_book_file(book); !written) return Err(std::move(written).error());
+  return Value();
+}
+
+CommandResult handle_book_list(Engine& engine, json::Value) {
+  const Book& book = the_open_book(engine);
+  json::Array documents;
+  std::uint64_t first = 1;
+  for (const std::string& path : book.documents) {
+    auto doc = load_book_document(path);
+    const std::uint64_t pages = doc ? document_page_count(*doc) : 0;
+    json::Object entry;
+    entry.insert_or_assign("firstPage", Value(first));
+    entry.insert_or_assign("pages", Value(pages));
+    entry.insert_or_assign("path", Value(path));
+    documents.push_back(Value(std::move(entry)));
+    first += pages;
+  }
+  json::Object out;
+  out.insert_or_assign("documents", Value(std::move(documents)));
+  out.insert_or_assign("path", Value(book.path));
+  out.insert_or_assign("styleSource", Value(book.styleSource));
+  return Value(std::move(out));
+}
+
+CommandResult handle_book_paginate(Engine& engine, json::Value) {
+  const Book& book = the_open_book(engine);
+  if (auto refused = refuse_idml_members(book, std::nullopt); !refused)
+    return Err(std::move(refused).error());
+  std::uint32_t n = 1;
+  for (const std::string& path : book.documents) {
+    auto loaded = load_book_document(path);
+    if (!loaded) return Err(std::move(loaded).error());
+    Document& doc = *loaded;
+    auto first =
+        std::find_if(doc.sections.begin(), doc.sections.end(), [](const Section& s) { return s.start == 0; });
+    if (first == doc.sections.end()) first = doc.sections.insert(doc.sections.begin(), Section{});
+    first->startNumber = n == 0 ? 1 : n;
+    const std::uint64_t pages = document_page_count(doc);
+    if (auto saved = save_book_document(path, doc); !saved) return Err(std::move(saved).error());
+    n += static_cast<std::uint32_t>(pages);
+  }
+  return count_result("pages", static_cast<std::uint32_t>(n - 1));
+}
+
+CommandResult handle_book_sync_styles(Engine& engine, json::Value) {
+  const Book& book = the_open_book(engine);
+  if (book.styleSource >= book.documents.size())
+    return Err(invalid_params_error("book.syncStyles", "the book is empty"));
+  const std::size_t source_index = static_cast<std::size_t>(book.styleSource);
+  if (auto refused = refuse_idml_members(book, source_index); !refused)
+    return Err(std::move(refused).error());
+  auto source = load_book_document(book.documents[source_index]);
+  if (!source) return Err(std::move(source).error());
+  std::uint64_t synced = 0;
+  for (std::size_t i = 0; i < book.documents.size(); ++i) {
+    if (i == source_index) continue;
+    const std::string& path = book.documents[i];
+    auto member = load_book_document(path);
+    if (!member) return Err(std::move(member).error());
+    sync_book_styles_into(*member, *source);
+    if (auto saved = save_book_document(path, *member); !saved) return Err(std::move(saved).error());
+    ++synced;
+  }
+  return count_result("synced", synced);
+}
+
+CommandResult handle_book_export_pdf(Engine& engine, json::Value args) {
+  const Book& book = the_open_book(engine);
+  std::vector<pdf::BookDocumentPdf> entries;
+  for (const std::string& path : book.documents) {
+    auto loaded = load_book_document(path);
+    if (!loaded) return Err(std::move(loaded).error());
+    const DocumentFonts fonts = load_document_fonts_folder(*loaded, path_from_utf8(path));
+    auto exported = pdf::export_pdf(*loaded, *engine.cache, pdf::PdfExportOptions{});
+    if (!exported) return Err(CommandError::msg(exported.error().message()));
+    pdf::BookDocumentPdf entry;
+    const ByteView view(exported->bytes.data(), exported->bytes.size());
+    const std::uint32_t count = pdf_page_count(view).value_or(0);
+    for (std::uint32_t page = 0; page < count; ++page)
+      if (const auto size = pdf_page_size(view, page))
+        entry.pageSizes.emplace_back(static_cast<float>(size->first), static_cast<float>(size->second));
+    entry.bytes = std::move(exported->bytes);
+    entries.push_back(std::move(entry));
+  }
+  auto joined = pdf::join_pdfs(entries);
+  if (!joined) return Err(CommandError::msg(joined.error().message()));
+  std::uint64_t pages = 0;
+  for (const auto& entry : entries) pages += entry.pageSizes.size();
+  json::Object out;
+  out.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(joined->size())));
+  out.insert_or_assign("pages", Value(pages));
+  if (const auto path = json_get_str(args, "path")) {
+    const std::string target(*path);
+    auto written = write_file_replacing(path_from_utf8(target), std::span<const std::uint8_t>(*joined));
+    if (!written) return Err(std::move(written).error());
+    out.insert_or_assign("path", Value(target));
+  } else {
+    out.insert_or_assign("base64", Value(base64_encode(std::string_view(
+                                       reinterpret_cast<const char*>(joined->data()), joined->size()))));
+  }
+  return Value(std::move(out));
+}
+
+std::vector<CommandSpec> register_book_commands() {
+  return {
+      {std::nullopt, "book.new", "New Book", kBookNewMenu, "{path} \u2014 an empty book file (.pmbook)",
+       always_available, handle_book_new, true, false},
+      {std::nullopt,
+       "book.open",
+       "Open Book",
+       {},
+       "{path} \u2192 {documents}",
+       always_available,
+       handle_book_open,
+       true,
+       false},
+      {std::nullopt, "book.close", "Close Book", {}, "{}", require_open_book, handle_book_close, true, false},
+      {std::nullopt,
+       "book.add",
+       "Add Document",
+       {},
+       "{path, at?: index}",
+       require_open_book,
+       handle_book_add,
+       true,
+       false},
+      {std::nullopt,
+       "book.remove",
+       "Remove Document",
+       {},
+       "{index}",
+       require_open_book,
+       handle_book_remove,
+       true,
+       false},
+      {std::nullopt,
+       "book.styleSource",
+       "Style Source",
+       {},
+       "{index}",
+       require_open_book,
+       handle_book_style_source,
+       true,
+       false},
+      {std::nullopt,
+       "book.list",
+       "Book",
+       {},
+       "{} \u2192 {path, styleSource, documents: [{path, pages, firstPage}]}",
+       require_open_book,
+       handle_book_list,
+       false,
+       false},
+      {std::nullopt,
+       "book.paginate",
+       "Update Numbering",
+       {},
+       "{} \u2014 each document starts numbering where the previous one ended (files are saved)",
+       require_open_book,
+       handle_book_paginate,
+       true,
+       false},
+      {std::nullopt,
+       "book.syncStyles",
+       "Synchronize Book",
+       {},
+       "{} \u2014 paragraph and character styles and swatches of the style source go into every document (by "
+       "name)",
+       require_open_book,
+       handle_book_sync_styles,
+       true,
+       false},
+      {std::nullopt,
+       "book.exportPdf",
+       "Export Book to PDF\u2026",
+       {},
+       "{path?} \u2014 every document in order as one PDF \u2192 {path, bytes, pages} (no path: {base64, "
+       "\u2026})",
+       require_open_book,
+       handle_book_export_pdf,
+       true,
+       false},
+  };
+}
+
+}  // namespace pm

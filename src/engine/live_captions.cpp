@@ -1,0 +1,162 @@
+#include "engine/live_captions.h"
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/strings.h"
+#include "doc/edit/doc_items.h"
+#include "doc/text/story_edit.h"
+
+namespace pm {
+
+namespace {
+
+const Asset* caption_asset(const Document& doc, const Item& item, const Graphic** graphic) {
+  const auto* g = std::get_if<Graphic>(&item.content);
+  if (!g) return nullptr;
+  auto it = doc.assets.find(g->asset);
+  if (it == doc.assets.end() || !it->second) return nullptr;
+  *graphic = g;
+  return it->second.get();
+}
+
+// Pixels across the image's width per inch as it is shown on the spread.
+std::optional<long long> caption_effective_ppi(const Graphic& graphic, const Asset& asset,
+                                               const Affine& to_spread) {
+  if (!asset.pixels) return std::nullopt;
+  const double p = graphic.xf.a, q = graphic.xf.b;
+  const double s = std::hypot(to_spread.a * p + to_spread.c * q, to_spread.b * p + to_spread.d * q);
+  const double natural = graphic.size.first;
+  const double inches = s * natural / 72.0;
+  if (!(natural > 0) || !(inches > 0)) return std::nullopt;
+  const double ppi = std::round(static_cast<double>(asset.pixels->first) / inches);
+  if (!std::isfinite(ppi)) return std::nullopt;
+  return static_cast<long long>(ppi);
+}
+
+std::optional<std::string> caption_placeholder_value(const Document& doc, const Item& item,
+                                                     const Affine& to_spread, std::string_view name) {
+  if (name == "label") return item.label;
+  if (name == "altText") return item.altText;
+  const Graphic* graphic = nullptr;
+  const Asset* asset = caption_asset(doc, item, &graphic);
+  if (!asset) return std::nullopt;
+  if (name == "name") return asset->name;
+  if (name == "path") return asset->link;
+  if (name == "format") {
+    const std::size_t slash = asset->mime.rfind('/');
+    return slash == std::string::npos ? asset->mime : asset->mime.substr(slash + 1);
+  }
+  if (name == "dimensions") {
+    if (!asset->pixels) return std::nullopt;
+    return cat(asset->pixels->first, " \u00d7 ", asset->pixels->second);
+  }
+  if (name == "ppi") {
+    const auto ppi = caption_effective_ppi(*graphic, *asset, to_spread);
+    if (!ppi) return std::nullopt;
+    return std::to_string(*ppi);
+  }
+  return std::nullopt;
+}
+
+// The caption frames of the document spreads, group members included, in
+// stacking order; walked directly, as this runs after every edit.
+void collect_caption_frames(const Item& item, std::vector<const Item*>& out) {
+  if (item.liveCaption && std::holds_alternative<TextFrame>(item.content)) out.push_back(&item);
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const auto& member : group->items) collect_caption_frames(*member, out);
+}
+
+bool item_or_member_has_caption(const Item& item) {
+  if (item.liveCaption) return true;
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const auto& member : group->items)
+      if (item_or_member_has_caption(*member)) return true;
+  return false;
+}
+
+struct CaptionSource {
+  const Item* item = nullptr;
+  Affine to_spread;
+};
+
+// Records the wanted items with their transforms to their spread, the first
+// found of each id (spreads before parent spreads, as item_by_id finds them).
+void find_caption_sources(const Item& item, const Affine& groups, const std::set<Id>& wanted,
+                          std::map<Id, CaptionSource>& found) {
+  const Affine to_spread = affine_multiply(groups, item.xf);
+  if (wanted.count(item.id)) found.emplace(item.id, CaptionSource{&item, to_spread});
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const auto& member : group->items) find_caption_sources(*member, to_spread, wanted, found);
+}
+
+}  // namespace
+
+std::string expand_caption_template(const Document& doc, const Item& source, const Affine& to_spread,
+                                    std::string_view template_text) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < template_text.size()) {
+    const std::size_t open = template_text.find('{', pos);
+    if (open == std::string_view::npos) {
+      out.append(template_text.substr(pos));
+      break;
+    }
+    out.append(template_text.substr(pos, open - pos));
+    const std::size_t close = template_text.find('}', open + 1);
+    if (close == std::string_view::npos) {
+      out.append(template_text.substr(open));
+      break;
+    }
+    if (auto value = caption_placeholder_value(doc, source, to_spread,
+                                               template_text.substr(open + 1, close - open - 1)))
+      out.append(*value);
+    pos = close + 1;
+  }
+  return out;
+}
+
+bool document_has_live_captions(const Document& doc) {
+  for (const auto& spread : doc.spreads)
+    for (const auto& item : spread->items)
+      if (item_or_member_has_caption(*item)) return true;
+  return false;
+}
+
+bool refresh_live_captions(Document& doc) {
+  std::vector<const Item*> frames;
+  for (const auto& spread : doc.spreads)
+    for (const auto& item : spread->items) collect_caption_frames(*item, frames);
+  if (frames.empty()) return false;
+  std::set<Id> wanted;
+  for (const Item* frame : frames) wanted.insert(frame->liveCaption->source);
+  std::map<Id, CaptionSource> sources;
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (const auto& spread : *list)
+      for (const auto& item : spread->items) find_caption_sources(*item, Affine{}, wanted, sources);
+  std::vector<std::pair<Id, std::string>> changes;
+  for (const Item* frame : frames) {
+    const auto* text_frame = std::get_if<TextFrame>(&frame->content);
+    const auto source = sources.find(frame->liveCaption->source);
+    if (source == sources.end()) continue;
+    std::string text = expand_caption_template(doc, *source->second.item, source->second.to_spread,
+                                               frame->liveCaption->template_);
+    const Shared<Story> story = story_by_id(doc, text_frame->story);
+    if (!story || story->text == text) continue;
+    changes.emplace_back(text_frame->story, std::move(text));
+  }
+  for (auto& [story_id, text] : changes) {
+    auto it = doc.stories.find(story_id);
+    if (it == doc.stories.end()) continue;
+    Story& story = story_make_mut(doc, it->second);
+    story_replace_text(story, 0, story.text.size(), text);
+  }
+  return !changes.empty();
+}
+
+}  // namespace pm
