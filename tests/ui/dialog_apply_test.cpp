@@ -332,6 +332,21 @@ TEST_F(DialogApplyTest, ColourPickerWritesTheChangedColourAsHex) {
   ui.end_frame();
   // Untouched, a colour name stays as typed.
   EXPECT_EQ(dialog_field_text(app.open_dialog->values, "hex"), "red");
+  struct Case {
+    const char* hex;
+    std::array<int, 3> start;
+  };
+  const Case cases[] = {{"#F00", {255, 0, 0}},
+                        {"red", {255, 0, 0}},
+                        {"#12", {0, 0, 0}},
+                        {"", {0, 0, 0}},
+                        {"#1A2B3C", {26, 43, 60}}};
+  for (const Case& c : cases) EXPECT_EQ(picker_start_color(obj({{"hex", c.hex}})), c.start) << c.hex;
+  // Picking pure red from black writes it as #rrggbb; the same colour writes nothing.
+  json::Value fields = obj({{"hex", "black"}});
+  EXPECT_TRUE(store_picked_color(fields, {0, 0, 0}, {255, 0, 0}));
+  EXPECT_EQ(dialog_field_text(fields, "hex"), "#ff0000");
+  EXPECT_FALSE(store_picked_color(fields, {255, 0, 0}, {255, 0, 0}));
 }
 
 class ParagraphStyleDialogTest : public DialogApplyTest {

@@ -23,16 +23,6 @@ namespace pm {
 
 namespace {
 
-std::array<int, 3> picker_start_color(const json::Value& f) {
-  std::array<int, 3> rgb{0, 0, 0};
-  if (std::optional<Color> c = parse_color_text(dialog_field_text(f, "hex"))) {
-    const Rgb3 srgb = color_to_srgb(*c);
-    for (std::size_t i = 0; i < 3; ++i)
-      rgb[i] = std::clamp(static_cast<int>(std::lround(srgb[i] * 255.0f)), 0, 255);
-  }
-  return rgb;
-}
-
 struct IntentChoice {
   std::string_view value;
   std::string_view label;
@@ -73,6 +63,9 @@ void profile_combo(UiApp& app, json::Value& f, std::string_view key) {
 void color_picker_body(UiApp& app, OpenDialog& dialog) {
   const std::array<int, 3> start = picker_start_color(dialog.values);
   std::array<float, 3> rgb{start[0] / 255.0f, start[1] / 255.0f, start[2] / 255.0f};
+  // The layout's panes fill what they are given: a fixed area keeps OK and
+  // Cancel in view.
+  ImGui::BeginChild("cp_body", ImVec2(470, 270), false);
   color_picker_body_layout(rgb, [&] {
     if (!begin_dialog_grid("cp_rgb", 2)) return;
     std::array<float, 3> bytes{rgb[0] * 255.0f, rgb[1] * 255.0f, rgb[2] * 255.0f};
@@ -92,14 +85,30 @@ void color_picker_body(UiApp& app, OpenDialog& dialog) {
     ui::label(cat("C ", std::lround(cmyk[0] * 100), "  M ", std::lround(cmyk[1] * 100), "  Y ",
                   std::lround(cmyk[2] * 100), "  K ", std::lround(cmyk[3] * 100)));
   });
+  ImGui::EndChild();
   (void)app;
   std::array<int, 3> now{};
   for (std::size_t i = 0; i < 3; ++i)
     now[i] = std::clamp(static_cast<int>(std::lround(rgb[i] * 255.0f)), 0, 255);
-  if (now == start) return;
+  store_picked_color(dialog.values, start, now);
+}
+
+bool store_picked_color(json::Value& fields, const std::array<int, 3>& start, const std::array<int, 3>& now) {
+  if (now == start) return false;
   char hex[8];
   std::snprintf(hex, sizeof hex, "#%02x%02x%02x", now[0], now[1], now[2]);
-  set_dialog_field(dialog.values, "hex", json::Value(std::string(hex)));
+  set_dialog_field(fields, "hex", json::Value(std::string(hex)));
+  return true;
+}
+
+std::array<int, 3> picker_start_color(const json::Value& fields) {
+  std::array<int, 3> rgb{0, 0, 0};
+  if (std::optional<Color> c = parse_color_text(dialog_field_text(fields, "hex"))) {
+    const Rgb3 srgb = color_to_srgb(*c);
+    for (std::size_t i = 0; i < 3; ++i)
+      rgb[i] = std::clamp(static_cast<int>(std::lround(srgb[i] * 255.0f)), 0, 255);
+  }
+  return rgb;
 }
 
 void color_settings_body(UiApp& app, OpenDialog& dialog) {
