@@ -19,6 +19,7 @@
 #include "ui/dialogs/preferences_dialog.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
+#include "widget_harness.h"
 
 namespace pm {
 namespace {
@@ -97,6 +98,24 @@ TEST_F(DialogApplyTest, ConfirmFieldAppliesAtTheEndOfTheFrame) {
   ui.end_frame();
   EXPECT_FALSE(app.open_dialog);
   EXPECT_EQ(sent("object.color"), R"({"color":"#00ff00","target":"fill"})");
+}
+
+TEST_F(DialogApplyTest, EnterAppliesAndEscapeCancels) {
+  command("file.new");
+  test::WidgetHarness h;
+  auto body = [&] { show_dialog(app); };
+  open("newDocument");
+  h.frames(2, body);
+  h.press(ImGuiKey_Escape, body);
+  EXPECT_FALSE(app.open_dialog);
+  EXPECT_TRUE(calls_of("file.new").empty());
+  // Enter applies the dialog.
+  open("newDocument", R"({"pages": "3"})");
+  h.frames(2, body);
+  h.press(ImGuiKey_Enter, body);
+  EXPECT_FALSE(app.open_dialog);
+  ASSERT_EQ(calls_of("file.new").size(), 1u);
+  EXPECT_NE(json::to_compact(calls_of("file.new")[0]).find(R"("pages":3)"), std::string::npos);
 }
 
 TEST_F(DialogApplyTest, CommandFormRowsAndArguments) {
