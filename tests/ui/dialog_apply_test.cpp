@@ -3,6 +3,9 @@
 // generic command form.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include <string>
 #include <vector>
@@ -116,6 +119,32 @@ TEST_F(DialogApplyTest, EnterAppliesAndEscapeCancels) {
   EXPECT_FALSE(app.open_dialog);
   ASSERT_EQ(calls_of("file.new").size(), 1u);
   EXPECT_NE(json::to_compact(calls_of("file.new")[0]).find(R"("pages":3)"), std::string::npos);
+}
+
+TEST(DialogHostKeys, AMultiLineFieldKeepsEnterForItsLines) {
+  test::WidgetHarness h;
+  json::Value fields = obj({{"autocorrectText", "teh -> the"}, {"word", "x"}});
+  bool multi = false, single = true;
+  ImVec2 multi_at, single_at;
+  auto body = [&] {
+    dialog_field_multiline_edit(fields, "autocorrectText", 200, 80);
+    multi_at = ImGui::GetItemRectMin();
+    dialog_field_text_edit(fields, "word", 100);
+    single_at = ImGui::GetItemRectMin();
+    if (ImGui::IsItemActive())
+      single = multiline_field_active();
+    else if (ImGui::GetActiveID() != 0)
+      multi = multiline_field_active();
+  };
+  h.frame(body);
+  h.click(ImVec2(multi_at.x + 5, multi_at.y + 5), body);
+  h.frame(body);
+  EXPECT_TRUE(multi);
+  h.press(ImGuiKey_Enter, body);
+  EXPECT_EQ(dialog_field_text(fields, "autocorrectText"), "\nteh -> the");  // a new line, at the caret
+  h.click(ImVec2(single_at.x + 5, single_at.y + 5), body);
+  h.frame(body);
+  EXPECT_FALSE(single);
 }
 
 TEST_F(DialogApplyTest, CommandFormRowsAndArguments) {

@@ -169,6 +169,28 @@ bool dialog_field_text_edit(json::Value& fields, std::string_view key, float wid
   return true;
 }
 
+namespace {
+constexpr std::string_view kMultilineActiveKey = "dialog.multiline_active_frame";
+}  // namespace
+
+bool dialog_field_multiline_edit(json::Value& fields, std::string_view key, float width, float height) {
+  std::string text = dialog_field_text(fields, key);
+  const std::string id = cat("##lines.", key);
+  const bool changed = ImGui::InputTextMultiline(id.c_str(), &text, ImVec2(width, height));
+  if (ImGui::IsItemActive())
+    ui::memory_insert_temp<int>(*ImGui::GetCurrentContext(), ui::global_id(kMultilineActiveKey),
+                                ImGui::GetFrameCount());
+  if (changed) set_dialog_field(fields, key, json::Value(std::move(text)));
+  return changed;
+}
+
+bool multiline_field_active() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (!ctx) return false;
+  const std::optional<int> frame = ui::memory_get_temp<int>(*ctx, ui::global_id(kMultilineActiveKey));
+  return frame && *frame == ImGui::GetFrameCount();
+}
+
 bool dialog_field_checkbox(json::Value& fields, std::string_view key, std::string_view label) {
   bool on = dialog_field_bool(fields, key);
   const VerbatimTexts verbatim;  // the caller gives the label in the interface language

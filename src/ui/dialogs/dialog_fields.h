@@ -47,6 +47,11 @@ struct DialogChoice {
 // user changed the value in this frame; answers whether it did.
 bool dialog_field_text_edit(json::Value& fields, std::string_view key, float width);
 bool dialog_field_checkbox(json::Value& fields, std::string_view key, std::string_view label);
+// A multi-line text edit (the autocorrect and user-word lists): while it
+// holds the keyboard, Enter starts a new line instead of applying.
+bool dialog_field_multiline_edit(json::Value& fields, std::string_view key, float width, float height);
+// Whether a multi-line field held the keyboard in this frame.
+bool multiline_field_active();
 // Shows the label of the first choice whose value equals the field's text,
 // else the text itself; labels are shown in the interface language.
 bool dialog_field_combo(const UiApp& app, json::Value& fields, std::string_view key,

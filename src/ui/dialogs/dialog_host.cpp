@@ -105,13 +105,9 @@ constexpr std::string_view kDrawnDialogs[] = {"newDocument",     "documentSetup"
                                               "footnoteOptions", "preferences",          "colorPicker",
                                               "colorSettings",   "paragraphStyleOptions"};
 
-// Whether a multi-line text field holds the keyboard: there Enter is a new
-// line, not OK.
-bool host_multiline_field_active() {
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  return g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId &&
-         (g.InputTextState.Flags & ImGuiInputTextFlags_Multiline) != 0;
-}
+}  // namespace
+
+namespace {
 
 constexpr const char* kDialogPopup = "dialog";
 
@@ -200,7 +196,7 @@ void show_dialog(UiApp& app) {
     ImGui::SameLine();
     const bool cancel = ui::button(cat(localize_text(app.french, "Cancel"), "##dialog_cancel")).clicked;
     const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
-    if (ok || (focused && !host_multiline_field_active() &&
+    if (ok || (focused && !multiline_field_active() &&
                (host_key_pressed(ImGuiKey_Enter) || host_key_pressed(ImGuiKey_KeyPadEnter))))
       outcome = DialogOutcome::Apply;
     if (cancel || (focused && host_key_pressed(ImGuiKey_Escape))) outcome = DialogOutcome::Cancel;
