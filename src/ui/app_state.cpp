@@ -15,6 +15,8 @@
 #include "images/pdf.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/dialogs/dialog_defaults.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/themes.h"
 #include "ui/state/ui_state_defaults.h"
@@ -42,7 +44,11 @@ void set_status_message(UiApp& app, std::string text) { app.status_message = std
 
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
   if (!fields.is_object()) fields = json::Object{};
-  json::Value values = app.dialog_defaults ? app.dialog_defaults(dialog, fields) : std::move(fields);
+  if (!app.dialog_defaults) {
+    app.open_dialog = dialog_defaults(dialog, std::move(fields));
+    return;
+  }
+  json::Value values = app.dialog_defaults(dialog, fields);
   app.open_dialog = OpenDialog{std::string(dialog), std::move(values)};
 }
 
@@ -57,6 +63,7 @@ UiApp new_ui_app(Engine& engine, HostServices services) {
   UiApp app(engine);
   app.state = default_ui_state();
   app.services = std::move(services);
+  register_dialog_bodies(app);
   return app;
 }
 

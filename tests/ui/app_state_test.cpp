@@ -159,7 +159,10 @@ TEST_F(UiAppTest, RequestsLeftByCommandsAreServed) {
   after_command(app);
   ASSERT_TRUE(app.open_dialog.has_value());
   EXPECT_EQ(app.open_dialog->dialog, "frameSize");
-  EXPECT_EQ(app.open_dialog->values, json::Value(values));
+  // Built from its start values: a width in points becomes picas.
+  json::Object picas;
+  picas.emplace("width", "6p0");
+  EXPECT_EQ(app.open_dialog->values, json::Value(std::move(picas)));
   const CanvasViewRecord& view = app.canvas_views.at(uid);
   EXPECT_DOUBLE_EQ(view.zoom, 4.0);
   // (60, 70) stayed under the same spot: it was at (100, 100) on the screen,

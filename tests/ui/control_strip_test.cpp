@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json/writer.h"
 #include "engine/availability.h"
 #include "engine/command.h"
 #include "engine/engine.h"
@@ -128,15 +129,16 @@ TEST_F(ControlStripTest, TextFrameOptionsReplacesTheOpenDialog) {
   app_.open_dialog = OpenDialog{"frameSize", json::Object{}};
   ImVec2 min;
   auto body = [&] {
-    show_text_frame_options_button(app_,
-                                   [](std::string_view, const json::Value&) { return obj("columns", 1u); });
+    show_text_frame_options_button(app_);
     min = ImGui::GetItemRectMin();
   };
   ui_.frame(body);
   ui_.click(ImVec2(min.x + 12, min.y + 12), body);
   ASSERT_TRUE(app_.open_dialog);
   EXPECT_EQ(app_.open_dialog->dialog, "textFrameOptions");
-  EXPECT_EQ(app_.open_dialog->values, obj("columns", 1u));
+  // The dialog's own start values.
+  EXPECT_EQ(json::to_compact(app_.open_dialog->values),
+            R"({"columns":1,"gutter":"1p0","inset":"0p0","verticalJustification":"top"})");
 }
 
 TEST(ControlStripAttrs, AlignmentHyphenationAndOverrides) {

@@ -335,13 +335,10 @@ void show_paragraph_style_and_hyphenate(UiApp& app, const json::Value* attrs,
   }
 }
 
-void show_text_frame_options_button(UiApp& app, const DialogDefaults& dialog_defaults) {
+void show_text_frame_options_button(UiApp& app) {
   if (!icon_button("frame-options", 24, false, "Text Frame Options").clicked) return;
-  const json::Value args = json::Object{};
-  OpenDialog dialog;
-  dialog.dialog = "textFrameOptions";
-  if (dialog_defaults) dialog.values = dialog_defaults(dialog.dialog, args);
-  app.open_dialog = std::move(dialog);
+  // Its constant start values, in place of any open dialog.
+  open_ui_dialog(app, "textFrameOptions", json::Object{});
 }
 
 }  // namespace pm

@@ -104,10 +104,8 @@ void show_alignment_group(UiApp& app, const json::Value* attrs);
 void show_paragraph_style_and_hyphenate(UiApp& app, const json::Value* attrs,
                                         const ControlStripFields& fields);
 
-// The start values of a new dialog by its id and arguments.
-using DialogDefaults = std::function<json::Value(std::string_view dialog, const json::Value& args)>;
-// The tools panel's button: opens the Text Frame Options dialog in place of
-// any open dialog.
-void show_text_frame_options_button(UiApp& app, const DialogDefaults& dialog_defaults);
+// The tools panel's button: opens the Text Frame Options dialog, from its
+// start values, in place of any open dialog.
+void show_text_frame_options_button(UiApp& app);
 
 }  // namespace pm

@@ -13,6 +13,7 @@
 #include "ui/app_state.h"
 #include "ui/control/control.h"
 #include "ui/control/render_state.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/menus/menu_activate.h"
 #include "ui/menus/menu_tables.h"
 
@@ -197,17 +198,8 @@ Value dialog_set(UiApp& app, const Value& params) {
   return reply_ok(dialog_json(*app.open_dialog));
 }
 
-// A dialog that stands for a command ("cmd:{id}") applies as that command
-// run with its fields.
-Value dialog_confirm(UiApp& app) {
-  if (!app.open_dialog) return reply_error("no dialog open");
-  if (app.open_dialog->dialog.substr(0, 4) != "cmd:")
-    return reply_error("dialog `" + app.open_dialog->dialog + "` cannot be applied from here");
-  OpenDialog dialog = std::move(*app.open_dialog);
-  app.open_dialog.reset();
-  return command_reply(
-      run_ui_command(app, std::string_view(dialog.dialog).substr(4), std::move(dialog.values)));
-}
+// Confirms the open dialog as its OK button does.
+Value dialog_confirm(UiApp& app) { return command_reply(apply_dialog(app)); }
 
 Value path_command(UiApp& app, std::string_view id, const Value& params) {
   auto path = string_member(params, "path");

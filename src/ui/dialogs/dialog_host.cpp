@@ -1,12 +1,26 @@
 #include "ui/dialogs/dialog_host.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <utility>
 
+#include "base/strings.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "ui/actions/action_table.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/color_dialogs.h"
+#include "ui/dialogs/command_form.h"
+#include "ui/dialogs/dialog_fields.h"
+#include "ui/dialogs/document_dialogs.h"
+#include "ui/dialogs/paragraph_style_options.h"
+#include "ui/dialogs/preferences_dialog.h"
+#include "ui/i18n/translate.h"
+#include "ui/lib/fonts.h"
+#include "ui/lib/toolkit.h"
 #include "ui/menus/menu_activate.h"
+#include "ui/widgets/widgets.h"
 
 namespace pm {
 
@@ -47,10 +61,202 @@ constexpr DialogEntry kDialogEntries[] = {
     {"object.textFrameOptions", "textFrameOptions"},
 };
 
+struct DialogTitle {
+  std::string_view id;
+  std::string_view title;
+};
+
+constexpr DialogTitle kDialogTitles[] = {
+    {"ruby", "Ruby"},
+    {"menus", "Menu Customization"},
+    {"print", "Print"},
+    {"kvToc", "Table of Contents"},
+    {"qrCode", "Generate QR Code"},
+    {"kvBleed", "Bleed and Printer Template"},
+    {"goToPage", "Go to Page"},
+    {"findFont", "Find/Replace Font"},
+    {"frameSize", "Rectangle"},
+    {"pdfImport", "Place PDF"},
+    {"findChange", "Find/Change"},
+    {"insertXref", "New Cross-Reference"},
+    {"kvTemplate", "New from Template"},
+    {"newDocument", "New Document"},
+    {"insertTable", "Create Table"},
+    {"preferences", "Preferences"},
+    {"colorPicker", "Color Picker"},
+    {"newWorkspace", "New Workspace"},
+    {"layerOptions", "Object Layer Options"},
+    {"documentSetup", "Document Setup"},
+    {"importOptions", "Import Options"},
+    {"colorSettings", "Color Settings"},
+    {"kvBleedReport", "Bleed Check"},
+    {"userDictionary", "User Dictionary"},
+    {"fittingOptions", "Frame Fitting Options"},
+    {"kvImportImages", "Import Images (One Page per Image)"},
+    {"footnoteOptions", "Footnote Options"},
+    {"polygonSettings", "Polygon Settings"},
+    {"textFrameOptions", "Text Frame Options"},
+    {"keyboardShortcuts", "Keyboard Shortcuts"},
+    {"paragraphStyleOptions", "Paragraph Style Options"},
+};
+
+// The dialogs whose bodies are drawn here.
+constexpr std::string_view kDrawnDialogs[] = {"newDocument",     "documentSetup",        "print",
+                                              "footnoteOptions", "preferences",          "colorPicker",
+                                              "colorSettings",   "paragraphStyleOptions"};
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kDialogPopup = "dialog";
+
+bool host_key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+}  // namespace
+
+std::string dialog_title(const UiApp& app, std::string_view id) {
+  if (id == "kvFolded") {
+    const bool test = app.open_dialog && app.open_dialog->dialog == id &&
+                      dialog_field_bool(app.open_dialog->values, "test");
+    return test ? "Folded Notebook Test Print" : "Export Folded Notebook PDF";
+  }
+  if (id.size() >= 4 && id.starts_with("cmd:")) {
+    const CommandSpec* spec = find_command_in(app.engine.commands, id.substr(4));
+    if (!spec) return "Dialog";
+    std::string_view title = spec->title;
+    while (title.ends_with("\u2026")) title.remove_suffix(std::string_view("\u2026").size());
+    return std::string(title);
+  }
+  for (const DialogTitle& t : kDialogTitles)
+    if (t.id == id) return std::string(t.title);
+  return "Dialog";
+}
+
+void dialog_body_content(UiApp& app, OpenDialog& dialog) {
+  const std::string_view id = dialog.dialog;
+  if (id.starts_with("cmd:")) return command_form_body(app, dialog);
+  if (id == "newDocument") return new_document_body(app, dialog);
+  if (id == "documentSetup") return document_setup_body(app, dialog);
+  if (id == "print") return print_dialog_body(app, dialog);
+  if (id == "footnoteOptions") return footnote_options_body(app, dialog);
+  if (id == "preferences") return preferences_dialog_frame(app, dialog);
+  if (id == "colorPicker") return color_picker_body(app, dialog);
+  if (id == "colorSettings") return color_settings_body(app, dialog);
+  if (id == "paragraphStyleOptions") return paragraph_style_options_content(app, dialog);
+}
+
+void show_dialog(UiApp& app) {
+  if (!app.open_dialog) return;
+  OpenDialog copy = *app.open_dialog;
+  const std::string title = dialog_title(app, copy.dialog);
+  DialogOutcome outcome = DialogOutcome::None;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  if (!ImGui::IsPopupOpen(kDialogPopup)) ImGui::OpenPopup(kDialogPopup);
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(640, vp->Size.y));
+  ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
+  const bool shown =
+      ImGui::BeginPopupModal(kDialogPopup, nullptr,
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleColor();
+  if (shown) {
+    {
+      ImGuiContext* ctx = ImGui::GetCurrentContext();
+      ui::ResolvedFont font = ui::resolve_font(*ctx, "semibold", 16);
+      const bool pushed = font.atlas_font != nullptr && font.atlas_font->IsLoaded();
+      if (pushed) {
+        ImGui::PushFont(font.atlas_font);
+        ImGui::SetWindowFontScale(font.scale);
+      }
+      const VerbatimTexts verbatim;
+      ui::label(localize_text(app.french, title));
+      if (pushed) {
+        ImGui::SetWindowFontScale(1.0f);
+        ImGui::PopFont();
+      }
+    }
+    ImGui::Dummy(ImVec2(0, 10));
+    dialog_body_content(app, copy);
+    if (!copy.dialog.starts_with("cmd:"))
+      if (const json::Value* status = copy.values.is_object() ? copy.values.find("status") : nullptr;
+          status && status->is_string()) {
+        const VerbatimTexts verbatim;
+        ImGui::Dummy(ImVec2(0, 4));
+        ui::label_colored(status->as_string(), widget_color(widget_palette(), palette_slot::text_muted));
+      }
+    ImGui::Dummy(ImVec2(0, 12));
+    const VerbatimTexts verbatim;
+    const UiPalette palette = widget_palette();
+    ImGui::PushStyleColor(ImGuiCol_Button, widget_color(palette, palette_slot::accent));
+    const bool ok = ui::button(cat(localize_text(app.french, "  OK  "), "##dialog_ok")).clicked;
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    const bool cancel = ui::button(cat(localize_text(app.french, "Cancel"), "##dialog_cancel")).clicked;
+    const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    if (ok || (focused && !multiline_field_active() &&
+               (host_key_pressed(ImGuiKey_Enter) || host_key_pressed(ImGuiKey_KeyPadEnter))))
+      outcome = DialogOutcome::Apply;
+    if (cancel || (focused && host_key_pressed(ImGuiKey_Escape))) outcome = DialogOutcome::Cancel;
+    if (outcome != DialogOutcome::None) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  if (copy.values.is_object()) {
+    auto& fields = copy.values.as_object();
+    auto it = fields.find("confirm");
+    if (it != fields.end()) {
+      const bool confirm = it->second.is_bool() && it->second.as_bool();
+      fields.erase(it);
+      if (confirm) outcome = DialogOutcome::Apply;
+    }
+  }
+  // The body may have opened another dialog: that one stays.
+  if (app.open_dialog && app.open_dialog->dialog == copy.dialog) app.open_dialog = std::move(copy);
+  if (outcome == DialogOutcome::Cancel) app.open_dialog.reset();
+  if (outcome == DialogOutcome::Apply) (void)apply_dialog(app);
+}
+
+void register_dialog_bodies(UiApp& app) {
+  app.dialog_bodies["cmd:"] = [](UiApp& a) { show_dialog(a); };
+  for (std::string_view id : kDrawnDialogs)
+    app.dialog_bodies[std::string(id)] = [](UiApp& a) { show_dialog(a); };
+}
+
+CommandResult apply_dialog(UiApp& app) {
+  if (!app.open_dialog) return Err(CommandError::msg("no dialog open"));
+  OpenDialog dialog = std::move(*app.open_dialog);
+  app.open_dialog.reset();
+  const std::string& id = dialog.dialog;
+  if (id == "newDocument") return apply_new_document(app, dialog);
+  if (id == "documentSetup") return apply_document_setup(app, std::move(dialog));
+  if (id == "print") return apply_print(app, dialog);
+  if (id == "footnoteOptions") return apply_footnote_options(app, dialog);
+  if (id == "preferences") return apply_preferences(app, dialog);
+  if (id == "colorPicker") return apply_color_picker(app, dialog);
+  if (id == "colorSettings") return apply_color_settings(app, dialog);
+  if (id == "paragraphStyleOptions") return apply_paragraph_style_options(app, dialog);
+  if (id == "kvBleedReport") return json::Value();
+  if (id.starts_with("cmd:")) return apply_command_form(app, std::move(dialog));
+  return Err(CommandError::msg("unknown dialog " + id));
+}
+
+namespace {
+
+// The registered body of a dialog: the command forms share the one of "cmd:".
+auto host_body_of(const UiApp& app, std::string_view dialog) {
+  if (dialog.starts_with("cmd:")) {
+    auto forms = app.dialog_bodies.find(std::string_view("cmd:"));
+    if (forms != app.dialog_bodies.end()) return forms;
+  }
+  return app.dialog_bodies.find(dialog);
+}
+
 }  // namespace
 
 bool dialog_drawable(const UiApp& app, std::string_view dialog) {
-  return app.dialog_bodies.find(dialog) != app.dialog_bodies.end();
+  return host_body_of(app, dialog) != app.dialog_bodies.end();
 }
 
 std::optional<std::string> dialog_opened_by(const UiApp& app, std::string_view id) {
@@ -63,9 +269,18 @@ std::optional<std::string> dialog_opened_by(const UiApp& app, std::string_view i
 }
 
 void show_open_dialog(UiApp& app) {
-  if (!app.open_dialog) return;
-  auto it = app.dialog_bodies.find(app.open_dialog->dialog);
-  if (it == app.dialog_bodies.end() || !it->second) return;
+  auto it = app.open_dialog ? host_body_of(app, app.open_dialog->dialog) : app.dialog_bodies.end();
+  if (it == app.dialog_bodies.end() || !it->second) {
+    // Closed elsewhere (Escape, the automation, a command) or replaced by a
+    // dialog drawn nowhere: a modal left open but no longer drawn would
+    // still hold every click.
+    if (ImGui::GetCurrentContext() && ImGui::IsPopupOpen(kDialogPopup) &&
+        ImGui::BeginPopupModal(kDialogPopup, nullptr, ImGuiWindowFlags_NoDecoration)) {
+      ImGui::CloseCurrentPopup();
+      ImGui::EndPopup();
+    }
+    return;
+  }
   // The body may close the dialog or open another: it gets its own copy.
   const auto body = it->second;
   body(app);

@@ -10,6 +10,7 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/document_dialogs.h"
 
 namespace pm {
 
@@ -19,25 +20,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-void open_print_dialog(UiApp& app) {
-  CommandResult printers = run_command(app.engine, "file.printers", json::Object{});
-  json::Object fields;
-  if (printers && printers->is_object()) {
-    const json::Value* list = printers->find("printers");
-    const json::Value* fallback = printers->find("default");
-    fields.emplace("printers", list ? *list : json::Value(json::Array{}));
-    fields.emplace("printer", fallback ? *fallback : json::Value());
-  }
-  open_ui_dialog(app, "print", json::Value(std::move(fields)));
-}
-
-void open_document_setup(UiApp& app) {
-  // Given nothing, the command answers the current settings.
-  CommandResult settings = run_command(app.engine, "layout.documentSetup", json::Object{});
-  if (!settings) return set_status_message(app, fmt_command_error(settings.error()));
-  open_ui_dialog(app, "documentSetup", settings->is_object() ? std::move(*settings) : json::Object{});
 }
 
 }  // namespace
@@ -109,7 +91,7 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
     return;
   }
   if (id == "file.print") return open_print_dialog(app);
-  if (id == "layout.documentSetup") return open_document_setup(app);
+  if (id == "layout.documentSetup") return open_document_setup_dialog(app);
   if (id == "object.textFrameOptions") return open_ui_dialog(app, "textFrameOptions");
   if (find_ui_action(id) != nullptr) {
     (void)run_ui_command(app, id, json::Object{});

@@ -1,0 +1,70 @@
+// One interface frame at 1440 × 900 on SDL's offscreen driver with the
+// Paragraph Style Options dialog open on a 200-page document holding 200
+// paragraph styles: the style is looked up and resolved again every frame.
+// Run pinned to two cores:
+//   taskset -c 0,1 build/<dir>/bench/dialog_bench
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "doc/edit/doc_new.h"
+#include "engine/engine.h"
+#include "ui/app_state.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/lib/fonts.h"
+#include "ui/lib/gl_window.h"
+#include "ui/lib/palette.h"
+
+namespace pm {
+namespace {
+
+void BM_FrameWithParagraphStyleOptions(benchmark::State& state) {
+  ui::GlWindowOptions options;
+  options.offscreen = true;
+  auto window = ui::GlWindow::open(options);
+  if (!window) {
+    state.SkipWithError("no offscreen GL");
+    return;
+  }
+  ui::GlWindow& w = **window;
+  ui::setup_ui_fonts(w.context(), "fr");
+  w.reload_fonts();
+  ui::set_ui_palette(w.context(), palette_for_theme(UiTheme::Dark));
+
+  Engine engine = engine_new();
+  NewDocumentOptions o;
+  o.pages = 200;
+  Document doc = document_new(o);
+  Styles styles = *doc.styles;
+  for (int i = 0; i < 200; ++i) {
+    ParagraphStyle s;
+    s.name = "Style " + std::to_string(i);
+    if (i > 0) s.basedOn = "Style " + std::to_string(i - 1);
+    styles.paragraph.push_back(std::move(s));
+  }
+  doc.styles = share(std::move(styles));
+  add_document(engine, doc_slot_new(std::move(doc)));
+  UiApp app = new_ui_app(engine, HostServices{});
+  app.state.language = "fr";
+  sync_interface_language(app);
+  json::Object fields;
+  fields.insert_or_assign("name", "Style 199");  // the longest based-on chain
+  fields.insert_or_assign("section", std::string(state.range(0) == 0 ? "general" : "indents"));
+  open_ui_dialog(app, "paragraphStyleOptions", json::Value(std::move(fields)));
+
+  auto run_frame = [&] {
+    w.begin_frame();
+    show_dialog(app);
+    w.end_frame();
+  };
+  for (int i = 0; i < 3; ++i) run_frame();
+  for (auto _ : state) run_frame();
+  state.counters["open"] = app.open_dialog ? 1 : 0;
+}
+BENCHMARK(BM_FrameWithParagraphStyleOptions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace pm
+
+BENCHMARK_MAIN();

@@ -1,0 +1,134 @@
+#include "ui/dialogs/dialog_defaults.h"
+
+#include <cmath>
+#include <utility>
+
+#include "base/strings.h"
+
+namespace pm {
+
+const std::array<PagePreset, 16> kPagePresets{{
+    {"Letter", 612, 792, Unit::Picas, PresetIntent::Print},
+    {"Legal", 612, 1008, Unit::Picas, PresetIntent::Print},
+    {"Tabloid", 792, 1224, Unit::Picas, PresetIntent::Print},
+    {"Letter - Half", 396, 612, Unit::Picas, PresetIntent::Print},
+    {"A3", 841.8897637795277, 1190.5511811023623, Unit::Millimeters, PresetIntent::Print},
+    {"A4", 595.2755905511812, 841.8897637795277, Unit::Millimeters, PresetIntent::Print},
+    {"A5", 419.52755905511816, 595.2755905511812, Unit::Millimeters, PresetIntent::Print},
+    {"B5", 498.8976377952756, 708.6614173228347, Unit::Millimeters, PresetIntent::Print},
+    {"Business Card", 252, 144, Unit::Picas, PresetIntent::Print},
+    {"Postcard", 432, 288, Unit::Picas, PresetIntent::Print},
+    {"Web 1920 \u00d7 1080", 1920, 1080, Unit::Pixels, PresetIntent::Web},
+    {"Web 1366 \u00d7 768", 1366, 768, Unit::Pixels, PresetIntent::Web},
+    {"Web 1024 \u00d7 768", 1024, 768, Unit::Pixels, PresetIntent::Web},
+    {"Mobile 1080 \u00d7 1920", 1080, 1920, Unit::Pixels, PresetIntent::Mobile},
+    {"Mobile 390 \u00d7 844", 390, 844, Unit::Pixels, PresetIntent::Mobile},
+    {"Tablet 1024 \u00d7 1366", 1024, 1366, Unit::Pixels, PresetIntent::Mobile},
+}};
+
+std::string_view recognised_page_preset(double width, double height) {
+  for (const PagePreset& p : kPagePresets)
+    if (std::fabs(p.width - width) < 0.5 && std::fabs(p.height - height) < 0.5) return p.name;
+  return "Custom";
+}
+
+namespace {
+
+json::Value defaults_text(std::string_view s) { return json::Value(s); }
+
+// The constant start values by dialog id.
+void add_constant_defaults(std::string_view id, json::Object& fields) {
+  auto add = [&](std::string_view key, json::Value v) {
+    if (fields.find(key) == fields.end()) fields.emplace(std::string(key), std::move(v));
+  };
+  if (id == "qrCode") {
+    add("type", defaults_text("url"));
+    add("content", defaults_text("https://"));
+    add("color", defaults_text("[Black]"));
+  } else if (id == "goToPage") {
+    add("page", defaults_text("1"));
+  } else if (id == "insertXref") {
+    add("linkTo", defaults_text("paragraph"));
+    add("style", defaults_text(""));
+    add("target", defaults_text(""));
+    add("format", defaults_text(""));
+  } else if (id == "findChange") {
+    add("find", defaults_text(""));
+    add("change", defaults_text(""));
+    add("grep", false);
+    add("caseSensitive", false);
+    add("wholeWord", false);
+    add("scope", defaults_text("document"));
+  } else if (id == "newDocument") {
+    add("preset", defaults_text("A4"));
+    add("width", defaults_text("210 mm"));
+    add("height", defaults_text("297 mm"));
+    add("pages", 1u);
+    add("facingPages", false);
+    add("columns", 1u);
+    add("gutter", defaults_text("5 mm"));
+    add("marginTop", defaults_text("15 mm"));
+    add("marginBottom", defaults_text("15 mm"));
+    add("marginInside", defaults_text("15 mm"));
+    add("marginOutside", defaults_text("15 mm"));
+    add("bleed", defaults_text("3 mm"));
+    add("primaryTextFrame", false);
+  } else if (id == "insertTable") {
+    add("bodyRows", 4u);
+    add("columns", 4u);
+    add("headerRows", 0u);
+    add("footerRows", 0u);
+  } else if (id == "textFrameOptions") {
+    add("columns", 1u);
+    add("gutter", defaults_text("1p0"));
+    add("inset", defaults_text("0p0"));
+    add("verticalJustification", defaults_text("top"));
+  }
+}
+
+std::string replace_all_of(std::string text, std::string_view from, std::string_view to) {
+  std::size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+}  // namespace
+
+OpenDialog dialog_defaults(std::string_view id, json::Value start) {
+  json::Object fields = start.is_object() ? std::move(start.as_object()) : json::Object{};
+  add_constant_defaults(id, fields);
+  if (id == "frameSize") {
+    for (std::string_view key : {std::string_view("width"), std::string_view("height")}) {
+      auto it = fields.find(key);
+      if (it != fields.end() && it->second.is_number())
+        it->second = json::Value(format_measurement(it->second.as_f64(), Unit::Picas, 3));
+    }
+  } else if (id == "footnoteOptions") {
+    auto rule = fields.find("rule");
+    if (rule != fields.end()) {
+      json::Value held = std::move(rule->second);
+      fields.erase(rule);
+      if (held.is_object())
+        for (auto& [name, v] : held.as_object()) fields.insert_or_assign(cat("rule.", name), std::move(v));
+    }
+    auto sep = fields.find("separator");
+    std::string text =
+        sep != fields.end() && sep->second.is_string() ? sep->second.as_string() : std::string();
+    text = replace_all_of(std::move(text), "\t", "^t");
+    text = replace_all_of(std::move(text), "\u2003", "^m");
+    text = replace_all_of(std::move(text), "\u2002", "^>");
+    fields.insert_or_assign("separator", json::Value(std::move(text)));
+    if (fields.find("tab") == fields.end()) fields.emplace("tab", json::Value("numbering"));
+  } else if (id == "paragraphStyleOptions") {
+    if (fields.find("section") == fields.end()) fields.emplace("section", json::Value("general"));
+  }
+  OpenDialog dialog;
+  dialog.dialog = std::string(id);
+  dialog.values = json::Value(std::move(fields));
+  return dialog;
+}
+
+}  // namespace pm

@@ -1,0 +1,34 @@
+#pragma once
+// The one constructor of the open dialog: the opener's start fields
+// completed with the dialog's constant defaults and brought into the form
+// its body edits. Reads no interface or document state.
+
+#include <array>
+#include <string_view>
+
+#include "base/json/value.h"
+#include "geom/units.h"
+#include "ui/app_state.h"
+
+namespace pm {
+
+// A start value that is not an object gives only the constant defaults.
+OpenDialog dialog_defaults(std::string_view id, json::Value start);
+
+enum class PresetIntent : std::uint8_t { Print, Web, Mobile };
+
+// One row of the page-size presets of New Document and Document Setup.
+struct PagePreset {
+  std::string_view name;
+  double width = 0;  // points
+  double height = 0;
+  Unit unit = Unit::Points;  // the unit a chosen preset writes its size in
+  PresetIntent intent = PresetIntent::Print;
+};
+
+extern const std::array<PagePreset, 16> kPagePresets;
+
+// The first preset within half a point of the size, or "Custom".
+std::string_view recognised_page_preset(double width, double height);
+
+}  // namespace pm

@@ -1,0 +1,281 @@
+#include "ui/dialogs/dialog_fields.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "base/json/writer.h"
+#include "base/strings.h"
+#include "geom/units.h"
+#include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/lib/fonts.h"
+#include "ui/lib/toolkit.h"
+
+namespace pm {
+
+namespace {
+
+const json::Value* dialog_field_find(const json::Value& fields, std::string_view key) {
+  return fields.is_object() ? fields.find(key) : nullptr;
+}
+
+// The length of a Unicode white-space character at the start of `s`, or 0.
+std::size_t leading_space_bytes(std::string_view s) {
+  if (s.empty()) return 0;
+  const unsigned char c = static_cast<unsigned char>(s[0]);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
+  static constexpr std::string_view kWide[] = {
+      "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+      "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
+  for (std::string_view w : kWide)
+    if (s.starts_with(w)) return w.size();
+  return 0;
+}
+
+std::size_t trailing_space_bytes(std::string_view s) {
+  if (s.empty()) return 0;
+  const unsigned char c = static_cast<unsigned char>(s.back());
+  if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
+  static constexpr std::string_view kWide[] = {
+      "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+      "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
+  for (std::string_view w : kWide)
+    if (s.ends_with(w)) return w.size();
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trim_unicode_space(std::string_view text) {
+  while (std::size_t n = leading_space_bytes(text)) text.remove_prefix(n);
+  while (std::size_t n = trailing_space_bytes(text)) text.remove_suffix(n);
+  return text;
+}
+
+std::optional<double> parse_decimal_text(std::string_view text) {
+  text = trim_unicode_space(text);
+  if (text.empty()) return std::nullopt;
+  std::string_view body = text;
+  if (body.front() == '+' || body.front() == '-') body.remove_prefix(1);
+  const std::string lower = to_lower_ascii(body);
+  if (lower == "inf" || lower == "infinity" || lower == "nan") {
+    if (lower == "nan") return std::numeric_limits<double>::quiet_NaN();
+    return text.front() == '-' ? -std::numeric_limits<double>::infinity()
+                               : std::numeric_limits<double>::infinity();
+  }
+  // Digits with an optional fraction, then an optional exponent: strtod
+  // alone would also take hexadecimal and leading junk.
+  std::size_t i = 0, digits = 0;
+  while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i, ++digits;
+  if (i < body.size() && body[i] == '.') {
+    ++i;
+    while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+    ++i;
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i, ++exp_digits;
+    if (exp_digits == 0) return std::nullopt;
+  }
+  if (i != body.size()) return std::nullopt;
+  const std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+bool dialog_field_bool(const json::Value& fields, std::string_view key) {
+  const json::Value* v = dialog_field_find(fields, key);
+  return v && v->is_bool() && v->as_bool();
+}
+
+std::optional<double> dialog_field_measure(const json::Value& fields, std::string_view key) {
+  const json::Value* v = dialog_field_find(fields, key);
+  if (!v) return std::nullopt;
+  if (v->is_number()) return v->as_f64();
+  if (!v->is_string()) return std::nullopt;
+  Result<double> points = parse_measurement_text(v->as_string(), Unit::Picas);
+  if (!points) return std::nullopt;
+  return *points;
+}
+
+std::optional<double> dialog_field_number(const json::Value& fields, std::string_view key) {
+  const json::Value* v = dialog_field_find(fields, key);
+  if (!v) return std::nullopt;
+  if (v->is_number()) return v->as_f64();
+  if (v->is_string()) return parse_decimal_text(v->as_string());
+  return std::nullopt;
+}
+
+std::string dialog_field_text(const json::Value& fields, std::string_view key) {
+  const json::Value* v = dialog_field_find(fields, key);
+  if (!v) return {};
+  if (v->is_string()) return v->as_string();
+  return json::to_compact(*v);
+}
+
+json::Value dialog_field_or_default(const json::Value& fields, std::string_view key,
+                                    const json::Value& fallback) {
+  const json::Value* v = dialog_field_find(fields, key);
+  return v ? *v : fallback;
+}
+
+void set_dialog_field(json::Value& fields, std::string_view key, json::Value value) {
+  if (!fields.is_object()) fields = json::Object{};
+  fields.as_object().insert_or_assign(std::string(key), std::move(value));
+}
+
+json::Value json_number_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
+
+std::uint64_t saturating_count(double x) {
+  if (std::isnan(x) || x <= 0) return 0;
+  if (x >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(x);
+}
+
+std::string_view dialog_text(const UiApp& app, std::string_view english) {
+  return localize_text(app.french, english);
+}
+
+void dialog_heading(const UiApp& app, std::string_view english) {
+  ImGui::Dummy(ImVec2(0, 4));
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  ui::ResolvedFont font = ui::resolve_font(*ctx, "semibold", 12);
+  const bool pushed = font.atlas_font != nullptr && font.atlas_font->IsLoaded();
+  if (pushed) {
+    ImGui::PushFont(font.atlas_font);
+    ImGui::SetWindowFontScale(font.scale);
+  }
+  const VerbatimTexts verbatim;  // already in the interface language
+  ui::label(dialog_text(app, english));
+  if (pushed) {
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
+  }
+}
+
+bool dialog_field_text_edit(json::Value& fields, std::string_view key, float width) {
+  std::string text = dialog_field_text(fields, key);
+  ImGui::SetNextItemWidth(width);
+  const std::string id = cat("##field.", key);
+  if (!ImGui::InputText(id.c_str(), &text)) return false;
+  set_dialog_field(fields, key, json::Value(std::move(text)));
+  return true;
+}
+
+namespace {
+constexpr std::string_view kMultilineActiveKey = "dialog.multiline_active_frame";
+}  // namespace
+
+bool dialog_field_multiline_edit(json::Value& fields, std::string_view key, float width, float height) {
+  std::string text = dialog_field_text(fields, key);
+  const std::string id = cat("##lines.", key);
+  const bool changed = ImGui::InputTextMultiline(id.c_str(), &text, ImVec2(width, height));
+  if (ImGui::IsItemActive())
+    ui::memory_insert_temp<int>(*ImGui::GetCurrentContext(), ui::global_id(kMultilineActiveKey),
+                                ImGui::GetFrameCount());
+  if (changed) set_dialog_field(fields, key, json::Value(std::move(text)));
+  return changed;
+}
+
+bool multiline_field_active() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (!ctx) return false;
+  const std::optional<int> frame = ui::memory_get_temp<int>(*ctx, ui::global_id(kMultilineActiveKey));
+  return frame && *frame == ImGui::GetFrameCount();
+}
+
+bool dialog_field_checkbox(json::Value& fields, std::string_view key, std::string_view label) {
+  bool on = dialog_field_bool(fields, key);
+  const VerbatimTexts verbatim;  // the caller gives the label in the interface language
+  if (!ui::checkbox(cat(label, "##check.", key), &on).changed) return false;
+  set_dialog_field(fields, key, json::Value(on));
+  return true;
+}
+
+bool dialog_field_combo(const UiApp& app, json::Value& fields, std::string_view key,
+                        std::span<const DialogChoice> choices, float width) {
+  const std::string current = dialog_field_text(fields, key);
+  std::string face = current;
+  for (const DialogChoice& c : choices)
+    if (c.value == current) {
+      face = std::string(dialog_text(app, c.label));
+      break;
+    }
+  ImGui::SetNextItemWidth(width);
+  const std::string id = cat("##combo.", key);
+  bool changed = false;
+  if (ImGui::BeginCombo(id.c_str(), face.c_str())) {
+    const VerbatimTexts verbatim;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      const DialogChoice& c = choices[i];
+      if (ui::selectable(cat(dialog_text(app, c.label), "##", i), c.value == current).clicked) {
+        set_dialog_field(fields, key, json::Value(c.value));
+        changed = true;
+      }
+    }
+    ImGui::EndCombo();
+  }
+  return changed;
+}
+
+std::array<int, 3> dialog_field_rgb(const json::Value& fields, std::string_view key) {
+  constexpr std::array<int, 3> kGrey{128, 128, 128};
+  const json::Value* v = dialog_field_find(fields, key);
+  if (!v || !v->is_array() || v->as_array().size() != 3) return kGrey;
+  std::array<int, 3> out{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const json::Value& c = v->as_array()[i];
+    if (!c.is_integer()) return kGrey;
+    if (c.kind() == json::Kind::I64 || c.as_u64() > 255) return kGrey;
+    out[i] = static_cast<int>(c.as_u64());
+  }
+  return out;
+}
+
+bool dialog_field_color(json::Value& fields, std::string_view key) {
+  const std::array<int, 3> rgb = dialog_field_rgb(fields, key);
+  float f[3] = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f};
+  const std::string id = cat("##color.", key);
+  if (!ImGui::ColorEdit3(id.c_str(), f, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_Uint8))
+    return false;
+  json::Array out;
+  for (float c : f)
+    out.emplace_back(static_cast<std::uint64_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)));
+  set_dialog_field(fields, key, json::Value(std::move(out)));
+  return true;
+}
+
+}  // namespace pm
+
+namespace pm {
+
+void dialog_label(const UiApp& app, std::string_view english) {
+  const VerbatimTexts verbatim;
+  ui::label(dialog_text(app, english));
+}
+
+bool begin_dialog_grid(std::string_view id, int columns) {
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
+  const std::string name(id);
+  if (ImGui::BeginTable(name.c_str(), columns, ImGuiTableFlags_SizingFixedFit)) return true;
+  ImGui::PopStyleVar();
+  return false;
+}
+
+void end_dialog_grid() {
+  ImGui::EndTable();
+  ImGui::PopStyleVar();
+}
+
+void dialog_grid_cell() { ImGui::TableNextColumn(); }
+
+void dialog_grid_next_row() { ImGui::TableNextRow(); }
+
+}  // namespace pm

@@ -1,0 +1,227 @@
+// The document dialogs against the real commands: a new A4 document as
+// PDF readers see it, Document Setup opened from and applied to a document
+// (bad input refused without touching it), Print through stand-ins for the
+// print system, and a paragraph style's parent that would make a cycle.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/json/writer.h"
+#include "doc/document.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "ui/app_state.h"
+#include "ui/dialogs/dialog_fields.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/document_dialogs.h"
+#include "ui/i18n/translate.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+
+json::Value docs_parsed(const std::string& text) {
+  auto v = json::parse(text);
+  EXPECT_TRUE(v.has_value()) << text;
+  return v ? *v : json::Value();
+}
+
+// Runs a program and answers its standard output; none when it could not run.
+std::optional<std::string> docs_output_of(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buf[512];
+  while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  if (pclose(pipe) != 0) return std::nullopt;
+  return out;
+}
+
+class DialogDocumentsTest : public ::testing::Test {
+ protected:
+  DialogDocumentsTest() {
+    app.state.language = "";
+    sync_interface_language(app);
+  }
+  ~DialogDocumentsTest() override { set_french_interface(false); }
+  void new_document(const std::string& fields = "{}") {
+    open_ui_dialog(app, "newDocument", docs_parsed(fields));
+    ASSERT_TRUE(apply_dialog(app).has_value()) << app.status_message;
+  }
+  json::Value setup() {
+    CommandResult r = run_command(engine, "layout.documentSetup", json::Object{});
+    EXPECT_TRUE(r.has_value());
+    return r ? *r : json::Value();
+  }
+  void set_units(std::string_view unit) {
+    json::Object args;
+    args.insert_or_assign("horizontalUnits", std::string(unit));
+    ASSERT_TRUE(run_command(engine, "document.preferences", json::Value(std::move(args))).has_value());
+  }
+  fs::path temp_dir() {
+    fs::path dir = fs::temp_directory_path() / ("pm_dialogs_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+  }
+
+  Engine engine = engine_new();
+  UiApp app{engine};
+};
+
+TEST_F(DialogDocumentsTest, NewDocumentIsA4ForPdfReaders) {
+  new_document();
+  ASSERT_TRUE(engine.active_slot());
+  const json::Value s = setup();
+  EXPECT_EQ(json::to_compact(*s.find("width")), "595.2755905511812");
+  EXPECT_EQ(engine.active_slot()->document->settings.horizontalUnits, Unit::Millimeters);
+  const fs::path pdf = temp_dir() / "a4.pdf";
+  json::Object args;
+  args.insert_or_assign("path", pdf.string());
+  ASSERT_TRUE(run_command(engine, "file.exportPdf", json::Value(std::move(args))).has_value());
+  const std::optional<std::string> info = docs_output_of("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+  if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_NE(info->find("595.276 x 841.89 pts (A4)"), std::string::npos) << *info;
+}
+
+TEST_F(DialogDocumentsTest, NewDocumentOutOfRangeShowsTheCommandsError) {
+  open_ui_dialog(app, "newDocument", docs_parsed(R"({"width": "2000"})"));
+  EXPECT_FALSE(apply_dialog(app).has_value());
+  EXPECT_EQ(app.status_message,
+            "invalid parameters for `file.new`: page size out of range (0 < size \u2264 216 in)");
+  EXPECT_FALSE(app.open_dialog);
+}
+
+TEST_F(DialogDocumentsTest, DocumentSetupOpensInTheDocumentsUnit) {
+  new_document();
+  open_document_setup_dialog(app);
+  ASSERT_TRUE(app.open_dialog);
+  const json::Value& f = app.open_dialog->values;
+  EXPECT_EQ(app.open_dialog->dialog, "documentSetup");
+  EXPECT_EQ(dialog_field_text(f, "width"), "210 mm");
+  EXPECT_EQ(dialog_field_text(f, "height"), "297 mm");
+  for (const char* side : {"bleedTop", "bleedBottom", "bleedInside", "bleedOutside"})
+    EXPECT_EQ(dialog_field_text(f, side), "3 mm") << side;
+  EXPECT_EQ(dialog_field_text(f, "slugTop"), "0 mm");
+  EXPECT_FALSE(f.find("adjustLayout"));
+}
+
+TEST_F(DialogDocumentsTest, UnchangedLengthsGoBackExactly) {
+  new_document();
+  set_units("inches");
+  open_document_setup_dialog(app);
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "width"), "8.268 in");
+  ASSERT_TRUE(apply_dialog(app).has_value()) << app.status_message;
+  const json::Value s = setup();
+  EXPECT_EQ(json::to_compact(*s.find("width")), "595.2755905511812");
+  EXPECT_EQ(json::to_compact(*s.find("height")), "841.8897637795277");
+  EXPECT_EQ(json::to_compact(*s.find("bleed")),
+            "[8.503937007874017,8.503937007874017,8.503937007874017,8.503937007874017]");
+  // A length typed again is read as typed.
+  open_document_setup_dialog(app);
+  set_dialog_field(app.open_dialog->values, "width", json::Value("8.268 in"));
+  set_dialog_field(app.open_dialog->values, "height", json::Value("11in"));
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(json::to_compact(*setup().find("height")), "792.0");
+}
+
+TEST_F(DialogDocumentsTest, BadInputKeepsTheDialogOpenAndTheDocumentAsItWas) {
+  new_document();
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* english;
+    const char* french;
+  };
+  const Case cases[] = {
+      {"width", "abc", "Width: enter a length above 0 and at most 216 in",
+       "Largeur : saisissez une longueur sup\u00e9rieure \u00e0 0 et d'au plus 216 in"},
+      {"width", "1e300 pt", "Width: enter a length above 0 and at most 216 in", nullptr},
+      {"width", "-5 mm", "Width: enter a length above 0 and at most 216 in", nullptr},
+      {"height", "0", "Height: enter a length above 0 and at most 216 in", nullptr},
+      {"pages", "1O", "Number of Pages: enter a whole number from 1 to 9999", nullptr},
+      {"bleedInside", "x", "Bleed Inside: enter a length from 0 to 216 in", nullptr},
+  };
+  const std::uint64_t revision = engine.active_slot()->revision;
+  for (const Case& c : cases)
+    for (bool french : {false, true}) {
+      if (french && !c.french) continue;
+      app.state.language = french ? "fr" : "";
+      sync_interface_language(app);
+      open_document_setup_dialog(app);
+      ASSERT_TRUE(app.open_dialog);
+      set_dialog_field(app.open_dialog->values, c.key, json::Value(c.text));
+      EXPECT_FALSE(apply_dialog(app).has_value());
+      ASSERT_TRUE(app.open_dialog) << c.key << " " << c.text;
+      const std::string status = dialog_field_text(app.open_dialog->values, "status");
+      if (french) {
+        EXPECT_EQ(status, c.french);
+      } else {
+        EXPECT_EQ(status, c.english) << c.text;
+      }
+      EXPECT_EQ(dialog_field_text(app.open_dialog->values, c.key), c.text);
+      EXPECT_EQ(engine.active_slot()->revision, revision);
+      app.open_dialog.reset();
+    }
+  // Emptied fields are no typo: pages counts as 1, an empty width is kept.
+  open_document_setup_dialog(app);
+  set_dialog_field(app.open_dialog->values, "width", json::Value(""));
+  set_dialog_field(app.open_dialog->values, "pages", json::Value("3"));
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(json::to_compact(*setup().find("pages")), "3");
+  EXPECT_EQ(json::to_compact(*setup().find("width")), "595.2755905511812");
+}
+
+TEST_F(DialogDocumentsTest, PrintThroughStandInsForThePrintSystem) {
+  new_document();
+  const fs::path bin = temp_dir() / "bin";
+  fs::create_directories(bin);
+  auto script = [&](const char* name, const std::string& body) {
+    std::ofstream(bin / name) << "#!/bin/sh\n" << body;
+    fs::permissions(bin / name, fs::perms::owner_all);
+  };
+  script("lpstat",
+         "case \"$1\" in\n"
+         "  -p) printf 'printer A is idle.  enabled since Jan 1\\nprinter B is idle.  enabled since Jan "
+         "1\\n' ;;\n"
+         "  -d) echo 'no system default destination' ;;\n"
+         "esac\n");
+  script("lp", "cat > /dev/null; printf '%s\\n' \"$*\" > \"$(dirname \"$0\")/lp.args\"\n");
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+  open_print_dialog(app);
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "printer"), "A");
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "printers"), R"(["A","B"])");
+  set_dialog_field(app.open_dialog->values, "copies", json::Value("2.9"));
+  const CommandResult r = apply_dialog(app);
+  setenv("PATH", saved.c_str(), 1);
+  ASSERT_TRUE(r.has_value()) << app.status_message;
+  EXPECT_EQ(app.status_message, "Sent 1 page(s) to A");
+  std::ifstream args(bin / "lp.args");
+  std::string line;
+  std::getline(args, line);
+  EXPECT_EQ(line.substr(0, 12), "-n 2 -d A -t");
+}
+
+TEST_F(DialogDocumentsTest, CircularParentIsRefusedAndTheStyleKept) {
+  new_document();
+  for (const char* args : {R"({"name": "Body"})", R"({"name": "Lead", "basedOn": "Body"})"})
+    ASSERT_TRUE(run_command(engine, "style.paragraph.create", docs_parsed(args)).has_value()) << args;
+  const auto styles_before = engine.active_slot()->document->styles;
+  open_ui_dialog(app, "paragraphStyleOptions", docs_parsed(R"({"name": "Body", "basedOn": "Lead"})"));
+  EXPECT_FALSE(apply_dialog(app).has_value());
+  EXPECT_EQ(app.status_message,
+            "invalid parameters for `style.paragraph.edit`: based-on would create a cycle");
+  EXPECT_TRUE(same(engine.active_slot()->document->styles, styles_before));
+}
+
+}  // namespace
+}  // namespace pm
