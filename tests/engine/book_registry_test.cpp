@@ -63,8 +63,9 @@ std::string book_registry_menu(const CommandSpec& spec) {
 
 TEST(BookRegistry, RowsAreExactAndStandWhereTheRegistryPutsThem) {
   const auto registry = command_registry();
-  // The book family follows "path.split"; the caption entry and the colour
-  // settings follow it; the changes family comes before the conditions.
+  // The book family follows "path.split" and the buttons follow it; the
+  // caption entry comes before the colour settings; the changes family
+  // comes before the conditions.
   const auto at = [&](std::string_view id) {
     const CommandSpec* spec = find_command(id);
     EXPECT_NE(spec, nullptr) << id;
@@ -72,8 +73,12 @@ TEST(BookRegistry, RowsAreExactAndStandWhereTheRegistryPutsThem) {
   };
   const std::size_t book = at("book.new");
   EXPECT_EQ(registry[book - 1].id, "path.split");
-  for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(registry[book + i].id, kBookRegistryRows[i].id);
-  EXPECT_EQ(registry[book + 11].id, "color.settings");
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(registry[book + i].id, kBookRegistryRows[i].id);
+  EXPECT_EQ(registry[book + 10].id, "button.set");
+  const std::size_t caption = at("object.caption");
+  EXPECT_EQ(registry[caption - 1].id, "button.list");
+  EXPECT_EQ(registry[caption].id, kBookRegistryRows[10].id);
+  EXPECT_EQ(registry[caption + 1].id, "color.settings");
   const std::size_t changes = at("changes.track");
   EXPECT_EQ(registry[changes - 1].id, "color.convert");
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(registry[changes + i].id, kBookRegistryRows[11 + i].id);

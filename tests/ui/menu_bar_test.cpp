@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+
 #include "doc/document.h"
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
@@ -176,13 +178,14 @@ TEST_F(MenuBarTest, ExportsListedAsUnbuiltRefuseWhenRun) {
 
 TEST_F(MenuBarTest, UnregisteredEntriesAreShownDisabled) {
   app.state.language = "";
+  // The edition's command is not registered in this build.
+  MenuRows layout = rows_of("Layout");
+  const auto unbuilt = std::find_if(layout.rows.begin(), layout.rows.end(),
+                                    [](const MenuRow& r) { return r.id == "kestrova.updateImageToc"; });
+  ASSERT_NE(unbuilt, layout.rows.end());
+  EXPECT_EQ(unbuilt->text, "kestrova.updateImageToc");
+  EXPECT_FALSE(unbuilt->enabled);
   MenuRows type = rows_of("Type");
-  const MenuRow* links = find_text(type.rows, "Hyperlinks & Cross-References");
-  ASSERT_NE(links, nullptr);
-  ASSERT_GE(links->children.size(), 1u);
-  EXPECT_EQ(links->children[0].id, "hyperlink.create");
-  EXPECT_EQ(links->children[0].text, "hyperlink.create");
-  EXPECT_FALSE(links->children[0].enabled);
   // A registered entry shows its title.
   const MenuRow* changes = find_text(type.rows, "Track Changes");
   ASSERT_NE(changes, nullptr);
