@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
+#include "ui/i18n/translate.h"
 #include "ui/panels/pickers/pickers.h"
 #include "ui/panels/properties/page_sizes.h"
 #include "ui/panels/properties/panel_support.h"
