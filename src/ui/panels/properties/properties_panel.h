@@ -55,6 +55,10 @@ void show_object_quick_actions(UiApp& app, const SelectionSummary& summary);
 // The opacity field's value: the opacity in percent, rounded half away from 0.
 double opacity_percent(double opacity);
 void show_fill_stroke_section(UiApp& app, const SelectionSummary& summary);
+// What the text style box shows for the attributes at the selection: the
+// current style's name (built-in names in the language), with "+" on the
+// paragraph tab when the text has overrides.
+std::string text_style_shown_name(const json::Value& attrs, std::uint8_t tab, bool french);
 void show_text_style_section(UiApp& app);
 
 // The leading the character fields show: explicit points, or the automatic

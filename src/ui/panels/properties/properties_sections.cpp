@@ -256,6 +256,20 @@ void show_fill_stroke_section(UiApp& app, const SelectionSummary& summary) {
 
 // ------------------------------------------------------------ text style
 
+std::string text_style_shown_name(const json::Value& attrs, std::uint8_t tab, bool french) {
+  auto count = [&](std::string_view key) {
+    const json::Value* v = props::member_of(&attrs, key);
+    return v && v->kind() == json::Kind::U64 ? v->as_u64() : 0;
+  };
+  if (tab == 0) {
+    const std::string name = props::string_of(props::member_of(&attrs, "paragraphStyle")).value_or("");
+    const bool marker = count("paraOverrides") + count("charOverrides") != 0;
+    return std::string(localize_style_name(french ? "fr" : "", name)) + (marker ? "+" : "");
+  }
+  const std::string name = props::string_of(props::member_of(&attrs, "characterStyle")).value_or("[None]");
+  return std::string(localize_style_name(french ? "fr" : "", name));
+}
+
 void show_text_style_section(UiApp& app) {
   group_label("Text Style");
   const std::optional<json::Value> attrs = selection_text_attrs(app);
@@ -270,23 +284,16 @@ void show_text_style_section(UiApp& app) {
   const Document* doc = props::active_doc_of(app);
   if (!doc) return;
   std::vector<std::string> names;
-  std::string current;
-  bool marker = false;
   if (tab == 0) {
     for (const ParagraphStyle& s : doc->styles->paragraph)
       if (s.name != "[No Paragraph Style]") names.push_back(s.name);
-    current = props::string_of(props::member_of(&*attrs, "paragraphStyle")).value_or("");
-    auto count = [&](std::string_view key) {
-      const json::Value* v = props::member_of(&*attrs, key);
-      return v && v->kind() == json::Kind::U64 ? v->as_u64() : 0;
-    };
-    marker = count("paraOverrides") + count("charOverrides") != 0;
   } else {
     for (const CharacterStyle& s : doc->styles->character) names.push_back(s.name);
-    current = props::string_of(props::member_of(&*attrs, "characterStyle")).value_or("[None]");
   }
-  const std::string shown =
-      std::string(localize_style_name(app.french ? "fr" : "", current)) + (marker ? "+" : "");
+  const std::string current =
+      tab == 0 ? props::string_of(props::member_of(&*attrs, "paragraphStyle")).value_or("")
+               : props::string_of(props::member_of(&*attrs, "characterStyle")).value_or("[None]");
+  const std::string shown = text_style_shown_name(*attrs, static_cast<std::uint8_t>(tab), app.french);
   const ui::Response box = props::dropdown_face("text_style_box", "", w, 34);
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ImVec2 sq(box.min.x + 6, box.min.y + 6);
