@@ -16,6 +16,7 @@
 #include "ui/bars/control_strip.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/i18n/translate.h"
+#include "ui/icons/icon_painter.h"
 #include "ui/panels/pickers/pickers.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/shared/style_names.h"
@@ -70,26 +71,9 @@ void arrowhead_combo(UiApp& app, std::string_view key, Arrowhead current, ImU32 
   static constexpr std::array<std::size_t, 12> order{0, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   for (std::size_t v : order) {
     ImGui::PushID(static_cast<int>(v));
-    // The preview: a short line ending in the arrowhead's sign.
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(56, 14));
-    ImDrawList& list = *ImGui::GetWindowDrawList();
-    const bool start = key == "start";
-    const float y = at.y + 7, x0 = at.x + 4, x1 = at.x + 52;
-    list.AddLine(ImVec2(x0, y), ImVec2(x1, y), color, 1.5f);
-    const float tip = start ? x0 : x1, back = start ? x0 + 8 : x1 - 8;
-    if (v != 0) {
-      if (v == 7 || v == 8)
-        v == 8 ? list.AddCircleFilled(ImVec2(tip, y), 3.5f, color) : list.AddCircle(ImVec2(tip, y), 3.5f, color);
-      else if (v == 9 || v == 10)
-        v == 10 ? list.AddRectFilled(ImVec2(tip - 3.5f, y - 3.5f), ImVec2(tip + 3.5f, y + 3.5f), color)
-                : list.AddRect(ImVec2(tip - 3.5f, y - 3.5f), ImVec2(tip + 3.5f, y + 3.5f), color);
-      else if (v == 11)
-        list.AddLine(ImVec2(tip, y - 5), ImVec2(tip, y + 5), color, 1.5f);
-      else
-        list.AddTriangleFilled(ImVec2(tip, y), ImVec2(back, y - (v == 1 || v == 4 ? 5.0f : 3.5f)),
-                               ImVec2(back, y + (v == 1 || v == 4 ? 5.0f : 3.5f)), color);
-    }
+    paint_arrowhead_preview(*ImGui::GetWindowDrawList(), at, static_cast<std::uint8_t>(v), key == "start", color);
     ImGui::SameLine();
     if (ui::selectable(kArrowheadLabels[v], v == cur).clicked) {
       send(app, "object.stroke", obj1(key, json::EnumInfo<Arrowhead>::wire[v]));
