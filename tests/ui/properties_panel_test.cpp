@@ -17,6 +17,7 @@
 #include "engine/cmd/output/preflight.h"
 #include "geom/shapes.h"
 #include "ui/i18n/translate.h"
+#include "ui/icons/icon_painter.h"
 #include "ui/panels/pickers/pickers.h"
 #include "ui/panels/properties/page_sizes.h"
 #include "ui/panels/properties/panel_support.h"
@@ -570,6 +571,36 @@ TEST_F(PropertiesPanelTest, EffectsBlendModeAloneAndShadowOpacityKeptToAPercenta
   type_into("eop", "150", body);
   EXPECT_EQ(calls_of("object.dropShadow"), std::vector<json::Value>{parse_args(R"({"on":true,"opacity":1.0})")});
   EXPECT_EQ(calls_of("object.opacity"), std::vector<json::Value>{obj({{"opacity", 1.0}})});
+}
+
+TEST_F(PropertiesPanelTest, ArrowheadPreviewPutsTheHeadAtItsEnd) {
+  const ImU32 color = IM_COL32(200, 10, 10, 255);
+  // Vertices of the colour left and right of the preview's middle (x 28),
+  // and the highest and lowest of them.
+  auto measure = [&](std::uint8_t kind, bool start) {
+    std::array<int, 2> sides{};
+    float top = 1e9f, bottom = -1e9f;
+    ui.frame([&] {
+      ImDrawList& list = *ImGui::GetWindowDrawList();
+      const int first = list.VtxBuffer.Size;
+      paint_arrowhead_preview(list, ImVec2(0, 0), kind, start, color);
+      for (int i = first; i < list.VtxBuffer.Size; ++i) {
+        const ImDrawVert& v = list.VtxBuffer[i];
+        if (v.col != color) continue;
+        ++sides[v.pos.x < 28 ? 0 : 1];
+        top = std::min(top, v.pos.y);
+        bottom = std::max(bottom, v.pos.y);
+      }
+    });
+    return std::tuple(sides, bottom - top);
+  };
+  const auto [none_sides, none_height] = measure(0, false);
+  EXPECT_LT(none_height, 3);  // the line alone
+  const auto [start_sides, start_height] = measure(3, true);  // a triangle at the left
+  EXPECT_GT(start_height, 3);
+  EXPECT_GT(start_sides[0], start_sides[1]);
+  const auto [end_sides, end_height] = measure(3, false);
+  EXPECT_GT(end_sides[1], end_sides[0]);
 }
 
 }  // namespace
