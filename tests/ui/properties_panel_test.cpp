@@ -34,6 +34,32 @@ using test::obj;
 
 json::Value parse_args(std::string_view text) { return *json::parse(text); }
 
+// Equal JSON, numbers compared by value (an integer 100 equals 100.0).
+bool same_json(const json::Value& a, const json::Value& b) {
+  if (a.is_number() && b.is_number()) return a.as_f64() == b.as_f64();
+  if (a.kind() != b.kind()) return false;
+  if (a.is_array()) {
+    if (a.as_array().size() != b.as_array().size()) return false;
+    for (std::size_t i = 0; i < a.as_array().size(); ++i)
+      if (!same_json(a.as_array()[i], b.as_array()[i])) return false;
+    return true;
+  }
+  if (a.is_object()) {
+    if (a.as_object().size() != b.as_object().size()) return false;
+    for (const auto& [k, v] : a.as_object()) {
+      const json::Value* w = b.find(k);
+      if (!w || !same_json(v, *w)) return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+json::Value as_json(const json::Value& v) { return v; }
+json::Value as_json(const std::vector<json::Value>& v) { return json::Value(json::Array(v.begin(), v.end())); }
+#define EXPECT_JSON(a, b)                                  \
+  EXPECT_TRUE(same_json(as_json(a), as_json(b)))           \
+      << json::to_compact(as_json(a)) << " != " << json::to_compact(as_json(b))
+
 class PropertiesPanelTest : public test::UiCommandsFixture, public ::testing::Test {
  protected:
   PropertiesPanelTest() {
@@ -193,7 +219,7 @@ TEST_F(PropertiesPanelTest, TransformShowsTheReferencePointAndSendsOneCommand) {
   click("constrain_wh", body);
   type_into("width", "200", body);
   ASSERT_EQ(calls_of("transform.set").size(), 1u);
-  EXPECT_EQ(calls_of("transform.set")[0], parse_args(R"({"height":100,"ref":4,"width":200})"));
+  EXPECT_JSON(calls_of("transform.set")[0], parse_args(R"({"height":100,"ref":4,"width":200})"));
 
   // A reference point changes the interface state only.
   click("refpt8", body);
@@ -247,7 +273,7 @@ TEST_F(PropertiesPanelTest, ATypedValueGoesToTheSelectionOfTheMomentItIsEntered)
   ui.frame(body);
   ui.press(ImGuiKey_Enter, body);
   ASSERT_EQ(calls_of("transform.set").size(), 1u);
-  EXPECT_EQ(calls_of("transform.set")[0], parse_args(R"({"ref":0,"x":50})"));
+  EXPECT_JSON(calls_of("transform.set")[0], parse_args(R"({"ref":0,"x":50})"));
 }
 
 // ------------------------------------------------------ fill, stroke, corner
@@ -266,24 +292,24 @@ TEST_F(PropertiesPanelTest, AppearanceFieldsSendTheirCommands) {
   type_into("sw", "1000", body);
   type_into("corner", "6", body);
   click("fx", body);
-  EXPECT_EQ(calls_of("object.opacity"), std::vector<json::Value>{obj({{"opacity", 0.5}})});
-  EXPECT_EQ(calls_of("object.stroke"), std::vector<json::Value>{obj({{"weight", 800.0}})});
-  EXPECT_EQ(calls_of("object.cornerOptions"), std::vector<json::Value>{parse_args(R"({"shape":"rounded","size":6})")});
-  EXPECT_EQ(calls_of("object.dropShadow"), std::vector<json::Value>{obj({{"on", true}})});
+  EXPECT_JSON(calls_of("object.opacity"), std::vector<json::Value>{obj({{"opacity", 0.5}})});
+  EXPECT_JSON(calls_of("object.stroke"), std::vector<json::Value>{obj({{"weight", 800.0}})});
+  EXPECT_JSON(calls_of("object.cornerOptions"), std::vector<json::Value>{parse_args(R"({"shape":"rounded","size":6})")});
+  EXPECT_JSON(calls_of("object.dropShadow"), std::vector<json::Value>{obj({{"on", true}})});
   // A bevel stays a bevel.
   s.corner_shape = 4;
   type_into("corner", "8", body);
-  EXPECT_EQ(calls_of("object.cornerOptions").back(), parse_args(R"({"shape":"bevel","size":8})"));
+  EXPECT_JSON(calls_of("object.cornerOptions").back(), parse_args(R"({"shape":"bevel","size":8})"));
 }
 
 TEST(Pickers, ArgumentsOfTheMenus) {
-  EXPECT_EQ(quick_stroke_type_args("dashed"), parse_args(R"({"type":{"kind":"dashed","pattern":[12.0,4.0]}})"));
-  EXPECT_EQ(quick_stroke_type_args("dotted"), parse_args(R"({"type":{"kind":"dotted"}})"));
-  EXPECT_EQ(corner_shape_args("fancy", 0), parse_args(R"({"shape":"fancy","size":12})"));
-  EXPECT_EQ(corner_shape_args("inset", 3), parse_args(R"({"shape":"inset","size":3})"));
+  EXPECT_JSON(quick_stroke_type_args("dashed"), parse_args(R"({"type":{"kind":"dashed","pattern":[12.0,4.0]}})"));
+  EXPECT_JSON(quick_stroke_type_args("dotted"), parse_args(R"({"type":{"kind":"dotted"}})"));
+  EXPECT_JSON(corner_shape_args("fancy", 0), parse_args(R"({"shape":"fancy","size":12})"));
+  EXPECT_JSON(corner_shape_args("inset", 3), parse_args(R"({"shape":"inset","size":3})"));
   const std::uint32_t ss03 = 1u << 2;
-  EXPECT_EQ(stylistic_sets_args(ss03, 5), parse_args(R"({"stylisticSets":[3,5]})"));
-  EXPECT_EQ(stylistic_sets_args(ss03, 3), parse_args(R"({"stylisticSets":[]})"));
+  EXPECT_JSON(stylistic_sets_args(ss03, 5), parse_args(R"({"stylisticSets":[3,5]})"));
+  EXPECT_JSON(stylistic_sets_args(ss03, 3), parse_args(R"({"stylisticSets":[]})"));
 }
 
 TEST_F(PropertiesPanelTest, StylisticSetsMenuStaysOpen) {
@@ -312,7 +338,7 @@ TEST_F(PropertiesPanelTest, StylisticSetsMenuStaysOpen) {
   const float row = ImGui::GetFrameHeightWithSpacing();
   ui.click(ImVec2(first.x + 6, first.y + row * 4 + 6), body);
   ASSERT_EQ(calls_of("type.openType").size(), 1u);
-  EXPECT_EQ(calls_of("type.openType")[0], parse_args(R"({"stylisticSets":[3,5]})"));
+  EXPECT_JSON(calls_of("type.openType")[0], parse_args(R"({"stylisticSets":[3,5]})"));
   EXPECT_TRUE(open);
 }
 
@@ -344,14 +370,14 @@ TEST_F(PropertiesPanelTest, CharacterFieldsKeepToTheirRanges) {
       parse_args(R"({"attrs":{"leading":{"kind":"points","value":5000}}})")};
   std::vector<json::Value> both = want;
   both.insert(both.end(), want.begin(), want.end());
-  EXPECT_EQ(calls_of("type.char"), both);
+  EXPECT_JSON(calls_of("type.char"), both);
 }
 
 TEST_F(PropertiesPanelTest, TextStyleShowsOverridesAndKerningLabels) {
   const json::Value one = parse_args(R"({"paragraphStyle":"[Basic Paragraph]","paraOverrides":0,"charOverrides":1})");
   EXPECT_EQ(text_style_shown_name(one, 0, false), "[Basic Paragraph]+");
-  EXPECT_EQ(text_style_shown_name(parse_args(R"({"paragraphStyle":"Body"})"), 0, false), "Body");
-  EXPECT_EQ(text_style_shown_name(parse_args(R"({})"), 1, false), "[None]");
+  EXPECT_JSON(text_style_shown_name(parse_args(R"({"paragraphStyle":"Body"})"), 0, false), "Body");
+  EXPECT_JSON(text_style_shown_name(parse_args(R"({})"), 1, false), "[None]");
   const std::pair<const char*, const char*> kern[] = {
       {R"({})", "Metrics"},
       {R"({"kerning":{"kind":"none"}})", "0"},
@@ -373,7 +399,7 @@ TEST_F(PropertiesPanelTest, RightToLeftMirrorsALeftAlignment) {
   click("Right to Left", body);
   click("Left to Right", body);  // already chosen: nothing
   ASSERT_EQ(calls_of("type.para").size(), 1u);
-  EXPECT_EQ(calls_of("type.para")[0], parse_args(R"({"attrs":{"align":"right","direction":"rightToLeft"}})"));
+  EXPECT_JSON(calls_of("type.para")[0], parse_args(R"({"attrs":{"align":"right","direction":"rightToLeft"}})"));
 }
 
 TEST_F(PropertiesPanelTest, TableCountsBecomeRowAndColumnCommands) {
@@ -382,7 +408,7 @@ TEST_F(PropertiesPanelTest, TableCountsBecomeRowAndColumnCommands) {
     const auto cmd = table_count_command(rows, typed, current, t);
     ASSERT_TRUE(cmd) << typed;
     EXPECT_EQ(cmd->id, id);
-    EXPECT_EQ(cmd->args, parse_args(args)) << typed;
+    EXPECT_JSON(cmd->args, parse_args(args)) << typed;
   };
   check(true, 2, 5, "table.deleteRow", R"({"rows":[2,4],"table":77})");
   check(true, -3, 5, "table.deleteRow", R"({"rows":[1,4],"table":77})");
@@ -402,7 +428,7 @@ TEST_F(PropertiesPanelTest, TableCountsBecomeRowAndColumnCommands) {
     }
   };
   type_into("tp_rows", "2", body);
-  EXPECT_EQ(calls_of("table.deleteRow"), std::vector<json::Value>{parse_args(R"({"rows":[2,4],"table":77})")});
+  EXPECT_JSON(calls_of("table.deleteRow"), std::vector<json::Value>{parse_args(R"({"rows":[2,4],"table":77})")});
 }
 
 // ---------------------------------------------------------------- document
@@ -413,18 +439,18 @@ TEST(PageSizes, PresetsMatchEitherOrientation) {
       {595.3, 841.9, "A4"},   {600, 800, "Custom"}, {841.89, 595.276, "A4"},  {NAN, 792, "Custom"},
   };
   for (const auto& [w, h, name] : cases) EXPECT_EQ(page_size_preset_name(w, h), name) << w << " × " << h;
-  EXPECT_EQ(preset_setup_args(page_size_presets()[1], 842, 595), parse_args(R"({"height":612,"width":1008})"));
-  EXPECT_EQ(preset_setup_args(page_size_presets()[1], 500, 500), parse_args(R"({"height":1008,"width":612})"));
+  EXPECT_JSON(preset_setup_args(page_size_presets()[1], 842, 595), parse_args(R"({"height":612,"width":1008})"));
+  EXPECT_JSON(preset_setup_args(page_size_presets()[1], 500, 500), parse_args(R"({"height":1008,"width":612})"));
   for (const auto& [typed, count] : std::initializer_list<std::pair<double, std::uint32_t>>{
            {-3, 1}, {0, 1}, {12.6, 13}, {20000, 9999}, {NAN, 1}})
     EXPECT_EQ(page_count_from_value(typed), count) << typed;
   const auto down = page_count_command(5, 8);
   ASSERT_TRUE(down);
-  EXPECT_EQ(down->args, parse_args(R"({"pages":[5,6,7]})"));
+  EXPECT_JSON(down->args, parse_args(R"({"pages":[5,6,7]})"));
   const auto up = page_count_command(8, 5);
   ASSERT_TRUE(up);
   EXPECT_EQ(up->id, "layout.pages.insert");
-  EXPECT_EQ(up->args, parse_args(R"({"after":4,"count":3})"));
+  EXPECT_JSON(up->args, parse_args(R"({"after":4,"count":3})"));
   EXPECT_FALSE(page_count_command(3, 3));
 }
 
@@ -441,9 +467,9 @@ TEST_F(PropertiesPanelTest, DocumentSectionCommandsAndTheirRefusals) {
   type_into("pagecount", "-3", body);  // one page already: nothing to do
   EXPECT_EQ(calls_of("layout.pages.delete").size(), 1u);
   type_into("pagecount", "20000", body);
-  EXPECT_EQ(calls_of("layout.pages.insert"), std::vector<json::Value>{parse_args(R"({"after":0,"count":9998})")});
+  EXPECT_JSON(calls_of("layout.pages.insert"), std::vector<json::Value>{parse_args(R"({"after":0,"count":9998})")});
   click("orient-portrait", body);
-  EXPECT_EQ(calls_of("layout.documentSetup"), std::vector<json::Value>{parse_args(R"({"height":842,"width":595})")});
+  EXPECT_JSON(calls_of("layout.documentSetup"), std::vector<json::Value>{parse_args(R"({"height":842,"width":595})")});
 }
 
 // ------------------------------------------------------ preflight and info
@@ -485,15 +511,15 @@ TEST_F(PropertiesPanelTest, PreflightAndInfoTexts) {
 // ------------------------------------------------------------------- links
 
 TEST_F(PropertiesPanelTest, LinksRowsAndFolderRelink) {
-  EXPECT_EQ(linked_story_label(parse_args(R"({"story":41,"parent":7,"outOfDate":false})")), "Story 41 ← story 7");
+  EXPECT_JSON(linked_story_label(parse_args(R"({"story":41,"parent":7,"outOfDate":false})")), "Story 41 ← story 7");
   const LinkRowTexts twice = link_row_texts(parse_args(
       R"({"asset":1,"status":"ok","uses":[{"id":5,"page":"3","ppi":120},{"id":6,"page":"4","ppi":300}]})"));
   EXPECT_EQ(twice.page, "3 · 120 ppi (+1)");
   EXPECT_TRUE(twice.page_amber);
   EXPECT_FALSE(link_row_texts(parse_args(R"({"uses":[{"page":"3","ppi":150}]})")).page_amber);
-  EXPECT_EQ(link_row_texts(parse_args(R"({"uses":[{"page":"3","ppi":240.4}]})")).page, "3 · 240 ppi");
-  EXPECT_EQ(link_row_texts(parse_args(R"({"uses":[{"page":null}]})")).page, "PB");
-  EXPECT_EQ(link_row_texts(parse_args(R"({"uses":[]})")).page, "unused");
+  EXPECT_JSON(link_row_texts(parse_args(R"({"uses":[{"page":"3","ppi":240.4}]})")).page, "3 · 240 ppi");
+  EXPECT_JSON(link_row_texts(parse_args(R"({"uses":[{"page":null}]})")).page, "PB");
+  EXPECT_JSON(link_row_texts(parse_args(R"({"uses":[]})")).page, "unused");
   const LinkRowTexts missing = link_row_texts(parse_args(R"({"status":"missing"})"));
   EXPECT_EQ(missing.status, "⚠ Missing");
   EXPECT_EQ(missing.status_tone, LinkRowTexts::Tone::Red);
@@ -514,7 +540,7 @@ TEST_F(PropertiesPanelTest, LinksRowsAndFolderRelink) {
   };
   auto body = [&] { show_links_panel(app); };
   click("Relink to Folder…", body);
-  EXPECT_EQ(calls_of("links.relinkFolder"), std::vector<json::Value>{obj({{"dir", "moved"}})});
+  EXPECT_JSON(calls_of("links.relinkFolder"), std::vector<json::Value>{obj({{"dir", "moved"}})});
   EXPECT_EQ(app.status_message, "Relinked 2");
   picked.reset();  // cancelled
   click("Relink to Folder…", body);
@@ -525,7 +551,7 @@ TEST_F(PropertiesPanelTest, LinksRowsAndFolderRelink) {
   EXPECT_FALSE(drawn("Go To"));
   click("link:a.jpg", body);
   click("Go To", body);
-  EXPECT_EQ(calls_of("links.goTo"), std::vector<json::Value>{obj({{"asset", 3u}})});
+  EXPECT_JSON(calls_of("links.goTo"), std::vector<json::Value>{obj({{"asset", 3u}})});
   test::fake_answers()[1] = json::Value(json::Array{});
   engine.docs[*engine.active].revision += 1;
   draw(body);
@@ -546,7 +572,7 @@ TEST_F(PropertiesPanelTest, AlignAndWrapCommands) {
   click("Distribute ↔", [&] { show_align_panel(app); });
   EXPECT_EQ(app.status_message, "invalid parameters for `object.distribute`: select at least three objects");
   click("objalign-left", [&] { show_align_row(app); });
-  EXPECT_EQ(calls_of("object.align"), std::vector<json::Value>{parse_args(R"({"edge":"left","to":"selection"})")});
+  EXPECT_JSON(calls_of("object.align"), std::vector<json::Value>{parse_args(R"({"edge":"left","to":"selection"})")});
 
   doc().settings.horizontalUnits = Unit::Millimeters;
   type_into("wo", "6", [&] { show_text_wrap_panel(app); });
@@ -569,8 +595,8 @@ TEST_F(PropertiesPanelTest, EffectsBlendModeAloneAndShadowOpacityKeptToAPercenta
   auto body = [&] { show_effects_panel(app); };
   type_into("dso", "150", body);
   type_into("eop", "150", body);
-  EXPECT_EQ(calls_of("object.dropShadow"), std::vector<json::Value>{parse_args(R"({"on":true,"opacity":1.0})")});
-  EXPECT_EQ(calls_of("object.opacity"), std::vector<json::Value>{obj({{"opacity", 1.0}})});
+  EXPECT_JSON(calls_of("object.dropShadow"), std::vector<json::Value>{parse_args(R"({"on":true,"opacity":1.0})")});
+  EXPECT_JSON(calls_of("object.opacity"), std::vector<json::Value>{obj({{"opacity", 1.0}})});
 }
 
 TEST_F(PropertiesPanelTest, ArrowheadPreviewPutsTheHeadAtItsEnd) {

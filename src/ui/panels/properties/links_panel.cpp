@@ -134,11 +134,6 @@ void show_links_panel(UiApp& app) {
     cache->read_at = now;
   }
   const std::vector<json::Value>& rows = cache->rows;
-  if (rows.empty()) {
-    props::muted_label("No placed graphics.");
-    return;
-  }
-
   // The chosen asset holds only for the document it was chosen in, and only
   // while the asset is still listed.
   const ImGuiID choice_id = ui::global_id("links_panel_sel");
@@ -151,6 +146,12 @@ void show_links_panel(UiApp& app) {
       ui::memory_remove_temp(ctx, choice_id);
     }
   }
+
+  if (rows.empty()) {
+    props::muted_label("No placed graphics.");
+    return;
+  }
+
 
   if (ImGui::BeginTable("links_grid", 3, ImGuiTableFlags_RowBg)) {
     {
