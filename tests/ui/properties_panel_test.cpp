@@ -482,6 +482,7 @@ TEST_F(PropertiesPanelTest, PreflightAndInfoTexts) {
   EXPECT_EQ(preflight_summary_text(true, issues), "2 erreurs, 3 avertissements");
   EXPECT_EQ(preflight_summary_text(false, {}), "No errors");
 
+  sync_interface_language(app);  // English
   open_document(2);
   // One spread of two pages: a group of three shapes and a text frame.
   std::vector<Shared<Item>> members;

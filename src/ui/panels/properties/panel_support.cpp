@@ -20,6 +20,11 @@ void strong_label(std::string_view text) {
 
 float full_width() { return std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f); }
 
+ui::Response inline_selectable(std::string_view label, bool selected) {
+  const std::string shown = ui::widget_display_text(label);
+  return ui::selectable(label, selected, ImVec2(ImGui::CalcTextSize(shown.c_str()).x, 0));
+}
+
 }  // namespace pm::props
 
 #include <imgui_internal.h>

@@ -93,6 +93,9 @@ inline void vspace(float h) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + h); 
 inline void gap(float h) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + h - ImGui::GetStyle().ItemSpacing.y); }
 // max(available width − 8, 60).
 float full_width();
+// A selectable as wide as its (translated) text, for rows of choices side by
+// side: a plain selectable would reach the window's edge over its neighbours.
+ui::Response inline_selectable(std::string_view label, bool selected);
 
 }  // namespace pm::props
 

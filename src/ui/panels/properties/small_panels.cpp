@@ -46,7 +46,7 @@ void choice_buttons(UiApp& app, std::string_view key, const std::array<std::pair
                     std::size_t current) {
   for (std::size_t i = 0; i < N; ++i) {
     if (i) ImGui::SameLine();
-    if (ui::selectable(rows[i].second, i == current, ImVec2(0, 0)).clicked)
+    if (props::inline_selectable(rows[i].second, i == current).clicked)
       send(app, "object.stroke", obj1(key, rows[i].first));
     props::note_control(std::string(key) + ":" + std::string(rows[i].first));
   }

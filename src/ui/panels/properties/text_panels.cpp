@@ -381,7 +381,7 @@ void show_paragraph_panel(UiApp& app) {
   for (const bool to_rtl : {false, true}) {
     ImGui::SameLine();
     const bool selected = to_rtl == rtl;
-    const bool clicked = ui::selectable(to_rtl ? "Right to Left" : "Left to Right", selected, ImVec2(0, 0)).clicked;
+    const bool clicked = props::inline_selectable(to_rtl ? "Right to Left" : "Left to Right", selected).clicked;
     props::note_control(to_rtl ? "Right to Left" : "Left to Right");
     if (!clicked || selected) continue;
     std::string_view mirrored = kAlignments[align].name;
@@ -426,10 +426,10 @@ void show_paragraph_panel(UiApp& app) {
       props::string_of(props::member_of(para, "composer")) == std::optional<std::string>("singleLine");
   props::row_label("Composer");
   ImGui::SameLine();
-  if (ui::selectable("Paragraph", !single, ImVec2(0, 0)).clicked)
+  if (props::inline_selectable("Paragraph", !single).clicked)
     send(app, "type.para", attrs1("composer", "paragraph"));
   ImGui::SameLine();
-  if (ui::selectable("Single-line", single, ImVec2(0, 0)).clicked)
+  if (props::inline_selectable("Single-line", single).clicked)
     send(app, "type.para", attrs1("composer", "singleLine"));
 
   std::vector<std::string> swatches;
