@@ -17,6 +17,7 @@
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_texture.h"
 #include "ui/frame/frame_layout.h"
+#include "ui/i18n/translate.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/lib/palette.h"
@@ -71,8 +72,13 @@ class PropertiesPixelsTest : public ::testing::Test, public test::UiCommandsFixt
     EXPECT_TRUE(insert_item(d, SpreadList::Doc, 0, std::move(img)));
     props::install_control_rect_recorder(
         [this](std::string_view salt, ImVec2 min, ImVec2 max) { rects[std::string(salt)] = ImRect(min, max); });
+    // As the application does: widget texts pass the translation.
+    ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
   }
-  void TearDown() override { props::install_control_rect_recorder({}); }
+  void TearDown() override {
+    props::install_control_rect_recorder({});
+    ui::install_text_hook({});
+  }
 
   Selection& selection() { return engine.docs[*engine.active].selection; }
 
@@ -103,17 +109,20 @@ class PropertiesPixelsTest : public ::testing::Test, public test::UiCommandsFixt
   Id text_frame = 0, rect = 0, line = 0, image = 0;
 };
 
-// Pixels of one colour inside a rectangle of the shot.
-int count_color(const ui::Screenshot& shot, ImRect r, std::array<int, 3> rgb, int tolerance = 24) {
+// Pixels inside a rectangle of the shot that pass the test (small text is
+// anti-aliased, so its colour shows as a hue rather than an exact value).
+template <class Test>
+int count_pixels(const ui::Screenshot& shot, ImRect r, Test&& test) {
   int n = 0;
   for (int y = std::max(0, int(r.Min.y)); y < std::min(shot.height, int(r.Max.y)); ++y)
     for (int x = std::max(0, int(r.Min.x)); x < std::min(shot.width, int(r.Max.x)); ++x) {
       const std::uint8_t* p = &shot.rgba[(std::size_t(y) * shot.width + x) * 4];
-      n += std::abs(p[0] - rgb[0]) <= tolerance && std::abs(p[1] - rgb[1]) <= tolerance &&
-           std::abs(p[2] - rgb[2]) <= tolerance;
+      n += test(int(p[0]), int(p[1]), int(p[2]));
     }
   return n;
 }
+bool reddish(int r, int g, int b) { return r > 120 && r > g + 50 && r > b + 50; }
+bool amberish(int r, int g, int b) { return r > 120 && g > 80 && r > b + 70 && g > b + 40; }
 
 TEST_F(PropertiesPixelsTest, EverySelectionKindInBothLanguages) {
   struct Kind {
@@ -169,8 +178,9 @@ TEST_F(PropertiesPixelsTest, SmallPanelsInTheFlyout) {
       if (std::string(panel) == "links") {
         // "⚠ Missing" in the missing red, "3 · 120 ppi (+1)" in amber.
         ASSERT_TRUE(rects.count("status:map.tif"));
-        EXPECT_GT(count_color(shot, rects["status:map.tif"], {0xE5, 0x4B, 0x4B}), 10);
-        EXPECT_GT(count_color(shot, rects["page:cover.jpg"], {0xE8, 0xB3, 0x2C}), 10);
+        EXPECT_GT(count_pixels(shot, rects["status:map.tif"], reddish), 5);
+        EXPECT_GT(count_pixels(shot, rects["page:cover.jpg"], amberish), 5);
+        EXPECT_EQ(count_pixels(shot, rects["page:map.tif"], amberish), 0);
         if (language.empty()) ui::testing::expect_matches_golden(shot, out, "tests/data/ui/panel_links.png");
       }
       if (std::string(panel) == "character" && language.empty())
