@@ -80,8 +80,12 @@ void run_properties_frames(benchmark::State& state, const char* flyout) {
   for (auto _ : state) run_frame();
 }
 
-void BM_CaretInLongStoryWithPropertiesPanel(benchmark::State& state) { run_properties_frames(state, nullptr); }
-void BM_CaretInLongStoryWithPreflightOpen(benchmark::State& state) { run_properties_frames(state, "preflight"); }
+void BM_CaretInLongStoryWithPropertiesPanel(benchmark::State& state) {
+  run_properties_frames(state, nullptr);
+}
+void BM_CaretInLongStoryWithPreflightOpen(benchmark::State& state) {
+  run_properties_frames(state, "preflight");
+}
 
 BENCHMARK(BM_CaretInLongStoryWithPropertiesPanel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaretInLongStoryWithPreflightOpen)->Unit(benchmark::kMillisecond);

@@ -14,7 +14,6 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/story_ops.h"
-#include "engine/cmd/output/preflight.h"
 #include "geom/shapes.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
@@ -55,9 +54,11 @@ bool same_json(const json::Value& a, const json::Value& b) {
   return a == b;
 }
 json::Value as_json(const json::Value& v) { return v; }
-json::Value as_json(const std::vector<json::Value>& v) { return json::Value(json::Array(v.begin(), v.end())); }
-#define EXPECT_JSON(a, b)                                  \
-  EXPECT_TRUE(same_json(as_json(a), as_json(b)))           \
+json::Value as_json(const std::vector<json::Value>& v) {
+  return json::Value(json::Array(v.begin(), v.end()));
+}
+#define EXPECT_JSON(a, b)                        \
+  EXPECT_TRUE(same_json(as_json(a), as_json(b))) \
       << json::to_compact(as_json(a)) << " != " << json::to_compact(as_json(b))
 
 class PropertiesPanelTest : public test::UiCommandsFixture, public ::testing::Test {
@@ -78,7 +79,8 @@ class PropertiesPanelTest : public test::UiCommandsFixture, public ::testing::Te
     return id;
   }
   Id add_frame(const Rect& r) {
-    auto made = new_text_frame(doc(), SpreadList::Doc, 0, r, doc().layers.front().id, "text", para_format_default());
+    auto made =
+        new_text_frame(doc(), SpreadList::Doc, 0, r, doc().layers.front().id, "text", para_format_default());
     EXPECT_TRUE(made.has_value());
     return made->first;
   }
@@ -135,9 +137,15 @@ TEST(PropertiesPanelTitle, NamesTheSelection) {
   SelectionSummary s;
   s.count = 1;
   const std::pair<const char*, const char*> kinds[] = {
-      {"<line>", "Line"},       {"<group>", "Group"},         {"<image>", "Image"},
-      {"<ellipse>", "Ellipse"}, {"<polygon>", "Polygon"},     {"<rectangle>", "Rectangle"},
-      {"<text frame>", "Text Frame"}, {"<path>", "Path"},   {"<spline>", "Path"},
+      {"<line>", "Line"},
+      {"<group>", "Group"},
+      {"<image>", "Image"},
+      {"<ellipse>", "Ellipse"},
+      {"<polygon>", "Polygon"},
+      {"<rectangle>", "Rectangle"},
+      {"<text frame>", "Text Frame"},
+      {"<path>", "Path"},
+      {"<spline>", "Path"},
   };
   for (const auto& [label, title] : kinds) {
     s.kind_label = label;
@@ -153,7 +161,8 @@ TEST_F(PropertiesPanelTest, SectionsFollowTheSelectionKind) {
   EXPECT_NE(logged_text([&] { show_properties_panel(app); }).find("No document open"), std::string::npos);
 
   open_document();
-  command("type.selectionAttrs", parse_args(R"({"paragraphStyle":"[Basic Paragraph]","chars":{"size":12},"para":{}})"));
+  command("type.selectionAttrs",
+          parse_args(R"({"paragraphStyle":"[Basic Paragraph]","chars":{"size":12},"para":{}})"));
   // Nothing selected: the document section.
   draw([&] { show_properties_panel(app); });
   EXPECT_TRUE(drawn("pagecount"));
@@ -164,7 +173,8 @@ TEST_F(PropertiesPanelTest, SectionsFollowTheSelectionKind) {
   selection().items = {frame};
   selection().text = TextSelection{};
   draw([&] { show_properties_panel(app); });
-  for (const char* salt : {"csize", "palign-left", "bullets", "Change Case", "tchip0"}) EXPECT_TRUE(drawn(salt)) << salt;
+  for (const char* salt : {"csize", "palign-left", "bullets", "Change Case", "tchip0"})
+    EXPECT_TRUE(drawn(salt)) << salt;
   EXPECT_FALSE(drawn("x"));
 
   // A text frame and an image: objects, no text frame rows.
@@ -246,7 +256,8 @@ TEST_F(PropertiesPanelTest, BadWidthsKeepTheValueAndSayWhy) {
     }
   }
   EXPECT_EQ(refused_size_message(false, false), "W: type a size above 0 pt and at most 1,000,000 pt");
-  EXPECT_EQ(refused_size_message(true, true), "H : saisissez une taille supérieure à 0 pt et d'au plus 1 000 000 pt");
+  EXPECT_EQ(refused_size_message(true, true),
+            "H : saisissez une taille supérieure à 0 pt et d'au plus 1 000 000 pt");
   // Fields whose range is a clamp still clamp: the stroke weight.
   app.state.language = "";
   sync_interface_language(app);
@@ -280,7 +291,8 @@ TEST_F(PropertiesPanelTest, ATypedValueGoesToTheSelectionOfTheMomentItIsEntered)
 
 TEST_F(PropertiesPanelTest, AppearanceFieldsSendTheirCommands) {
   open_document();
-  for (const char* id : {"object.opacity", "object.stroke", "object.cornerOptions", "object.dropShadow"}) command(id);
+  for (const char* id : {"object.opacity", "object.stroke", "object.cornerOptions", "object.dropShadow"})
+    command(id);
   selection().items = {add_rect({10, 20, 110, 70})};
   SelectionSummary s = *selection_summary(app);
   s.opacity = 0.456;
@@ -294,7 +306,8 @@ TEST_F(PropertiesPanelTest, AppearanceFieldsSendTheirCommands) {
   click("fx", body);
   EXPECT_JSON(calls_of("object.opacity"), std::vector<json::Value>{obj({{"opacity", 0.5}})});
   EXPECT_JSON(calls_of("object.stroke"), std::vector<json::Value>{obj({{"weight", 800.0}})});
-  EXPECT_JSON(calls_of("object.cornerOptions"), std::vector<json::Value>{parse_args(R"({"shape":"rounded","size":6})")});
+  EXPECT_JSON(calls_of("object.cornerOptions"),
+              std::vector<json::Value>{parse_args(R"({"shape":"rounded","size":6})")});
   EXPECT_JSON(calls_of("object.dropShadow"), std::vector<json::Value>{obj({{"on", true}})});
   // A bevel stays a bevel.
   s.corner_shape = 4;
@@ -303,7 +316,8 @@ TEST_F(PropertiesPanelTest, AppearanceFieldsSendTheirCommands) {
 }
 
 TEST(Pickers, ArgumentsOfTheMenus) {
-  EXPECT_JSON(quick_stroke_type_args("dashed"), parse_args(R"({"type":{"kind":"dashed","pattern":[12.0,4.0]}})"));
+  EXPECT_JSON(quick_stroke_type_args("dashed"),
+              parse_args(R"({"type":{"kind":"dashed","pattern":[12.0,4.0]}})"));
   EXPECT_JSON(quick_stroke_type_args("dotted"), parse_args(R"({"type":{"kind":"dotted"}})"));
   EXPECT_JSON(corner_shape_args("fancy", 0), parse_args(R"({"shape":"fancy","size":12})"));
   EXPECT_JSON(corner_shape_args("inset", 3), parse_args(R"({"shape":"inset","size":3})"));
@@ -349,7 +363,8 @@ TEST_F(PropertiesPanelTest, CharacterFieldsKeepToTheirRanges) {
   command("type.selectionAttrs",
           parse_args(R"({"chars":{"size":12,"leading":{"kind":"auto"}},"para":{"autoLeading":1.2}})"));
   command("type.char");
-  const json::Value attrs = parse_args(R"({"chars":{"size":12,"leading":{"kind":"auto"}},"para":{"autoLeading":1.2}})");
+  const json::Value attrs =
+      parse_args(R"({"chars":{"size":12,"leading":{"kind":"auto"}},"para":{"autoLeading":1.2}})");
   const ShownLeading lead = shown_leading(attrs.find("chars"), attrs.find("para"));
   ASSERT_TRUE(lead.value);
   EXPECT_TRUE(lead.automatic);
@@ -365,16 +380,17 @@ TEST_F(PropertiesPanelTest, CharacterFieldsKeepToTheirRanges) {
     type_into(size, "2000", body);
     type_into(panel ? "pcl" : "clead", "9000", body);
   }
-  const std::vector<json::Value> want{
-      parse_args(R"({"attrs":{"size":0.1}})"), parse_args(R"({"attrs":{"size":1296}})"),
-      parse_args(R"({"attrs":{"leading":{"kind":"points","value":5000}}})")};
+  const std::vector<json::Value> want{parse_args(R"({"attrs":{"size":0.1}})"),
+                                      parse_args(R"({"attrs":{"size":1296}})"),
+                                      parse_args(R"({"attrs":{"leading":{"kind":"points","value":5000}}})")};
   std::vector<json::Value> both = want;
   both.insert(both.end(), want.begin(), want.end());
   EXPECT_JSON(calls_of("type.char"), both);
 }
 
 TEST_F(PropertiesPanelTest, TextStyleShowsOverridesAndKerningLabels) {
-  const json::Value one = parse_args(R"({"paragraphStyle":"[Basic Paragraph]","paraOverrides":0,"charOverrides":1})");
+  const json::Value one =
+      parse_args(R"({"paragraphStyle":"[Basic Paragraph]","paraOverrides":0,"charOverrides":1})");
   EXPECT_EQ(text_style_shown_name(one, 0, false), "[Basic Paragraph]+");
   EXPECT_JSON(text_style_shown_name(parse_args(R"({"paragraphStyle":"Body"})"), 0, false), "Body");
   EXPECT_JSON(text_style_shown_name(parse_args(R"({})"), 1, false), "[None]");
@@ -399,7 +415,8 @@ TEST_F(PropertiesPanelTest, RightToLeftMirrorsALeftAlignment) {
   click("Right to Left", body);
   click("Left to Right", body);  // already chosen: nothing
   ASSERT_EQ(calls_of("type.para").size(), 1u);
-  EXPECT_JSON(calls_of("type.para")[0], parse_args(R"({"attrs":{"align":"right","direction":"rightToLeft"}})"));
+  EXPECT_JSON(calls_of("type.para")[0],
+              parse_args(R"({"attrs":{"align":"right","direction":"rightToLeft"}})"));
 }
 
 TEST_F(PropertiesPanelTest, TableCountsBecomeRowAndColumnCommands) {
@@ -420,7 +437,8 @@ TEST_F(PropertiesPanelTest, TableCountsBecomeRowAndColumnCommands) {
   open_document();
   command("table.deleteRow");
   TableSectionData data = table_section_data(
-      parse_args(R"({"table":77,"rows":[{},{},{},{},{}],"columns":[{}],"range":{"r0":0,"c0":0}})"), Unit::Points);
+      parse_args(R"({"table":77,"rows":[{},{},{},{},{}],"columns":[{}],"range":{"r0":0,"c0":0}})"),
+      Unit::Points);
   auto body = [&] {
     if (ImGui::BeginTable("tp", 4)) {
       table_rows_columns_section(app, data);
@@ -428,19 +446,22 @@ TEST_F(PropertiesPanelTest, TableCountsBecomeRowAndColumnCommands) {
     }
   };
   type_into("tp_rows", "2", body);
-  EXPECT_JSON(calls_of("table.deleteRow"), std::vector<json::Value>{parse_args(R"({"rows":[2,4],"table":77})")});
+  EXPECT_JSON(calls_of("table.deleteRow"),
+              std::vector<json::Value>{parse_args(R"({"rows":[2,4],"table":77})")});
 }
 
 // ---------------------------------------------------------------- document
 
 TEST(PageSizes, PresetsMatchEitherOrientation) {
   const std::tuple<double, double, const char*> cases[] = {
-      {612, 792, "Letter"},   {792, 612, "Letter"}, {612.5, 791.5, "Letter"}, {612.6, 792, "Custom"},
-      {595.3, 841.9, "A4"},   {600, 800, "Custom"}, {841.89, 595.276, "A4"},  {NAN, 792, "Custom"},
+      {612, 792, "Letter"}, {792, 612, "Letter"}, {612.5, 791.5, "Letter"}, {612.6, 792, "Custom"},
+      {595.3, 841.9, "A4"}, {600, 800, "Custom"}, {841.89, 595.276, "A4"},  {NAN, 792, "Custom"},
   };
   for (const auto& [w, h, name] : cases) EXPECT_EQ(page_size_preset_name(w, h), name) << w << " × " << h;
-  EXPECT_JSON(preset_setup_args(page_size_presets()[1], 842, 595), parse_args(R"({"height":612,"width":1008})"));
-  EXPECT_JSON(preset_setup_args(page_size_presets()[1], 500, 500), parse_args(R"({"height":1008,"width":612})"));
+  EXPECT_JSON(preset_setup_args(page_size_presets()[1], 842, 595),
+              parse_args(R"({"height":612,"width":1008})"));
+  EXPECT_JSON(preset_setup_args(page_size_presets()[1], 500, 500),
+              parse_args(R"({"height":1008,"width":612})"));
   for (const auto& [typed, count] : std::initializer_list<std::pair<double, std::uint32_t>>{
            {-3, 1}, {0, 1}, {12.6, 13}, {20000, 9999}, {NAN, 1}})
     EXPECT_EQ(page_count_from_value(typed), count) << typed;
@@ -456,7 +477,8 @@ TEST(PageSizes, PresetsMatchEitherOrientation) {
 
 TEST_F(PropertiesPanelTest, DocumentSectionCommandsAndTheirRefusals) {
   open_document();
-  command("layout.pages.delete", Err(CommandError::invalid_params("layout.pages.delete", "a document needs at least one page")));
+  command("layout.pages.delete",
+          Err(CommandError::invalid_params("layout.pages.delete", "a document needs at least one page")));
   command("layout.documentSetup");
   command("layout.pages.insert");
   doc().settings.pageWidth = 842;
@@ -467,17 +489,19 @@ TEST_F(PropertiesPanelTest, DocumentSectionCommandsAndTheirRefusals) {
   type_into("pagecount", "-3", body);  // one page already: nothing to do
   EXPECT_EQ(calls_of("layout.pages.delete").size(), 1u);
   type_into("pagecount", "20000", body);
-  EXPECT_JSON(calls_of("layout.pages.insert"), std::vector<json::Value>{parse_args(R"({"after":0,"count":9998})")});
+  EXPECT_JSON(calls_of("layout.pages.insert"),
+              std::vector<json::Value>{parse_args(R"({"after":0,"count":9998})")});
   click("orient-portrait", body);
-  EXPECT_JSON(calls_of("layout.documentSetup"), std::vector<json::Value>{parse_args(R"({"height":842,"width":595})")});
+  EXPECT_JSON(calls_of("layout.documentSetup"),
+              std::vector<json::Value>{parse_args(R"({"height":842,"width":595})")});
 }
 
 // ------------------------------------------------------ preflight and info
 
 TEST_F(PropertiesPanelTest, PreflightAndInfoTexts) {
-  std::vector<PreflightIssue> issues(5);
+  std::vector<PreflightRow> issues(5);
   issues[0].severity = issues[3].severity = "error";
-  for (PreflightIssue* i : {&issues[1], &issues[2], &issues[4]}) i->severity = "warning";
+  for (PreflightRow* i : {&issues[1], &issues[2], &issues[4]}) i->severity = "warning";
   EXPECT_EQ(preflight_summary_text(false, issues), "2 errors, 3 warnings");
   EXPECT_EQ(preflight_summary_text(true, issues), "2 erreurs, 3 avertissements");
   EXPECT_EQ(preflight_summary_text(false, {}), "No errors");
@@ -512,7 +536,8 @@ TEST_F(PropertiesPanelTest, PreflightAndInfoTexts) {
 // ------------------------------------------------------------------- links
 
 TEST_F(PropertiesPanelTest, LinksRowsAndFolderRelink) {
-  EXPECT_JSON(linked_story_label(parse_args(R"({"story":41,"parent":7,"outOfDate":false})")), "Story 41 ← story 7");
+  EXPECT_JSON(linked_story_label(parse_args(R"({"story":41,"parent":7,"outOfDate":false})")),
+              "Story 41 ← story 7");
   const LinkRowTexts twice = link_row_texts(parse_args(
       R"({"asset":1,"status":"ok","uses":[{"id":5,"page":"3","ppi":120},{"id":6,"page":"4","ppi":300}]})"));
   EXPECT_EQ(twice.page, "3 · 120 ppi (+1)");
@@ -573,7 +598,8 @@ TEST_F(PropertiesPanelTest, AlignAndWrapCommands) {
   click("Distribute ↔", [&] { show_align_panel(app); });
   EXPECT_EQ(app.status_message, "invalid parameters for `object.distribute`: select at least three objects");
   click("objalign-left", [&] { show_align_row(app); });
-  EXPECT_JSON(calls_of("object.align"), std::vector<json::Value>{parse_args(R"({"edge":"left","to":"selection"})")});
+  EXPECT_JSON(calls_of("object.align"),
+              std::vector<json::Value>{parse_args(R"({"edge":"left","to":"selection"})")});
 
   doc().settings.horizontalUnits = Unit::Millimeters;
   type_into("wo", "6", [&] { show_text_wrap_panel(app); });
@@ -587,7 +613,8 @@ TEST_F(PropertiesPanelTest, EffectsBlendModeAloneAndShadowOpacityKeptToAPercenta
   open_document();
   command("object.opacity");
   command("object.dropShadow");
-  Item shape = new_item(issue_id(doc()), doc().layers.front().id, Shape::Rectangle, rect_path({0, 0, 10, 10}));
+  Item shape =
+      new_item(issue_id(doc()), doc().layers.front().id, Shape::Rectangle, rect_path({0, 0, 10, 10}));
   shape.opacity = 0.5f;
   shape.effects.dropShadow.on = true;
   const Id id = shape.id;
@@ -596,7 +623,8 @@ TEST_F(PropertiesPanelTest, EffectsBlendModeAloneAndShadowOpacityKeptToAPercenta
   auto body = [&] { show_effects_panel(app); };
   type_into("dso", "150", body);
   type_into("eop", "150", body);
-  EXPECT_JSON(calls_of("object.dropShadow"), std::vector<json::Value>{parse_args(R"({"on":true,"opacity":1.0})")});
+  EXPECT_JSON(calls_of("object.dropShadow"),
+              std::vector<json::Value>{parse_args(R"({"on":true,"opacity":1.0})")});
   EXPECT_JSON(calls_of("object.opacity"), std::vector<json::Value>{obj({{"opacity", 1.0}})});
 }
 
@@ -622,7 +650,7 @@ TEST_F(PropertiesPanelTest, ArrowheadPreviewPutsTheHeadAtItsEnd) {
     return std::tuple(sides, bottom - top);
   };
   const auto [none_sides, none_height] = measure(0, false);
-  EXPECT_LT(none_height, 3);  // the line alone
+  EXPECT_LT(none_height, 3);                                  // the line alone
   const auto [start_sides, start_height] = measure(3, true);  // a triangle at the left
   EXPECT_GT(start_height, 3);
   EXPECT_GT(start_sides[0], start_sides[1]);

@@ -49,19 +49,22 @@ class PropertiesPixelsTest : public ::testing::Test, public test::UiCommandsFixt
                        "tracking":0,"fill":"[Black]","stroke":"[None]","underline":true,"otfFeatures":["ss03"]},
               "para":{"align":"left","autoLeading":1.2,"listType":"bullets"}})"));
     command("story.links", *json::parse(R"([{"story":41,"parent":7,"outOfDate":true}])"));
-    command("links.list",
-            *json::parse(R"([{"asset":1,"name":"cover.jpg","status":"ok","uses":[{"id":5,"page":"3","ppi":120},{"id":6,"page":"4","ppi":300}]},
+    command(
+        "links.list",
+        *json::parse(
+            R"([{"asset":1,"name":"cover.jpg","status":"ok","uses":[{"id":5,"page":"3","ppi":120},{"id":6,"page":"4","ppi":300}]},
                            {"asset":2,"name":"map.tif","status":"missing","uses":[{"id":7,"page":null,"ppi":null}]},
                            {"asset":3,"name":"logo.png","status":"modified","uses":[]}])"));
     open_document(2, "Booklet");
     Document& d = make_mut(engine.docs[*engine.active].document);
     d.settings.horizontalUnits = Unit::Points;
     text_frame = new_text_frame(d, SpreadList::Doc, 0, {40, 60, 260, 200}, d.layers.front().id, "Text",
-                           para_format_default())
-                ->first;
+                                para_format_default())
+                     ->first;
     auto add = [&](Shape shape, PathData path) {
       const Id id = issue_id(d);
-      EXPECT_TRUE(insert_item(d, SpreadList::Doc, 0, new_item(id, d.layers.front().id, shape, std::move(path))));
+      EXPECT_TRUE(
+          insert_item(d, SpreadList::Doc, 0, new_item(id, d.layers.front().id, shape, std::move(path))));
       return id;
     };
     rect = add(Shape::Rectangle, rect_path({40, 240, 160, 320}));
@@ -70,8 +73,9 @@ class PropertiesPixelsTest : public ::testing::Test, public test::UiCommandsFixt
     img.content = Graphic{};
     image = img.id;
     EXPECT_TRUE(insert_item(d, SpreadList::Doc, 0, std::move(img)));
-    props::install_control_rect_recorder(
-        [this](std::string_view salt, ImVec2 min, ImVec2 max) { rects[std::string(salt)] = ImRect(min, max); });
+    props::install_control_rect_recorder([this](std::string_view salt, ImVec2 min, ImVec2 max) {
+      rects[std::string(salt)] = ImRect(min, max);
+    });
     // As the application does: widget texts pass the translation.
     ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
   }
@@ -131,8 +135,12 @@ TEST_F(PropertiesPixelsTest, EverySelectionKindInBothLanguages) {
     bool caret;
   };
   const std::vector<Kind> kinds{
-      {"none", {}, false},          {"caret", {text_frame}, true},  {"text_frame", {text_frame}, false},
-      {"rectangle", {rect}, false}, {"line", {line}, false},   {"image", {image}, false},
+      {"none", {}, false},
+      {"caret", {text_frame}, true},
+      {"text_frame", {text_frame}, false},
+      {"rectangle", {rect}, false},
+      {"line", {line}, false},
+      {"image", {image}, false},
       {"multiple", {text_frame, image}, false},
   };
   for (const std::string language : {"", "fr"}) {
@@ -144,7 +152,8 @@ TEST_F(PropertiesPixelsTest, EverySelectionKindInBothLanguages) {
       selection().text = k.caret ? std::optional<TextSelection>(TextSelection{}) : std::nullopt;
       rects.clear();
       const ui::Screenshot& shot = frames(3);
-      const std::string file = std::string("properties_") + k.name + (language.empty() ? "_en" : "_fr") + ".png";
+      const std::string file =
+          std::string("properties_") + k.name + (language.empty() ? "_en" : "_fr") + ".png";
       const auto out = ui::testing::write_screenshot(shot, file);
       // The panel drew its controls in the dock, at the window's right.
       EXPECT_FALSE(rects.empty());

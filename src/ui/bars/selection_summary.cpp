@@ -59,7 +59,8 @@ std::optional<SelectionSummary> selection_summary(const UiApp& app) {
   s.drop_shadow = first.effects.dropShadow.on;
   s.text_wrap = std::string(json::EnumInfo<WrapMode>::wire[static_cast<std::size_t>(first.wrap.mode)]);
   s.wrap_invert = first.wrap.invert;
-  if (const auto* frame = std::get_if<TextFrame>(&first.content)) s.text_frame_columns = frame->options.columns;
+  if (const auto* frame = std::get_if<TextFrame>(&first.content))
+    s.text_frame_columns = frame->options.columns;
 
   // The box of the whole selection in spread coordinates, each item through
   // the groups above it.
@@ -71,14 +72,17 @@ std::optional<SelectionSummary> selection_summary(const UiApp& app) {
       const Affine g = item_world_transform(doc, *loc);
       const Point a = g.apply(Point{r.x0, r.y0}), b = g.apply(Point{r.x1, r.y0});
       const Point c = g.apply(Point{r.x0, r.y1}), d = g.apply(Point{r.x1, r.y1});
-      r = {std::fmin(std::fmin(a.x, b.x), std::fmin(c.x, d.x)), std::fmin(std::fmin(a.y, b.y), std::fmin(c.y, d.y)),
-           std::fmax(std::fmax(a.x, b.x), std::fmax(c.x, d.x)), std::fmax(std::fmax(a.y, b.y), std::fmax(c.y, d.y))};
+      r = {std::fmin(std::fmin(a.x, b.x), std::fmin(c.x, d.x)),
+           std::fmin(std::fmin(a.y, b.y), std::fmin(c.y, d.y)),
+           std::fmax(std::fmax(a.x, b.x), std::fmax(c.x, d.x)),
+           std::fmax(std::fmax(a.y, b.y), std::fmax(c.y, d.y))};
     }
     if (!any) {
       box = r;
       any = true;
     } else {
-      box = {std::fmin(box.x0, r.x0), std::fmin(box.y0, r.y0), std::fmax(box.x1, r.x1), std::fmax(box.y1, r.y1)};
+      box = {std::fmin(box.x0, r.x0), std::fmin(box.y0, r.y0), std::fmax(box.x1, r.x1),
+             std::fmax(box.y1, r.y1)};
     }
   }
   const double page_left = summary_page_left(doc, ids.front(), (box.x0 + box.x1) * 0.5);

@@ -267,7 +267,7 @@ void paint_arrowhead_preview(ImDrawList& list, ImVec2 min, std::uint8_t arrowhea
   stroke.weight = 1.5;
   stroke.start = Arrowhead::None;
   stroke.end = arrowhead <= static_cast<std::uint8_t>(Arrowhead::Bar) ? static_cast<Arrowhead>(arrowhead)
-                                                                        : Arrowhead::None;
+                                                                      : Arrowhead::None;
   // Each flattened piece as screen points: closed or open.
   auto pieces = [](const BezPath& p, const std::function<void(std::vector<ImVec2>&, bool closed)>& take) {
     std::vector<ImVec2> pts;
@@ -294,7 +294,8 @@ void paint_arrowhead_preview(ImDrawList& list, ImVec2 min, std::uint8_t arrowhea
       if (head.filled)
         list.AddConvexPolyFilled(pts.data(), int(pts.size()), color);
       else if (head.width > 0)
-        list.AddPolyline(pts.data(), int(pts.size()), color, closed ? ImDrawFlags_Closed : 0, float(head.width));
+        list.AddPolyline(pts.data(), int(pts.size()), color, closed ? ImDrawFlags_Closed : 0,
+                         float(head.width));
     });
 }
 

@@ -93,7 +93,8 @@ const SystemFontFile& sign_font(int which) {
         {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "/usr/share/fonts/dejavu/DejaVuSerif.ttf",
          "/usr/local/share/fonts/DejaVuSerif.ttf"},
         {"/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
-         "/usr/share/fonts/noto/NotoSansSymbols2-Regular.ttf", "/usr/local/share/fonts/NotoSansSymbols2-Regular.ttf"},
+         "/usr/share/fonts/noto/NotoSansSymbols2-Regular.ttf",
+         "/usr/local/share/fonts/NotoSansSymbols2-Regular.ttf"},
     }};
     for (std::size_t i = 0; i < paths.size(); ++i)
       for (const char* path : paths[i]) {
@@ -237,8 +238,8 @@ ImFont* add_atlas_font(ImFontAtlas& atlas, const std::uint8_t* data, std::size_t
     merge.FontDataOwnedByAtlas = false;
     merge.MergeMode = true;
     merge.OversampleH = 1;
-    atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(signs.bytes.data()), int(signs.bytes.size()), px, &merge,
-                               i == 0 ? kBarArrowRange : kNoEntryRange);
+    atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(signs.bytes.data()), int(signs.bytes.size()), px,
+                               &merge, i == 0 ? kBarArrowRange : kNoEntryRange);
   }
   return font;
 }

@@ -49,7 +49,7 @@ bool picker_row(std::string_view label, bool selected) {
 
 // The code order of the corner shapes, as the document stores them.
 constexpr std::array<std::string_view, 6> kCornerNamesByCode{"none",  "rounded", "inverseRounded",
-                                                            "inset", "bevel",   "fancy"};
+                                                             "inset", "bevel",   "fancy"};
 
 }  // namespace
 
@@ -62,7 +62,8 @@ std::optional<std::string> swatch_picker_menu(const Document& doc, std::string_v
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(14, 14));
-    paint_swatch_chip(*ImGui::GetWindowDrawList(), at, ImVec2(at.x + 14, at.y + 14), swatch_chip_fill(doc, s.name, 1));
+    paint_swatch_chip(*ImGui::GetWindowDrawList(), at, ImVec2(at.x + 14, at.y + 14),
+                      swatch_chip_fill(doc, s.name, 1));
     ImGui::SameLine();
     if (picker_row(s.name, s.name == current)) picked = s.name;
     ImGui::PopID();
@@ -97,7 +98,8 @@ void stroke_swatch_picker(UiApp& app, std::string_view salt, std::string_view cu
 }
 
 void gap_swatch_picker(UiApp& app, std::string_view salt, std::string_view current) {
-  if (auto s = swatch_chip_picker(app, salt, current)) send(app, "object.stroke", props::obj1("gapSwatch", *s));
+  if (auto s = swatch_chip_picker(app, salt, current))
+    send(app, "object.stroke", props::obj1("gapSwatch", *s));
 }
 
 void text_fill_swatch_picker(UiApp& app, std::string_view salt, std::optional<std::string> current) {
@@ -120,7 +122,8 @@ json::Value quick_stroke_type_args(std::string_view kind) {
 void quick_stroke_type_menu(UiApp& app, std::string_view current_kind) {
   ImGui::Dummy(ImVec2(140, 0));
   for (const NamedValue& row : kQuickStrokeTypes)
-    if (picker_row(row.label, row.value == current_kind)) send(app, "object.stroke", quick_stroke_type_args(row.value));
+    if (picker_row(row.label, row.value == current_kind))
+      send(app, "object.stroke", quick_stroke_type_args(row.value));
 }
 
 json::Value corner_shape_args(std::string_view shape, double current_size) {
@@ -131,7 +134,8 @@ json::Value corner_shape_args(std::string_view shape, double current_size) {
 
 void corner_shape_menu(UiApp& app, std::uint8_t current_shape, double current_size) {
   ImGui::Dummy(ImVec2(140, 0));
-  const std::string_view current = current_shape < kCornerNamesByCode.size() ? kCornerNamesByCode[current_shape] : "";
+  const std::string_view current =
+      current_shape < kCornerNamesByCode.size() ? kCornerNamesByCode[current_shape] : "";
   for (const NamedValue& row : kCornerShapeRows)
     if (picker_row(row.label, row.value == current))
       send(app, "object.cornerOptions", corner_shape_args(row.value, current_size));
@@ -249,7 +253,8 @@ void style_panel_buttons(UiApp& app, std::uint8_t tab, std::string_view current)
   if (tooltip_icon_button("style-new", false, "Create new style", 23, 21).clicked)
     send(app, paragraph ? "style.paragraph.create" : "style.character.create", json::Object{});
   ImGui::SameLine(0, 12);
-  if (tooltip_icon_button("style-clear", false, "Clear overrides", 23, 21).clicked && paragraph && !current.empty()) {
+  if (tooltip_icon_button("style-clear", false, "Clear overrides", 23, 21).clicked && paragraph &&
+      !current.empty()) {
     json::Value args = props::obj1("name", current);
     args["clearOverrides"] = true;
     send(app, "style.paragraph.apply", std::move(args));

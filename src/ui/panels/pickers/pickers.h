@@ -9,11 +9,11 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json/value.h"
@@ -32,8 +32,10 @@ std::optional<std::string> swatch_picker_menu(const Document& doc, std::string_v
 std::optional<std::string> swatch_chip_picker(UiApp& app, std::string_view salt, std::string_view current,
                                               float width = 30, float height = 18);
 // The pickers that run their command themselves.
-void stroke_swatch_picker(UiApp& app, std::string_view salt, std::string_view current);  // object.stroke swatch
-void gap_swatch_picker(UiApp& app, std::string_view salt, std::string_view current);     // object.stroke gapSwatch
+void stroke_swatch_picker(UiApp& app, std::string_view salt,
+                          std::string_view current);  // object.stroke swatch
+void gap_swatch_picker(UiApp& app, std::string_view salt,
+                       std::string_view current);  // object.stroke gapSwatch
 void text_fill_swatch_picker(UiApp& app, std::string_view salt, std::optional<std::string> current);
 void text_decoration_color_picker(UiApp& app, std::string_view salt, std::optional<std::string> current,
                                   std::string_view key);

@@ -25,7 +25,9 @@ using props::send;
 
 namespace {
 
-void doc_place(ImVec2 origin, float x, float y) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
+void doc_place(ImVec2 origin, float x, float y) {
+  ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y));
+}
 void doc_block_end(ImVec2 origin, float height) {
   ImGui::SetCursorScreenPos(origin);
   ImGui::Dummy(ImVec2(std::max(widget::available_width(), 1.0f), height));
@@ -71,7 +73,8 @@ void show_document_section(UiApp& app) {
   group_label("Document");
   {
     const ImVec2 o = ImGui::GetCursorScreenPos();
-    const ui::Response box = props::dropdown_face("pagesize", page_size_preset_name(set.pageWidth, set.pageHeight), 93);
+    const ui::Response box =
+        props::dropdown_face("pagesize", page_size_preset_name(set.pageWidth, set.pageHeight), 93);
     if (props::popup_below("pagesize", box.clicked, box, 140)) {
       if (auto picked = page_size_menu(set.pageWidth, set.pageHeight)) {
         const PageSizePreset preset{"", picked->first, picked->second};
@@ -80,10 +83,12 @@ void show_document_section(UiApp& app) {
       ImGui::EndPopup();
     }
     doc_place(o, 126, 0);
-    const bool portrait_clicked = tooltip_icon_button("orient-portrait", !landscape, "Portrait", 23, 21).clicked;
+    const bool portrait_clicked =
+        tooltip_icon_button("orient-portrait", !landscape, "Portrait", 23, 21).clicked;
     props::note_control("orient-portrait");
     doc_place(o, 126 + 27, 0);
-    const bool landscape_clicked = tooltip_icon_button("orient-landscape", landscape, "Landscape", 23, 21).clicked;
+    const bool landscape_clicked =
+        tooltip_icon_button("orient-landscape", landscape, "Landscape", 23, 21).clicked;
     props::note_control("orient-landscape");
     if ((portrait_clicked && landscape) || (landscape_clicked && !landscape)) {
       json::Value args = json::Object{};
@@ -101,8 +106,8 @@ void show_document_section(UiApp& app) {
       doc_place(o, 0, float(row) * 26);
       right_aligned_label(height ? "H:" : "W:", 20);
       doc_place(o, 21, float(row) * 26);
-      SpinField f = props::spin(height ? "height" : "width", height ? set.pageHeight : set.pageWidth, unit, 72, 1,
-                                15552);
+      SpinField f = props::spin(height ? "height" : "width", height ? set.pageHeight : set.pageWidth, unit,
+                                72, 1, 15552);
       f.show_stepper = true;
       if (std::optional<double> v = spin_field(f))
         send(app, "layout.documentSetup", obj1(height ? "height" : "width", props::num(*v)));
@@ -111,12 +116,15 @@ void show_document_section(UiApp& app) {
     paint_icon_slot(*ImGui::GetWindowDrawList(), ImVec2(o.x + 127, o.y + 2), ImVec2(o.x + 144, o.y + 19),
                     "page-count", widget_color(widget_palette(), palette_slot::icon));
     doc_place(o, 150, 0);
-    if (std::optional<double> v = spin_field(props::spin("pagecount", double(total), props::suffix("", 0), 68)))
-      if (auto cmd = page_count_command(page_count_from_value(*v), total)) send(app, cmd->id, std::move(cmd->args));
+    if (std::optional<double> v =
+            spin_field(props::spin("pagecount", double(total), props::suffix("", 0), 68)))
+      if (auto cmd = page_count_command(page_count_from_value(*v), total))
+        send(app, cmd->id, std::move(cmd->args));
     props::note_control("pagecount");
     doc_place(o, 126, 26);
     bool facing = set.facingPages;
-    if (themed_checkbox(facing, "Facing Pages").changed) send(app, "layout.documentSetup", obj1("facingPages", facing));
+    if (themed_checkbox(facing, "Facing Pages").changed)
+      send(app, "layout.documentSetup", obj1("facingPages", facing));
     props::note_control("Facing Pages");
     doc_block_end(o, 47);
   }
@@ -152,8 +160,8 @@ void show_document_section(UiApp& app) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const Cell& c = cells[i];
       const ImVec2 at(o.x + c.x, o.y + c.y);
-      paint_icon_slot(*ImGui::GetWindowDrawList(), ImVec2(at.x, at.y + 2), ImVec2(at.x + 17, at.y + 19), c.icon,
-                      widget_color(widget_palette(), palette_slot::icon));
+      paint_icon_slot(*ImGui::GetWindowDrawList(), ImVec2(at.x, at.y + 2), ImVec2(at.x + 17, at.y + 19),
+                      c.icon, widget_color(widget_palette(), palette_slot::icon));
       doc_place(o, c.x + 20, c.y);
       SpinField f = props::spin(std::string(c.name), c.value, unit, 73, 0, 8000);
       f.show_stepper = true;
@@ -161,7 +169,8 @@ void show_document_section(UiApp& app) {
       props::note_control(c.name);
     }
     doc_place(o, 99, 12.5f);
-    if (tooltip_icon_button(linked ? "link" : "link-broken", linked, "Make all settings the same", 22, 21).clicked)
+    if (tooltip_icon_button(linked ? "link" : "link-broken", linked, "Make all settings the same", 22, 21)
+            .clicked)
       ui::memory_insert_temp(ctx, link_id, !linked);
     props::note_control("margins_linked");
     doc_block_end(o, 47);
@@ -213,7 +222,8 @@ void show_document_section(UiApp& app) {
     props::note_control("Insert Page");
     doc_place(o, 172 + 26, 0);
     if (tooltip_icon_button("trash", false, "Delete Page", 22, 21).clicked)
-      send(app, "layout.pages.delete", obj1("pages", json::Array{json::Value(static_cast<std::uint64_t>(current))}));
+      send(app, "layout.pages.delete",
+           obj1("pages", json::Array{json::Value(static_cast<std::uint64_t>(current))}));
     props::note_control("Delete Page");
     doc_block_end(o, 21);
     props::gap(3);

@@ -152,7 +152,6 @@ void show_links_panel(UiApp& app) {
     return;
   }
 
-
   if (ImGui::BeginTable("links_grid", 3, ImGuiTableFlags_RowBg)) {
     {
       widget::ScopedFont font("", 11);

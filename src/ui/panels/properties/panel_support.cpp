@@ -12,7 +12,9 @@ void row_label(std::string_view text) {
   ui::label_colored(text, widget_color(widget_palette(), palette_slot::text));
 }
 
-void muted_label(std::string_view text) { ui::label_colored(text, widget_color(widget_palette(), palette_slot::text_muted)); }
+void muted_label(std::string_view text) {
+  ui::label_colored(text, widget_color(widget_palette(), palette_slot::text_muted));
+}
 
 void strong_label(std::string_view text) {
   ui::label_colored(text, widget_color(widget_palette(), palette_slot::text_strong));
@@ -53,7 +55,8 @@ ui::Response dropdown_face(std::string_view salt, std::string_view label, float 
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ImU32 border = widget_color(p, palette_slot::border);
   ui::painter_add_rect(list, r.min, r.max, 0,
-                       widget_color(p, r.hovered ? palette_slot::hover_fill : palette_slot::field_fill), border);
+                       widget_color(p, r.hovered ? palette_slot::hover_fill : palette_slot::field_fill),
+                       border);
   ui::painter_line(list, ImVec2(r.max.x - 18, r.min.y), ImVec2(r.max.x - 18, r.max.y), border, 1);
   const float cy = (r.min.y + r.max.y) / 2;
   widget::paint_chevron(list, ImVec2(r.max.x - 9, cy), 4, 2, widget_color(p, palette_slot::icon));

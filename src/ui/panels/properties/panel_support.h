@@ -35,7 +35,9 @@ inline Unit doc_units(const UiApp& app) {
 
 // One change, one command; the next frame shows what it did, and a refusal
 // is the status line's.
-inline void send(UiApp& app, std::string_view id, json::Value args) { (void)run_ui_command(app, id, std::move(args)); }
+inline void send(UiApp& app, std::string_view id, json::Value args) {
+  (void)run_ui_command(app, id, std::move(args));
+}
 
 // A number as a command takes it: a value that is not finite goes as null.
 inline json::Value num(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); }
@@ -78,7 +80,9 @@ inline SpinField spin(std::string id, std::optional<double> value, SpinFormat fo
   f.max = max;
   return f;
 }
-inline SpinCustom suffix(std::string text, std::uint32_t decimals) { return SpinCustom{std::move(text), decimals}; }
+inline SpinCustom suffix(std::string text, std::uint32_t decimals) {
+  return SpinCustom{std::move(text), decimals};
+}
 
 // A row label at 11 points in the primary text colour (translated by the
 // toolkit's hook).
@@ -90,7 +94,9 @@ void strong_label(std::string_view text);
 // `h` points of space added below the cursor.
 inline void vspace(float h) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + h); }
 // Makes the space before the next item `h` points instead of the spacing.
-inline void gap(float h) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + h - ImGui::GetStyle().ItemSpacing.y); }
+inline void gap(float h) {
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + h - ImGui::GetStyle().ItemSpacing.y);
+}
 // max(available width − 8, 60).
 float full_width();
 // A selectable as wide as its (translated) text, for rows of choices side by

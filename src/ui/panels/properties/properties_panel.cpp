@@ -39,7 +39,9 @@ void props_more_options(UiApp& app, std::string_view panel) {
 }
 
 ImVec2 props_cursor() { return ImGui::GetCursorScreenPos(); }
-void props_place(ImVec2 origin, float x, float y) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
+void props_place(ImVec2 origin, float x, float y) {
+  ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y));
+}
 // Ends a block of fixed size drawn from `origin`.
 void props_block_end(ImVec2 origin, float height) {
   ImGui::SetCursorScreenPos(origin);
@@ -99,7 +101,8 @@ void show_properties_panel(UiApp& app) {
     end_props_section();
     props_header("Bullets and Numbering");
     if (std::optional<json::Value> attrs = selection_text_attrs(app)) {
-      const std::string list = props::string_of(props::member_of(para_of(*attrs), "listType")).value_or("none");
+      const std::string list =
+          props::string_of(props::member_of(para_of(*attrs), "listType")).value_or("none");
       show_list_type_row(app, list);
     }
     end_props_section();
@@ -245,8 +248,8 @@ void show_transform_section(UiApp& app, const SelectionSummary& summary) {
   size_field("height", v.height, 140, 25, true);
 
   props_place(o, 200, 12);
-  if (tooltip_icon_button(linked ? "link" : "link-broken", linked, "Constrain proportions for width and height", 22,
-                          21)
+  if (tooltip_icon_button(linked ? "link" : "link-broken", linked,
+                          "Constrain proportions for width and height", 22, 21)
           .clicked)
     ui::memory_insert_temp(*ImGui::GetCurrentContext(), link_id, !linked);
   props::note_control("constrain_wh");
@@ -279,7 +282,8 @@ void show_text_fill_stroke_rows(UiApp& app, const json::Value& attrs) {
       paint_swatch_chip(list, chip.Min, chip.Max, chip_fill);
     } else {
       const auto* solid = std::get_if<ChipSolid>(&chip_fill);
-      paint_swatch_chip_framed(list, chip.Min, chip.Max, solid ? std::optional<Rgba8>(solid->color) : std::nullopt,
+      paint_swatch_chip_framed(list, chip.Min, chip.Max,
+                               solid ? std::optional<Rgba8>(solid->color) : std::nullopt,
                                Rgba8{20, 20, 20, 255});
     }
     ui::painter_add_rect(list, chip.Min, chip.Max, 0, 0, props_color(palette_slot::swatch_frame));
@@ -294,7 +298,8 @@ void show_text_fill_stroke_rows(UiApp& app, const json::Value& attrs) {
       ui::show_tooltip((fill ? "Fill: " : "Stroke: ") + name);
     }
     if (props::popup_below(salt, r.clicked, r, 200)) {
-      if (std::optional<std::string> picked = swatch_picker_menu(*doc, name)) send(app, "type.char", attrs1(key, *picked));
+      if (std::optional<std::string> picked = swatch_picker_menu(*doc, name))
+        send(app, "type.char", attrs1(key, *picked));
       ImGui::EndPopup();
     }
     if (fill) {
@@ -309,7 +314,8 @@ void show_text_fill_stroke_rows(UiApp& app, const json::Value& attrs) {
       f.step = 1;
       f.show_stepper = true;
       f.presets = {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 10};
-      if (std::optional<double> w = spin_field(f)) send(app, "type.char", attrs1("strokeWeight", props::num(*w)));
+      if (std::optional<double> w = spin_field(f))
+        send(app, "type.char", attrs1("strokeWeight", props::num(*w)));
       props::note_control("tsw");
     }
     props_block_end(o, 21);
@@ -334,13 +340,15 @@ void show_text_frame_rows(UiApp& app) {
   cols.step = 1;
   cols.show_stepper = true;
   if (std::optional<double> n = spin_field(cols))
-    send(app, "object.textFrameOptions", obj1("columns", static_cast<std::uint64_t>(std::max(std::floor(*n), 1.0))));
+    send(app, "object.textFrameOptions",
+         obj1("columns", static_cast<std::uint64_t>(std::max(std::floor(*n), 1.0))));
   props::note_control("tfcols");
   props_icon(ImVec2(o.x + 83, o.y + 1), 19, "text-gutter", icon);
   props_place(o, 105, 0);
   SpinField gut = props::spin("tfgut", frame->options.gutter, props::doc_units(app), 54, 0, 1440);
   gut.show_stepper = true;
-  if (std::optional<double> g = spin_field(gut)) send(app, "object.textFrameOptions", obj1("gutter", props::num(*g)));
+  if (std::optional<double> g = spin_field(gut))
+    send(app, "object.textFrameOptions", obj1("gutter", props::num(*g)));
   props::note_control("tfgut");
   props_place(o, 164, 0.5f);
   if (small_text_button("Options", std::max(x1 - 8 - (o.x + 164), 20.0f)).clicked)
@@ -400,9 +408,11 @@ void show_text_quick_actions(UiApp& app) {
   const QuickActionWidths w = quick_action_widths(widget::available_width());
   props_menu_button("Change Case", w.half, [&] { case_menu(app); });
   ImGui::SameLine(0, 10);
-  if (props_action_button("Story Editor", w.half)) (void)run_ui_command(app, "app.storyEditor", json::Object{});
+  if (props_action_button("Story Editor", w.half))
+    (void)run_ui_command(app, "app.storyEditor", json::Object{});
   props::gap(4);
-  if (props_action_button("Fill with Placeholder Text", w.full)) send(app, "type.fillWithPlaceholder", json::Object{});
+  if (props_action_button("Fill with Placeholder Text", w.full))
+    send(app, "type.fillWithPlaceholder", json::Object{});
 }
 
 void show_object_quick_actions(UiApp& app, const SelectionSummary& summary) {
@@ -412,9 +422,11 @@ void show_object_quick_actions(UiApp& app, const SelectionSummary& summary) {
     ImGui::SameLine(0, 10);
     props_menu_button("Arrange", w.half, [&] { arrange_menu(app); });
     props::gap(4);
-    if (props_action_button("Fill with Placeholder Text", w.full)) send(app, "type.fillWithPlaceholder", json::Object{});
+    if (props_action_button("Fill with Placeholder Text", w.full))
+      send(app, "type.fillWithPlaceholder", json::Object{});
     props::gap(4);
-    if (props_action_button("Edit in Story Editor", w.full)) (void)run_ui_command(app, "app.storyEditor", json::Object{});
+    if (props_action_button("Edit in Story Editor", w.full))
+      (void)run_ui_command(app, "app.storyEditor", json::Object{});
     return;
   }
   props_menu_button("Arrange", w.half, [&] { arrange_menu(app); });

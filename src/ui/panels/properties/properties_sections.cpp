@@ -155,7 +155,8 @@ void show_fill_stroke_section(UiApp& app, const SelectionSummary& summary) {
       paint_swatch_chip(list, chip.Min, chip.Max, chip_fill);
     } else {
       const auto* solid = std::get_if<ChipSolid>(&chip_fill);
-      paint_swatch_chip_framed(list, chip.Min, chip.Max, solid ? std::optional<Rgba8>(solid->color) : std::nullopt,
+      paint_swatch_chip_framed(list, chip.Min, chip.Max,
+                               solid ? std::optional<Rgba8>(solid->color) : std::nullopt,
                                Rgba8{20, 20, 20, 255});
     }
     ui::painter_add_rect(list, chip.Min, chip.Max, 0, 0, frame);
@@ -204,9 +205,10 @@ void show_fill_stroke_section(UiApp& app, const SelectionSummary& summary) {
     SpinField f = props::spin("corner", summary.corner_size, Unit::Points, 69, 0, 1000);
     f.show_stepper = true;
     if (std::optional<double> size = spin_field(f)) {
-      const std::string_view shape = summary.corner_shape > 0 && summary.corner_shape < kSectionCornerNames.size()
-                                         ? kSectionCornerNames[summary.corner_shape]
-                                         : std::string_view("rounded");
+      const std::string_view shape =
+          summary.corner_shape > 0 && summary.corner_shape < kSectionCornerNames.size()
+              ? kSectionCornerNames[summary.corner_shape]
+              : std::string_view("rounded");
       json::Value args = obj1("shape", shape);
       args["size"] = props::num(*size);
       send(app, "object.cornerOptions", std::move(args));
@@ -232,7 +234,8 @@ void show_fill_stroke_section(UiApp& app, const SelectionSummary& summary) {
     if (link_label_button("Opacity", 56).clicked) app.state.openPanel = "effects";
     section_place(o, 96, 0);
     SpinField f = props::spin("opacity", opacity_percent(summary.opacity), props::suffix("%", 0), 51, 0, 100);
-    if (std::optional<double> v = spin_field(f)) send(app, "object.opacity", obj1("opacity", props::num(*v / 100)));
+    if (std::optional<double> v = spin_field(f))
+      send(app, "object.opacity", obj1("opacity", props::num(*v / 100)));
     props::note_control("opacity");
     const ImRect more(ImVec2(o.x + 147, o.y), ImVec2(o.x + 165, o.y + 21));
     const ui::Response r = widget::interact(more, widget::auto_id("opmore"), true);
@@ -246,7 +249,8 @@ void show_fill_stroke_section(UiApp& app, const SelectionSummary& summary) {
   }
 
   // Wrap and shadow.
-  if (tooltip_icon_button("frame-dashed", false, "Frame Fitting", 23, 21).clicked) app.state.openPanel = "textWrap";
+  if (tooltip_icon_button("frame-dashed", false, "Frame Fitting", 23, 21).clicked)
+    app.state.openPanel = "textWrap";
   props::note_control("frame-dashed");
   ImGui::SameLine(0, 10);
   if (tooltip_icon_button("fx", summary.drop_shadow, "Effects: Drop Shadow", 23, 21).clicked)
@@ -320,8 +324,8 @@ void show_text_style_section(UiApp& app) {
     ImGui::EndPopup();
   }
   props::gap(4);
-  if (tooltip_icon_button("pilcrow-menu", false, tab == 0 ? "Paragraph Styles panel" : "Character Styles panel", 23,
-                          21)
+  if (tooltip_icon_button("pilcrow-menu", false,
+                          tab == 0 ? "Paragraph Styles panel" : "Character Styles panel", 23, 21)
           .clicked)
     app.state.openPanel = tab == 0 ? "paragraphStyles" : "characterStyles";
   style_panel_buttons(app, static_cast<std::uint8_t>(tab), current);
@@ -368,8 +372,10 @@ void show_character_section(UiApp& app) {
     const ui::Response box = props::dropdown_face("char_family", "", w, 21);
     ImDrawList& list = *ImGui::GetWindowDrawList();
     section_icon(ImVec2(box.min.x + 3, box.min.y + 3), 14, "search", icon);
-    list.AddLine(ImVec2(box.min.x + 18, box.min.y + 8.5f), ImVec2(box.min.x + 22, box.min.y + 12.5f), icon, 1);
-    list.AddLine(ImVec2(box.min.x + 22, box.min.y + 12.5f), ImVec2(box.min.x + 26, box.min.y + 8.5f), icon, 1);
+    list.AddLine(ImVec2(box.min.x + 18, box.min.y + 8.5f), ImVec2(box.min.x + 22, box.min.y + 12.5f), icon,
+                 1);
+    list.AddLine(ImVec2(box.min.x + 22, box.min.y + 12.5f), ImVec2(box.min.x + 26, box.min.y + 8.5f), icon,
+                 1);
     const VerbatimTexts verbatim;
     ui::GalleyRef t = widget::plain_galley(family ? *family : "—", 11.5f, section_color(palette_slot::text));
     widget::paint_galley_at(list, *t, ImVec2(box.min.x + 30, box.min.y + 10.5f), 0, 0.5f);
@@ -400,7 +406,8 @@ void show_character_section(UiApp& app) {
     const VerbatimTexts verbatim;
     const ui::Response box = props::dropdown_face("char_style", style ? *style : "—", w, 21);
     if (props::popup_below("char_style", box.clicked, box, w)) {
-      const std::vector<std::string> styles = family ? family_style_names_of(*family) : std::vector<std::string>{};
+      const std::vector<std::string> styles =
+          family ? family_style_names_of(*family) : std::vector<std::string>{};
       for (std::size_t i = 0; i < styles.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         if (ui::selectable(styles[i], style && *style == styles[i]).clicked) {
@@ -419,8 +426,8 @@ void show_character_section(UiApp& app) {
   const std::vector<double> sizes{6, 7, 8, 9, 10, 11, 12, 14, 18, 21, 24, 30, 36, 48, 60, 72};
   section_icon(ImVec2(o.x, o.y + 1), 19, "font-size", icon);
   section_place(o, 24, 0);
-  SpinField size = props::spin("csize", props::number_of(props::member_of(chars, "size")), props::suffix(" pt", 2),
-                               c - 24, 0.1, 1296);
+  SpinField size = props::spin("csize", props::number_of(props::member_of(chars, "size")),
+                               props::suffix(" pt", 2), c - 24, 0.1, 1296);
   size.presets = sizes;
   size.show_stepper = true;
   size.step = 1;
@@ -430,8 +437,8 @@ void show_character_section(UiApp& app) {
   const ShownLeading leading = shown_leading(chars, para);
   section_icon(ImVec2(o.x + c + 10, o.y + 1), 19, "leading", icon);
   section_place(o, c + 10 + 24, 0);
-  SpinField lead = props::spin(leading.automatic ? "cleadauto" : "clead", leading.value, props::suffix(" pt", 2),
-                               c - 24, 0, 5000);
+  SpinField lead = props::spin(leading.automatic ? "cleadauto" : "clead", leading.value,
+                               props::suffix(" pt", 2), c - 24, 0, 5000);
   lead.presets = sizes;
   lead.show_stepper = true;
   lead.step = 1;
@@ -471,9 +478,9 @@ void show_paragraph_align_row(UiApp& app) {
   if (!attrs) return;
   const std::size_t current = text_attrs_alignment(props::member_of(&*attrs, "para"));
   static constexpr std::array<std::string_view, 9> icons{
-      "palign-left",          "palign-center",         "palign-right",
-      "palign-justify-left",  "palign-justify-center", "palign-justify-right",
-      "palign-justify-all",   "palign-spine-towards",  "palign-spine-away"};
+      "palign-left",         "palign-center",         "palign-right",
+      "palign-justify-left", "palign-justify-center", "palign-justify-right",
+      "palign-justify-all",  "palign-spine-towards",  "palign-spine-away"};
   const float c = std::max(widget::available_width() - 8, 60.0f) / 9;
   const float bw = std::min(c, 23.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 5));
@@ -550,9 +557,12 @@ void show_align_row(UiApp& app) {
   const ImVec2 d = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(1, 21));
   Rgba8 base = widget_palette()[palette_slot::separator];
-  auto bright = [](std::uint8_t ch) { return static_cast<std::uint8_t>(std::clamp(ch * 1.6 + 0.5, 0.0, 255.0)); };
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(d.x + 0.5f, d.y), ImVec2(d.x + 0.5f, d.y + 21),
-                                      IM_COL32(bright(base.r), bright(base.g), bright(base.b), bright(base.a)), 1);
+  auto bright = [](std::uint8_t ch) {
+    return static_cast<std::uint8_t>(std::clamp(ch * 1.6 + 0.5, 0.0, 255.0));
+  };
+  ImGui::GetWindowDrawList()->AddLine(
+      ImVec2(d.x + 0.5f, d.y), ImVec2(d.x + 0.5f, d.y + 21),
+      IM_COL32(bright(base.r), bright(base.g), bright(base.b), bright(base.a)), 1);
   for (const AlignEdge& e : kAlignEdges) {
     ImGui::SameLine(0, 8);
     if (tooltip_icon_button(e.icon, false, e.hover, 23, 21).clicked) {
@@ -567,7 +577,8 @@ void show_align_row(UiApp& app) {
 void show_text_wrap_row(UiApp& app, const SelectionSummary& summary) {
   for (std::size_t i = 0; i < kWrapModes.size(); ++i) {
     if (i) ImGui::SameLine(0, 7);
-    if (tooltip_icon_button(kWrapModes[i].icon, summary.text_wrap == kWrapModes[i].value, kWrapModes[i].hover, 23, 21)
+    if (tooltip_icon_button(kWrapModes[i].icon, summary.text_wrap == kWrapModes[i].value, kWrapModes[i].hover,
+                            23, 21)
             .clicked)
       send(app, "object.textWrap", obj1("mode", kWrapModes[i].value));
     props::note_control(kWrapModes[i].icon);
@@ -589,7 +600,8 @@ void show_text_wrap_panel(UiApp& app) {
   const std::optional<SelectionSummary> summary = selection_summary(app);
   for (std::size_t i = 0; i < kWrapModes.size(); ++i) {
     if (i) ImGui::SameLine();
-    if (icon_button(kWrapModes[i].icon, 26, summary && summary->text_wrap == kWrapModes[i].value, kWrapModes[i].hover)
+    if (icon_button(kWrapModes[i].icon, 26, summary && summary->text_wrap == kWrapModes[i].value,
+                    kWrapModes[i].hover)
             .clicked)
       send(app, "object.textWrap", obj1("mode", kWrapModes[i].value));
     props::note_control(kWrapModes[i].icon);

@@ -8,7 +8,6 @@
 
 #include "doc/document.h"
 #include "doc/edit/doc_items.h"
-#include "engine/cmd/output/preflight.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "geom/units.h"
@@ -42,7 +41,8 @@ std::optional<Item> first_selected_item(const UiApp& app) {
 // A row of selectable buttons for a named choice; a click sends its name
 // (also when already chosen).
 template <std::size_t N>
-void choice_buttons(UiApp& app, std::string_view key, const std::array<std::pair<std::string_view, std::string_view>, N>& rows,
+void choice_buttons(UiApp& app, std::string_view key,
+                    const std::array<std::pair<std::string_view, std::string_view>, N>& rows,
                     std::size_t current) {
   for (std::size_t i = 0; i < N; ++i) {
     if (i) ImGui::SameLine();
@@ -53,16 +53,25 @@ void choice_buttons(UiApp& app, std::string_view key, const std::array<std::pair
 }
 
 std::string_view stroke_type_label(const StrokeType& type) {
-  static constexpr std::array<std::string_view, 12> labels{
-      "Solid",        "Dashed",       "Dotted",         "Thick - Thin", "Thin - Thick", "Thin - Thin",
-      "Thick - Thick", "Thin - Thick - Thin", "Thick - Thin - Thick", "Wavy", "Straight Hash", "Stripes"};
+  static constexpr std::array<std::string_view, 12> labels{"Solid",
+                                                           "Dashed",
+                                                           "Dotted",
+                                                           "Thick - Thin",
+                                                           "Thin - Thick",
+                                                           "Thin - Thin",
+                                                           "Thick - Thick",
+                                                           "Thin - Thick - Thin",
+                                                           "Thick - Thin - Thick",
+                                                           "Wavy",
+                                                           "Straight Hash",
+                                                           "Stripes"};
   if (const auto* style = std::get_if<StrokeStyle>(&type)) return style->name;
   return labels[std::min<std::size_t>(type.index(), labels.size() - 1)];
 }
 
 constexpr std::array<std::string_view, 12> kArrowheadLabels{
-    "None",   "Simple - Wide", "Simple", "Triangle", "Triangle - Wide", "Barbed", "Curved", "Circle",
-    "Circle - Solid", "Square", "Square - Solid", "Bar"};
+    "None",   "Simple - Wide", "Simple",         "Triangle", "Triangle - Wide", "Barbed",
+    "Curved", "Circle",        "Circle - Solid", "Square",   "Square - Solid",  "Bar"};
 
 void arrowhead_combo(UiApp& app, std::string_view key, Arrowhead current, ImU32 color) {
   const std::size_t cur = static_cast<std::size_t>(current);
@@ -73,7 +82,8 @@ void arrowhead_combo(UiApp& app, std::string_view key, Arrowhead current, ImU32 
     ImGui::PushID(static_cast<int>(v));
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(56, 14));
-    paint_arrowhead_preview(*ImGui::GetWindowDrawList(), at, static_cast<std::uint8_t>(v), key == "start", color);
+    paint_arrowhead_preview(*ImGui::GetWindowDrawList(), at, static_cast<std::uint8_t>(v), key == "start",
+                            color);
     ImGui::SameLine();
     if (ui::selectable(kArrowheadLabels[v], v == cur).clicked) {
       send(app, "object.stroke", obj1(key, json::EnumInfo<Arrowhead>::wire[v]));
@@ -125,7 +135,8 @@ void show_stroke_panel(UiApp& app) {
     ImGui::TableNextColumn();
   };
   row("Weight:");
-  if (std::optional<double> v = spin_field(props::spin("sw", summary->stroke_weight, props::suffix(" pt", 3), 60)))
+  if (std::optional<double> v =
+          spin_field(props::spin("sw", summary->stroke_weight, props::suffix(" pt", 3), 60)))
     send(app, "object.stroke", obj1("weight", props::num(*v)));
   props::note_control("sw");
   row("Cap:");
@@ -135,7 +146,8 @@ void show_stroke_panel(UiApp& app) {
   choice_buttons<3>(app, "join", {{{"miter", "Miter"}, {"round", "Round"}, {"bevel", "Bevel"}}},
                     static_cast<std::size_t>(stroke.join));
   row("Miter Limit:");
-  if (std::optional<double> v = spin_field(props::spin("smiter", stroke.miterLimit, props::suffix(" x", 0), 60)))
+  if (std::optional<double> v =
+          spin_field(props::spin("smiter", stroke.miterLimit, props::suffix(" x", 0), 60)))
     send(app, "object.stroke", obj1("miterLimit", props::num(*v)));
   props::note_control("smiter");
   row("Align Stroke:");
@@ -149,13 +161,20 @@ void show_stroke_panel(UiApp& app) {
     const ui::Response box = props::dropdown_face("stype", current, 140);
     verbatim.reset();
     if (props::popup_below("stype", box.clicked, box, 140)) {
-      static constexpr std::array<std::string_view, 11> kinds{"solid",     "dashed",        "dotted",
-                                                              "thickThin", "thinThick",     "thinThin",
-                                                              "thickThick", "thinThickThin", "thickThinThick",
-                                                              "wavy",      "hashed"};
-      static constexpr std::array<std::string_view, 11> labels{
-          "Solid",         "Dashed",        "Dotted", "Thick - Thin",  "Thin - Thick", "Thin - Thin",
-          "Thick - Thick", "Thin - Thick - Thin", "Thick - Thin - Thick", "Wavy", "Straight Hash"};
+      static constexpr std::array<std::string_view, 11> kinds{
+          "solid",      "dashed",        "dotted",         "thickThin", "thinThick", "thinThin",
+          "thickThick", "thinThickThin", "thickThinThick", "wavy",      "hashed"};
+      static constexpr std::array<std::string_view, 11> labels{"Solid",
+                                                               "Dashed",
+                                                               "Dotted",
+                                                               "Thick - Thin",
+                                                               "Thin - Thick",
+                                                               "Thin - Thin",
+                                                               "Thick - Thick",
+                                                               "Thin - Thick - Thin",
+                                                               "Thick - Thin - Thick",
+                                                               "Wavy",
+                                                               "Straight Hash"};
       for (std::size_t i = 0; i < kinds.size(); ++i)
         if (ui::selectable(labels[i], labels[i] == current).clicked) {
           send(app, "object.stroke", quick_stroke_type_args(kinds[i]));
@@ -321,22 +340,41 @@ void show_pathfinder_panel(UiApp& app) {
 
 // ------------------------------------------------------ preflight and info
 
-std::string preflight_summary_text(bool french, std::span<const PreflightIssue> issues) {
+std::vector<PreflightRow> preflight_rows(UiApp& app) {
+  std::vector<PreflightRow> rows;
+  if (!props::active_slot_of(app)) return rows;
+  CommandResult r = run_command(app.engine, "preflight.run", obj1("minPpi", 150.0));
+  if (!r || !r->is_array()) return rows;
+  for (const json::Value& v : r->as_array()) {
+    PreflightRow row;
+    row.severity = props::string_of(props::member_of(&v, "severity")).value_or("");
+    row.message = props::string_of(props::member_of(&v, "message")).value_or("");
+    if (const json::Value* i = props::member_of(&v, "item"); i && i->kind() == json::Kind::U64)
+      row.item = i->as_u64();
+    if (const json::Value* p = props::member_of(&v, "page"); p && p->kind() == json::Kind::U64)
+      row.page = static_cast<std::size_t>(p->as_u64());
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string preflight_summary_text(bool french, std::span<const PreflightRow> issues) {
   if (issues.empty()) return std::string(localize_text(french, "No errors"));
-  const std::size_t errors =
-      std::size_t(std::count_if(issues.begin(), issues.end(), [](const PreflightIssue& i) { return i.severity == "error"; }));
+  const std::size_t errors = std::size_t(std::count_if(
+      issues.begin(), issues.end(), [](const PreflightRow& i) { return i.severity == "error"; }));
   return std::to_string(errors) + " " + std::string(localize_text(french, "errors")) + ", " +
          std::to_string(issues.size() - errors) + " " + std::string(localize_text(french, "warnings"));
 }
 
 void show_preflight_panel(UiApp& app) {
-  const std::vector<PreflightIssue> issues = run_preflight_checks(app.engine, 150);
-  const bool error = std::any_of(issues.begin(), issues.end(), [](const PreflightIssue& i) { return i.severity == "error"; });
+  const std::vector<PreflightRow> issues = preflight_rows(app);
+  const bool error =
+      std::any_of(issues.begin(), issues.end(), [](const PreflightRow& i) { return i.severity == "error"; });
   {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(10, 10));
-    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + 5, at.y + 5), 4.5f,
-                                                error ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
+    ImGui::GetWindowDrawList()->AddCircleFilled(
+        ImVec2(at.x + 5, at.y + 5), 4.5f, error ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
     ImGui::SameLine();
     const VerbatimTexts verbatim;  // translated piece by piece
     ui::label(preflight_summary_text(app.french, issues));
@@ -346,7 +384,7 @@ void show_preflight_panel(UiApp& app) {
   panel_separator();
   const bool active = props::active_slot_of(app) != nullptr;
   for (std::size_t i = 0; i < issues.size(); ++i) {
-    const PreflightIssue& issue = issues[i];
+    const PreflightRow& issue = issues[i];
     ImGui::PushID(static_cast<int>(i));
     bool clicked = false;
     {
@@ -358,7 +396,8 @@ void show_preflight_panel(UiApp& app) {
     if (issue.page && active) {
       const VerbatimTexts verbatim;
       widget::ScopedFont font("", 10);
-      props::muted_label("   " + std::string(localize_text(app.french, "page")) + " " + page_label(app.engine, *issue.page));
+      props::muted_label("   " + std::string(localize_text(app.french, "page")) + " " +
+                         page_label(app.engine, *issue.page));
     }
     if (clicked) {
       if (issue.item) send(app, "selection.set", obj1("ids", json::Array{json::Value(*issue.item)}));
@@ -378,8 +417,8 @@ std::string document_counts_text(const UiApp& app) {
     for (const Shared<Item>& item : s->items) collect_item_ids(*item, ids);
   }
   return std::to_string(pages) + " " + std::string(localize_text(app.french, "pages")) + " · " +
-         std::to_string(doc->stories.size()) + " " + std::string(localize_text(app.french, "stories")) + " · " +
-         std::to_string(ids.size()) + " " + std::string(localize_text(app.french, "items"));
+         std::to_string(doc->stories.size()) + " " + std::string(localize_text(app.french, "stories")) +
+         " · " + std::to_string(ids.size()) + " " + std::string(localize_text(app.french, "items"));
 }
 
 std::vector<std::string> selection_info_lines(const UiApp& app) {
@@ -387,7 +426,8 @@ std::vector<std::string> selection_info_lines(const UiApp& app) {
   if (!s) return {};
   const Unit unit = props::doc_units(app);
   auto m = [&](double v) { return format_measurement(v, unit, 3); };
-  return {"X: " + m(s->left) + "   Y: " + m(s->top), "W: " + m(s->right - s->left) + "   H: " + m(s->bottom - s->top),
+  return {"X: " + m(s->left) + "   Y: " + m(s->top),
+          "W: " + m(s->right - s->left) + "   H: " + m(s->bottom - s->top),
           std::string(localize_text(app.french, "Fill")) + ": " + s->fill_swatch + "   " +
               std::string(localize_text(app.french, "Stroke")) + ": " + s->stroke_swatch};
 }
@@ -420,7 +460,8 @@ void show_style_list(UiApp& app, bool paragraph) {
   const std::optional<std::string> current =
       attrs ? props::string_of(props::member_of(&*attrs, paragraph ? "paragraphStyle" : "characterStyle"))
             : std::nullopt;
-  const json::Value* overrides = attrs ? props::member_of(&*attrs, paragraph ? "paraOverrides" : "charOverrides") : nullptr;
+  const json::Value* overrides =
+      attrs ? props::member_of(&*attrs, paragraph ? "paraOverrides" : "charOverrides") : nullptr;
   const bool marker = overrides && overrides->kind() == json::Kind::U64 && overrides->as_u64() > 0;
   const std::string lang = app.french ? "fr" : "";
   {
@@ -434,8 +475,8 @@ void show_style_list(UiApp& app, bool paragraph) {
     const std::string shown =
         slash == std::string::npos ? std::string(localize_style_name(lang, name)) : name.substr(slash + 1);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ui::Response r =
-        widget::allocate(ImVec2(std::max(widget::available_width(), 1.0f), 22), widget::auto_id("row:" + name), true);
+    const ui::Response r = widget::allocate(ImVec2(std::max(widget::available_width(), 1.0f), 22),
+                                            widget::auto_id("row:" + name), true);
     props::note_control("style:" + name);
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (current && *current == name)

@@ -6,6 +6,7 @@
 // frame and changes documents only through run_ui_command.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,7 +18,18 @@
 namespace pm {
 
 struct UiApp;
-struct PreflightIssue;
+
+// One finding of the preflight checks, as the engine's `preflight.run`
+// reports it.
+struct PreflightRow {
+  std::string severity;  // "error" or "warning"
+  std::string message;
+  std::optional<std::uint64_t> item;
+  std::optional<std::size_t> page;  // 0-based
+};
+// The findings of the active document (none without one), the lowest
+// acceptable resolution of placed graphics being 150 ppi.
+std::vector<PreflightRow> preflight_rows(UiApp& app);
 
 // Draws the panel of that id when it is one of these; false otherwise.
 bool show_small_panel_if_known(UiApp& app, std::string_view id);
@@ -36,7 +48,7 @@ void show_character_panel(UiApp& app);
 void show_paragraph_panel(UiApp& app);
 
 // "No errors", or "{errors} errors, {warnings} warnings" in the language.
-std::string preflight_summary_text(bool french, std::span<const PreflightIssue> issues);
+std::string preflight_summary_text(bool french, std::span<const PreflightRow> issues);
 // "{pages} pages · {stories} stories · {items} items" of the active document.
 std::string document_counts_text(const UiApp& app);
 // The Info panel's lines for a selection: position, size, fill and stroke.

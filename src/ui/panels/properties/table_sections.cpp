@@ -59,7 +59,7 @@ TableSectionData table_section_data(const json::Value& got, Unit unit) {
 
 std::optional<TableCountCommand> table_count_command(bool rows, double typed, std::size_t current,
                                                      const json::Value& table) {
-  const double r = std::round(typed);  // halves away from zero
+  const double r = std::round(typed);                                             // halves away from zero
   const std::size_t n = r >= 1 ? static_cast<std::size_t>(std::min(r, 1e9)) : 1;  // NaN fails r >= 1
   if (n == current || current == 0) return std::nullopt;
   const std::string_view range_key = rows ? "rows" : "cols";
@@ -68,7 +68,8 @@ std::optional<TableCountCommand> table_count_command(bool rows, double typed, st
     args[range_key] = json::Array{json::Value(std::uint64_t(n)), json::Value(std::uint64_t(current - 1))};
     return TableCountCommand{rows ? "table.deleteRow" : "table.deleteColumn", std::move(args)};
   }
-  args[range_key] = json::Array{json::Value(std::uint64_t(current - 1)), json::Value(std::uint64_t(current - 1))};
+  args[range_key] =
+      json::Array{json::Value(std::uint64_t(current - 1)), json::Value(std::uint64_t(current - 1))};
   args["where"] = rows ? "below" : "right";
   args["count"] = std::uint64_t(n - current);
   return TableCountCommand{rows ? "table.insertRow" : "table.insertColumn", std::move(args)};
@@ -87,12 +88,13 @@ void table_rows_columns_section(UiApp& app, const TableSectionData& data) {
   ImGui::TableNextRow();
 
   const json::Value* row = data.row < rows ? &data.rows[data.row] : nullptr;
-  const bool exactly = props::string_of(props::member_of(row, "mode")) == std::optional<std::string>("exactly");
+  const bool exactly =
+      props::string_of(props::member_of(row, "mode")) == std::optional<std::string>("exactly");
   table_cell_label("Row Height");
   const ui::Response box = props::dropdown_face("tp_rowmode", exactly ? "Exactly" : "At Least", 70);
   if (props::popup_below("tp_rowmode", box.clicked, box, 70)) {
-    for (const auto& [label, value] : {std::pair<std::string_view, std::string_view>{"At Least", "atLeast"},
-                                       {"Exactly", "exactly"}})
+    for (const auto& [label, value] :
+         {std::pair<std::string_view, std::string_view>{"At Least", "atLeast"}, {"Exactly", "exactly"}})
       if (ui::selectable(label, (value == "exactly") == exactly).clicked) {
         send(app, "table.setRowHeight", obj1("mode", value));
         ImGui::CloseCurrentPopup();
@@ -100,7 +102,8 @@ void table_rows_columns_section(UiApp& app, const TableSectionData& data) {
     ImGui::EndPopup();
   }
   ImGui::TableNextColumn();
-  if (auto v = spin_field(props::spin("tp_rowh", props::number_of(props::member_of(row, "height")), data.unit, 64)))
+  if (auto v = spin_field(
+          props::spin("tp_rowh", props::number_of(props::member_of(row, "height")), data.unit, 64)))
     send(app, "table.setRowHeight", obj1("height", props::num(*v)));
   props::note_control("tp_rowh");
   ImGui::TableNextRow();
@@ -108,7 +111,8 @@ void table_rows_columns_section(UiApp& app, const TableSectionData& data) {
   const json::Value* col = data.column < cols ? &data.columns[data.column] : nullptr;
   table_cell_label("Column Width");
   ImGui::TableNextColumn();
-  if (auto v = spin_field(props::spin("tp_colw", props::number_of(props::member_of(col, "width")), data.unit, 64)))
+  if (auto v =
+          spin_field(props::spin("tp_colw", props::number_of(props::member_of(col, "width")), data.unit, 64)))
     send(app, "table.setColumnWidth", obj1("width", props::num(*v)));
   props::note_control("tp_colw");
   ImGui::TableNextRow();
@@ -119,7 +123,8 @@ void cell_insets_section(UiApp& app, const TableSectionData& data) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     table_cell_label(labels[i]);
     const std::string id = "tp_inset" + std::to_string(i);
-    const std::optional<double> value = i < data.insets.size() ? std::optional<double>(data.insets[i]) : std::nullopt;
+    const std::optional<double> value =
+        i < data.insets.size() ? std::optional<double>(data.insets[i]) : std::nullopt;
     if (auto v = spin_field(props::spin(id, value, data.unit, 56))) {
       std::vector<double> insets = data.insets;
       while (insets.size() < 4) insets.push_back(4);

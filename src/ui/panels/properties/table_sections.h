@@ -17,10 +17,10 @@ struct UiApp;
 
 // What the host takes from `table.get`.
 struct TableSectionData {
-  json::Value table;           // the table's id, handed back unchanged
+  json::Value table;  // the table's id, handed back unchanged
   std::vector<json::Value> rows;
   std::vector<json::Value> columns;
-  std::size_t row = 0;         // current row and column ("range" r0, c0)
+  std::size_t row = 0;  // current row and column ("range" r0, c0)
   std::size_t column = 0;
   Unit unit = Unit::Points;
   std::vector<double> insets;  // top, left, bottom, right of the current cell

@@ -30,12 +30,37 @@ using props::send;
 
 namespace {
 
-constexpr std::array<std::string_view, 31> kCharacterLanguages{
-    "[No Language]", "English: USA", "English: UK", "English: Canadian", "German: 2006 Reform",
-    "German: Swiss 2006 Reform", "French", "French: Canadian", "Spanish", "Italian", "Portuguese",
-    "Portuguese: Brazilian", "Dutch: 2005 Reform", "Danish", "Swedish", "Norwegian: Bokmål", "Finnish", "Polish",
-    "Czech", "Hungarian", "Greek", "Russian", "Ukrainian", "Turkish", "Japanese", "Chinese", "Chinese: Simplified",
-    "Chinese: Traditional", "Korean", "Arabic", "Hebrew"};
+constexpr std::array<std::string_view, 31> kCharacterLanguages{"[No Language]",
+                                                               "English: USA",
+                                                               "English: UK",
+                                                               "English: Canadian",
+                                                               "German: 2006 Reform",
+                                                               "German: Swiss 2006 Reform",
+                                                               "French",
+                                                               "French: Canadian",
+                                                               "Spanish",
+                                                               "Italian",
+                                                               "Portuguese",
+                                                               "Portuguese: Brazilian",
+                                                               "Dutch: 2005 Reform",
+                                                               "Danish",
+                                                               "Swedish",
+                                                               "Norwegian: Bokmål",
+                                                               "Finnish",
+                                                               "Polish",
+                                                               "Czech",
+                                                               "Hungarian",
+                                                               "Greek",
+                                                               "Russian",
+                                                               "Ukrainian",
+                                                               "Turkish",
+                                                               "Japanese",
+                                                               "Chinese",
+                                                               "Chinese: Simplified",
+                                                               "Chinese: Traditional",
+                                                               "Korean",
+                                                               "Arabic",
+                                                               "Hebrew"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kDigitChoices{{
     {"default", "Default"},
@@ -141,7 +166,8 @@ void opentype_features_menu(UiApp& app, const std::vector<std::string>& features
 
 namespace {
 
-void character_decoration(UiApp& app, const json::Value* chars, std::string_view key, std::string_view title) {
+void character_decoration(UiApp& app, const json::Value* chars, std::string_view key,
+                          std::string_view title) {
   if (!props::bool_of(props::member_of(chars, key)).value_or(false)) return;
   const std::string k(key);
   ImGui::PushID(k.c_str());
@@ -151,8 +177,9 @@ void character_decoration(UiApp& app, const json::Value* chars, std::string_view
     const double factor = key == "underline" ? 0.12 : 0.3;
     props::row_label("Weight");
     ImGui::SameLine();
-    if (auto v = spin_field(props::spin(k + "w", props::number_of(props::member_of(chars, k + "Weight")).value_or(size / 14),
-                                        props::suffix(" pt", 2), 60)))
+    if (auto v = spin_field(
+            props::spin(k + "w", props::number_of(props::member_of(chars, k + "Weight")).value_or(size / 14),
+                        props::suffix(" pt", 2), 60)))
       send(app, "type.char", attrs1(k + "Weight", props::num(std::max(*v, 0.0))));
     ImGui::SameLine();
     props::row_label("Offset");
@@ -205,9 +232,10 @@ void show_character_panel(UiApp& app) {
           const std::vector<std::string> styles = family_styles(set, entries[i].family);
           json::Value a = json::Object{};
           a["fontFamily"] = entries[i].family;
-          a["fontStyle"] = std::find(styles.begin(), styles.end(), "Regular") != styles.end() ? std::string("Regular")
-                           : styles.empty()                                                  ? std::string()
-                                                                                             : styles.front();
+          a["fontStyle"] = std::find(styles.begin(), styles.end(), "Regular") != styles.end()
+                               ? std::string("Regular")
+                           : styles.empty() ? std::string()
+                                            : styles.front();
           send(app, "type.char", obj1("attrs", std::move(a)));
           ImGui::CloseCurrentPopup();
         }
@@ -273,7 +301,8 @@ void show_character_panel(UiApp& app) {
     ImGui::TableNextColumn();
     props::row_label("Leading");
     ImGui::TableNextColumn();
-    const std::string lead_suffix = leading.automatic ? std::string(localize_text(app.french, " (auto)")) : " pt";
+    const std::string lead_suffix =
+        leading.automatic ? std::string(localize_text(app.french, " (auto)")) : " pt";
     if (auto v = spin_field(props::spin("pcl", leading.value, props::suffix(lead_suffix, 2), 70, 0, 5000))) {
       json::Value l = obj1("kind", "points");
       l["value"] = props::num(*v);
@@ -283,8 +312,8 @@ void show_character_panel(UiApp& app) {
     ImGui::TableNextColumn();
     props::row_label("Tracking");
     ImGui::TableNextColumn();
-    if (auto v = spin_field(
-            props::spin("pct", props::number_of(props::member_of(chars, "tracking")), props::suffix("", 0), 60)))
+    if (auto v = spin_field(props::spin("pct", props::number_of(props::member_of(chars, "tracking")),
+                                        props::suffix("", 0), 60)))
       send(app, "type.char", attrs1("tracking", props::num(*v)));
     props::note_control("pct");
     ImGui::TableNextColumn();
@@ -376,12 +405,14 @@ void show_paragraph_panel(UiApp& app) {
     props::note_control(icon);
   }
 
-  const bool rtl = props::string_of(props::member_of(para, "direction")) == std::optional<std::string>("rightToLeft");
+  const bool rtl =
+      props::string_of(props::member_of(para, "direction")) == std::optional<std::string>("rightToLeft");
   props::row_label("Direction");
   for (const bool to_rtl : {false, true}) {
     ImGui::SameLine();
     const bool selected = to_rtl == rtl;
-    const bool clicked = props::inline_selectable(to_rtl ? "Right to Left" : "Left to Right", selected).clicked;
+    const bool clicked =
+        props::inline_selectable(to_rtl ? "Right to Left" : "Left to Right", selected).clicked;
     props::note_control(to_rtl ? "Right to Left" : "Left to Right");
     if (!clicked || selected) continue;
     std::string_view mirrored = kAlignments[align].name;
@@ -465,8 +496,9 @@ void show_paragraph_panel(UiApp& app) {
       if (w && w->is_array() && !w->as_array().empty()) first = props::number_of(&w->as_array().front());
       if (auto v = spin_field(props::spin("pbw", first, props::suffix(" pt", 2), 50))) {
         const double x = *v < 0 ? 0 : *v;
-        send(app, "type.para",
-             attrs1("borderWeights", json::Array{props::num(x), props::num(x), props::num(x), props::num(x)}));
+        send(
+            app, "type.para",
+            attrs1("borderWeights", json::Array{props::num(x), props::num(x), props::num(x), props::num(x)}));
       }
     } else {
       std::optional<double> tint = props::number_of(props::member_of(para, "shadingTint"));
