@@ -366,8 +366,29 @@ std::string preflight_summary_text(bool french, std::span<const PreflightRow> is
          std::to_string(issues.size() - errors) + " " + std::string(localize_text(french, "warnings"));
 }
 
+namespace {
+// The last findings, by document and revision: the checks take longer than
+// a frame on a long document, and only an edit can change what they find.
+struct PreflightCache {
+  std::uint64_t slot = 0;
+  std::uint64_t revision = 0;
+  bool filled = false;
+  std::vector<PreflightRow> rows;
+};
+}  // namespace
+
 void show_preflight_panel(UiApp& app) {
-  const std::vector<PreflightRow> issues = preflight_rows(app);
+  const std::shared_ptr<PreflightCache> cache =
+      ui::memory_shared<PreflightCache>(*ImGui::GetCurrentContext(), ui::global_id("preflight_panel"));
+  const DocSlot* active = props::active_slot_of(app);
+  const std::uint64_t uid = active ? active->uid : 0, revision = active ? active->revision : 0;
+  if (!cache->filled || cache->slot != uid || cache->revision != revision) {
+    cache->rows = preflight_rows(app);
+    cache->slot = uid;
+    cache->revision = revision;
+    cache->filled = true;
+  }
+  const std::vector<PreflightRow>& issues = cache->rows;
   const bool error =
       std::any_of(issues.begin(), issues.end(), [](const PreflightRow& i) { return i.severity == "error"; });
   {
@@ -382,7 +403,7 @@ void show_preflight_panel(UiApp& app) {
   }
   props::vspace(8);
   panel_separator();
-  const bool active = props::active_slot_of(app) != nullptr;
+  const bool has_document = active != nullptr;
   for (std::size_t i = 0; i < issues.size(); ++i) {
     const PreflightRow& issue = issues[i];
     ImGui::PushID(static_cast<int>(i));
@@ -393,7 +414,7 @@ void show_preflight_panel(UiApp& app) {
       clicked = ui::button(std::string(issue.severity == "error" ? "⛔" : "⚠") + "  " + issue.message).clicked;
     }
     props::note_control("issue" + std::to_string(i));
-    if (issue.page && active) {
+    if (issue.page && has_document) {
       const VerbatimTexts verbatim;
       widget::ScopedFont font("", 10);
       props::muted_label("   " + std::string(localize_text(app.french, "page")) + " " +
