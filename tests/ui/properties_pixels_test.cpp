@@ -198,5 +198,21 @@ TEST_F(PropertiesPixelsTest, SmallPanelsInTheFlyout) {
   }
 }
 
+TEST_F(PropertiesPixelsTest, FloatingPanelTitleBarAndDockTabs) {
+  selection().items = {rect};
+  frame::float_panel(app, "stroke", 420, 160);
+  for (const std::string language : {"", "fr"}) {
+    app.state.language = language;
+    sync_interface_language(app);
+    rects.clear();
+    const ui::Screenshot& shot = frames(3);
+    ui::testing::write_screenshot(
+        shot, std::string("panel_floating_stroke") + (language.empty() ? "_en" : "_fr") + ".png");
+    // The floating Stroke panel drew its rows where the window was put.
+    ASSERT_TRUE(rects.count("sw"));
+    EXPECT_LT(rects["sw"].Min.x, 1000);
+  }
+}
+
 }  // namespace
 }  // namespace pm
