@@ -30,7 +30,7 @@ using props::send;
 namespace {
 
 // The first selected item of the active document, copied for the frame.
-std::optional<Item> first_selected_item(const UiApp& app) {
+std::optional<Item> selected_item_copy(const UiApp& app) {
   const DocSlot* slot = props::active_slot_of(app);
   if (!slot || slot->selection.items.empty()) return std::nullopt;
   Shared<Item> item = item_by_id(*slot->document, slot->selection.items.front());
@@ -123,7 +123,7 @@ void show_stroke_panel(UiApp& app) {
     props::row_label("Select an object.");
     return;
   }
-  const std::optional<Item> item = first_selected_item(app);
+  const std::optional<Item> item = selected_item_copy(app);
   if (!item) return;
   const Stroke& stroke = item->stroke;
   const ImU32 heading = widget_color(widget_palette(), palette_slot::text_strong);
@@ -209,7 +209,7 @@ void show_stroke_panel(UiApp& app) {
 
 void show_effects_panel(UiApp& app) {
   if (!props::active_slot_of(app)) return;
-  const std::optional<Item> item = first_selected_item(app);
+  const std::optional<Item> item = selected_item_copy(app);
   if (!item) {
     props::row_label("Select an object.");
     return;
@@ -292,7 +292,7 @@ void show_effects_panel(UiApp& app) {
 // ---------------------------------------------------- attributes, pathfinder
 
 void show_attributes_panel(UiApp& app) {
-  const std::optional<Item> item = first_selected_item(app);
+  const std::optional<Item> item = selected_item_copy(app);
   if (!item) {
     props::row_label("Select an object.");
     return;
