@@ -315,6 +315,20 @@ TEST_F(PropertiesPanelTest, AppearanceFieldsSendTheirCommands) {
   EXPECT_JSON(calls_of("object.cornerOptions").back(), parse_args(R"({"shape":"bevel","size":8})"));
 }
 
+TEST_F(PropertiesPanelTest, StrokePanelTypeAndJoin) {
+  open_document();
+  command("object.stroke");
+  selection().items = {add_rect({10, 20, 110, 70})};
+  auto body = [&] { show_stroke_panel(app); };
+  click("join:round", body);
+  click("join:round", body);  // chosen already: sent again
+  click("stype", body);
+  click("stype:dashed", body);
+  EXPECT_JSON(calls_of("object.stroke"),
+              (std::vector<json::Value>{parse_args(R"({"join":"round"})"), parse_args(R"({"join":"round"})"),
+                                        parse_args(R"({"type":{"kind":"dashed","pattern":[12.0,4.0]}})")}));
+}
+
 TEST(Pickers, ArgumentsOfTheMenus) {
   EXPECT_JSON(quick_stroke_type_args("dashed"),
               parse_args(R"({"type":{"kind":"dashed","pattern":[12.0,4.0]}})"));

@@ -44,12 +44,15 @@ template <std::size_t N>
 void choice_buttons(UiApp& app, std::string_view key,
                     const std::array<std::pair<std::string_view, std::string_view>, N>& rows,
                     std::size_t current) {
+  // Cap and Join both offer "Round": each row has ids of its own.
+  ImGui::PushID(std::string(key).c_str());
   for (std::size_t i = 0; i < N; ++i) {
     if (i) ImGui::SameLine();
     if (props::inline_selectable(rows[i].second, i == current).clicked)
       send(app, "object.stroke", obj1(key, rows[i].first));
     props::note_control(std::string(key) + ":" + std::string(rows[i].first));
   }
+  ImGui::PopID();
 }
 
 std::string_view stroke_type_label(const StrokeType& type) {
@@ -175,11 +178,14 @@ void show_stroke_panel(UiApp& app) {
                                                                "Thick - Thin - Thick",
                                                                "Wavy",
                                                                "Straight Hash"};
-      for (std::size_t i = 0; i < kinds.size(); ++i)
-        if (ui::selectable(labels[i], labels[i] == current).clicked) {
+      for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const bool clicked = ui::selectable(labels[i], labels[i] == current).clicked;
+        props::note_control("stype:" + std::string(kinds[i]));
+        if (clicked) {
           send(app, "object.stroke", quick_stroke_type_args(kinds[i]));
           ImGui::CloseCurrentPopup();
         }
+      }
       if (const Document* doc = props::active_doc_of(app); doc && !doc->strokeStyles.empty()) {
         ImGui::Separator();
         const VerbatimTexts names;
