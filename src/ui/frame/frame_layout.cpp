@@ -24,6 +24,8 @@
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/palette.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/panels/properties/properties_panel.h"
+#include "ui/panels/properties/small_panels.h"
 #include "ui/widgets/widget_core.h"
 
 namespace pm::frame {
@@ -480,15 +482,14 @@ void paint_brand_band(ImDrawList& list, ImVec2 min, ImVec2 max) {
 }
 
 void show_panel_body(UiApp& app, std::string_view id) {
-  // The panels themselves are drawn by their own modules once they exist;
-  // until then a panel shows its frame and title over an empty body.
-  (void)app;
-  (void)id;
-  ImGui::Dummy(ImVec2(1, 1));
+  // Each panel module draws the ids it knows; any other id gets the Info
+  // panel's summary.
+  if (show_small_panel_if_known(app, id)) return;
+  show_fallback_panel(app);
 }
 
 void show_dock_tab_body(UiApp& app) {
-  (void)app;
+  if (app.state.dockTab != "layers" && app.state.dockTab != "pages") return show_properties_panel(app);
   ImGui::Dummy(ImVec2(1, 1));
 }
 

@@ -170,7 +170,10 @@ std::optional<double> finite(std::optional<double> v) {
 
 }  // namespace
 
-std::optional<double> spin_field(const SpinField& request) {
+std::optional<double> spin_field(const SpinField& request) { return spin_field_checked(request).value; }
+
+SpinOutcome spin_field_checked(const SpinField& request) {
+  SpinOutcome outcome;
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const UiPalette p = widget_palette();
@@ -280,7 +283,12 @@ std::optional<double> spin_field(const SpinField& request) {
     ui::memory_insert_temp_string(ctx, field_id, text);
   } else {
     if (left) {
-      if (std::optional<double> v = parse_spin_text(request.format, clean_spin_text(text), french)) {
+      const std::optional<double> v = parse_spin_text(request.format, clean_spin_text(text), french);
+      const bool outside = v && (!std::isfinite(*v) || *v > request.max || *v < request.min ||
+                                 (request.above_min && *v <= request.min));
+      if (request.refuse_outside && (outside || (!v && !clean_spin_text(text).empty()))) {
+        outcome.refused = text;
+      } else if (v) {
         const double clamped = clamp_spin(*v, request.min, request.max);
         if (!value || std::fabs(*value - clamped) > 1e-9) reported = clamped;
       }
@@ -328,7 +336,8 @@ std::optional<double> spin_field(const SpinField& request) {
   }
 
   ImGui::EndGroup();
-  return reported;
+  outcome.value = reported;
+  return outcome;
 }
 
 }  // namespace pm
