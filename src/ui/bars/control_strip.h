@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "base/json/value.h"
+#include "geom/point.h"
 #include "ui/widgets/widgets.h"
 
 namespace pm {
@@ -33,6 +34,14 @@ struct SelectionSummary {
   bool drop_shadow = false;  // the first selected item has one
   std::string text_wrap;     // "none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn"
   std::optional<std::uint32_t> text_frame_columns;  // the first selected item is a text frame
+  std::size_t count = 0;                            // ids in the selection
+  std::string_view kind_label;                      // "<text frame>", "<image>", "<rectangle>"…
+  bool is_text_frame = false;
+  bool is_graphic = false;
+  // The union of the selected items' boxes, in points; x measured from the
+  // left edge of the page under the box's centre, y in spread coordinates.
+  Rect bounds;
+  bool locked = false;
 };
 
 // The fields other panels own, which some groups place. A field that is not

@@ -170,7 +170,9 @@ std::optional<double> finite(std::optional<double> v) {
 
 }  // namespace
 
-std::optional<double> spin_field(const SpinField& request) {
+std::optional<double> spin_field(const SpinField& request) { return spin_field_commit(request).value; }
+
+SpinCommit spin_field_commit(const SpinField& request) {
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const UiPalette p = widget_palette();
@@ -196,6 +198,7 @@ std::optional<double> spin_field(const SpinField& request) {
       widget_color(p, request.enabled ? palette_slot::icon : palette_slot::text_disabled);
   const ImU32 border = widget_color(p, palette_slot::border);
   std::optional<double> reported;
+  std::optional<std::string> unreadable;
 
   float body_x0 = pos.x;
   if (request.show_stepper) {
@@ -279,10 +282,15 @@ std::optional<double> spin_field(const SpinField& request) {
   if (still_focused) {
     ui::memory_insert_temp_string(ctx, field_id, text);
   } else {
-    if (left) {
+    // Leaving the field with the text it showed changes nothing, even where
+    // the shown value is rounded.
+    const bool as_shown = value && text == format_spin_display(request, *value);
+    if (left && !as_shown) {
       if (std::optional<double> v = parse_spin_text(request.format, clean_spin_text(text), french)) {
         const double clamped = clamp_spin(*v, request.min, request.max);
         if (!value || std::fabs(*value - clamped) > 1e-9) reported = clamped;
+      } else if (!clean_spin_text(text).empty()) {
+        unreadable = text;
       }
     }
     ui::memory_remove_temp(ctx, field_id);
@@ -328,7 +336,7 @@ std::optional<double> spin_field(const SpinField& request) {
   }
 
   ImGui::EndGroup();
-  return reported;
+  return SpinCommit{reported, std::move(unreadable)};
 }
 
 }  // namespace pm

@@ -62,6 +62,14 @@ std::optional<double> parse_spin_text(const SpinFormat& format, std::string_view
 // arrow key (Shift: ten steps), a step arrow or a preset. A text that does
 // not read is dropped and the value shows again.
 std::optional<double> spin_field(const SpinField& request);
+// What the user committed in one frame: the value spin_field answers, or the
+// text left in the field when it did not read (so that the caller can say
+// why nothing changed).
+struct SpinCommit {
+  std::optional<double> value;
+  std::optional<std::string> unreadable;
+};
+SpinCommit spin_field_commit(const SpinField& request);
 
 // The text as the field reads it on commit: trimmed of white space, then of
 // every leading "(" and trailing ")".
