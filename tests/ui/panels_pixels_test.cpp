@@ -21,6 +21,7 @@
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_texture.h"
 #include "ui/frame/frame_layout.h"
+#include "ui/i18n/translate.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/lib/palette.h"
@@ -43,6 +44,8 @@ class PanelsPixelsTest : public ::testing::Test, public test::UiCommandsFixture 
     ui::setup_ui_fonts(window->context(), "");
     window->reload_fonts();
     ui::set_ui_palette(window->context(), palette_for_theme(UiTheme::Dark));
+    // Widget texts pass the translation table, as in the application.
+    ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
     host.make_texture = make_gl_canvas_texture;
     host.render->worker_started = true;
     app.canvas_host = &host;
@@ -90,6 +93,7 @@ class PanelsPixelsTest : public ::testing::Test, public test::UiCommandsFixture 
     engine.docs[0].document = share(std::move(d));
     engine.docs[0].selection.items = {rect_id};
   }
+  void TearDown() override { ui::install_text_hook({}); }
   void frames(int n = 3, const std::function<void(UiApp&)>& above = {}) {
     frame::FrameHooks hooks;
     hooks.windows_above = above;
@@ -149,7 +153,7 @@ TEST_F(PanelsPixelsTest, PagesPanelWithThumbnails) {
     ThumbnailCache& cache = thumbnail_cache();
     std::lock_guard lock(cache.mutex);
     auto it = cache.documents.find(engine.docs[0].uid);
-    if (it != cache.documents.end() && it->second.thumbnails.size() >= 12) break;
+    if (it != cache.documents.end() && it->second.thumbnails.size() >= 8) break;  // the visible rows
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   shoot(

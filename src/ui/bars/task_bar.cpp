@@ -305,7 +305,8 @@ void show_task_bar(UiApp& app, bool editing) {
     if (e.family == family) shown = display(e);
   {
     const VerbatimTexts verbatim;  // font names
-    const std::optional<std::optional<std::size_t>> picked = dropdown_button(shown + "##tb_family", 150, [&] {
+    ImGui::PushID("tb_family");
+    const std::optional<std::optional<std::size_t>> picked = dropdown_button(shown, 150, [&] {
       std::optional<std::size_t> pick;
       for (std::size_t i = 0; i < entries.size(); ++i) {
         ImGui::PushID(int(i));
@@ -314,6 +315,7 @@ void show_task_bar(UiApp& app, bool editing) {
       }
       return pick;
     });
+    ImGui::PopID();
     if (picked && *picked) {
       const std::string chosen = entries[**picked].family;
       json::Value a = json::Object{};
@@ -325,13 +327,15 @@ void show_task_bar(UiApp& app, bool editing) {
     const std::string style = tbar_text(chars, "fontStyle").value_or("");
     const std::vector<std::string> styles =
         family.empty() ? std::vector<std::string>{} : family_styles(set, family);
+    ImGui::PushID("tb_style");
     const std::optional<std::optional<std::string>> picked_style =
-        dropdown_button((style.empty() ? std::string("—") : style) + "##tb_style", 90, [&] {
+        dropdown_button(style.empty() ? std::string("—") : style, 90, [&] {
           std::optional<std::string> pick;
           for (const std::string& s : styles)
             if (ui::selectable(s, s == style).clicked) pick = s;
           return pick;
         });
+    ImGui::PopID();
     if (picked_style && *picked_style)
       (void)run_ui_command(app, "type.char",
                            tbar_one("attrs", tbar_one("fontStyle", json::Value(**picked_style))));
