@@ -18,6 +18,8 @@
 #include <string_view>
 
 #include "base/json/value.h"
+#include "geom/point.h"
+#include "geom/point.h"
 #include "ui/widgets/widgets.h"
 
 namespace pm {
@@ -45,6 +47,8 @@ struct SelectionSummary {
   std::uint8_t corner_shape = 0;      // CornerShape code of its first corner
   double corner_size = 0;             // points
   bool wrap_invert = false;
+  bool locked = false;  // the first item is locked
+  Rect bounds() const { return {left, top, right, bottom}; }
 };
 
 // The active document's selection as the panels show it; none without an

@@ -59,15 +59,17 @@ std::optional<SelectionSummary> selection_summary(const UiApp& app) {
   s.drop_shadow = first.effects.dropShadow.on;
   s.text_wrap = std::string(json::EnumInfo<WrapMode>::wire[static_cast<std::size_t>(first.wrap.mode)]);
   s.wrap_invert = first.wrap.invert;
+  s.locked = first.locked;
   if (const auto* frame = std::get_if<TextFrame>(&first.content))
     s.text_frame_columns = frame->options.columns;
 
   // The box of the whole selection in spread coordinates, each item through
   // the groups above it.
+  const bool with_stroke = app.engine.prefs.dimensionsIncludeStroke;
   bool any = false;
   Rect box;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    Rect r = item_bounds(*items[i]);
+    Rect r = with_stroke ? item_stroke_bounds(*items[i]) : item_bounds(*items[i]);
     if (const std::optional<ItemLocation> loc = find_item_location(doc, ids[i])) {
       const Affine g = item_world_transform(doc, *loc);
       const Point a = g.apply(Point{r.x0, r.y0}), b = g.apply(Point{r.x1, r.y0});
