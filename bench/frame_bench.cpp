@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui_internal.h>
 
+#include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
@@ -88,6 +89,96 @@ void BM_FrameWithFlyoutFloatingPanelsAndMenu(benchmark::State& state) {
   state.counters["floating"] = double(app.state.floating.size());
 }
 BENCHMARK(BM_FrameWithFlyoutFloatingPanelsAndMenu)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The Pages panel in the dock on a 200-page document: frames once every
+// visible thumbnail is in ("settled"), and frames of documents just opened
+// while the thumbnail thread renders them ("filling").
+void pages_bench(benchmark::State& state, bool filling) {
+  ui::GlWindowOptions options;
+  options.offscreen = true;
+  auto window = ui::GlWindow::open(options);
+  if (!window) {
+    state.SkipWithError("no offscreen GL");
+    return;
+  }
+  ui::GlWindow& w = **window;
+  ui::setup_ui_fonts(w.context(), "fr");
+  w.reload_fonts();
+  ui::set_ui_palette(w.context(), palette_for_theme(UiTheme::Dark));
+  Engine engine = engine_new();
+  auto open_pages = [&] {
+    NewDocumentOptions o;
+    o.pages = 200;
+    o.facingPages = true;
+    return add_document(engine, doc_slot_new(document_new(o)));
+  };
+  open_pages();
+  UiApp app(engine);
+  app.interface_ready = true;
+  app.state.dockTab = "pages";
+  canvas::CanvasHost host;
+  host.make_texture = make_gl_canvas_texture;
+  host.render->worker_started = true;
+  app.canvas_host = &host;
+  auto run_frame = [&] {
+    w.begin_frame();
+    frame::show_ui_frame(app, host, {});
+    w.end_frame();
+  };
+  for (int i = 0; i < 100; ++i) run_frame();  // settles: the visible pages are rendered
+  for (auto _ : state) {
+    if (filling) {
+      state.PauseTiming();
+      if (engine.docs.size() > 6) engine.docs.erase(engine.docs.begin());
+      open_pages();
+      state.ResumeTiming();
+    }
+    run_frame();
+  }
+}
+void BM_FramePagesPanel200Settled(benchmark::State& state) { pages_bench(state, false); }
+void BM_FramePagesPanel200Filling(benchmark::State& state) { pages_bench(state, true); }
+BENCHMARK(BM_FramePagesPanel200Settled)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FramePagesPanel200Filling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The story editor open on a story of about 600 KB.
+void BM_FrameStoryEditor600KB(benchmark::State& state) {
+  ui::GlWindowOptions options;
+  options.offscreen = true;
+  auto window = ui::GlWindow::open(options);
+  if (!window) {
+    state.SkipWithError("no offscreen GL");
+    return;
+  }
+  ui::GlWindow& w = **window;
+  ui::setup_ui_fonts(w.context(), "fr");
+  w.reload_fonts();
+  ui::set_ui_palette(w.context(), palette_for_theme(UiTheme::Dark));
+  Engine engine = engine_new();
+  NewDocumentOptions o;
+  Document doc = document_new(o);
+  std::string text;
+  while (text.size() < 600 * 1024) text += "The quick brown fox jumps over the lazy dog, again and again. \n";
+  const auto ids =
+      new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 400, 600}, std::nullopt, text, ParaFormat{});
+  add_document(engine, doc_slot_new(std::move(doc)));
+  UiApp app(engine);
+  app.interface_ready = true;
+  app.story_editor_open = true;
+  app.story_editor_story = ids->second;
+  canvas::CanvasHost host;
+  host.make_texture = make_gl_canvas_texture;
+  host.render->worker_started = true;
+  auto run_frame = [&] {
+    w.begin_frame();
+    frame::show_ui_frame(app, host, {});
+    w.end_frame();
+  };
+  for (int i = 0; i < 3; ++i) run_frame();
+  for (auto _ : state) run_frame();
+  state.counters["story_bytes"] = double(text.size());
+}
+BENCHMARK(BM_FrameStoryEditor600KB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace pm

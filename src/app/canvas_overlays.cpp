@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "ui/bars/task_bar.h"
 #include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/overlays/frame_marks.h"
 #include "ui/canvas/overlays/inverse_selection.h"
@@ -74,6 +75,8 @@ void paint_selection(UiApp& app, const canvas::CanvasFrame& frame, const CanvasO
                                                inverse->load ? inverse.get() : nullptr};
   const overlay::SelectionOverlayResult result = overlay::paint_selection_overlay(
       *frame.draw_list, *slot->document, frame.layout.placements, overlay_view_for(frame), inputs);
+  if (result.selection_rect && !frame.preview && app.state.screenMode != ScreenMode::Presentation)
+    place_task_bar(app, *result.selection_rect, overlay_view_for(frame).canvas_rect);
   if (!result.repaint_for_caret) return;
   // The next frame is due when the caret blinks; it changes the caret's
   // pixels alone.

@@ -50,6 +50,8 @@ TEST(ColorArgs, ArgumentForms) {
       {R"({"c": 1, "m": 0, "y": 0, "k": 0})", Cmyk{1, 0, 0, 0}},
       {R"({"c": 100, "m": 0, "y": 0, "k": 0, "spot": true})", Cmyk{1, 0, 0, 0}},
       {R"({"c": 50, "m": 0, "y": 0})", std::nullopt},
+      {R"({"gray": 40})", Gray{0.4f}},
+      {R"({"gray": "40"})", std::nullopt},
       {R"({"c": 50, "m": 0, "y": 0, "k": "0"})", std::nullopt},
       {R"("FF0000")", red},
       {R"("ff0000")", red},

@@ -78,7 +78,9 @@ TEST_F(Options, OpacityGlobalLightAndEffects) {
       {R"({"opacity": 1.7})", 1, BlendMode::Normal},
       {R"({"opacity": 0.5, "blend": "multiply"})", 0.5, BlendMode::Normal},
       {R"({"opacity": 0.5, "blend": {"Screen": null}})", 0.5, BlendMode::Screen},
-      {R"({"blend": "Multiply"})", 1, BlendMode::Multiply},
+      {R"({"blend": "Multiply"})", 0.5, BlendMode::Multiply},  // the opacity stays
+      {R"({"opacity": "half"})", 0.5, BlendMode::Multiply},
+      {R"({"opacity": 1.7})", 1, BlendMode::Multiply},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(run("object.opacity", c.args));

@@ -18,6 +18,8 @@
 #include <string_view>
 
 #include "base/json/value.h"
+#include "geom/point.h"
+#include "geom/point.h"
 #include "ui/widgets/widgets.h"
 
 namespace pm {
@@ -33,7 +35,29 @@ struct SelectionSummary {
   bool drop_shadow = false;  // the first selected item has one
   std::string text_wrap;     // "none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn"
   std::optional<std::uint32_t> text_frame_columns;  // the first selected item is a text frame
+  // What the properties panel reads besides.
+  std::size_t count = 0;       // selected items found
+  std::string kind_label;      // of the first item: "<text frame>", "<image>", "<group>", "<rectangle>"…
+  bool text_frame = false;     // the first item is a text frame
+  bool graphic_frame = false;  // the first item holds a placed graphic
+  // The whole selection's box in points; left and right from the left edge
+  // of the page under the box's horizontal centre.
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::string stroke_type = "solid";  // the kind name of the first item's stroke type
+  std::uint8_t corner_shape = 0;      // CornerShape code of its first corner
+  double corner_size = 0;             // points
+  bool wrap_invert = false;
+  bool locked = false;  // the first item is locked
+  Rect bounds() const { return {left, top, right, bottom}; }
 };
+
+// The active document's selection as the panels show it; none without an
+// active document, with no item selected, or when a selected id names no
+// item of the document.
+std::optional<SelectionSummary> selection_summary(const UiApp& app);
+// The engine's `type.selectionAttrs` at the selection, run directly (a
+// failure reaches no status line); none when it fails or answers null.
+std::optional<json::Value> selection_text_attrs(UiApp& app);
 
 // The fields other panels own, which some groups place. A field that is not
 // given leaves its place empty.

@@ -13,17 +13,28 @@
 #include "platform/dirs.h"
 #include "tools/lib/tool.h"
 #include "ui/actions/web_addresses.h"
-#include "ui/bars/control_strip.h"
+#include "ui/bars/control_bar.h"
 #include "ui/bars/status_bar.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/frame/central_area.h"
+#include "ui/frame/tool_box.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/palette.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/panels/color/color_panel.h"
+#include "ui/panels/datamerge/data_merge_panel.h"
+#include "ui/panels/gradient/gradient_panel.h"
+#include "ui/panels/pages/pages_panel.h"
+#include "ui/panels/panel_helpers.h"
+#include "ui/panels/properties/properties_panel.h"
+#include "ui/panels/properties/small_panels.h"
+#include "ui/panels/swatches/swatches_panel.h"
+#include "ui/panels/table/table_panel.h"
+#include "ui/story_editor/story_editor.h"
 #include "ui/widgets/widget_core.h"
 
 namespace pm::frame {
@@ -98,117 +109,6 @@ void edge_panel(const char* id, const FrameRect& r, Margins m, ImU32 fill, ImU32
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
-}
-
-// ---------------------------------------------------------------- tool box
-
-// Picks the tool shown for a group: the current one when it is in the
-// group, else the first.
-const ToolInfo& shown_tool(const std::vector<ToolInfo>& group, std::string_view current) {
-  for (const ToolInfo& t : group)
-    if (t.id == current) return t;
-  return group.front();
-}
-
-std::string tool_hover_text(const ToolInfo& t) {
-  std::string text = ui::apply_text_hook(t.label);
-  if (t.shortcut) text += " (" + std::string(*t.shortcut) + ")";
-  return text;
-}
-
-void show_tool_flyout(UiApp& app, const std::vector<ToolInfo>& group, ImVec2 at, std::size_t slot,
-                      std::string_view current, std::optional<std::string_view>& chosen) {
-  const UiPalette palette = current_palette();
-  ImGui::SetNextWindowPos(at);
-  const std::string id = "##flyout" + std::to_string(slot);
-  if (ImGui::Begin(id.c_str(), nullptr,
-                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
-    ImDrawList& list = *ImGui::GetWindowDrawList();
-    for (const ToolInfo& t : group) {
-      const ui::Response r = widget::allocate(ImVec2(210, 24), widget::auto_id(t.id), true);
-      if (r.hovered) list.AddRectFilled(r.min, r.max, col(palette[palette_slot::hover_fill]), 2);
-      paint_icon(list, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), t.icon,
-                 col(palette[palette_slot::icon]));
-      if (t.id == current)
-        list.AddCircleFilled(ImVec2(r.min.x - 2, r.min.y + 12), 2, col(palette[palette_slot::accent]));
-      const ui::GalleyRef label = widget::label_galley(t.label, 12.5f, "", col(palette[palette_slot::text]));
-      widget::paint_galley_at(list, *label, ImVec2(r.min.x + 28, r.min.y + 12), 0, 0.5f);
-      if (t.shortcut) {
-        const ui::GalleyRef key =
-            widget::plain_galley(*t.shortcut, 11.5f, col(palette[palette_slot::text_muted]));
-        widget::paint_galley_at(list, *key, ImVec2(r.max.x - 6, r.min.y + 12), 1, 0.5f);
-      }
-      if (r.clicked) chosen = t.id;
-    }
-  }
-  ImGui::End();
-  (void)app;
-}
-
-// The tool box: a header with the column toggle, then the groups in rows of
-// one or two, separators between sections.
-void show_tool_box(UiApp& app, float width) {
-  ImGuiContext& ctx = *ImGui::GetCurrentContext();
-  const UiPalette palette = current_palette();
-  const int columns = app.state.toolsDoubleColumn ? 2 : 1;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 1));
-  ImGui::Dummy(ImVec2(0, 3));
-  ImGui::SetCursorPosX(grid(width / 2 - 8));
-  if (frame_icon_button(columns == 1 ? "double-chevron-right" : "double-chevron-left", "Toggle double column")
-          .clicked)
-    app.state.toolsDoubleColumn = !app.state.toolsDoubleColumn;
-  ImGui::Dummy(ImVec2(0, 2));
-  const std::string current = app.engine.tool ? std::string(app.engine.tool->id()) : std::string("selection");
-  const ImGuiID flyout_key = ui::global_id("tool_flyout");
-  std::optional<std::size_t> open_flyout = ui::memory_get_temp<std::size_t>(ctx, flyout_key);
-  std::optional<std::string_view> chosen;
-  const auto& slots = toolbox_tools();
-  ImDrawList& list = *ImGui::GetWindowDrawList();
-  std::size_t i = 0;
-  while (i < slots.size()) {
-    if (slots[i].empty()) {
-      const ImVec2 p = ImGui::GetCursorScreenPos();
-      const float x0 = ImGui::GetWindowPos().x;
-      const float y = grid(p.y + 2);
-      list.AddLine(ImVec2(grid(x0 + 6), y), ImVec2(grid(x0 + width - 6), y),
-                   col(palette[palette_slot::separator]));
-      ImGui::Dummy(ImVec2(0, 5));
-      ++i;
-      continue;
-    }
-    ImGui::SetCursorPosX(8);
-    for (int c = 0; c < columns && i < slots.size() && !slots[i].empty(); ++c, ++i) {
-      if (c > 0) ImGui::SameLine(0, 4);
-      const auto& group = slots[i];
-      const ToolInfo& tool = shown_tool(group, current);
-      const bool selected =
-          std::any_of(group.begin(), group.end(), [&](const ToolInfo& t) { return t.id == current; });
-      ImGui::PushID(int(i));
-      const ui::Response r = tool_button(tool.icon, selected, tool_hover_text(tool));
-      ImGui::PopID();
-      if (group.size() > 1)
-        list.AddTriangleFilled(ImVec2(r.max.x - 3, r.max.y - 3), ImVec2(r.max.x - 7, r.max.y - 3),
-                               ImVec2(r.max.x - 3, r.max.y - 7), col(palette[palette_slot::icon]));
-      if (r.clicked) chosen = tool.id;
-      if (group.size() > 1 &&
-          (r.secondary_clicked || (r.active && ImGui::GetIO().MouseDownDuration[0] > 0.35f)))
-        open_flyout = i;
-      if (open_flyout && *open_flyout == i)
-        show_tool_flyout(app, group, ImVec2(r.max.x + 4, r.min.y), i, current, chosen);
-    }
-  }
-  ImGui::PopStyleVar();
-  if (chosen) {
-    json::Object args;
-    args.emplace("tool", json::Value(std::string(*chosen)));
-    (void)run_ui_command(app, "tool.select", json::Value(std::move(args)));
-    open_flyout.reset();
-  }
-  if (open_flyout)
-    ui::memory_insert_temp(ctx, flyout_key, *open_flyout);
-  else
-    ui::memory_remove_temp(ctx, flyout_key);
 }
 
 // ------------------------------------------------------------- dock column
@@ -353,30 +253,10 @@ void show_floating_panels(UiApp& app, FrameRects& rects) {
   }
 }
 
-void show_control_bar_content(UiApp& app) {
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
-  show_two_row_group([&] { show_rotate_left_and_flip_horizontal(app); },
-                     [&] { show_rotate_right_and_flip_vertical(app); });
-  ImGui::SameLine(0, 0);
-  bar_separator();
-  ImGui::SameLine(0, 0);
-  const ControlStripFields fields;
-  show_two_row_group([&] { show_fill_row(app, nullptr, fields); },
-                     [&] { show_stroke_row(app, nullptr, fields); });
-  ImGui::SameLine(0, 0);
-  bar_separator();
-  ImGui::SameLine(0, 0);
-  show_two_row_group([&] { show_opacity_row(app, nullptr); }, [&] { show_drop_shadow_row(app, nullptr); });
-  ImGui::SameLine(0, 0);
-  bar_separator();
-  ImGui::SameLine(0, 0);
-  show_two_row_group([&] { show_fit_buttons(app); }, [&] { show_fit_frame_buttons(app); });
-  ImGui::PopStyleVar();
-}
-
 void show_status_bar(UiApp& app) {
   StatusBarInputs inputs;
   inputs.current_page = canvas::visible_page(app);
+  inputs.error_count = preflight_error_count(app);
   StatusBarRequest request = show_status_bar_content(app, StatusBarColors{}, inputs);
   if (request.go_to_page) canvas::go_to_page(app, *request.go_to_page);
 }
@@ -480,15 +360,23 @@ void paint_brand_band(ImDrawList& list, ImVec2 min, ImVec2 max) {
 }
 
 void show_panel_body(UiApp& app, std::string_view id) {
-  // The panels themselves are drawn by their own modules once they exist;
-  // until then a panel shows its frame and title over an empty body.
-  (void)app;
-  (void)id;
-  ImGui::Dummy(ImVec2(1, 1));
+  // Each panel module draws the ids it knows; any other id gets the Info
+  // panel's summary.
+  if (id == "swatches") return show_swatches_panel(app);
+  if (id == "color") return show_color_panel(app);
+  if (id == "gradient") return show_gradient_panel(app);
+  if (id == "table") return show_table_panel(app);
+  if (id == "dataMerge") return show_data_merge_panel(app);
+  if (show_small_panel_if_known(app, id)) return;
+  show_fallback_panel(app);
 }
 
 void show_dock_tab_body(UiApp& app) {
-  (void)app;
+  if (app.state.dockTab == "pages") {
+    show_pages_panel(app);
+  } else if (app.state.dockTab != "layers") {
+    return show_properties_panel(app);
+  }
   ImGui::Dummy(ImVec2(1, 1));
 }
 
@@ -539,7 +427,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
     if (app.state.controlBar && active_document_index(app) && app.state.hiddenPanels == 0) {
       const FrameRect cb{rest.x0, rest.y0, rest.x1, rest.y0 + kControlBarHeight};
       edge_panel("control_bar", cb, {8, 8, 5, 3}, kDeepFill, col(palette[palette_slot::panel_fill]),
-                 [&] { show_control_bar_content(app); });
+                 [&] { show_control_bar_host(app); });
       rects.control_bar = cb;
       rest.y0 = cb.y1;
     }
@@ -555,7 +443,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
       const float w = tools_column_width(app.state.toolsDoubleColumn);
       const FrameRect tools{rest.x0, rest.y0, rest.x0 + w, rest.y1};
       edge_panel("tools", tools, {}, col(palette[palette_slot::panel_fill]), kDeepFill,
-                 [&] { show_tool_box(app, w); });
+                 [&] { show_tools_panel(app, w); });
       rects.tools = tools;
       rest.x0 = tools.x1;
       if (debug)
@@ -616,6 +504,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   rects.flyout = show_panel_flyout(app, vp->Pos.x + vp->Size.x);
   show_floating_panels(app, rects);
   if (hooks.windows_above) hooks.windows_above(app);
+  show_story_editor(app);
   show_open_dialog(app);
   show_close_prompt(app);
   // 11. Web addresses.

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "doc/edit/stroke_ops.h"
+#include "doc/stroke.h"
+#include "geom/flatten.h"
 #include "ui/icons/icon_tables.h"
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
@@ -254,5 +257,46 @@ std::vector<IconShape> trace_icon(ImVec2 min, ImVec2 max, std::string_view name,
 }
 
 bool is_known_icon(std::string_view name) { return find_icon(name) != nullptr; }
+
+void paint_arrowhead_preview(ImDrawList& list, ImVec2 min, std::uint8_t arrowhead, bool start, ImU32 color) {
+  if ((color & IM_COL32_A_MASK) == 0) return;
+  const double y = min.y + 7.0;
+  const Point left{min.x + 6.0, y}, right{min.x + 50.0, y};
+  const BezPath path{MoveTo{start ? right : left}, LineTo{start ? left : right}};
+  Stroke stroke = default_stroke();
+  stroke.weight = 1.5;
+  stroke.start = Arrowhead::None;
+  stroke.end = arrowhead <= static_cast<std::uint8_t>(Arrowhead::Bar) ? static_cast<Arrowhead>(arrowhead)
+                                                                      : Arrowhead::None;
+  // Each flattened piece as screen points: closed or open.
+  auto pieces = [](const BezPath& p, const std::function<void(std::vector<ImVec2>&, bool closed)>& take) {
+    std::vector<ImVec2> pts;
+    flatten_elements(p, 0.1, [&](const PathEl& el) {
+      if (const auto* m = std::get_if<MoveTo>(&el)) {
+        if (pts.size() > 1) take(pts, false);
+        pts.assign(1, ImVec2(float(m->p.x), float(m->p.y)));
+      } else if (const auto* l = std::get_if<LineTo>(&el)) {
+        pts.push_back(ImVec2(float(l->p.x), float(l->p.y)));
+      } else if (pts.size() > 1) {
+        take(pts, true);
+        pts.clear();
+      }
+    });
+    if (pts.size() > 1) take(pts, false);
+  };
+  pieces(path, [&](std::vector<ImVec2>& pts, bool closed) {
+    list.AddPolyline(pts.data(), int(pts.size()), color, closed ? ImDrawFlags_Closed : 0, 1.5f);
+  });
+  const std::optional<ArrowheadResult> heads = arrowhead_shapes(path, stroke, false);
+  if (!heads) return;
+  for (const ArrowheadShape& head : heads->heads)
+    pieces(head.outline, [&](std::vector<ImVec2>& pts, bool closed) {
+      if (head.filled)
+        list.AddConvexPolyFilled(pts.data(), int(pts.size()), color);
+      else if (head.width > 0)
+        list.AddPolyline(pts.data(), int(pts.size()), color, closed ? ImDrawFlags_Closed : 0,
+                         float(head.width));
+    });
+}
 
 }  // namespace pm

@@ -84,4 +84,10 @@ void icon_segment(IconCanvas& c, ImVec2 a, ImVec2 b, float width, ImU32 color);
 // The selection arrow: outlined (stroked) or filled.
 void paint_arrow_pointer(IconCanvas& c, bool outline);
 
+// The picture beside an arrowhead's name in the stroke lists, 56 × 14 from
+// `min`: a line 1.5 wide across it, 6 inside each end, with the arrowhead
+// (an Arrowhead value, 0 none) at its left end for a start arrowhead and at
+// its right end otherwise.
+void paint_arrowhead_preview(ImDrawList& list, ImVec2 min, std::uint8_t arrowhead, bool start, ImU32 color);
+
 }  // namespace pm

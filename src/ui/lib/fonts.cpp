@@ -79,6 +79,35 @@ const SystemFontFile& system_font(int which) {
   return (*files)[std::size_t(which)];
 }
 
+// Signs no face above holds: the warning sign from DejaVu Sans, the arrows
+// to a bar (⤒ ⤓) from DejaVu Serif, the no-entry sign (⛔) from Noto Sans
+// Symbols 2. A missing file leaves its sign out.
+const ImWchar kWarningSignRange[] = {0x26A0, 0x26A0, 0};
+const ImWchar kBarArrowRange[] = {0x2912, 0x2913, 0};
+const ImWchar kNoEntryRange[] = {0x26D4, 0x26D4, 0};
+
+const SystemFontFile& sign_font(int which) {
+  static const std::array<SystemFontFile, 2>* files = [] {
+    auto* out = new std::array<SystemFontFile, 2>;
+    const std::array<std::array<const char*, 3>, 2> paths{{
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "/usr/share/fonts/dejavu/DejaVuSerif.ttf",
+         "/usr/local/share/fonts/DejaVuSerif.ttf"},
+        {"/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
+         "/usr/share/fonts/noto/NotoSansSymbols2-Regular.ttf",
+         "/usr/local/share/fonts/NotoSansSymbols2-Regular.ttf"},
+    }};
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      for (const char* path : paths[i]) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) continue;
+        (*out)[i].bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!(*out)[i].bytes.empty()) break;
+      }
+    return out;
+  }();
+  return (*files)[std::size_t(which)];
+}
+
 FT_Library freetype() {
   static FT_Library lib = [] {
     FT_Library l = nullptr;
@@ -199,6 +228,18 @@ ImFont* add_atlas_font(ImFontAtlas& atlas, const std::uint8_t* data, std::size_t
     merge.OversampleH = 1;
     atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(symbols.bytes.data()), int(symbols.bytes.size()), px,
                                &merge, kSymbolRanges);
+    atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(symbols.bytes.data()), int(symbols.bytes.size()), px,
+                               &merge, kWarningSignRange);
+  }
+  for (int i = 0; i < 2 && font; ++i) {
+    const SystemFontFile& signs = sign_font(i);
+    if (signs.bytes.empty()) continue;
+    ImFontConfig merge;
+    merge.FontDataOwnedByAtlas = false;
+    merge.MergeMode = true;
+    merge.OversampleH = 1;
+    atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(signs.bytes.data()), int(signs.bytes.size()), px,
+                               &merge, i == 0 ? kBarArrowRange : kNoEntryRange);
   }
   return font;
 }

@@ -112,57 +112,15 @@ json::Value json_array_from_f64s(std::span<const double> values) {
   return json::Value(std::move(a));
 }
 
-namespace {
-
-using std::nullopt;
-constexpr ToolListEntry kSlot1[] = {{"selection", "Selection Tool", "V", "tool-selection"}};
-constexpr ToolListEntry kSlot2[] = {{"directSelection", "Direct Selection Tool", "A", "tool-direct"}};
-constexpr ToolListEntry kSlot3[] = {{"page", "Page Tool", "Shift+P", "tool-page"}};
-constexpr ToolListEntry kSlot4[] = {{"gap", "Gap Tool", "U", "tool-gap"}};
-constexpr ToolListEntry kSlot5[] = {{"contentCollector", "Content Collector Tool", "B", "tool-collector"},
-                                    {"contentPlacer", "Content Placer Tool", "B", "tool-placer"}};
-constexpr ToolListEntry kSlot7[] = {
-    {"type", "Type Tool", "T", "tool-type"},
-    {"typeOnPath", "Type on a Path Tool", "Shift+T", "tool-type-path"},
-    {"verticalType", "Vertical Type Tool", nullopt, "tool-type-vertical"},
-    {"verticalTypeOnPath", "Vertical Type on a Path Tool", nullopt, "tool-type-path"}};
-constexpr ToolListEntry kSlot8[] = {{"line", "Line Tool", "\\", "tool-line"}};
-constexpr ToolListEntry kSlot9[] = {
-    {"pen", "Pen Tool", "P", "tool-pen"},
-    {"addAnchor", "Add Anchor Point Tool", "=", "tool-pen-add"},
-    {"deleteAnchor", "Delete Anchor Point Tool", "-", "tool-pen-delete"},
-    {"convertDirection", "Convert Direction Point Tool", "Shift+C", "tool-anchor"}};
-constexpr ToolListEntry kSlot10[] = {{"pencil", "Pencil Tool", "N", "tool-pencil"},
-                                     {"smooth", "Smooth Tool", nullopt, "tool-smooth"},
-                                     {"erase", "Erase Tool", nullopt, "tool-erase"}};
-constexpr ToolListEntry kSlot11[] = {{"rectangleFrame", "Rectangle Frame Tool", "F", "tool-rect-frame"},
-                                     {"ellipseFrame", "Ellipse Frame Tool", nullopt, "tool-ellipse-frame"},
-                                     {"polygonFrame", "Polygon Frame Tool", nullopt, "tool-polygon-frame"}};
-constexpr ToolListEntry kSlot12[] = {{"rectangle", "Rectangle Tool", "M", "tool-rect"},
-                                     {"ellipse", "Ellipse Tool", "L", "tool-ellipse"},
-                                     {"polygon", "Polygon Tool", nullopt, "tool-polygon"}};
-constexpr ToolListEntry kSlot14[] = {{"scissors", "Scissors Tool", "C", "tool-scissors"}};
-constexpr ToolListEntry kSlot15[] = {{"freeTransform", "Free Transform Tool", "E", "tool-free-transform"},
-                                     {"rotate", "Rotate Tool", "R", "tool-rotate"},
-                                     {"scale", "Scale Tool", "S", "tool-scale"},
-                                     {"shear", "Shear Tool", "O", "tool-shear"}};
-constexpr ToolListEntry kSlot16[] = {
-    {"gradientSwatch", "Gradient Swatch Tool", "G", "tool-gradient"},
-    {"gradientFeather", "Gradient Feather Tool", "Shift+G", "tool-gradient-feather"}};
-constexpr ToolListEntry kSlot18[] = {{"note", "Note Tool", nullopt, "tool-note"}};
-constexpr ToolListEntry kSlot19[] = {{"colorTheme", "Color Theme Tool", "Shift+I", "tool-color-theme"},
-                                     {"eyedropper", "Eyedropper Tool", "I", "tool-eyedropper"},
-                                     {"measure", "Measure Tool", "K", "tool-measure"}};
-constexpr ToolListEntry kSlot20[] = {{"hand", "Hand Tool", "H", "tool-hand"}};
-constexpr ToolListEntry kSlot21[] = {{"zoom", "Zoom Tool", "Z", "tool-zoom"}};
-
-constexpr std::array<std::span<const ToolListEntry>, kToolSlotCount> kSlots = {
-    kSlot1,  kSlot2, kSlot3,  kSlot4,  kSlot5,  {}, kSlot7,  kSlot8,  kSlot9,  kSlot10, kSlot11,
-    kSlot12, {},     kSlot14, kSlot15, kSlot16, {}, kSlot18, kSlot19, kSlot20, kSlot21};
-
-}  // namespace
-
-std::span<const std::span<const ToolListEntry>> tool_slots() { return kSlots; }
+std::span<const std::span<const ToolListEntry>> tool_slots() {
+  // One table for the tool box, "tool.select" and the automation list.
+  static const std::vector<std::span<const ToolListEntry>> slots = [] {
+    std::vector<std::span<const ToolListEntry>> out;
+    for (const auto& group : toolbox_tools()) out.emplace_back(group);
+    return out;
+  }();
+  return slots;
+}
 
 json::Value tool_list_entry_to_json(const ToolListEntry& entry) {
   json::Object o;
@@ -177,7 +135,7 @@ json::Value tool_list_entry_to_json(const ToolListEntry& entry) {
 
 json::Value tool_list_to_json() {
   json::Array slots;
-  for (std::span<const ToolListEntry> slot : kSlots) {
+  for (std::span<const ToolListEntry> slot : tool_slots()) {
     json::Array tools;
     for (const ToolListEntry& t : slot) tools.push_back(tool_list_entry_to_json(t));
     slots.emplace_back(std::move(tools));

@@ -15,6 +15,7 @@
 
 #include "base/json/value.h"
 #include "doc/enums.h"
+#include "tools/lib/tool.h"
 
 namespace pm {
 
@@ -52,12 +53,7 @@ json::Value json_array_from_u32s(std::span<const std::uint32_t> values);
 json::Value json_array_from_f64s(std::span<const double> values);
 
 // One tool of the tool box as the automation server lists it.
-struct ToolListEntry {
-  std::string_view id;
-  std::string_view label;  // English, as stored
-  std::optional<std::string_view> shortcut;
-  std::string_view icon;
-};
+using ToolListEntry = ToolInfo;
 inline constexpr std::size_t kToolSlotCount = 21;
 // The tools of each of the 21 slots of the tool box, in layout order; slots
 // 6, 13 and 17 (from 1) are empty.

@@ -153,6 +153,7 @@ struct UiState {
   bool about = false;
   std::vector<std::string> pendingUrls{};
   std::map<std::string, std::string> imageEditors{};  // lower-case extension to application
+  std::optional<std::size_t> tool_flyout{};           // the tool box slot whose flyout is open; not saved
   std::vector<PrinterProfile> printerProfiles{};
 
   friend bool operator==(const UiState&, const UiState&) = default;

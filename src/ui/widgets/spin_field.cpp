@@ -170,7 +170,15 @@ std::optional<double> finite(std::optional<double> v) {
 
 }  // namespace
 
-std::optional<double> spin_field(const SpinField& request) {
+std::optional<double> spin_field(const SpinField& request) { return spin_field_checked(request).value; }
+
+SpinCommit spin_field_commit(const SpinField& request) {
+  SpinOutcome outcome = spin_field_checked(request);
+  return SpinCommit{outcome.value, std::move(outcome.unreadable)};
+}
+
+SpinOutcome spin_field_checked(const SpinField& request) {
+  SpinOutcome outcome;
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const UiPalette p = widget_palette();
@@ -279,8 +287,17 @@ std::optional<double> spin_field(const SpinField& request) {
   if (still_focused) {
     ui::memory_insert_temp_string(ctx, field_id, text);
   } else {
-    if (left) {
-      if (std::optional<double> v = parse_spin_text(request.format, clean_spin_text(text), french)) {
+    // Leaving the field with the text it showed changes nothing, even where
+    // the shown value is rounded.
+    const bool as_shown = value && text == format_spin_display(request, *value);
+    if (left && !as_shown) {
+      const std::optional<double> v = parse_spin_text(request.format, clean_spin_text(text), french);
+      const bool outside = v && (!std::isfinite(*v) || *v > request.max || *v < request.min ||
+                                 (request.above_min && *v <= request.min));
+      if (!v && !clean_spin_text(text).empty()) outcome.unreadable = text;
+      if (request.refuse_outside && (outside || outcome.unreadable)) {
+        outcome.refused = text;
+      } else if (v) {
         const double clamped = clamp_spin(*v, request.min, request.max);
         if (!value || std::fabs(*value - clamped) > 1e-9) reported = clamped;
       }
@@ -328,7 +345,8 @@ std::optional<double> spin_field(const SpinField& request) {
   }
 
   ImGui::EndGroup();
-  return reported;
+  outcome.value = reported;
+  return outcome;
 }
 
 }  // namespace pm

@@ -37,6 +37,19 @@ struct SpinField {
   bool show_stepper = false;
   bool enabled = true;
   bool parenthesised = false;  // the value comes from elsewhere
+  // A typed text that does not read, or reads outside the range, is refused
+  // (spin_field_checked answers it) instead of dropped or held to the range;
+  // with `above_min` the minimum itself is outside too.
+  bool refuse_outside = false;
+  bool above_min = false;
+};
+
+// What a field answers in one frame: the committed value, or the text the
+// user left the field with when the field refused it.
+struct SpinOutcome {
+  std::optional<double> value;
+  std::optional<std::string> refused;     // with `refuse_outside`: a text outside the range or unread
+  std::optional<std::string> unreadable;  // a text that does not read as a number
 };
 
 // One arrow step: 1 for a plain number; a typical increment of the unit, in
@@ -62,6 +75,16 @@ std::optional<double> parse_spin_text(const SpinFormat& format, std::string_view
 // arrow key (Shift: ten steps), a step arrow or a preset. A text that does
 // not read is dropped and the value shows again.
 std::optional<double> spin_field(const SpinField& request);
+// The same, also answering a refused text.
+SpinOutcome spin_field_checked(const SpinField& request);
+// What the user committed in one frame: the value spin_field answers, or the
+// text left in the field when it did not read (so that the caller can say
+// why nothing changed).
+struct SpinCommit {
+  std::optional<double> value;
+  std::optional<std::string> unreadable;
+};
+SpinCommit spin_field_commit(const SpinField& request);
 
 // The text as the field reads it on commit: trimmed of white space, then of
 // every leading "(" and trailing ")".

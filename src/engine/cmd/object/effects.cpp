@@ -68,10 +68,11 @@ std::optional<BlendMode> blend_arg(const Value& args) {
 }  // namespace
 
 CommandResult handle_object_opacity(Engine& engine, Value args) {
-  const float opacity = static_cast<float>(std::clamp(arg_f64(args, "opacity").value_or(1.0), 0.0, 1.0));
+  // Without an opacity (a blend mode chosen alone) each item keeps its own.
+  const std::optional<double> given = arg_f64(args, "opacity");
   const auto blend = blend_arg(args);
   return for_targets(engine, args, [&](Document&, Id, Item& item) {
-    item.opacity = opacity;
+    if (given) item.opacity = static_cast<float>(std::clamp(*given, 0.0, 1.0));
     if (blend) item.blend = *blend;
   });
 }

@@ -65,6 +65,10 @@ std::optional<Color> arg_color(const json::Value& value) {
     return Rgb{component(a[0].as_f64(), 255), component(a[1].as_f64(), 255), component(a[2].as_f64(), 255)};
   }
   if (value.is_object()) {
+    // A grey (an amount of black) stays grey, so that a gradient's grey
+    // stops survive an edit of another stop.
+    if (const Value* gray = value.find("gray"); gray && gray->is_number() && !value.find("c"))
+      return Gray{component(gray->as_f64(), 100)};
     float v[4];
     int i = 0;
     for (const char* key : {"c", "m", "y", "k"}) {

@@ -1,0 +1,255 @@
+#include "ui/panels/color/color_panel.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "color/convert.h"
+#include "color/swatch.h"
+#include "doc/edit/doc_items.h"
+#include "engine/engine.h"
+#include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/lib/toolkit.h"
+#include "ui/panels/panel_helpers.h"
+#include "ui/widgets/widget_core.h"
+#include "ui/widgets/widgets.h"
+
+namespace pm {
+
+namespace {
+
+std::uint8_t ramp_byte(float v) { return std::uint8_t(std::clamp(std::lround(double(v) * 255), 0L, 255L)); }
+
+json::Value color_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
+  json::Value v = json::Object{};
+  for (const auto& [k, m] : members) v[k] = m;
+  return v;
+}
+
+std::string color_hex_of(const Document& doc, const std::string& name) {
+  const std::optional<Color> c = resolve_swatch_color(doc.swatches, name, 1);
+  return c ? color_to_hex(*c) : std::string("#000000");
+}
+
+// One component: its letter and a slider over the full scale. Sets
+// `finished` when a drag or a typed value ends.
+void color_component_row(std::string_view letter, int index, float& value, float scale, const char* suffix,
+                         bool& finished) {
+  ImGui::PushID(index);
+  const VerbatimTexts verbatim;  // component letters
+  ui::label(letter);
+  ImGui::SameLine(24);
+  float shown = value * scale;
+  ImGui::SetNextItemWidth(std::max(widget::available_width() - 4, 40.0f));
+  const std::string format = std::string("%.0f") + suffix;
+  if (ImGui::SliderFloat("##component", &shown, 0, scale, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
+    value = shown / scale;
+  if (ImGui::IsItemDeactivatedAfterEdit()) finished = true;
+  ImGui::PopID();
+}
+
+}  // namespace
+
+std::array<float, 3> ramp_hsv_to_rgb(float h, float s, float v) {
+  const float h6 = h * 6;
+  const float fl = std::floor(h6);
+  const int sector = ((int(fl) % 6) + 6) % 6;
+  const float f = h6 - fl;
+  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (sector) {
+    case 0:
+      return {v, t, p};
+    case 1:
+      return {q, v, p};
+    case 2:
+      return {p, v, t};
+    case 3:
+      return {p, q, v};
+    case 4:
+      return {t, p, v};
+    default:
+      return {v, p, q};
+  }
+}
+
+std::array<std::uint8_t, 3> color_ramp_pick(float x, float y) {
+  x = std::clamp(x, 0.0f, 1.0f);
+  y = std::clamp(y, 0.0f, 1.0f);
+  const float hue = x >= 1 ? 0 : x;
+  const float v = 2 * y;
+  const float s = std::clamp(std::min(v, 1.0f), 0.0f, 1.0f);
+  const std::array<float, 3> rgb = ramp_hsv_to_rgb(hue, s, std::min(2 - v, 1.0f));
+  return {ramp_byte(rgb[0]), ramp_byte(rgb[1]), ramp_byte(rgb[2])};
+}
+
+std::array<float, 4> color_panel_cmyk(const Color& color) {
+  if (const Cmyk* c = std::get_if<Cmyk>(&color)) return {c->c, c->m, c->y, c->k};
+  const Rgb3 rgb = color_to_srgb(color);
+  const float k = 1 - std::max({rgb[0], rgb[1], rgb[2]});
+  if (k >= 1) return {0, 0, 0, 1};
+  return {(1 - rgb[0] - k) / (1 - k), (1 - rgb[1] - k) / (1 - k), (1 - rgb[2] - k) / (1 - k), k};
+}
+
+void color_ramp(UiApp& app, std::string_view target) {
+  const float w = std::max(widget::available_width(), 1.0f);
+  const ui::Response r = widget::allocate(ImVec2(w, 36), widget::auto_id("color_ramp"), true);
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const float h = r.max.y - r.min.y;
+  for (int c = 0; c < 48; ++c)
+    for (int row = 0; row < 8; ++row) {
+      const float v = (float(row) + 0.5f) / 4;
+      const std::array<float, 3> rgb =
+          ramp_hsv_to_rgb((float(c) + 0.5f) / 48, std::min(v, 1.0f), std::min(2 - v, 1.0f));
+      auto cut = [](float x) { return int(std::clamp(x * 255, 0.0f, 255.0f)); };
+      list.AddRectFilled(
+          ImVec2(r.min.x + float(c) * w / 48, r.min.y + float(row) * h / 8),
+          ImVec2(r.min.x + float(c + 1) * w / 48 + 0.5f, r.min.y + float(row + 1) * h / 8 + 0.5f),
+          IM_COL32(cut(rgb[0]), cut(rgb[1]), cut(rgb[2]), 255));
+    }
+  const ImGuiIO& io = ImGui::GetIO();
+  if (r.clicked && ImGui::IsMousePosValid(&io.MousePos)) {
+    const std::array<std::uint8_t, 3> rgb =
+        color_ramp_pick((io.MousePos.x - r.min.x) / w, (io.MousePos.y - r.min.y) / h);
+    (void)run_ui_command(app, "object.color",
+                         color_args({{"color", json::Value(json::Array{json::Value(unsigned(rgb[0])),
+                                                                       json::Value(unsigned(rgb[1])),
+                                                                       json::Value(unsigned(rgb[2]))})},
+                                     {"target", json::Value(target)}}));
+  }
+}
+
+void show_color_panel(UiApp& app) {
+  const UiPalette p = widget_palette();
+  const ImU32 muted = widget_color(p, palette_slot::text_muted);
+  const std::optional<SelectionSummary> summary = selection_summary(app);
+  if (!summary) {
+    ui::label_colored("Select an object to color its fill or stroke.", muted);
+    return;
+  }
+  const std::optional<std::size_t> active = active_document_index(app);
+  const DocSlot& slot = app.engine.docs[*active];
+  const Shared<Document> doc_ref = slot.document;
+  const Document& doc = *doc_ref;
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  const ImGuiID stroke_key = ui::global_id("color_panel_stroke"),
+                mode_key = ui::global_id("color_panel_mode");
+  bool stroke = ui::memory_get_temp<bool>(ctx, stroke_key).value_or(false);
+  int mode = ui::memory_get_temp<int>(ctx, mode_key).value_or(doc.settings.intent == Intent::Print ? 0 : 1);
+
+  // Target row.
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  for (int k = 0; k < 2; ++k) {
+    const bool is_stroke = k == 1;
+    const std::string& name = is_stroke ? summary->stroke_swatch : summary->fill_swatch;
+    if (k > 0) ImGui::SameLine();
+    const ui::Response r =
+        widget::allocate(ImVec2(22, 22), widget::auto_id(is_stroke ? "chip_stroke" : "chip_fill"), true);
+    paint_swatch_chip(list, ImVec2(r.min.x + 2, r.min.y + 2), ImVec2(r.max.x - 2, r.max.y - 2),
+                      swatch_chip_fill(doc, name, 1));
+    if (stroke == is_stroke) list.AddRect(r.min, r.max, widget_color(p, palette_slot::accent), 2, 0, 1.5f);
+    if (r.hovered) {
+      const std::string label(localize_text(french_interface(), is_stroke ? "Stroke" : "Fill"));
+      const VerbatimTexts verbatim;
+      ui::show_tooltip(label + ": " + name +
+                       std::string(localize_text(french_interface(), " (double-click: Color Picker)")));
+    }
+    if (r.clicked) stroke = is_stroke;
+    if (r.hovered && ImGui::IsMouseDoubleClicked(0)) {
+      stroke = is_stroke;
+      const json::Value fields = color_args({{"target", json::Value(is_stroke ? "stroke" : "fill")},
+                                             {"hex", json::Value(color_hex_of(doc, name))}});
+      OpenDialog dialog;
+      dialog.dialog = "colorPicker";
+      dialog.values = app.dialog_defaults ? app.dialog_defaults(dialog.dialog, fields) : fields;
+      app.open_dialog = std::move(dialog);
+    }
+  }
+  const std::string target = stroke ? "stroke" : "fill";
+  const std::string& current_name = stroke ? summary->stroke_swatch : summary->fill_swatch;
+  ImGui::SameLine();
+  {
+    const VerbatimTexts verbatim;
+    ui::label_colored(current_name, muted);
+  }
+  ImGui::SameLine();
+  static constexpr const char* kModes[] = {"CMYK", "RGB", "Lab"};
+  ImGui::SetNextItemWidth(64);
+  if (ImGui::BeginCombo("##color_mode", kModes[std::clamp(mode, 0, 2)])) {
+    for (int m = 0; m < 3; ++m)
+      if (ImGui::Selectable(kModes[m], m == mode)) mode = m;
+    ImGui::EndCombo();
+  }
+  ui::memory_insert_temp(ctx, stroke_key, stroke);
+  ui::memory_insert_temp(ctx, mode_key, mode);
+
+  const Swatch* swatch = nullptr;
+  for (const Swatch& s : doc.swatches)
+    if (s.name == current_name) {
+      swatch = &s;
+      break;
+    }
+  const std::optional<Color> color = resolve_swatch_color(doc.swatches, current_name, 1);
+  if (!color) {
+    ui::label_colored("[None] — choose a colour on the ramp.", muted);
+    color_ramp(app, target);
+    return;
+  }
+  // Tint of a listed, unlocked swatch.
+  if (swatch && !swatch->hidden && !swatch->locked) {
+    float tint = 1;
+    if (Shared<Item> item = item_by_id(doc, slot.selection.items.front()))
+      tint = stroke ? item->stroke.tint : item->fill.tint;
+    int percent = int(std::lround(double(tint) * 100));
+    ui::label("T");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(std::max(widget::available_width() - 4, 40.0f));
+    ImGui::SliderInt("##tint", &percent, 0, 100, "%d%%");
+    if (ImGui::IsItemDeactivatedAfterEdit())
+      (void)run_ui_command(
+          app, stroke ? "object.stroke" : "object.fill",
+          color_args({{"swatch", json::Value(current_name)}, {"tint", json::Value(double(percent) / 100)}}));
+  }
+  if (mode == 2) {
+    const Lab3 lab = color_to_lab(*color_engine(), *color);
+    char text[96];
+    std::snprintf(text, sizeof text, "L%ld   a%ld   b%ld", std::lround(double(lab[0])),
+                  std::lround(double(lab[1])), std::lround(double(lab[2])));
+    const VerbatimTexts verbatim;
+    ui::label_colored(text, muted);
+  } else if (mode == 1) {
+    Rgb3 rgb = color_to_srgb(*color);
+    bool finished = false;
+    const char* letters[] = {"R", "G", "B"};
+    for (int i = 0; i < 3; ++i) color_component_row(letters[i], i, rgb[std::size_t(i)], 255, "", finished);
+    if (finished)
+      (void)run_ui_command(
+          app, "object.color",
+          color_args({{"color", json::Value(json::Array{json::Value(unsigned(ramp_byte(rgb[0]))),
+                                                        json::Value(unsigned(ramp_byte(rgb[1]))),
+                                                        json::Value(unsigned(ramp_byte(rgb[2])))})},
+                      {"target", json::Value(target)}}));
+  } else {
+    std::array<float, 4> cmyk = color_panel_cmyk(*color);
+    bool finished = false;
+    const char* letters[] = {"C", "M", "Y", "K"};
+    for (int i = 0; i < 4; ++i) color_component_row(letters[i], i, cmyk[std::size_t(i)], 100, "%%", finished);
+    if (finished)
+      (void)run_ui_command(app, "object.color",
+                           color_args({{"color", color_args({{"c", json::Value(double(cmyk[0]) * 100)},
+                                                             {"m", json::Value(double(cmyk[1]) * 100)},
+                                                             {"y", json::Value(double(cmyk[2]) * 100)},
+                                                             {"k", json::Value(double(cmyk[3]) * 100)}})},
+                                       {"target", json::Value(target)}}));
+  }
+  color_ramp(app, target);
+  const bool can_add = swatch && swatch->hidden;
+  if (!can_add) ImGui::BeginDisabled();
+  if (ui::button("Add to Swatches").clicked)
+    (void)run_ui_command(app, "swatch.addToSwatches", color_args({{"target", json::Value(target)}}));
+  if (!can_add) ImGui::EndDisabled();
+}
+
+}  // namespace pm

@@ -1,0 +1,258 @@
+#include "ui/panels/datamerge/data_merge_panel.h"
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/lib/toolkit.h"
+#include "ui/widgets/widget_core.h"
+#include "ui/widgets/widgets.h"
+
+namespace pm {
+
+namespace {
+
+using MergeChoice = std::pair<std::string_view, std::string_view>;
+constexpr MergeChoice kRecordsChoices[] = {{"all", "All records"}, {"one", "One record"}, {"range", "Range"}};
+constexpr MergeChoice kPerPageChoices[] = {{"single", "Single record"}, {"multiple", "Multiple records"}};
+constexpr MergeChoice kArrangeChoices[] = {{"rows", "Rows first"}, {"columns", "Columns first"}};
+constexpr MergeChoice kFittingChoices[] = {{"fitProportionally", "Fit proportionally"},
+                                           {"fillProportionally", "Fill proportionally"},
+                                           {"fitContentToFrame", "Fit content to frame"},
+                                           {"none", "None"}};
+
+json::Value dm_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
+  json::Value v = json::Object{};
+  for (const auto& [k, m] : members) v[k] = m;
+  return v;
+}
+
+void dm_option(UiApp& app, std::string_view key, json::Value value) {
+  (void)run_ui_command(app, "data.options", dm_args({{key, std::move(value)}}));
+}
+
+std::optional<std::string> merge_choice_dropdown(const char* id, const std::string& current,
+                                                 std::span<const MergeChoice> choices) {
+  std::string shown = current;
+  for (const auto& [value, label] : choices)
+    if (value == current) shown = std::string(localize_text(french_interface(), label));
+  std::optional<std::string> picked;
+  ImGui::SetNextItemWidth(std::min(widget::available_width(), 200.0f));
+  ImGui::PushID(id);
+  if (ImGui::BeginCombo("##choice", shown.c_str())) {
+    for (const auto& [value, label] : choices)
+      if (ui::selectable(label, value == current).clicked && value != current) picked = std::string(value);
+    ImGui::EndCombo();
+  }
+  ImGui::PopID();
+  return picked;
+}
+
+std::optional<std::uint32_t> record_navigation_row(std::uint32_t current, std::uint32_t count) {
+  std::optional<std::int64_t> wanted;
+  if (ui::small_button("First").clicked) wanted = 1;
+  ImGui::SameLine();
+  if (ui::small_button("Previous").clicked) wanted = std::int64_t(current) - 1;
+  ImGui::SameLine();
+  int value = int(current);
+  ImGui::SetNextItemWidth(60);
+  if (ImGui::DragInt("##dm_record", &value, 1, 1, int(count), "%d", ImGuiSliderFlags_AlwaysClamp))
+    wanted = value;
+  ImGui::SameLine();
+  ui::label("Record");
+  ImGui::SameLine();
+  if (ui::small_button("Next").clicked) wanted = std::int64_t(current) + 1;
+  ImGui::SameLine();
+  if (ui::small_button("Last").clicked) wanted = count;
+  if (!wanted) return std::nullopt;
+  return clamp_merge_record(*wanted, count);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> clamp_merge_record(std::int64_t wanted, std::uint32_t count) {
+  return std::uint32_t(std::clamp<std::int64_t>(wanted, 1, std::max<std::int64_t>(count, 1)));
+}
+
+json::Value merge_limit_value(std::int64_t limit) {
+  if (limit <= 0) return json::Value();
+  return json::Value(static_cast<std::uint64_t>(limit));
+}
+
+void show_data_merge_panel(UiApp& app) {
+  const UiPalette p = widget_palette();
+  const ImU32 muted = widget_color(p, palette_slot::text_muted);
+  const std::optional<std::size_t> active = active_document_index(app);
+  if (!active) {
+    ui::label_colored("No data source", muted);
+    return;
+  }
+  const DocSlot& slot = app.engine.docs[*active];
+  const Shared<Document> doc_ref = slot.document;
+  const DataMerge& dm = doc_ref->dataMerge;
+  const DataSource* source = dm.sources.empty() ? nullptr : &dm.sources.front();
+  const std::uint32_t count = source && !source->rows.empty() ? std::uint32_t(source->rows.size()) : 1;
+  const std::uint32_t preview = slot.preview_record.value_or(0);
+  const MergeOptions& o = dm.options;
+  json::Array fields;
+  if (CommandResult r = run_command(app.engine, "data.fields", json::Object{}); r && r->is_array())
+    fields = r->as_array();
+
+  if (source) {
+    const VerbatimTexts verbatim;
+    ui::label_colored(source->name, widget_color(p, palette_slot::text_strong));
+  } else {
+    ui::label_colored("No data source", muted);
+  }
+  if (ui::button("Select Data Source…").clicked) {
+    std::optional<std::string> path;
+    if (app.services.pick_file) path = app.services.pick_file("dataMerge");
+    if (path)
+      (void)run_ui_command(app, "data.source.select", dm_args({{"path", json::Value(*path)}}));
+    else
+      set_status_message(app, std::string(localize_text(
+                                  french_interface(), "Pass csv, rows, or bytes from the control channel.")));
+  }
+  if (!source) ImGui::BeginDisabled();
+  ImGui::SameLine();
+  if (ui::button("Update").clicked) (void)run_ui_command(app, "data.source.update", json::Object{});
+  ImGui::SameLine();
+  if (ui::button("Remove").clicked) (void)run_ui_command(app, "data.source.remove", json::Object{});
+  if (!source) ImGui::EndDisabled();
+  ImGui::Separator();
+  if (fields.empty()) {
+    ui::label_colored("Pass csv, rows, or bytes from the control channel.", muted);
+  } else {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const json::Value& f = fields[i];
+      const json::Value* n = f.is_object() ? f.find("name") : nullptr;
+      const json::Value* k = f.is_object() ? f.find("kind") : nullptr;
+      const json::Value* u = f.is_object() ? f.find("uses") : nullptr;
+      const std::string name = n && n->is_string() ? n->as_string() : std::string();
+      const std::string kind = k && k->is_string() ? k->as_string() : std::string("text");
+      const std::uint64_t uses = u && u->is_number() ? std::uint64_t(std::max(u->as_f64(), 0.0)) : 0;
+      ImGui::PushID(int(i));
+      const ui::Response icon = widget::allocate(ImVec2(16, 16), 0, false);
+      ImDrawList& list = *ImGui::GetWindowDrawList();
+      const ImU32 ic = widget_color(p, palette_slot::icon);
+      if (kind == "qr") {
+        for (const ImVec2 off : {ImVec2(2, 2), ImVec2(10, 2), ImVec2(2, 10), ImVec2(10, 10), ImVec2(6, 6)})
+          list.AddRectFilled(ImVec2(icon.min.x + off.x, icon.min.y + off.y),
+                             ImVec2(icon.min.x + off.x + 3, icon.min.y + off.y + 3), ic);
+      } else if (kind == "image") {
+        list.AddRect(ImVec2(icon.min.x + 1.5f, icon.min.y + 1.5f),
+                     ImVec2(icon.max.x - 1.5f, icon.max.y - 1.5f), ic);
+        list.AddCircle(ImVec2(icon.min.x + 5.5f, icon.min.y + 5.5f), 1.5f, ic);
+        list.AddLine(ImVec2(icon.min.x + 3, icon.max.y - 4), ImVec2(icon.min.x + 8, icon.min.y + 8), ic);
+        list.AddLine(ImVec2(icon.min.x + 8, icon.min.y + 8), ImVec2(icon.max.x - 3, icon.max.y - 4), ic);
+      } else {
+        const ui::GalleyRef t = widget::label_galley("T", 13, "semibold", ic);
+        widget::paint_galley_at(
+            list, *t, ImVec2((icon.min.x + icon.max.x) / 2, (icon.min.y + icon.max.y) / 2), 0.5f, 0.5f);
+      }
+      ImGui::SameLine();
+      {
+        const VerbatimTexts verbatim;
+        ui::label(name);
+        ImGui::SameLine();
+        ui::label_colored(std::to_string(uses), muted);
+      }
+      ImGui::SameLine();
+      const bool bind = kind == "image" || kind == "qr";
+      if (ui::small_button(bind ? "Bind to frame" : "Insert field").clicked)
+        (void)run_ui_command(app, "data.placeholder.add",
+                             bind ? dm_args({{"field", json::Value(name)}})
+                                  : dm_args({{"field", json::Value(name)}, {"role", json::Value("text")}}));
+      ImGui::PopID();
+    }
+  }
+  ImGui::Separator();
+  bool previewing = preview != 0;
+  if (ui::checkbox("Preview", &previewing).changed) {
+    if (previewing)
+      (void)run_ui_command(app, "data.preview", dm_args({{"record", json::Value(1)}}));
+    else
+      (void)run_ui_command(app, "data.preview.stop", json::Object{});
+  }
+  if (preview == 0) ImGui::BeginDisabled();
+  const std::uint32_t current = preview == 0 ? 1 : std::min(preview, count);
+  if (std::optional<std::uint32_t> r = record_navigation_row(current, count);
+      r && *r != preview && preview != 0)
+    (void)run_ui_command(app, "data.preview", dm_args({{"record", json::Value(*r)}}));
+  if (preview == 0) ImGui::EndDisabled();
+  ImGui::Separator();
+  ui::label_colored("Merge options", widget_color(p, palette_slot::text_strong));
+  if (auto v = merge_choice_dropdown("dm_records", o.records, kRecordsChoices)) dm_option(app, "records", *v);
+  if (o.records == "one") {
+    int one = int(std::max<std::uint32_t>(o.one, 1));
+    const std::string format = std::string(localize_text(french_interface(), "Record")) + " %d";
+    if (ImGui::DragInt("##dm_one", &one, 1, 1, int(count), format.c_str(), ImGuiSliderFlags_AlwaysClamp))
+      dm_option(app, "one", json::Value(one));
+  } else if (o.records == "range") {
+    // The range is sent once the edit ends, not at every keystroke: one
+    // history entry per edit.
+    const ImGuiID id = ImGui::GetID("##dm_range");
+    ImGuiContext& ctx = *ImGui::GetCurrentContext();
+    std::string text = ui::memory_get_temp_string(ctx, id).value_or(o.range);
+    ImGui::SetNextItemWidth(std::min(widget::available_width(), 200.0f));
+    ImGui::InputText("##dm_range", &text);
+    if (ImGui::IsItemActive())
+      ui::memory_insert_temp_string(ctx, id, text);
+    else
+      ui::memory_remove_temp(ctx, id);
+    if (ImGui::IsItemDeactivatedAfterEdit() && text != o.range) dm_option(app, "range", json::Value(text));
+  }
+  ui::label("Records per page");
+  if (auto v = merge_choice_dropdown("dm_per_page", o.perPage, kPerPageChoices))
+    dm_option(app, "perPage", *v);
+  if (o.perPage == "multiple") {
+    if (auto v = merge_choice_dropdown("dm_arrange", o.arrange, kArrangeChoices))
+      dm_option(app, "arrange", *v);
+    std::array<double, 4> insets = o.insets;
+    bool changed = false;
+    static constexpr const char* kSides[] = {"Top", "Right", "Bottom", "Left"};
+    for (std::size_t i = 0; i < 4; ++i) {
+      ImGui::PushID(int(i));
+      ui::label(kSides[i]);
+      ImGui::SameLine(70);
+      float v = float(insets[i]);
+      ImGui::SetNextItemWidth(90);
+      if (ImGui::DragFloat("##inset", &v, 1)) {
+        insets[i] = v;
+        changed = true;
+      }
+      ImGui::PopID();
+    }
+    if (changed)
+      dm_option(app, "insets",
+                json::Value(json::Array{json::Value(insets[0]), json::Value(insets[1]),
+                                        json::Value(insets[2]), json::Value(insets[3])}));
+    float cs = float(o.columnSpacing), rs = float(o.rowSpacing);
+    const std::string cs_format = std::string(localize_text(french_interface(), "Column spacing")) + " %.2f";
+    const std::string rs_format = std::string(localize_text(french_interface(), "Row spacing")) + " %.2f";
+    if (ImGui::DragFloat("##dm_cs", &cs, 1, 0, 0, cs_format.c_str()))
+      dm_option(app, "columnSpacing", std::isfinite(cs) ? json::Value(double(cs)) : json::Value());
+    if (ImGui::DragFloat("##dm_rs", &rs, 1, 0, 0, rs_format.c_str()))
+      dm_option(app, "rowSpacing", std::isfinite(rs) ? json::Value(double(rs)) : json::Value());
+  }
+  if (auto v = merge_choice_dropdown("dm_fitting", o.fitting, kFittingChoices)) dm_option(app, "fitting", *v);
+  bool center = o.center, link = o.linkImages;
+  if (ui::checkbox("Center in frame", &center).changed) dm_option(app, "center", json::Value(center));
+  if (ui::checkbox("Link images", &link).changed) dm_option(app, "linkImages", json::Value(link));
+  int limit = int(o.limit.value_or(0));
+  const std::string limit_format = std::string(localize_text(french_interface(), "Limit")) + " %d";
+  if (ImGui::DragInt("##dm_limit", &limit, 1, 0, 100000, limit_format.c_str(), ImGuiSliderFlags_AlwaysClamp))
+    dm_option(app, "limit", merge_limit_value(limit));
+  ImGui::Dummy(ImVec2(0, 6));
+  if (ui::button("Create Merged Document…").clicked) (void)run_ui_command(app, "data.merge", json::Object{});
+}
+
+}  // namespace pm

@@ -1,0 +1,267 @@
+#include "ui/panels/pickers/pickers.h"
+
+#include <imgui_internal.h>
+
+#include <cmath>
+
+#include "doc/document.h"
+#include "doc/opentype.h"
+#include "engine/engine.h"
+#include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/panels/properties/page_sizes.h"
+#include "ui/panels/properties/panel_support.h"
+#include "ui/shared/style_names.h"
+#include "ui/widgets/widget_core.h"
+#include "ui/widgets/widgets.h"
+
+namespace pm {
+
+const std::array<NamedValue, 7> kQuickStrokeTypes{{
+    {"Solid", "solid"},
+    {"Dashed", "dashed"},
+    {"Dotted", "dotted"},
+    {"Thick - Thin", "thickThin"},
+    {"Thin - Thick", "thinThick"},
+    {"Thin - Thin", "thinThin"},
+    {"Thick - Thick", "thickThick"},
+}};
+
+const std::array<NamedValue, 6> kCornerShapeRows{{
+    {"None", "none"},
+    {"Fancy", "fancy"},
+    {"Bevel", "bevel"},
+    {"Inset", "inset"},
+    {"Inverse Rounded", "inverseRounded"},
+    {"Rounded", "rounded"},
+}};
+
+namespace {
+
+using props::send;
+
+// A selectable row of an open popup; a click closes the popup.
+bool picker_row(std::string_view label, bool selected) {
+  if (!ui::selectable(label, selected).clicked) return false;
+  ImGui::CloseCurrentPopup();
+  return true;
+}
+
+// The code order of the corner shapes, as the document stores them.
+constexpr std::array<std::string_view, 6> kCornerNamesByCode{"none",  "rounded", "inverseRounded",
+                                                             "inset", "bevel",   "fancy"};
+
+}  // namespace
+
+std::optional<std::string> swatch_picker_menu(const Document& doc, std::string_view current) {
+  std::optional<std::string> picked;
+  ImGui::Dummy(ImVec2(200, 0));
+  const VerbatimTexts verbatim;  // swatch names are the user's
+  for (std::size_t i = 0; i < doc.swatches.size(); ++i) {
+    const Swatch& s = doc.swatches[i];
+    ImGui::PushID(static_cast<int>(i));
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(14, 14));
+    paint_swatch_chip(*ImGui::GetWindowDrawList(), at, ImVec2(at.x + 14, at.y + 14),
+                      swatch_chip_fill(doc, s.name, 1));
+    ImGui::SameLine();
+    if (picker_row(s.name, s.name == current)) picked = s.name;
+    ImGui::PopID();
+  }
+  return picked;
+}
+
+std::optional<std::string> swatch_chip_picker(UiApp& app, std::string_view salt, std::string_view current,
+                                              float width, float height) {
+  const Document* doc = props::active_doc_of(app);
+  if (!doc) return std::nullopt;
+  const ui::Response r = widget::allocate(ImVec2(width, height), widget::auto_id(salt), true);
+  props::note_control(salt);
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const UiPalette p = widget_palette();
+  const float chip = std::min(height, width - 12);
+  paint_swatch_chip(list, r.min, ImVec2(r.min.x + chip, r.min.y + chip), swatch_chip_fill(*doc, current, 1));
+  ui::painter_add_rect(list, r.min, ImVec2(r.min.x + chip, r.min.y + chip), 0, 0,
+                       widget_color(p, palette_slot::swatch_frame));
+  widget::paint_chevron(list, ImVec2(r.max.x - 5, (r.min.y + r.max.y) / 2), 3, 1.5f,
+                        widget_color(p, palette_slot::icon));
+  std::optional<std::string> picked;
+  if (props::popup_below(salt, r.clicked, r, 200)) {
+    picked = swatch_picker_menu(*doc, current);
+    ImGui::EndPopup();
+  }
+  return picked;
+}
+
+void stroke_swatch_picker(UiApp& app, std::string_view salt, std::string_view current) {
+  if (auto s = swatch_chip_picker(app, salt, current)) send(app, "object.stroke", props::obj1("swatch", *s));
+}
+
+void gap_swatch_picker(UiApp& app, std::string_view salt, std::string_view current) {
+  if (auto s = swatch_chip_picker(app, salt, current))
+    send(app, "object.stroke", props::obj1("gapSwatch", *s));
+}
+
+void text_fill_swatch_picker(UiApp& app, std::string_view salt, std::optional<std::string> current) {
+  if (auto s = swatch_chip_picker(app, salt, current.value_or("[None]")))
+    send(app, "type.char", props::attrs1("fill", *s));
+}
+
+void text_decoration_color_picker(UiApp& app, std::string_view salt, std::optional<std::string> current,
+                                  std::string_view key) {
+  if (auto s = swatch_chip_picker(app, salt, current.value_or("[None]")))
+    send(app, "type.char", props::attrs1(std::string(key) + "Color", *s));
+}
+
+json::Value quick_stroke_type_args(std::string_view kind) {
+  json::Value type = props::obj1("kind", kind);
+  if (kind == "dashed") type["pattern"] = json::Array{json::Value(12.0), json::Value(4.0)};
+  return props::obj1("type", std::move(type));
+}
+
+void quick_stroke_type_menu(UiApp& app, std::string_view current_kind) {
+  ImGui::Dummy(ImVec2(140, 0));
+  for (const NamedValue& row : kQuickStrokeTypes)
+    if (picker_row(row.label, row.value == current_kind))
+      send(app, "object.stroke", quick_stroke_type_args(row.value));
+}
+
+json::Value corner_shape_args(std::string_view shape, double current_size) {
+  json::Value args = props::obj1("shape", shape);
+  args["size"] = current_size > 0 ? current_size : 12.0;
+  return args;
+}
+
+void corner_shape_menu(UiApp& app, std::uint8_t current_shape, double current_size) {
+  ImGui::Dummy(ImVec2(140, 0));
+  const std::string_view current =
+      current_shape < kCornerNamesByCode.size() ? kCornerNamesByCode[current_shape] : "";
+  for (const NamedValue& row : kCornerShapeRows)
+    if (picker_row(row.label, row.value == current))
+      send(app, "object.cornerOptions", corner_shape_args(row.value, current_size));
+}
+
+void case_menu(UiApp& app) {
+  static constexpr std::array<NamedValue, 3> rows{{
+      {"UPPERCASE", "allCaps"},
+      {"Small Caps", "smallCaps"},
+      {"Normal", "normal"},
+  }};
+  for (const NamedValue& row : rows)
+    if (picker_row(row.label, false)) send(app, "type.char", props::attrs1("capitalization", row.value));
+}
+
+void convert_shape_menu(UiApp& app) {
+  static constexpr std::array<NamedValue, 9> rows{{
+      {"Rectangle", "rectangle"},
+      {"Rounded Rectangle", "roundedRectangle"},
+      {"Beveled Rectangle", "beveledRectangle"},
+      {"Inverse Rounded Rectangle", "inverseRoundedRectangle"},
+      {"Ellipse", "ellipse"},
+      {"Triangle", "triangle"},
+      {"Polygon", "polygon"},
+      {"Line", "line"},
+      {"Orthogonal Line", "orthogonalLine"},
+  }};
+  for (const NamedValue& row : rows)
+    if (picker_row(row.label, false)) send(app, "object.convertShape", props::obj1("to", row.value));
+}
+
+void arrange_menu(UiApp& app) {
+  static constexpr std::array<NamedValue, 4> rows{{
+      {"Bring to Front", "object.bringToFront"},
+      {"Bring Forward", "object.bringForward"},
+      {"Send Backward", "object.sendBackward"},
+      {"Send to Back", "object.sendToBack"},
+  }};
+  for (const NamedValue& row : rows)
+    if (picker_row(row.label, false)) send(app, row.value, json::Object{});
+}
+
+void align_to_menu(UiApp& app) {
+  static constexpr std::array<NamedValue, 5> rows{{
+      {"Align to Selection", "selection"},
+      {"Align to Key Object", "keyObject"},
+      {"Align to Margins", "margins"},
+      {"Align to Page", "page"},
+      {"Align to Spread", "spread"},
+  }};
+  for (const NamedValue& row : rows)
+    if (picker_row(row.label, app.state.alignTo == row.value)) app.state.alignTo = std::string(row.value);
+}
+
+std::optional<std::pair<double, double>> page_size_menu(double width, double height) {
+  ImGui::Dummy(ImVec2(140, 0));
+  const std::string_view current = page_size_preset_name(width, height);
+  std::optional<std::pair<double, double>> picked;
+  for (const PageSizePreset& preset : page_size_presets())
+    if (picker_row(preset.name, preset.name == current)) picked = std::pair(preset.width, preset.height);
+  return picked;
+}
+
+void kerning_menu(UiApp& app, std::string_view current_label) {
+  static constexpr std::array<NamedValue, 3> rows{{
+      {"Metrics", "metrics"},
+      {"Optical", "optical"},
+      {"0", "none"},
+  }};
+  for (const NamedValue& row : rows)
+    if (picker_row(row.label, row.label == current_label))
+      send(app, "type.char", props::attrs1("kerning", props::obj1("kind", row.value)));
+}
+
+json::Value stylistic_sets_args(std::uint32_t mask, std::uint32_t flipped) {
+  if (flipped >= 1 && flipped <= 20) mask ^= 1u << (flipped - 1);
+  json::Array sets;
+  for (std::uint32_t n = 1; n <= 20; ++n)
+    if (mask & (1u << (n - 1))) sets.emplace_back(n);
+  return props::obj1("stylisticSets", std::move(sets));
+}
+
+void stylistic_sets_menu(UiApp& app, const std::vector<std::string>& features) {
+  const std::uint32_t mask = otf_stylistic_set_mask(features);
+  const std::string word(localize_text(app.french, "Set"));
+  const VerbatimTexts verbatim;  // the word is translated above
+  for (std::uint32_t n = 1; n <= 20; ++n) {
+    bool on = (mask & (1u << (n - 1))) != 0;
+    ImGui::PushID(static_cast<int>(n));
+    ImGui::PushItemFlag(ImGuiItemFlags_SelectableDontClosePopup, true);
+    if (ui::checkbox(word + " " + std::to_string(n), &on).changed)
+      send(app, "type.openType", stylistic_sets_args(mask, n));
+    ImGui::PopItemFlag();
+    ImGui::PopID();
+  }
+}
+
+std::optional<std::string> style_picker_menu(float width, std::span<const std::string> names,
+                                             std::string_view current) {
+  ImGui::Dummy(ImVec2(width, 0));
+  std::optional<std::string> picked;
+  const bool french = french_interface();
+  const VerbatimTexts verbatim;  // style names are the user's; built-in ones are localized here
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (picker_row(localize_style_name(french ? "fr" : "", names[i]), names[i] == current)) picked = names[i];
+    ImGui::PopID();
+  }
+  return picked;
+}
+
+void style_panel_buttons(UiApp& app, std::uint8_t tab, std::string_view current) {
+  const bool paragraph = tab == 0;
+  ImGui::SameLine(0, 4);
+  if (tooltip_icon_button("style-new", false, "Create new style", 23, 21).clicked)
+    send(app, paragraph ? "style.paragraph.create" : "style.character.create", json::Object{});
+  ImGui::SameLine(0, 12);
+  if (tooltip_icon_button("style-clear", false, "Clear overrides", 23, 21).clicked && paragraph &&
+      !current.empty()) {
+    json::Value args = props::obj1("name", current);
+    args["clearOverrides"] = true;
+    send(app, "style.paragraph.apply", std::move(args));
+  }
+  ImGui::SameLine(0, 12);
+  if (tooltip_icon_button("style-load", false, "Styles panel", 23, 21).clicked)
+    app.state.openPanel = paragraph ? "paragraphStyles" : "characterStyles";
+}
+
+}  // namespace pm

@@ -1,0 +1,198 @@
+#include "ui/bars/control_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/edit/doc_items.h"
+#include "engine/engine.h"
+#include "geom/shapes.h"
+#include "tools/lib/tool.h"
+#include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/panels/panel_helpers.h"
+#include "ui_commands_fixture.h"
+#include "ui_finder.h"
+
+namespace pm {
+namespace {
+
+using test::obj;
+
+class ControlBarTest : public test::UiCommandsFixture, public ::testing::Test {
+ protected:
+  ControlBarTest() {
+    ImGui::GetIO().DisplaySize = ImVec2(1400, 200);
+    for (const char* id : {"transform.set", "type.char", "type.para", "object.opacity", "object.stroke"})
+      command(id);
+  }
+
+  // A millimetre document with one 100 × 50 pt rectangle at (72, 36) on its
+  // page, selected.
+  void open_with_rectangle(Unit unit = Unit::Millimeters) {
+    const std::size_t slot = open_document(1);
+    Document doc = *engine.docs[slot].document;
+    doc.settings.horizontalUnits = unit;
+    Item item;
+    item.path = rect_path(Rect{72, 36, 172, 86});
+    const DocResult<Id> id = insert_item(doc, SpreadList::Doc, 0, std::move(item));
+    ASSERT_TRUE(id.has_value());
+    engine.docs[slot].document = share(std::move(doc));
+    engine.docs[slot].selection.items = {*id};
+  }
+
+  void draw() { show_control_bar(app); }
+
+  // Fields stay where they are between frames: each is looked for once.
+  ImVec2 field_at(std::string_view salt) {
+    if (auto it = found.find(std::string(salt)); it != found.end()) return it->second;
+    auto body = [&] { draw(); };
+    ui.frame(body);
+    const std::optional<ImVec2> at =
+        test::find_hovered(ui, test::spin_edit_id(salt), ImVec2(10, 12), ImVec2(1300, 60), body);
+    EXPECT_TRUE(at.has_value()) << salt;
+    found[std::string(salt)] = at.value_or(ImVec2(0, 0));
+    return at.value_or(ImVec2(0, 0));
+  }
+  std::map<std::string, ImVec2> found;
+  void type_into(std::string_view salt, std::string_view text) {
+    const ImVec2 at = field_at(salt);
+    test::type_into_at(ui, at, text, [&] { draw(); });
+  }
+  // The text a field shows, read from its edit once it has the focus.
+  std::string shown_text(std::string_view salt) {
+    const ImVec2 at = field_at(salt);
+    ui.click(at, [&] { draw(); });
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(test::spin_edit_id(salt));
+    return state ? std::string(state->TextA.Data, std::size_t(state->CurLenA)) : std::string("(no edit)");
+  }
+
+  test::WidgetHarness ui;
+};
+
+TEST_F(ControlBarTest, SummaryMeasuresFromThePageUnderTheBox) {
+  open_with_rectangle();
+  const std::optional<SelectionSummary> s = selection_summary(app);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->count, 1u);
+  EXPECT_EQ(s->kind_label, "<rectangle>");
+  EXPECT_DOUBLE_EQ(s->bounds().x0, 72);
+  EXPECT_DOUBLE_EQ(s->bounds().x1 - s->bounds().x0, 100);
+  engine.docs[0].selection.items = {999};  // no longer in the document
+  EXPECT_FALSE(selection_summary(app));
+}
+
+TEST_F(ControlBarTest, WidthInMillimetresTravelsInPointsAlone) {
+  open_with_rectangle();
+  type_into("cw", "50");
+  const auto calls = calls_of("transform.set");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(test::answer(calls[0]), R"({"width":141.73228346456693})");
+}
+
+TEST_F(ControlBarTest, RotationShowsOneDecimal) {
+  open_with_rectangle();
+  command("transform.info", obj({{"rotation", 12.34}, {"scaleX", 100}, {"scaleY", 100}, {"shear", 0}}));
+  EXPECT_EQ(shown_text("crot"), "12.3°");
+  EXPECT_EQ(shown_text("csx"), "100%");
+}
+
+TEST_F(ControlBarTest, BadWidthKeepsTheValueAndSaysWhy) {
+  struct Case {
+    const char* language;
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "abc", "Width: enter a value above 0 and at most 352777.778 mm."},
+      {"", "1e300", "Width: enter a value above 0 and at most 352777.778 mm."},
+      {"", "-5", "Width: enter a value above 0 and at most 352777.778 mm."},
+      {"fr", "-5", "Largeur : saisissez une valeur supérieure à 0 et d'au plus 352777.778 mm."},
+      {"fr", "abc", "Largeur : saisissez une valeur supérieure à 0 et d'au plus 352777.778 mm."},
+  };
+  open_with_rectangle();
+  for (const Case& c : cases) {
+    app.state.language = c.language;
+    sync_interface_language(app);
+    app.status_message.clear();
+    type_into("cw", c.typed);
+    EXPECT_TRUE(calls_of("transform.set").empty()) << c.typed;
+    EXPECT_EQ(app.status_message, c.message) << c.typed;
+    EXPECT_EQ(shown_text("cw"), "35.278 mm") << c.typed;  // the old width
+    ui.press(ImGuiKey_Escape, [&] { draw(); });
+  }
+}
+
+TEST_F(ControlBarTest, PositionsTakeAnySignWithinRange) {
+  EXPECT_TRUE(bar_value_allowed(BarFieldLimit::Length, -5));
+  EXPECT_FALSE(bar_value_allowed(BarFieldLimit::Length, 1e300));
+  EXPECT_FALSE(bar_value_allowed(BarFieldLimit::Size, 0));
+  EXPECT_TRUE(bar_value_allowed(BarFieldLimit::Size, 1e6));
+  EXPECT_FALSE(bar_value_allowed(BarFieldLimit::Number, std::numeric_limits<double>::infinity()));
+}
+
+class ControlBarTextTest : public ControlBarTest {
+ protected:
+  ControlBarTextTest() { engine.tool = create_tool("type"); }
+};
+
+TEST_F(ControlBarTextTest, TypeToolGivesTextModeWithEmptyFields) {
+  EXPECT_TRUE(control_bar_text_mode(app));
+  open_with_rectangle();
+  EXPECT_EQ(shown_text("csize"), "");
+}
+
+TEST_F(ControlBarTextTest, AutomaticLeadingShowsAndBecomesFixed) {
+  open_with_rectangle();
+  command("type.selectionAttrs",
+          obj({{"chars", obj({{"size", 10}, {"leading", obj({{"kind", "auto"}})}, {"hScale", 0.85}})},
+               {"para", obj({})}}));
+  EXPECT_EQ(shown_text("clead"), "12 pt");
+  EXPECT_EQ(shown_text("chs"), "85%");
+  ui.press(ImGuiKey_Escape, [&] { draw(); });
+  type_into("clead", "14");
+  auto calls = calls_of("type.char");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(test::answer(calls[0]), R"({"attrs":{"leading":{"kind":"points","value":14}}})");
+  type_into("chs", "90");
+  calls = calls_of("type.char");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(test::answer(calls[1]), R"({"attrs":{"hScale":0.9}})");
+}
+
+TEST(ControlBarLeading, ShownLeading) {
+  const json::Value auto_leading = test::obj({{"size", 10}});
+  const json::Value para = test::obj({{"autoLeading", 1.5}});
+  const json::Value fixed =
+      test::obj({{"size", 10}, {"leading", test::obj({{"kind", "points"}, {"value", 13}})}});
+  EXPECT_EQ(shown_leading(&auto_leading, nullptr), 12);
+  EXPECT_EQ(shown_leading(&auto_leading, &para), 15);
+  EXPECT_EQ(shown_leading(&fixed, &para), 13);
+  EXPECT_EQ(shown_leading(nullptr, &para), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+class PreflightCountTest : public test::UiCommandsFixture, public ::testing::Test {};
+
+TEST_F(PreflightCountTest, CountedOncePerSnapshotAndKeptWithIt) {
+  EXPECT_EQ(preflight_error_count(app), 0u);  // no document
+  command("preflight.run",
+          json::Value(json::Array{test::obj({{"severity", "error"}}), test::obj({{"severity", "warning"}}),
+                                  test::obj({{"severity", "error"}})}));
+  open_document(1);
+  EXPECT_EQ(preflight_error_count(app), 2u);
+  EXPECT_EQ(preflight_error_count(app), 2u);
+  EXPECT_EQ(calls_of("preflight.run").size(), 1u);
+  // Another snapshot, even one that might reuse a freed address, is counted
+  // again.
+  engine.docs[0].document = share(Document(*engine.docs[0].document));
+  EXPECT_EQ(preflight_error_count(app), 2u);
+  EXPECT_EQ(calls_of("preflight.run").size(), 2u);
+  EXPECT_EQ(test::answer(calls_of("preflight.run")[0]), R"({"minPpi":150})");
+}
+
+}  // namespace
+}  // namespace pm

@@ -1,0 +1,65 @@
+#include "ui/panels/datamerge/data_merge_panel.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "engine/engine.h"
+#include "ui/app_state.h"
+#include "ui_commands_fixture.h"
+#include "widget_harness.h"
+
+namespace pm {
+namespace {
+
+TEST(DataMergeValues, LimitAndRecords) {
+  EXPECT_EQ(test::answer(test::obj({{"limit", merge_limit_value(0)}})), R"({"limit":null})");
+  EXPECT_EQ(test::answer(test::obj({{"limit", merge_limit_value(25)}})), R"({"limit":25})");
+  EXPECT_EQ(clamp_merge_record(0, 5), 1u);  // Previous on record 1
+  EXPECT_EQ(clamp_merge_record(6, 5), 5u);  // Next on the last record
+  EXPECT_EQ(clamp_merge_record(3, 0), 1u);  // no rows: one record
+}
+
+class DataMergePanelTest : public test::UiCommandsFixture, public ::testing::Test {
+ protected:
+  test::WidgetHarness ui;
+};
+
+TEST_F(DataMergePanelTest, TheRangeIsSentOnceWhenItsEditEnds) {
+  command("data.options");
+  command("data.fields", json::Value(json::Array{}));
+  open_document(1);
+  Document d = *engine.docs[0].document;
+  d.dataMerge.options.records = "range";
+  engine.docs[0].document = share(std::move(d));
+  auto body = [&] { show_data_merge_panel(app); };
+  ui.frame(body);
+  ImGuiWindow* w = ImGui::FindWindowByName("test");
+  const ImGuiID id = w->GetID("##dm_range");
+  std::optional<ImVec2> at;
+  for (float y = 10; y < 500 && !at; y += 4) {
+    ui.move_to(ImVec2(40, y));
+    ui.frame(body);
+    if (ImGui::GetCurrentContext()->HoveredId == id) at = ImVec2(40, y);
+  }
+  ASSERT_TRUE(at);
+  ui.click(*at, body);
+  ui.type("1");
+  ui.frame(body);
+  ui.type("-");
+  ui.frame(body);
+  ui.type("3");
+  ui.frame(body);
+  EXPECT_TRUE(calls_of("data.options").empty());  // nothing while typing
+  ui.press(ImGuiKey_Enter, body);
+  const auto calls = calls_of("data.options");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(test::answer(calls[0]), R"({"range":"1-3"})");
+}
+
+TEST_F(DataMergePanelTest, WithoutADocumentOnlyTheNotice) {
+  ui.frame([&] { show_data_merge_panel(app); });
+  EXPECT_TRUE(test::fake_calls().empty());
+}
+
+}  // namespace
+}  // namespace pm

@@ -1,0 +1,62 @@
+#include "ui/bars/task_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/edit/doc_items.h"
+#include "engine/engine.h"
+#include "geom/shapes.h"
+#include "ui/app_state.h"
+#include "ui_commands_fixture.h"
+#include "ui_finder.h"
+
+namespace pm {
+namespace {
+
+using test::obj;
+
+TEST(TaskBarPlacement, BelowAboveAndWithinTheCanvas) {
+  const ImVec4 canvas(100, 50, 1100, 850);
+  // Centred below the selection.
+  EXPECT_EQ(task_bar_position(ImVec4(500, 200, 700, 300), canvas, 420).x, 390);
+  EXPECT_EQ(task_bar_position(ImVec4(500, 200, 700, 300), canvas, 420).y, 314);
+  // Near the bottom: above it.
+  EXPECT_EQ(task_bar_position(ImVec4(500, 700, 700, 820), canvas, 420).y, 650);
+  // Taller than the canvas: 8 points below the canvas top.
+  EXPECT_EQ(task_bar_position(ImVec4(500, 0, 700, 900), canvas, 420).y, 58);
+  // At the far left: 8 points from the canvas edge.
+  EXPECT_EQ(task_bar_position(ImVec4(0, 200, 20, 300), canvas, 420).x, 108);
+  // A canvas less than 48 points high.
+  EXPECT_EQ(task_bar_position(ImVec4(500, 10, 700, 30), ImVec4(100, 0, 1100, 40), 420).y, -4);
+}
+
+class TaskBarTest : public test::UiCommandsFixture, public ::testing::Test {
+ protected:
+  TaskBarTest() {
+    command("type.char");
+    command("type.selectionAttrs",
+            obj({{"chars", obj({{"size", 12}, {"fill", "[Black]"}})}, {"para", obj({})}}));
+    open_document(1);
+    ImGui::GetIO().DisplaySize = ImVec2(1200, 400);
+  }
+  void size_to(std::string_view typed) {
+    auto body = [&] { show_task_bar(app, true); };
+    ui.frame(body);
+    const std::optional<ImVec2> at =
+        test::find_hovered(ui, test::spin_edit_id("tb_size"), ImVec2(10, 10), ImVec2(1000, 40), body);
+    ASSERT_TRUE(at);
+    test::type_into_at(ui, *at, typed, body);
+  }
+  test::WidgetHarness ui;
+};
+
+TEST_F(TaskBarTest, SizesAreHeldToTheirRange) {
+  size_to("2000");
+  size_to("0");
+  const auto calls = calls_of("type.char");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(test::answer(calls[0]), R"({"attrs":{"size":1296}})");
+  EXPECT_EQ(test::answer(calls[1]), R"({"attrs":{"size":0.1}})");
+}
+
+}  // namespace
+}  // namespace pm
