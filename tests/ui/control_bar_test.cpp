@@ -9,6 +9,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/panels/properties/properties_panel.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 
@@ -163,10 +164,10 @@ TEST(ControlBarLeading, ShownLeading) {
   const json::Value para = test::obj({{"autoLeading", 1.5}});
   const json::Value fixed =
       test::obj({{"size", 10}, {"leading", test::obj({{"kind", "points"}, {"value", 13}})}});
-  EXPECT_EQ(shown_leading(&auto_leading, nullptr), 12);
-  EXPECT_EQ(shown_leading(&auto_leading, &para), 15);
-  EXPECT_EQ(shown_leading(&fixed, &para), 13);
-  EXPECT_EQ(shown_leading(nullptr, &para), std::nullopt);
+  EXPECT_EQ(shown_leading(&auto_leading, nullptr).value, 12);
+  EXPECT_EQ(shown_leading(&auto_leading, &para).value, 15);
+  EXPECT_EQ(shown_leading(&fixed, &para).value, 13);
+  EXPECT_EQ(shown_leading(nullptr, &para).value, std::nullopt);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/panels/properties/properties_panel.h"
 #include "ui/rtl/rtl_widgets.h"
 #include "ui/widgets/widget_core.h"
 
@@ -245,7 +246,7 @@ void character_grid(UiApp& app, const json::Value* chars, const json::Value* par
   // Row 2: leading and horizontal scale.
   bar_grid_label("\u0100", 14, true);
   ImGui::SameLine();
-  if (auto v = bar_field(app, {"clead", "Leading", shown_leading(chars, para), SpinCustom{" pt", 2}, 54,
+  if (auto v = bar_field(app, {"clead", "Leading", shown_leading(chars, para).value, SpinCustom{" pt", 2}, 54,
                                BarFieldLimit::Size})) {
     json::Value leading = json::Object{};
     leading["kind"] = "points";
@@ -325,19 +326,6 @@ bool control_bar_text_mode(const UiApp& app) {
   }
   const std::optional<std::size_t> active = active_document_index(app);
   return active && app.engine.docs[*active].selection.text.has_value();
-}
-
-std::optional<double> shown_leading(const json::Value* chars, const json::Value* para) {
-  const json::Value* leading = bar_member(chars, "leading");
-  if (leading && leading->is_object()) {
-    const json::Value* kind = leading->find("kind");
-    if (kind && kind->is_string() && kind->as_string() == "points") {
-      if (std::optional<double> v = bar_number(leading, "value")) return v;
-    }
-  }
-  const std::optional<double> size = bar_number(chars, "size");
-  if (!size) return std::nullopt;
-  return *size * bar_number(para, "autoLeading").value_or(1.2);
 }
 
 bool bar_value_allowed(BarFieldLimit limit, double v) {

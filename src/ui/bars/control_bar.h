@@ -19,11 +19,6 @@ struct UiApp;
 // Text mode with the Type tools or a text selection; object mode otherwise.
 bool control_bar_text_mode(const UiApp& app);
 
-// The leading the bar shows: fixed leading as given, else the size times the
-// paragraph's automatic leading (1.2 when it is not a number); none without
-// a size.
-std::optional<double> shown_leading(const json::Value* chars, const json::Value* para);
-
 // How a bar field holds its values: lengths of a box (above 0), positions
 // and indents (any sign), or plain numbers (finite).
 enum class BarFieldLimit : std::uint8_t { Size, Length, Number };

@@ -347,7 +347,7 @@ void show_proxy_and_view(UiApp& app, float width) {
   proxy_separator(left, width);
   ImGui::Dummy(ImVec2(0, 5));
   ImGui::SetCursorPosX(tb_grid((width - 24) / 2));
-  show_text_frame_options_button(app, app.dialog_defaults);
+  show_text_frame_options_button(app);
   ImGui::Dummy(ImVec2(0, 4));
   proxy_separator(left, width);
   // 6. Screen mode.
