@@ -27,6 +27,7 @@
 #include "engine/cmd/style/style_commands.h"
 #include "engine/cmd/table/table_commands.h"
 #include "engine/cmd/text/text_commands.h"
+#include "engine/cmd/xml/xml.h"
 #include "engine/cmd/xref/xref.h"
 
 namespace pm {
@@ -80,6 +81,7 @@ std::vector<CommandSpec> build_command_registry() {
   all.push_back(math_insert_command());
   all.push_back(math_svg_command());
   append(register_liquid_commands());
+  append(register_xml_commands());
   append(register_stroke_style_commands());
   all.push_back(
       {std::nullopt,

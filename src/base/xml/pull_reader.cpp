@@ -108,8 +108,8 @@ std::optional<Utf8Fault> first_utf8_fault(std::string_view s) {
 }
 
 bool is_xml_char(char32_t cp) {
-  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
-         (cp >= 0x10000 && cp <= 0x10FFFF);
+  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
 }  // namespace
@@ -117,12 +117,24 @@ bool is_xml_char(char32_t cp) {
 std::string XmlError::text() const {
   std::string_view head;
   switch (kind) {
-    case Kind::Io: head = "I/O error: "; break;
-    case Kind::Syntax: head = "syntax error: "; break;
-    case Kind::IllFormed: head = "ill-formed document: "; break;
-    case Kind::Attribute: head = "error while parsing attribute: "; break;
-    case Kind::Encoding: head = "cannot decode input using UTF-8: "; break;
-    case Kind::CharRef: head = "invalid character reference: "; break;
+    case Kind::Io:
+      head = "I/O error: ";
+      break;
+    case Kind::Syntax:
+      head = "syntax error: ";
+      break;
+    case Kind::IllFormed:
+      head = "ill-formed document: ";
+      break;
+    case Kind::Attribute:
+      head = "error while parsing attribute: ";
+      break;
+    case Kind::Encoding:
+      head = "cannot decode input using UTF-8: ";
+      break;
+    case Kind::CharRef:
+      head = "invalid character reference: ";
+      break;
   }
   return cat(head, detail);
 }
@@ -150,10 +162,12 @@ Result<Event, XmlError> PullReader::next() {
   if (c == '<') return markup();
   if (c == '&') {
     std::size_t end = pos_ + 1;
-    while (end < in_.size() && in_[end] != ';' && in_[end] != '<' && in_[end] != '&' && !xml_reader_space(in_[end]))
+    while (end < in_.size() && in_[end] != ';' && in_[end] != '<' && in_[end] != '&' &&
+           !xml_reader_space(in_[end]))
       ++end;
     if (end >= in_.size() || in_[end] != ';')
-      return fail(XmlError::Kind::IllFormed, "entity or character reference not closed: `;` not found before end of input");
+      return fail(XmlError::Kind::IllFormed,
+                  "entity or character reference not closed: `;` not found before end of input");
     if (end == pos_ + 1) return fail(XmlError::Kind::Syntax, "unknown or missed symbol in markup");
     Event e;
     e.kind = EventKind::Reference;
@@ -171,12 +185,17 @@ Result<Event, XmlError> PullReader::next() {
 }
 
 Result<Event, XmlError> PullReader::markup() {
-  if (pos_ + 1 >= in_.size()) return fail(XmlError::Kind::Syntax, "tag not closed: `>` not found before end of input");
+  if (pos_ + 1 >= in_.size())
+    return fail(XmlError::Kind::Syntax, "tag not closed: `>` not found before end of input");
   switch (in_[pos_ + 1]) {
-    case '!': return bang();
-    case '?': return question();
-    case '/': return end_tag();
-    default: return start_tag();
+    case '!':
+      return bang();
+    case '?':
+      return question();
+    case '/':
+      return end_tag();
+    default:
+      return start_tag();
   }
 }
 
@@ -208,7 +227,8 @@ Result<Event, XmlError> PullReader::bang() {
     std::size_t n = 0;
     while (n < body.size() && xml_reader_space(body[n])) ++n;
     if (n == body.size() || body[n] == '[')
-      return fail(XmlError::Kind::IllFormed, "`<!DOCTYPE>` declaration does not contain a name of a document type");
+      return fail(XmlError::Kind::IllFormed,
+                  "`<!DOCTYPE>` declaration does not contain a name of a document type");
     e.kind = EventKind::DocType;
     e.text = body;
     pos_ = close + 1;
@@ -236,8 +256,8 @@ Result<Event, XmlError> PullReader::question() {
       return fail(XmlError::Kind::IllFormed, "an XML declaration does not contain `version` attribute");
     if ((*first)->name != "version")
       return fail(XmlError::Kind::IllFormed,
-                  cat("an XML declaration must start with `version` attribute, but in starts with `", (*first)->name,
-                      "`"));
+                  cat("an XML declaration must start with `version` attribute, but in starts with `",
+                      (*first)->name, "`"));
   } else {
     e.kind = EventKind::PI;
     e.name = target;
@@ -255,7 +275,8 @@ Result<Event, XmlError> PullReader::end_tag() {
   if (open_.empty())
     return fail(XmlError::Kind::IllFormed, cat("close tag `</", name, ">` does not match any open tag"));
   if (open_.back() != name)
-    return fail(XmlError::Kind::IllFormed, cat("expected `</", open_.back(), ">`, but `</", name, ">` was found"));
+    return fail(XmlError::Kind::IllFormed,
+                cat("expected `</", open_.back(), ">`, but `</", name, ">` was found"));
   open_.pop_back();
   Event e;
   e.kind = EventKind::End;
@@ -301,7 +322,8 @@ std::optional<Result<Attribute, XmlError>> AttributeReader::next() {
   }
   skip_space();
   if (pos_ >= raw_.size() || raw_[pos_] != '=')
-    return attr_failure((cat("position ", start, ": attribute key must be directly followed by `=` or space")));
+    return attr_failure(
+        (cat("position ", start, ": attribute key must be directly followed by `=` or space")));
   ++pos_;
   skip_space();
   if (pos_ >= raw_.size())
@@ -327,10 +349,13 @@ std::optional<Result<Attribute, XmlError>> AttributeReader::next() {
 }
 
 Result<char32_t, XmlError> char_ref_value(std::string_view body) {
-  const auto bad = [](std::string detail) { return Err(XmlError{XmlError::Kind::CharRef, std::move(detail)}); };
+  const auto bad = [](std::string detail) {
+    return Err(XmlError{XmlError::Kind::CharRef, std::move(detail)});
+  };
   const bool hex = !body.empty() && body.front() == 'x';
   const std::string_view digits = hex ? body.substr(1) : body;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) return bad("unexpected number sign");
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+    return bad("unexpected number sign");
   if (digits.empty()) return bad(cat("`", body, "` is not a valid codepoint"));
   std::uint64_t value = 0;
   bool overflow = false;
@@ -348,7 +373,8 @@ Result<char32_t, XmlError> char_ref_value(std::string_view body) {
     if (value > 0xFFFFFFFFull) overflow = true, value = 0xFFFFFFFFull;
   }
   if (overflow) return bad(cat("`", digits, "` is not a valid codepoint"));
-  if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return bad(cat("`", value, "` is not a valid codepoint"));
+  if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return bad(cat("`", value, "` is not a valid codepoint"));
   const auto cp = static_cast<char32_t>(value);
   if (!is_xml_char(cp)) {
     char buf[16];
@@ -371,7 +397,8 @@ Result<std::string_view, XmlError> decode_utf8(std::string_view bytes) {
   const auto fault = first_utf8_fault(bytes);
   if (!fault) return (bytes);
   if (fault->length == 0)
-    return Err(XmlError{XmlError::Kind::Encoding, cat("incomplete utf-8 byte sequence from index ", fault->index)});
+    return Err(
+        XmlError{XmlError::Kind::Encoding, cat("incomplete utf-8 byte sequence from index ", fault->index)});
   return Err(XmlError{XmlError::Kind::Encoding,
                       cat("invalid utf-8 sequence of ", fault->length, " bytes from index ", fault->index)});
 }

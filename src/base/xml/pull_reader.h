@@ -19,16 +19,16 @@
 namespace pm::xml {
 
 enum class EventKind : std::uint8_t {
-  Start,       // name, attrs
-  End,         // name
-  Empty,       // name, attrs
-  Text,        // text: raw bytes up to the next markup or reference
-  CData,       // text: the section's contents
-  Comment,     // text
-  Decl,        // attrs: the declaration's pseudo-attributes
-  PI,          // name: target; text: the rest
-  DocType,     // text: everything after "<!DOCTYPE"
-  Reference,   // name: the reference between "&" and ";" ("#65", "amp")
+  Start,      // name, attrs
+  End,        // name
+  Empty,      // name, attrs
+  Text,       // text: raw bytes up to the next markup or reference
+  CData,      // text: the section's contents
+  Comment,    // text
+  Decl,       // attrs: the declaration's pseudo-attributes
+  PI,         // name: target; text: the rest
+  DocType,    // text: everything after "<!DOCTYPE"
+  Reference,  // name: the reference between "&" and ";" ("#65", "amp")
   Eof,
 };
 
