@@ -35,6 +35,7 @@ struct ReadingKey {
   std::int64_t top = 0;
   std::int64_t left = 0;
   Id id = 0;
+  const Item* item = nullptr;
 };
 
 void visit_reading_items(const Spread& spread, const Item& item, std::uint64_t page_base,
@@ -42,10 +43,31 @@ void visit_reading_items(const Spread& spread, const Item& item, std::uint64_t p
   if (!item.xmlTag.empty()) {
     const Rect b = item_bounds(item);
     const auto index = page_index_at_x(spread, (b.x0 + b.x1) / 2);
-    keys.push_back({page_base + (index ? *index : 0), reading_tenths(b.y0), reading_tenths(b.x0), item.id});
+    keys.push_back(
+        {page_base + (index ? *index : 0), reading_tenths(b.y0), reading_tenths(b.x0), item.id, &item});
   }
   if (const auto* group = std::get_if<Group>(&item.content))
     for (const auto& member : group->items) visit_reading_items(spread, *member, page_base, keys);
+}
+
+// The tagged items in reading order; looked up once, not per id, so that a
+// structure of thousands of elements costs no quadratic search.
+std::vector<const Item*> reading_order_items(const Document& doc) {
+  std::vector<ReadingKey> keys;
+  std::uint64_t page_base = 0;
+  for (const auto& spread : doc.spreads) {
+    for (const auto& item : spread->items) visit_reading_items(*spread, *item, page_base, keys);
+    page_base += spread->pages.size();
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const ReadingKey& a, const ReadingKey& b) {
+    if (a.page != b.page) return a.page < b.page;
+    if (a.top != b.top) return a.top < b.top;
+    return a.left < b.left;
+  });
+  std::vector<const Item*> items;
+  items.reserve(keys.size());
+  for (const ReadingKey& k : keys) items.push_back(k.item);
+  return items;
 }
 
 const char* record_kind(const Item& item) {
@@ -101,9 +123,7 @@ std::string write_structure(const Document& doc, NameWatch* watch) {
   if (watch) watch->check(root);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   out.append(cat("<", root, ">\n"));
-  for (Id id : xml_reading_order(doc)) {
-    const Shared<Item> item = item_by_id(doc, id);
-    if (!item) continue;
+  for (const Item* item : reading_order_items(doc)) {
     const std::string& tag = item->xmlTag;
     if (watch) watch->check(tag);
     if (const auto* frame = std::get_if<TextFrame>(&item->content)) {
@@ -194,29 +214,15 @@ void ensure_xml_tag(XmlSettings& xml, std::string_view name) {
 }
 
 std::vector<Id> xml_reading_order(const Document& doc) {
-  std::vector<ReadingKey> keys;
-  std::uint64_t page_base = 0;
-  for (const auto& spread : doc.spreads) {
-    for (const auto& item : spread->items) visit_reading_items(*spread, *item, page_base, keys);
-    page_base += spread->pages.size();
-  }
-  std::stable_sort(keys.begin(), keys.end(), [](const ReadingKey& a, const ReadingKey& b) {
-    if (a.page != b.page) return a.page < b.page;
-    if (a.top != b.top) return a.top < b.top;
-    return a.left < b.left;
-  });
   std::vector<Id> ids;
-  ids.reserve(keys.size());
-  for (const ReadingKey& k : keys) ids.push_back(k.id);
+  for (const Item* item : reading_order_items(doc)) ids.push_back(item->id);
   return ids;
 }
 
 std::vector<XmlElementRecord> structure_elements(const Document& doc) {
   std::vector<XmlElementRecord> out;
-  for (Id id : xml_reading_order(doc)) {
-    const Shared<Item> item = item_by_id(doc, id);
-    if (!item) continue;
-    XmlElementRecord r{item->xmlTag, id, record_kind(*item), std::nullopt};
+  for (const Item* item : reading_order_items(doc)) {
+    XmlElementRecord r{item->xmlTag, item->id, record_kind(*item), std::nullopt};
     if (const auto* frame = std::get_if<TextFrame>(&item->content))
       if (const Shared<Story> story = story_by_id(doc, frame->story)) r.text = plain_story_text(story->text);
     out.push_back(std::move(r));
