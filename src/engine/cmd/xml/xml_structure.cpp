@@ -70,7 +70,7 @@ std::vector<const Item*> reading_order_items(const Document& doc) {
   return items;
 }
 
-const char* record_kind(const Item& item) {
+const char* xml_record_kind(const Item& item) {
   if (std::holds_alternative<TextFrame>(item.content)) return "text";
   if (std::holds_alternative<Graphic>(item.content)) return "graphic";
   return "object";
@@ -89,7 +89,7 @@ std::string_view inline_tag_of(const CharRun& run) {
   return tag && !tag->empty() ? std::string_view(*tag) : std::string_view();
 }
 
-std::string paragraph_content(const Story& story, std::size_t start, std::size_t end, NameWatch* watch) {
+std::string xml_paragraph_content(const Story& story, std::size_t start, std::size_t end, NameWatch* watch) {
   std::string out;
   std::string_view open;
   std::size_t offset = 0;
@@ -118,7 +118,7 @@ std::string paragraph_content(const Story& story, std::size_t start, std::size_t
   return out;
 }
 
-std::string write_structure(const Document& doc, NameWatch* watch) {
+std::string write_structure_text(const Document& doc, NameWatch* watch) {
   const std::string_view root = xml_root_name(doc);
   if (watch) watch->check(root);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -155,13 +155,13 @@ std::string write_structure(const Document& doc, NameWatch* watch) {
         out.append(cat("  <", tag, ">"));
         for (std::size_t i = 0; i < paras.size(); ++i) {
           if (i) out.push_back('\n');
-          out.append(paragraph_content(*story, paras[i].start, paras[i].end, watch));
+          out.append(xml_paragraph_content(*story, paras[i].start, paras[i].end, watch));
         }
         out.append(cat("</", tag, ">\n"));
       } else {
         out.append(cat("  <", tag, ">\n"));
         for (const Para& p : paras) {
-          const std::string content = paragraph_content(*story, p.start, p.end, watch);
+          const std::string content = xml_paragraph_content(*story, p.start, p.end, watch);
           if (p.mapped.empty()) {
             out.append(cat("    ", content, "\n"));
           } else {
@@ -222,7 +222,7 @@ std::vector<Id> xml_reading_order(const Document& doc) {
 std::vector<XmlElementRecord> structure_elements(const Document& doc) {
   std::vector<XmlElementRecord> out;
   for (const Item* item : reading_order_items(doc)) {
-    XmlElementRecord r{item->xmlTag, item->id, record_kind(*item), std::nullopt};
+    XmlElementRecord r{item->xmlTag, item->id, xml_record_kind(*item), std::nullopt};
     if (const auto* frame = std::get_if<TextFrame>(&item->content))
       if (const Shared<Story> story = story_by_id(doc, frame->story)) r.text = plain_story_text(story->text);
     out.push_back(std::move(r));
@@ -234,11 +234,11 @@ std::string_view xml_root_name(const Document& doc) {
   return doc.xml.root.empty() ? std::string_view("Root") : std::string_view(doc.xml.root);
 }
 
-std::string write_structure_xml(const Document& doc) { return write_structure(doc, nullptr); }
+std::string write_structure_xml(const Document& doc) { return write_structure_text(doc, nullptr); }
 
 Result<std::string> write_structure_xml_checked(const Document& doc) {
   NameWatch watch;
-  std::string text = write_structure(doc, &watch);
+  std::string text = write_structure_text(doc, &watch);
   if (watch.bad) return Err(std::move(*watch.bad));
   return text;
 }
@@ -283,7 +283,7 @@ std::string plain_story_text(std::string_view text) {
 }
 
 std::string paragraph_xml_text(const Story& story, std::size_t start, std::size_t end) {
-  return paragraph_content(story, start, end, nullptr);
+  return xml_paragraph_content(story, start, end, nullptr);
 }
 
 }  // namespace pm

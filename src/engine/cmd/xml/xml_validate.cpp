@@ -10,18 +10,18 @@ namespace pm {
 
 namespace {
 
-using Positions = std::vector<std::size_t>;
+using ParticlePositions = std::vector<std::size_t>;
 
-void sort_unique_positions(Positions& p) {
+void sort_unique_positions(ParticlePositions& p) {
   std::sort(p.begin(), p.end());
   p.erase(std::unique(p.begin(), p.end()), p.end());
 }
 
-Positions match_from_set(const ContentParticle& particle, const std::vector<std::string>& names,
-                         const Positions& from) {
-  Positions out;
+ParticlePositions match_from_set(const ContentParticle& particle, const std::vector<std::string>& names,
+                                 const ParticlePositions& from) {
+  ParticlePositions out;
   for (std::size_t s : from) {
-    Positions m = match_content_particle(particle, names, s);
+    ParticlePositions m = match_content_particle(particle, names, s);
     out.insert(out.end(), m.begin(), m.end());
   }
   sort_unique_positions(out);
@@ -37,7 +37,7 @@ ParsedElement element_from_tag(const xml::Event& e) {
   return el;
 }
 
-bool has_non_space(std::string_view s) {
+bool xml_has_non_space(std::string_view s) {
   return std::any_of(s.begin(), s.end(),
                      [](char c) { return c != ' ' && c != '\t' && c != '\n' && c != '\r'; });
 }
@@ -57,29 +57,29 @@ std::string join_child_names(const ParsedElement& element) {
 std::vector<std::size_t> match_content_particle(const ContentParticle& particle,
                                                 const std::vector<std::string>& names, std::size_t start) {
   return std::visit(
-      [&](const auto& node) -> Positions {
+      [&](const auto& node) -> ParticlePositions {
         using T = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<T, ContentParticle::Name>) {
           if (start < names.size() && names[start] == node.name) return {start + 1};
           return {};
         } else if constexpr (std::is_same_v<T, ContentParticle::Seq>) {
-          Positions set{start};
+          ParticlePositions set{start};
           for (const ContentParticle& p : node.items) {
             set = match_from_set(p, names, set);
             if (set.empty()) break;
           }
           return set;
         } else if constexpr (std::is_same_v<T, ContentParticle::Choice>) {
-          Positions out;
+          ParticlePositions out;
           for (const ContentParticle& p : node.items) {
-            Positions m = match_content_particle(p, names, start);
+            ParticlePositions m = match_content_particle(p, names, start);
             out.insert(out.end(), m.begin(), m.end());
           }
           sort_unique_positions(out);
           return out;
         } else {
           const ContentParticle& inner = *node.inner;
-          Positions first = match_content_particle(inner, names, start);
+          ParticlePositions first = match_content_particle(inner, names, start);
           if (node.indicator == '?') {
             first.push_back(start);
             sort_unique_positions(first);
@@ -88,21 +88,21 @@ std::vector<std::size_t> match_content_particle(const ContentParticle& particle,
           // Each position joins the result once, so the loop ends within
           // names.size() + 1 rounds.
           std::vector<char> in_result(names.size() + 2, 0);
-          Positions result;
+          ParticlePositions result;
           if (node.indicator == '*') {
             result.push_back(start);
             in_result[start] = 1;
           }
-          Positions frontier = std::move(first);
+          ParticlePositions frontier = std::move(first);
           while (!frontier.empty()) {
-            Positions fresh;
+            ParticlePositions fresh;
             for (std::size_t p : frontier)
               if (!in_result[p]) {
                 in_result[p] = 1;
                 fresh.push_back(p);
                 result.push_back(p);
               }
-            Positions from;
+            ParticlePositions from;
             for (std::size_t p : fresh)
               if (p > start) from.push_back(p);
             frontier.clear();
@@ -157,7 +157,7 @@ void validate_element(const DtdModel& model, const ParsedElement& element, const
             std::vector<std::string> names;
             names.reserve(element.children.size());
             for (const ParsedElement& c : element.children) names.push_back(c.name);
-            const Positions reach = match_content_particle(kind.particle, names, 0);
+            const ParticlePositions reach = match_content_particle(kind.particle, names, 0);
             if (!std::binary_search(reach.begin(), reach.end(), names.size()))
               problem(cat("`", name, "` contains ", join_child_names(element), "; the DTD asks for ",
                           format_content_particle(kind.particle)));
@@ -212,7 +212,7 @@ std::vector<ValidationProblem> parse_exported_xml(const DtdModel& model, std::st
         break;
       }
       case xml::EventKind::Text:
-        if (!stack.empty() && has_non_space(e.text)) stack.back().hasText = true;
+        if (!stack.empty() && xml_has_non_space(e.text)) stack.back().hasText = true;
         break;
       case xml::EventKind::CData:
       case xml::EventKind::Reference:
