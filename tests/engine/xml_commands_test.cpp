@@ -221,13 +221,39 @@ TEST_F(XmlFixture, TagTextIsOneStepAndMakesItsTagOnlyOnSuccess) {
   run_json("xml.tagText", R"({"tag":null})");
   EXPECT_NE(exported().find("<para>one two three</para>"), std::string::npos);
 
-  // A selection the formatting cannot apply to: no tag is left behind.
-  slot().selection.text = TextSelection{f, TextRef{story + 1000, std::nullopt}, 0, 3};
-  const Shared<Document> before = slot().document;
-  auto r = run_command(engine, "xml.tagText", *json::parse(R"({"tag":"strong"})"));
-  if (!r) {
-    EXPECT_TRUE(same(before, slot().document));
-    EXPECT_EQ(tag_names(), (std::vector<std::string>{"em"}));
+  // Formatting that fails leaves no tag behind.
+  static std::vector<CommandSpec> refusing(command_registry().begin(), command_registry().end());
+  for (CommandSpec& spec : refusing)
+    if (spec.id == "type.char")
+      spec.run = [](Engine&, Value) -> CommandResult {
+        return Err(invalid_params_error("type.char", "refused"));
+      };
+  engine.commands = refusing;
+  refused("xml.tagText", R"({"tag":"strong"})", "invalid parameters for `type.char`: refused");
+  EXPECT_EQ(tag_names(), (std::vector<std::string>{"em"}));
+}
+
+// Every editing command of the family is one undo step that undo takes back.
+TEST_F(XmlFixture, EachEditIsOneUndoStep) {
+  const Id f = frame(0, 0, "text", "t");
+  const std::vector<std::pair<std::string, std::string>> edits{
+      {"xml.newTag", R"({"name":"n"})"},
+      {"xml.tag", "{\"tag\":\"u\",\"ids\":[" + std::to_string(f) + "]}"},
+      {"xml.mapStyle", R"({"style":"[Basic Paragraph]","tag":"p"})"},
+      {"xml.loadDtd", R"({"text":"<!ELEMENT Root ANY>"})"},
+      {"file.importXml", R"({"text":"<r><u>new</u></r>"})"},
+      {"xml.deleteTag", R"({"name":"u"})"},
+      {"xml.deleteDtd", "{}"},
+  };
+  for (const auto& [id, args] : edits) {
+    const Shared<Document> before = slot().document;
+    const auto undo = slot().undo.size();
+    run_json(id, args);
+    EXPECT_EQ(slot().undo.size(), undo + 1) << id;
+    EXPECT_FALSE(same(before, slot().document)) << id;
+    run("edit.undo");
+    EXPECT_TRUE(*before == *slot().document) << id;
+    run("edit.redo");
   }
 }
 
