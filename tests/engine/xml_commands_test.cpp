@@ -334,6 +334,17 @@ TEST_F(XmlFixture, DtdCommands) {
   auto missing = run_command(engine, "xml.loadDtd", *json::parse(R"({"path":"/nonexistent/a.dtd"})"));
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(fmt_command_error(missing.error()).rfind("/nonexistent/a.dtd: ", 0), 0u);
+  const std::string dir = xml_test_dir();
+  write_xml_test_file(dir + "/bad.dtd", "<!ELEMENT a EMPTY>\xff");
+  refused("xml.loadDtd", "{\"path\":\"" + dir + "/bad.dtd\"}",
+          dir + "/bad.dtd: stream did not contain valid UTF-8");
+  write_xml_test_file(dir + "/good.dtd", "<!ELEMENT a EMPTY>");
+  EXPECT_EQ(run("xml.loadDtd", obj({{"path", Value(dir + "/good.dtd")}})), *json::parse(R"({"elements":1})"));
+  EXPECT_EQ(doc().xml.dtd, "<!ELEMENT a EMPTY>");
+  fs::remove_all(dir);
+  Document reset = doc();
+  reset.xml = XmlSettings{};
+  slot().document = share(std::move(reset));
 
   EXPECT_EQ(
       run_json(
