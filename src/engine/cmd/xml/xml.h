@@ -52,6 +52,8 @@ struct XmlElementRecord {
 };
 
 std::vector<Id> xml_reading_order(const Document& doc);
+// The same items themselves, valid while `doc` is.
+std::vector<const Item*> tagged_items_in_reading_order(const Document& doc);
 std::vector<XmlElementRecord> structure_elements(const Document& doc);
 // The root name, "Root" when unnamed.
 std::string_view xml_root_name(const Document& doc);

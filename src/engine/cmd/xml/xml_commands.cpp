@@ -107,9 +107,8 @@ CommandResult handle_xml_delete_tag(Engine& engine, Value args) {
   const Document* current = xml_active_doc(engine);
   if (!current) return Err(CommandError::no_active_document());
   std::vector<Id> tagged;
-  for (Id id : xml_reading_order(*current))
-    if (const Shared<Item> item = item_by_id(*current, id); item && item->xmlTag == name)
-      tagged.push_back(id);
+  for (const Item* item : tagged_items_in_reading_order(*current))
+    if (item->xmlTag == name) tagged.push_back(item->id);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     std::erase_if(doc.xml.tags, [&](const XmlTag& t) { return t.name == name; });
     std::erase_if(doc.xml.styleMap, [&](const auto& pair) { return pair.second == name; });

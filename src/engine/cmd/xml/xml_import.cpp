@@ -180,10 +180,9 @@ CommandResult handle_file_import_xml(Engine& engine, Value args) {
   const Document& doc = *slot->document;
 
   std::vector<ImportTarget> targets;
-  for (Id id : xml_reading_order(doc))
-    if (const Shared<Item> item = item_by_id(doc, id))
-      if (const auto* frame = std::get_if<TextFrame>(&item->content))
-        targets.push_back({item->xmlTag, frame->story, false});
+  for (const Item* item : tagged_items_in_reading_order(doc))
+    if (const auto* frame = std::get_if<TextFrame>(&item->content))
+      targets.push_back({item->xmlTag, frame->story, false});
   std::vector<std::pair<std::string, std::string>> tag_styles;
   for (const auto& [style, tag] : doc.xml.styleMap) tag_styles.emplace_back(tag, style);
 

@@ -52,7 +52,7 @@ void visit_reading_items(const Spread& spread, const Item& item, std::uint64_t p
 
 // The tagged items in reading order; looked up once, not per id, so that a
 // structure of thousands of elements costs no quadratic search.
-std::vector<const Item*> reading_order_items(const Document& doc) {
+std::vector<const Item*> reading_order_item_list(const Document& doc) {
   std::vector<ReadingKey> keys;
   std::uint64_t page_base = 0;
   for (const auto& spread : doc.spreads) {
@@ -123,7 +123,7 @@ std::string write_structure_text(const Document& doc, NameWatch* watch) {
   if (watch) watch->check(root);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   out.append(cat("<", root, ">\n"));
-  for (const Item* item : reading_order_items(doc)) {
+  for (const Item* item : reading_order_item_list(doc)) {
     const std::string& tag = item->xmlTag;
     if (watch) watch->check(tag);
     if (const auto* frame = std::get_if<TextFrame>(&item->content)) {
@@ -213,15 +213,19 @@ void ensure_xml_tag(XmlSettings& xml, std::string_view name) {
   xml.tags.push_back(XmlTag{std::string(name), kXmlTagPalette[xml.tags.size() % kXmlTagPalette.size()]});
 }
 
+std::vector<const Item*> tagged_items_in_reading_order(const Document& doc) {
+  return reading_order_item_list(doc);
+}
+
 std::vector<Id> xml_reading_order(const Document& doc) {
   std::vector<Id> ids;
-  for (const Item* item : reading_order_items(doc)) ids.push_back(item->id);
+  for (const Item* item : reading_order_item_list(doc)) ids.push_back(item->id);
   return ids;
 }
 
 std::vector<XmlElementRecord> structure_elements(const Document& doc) {
   std::vector<XmlElementRecord> out;
-  for (const Item* item : reading_order_items(doc)) {
+  for (const Item* item : reading_order_item_list(doc)) {
     XmlElementRecord r{item->xmlTag, item->id, xml_record_kind(*item), std::nullopt};
     if (const auto* frame = std::get_if<TextFrame>(&item->content))
       if (const Shared<Story> story = story_by_id(doc, frame->story)) r.text = plain_story_text(story->text);
