@@ -41,6 +41,7 @@
 #include "engine/cmd/text/text_commands.h"
 #include "engine/cmd/toc/toc.h"
 #include "engine/cmd/transitions/transitions.h"
+#include "engine/cmd/xml/xml.h"
 #include "engine/cmd/xref/xref.h"
 
 namespace pm {
@@ -103,6 +104,7 @@ std::vector<CommandSpec> build_command_registry() {
   append(media_registry_entries());
   append(pdf_layer_registry_entries());
   append(register_liquid_commands());
+  append(register_xml_commands());
   append(register_stroke_style_commands());
   all.push_back(
       {std::nullopt,

@@ -19,7 +19,6 @@
 
 #include "base/json/value.h"
 #include "geom/point.h"
-#include "geom/point.h"
 #include "ui/widgets/widgets.h"
 
 namespace pm {

@@ -1,0 +1,109 @@
+#pragma once
+// Our own XML pull reader over a text in memory. It hands out one event at a
+// time: tags with their raw attribute text, raw character data (references
+// arrive as events of their own), CDATA, comments, the XML declaration,
+// processing instructions and the document type declaration. End tags must
+// match their start tags, text is not trimmed and an empty-element tag is one
+// event. Nothing is ever expanded or fetched: a document type declaration is
+// skipped whole, whatever entities it declares.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace pm::xml {
+
+enum class EventKind : std::uint8_t {
+  Start,      // name, attrs
+  End,        // name
+  Empty,      // name, attrs
+  Text,       // text: raw bytes up to the next markup or reference
+  CData,      // text: the section's contents
+  Comment,    // text
+  Decl,       // attrs: the declaration's pseudo-attributes
+  PI,         // name: target; text: the rest
+  DocType,    // text: everything after "<!DOCTYPE"
+  Reference,  // name: the reference between "&" and ";" ("#65", "amp")
+  Eof,
+};
+
+struct Event {
+  EventKind kind = EventKind::Eof;
+  std::string_view name;
+  std::string_view attrs;
+  std::string_view text;
+};
+
+// A reader fault; `text()` is "{kind}: {detail}" as users see it.
+struct XmlError {
+  enum class Kind : std::uint8_t { Io, Syntax, IllFormed, Attribute, Encoding, CharRef };
+  Kind kind = Kind::Syntax;
+  std::string detail;
+  std::string text() const;
+};
+
+class PullReader {
+ public:
+  explicit PullReader(std::string_view input);
+  // The next event; after an error every further call repeats it.
+  Result<Event, XmlError> next();
+  // Byte offset reached (of the "<" of the markup that failed).
+  std::size_t position() const { return pos_; }
+  // Open elements, innermost last.
+  std::size_t depth() const { return open_.size(); }
+
+ private:
+  Result<Event, XmlError> fail(XmlError::Kind kind, std::string detail);
+  Result<Event, XmlError> markup();
+  Result<Event, XmlError> bang();
+  Result<Event, XmlError> question();
+  Result<Event, XmlError> end_tag();
+  Result<Event, XmlError> start_tag();
+
+  std::string_view in_;
+  std::size_t pos_ = 0;
+  std::vector<std::string_view> open_;
+  std::optional<XmlError> error_;
+  bool done_ = false;
+};
+
+struct Attribute {
+  std::string_view name;
+  std::string_view raw_value;  // between the quotes, references unresolved
+};
+
+// Iterates the raw attribute text of a start tag. A malformed attribute or a
+// repeated name is reported once, with the rest of the text skipped up to
+// the next white space, so a caller may skip the fault and go on.
+class AttributeReader {
+ public:
+  explicit AttributeReader(std::string_view raw) : raw_(raw) {}
+  // None at the end.
+  std::optional<Result<Attribute, XmlError>> next();
+
+ private:
+  std::string_view raw_;
+  std::size_t pos_ = 0;
+  std::vector<std::string_view> seen_;
+};
+
+// The character of a character reference (`body` is what follows "&#"), or
+// the reader's fault ("invalid character reference: ...").
+Result<char32_t, XmlError> char_ref_value(std::string_view body);
+// The text of a predefined entity (lt, gt, amp, quot, apos); none otherwise.
+std::optional<char> predefined_entity(std::string_view name);
+// Strict UTF-8; "cannot decode input using UTF-8: ..." otherwise.
+Result<std::string_view, XmlError> decode_utf8(std::string_view bytes);
+// A raw attribute value with the predefined entities and character
+// references resolved; fails on an unknown entity, a missing ";" or bytes
+// that are not UTF-8.
+Result<std::string, XmlError> unescape_value(std::string_view raw);
+// The local part of a qualified name: after the first colon, else the whole.
+std::string_view local_name_after_first_colon(std::string_view name);
+
+}  // namespace pm::xml
