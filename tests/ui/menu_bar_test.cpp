@@ -140,7 +140,6 @@ TEST_F(MenuBarTest, EntriesOfUndrawnDialogsAndUnbuiltExportsAreDisabledWithTheRe
       {"File", "app.exportFixedEpub", "EPUB export is not available in this version"},
       {"File", "app.exportHtml", "HTML export is not available in this version"},
       {"File", "app.exportIdml", "IDML export is not available in this version"},
-      {"File", "app.exportXml", "XML export is not available in this version"},
       {"File", "app.exportText", "Text export is not available in this version"},
   };
   app.state.showFullMenus = true;
