@@ -276,7 +276,7 @@ void set_page_size(Document& doc, const std::vector<std::uint64_t>& pages, std::
                    std::optional<double> height) {
   for (std::uint64_t number : pages) {
     if (number == 0) continue;
-    const auto at = locate_page(doc, number - 1);
+    const auto at = layout_cmd::locate_page(doc, number - 1);
     if (!at) continue;
     Spread& spread = spread_make_mut(doc.spreads[at->spread]);
     auto& ps = spread.pages;
