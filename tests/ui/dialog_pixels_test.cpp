@@ -9,6 +9,7 @@
 #include "doc/document.h"
 #include "doc/styles.h"
 #include "engine/engine.h"
+#include "offscreen_window.h"
 #include "screenshot_golden.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/lib/fonts.h"
@@ -74,14 +75,9 @@ const DialogShot kShots[] = {
 class DialogPixelsTest : public ::testing::Test, public test::UiCommandsFixture {
  protected:
   void SetUp() override {
-    ui::GlWindowOptions options;
-    options.offscreen = true;
-    auto w = ui::GlWindow::open(options);
+    auto w = test::open_offscreen_ui_window();
     if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
     window = std::move(*w);
-    ui::setup_ui_fonts(window->context(), "");
-    window->reload_fonts();
-    ui::set_ui_palette(window->context(), palette_for_theme(UiTheme::Dark));
     command("table.insertRow", json::Value(json::Object{}), std::nullopt, "{where?: above|below, count? (1)}",
             "Insert Row\u2026");
     const std::size_t doc = open_document(4, "Booklet");

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "engine/engine.h"
+#include "offscreen_window.h"
 #include "screenshot_golden.h"
 #include "ui/bars/app_bar.h"
 #include "ui/canvas/canvas_frame.h"
@@ -34,14 +35,9 @@ std::array<int, 3> rgb_at(const ui::Screenshot& shot, int x, int y) {
 class FramePixelsTest : public ::testing::Test, public test::UiCommandsFixture {
  protected:
   void SetUp() override {
-    ui::GlWindowOptions options;
-    options.offscreen = true;
-    auto w = ui::GlWindow::open(options);
+    auto w = test::open_offscreen_ui_window();
     if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
     window = std::move(*w);
-    ui::setup_ui_fonts(window->context(), "");
-    window->reload_fonts();
-    ui::set_ui_palette(window->context(), palette_for_theme(UiTheme::Dark));
     host.make_texture = make_gl_canvas_texture;
     host.render->worker_started = true;  // every image on this thread
     app.interface_ready = true;

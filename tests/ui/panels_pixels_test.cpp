@@ -15,6 +15,7 @@
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"
+#include "offscreen_window.h"
 #include "screenshot_golden.h"
 #include "tools/lib/tool.h"
 #include "ui/bars/task_bar.h"
@@ -36,14 +37,9 @@ using test::obj;
 class PanelsPixelsTest : public ::testing::Test, public test::UiCommandsFixture {
  protected:
   void SetUp() override {
-    ui::GlWindowOptions options;
-    options.offscreen = true;
-    auto w = ui::GlWindow::open(options);
+    auto w = test::open_offscreen_ui_window();
     if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
     window = std::move(*w);
-    ui::setup_ui_fonts(window->context(), "");
-    window->reload_fonts();
-    ui::set_ui_palette(window->context(), palette_for_theme(UiTheme::Dark));
     // Widget texts pass the translation table, as in the application.
     ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
     host.make_texture = make_gl_canvas_texture;

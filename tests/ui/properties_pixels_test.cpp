@@ -13,6 +13,7 @@
 #include "doc/text/story_ops.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"
+#include "offscreen_window.h"
 #include "screenshot_golden.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_texture.h"
@@ -30,14 +31,9 @@ namespace {
 class PropertiesPixelsTest : public ::testing::Test, public test::UiCommandsFixture {
  protected:
   void SetUp() override {
-    ui::GlWindowOptions options;
-    options.offscreen = true;
-    auto w = ui::GlWindow::open(options);
+    auto w = test::open_offscreen_ui_window();
     if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
     window = std::move(*w);
-    ui::setup_ui_fonts(window->context(), "");
-    window->reload_fonts();
-    ui::set_ui_palette(window->context(), palette_for_theme(UiTheme::Dark));
     host.make_texture = make_gl_canvas_texture;
     host.render->worker_started = true;
     app.interface_ready = true;
