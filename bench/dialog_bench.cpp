@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench_window.h"
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
@@ -20,17 +21,9 @@ namespace pm {
 namespace {
 
 void BM_FrameWithParagraphStyleOptions(benchmark::State& state) {
-  ui::GlWindowOptions options;
-  options.offscreen = true;
-  auto window = ui::GlWindow::open(options);
-  if (!window) {
-    state.SkipWithError("no offscreen GL");
-    return;
-  }
-  ui::GlWindow& w = **window;
-  ui::setup_ui_fonts(w.context(), "fr");
-  w.reload_fonts();
-  ui::set_ui_palette(w.context(), palette_for_theme(UiTheme::Dark));
+  const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "fr");
+  if (!window) return;
+  ui::GlWindow& w = *window;
 
   Engine engine = engine_new();
   NewDocumentOptions o;

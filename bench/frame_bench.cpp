@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui_internal.h>
 
+#include "bench_window.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
@@ -24,17 +25,9 @@ namespace pm {
 namespace {
 
 void BM_FrameWithFlyoutFloatingPanelsAndMenu(benchmark::State& state) {
-  ui::GlWindowOptions options;
-  options.offscreen = true;
-  auto window = ui::GlWindow::open(options);
-  if (!window) {
-    state.SkipWithError("no offscreen GL");
-    return;
-  }
-  ui::GlWindow& w = **window;
-  ui::setup_ui_fonts(w.context(), "fr");
-  w.reload_fonts();
-  ui::set_ui_palette(w.context(), palette_for_theme(UiTheme::Dark));
+  const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "fr");
+  if (!window) return;
+  ui::GlWindow& w = *window;
 
   Engine engine = engine_new();
   NewDocumentOptions o;
@@ -94,17 +87,9 @@ BENCHMARK(BM_FrameWithFlyoutFloatingPanelsAndMenu)->Unit(benchmark::kMillisecond
 // visible thumbnail is in ("settled"), and frames of documents just opened
 // while the thumbnail thread renders them ("filling").
 void pages_bench(benchmark::State& state, bool filling) {
-  ui::GlWindowOptions options;
-  options.offscreen = true;
-  auto window = ui::GlWindow::open(options);
-  if (!window) {
-    state.SkipWithError("no offscreen GL");
-    return;
-  }
-  ui::GlWindow& w = **window;
-  ui::setup_ui_fonts(w.context(), "fr");
-  w.reload_fonts();
-  ui::set_ui_palette(w.context(), palette_for_theme(UiTheme::Dark));
+  const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "fr");
+  if (!window) return;
+  ui::GlWindow& w = *window;
   Engine engine = engine_new();
   auto open_pages = [&] {
     NewDocumentOptions o;
@@ -143,17 +128,9 @@ BENCHMARK(BM_FramePagesPanel200Filling)->Unit(benchmark::kMillisecond)->MinTime(
 
 // The story editor open on a story of about 600 KB.
 void BM_FrameStoryEditor600KB(benchmark::State& state) {
-  ui::GlWindowOptions options;
-  options.offscreen = true;
-  auto window = ui::GlWindow::open(options);
-  if (!window) {
-    state.SkipWithError("no offscreen GL");
-    return;
-  }
-  ui::GlWindow& w = **window;
-  ui::setup_ui_fonts(w.context(), "fr");
-  w.reload_fonts();
-  ui::set_ui_palette(w.context(), palette_for_theme(UiTheme::Dark));
+  const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "fr");
+  if (!window) return;
+  ui::GlWindow& w = *window;
   Engine engine = engine_new();
   NewDocumentOptions o;
   Document doc = document_new(o);

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_window.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
@@ -23,17 +24,9 @@ namespace pm {
 namespace {
 
 void run_properties_frames(benchmark::State& state, const char* flyout) {
-  ui::GlWindowOptions options;
-  options.offscreen = true;
-  auto window = ui::GlWindow::open(options);
-  if (!window) {
-    state.SkipWithError("no offscreen GL");
-    return;
-  }
-  ui::GlWindow& w = **window;
-  ui::setup_ui_fonts(w.context(), "");
-  w.reload_fonts();
-  ui::set_ui_palette(w.context(), palette_for_theme(UiTheme::Dark));
+  const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "");
+  if (!window) return;
+  ui::GlWindow& w = *window;
 
   Engine engine = engine_new();
   NewDocumentOptions o;
