@@ -44,7 +44,9 @@ class WindowUnderXvfb : public ::testing::Test {
     display_ = ":" + std::to_string(240 + ::getpid() % 50);
     xvfb_ = fork();
     if (xvfb_ == 0) {
-      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1440x900x24", "-nolisten", "tcp",
+      // -noreset: without it the server resets to the US keymap as soon as
+      // setxkbmap, its only client then, disconnects.
+      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1440x900x24", "-nolisten", "tcp", "-noreset",
              (char*)nullptr);
       _exit(127);
     }
