@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cow_vector.h"
 #include "base/id.h"
 #include "base/shared.h"
 #include "compose/cluster.h"
@@ -157,7 +158,9 @@ struct PlacedFootnote {
 };
 
 struct ComposedFrame {
-  std::vector<ComposedLine> lines;  // placement order, column by column, with table anchor lines
+  // Placement order, column by column, with table anchor lines. Shared with
+  // the composition this one resumed from while unchanged.
+  CowVector<ComposedLine> lines;
   std::vector<FrameDecoration> decorations;
   std::vector<Rect> columns;  // column rectangles in flow order
   std::vector<TablePlacement> tables;

@@ -16,7 +16,7 @@ void vertical_justify(ComposedFrame& frame, const FrameSlot& slot) {
   const std::size_t columns = std::max<std::size_t>(frame.columns.size(), 1);
   for (std::size_t c = 0; c < columns; ++c) {
     std::vector<ComposedLine*> lines;
-    for (ComposedLine& line : frame.lines)
+    for (ComposedLine& line : frame.lines.mut())
       if (line.column == c) lines.push_back(&line);
     if (lines.empty()) continue;
     const double free = slot.contentRect.y1 - (lines.back()->baseline + lines.back()->descent);

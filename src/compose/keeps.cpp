@@ -116,8 +116,7 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
     for (const ComposedLine& line : frame.lines) paragraphs = std::max(paragraphs, line.paragraphIndex + 1);
   std::vector<std::vector<Piece>> pieces(paragraphs);
   for (std::size_t f = 0; f < frames.size(); ++f) {
-    for (ComposedLine& line : frames[f].lines) {
-      line.keepViolation = false;
+    for (const ComposedLine& line : frames[f].lines) {
       auto& list = pieces[line.paragraphIndex];
       if (!list.empty() && list.back().frame == f && list.back().column == line.column)
         ++list.back().lines;
@@ -146,10 +145,15 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
     violating[para] = bad;
     any = any || bad;
   }
-  if (!any) return;
-  for (ComposedFrame& frame : frames)
-    for (ComposedLine& line : frame.lines)
-      if (violating[line.paragraphIndex]) line.keepViolation = true;
+  // Lines are shared with earlier compositions: write only where a mark
+  // changes, so untouched frames stay shared.
+  for (ComposedFrame& frame : frames) {
+    const auto differs = [&](const ComposedLine& line) {
+      return line.keepViolation != (any && violating[line.paragraphIndex]);
+    };
+    if (std::none_of(frame.lines.begin(), frame.lines.end(), differs)) continue;
+    for (ComposedLine& line : frame.lines.mut()) line.keepViolation = any && violating[line.paragraphIndex];
+  }
 }
 
 }  // namespace pm

@@ -331,12 +331,14 @@ BreakItem penalty_item(double penalty, double hang = 0) {
   return p;
 }
 
-ItemList build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t> hyph,
-                     const BreakParams& pr, HyphenWidths& hyphen_width) {
+// Fills `out`, emptied first (its buffers are kept).
+void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t> hyph, const BreakParams& pr,
+                 HyphenWidths& hyphen_width, ItemList& out) {
   const std::size_t n = cl.size();
   const bool om = pr.opticalMargin;
   const double gdiv = std::max(pr.glyphScaleDesired, 0.01);
-  ItemList out;
+  out.items.clear();
+  out.origin.clear();
   out.items.reserve(n * (pr.justify ? 2 : 4) + 2);
   out.origin.reserve(out.items.capacity());
   std::int64_t word_start = -1;
@@ -427,7 +429,6 @@ ItemList build_items(std::span<const ShapedCluster> cl, std::span<const std::uin
   const double last_hang = right_protrusion(cl[n - 1], om);
   out.push(glue(0, kInfPenalty, last_hang), n);
   out.push(penalty_item(-kInfPenalty, last_hang), n);
-  return out;
 }
 
 // Prefix sums of width, stretch and shrink over the items before index i.
@@ -435,7 +436,8 @@ struct Sums {
   std::vector<double> width;
   std::vector<double> stretch[3];
   std::vector<double> shrink[3];
-  explicit Sums(const std::vector<BreakItem>& items) {
+  // Refills the sums for `items`, keeping the buffers.
+  void fill(const std::vector<BreakItem>& items) {
     const std::size_t m = items.size();
     width.assign(m + 1, 0);
     for (auto& v : stretch) v.assign(m + 1, 0);
@@ -690,10 +692,25 @@ std::vector<LineBreak> break_lines_total_fit(std::span<const ShapedCluster> cl,
                                              LineWidth lw) {
   if (cl.empty()) return empty_paragraph();
   HyphenWidths hyphen_width;
-  const ItemList il = build_items(cl, hyph, pr, hyphen_width);
-  const Sums sums(il.items);
+  // Every paragraph needs these buffers for a moment: reusing them per thread
+  // spares the allocator a few hundred kilobytes per paragraph.
+  struct Scratch {
+    ItemList items;
+    Sums sums;
+  };
+  thread_local Scratch scratch;
+  struct Shed {  // a very long paragraph's buffers are not kept
+    Scratch& s;
+    ~Shed() {
+      if (s.items.items.capacity() > (std::size_t{1} << 16)) s = Scratch{};
+    }
+  } shed{scratch};
+  ItemList& il = scratch.items;
+  build_items(cl, hyph, pr, hyphen_width, il);
+  scratch.sums.fill(il.items);
   for (double tau : {2.5, 12.0, std::numeric_limits<double>::infinity()}) {
-    if (auto breaks = total_fit_pass(il.items, sums, pr, lw, tau)) return lines_from_breaks(cl, il, *breaks);
+    if (auto breaks = total_fit_pass(il.items, scratch.sums, pr, lw, tau))
+      return lines_from_breaks(cl, il, *breaks);
   }
   return break_lines_single(cl, hyph, pr, lw);
 }

@@ -114,8 +114,8 @@ class PointerUnderXvfb : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("kestrova-pointer-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     display_ = ":" + std::to_string(190 + ::getpid() % 50);
-    xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1440x900x24", "-nolisten", "tcp", "-noreset"}, environ_copy(),
-                  dir_ / "xvfb.txt");
+    xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1440x900x24", "-nolisten", "tcp", "-noreset"},
+                  environ_copy(), dir_ / "xvfb.txt");
     bool ready = false;
     for (int i = 0; i < 100 && !ready; ++i) {
       ready =

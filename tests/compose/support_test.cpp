@@ -140,7 +140,7 @@ TEST(ComposerLists, LinesColumnsAndNotes) {
   EXPECT_EQ(paragraph_lines_in_column(f, 1, 1), (std::vector<std::size_t>{2, 3}));
   EXPECT_TRUE(paragraph_lines_in_column(f, 3, 0).empty());
   // A cell 23.01 high holds the lines that end by then, skipping one that does not.
-  f.lines[1].descent = 10;
+  f.lines.mut()[1].descent = 10;
   EXPECT_EQ(fitting_cell_lines(f.lines, 23.01 - 0.01).size(), 3u);
 
   f.footnotes.resize(3);

@@ -37,7 +37,8 @@ class XvfbServer {
     display_ = ":" + std::to_string(140 + (getpid() + offset) % 50);
     pid_ = fork();
     if (pid_ == 0) {
-      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset", (char*)nullptr);
+      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+             (char*)nullptr);
       _exit(127);
     }
     for (int i = 0; i < 100 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
