@@ -29,8 +29,9 @@ ImVec2 row_point(int row, float dx) { return ImVec2(kLeft + dx, kTop + 24.0f * f
 class LayersPanelTest : public test::UiCommandsFixture, public ::testing::Test {
  protected:
   LayersPanelTest() {
-    for (const char* id : {"layer.set", "layer.activate", "selection.set", "object.setFlags", "layer.delete",
-                           "layer.new", "object.setLayer", "layer.merge", "layer.others", "layer.deleteUnused"})
+    for (const char* id :
+         {"layer.set", "layer.activate", "selection.set", "object.setFlags", "layer.delete", "layer.new",
+          "object.setLayer", "layer.merge", "layer.others", "layer.deleteUnused"})
       command(id);
   }
   Document& doc() { return make_mut(engine.docs[*engine.active].document); }
@@ -144,7 +145,7 @@ TEST_F(LayersPanelTest, TheActiveLayerStartsOpenAndTheTriangleClosesIt) {
   draw();
   EXPECT_FALSE(shown.has("Front"));
   EXPECT_TRUE(test::fake_calls().empty());  // the triangle runs nothing
-  ui.click(row_point(1, 53), body);  // B's opens
+  ui.click(row_point(1, 53), body);         // B's opens
   shown.clear();
   draw();
   EXPECT_TRUE(shown.has("On B"));
@@ -164,12 +165,16 @@ TEST_F(LayersPanelTest, ObjectRowsSendFlagsAndSelectionWithAdd) {
   ui.shift(false);
   const auto flags = calls_of("object.setFlags");
   ASSERT_EQ(flags.size(), 2u);
-  EXPECT_EQ(test::answer(flags[0]), test::answer(*json::parse(cat("{\"hidden\":true,\"ids\":[", item, "]}"))));
-  EXPECT_EQ(test::answer(flags[1]), test::answer(*json::parse(cat("{\"ids\":[", item, "],\"locked\":true}"))));
+  EXPECT_EQ(test::answer(flags[0]),
+            test::answer(*json::parse(cat("{\"hidden\":true,\"ids\":[", item, "]}"))));
+  EXPECT_EQ(test::answer(flags[1]),
+            test::answer(*json::parse(cat("{\"ids\":[", item, "],\"locked\":true}"))));
   const auto selections = calls_of("selection.set");
   ASSERT_EQ(selections.size(), 2u);
-  EXPECT_EQ(test::answer(selections[0]), test::answer(*json::parse(cat("{\"add\":false,\"ids\":[", item, "]}"))));
-  EXPECT_EQ(test::answer(selections[1]), test::answer(*json::parse(cat("{\"add\":true,\"ids\":[", item, "]}"))));
+  EXPECT_EQ(test::answer(selections[0]),
+            test::answer(*json::parse(cat("{\"add\":false,\"ids\":[", item, "]}"))));
+  EXPECT_EQ(test::answer(selections[1]),
+            test::answer(*json::parse(cat("{\"add\":true,\"ids\":[", item, "]}"))));
   (void)b;
   (void)c;
 }
@@ -216,9 +221,8 @@ TEST_F(LayersPanelTest, TheContextMenuOffersMergeOnlyForAnotherLayer) {
                                  : ImGui::GetCurrentContext()->OpenPopupStack.back().Window;
   ASSERT_NE(popup, nullptr);
   const ImGuiID merge = ImHashStr("###Merge into Active Layer", 0, popup->ID);
-  const std::optional<ImVec2> at = test::find_hovered(ui, merge, popup->Pos, ImVec2(popup->Pos.x + popup->Size.x,
-                                                                                 popup->Pos.y + popup->Size.y),
-                                                      body, 4);
+  const std::optional<ImVec2> at = test::find_hovered(
+      ui, merge, popup->Pos, ImVec2(popup->Pos.x + popup->Size.x, popup->Pos.y + popup->Size.y), body, 4);
   ASSERT_TRUE(at);
   ui.click(*at, body);
   ASSERT_EQ(calls_of("layer.merge").size(), 1u);
@@ -265,7 +269,10 @@ TEST(LayerObjectLabel, NamesKindsAndStoryPreviews) {
       {story_frame(3, ""), "<text frame>"},
       {story_frame(4, "\uE001  \uE00A \t"), "<text frame>"},
       {story_frame(5, "one two three four five six"), "<one two three four five\u2026>"},
-      {story_frame(6, "\u00e9t\u00e9\x01" "caf\u00e9"), "<\u00e9t\u00e9 caf\u00e9>"},
+      {story_frame(6,
+                   "\u00e9t\u00e9\x01"
+                   "caf\u00e9"),
+       "<\u00e9t\u00e9 caf\u00e9>"},
       {[&] {
          Item item = shaped(Shape::Rectangle);
          TextFrame text;

@@ -33,7 +33,9 @@ class PanelFixture : public test::UiCommandsFixture, public ::testing::Test {
  protected:
   PanelFixture() { app.french = false; }
   void draw() { ui.frame(body); }
-  bool click(std::initializer_list<test::IdPart> path) { return test::click_widget(ui, test::probe_id(path), body); }
+  bool click(std::initializer_list<test::IdPart> path) {
+    return test::click_widget(ui, test::probe_id(path), body);
+  }
   // The file dialogs answer `answer` and note the purpose or suggested name.
   void dialogs_answer(std::optional<std::string> answer) {
     app.services.pick_file = [this, answer](std::string_view purpose) {
@@ -55,11 +57,14 @@ class PanelFixture : public test::UiCommandsFixture, public ::testing::Test {
 
 class BookPanelTest : public PanelFixture {
  protected:
-  BookPanelTest() { body = [this] { show_book_panel(app); }; }
+  BookPanelTest() {
+    body = [this] { show_book_panel(app); };
+  }
   void book_commands(CommandResult list, CommandResult file_answer = json::Value()) {
     command("book.list", std::move(list));
     for (const char* id : {"book.new", "book.open", "book.add", "book.exportPdf"}) command(id, file_answer);
-    for (const char* id : {"book.styleSource", "file.open", "book.remove", "book.paginate", "book.syncStyles"})
+    for (const char* id :
+         {"book.styleSource", "file.open", "book.remove", "book.paginate", "book.syncStyles"})
       command(id);
   }
 };
@@ -79,7 +84,8 @@ TEST_F(BookPanelTest, RowsShowTheStyleSourceNamesAndRanges) {
   for (const std::string& t : shown.all())
     if (t == "\u25c6" || t == "\u25c7") markers.push_back(t);
   EXPECT_EQ(markers, (std::vector<std::string>{"\u25c7", "\u25c6", "\u25c7"}));
-  for (const char* t : {"One", "Two.v2", "Three", "5\u20138", "5\u20135", "1\u20132"}) EXPECT_TRUE(shown.has(t)) << t;
+  for (const char* t : {"One", "Two.v2", "Three", "5\u20138", "5\u20135", "1\u20132"})
+    EXPECT_TRUE(shown.has(t)) << t;
   ASSERT_TRUE(click({"book", 0, "###\u25c7##source"}));
   ASSERT_TRUE(click({"book", 2, test::toolkit_label("Remove")}));
   ASSERT_TRUE(click({"book", 0, "###One##open"}));
@@ -103,10 +109,12 @@ TEST_F(BookPanelTest, FileButtonsAskForAPathAndCancelRunsNothing) {
   for (const char* b : {"New Book…", "Open…", "Add Document…", "Export PDF…"})
     ASSERT_TRUE(click({"book", test::toolkit_label(b)})) << b;
   EXPECT_EQ(asked, (std::vector<std::string>{"Book.pmbook", "book", "open", "Book.pdf"}));
-  for (const char* id : {"book.new", "book.open", "book.add", "book.exportPdf"}) EXPECT_TRUE(calls_of(id).empty());
+  for (const char* id : {"book.new", "book.open", "book.add", "book.exportPdf"})
+    EXPECT_TRUE(calls_of(id).empty());
 
   dialogs_answer(std::string("/b/x"));
-  for (const char* b : {"New Book…", "Open…", "Add Document…", "Export PDF…", "Update Numbering", "Synchronize"})
+  for (const char* b :
+       {"New Book…", "Open…", "Add Document…", "Export PDF…", "Update Numbering", "Synchronize"})
     ASSERT_TRUE(click({"book", test::toolkit_label(b)})) << b;
   for (const char* id : {"book.new", "book.open", "book.add", "book.exportPdf"})
     EXPECT_EQ(calls_text(calls_of(id)), R"([{"path":"/b/x"}])") << id;
@@ -126,10 +134,10 @@ TEST(BookNames, StemsAndRanges) {
     const char* path;
     const char* stem;
   };
-  for (const Case& c : {Case{"/a/Chapter.pmd", "Chapter"}, Case{"/a/two.dots.pmd", "two.dots"},
-                        Case{"/a/NoExtension", "NoExtension"}, Case{"/a/.hidden", ".hidden"}, Case{"", ""},
-                        Case{"/", ""}, Case{"/a/..", ""}, Case{"/a/b/", "b"}, Case{"C:\\x\\y.pmd", "y"},
-                        Case{"/a/\xff.pmd", "\ufffd"}})
+  for (const Case& c :
+       {Case{"/a/Chapter.pmd", "Chapter"}, Case{"/a/two.dots.pmd", "two.dots"},
+        Case{"/a/NoExtension", "NoExtension"}, Case{"/a/.hidden", ".hidden"}, Case{"", ""}, Case{"/", ""},
+        Case{"/a/..", ""}, Case{"/a/b/", "b"}, Case{"C:\\x\\y.pmd", "y"}, Case{"/a/\xff.pmd", "\ufffd"}})
     EXPECT_EQ(book_file_stem(c.path), c.stem) << c.path;
   EXPECT_EQ(book_page_range(5, 4), "5\u20138");
   EXPECT_EQ(book_page_range(5, 0), "5\u20135");
@@ -141,7 +149,9 @@ TEST(BookNames, StemsAndRanges) {
 
 class LibraryPanelTest : public PanelFixture {
  protected:
-  LibraryPanelTest() { body = [this] { show_library_panel(app); }; }
+  LibraryPanelTest() {
+    body = [this] { show_library_panel(app); };
+  }
 };
 
 TEST_F(LibraryPanelTest, ConveyorNamesAndClear) {
@@ -150,7 +160,8 @@ TEST_F(LibraryPanelTest, ConveyorNamesAndClear) {
   test::ShownTexts shown;
   draw();
   EXPECT_TRUE(shown.has("Conveyor (0)"));
-  EXPECT_TRUE(shown.has("Collect objects with the Content Collector (B); place them with the Content Placer."));
+  EXPECT_TRUE(
+      shown.has("Collect objects with the Content Collector (B); place them with the Content Placer."));
   EXPECT_FALSE(shown.has("Clear"));
   EXPECT_TRUE(shown.has("No library open."));
   engine.conveyor = {ConveyorEntry{"Logo", ""}, ConveyorEntry{"Box", ""}};
@@ -174,7 +185,8 @@ TEST_F(LibraryPanelTest, ItemsArePlacedOrDeletedByTheirIndex) {
   // Place lies left of Delete.
   const ImGuiID place = test::probe_id({"library", 0, test::toolkit_label("Place")});
   const ImGuiID del = test::probe_id({"library", 0, test::toolkit_label("Delete")});
-  const std::optional<ImVec2> place_at = test::find_hovered(ui, place, ImVec2(12, 10), ImVec2(790, 200), body, 5);
+  const std::optional<ImVec2> place_at =
+      test::find_hovered(ui, place, ImVec2(12, 10), ImVec2(790, 200), body, 5);
   const std::optional<ImVec2> del_at = test::find_hovered(ui, del, ImVec2(12, 10), ImVec2(790, 200), body, 5);
   ASSERT_TRUE(place_at && del_at);
   EXPECT_LT(place_at->x, del_at->x);
@@ -185,11 +197,13 @@ TEST_F(LibraryPanelTest, ItemsArePlacedOrDeletedByTheirIndex) {
   EXPECT_EQ(calls_text(calls_of("library.place")), R"([{"index":0}])");
   EXPECT_EQ(calls_text(calls_of("library.remove")), R"([{"index":null}])");
   // Nothing selected: Add Selection is disabled.
-  EXPECT_EQ(test::widget_disabled(ui, test::probe_id({"library", test::toolkit_label("Add Selection")}), body),
-            std::optional<bool>(true));
+  EXPECT_EQ(
+      test::widget_disabled(ui, test::probe_id({"library", test::toolkit_label("Add Selection")}), body),
+      std::optional<bool>(true));
   engine.docs[0].selection.items = {5};
-  EXPECT_EQ(test::widget_disabled(ui, test::probe_id({"library", test::toolkit_label("Add Selection")}), body),
-            std::optional<bool>(false));
+  EXPECT_EQ(
+      test::widget_disabled(ui, test::probe_id({"library", test::toolkit_label("Add Selection")}), body),
+      std::optional<bool>(false));
 }
 
 TEST_F(LibraryPanelTest, AnEmptyLibrarySaysHowToFillIt) {

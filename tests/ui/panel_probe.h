@@ -74,7 +74,8 @@ inline std::string toolkit_label(std::string_view text) { return "###" + std::st
 // Clicks the widget of that id, found by moving the pointer over the
 // panel's area; answers whether it was found.
 template <class Body>
-bool click_widget(WidgetHarness& ui, ImGuiID id, Body&& body, ImVec2 from = {12, 10}, ImVec2 to = {790, 420}) {
+bool click_widget(WidgetHarness& ui, ImGuiID id, Body&& body, ImVec2 from = {12, 10},
+                  ImVec2 to = {790, 420}) {
   const std::optional<ImVec2> at = find_hovered(ui, id, from, to, body, 7);
   if (!at) return false;
   ui.click(*at, body);

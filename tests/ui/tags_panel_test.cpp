@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -50,7 +49,8 @@ class TagsPanelTest : public test::UiCommandsFixture, public ::testing::Test {
 };
 
 json::Value two_tags() {
-  return *json::parse(R"({"dtd":false,"tags":[{"name":"title","color":[200,60,60]},{"name":"para","color":[1,2]}]})");
+  return *json::parse(
+      R"({"dtd":false,"tags":[{"name":"title","color":[200,60,60]},{"name":"para","color":[1,2]}]})");
 }
 
 TEST_F(TagsPanelTest, ARefusedTagListLeavesThePanelEmpty) {
@@ -112,8 +112,8 @@ TEST_F(TagsPanelTest, NewTagTrimsAndAFailureKeepsTheField) {
 
 TEST_F(TagsPanelTest, StructureRowsSelectTheirElementAndAreAskedOncePerRevision) {
   const std::string sixty(60, 'x');
-  fake_commands(two_tags(), *json::parse(cat(R"({"root":"doc","elements":[{"tag":"title","id":12,"text":")", sixty,
-                                             R"("},{"tag":"box","id":13}]})")));
+  fake_commands(two_tags(), *json::parse(cat(R"({"root":"doc","elements":[{"tag":"title","id":12,"text":")",
+                                             sixty, R"("},{"tag":"box","id":13}]})")));
   open_document(1);
   test::ShownTexts shown;
   const std::uint64_t asked = tags_structure_queries();
@@ -153,8 +153,8 @@ class TagsWithDtdTest : public ::testing::Test {
     o.pages = 1;
     Document doc = document_new(o);
     doc.xml.root = "doc";
-    auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{10, 10, 100, 50}, doc.layers.front().id, "Heading",
-                               para_format_default());
+    auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{10, 10, 100, 50}, doc.layers.front().id,
+                               "Heading", para_format_default());
     frame = made->first;
     add_document(engine, doc_slot_new(std::move(doc)));
   }

@@ -103,7 +103,8 @@ std::uint64_t book_member_page_count(const std::string& path) {
   if (known) {
     const std::lock_guard<std::mutex> held(*lock);
     auto it = counts->find(path);
-    if (it != counts->end() && it->second.size == size && it->second.written == written) return it->second.pages;
+    if (it != counts->end() && it->second.size == size && it->second.written == written)
+      return it->second.pages;
   }
   auto doc = load_book_document(path);
   if (!doc) return 0;

@@ -48,7 +48,8 @@ ImGuiID held_channel_key() { return ui::global_id("color_panel_channels"); }
 
 std::array<float, 4> held_channel_values(ImGuiContext& ctx, const std::string& target, int mode,
                                          std::array<float, 4> document_values) {
-  const std::optional<HeldChannelValues> held = ui::memory_get_temp<HeldChannelValues>(ctx, held_channel_key());
+  const std::optional<HeldChannelValues> held =
+      ui::memory_get_temp<HeldChannelValues>(ctx, held_channel_key());
   if (held && held->target == target && held->mode == mode) return held->values;
   return document_values;
 }

@@ -64,13 +64,16 @@ void condition_row(UiApp& app, const Condition& condition, bool text_selected,
     list.AddLine(ImVec2(x + 30, y + 14), ImVec2(x + 34, y + 8), tick, 1.5f);
   }
 
-  const ui::Response name = condition_hit(ImRect(x + 42, y, std::max(r - 24, x + 43), y + kConditionRowHeight),
-                                          ImGui::GetID(cat("cond_name", condition.name).c_str()));
-  if (name.hovered) list.AddRectFilled(name.min, name.max, ui::palette_color(palette, palette_slot::hover_fill));
+  const ui::Response name =
+      condition_hit(ImRect(x + 42, y, std::max(r - 24, x + 43), y + kConditionRowHeight),
+                    ImGui::GetID(cat("cond_name", condition.name).c_str()));
+  if (name.hovered)
+    list.AddRectFilled(name.min, name.max, ui::palette_color(palette, palette_slot::hover_fill));
   {
     // Long names are clipped at the name area's end.
     const VerbatimTexts verbatim;
-    const ui::GalleyRef g = widget::plain_galley(condition.name, 12.5f, ui::palette_color(palette, palette_slot::text));
+    const ui::GalleyRef g =
+        widget::plain_galley(condition.name, 12.5f, ui::palette_color(palette, palette_slot::text));
     list.PushClipRect(name.min, name.max, true);
     widget::paint_galley_at(list, *g, ImVec2(x + 46, y + 11), 0, 0.5f);
     list.PopClipRect();
@@ -87,9 +90,9 @@ void condition_row(UiApp& app, const Condition& condition, bool text_selected,
     if (!text_selected) {
       set_status_message(app, std::string(localize_text(app.french, "Select text to apply a condition")));
     } else {
-      const CommandResult r2 = run_ui_command(
-          app, "condition.apply",
-          condition_args({{"name", json::Value(condition.name)}, {"on", json::Value(!has)}}));
+      const CommandResult r2 =
+          run_ui_command(app, "condition.apply",
+                         condition_args({{"name", json::Value(condition.name)}, {"on", json::Value(!has)}}));
       if (!r2) set_status_message(app, cat("Conditional Text: ", fmt_command_error(r2.error())));
     }
   }
@@ -131,7 +134,8 @@ void new_condition_row(std::string& text, UiApp& app) {
   if (ui::button("New").clicked) {
     const std::string name(trim_unicode_white_space(text));
     if (name.empty()) return;
-    const CommandResult r = run_ui_command(app, "condition.new", condition_args({{"name", json::Value(name)}}));
+    const CommandResult r =
+        run_ui_command(app, "condition.new", condition_args({{"name", json::Value(name)}}));
     if (r)
       text.clear();
     else
@@ -145,7 +149,8 @@ void show_conditions_panel(UiApp& app) {
   if (!slot) return;
   const std::vector<Condition> conditions = slot->document->conditions;
   const bool text_selected = slot->selection.text.has_value();
-  const std::vector<std::string> carried = text_selected ? selected_text_conditions(app) : std::vector<std::string>{};
+  const std::vector<std::string> carried =
+      text_selected ? selected_text_conditions(app) : std::vector<std::string>{};
   ImGui::PushID("conditions");
   if (conditions.empty()) {
     widget::ScopedFont font("", 11);

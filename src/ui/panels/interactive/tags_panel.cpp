@@ -206,7 +206,8 @@ std::string tags_element_row_text(const json::Value& element) {
 
 void show_tags_panel(UiApp& app) {
   const std::optional<UiPalette> stored = ui::ui_palette(*ImGui::GetCurrentContext());
-  const ImU32 muted = stored ? ui::palette_color(*stored, palette_slot::text_muted) : IM_COL32(154, 163, 165, 255);
+  const ImU32 muted =
+      stored ? ui::palette_color(*stored, palette_slot::text_muted) : IM_COL32(154, 163, 165, 255);
   const CommandResult tags = run_command(app.engine, "xml.tags", json::Value(json::Object{}));
   if (!tags) return;
   const DocSlot* slot = app.engine.active_slot();
@@ -268,7 +269,8 @@ void show_tags_panel(UiApp& app) {
   const json::Value* dtd = tags->is_object() ? tags->find("dtd") : nullptr;
   tags_dtd_rows(app, dtd && dtd->is_bool() && dtd->as_bool(), muted);
   ImGui::Separator();
-  if (ui::button("Export XML…").clicked) (void)run_ui_command(app, "app.exportXml", json::Value(json::Object{}));
+  if (ui::button("Export XML…").clicked)
+    (void)run_ui_command(app, "app.exportXml", json::Value(json::Object{}));
   ImGui::SameLine();
   if (ui::button("Import XML…").clicked)
     (void)with_picked_file(app, "xml", [](UiApp& a, const std::string& path) {

@@ -159,7 +159,8 @@ void layer_object_row(UiApp& app, const Document& doc, const Item& item, const L
   const ui::Response row = layers_row(width, row_widget_id("row", row_key));
   const float x = row.min.x, y = row.min.y, r = row.max.x, c = y + kLayerRowHeight / 2;
   if (row.hovered) list.AddRectFilled(row.min, row.max, ui::palette_color(palette, palette_slot::hover_fill));
-  const auto [eye, lock] = visibility_lock_toggles(app, x, y, !item.hidden, item.locked, !layer.visible, row_key);
+  const auto [eye, lock] =
+      visibility_lock_toggles(app, x, y, !item.hidden, item.locked, !layer.visible, row_key);
   list.PushClipRect(ImVec2(x, y), ImVec2(r - 26, y + kLayerRowHeight), true);
   layers_text(list, layer_object_label(doc, item), ImVec2(x + 74, c), 11,
               ui::palette_color(palette, item.hidden ? palette_slot::text_muted : palette_slot::text));
@@ -168,11 +169,13 @@ void layer_object_row(UiApp& app, const Document& doc, const Item& item, const L
   const bool square =
       layer_selection_square(app, row.min, row.max, layers_rgb(layer.color), is_selected, true, row_key);
   if (eye) {
-    (void)run_ui_command(app, "object.setFlags",
-                         layers_args({{"ids", layers_id_array({item.id})}, {"hidden", json::Value(!item.hidden)}}));
+    (void)run_ui_command(
+        app, "object.setFlags",
+        layers_args({{"ids", layers_id_array({item.id})}, {"hidden", json::Value(!item.hidden)}}));
   } else if (lock) {
-    (void)run_ui_command(app, "object.setFlags",
-                         layers_args({{"ids", layers_id_array({item.id})}, {"locked", json::Value(!item.locked)}}));
+    (void)run_ui_command(
+        app, "object.setFlags",
+        layers_args({{"ids", layers_id_array({item.id})}, {"locked", json::Value(!item.locked)}}));
   } else if (square || row.clicked) {
     (void)run_ui_command(
         app, "selection.set",
@@ -202,8 +205,8 @@ std::pair<bool, bool> visibility_lock_toggles(UiApp& app, float x, float y, bool
   return {eye.clicked, lock.clicked};
 }
 
-bool layer_selection_square(UiApp& app, ImVec2 row_min, ImVec2 row_max, ImU32 color, bool selected, bool small,
-                            std::string_view row_key) {
+bool layer_selection_square(UiApp& app, ImVec2 row_min, ImVec2 row_max, ImU32 color, bool selected,
+                            bool small, std::string_view row_key) {
   (void)app;
   const float half = small ? 3.5f : 4.0f;
   const ImVec2 centre(row_max.x - 12, (row_min.y + row_max.y) / 2);
@@ -223,7 +226,8 @@ std::string layer_object_label(const Document& doc, const Item& item) {
   if (!item.name.empty()) return item.name;
   if (std::holds_alternative<Graphic>(item.content)) return "<image>";
   if (std::holds_alternative<Group>(item.content)) return "<group>";
-  if (const TextFrame* frame = std::get_if<TextFrame>(&item.content)) return text_frame_preview(doc, frame->story);
+  if (const TextFrame* frame = std::get_if<TextFrame>(&item.content))
+    return text_frame_preview(doc, frame->story);
   switch (item.shape) {
     case Shape::Rectangle:
       return "<rectangle>";
@@ -345,10 +349,11 @@ void show_layers_panel(UiApp& app) {
       list.AddTriangleFilled(ImVec2(x + 49, c - 2), ImVec2(x + 57, c - 2), ImVec2(x + 53, c + 3), icon);
     else
       list.AddTriangleFilled(ImVec2(x + 51, c - 4), ImVec2(x + 56, c), ImVec2(x + 51, c + 4), icon);
-    const ui::Response tri =
-        layers_hit(ImRect(x + 46, y, x + 60, y + kLayerRowHeight), ImGui::GetID(cat("tri", layer.id).c_str()));
+    const ui::Response tri = layers_hit(ImRect(x + 46, y, x + 60, y + kLayerRowHeight),
+                                        ImGui::GetID(cat("tri", layer.id).c_str()));
     list.AddRectFilled(ImVec2(x + 62, y + 7), ImVec2(x + 66, y + 17), layers_rgb(layer.color));
-    layers_text(list, layer.name, ImVec2(x + 72, c), 11.5f, ui::palette_color(palette, palette_slot::text_strong));
+    layers_text(list, layer.name, ImVec2(x + 72, c), 11.5f,
+                ui::palette_color(palette, palette_slot::text_strong));
     if (layer.id == active)
       paint_icon_slot(list, ImVec2(r - 38.5f, c - 6.5f), ImVec2(r - 25.5f, c + 6.5f), "tool-pen", icon);
     const bool has_selection =
@@ -356,11 +361,13 @@ void show_layers_panel(UiApp& app) {
     const bool square =
         layer_selection_square(app, row.min, row.max, layers_rgb(layer.color), has_selection, false, row_key);
     if (eye) {
-      (void)run_ui_command(app, "layer.set",
-                           layers_args({{"id", json::Value(layer.id)}, {"visible", json::Value(!layer.visible)}}));
+      (void)run_ui_command(
+          app, "layer.set",
+          layers_args({{"id", json::Value(layer.id)}, {"visible", json::Value(!layer.visible)}}));
     } else if (lock) {
-      (void)run_ui_command(app, "layer.set",
-                           layers_args({{"id", json::Value(layer.id)}, {"locked", json::Value(!layer.locked)}}));
+      (void)run_ui_command(
+          app, "layer.set",
+          layers_args({{"id", json::Value(layer.id)}, {"locked", json::Value(!layer.locked)}}));
     } else if (tri.clicked) {
       ui::memory_insert_temp(ctx, layer_open_key(layer.id), !open);
     } else if (square) {

@@ -60,7 +60,8 @@ void book_document_row(UiApp& app, const json::Value& doc, std::size_t position,
                        ImU32 muted) {
   const json::Value* path_v = doc.is_object() ? doc.find("path") : nullptr;
   const std::string path = path_v && path_v->is_string() ? path_v->as_string() : std::string();
-  const std::uint64_t first = book_whole_number(doc.is_object() ? doc.find("firstPage") : nullptr).value_or(1);
+  const std::uint64_t first =
+      book_whole_number(doc.is_object() ? doc.find("firstPage") : nullptr).value_or(1);
   const std::uint64_t pages = book_whole_number(doc.is_object() ? doc.find("pages") : nullptr).value_or(0);
   const bool source = position == style_source;
   bool marker = false, open = false;
@@ -82,9 +83,11 @@ void book_document_row(UiApp& app, const json::Value& doc, std::size_t position,
     ui::label_colored(book_page_range(first, pages), muted);
   }
   const bool remove = book_right_small_button("Remove");
-  if (marker) (void)run_ui_command(app, "book.styleSource", book_obj("index", json::Value(std::uint64_t(position))));
+  if (marker)
+    (void)run_ui_command(app, "book.styleSource", book_obj("index", json::Value(std::uint64_t(position))));
   if (open) (void)run_ui_command(app, "file.open", book_obj("path", json::Value(path)));
-  if (remove) (void)run_ui_command(app, "book.remove", book_obj("index", json::Value(std::uint64_t(position))));
+  if (remove)
+    (void)run_ui_command(app, "book.remove", book_obj("index", json::Value(std::uint64_t(position))));
 }
 
 }  // namespace
@@ -109,20 +112,20 @@ std::string book_file_stem(std::string_view path) {
 
 std::string book_page_range(std::uint64_t first, std::uint64_t pages) {
   const std::uint64_t extra = pages == 0 ? 0 : pages - 1;
-  const std::uint64_t last =
-      first > std::numeric_limits<std::uint64_t>::max() - extra ? std::numeric_limits<std::uint64_t>::max()
-                                                                 : first + extra;
+  const std::uint64_t last = first > std::numeric_limits<std::uint64_t>::max() - extra
+                                 ? std::numeric_limits<std::uint64_t>::max()
+                                 : first + extra;
   return cat(first, "\u2013", last);
 }
 
 void show_book_panel(UiApp& app) {
   const std::optional<UiPalette> stored = ui::ui_palette(*ImGui::GetCurrentContext());
-  const ImU32 muted = stored ? ui::palette_color(*stored, palette_slot::text_muted) : IM_COL32(154, 163, 165, 255);
+  const ImU32 muted =
+      stored ? ui::palette_color(*stored, palette_slot::text_muted) : IM_COL32(154, 163, 165, 255);
   ImGui::PushID("book");
   if (ui::button("New Book…").clicked) (void)with_save_path(app, "Book.pmbook", book_run_on_path("book.new"));
   ImGui::SameLine();
-  if (ui::button("Open…").clicked)
-    (void)with_picked_file(app, "book", book_run_on_path("book.open"), false);
+  if (ui::button("Open…").clicked) (void)with_picked_file(app, "book", book_run_on_path("book.open"), false);
 
   const CommandResult list = run_command(app.engine, "book.list", json::Value(json::Object{}));
   if (!list) {

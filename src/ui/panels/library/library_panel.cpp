@@ -59,7 +59,8 @@ void library_item_row(UiApp& app, const json::Value& item) {
 
 void show_library_panel(UiApp& app) {
   const std::optional<UiPalette> stored = ui::ui_palette(*ImGui::GetCurrentContext());
-  const ImU32 muted = stored ? ui::palette_color(*stored, palette_slot::text_muted) : IM_COL32(154, 163, 165, 255);
+  const ImU32 muted =
+      stored ? ui::palette_color(*stored, palette_slot::text_muted) : IM_COL32(154, 163, 165, 255);
   const UiPalette palette = widget_palette();
   ImGui::PushID("library");
   std::vector<std::string> names;
@@ -77,10 +78,12 @@ void show_library_panel(UiApp& app) {
       const VerbatimTexts verbatim;
       ui::label_colored(joined, widget_color(palette, palette_slot::text));
     }
-    if (ui::small_button("Clear").clicked) (void)run_ui_command(app, "conveyor.clear", json::Value(json::Object{}));
+    if (ui::small_button("Clear").clicked)
+      (void)run_ui_command(app, "conveyor.clear", json::Value(json::Object{}));
   } else {
     widget::ScopedFont font("", 10.5f);
-    ui::label_colored("Collect objects with the Content Collector (B); place them with the Content Placer.", muted);
+    ui::label_colored("Collect objects with the Content Collector (B); place them with the Content Placer.",
+                      muted);
   }
   ImGui::Separator();
   if (ui::button("New Library…").clicked)

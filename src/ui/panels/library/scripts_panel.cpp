@@ -43,7 +43,8 @@ void scripts_run(UiApp& app, std::size_t position) {
   const CommandResult r = run_ui_command(app, "script.run", json::Value(std::move(args)));
   if (r) {
     const json::Value* steps = r->is_object() ? r->find("steps") : nullptr;
-    set_status_message(app, cat(name, ": ", json::to_compact(steps ? *steps : json::Value()), " step(s) done"));
+    set_status_message(app,
+                       cat(name, ": ", json::to_compact(steps ? *steps : json::Value()), " step(s) done"));
   } else {
     set_status_message(app, cat(name, ": ", fmt_command_error(r.error())));
   }
@@ -54,7 +55,8 @@ void scripts_run(UiApp& app, std::size_t position) {
 void show_scripts_panel(UiApp& app) {
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   const std::optional<UiPalette> stored = ui::ui_palette(ctx);
-  const ImU32 muted = stored ? ui::palette_color(*stored, palette_slot::text_muted) : IM_COL32(154, 163, 165, 255);
+  const ImU32 muted =
+      stored ? ui::palette_color(*stored, palette_slot::text_muted) : IM_COL32(154, 163, 165, 255);
   std::size_t selected = ui::memory_get_temp<std::size_t>(ctx, scripts_sel_key()).value_or(0);
   std::optional<std::size_t> run;
   std::vector<ScriptEntry>& scripts = app.state.scripts;
@@ -118,8 +120,9 @@ void show_scripts_panel(UiApp& app) {
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputText("##script_name", &scripts[selected].first);
     widget::ScopedFont font("mono", 12);
-    ImGui::InputTextMultiline("##script_text", &scripts[selected].second,
-                              ImVec2(-FLT_MIN, ImGui::GetTextLineHeight() * 8 + ImGui::GetStyle().FramePadding.y * 2));
+    ImGui::InputTextMultiline(
+        "##script_text", &scripts[selected].second,
+        ImVec2(-FLT_MIN, ImGui::GetTextLineHeight() * 8 + ImGui::GetStyle().FramePadding.y * 2));
   }
   if (run) scripts_run(app, *run);
   ui::memory_insert_temp(ctx, scripts_sel_key(), selected);
