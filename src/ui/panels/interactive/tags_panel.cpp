@@ -177,7 +177,7 @@ void tags_dtd_rows(UiApp& app, bool dtd, ImU32 muted) {
       ui::label_colored("The structure is valid.", muted);
     } else {
       const VerbatimTexts verbatim;  // paths and the validator's messages
-      for (const std::string& p : *problems) ui::label(cat("\u26a0 ", p));
+      for (const std::string& p : *problems) ui::label_wrapped(cat("\u26a0 ", p));
     }
     ui::memory_insert_temp(ctx, tags_problems_key(), *problems);
   } else {
