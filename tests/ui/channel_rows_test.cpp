@@ -8,7 +8,12 @@
 
 #include "base/json/value.h"
 #include "color/convert.h"
+#include "doc/edit/doc_items.h"
+#include "engine/engine.h"
+#include "geom/shapes.h"
+#include "panel_probe.h"
 #include "ui/dialogs/margin_field_reader.h"
+#include "ui/panels/color/color_panel.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"
 
@@ -72,6 +77,74 @@ TEST_F(ChannelRowTest, DraggingPastTheEndHoldsOneAndReleasingCommitsOnce) {
   commit = false;
   draw();
   EXPECT_FALSE(commit);
+}
+
+// The colour panel shows the document's colour every frame: the value a
+// drag on a channel bar reaches must be the one applied when it ends.
+class ColorPanelChannelsTest : public test::UiCommandsFixture, public ::testing::Test {};
+
+TEST_F(ColorPanelChannelsTest, ADragAppliesWhereItWasLetGo) {
+  command("object.color");
+  open_document(1);
+  Document& d = make_mut(engine.docs[0].document);
+  Item box = new_item(issue_id(d), d.layers.front().id, Shape::Rectangle, rect_path(Rect{0, 0, 50, 50}));
+  box.fill.swatch = "[Black]";
+  const Id id = box.id;
+  ASSERT_TRUE(insert_item(d, SpreadList::Doc, 0, std::move(box)).has_value());
+  engine.docs[0].selection.items = {id};
+  test::WidgetHarness ui;
+  auto body = [&] { show_color_panel(app); };
+  // The cyan bar, found by its id; dragged past its right end.
+  const std::optional<ImVec2> at =
+      test::find_hovered(ui, test::probe_id({"cmyk0", "bar"}), ImVec2(12, 10), ImVec2(400, 200), body, 4);
+  ASSERT_TRUE(at);
+  ui.mouse_down(true);
+  ui.frame(body);
+  ui.move_to(ImVec2(1500, at->y));
+  ui.frame(body);
+  ui.frame(body);
+  EXPECT_TRUE(calls_of("object.color").empty());  // nothing while dragging
+  ui.mouse_down(false);
+  ui.frame(body);
+  const auto calls = calls_of("object.color");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(test::answer(calls[0]), R"({"color":{"c":100.0,"k":100.0,"m":0.0,"y":0.0},"target":"fill"})");
+
+  // A number typed into the magenta field: held while it is typed, applied
+  // when Enter ends it.
+  const std::optional<ImVec2> field = test::find_hovered(ui, test::probe_id({"cmyk1", "##number"}),
+                                                         ImVec2(12, 10), ImVec2(800, 200), body, 4);
+  ASSERT_TRUE(field);
+  ImGui::GetIO().KeyCtrl = true;
+  ui.click(*field, body);
+  ui.press(ImGuiKey_A, body);
+  ImGui::GetIO().KeyCtrl = false;
+  ui.type("50");
+  ui.frame(body);
+  ui.frame(body);
+  ui.press(ImGuiKey_Enter, body);
+  const auto typed = calls_of("object.color");
+  ASSERT_EQ(typed.size(), 2u);
+  EXPECT_EQ(test::answer(typed[1]), R"({"color":{"c":0.0,"k":100.0,"m":50.0,"y":0.0},"target":"fill"})");
+
+  // A drag on the yellow field: the number it reached is applied on release.
+  const std::optional<ImVec2> yellow = test::find_hovered(ui, test::probe_id({"cmyk2", "##number"}),
+                                                          ImVec2(12, 10), ImVec2(800, 200), body, 4);
+  ASSERT_TRUE(yellow);
+  ui.move_to(*yellow);
+  ui.frame(body);
+  ui.mouse_down(true);
+  ui.frame(body);
+  for (int step = 1; step <= 8; ++step) {
+    ui.move_to(ImVec2(yellow->x + 5.0f * float(step), yellow->y));
+    ui.frame(body);
+  }
+  ui.mouse_down(false);
+  ui.frame(body);
+  const auto dragged = calls_of("object.color");
+  ASSERT_EQ(dragged.size(), 3u);
+  const double y = dragged[2].find("color")->find("y")->as_f64();
+  EXPECT_GT(y, 10.0) << test::answer(dragged[2]);
 }
 
 TEST(MarginFieldReader, SidesByPrefixAndMissingFields) {
