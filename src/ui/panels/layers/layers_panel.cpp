@@ -154,8 +154,15 @@ std::string text_frame_preview(const Document& doc, Id story_id) {
 void layer_object_row(UiApp& app, const Document& doc, const Item& item, const Layer& layer,
                       const std::vector<Id>& selected, const UiPalette& palette) {
   ImDrawList& list = *ImGui::GetWindowDrawList();
-  const std::string row_key = cat("item", item.id);
   const float width = std::max(widget::available_width(), 1.0f);
+  // A spread may hold thousands of items: rows scrolled out of view only
+  // take their place.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  if (!ImGui::IsRectVisible(at, ImVec2(at.x + width, at.y + kLayerRowHeight))) {
+    ImGui::Dummy(ImVec2(width, kLayerRowHeight));
+    return;
+  }
+  const std::string row_key = cat("item", item.id);
   const ui::Response row = layers_row(width, row_widget_id("row", row_key));
   const float x = row.min.x, y = row.min.y, r = row.max.x, c = y + kLayerRowHeight / 2;
   if (row.hovered) list.AddRectFilled(row.min, row.max, ui::palette_color(palette, palette_slot::hover_fill));
