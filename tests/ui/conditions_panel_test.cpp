@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "panel_probe.h"
 #include "ui/app_state.h"
+#include "ui/widgets/widgets.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"
 
@@ -89,8 +90,14 @@ TEST_F(ConditionsPanelTest, AFailedApplyIsReportedUnderThePanelsName) {
 TEST_F(ConditionsPanelTest, TheEyeSendsTheOppositeVisibility) {
   command("condition.apply");
   setup(carrying({}), true);
+  std::vector<float> eyes;  // the rows whose eye is drawn, by centre
+  install_icon_painter([&](ImDrawList&, ImVec2 min, ImVec2 max, std::string_view name, ImU32) {
+    if (name == "eye") eyes.push_back((min.y + max.y) / 2);
+  });
   draw();
-  ui.click(ImVec2(20, 10 + 22 + 11), body);  // B is hidden
+  install_icon_painter(nullptr);
+  EXPECT_EQ(eyes, std::vector<float>{10 + 11});  // A only: B is hidden
+  ui.click(ImVec2(20, 10 + 22 + 11), body);      // B is hidden
   ASSERT_EQ(calls_of("condition.options").size(), 1u);
   EXPECT_EQ(test::answer(calls_of("condition.options")[0]), R"({"name":"B","visible":true})");
 }

@@ -15,6 +15,7 @@
 #include "geom/shapes.h"
 #include "panel_probe.h"
 #include "ui/app_state.h"
+#include "ui/widgets/widgets.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"
 
@@ -229,6 +230,47 @@ TEST_F(LayersPanelTest, TheContextMenuOffersMergeOnlyForAnotherLayer) {
   EXPECT_EQ(test::answer(calls_of("layer.merge")[0]),
             test::answer(*json::parse(cat("{\"ids\":[", a, ",", c, "],\"into\":", a, "}"))));
   (void)b;
+}
+
+TEST_F(LayersPanelTest, IconsOfAHiddenLayersItemsAreDimmed) {
+  const auto [a, b, c] = three_layers();
+  doc().layers.front().visible = false;  // A, open as the active layer
+  const Id shown_item = add_item(a, Shape::Rectangle, "Shown");
+  Document& d = doc();
+  Item hidden = new_item(issue_id(d), a, Shape::Oval, rect_path(Rect{0, 0, 5, 5}));
+  hidden.hidden = true;
+  hidden.locked = true;
+  ASSERT_TRUE(insert_item(d, SpreadList::Doc, 0, std::move(hidden)).has_value());
+  struct Painted {
+    std::string name;
+    float y;
+    ImU32 color;
+  };
+  std::vector<Painted> painted;
+  install_icon_painter([&](ImDrawList&, ImVec2 min, ImVec2 max, std::string_view name, ImU32 color) {
+    painted.push_back({std::string(name), (min.y + max.y) / 2, color});
+  });
+  draw();
+  install_icon_painter(nullptr);
+  const UiPalette palette = widget_palette();
+  auto icons_of_row = [&](int row) {
+    std::vector<std::pair<std::string, ImU32>> out;
+    for (const Painted& p : painted)
+      if (std::abs(p.y - row_point(row, 0).y) < 1) out.emplace_back(p.name, p.color);
+    return out;
+  };
+  const ImU32 faint = ui::palette_color(palette, palette_slot::text_disabled);
+  const ImU32 normal = ui::palette_color(palette, palette_slot::icon);
+  // Row 2 is A itself: hidden, so no eye; the active mark in the icon colour.
+  EXPECT_EQ(icons_of_row(2), (std::vector<std::pair<std::string, ImU32>>{{"tool-pen", normal}}));
+  // Row 3, the frontmost item, is hidden and locked: the lock alone, dimmed.
+  EXPECT_EQ(icons_of_row(3), (std::vector<std::pair<std::string, ImU32>>{{"lock", faint}}));
+  // Row 4 shows its eye, dimmed.
+  EXPECT_EQ(icons_of_row(4), (std::vector<std::pair<std::string, ImU32>>{{"eye", faint}}));
+  // B's row keeps its eye in the icon colour.
+  EXPECT_EQ(icons_of_row(1), (std::vector<std::pair<std::string, ImU32>>{{"eye", normal}}));
+  (void)shown_item;
+  (void)c;
 }
 
 TEST(LayerObjectLabel, NamesKindsAndStoryPreviews) {
