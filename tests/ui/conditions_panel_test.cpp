@@ -21,7 +21,7 @@ namespace {
 
 // Condition rows start at (10, 10) and are 22 points high; the name area
 // starts 42 points in.
-ImVec2 name_of_row(int row) { return ImVec2(120, 10 + 22.0f * float(row) + 11); }
+ImVec2 condition_name_point(int row) { return ImVec2(120, 10 + 22.0f * float(row) + 11); }
 
 class ConditionsPanelTest : public test::UiCommandsFixture, public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ class ConditionsPanelTest : public test::UiCommandsFixture, public ::testing::Te
   std::function<void()> body = [this] { show_conditions_panel(app); };
 };
 
-json::Value carrying(std::initializer_list<const char*> names) {
+json::Value conditions_carried(std::initializer_list<const char*> names) {
   json::Array list;
   for (const char* n : names) list.emplace_back(n);
   return test::obj({{"chars", test::obj({{"conditions", json::Value(std::move(list))}})}});
@@ -51,10 +51,10 @@ json::Value carrying(std::initializer_list<const char*> names) {
 
 TEST_F(ConditionsPanelTest, AClickTogglesTheConditionOnTheSelectedText) {
   command("condition.apply");
-  setup(carrying({"A"}), true);
+  setup(conditions_carried({"A"}), true);
   draw();
-  ui.click(name_of_row(0), body);
-  ui.click(name_of_row(1), body);
+  ui.click(condition_name_point(0), body);
+  ui.click(condition_name_point(1), body);
   const auto calls = calls_of("condition.apply");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(test::answer(calls[0]), R"({"name":"A","on":false})");
@@ -63,33 +63,33 @@ TEST_F(ConditionsPanelTest, AClickTogglesTheConditionOnTheSelectedText) {
 
 TEST_F(ConditionsPanelTest, WithoutATextSelectionNothingRunsAndTheStatusSaysWhy) {
   command("condition.apply");
-  setup(carrying({"A"}), false);
+  setup(conditions_carried({"A"}), false);
   engine.docs[0].selection.items = {1};
   app.french = false;
   test::ShownTexts shown;
   draw();
-  ui.click(name_of_row(0), body);
+  ui.click(condition_name_point(0), body);
   EXPECT_TRUE(calls_of("condition.apply").empty());
   EXPECT_EQ(app.status_message, "Select text to apply a condition");
   EXPECT_FALSE(shown.has("Remove Conditions from Selection"));
 
   app.french = true;
   set_french_interface(true);
-  ui.click(name_of_row(0), body);
+  ui.click(condition_name_point(0), body);
   EXPECT_EQ(app.status_message, "Sélectionnez du texte pour appliquer une condition");
 }
 
 TEST_F(ConditionsPanelTest, AFailedApplyIsReportedUnderThePanelsName) {
   command("condition.apply", Err(CommandError::msg("the text is locked")));
-  setup(carrying({}), true);
+  setup(conditions_carried({}), true);
   draw();
-  ui.click(name_of_row(0), body);
+  ui.click(condition_name_point(0), body);
   EXPECT_EQ(app.status_message, "Conditional Text: the text is locked");
 }
 
 TEST_F(ConditionsPanelTest, TheEyeSendsTheOppositeVisibility) {
   command("condition.apply");
-  setup(carrying({}), true);
+  setup(conditions_carried({}), true);
   std::vector<float> eyes;  // the rows whose eye is drawn, by centre
   install_icon_painter([&](ImDrawList&, ImVec2 min, ImVec2 max, std::string_view name, ImU32) {
     if (name == "eye") eyes.push_back((min.y + max.y) / 2);
@@ -104,7 +104,7 @@ TEST_F(ConditionsPanelTest, TheEyeSendsTheOppositeVisibility) {
 
 TEST_F(ConditionsPanelTest, RemoveShowsOnlyWhileTheTextCarriesACondition) {
   command("condition.apply");
-  setup(carrying({"B"}), true);
+  setup(conditions_carried({"B"}), true);
   test::ShownTexts shown;
   draw();
   EXPECT_TRUE(shown.has("Remove Conditions from Selection"));
@@ -116,7 +116,7 @@ TEST_F(ConditionsPanelTest, RemoveShowsOnlyWhileTheTextCarriesACondition) {
 
 TEST_F(ConditionsPanelTest, NewTrimsTheNameAndEmptiesTheField) {
   command("condition.apply");
-  setup(carrying({}), true);
+  setup(conditions_carried({}), true);
   make_mut(engine.docs[0].document).conditions.clear();
   test::ShownTexts shown;
   draw();

@@ -24,8 +24,10 @@ namespace {
 
 // Rows start at the harness's cursor (10, 10), 24 points high, across the
 // window's 780-point content width.
-constexpr float kLeft = 10, kTop = 10, kRight = 790;
-ImVec2 row_point(int row, float dx) { return ImVec2(kLeft + dx, kTop + 24.0f * float(row) + 12); }
+constexpr float kLayersLeft = 10, kLayersTop = 10, kLayersRight = 790;
+ImVec2 layers_row_point(int row, float dx) {
+  return ImVec2(kLayersLeft + dx, kLayersTop + 24.0f * float(row) + 12);
+}
 
 class LayersPanelTest : public test::UiCommandsFixture, public ::testing::Test {
  protected:
@@ -104,9 +106,9 @@ TEST_F(LayersPanelTest, LayerRowControlsSendTheirCommands) {
   const auto [a, b, c] = three_layers();
   draw();
   // Row 0 is C: its eye, its lock, a click on its name.
-  ui.click(row_point(0, 11), body);
-  ui.click(row_point(0, 33), body);
-  ui.click(row_point(0, 200), body);
+  ui.click(layers_row_point(0, 11), body);
+  ui.click(layers_row_point(0, 33), body);
+  ui.click(layers_row_point(0, 200), body);
   EXPECT_EQ(test::answer(calls_of("layer.set")[0]), test::answer(test::obj({{"id", c}, {"visible", false}})));
   EXPECT_EQ(test::answer(calls_of("layer.set")[1]), test::answer(test::obj({{"id", c}, {"locked", true}})));
   ASSERT_EQ(calls_of("layer.activate").size(), 1u);
@@ -122,9 +124,9 @@ TEST_F(LayersPanelTest, TheSelectionSquareSelectsTheLayersItemsFrontmostFirst) {
   (void)add_item(b, Shape::Oval);
   draw();
   // Row 2 is A; its square sits 12 points left of the right edge.
-  ui.click(ImVec2(kRight - 12, row_point(2, 0).y), body);
+  ui.click(ImVec2(kLayersRight - 12, layers_row_point(2, 0).y), body);
   // Row 1 is B, whose item is on the current spread too; row 0 (C) has none.
-  ui.click(ImVec2(kRight - 12, row_point(0, 0).y), body);
+  ui.click(ImVec2(kLayersRight - 12, layers_row_point(0, 0).y), body);
   const auto calls = calls_of("selection.set");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(test::answer(calls[0]), test::answer(*json::parse(cat("{\"ids\":[", front, ",", back, "]}"))));
@@ -141,12 +143,12 @@ TEST_F(LayersPanelTest, TheActiveLayerStartsOpenAndTheTriangleClosesIt) {
   draw();
   EXPECT_EQ(shown.order_of({"A", "Front", "Back"}), (std::vector<std::string>{"A", "Front", "Back"}));
   EXPECT_FALSE(shown.has("On B"));
-  ui.click(row_point(2, 53), body);  // A's triangle
+  ui.click(layers_row_point(2, 53), body);  // A's triangle
   shown.clear();
   draw();
   EXPECT_FALSE(shown.has("Front"));
   EXPECT_TRUE(test::fake_calls().empty());  // the triangle runs nothing
-  ui.click(row_point(1, 53), body);         // B's opens
+  ui.click(layers_row_point(1, 53), body);  // B's opens
   shown.clear();
   draw();
   EXPECT_TRUE(shown.has("On B"));
@@ -158,11 +160,11 @@ TEST_F(LayersPanelTest, ObjectRowsSendFlagsAndSelectionWithAdd) {
   const Id item = add_item(a, Shape::Rectangle, "Box");
   draw();
   // Row 3 is A's only item.
-  ui.click(row_point(3, 11), body);
-  ui.click(row_point(3, 33), body);
-  ui.click(row_point(3, 150), body);
+  ui.click(layers_row_point(3, 11), body);
+  ui.click(layers_row_point(3, 33), body);
+  ui.click(layers_row_point(3, 150), body);
   ui.shift(true);
-  ui.click(row_point(3, 150), body);
+  ui.click(layers_row_point(3, 150), body);
   ui.shift(false);
   const auto flags = calls_of("object.setFlags");
   ASSERT_EQ(flags.size(), 2u);
@@ -184,9 +186,9 @@ TEST_F(LayersPanelTest, FooterButtonsDeleteTheActiveLayerOrMakeOne) {
   const auto [a, b, c] = three_layers();
   draw();
   // The footer follows the three rows and 6 points of space.
-  const float y = kTop + 3 * 24 + 6 + 10;
-  ui.click(ImVec2(kRight - 10, y), body);
-  ui.click(ImVec2(kRight - 34, y), body);
+  const float y = kLayersTop + 3 * 24 + 6 + 10;
+  ui.click(ImVec2(kLayersRight - 10, y), body);
+  ui.click(ImVec2(kLayersRight - 34, y), body);
   ASSERT_EQ(calls_of("layer.delete").size(), 1u);
   EXPECT_EQ(test::answer(calls_of("layer.delete")[0]), test::answer(test::obj({{"id", a}})));
   EXPECT_EQ(test::answer(calls_of("layer.new")[0]), "{}");
@@ -205,7 +207,7 @@ TEST_F(LayersPanelTest, TheContextMenuOffersMergeOnlyForAnotherLayer) {
     ImGui::GetIO().MouseDown[1] = false;
     draw();
   };
-  right_click(row_point(2, 200));  // A, the active layer
+  right_click(layers_row_point(2, 200));  // A, the active layer
   EXPECT_TRUE(shown.has("Delete Unused Layers"));
   EXPECT_FALSE(shown.has("Merge into Active Layer"));
   ui.move_to(ImVec2(700, 500));
@@ -214,7 +216,7 @@ TEST_F(LayersPanelTest, TheContextMenuOffersMergeOnlyForAnotherLayer) {
   ImGui::GetIO().MouseDown[0] = false;
   draw();
   shown.clear();
-  right_click(row_point(0, 200));  // C
+  right_click(layers_row_point(0, 200));  // C
   EXPECT_TRUE(shown.has("Merge into Active Layer"));
   // The entries run their commands: find "Merge into Active Layer" by id.
   const ImGuiWindow* popup = ImGui::GetCurrentContext()->OpenPopupStack.empty()
@@ -256,7 +258,7 @@ TEST_F(LayersPanelTest, IconsOfAHiddenLayersItemsAreDimmed) {
   auto icons_of_row = [&](int row) {
     std::vector<std::pair<std::string, ImU32>> out;
     for (const Painted& p : painted)
-      if (std::abs(p.y - row_point(row, 0).y) < 1) out.emplace_back(p.name, p.color);
+      if (std::abs(p.y - layers_row_point(row, 0).y) < 1) out.emplace_back(p.name, p.color);
     return out;
   };
   const ImU32 faint = ui::palette_color(palette, palette_slot::text_disabled);

@@ -25,13 +25,13 @@ namespace {
 
 using test::obj;
 
-std::string calls_text(const std::vector<json::Value>& calls) {
+std::string library_calls_text(const std::vector<json::Value>& calls) {
   return test::answer(json::Value(json::Array(calls.begin(), calls.end())));
 }
 
-class PanelFixture : public test::UiCommandsFixture, public ::testing::Test {
+class LibraryPanelsFixture : public test::UiCommandsFixture, public ::testing::Test {
  protected:
-  PanelFixture() { app.french = false; }
+  LibraryPanelsFixture() { app.french = false; }
   void draw() { ui.frame(body); }
   bool click(std::initializer_list<test::IdPart> path) {
     return test::click_widget(ui, test::probe_id(path), body);
@@ -55,7 +55,7 @@ class PanelFixture : public test::UiCommandsFixture, public ::testing::Test {
 
 // ------------------------------------------------------------------- Book
 
-class BookPanelTest : public PanelFixture {
+class BookPanelTest : public LibraryPanelsFixture {
  protected:
   BookPanelTest() {
     body = [this] { show_book_panel(app); };
@@ -69,7 +69,7 @@ class BookPanelTest : public PanelFixture {
   }
 };
 
-json::Value three_members() {
+json::Value book_three_members() {
   return *json::parse(R"({"path":"/b/Book.pmbook","styleSource":1,"documents":[
       {"path":"/b/One.pmd","pages":4,"firstPage":5},
       {"path":"/b/Two.v2.pmd","pages":0,"firstPage":5},
@@ -77,7 +77,7 @@ json::Value three_members() {
 }
 
 TEST_F(BookPanelTest, RowsShowTheStyleSourceNamesAndRanges) {
-  book_commands(three_members());
+  book_commands(book_three_members());
   test::ShownTexts shown;
   draw();
   std::vector<std::string> markers;
@@ -89,9 +89,9 @@ TEST_F(BookPanelTest, RowsShowTheStyleSourceNamesAndRanges) {
   ASSERT_TRUE(click({"book", 0, "###\u25c7##source"}));
   ASSERT_TRUE(click({"book", 2, test::toolkit_label("Remove")}));
   ASSERT_TRUE(click({"book", 0, "###One##open"}));
-  EXPECT_EQ(calls_text(calls_of("book.styleSource")), R"([{"index":0}])");
-  EXPECT_EQ(calls_text(calls_of("book.remove")), R"([{"index":2}])");
-  EXPECT_EQ(calls_text(calls_of("file.open")), R"([{"path":"/b/One.pmd"}])");
+  EXPECT_EQ(library_calls_text(calls_of("book.styleSource")), R"([{"index":0}])");
+  EXPECT_EQ(library_calls_text(calls_of("book.remove")), R"([{"index":2}])");
+  EXPECT_EQ(library_calls_text(calls_of("file.open")), R"([{"path":"/b/One.pmd"}])");
 }
 
 TEST_F(BookPanelTest, WithoutABookOnlyTheFileRowAndTheNotice) {
@@ -117,9 +117,9 @@ TEST_F(BookPanelTest, FileButtonsAskForAPathAndCancelRunsNothing) {
        {"New Book…", "Open…", "Add Document…", "Export PDF…", "Update Numbering", "Synchronize"})
     ASSERT_TRUE(click({"book", test::toolkit_label(b)})) << b;
   for (const char* id : {"book.new", "book.open", "book.add", "book.exportPdf"})
-    EXPECT_EQ(calls_text(calls_of(id)), R"([{"path":"/b/x"}])") << id;
-  EXPECT_EQ(calls_text(calls_of("book.paginate")), "[{}]");
-  EXPECT_EQ(calls_text(calls_of("book.syncStyles")), "[{}]");
+    EXPECT_EQ(library_calls_text(calls_of(id)), R"([{"path":"/b/x"}])") << id;
+  EXPECT_EQ(library_calls_text(calls_of("book.paginate")), "[{}]");
+  EXPECT_EQ(library_calls_text(calls_of("book.syncStyles")), "[{}]");
 }
 
 TEST_F(BookPanelTest, AFailedOpenIsReportedUnderThePanelsName) {
@@ -147,7 +147,7 @@ TEST(BookNames, StemsAndRanges) {
 
 // ---------------------------------------------------------------- Library
 
-class LibraryPanelTest : public PanelFixture {
+class LibraryPanelTest : public LibraryPanelsFixture {
  protected:
   LibraryPanelTest() {
     body = [this] { show_library_panel(app); };
@@ -170,7 +170,7 @@ TEST_F(LibraryPanelTest, ConveyorNamesAndClear) {
   EXPECT_TRUE(shown.has("Conveyor (2)"));
   EXPECT_TRUE(shown.has("Logo, Box"));
   ASSERT_TRUE(click({"library", test::toolkit_label("Clear")}));
-  EXPECT_EQ(calls_text(calls_of("conveyor.clear")), "[{}]");
+  EXPECT_EQ(library_calls_text(calls_of("conveyor.clear")), "[{}]");
 }
 
 TEST_F(LibraryPanelTest, ItemsArePlacedOrDeletedByTheirIndex) {
@@ -194,8 +194,8 @@ TEST_F(LibraryPanelTest, ItemsArePlacedOrDeletedByTheirIndex) {
   EXPECT_EQ(app.status_message, "Library: nothing to place");
   ASSERT_TRUE(test::click_widget(ui, test::probe_id({"library", 1, test::toolkit_label("Delete")}), body,
                                  ImVec2(12, 10), ImVec2(790, 200)));
-  EXPECT_EQ(calls_text(calls_of("library.place")), R"([{"index":0}])");
-  EXPECT_EQ(calls_text(calls_of("library.remove")), R"([{"index":null}])");
+  EXPECT_EQ(library_calls_text(calls_of("library.place")), R"([{"index":0}])");
+  EXPECT_EQ(library_calls_text(calls_of("library.remove")), R"([{"index":null}])");
   // Nothing selected: Add Selection is disabled.
   EXPECT_EQ(
       test::widget_disabled(ui, test::probe_id({"library", test::toolkit_label("Add Selection")}), body),
@@ -220,7 +220,7 @@ TEST_F(LibraryPanelTest, AnEmptyLibrarySaysHowToFillIt) {
 
 // ---------------------------------------------------------------- Scripts
 
-class ScriptsPanelTest : public PanelFixture {
+class ScriptsPanelTest : public LibraryPanelsFixture {
  protected:
   ScriptsPanelTest() {
     body = [this] { show_scripts_panel(app); };
@@ -253,7 +253,7 @@ TEST_F(ScriptsPanelTest, RunReportsTheStepsOrTheError) {
   ui.click(*at, body);
   ui.click(*at, body);
   EXPECT_EQ(selected(), 1u);
-  EXPECT_EQ(calls_text(calls_of("script.run")), R"([{"text":"frame.grid {}\n"}])");
+  EXPECT_EQ(library_calls_text(calls_of("script.run")), R"([{"text":"frame.grid {}\n"}])");
   EXPECT_EQ(app.status_message, "Grid: 4 step(s) done");
 }
 

@@ -48,7 +48,7 @@ class TagsPanelTest : public test::UiCommandsFixture, public ::testing::Test {
   std::function<void()> body = [this] { show_tags_panel(app); };
 };
 
-json::Value two_tags() {
+json::Value tags_two_tags() {
   return *json::parse(
       R"({"dtd":false,"tags":[{"name":"title","color":[200,60,60]},{"name":"para","color":[1,2]}]})");
 }
@@ -62,7 +62,7 @@ TEST_F(TagsPanelTest, ARefusedTagListLeavesThePanelEmpty) {
 }
 
 TEST_F(TagsPanelTest, TagButtonsFollowTheKindOfSelection) {
-  fake_commands(two_tags());
+  fake_commands(tags_two_tags());
   open_document(1);
   DocSlot& slot = engine.docs[0];
   // Nothing selected: tag buttons are disabled and Untag is absent.
@@ -93,7 +93,7 @@ TEST_F(TagsPanelTest, TagButtonsFollowTheKindOfSelection) {
 }
 
 TEST_F(TagsPanelTest, NewTagTrimsAndAFailureKeepsTheField) {
-  fake_commands(two_tags(), json::Value(json::Object{}),
+  fake_commands(tags_two_tags(), json::Value(json::Object{}),
                 Err(CommandError::invalid_params("xml.newTag", "`1a` isn't a valid XML name")));
   open_document(1);
   const ImGuiID field = test::probe_id({"tags", "##new_tag_name"});
@@ -112,8 +112,9 @@ TEST_F(TagsPanelTest, NewTagTrimsAndAFailureKeepsTheField) {
 
 TEST_F(TagsPanelTest, StructureRowsSelectTheirElementAndAreAskedOncePerRevision) {
   const std::string sixty(60, 'x');
-  fake_commands(two_tags(), *json::parse(cat(R"({"root":"doc","elements":[{"tag":"title","id":12,"text":")",
-                                             sixty, R"("},{"tag":"box","id":13}]})")));
+  fake_commands(tags_two_tags(),
+                *json::parse(cat(R"({"root":"doc","elements":[{"tag":"title","id":12,"text":")", sixty,
+                                 R"("},{"tag":"box","id":13}]})")));
   open_document(1);
   test::ShownTexts shown;
   const std::uint64_t asked = tags_structure_queries();

@@ -22,10 +22,10 @@ std::uint8_t channel_byte(float component) {
   return static_cast<std::uint8_t>(std::clamp(component * 255.0f, 0.0f, 255.0f));
 }
 
-using RampColor = std::array<std::uint8_t, 3> (*)(std::size_t, std::size_t);
+using ChannelRampColor = std::array<std::uint8_t, 3> (*)(std::size_t, std::size_t);
 
 void channel_row(std::string_view letter, std::size_t channel, float& value, bool& commit, float scale,
-                 std::string_view suffix, RampColor ramp, std::string_view kind) {
+                 std::string_view suffix, ChannelRampColor ramp, std::string_view kind) {
   ImGui::PushID(cat(kind, channel).c_str());
   {
     widget::ScopedFont font("mono", 12);

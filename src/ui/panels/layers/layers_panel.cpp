@@ -26,7 +26,7 @@ constexpr float kLayerRowHeight = 24;
 // Palette positions without a named slot.
 constexpr std::size_t kLayersSelectedRowSlot = 15;
 constexpr std::size_t kLayersDividerSlot = 21;
-constexpr std::size_t kLabelPreviewChars = 24;
+constexpr std::size_t kLayersLabelPreviewChars = 24;
 
 ImU32 layers_rgb(const std::array<std::uint8_t, 3>& c) { return IM_COL32(c[0], c[1], c[2], 255); }
 
@@ -45,7 +45,7 @@ json::Value layers_id_array(const std::vector<Id>& ids) {
 
 ImGuiID layer_open_key(Id layer) { return ImHashData(&layer, sizeof layer, ui::global_id("layer_open")); }
 
-ImGuiID row_widget_id(std::string_view what, std::string_view row_key) {
+ImGuiID layers_row_widget_id(std::string_view what, std::string_view row_key) {
   return ImGui::GetID(cat(what, row_key).c_str());
 }
 
@@ -88,7 +88,7 @@ void layers_text(ImDrawList& list, std::string_view text, ImVec2 anchor, float s
   widget::paint_galley_at(list, *g, anchor, 0, 0.5f);
 }
 
-bool shift_or_ctrl() {
+bool layers_shift_or_ctrl() {
   const ImGuiIO& io = ImGui::GetIO();
   return io.KeyShift || io.KeyCtrl;
 }
@@ -103,7 +103,7 @@ std::optional<std::size_t> layers_current_spread(const Document& doc, std::size_
   return std::nullopt;
 }
 
-std::string text_frame_preview(const Document& doc, Id story_id) {
+std::string layers_text_frame_preview(const Document& doc, Id story_id) {
   const Shared<Story> story = story_by_id(doc, story_id);
   if (!story) return "<text frame>";
   std::vector<std::string> words;
@@ -130,16 +130,16 @@ std::string text_frame_preview(const Document& doc, Id story_id) {
   std::size_t preview_chars = utf8::count_chars(preview);
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::size_t n = utf8::count_chars(words[i]);
-    if (preview_chars + 1 + n > kLabelPreviewChars) break;
+    if (preview_chars + 1 + n > kLayersLabelPreviewChars) break;
     preview += ' ';
     preview += words[i];
     preview_chars += 1 + n;
   }
-  if (preview_chars > kLabelPreviewChars) {
+  if (preview_chars > kLayersLabelPreviewChars) {
     std::size_t kept = 0, end = 0;
     for (auto [offset, cp] : utf8::chars(preview)) {
       (void)cp;
-      if (kept == kLabelPreviewChars) {
+      if (kept == kLayersLabelPreviewChars) {
         end = offset;
         break;
       }
@@ -163,7 +163,7 @@ void layer_object_row(UiApp& app, const Document& doc, const Item& item, const L
     return;
   }
   const std::string row_key = cat("item", item.id);
-  const ui::Response row = layers_row(width, row_widget_id("row", row_key));
+  const ui::Response row = layers_row(width, layers_row_widget_id("row", row_key));
   const float x = row.min.x, y = row.min.y, r = row.max.x, c = y + kLayerRowHeight / 2;
   if (row.hovered) list.AddRectFilled(row.min, row.max, ui::palette_color(palette, palette_slot::hover_fill));
   const auto [eye, lock] =
@@ -186,7 +186,7 @@ void layer_object_row(UiApp& app, const Document& doc, const Item& item, const L
   } else if (square || row.clicked) {
     (void)run_ui_command(
         app, "selection.set",
-        layers_args({{"add", json::Value(shift_or_ctrl())}, {"ids", layers_id_array({item.id})}}));
+        layers_args({{"add", json::Value(layers_shift_or_ctrl())}, {"ids", layers_id_array({item.id})}}));
   }
 }
 
@@ -204,10 +204,10 @@ std::pair<bool, bool> visibility_lock_toggles(UiApp& app, float x, float y, bool
   if (visible) paint_icon_slot(list, ImVec2(x + 3.5f, y + 4.5f), ImVec2(x + 18.5f, y + 19.5f), "eye", icon);
   if (locked) paint_icon_slot(list, ImVec2(x + 26.5f, y + 5.5f), ImVec2(x + 39.5f, y + 18.5f), "lock", icon);
   const ui::Response eye =
-      layers_hit(ImRect(x, y, x + 22, y + kLayerRowHeight), row_widget_id("eye", row_key));
+      layers_hit(ImRect(x, y, x + 22, y + kLayerRowHeight), layers_row_widget_id("eye", row_key));
   if (eye.hovered) ui::show_tooltip(visible ? "Hide" : "Show");
   const ui::Response lock =
-      layers_hit(ImRect(x + 22, y, x + 44, y + kLayerRowHeight), row_widget_id("lock", row_key));
+      layers_hit(ImRect(x + 22, y, x + 44, y + kLayerRowHeight), layers_row_widget_id("lock", row_key));
   if (lock.hovered) ui::show_tooltip(locked ? "Unlock" : "Lock");
   return {eye.clicked, lock.clicked};
 }
@@ -219,7 +219,7 @@ bool layer_selection_square(UiApp& app, ImVec2 row_min, ImVec2 row_max, ImU32 co
   const ImVec2 centre(row_max.x - 12, (row_min.y + row_max.y) / 2);
   const ImVec2 a(centre.x - half, centre.y - half), b(centre.x + half, centre.y + half);
   const ui::Response hit =
-      layers_hit(ImRect(a.x - 4, a.y - 4, b.x + 4, b.y + 4), row_widget_id("selsq", row_key));
+      layers_hit(ImRect(a.x - 4, a.y - 4, b.x + 4, b.y + 4), layers_row_widget_id("selsq", row_key));
   ImDrawList& list = *ImGui::GetWindowDrawList();
   if (selected)
     list.AddRectFilled(a, b, color);
@@ -234,7 +234,7 @@ std::string layer_object_label(const Document& doc, const Item& item) {
   if (std::holds_alternative<Graphic>(item.content)) return "<image>";
   if (std::holds_alternative<Group>(item.content)) return "<group>";
   if (const TextFrame* frame = std::get_if<TextFrame>(&item.content))
-    return text_frame_preview(doc, frame->story);
+    return layers_text_frame_preview(doc, frame->story);
   switch (item.shape) {
     case Shape::Rectangle:
       return "<rectangle>";
@@ -344,7 +344,7 @@ void show_layers_panel(UiApp& app) {
     const std::string row_key = cat("layer", layer.id);
     const bool open = ui::memory_get_temp<bool>(ctx, layer_open_key(layer.id)).value_or(layer.id == active);
     const float width = std::max(widget::available_width(), 1.0f);
-    const ui::Response row = layers_row(width, row_widget_id("row", row_key));
+    const ui::Response row = layers_row(width, layers_row_widget_id("row", row_key));
     const float x = row.min.x, y = row.min.y, r = row.max.x, c = y + kLayerRowHeight / 2;
     if (layer.id == active)
       list.AddRectFilled(row.min, row.max, ui::palette_color(palette, kLayersSelectedRowSlot));
