@@ -4,14 +4,20 @@
 // temporary folder; the Layers panel is also kept as a golden.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "base/utf8.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
 #include "engine/engine.h"
+#include "engine/output_files.h"
 #include "engine/runner.h"
+#include "format/project.h"
 #include "geom/shapes.h"
 #include "offscreen_window.h"
 #include "screenshot_golden.h"
@@ -127,6 +133,36 @@ TEST_F(LayersTagsPixelsTest, TagsPanelWithStructureAndVerdict) {
     problems.push_back(p.find("path")->as_string() + ": " + p.find("message")->as_string());
   ASSERT_FALSE(problems.empty());
   shoot("tags", [&] { ui::memory_insert_temp(window->context(), ui::global_id("dtd_problems"), problems); });
+}
+
+TEST_F(LayersTagsPixelsTest, ConditionsBookLibraryAndScriptsPanels) {
+  Document d = *engine.docs[0].document;
+  Condition draft, print;
+  draft.name = "Draft";
+  draft.color = {240, 120, 40};
+  print.name = "Print only";
+  print.color = {90, 160, 240};
+  print.visible = false;
+  d.conditions = {draft, print};
+  engine.docs[0].document = share(std::move(d));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pm_p50a_book_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(run_command(engine, "book.new", obj({{"path", (dir / "Guide.pmbook").string()}})).has_value());
+  for (const char* name : {"Intro", "Chapter.one", "Appendix"}) {
+    NewDocumentOptions o;
+    o.pages = 3;
+    const std::string path = (dir / (std::string(name) + ".pmd")).string();
+    ASSERT_TRUE(
+        write_file_replacing(path_from_utf8(path), write_project(document_new(o)).value()).has_value());
+    ASSERT_TRUE(run_command(engine, "book.add", obj({{"path", path}})).has_value());
+  }
+  engine.conveyor = {ConveyorEntry{"Logo", ""}, ConveyorEntry{"Badge", ""}};
+  for (const char* panel : {"conditions", "book", "library", "scripts"}) {
+    app.state.openPanel = panel;
+    shoot(panel, [] {});
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
