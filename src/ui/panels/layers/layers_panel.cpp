@@ -55,7 +55,7 @@ ui::Response layers_hit(const ImRect& bb, ImGuiID id) {
   r.id = id;
   r.min = bb.Min;
   r.max = bb.Max;
-  ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoNav);
+  ImGui::ItemAdd(bb, id);
   bool hovered = false, held = false;
   r.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
   r.hovered = hovered;
