@@ -221,6 +221,14 @@ TEST_F(TagsWithDtdTest, ValidationShowsTheVerdict) {
             std::optional<bool>(true));
 }
 
+TEST_F(TagsWithDtdTest, TheMarkersBoxRunsItsAction) {
+  ASSERT_FALSE(app.state.tagMarkers);
+  ASSERT_TRUE(click("Show Tag Markers"));
+  EXPECT_TRUE(app.state.tagMarkers);
+  ASSERT_TRUE(click("Show Tag Markers"));
+  EXPECT_FALSE(app.state.tagMarkers);
+}
+
 TEST_F(TagsWithDtdTest, AFailedImportIsReportedUnderThePanelsName) {
   const std::string bad = write("bad.xml", "<r><a></b></r>");
   app.services.pick_file = [&](std::string_view) { return std::optional<std::string>(bad); };
