@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -250,6 +251,32 @@ TEST(Book, ListCountsAMissingMemberAsNoPages) {
   EXPECT_FALSE(fs::exists(f.dir / "out.pdf"));
   EXPECT_EQ(f.run("book.paginate"), f.path("gone.pmd") + ": No such file or directory");
   EXPECT_EQ(f.read_member(a).sections.front().startNumber, 1u);
+}
+
+// The list is asked every frame by the Book panel: a member's page count is
+// kept while its file keeps its size and modification time, and counted
+// again once either changes.
+TEST(Book, ListKeepsPageCountsUntilTheMemberFileChanges) {
+  BookFolder f;
+  const std::string a = f.member("a.pmd", 2);
+  ASSERT_EQ(f.run("book.new", f.with_path("k.pmbook")), "null");
+  ASSERT_EQ(f.run("book.add", "{\"path\":\"" + a + "\"}"), "null");
+  auto pages = [&] {
+    return test::parse(f.run("book.list")).find("documents")->as_array()[0].find("pages")->as_u64();
+  };
+  EXPECT_EQ(pages(), 2u);
+  // Same size and time, other bytes: the kept count answers.
+  const fs::file_time_type written = fs::last_write_time(a);
+  const std::uintmax_t size = fs::file_size(a);
+  ASSERT_TRUE(write_file_replacing(path_from_utf8(a), std::string(size, ' ')).has_value());
+  fs::last_write_time(a, written);
+  EXPECT_EQ(pages(), 2u);
+  // Another member file: counted again.
+  f.member("a.pmd", 5);
+  fs::last_write_time(a, written + std::chrono::seconds(2));
+  EXPECT_EQ(pages(), 5u);
+  fs::remove(a);
+  EXPECT_EQ(pages(), 0u);
 }
 
 TEST(Book, AnIdmlMemberIsRefusedBeforeAnythingIsRewritten) {

@@ -26,8 +26,14 @@
 #include "ui/lib/palette.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/panels/color/color_panel.h"
+#include "ui/panels/conditions/conditions_panel.h"
 #include "ui/panels/datamerge/data_merge_panel.h"
 #include "ui/panels/gradient/gradient_panel.h"
+#include "ui/panels/interactive/tags_panel.h"
+#include "ui/panels/layers/layers_panel.h"
+#include "ui/panels/library/book_panel.h"
+#include "ui/panels/library/library_panel.h"
+#include "ui/panels/library/scripts_panel.h"
 #include "ui/panels/pages/pages_panel.h"
 #include "ui/panels/panel_helpers.h"
 #include "ui/panels/properties/properties_panel.h"
@@ -367,11 +373,17 @@ void show_panel_body(UiApp& app, std::string_view id) {
   if (id == "gradient") return show_gradient_panel(app);
   if (id == "table") return show_table_panel(app);
   if (id == "dataMerge") return show_data_merge_panel(app);
+  if (id == "conditions") return show_conditions_panel(app);
+  if (id == "tags") return show_tags_panel(app);
+  if (id == "book") return show_book_panel(app);
+  if (id == "library") return show_library_panel(app);
+  if (id == "scripts") return show_scripts_panel(app);
   if (show_small_panel_if_known(app, id)) return;
   show_fallback_panel(app);
 }
 
 void show_dock_tab_body(UiApp& app) {
+  if (app.state.dockTab == "layers") return show_layers_panel(app);
   if (app.state.dockTab == "pages") {
     show_pages_panel(app);
   } else if (app.state.dockTab != "layers") {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -78,6 +81,41 @@ class BookKeyRepeats final : public json::SaxHandler {
 };
 
 Book& the_open_book(Engine& engine) { return *engine.book; }
+
+// A member's page count, kept by path, size and modification time: the
+// Book panel lists the book every frame, and counting means reading and
+// parsing the whole member file.
+struct BookPageCount {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  std::uint64_t pages = 0;
+};
+constexpr std::size_t kBookPageCountCacheLimit = 256;
+
+std::uint64_t book_member_page_count(const std::string& path) {
+  static std::mutex* lock = new std::mutex;
+  static auto* counts = new std::map<std::string, BookPageCount>;
+  const std::filesystem::path file = path_from_utf8(path);
+  std::error_code size_error, time_error;
+  const std::uintmax_t size = std::filesystem::file_size(file, size_error);
+  const std::filesystem::file_time_type written = std::filesystem::last_write_time(file, time_error);
+  const bool known = !size_error && !time_error;
+  if (known) {
+    const std::lock_guard<std::mutex> held(*lock);
+    auto it = counts->find(path);
+    if (it != counts->end() && it->second.size == size && it->second.written == written)
+      return it->second.pages;
+  }
+  auto doc = load_book_document(path);
+  if (!doc) return 0;
+  const std::uint64_t pages = document_page_count(*doc);
+  if (known) {
+    const std::lock_guard<std::mutex> held(*lock);
+    if (counts->size() >= kBookPageCountCacheLimit) counts->clear();
+    counts->insert_or_assign(path, BookPageCount{size, written, pages});
+  }
+  return pages;
+}
 
 // An IDML member would be written back as project bytes under its ".idml"
 // name; refused before anything is written.
@@ -234,8 +272,7 @@ CommandResult handle_book_list(Engine& engine, json::Value) {
   json::Array documents;
   std::uint64_t first = 1;
   for (const std::string& path : book.documents) {
-    auto doc = load_book_document(path);
-    const std::uint64_t pages = doc ? document_page_count(*doc) : 0;
+    const std::uint64_t pages = book_member_page_count(path);
     json::Object entry;
     entry.insert_or_assign("firstPage", Value(first));
     entry.insert_or_assign("pages", Value(pages));

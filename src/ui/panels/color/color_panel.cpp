@@ -13,6 +13,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/panels/color/channel_rows.h"
 #include "ui/panels/panel_helpers.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -34,21 +35,31 @@ std::string color_hex_of(const Document& doc, const std::string& name) {
   return c ? color_to_hex(*c) : std::string("#000000");
 }
 
-// One component: its letter and a slider over the full scale. Sets
-// `finished` when a drag or a typed value ends.
-void color_component_row(std::string_view letter, int index, float& value, float scale, const char* suffix,
-                         bool& finished) {
-  ImGui::PushID(index);
-  const VerbatimTexts verbatim;  // component letters
-  ui::label(letter);
-  ImGui::SameLine(24);
-  float shown = value * scale;
-  ImGui::SetNextItemWidth(std::max(widget::available_width() - 4, 40.0f));
-  const std::string format = std::string("%.0f") + suffix;
-  if (ImGui::SliderFloat("##component", &shown, 0, scale, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
-    value = shown / scale;
-  if (ImGui::IsItemDeactivatedAfterEdit()) finished = true;
-  ImGui::PopID();
+// The channel values being edited: the document's colour comes back only
+// when the edit is applied, so a drag or a typed number is held here
+// between frames until then.
+struct HeldChannelValues {
+  std::string target;
+  int mode = 0;
+  std::array<float, 4> values{};
+};
+
+ImGuiID held_channel_key() { return ui::global_id("color_panel_channels"); }
+
+std::array<float, 4> held_channel_values(ImGuiContext& ctx, const std::string& target, int mode,
+                                         std::array<float, 4> document_values) {
+  const std::optional<HeldChannelValues> held =
+      ui::memory_get_temp<HeldChannelValues>(ctx, held_channel_key());
+  if (held && held->target == target && held->mode == mode) return held->values;
+  return document_values;
+}
+
+void keep_channel_values(ImGuiContext& ctx, const std::string& target, int mode, std::array<float, 4> values,
+                         bool finished) {
+  if (!finished && ImGui::IsAnyItemActive())
+    ui::memory_insert_temp(ctx, held_channel_key(), HeldChannelValues{target, mode, values});
+  else
+    ui::memory_remove_temp(ctx, held_channel_key());
 }
 
 }  // namespace
@@ -220,10 +231,13 @@ void show_color_panel(UiApp& app) {
     const VerbatimTexts verbatim;
     ui::label_colored(text, muted);
   } else if (mode == 1) {
-    Rgb3 rgb = color_to_srgb(*color);
+    const Rgb3 shown = color_to_srgb(*color);
+    std::array<float, 4> edit = held_channel_values(ctx, target, mode, {shown[0], shown[1], shown[2], 0});
+    Rgb3 rgb{edit[0], edit[1], edit[2]};
     bool finished = false;
     const char* letters[] = {"R", "G", "B"};
-    for (int i = 0; i < 3; ++i) color_component_row(letters[i], i, rgb[std::size_t(i)], 255, "", finished);
+    for (std::size_t i = 0; i < 3; ++i) rgb_channel_row(letters[i], i, rgb[i], finished, 255, "");
+    keep_channel_values(ctx, target, mode, {rgb[0], rgb[1], rgb[2], 0}, finished);
     if (finished)
       (void)run_ui_command(
           app, "object.color",
@@ -232,10 +246,11 @@ void show_color_panel(UiApp& app) {
                                                         json::Value(unsigned(ramp_byte(rgb[2])))})},
                       {"target", json::Value(target)}}));
   } else {
-    std::array<float, 4> cmyk = color_panel_cmyk(*color);
+    std::array<float, 4> cmyk = held_channel_values(ctx, target, mode, color_panel_cmyk(*color));
     bool finished = false;
     const char* letters[] = {"C", "M", "Y", "K"};
-    for (int i = 0; i < 4; ++i) color_component_row(letters[i], i, cmyk[std::size_t(i)], 100, "%%", finished);
+    for (std::size_t i = 0; i < 4; ++i) cmyk_channel_row(letters[i], i, cmyk[i], finished, 100, "%");
+    keep_channel_values(ctx, target, mode, cmyk, finished);
     if (finished)
       (void)run_ui_command(app, "object.color",
                            color_args({{"color", color_args({{"c", json::Value(double(cmyk[0]) * 100)},
