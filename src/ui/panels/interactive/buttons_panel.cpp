@@ -85,6 +85,7 @@ std::string_view form_kind_sent(FieldKind kind) {
 // A single-line field as wide as the area; answers whether it lost the
 // keyboard focus in this frame.
 bool form_text_row(const char* label, const char* id, std::string* text, const char* hover = nullptr) {
+  ImGui::AlignTextToFramePadding();
   ui::label(label);
   if (hover) ui::hover_text(hover);
   ImGui::SameLine();
@@ -103,6 +104,7 @@ std::size_t document_page_count(const Document& doc) {
 void form_field_section(UiApp& app, const Item* item) {
   const std::optional<FormField> field = item ? item->formField : std::nullopt;
   const std::optional<FieldKind> current = field ? std::optional(field->kind) : std::nullopt;
+  ImGui::AlignTextToFramePadding();
   ui::label("Form Field");
   ImGui::SameLine();
   std::string shown;
@@ -196,6 +198,7 @@ void show_buttons_panel(UiApp& app) {
   const ButtonState state = button_state_of(item);
   std::optional<json::Value> button_set;
 
+  ImGui::AlignTextToFramePadding();
   ui::label("On Release");
   ImGui::SameLine();
   std::string shown;
@@ -222,6 +225,7 @@ void show_buttons_panel(UiApp& app) {
     ui::memory_insert_temp_string(ctx, url_id, url);
   }
   if (state.action == "page") {
+    ImGui::AlignTextToFramePadding();
     ui::label("Page");
     ImGui::SameLine();
     const int count = int(std::clamp<std::size_t>(document_page_count(*doc), 1, 1u << 30));

@@ -34,6 +34,7 @@ void show_media_panel(UiApp& app) {
     if (ui::checkbox(label, &on).changed)
       (void)run_ui_command(app, "media.options", panels::panel_args({{key, json::Value(on)}}));
   }
+  ImGui::AlignTextToFramePadding();
   ui::label("Poster");
   ImGui::SameLine();
   if (ui::button("Choose Image\u2026").clicked && app.services.pick_file) {

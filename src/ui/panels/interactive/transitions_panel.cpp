@@ -92,6 +92,7 @@ void show_transitions_panel(UiApp& app) {
   }
   bool changed = kind ? (!stored || stored->kind != *kind) : stored.has_value();
   if (kind) {
+    ImGui::AlignTextToFramePadding();
     ui::label("Speed");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90);

@@ -51,8 +51,7 @@ void show_track_changes_panel(UiApp& app) {
   const std::string added(localize_text(french, "Added")), deleted(localize_text(french, "Deleted"));
   const ImU32 text_color = widget_color(widget_palette(), palette_slot::text);
   // The rows' height is the toolkit's; the area grows up to 260 points.
-  const float content = (ImGui::GetTextLineHeightWithSpacing() + 2) * float(changes.size()) +
-                        2 * ImGui::GetStyle().WindowPadding.y;
+  const float content = ImGui::GetTextLineHeightWithSpacing() * float(changes.size()) + 4;
   if (ImGui::BeginChild("track_changes_rows", ImVec2(0, std::min(content, 260.0f)), false)) {
     ImGuiListClipper clipper;
     clipper.Begin(int(changes.size()));
