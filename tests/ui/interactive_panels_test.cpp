@@ -481,6 +481,22 @@ TEST_F(InteractivePanelsTest, MediaOptionsAndACancelledPosterDialog) {
   EXPECT_EQ(json::to_compact(calls_of("media.options").back()), R"({"poster":{"path":"/tmp/p.png"}})");
 }
 
+TEST_F(InteractivePanelsTest, APosterThatFailsNamesThePanelAlsoWhenTheDialogAnswersLater) {
+  command("media.get", obj({{"kind", "audio"}, {"name", "a.mp3"}}));
+  command("media.options", Err(CommandError::msg("not an image")));
+  open_doc(1);
+  PathAnswer answer;
+  app.services.start_pick_file = [&](std::string_view, PathAnswer done) { answer = std::move(done); };
+  PanelDriver panel(ui, [&] { show_media_panel(app); });
+  EXPECT_FALSE(panel.showed("None"));  // no poster: no way to remove one
+  ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Choose Image\u2026")));
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(calls_of("media.options").empty());
+  answer(app, std::string("/tmp/song.txt"));
+  EXPECT_EQ(calls_text("media.options"), R"({"poster":{"path":"/tmp/song.txt"}})");
+  EXPECT_EQ(app.status_message, "Media: not an image");
+}
+
 TEST_F(InteractivePanelsTest, ArticleRowsCountAndAddNeedsASelection) {
   command("article.list", arr({obj({{"name", "Story"}, {"items", arr({1})}})}));
   command("article.options");

@@ -37,14 +37,15 @@ void show_media_panel(UiApp& app) {
   ImGui::AlignTextToFramePadding();
   ui::label("Poster");
   ImGui::SameLine();
-  if (ui::button("Choose Image\u2026").clicked && app.services.pick_file) {
-    if (std::optional<std::string> path = app.services.pick_file("place")) {
+  // The dialog may answer on a later frame; a cancelled one runs nothing.
+  if (ui::button("Choose Image\u2026").clicked)
+    (void)with_picked_file(app, "place", [](UiApp& a, const std::string& path) -> CommandResult {
       CommandResult r = run_ui_command(
-          app, "media.options",
-          panels::panel_args({{"poster", panels::panel_args({{"path", json::Value(*path)}})}}));
-      if (!r) set_status_message(app, "Media: " + fmt_command_error(r.error()));
-    }
-  }
+          a, "media.options", panels::panel_args({{"poster", panels::panel_args({{"path", json::Value(path)}})}}));
+      // The panel's own prefix; the failure is reported here, not again.
+      if (!r) set_status_message(a, "Media: " + fmt_command_error(r.error()));
+      return json::Value();
+    });
   if (!panels::member_or_null(media, "poster").is_null()) {
     ImGui::SameLine();
     if (ui::small_button("None").clicked)
