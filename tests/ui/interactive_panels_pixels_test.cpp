@@ -24,7 +24,7 @@ namespace {
 
 using test::obj;
 
-json::Value tracked(int story, int start, int end, const char* kind, const char* text) {
+json::Value tracked_change_row(int story, int start, int end, const char* kind, const char* text) {
   return obj({{"story", story}, {"start", start}, {"end", end}, {"kind", kind}, {"text", text}});
 }
 
@@ -39,15 +39,17 @@ class InteractivePanelsPixelsTest : public ::testing::Test, public test::UiComma
     host.render->worker_started = true;
     app.canvas_host = &host;
     app.interface_ready = true;
-    for (const char* id : {"tool.select", "button.set", "form.set", "liquid.object", "changes.track"}) command(id);
+    for (const char* id : {"tool.select", "button.set", "form.set", "liquid.object", "changes.track"})
+      command(id);
     command("changes.list",
             json::Value(json::Array{
-                tracked(3, 0, 12, "inserted", "New opening "),
-                tracked(3, 40, 52, "deleted", "two lines\nhere"),
-                tracked(3, 80, 180, "deleted",
-                        "A deleted run of a hundred characters that the panel cuts after forty of them, "
-                        "as it should."),
-                tracked(7, 5, 20, "inserted", "\u00e9t\u00e9 \u00e0 la plage"),
+                tracked_change_row(3, 0, 12, "inserted", "New opening "),
+                tracked_change_row(3, 40, 52, "deleted", "two lines\nhere"),
+                tracked_change_row(
+                    3, 80, 180, "deleted",
+                    "A deleted run of a hundred characters that the panel cuts after forty of them, "
+                    "as it should."),
+                tracked_change_row(7, 5, 20, "inserted", "\u00e9t\u00e9 \u00e0 la plage"),
             }));
     open_document(3, "Form");
     Document d = *engine.docs[0].document;

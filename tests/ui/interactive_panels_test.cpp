@@ -31,7 +31,7 @@ namespace {
 using test::obj;
 using test::PanelDriver;
 
-json::Value arr(std::initializer_list<json::Value> values) { return json::Value(json::Array(values)); }
+json::Value json_list(std::initializer_list<json::Value> values) { return json::Value(json::Array(values)); }
 
 class InteractivePanelsTest : public test::UiCommandsFixture, public ::testing::Test {
  protected:
@@ -73,10 +73,12 @@ TEST_F(InteractivePanelsTest, WithoutADocumentEachPanelShowsItsEmptyState) {
     const char* hint;  // nullptr: the panel draws nothing at all
   };
   const Case cases[] = {
-      {"hyperlinks", &show_hyperlinks_panel, "No hyperlinks. Select text or a frame, type a URL and click New."},
+      {"hyperlinks", &show_hyperlinks_panel,
+       "No hyperlinks. Select text or a frame, type a URL and click New."},
       {"transitions", &show_transitions_panel, nullptr},
       {"trackChanges", &show_track_changes_panel, nullptr},
-      {"media", &show_media_panel, "Select a placed video or sound (File \u203a Place a .mp4, .mov, .mp3, .wav \u2026)."},
+      {"media", &show_media_panel,
+       "Select a placed video or sound (File \u203a Place a .mp4, .mov, .mp3, .wav \u2026)."},
       {"liquid", &show_liquid_panel, "No document."},
       {"states", &show_states_panel, "Select two or more objects (or a group) to make a multi-state object."},
       {"buttons", &show_buttons_panel, "Select an object to make it a button."},
@@ -130,8 +132,9 @@ TEST_F(InteractivePanelsTest, HyperlinkArgumentsAndDestinations) {
 
 TEST_F(InteractivePanelsTest, NewHyperlinkFromAMailAddressAndRowCommands) {
   command("hyperlink.create");
-  command("hyperlink.list", arr({obj({{"id", 7}, {"name", "Home"}, {"dest", obj({{"kind", "url"}, {"value", "h"}})}}),
-                                 obj({{"name", "No id"}})}));
+  command("hyperlink.list",
+          json_list({obj({{"id", 7}, {"name", "Home"}, {"dest", obj({{"kind", "url"}, {"value", "h"}})}}),
+                     obj({{"name", "No id"}})}));
   command("hyperlink.goToSource");
   command("hyperlink.delete");
   open_doc(1);
@@ -177,11 +180,13 @@ TEST_F(InteractivePanelsTest, ChoosingFadeRunsOnePageTransition) {
 TEST_F(InteractivePanelsTest, DraggingTheSpeedSendsOneCommandWhenTheDragEnds) {
   command("page.transition");
   open_doc(2);
-  edit_doc([](Document& d) { d.spreads[0] = share([&] {
-                               Spread s = *d.spreads[0];
-                               s.pages[0].transition = PageTransition{TransitionKind::Box, 2.0, true};
-                               return s;
-                             }()); });
+  edit_doc([](Document& d) {
+    d.spreads[0] = share([&] {
+      Spread s = *d.spreads[0];
+      s.pages[0].transition = PageTransition{TransitionKind::Box, 2.0, true};
+      return s;
+    }());
+  });
   view_page(0);
   PanelDriver panel(ui, [&] { show_transitions_panel(app); });
   EXPECT_TRUE(panel.showed("Inward"));
@@ -204,11 +209,8 @@ TEST_F(InteractivePanelsTest, DraggingTheSpeedSendsOneCommandWhenTheDragEnds) {
 
 TEST_F(InteractivePanelsTest, ChoicesTextGivesTheTrimmedPieces) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
-      {" red, ,green,blue,", {"red", "green", "blue"}},
-      {"", {}},
-      {",,", {}},
-      {"\u00a0one\u2003, two", {"one", "two"}},
-      {"a b", {"a b"}},
+      {" red, ,green,blue,", {"red", "green", "blue"}}, {"", {}},         {",,", {}},
+      {"\u00a0one\u2003, two", {"one", "two"}},         {"a b", {"a b"}},
   };
   for (const auto& [text, pieces] : cases) EXPECT_EQ(form_choices_from_text(text), pieces) << text;
 }
@@ -304,7 +306,8 @@ TEST_F(InteractivePanelsTest, FormEditorShowsWhatTheKindAllows) {
 
 TEST_F(InteractivePanelsTest, NewBookmarkForThePageInViewAndRows) {
   command("bookmark.add");
-  command("bookmark.list", arr({obj({{"name", "Start"}, {"page", 0}}), obj({{"name", "Bad"}, {"page", -2}})}));
+  command("bookmark.list",
+          json_list({obj({{"name", "Start"}, {"page", 0}}), obj({{"name", "Bad"}, {"page", -2}})}));
   command("bookmark.delete");
   open_doc(4);
   view_page(2);
@@ -324,7 +327,8 @@ TEST_F(InteractivePanelsTest, NewBookmarkForThePageInViewAndRows) {
 // ------------------------------------------------------------------ notes
 
 TEST_F(InteractivePanelsTest, NoteGoToSelectsTheAnchorAndListIsAskedOncePerRevision) {
-  command("note.list", arr({obj({{"story", 5}, {"id", 9}, {"at", 120}, {"author", "Ana"}, {"text", "Check"}})}));
+  command("note.list",
+          json_list({obj({{"story", 5}, {"id", 9}, {"at", 120}, {"author", "Ana"}, {"text", "Check"}})}));
   command("text.select");
   command("note.convertToText");
   command("note.new");
@@ -410,8 +414,9 @@ TEST_F(InteractivePanelsTest, ChangeExcerpts) {
 }
 
 TEST_F(InteractivePanelsTest, TrackChangesRowsSwitchAndSettling) {
-  command("changes.list", arr({obj({{"story", 3}, {"start", 0}, {"end", 4}, {"kind", "inserted"}, {"text", "New "}}),
-                               obj({{"story", 3}, {"start", 10}, {"end", 12}, {"kind", "deleted"}, {"text", "ab"}})}));
+  command("changes.list",
+          json_list({obj({{"story", 3}, {"start", 0}, {"end", 4}, {"kind", "inserted"}, {"text", "New "}}),
+                     obj({{"story", 3}, {"start", 10}, {"end", 12}, {"kind", "deleted"}, {"text", "ab"}})}));
   command("changes.track");
   command("text.select");
   command("changes.accept");
@@ -423,7 +428,10 @@ TEST_F(InteractivePanelsTest, TrackChangesRowsSwitchAndSettling) {
   const std::string rows = PanelDriver::child_window("track_changes_rows");
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Track Changes in All Stories")));
   EXPECT_EQ(calls_text("changes.track"), R"({"on":true})");
-  ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Deleted \u201c" "ab\u201d##change", {1}, rows.c_str())));
+  ASSERT_TRUE(
+      panel.click(PanelDriver::wrapper_id("Deleted \u201c"
+                                          "ab\u201d##change",
+                                          {1}, rows.c_str())));
   EXPECT_EQ(calls_text("text.select"), R"({"anchor":10,"focus":12,"story":3})");
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Reject", {1}, rows.c_str())));
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Accept", {0}, rows.c_str())));
@@ -437,7 +445,7 @@ TEST_F(InteractivePanelsTest, TrackChangesRowsSwitchAndSettling) {
 // ------------------------------------------------- states, media, articles
 
 TEST_F(InteractivePanelsTest, StatesHighlightTheActiveOneAndShowByIndex) {
-  command("states.list", obj({{"states", arr({"A", "B", "C"})}, {"active", 2}}));
+  command("states.list", obj({{"states", json_list({"A", "B", "C"})}, {"active", 2}}));
   command("states.show");
   command("states.release");
   open_doc(1);
@@ -450,7 +458,7 @@ TEST_F(InteractivePanelsTest, StatesHighlightTheActiveOneAndShowByIndex) {
 }
 
 TEST_F(InteractivePanelsTest, AFailedConversionNamesThePanel) {
-  command("states.list", obj({{"states", arr({})}}));
+  command("states.list", obj({{"states", json_list({})}}));
   command("states.create", Err(CommandError::msg("two or more objects")));
   open_doc(1);
   edit_doc([&](Document& d) { engine.docs[0].selection.items = {add_rect(d)}; });
@@ -498,14 +506,14 @@ TEST_F(InteractivePanelsTest, APosterThatFailsNamesThePanelAlsoWhenTheDialogAnsw
 }
 
 TEST_F(InteractivePanelsTest, ArticleRowsCountAndAddNeedsASelection) {
-  command("article.list", arr({obj({{"name", "Story"}, {"items", arr({1})}})}));
+  command("article.list", json_list({obj({{"name", "Story"}, {"items", json_list({1})}})}));
   command("article.options");
   command("article.add");
   command("article.delete");
   open_doc(1);
   PanelDriver panel(ui, [&] { show_articles_panel(app); });
   EXPECT_TRUE(panel.showed("1 objects"));
-  ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Add", {0})));  // disabled
+  ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Add", {0})));       // disabled
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("##export", {0})));  // missing "export" is ticked
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Delete", {0})));
   EXPECT_EQ(calls_text("article.options"), R"({"export":false,"name":"Story"})");

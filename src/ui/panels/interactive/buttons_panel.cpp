@@ -44,14 +44,14 @@ constexpr std::array<FormKindChoice, 6> kFormKinds{{
     {FieldKind::Signature, "signature", "Signature Field"},
 }};
 
-struct ButtonState {
+struct ButtonActionState {
   std::string_view action = "none";
   std::uint64_t page = 0;
   std::string url;
 };
 
-ButtonState button_state_of(const Item* item) {
-  ButtonState s;
+ButtonActionState button_state_of(const Item* item) {
+  ButtonActionState s;
   if (item == nullptr || !item->button) return s;
   std::visit(
       [&](const auto& a) {
@@ -95,7 +95,7 @@ bool form_text_row(const char* label, const char* id, std::string* text, const c
   return ImGui::IsItemDeactivated();
 }
 
-std::size_t document_page_count(const Document& doc) {
+std::size_t button_page_count(const Document& doc) {
   std::size_t n = 0;
   for (const auto& s : doc.spreads) n += s ? s->pages.size() : 0;
   return n;
@@ -115,7 +115,7 @@ void form_field_section(UiApp& app, const Item* item) {
     for (const FormKindChoice& c : kFormKinds)
       if (ui::selectable(c.label, c.kind == current).clicked) {
         if (c.kind)
-          (void)run_ui_command(app, "form.set", panels::panel_args({{"kind", json::Value(c.sent)}}));
+          (void)run_ui_command(app, "form.set", interactive::panel_args({{"kind", json::Value(c.sent)}}));
         else
           (void)run_ui_command(app, "form.clear", json::Object{});
       }
@@ -135,8 +135,9 @@ void form_field_section(UiApp& app, const Item* item) {
     case FieldKind::CheckBox: {
       bool checked = !field->value.empty() && field->value != "Off";
       if (ui::checkbox("Checked by default", &checked).changed)
-        (void)run_ui_command(app, "form.set",
-                             panels::panel_args({{"kind", kind}, {"value", json::Value(checked ? "On" : "")}}));
+        (void)run_ui_command(
+            app, "form.set",
+            interactive::panel_args({{"kind", kind}, {"value", json::Value(checked ? "On" : "")}}));
       break;
     }
     case FieldKind::TextField:
@@ -151,21 +152,22 @@ void form_field_section(UiApp& app, const Item* item) {
     commit = form_text_row("Choices", "##form_choices", &edit.choices, "Separated by commas") || commit;
   bool required = field->required;
   if (ui::checkbox("Required", &required).changed)
-    (void)run_ui_command(app, "form.set", panels::panel_args({{"kind", kind}, {"required", json::Value(required)}}));
+    (void)run_ui_command(app, "form.set",
+                         interactive::panel_args({{"kind", kind}, {"required", json::Value(required)}}));
   if (field->kind == FieldKind::TextField) {
     bool multiline = field->multiline;
     if (ui::checkbox("Multiline", &multiline).changed)
       (void)run_ui_command(app, "form.set",
-                           panels::panel_args({{"kind", kind}, {"multiline", json::Value(multiline)}}));
+                           interactive::panel_args({{"kind", kind}, {"multiline", json::Value(multiline)}}));
   }
   if (commit) {
     json::Array options;
     for (std::string& c : form_choices_from_text(edit.choices)) options.push_back(json::Value(std::move(c)));
     (void)run_ui_command(app, "form.set",
-                         panels::panel_args({{"kind", kind},
-                                             {"name", json::Value(edit.name)},
-                                             {"value", json::Value(edit.value)},
-                                             {"options", json::Value(std::move(options))}}));
+                         interactive::panel_args({{"kind", kind},
+                                                  {"name", json::Value(edit.name)},
+                                                  {"value", json::Value(edit.value)},
+                                                  {"options", json::Value(std::move(options))}}));
     ui::memory_remove_temp(ctx, edit_id);
   } else {
     ui::memory_insert_temp(ctx, edit_id, std::move(edit));
@@ -187,15 +189,15 @@ std::vector<std::string> form_choices_from_text(std::string_view text) {
 }
 
 void show_buttons_panel(UiApp& app) {
-  const DocSlot* slot = panels::active_doc_slot(app);
+  const DocSlot* slot = interactive::active_doc_slot(app);
   if (slot == nullptr || slot->selection.items.empty()) {
-    panels::hint_label("Select an object to make it a button.", 11);
+    interactive::hint_label("Select an object to make it a button.", 11);
     return;
   }
   const Shared<Document> doc = slot->document;
   const Shared<Item> found = item_by_id(*doc, slot->selection.items.front());
   const Item* item = found.get();
-  const ButtonState state = button_state_of(item);
+  const ButtonActionState state = button_state_of(item);
   std::optional<json::Value> button_set;
 
   ImGui::AlignTextToFramePadding();
@@ -208,9 +210,10 @@ void show_buttons_panel(UiApp& app) {
   if (ImGui::BeginCombo("##button_action", shown.c_str())) {
     for (const auto& [id, label] : kButtonActions)
       if (ui::selectable(label, id == state.action).clicked)
-        button_set = panels::panel_args({{"action", json::Value(id)},
-                                         {"page", json::Value(state.page)},
-                                         {"url", json::Value(state.url.empty() ? "https://" : state.url)}});
+        button_set =
+            interactive::panel_args({{"action", json::Value(id)},
+                                     {"page", json::Value(state.page)},
+                                     {"url", json::Value(state.url.empty() ? "https://" : state.url)}});
     ImGui::EndCombo();
   }
   const std::uint64_t item_id = item ? item->id : slot->selection.items.front();
@@ -221,31 +224,34 @@ void show_buttons_panel(UiApp& app) {
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 40.0f));
     ImGui::InputText("##button_url_text", &url);
     if (ImGui::IsItemDeactivated() && url != state.url)
-      button_set = panels::panel_args({{"action", json::Value("url")}, {"url", json::Value(url)}});
+      button_set = interactive::panel_args({{"action", json::Value("url")}, {"url", json::Value(url)}});
     ui::memory_insert_temp_string(ctx, url_id, url);
   }
   if (state.action == "page") {
     ImGui::AlignTextToFramePadding();
     ui::label("Page");
     ImGui::SameLine();
-    const int count = int(std::clamp<std::size_t>(document_page_count(*doc), 1, 1u << 30));
+    const int count = int(std::clamp<std::size_t>(button_page_count(*doc), 1, 1u << 30));
     const int shown_page = int(std::clamp<std::uint64_t>(state.page + 1, 1, std::uint64_t(count)));
     ImGui::SetNextItemWidth(70);
     // Sent once the drag or the typing ends: one undo step per edit.
-    if (std::optional<int> v = panels::drag_int_committed("##button_page", shown_page, 0.25f, 1, count, "%d"))
+    if (std::optional<int> v =
+            interactive::drag_int_committed("##button_page", shown_page, 0.25f, 1, count, "%d"))
       if (std::uint64_t(*v - 1) != state.page)
-        button_set = panels::panel_args({{"action", json::Value("page")}, {"page", json::Value(std::uint64_t(*v - 1))}});
+        button_set = interactive::panel_args(
+            {{"action", json::Value("page")}, {"page", json::Value(std::uint64_t(*v - 1))}});
   }
   if (button_set) {
     CommandResult r = run_ui_command(app, "button.set", std::move(*button_set));
     if (!r) set_status_message(app, "Buttons: " + fmt_command_error(r.error()));
   }
-  panels::hint_label("Buttons act in interactive PDF export.", 10.5f);
+  interactive::hint_label("Buttons act in interactive PDF export.", 10.5f);
   ImGui::Separator();
   // Read again: the command above may have replaced the document.
-  const DocSlot* again = panels::active_doc_slot(app);
-  const Shared<Item> latest =
-      again && !again->selection.items.empty() ? item_by_id(*again->document, again->selection.items.front()) : nullptr;
+  const DocSlot* again = interactive::active_doc_slot(app);
+  const Shared<Item> latest = again && !again->selection.items.empty()
+                                  ? item_by_id(*again->document, again->selection.items.front())
+                                  : nullptr;
   form_field_section(app, latest.get());
 }
 

@@ -20,7 +20,7 @@ constexpr std::string_view kMailPrefix = "mailto:";
 
 // Text with two different ends, or at least one frame.
 bool hyperlink_source_selected(const UiApp& app) {
-  const DocSlot* slot = panels::active_doc_slot(app);
+  const DocSlot* slot = interactive::active_doc_slot(app);
   if (slot == nullptr) return false;
   const Selection& s = slot->selection;
   return (s.text && !s.text->is_caret()) || !s.items.empty();
@@ -39,12 +39,12 @@ json::Value hyperlink_create_args(std::string_view address) {
 
 std::string hyperlink_destination_text(const json::Value& dest) {
   if (dest.is_object()) {
-    const std::string kind = panels::string_member(dest, "kind");
+    const std::string kind = interactive::string_member(dest, "kind");
     const json::Value* value = dest.find("value");
     if (value && value->is_string() && kind == "url") return value->as_string();
     if (value && value->is_string() && kind == "email") return std::string(kMailPrefix) + value->as_string();
     if (kind == "page")
-      if (std::optional<std::uint64_t> page = panels::index_member(dest, "value"))
+      if (std::optional<std::uint64_t> page = interactive::index_member(dest, "value"))
         return "Page " + std::to_string(*page + 1);
   }
   return json::to_compact(dest);
@@ -68,26 +68,26 @@ void show_hyperlinks_panel(UiApp& app) {
   }
   ui::memory_insert_temp_string(ctx, url_id, address);
   ImGui::Separator();
-  const json::Array links = panels::query_array(app, "hyperlink.list");
+  const json::Array links = interactive::query_array(app, "hyperlink.list");
   if (links.empty()) {
-    panels::hint_label("No hyperlinks. Select text or a frame, type a URL and click New.", 11);
+    interactive::hint_label("No hyperlinks. Select text or a frame, type a URL and click New.", 11);
     return;
   }
   for (std::size_t i = 0; i < links.size(); ++i) {
     const json::Value& link = links[i];
-    const json::Value id = panels::member_or_null(link, "id");
+    const json::Value id = interactive::member_or_null(link, "id");
     ImGui::PushID(int(i));
     {
       const VerbatimTexts verbatim;
-      const std::string name = panels::string_member(link, "name");
+      const std::string name = interactive::string_member(link, "name");
       const float room = std::max(ImGui::GetContentRegionAvail().x - 70, 40.0f);
       if (ui::selectable(name + "##link", false, ImVec2(room, 0)).clicked)
-        (void)run_ui_command(app, "hyperlink.goToSource", panels::panel_args({{"id", id}}));
-      ui::hover_text(hyperlink_destination_text(panels::member_or_null(link, "dest")));
+        (void)run_ui_command(app, "hyperlink.goToSource", interactive::panel_args({{"id", id}}));
+      ui::hover_text(hyperlink_destination_text(interactive::member_or_null(link, "dest")));
     }
-    panels::same_line_right_for_small_buttons({"Delete"});
+    interactive::same_line_right_for_small_buttons({"Delete"});
     if (ui::small_button("Delete").clicked)
-      (void)run_ui_command(app, "hyperlink.delete", panels::panel_args({{"id", id}}));
+      (void)run_ui_command(app, "hyperlink.delete", interactive::panel_args({{"id", id}}));
     ImGui::PopID();
   }
 }

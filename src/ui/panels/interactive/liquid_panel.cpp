@@ -55,7 +55,7 @@ struct AltLayoutEntries {
   float height = 768.0f;
 };
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+json::Value liquid_finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 void liquid_object_row(UiApp& app, const Document& doc, const Selection& selection) {
   if (selection.items.empty()) return;
@@ -77,11 +77,12 @@ void liquid_object_row(UiApp& app, const Document& doc, const Selection& selecti
       // Wraps onto the next row when the box would pass the right edge.
       const float w = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
                       ImGui::CalcTextSize(ui::widget_display_text(f.label).c_str()).x;
-      const float after = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
+      const float after =
+          ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
       if (after + w <= right) ImGui::SameLine();
     }
     if (ui::checkbox(f.label, &on).changed)
-      (void)run_ui_command(app, "liquid.object", panels::panel_args({{f.key, json::Value(on)}}));
+      (void)run_ui_command(app, "liquid.object", interactive::panel_args({{f.key, json::Value(on)}}));
   }
 }
 
@@ -95,21 +96,21 @@ std::string liquid_guide_label(const Guide& guide) {
 }
 
 void show_liquid_panel(UiApp& app) {
-  const DocSlot* slot = panels::active_doc_slot(app);
+  const DocSlot* slot = interactive::active_doc_slot(app);
   const std::optional<std::size_t> page = slot ? canvas::visible_page(app) : std::nullopt;
   if (!page) {
-    panels::hint_label("No document.", 11);
+    interactive::hint_label("No document.", 11);
     return;
   }
   const Shared<Document> doc = slot->document;
-  const std::optional<panels::PageSpot> spot = panels::locate_page(*doc, *page);
+  const std::optional<interactive::PageSpot> spot = interactive::locate_page(*doc, *page);
   if (!spot) return;
   const Page& pg = doc->spreads[spot->spread]->pages[spot->in_spread];
   {
     const VerbatimTexts verbatim;
-    ui::label_colored(std::string(localize_text(french_interface(), "Page")) + " " +
-                          section_page_label(*doc, *page),
-                      panels::strong_color());
+    ui::label_colored(
+        std::string(localize_text(french_interface(), "Page")) + " " + section_page_label(*doc, *page),
+        interactive::strong_color());
   }
   LiquidRule rule = pg.liquid;
   std::string shown;
@@ -120,26 +121,27 @@ void show_liquid_panel(UiApp& app) {
     for (const LiquidRuleChoice& c : kLiquidRules)
       if (ui::selectable(c.label, c.rule == rule).clicked && c.rule != rule) {
         rule = c.rule;
-        (void)run_ui_command(app, "liquid.pageRule",
-                             panels::panel_args({{"rule", json::Value(c.sent)},
-                                                 {"pages", json::Array{json::Value(std::uint64_t(*page + 1))}}}));
+        (void)run_ui_command(
+            app, "liquid.pageRule",
+            interactive::panel_args({{"rule", json::Value(c.sent)},
+                                     {"pages", json::Array{json::Value(std::uint64_t(*page + 1))}}}));
       }
     ImGui::EndCombo();
   }
   if (rule == LiquidRule::ObjectBased) liquid_object_row(app, *doc, slot->selection);
   if (!pg.guides.empty()) {
     ImGui::Separator();
-    panels::hint_label("Liquid guides", 11);
+    interactive::hint_label("Liquid guides", 11);
     for (std::size_t g = 0; g < pg.guides.size(); ++g) {
       bool on = pg.guides[g].liquid;
       ImGui::PushID(int(g));
       const VerbatimTexts verbatim;
       if (ui::checkbox(liquid_guide_label(pg.guides[g]), &on).changed)
         (void)run_ui_command(app, "guide.liquid",
-                             panels::panel_args({{"spread", json::Value(std::uint64_t(spot->spread))},
-                                                 {"page", json::Value(std::uint64_t(spot->in_spread))},
-                                                 {"index", json::Value(std::uint64_t(g))},
-                                                 {"on", json::Value(on)}}));
+                             interactive::panel_args({{"spread", json::Value(std::uint64_t(spot->spread))},
+                                                      {"page", json::Value(std::uint64_t(spot->in_spread))},
+                                                      {"index", json::Value(std::uint64_t(g))},
+                                                      {"on", json::Value(on)}}));
       ImGui::PopID();
     }
   }
@@ -147,7 +149,7 @@ void show_liquid_panel(UiApp& app) {
   const ImGuiID alt_id = ui::global_id("alt_layout");
   AltLayoutEntries alt = ui::memory_get_temp<AltLayoutEntries>(ctx, alt_id).value_or(AltLayoutEntries{});
   ImGui::Separator();
-  panels::hint_label("Create Alternate Layout", 11);
+  interactive::hint_label("Create Alternate Layout", 11);
   ImGui::SetNextItemWidth(90);
   ImGui::InputText("##alt_name", &alt.name);
   ImGui::SameLine();
@@ -157,12 +159,14 @@ void show_liquid_panel(UiApp& app) {
   ui::label("\u00d7");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(70);
-  ImGui::DragFloat("##alt_height", &alt.height, 1.0f, 1.0f, 15552.0f, "%.0f pt", ImGuiSliderFlags_AlwaysClamp);
+  ImGui::DragFloat("##alt_height", &alt.height, 1.0f, 1.0f, 15552.0f, "%.0f pt",
+                   ImGuiSliderFlags_AlwaysClamp);
   if (ui::button("Create").clicked) {
-    CommandResult r = run_ui_command(app, "layout.createAlternate",
-                                     panels::panel_args({{"name", json::Value(alt.name)},
-                                                         {"width", finite_or_null(alt.width)},
-                                                         {"height", finite_or_null(alt.height)}}));
+    CommandResult r =
+        run_ui_command(app, "layout.createAlternate",
+                       interactive::panel_args({{"name", json::Value(alt.name)},
+                                                {"width", liquid_finite_or_null(alt.width)},
+                                                {"height", liquid_finite_or_null(alt.height)}}));
     if (!r) set_status_message(app, "Alternate layout: " + fmt_command_error(r.error()));
   }
   ui::memory_insert_temp(ctx, alt_id, std::move(alt));

@@ -14,11 +14,12 @@
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
-namespace pm::panels {
+namespace pm::interactive {
 
 ImU32 hint_color() {
   if (ImGuiContext* ctx = ImGui::GetCurrentContext())
-    if (std::optional<UiPalette> p = ui::ui_palette(*ctx)) return ui::palette_color(*p, palette_slot::text_muted);
+    if (std::optional<UiPalette> p = ui::ui_palette(*ctx))
+      return ui::palette_color(*p, palette_slot::text_muted);
   return IM_COL32(154, 163, 165, 255);
 }
 
@@ -152,4 +153,4 @@ std::optional<int> drag_int_committed(const char* label, int stored, float speed
   });
 }
 
-}  // namespace pm::panels
+}  // namespace pm::interactive

@@ -22,7 +22,7 @@ struct UiApp;
 struct DocSlot;
 struct Document;
 
-namespace panels {
+namespace interactive {
 
 // The palette's muted text colour, or a fixed grey when the toolkit's memory
 // holds no palette.
@@ -86,5 +86,5 @@ std::optional<float> drag_float_committed(const char* label, float stored, float
 std::optional<int> drag_int_committed(const char* label, int stored, float speed, int min, int max,
                                       const char* format);
 
-}  // namespace panels
+}  // namespace interactive
 }  // namespace pm

@@ -63,12 +63,12 @@ json::Value transition_args(std::optional<std::size_t> spread, std::optional<Tra
 }
 
 void show_transitions_panel(UiApp& app) {
-  const DocSlot* slot = panels::active_doc_slot(app);
+  const DocSlot* slot = interactive::active_doc_slot(app);
   if (slot == nullptr) return;
   const std::optional<std::size_t> page = canvas::visible_page(app);
   if (!page) return;
   const Shared<Document> doc = slot->document;
-  const std::optional<panels::PageSpot> spot = panels::locate_page(*doc, *page);
+  const std::optional<interactive::PageSpot> spot = interactive::locate_page(*doc, *page);
   if (!spot) return;
   const Spread& spread = *doc->spreads[spot->spread];
   const std::optional<PageTransition> stored =
@@ -79,9 +79,9 @@ void show_transitions_panel(UiApp& app) {
 
   {
     const VerbatimTexts verbatim;
-    ui::label_colored(std::string(localize_text(french_interface(), "Spread")) + " " +
-                          std::to_string(spot->spread + 1),
-                      widget_color(widget_palette(), palette_slot::text_strong));
+    ui::label_colored(
+        std::string(localize_text(french_interface(), "Spread")) + " " + std::to_string(spot->spread + 1),
+        widget_color(widget_palette(), palette_slot::text_strong));
   }
   const std::string shown(localize_text(french_interface(), transition_choice(kind).label));
   ImGui::SetNextItemWidth(std::min(ImGui::GetContentRegionAvail().x, 180.0f));
@@ -97,21 +97,22 @@ void show_transitions_panel(UiApp& app) {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90);
     // Sent once the drag or the typing ends: one undo step per edit.
-    if (std::optional<float> d =
-            panels::drag_float_committed("##transition_speed", float(duration), 0.05f, 0.1f, 10.0f, "%.1f s")) {
+    if (std::optional<float> d = interactive::drag_float_committed("##transition_speed", float(duration),
+                                                                   0.05f, 0.1f, 10.0f, "%.1f s")) {
       // The field works in single precision; keep the shown digits only.
       const double edited = std::round(double(*d) * 1000) / 1000;
       changed = changed || edited != duration;
       duration = edited;
     }
     if (*kind == TransitionKind::Blinds || *kind == TransitionKind::Box || *kind == TransitionKind::Split)
-      changed = ui::checkbox(*kind == TransitionKind::Box ? "Inward" : "Horizontal", &horizontal).changed || changed;
+      changed = ui::checkbox(*kind == TransitionKind::Box ? "Inward" : "Horizontal", &horizontal).changed ||
+                changed;
   }
   if (changed)
     (void)run_ui_command(app, "page.transition", transition_args(spot->spread, kind, duration, horizontal));
   if (ui::button("Apply to All Spreads").clicked)
     (void)run_ui_command(app, "page.transition", transition_args(std::nullopt, kind, duration, horizontal));
-  panels::hint_label("Transitions play in interactive PDF (full-screen mode).", 10.5f);
+  interactive::hint_label("Transitions play in interactive PDF (full-screen mode).", 10.5f);
 }
 
 }  // namespace pm

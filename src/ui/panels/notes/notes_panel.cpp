@@ -23,10 +23,10 @@ namespace {
 constexpr std::uint64_t kNoteMarkerBytes = 3;
 
 void note_group(UiApp& app, const json::Value& note) {
-  const std::string author = panels::string_member(note, "author");
-  const json::Value story = panels::member_or_null(note, "story");
-  const json::Value id = panels::member_or_null(note, "id");
-  const std::uint64_t at = panels::index_member(note, "at").value_or(0);
+  const std::string author = interactive::string_member(note, "author");
+  const json::Value story = interactive::member_or_null(note, "story");
+  const json::Value id = interactive::member_or_null(note, "id");
+  const std::uint64_t at = interactive::index_member(note, "at").value_or(0);
   ImDrawList& list = *ImGui::GetWindowDrawList();
   list.ChannelsSplit(2);
   list.ChannelsSetCurrent(1);
@@ -34,29 +34,31 @@ void note_group(UiApp& app, const json::Value& note) {
   constexpr float kMargin = 6;
   ImGui::SetCursorScreenPos(ImVec2(top.x + kMargin, top.y + kMargin));
   ImGui::BeginGroup();
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x - 2 * kMargin, 20.0f));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() +
+                         std::max(ImGui::GetContentRegionAvail().x - 2 * kMargin, 20.0f));
   {
     const VerbatimTexts verbatim;
     if (!author.empty()) {
       const widget::ScopedFont font("", 10.5f);
-      ui::label_colored(author, panels::hint_color());
+      ui::label_colored(author, interactive::hint_color());
     }
-    ui::label_wrapped(panels::string_member(note, "text"));
+    ui::label_wrapped(interactive::string_member(note, "text"));
   }
   ImGui::PopTextWrapPos();
   if (ui::small_button("Go To").clicked)
-    (void)run_ui_command(app, "text.select",
-                         panels::panel_args({{"story", story},
-                                             {"anchor", json::Value(at)},
-                                             {"focus", json::Value(at + kNoteMarkerBytes)}}));
+    (void)run_ui_command(
+        app, "text.select",
+        interactive::panel_args(
+            {{"story", story}, {"anchor", json::Value(at)}, {"focus", json::Value(at + kNoteMarkerBytes)}}));
   ImGui::SameLine();
   if (ui::small_button("Convert to Text").clicked)
-    (void)run_ui_command(app, "note.convertToText", panels::panel_args({{"story", story}, {"id", id}}));
+    (void)run_ui_command(app, "note.convertToText", interactive::panel_args({{"story", story}, {"id", id}}));
   ImGui::SameLine();
   if (ui::small_button("Delete").clicked)
-    (void)run_ui_command(app, "note.delete", panels::panel_args({{"story", story}, {"id", id}}));
+    (void)run_ui_command(app, "note.delete", interactive::panel_args({{"story", story}, {"id", id}}));
   ImGui::EndGroup();
-  const float right = top.x + std::max(ImGui::GetContentRegionAvail().x, ImGui::GetItemRectSize().x + 2 * kMargin);
+  const float right =
+      top.x + std::max(ImGui::GetContentRegionAvail().x, ImGui::GetItemRectSize().x + 2 * kMargin);
   const ImVec2 bottom(right, ImGui::GetItemRectMax().y + kMargin);
   list.ChannelsSetCurrent(0);
   list.AddRect(top, bottom, ImGui::GetColorU32(ImGuiCol_Border), ImGui::GetStyle().FrameRounding);
@@ -69,10 +71,10 @@ void note_group(UiApp& app, const json::Value& note) {
 
 void show_notes_panel(UiApp& app) {
   // Asked once per document revision.
-  const std::shared_ptr<const panels::CachedList> cached =
-      panels::cached_query_array(app, "note.list", "notes_panel_list");
+  const std::shared_ptr<const interactive::CachedList> cached =
+      interactive::cached_query_array(app, "note.list", "notes_panel_list");
   if (!cached || !cached->ok) return;
-  const DocSlot* slot = panels::active_doc_slot(app);
+  const DocSlot* slot = interactive::active_doc_slot(app);
   const bool insertion_point = slot != nullptr && slot->selection.text.has_value();
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   const ImGuiID text_id = ui::global_id("new_note_text");
@@ -81,14 +83,15 @@ void show_notes_panel(UiApp& app) {
   const ImVec2 field_at = ImGui::GetCursorScreenPos();
   ImGui::InputTextMultiline("##new_note_text", &text, size);
   if (text.empty())
-    ImGui::GetWindowDrawList()->AddText(ImVec2(field_at.x + ImGui::GetStyle().FramePadding.x,
-                                               field_at.y + ImGui::GetStyle().FramePadding.y),
-                                        panels::hint_color(), ui::widget_display_text("Note text").c_str());
+    ImGui::GetWindowDrawList()->AddText(
+        ImVec2(field_at.x + ImGui::GetStyle().FramePadding.x, field_at.y + ImGui::GetStyle().FramePadding.y),
+        interactive::hint_color(), ui::widget_display_text("Note text").c_str());
   const std::string_view trimmed = trim_unicode_white_space(text);
   const bool can_add = insertion_point && !trimmed.empty();
   if (!can_add) ImGui::BeginDisabled();
   if (ui::button("New Note at Cursor").clicked) {
-    CommandResult r = run_ui_command(app, "note.new", panels::panel_args({{"text", json::Value(trimmed)}}));
+    CommandResult r =
+        run_ui_command(app, "note.new", interactive::panel_args({{"text", json::Value(trimmed)}}));
     if (r)
       text.clear();
     else
@@ -98,7 +101,7 @@ void show_notes_panel(UiApp& app) {
   ui::memory_insert_temp_string(ctx, text_id, text);
   ImGui::Separator();
   if (cached->items.empty()) {
-    panels::hint_label("No notes in this document.", 11);
+    interactive::hint_label("No notes in this document.", 11);
     return;
   }
   for (std::size_t i = 0; i < cached->items.size(); ++i) {

@@ -32,18 +32,18 @@ std::string tracked_change_excerpt(std::string_view text) {
 }
 
 void show_track_changes_panel(UiApp& app) {
-  const DocSlot* slot = panels::active_doc_slot(app);
+  const DocSlot* slot = interactive::active_doc_slot(app);
   if (slot == nullptr) return;
   bool tracking = slot->document->settings.trackChanges;
   if (ui::checkbox("Track Changes in All Stories", &tracking).changed)
-    (void)run_ui_command(app, "changes.track", panels::panel_args({{"on", json::Value(tracking)}}));
+    (void)run_ui_command(app, "changes.track", interactive::panel_args({{"on", json::Value(tracking)}}));
   // Asked once per document revision: the list is read every frame and may
   // be long.
-  const std::shared_ptr<const panels::CachedList> cached =
-      panels::cached_query_array(app, "changes.list", "track_changes_list");
+  const std::shared_ptr<const interactive::CachedList> cached =
+      interactive::cached_query_array(app, "changes.list", "track_changes_list");
   ImGui::Separator();
   if (!cached || cached->items.empty()) {
-    panels::hint_label("No changes", 11);
+    interactive::hint_label("No changes", 11);
     return;
   }
   const json::Array& changes = cached->items;
@@ -58,22 +58,24 @@ void show_track_changes_panel(UiApp& app) {
     while (clipper.Step())
       for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
         const json::Value& change = changes[std::size_t(r)];
-        const std::string kind = panels::string_member(change, "kind");
-        const json::Value story = panels::member_or_null(change, "story");
-        const json::Value start = panels::member_or_null(change, "start");
+        const std::string kind = interactive::string_member(change, "kind");
+        const json::Value story = interactive::member_or_null(change, "story");
+        const json::Value start = interactive::member_or_null(change, "start");
         ImGui::PushID(r);
         const std::string text = (kind == "inserted" ? added : deleted) + " \u201c" +
-                                 tracked_change_excerpt(panels::string_member(change, "text")) + "\u201d";
+                                 tracked_change_excerpt(interactive::string_member(change, "text")) +
+                                 "\u201d";
         {
           const VerbatimTexts verbatim;
           const widget::ScopedFont font("", 11);
           const float room = std::max(ImGui::GetContentRegionAvail().x - 110, 40.0f);
           const ImVec2 at = ImGui::GetCursorScreenPos();
           if (ui::selectable(text + "##change", false, ImVec2(room, 0)).clicked)
-            (void)run_ui_command(app, "text.select",
-                                 panels::panel_args({{"story", story},
-                                                     {"anchor", start},
-                                                     {"focus", panels::member_or_null(change, "end")}}));
+            (void)run_ui_command(
+                app, "text.select",
+                interactive::panel_args({{"story", story},
+                                         {"anchor", start},
+                                         {"focus", interactive::member_or_null(change, "end")}}));
           if (kind == "deleted") {
             const float w = std::min(ImGui::CalcTextSize(text.c_str()).x, room);
             const float y = at.y + ImGui::GetTextLineHeight() * 0.55f;
@@ -81,12 +83,14 @@ void show_track_changes_panel(UiApp& app) {
           }
         }
         ui::hover_text("Show in the text");
-        panels::same_line_right_for_small_buttons({"Accept", "Reject"});
+        interactive::same_line_right_for_small_buttons({"Accept", "Reject"});
         if (ui::small_button("Accept").clicked)
-          (void)run_ui_command(app, "changes.accept", panels::panel_args({{"story", story}, {"start", start}}));
+          (void)run_ui_command(app, "changes.accept",
+                               interactive::panel_args({{"story", story}, {"start", start}}));
         ImGui::SameLine();
         if (ui::small_button("Reject").clicked)
-          (void)run_ui_command(app, "changes.reject", panels::panel_args({{"story", story}, {"start", start}}));
+          (void)run_ui_command(app, "changes.reject",
+                               interactive::panel_args({{"story", story}, {"start", start}}));
         ImGui::PopID();
       }
   }
