@@ -205,6 +205,48 @@ TEST_F(InteractivePanelsTest, DraggingTheSpeedSendsOneCommandWhenTheDragEnds) {
             R"({"all":true,"duration":2.0,"horizontal":true,"kind":"box"})");
 }
 
+TEST_F(InteractivePanelsTest, DirectionBoxFollowsTheKindAndNoneClearsAStoredTransition) {
+  command("page.transition");
+  open_doc(1);
+  view_page(0);
+  const std::pair<TransitionKind, const char*> kinds[] = {
+      {TransitionKind::Box, "Inward"},
+      {TransitionKind::Blinds, "Horizontal"},
+      {TransitionKind::Split, "Horizontal"},
+      {TransitionKind::Dissolve, nullptr},
+  };
+  PanelDriver panel(ui, [&] { show_transitions_panel(app); });
+  for (const auto& [kind, direction] : kinds) {
+    edit_doc([&](Document& d) {
+      Spread s = *d.spreads[0];
+      s.pages[0].transition = PageTransition{kind, 3.5, true};
+      d.spreads[0] = share(std::move(s));
+    });
+    const std::vector<std::string> shown = panel.frame();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Speed"), shown.end());
+    for (const char* label : {"Inward", "Horizontal"})
+      EXPECT_EQ(std::find(shown.begin(), shown.end(), label) != shown.end(),
+                direction != nullptr && std::string_view(label) == direction)
+          << label;
+  }
+  EXPECT_TRUE(calls_of("page.transition").empty());  // showing a stored transition sends nothing
+  ASSERT_TRUE(panel.pick("##transition_kind", "None"));
+  EXPECT_EQ(calls_text("page.transition"), R"({"duration":3.5,"horizontal":true,"kind":"none","spread":0})");
+}
+
+TEST_F(InteractivePanelsTest, ABareCaretMakesNoHyperlink) {
+  command("hyperlink.create");
+  command("hyperlink.list", json::Value(json::Array{}));
+  open_doc(1);
+  engine.docs[0].selection.text = TextSelection{};  // anchor and focus at 0
+  PanelDriver panel(ui, [&] { show_hyperlinks_panel(app); });
+  ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("New")));
+  EXPECT_TRUE(calls_of("hyperlink.create").empty());
+  engine.docs[0].selection.text->focus = 4;
+  ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("New")));
+  EXPECT_EQ(calls_text("hyperlink.create"), R"({"url":"https://"})");
+}
+
 // ---------------------------------------------------------------- buttons
 
 TEST_F(InteractivePanelsTest, ChoicesTextGivesTheTrimmedPieces) {
