@@ -314,6 +314,22 @@ TEST_F(InteractivePanelsTest, ButtonActionsAndFormFields) {
   EXPECT_EQ(json::to_compact(calls_of("form.set").back()), R"({"kind":"comboBox","required":true})");
 }
 
+TEST_F(InteractivePanelsTest, UrlButtonsKeepTheirAddressAndSendAnEditedOne) {
+  command("button.set");
+  open_doc(3);
+  edit_doc([&](Document& d) {
+    const Id id = add_rect(d);
+    item_by_id_mut(d, id)->button = ButtonAction{GoToUrl{"http://x.org"}};
+    engine.docs[0].selection.items = {id};
+  });
+  PanelDriver panel(ui, [&] { show_buttons_panel(app); });
+  ASSERT_TRUE(panel.pick("##button_action", "Go To Page"));
+  EXPECT_EQ(calls_text("button.set"), R"({"action":"page","page":0,"url":"http://x.org"})");
+  ASSERT_TRUE(panel.type_into(PanelDriver::raw_id("##button_url_text"), "http://y.org"));
+  EXPECT_EQ(json::to_compact(calls_of("button.set").back()), R"({"action":"url","url":"http://y.org"})");
+  EXPECT_EQ(calls_of("button.set").size(), 2u);
+}
+
 TEST_F(InteractivePanelsTest, FormEditorShowsWhatTheKindAllows) {
   open_doc(1);
   Id id = 0;

@@ -51,7 +51,8 @@ void show_articles_panel(UiApp& app) {
     if (!selected) ImGui::BeginDisabled();
     if (ui::small_button("Add").clicked)
       (void)run_ui_command(app, "article.add", interactive::panel_args({{"name", json::Value(name)}}));
-    ui::hover_text("Add the selection");
+    // Shown on the disabled button too: it says what the button needs.
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ui::show_tooltip("Add the selection");
     if (!selected) ImGui::EndDisabled();
     ImGui::SameLine();
     if (ui::small_button("Delete").clicked)

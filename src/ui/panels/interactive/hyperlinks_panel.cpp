@@ -60,7 +60,9 @@ void show_hyperlinks_panel(UiApp& app) {
   ImGui::SameLine();
   if (!selected) ImGui::BeginDisabled();
   const bool create = ui::button("New").clicked;
-  ui::hover_text("Hyperlink from the selected text or frames");
+  // Shown on the disabled button too: it says what the button needs.
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ui::show_tooltip("Hyperlink from the selected text or frames");
   if (!selected) ImGui::EndDisabled();
   if (create) {
     CommandResult r = run_ui_command(app, "hyperlink.create", hyperlink_create_args(address));
