@@ -34,6 +34,16 @@
 #include "ui/panels/library/book_panel.h"
 #include "ui/panels/library/library_panel.h"
 #include "ui/panels/library/scripts_panel.h"
+#include "ui/panels/interactive/articles_panel.h"
+#include "ui/panels/interactive/bookmarks_panel.h"
+#include "ui/panels/interactive/buttons_panel.h"
+#include "ui/panels/interactive/hyperlinks_panel.h"
+#include "ui/panels/interactive/liquid_panel.h"
+#include "ui/panels/interactive/media_panel.h"
+#include "ui/panels/interactive/states_panel.h"
+#include "ui/panels/interactive/transitions_panel.h"
+#include "ui/panels/notes/notes_panel.h"
+#include "ui/panels/notes/track_changes_panel.h"
 #include "ui/panels/pages/pages_panel.h"
 #include "ui/panels/panel_helpers.h"
 #include "ui/panels/properties/properties_panel.h"
@@ -378,6 +388,16 @@ void show_panel_body(UiApp& app, std::string_view id) {
   if (id == "book") return show_book_panel(app);
   if (id == "library") return show_library_panel(app);
   if (id == "scripts") return show_scripts_panel(app);
+  if (id == "hyperlinks") return show_hyperlinks_panel(app);
+  if (id == "transitions") return show_transitions_panel(app);
+  if (id == "trackChanges") return show_track_changes_panel(app);
+  if (id == "media") return show_media_panel(app);
+  if (id == "liquid") return show_liquid_panel(app);
+  if (id == "states") return show_states_panel(app);
+  if (id == "buttons") return show_buttons_panel(app);
+  if (id == "articles") return show_articles_panel(app);
+  if (id == "bookmarks") return show_bookmarks_panel(app);
+  if (id == "notes") return show_notes_panel(app);
   if (show_small_panel_if_known(app, id)) return;
   show_fallback_panel(app);
 }

@@ -1,0 +1,113 @@
+// The Buttons and Forms, Track Changes and Liquid Layout panels with content,
+// floating beside the canvas in the whole frame at 1440 × 900 on SDL's
+// offscreen driver, in English and in French. The screenshots are written to
+// the temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "doc/edit/doc_items.h"
+#include "engine/engine.h"
+#include "geom/shapes.h"
+#include "offscreen_window.h"
+#include "screenshot_golden.h"
+#include "ui/canvas/canvas_frame.h"
+#include "ui/canvas/canvas_texture.h"
+#include "ui/frame/frame_layout.h"
+#include "ui/i18n/translate.h"
+#include "ui/lib/gl_window.h"
+#include "ui_commands_fixture.h"
+
+namespace pm {
+namespace {
+
+using test::obj;
+
+json::Value tracked_change_row(int story, int start, int end, const char* kind, const char* text) {
+  return obj({{"story", story}, {"start", start}, {"end", end}, {"kind", kind}, {"text", text}});
+}
+
+class InteractivePanelsPixelsTest : public ::testing::Test, public test::UiCommandsFixture {
+ protected:
+  void SetUp() override {
+    auto w = test::open_offscreen_ui_window();
+    if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
+    window = std::move(*w);
+    ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
+    host.make_texture = make_gl_canvas_texture;
+    host.render->worker_started = true;
+    app.canvas_host = &host;
+    app.interface_ready = true;
+    for (const char* id : {"tool.select", "button.set", "form.set", "liquid.object", "changes.track"})
+      command(id);
+    command("changes.list",
+            json::Value(json::Array{
+                tracked_change_row(3, 0, 12, "inserted", "New opening "),
+                tracked_change_row(3, 40, 52, "deleted", "two lines\nhere"),
+                tracked_change_row(
+                    3, 80, 180, "deleted",
+                    "A deleted run of a hundred characters that the panel cuts after forty of them, "
+                    "as it should."),
+                tracked_change_row(7, 5, 20, "inserted", "\u00e9t\u00e9 \u00e0 la plage"),
+            }));
+    open_document(3, "Form");
+    Document d = *engine.docs[0].document;
+    d.settings.trackChanges = true;
+    Item rect;
+    rect.path = rect_path(Rect{60, 60, 160, 90});
+    rect.button = ButtonAction{GoToPage{1}};
+    FormField field;
+    field.kind = FieldKind::ComboBox;
+    field.name = "colour";
+    field.value = "green";
+    field.options = {"red", "green", "blue"};
+    field.required = true;
+    rect.formField = field;
+    rect.liquid = ObjectLiquid{true, false, true, false, false, false};
+    const Id id = insert_item(d, SpreadList::Doc, 0, std::move(rect)).value();
+    Spread s = *d.spreads[0];
+    s.pages[0].liquid = LiquidRule::ObjectBased;
+    Guide across;
+    across.position = 144;
+    Guide down;
+    down.orientation = Orientation::Vertical;
+    down.position = 36;
+    down.liquid = true;
+    s.pages[0].guides = {across, down};
+    d.spreads[0] = share(std::move(s));
+    engine.docs[0].document = share(std::move(d));
+    engine.docs[0].selection.items = {id};
+  }
+  void TearDown() override { ui::install_text_hook({}); }
+
+  void shoot(const std::string& panel) {
+    for (const std::string language : {"", "fr"}) {
+      SCOPED_TRACE(panel + " " + language);
+      app.state.language = language;
+      sync_interface_language(app);
+      app.state.floating.clear();
+      frame::float_panel(app, panel, 1000, 110);
+      for (int f = 0; f < 4; ++f) {
+        window->capture_frames(f == 3);
+        window->begin_frame();
+        frame::show_ui_frame(app, host, frame::FrameHooks{});
+        window->end_frame();
+      }
+      ui::testing::write_screenshot(window->last_frame(),
+                                    "t50b_" + panel + (language.empty() ? "_en.png" : "_fr.png"));
+    }
+  }
+
+  std::unique_ptr<ui::GlWindow> window;
+  canvas::CanvasHost host;
+};
+
+TEST_F(InteractivePanelsPixelsTest, ButtonsTrackChangesAndLiquidLayout) {
+  shoot("buttons");
+  shoot("trackChanges");
+  shoot("liquid");
+}
+
+}  // namespace
+}  // namespace pm
