@@ -21,6 +21,10 @@ namespace {
 
 std::atomic<std::size_t> g_grep_row_checks{0};
 
+// The gap between the controls of a row: tight enough that the French
+// labels leave the row's "×" inside the page.
+constexpr float kRowGap = 4;
+
 struct GrepRowMemo {
   bool checked = false;
   std::string text;
@@ -152,7 +156,7 @@ void nested_style_row(json::Value& entry, std::size_t index, const std::vector<s
                       const UiApp& app, bool& changed, std::optional<std::size_t>& removal) {
   ImGui::PushID(static_cast<int>(index));
   sle_style_combo(entry, names, app, "ns_style", index, 110, "[None]", entry, changed);
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   const json::Value* through = sle_member(entry, "through");
   const bool is_through = !through || !through->is_bool() || through->as_bool();
   ImGui::SetNextItemWidth(70);
@@ -161,9 +165,9 @@ void nested_style_row(json::Value& entry, std::size_t index, const std::vector<s
     nested_through_choices(app, is_through, entry, changed);
     ImGui::EndCombo();
   }
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   if (sle_count_drag(entry, "count", "ns_count", index)) changed = true;
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   const json::Value* until = sle_member(entry, "until");
   const json::Value* kind = until ? sle_member(*until, "kind") : nullptr;
   const std::string current = kind && kind->is_string() ? kind->as_string() : std::string("words");
@@ -174,7 +178,7 @@ void nested_style_row(json::Value& entry, std::size_t index, const std::vector<s
     ImGui::EndCombo();
   }
   if (current == "chars") {
-    ImGui::SameLine();
+    ImGui::SameLine(0, kRowGap);
     const json::Value* chars = until ? sle_member(*until, "chars") : nullptr;
     std::string text = chars && chars->is_string() ? chars->as_string() : std::string();
     ImGui::SetNextItemWidth(40);
@@ -185,7 +189,7 @@ void nested_style_row(json::Value& entry, std::size_t index, const std::vector<s
       changed = true;
     }
   }
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   if (sle_remove_button(index, "ns")) removal = index;
   ImGui::PopID();
 }
@@ -194,13 +198,13 @@ void nested_line_style_row(json::Value& entry, std::size_t index, const std::vec
                            const UiApp& app, bool& changed, std::optional<std::size_t>& removal) {
   ImGui::PushID(static_cast<int>(index));
   sle_style_combo(entry, names, app, "nls_style", index, 130, "", entry, changed);
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   dialog_label(app, "for");
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   if (sle_count_drag(entry, "lines", "nls_lines", index)) changed = true;
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   dialog_label(app, sle_count(entry, "lines") == 1 ? "line" : "lines");
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   if (sle_remove_button(index, "nls")) removal = index;
   ImGui::PopID();
 }
@@ -209,11 +213,11 @@ void grep_style_row(json::Value& entry, std::size_t index, const std::vector<std
                     const UiApp& app, bool& changed, std::optional<std::size_t>& removal) {
   ImGui::PushID(static_cast<int>(index));
   dialog_label(app, "Apply Style:");
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   sle_style_combo(entry, names, app, "gs_style", index, 110, "", entry, changed);
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   dialog_label(app, "To Text:");
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   const json::Value* pattern = sle_member(entry, "pattern");
   std::string text = pattern && pattern->is_string() ? pattern->as_string() : std::string();
   const bool invalid = grep_row_pattern_invalid(ImGui::GetID("gs_pattern"), text);
@@ -224,7 +228,7 @@ void grep_style_row(json::Value& entry, std::size_t index, const std::vector<std
     changed = true;
   }
   if (invalid) ImGui::PopStyleColor();
-  ImGui::SameLine();
+  ImGui::SameLine(0, kRowGap);
   if (sle_remove_button(index, "gs")) removal = index;
   ImGui::PopID();
 }
