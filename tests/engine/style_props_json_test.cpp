@@ -97,8 +97,9 @@ TEST(StylePropsJson, ValueConverters) {
 }
 
 TEST(StylePropsJson, AlignFromJsonTakesTheNineNamesOnly) {
-  const char* names[] = {"left",           "center",         "right",        "leftJustified", "centerJustified",
-                         "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine"};
+  const char* names[] = {"left",           "center",          "right",
+                         "leftJustified",  "centerJustified", "rightJustified",
+                         "fullyJustified", "towardsSpine",    "awayFromSpine"};
   for (std::size_t i = 0; i < 9; ++i) {
     const Result<Align> a = align_from_json(json::Value(names[i]));
     ASSERT_TRUE(a.has_value()) << names[i];
@@ -126,7 +127,8 @@ struct RandomProps {
   bool coin() { return whole(1) == 1; }
   float tint() { return static_cast<float>(whole(100)) / 100.0f + 0.001f * static_cast<float>(whole(9)); }
   std::string word() {
-    static const char* words[] = {"", "[Black]", "Pantone 185 C", "Caf\u00e9", "\u05e9\u05dc\u05d5\u05dd", "a\"b"};
+    static const char* words[] = {"",    "[Black]", "Pantone 185 C", "Caf\u00e9", "\u05e9\u05dc\u05d5\u05dd",
+                                  "a\"b"};
     return words[whole(5)];
   }
   template <class E>

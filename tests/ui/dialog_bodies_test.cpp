@@ -101,9 +101,9 @@ class DialogBodiesTest : public ::testing::Test, public test::UiCommandsFixture 
 // ---------------------------------------------------------------- dispatcher
 
 TEST(DialogBodyDispatcher, WidthLimitsByDialog) {
-  for (auto [id, max] : {std::pair{"kvTemplate", 900.0f}, std::pair{"preferences", 640.0f},
-                         std::pair{"cmd:object.rotate", 640.0f}, std::pair{"kvTemplateX", 640.0f},
-                         std::pair{"", 640.0f}}) {
+  for (auto [id, max] :
+       {std::pair{"kvTemplate", 900.0f}, std::pair{"preferences", 640.0f},
+        std::pair{"cmd:object.rotate", 640.0f}, std::pair{"kvTemplateX", 640.0f}, std::pair{"", 640.0f}}) {
     const DialogWidthLimits w = dialog_body_width(id);
     EXPECT_FLOAT_EQ(w.min, 380) << id;
     EXPECT_FLOAT_EQ(w.max, max) << id;
@@ -135,7 +135,9 @@ TEST_F(DialogBodiesTest, TheOkButtonIsFilledWithTheAccent) {
     if (window->DrawList->VtxBuffer[i].col == IM_COL32(196, 0, 143, 255)) found = true;
   }
   std::string seen;
-  for (ImU32 c : colours) seen += std::to_string(c & 0xff) + "," + std::to_string((c >> 8) & 0xff) + "," + std::to_string((c >> 16) & 0xff) + "," + std::to_string(c >> 24) + " ";
+  for (ImU32 c : colours)
+    seen += std::to_string(c & 0xff) + "," + std::to_string((c >> 8) & 0xff) + "," +
+            std::to_string((c >> 16) & 0xff) + "," + std::to_string(c >> 24) + " ";
   EXPECT_TRUE(found) << seen;
 }
 
@@ -220,11 +222,14 @@ TEST_F(DialogBodiesTest, PreferencesSectionsDrawTheirRows) {
       {R"({"section": "nonsense"})", {"When Scaling", "Transform", "Page Numbering"}, {}},
       {R"({"section": "composition"})", {"Highlight", "H&J Violations"}, {"Missing Glyphs"}},
       {R"({"section": "composition", "glyphFallback": false})",
-       {"Missing Glyphs", "Draw Missing Glyphs from Fallback Fonts"}, {}},
-      {R"({"section": "black", "horizontalUnits": "points"})", {"On Screen:", "Printing / Exporting:"},
+       {"Missing Glyphs", "Draw Missing Glyphs from Fallback Fonts"},
+       {}},
+      {R"({"section": "black", "horizontalUnits": "points"})",
+       {"On Screen:", "Printing / Exporting:"},
        {"[Black] Overprint"}},
       {R"({"section": "black", "horizontalUnits": "points", "richBlack": true, "overprintBlack": true})",
-       {"[Black] Overprint", "Overprint [Black] Swatch at 100%"}, {}},
+       {"[Black] Overprint", "Overprint [Black] Swatch at 100%"},
+       {}},
       {R"({"section": "display"})", {"Default View:"}, {}},
       {R"({"section": "guides", "horizontalUnits": "points"})", {"Smart Spacing", "Snap to Zone"}, {}},
       {R"({"section": "units", "horizontalUnits": "points"})", {"Keyboard Increments", "Cursor Key:"}, {}},
@@ -235,7 +240,8 @@ TEST_F(DialogBodiesTest, PreferencesSectionsDrawTheirRows) {
     open("preferences", c.fields);
     DrawnTexts drawn;
     draw();
-    for (std::string_view t : c.shown) EXPECT_TRUE(drawn.has(t)) << c.fields << " " << t << " " << drawn.all();
+    for (std::string_view t : c.shown)
+      EXPECT_TRUE(drawn.has(t)) << c.fields << " " << t << " " << drawn.all();
     for (std::string_view t : c.hidden) EXPECT_FALSE(drawn.has(t)) << c.fields << " " << t;
   }
 }
@@ -267,9 +273,8 @@ TEST_F(DialogBodiesTest, BlankUserWordLinesAreNotSentAsWords) {
   command("prefs.set");
   command("spelling.setWords");
   command("document.preferences");
-  for (auto [text, words] :
-       {std::pair{"alpha\n\nbeta", R"(["alpha","beta"])"}, std::pair{"\n \n\t\n", "[]"},
-        std::pair{"a\r\n\r\nb\r\n", R"(["a","b"])"}, std::pair{"", "[]"}}) {
+  for (auto [text, words] : {std::pair{"alpha\n\nbeta", R"(["alpha","beta"])"}, std::pair{"\n \n\t\n", "[]"},
+                             std::pair{"a\r\n\r\nb\r\n", R"(["a","b"])"}, std::pair{"", "[]"}}) {
     test::fake_calls().clear();
     open("preferences", R"({"horizontalUnits": "points"})");
     set_dialog_field(fields(), "userWords", json::Value(text));
@@ -309,11 +314,20 @@ TEST_F(StyleListEditorsTest, AddButtonsAppendTheirDefaults) {
     const char* want;
   };
   const Case cases[] = {
-      {&nested_styles_editor, "p.nestedStyles", "New Nested Style", {"[None]"},
+      {&nested_styles_editor,
+       "p.nestedStyles",
+       "New Nested Style",
+       {"[None]"},
        R"([{"count":1,"style":"","through":true,"until":{"kind":"words"}}])"},
-      {&nested_styles_editor, "p.nestedStyles", "New Nested Style", {"[None]", "Emphasis"},
+      {&nested_styles_editor,
+       "p.nestedStyles",
+       "New Nested Style",
+       {"[None]", "Emphasis"},
        R"([{"count":1,"style":"Emphasis","through":true,"until":{"kind":"words"}}])"},
-      {&nested_line_styles_editor, "p.nestedLineStyles", "New Line Style", {"[None]", "Caps"},
+      {&nested_line_styles_editor,
+       "p.nestedLineStyles",
+       "New Line Style",
+       {"[None]", "Caps"},
        R"([{"lines":1,"style":"Caps"}])"},
       {&grep_styles_editor, "p.grepStyles", "New GREP Style", {}, R"([{"pattern":"\\d+","style":""}])"},
   };
@@ -370,6 +384,25 @@ TEST_F(StyleListEditorsTest, RowsEditTheirEntries) {
   EXPECT_EQ(json::to_compact(*f.find("p.grepStyles")), "[]");
 }
 
+TEST_F(StyleListEditorsTest, SummaryLineAndCharacterColours) {
+  open("paragraphStyleOptions", R"({"name": "Body"})");
+  {
+    DrawnTexts drawn;
+    draw();
+    bool summary = false;
+    for (const std::string& t : drawn.texts)
+      summary = summary || (t.ends_with(" pt \u00b7 Align left") && t.find(".0 pt") != std::string::npos);
+    EXPECT_TRUE(summary) << drawn.all();
+  }
+  open("paragraphStyleOptions", R"({"name": "Body", "section": "color", "c.fill": "[Paper]"})");
+  DrawnTexts drawn;
+  draw();
+  std::vector<std::string_view> swatches;
+  for (const Swatch& sw : engine.active_slot()->document->swatches) swatches.push_back(sw.name);
+  ASSERT_FALSE(swatches.empty());
+  EXPECT_TRUE(drawn.in_order(swatches)) << drawn.all();
+}
+
 TEST(GrepRows, PatternColourAndOneCheckPerChangeOfText) {
   for (auto [pattern, red] : {std::pair{"(", true}, std::pair{"\\d+", false}, std::pair{"", false},
                               std::pair{"[a-", true}, std::pair{"\\C", true}}) {
@@ -414,8 +447,9 @@ TEST_F(DialogBodiesTest, FindTextButtonsAndTheirStatus) {
   command("find.change", bodies_parsed(R"({"count": 0})"));
   command("find.find", bodies_parsed("[{}, {}, {}]"));
   open("findChange", R"({"find": "cat", "caseSensitive": true, "grep": 1})");
-  EXPECT_EQ(json::to_compact(find_text_arguments(fields())),
-            R"({"caseSensitive":true,"change":"","find":"cat","grep":false,"scope":"document","wholeWord":false})");
+  EXPECT_EQ(
+      json::to_compact(find_text_arguments(fields())),
+      R"({"caseSensitive":true,"change":"","find":"cat","grep":false,"scope":"document","wholeWord":false})");
   find_next_clicked(app, fields());
   EXPECT_EQ(field("status"), "No matches");
   find_count_clicked(app, fields());
@@ -487,12 +521,14 @@ TEST_F(DialogBodiesTest, FindModesFollowTheirFlags) {
   open("findChange", R"({"grep": true})");
   DrawnTexts drawn;
   draw();
-  EXPECT_TRUE(drawn.in_order({"Text", "GREP", "Object", "Find what:", "Change to:", "Search:", "Case sensitive",
-                              "Whole word", "Find Next", "Change All", "Count"})) << drawn.all();
+  EXPECT_TRUE(drawn.in_order({"Text", "GREP", "Object", "Find what:", "Change to:", "Search:",
+                              "Case sensitive", "Whole word", "Find Next", "Change All", "Count"}))
+      << drawn.all();
   set_dialog_field(fields(), "objectMode", json::Value(true));
   drawn.texts.clear();
   draw();
-  EXPECT_TRUE(drawn.in_order({"Find fill:", "Change fill to:", "Kind:", "Find All", "Change All"})) << drawn.all();
+  EXPECT_TRUE(drawn.in_order({"Find fill:", "Change fill to:", "Kind:", "Find All", "Change All"}))
+      << drawn.all();
   EXPECT_TRUE(dialog_field_bool(fields(), "grep"));
 }
 
@@ -531,8 +567,9 @@ TEST_F(DialogBodiesTest, PlacePdfPageLabelAndCropFace) {
     const char* pages;
     const char* label;
   };
-  const Case cases[] = {{"12", "Page (1\u201312):"}, {"12.0", "Page (1\u201312):"}, {"2.5", "Page (1\u20132.5):"},
-                        {R"("7")", "Page (1\u20137):"}, {R"("many")", "Page (1\u20131):"}, {"null", "Page (1\u20131):"}};
+  const Case cases[] = {{"12", "Page (1\u201312):"},       {"12.0", "Page (1\u201312):"},
+                        {"2.5", "Page (1\u20132.5):"},     {R"("7")", "Page (1\u20137):"},
+                        {R"("many")", "Page (1\u20131):"}, {"null", "Page (1\u20131):"}};
   for (const Case& c : cases)
     EXPECT_EQ(pdf_page_label(app, bodies_parsed(std::string(R"({"pages": )") + c.pages + "}")), c.label)
         << c.pages;
@@ -554,9 +591,11 @@ TEST_F(DialogBodiesTest, ImportOptionsConflictsAndRemoveStyles) {
   {
     DrawnTexts drawn;
     draw();
-    EXPECT_TRUE(drawn.in_order({"a.docx", "Remove Styles and Formatting from Text and Tables",
-                                "Style Name Conflicts", "1 conflict(s): Body", "Use Document Style Definition",
-                                "Redefine Document Style", "Auto Rename", "Style Mapping", "Body", "Quote"})) << drawn.all();
+    EXPECT_TRUE(
+        drawn.in_order({"a.docx", "Remove Styles and Formatting from Text and Tables", "Style Name Conflicts",
+                        "1 conflict(s): Body", "Use Document Style Definition", "Redefine Document Style",
+                        "Auto Rename", "Style Mapping", "Body", "Quote"}))
+        << drawn.all();
   }
   set_dialog_field(fields(), "removeStyles", json::Value(true));
   DrawnTexts drawn;
@@ -579,7 +618,8 @@ TEST_F(DialogBodiesTest, LayerOptionsStoreTheirListEveryFrame) {
   EXPECT_EQ(json::to_compact(*fields().find("layers")), "[]");
   // A layer without "visible" starts ticked; unticking it writes false.
   test::WidgetHarness h;
-  json::Value f = bodies_parsed(R"({"layers": [{"name": "Notes", "id": 9}, {"name": "Art", "visible": false}]})");
+  json::Value f =
+      bodies_parsed(R"({"layers": [{"name": "Notes", "id": 9}, {"name": "Art", "visible": false}]})");
   OpenDialog d{"layerOptions", f};
   ImVec2 first;
   h.frame([&] {
@@ -629,9 +669,9 @@ TEST(ObjectDialogs, AlignPointAndFittingFace) {
     EXPECT_EQ(align_point_of(f), point) << align;
   }
   EXPECT_EQ(align_point_of(json::Object{}), 4);
-  for (auto [value, face] : {std::pair{"", "None"}, std::pair{"centerContent", "Center Content"},
-                             std::pair{"fitProportionally", "Fit Content Proportionally"},
-                             std::pair{"FILL", "None"}})
+  for (auto [value, face] :
+       {std::pair{"", "None"}, std::pair{"centerContent", "Center Content"},
+        std::pair{"fitProportionally", "Fit Content Proportionally"}, std::pair{"FILL", "None"}})
     EXPECT_EQ(fitting_label(value), face) << value;
 }
 
@@ -642,8 +682,9 @@ TEST_F(DialogBodiesTest, ObjectDialogsDrawTheirRows) {
   };
   const Case cases[] = {
       {"frameSize", {"Width", "Height"}},
-      {"fittingOptions", {"Auto-Fit", "Content Fitting", "Fitting:", "Align From:", "Crop Amount", "Top:",
-                          "Left:", "Bottom:", "Right:"}},
+      {"fittingOptions",
+       {"Auto-Fit", "Content Fitting", "Fitting:", "Align From:", "Crop Amount",
+        "Top:", "Left:", "Bottom:", "Right:"}},
       {"polygonSettings", {"Number of Sides:", "Star Inset:", "%"}},
       {"ruby", {"Ruby:", "Set over the selected text; empty removes it."}},
       {"goToPage", {"Page"}},

@@ -20,7 +20,9 @@ namespace pm {
 
 namespace {
 
-void fc_status(json::Value& fields, std::string text) { set_dialog_field(fields, "status", json::Value(std::move(text))); }
+void fc_status(json::Value& fields, std::string text) {
+  set_dialog_field(fields, "status", json::Value(std::move(text)));
+}
 
 std::string fc_error_text(const CommandResult& r) { return fmt_command_error(r.error()); }
 
@@ -43,7 +45,8 @@ void fc_swatch_combo(const UiApp& app, json::Value& fields, std::string_view key
     set_dialog_field(fields, key, json::Value(""));
   std::size_t i = 0;
   for (const std::string& n : names)
-    if (ui::selectable(cat(n, "##sw", i++), n == current).clicked) set_dialog_field(fields, key, json::Value(n));
+    if (ui::selectable(cat(n, "##sw", i++), n == current).clicked)
+      set_dialog_field(fields, key, json::Value(n));
   ImGui::EndCombo();
 }
 
@@ -81,7 +84,8 @@ void fc_text_mode(UiApp& app, json::Value& f) {
     const VerbatimTexts verbatim;
     if (ui::button(cat(dialog_text(app, "Find Next"), "##fc_next")).clicked) find_next_clicked(app, f);
     ImGui::SameLine();
-    if (ui::button(cat(dialog_text(app, "Change All"), "##fc_change")).clicked) find_change_all_clicked(app, f);
+    if (ui::button(cat(dialog_text(app, "Change All"), "##fc_change")).clicked)
+      find_change_all_clicked(app, f);
     ImGui::SameLine();
     if (ui::button(cat(dialog_text(app, "Count"), "##fc_count")).clicked) find_count_clicked(app, f);
   }

@@ -93,7 +93,8 @@ void objdlg_reference_grid(json::Value& f) {
     if (i % 3 != 0) ImGui::SameLine();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::PushID(i);
-    if (ImGui::InvisibleButton("##refpt", ImVec2(14, 14))) set_dialog_field(f, "align", json::Value(std::uint64_t(i)));
+    if (ImGui::InvisibleButton("##refpt", ImVec2(14, 14)))
+      set_dialog_field(f, "align", json::Value(std::uint64_t(i)));
     ImGui::PopID();
     ImDrawList& list = *ImGui::GetWindowDrawList();
     ui::painter_add_rect(list, at, ImVec2(at.x + 14, at.y + 14), 0, i == current ? ink : 0, ink, 1.0f);

@@ -178,7 +178,8 @@ void style_mapping_list(const UiApp& app, json::Value& fields) {
 void import_options_body(UiApp& app, OpenDialog& dialog) {
   json::Value& f = dialog.values;
   plc_sized_label(dialog_field_text(f, "path"), 10.5f);
-  dialog_field_checkbox(f, "removeStyles", dialog_text(app, "Remove Styles and Formatting from Text and Tables"));
+  dialog_field_checkbox(f, "removeStyles",
+                        dialog_text(app, "Remove Styles and Formatting from Text and Tables"));
   if (dialog_field_bool(f, "removeStyles")) return;
   dialog_heading(app, "Style Name Conflicts");
   {

@@ -84,7 +84,8 @@ void preferences_body(std::string_view section, UiApp& app, OpenDialog& d) {
     prefb_check(app, d, "showFontNamesInEnglish", "Show Font Names in English");
     prefb_gap();
     dialog_heading(app, "Smart Text Reflow");
-    prefb_check(app, d, "smartTextReflow", "Add and remove pages as the primary text frame's story grows and shrinks");
+    prefb_check(app, d, "smartTextReflow",
+                "Add and remove pages as the primary text frame's story grows and shrinks");
   } else if (section == "advancedType") {
     preferences_section_groups(app, d, section);
   } else if (section == "composition") {

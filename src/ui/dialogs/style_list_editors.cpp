@@ -91,7 +91,8 @@ void sle_editor(const StyleListEditorInput& in, std::string_view heading, std::s
   bool changed = false;
   std::optional<std::size_t> removal;
   ImGui::PushID(field.data(), field.data() + field.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) row(entries[i], i, in.character_styles, in.app, changed, removal);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    row(entries[i], i, in.character_styles, in.app, changed, removal);
   if (removal && *removal < entries.size()) {
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*removal));
     changed = true;
