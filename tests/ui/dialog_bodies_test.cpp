@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "ui/dialogs/preferences_dialog.h"
 #include "ui/dialogs/style_list_editors.h"
 #include "ui/lib/toolkit.h"
+#include "ui/state/ui_state.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 #include "ui_test_context.h"
@@ -713,6 +715,18 @@ TEST_F(DialogBodiesTest, FittingGridStoresTheClickedPoint) {
   // Square 8, the bottom right: two squares and two gaps in.
   h.click(ImVec2(origin.x + 2 * 16 + 7, origin.y + 2 * 16 + 7), [&] { align_from_row(app, d.values); });
   EXPECT_EQ(json::to_compact(*d.values.find("align")), "8");
+}
+
+TEST(PrinterProfileJson, EveryMemberWithNonFiniteLengthsAsNull) {
+  PrinterProfile p;
+  p.name = "Lulu 6x9";
+  p.trimWidth = 152.4;
+  p.trimHeight = 228.6;
+  p.bleed = std::numeric_limits<double>::quiet_NaN();
+  p.singlePages = true;
+  EXPECT_EQ(json::to_compact(printer_profile_to_json(p)),
+            R"({"bleed":null,"minPpi":0.0,"name":"Lulu 6x9","noSpine":false,"safe":0.0,"singlePages":true,)"
+            R"("trimHeight":228.6,"trimWidth":152.4})");
 }
 
 }  // namespace
