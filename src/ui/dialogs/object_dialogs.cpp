@@ -68,7 +68,7 @@ void objdlg_text_cell(const UiApp& app, json::Value& f, std::string_view label, 
 
 void objdlg_hint(const UiApp& app, std::string_view text, float size) {
   ImGuiContext* ctx = ImGui::GetCurrentContext();
-  ui::ResolvedFont font = ui::resolve_font(*ctx, "regular", size);
+  ui::ResolvedFont font = ui::resolve_font(*ctx, "proportional", size);
   const bool pushed = font.atlas_font != nullptr && font.atlas_font->IsLoaded();
   if (pushed) {
     ImGui::PushFont(font.atlas_font);

@@ -30,7 +30,7 @@ const DialogChoice kConflictChoices[] = {{"useExisting", "Use Document Style Def
 // A label at `size` points in the interface's regular face.
 void plc_sized_label(std::string_view text, float size) {
   ImGuiContext* ctx = ImGui::GetCurrentContext();
-  ui::ResolvedFont font = ui::resolve_font(*ctx, "regular", size);
+  ui::ResolvedFont font = ui::resolve_font(*ctx, "proportional", size);
   const bool pushed = font.atlas_font != nullptr && font.atlas_font->IsLoaded();
   if (pushed) {
     ImGui::PushFont(font.atlas_font);
