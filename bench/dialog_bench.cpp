@@ -10,9 +10,11 @@
 
 #include "bench_window.h"
 #include "doc/edit/doc_new.h"
+#include "doc/styles.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/style_list_editors.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/lib/palette.h"
@@ -56,6 +58,56 @@ void BM_FrameWithParagraphStyleOptions(benchmark::State& state) {
   state.counters["open"] = app.open_dialog ? 1 : 0;
 }
 BENCHMARK(BM_FrameWithParagraphStyleOptions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The GREP section with 50 rules, half of them invalid patterns: the rows
+// check a pattern only when its text changed, so the counter of checks per
+// frame should stay at zero after the first frames.
+void BM_FrameWithFiftyGrepRules(benchmark::State& state) {
+  const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "fr");
+  if (!window) return;
+  ui::GlWindow& w = *window;
+
+  Engine engine = engine_new();
+  Document doc = document_new(NewDocumentOptions{});
+  Styles styles = *doc.styles;
+  ParagraphStyle body;
+  body.name = "Body";
+  styles.paragraph.push_back(body);
+  for (int i = 0; i < 10; ++i) {
+    CharacterStyle c;
+    c.name = "Char " + std::to_string(i);
+    styles.character.push_back(std::move(c));
+  }
+  doc.styles = share(std::move(styles));
+  add_document(engine, doc_slot_new(std::move(doc)));
+  UiApp app = new_ui_app(engine, HostServices{});
+  app.state.language = "fr";
+  sync_interface_language(app);
+  json::Array rules;
+  for (int i = 0; i < 50; ++i) {
+    json::Object rule;
+    rule.insert_or_assign("style", "Char " + std::to_string(i % 10));
+    rule.insert_or_assign("pattern", i % 2 == 0 ? "\\b(\\d{1,3})(,\\d{3})*\\b" : "(unclosed [group");
+    rules.emplace_back(std::move(rule));
+  }
+  json::Object fields;
+  fields.insert_or_assign("name", "Body");
+  fields.insert_or_assign("section", "grep");
+  fields.insert_or_assign("p.grepStyles", json::Value(std::move(rules)));
+  open_ui_dialog(app, "paragraphStyleOptions", json::Value(std::move(fields)));
+
+  auto run_frame = [&] {
+    w.begin_frame();
+    show_dialog(app);
+    w.end_frame();
+  };
+  for (int i = 0; i < 3; ++i) run_frame();
+  const std::size_t checks = grep_row_pattern_checks();
+  for (auto _ : state) run_frame();
+  state.counters["checks_per_frame"] = benchmark::Counter(
+      static_cast<double>(grep_row_pattern_checks() - checks), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameWithFiftyGrepRules)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 }  // namespace pm

@@ -33,6 +33,30 @@ json::Value change_mark_to_json(ChangeMark mark) { return json::to_value(mark); 
 json::Value list_type_to_json(ListType type) { return json::to_value(type); }
 json::Value kinsoku_hang_to_json(KinsokuHang hang) { return json::to_value(hang); }
 
+json::Value align_to_json(Align value) { return json::to_value(value); }
+json::Value start_paragraph_to_json(StartParagraph value) { return json::to_value(value); }
+json::Value number_style_to_json(NumberStyle value) { return json::to_value(value); }
+json::Value capitalization_to_json(Capitalization value) { return json::to_value(value); }
+json::Value position_to_json(Position value) { return json::to_value(value); }
+json::Value digits_to_json(Digits value) { return json::to_value(value); }
+json::Value tab_align_to_json(TabAlign value) { return json::to_value(value); }
+json::Value leading_to_json(const Leading& value) { return json::to_value(value); }
+json::Value kerning_to_json(const Kerning& value) { return json::to_value(value); }
+json::Value span_columns_to_json(const SpanColumns& value) { return json::to_value(value); }
+json::Value nested_until_to_json(const NestedUntil& value) { return json::to_value(value); }
+json::Value nested_style_to_json(const NestedStyle& value) { return json::to_value(value); }
+json::Value nested_line_style_to_json(const NestedLineStyle& value) { return json::to_value(value); }
+json::Value grep_style_to_json(const GrepStyle& value) { return json::to_value(value); }
+json::Value tab_stop_to_json(const TabStop& value) { return json::to_value(value); }
+json::Value rule_to_json(const Rule& value) { return json::to_value(value); }
+
+Result<Align> align_from_json(json::Value value) {
+  // Only the plain name: the one-member object that enumeration readers
+  // also take is not an alignment anyone typed or chose.
+  if (!value.is_string()) return Err(json::invalid_type(value, "a string"));
+  return json::read<Align>(std::move(value));
+}
+
 namespace {
 
 template <class T>

@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/engine.h"
+#include "ui/app_state.h"
+#include "ui/dialogs/dialog_fields.h"
+#include "ui/dialogs/dialog_host.h"
+
 namespace pm {
 namespace {
 
@@ -134,6 +143,36 @@ TEST(PrefsFile, RecordRules) {
   Prefs expected = prefs_default();
   expected.polygonSides = 8;
   EXPECT_EQ(*arr, expected);
+}
+
+// Autocorrect lines typed in Preferences, confirmed, written to the file and
+// read by the next start, come back in the dialog as the pairs they made.
+TEST(PrefsFile, AutocorrectPairsTypedInPreferencesSurviveARestart) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "pm_prefs_restart_test.json";
+  {
+    Engine engine = engine_new();
+    UiApp app{engine};
+    ASSERT_TRUE(run_ui_command(app, "app.preferences", json::Object{}).has_value());
+    ASSERT_TRUE(app.open_dialog);
+    set_dialog_field(app.open_dialog->values, "autocorrectText",
+                     json::Value("Teh \u2192 the\nadn -> and\nx\ny \u2192"));
+    ASSERT_TRUE(apply_dialog(app).has_value());
+    std::string text;
+    write_prefs(engine.prefs, text);
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  Result<Prefs> read = read_prefs(bytes);
+  ASSERT_TRUE(read.has_value());
+  Engine engine = engine_new();
+  engine.prefs = std::move(*read);
+  ASSERT_EQ(engine.prefs.autocorrectList.size(), 2u);
+  UiApp app{engine};
+  ASSERT_TRUE(run_ui_command(app, "app.preferences", json::Object{}).has_value());
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "autocorrectText"), "teh \u2192 the\nadn \u2192 and");
 }
 
 }  // namespace

@@ -340,7 +340,7 @@ TEST_F(DialogApplyTest, PreferencesWithADocument) {
   const CommandResult r = apply_dialog(app);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(json::to_compact(*r), R"({"done":true})");
-  EXPECT_EQ(sent("spelling.setWords"), R"({"words":["alpha","","beta"]})");
+  EXPECT_EQ(sent("spelling.setWords"), R"({"words":["alpha","beta"]})");
   EXPECT_EQ(
       sent("document.preferences"),
       R"({"advancedType":{"subscriptPosition":-500.0,"superscriptSize":200.0},)"

@@ -38,7 +38,8 @@ void list_and_page(const char* id, float height, float list_width, List&& list, 
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
-  if (ImGui::BeginChild("##page", ImVec2(0, height))) page();
+  // Long translated rows scroll sideways rather than lose their last control.
+  if (ImGui::BeginChild("##page", ImVec2(0, height), false, ImGuiWindowFlags_HorizontalScrollbar)) page();
   ImGui::EndChild();
   ImGui::EndChild();
 }
@@ -85,7 +86,7 @@ void paragraph_style_options_layout(
     const std::function<void(const std::vector<std::string>&)>& section_page) {
   const std::vector<std::string> names = active_character_style_names(app);
   list_and_page(
-      "##paragraph_style_options_body", 380, 190,
+      "##paragraph_style_options_body", 380, 170,
       [&] {
         if (section_list) section_list(kParagraphStyleOptionsSections);
       },

@@ -12,9 +12,13 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/color_dialogs.h"
 #include "ui/dialogs/command_form.h"
+#include "ui/dialogs/dialog_body.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/document_dialogs.h"
+#include "ui/dialogs/find_change_body.h"
+#include "ui/dialogs/object_dialogs.h"
 #include "ui/dialogs/paragraph_style_options.h"
+#include "ui/dialogs/place_dialogs.h"
 #include "ui/dialogs/preferences_dialog.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/fonts.h"
@@ -111,8 +115,6 @@ namespace {
 
 constexpr const char* kDialogPopup = "dialog";
 
-bool host_key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
-
 }  // namespace
 
 std::string dialog_title(const UiApp& app, std::string_view id) {
@@ -144,6 +146,18 @@ void dialog_body_content(UiApp& app, OpenDialog& dialog) {
   if (id == "colorPicker") return color_picker_body(app, dialog);
   if (id == "colorSettings") return color_settings_body(app, dialog);
   if (id == "paragraphStyleOptions") return paragraph_style_options_content(app, dialog);
+  if (id == "findChange") return find_change_body(app, dialog);
+  if (id == "pdfImport") return place_pdf_body(app, dialog);
+  if (id == "importOptions") return import_options_body(app, dialog);
+  if (id == "layerOptions") return layer_options_body(app, dialog);
+  if (id == "qrCode") return qr_code_body(app, dialog);
+  if (id == "frameSize") return frame_size_body(app, dialog);
+  if (id == "fittingOptions") return fitting_options_body(app, dialog);
+  if (id == "polygonSettings") return polygon_settings_body(app, dialog);
+  if (id == "ruby") return ruby_body(app, dialog);
+  if (id == "goToPage") return go_to_page_body(app, dialog);
+  if (id == "insertTable") return insert_table_body(app, dialog);
+  if (id == "textFrameOptions") return text_frame_options_body(app, dialog);
 }
 
 void show_dialog(UiApp& app) {
@@ -155,7 +169,8 @@ void show_dialog(UiApp& app) {
   if (!ImGui::IsPopupOpen(kDialogPopup)) ImGui::OpenPopup(kDialogPopup);
   ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(640, vp->Size.y));
+  const DialogWidthLimits width = dialog_body_width(copy.dialog);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width.min, 0), ImVec2(width.max, vp->Size.y));
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
   const bool shown =
       ImGui::BeginPopupModal(kDialogPopup, nullptr,
@@ -163,43 +178,10 @@ void show_dialog(UiApp& app) {
                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   ImGui::PopStyleColor();
   if (shown) {
-    {
-      ImGuiContext* ctx = ImGui::GetCurrentContext();
-      ui::ResolvedFont font = ui::resolve_font(*ctx, "semibold", 16);
-      const bool pushed = font.atlas_font != nullptr && font.atlas_font->IsLoaded();
-      if (pushed) {
-        ImGui::PushFont(font.atlas_font);
-        ImGui::SetWindowFontScale(font.scale);
-      }
-      const VerbatimTexts verbatim;
-      ui::label(localize_text(app.french, title));
-      if (pushed) {
-        ImGui::SetWindowFontScale(1.0f);
-        ImGui::PopFont();
-      }
-    }
-    ImGui::Dummy(ImVec2(0, 10));
-    dialog_body_content(app, copy);
-    if (!copy.dialog.starts_with("cmd:"))
-      if (const json::Value* status = copy.values.is_object() ? copy.values.find("status") : nullptr;
-          status && status->is_string()) {
-        const VerbatimTexts verbatim;
-        ImGui::Dummy(ImVec2(0, 4));
-        ui::label_colored(status->as_string(), widget_color(widget_palette(), palette_slot::text_muted));
-      }
-    ImGui::Dummy(ImVec2(0, 12));
-    const VerbatimTexts verbatim;
-    const UiPalette palette = widget_palette();
-    ImGui::PushStyleColor(ImGuiCol_Button, widget_color(palette, palette_slot::accent));
-    const bool ok = ui::button(cat(localize_text(app.french, "  OK  "), "##dialog_ok")).clicked;
-    ImGui::PopStyleColor();
-    ImGui::SameLine();
-    const bool cancel = ui::button(cat(localize_text(app.french, "Cancel"), "##dialog_cancel")).clicked;
-    const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
-    if (ok || (focused && !multiline_field_active() &&
-               (host_key_pressed(ImGuiKey_Enter) || host_key_pressed(ImGuiKey_KeyPadEnter))))
-      outcome = DialogOutcome::Apply;
-    if (cancel || (focused && host_key_pressed(ImGuiKey_Escape))) outcome = DialogOutcome::Cancel;
+    DialogBodyContext context{copy, app, title};
+    dialog_body(context);
+    if (context.answer == DialogAnswer::Confirm) outcome = DialogOutcome::Apply;
+    if (context.answer == DialogAnswer::Cancel) outcome = DialogOutcome::Cancel;
     if (outcome != DialogOutcome::None) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
@@ -222,6 +204,18 @@ void register_dialog_bodies(UiApp& app) {
   app.dialog_bodies["cmd:"] = [](UiApp& a) { show_dialog(a); };
   for (std::string_view id : kDrawnDialogs)
     app.dialog_bodies[std::string(id)] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["findChange"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["pdfImport"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["importOptions"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["layerOptions"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["qrCode"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["frameSize"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["fittingOptions"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["polygonSettings"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["ruby"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["goToPage"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["insertTable"] = [](UiApp& a) { show_dialog(a); };
+  app.dialog_bodies["textFrameOptions"] = [](UiApp& a) { show_dialog(a); };
 }
 
 CommandResult apply_dialog(UiApp& app) {

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -17,10 +18,12 @@
 #include "ui/app_state.h"
 #include "ui/bars/dialog_layouts.h"
 #include "ui/dialogs/dialog_fields.h"
+#include "ui/dialogs/style_list_editors.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/spin_field.h"
+#include "ui/widgets/widgets.h"
 
 namespace pm {
 
@@ -298,6 +301,30 @@ void export_rows(PsoInputs& in) {
   end_dialog_grid();
 }
 
+// The document's swatches, the one the style's fill names selected; a
+// click stores its name as the fill.
+void character_color_rows(PsoInputs& in) {
+  const json::Value fill = pso_value(in, "c.", "fill");
+  const std::string current = fill.is_string() ? fill.as_string() : std::string();
+  if (!in.document) return;
+  if (!ImGui::BeginChild("##pscolor", ImVec2(0, 260))) {
+    ImGui::EndChild();
+    return;
+  }
+  const VerbatimTexts verbatim;  // swatch names are shown as they are
+  std::size_t i = 0;
+  for (const Swatch& sw : in.document->swatches) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(14, 14));
+    paint_swatch_chip(*ImGui::GetWindowDrawList(), at, ImVec2(at.x + 14, at.y + 14),
+                      swatch_chip_fill(*in.document, sw.name, 1.0f));
+    ImGui::SameLine();
+    if (ui::selectable(cat(sw.name, "##pscolor", i++), sw.name == current).clicked)
+      set_dialog_field(in.fields, "c.fill", json::Value(sw.name));
+  }
+  ImGui::EndChild();
+}
+
 constexpr std::string_view kPsoSections[] = {"general", "chars", "indents", "hyph",  "justify",
                                              "nested",  "grep",  "color",   "export"};
 
@@ -405,11 +432,13 @@ void paragraph_style_options_content(UiApp& app, OpenDialog& dialog) {
           for (const AlignChoice& a : kAlignChoices)
             if (a.name == alignment_of(pso_effective(in.para, "align")))
               label = std::string(dialog_text(app, a.label));
+          char points[32] = "";
+          if (size.is_number()) std::snprintf(points, sizeof points, "%.1f", size.as_f64());
+          ImGui::Dummy(ImVec2(0, 8));
           const VerbatimTexts verbatim;
-          ui::label(cat(dialog_field_text(in.chars, "fontFamily"), " ",
-                        dialog_field_text(in.chars, "fontStyle"), " ",
-                        size.is_number() ? format_measurement(size.as_f64(), Unit::Points, 2) : std::string(),
-                        " ", label));
+          ui::label_colored(cat(dialog_field_text(in.chars, "fontFamily"), " ",
+                                dialog_field_text(in.chars, "fontStyle"), " ", points, " pt \u00b7 ", label),
+                            widget_color(widget_palette(), palette_slot::text_muted));
         } else if (section == "chars" && begin_dialog_grid("psc", 2)) {
           character_rows(in);
           end_dialog_grid();
@@ -431,6 +460,15 @@ void paragraph_style_options_content(UiApp& app, OpenDialog& dialog) {
         } else if (section == "justify" && begin_dialog_grid("psj", 4)) {
           justification_rows(in);
           end_dialog_grid();
+        } else if (section == "nested") {
+          const StyleListEditorInput lists{app, dialog.values, in.para, in.character_styles};
+          nested_styles_editor(lists);
+          ImGui::Dummy(ImVec2(0, 8));
+          nested_line_styles_editor(lists);
+        } else if (section == "grep") {
+          grep_styles_editor(StyleListEditorInput{app, dialog.values, in.para, in.character_styles});
+        } else if (section == "color") {
+          character_color_rows(in);
         } else if (section == "export") {
           export_rows(in);
         }

@@ -12,6 +12,7 @@
 #include "ui/bars/dialog_layouts.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_text.h"
+#include "ui/dialogs/preferences_body.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 
@@ -19,40 +20,35 @@ namespace pm {
 
 namespace {
 
-struct PrefSection {
-  std::string_view key;
-  std::string_view label;
-};
+constexpr PreferencesSection kShortSections[] = {{"general", "General"},
+                                                 {"interface", "Interface"},
+                                                 {"type", "Type"},
+                                                 {"composition", "Composition"},
+                                                 {"spelling", "Spelling"},
+                                                 {"autocorrect", "Autocorrect"},
+                                                 {"notes", "Notes"},
+                                                 {"trackChanges", "Track Changes"},
+                                                 {"storyEditor", "Story Editor Display"},
+                                                 {"display", "Display Performance"},
+                                                 {"files", "File Handling"}};
 
-constexpr PrefSection kShortSections[] = {{"general", "General"},
-                                          {"interface", "Interface"},
-                                          {"type", "Type"},
-                                          {"composition", "Composition"},
-                                          {"spelling", "Spelling"},
-                                          {"autocorrect", "Autocorrect"},
-                                          {"notes", "Notes"},
-                                          {"trackChanges", "Track Changes"},
-                                          {"storyEditor", "Story Editor Display"},
-                                          {"display", "Display Performance"},
-                                          {"files", "File Handling"}};
-
-constexpr PrefSection kFullSections[] = {{"general", "General"},
-                                         {"interface", "Interface"},
-                                         {"type", "Type"},
-                                         {"advancedType", "Advanced Type"},
-                                         {"composition", "Composition"},
-                                         {"units", "Units & Increments"},
-                                         {"grids", "Grids"},
-                                         {"guides", "Guides & Pasteboard"},
-                                         {"dictionary", "Dictionary"},
-                                         {"spelling", "Spelling"},
-                                         {"autocorrect", "Autocorrect"},
-                                         {"notes", "Notes"},
-                                         {"trackChanges", "Track Changes"},
-                                         {"storyEditor", "Story Editor Display"},
-                                         {"display", "Display Performance"},
-                                         {"black", "Appearance of Black"},
-                                         {"files", "File Handling"}};
+constexpr PreferencesSection kFullSections[] = {{"general", "General"},
+                                                {"interface", "Interface"},
+                                                {"type", "Type"},
+                                                {"advancedType", "Advanced Type"},
+                                                {"composition", "Composition"},
+                                                {"units", "Units & Increments"},
+                                                {"grids", "Grids"},
+                                                {"guides", "Guides & Pasteboard"},
+                                                {"dictionary", "Dictionary"},
+                                                {"spelling", "Spelling"},
+                                                {"autocorrect", "Autocorrect"},
+                                                {"notes", "Notes"},
+                                                {"trackChanges", "Track Changes"},
+                                                {"storyEditor", "Story Editor Display"},
+                                                {"display", "Display Performance"},
+                                                {"black", "Appearance of Black"},
+                                                {"files", "File Handling"}};
 
 const DialogChoice kPrefUnits[] = {{"points", "Points"},
                                    {"picas", "Picas"},
@@ -254,25 +250,23 @@ void preferences_section_groups(UiApp& app, OpenDialog& dialog, std::string_view
 
 void preferences_dialog_frame(UiApp& app, OpenDialog& dialog) {
   const bool full = prefs_has(dialog.values, "horizontalUnits");
-  const std::span<const PrefSection> sections =
-      full ? std::span<const PrefSection>(kFullSections) : std::span<const PrefSection>(kShortSections);
+  const std::span<const PreferencesSection> sections = preferences_sections(full);
   std::string current = dialog_field_text(dialog.values, "section");
   if (current.empty()) current = "general";
-  std::string_view title;
-  for (const PrefSection& s : sections)
-    if (s.key == current) title = s.label;
   ImGui::Dummy(ImVec2(600, 0));  // the window's width: the panes fill it
   preferences_body_layout(
       [&] {
         const VerbatimTexts verbatim;
-        for (const PrefSection& s : sections)
+        for (const PreferencesSection& s : sections)
           if (ui::selectable(cat(dialog_text(app, s.label), "##", s.key), s.key == current).clicked)
             set_dialog_field(dialog.values, "section", json::Value(s.key));
       },
-      [&] {
-        if (!title.empty()) dialog_heading(app, title);
-        preferences_section_groups(app, dialog, current);
-      });
+      [&] { preferences_body(current, app, dialog); });
+}
+
+std::span<const PreferencesSection> preferences_sections(bool with_document) {
+  if (with_document) return kFullSections;
+  return kShortSections;
 }
 
 std::optional<double> parse_point_length(std::string_view text) {
@@ -376,8 +370,10 @@ CommandResult apply_preferences(UiApp& app, const OpenDialog& dialog) {
   app.state.dynamicSpelling = dialog_field_bool(f, "dynamicSpelling");
   if (prefs_field(f, "userWords")) {
     json::Array words;
+    // A blank line is a gap the user left, not a word: an empty entry would
+    // land in the dictionary and match nothing.
     for (std::string& line : prefs_lines(dialog_field_text(f, "userWords")))
-      words.emplace_back(std::move(line));
+      if (!trim_unicode_space(line).empty()) words.emplace_back(std::move(line));
     json::Object args;
     args.insert_or_assign("words", json::Value(std::move(words)));
     r = run_ui_command(app, "spelling.setWords", json::Value(std::move(args)));

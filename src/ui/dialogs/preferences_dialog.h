@@ -3,6 +3,7 @@
 // grids, guides, advanced type, display and black sections, and applying.
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "engine/command.h"
@@ -11,6 +12,14 @@ namespace pm {
 
 struct UiApp;
 struct OpenDialog;
+
+// A section of the list: its key and English label.
+struct PreferencesSection {
+  std::string_view key;
+  std::string_view label;
+};
+// The sections in list order: 17 with a document, 11 without.
+std::span<const PreferencesSection> preferences_sections(bool with_document);
 
 void preferences_dialog_frame(UiApp& app, OpenDialog& dialog);
 // Draws the groups of the section; other sections draw nothing here.

@@ -39,6 +39,8 @@ std::vector<ScriptEntry> builtin_scripts() {
   };
 }
 
+json::Value printer_profile_to_json(const PrinterProfile& profile) { return json::to_value(profile); }
+
 }  // namespace pm
 
 namespace pm::json {

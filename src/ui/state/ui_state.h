@@ -96,6 +96,10 @@ struct PrinterProfile {
   }
 };
 
+// One printer profile as the interface state reports it: every member, in
+// the file's names; a non-finite length as null.
+json::Value printer_profile_to_json(const PrinterProfile& profile);
+
 // The two example scripts a new installation has.
 std::vector<ScriptEntry> builtin_scripts();
 
