@@ -24,6 +24,8 @@
 #include "ui/dialogs/find_font.h"
 #include "ui/dialogs/indesign_guide.h"
 #include "ui/dialogs/keyboard_shortcuts.h"
+#include "ui/dialogs/object_dialogs.h"
+#include "ui/dialogs/small_confirmations.h"
 #include "ui/dialogs/user_dictionary.h"
 #include "ui/frame/flyout_scroll.h"
 #include "ui/input/shortcuts.h"
@@ -375,6 +377,85 @@ TEST(DialogPieces, FontMenuSearchRowTogglesFavourites) {
   ui.click(*at, body);
   EXPECT_FALSE(favourites);
   EXPECT_EQ(search, "Deja");
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// Clicks the selectable with this label (as the toolkit ids it) among the
+// rows `body` draws.
+template <class Body>
+bool bodytest_click_row(test::WidgetHarness& ui, std::string_view label, Body&& body,
+                        ImVec2 to = {400, 200}) {
+  ImGuiID id = 0;
+  ui.frame([&] {
+    body();
+    id = ImGui::GetID(("###" + std::string(label)).c_str());
+  });
+  const std::optional<ImVec2> at = test::find_hovered(ui, id, ImVec2(12, 10), to, body, 5);
+  if (!at) return false;
+  ui.click(*at, body);
+  return true;
+}
+
+TEST(DialogLists, ImportMappingRowsAndChoices) {
+  test::WidgetHarness ui;
+  json::Value fields = bodytest_parsed(R"({"map": {"Head": "Title", "Body": 3}})");
+  const std::vector<std::string> document{"Title", "Text"};
+  auto list_for = [&](std::string imported) {
+    return [&, imported] {
+      std::string current;
+      const json::Value* to = fields.find("map")->find(imported);
+      if (to && to->is_string()) current = to->as_string();
+      style_mapping_list(current, fields, imported, document);
+    };
+  };
+  // "(import)" unmaps "Head"; the number of "Body" is replaced by a name.
+  ASSERT_TRUE(bodytest_click_row(ui, "(import)##imp_none", list_for("Head")));
+  EXPECT_EQ(json::to_compact(fields), R"({"map":{"Body":3}})");
+  ASSERT_TRUE(bodytest_click_row(ui, "Text##imp1", list_for("Body")));
+  EXPECT_EQ(json::to_compact(fields), R"({"map":{"Body":"Text"}})");
+  // A map that is not an object ignores clicks.
+  fields = bodytest_parsed(R"({"map": "odd"})");
+  auto odd = [&] { style_mapping_list("", fields, "Head", document); };
+  ASSERT_TRUE(bodytest_click_row(ui, "Title##imp0", odd));
+  EXPECT_EQ(json::to_compact(fields), R"({"map":"odd"})");
+  EXPECT_EQ(imported_style_names(bodytest_parsed(R"({"styles": ["A", 2, "B"]})")),
+            (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(imported_style_names(bodytest_parsed(R"({"styles": "A"})")).empty());
+}
+
+TEST(DialogLists, FittingAlignAndChoiceLists) {
+  test::WidgetHarness ui;
+  OpenDialog dialog{"fittingOptions", bodytest_parsed(R"({"align": "2", "fitting": "odd"})")};
+  EXPECT_EQ(align_index(dialog), 2);
+  EXPECT_EQ(fitting_label("odd"), "None");
+  EXPECT_EQ(align_index(OpenDialog{"fittingOptions", json::Object{}}), 4);
+  EXPECT_EQ(align_index(OpenDialog{"fittingOptions", bodytest_parsed(R"({"align": "-3"})")}), 0);
+  // Clicking the bottom-right cell stores 8.
+  auto grid = [&] { align_grid(align_index(dialog), dialog); };
+  ui.frame(grid);
+  ui.click(ImVec2(12 + 2 * 16 + 7, 10 + 2 * 16 + 7), grid);
+  EXPECT_EQ(json::to_compact(*dialog.values.find("align")), "8");
+  // A list click stores the value.
+  auto list = [&] { fitting_list(false, dialog_field_text(dialog.values, "fitting"), dialog); };
+  ASSERT_TRUE(bodytest_click_row(ui, "Center Content##fitting4", list));
+  EXPECT_EQ(dialog_field_text(dialog.values, "fitting"), "centerContent");
+  // The "(unchanged)" line stores the empty text; a swatch named "(any)" is
+  // itself.
+  const std::vector<std::string> swatches{"(any)", "Red"};
+  dialog.values = bodytest_parsed(R"({"objChangeFill": "Red"})");
+  auto fills = [&] {
+    swatch_choice_list(false, dialog_field_text(dialog.values, "objChangeFill"), dialog, "objChangeFill",
+                       "(unchanged)", swatches);
+  };
+  ASSERT_TRUE(bodytest_click_row(ui, "(unchanged)##objChangeFillempty", fills));
+  EXPECT_EQ(json::to_compact(dialog.values), R"({"objChangeFill":""})");
+  ASSERT_TRUE(bodytest_click_row(ui, "(any)##objChangeFill0", fills));
+  EXPECT_EQ(json::to_compact(dialog.values), R"x({"objChangeFill":"(any)"})x");
 }
 
 }  // namespace
