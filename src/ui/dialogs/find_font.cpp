@@ -72,7 +72,8 @@ void find_font_body(UiApp& app, OpenDialog& dialog) {
 
   const std::string family = dialog_field_text(f, "family");
   const std::string style = dialog_field_text(f, "style");
-  const float list_height = std::min(180.0f, ImGui::GetTextLineHeightWithSpacing() * float(count) + 8);
+  const float list_height = std::min(180.0f, ImGui::GetTextLineHeightWithSpacing() * float(count) +
+                                                 2 * ImGui::GetStyle().WindowPadding.y + 4);
   ImGui::BeginChild("ff_list", ImVec2(0, std::max(list_height, 24.0f)), true);
   if (fonts.is_array()) {
     std::size_t i = 0;

@@ -113,7 +113,7 @@ void keyboard_shortcuts_body(UiApp& app, OpenDialog& dialog) {
   json::Value& f = dialog.values;
   const VerbatimTexts verbatim;  // every text below is put into the language here
   std::string query = dialog_field_text(f, "query");
-  ImGui::SetNextItemWidth(-1);
+  ImGui::SetNextItemWidth(600);
   ImGui::InputTextWithHint("##kbd_query", std::string(localize_text(app.french, "Search commands")).c_str(),
                            &query);
   set_dialog_field(f, "query", json::Value(query));
@@ -135,9 +135,13 @@ void keyboard_shortcuts_body(UiApp& app, OpenDialog& dialog) {
 
   const std::string now_recording = dialog_field_text(f, "recording");
   const std::vector<ShortcutRow> rows = shortcut_rows(app, query);
-  ImGui::BeginChild("##kbd_list", ImVec2(0, 360), false);
+  // As wide as the dialog allows, so that the "Default" column always shows.
+  ImGui::BeginChild("##kbd_list", ImVec2(600, 360), false);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 2));
-  if (ImGui::BeginTable("shortcuts", 3, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
+  if (ImGui::BeginTable("shortcuts", 3, ImGuiTableFlags_RowBg)) {
+    ImGui::TableSetupColumn("title", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("keys", ImGuiTableColumnFlags_WidthFixed, 130);
+    ImGui::TableSetupColumn("default", ImGuiTableColumnFlags_WidthFixed, 90);
     for (const ShortcutRow& row : rows) {
       ImGui::PushID(row.id.c_str());
       ImGui::TableNextColumn();
