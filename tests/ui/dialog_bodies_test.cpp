@@ -27,6 +27,7 @@
 #include "ui/dialogs/object_dialogs.h"
 #include "ui/dialogs/small_confirmations.h"
 #include "ui/dialogs/user_dictionary.h"
+#include "ui/frame/central_area.h"
 #include "ui/frame/flyout_scroll.h"
 #include "ui/input/shortcuts.h"
 #include "ui/lib/key_events.h"
@@ -456,6 +457,43 @@ TEST(DialogLists, FittingAlignAndChoiceLists) {
   EXPECT_EQ(json::to_compact(dialog.values), R"({"objChangeFill":""})");
   ASSERT_TRUE(bodytest_click_row(ui, "(any)##objChangeFill0", fills));
   EXPECT_EQ(json::to_compact(dialog.values), R"x({"objChangeFill":"(any)"})x");
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+class SecondWindowViewTest : public ::testing::Test, public test::UiCommandsFixture {};
+
+// Each window keeps its own view of a document: the second one starts where
+// the main one is and then goes its own way.
+TEST_F(SecondWindowViewTest, ZoomingTheSecondWindowLeavesTheMainView) {
+  frame::ensure_second_pane_view(app);
+  EXPECT_TRUE(app.canvas_views.empty());  // no document, no view
+  open_document(3);
+  app.canvas_rect = ScreenRect{0, 0, 800, 600};
+  CanvasViewRecord& main = *active_canvas_view_or_new(app);
+  main.x = 40;
+  main.zoom = 1.5;
+  const CanvasViewRecord main_before = main;
+  app.second_window = true;
+  switch_canvas_pane(app, 1);
+  frame::ensure_second_pane_view(app);
+  CanvasViewRecord* second = active_canvas_view(app);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->x, 40);
+  EXPECT_EQ(second->zoom, 1.5);
+  set_zoom(app, 3);
+  EXPECT_EQ(active_canvas_view(app)->zoom, 3);
+  switch_canvas_pane(app, 0);
+  EXPECT_EQ(*active_canvas_view(app), main_before);
+  // The reverse, and the second view is seeded only once.
+  set_zoom(app, 0.25);
+  switch_canvas_pane(app, 1);
+  frame::ensure_second_pane_view(app);
+  EXPECT_EQ(active_canvas_view(app)->zoom, 3);
 }
 
 }  // namespace
