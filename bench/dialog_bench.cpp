@@ -1,6 +1,7 @@
 // One interface frame at 1440 × 900 on SDL's offscreen driver with the
 // Paragraph Style Options dialog open on a 200-page document holding 200
-// paragraph styles: the style is looked up and resolved again every frame.
+// paragraph styles (the style is looked up and resolved again every frame),
+// and with Keyboard Shortcuts open over a 200-page document.
 // Run pinned to two cores:
 //   taskset -c 0,1 build/<dir>/bench/dialog_bench
 
@@ -58,6 +59,34 @@ void BM_FrameWithParagraphStyleOptions(benchmark::State& state) {
   state.counters["open"] = app.open_dialog ? 1 : 0;
 }
 BENCHMARK(BM_FrameWithParagraphStyleOptions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same frame with Keyboard Shortcuts open: every command and action is
+// listed, searched and sorted again each frame. Arg 0 lists everything,
+// arg 1 searches "zoom".
+void BM_FrameWithKeyboardShortcuts(benchmark::State& state) {
+  const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "fr");
+  if (!window) return;
+  ui::GlWindow& w = *window;
+  Engine engine = engine_new();
+  NewDocumentOptions o;
+  o.pages = 200;
+  add_document(engine, doc_slot_new(document_new(o)));
+  UiApp app = new_ui_app(engine, HostServices{});
+  app.state.language = "fr";
+  sync_interface_language(app);
+  json::Object fields;
+  fields.insert_or_assign("query", std::string(state.range(0) == 0 ? "" : "zoom"));
+  open_ui_dialog(app, "keyboardShortcuts", json::Value(std::move(fields)));
+  auto run_frame = [&] {
+    w.begin_frame();
+    show_dialog(app);
+    w.end_frame();
+  };
+  for (int i = 0; i < 3; ++i) run_frame();
+  for (auto _ : state) run_frame();
+  state.counters["open"] = app.open_dialog ? 1 : 0;
+}
+BENCHMARK(BM_FrameWithKeyboardShortcuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The GREP section with 50 rules, half of them invalid patterns: the rows
 // check a pattern only when its text changed, so the counter of checks per

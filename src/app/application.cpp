@@ -20,6 +20,7 @@
 #include "ui/app_state.h"
 #include "ui/bars/app_bar.h"
 #include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/indesign_guide.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
@@ -314,12 +315,8 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     if (is_placeable_image_name(path) && ui.open_dialog && ui.open_dialog->dialog == "kvImportImages")
       continue;
     const std::string lower = to_lower_ascii(path);
-    if (lower.ends_with(".indd") || lower.ends_with(".indt") || lower.ends_with(".indb")) {
-      std::string notice = indesign_notice(ui.state.language.empty(), file_name_of(path));
-      json::Object args;
-      args.emplace("notice", json::Value(notice));
-      (void)run_ui_command(ui, "help.indesign", json::Value(std::move(args)));
-      set_status_message(ui, std::move(notice));
+    if (is_indesign_document_name(path)) {
+      explain_indesign_document(ui, path);
       continue;
     }
     const bool open = lower.ends_with(".pressmere") || lower.ends_with(".idml") || lower.ends_with(".kvbe");
@@ -328,13 +325,8 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     CommandResult result = run_ui_command(ui, open ? "file.open" : "file.place", path_args(path));
     if (!result) {
       set_status_message(ui, fmt_command_error(result.error()));
-    } else if (open && lower.ends_with(".idml")) {
-      set_status_message(
-          ui, ui.state.language.empty()
-                  ? "Opened from InDesign (IDML). Check tables, footnotes and anchored objects: Help "
-                    "\u203a Working with InDesign."
-                  : "Ouvert depuis InDesign (IDML). V\u00e9rifiez les tableaux, notes et objets "
-                    "ancr\u00e9s : Aide \u203a Travailler avec InDesign.");
+    } else if (open && is_idml_name(lower)) {
+      set_idml_opened_notice(ui);
     }
   }
 }

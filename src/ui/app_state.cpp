@@ -17,6 +17,7 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/indesign_guide.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/themes.h"
 #include "ui/state/ui_state_defaults.h"
@@ -147,22 +148,13 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
     return run_ui_command(app, "file.place", path_args(*path));
   }
 
-  if (ends_with_ci(*path, ".indd") || ends_with_ci(*path, ".indt") || ends_with_ci(*path, ".indb")) {
-    std::string notice = indesign_notice(app.state.language.empty(), file_name_of(*path));
-    set_status_message(app, notice);
-    app.indesign_notice = std::move(notice);
-    app.indesign_guide_open = true;
+  if (is_indesign_document_name(*path)) {
+    explain_indesign_document(app, *path);
     return json::Value();
   }
 
   CommandResult result = run_ui_command(app, id, path_args(*path));
-  if (!place && result && ends_with_ci(*path, ".idml"))
-    set_status_message(
-        app, app.state.language.empty()
-                 ? "Opened from InDesign (IDML). Check tables, footnotes and anchored objects: Help "
-                   "\u203a Working with InDesign."
-                 : "Ouvert depuis InDesign (IDML). V\u00e9rifiez les tableaux, notes et objets "
-                   "ancr\u00e9s : Aide \u203a Travailler avec InDesign.");
+  if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
   return result;
 }
 
@@ -215,19 +207,6 @@ std::string with_default_extension(std::string_view path) {
 std::string_view file_name_of(std::string_view path) {
   std::size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string indesign_notice(bool english, std::string_view name) {
-  if (english)
-    return cat(
-        "\u201c", name,
-        "\u201d is an InDesign document (.indd), a closed format no free software can read: save it as IDML "
-        "from InDesign first (step 2 below), then open the .idml file.");
-  return cat(
-      "\u00ab ", name,
-      " \u00bb est un document InDesign (.indd). C'est un format ferm\u00e9 qu'aucun logiciel libre ne peut "
-      "lire : enregistrez-le d'abord en IDML depuis InDesign (\u00e9tape 2 ci-dessous), puis ouvrez le "
-      "fichier .idml.");
 }
 
 bool is_placeable_image_name(std::string_view name) {

@@ -202,9 +202,6 @@ std::string with_default_extension(std::string_view path);
 bool is_placeable_image_name(std::string_view name);
 // The part of a path after its last slash or backslash.
 std::string_view file_name_of(std::string_view path);
-// The notice shown instead of opening an InDesign document, in English or
-// French.
-std::string indesign_notice(bool english, std::string_view name);
 
 // Empties the engine's queue of interface requests and serves them in
 // order (dialogs through `open_ui_dialog`, view changes through the

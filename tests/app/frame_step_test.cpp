@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "base/json/writer.h"
@@ -49,14 +51,15 @@ struct Fixture {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  // One frame, its clocks moved on by `ms`.
-  void frame(double ms = 50) {
+  // One frame, its clocks moved on by `ms`, with these files dropped.
+  void frame(double ms = 50, std::vector<std::string> dropped = {}) {
     clock_ms += ms;
     time += ms / 1000;
     FrameInput input;
     window->set_continuous(true);
     app->prepare_frame();
     window->begin_frame(input, [&] { return app->filter_raw_input(); });
+    for (std::string& path : dropped) input.dropped.push_back(std::move(path));
     input.time = time;
     app->run_frame_step(input);
     app->show_frame();
@@ -131,6 +134,24 @@ TEST(FrameStep, RecoverySavesOnTheirTimer) {
   EXPECT_EQ(entries(), 0u);
   f.frame(200);  // 5.1 s
   EXPECT_EQ(entries(), 1u);
+}
+
+// An InDesign document dropped on the window is explained, not opened: the
+// status bar says why and the guide opens with the same words.
+TEST(FrameStep, ADroppedInDesignDocumentOpensTheGuide) {
+  Fixture f;
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  f.app->ui().state.language = "";
+  f.frame();
+  const std::size_t documents = f.app->engine().docs.size();
+  f.frame(50, {"C:\\Work\\Poster.INDD"});
+  f.frame();
+  const UiApp& ui = f.app->ui();
+  EXPECT_EQ(f.app->engine().docs.size(), documents);
+  EXPECT_TRUE(ui.status_message.starts_with("\u201cPoster.INDD\u201d is an InDesign document (.indd), "))
+      << ui.status_message;
+  EXPECT_TRUE(ui.indesign_guide_open);
+  EXPECT_EQ(ui.indesign_notice, ui.status_message);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/find_change_body.h"
+#include "ui/dialogs/object_dialog_bodies.h"
 #include "ui/dialogs/object_dialogs.h"
 #include "ui/dialogs/paragraph_style_options.h"
 #include "ui/dialogs/place_dialogs.h"
@@ -659,7 +660,7 @@ TEST_F(DialogBodiesTest, QrCodeRowsFollowTheType) {
     std::vector<std::string_view> order{"Type:"};
     order.insert(order.end(), c.rows.begin(), c.rows.end());
     EXPECT_TRUE(drawn.in_order(order)) << c.type << drawn.all();
-    EXPECT_EQ(qr_fields_of(c.type).size() + 1, c.rows.size()) << c.type;
+    EXPECT_EQ(qr_type_fields(c.type).size() + 1, c.rows.size()) << c.type;
     EXPECT_EQ(field("to"), "a@b.c");  // fields of other types are kept
   }
 }

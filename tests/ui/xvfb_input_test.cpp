@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_fields.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/input/held_input.h"
 #include "ui/input/shortcuts.h"
 #include "ui/lib/fonts.h"
@@ -122,6 +124,29 @@ TEST_F(XvfbInputTest, AQuickKeyPressTypesAndEditsAField) {
   xdotool("key ctrl+s");
   frames(10);
   EXPECT_TRUE(calls_of("file.save").empty());
+}
+
+TEST_F(XvfbInputTest, KeyboardShortcutsRecordsARealCtrlW) {
+  command("file.close", json::Value(json::Object{}), "Cmd+W", "{}", "Close");
+  sync_interface_language(app);
+  open_ui_dialog(app, "keyboardShortcuts", test::obj({{"recording", json::Value("view.zoomIn")}}));
+  ASSERT_TRUE(app.open_dialog);
+  body = [&] { show_dialog(app); };
+  frames(5);
+  xdotool("key ctrl+w");
+  frames(10);
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(app.state.shortcuts["view.zoomIn"], "Cmd+W");
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "message"), "Also used by: file.close");
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "recording"), "");
+  // The dialog holds the keys: the chord closed no document.
+  EXPECT_TRUE(calls_of("file.close").empty());
+  // Escape while recording sets nothing, and the host closes the dialog.
+  set_dialog_field(app.open_dialog->values, "recording", json::Value("view.zoomOut"));
+  xdotool("key Escape");
+  frames(10);
+  EXPECT_FALSE(app.state.shortcuts.contains("view.zoomOut"));
+  EXPECT_FALSE(app.open_dialog);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ui/actions/action_support.h"
 #include "ui/actions/action_table.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/indesign_guide.h"
 #include "ui/input/shortcuts.h"
 
 namespace pm::actions {
@@ -113,8 +114,7 @@ Answer run_setting_action(UiApp& app, std::string_view id, const json::Value& ar
   if (id == "help.app") return help_app(app, args);
   if (id == "help.about") return help_about(app, args);
   if (id == "help.indesign") {
-    app.indesign_guide_open = true;
-    app.indesign_notice = arg_text(args, "notice");
+    open_idml_guide(app, arg_text(args, "notice"));
     return json::Value(true);
   }
   return std::nullopt;

@@ -16,10 +16,16 @@
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/document_dialogs.h"
 #include "ui/dialogs/find_change_body.h"
+#include "ui/dialogs/cross_reference.h"
+#include "ui/dialogs/find_font.h"
+#include "ui/dialogs/keyboard_shortcuts.h"
+#include "ui/dialogs/object_dialog_bodies.h"
 #include "ui/dialogs/object_dialogs.h"
 #include "ui/dialogs/paragraph_style_options.h"
 #include "ui/dialogs/place_dialogs.h"
 #include "ui/dialogs/preferences_dialog.h"
+#include "ui/dialogs/small_confirmations.h"
+#include "ui/dialogs/user_dictionary.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/toolkit.h"
@@ -158,6 +164,10 @@ void dialog_body_content(UiApp& app, OpenDialog& dialog) {
   if (id == "goToPage") return go_to_page_body(app, dialog);
   if (id == "insertTable") return insert_table_body(app, dialog);
   if (id == "textFrameOptions") return text_frame_options_body(app, dialog);
+  if (id == "keyboardShortcuts") return keyboard_shortcuts_body(app, dialog);
+  if (id == "findFont") return find_font_body(app, dialog);
+  if (id == "insertXref") return cross_reference_body(app, dialog);
+  if (id == "userDictionary") return user_dictionary_body(app, dialog);
 }
 
 void show_dialog(UiApp& app) {
@@ -216,6 +226,8 @@ void register_dialog_bodies(UiApp& app) {
   app.dialog_bodies["goToPage"] = [](UiApp& a) { show_dialog(a); };
   app.dialog_bodies["insertTable"] = [](UiApp& a) { show_dialog(a); };
   app.dialog_bodies["textFrameOptions"] = [](UiApp& a) { show_dialog(a); };
+  for (std::string_view id : {"keyboardShortcuts", "findFont", "insertXref", "userDictionary"})
+    app.dialog_bodies[std::string(id)] = [](UiApp& a) { show_dialog(a); };
 }
 
 CommandResult apply_dialog(UiApp& app) {
@@ -231,7 +243,22 @@ CommandResult apply_dialog(UiApp& app) {
   if (id == "colorPicker") return apply_color_picker(app, dialog);
   if (id == "colorSettings") return apply_color_settings(app, dialog);
   if (id == "paragraphStyleOptions") return apply_paragraph_style_options(app, dialog);
-  if (id == "kvBleedReport") return json::Value();
+  if (id == "findChange") return apply_find_change(app, dialog);
+  if (id == "fittingOptions") return apply_fitting_options(app, std::move(dialog));
+  if (id == "frameSize") return apply_frame_size(app, std::move(dialog));
+  if (id == "pdfImport") return apply_pdf_import(app, dialog);
+  if (id == "textFrameOptions") return apply_text_frame_options(app, dialog);
+  if (id == "insertTable") return apply_insert_table(app, dialog);
+  if (id == "qrCode") return apply_qr_code(app, dialog);
+  if (id == "polygonSettings") return apply_polygon_settings(app, dialog);
+  if (id == "findFont") return apply_find_font(app, dialog);
+  if (id == "insertXref") return apply_insert_xref(app, dialog);
+  if (id == "ruby") return apply_ruby(app, dialog);
+  if (id == "goToPage") return apply_go_to_page(app, dialog);
+  if (id == "layerOptions") return apply_layer_options(app, dialog);
+  if (id == "newWorkspace") return apply_new_workspace(app, dialog);
+  if (id == "importOptions") return apply_import_options(app, dialog);
+  if (is_edition_dialog(id)) return apply_edition_dialog(app, dialog);
   if (id.starts_with("cmd:")) return apply_command_form(app, std::move(dialog));
   return Err(CommandError::msg("unknown dialog " + id));
 }

@@ -13,6 +13,7 @@
 #include "images/pixmap.h"
 #include "render/page_renderer.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/indesign_guide.h"
 
 namespace pm {
 
@@ -64,11 +65,6 @@ json::Value member_or_null(const json::Value& result, std::string_view key) {
 bool has_text_answer(const json::Value& result) {
   const json::Value* text = result.is_object() ? result.find("text") : nullptr;
   return text != nullptr && text->is_string();
-}
-
-std::string_view file_name(std::string_view path) {
-  std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 const DocSlot* active(const UiApp& app) {
@@ -191,26 +187,18 @@ CommandResult export_page_png(UiApp& app, const json::Value& args) {
 CommandResult export_idml_to_file(UiApp& app, const json::Value& args) {
   const DocSlot* slot = active(app);
   if (slot == nullptr) return fail("no document");
-  return with_export_path(
-      app, args, document_display_name(*slot) + ".idml",
-      [](UiApp& app, const std::string& chosen) -> CommandResult {
-        const std::string* path = &chosen;
-        CommandResult result = run_ui_command(app, "file.exportIdml", json::Object{});
-        if (!result) return result;
-        std::string bytes = answer_bytes(*result);
-        if (bytes.empty()) return fail(kNoData);
-        if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
-        std::string_view name = file_name(*path);
-        set_status_message(
-            app, app.state.language.empty()
-                     ? cat(name,
-                           " exported for InDesign: in InDesign, File \u203a Open\u2026 this file, "
-                           "then save it as .indd.")
-                     : cat(name,
-                           " export\u00e9 pour InDesign : dans InDesign, Fichier \u203a Ouvrir\u2026 ce "
-                           "fichier, puis enregistrez-le en .indd."));
-        return reply(*path, bytes.size());
-      });
+  return with_export_path(app, args, document_display_name(*slot) + ".idml",
+                          [](UiApp& app, const std::string& chosen) -> CommandResult {
+                            const std::string* path = &chosen;
+                            CommandResult result = run_ui_command(app, "file.exportIdml", json::Object{});
+                            if (!result) return result;
+                            std::string bytes = answer_bytes(*result);
+                            if (bytes.empty()) return fail(kNoData);
+                            if (std::optional<CommandResult> error = write(app, *path, bytes))
+                              return std::move(*error);
+                            set_idml_exported_message(app, *path);
+                            return reply(*path, bytes.size());
+                          });
 }
 
 CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_view extension,

@@ -19,7 +19,9 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/indesign_guide.h"
 #include "ui/frame/central_area.h"
+#include "ui/frame/flyout_scroll.h"
 #include "ui/frame/tool_box.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
@@ -226,8 +228,10 @@ std::optional<FrameRect> show_panel_flyout(UiApp& app, float screen_right) {
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize)) {
     const auto [float_it, close] = panel_header(title, "panel-float", "Float");
-    if (ImGui::BeginChild("flyout_body", ImVec2(kFlyoutOffset - 22, 240), false)) show_panel_body(app, id);
-    ImGui::EndChild();
+    const ImGuiViewport* screen = ImGui::GetMainViewport();
+    flyout_panel_scroll(FrameRect{screen->Pos.x, screen->Pos.y, screen->Pos.x + screen->Size.x,
+                                  screen->Pos.y + screen->Size.y},
+                        app, id);
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     rect = FrameRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
     if (float_it) float_panel(app, id, pos.x - kFloatingPanelWidth - 8, pos.y);
@@ -539,6 +543,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   show_story_editor(app);
   show_open_dialog(app);
   show_close_prompt(app);
+  show_indesign_guide(app);
   // 11. Web addresses.
   if (!app.state.pendingUrls.empty())
     open_pending_urls(app, hooks.open_url ? hooks.open_url : UrlOpener(open_url_detached));

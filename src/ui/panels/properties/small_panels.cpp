@@ -17,6 +17,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/panels/pickers/pickers.h"
+#include "ui/panels/properties/arrowhead_row.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/widget_core.h"
@@ -72,26 +73,17 @@ std::string_view stroke_type_label(const StrokeType& type) {
   return labels[std::min<std::size_t>(type.index(), labels.size() - 1)];
 }
 
-constexpr std::array<std::string_view, 12> kArrowheadLabels{
-    "None",   "Simple - Wide", "Simple",         "Triangle", "Triangle - Wide", "Barbed",
-    "Curved", "Circle",        "Circle - Solid", "Square",   "Square - Solid",  "Bar"};
-
 void arrowhead_combo(UiApp& app, std::string_view key, Arrowhead current, ImU32 color) {
   const std::size_t cur = static_cast<std::size_t>(current);
-  const ui::Response box = props::dropdown_face(key, kArrowheadLabels[std::min<std::size_t>(cur, 11)], 140);
+  const ui::Response box = props::dropdown_face(
+      key, arrowhead_label(static_cast<std::uint8_t>(std::min<std::size_t>(cur, 255))), 140);
   if (!props::popup_below(key, box.clicked, box, 140)) return;
   static constexpr std::array<std::size_t, 12> order{0, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   for (std::size_t v : order) {
     ImGui::PushID(static_cast<int>(v));
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(56, 14));
-    paint_arrowhead_preview(*ImGui::GetWindowDrawList(), at, static_cast<std::uint8_t>(v), key == "start",
-                            color);
-    ImGui::SameLine();
-    if (ui::selectable(kArrowheadLabels[v], v == cur).clicked) {
-      send(app, "object.stroke", obj1(key, json::EnumInfo<Arrowhead>::wire[v]));
+    if (arrowhead_menu_row(static_cast<std::uint8_t>(v), key == "start", static_cast<std::uint8_t>(cur),
+                           color, app, key))
       ImGui::CloseCurrentPopup();
-    }
     ImGui::PopID();
   }
   ImGui::EndPopup();

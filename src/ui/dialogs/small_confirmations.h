@@ -1,0 +1,51 @@
+#pragma once
+// The confirmations of the small dialogs (Ruby, Go to Page, Object Layer
+// Options, New Workspace), Import Options' style mapping, the routing of the
+// edition's dialogs with the bleed set-up's lists, and the size and margin
+// rows of the printable-template window.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/json/value.h"
+#include "engine/command.h"
+#include "ui/state/ui_state.h"
+
+namespace pm {
+
+struct UiApp;
+struct OpenDialog;
+
+CommandResult apply_ruby(UiApp& app, const OpenDialog& dialog);
+// Scrolls to the page; "no page \"{text}\"" (also in the status bar) when
+// the text names none.
+CommandResult apply_go_to_page(UiApp& app, const OpenDialog& dialog);
+CommandResult apply_layer_options(UiApp& app, const OpenDialog& dialog);
+CommandResult apply_new_workspace(UiApp& app, const OpenDialog& dialog);
+
+// Import Options: one row per imported paragraph style with its mapping.
+void style_mapping_rows(std::span<const std::string> imported, json::Value& fields,
+                        std::span<const std::string> document_styles);
+void style_mapping_list(std::string_view current, json::Value& fields, std::string_view imported,
+                        std::span<const std::string> document_styles);
+// The string elements of "styles".
+std::vector<std::string> imported_style_names(const json::Value& fields);
+CommandResult apply_import_options(UiApp& app, const OpenDialog& dialog);
+
+// Whether the id is one of the edition's six dialogs (exact case).
+bool is_edition_dialog(std::string_view id);
+// The confirmation of an edition dialog: the bleed report only closes; the
+// others answer that they are not available in this version.
+CommandResult apply_edition_dialog(UiApp& app, const OpenDialog& dialog);
+void trim_size_rows(bool french, json::Value& fields);
+void printer_profile_list(std::span<const PrinterProfile> profiles, std::string_view current,
+                          std::optional<PrinterProfile>& chosen);
+void background_swatch_list(const UiApp& app, std::string& chosen);
+
+// The printable-template window's rows.
+void template_size_rows(json::Value& fields);
+void template_margin_rows(json::Value& fields);
+
+}  // namespace pm
