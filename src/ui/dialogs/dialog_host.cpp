@@ -14,6 +14,7 @@
 #include "ui/dialogs/command_form.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/document_dialogs.h"
+#include "ui/dialogs/interface_dialogs.h"
 #include "ui/dialogs/paragraph_style_options.h"
 #include "ui/dialogs/preferences_dialog.h"
 #include "ui/i18n/translate.h"
@@ -101,9 +102,9 @@ constexpr DialogTitle kDialogTitles[] = {
 };
 
 // The dialogs whose bodies are drawn here.
-constexpr std::string_view kDrawnDialogs[] = {"newDocument",     "documentSetup",        "print",
-                                              "footnoteOptions", "preferences",          "colorPicker",
-                                              "colorSettings",   "paragraphStyleOptions"};
+constexpr std::string_view kDrawnDialogs[] = {
+    "newDocument",   "documentSetup",         "print", "footnoteOptions", "preferences", "colorPicker",
+    "colorSettings", "paragraphStyleOptions", "menus", "newWorkspace"};
 
 }  // namespace
 
@@ -144,6 +145,8 @@ void dialog_body_content(UiApp& app, OpenDialog& dialog) {
   if (id == "colorPicker") return color_picker_body(app, dialog);
   if (id == "colorSettings") return color_settings_body(app, dialog);
   if (id == "paragraphStyleOptions") return paragraph_style_options_content(app, dialog);
+  if (id == "menus") return menu_customization_body(app, dialog);
+  if (id == "newWorkspace") return new_workspace_body(app, dialog);
 }
 
 void show_dialog(UiApp& app) {
@@ -238,6 +241,8 @@ CommandResult apply_dialog(UiApp& app) {
   if (id == "colorSettings") return apply_color_settings(app, dialog);
   if (id == "paragraphStyleOptions") return apply_paragraph_style_options(app, dialog);
   if (id == "kvBleedReport") return json::Value();
+  if (id == "menus") return json::Value();  // each tick took effect when made
+  if (id == "newWorkspace") return apply_new_workspace(app, dialog);
   if (id.starts_with("cmd:")) return apply_command_form(app, std::move(dialog));
   return Err(CommandError::msg("unknown dialog " + id));
 }

@@ -19,6 +19,7 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/idml_help_window.h"
 #include "ui/frame/central_area.h"
 #include "ui/frame/tool_box.h"
 #include "ui/i18n/translate.h"
@@ -505,6 +506,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   show_floating_panels(app, rects);
   if (hooks.windows_above) hooks.windows_above(app);
   show_story_editor(app);
+  show_idml_help_window(app);
   show_open_dialog(app);
   show_close_prompt(app);
   // 11. Web addresses.
