@@ -392,6 +392,13 @@ TEST(PickLists, APickIsRecordedAndClosesOnlyThePopup) {
       }
   };
   ui.frame(body);
+  // No current swatch: a grey chip.
+  bool grey = false;
+  const ImDrawData* drawn = ImGui::GetDrawData();
+  for (int l = 0; l < drawn->CmdListsCount; ++l)
+    for (const ImDrawVert& v : drawn->CmdLists[l]->VtxBuffer)
+      grey = grey || v.col == IM_COL32(160, 160, 160, 255);
+  EXPECT_TRUE(grey);
   ui.click(ImVec2(20, 18), body);
   ui.frames(2, body);
   ASSERT_TRUE(popup_open);

@@ -102,8 +102,10 @@ void swatch_pick_list(std::span<const SwatchPickEntry> swatches, ImU32 frame, st
 }
 
 void swatch_dropdown_button(std::string_view id, std::string_view current, const ChipFill& fill, ImU32 frame,
-                            std::span<const SwatchPickEntry> swatches, std::optional<std::string>& slot) {
+                            std::span<const SwatchPickEntry> swatches, std::optional<std::string>& slot,
+                            const std::function<void()>& on_button) {
   const ui::Response r = widget::allocate(ImVec2(30, 18), widget::auto_id(id), true);
+  if (on_button) on_button();
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ImVec2 chip_max(r.min.x + 18, r.min.y + 18);
   paint_swatch_chip(list, r.min, chip_max,

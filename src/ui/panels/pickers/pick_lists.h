@@ -61,7 +61,10 @@ void swatch_pick_list(std::span<const SwatchPickEntry> swatches, ImU32 frame, st
 // A 30 × 18 button: the chip (grey 160 when `current` is empty) framed with
 // `frame`, and a chevron; a click opens, below it, a 200-point popup whose
 // swatch list scrolls beyond 320 points. A pick goes to `slot`.
+// `on_button`, when given, runs right after the button is laid out (while
+// it is the last item).
 void swatch_dropdown_button(std::string_view id, std::string_view current, const ChipFill& fill, ImU32 frame,
-                            std::span<const SwatchPickEntry> swatches, std::optional<std::string>& slot);
+                            std::span<const SwatchPickEntry> swatches, std::optional<std::string>& slot,
+                            const std::function<void()>& on_button = {});
 
 }  // namespace pm

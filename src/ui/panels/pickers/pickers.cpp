@@ -69,6 +69,17 @@ std::optional<std::string> swatch_chip_picker(UiApp& app, std::string_view salt,
                                               float width, float height) {
   const Document* doc = props::active_doc_of(app);
   if (!doc) return std::nullopt;
+  std::optional<std::string> picked;
+  if (width == 30 && height == 18) {
+    // The swatch drop-down button every owner of this size shares.
+    std::vector<SwatchPickEntry> entries;
+    entries.reserve(doc->swatches.size());
+    for (const Swatch& s : doc->swatches) entries.push_back({s.name, swatch_chip_fill(*doc, s.name, 1)});
+    swatch_dropdown_button(salt, current, swatch_chip_fill(*doc, current, 1),
+                           widget_color(widget_palette(), palette_slot::swatch_frame), entries, picked,
+                           [&] { props::note_control(salt); });
+    return picked;
+  }
   const ui::Response r = widget::allocate(ImVec2(width, height), widget::auto_id(salt), true);
   props::note_control(salt);
   ImDrawList& list = *ImGui::GetWindowDrawList();
@@ -79,7 +90,6 @@ std::optional<std::string> swatch_chip_picker(UiApp& app, std::string_view salt,
                        widget_color(p, palette_slot::swatch_frame));
   widget::paint_chevron(list, ImVec2(r.max.x - 5, (r.min.y + r.max.y) / 2), 3, 1.5f,
                         widget_color(p, palette_slot::icon));
-  std::optional<std::string> picked;
   if (props::popup_below(salt, r.clicked, r, 200)) {
     picked = swatch_picker_menu(*doc, current);
     ImGui::EndPopup();
