@@ -27,7 +27,8 @@ Document xref_bench_document() {
   std::string text;
   for (int p = 0; p < 5; ++p) {
     if (p) text += '\n';
-    text += "Paragraph " + std::to_string(p) + " of the page, long enough to be cut after fifty-two characters.";
+    text +=
+        "Paragraph " + std::to_string(p) + " of the page, long enough to be cut after fifty-two characters.";
   }
   ParaFormat head = para_format_default();
   head.style = "Head";
