@@ -1,6 +1,9 @@
 #include "ui/bars/control_bar.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <map>
 
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
@@ -9,6 +12,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/properties_panel.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
@@ -193,6 +197,31 @@ TEST_F(PreflightCountTest, CountedOncePerSnapshotAndKeptWithIt) {
   EXPECT_EQ(preflight_error_count(app), 2u);
   EXPECT_EQ(calls_of("preflight.run").size(), 2u);
   EXPECT_EQ(test::answer(calls_of("preflight.run")[0]), R"({"minPpi":150})");
+}
+
+TEST_F(ControlBarTest, StrokeChipPicksASwatchFromItsPopup) {
+  open_with_rectangle();
+  std::map<std::string, ImRect> chips;
+  props::install_control_rect_recorder(
+      [&](std::string_view salt, ImVec2 min, ImVec2 max) { chips[std::string(salt)] = ImRect(min, max); });
+  auto body = [&] { draw(); };
+  ui.frame(body);
+  ASSERT_TRUE(chips.count("ctlstroke"));
+  ui.click(chips["ctlstroke"].GetCenter(), body);
+  ui.frame(body);
+  ImGuiWindow* list = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_ChildWindow) && w->ParentWindow &&
+        (w->ParentWindow->Flags & ImGuiWindowFlags_Popup))
+      list = w;
+  ASSERT_NE(list, nullptr);
+  EXPECT_LE(list->Size.y, 320.0f);
+  const std::string first = engine.docs[0].document->swatches.front().name;
+  ui.click(ImVec2(list->Pos.x + 60, list->Pos.y + 7), body);
+  const auto calls = calls_of("object.stroke");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(test::answer(calls[0]), R"({"swatch":")" + first + R"("})");
+  props::install_control_rect_recorder({});
 }
 
 }  // namespace
