@@ -22,11 +22,12 @@
 #include "ui/dialogs/xref_lists.h"
 #include "ui/i18n/translate.h"
 #include "ui/panels/pickers/pick_lists.h"
+#include "ui/panels/properties/panel_button_strip.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/properties_panel.h"
+#include "ui/shared/generated_submenus.h"
 #include "ui/widgets/color_value_panel.h"
 #include "ui/widgets/idml_help.h"
-#include "ui/widgets/panel_button_strip.h"
 #include "ui/widgets/panel_rows.h"
 #include "ui/widgets/view_toggles.h"
 #include "ui_commands_fixture.h"
@@ -499,9 +500,10 @@ TEST(PanelRows, SpinEntrySitsInsideTheFrame) {
 // ------------------------------------------------------------ the strip
 
 TEST(PanelButtonStrip, ThirtyFourButtonsOpenCloseAndRaise) {
-  EXPECT_EQ(kPanelStripButtons.size(), 34u);
-  EXPECT_EQ(kPanelStripButtons.front().id, "stroke");
-  EXPECT_EQ(kPanelStripButtons.back().id, "dataMerge");
+  ASSERT_EQ(further_panels().size(), 34u);
+  EXPECT_EQ(further_panels().front().id, "stroke");
+  EXPECT_EQ(further_panels()[8].icon, further_panels()[7].icon);  // glyphs and character share an icon
+  EXPECT_EQ(further_panels().back().id, "dataMerge");
   std::optional<std::string> open;
   const std::vector<std::string> none;
   EXPECT_FALSE(panel_strip_click("glyphs", open, none));
@@ -516,6 +518,17 @@ TEST(PanelButtonStrip, ThirtyFourButtonsOpenCloseAndRaise) {
   EXPECT_EQ(open, std::optional<std::string>("stroke"));
 
   test::WidgetHarness ui;
+  // A click on a floating panel's button raises its window.
+  ImGuiWindow* links = nullptr;
+  ui.frame([&] {
+    ImGui::Begin("Links###floating_panellinks");
+    links = ImGui::GetCurrentWindow();
+    ImGui::End();
+    ImGui::Begin("Other");
+    ImGui::End();
+    panel_strip_click("links", open, floating);
+    EXPECT_EQ(ImGui::GetCurrentContext()->NavWindow, links);
+  });
   int drawn = 0;
   ui.frame([&] {
     const float before = ImGui::GetCursorPosY();

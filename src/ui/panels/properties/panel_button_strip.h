@@ -3,7 +3,6 @@
 // panel. At most one small panel is open at a time; a floating panel's
 // button raises its window instead.
 
-#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,20 +10,14 @@
 
 namespace pm {
 
-struct PanelStripButton {
-  std::string_view id;
-  std::string_view label;  // English; the hover text shows it translated
-  std::string_view icon;
-};
-extern const std::array<PanelStripButton, 34> kPanelStripButtons;
-
 // What a click on the button of `panel` does: raises the floating window
 // (answers true; the open panel stays), or closes the panel when it is the
 // open one, else opens it in place of any other.
 bool panel_strip_click(std::string_view panel, std::optional<std::string>& open_panel,
                        std::span<const std::string> floating);
 
-// Draws the 34 buttons (28 points square, 1 point apart) for one frame.
+// Draws one button per further panel (`further_panels`, 34 of them), 28
+// points square and 1 point apart, for one frame.
 void panel_button_strip(std::optional<std::string>& open_panel, std::span<const std::string> floating,
                         bool french);
 
