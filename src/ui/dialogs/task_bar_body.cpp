@@ -6,6 +6,7 @@
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/panels/pickers/pick_lists.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -36,16 +37,10 @@ void paragraph_list_options_button(UiApp& app) {
 }
 
 void swatch_name_list(const Document& doc, const std::string& current, std::optional<std::string>& chosen) {
-  const VerbatimTexts verbatim;  // the document's names
-  for (std::size_t i = 0; i < doc.swatches.size(); ++i) {
-    const std::string& name = doc.swatches[i].name;
-    ImGui::PushID(int(i));
-    if (ui::selectable(name, name == current).clicked) {
-      chosen = name;
-      ImGui::CloseCurrentPopup();
-    }
-    ImGui::PopID();
-  }
+  std::vector<std::string> names;
+  names.reserve(doc.swatches.size());
+  for (const Swatch& s : doc.swatches) names.push_back(s.name);
+  pick_name_list(names, current, chosen);
 }
 
 }  // namespace pm
