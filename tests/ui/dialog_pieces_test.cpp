@@ -283,6 +283,13 @@ TEST_F(XrefLists, KeysCountEveryParagraphAndLabelsCutAtFiftyTwoCharacters) {
   EXPECT_EQ(heads[0].key, s + ":2");
 }
 
+TEST(XrefFilter, AbsentOrEmptyStyleMeansEveryParagraph) {
+  EXPECT_EQ(xref_style_filter(pieces_json("{}")), kAllParagraphs);
+  EXPECT_EQ(xref_style_filter(pieces_json(R"({"style": ""})")), kAllParagraphs);
+  EXPECT_EQ(xref_style_filter(pieces_json(R"({"style": 3})")), kAllParagraphs);
+  EXPECT_EQ(xref_style_filter(pieces_json(R"({"style": "Head"})")), "Head");
+}
+
 TEST_F(XrefLists, ClicksWriteTheUntranslatedEntryAndTheKey) {
   open_document();
   add_story("Only");

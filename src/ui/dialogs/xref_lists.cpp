@@ -25,6 +25,12 @@ std::string_view xref_first_chars(std::string_view text, std::size_t count) {
 
 }  // namespace
 
+std::string xref_style_filter(const json::Value& fields) {
+  const json::Value* style = fields.is_object() ? fields.find("style") : nullptr;
+  if (!style || !style->is_string() || style->as_string().empty()) return std::string(kAllParagraphs);
+  return style->as_string();
+}
+
 std::vector<XrefParagraphRow> xref_paragraph_rows(const Document& doc, std::string_view filter) {
   std::vector<XrefParagraphRow> rows;
   const bool all = filter == kAllParagraphs;

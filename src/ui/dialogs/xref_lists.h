@@ -18,6 +18,10 @@ struct Document;
 // The filter that lets every paragraph through; stored untranslated.
 inline constexpr std::string_view kAllParagraphs = "[All Paragraphs]";
 
+// The filter the dialog's "style" field names: "[All Paragraphs]" when it
+// is absent, empty or not text.
+std::string xref_style_filter(const json::Value& fields);
+
 // One paragraph the list offers.
 struct XrefParagraphRow {
   std::string key;    // "{story id}:{paragraph index}", the index counting every paragraph
