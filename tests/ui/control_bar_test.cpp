@@ -12,7 +12,6 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/panels/panel_helpers.h"
-#include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/properties_panel.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
@@ -201,13 +200,12 @@ TEST_F(PreflightCountTest, CountedOncePerSnapshotAndKeptWithIt) {
 
 TEST_F(ControlBarTest, StrokeChipPicksASwatchFromItsPopup) {
   open_with_rectangle();
-  std::map<std::string, ImRect> chips;
-  props::install_control_rect_recorder(
-      [&](std::string_view salt, ImVec2 min, ImVec2 max) { chips[std::string(salt)] = ImRect(min, max); });
   auto body = [&] { draw(); };
   ui.frame(body);
-  ASSERT_TRUE(chips.count("ctlstroke"));
-  ui.click(chips["ctlstroke"].GetCenter(), body);
+  const ImGuiID chip = ImGui::FindWindowByName("test")->GetID("ctlstroke");
+  const std::optional<ImVec2> at = test::find_hovered(ui, chip, ImVec2(10, 12), ImVec2(1300, 60), body, 4);
+  ASSERT_TRUE(at);
+  ui.click(*at, body);
   ui.frame(body);
   ImGuiWindow* list = nullptr;
   for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
@@ -221,7 +219,6 @@ TEST_F(ControlBarTest, StrokeChipPicksASwatchFromItsPopup) {
   const auto calls = calls_of("object.stroke");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(test::answer(calls[0]), R"({"swatch":")" + first + R"("})");
-  props::install_control_rect_recorder({});
 }
 
 }  // namespace

@@ -211,7 +211,9 @@ void show_object_mode(UiApp& app) {
   bar_divider();
   ControlStripFields fields;
   fields.swatch_picker_chip = [&app](std::string_view id, const std::string& current, const ChipFill&) {
-    return swatch_chip_picker(app, id, current);
+    const std::optional<std::size_t> active = active_document_index(app);
+    return active ? document_swatch_dropdown(*app.engine.docs[*active].document, id, current)
+                  : std::optional<std::string>();
   };
   show_two_row_group([&] { show_rotate_left_and_flip_horizontal(app); },
                      [&] { show_rotate_right_and_flip_vertical(app); });

@@ -65,21 +65,26 @@ std::optional<std::string> swatch_picker_menu(const Document& doc, std::string_v
   return picked;
 }
 
+std::optional<std::string> document_swatch_dropdown(const Document& doc, std::string_view id,
+                                                    std::string_view current,
+                                                    const std::function<void()>& on_button) {
+  std::vector<SwatchPickEntry> entries;
+  entries.reserve(doc.swatches.size());
+  for (const Swatch& s : doc.swatches) entries.push_back({s.name, swatch_chip_fill(doc, s.name, 1)});
+  std::optional<std::string> picked;
+  swatch_dropdown_button(id, current, swatch_chip_fill(doc, current, 1),
+                         widget_color(widget_palette(), palette_slot::swatch_frame), entries, picked,
+                         on_button);
+  return picked;
+}
+
 std::optional<std::string> swatch_chip_picker(UiApp& app, std::string_view salt, std::string_view current,
                                               float width, float height) {
   const Document* doc = props::active_doc_of(app);
   if (!doc) return std::nullopt;
   std::optional<std::string> picked;
-  if (width == 30 && height == 18) {
-    // The swatch drop-down button every owner of this size shares.
-    std::vector<SwatchPickEntry> entries;
-    entries.reserve(doc->swatches.size());
-    for (const Swatch& s : doc->swatches) entries.push_back({s.name, swatch_chip_fill(*doc, s.name, 1)});
-    swatch_dropdown_button(salt, current, swatch_chip_fill(*doc, current, 1),
-                           widget_color(widget_palette(), palette_slot::swatch_frame), entries, picked,
-                           [&] { props::note_control(salt); });
-    return picked;
-  }
+  if (width == 30 && height == 18)  // the swatch drop-down button every owner of this size shares
+    return document_swatch_dropdown(*doc, salt, current, [&] { props::note_control(salt); });
   const ui::Response r = widget::allocate(ImVec2(width, height), widget::auto_id(salt), true);
   props::note_control(salt);
   ImDrawList& list = *ImGui::GetWindowDrawList();
