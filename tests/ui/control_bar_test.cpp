@@ -1,6 +1,9 @@
 #include "ui/bars/control_bar.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <map>
 
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
@@ -193,6 +196,29 @@ TEST_F(PreflightCountTest, CountedOncePerSnapshotAndKeptWithIt) {
   EXPECT_EQ(preflight_error_count(app), 2u);
   EXPECT_EQ(calls_of("preflight.run").size(), 2u);
   EXPECT_EQ(test::answer(calls_of("preflight.run")[0]), R"({"minPpi":150})");
+}
+
+TEST_F(ControlBarTest, StrokeChipPicksASwatchFromItsPopup) {
+  open_with_rectangle();
+  auto body = [&] { draw(); };
+  ui.frame(body);
+  const ImGuiID chip = ImGui::FindWindowByName("test")->GetID("ctlstroke");
+  const std::optional<ImVec2> at = test::find_hovered(ui, chip, ImVec2(10, 12), ImVec2(1300, 60), body, 4);
+  ASSERT_TRUE(at);
+  ui.click(*at, body);
+  ui.frame(body);
+  ImGuiWindow* list = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_ChildWindow) && w->ParentWindow &&
+        (w->ParentWindow->Flags & ImGuiWindowFlags_Popup))
+      list = w;
+  ASSERT_NE(list, nullptr);
+  EXPECT_LE(list->Size.y, 320.0f);
+  const std::string first = engine.docs[0].document->swatches.front().name;
+  ui.click(ImVec2(list->Pos.x + 60, list->Pos.y + 7), body);
+  const auto calls = calls_of("object.stroke");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(test::answer(calls[0]), R"({"swatch":")" + first + R"("})");
 }
 
 }  // namespace

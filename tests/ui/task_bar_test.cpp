@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/story_ops.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/task_bar_body.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 
@@ -56,6 +59,36 @@ TEST_F(TaskBarTest, SizesAreHeldToTheirRange) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(test::answer(calls[0]), R"({"attrs":{"size":1296}})");
   EXPECT_EQ(test::answer(calls[1]), R"({"attrs":{"size":0.1}})");
+}
+
+TEST_F(TaskBarTest, TheStripShowsTheTextBarForOneTextFrameOrWhenAskedFor) {
+  Document& d = make_mut(engine.docs[0].document);
+  std::vector<Id> frames;
+  for (double y : {36.0, 200.0})
+    frames.push_back(new_text_frame(d, SpreadList::Doc, 0, Rect{36, y, 200, y + 100}, std::nullopt, "text",
+                                    para_format_default())
+                         ->first);
+  struct Case {
+    std::size_t selected;
+    bool text_flag;
+    bool text_bar;
+  };
+  for (const Case c :
+       {Case{1, false, true}, Case{2, false, false}, Case{2, true, true}, Case{0, false, false}}) {
+    engine.docs[0].selection.items.assign(frames.begin(), frames.begin() + long(c.selected));
+    const std::size_t before = calls_of("type.selectionAttrs").size();
+    ui.frame([&] { task_bar_strip(app, IM_COL32_WHITE, c.text_flag); });
+    // Only the text bar asks for the selection's text attributes.
+    EXPECT_EQ(calls_of("type.selectionAttrs").size() > before, c.text_bar) << c.selected << c.text_flag;
+  }
+}
+
+TEST_F(TaskBarTest, ListOptionsOpensTheParagraphPanelInPlaceOfAnother) {
+  app.state.openPanel = "stroke";
+  auto body = [&] { paragraph_list_options_button(app); };
+  ui.frame(body);
+  ui.click(ImVec2(10 + 8 + 33, 20), body);
+  EXPECT_EQ(app.state.openPanel, std::optional<std::string>("paragraph"));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <functional>
 #include <thread>
 
+#include "doc/edit/doc_frames.h"
+#include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
@@ -20,6 +22,7 @@
 #include "ui/input/shortcuts.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
+#include "ui/story_editor/story_editor.h"
 #include "ui_commands_fixture.h"
 #include "xvfb_server.h"
 
@@ -147,6 +150,36 @@ TEST_F(XvfbInputTest, KeyboardShortcutsRecordsARealCtrlW) {
   frames(10);
   EXPECT_FALSE(app.state.shortcuts.contains("view.zoomOut"));
   EXPECT_FALSE(app.open_dialog);
+}
+
+TEST_F(XvfbInputTest, TypingInTheStoryEditorJournalsOneReplacement) {
+  // The real commands: the journal shows what ran.
+  std::size_t doc = open_document();
+  Document d = *engine.docs[doc].document;
+  const auto ids =
+      new_text_frame(d, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "abc", ParaFormat{});
+  ASSERT_TRUE(ids.has_value());
+  engine.docs[doc].document = share(std::move(d));
+  app.story_editor_open = true;
+  app.story_editor_story = ids->second;
+  body = [&] {
+    ImGui::SetNextWindowPos(ImVec2(20, 20));
+    show_story_editor(app);
+  };
+  frames(5);
+  // Into the text, right of the style column: the caret goes to its end.
+  xdotool("mousemove --window " + window_id_ + " 420 300 click 1");
+  frames(10);
+  const std::size_t before = engine.journal.size();
+  xdotool("type x");
+  frames(10);
+  std::vector<JournalEntry> replaced;
+  for (std::size_t i = before; i < engine.journal.size(); ++i)
+    if (engine.journal[i].id == "story.replaceRange") replaced.push_back(engine.journal[i]);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(test::answer(replaced[0].args),
+            R"({"end":3,"start":3,"story":)" + std::to_string(ids->second) + R"(,"text":"x"})");
+  EXPECT_EQ(engine.docs[doc].document->stories.at(ids->second)->text, "abcx");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/panels/pickers/pickers.h"
 #include "ui/panels/properties/properties_panel.h"
 #include "ui/rtl/rtl_widgets.h"
 #include "ui/widgets/widget_core.h"
@@ -208,7 +209,12 @@ void show_object_mode(UiApp& app) {
   }
   scale_rotation_shear_grid(app, info ? &*info : nullptr);
   bar_divider();
-  const ControlStripFields fields;
+  ControlStripFields fields;
+  fields.swatch_picker_chip = [&app](std::string_view id, const std::string& current, const ChipFill&) {
+    const std::optional<std::size_t> active = active_document_index(app);
+    return active ? document_swatch_dropdown(*app.engine.docs[*active].document, id, current)
+                  : std::optional<std::string>();
+  };
   show_two_row_group([&] { show_rotate_left_and_flip_horizontal(app); },
                      [&] { show_rotate_right_and_flip_vertical(app); });
   bar_divider();

@@ -10,6 +10,8 @@
 #include "engine/runner.h"
 #include "ui/app_state.h"
 #include "ui/bars/control_strip.h"
+#include "ui/panels/json_forms.h"
+#include "ui/widgets/panel_rows.h"
 
 namespace pm {
 
@@ -52,7 +54,7 @@ std::optional<SelectionSummary> selection_summary(const UiApp& app) {
   s.fill_swatch = first.fill.swatch;
   s.stroke_swatch = first.stroke.swatch;
   s.stroke_weight = first.stroke.weight;
-  s.stroke_type = std::string(json::VariantInfo<StrokeType>::wire[first.stroke.type.index()]);
+  s.stroke_type = stroke_kind_name_or_solid(ui_json::stroke_type_to_json(first.stroke.type));
   s.corner_shape = static_cast<std::uint8_t>(first.corners.corners[0].shape);
   s.corner_size = first.corners.corners[0].size;
   s.opacity = first.opacity;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "base/strings.h"
@@ -13,11 +14,13 @@
 #include "color/color.h"
 #include "color/convert.h"
 #include "color/settings.h"
+#include "engine/runner.h"
 #include "ui/app_state.h"
 #include "ui/bars/dialog_layouts.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/widgets/color_value_panel.h"
 
 namespace pm {
 
@@ -67,23 +70,12 @@ void color_picker_body(UiApp& app, OpenDialog& dialog) {
   // Cancel in view.
   ImGui::BeginChild("cp_body", ImVec2(470, 270), false);
   color_picker_body_layout(rgb, [&] {
-    if (!begin_dialog_grid("cp_rgb", 2)) return;
-    std::array<float, 3> bytes{rgb[0] * 255.0f, rgb[1] * 255.0f, rgb[2] * 255.0f};
-    const char* names[] = {"R", "G", "B"};
-    for (std::size_t i = 0; i < 3; ++i) {
-      dialog_grid_cell();
-      ui::label(names[i]);
-      dialog_grid_cell();
-      ImGui::SetNextItemWidth(80);
-      const std::string id = cat("##cp_", names[i]);
-      ImGui::DragFloat(id.c_str(), &bytes[i], 1.0f, 0.0f, 255.0f, "%.0f", ImGuiSliderFlags_AlwaysClamp);
-    }
-    end_dialog_grid();
-    for (std::size_t i = 0; i < 3; ++i) rgb[i] = std::clamp(bytes[i], 0.0f, 255.0f) / 255.0f;
-    const Cmyk4 cmyk = color_to_cmyk(Color(Rgb{rgb[0], rgb[1], rgb[2]}));
-    const VerbatimTexts verbatim;
-    ui::label(cat("C ", std::lround(cmyk[0] * 100), "  M ", std::lround(cmyk[1] * 100), "  Y ",
-                  std::lround(cmyk[2] * 100), "  K ", std::lround(cmyk[3] * 100)));
+    Rgba8 working{static_cast<std::uint8_t>(std::lround(rgb[0] * 255.0f)),
+                  static_cast<std::uint8_t>(std::lround(rgb[1] * 255.0f)),
+                  static_cast<std::uint8_t>(std::lround(rgb[2] * 255.0f)), 255};
+    const Rgba8 before = working;
+    color_value_panel_ui(working);
+    if (working != before) rgb = {working.r / 255.0f, working.g / 255.0f, working.b / 255.0f};
   });
   ImGui::EndChild();
   (void)app;
@@ -140,6 +132,36 @@ void color_settings_body(UiApp& app, OpenDialog& dialog) {
     end_dialog_grid();
   }
   dialog_field_checkbox(f, "bpc", dialog_text(app, "Use Black Point Compensation"));
+  if (ui::button(cat(dialog_text(app, "Load Profile\u2026"), "##load_profile")).clicked)
+    load_color_profile_into(app, dialog);
+}
+
+void load_color_profile_into(UiApp& app, OpenDialog& dialog) {
+  // A file dialog that answers at once writes into this frame's copy of the
+  // fields; one that answers on a later frame, into the open dialog then.
+  auto here = std::make_shared<OpenDialog*>(&dialog);
+  (void)with_picked_file(
+      app, "icc",
+      [here](UiApp& a, const std::string& path) -> CommandResult {
+        json::Object load_args;
+        load_args.insert_or_assign("path", path);
+        CommandResult loaded = run_command(a.engine, "color.loadProfile", json::Value(std::move(load_args)));
+        if (!loaded) {
+          // This load bypasses the interface runner: say it here.
+          set_status_message(a, cat("Color Settings: ", fmt_command_error(loaded.error())));
+          return loaded;
+        }
+        json::Value profiles;
+        if (CommandResult read = run_command(a.engine, "color.settings", json::Object{});
+            read && read->is_object())
+          if (const json::Value* p = read->find("profiles")) profiles = *p;
+        OpenDialog* target = *here;
+        if (!target && a.open_dialog && a.open_dialog->dialog == "colorSettings") target = &*a.open_dialog;
+        if (target) set_dialog_field(target->values, "profiles", std::move(profiles));
+        return loaded;
+      },
+      false);
+  *here = nullptr;
 }
 
 CommandResult apply_color_picker(UiApp& app, const OpenDialog& dialog) {

@@ -20,6 +20,10 @@ std::array<int, 3> picker_start_color(const json::Value& fields);
 // answers whether it did.
 bool store_picked_color(json::Value& fields, const std::array<int, 3>& start, const std::array<int, 3>& now);
 void color_settings_body(UiApp& app, OpenDialog& dialog);
+// "Load Profile…": asks for an ICC file, loads it with "color.loadProfile"
+// and reads the offered profiles back into "profiles"; a failure becomes
+// the status message "Color Settings: {error}" and changes no field.
+void load_color_profile_into(UiApp& app, OpenDialog& dialog);
 CommandResult apply_color_picker(UiApp& app, const OpenDialog& dialog);
 CommandResult apply_color_settings(UiApp& app, const OpenDialog& dialog);
 

@@ -21,6 +21,7 @@
 #include "ui/dialogs/keyboard_shortcuts.h"
 #include "ui/dialogs/object_dialog_bodies.h"
 #include "ui/dialogs/object_dialogs.h"
+#include "ui/dialogs/interface_dialogs.h"
 #include "ui/dialogs/paragraph_style_options.h"
 #include "ui/dialogs/place_dialogs.h"
 #include "ui/dialogs/preferences_dialog.h"
@@ -111,9 +112,9 @@ constexpr DialogTitle kDialogTitles[] = {
 };
 
 // The dialogs whose bodies are drawn here.
-constexpr std::string_view kDrawnDialogs[] = {"newDocument",     "documentSetup",        "print",
-                                              "footnoteOptions", "preferences",          "colorPicker",
-                                              "colorSettings",   "paragraphStyleOptions"};
+constexpr std::string_view kDrawnDialogs[] = {
+    "newDocument",   "documentSetup",         "print", "footnoteOptions", "preferences", "colorPicker",
+    "colorSettings", "paragraphStyleOptions", "menus", "newWorkspace"};
 
 }  // namespace
 
@@ -168,6 +169,8 @@ void dialog_body_content(UiApp& app, OpenDialog& dialog) {
   if (id == "findFont") return find_font_body(app, dialog);
   if (id == "insertXref") return cross_reference_body(app, dialog);
   if (id == "userDictionary") return user_dictionary_body(app, dialog);
+  if (id == "menus") return menu_customization_body(app, dialog);
+  if (id == "newWorkspace") return new_workspace_body(app, dialog);
 }
 
 void show_dialog(UiApp& app) {
@@ -259,6 +262,7 @@ CommandResult apply_dialog(UiApp& app) {
   if (id == "newWorkspace") return apply_new_workspace(app, dialog);
   if (id == "importOptions") return apply_import_options(app, dialog);
   if (is_edition_dialog(id)) return apply_edition_dialog(app, dialog);
+  if (id == "menus") return json::Value();  // each tick took effect when made
   if (id.starts_with("cmd:")) return apply_command_form(app, std::move(dialog));
   return Err(CommandError::msg("unknown dialog " + id));
 }

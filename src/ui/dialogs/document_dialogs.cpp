@@ -16,6 +16,7 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_fields.h"
+#include "ui/dialogs/print_rows.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/style_names.h"
@@ -421,25 +422,11 @@ void print_dialog_body(UiApp& app, OpenDialog& dialog) {
   dialog_grid_cell();
   dialog_label(app, "Pages:");
   dialog_grid_cell();
-  {
-    const VerbatimTexts verbatim;
-    const std::string range = dialog_field_text(f, "range");
-    if (ui::radio_button(cat(dialog_text(app, "All"), "##print_all"), range == "all").clicked)
-      set_dialog_field(f, "range", json::Value("all"));
-    ImGui::SameLine();
-    if (ui::radio_button(cat(dialog_text(app, "Range:"), "##print_range"), range == "range").clicked)
-      set_dialog_field(f, "range", json::Value("range"));
-    ImGui::SameLine();
-    dialog_field_text_edit(f, "pages", 120);
-  }
+  print_range_row_ui(f);
   dialog_grid_cell();
   docdlg_empty_cell();
   dialog_grid_cell();
-  dialog_field_checkbox(f, "spreads", dialog_text(app, "Spreads"));
-  ImGui::SameLine();
-  dialog_field_checkbox(f, "marks", dialog_text(app, "Printer's Marks"));
-  ImGui::SameLine();
-  dialog_field_checkbox(f, "bleed", dialog_text(app, "Include Bleed"));
+  print_options_row_ui(f);
   end_dialog_grid();
 }
 

@@ -1,46 +1,17 @@
 #pragma once
-// The story editor's row: the paragraph-style column beside a multi-line
-// field over the story's text, and the byte range one frame's change
-// replaces. The toolkit's field holds 16-bit characters only, so characters
-// beyond U+FFFF show as U+FFFD there; the range is mapped back onto the
-// story's own bytes so that such characters are never rewritten.
+// The story editor's row under its older names; the body itself lives in
+// ui/story_editor/story_editor_body.h.
 
-#include <imgui.h>
-
-#include <cstddef>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "doc/story.h"
+#include "ui/story_editor/story_editor_body.h"
 
 namespace pm {
 
-// What one edit replaces: old[start, end) becomes `text`.
-struct TextEditRange {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  std::string text;
-  friend bool operator==(const TextEditRange&, const TextEditRange&) = default;
-};
-
-// The range between two texts: the longest common prefix and then suffix,
-// both kept on character boundaries (an ambiguous insertion lands as late
-// as possible); none when they are equal.
+// minimal_text_edit, or none when the texts are equal.
 std::optional<TextEditRange> text_edit_range(std::string_view old_text, std::string_view new_text);
-// The text as the toolkit's field holds it: each character beyond U+FFFF
-// as U+FFFD.
-std::string field_text_of(std::string_view text);
-// The story's range for a range of its field text (offsets of
-// field_text_of(story_text)).
-TextEditRange story_range_of_field_edit(std::string_view story_text, const TextEditRange& field_range);
-
-// The style names of the story's paragraphs, 130 points wide.
 void story_style_column(const Story& story, std::string_view language, ImU32 color);
-// The style column, a separator and the field; leaves the range of this
-// frame's change (in the story's bytes) in `slot`. An edit made elsewhere
-// while the field has the focus replaces what the field shows, so the next
-// keystroke is measured against the story as it is.
 void story_text_row(const Story& story, std::string_view language, ImU32 muted, float text_size,
                     std::optional<TextEditRange>& slot);
 

@@ -16,6 +16,13 @@ struct UiApp;
 // The grip, the text or the object controls (by the selection), then the
 // More Options button.
 void task_bar_body(UiApp& app, ImU32 icon_color, bool editing);
+// The contextual task bar's strip, items 6 points apart: the grip (12 × 20),
+// the text task bar when `text` is set or exactly one text frame is
+// selected, else the graphics one, then the "more" button.
+void task_bar_strip(UiApp& app, ImU32 icon_color, bool text);
+// The "Options" button of the Bullets and Numbering row: it opens the
+// Paragraph panel in place of any other small panel.
+void paragraph_list_options_button(UiApp& app);
 // One selectable row per swatch; a click stores the name in `chosen` and
 // closes the popup.
 void swatch_name_list(const Document& doc, const std::string& current, std::optional<std::string>& chosen);

@@ -19,7 +19,11 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
+<<<<<<< HEAD
 #include "ui/dialogs/indesign_guide.h"
+=======
+#include "ui/dialogs/idml_help_window.h"
+>>>>>>> b47b
 #include "ui/frame/central_area.h"
 #include "ui/frame/flyout_scroll.h"
 #include "ui/frame/tool_box.h"
@@ -48,10 +52,12 @@
 #include "ui/panels/notes/track_changes_panel.h"
 #include "ui/panels/pages/pages_panel.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/panels/properties/panel_button_strip.h"
 #include "ui/panels/properties/properties_panel.h"
 #include "ui/panels/properties/small_panels.h"
 #include "ui/panels/swatches/swatches_panel.h"
 #include "ui/panels/table/table_panel.h"
+#include "ui/state/ui_lists.h"
 #include "ui/story_editor/story_editor.h"
 #include "ui/widgets/widget_core.h"
 
@@ -179,14 +185,8 @@ void show_icon_column_icons(UiApp& app) {
   for (const PanelInfo& p : further_panels()) {
     ImGui::SetCursorPosX((kIconColumnWidth - 16) / 2);
     ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
-    const bool floating = std::any_of(app.state.floating.begin(), app.state.floating.end(),
-                                      [&](const FloatingPanel& f) { return f.panel == p.id; });
-    if (frame_icon_button(p.icon, p.label).clicked && !floating) {
-      if (app.state.openPanel && *app.state.openPanel == p.id)
-        app.state.openPanel.reset();
-      else
-        app.state.openPanel = std::string(p.id);
-    }
+    if (frame_icon_button(p.icon, p.label).clicked)
+      panel_strip_click(p.id, app.state.openPanel, floating_panel_ids(app.state.floating));
     ImGui::PopID();
     ImGui::Dummy(ImVec2(0, 2));
   }
@@ -541,6 +541,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   show_floating_panels(app, rects);
   if (hooks.windows_above) hooks.windows_above(app);
   show_story_editor(app);
+  show_idml_help_window(app);
   show_open_dialog(app);
   show_close_prompt(app);
   show_indesign_guide(app);

@@ -106,7 +106,7 @@ void show_story_editor(UiApp& app) {
   if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
     if (ImGui::BeginChild("story_scroll", ImVec2(0, 0), false)) {
       const ImU32 muted = widget_color(widget_palette(), palette_slot::text_muted);
-      story_text_row(*story, app.state.language, muted, app.state.storyEditorSize, edit);
+      story_editor_body_ui(*story, app.state.language, app.state.storyEditorSize, muted, edit);
       if (overset) {
         ImGui::Dummy(ImVec2(0, 6));
         show_overset_marker(overset_char_count(story->text, *overset));

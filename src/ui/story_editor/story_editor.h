@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ui/dialogs/story_text_row.h"
+#include "ui/story_editor/story_editor_body.h"
 
 namespace pm {
 

@@ -177,6 +177,16 @@ SpinCommit spin_field_commit(const SpinField& request) {
   return SpinCommit{outcome.value, std::move(outcome.unreadable)};
 }
 
+ui::Response spin_field_entry_ui(bool enabled, const ImRect& frame, const std::function<void()>& entry) {
+  const ImRect inner(ImVec2(frame.Min.x + 5, frame.Min.y + 1), ImVec2(frame.Max.x - 1, frame.Max.y - 1));
+  ImGui::SetCursorScreenPos(inner.Min);
+  ImGui::SetNextItemWidth(std::max(inner.GetWidth(), 1.0f));
+  if (!enabled) ImGui::BeginDisabled();
+  if (entry) entry();
+  if (!enabled) ImGui::EndDisabled();
+  return ui::Response::last_item(ImGui::IsItemEdited());
+}
+
 SpinOutcome spin_field_checked(const SpinField& request) {
   SpinOutcome outcome;
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
@@ -263,7 +273,6 @@ SpinOutcome spin_field_checked(const SpinField& request) {
   {
     widget::ScopedFont font("", 11);
     const float body_h = kHeight - 2;
-    ImGui::SetCursorScreenPos(ImVec2(body_x0 + 5, pos.y + 1));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(0, std::max((body_h - ImGui::GetFontSize()) / 2, 0.0f)));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
@@ -271,11 +280,9 @@ SpinOutcome spin_field_checked(const SpinField& request) {
     ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_Text, text_color);
-    ImGui::SetNextItemWidth(std::max(body_x1 - 1 - (body_x0 + 5), 1.0f));
     ImGui::PushOverrideID(field_id);
-    if (!request.enabled) ImGui::BeginDisabled();
-    ImGui::InputText("##edit", &text);
-    if (!request.enabled) ImGui::EndDisabled();
+    (void)spin_field_entry_ui(request.enabled, ImRect(ImVec2(body_x0, pos.y), ImVec2(body_x1, end.y)),
+                              [&] { ImGui::InputText("##edit", &text); });
     ImGui::PopID();
     ImGui::PopStyleColor(4);
     ImGui::PopStyleVar(2);

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "geom/units.h"
+#include "ui/lib/toolkit.h"
+
+struct ImRect;
 
 namespace pm {
 
@@ -85,6 +89,11 @@ struct SpinCommit {
   std::optional<std::string> unreadable;
 };
 SpinCommit spin_field_commit(const SpinField& request);
+
+// Places a field's number entry: `entry` adds one widget in the frame
+// rectangle moved in by 5 points on the left and 1 on the other sides,
+// disabled unless `enabled`; answers that widget's response.
+ui::Response spin_field_entry_ui(bool enabled, const ImRect& frame, const std::function<void()>& entry);
 
 // The text as the field reads it on commit: trimmed of white space, then of
 // every leading "(" and trailing ")".

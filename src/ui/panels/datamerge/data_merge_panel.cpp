@@ -13,6 +13,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/widgets/panel_rows.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -182,12 +183,11 @@ void show_data_merge_panel(UiApp& app) {
     else
       (void)run_ui_command(app, "data.preview.stop", json::Object{});
   }
-  if (preview == 0) ImGui::BeginDisabled();
   const std::uint32_t current = preview == 0 ? 1 : std::min(preview, count);
-  if (std::optional<std::uint32_t> r = record_navigation_row(current, count);
-      r && *r != preview && preview != 0)
+  std::optional<std::uint32_t> r;
+  record_navigation_group_ui(preview != 0, [&] { r = record_navigation_row(current, count); });
+  if (r && *r != preview && preview != 0)
     (void)run_ui_command(app, "data.preview", dm_args({{"record", json::Value(*r)}}));
-  if (preview == 0) ImGui::EndDisabled();
   ImGui::Separator();
   ui::label_colored("Merge options", widget_color(p, palette_slot::text_strong));
   if (auto v = merge_choice_dropdown("dm_records", o.records, kRecordsChoices)) dm_option(app, "records", *v);

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
+#include "ui/panels/pickers/pick_lists.h"
 #include "ui/panels/properties/page_sizes.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/shared/style_names.h"
@@ -57,17 +58,23 @@ std::optional<std::string> swatch_picker_menu(const Document& doc, std::string_v
   std::optional<std::string> picked;
   ImGui::Dummy(ImVec2(200, 0));
   const VerbatimTexts verbatim;  // swatch names are the user's
-  for (std::size_t i = 0; i < doc.swatches.size(); ++i) {
-    const Swatch& s = doc.swatches[i];
-    ImGui::PushID(static_cast<int>(i));
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(14, 14));
-    paint_swatch_chip(*ImGui::GetWindowDrawList(), at, ImVec2(at.x + 14, at.y + 14),
-                      swatch_chip_fill(doc, s.name, 1));
-    ImGui::SameLine();
-    if (picker_row(s.name, s.name == current)) picked = s.name;
-    ImGui::PopID();
-  }
+  std::vector<SwatchPickEntry> entries;
+  entries.reserve(doc.swatches.size());
+  for (const Swatch& s : doc.swatches) entries.push_back({s.name, swatch_chip_fill(doc, s.name, 1)});
+  swatch_pick_list(entries, 0, current, picked);
+  return picked;
+}
+
+std::optional<std::string> document_swatch_dropdown(const Document& doc, std::string_view id,
+                                                    std::string_view current,
+                                                    const std::function<void()>& on_button) {
+  std::vector<SwatchPickEntry> entries;
+  entries.reserve(doc.swatches.size());
+  for (const Swatch& s : doc.swatches) entries.push_back({s.name, swatch_chip_fill(doc, s.name, 1)});
+  std::optional<std::string> picked;
+  swatch_dropdown_button(id, current, swatch_chip_fill(doc, current, 1),
+                         widget_color(widget_palette(), palette_slot::swatch_frame), entries, picked,
+                         on_button);
   return picked;
 }
 
@@ -75,6 +82,9 @@ std::optional<std::string> swatch_chip_picker(UiApp& app, std::string_view salt,
                                               float width, float height) {
   const Document* doc = props::active_doc_of(app);
   if (!doc) return std::nullopt;
+  std::optional<std::string> picked;
+  if (width == 30 && height == 18)  // the swatch drop-down button every owner of this size shares
+    return document_swatch_dropdown(*doc, salt, current, [&] { props::note_control(salt); });
   const ui::Response r = widget::allocate(ImVec2(width, height), widget::auto_id(salt), true);
   props::note_control(salt);
   ImDrawList& list = *ImGui::GetWindowDrawList();
@@ -85,7 +95,6 @@ std::optional<std::string> swatch_chip_picker(UiApp& app, std::string_view salt,
                        widget_color(p, palette_slot::swatch_frame));
   widget::paint_chevron(list, ImVec2(r.max.x - 5, (r.min.y + r.max.y) / 2), 3, 1.5f,
                         widget_color(p, palette_slot::icon));
-  std::optional<std::string> picked;
   if (props::popup_below(salt, r.clicked, r, 200)) {
     picked = swatch_picker_menu(*doc, current);
     ImGui::EndPopup();
@@ -237,13 +246,7 @@ std::optional<std::string> style_picker_menu(float width, std::span<const std::s
                                              std::string_view current) {
   ImGui::Dummy(ImVec2(width, 0));
   std::optional<std::string> picked;
-  const bool french = french_interface();
-  const VerbatimTexts verbatim;  // style names are the user's; built-in ones are localized here
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    if (picker_row(localize_style_name(french ? "fr" : "", names[i]), names[i] == current)) picked = names[i];
-    ImGui::PopID();
-  }
+  pick_style_list(names, current, french_interface() ? "fr" : "", picked);
   return picked;
 }
 

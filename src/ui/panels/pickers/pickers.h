@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,12 @@ struct Document;
 // One row per swatch of the document, in its order: a 14 × 14 chip and the
 // name; answers the name clicked (the popup closes).
 std::optional<std::string> swatch_picker_menu(const Document& doc, std::string_view current);
+// The swatch drop-down button (30 × 18) over the document's swatches;
+// answers the swatch picked this frame. `on_button` runs right after the
+// button is laid out.
+std::optional<std::string> document_swatch_dropdown(const Document& doc, std::string_view id,
+                                                    std::string_view current,
+                                                    const std::function<void()>& on_button = {});
 // A chip (width × height) of the named swatch with a chevron whose popup is
 // swatch_picker_menu; answers the swatch picked this frame. Nothing is
 // drawn without an active document.

@@ -15,6 +15,7 @@
 #include "ui/panels/properties/page_sizes.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/properties_panel.h"
+#include "ui/widgets/view_toggles.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -41,17 +42,17 @@ void open_document_setup(UiApp& app) {
 }
 
 // Three toggles after a label: 23 × 21 icon buttons 14 apart.
-void doc_toggle_row(std::string_view label, const std::array<std::string_view, 3>& icons,
-                    const std::array<std::string_view, 3>& hovers, std::array<bool, 3>& flags) {
+void doc_toggle_note(std::string_view icon) { props::note_control(icon); }
+
+// A 23-point row: the title in its 100-point cell, then the button group.
+template <class Group>
+void doc_toggle_row(std::string_view label, Group&& group) {
   props::vspace(8);
   const ImVec2 o = ImGui::GetCursorScreenPos();
   doc_place(o, 0, 1);
   props::row_label(label);
-  for (std::size_t i = 0; i < 3; ++i) {
-    doc_place(o, 104 + float(i) * (23 + 14), 1);
-    if (tooltip_icon_button(icons[i], flags[i], hovers[i], 23, 21).clicked) flags[i] = !flags[i];
-    props::note_control(icons[i]);
-  }
+  doc_place(o, 100, 1);
+  group();
   doc_block_end(o, 23);
   props::vspace(6);
 }
@@ -232,19 +233,22 @@ void show_document_section(UiApp& app) {
     props::vspace(8);
     panel_separator();
 
-    std::array<bool, 3> grids{app.state.documentGrid, app.state.baselineGrid, app.state.rulers};
-    doc_toggle_row("Rulers & Grids", {"grid-document", "grid-baseline", "rulers"},
-                   {"Show Document Grid", "Show Baseline Grid", "Show Rulers"}, grids);
-    if (grids[2] != app.state.rulers) (void)run_ui_command(app, "view.rulers", json::Object{});
-    if (grids[1] != app.state.baselineGrid) (void)run_ui_command(app, "view.baselineGrid", json::Object{});
-    app.state.documentGrid = grids[0];
+    const bool french = french_interface();
+    bool document_grid = app.state.documentGrid, baseline_grid = app.state.baselineGrid,
+         rulers = app.state.rulers;
+    doc_toggle_row("Rulers & Grids",
+                   [&] { grid_toggles_ui(french, document_grid, baseline_grid, rulers, &doc_toggle_note); });
+    // The actions flip their own state: send one only for a flip here.
+    if (rulers != app.state.rulers) (void)run_ui_command(app, "view.rulers", json::Object{});
+    if (baseline_grid != app.state.baselineGrid)
+      (void)run_ui_command(app, "view.baselineGrid", json::Object{});
+    app.state.documentGrid = document_grid;
     panel_separator();
-    std::array<bool, 3> guides{app.state.smartGuides, app.state.guidesLocked, app.state.guides};
-    doc_toggle_row("Guides", {"guides-smart", "guides-lock", "guides-show"},
-                   {"Smart Guides", "Lock Guides", "Show Guides"}, guides);
-    if (guides[2] != app.state.guides) (void)run_ui_command(app, "view.guides", json::Object{});
-    if (guides[0] != app.state.smartGuides) (void)run_ui_command(app, "view.smartGuides", json::Object{});
-    app.state.guidesLocked = guides[1];
+    bool smart = app.state.smartGuides, locked = app.state.guidesLocked, shown = app.state.guides;
+    doc_toggle_row("Guides", [&] { guide_toggles_ui(french, smart, locked, shown, &doc_toggle_note); });
+    if (shown != app.state.guides) (void)run_ui_command(app, "view.guides", json::Object{});
+    if (smart != app.state.smartGuides) (void)run_ui_command(app, "view.smartGuides", json::Object{});
+    app.state.guidesLocked = locked;
     panel_separator();
 
     group_label("Quick Actions");

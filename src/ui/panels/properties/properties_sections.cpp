@@ -15,12 +15,14 @@
 #include "fonts/font_lists.h"
 #include "ui/app_state.h"
 #include "ui/bars/control_strip.h"
+#include "ui/dialogs/task_bar_body.h"
 #include "ui/i18n/translate.h"
 #include "ui/panels/pickers/pickers.h"
 #include "ui/panels/properties/page_sizes.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/properties_panel.h"
 #include "ui/shared/style_names.h"
+#include "ui/widgets/panel_rows.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -509,8 +511,8 @@ void show_list_type_row(UiApp& app, std::string_view list_type) {
       send(app, "type.para", attrs1("listType", on ? std::string_view("none") : buttons[i].value));
     props::note_control(buttons[i].icon);
   }
-  ImGui::SameLine(0, 10 + 8);
-  if (small_text_button("Options", 66).clicked) app.state.openPanel = "paragraph";
+  ImGui::SameLine(0, 10);
+  paragraph_list_options_button(app);
 }
 
 // ------------------------------------------------------ align and wrap rows
@@ -586,13 +588,11 @@ void show_text_wrap_row(UiApp& app, const SelectionSummary& summary) {
   ImGui::SameLine(0, 7 + 2);
   const bool enabled = summary.text_wrap != "none";
   bool invert = summary.wrap_invert;
-  if (!enabled) ImGui::BeginDisabled();
-  if (themed_checkbox(invert, "Invert").changed && enabled) {
+  if (text_wrap_invert_ui(enabled, invert, french_interface()).changed) {
     json::Value args = obj1("mode", summary.text_wrap);
     args["invert"] = invert;
     send(app, "object.textWrap", std::move(args));
   }
-  if (!enabled) ImGui::EndDisabled();
   props::note_control("Invert");
 }
 

@@ -1,0 +1,151 @@
+#include "ui/story_editor/story_editor_body.h"
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/utf8.h"
+#include "ui/shared/style_names.h"
+#include "ui/widgets/widget_core.h"
+
+namespace pm {
+
+namespace {
+
+constexpr std::string_view kStoryFieldReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr float kStyleColumnWidth = 130;
+constexpr float kStyleColumnTextSize = 11;
+
+// Puts `text` into the active field's buffer, keeping the caret within it.
+void story_field_replace(ImGuiID id, const std::string& text) {
+  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+  if (!state) return;
+  const int bytes = static_cast<int>(text.size());
+  state->TextW.resize(bytes + 1);
+  ImTextStrFromUtf8(state->TextW.Data, state->TextW.Size, text.c_str(), text.c_str() + text.size());
+  int chars = 0;
+  while (chars < state->TextW.Size && state->TextW[chars] != 0) ++chars;
+  state->CurLenW = chars;
+  state->TextA.resize(bytes + 1);
+  std::copy(text.c_str(), text.c_str() + bytes + 1, state->TextA.Data);
+  state->CurLenA = bytes;
+  state->TextAIsValid = true;
+  state->Stb.cursor = std::min(state->Stb.cursor, chars);
+  state->Stb.select_start = std::min(state->Stb.select_start, chars);
+  state->Stb.select_end = std::min(state->Stb.select_end, chars);
+  state->Stb.has_preferred_x = 0;
+}
+
+// The UTF-8 text the active field holds now.
+std::string story_field_text(const ImGuiInputTextState& state) {
+  std::string out(std::size_t(state.CurLenW) * 3 + 1, '\0');
+  const int n =
+      ImTextStrToUtf8(out.data(), int(out.size()), state.TextW.Data, state.TextW.Data + state.CurLenW);
+  out.resize(std::size_t(n));
+  return out;
+}
+
+}  // namespace
+
+TextEditRange minimal_text_edit(std::string_view old_text, std::string_view new_text) {
+  const std::size_t a = old_text.size(), b = new_text.size(), m = std::min(a, b);
+  std::size_t p = 0;
+  while (p < m && old_text[p] == new_text[p]) ++p;
+  while (p > 0 && !(utf8::is_char_boundary(old_text, p) && utf8::is_char_boundary(new_text, p))) --p;
+  std::size_t s = 0;
+  if (p < m) {
+    // The suffix never reaches into the prefix of the shorter text.
+    while (s < m - p && old_text[a - 1 - s] == new_text[b - 1 - s]) ++s;
+    while (s > 0 && !(utf8::is_char_boundary(old_text, a - s) && utf8::is_char_boundary(new_text, b - s)))
+      --s;
+  }
+  return TextEditRange{p, a - s, std::string(new_text.substr(p, b - s - p))};
+}
+
+std::string field_text_of(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    if (d.cp > 0xFFFF)
+      out.append(kStoryFieldReplacement);
+    else
+      out.append(text, i, d.size);
+    i += d.size;
+  }
+  return out;
+}
+
+TextEditRange story_range_of_field_edit(std::string_view story_text, const TextEditRange& field_range) {
+  // Walk both texts character by character: a character beyond U+FFFF is
+  // four bytes in the story and three in the field.
+  std::size_t story_at = 0, field_at = 0;
+  std::optional<std::size_t> start, end;
+  auto note = [&] {
+    if (!start && field_at >= field_range.start) start = story_at;
+    if (!end && field_at >= field_range.end) end = story_at;
+  };
+  note();
+  while (story_at < story_text.size() && !(start && end)) {
+    const utf8::Decoded d = utf8::decode(story_text, story_at);
+    story_at += d.size;
+    field_at += d.cp > 0xFFFF ? kStoryFieldReplacement.size() : d.size;
+    note();
+  }
+  TextEditRange out;
+  out.start = start.value_or(story_text.size());
+  out.end = std::max(end.value_or(story_text.size()), out.start);
+  out.text = field_range.text;
+  return out;
+}
+
+float story_editor_text_size(float size) {
+  return std::clamp(std::isfinite(size) ? size : 14.0f, 8.0f, 36.0f);
+}
+
+void story_style_column_ui(const Story& story, std::string_view language, ImU32 color) {
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(kStyleColumnWidth, 0));
+  const widget::ScopedFont font("", kStyleColumnTextSize);
+  std::size_t para = 0, begin = 0;
+  while (begin <= story.text.size()) {
+    std::size_t end = story.text.find('\n', begin);
+    if (end == std::string::npos) end = story.text.size();
+    const std::string style =
+        para < story.paras.size() ? story.paras[para].style : std::string("[Basic Paragraph]");
+    const ui::GalleyRef g =
+        widget::plain_galley(localize_style_name(language, style), kStyleColumnTextSize, color);
+    const ui::Response r = widget::allocate(ImVec2(kStyleColumnWidth, g->size().y), 0, false);
+    widget::paint_galley_at(*ImGui::GetWindowDrawList(), *g, r.min, 0, 0);
+    for (std::size_t k = 0; k < (end - begin) / 60; ++k) ImGui::Dummy(ImVec2(kStyleColumnWidth, g->size().y));
+    if (end == story.text.size()) break;
+    begin = end + 1;
+    ++para;
+  }
+  ImGui::EndGroup();
+}
+
+void story_editor_body_ui(const Story& story, std::string_view language, float text_size, ImU32 column_color,
+                          std::optional<TextEditRange>& pending) {
+  story_style_column_ui(story, language, column_color);
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  const std::string shown = field_text_of(story.text);
+  std::string text = shown;
+  const widget::ScopedFont font("", story_editor_text_size(text_size));
+  const ImGuiID id = ImGui::GetID("##story_text");
+  // An edit made elsewhere (undo, a script) while the field has the focus:
+  // the field shows it before this frame's keys apply.
+  if (ImGui::GetActiveID() == id)
+    if (const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+        state && story_field_text(*state) != shown)
+      story_field_replace(id, shown);
+  const float rows = std::max(20.0f * ImGui::GetTextLineHeight(), ImGui::GetContentRegionAvail().y);
+  if (ImGui::InputTextMultiline("##story_text", &text, ImVec2(-1, rows)) && text != shown)
+    pending = story_range_of_field_edit(story.text, minimal_text_edit(shown, text));
+}
+
+}  // namespace pm
