@@ -19,11 +19,8 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
-<<<<<<< HEAD
 #include "ui/dialogs/indesign_guide.h"
-=======
 #include "ui/dialogs/idml_help_window.h"
->>>>>>> b47b
 #include "ui/frame/central_area.h"
 #include "ui/frame/flyout_scroll.h"
 #include "ui/frame/tool_box.h"
