@@ -90,5 +90,4 @@ void workspace_name_row(UiApp& app, OpenDialog& dialog) {
   dialog_field_text_edit(dialog.values, "name", 220);
 }
 
-
 }  // namespace pm
