@@ -9,13 +9,13 @@ namespace pm {
 
 namespace {
 
-struct Row {
+struct ThemeRow {
   std::array<std::uint8_t, 3> c[5];
   std::uint8_t alpha = 255;
 };
 
 // Per colour: Dark, MediumDark, MediumLight, Light, HighContrast.
-constexpr Row kRows[kPaletteColorCount] = {
+constexpr ThemeRow kRows[kPaletteColorCount] = {
     {{{10, 15, 17}, {83, 83, 83}, {168, 168, 168}, {228, 228, 228}, {0, 0, 0}}},
     {{{23, 29, 33}, {83, 83, 83}, {184, 184, 184}, {240, 240, 240}, {0, 0, 0}}},
     {{{18, 23, 26}, {66, 66, 66}, {170, 170, 170}, {226, 226, 226}, {0, 0, 0}}},
