@@ -266,8 +266,9 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
                                 const ParagraphBidi& bidi) {
   if (first > end || end > clusters.size()) panic("line cluster range outside the paragraph");
   // 1. The working copy, with a scale and an extra width per cluster.
-  std::vector<ShapedCluster> w(clusters.begin() + std::ptrdiff_t(first),
-                               clusters.begin() + std::ptrdiff_t(end));
+  std::vector<ShapedCluster> w;
+  w.reserve(end - first + 1);  // room for the hyphen, so adding it copies nothing
+  w.assign(clusters.begin() + std::ptrdiff_t(first), clusters.begin() + std::ptrdiff_t(end));
   if (!w.empty()) {
     // 2, 3. Character alignment, then the hyphen on the shifted baseline.
     align_characters(w);

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
+#include "ui/dialogs/xref_lists.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/widgets/widgets.h"
@@ -41,12 +42,11 @@ void xref_anchor_list(const UiApp& app, const Document& doc, json::Value& f) {
 
 // The paragraph mode's place: the style filter (180 wide) and the
 // paragraphs that pass it (330 wide) are the destination-list widgets'.
-void xref_paragraph_mode() {
-  ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
-  ImGui::EndChild();
-  ImGui::SameLine(0, 8);
-  ImGui::BeginChild("xr_paras", ImVec2(330, 240), true);
-  ImGui::EndChild();
+// The paragraph styles to filter by, every paragraph first.
+void xref_paragraph_mode(const Document& doc, json::Value& fields) {
+  std::vector<std::string> entries{std::string(kAllParagraphs)};
+  for (const ParagraphStyle& style : doc.styles->paragraph) entries.push_back(style.name);
+  xref_destination_row_ui(entries, xref_style_filter(fields), doc, fields);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ void cross_reference_body(UiApp& app, OpenDialog& dialog) {
   if (dialog_field_text(f, "linkTo") == "anchor")
     xref_anchor_list(app, doc, f);
   else
-    xref_paragraph_mode();
+    xref_paragraph_mode(doc, f);
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(app, "Cross-Reference Format");
   if (dialog_field_text(f, "format").empty() && !doc.xrefFormats.empty())
