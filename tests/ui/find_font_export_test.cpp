@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "doc/edit/doc_items.h"
@@ -16,6 +18,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/translate.h"
 #include "widget_harness.h"
+#include "xvfb_server.h"
 
 namespace pm {
 namespace {
@@ -30,6 +33,7 @@ CharRun ffexport_run(std::uint64_t len, std::string family, std::string style) {
 
 TEST(FindFontExport, ThreeFontsTwoFlaggedThenOneFamilyLeft) {
   test::TextDoc t = test::text_document("One Two Three");
+  item_by_id_mut(t.doc, t.frame)->layer = t.doc.layers.front().id;  // so the export draws it
   // "One " in a family nobody has, "Two " in a style DejaVu Sans lacks.
   story_by_id_mut(t.doc, t.story)->chars = {ffexport_run(4, "Nowhere Grotesk", "Bold"),
                                             ffexport_run(4, "DejaVu Sans", "Wobbly"),
@@ -75,6 +79,18 @@ TEST(FindFontExport, ThreeFontsTwoFlaggedThenOneFamilyLeft) {
     EXPECT_EQ(font.find("family")->as_string(), "DejaVu Sans") << json::to_compact(*after);
     EXPECT_FALSE(font.find("missing")->as_bool());
   }
+  // And so does its PDF.
+  if (!test::have_program("pdffonts")) GTEST_SKIP() << "pdffonts is not installed (poppler-utils)";
+  const std::filesystem::path pdf =
+      std::filesystem::temp_directory_path() / ("pm_find_font_" + std::to_string(::getpid()) + ".pdf");
+  json::Object args;
+  args.insert_or_assign("path", pdf.string());
+  ASSERT_TRUE(run_command(engine, "file.exportPdf", json::Value(std::move(args))).has_value());
+  const std::string listed = test::run_output("pdffonts " + pdf.string() + " 2>&1");
+  std::filesystem::remove(pdf);
+  EXPECT_NE(listed.find("DejaVuSans"), std::string::npos) << listed;
+  for (const char* gone : {"Nowhere", "DejaVuSerif"})
+    EXPECT_EQ(listed.find(gone), std::string::npos) << listed;
 }
 
 }  // namespace
