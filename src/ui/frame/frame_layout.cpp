@@ -476,7 +476,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
       const float w = tools_column_width(app.state.toolsDoubleColumn);
       const FrameRect tools{rest.x0, rest.y0, rest.x0 + w, rest.y1};
       edge_panel("tools", tools, {}, col(palette[palette_slot::panel_fill]), kDeepFill,
-                 [&] { show_tools_panel(app, w); });
+                 [&] { tools_column_content(app, w); });
       rects.tools = tools;
       rest.x0 = tools.x1;
       if (debug)

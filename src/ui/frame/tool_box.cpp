@@ -54,8 +54,7 @@ void tool_double_click(UiApp& app, std::string_view id) {
   if (!command.empty()) activate_menu_entry(app, command, json::Value());
 }
 
-void tool_flyout_row(const ToolSpec& tool, std::string_view current,
-                     std::optional<std::string_view>& chosen) {
+void tool_group_row(const ToolSpec& tool, std::string_view current, std::optional<std::string_view>& chosen) {
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ui::Response r = widget::allocate(ImVec2(210, 24), widget::auto_id(tool.id), true);
   if (r.hovered) list.AddRectFilled(r.min, r.max, tb_color(palette_slot::hover_fill), 2);
@@ -73,6 +72,12 @@ void tool_flyout_row(const ToolSpec& tool, std::string_view current,
   if (r.clicked) chosen = tool.id;
 }
 
+// The rows of a tool group's pop-out, in list order.
+void tool_group_rows(const std::vector<ToolSpec>& group, std::string_view current,
+                     std::optional<std::string_view>& chosen) {
+  for (const ToolSpec& t : group) tool_group_row(t, current, chosen);
+}
+
 void show_tool_flyout(const std::vector<ToolSpec>& group, ImVec2 at, std::size_t slot,
                       std::string_view current, std::optional<std::string_view>& chosen) {
   ImGui::SetNextWindowPos(at);
@@ -82,7 +87,7 @@ void show_tool_flyout(const std::vector<ToolSpec>& group, ImVec2 at, std::size_t
                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                        ImGuiWindowFlags_NoFocusOnAppearing)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    for (const ToolSpec& t : group) tool_flyout_row(t, current, chosen);
+    tool_group_rows(group, current, chosen);
   }
   ImGui::End();
 }
@@ -397,6 +402,8 @@ void select_tool(UiApp& app, std::string_view id) {
   (void)run_ui_command(app, "tool.select", std::move(args));
   app.state.tool_flyout.reset();
 }
+
+void tools_column_content(UiApp& app, float width) { show_tools_panel(app, width); }
 
 void show_tools_panel(UiApp& app, float width) {
   const int columns = app.state.toolsDoubleColumn ? 2 : 1;

@@ -47,5 +47,7 @@ void paint_stroke_proxy(ImDrawList& list, ImVec2 min, ImVec2 max, const std::opt
 
 // Draws the whole column, `width` points wide.
 void show_tools_panel(UiApp& app, float width);
+// What the window's tools column draws: the tool box.
+void tools_column_content(UiApp& app, float width);
 
 }  // namespace pm
