@@ -1,6 +1,7 @@
 // The main job, side by side in one run: about 500 A4 pages of the PDF
 // benchmark text placed with autoflow and exported to PDF in a fresh
-// process (from process start to the PDF written), the same with
+// process (from process start to the PDF written; with the share of the
+// input's words that pdftotext finds in the PDF), the same with
 // LibreOffice converting the text file when `soffice` is installed, the
 // in-process composition and export of 500 threaded pages from a cold
 // composition cache, and the 1000-page book opened in a fresh process.
@@ -12,12 +13,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +151,46 @@ int place_export_child(const char* text, const char* pdf) {
   std::_Exit(0);  // what a user waits for ends with the file written
 }
 
+std::map<std::string, std::size_t> word_counts(std::istream& in) {
+  std::map<std::string, std::size_t> out;
+  for (std::string word; in >> word;) ++out[word];
+  return out;
+}
+
+// The share of the input's words (as whitespace splits them) that poppler's
+// plain-text extraction of the PDF gives back, in percent; none without
+// pdftotext. A hyphen the composer inserted comes out as a soft hyphen:
+// the word goes on after the line break, as a reader of the text joins it.
+std::optional<double> extracted_word_match(const fs::path& pdf) {
+  if (!have_program("pdftotext")) return std::nullopt;
+  const fs::path txt = scratch().dir / "extracted.txt";
+  const std::string cmd = "pdftotext -raw -enc UTF-8 '" + pdf.string() + "' '" + txt.string() + "'";
+  if (std::system(cmd.c_str()) != 0) return std::nullopt;
+  std::ifstream input_file(text_file(), std::ios::binary), output_file(txt, std::ios::binary);
+  const std::string extracted{std::istreambuf_iterator<char>(output_file), std::istreambuf_iterator<char>()};
+  std::string joined;
+  joined.reserve(extracted.size());
+  for (std::size_t i = 0; i < extracted.size(); ++i) {
+    if (extracted.compare(i, 2, "\u00AD") == 0) {
+      i += 2;
+      while (i < extracted.size() && std::isspace(static_cast<unsigned char>(extracted[i]))) ++i;
+      --i;
+      continue;
+    }
+    joined += extracted[i];
+  }
+  std::istringstream output_text(joined);
+  const std::map<std::string, std::size_t> input = word_counts(input_file);
+  const std::map<std::string, std::size_t> output = word_counts(output_text);
+  std::size_t total = 0, found = 0;
+  for (const auto& [word, n] : input) {
+    total += n;
+    const auto it = output.find(word);
+    found += it == output.end() ? 0 : std::min(n, it->second);
+  }
+  return total == 0 ? 100.0 : 100.0 * static_cast<double>(found) / static_cast<double>(total);
+}
+
 void BM_PlaceAndExport500Pages_FreshProcess(benchmark::State& state) {
   const fs::path pdf = scratch().dir / "ours.pdf";
   double pages = 0;
@@ -160,6 +205,8 @@ void BM_PlaceAndExport500Pages_FreshProcess(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
   state.counters["pdf_MB"] = static_cast<double>(fs::file_size(pdf)) / 1e6;
+  if (const std::optional<double> match = extracted_word_match(pdf))
+    state.counters["word_match_pct"] = *match;
 }
 BENCHMARK(BM_PlaceAndExport500Pages_FreshProcess)
     ->Unit(benchmark::kMillisecond)
