@@ -67,9 +67,13 @@ std::optional<std::uint32_t> record_navigation_row(std::uint32_t current, std::u
   ImGui::SetNextItemWidth(60);
   if (ImGui::DragInt("##dm_record", &value, 1, 1, int(count), "%d", ImGuiSliderFlags_AlwaysClamp))
     wanted = value;
+  // What does not fit the panel's width goes on the next line.
   ImGui::SameLine();
+  const std::string record_label(localize_text(french_interface(), "Record"));
+  if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize(record_label.c_str()).x) ImGui::NewLine();
   ui::label("Record");
   ImGui::SameLine();
+  if (ImGui::GetContentRegionAvail().x < 110) ImGui::NewLine();
   if (ui::small_button("Next").clicked) wanted = std::int64_t(current) + 1;
   ImGui::SameLine();
   if (ui::small_button("Last").clicked) wanted = count;

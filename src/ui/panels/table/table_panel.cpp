@@ -116,10 +116,13 @@ void show_table_panel(UiApp& app) {
 
   tp_section("Move");
   ImGui::SameLine();
+  // Four buttons do not fit the flyout's width: the column pair goes under
+  // the row pair.
+  const float move_x = ImGui::GetCursorPosX();
   if (tp_button("Row ↑", row > 0)) tp_move(app, "table.moveRow", row, std::int64_t(row) - 1);
   ImGui::SameLine();
   if (tp_button("Row ↓", row + 1 < rows)) tp_move(app, "table.moveRow", row, std::int64_t(row) + 1);
-  ImGui::SameLine();
+  ImGui::SetCursorPosX(move_x);
   if (tp_button("Col ←", col > 0)) tp_move(app, "table.moveColumn", col, std::int64_t(col) - 1);
   ImGui::SameLine();
   if (tp_button("Col →", col + 1 < cols)) tp_move(app, "table.moveColumn", col, std::int64_t(col) + 1);
