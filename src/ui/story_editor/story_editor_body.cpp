@@ -18,26 +18,6 @@ constexpr std::string_view kStoryFieldReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr float kStyleColumnWidth = 130;
 constexpr float kStyleColumnTextSize = 11;
 
-// Puts `text` into the active field's buffer, keeping the caret within it.
-void story_field_replace(ImGuiID id, const std::string& text) {
-  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
-  if (!state) return;
-  const int bytes = static_cast<int>(text.size());
-  state->TextW.resize(bytes + 1);
-  ImTextStrFromUtf8(state->TextW.Data, state->TextW.Size, text.c_str(), text.c_str() + text.size());
-  int chars = 0;
-  while (chars < state->TextW.Size && state->TextW[chars] != 0) ++chars;
-  state->CurLenW = chars;
-  state->TextA.resize(bytes + 1);
-  std::copy(text.c_str(), text.c_str() + bytes + 1, state->TextA.Data);
-  state->CurLenA = bytes;
-  state->TextAIsValid = true;
-  state->Stb.cursor = std::min(state->Stb.cursor, chars);
-  state->Stb.select_start = std::min(state->Stb.select_start, chars);
-  state->Stb.select_end = std::min(state->Stb.select_end, chars);
-  state->Stb.has_preferred_x = 0;
-}
-
 // The UTF-8 text the active field holds now.
 std::string story_field_text(const ImGuiInputTextState& state) {
   std::string out(std::size_t(state.CurLenW) * 3 + 1, '\0');
@@ -142,7 +122,7 @@ void story_editor_body_ui(const Story& story, std::string_view language, float t
   if (ImGui::GetActiveID() == id)
     if (const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
         state && story_field_text(*state) != shown)
-      story_field_replace(id, shown);
+      widget::replace_active_text(id, shown, true);
   const float rows = std::max(20.0f * ImGui::GetTextLineHeight(), ImGui::GetContentRegionAvail().y);
   if (ImGui::InputTextMultiline("##story_text", &text, ImVec2(-1, rows)) && text != shown)
     pending = story_range_of_field_edit(story.text, minimal_text_edit(shown, text));

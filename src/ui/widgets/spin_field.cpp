@@ -130,23 +130,9 @@ std::string_view clean_spin_text(std::string_view text) {
 
 namespace pm {
 
-namespace {
+namespace widget {
 
-constexpr float kHeight = 21;
-constexpr float kColumn = 18;  // step arrows and preset button
-constexpr ImU32 kFocusedFill = IM_COL32(255, 255, 255, 255);
-constexpr ImU32 kFocusedText = IM_COL32(0x14, 0x14, 0x14, 255);
-constexpr ImU32 kFocusedOutline = IM_COL32(0x45, 0xA0, 0xF5, 255);
-
-ImGuiID derived_id(ImGuiID seed, std::string_view text) { return ui::ahash_str_seeded(seed, text); }
-
-ImGuiID step_id(ImGuiID field, std::int32_t direction) {
-  return ImHashData(&direction, sizeof direction, derived_id(field, "spin"));
-}
-
-// Puts `text` into the text edit that is being typed in, so that the edit
-// shows it from this frame on.
-void replace_active_text(ImGuiID edit_id, const std::string& text) {
+void replace_active_text(ImGuiID edit_id, const std::string& text, bool keep_caret) {
   ImGuiInputTextState* state = ImGui::GetInputTextState(edit_id);
   if (!state) return;
   const int bytes = static_cast<int>(text.size());
@@ -159,8 +145,31 @@ void replace_active_text(ImGuiID edit_id, const std::string& text) {
   std::copy(text.c_str(), text.c_str() + bytes + 1, state->TextA.Data);
   state->CurLenA = bytes;
   state->TextAIsValid = true;
-  state->Stb.cursor = chars;
-  state->ClearSelection();
+  if (keep_caret) {
+    state->Stb.cursor = std::min(state->Stb.cursor, chars);
+    state->Stb.select_start = std::min(state->Stb.select_start, chars);
+    state->Stb.select_end = std::min(state->Stb.select_end, chars);
+    state->Stb.has_preferred_x = 0;
+  } else {
+    state->Stb.cursor = chars;
+    state->ClearSelection();
+  }
+}
+
+}  // namespace widget
+
+namespace {
+
+constexpr float kHeight = 21;
+constexpr float kColumn = 18;  // step arrows and preset button
+constexpr ImU32 kFocusedFill = IM_COL32(255, 255, 255, 255);
+constexpr ImU32 kFocusedText = IM_COL32(0x14, 0x14, 0x14, 255);
+constexpr ImU32 kFocusedOutline = IM_COL32(0x45, 0xA0, 0xF5, 255);
+
+ImGuiID derived_id(ImGuiID seed, std::string_view text) { return ui::ahash_str_seeded(seed, text); }
+
+ImGuiID step_id(ImGuiID field, std::int32_t direction) {
+  return ImHashData(&direction, sizeof direction, derived_id(field, "spin"));
 }
 
 std::optional<double> finite(std::optional<double> v) {
@@ -266,7 +275,7 @@ SpinOutcome spin_field_checked(const SpinField& request) {
       const double k = io.KeyShift ? 10 : 1;
       reported = clamp_spin(base + (up ? 1 : -1) * step * k, request.min, request.max);
       text = format_spin_display(request, *reported);
-      replace_active_text(edit_id, text);
+      widget::replace_active_text(edit_id, text, false);
     }
   }
 

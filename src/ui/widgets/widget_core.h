@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <string>
 #include <string_view>
 
 #include "ui/lib/text_layout.h"
@@ -45,5 +46,10 @@ class ScopedFont {
 // Whether the key went down in this frame (the key map's index of an
 // ImGuiKey_ value).
 bool key_pressed(ImGuiKey key);
+
+// Puts `text` into the text field being typed in (`edit_id`), so that it
+// shows it from this frame on: the caret goes to the end, or with
+// `keep_caret` stays where it was, held to the new text.
+void replace_active_text(ImGuiID edit_id, const std::string& text, bool keep_caret);
 
 }  // namespace pm::widget
