@@ -81,10 +81,11 @@ class NodeFieldImpl final : public NodeFieldOps {
       static_cast<R*>(rec)->*mp_ = std::move(*r);
       return {};
     } else {
-      auto r = C::read(members_value(rest), c);
-      if (!r) return Err(std::move(r).error());
-      static_cast<R*>(rec)->*mp_ = std::move(*r);
-      return {};
+      // Only records and internally tagged variants flatten (the writer
+      // refuses the rest); reading any other codec here would build its
+      // value-tree reader into every record's reader for nothing.
+      (void)rec, (void)rest, (void)c;
+      panic("json: flatten on a field that is not a record or an internally tagged variant");
     }
   }
 

@@ -73,7 +73,7 @@ void cross_reference_body(UiApp& app, OpenDialog& dialog) {
   const VerbatimTexts verbatim;
   ui::label(localize_text(app.french, "Link To:"));
   ImGui::SameLine();
-  static constexpr DialogChoice kLinkTo[] = {{"paragraph", "Paragraph"}, {"anchor", "Text Anchor"}};
+  static const DialogChoice kLinkTo[] = {{"paragraph", "Paragraph"}, {"anchor", "Text Anchor"}};
   dialog_field_combo(app, f, "linkTo", kLinkTo);
   ImGui::Dummy(ImVec2(0, 6));
   if (dialog_field_text(f, "linkTo") == "anchor")
