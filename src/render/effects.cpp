@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kRad = 0.017453292519943295;
 
-bool all_closed(const PathData& path) {
+bool effect_paths_closed(const PathData& path) {
   return !path.subpaths.empty() &&
          std::all_of(path.subpaths.begin(), path.subpaths.end(), [](const SubPath& s) { return s.closed; });
 }
@@ -208,7 +208,7 @@ void draw_item_layers(PageRenderer& renderer, RasterContext& ctx, const DrawCont
     ctx.set_transform({});
     ctx.push_layer(plain());
   }
-  const bool closed = all_closed(item.path);
+  const bool closed = effect_paths_closed(item.path);
   if (fx.feather > 0 && closed) {
     const double w = fx.feather, sigma = std::max(0.25 * w, 0.0);
     route(renderer, ctx, dc, R, sigma, [&](RasterContext& c, const DrawContext& d) {

@@ -13,7 +13,7 @@ namespace {
 
 using test::run;
 
-std::span<const CommandSpec> rows() {
+std::span<const CommandSpec> export_tag_rows() {
   static const std::vector<CommandSpec> r = color_style_rows();
   return r;
 }
@@ -34,7 +34,7 @@ Document styled_document() {
 }
 
 TEST(ExportTag, SetKeepClearAndRemove) {
-  Engine e = test::engine_with(rows(), styled_document());
+  Engine e = test::engine_with(export_tag_rows(), styled_document());
   EXPECT_EQ(run(e, "style.exportTag", R"({"style": "Heading", "tag": "h1"})"), R"({"class":"","tag":"h1"})");
   EXPECT_EQ(tags_of(e).at("p:Heading"), (ExportTag{"h1", ""}));
   EXPECT_EQ(run(e, "style.exportTag", R"({"style": "Heading", "class": "Lead ", "tag": 5})"),
@@ -53,7 +53,7 @@ TEST(ExportTag, SetKeepClearAndRemove) {
 }
 
 TEST(ExportTag, Refusals) {
-  Engine e = test::engine_with(rows(), styled_document());
+  Engine e = test::engine_with(export_tag_rows(), styled_document());
   const std::uint64_t rev = e.active_slot()->revision;
   struct Case {
     const char* args;

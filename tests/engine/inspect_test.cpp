@@ -11,7 +11,7 @@
 namespace pm {
 namespace {
 
-json::Value run(Engine& engine, std::string_view id) {
+json::Value run_inspect(Engine& engine, std::string_view id) {
   auto r = run_command(engine, id, json::Value());
   EXPECT_TRUE(r.has_value()) << (r ? "" : fmt_command_error(r.error()));
   return r ? *r : json::Value();
@@ -21,11 +21,11 @@ const json::Value& at(const json::Value& v, std::string_view key) { return *v.fi
 
 TEST(Inspect, DocumentListMarksTheActiveDocument) {
   Engine engine = engine_new();
-  EXPECT_EQ(run(engine, "document.list"), json::Value(json::Array{}));
+  EXPECT_EQ(run_inspect(engine, "document.list"), json::Value(json::Array{}));
   add_document(engine, doc_slot_new(test::sample_document()));
   add_document(engine, doc_slot_new(test::sample_document()));
   set_active_document(engine, 0);
-  EXPECT_EQ(run(engine, "document.list"), *json::parse(R"([
+  EXPECT_EQ(run_inspect(engine, "document.list"), *json::parse(R"([
     {"active": true, "dirty": false, "index": 0, "title": "Sample"},
     {"active": false, "dirty": false, "index": 1, "title": "Sample"}])"));
 }
@@ -41,7 +41,7 @@ TEST(Inspect, ANewDocument) {
   EXPECT_EQ(fmt_command_error(run_command(engine, "document.history", json::Value()).error()),
             "command `document.history` is not available right now: no document open");
   add_document(engine, doc_slot_new(document_new(o)));
-  const json::Value doc = run(engine, "document.inspect");
+  const json::Value doc = run_inspect(engine, "document.inspect");
   EXPECT_EQ(at(doc, "title"), json::Value("Zine"));
   EXPECT_EQ(at(doc, "dirty"), json::Value(false));
   EXPECT_EQ(at(doc, "canUndo"), json::Value(false));
@@ -56,7 +56,7 @@ TEST(Inspect, ANewDocument) {
   EXPECT_EQ(at(pages[1], "bounds"), *json::parse("[100.0, 0.0, 200.0, 200.0]"));
   EXPECT_EQ(at(pages[0], "side"), json::Value("left"));
   EXPECT_EQ(at(pages[0], "parent"), json::Value("A-Parent"));
-  EXPECT_EQ(run(engine, "document.history"), *json::parse(R"({"redo": [], "undo": []})"));
+  EXPECT_EQ(run_inspect(engine, "document.history"), *json::parse(R"({"redo": [], "undo": []})"));
 }
 
 TEST(Inspect, StoriesAndNestedGroups) {
@@ -77,7 +77,7 @@ TEST(Inspect, StoriesAndNestedGroups) {
   Engine engine = engine_new();
   add_document(engine, doc_slot_new(std::move(doc)));
 
-  const json::Value result = run(engine, "document.inspect");
+  const json::Value result = run_inspect(engine, "document.inspect");
   const json::Value& s = at(result, "stories").as_array()[0];
   EXPECT_EQ(at(s, "id"), json::Value(story));
   EXPECT_EQ(at(s, "preview").as_string().size(), 160u);

@@ -25,7 +25,7 @@ Document facing_document(std::uint64_t pages) {
   return document_new(options);
 }
 
-CommandResult run(Engine& engine, std::string_view id, std::string_view args) {
+CommandResult run_pages(Engine& engine, std::string_view id, std::string_view args) {
   auto parsed = json::parse(args);
   EXPECT_TRUE(parsed.has_value()) << args;
   return run_command(engine, id, *parsed);
@@ -67,7 +67,7 @@ TEST(LayoutPages, InsertingAfterTheFirstPageRepairsFacingPages) {
   Engine engine = test::engine_with(command_registry(), facing_document(4));
   const std::vector<Id> before = page_ids(doc_of(engine));
   ASSERT_EQ(spread_sides(doc_of(engine)), (std::vector<std::string>{"R", "LR", "L"}));
-  auto r = run(engine, "layout.pages.insert", R"({"after": 0})");
+  auto r = run_pages(engine, "layout.pages.insert", R"({"after": 0})");
   ASSERT_TRUE(r.has_value()) << error_text(r);
   EXPECT_EQ(*r, *json::parse(R"({"pages": 1, "total": 5})"));
   const std::vector<Id> after = page_ids(doc_of(engine));
@@ -102,7 +102,7 @@ TEST(LayoutPages, InsertCountsAndParents) {
   };
   for (const Case& c : cases) {
     Engine engine = test::engine_with(command_registry(), test::sample_document(2, 0));
-    auto r = run(engine, "layout.pages.insert", c.args);
+    auto r = run_pages(engine, "layout.pages.insert", c.args);
     ASSERT_TRUE(r.has_value()) << c.args << error_text(r);
     EXPECT_EQ(r->find("pages")->as_u64(), c.inserted) << c.args;
     const Page& last = doc_of(engine).spreads.back()->pages.back();
@@ -112,7 +112,7 @@ TEST(LayoutPages, InsertCountsAndParents) {
 
 TEST(LayoutPages, DeletingEveryPageIsRefused) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(2, 0));
-  auto all = run(engine, "layout.pages.delete", R"({"pages": [0, 1]})");
+  auto all = run_pages(engine, "layout.pages.delete", R"({"pages": [0, 1]})");
   EXPECT_EQ(error_text(all), "a document needs at least one page");
   EXPECT_TRUE(engine.active_slot()->undo.empty());
   // Indices that name no page, or none at all, change nothing: no new
@@ -121,7 +121,7 @@ TEST(LayoutPages, DeletingEveryPageIsRefused) {
     SCOPED_TRACE(args);
     const Shared<Document> before = engine.active_slot()->document;
     const std::uint64_t revision = engine.active_slot()->revision;
-    auto none = run(engine, "layout.pages.delete", args);
+    auto none = run_pages(engine, "layout.pages.delete", args);
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->is_null());
     EXPECT_TRUE(same(engine.active_slot()->document, before));
@@ -130,9 +130,9 @@ TEST(LayoutPages, DeletingEveryPageIsRefused) {
   }
   EXPECT_EQ(document_page_count(doc_of(engine)), 2u);
   const Id second = page_ids(doc_of(engine))[1];
-  EXPECT_TRUE(run(engine, "layout.pages.delete", R"({"pages": [0, 0]})").has_value());
+  EXPECT_TRUE(run_pages(engine, "layout.pages.delete", R"({"pages": [0, 0]})").has_value());
   EXPECT_EQ(page_ids(doc_of(engine)), std::vector<Id>{second});
-  EXPECT_EQ(error_text(run(engine, "layout.pages.delete", R"({"pages": [0]})")),
+  EXPECT_EQ(error_text(run_pages(engine, "layout.pages.delete", R"({"pages": [0]})")),
             "a document needs at least one page");
 }
 
@@ -140,7 +140,7 @@ TEST(LayoutPages, DeletingAPageDropsItsItemsFromTheSelection) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(2, 2));
   const std::vector<Id> items = test::item_ids(doc_of(engine));
   engine.active_slot()->selection.items = items;
-  ASSERT_TRUE(run(engine, "layout.pages.delete", R"({"pages": [0]})").has_value());
+  ASSERT_TRUE(run_pages(engine, "layout.pages.delete", R"({"pages": [0]})").has_value());
   EXPECT_TRUE(engine.active_slot()->selection.items.empty());
   EXPECT_FALSE(item_by_id(doc_of(engine), items[0]));
 }
@@ -148,43 +148,45 @@ TEST(LayoutPages, DeletingAPageDropsItsItemsFromTheSelection) {
 TEST(LayoutPages, MovingPagesAndItsErrors) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(5, 0));
   const std::vector<Id> ids = page_ids(doc_of(engine));
-  ASSERT_TRUE(run(engine, "layout.pages.move", R"({"from": 0, "to": 2})").has_value());
+  ASSERT_TRUE(run_pages(engine, "layout.pages.move", R"({"from": 0, "to": 2})").has_value());
   EXPECT_EQ(page_ids(doc_of(engine)), (std::vector<Id>{ids[1], ids[2], ids[0], ids[3], ids[4]}));
-  EXPECT_EQ(error_text(run(engine, "layout.pages.move", R"({"from": 0})")),
+  EXPECT_EQ(error_text(run_pages(engine, "layout.pages.move", R"({"from": 0})")),
             "invalid parameters for `layout.pages.move`: missing to");
-  EXPECT_EQ(error_text(run(engine, "layout.pages.move", R"({"to": 1})")),
+  EXPECT_EQ(error_text(run_pages(engine, "layout.pages.move", R"({"to": 1})")),
             "invalid parameters for `layout.pages.move`: missing from");
-  EXPECT_EQ(error_text(run(engine, "layout.pages.move", R"({"from": 1, "to": 7})")), "no such page 7");
+  EXPECT_EQ(error_text(run_pages(engine, "layout.pages.move", R"({"from": 1, "to": 7})")), "no such page 7");
   EXPECT_EQ(engine.active_slot()->undo.size(), 1u);
 }
 
 TEST(LayoutPages, DuplicateSpreadCopiesItsItemsOntoTheNewPages) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(2, 3));
-  ASSERT_TRUE(run(engine, "layout.pages.duplicateSpread", R"({"spread": 0})").has_value());
+  ASSERT_TRUE(run_pages(engine, "layout.pages.duplicateSpread", R"({"spread": 0})").has_value());
   const Document& doc = doc_of(engine);
   ASSERT_EQ(doc.spreads.size(), 3u);
   EXPECT_EQ(doc.spreads[1]->items.size(), 3u);
   EXPECT_EQ(doc.spreads[0]->items.size(), 3u);
-  EXPECT_EQ(error_text(run(engine, "layout.pages.duplicateSpread", R"({"spread": 9})")),
+  EXPECT_EQ(error_text(run_pages(engine, "layout.pages.duplicateSpread", R"({"spread": 9})")),
             "invalid parameters for `layout.pages.duplicateSpread`: no such spread");
 }
 
 TEST(LayoutPages, SpreadsJoinShuffleAndRotate) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(3, 0));
-  auto joined = run(engine, "layout.pages.toSpread", R"({"page": 2, "spread": 0})");
+  auto joined = run_pages(engine, "layout.pages.toSpread", R"({"page": 2, "spread": 0})");
   ASSERT_TRUE(joined.has_value()) << error_text(joined);
   EXPECT_EQ(*joined, *json::parse(R"({"spreads": 2})"));
   EXPECT_FALSE(doc_of(engine).spreads[0]->allowShuffle);
-  EXPECT_EQ(error_text(run(engine, "layout.pages.toSpread", R"({"page": 0, "spread": 0})")),
+  EXPECT_EQ(error_text(run_pages(engine, "layout.pages.toSpread", R"({"page": 0, "spread": 0})")),
             "invalid parameters for `layout.pages.toSpread`: missing page");
-  ASSERT_TRUE(run(engine, "layout.spreadShuffle", R"({"spread": 0, "allow": true})").has_value());
+  ASSERT_TRUE(run_pages(engine, "layout.spreadShuffle", R"({"spread": 0, "allow": true})").has_value());
   EXPECT_EQ(doc_of(engine).spreads.size(), 3u);
   std::vector<std::uint64_t> turns;
   for (int i = 0; i < 4; ++i)
-    turns.push_back(run(engine, "layout.rotateSpreadView", R"({"angle": 90})")->find("rotation")->as_u64());
+    turns.push_back(
+        run_pages(engine, "layout.rotateSpreadView", R"({"angle": 90})")->find("rotation")->as_u64());
   EXPECT_EQ(turns, (std::vector<std::uint64_t>{90, 180, 270, 0}));
-  EXPECT_EQ(run(engine, "layout.rotateSpreadView", R"({"angle": -45})")->find("rotation")->as_u64(), 270u);
-  EXPECT_EQ(run(engine, "layout.rotateSpreadView", R"({"angle": 0})")->find("rotation")->as_u64(), 0u);
+  EXPECT_EQ(run_pages(engine, "layout.rotateSpreadView", R"({"angle": -45})")->find("rotation")->as_u64(),
+            270u);
+  EXPECT_EQ(run_pages(engine, "layout.rotateSpreadView", R"({"angle": 0})")->find("rotation")->as_u64(), 0u);
 }
 
 TEST(LayoutSections, LabelsByStyleStartAndPrefix) {
@@ -203,7 +205,7 @@ TEST(LayoutSections, LabelsByStyleStartAndPrefix) {
   };
   for (const Case& c : cases) {
     Engine engine = test::engine_with(command_registry(), test::sample_document(5, 0));
-    auto r = run(engine, "layout.section", c.args);
+    auto r = run_pages(engine, "layout.section", c.args);
     ASSERT_TRUE(r.has_value()) << c.args << error_text(r);
     EXPECT_EQ(labels(r), c.names) << c.args;
   }
@@ -211,20 +213,21 @@ TEST(LayoutSections, LabelsByStyleStartAndPrefix) {
 
 TEST(LayoutSections, SymbolsRunPastTheSixSigns) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(8, 0));
-  auto r = run(engine, "layout.section", R"({"page": 1, "style": "symbols"})");
+  auto r = run_pages(engine, "layout.section", R"({"page": 1, "style": "symbols"})");
   EXPECT_EQ(labels(r), (std::vector<std::string>{"*", "†", "‡", "§", "¶", "‖", "**", "††"}));
 }
 
 TEST(LayoutSections, RemovingContinuingAndErrors) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(5, 0));
-  ASSERT_TRUE(run(engine, "layout.section", R"({"page": 3, "startNumber": 10})").has_value());
-  EXPECT_EQ(labels(run(engine, "layout.section", R"({"page": 3, "prefix": "B"})")),
+  ASSERT_TRUE(run_pages(engine, "layout.section", R"({"page": 3, "startNumber": 10})").has_value());
+  EXPECT_EQ(labels(run_pages(engine, "layout.section", R"({"page": 3, "prefix": "B"})")),
             (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-  auto removed = run(engine, "layout.section", R"({"page": 3, "remove": true})");
+  auto removed = run_pages(engine, "layout.section", R"({"page": 3, "remove": true})");
   ASSERT_TRUE(removed.has_value());
   EXPECT_TRUE(removed->is_null());
-  ASSERT_TRUE(run(engine, "layout.section", R"({"page": 1, "startNumber": 10})").has_value());
-  EXPECT_EQ(labels(run(engine, "layout.section", R"({"page": 1, "style": "upperRoman"})")).front(), "X");
+  ASSERT_TRUE(run_pages(engine, "layout.section", R"({"page": 1, "startNumber": 10})").has_value());
+  EXPECT_EQ(labels(run_pages(engine, "layout.section", R"({"page": 1, "style": "upperRoman"})")).front(),
+            "X");
   const std::pair<const char*, const char*> errors[] = {
       {R"({})", "invalid parameters for `layout.section`: missing page"},
       {R"({"page": 0})", "invalid parameters for `layout.section`: no page 0"},
@@ -234,10 +237,10 @@ TEST(LayoutSections, RemovingContinuingAndErrors) {
        "invalid parameters for `layout.section`: startNumber: at most 4294967295"},
   };
   for (const auto& [args, text] : errors)
-    EXPECT_EQ(error_text(run(engine, "layout.section", args)), text) << args;
+    EXPECT_EQ(error_text(run_pages(engine, "layout.section", args)), text) << args;
   for (const char* bad : {R"({"page": 2, "style": "Arabic"})", R"({"page": 2, "style": 3})"})
-    EXPECT_FALSE(run(engine, "layout.section", bad).has_value()) << bad;
-  EXPECT_TRUE(run(engine, "layout.section", R"({"page": 2, "startNumber": 4294967295})").has_value());
+    EXPECT_FALSE(run_pages(engine, "layout.section", bad).has_value()) << bad;
+  EXPECT_TRUE(run_pages(engine, "layout.section", R"({"page": 2, "startNumber": 4294967295})").has_value());
   EXPECT_EQ(section_page_label(doc_of(engine), 1), "4294967295");
 }
 
@@ -254,32 +257,34 @@ TEST(LayoutParents, NewParentsAndOverrides) {
   ASSERT_TRUE(insert_item(doc, SpreadList::Parent, 0, std::move(item)).has_value());
   Engine engine = test::engine_with(command_registry(), std::move(doc));
 
-  auto made = run(engine, "layout.parents.new", "{}");
+  auto made = run_pages(engine, "layout.parents.new", "{}");
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->find("prefix")->as_string(), "B");
   EXPECT_EQ(doc_of(engine).parents.back()->pages.size(), 2u);
 
   // Page 0 is a right page: it shows the parent's right page.
-  auto over = run(engine, "layout.overrideParentItems", R"({"page": 0})");
+  auto over = run_pages(engine, "layout.overrideParentItems", R"({"page": 0})");
   ASSERT_TRUE(over.has_value()) << error_text(over);
   ASSERT_EQ(over->find("ids")->as_array().size(), 1u);
   const Id copy = over->find("ids")->as_array()[0].as_u64();
   EXPECT_EQ(item_by_id(doc_of(engine), copy)->overrides, parent_item);
   EXPECT_EQ(engine.active_slot()->selection.items, std::vector<Id>{copy});
-  EXPECT_EQ(*run(engine, "layout.overrideParentItems", R"({"page": 0})"), *json::parse(R"({"ids": []})"));
-  EXPECT_EQ(*run(engine, "layout.detachAll", R"({"page": 0})"), *json::parse(R"({"detached": 1})"));
-  EXPECT_EQ(*run(engine, "layout.removeOverrides", R"({"page": 0})"), *json::parse(R"({"removed": 0})"));
+  EXPECT_EQ(*run_pages(engine, "layout.overrideParentItems", R"({"page": 0})"),
+            *json::parse(R"({"ids": []})"));
+  EXPECT_EQ(*run_pages(engine, "layout.detachAll", R"({"page": 0})"), *json::parse(R"({"detached": 1})"));
+  EXPECT_EQ(*run_pages(engine, "layout.removeOverrides", R"({"page": 0})"),
+            *json::parse(R"({"removed": 0})"));
   EXPECT_TRUE(item_by_id(doc_of(engine), copy));
   EXPECT_TRUE(doc_of(engine).spreads[0]->pages[0].overridden.empty());
-  EXPECT_EQ(error_text(run(engine, "layout.removeOverrides", R"({"page": 9})")),
+  EXPECT_EQ(error_text(run_pages(engine, "layout.removeOverrides", R"({"page": 9})")),
             "invalid parameters for `layout.removeOverrides`: no page 9");
 
   // Showing the parents is no edit: no undo step, an empty selection.
   const std::size_t steps = engine.active_slot()->undo.size();
-  ASSERT_TRUE(run(engine, "layout.parents.edit", "{}").has_value());
+  ASSERT_TRUE(run_pages(engine, "layout.parents.edit", "{}").has_value());
   EXPECT_TRUE(engine.active_slot()->show_parents);
   EXPECT_TRUE(engine.active_slot()->selection.items.empty());
-  ASSERT_TRUE(run(engine, "layout.parents.edit", "{}").has_value());
+  ASSERT_TRUE(run_pages(engine, "layout.parents.edit", "{}").has_value());
   EXPECT_FALSE(engine.active_slot()->show_parents);
   EXPECT_EQ(engine.active_slot()->undo.size(), steps);
 }

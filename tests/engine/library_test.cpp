@@ -19,7 +19,7 @@ namespace {
 using json::Value;
 using test::obj;
 
-std::string error_text(const CommandResult& result) {
+std::string library_error_text(const CommandResult& result) {
   return result ? std::string("(success)") : fmt_command_error(result.error());
 }
 
@@ -44,7 +44,7 @@ TEST(Library, FileIsIndentedJsonAndSurvivesEveryChange) {
   const std::vector<Id> ids = test::item_ids(*engine.active_slot()->document);
   select(engine, ids);
   auto added = run_command(engine, "library.add", obj({{"description", Value("all three")}}));
-  ASSERT_TRUE(added.has_value()) << error_text(added);
+  ASSERT_TRUE(added.has_value()) << library_error_text(added);
   EXPECT_EQ(added->find("index")->as_u64(), 0u);
   select(engine, {ids[1]});
   ASSERT_TRUE(run_command(engine, "library.add", obj({})).has_value());
@@ -99,20 +99,21 @@ TEST(Library, ReaderAcceptsItsFormsAndNamesWhatIsWrong) {
   Engine engine = test::engine_with(command_registry());
   auto refused = run_command(engine, "library.open", obj({{"json", Value("{}")}}));
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(error_text(refused).rfind("invalid parameters for `library.open`: not a library: ", 0), 0u)
-      << error_text(refused);
+  EXPECT_EQ(library_error_text(refused).rfind("invalid parameters for `library.open`: not a library: ", 0),
+            0u)
+      << library_error_text(refused);
   EXPECT_FALSE(engine.library.has_value());
-  EXPECT_EQ(error_text(run_command(engine, "library.open", obj({}))),
+  EXPECT_EQ(library_error_text(run_command(engine, "library.open", obj({}))),
             "invalid parameters for `library.open`: `path` or `json` required");
 }
 
 TEST(Library, InMemoryLibraryPlacesItsItems) {
   Engine engine = test::engine_with(command_registry());
-  EXPECT_EQ(error_text(run_command(engine, "library.list", obj({}))),
+  EXPECT_EQ(library_error_text(run_command(engine, "library.list", obj({}))),
             "command `library.list` is not available right now: no library open");
   const std::vector<Id> ids = test::item_ids(*engine.active_slot()->document);
   select(engine, {ids[0]});
-  EXPECT_EQ(error_text(run_command(engine, "library.add", obj({}))),
+  EXPECT_EQ(library_error_text(run_command(engine, "library.add", obj({}))),
             "invalid parameters for `library.add`: no library open");
   ASSERT_TRUE(run_command(engine, "library.new", obj({})).has_value());
   ASSERT_TRUE(run_command(engine, "library.add", obj({{"name", Value("")}})).has_value());
@@ -124,7 +125,7 @@ TEST(Library, InMemoryLibraryPlacesItsItems) {
 
   auto placed =
       run_command(engine, "library.place", obj({{"index", Value(0)}, {"x", Value(300)}, {"y", Value(40)}}));
-  ASSERT_TRUE(placed.has_value()) << error_text(placed);
+  ASSERT_TRUE(placed.has_value()) << library_error_text(placed);
   ASSERT_EQ(placed->find("ids")->as_array().size(), 1u);
   EXPECT_EQ(engine.active_slot()->undo.back().label, "Place Item");
   struct Case {
@@ -136,7 +137,8 @@ TEST(Library, InMemoryLibraryPlacesItsItems) {
       {obj({{"index", Value(-1)}}), "invalid parameters for `library.place`: `index` required"},
       {obj({}), "invalid parameters for `library.place`: `index` required"},
   };
-  for (const Case& c : bad) EXPECT_EQ(error_text(run_command(engine, "library.place", c.args)), c.message);
+  for (const Case& c : bad)
+    EXPECT_EQ(library_error_text(run_command(engine, "library.place", c.args)), c.message);
 }
 
 TEST(Conveyor, CollectsEachObjectAndPlacesThemOneByOne) {
@@ -145,7 +147,7 @@ TEST(Conveyor, CollectsEachObjectAndPlacesThemOneByOne) {
   select(engine, {ids[2]});
   auto collected = run_command(engine, "conveyor.collect",
                                obj({{"ids", json::Array{Value(ids[0]), Value(ids[1]), Value(999)}}}));
-  ASSERT_TRUE(collected.has_value()) << error_text(collected);
+  ASSERT_TRUE(collected.has_value()) << library_error_text(collected);
   EXPECT_EQ(collected->find("count")->as_u64(), 3u);
   EXPECT_EQ(engine.active_slot()->selection.items, std::vector<Id>{ids[2]});  // put back
   ASSERT_TRUE(run_command(engine, "conveyor.collect", obj({})).has_value());
@@ -153,10 +155,10 @@ TEST(Conveyor, CollectsEachObjectAndPlacesThemOneByOne) {
             Value(json::Array{Value("rectangle"), Value("rectangle"), Value(""), Value("rectangle")}));
 
   // The entry for a missing item holds nothing and stays when placing fails.
-  EXPECT_EQ(error_text(run_command(engine, "conveyor.place", obj({{"index", Value(2)}}))),
+  EXPECT_EQ(library_error_text(run_command(engine, "conveyor.place", obj({{"index", Value(2)}}))),
             "invalid parameters for `snippet.place`: the snippet is empty");
   EXPECT_EQ(engine.conveyor.size(), 4u);
-  EXPECT_EQ(error_text(run_command(engine, "conveyor.place", obj({{"index", Value(5)}}))),
+  EXPECT_EQ(library_error_text(run_command(engine, "conveyor.place", obj({{"index", Value(5)}}))),
             "invalid parameters for `conveyor.place`: the conveyor is empty");
 
   // Collected in one document, placed in another; `keep` must be true itself.
@@ -170,7 +172,7 @@ TEST(Conveyor, CollectsEachObjectAndPlacesThemOneByOne) {
     json::Value args = obj({{"index", Value(c.index)}});
     if (!c.keep.is_null()) args["keep"] = c.keep;
     auto placed = run_command(engine, "conveyor.place", args);
-    ASSERT_TRUE(placed.has_value()) << error_text(placed);
+    ASSERT_TRUE(placed.has_value()) << library_error_text(placed);
     EXPECT_EQ(engine.conveyor.size(), c.left);
   }
   EXPECT_EQ(engine.active_slot()->document->spreads.front()->items.size(), 4u);

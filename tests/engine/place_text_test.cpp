@@ -44,15 +44,15 @@ Document pages_document(std::uint64_t pages, bool facing = false) {
 Value file(std::string_view text, std::string_view name = "notes.txt") {
   return obj({{"base64", base64_encode(text)}, {"name", name}});
 }
-Value with(Value args, std::initializer_list<std::pair<const char*, Value>> more) {
+Value with_args(Value args, std::initializer_list<std::pair<const char*, Value>> more) {
   for (const auto& [k, v] : more) args.as_object().insert_or_assign(k, v);
   return args;
 }
 
 std::string error_of(const CommandResult& r) { return r ? std::string("ok") : fmt_command_error(r.error()); }
-const Document& doc_of(const Engine& engine) { return *engine.active_slot()->document; }
+const Document& place_text_doc(const Engine& engine) { return *engine.active_slot()->document; }
 Rect frame_box(const Engine& engine, Id id) {
-  return path_bounds(item_by_id(doc_of(engine), id)->path).value_or(Rect{});
+  return path_bounds(item_by_id(place_text_doc(engine), id)->path).value_or(Rect{});
 }
 
 struct Fixture {
@@ -83,33 +83,33 @@ TEST(PlaceText, TargetsTable) {
   {  // A caret: inserted there, the caret after it; frame, page and rect ignored.
     Fixture f = fixture();
     select_text(f.engine, f.story, 5, 5);
-    auto r = run_command(f.engine, "file.place", with(file(", big"), {{"frame", 999u}, {"page", 3u}}));
+    auto r = run_command(f.engine, "file.place", with_args(file(", big"), {{"frame", 999u}, {"page", 3u}}));
     ASSERT_TRUE(r) << error_of(r);
     EXPECT_EQ(r->find("story")->as_u64(), f.story);
-    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->text, "Hello, big world");
+    EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->text, "Hello, big world");
     EXPECT_EQ(f.engine.active_slot()->selection.text->focus, 10u);
   }
   {  // A selected range is replaced.
     Fixture f = fixture();
     select_text(f.engine, f.story, 11, 6);
     ASSERT_TRUE(run_command(f.engine, "file.place", file("there")));
-    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->text, "Hello there");
+    EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->text, "Hello there");
   }
   {  // A selected empty frame becomes a text frame and stays selected.
     Fixture f = fixture();
     f.engine.active_slot()->selection.items = {f.empty};
     auto r = run_command(f.engine, "file.place", file("one\r\ntwo"));
     ASSERT_TRUE(r) << error_of(r);
-    const auto* tf = std::get_if<TextFrame>(&item_by_id(doc_of(f.engine), f.empty)->content);
+    const auto* tf = std::get_if<TextFrame>(&item_by_id(place_text_doc(f.engine), f.empty)->content);
     ASSERT_NE(tf, nullptr);
-    EXPECT_EQ(story_by_id(doc_of(f.engine), tf->story)->text, "one\ntwo");
-    EXPECT_EQ(story_by_id(doc_of(f.engine), tf->story)->frames, std::vector<Id>{f.empty});
+    EXPECT_EQ(story_by_id(place_text_doc(f.engine), tf->story)->text, "one\ntwo");
+    EXPECT_EQ(story_by_id(place_text_doc(f.engine), tf->story)->frames, std::vector<Id>{f.empty});
     EXPECT_EQ(f.engine.active_slot()->selection.items, std::vector<Id>{f.empty});
   }
   {  // A named text frame: its whole story is replaced.
     Fixture f = fixture();
-    ASSERT_TRUE(run_command(f.engine, "file.place", with(file("new"), {{"frame", f.frame}})));
-    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->text, "new");
+    ASSERT_TRUE(run_command(f.engine, "file.place", with_args(file("new"), {{"frame", f.frame}})));
+    EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->text, "new");
   }
   {  // A caret in a table cell alone: a new frame on page 1's margin box.
     Fixture f = fixture();
@@ -137,18 +137,18 @@ TEST(PlaceText, NewFramesFollowPageAndSide) {
   };
   for (const Case& c : cases) {
     Fixture f = fixture(4, c.facing);
-    auto r = run_command(f.engine, "file.place", with(file("x"), {{"page", c.page}}));
+    auto r = run_command(f.engine, "file.place", with_args(file("x"), {{"page", c.page}}));
     ASSERT_TRUE(r) << error_of(r);
     const Id frame = f.engine.active_slot()->selection.items.at(0);
-    EXPECT_EQ(doc_of(f.engine).spreads[c.spread]->items.back()->id, frame) << c.page;
+    EXPECT_EQ(place_text_doc(f.engine).spreads[c.spread]->items.back()->id, frame) << c.page;
     EXPECT_EQ(frame_box(f.engine, frame), c.box) << c.page;
   }
 }
 
 TEST(PlaceText, RefusalsChangeNothing) {
   const std::pair<Value, const char*> cases[] = {
-      {with(file("x"), {{"frame", 99999u}}), "invalid parameters for `file.place`: no such frame"},
-      {with(file("x"), {{"styleConflicts", "merge"}}),
+      {with_args(file("x"), {{"frame", 99999u}}), "invalid parameters for `file.place`: no such frame"},
+      {with_args(file("x"), {{"styleConflicts", "merge"}}),
        "invalid parameters for `file.place`: unknown styleConflicts `merge` (useExisting, redefine, "
        "autoRename)"},
       {file("x", "story.rtf"),
@@ -187,7 +187,7 @@ ImportedText styled_import() {
 
 Fixture styled_fixture() {
   Fixture f = fixture();
-  Document doc = doc_of(f.engine);
+  Document doc = place_text_doc(f.engine);
   Styles& styles = styles_mut(doc);
   ParagraphStyle body;
   body.name = "Body";
@@ -200,7 +200,7 @@ Fixture styled_fixture() {
 }
 
 const ParagraphStyle* para_style(const Engine& engine, std::string_view name) {
-  for (const ParagraphStyle& s : doc_of(engine).styles->paragraph)
+  for (const ParagraphStyle& s : place_text_doc(engine).styles->paragraph)
     if (s.name == name) return &s;
   return nullptr;
 }
@@ -211,7 +211,7 @@ TEST(PlaceText, StyleOptions) {
     ASSERT_TRUE(place_imported_text(f.engine, obj({{"styleConflicts", "redefine"}}), styled_import()));
     EXPECT_EQ(para_style(f.engine, "Body")->para.spaceBefore, 9.0);
     EXPECT_EQ(para_style(f.engine, "Note")->basedOn, "[Basic Paragraph]");
-    const auto& chars = doc_of(f.engine).styles->character;
+    const auto& chars = place_text_doc(f.engine).styles->character;
     ASSERT_TRUE(
         std::any_of(chars.begin(), chars.end(), [](const CharacterStyle& s) { return s.name == "Em"; }));
     EXPECT_EQ(std::find_if(chars.begin(), chars.end(), [](const CharacterStyle& s) { return s.name == "Em"; })
@@ -228,22 +228,22 @@ TEST(PlaceText, StyleOptions) {
     ASSERT_TRUE(place_imported_text(f.engine, obj({{"styleConflicts", "autoRename"}}), styled_import()));
     ASSERT_NE(para_style(f.engine, "Body_wrd_2"), nullptr);
     EXPECT_EQ(para_style(f.engine, "Body_wrd_2")->para.spaceBefore, 9.0);
-    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->paras[0].style, "Body_wrd_2");
+    EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->paras[0].style, "Body_wrd_2");
   }
   {
     Fixture f = styled_fixture();
-    const std::size_t count = doc_of(f.engine).styles->paragraph.size();
+    const std::size_t count = place_text_doc(f.engine).styles->paragraph.size();
     ASSERT_TRUE(place_imported_text(
         f.engine, obj({{"styleMap", obj({{"Note", "Body"}, {"Body", "Body_wrd_1"}})}}), styled_import()));
-    EXPECT_EQ(doc_of(f.engine).styles->paragraph.size(), count);
-    EXPECT_EQ(story_by_id(doc_of(f.engine), f.story)->paras[0].style, "Body_wrd_1");
+    EXPECT_EQ(place_text_doc(f.engine).styles->paragraph.size(), count);
+    EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->paras[0].style, "Body_wrd_1");
   }
   {
     Fixture f = styled_fixture();
-    const std::size_t count = doc_of(f.engine).styles->paragraph.size();
+    const std::size_t count = place_text_doc(f.engine).styles->paragraph.size();
     ASSERT_TRUE(place_imported_text(f.engine, obj({{"removeStyles", true}}), styled_import()));
-    EXPECT_EQ(doc_of(f.engine).styles->paragraph.size(), count);
-    const Story& story = *story_by_id(doc_of(f.engine), f.story);
+    EXPECT_EQ(place_text_doc(f.engine).styles->paragraph.size(), count);
+    const Story& story = *story_by_id(place_text_doc(f.engine), f.story);
     EXPECT_EQ(story.paras[0].style, "[Basic Paragraph]");
     EXPECT_EQ(story.chars[0].format.style, "[None]");
   }
@@ -260,21 +260,21 @@ std::string paragraphs(int n) {
 TEST(PlaceText, AutoflowAddsPagesUntilNothingIsOverset) {
   Fixture f = fixture(1);
   const std::string text = paragraphs(300);
-  auto plain = run_command(f.engine, "file.place", with(file(text), {{"frame", f.frame}}));
+  auto plain = run_command(f.engine, "file.place", with_args(file(text), {{"frame", f.frame}}));
   ASSERT_TRUE(plain) << error_of(plain);
   EXPECT_EQ(plain->find("overset")->as_bool(), true);
   EXPECT_EQ(plain->find("pagesAdded")->as_u64(), 0u);
 
   auto flowed =
-      run_command(f.engine, "file.place", with(file(text), {{"frame", f.frame}, {"autoflow", true}}));
+      run_command(f.engine, "file.place", with_args(file(text), {{"frame", f.frame}, {"autoflow", true}}));
   ASSERT_TRUE(flowed) << error_of(flowed);
   EXPECT_EQ(flowed->find("overset")->as_bool(), false);
   const std::uint64_t added = flowed->find("pagesAdded")->as_u64();
   EXPECT_GT(added, 1u);
-  EXPECT_EQ(document_page_count(doc_of(f.engine)), 1 + added);
-  const Story& story = *story_by_id(doc_of(f.engine), f.story);
+  EXPECT_EQ(document_page_count(place_text_doc(f.engine)), 1 + added);
+  const Story& story = *story_by_id(place_text_doc(f.engine), f.story);
   EXPECT_EQ(story.frames.size(), 1 + added);
-  EXPECT_FALSE(story_fit_state(doc_of(f.engine), f.story).overset.has_value());
+  EXPECT_FALSE(story_fit_state(place_text_doc(f.engine), f.story).overset.has_value());
 }
 
 TEST(Autoflow, InsertsAfterTheLastFramesPageAndHonoursTheLimit) {
@@ -362,9 +362,10 @@ TEST(Autoflow, LeavesNoPageTheStoryDoesNotReach) {
   for (const FlowCase& c : cases) {
     Engine engine = test::engine_with(command_registry(), pages_document(1));
     const std::string text = uneven_text(c.bytes, c.light_start);
-    auto placed = run_command(engine, "file.place", with(file(text), {{"page", 1u}, {"autoflow", true}}));
+    auto placed =
+        run_command(engine, "file.place", with_args(file(text), {{"page", 1u}, {"autoflow", true}}));
     ASSERT_TRUE(placed) << c.name << ": " << error_of(placed);
-    const Document& doc = doc_of(engine);
+    const Document& doc = place_text_doc(engine);
     const std::size_t pages = document_page_count(doc);
     EXPECT_EQ(placed->find("overset")->as_bool(), false) << c.name;
     EXPECT_EQ(placed->find("pagesAdded")->as_u64(), pages - 1) << c.name;
@@ -401,7 +402,7 @@ TEST(Autoflow, LeavesNoPageTheStoryDoesNotReach) {
       auto exported = run_command(engine, "file.exportPdf", obj({{"path", pdf.string()}}));
       ASSERT_TRUE(exported) << error_of(exported);
       // The export drew the composition autoflow left, without composing again.
-      EXPECT_TRUE(same(compose_story_cached(*engine.cache, doc_of(engine), story_id), *cached));
+      EXPECT_TRUE(same(compose_story_cached(*engine.cache, place_text_doc(engine), story_id), *cached));
       if (const auto texts = pdf_page_texts(pdf)) {
         ASSERT_EQ(texts->size(), pages);
         for (std::size_t i = 0; i < pages; ++i)
@@ -414,7 +415,7 @@ TEST(Autoflow, LeavesNoPageTheStoryDoesNotReach) {
 
     auto undone = run_command(engine, "edit.undo", obj({}));
     ASSERT_TRUE(undone) << error_of(undone);
-    EXPECT_EQ(document_page_count(doc_of(engine)), 1u) << c.name;
+    EXPECT_EQ(document_page_count(place_text_doc(engine)), 1u) << c.name;
   }
 }
 

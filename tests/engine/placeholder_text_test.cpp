@@ -20,12 +20,12 @@ namespace {
 using json::Value;
 using test::obj;
 
-struct Fixture {
+struct PlaceholderFixture {
   Engine engine;
   Id frame = 0, story = 0;
 };
 
-Fixture with_frame(double height, double width = 300) {
+PlaceholderFixture with_frame(double height, double width = 300) {
   NewDocumentOptions options;
   options.width = 612;
   options.height = 792;
@@ -39,16 +39,18 @@ Fixture with_frame(double height, double width = 300) {
 CommandResult fill(Engine& engine, Value args) {
   return handle_type_fill_with_placeholder(engine, std::move(args));
 }
-const Document& doc_of(const Engine& engine) { return *engine.active_slot()->document; }
-std::string text_of(const Fixture& f) { return story_by_id(doc_of(f.engine), f.story)->text; }
+const Document& placeholder_doc(const Engine& engine) { return *engine.active_slot()->document; }
+std::string text_of(const PlaceholderFixture& f) {
+  return story_by_id(placeholder_doc(f.engine), f.story)->text;
+}
 
 std::size_t sentences(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '.'));
 }
 
 // Whether `text` fits the story's frame in the fixture's document.
-bool fits(const Fixture& f, const std::string& text) {
-  Document doc = doc_of(f.engine);
+bool fits(const PlaceholderFixture& f, const std::string& text) {
+  Document doc = placeholder_doc(f.engine);
   Story& story = *story_by_id_mut(doc, f.story);
   story.text = text;
   story.paras.resize(1);
@@ -65,7 +67,7 @@ std::string first_sentences(const std::string& text, std::size_t n) {
 }
 
 TEST(Placeholder, KeepsOnlyWholeSentencesThatFit) {
-  Fixture f = with_frame(120);
+  PlaceholderFixture f = with_frame(120);
   auto r = fill(f.engine, obj({{"frame", f.frame}}));
   ASSERT_TRUE(r) << fmt_command_error(r.error());
   EXPECT_TRUE(r->is_null());
@@ -77,7 +79,7 @@ TEST(Placeholder, KeepsOnlyWholeSentencesThatFit) {
   ASSERT_GE(n, 1u);
 
   // The next sentence would not fit, so the command kept the most it could.
-  Fixture big = with_frame(700);
+  PlaceholderFixture big = with_frame(700);
   ASSERT_TRUE(fill(big.engine, obj({{"frame", big.frame}})));
   EXPECT_FALSE(fits(f, first_sentences(text_of(big), n + 1)));
   EXPECT_EQ(first_sentences(text_of(big), n), text);
@@ -88,7 +90,7 @@ TEST(Placeholder, KeepsOnlyWholeSentencesThatFit) {
 }
 
 TEST(Placeholder, TooSmallForOneSentenceCutsInsideIt) {
-  Fixture f = with_frame(20, 120);
+  PlaceholderFixture f = with_frame(20, 120);
   f.engine.active_slot()->selection.items = {f.frame};
   // A frame id of the wrong kind is ignored: the selection decides.
   ASSERT_TRUE(fill(f.engine, obj({{"frame", -1}})));
@@ -114,7 +116,7 @@ std::string sentence_run(const std::string& eight, std::size_t n) {
 }
 
 TEST(Placeholder, TheFourHundredthSentenceIsTestedToo) {
-  Fixture wide = with_frame(700, 560);
+  PlaceholderFixture wide = with_frame(700, 560);
   ASSERT_TRUE(fill(wide.engine, obj({{"frame", wide.frame}})));
   ASSERT_GE(sentences(text_of(wide)), 9u);
   // The ninth sentence follows the eighth after one space.
@@ -123,9 +125,9 @@ TEST(Placeholder, TheFourHundredthSentenceIsTestedToo) {
   const std::string s400 = sentence_run(text_of(wide), 400);
   // A frame that holds 399 sentences but not 400: the 400th comes after the
   // last periodic fit test (after 399) and must be tested all the same.
-  Fixture probe = with_frame(20000, 560);
+  PlaceholderFixture probe = with_frame(20000, 560);
   auto resize = [&](double h) {
-    Document doc = doc_of(probe.engine);
+    Document doc = placeholder_doc(probe.engine);
     item_by_id_mut(doc, probe.frame)->path = rect_path({36, 36, 596, 36 + h});
     probe.engine.active_slot()->document = share(std::move(doc));
   };
@@ -143,8 +145,8 @@ TEST(Placeholder, TheFourHundredthSentenceIsTestedToo) {
 }
 
 TEST(Placeholder, FillsEveryFrameOfTheThread) {
-  Fixture f = with_frame(60);
-  Document doc = doc_of(f.engine);
+  PlaceholderFixture f = with_frame(60);
+  Document doc = placeholder_doc(f.engine);
   auto second =
       new_text_frame(doc, SpreadList::Doc, 0, {36, 300, 336, 360}, std::nullopt, "", para_format_default());
   ASSERT_TRUE(second.has_value());
@@ -155,7 +157,7 @@ TEST(Placeholder, FillsEveryFrameOfTheThread) {
   caret.frame = f.frame;
   f.engine.active_slot()->selection.text = caret;
   ASSERT_TRUE(fill(f.engine, obj({})));
-  Fixture single = with_frame(60);
+  PlaceholderFixture single = with_frame(60);
   auto none = fill(single.engine, obj({}));
   ASSERT_FALSE(none);
   EXPECT_EQ(fmt_command_error(none.error()),
@@ -168,17 +170,17 @@ TEST(Placeholder, FillsEveryFrameOfTheThread) {
 }
 
 TEST(Placeholder, AnEmptyFrameBecomesATextFrameFirst) {
-  Fixture f = with_frame(60);
-  Document doc = doc_of(f.engine);
+  PlaceholderFixture f = with_frame(60);
+  Document doc = placeholder_doc(f.engine);
   Item empty = new_item(issue_id(doc), std::nullopt, Shape::Rectangle, rect_path({36, 400, 336, 460}));
   const Id id = empty.id;
   ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(empty)).has_value());
   f.engine.active_slot()->document = share(std::move(doc));
   auto r = fill(f.engine, obj({{"frame", id}}));
   ASSERT_TRUE(r) << fmt_command_error(r.error());
-  const auto* tf = std::get_if<TextFrame>(&item_by_id(doc_of(f.engine), id)->content);
+  const auto* tf = std::get_if<TextFrame>(&item_by_id(placeholder_doc(f.engine), id)->content);
   ASSERT_NE(tf, nullptr);
-  EXPECT_EQ(story_by_id(doc_of(f.engine), tf->story)->text.rfind("Ovid ellum", 0), 0u);
+  EXPECT_EQ(story_by_id(placeholder_doc(f.engine), tf->story)->text.rfind("Ovid ellum", 0), 0u);
   // An id that names nothing: the conversion's own error, nothing changed.
   const Shared<Document> before = f.engine.active_slot()->document;
   EXPECT_FALSE(fill(f.engine, obj({{"frame", 999999u}})));

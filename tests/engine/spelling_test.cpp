@@ -52,7 +52,7 @@ std::vector<std::string> words_of(const json::Value& findings) {
   return words;
 }
 
-const Document& doc_of(const Engine& engine) { return *engine.active_slot()->document; }
+const Document& spelling_doc(const Engine& engine) { return *engine.active_slot()->document; }
 
 TEST(Spelling, ChecksEachRunInItsOwnLanguage) {
   REQUIRE_DICTIONARIES();
@@ -63,7 +63,7 @@ TEST(Spelling, ChecksEachRunInItsOwnLanguage) {
   const std::string tail = "bonjourx rockettt";
   SpellDoc s = spell_document(english + french + german + spill + tail);
   {
-    Document& doc = const_cast<Document&>(doc_of(s.engine));
+    Document& doc = const_cast<Document&>(spelling_doc(s.engine));
     std::size_t at = english.size();
     set_language(doc, s.story, at, at + french.size(), "French");
     at += french.size();
@@ -171,7 +171,7 @@ TEST(Spelling, ChangeReplacesARangeInOneStep) {
     EXPECT_EQ(run(s.engine, "spelling.change", c.args), c.result) << c.args;
     EXPECT_EQ(test::story_of(s.engine, s.story).text, c.text) << c.args;
     EXPECT_EQ(s.engine.active_slot()->revision, revision + (c.result == "null" ? 1 : 0)) << c.args;
-    EXPECT_TRUE(validate_document(doc_of(s.engine)).has_value()) << c.args;
+    EXPECT_TRUE(validate_document(spelling_doc(s.engine)).has_value()) << c.args;
   }
   EXPECT_EQ(s.engine.active_slot()->selection.text, std::nullopt);  // the selection is left alone
 }

@@ -14,12 +14,12 @@ namespace {
 
 using test::run;
 
-std::span<const CommandSpec> rows() {
+std::span<const CommandSpec> swatch_rows() {
   static const std::vector<CommandSpec> r = color_style_rows();
   return r;
 }
 
-const Document& doc_of(const Engine& e) { return *e.active_slot()->document; }
+const Document& swatch_doc(const Engine& e) { return *e.active_slot()->document; }
 
 const Swatch* swatch_named(const Document& doc, std::string_view name) {
   for (const Swatch& s : doc.swatches)
@@ -28,7 +28,7 @@ const Swatch* swatch_named(const Document& doc, std::string_view name) {
 }
 
 TEST(SwatchCreate, NamesAndColourTypes) {
-  Engine e = test::engine_with(rows());
+  Engine e = test::engine_with(swatch_rows());
   struct Case {
     const char* args;
     const char* result;
@@ -47,7 +47,7 @@ TEST(SwatchCreate, NamesAndColourTypes) {
   for (const Case& c : cases) {
     const std::string got = run(e, "swatch.create", c.args);
     ASSERT_EQ(got, c.result) << c.args;
-    const Swatch& s = doc_of(e).swatches.back();
+    const Swatch& s = swatch_doc(e).swatches.back();
     EXPECT_EQ("{\"name\":\"" + s.name + "\"}", got);
     EXPECT_EQ(std::get<SwatchColor>(s.value).color_type, c.type) << c.args;
     EXPECT_TRUE(s.named);
@@ -68,24 +68,24 @@ TEST(SwatchDelete, LockedUsedAndMissing) {
   doc.swatches.push_back(new_color_swatch("Plum", Rgb{0.6f, 0, 0.5f}));
   doc.colorGroups.push_back(ColorGroup{"Fruit", {"Plum", "Pear", "Plum"}});
   make_mut(make_mut(doc.spreads[0]).items[0]).fill.swatch = "Plum";
-  Engine e = test::engine_with(rows(), std::move(doc));
+  Engine e = test::engine_with(swatch_rows(), std::move(doc));
 
   const std::uint64_t rev = e.active_slot()->revision;
   EXPECT_EQ(run(e, "swatch.delete", R"({"name": "[Paper]"})"),
             "invalid parameters for `swatch.delete`: special swatches can't be deleted");
   EXPECT_EQ(e.active_slot()->revision, rev);
   EXPECT_EQ(run(e, "swatch.delete", R"({"name": "Plum"})"), "null");
-  EXPECT_EQ(swatch_named(doc_of(e), "Plum"), nullptr);
-  EXPECT_EQ(doc_of(e).colorGroups.front().swatches, std::vector<std::string>{"Pear"});
-  EXPECT_EQ(doc_of(e).spreads[0]->items[0]->fill.swatch, "Plum");  // left naming it
+  EXPECT_EQ(swatch_named(swatch_doc(e), "Plum"), nullptr);
+  EXPECT_EQ(swatch_doc(e).colorGroups.front().swatches, std::vector<std::string>{"Pear"});
+  EXPECT_EQ(swatch_doc(e).spreads[0]->items[0]->fill.swatch, "Plum");  // left naming it
   EXPECT_EQ(run(e, "swatch.delete", R"({"name": "Nothing"})"), "null");
   EXPECT_EQ(run(e, "swatch.delete", "{}"), "null");
   EXPECT_EQ(e.active_slot()->revision, rev + 3);
 }
 
 TEST(SwatchAddToSwatches, ListsTheSelectionsUnnamedColour) {
-  Engine e = test::engine_with(rows());
-  const std::vector<Id> ids = test::item_ids(doc_of(e));
+  Engine e = test::engine_with(swatch_rows());
+  const std::vector<Id> ids = test::item_ids(swatch_doc(e));
   run(e, "object.color", R"({"color": "ff0000", "ids": [)" + std::to_string(ids[0]) + "]}");
   run(e, "object.color",
       R"({"color": "00ff00", "target": "stroke", "ids": [)" + std::to_string(ids[0]) + "]}");
@@ -96,11 +96,11 @@ TEST(SwatchAddToSwatches, ListsTheSelectionsUnnamedColour) {
   EXPECT_EQ(run(e, "swatch.addToSwatches"), "invalid parameters for `swatch.addToSwatches`: no such item");
   e.active_slot()->selection.items = {ids[0]};
   EXPECT_EQ(run(e, "swatch.addToSwatches"), R"({"name":"R=255 G=0 B=0"})");
-  const Swatch* red = swatch_named(doc_of(e), "R=255 G=0 B=0");
+  const Swatch* red = swatch_named(swatch_doc(e), "R=255 G=0 B=0");
   EXPECT_FALSE(red->hidden);
   EXPECT_FALSE(red->named);
   EXPECT_EQ(run(e, "swatch.addToSwatches", R"({"target": "stroke"})"), R"({"name":"R=0 G=255 B=0"})");
-  EXPECT_FALSE(swatch_named(doc_of(e), "R=0 G=255 B=0")->hidden);
+  EXPECT_FALSE(swatch_named(swatch_doc(e), "R=0 G=255 B=0")->hidden);
 
   e.active_slot()->selection.items = {ids[1]};  // filled with "[None]"
   EXPECT_EQ(run(e, "swatch.addToSwatches"),
@@ -112,22 +112,22 @@ TEST(SwatchAddToSwatches, ListsTheSelectionsUnnamedColour) {
   // Its own name again changes the flag only.
   EXPECT_EQ(run(e, "swatch.addToSwatches", R"({"swatch": "R=255 G=0 B=0", "name": "R=255 G=0 B=0"})"),
             R"({"name":"R=255 G=0 B=0"})");
-  EXPECT_FALSE(swatch_named(doc_of(e), "R=255 G=0 B=0")->named);
+  EXPECT_FALSE(swatch_named(swatch_doc(e), "R=255 G=0 B=0")->named);
   EXPECT_EQ(run(e, "swatch.addToSwatches", R"({"swatch": "R=255 G=0 B=0", "name": "Red"})"),
             R"({"name":"Red"})");
-  EXPECT_TRUE(swatch_named(doc_of(e), "Red")->named);
-  EXPECT_EQ(item_by_id(doc_of(e), ids[0])->fill.swatch, "Red");
+  EXPECT_TRUE(swatch_named(swatch_doc(e), "Red")->named);
+  EXPECT_EQ(item_by_id(swatch_doc(e), ids[0])->fill.swatch, "Red");
 }
 
 TEST(SwatchAddUnnamed, ListsEveryHiddenSwatchOnce) {
-  Engine e = test::engine_with(rows());
-  const std::string ids = "[" + std::to_string(test::item_ids(doc_of(e))[0]) + "]";
+  Engine e = test::engine_with(swatch_rows());
+  const std::string ids = "[" + std::to_string(test::item_ids(swatch_doc(e))[0]) + "]";
   run(e, "object.color", R"({"color": "ff0000", "ids": )" + ids + "}");
   run(e, "object.color", R"({"color": "0000ff", "ids": )" + ids + "}");
   run(e, "object.gradient", R"({"ids": )" + ids + "}");
   EXPECT_EQ(run(e, "swatch.addUnnamed"), R"({"added":3})");
-  for (const Swatch& s : doc_of(e).swatches) EXPECT_FALSE(s.hidden) << s.name;
-  EXPECT_FALSE(swatch_named(doc_of(e), "Gradient")->named);
+  for (const Swatch& s : swatch_doc(e).swatches) EXPECT_FALSE(s.hidden) << s.name;
+  EXPECT_FALSE(swatch_named(swatch_doc(e), "Gradient")->named);
   const std::uint64_t rev = e.active_slot()->revision;
   EXPECT_EQ(run(e, "swatch.addUnnamed"), R"({"added":0})");
   EXPECT_EQ(e.active_slot()->revision, rev + 1);
@@ -135,13 +135,13 @@ TEST(SwatchAddUnnamed, ListsEveryHiddenSwatchOnce) {
 
 TEST(SwatchRows, SaveIsJournaledWithoutAnUndoStep) {
   const CommandSpec* save = nullptr;
-  for (const CommandSpec& c : rows())
+  for (const CommandSpec& c : swatch_rows())
     if (c.id == "swatch.save") save = &c;
   ASSERT_NE(save, nullptr);
   EXPECT_TRUE(save->changes_state);
   EXPECT_FALSE(save->edits_document);
 
-  Engine e = test::engine_with(rows());
+  Engine e = test::engine_with(swatch_rows());
   run(e, "swatch.create", R"({"color": "red", "name": "Red"})");
   const DocSlot& slot = *e.active_slot();
   const std::size_t undo = slot.undo.size();

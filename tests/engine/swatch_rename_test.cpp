@@ -18,7 +18,7 @@ using test::run;
 
 constexpr std::string_view kOld = "R=255 G=0 B=0";
 
-std::span<const CommandSpec> rows() {
+std::span<const CommandSpec> rename_rows() {
   static const std::vector<CommandSpec> r = color_style_rows();
   return r;
 }
@@ -110,7 +110,7 @@ Fixture fixture() {
 
 TEST(SwatchRename, NewNameReachesEveryUse) {
   Fixture f = fixture();
-  Engine e = test::engine_with(rows(), f.doc);
+  Engine e = test::engine_with(rename_rows(), f.doc);
   const Shared<Story> before = e.active_slot()->document->stories.at(f.story);
   const Shared<Story> other = e.active_slot()->document->stories.at(f.other_story);
 

@@ -27,13 +27,14 @@ struct Edit {
   std::string text;
 };
 
-CharFormat fmt(std::string style) { return CharFormat{std::move(style), {}}; }
+CharFormat rewrite_fmt(std::string style) { return CharFormat{std::move(style), {}}; }
 
 // Runs in the given styles; paragraphs styled P0, P1, ...; every marker
 // with its entry (footnotes and anchors carry telling ids).
-Story make(const std::vector<std::pair<std::string, std::string>>& runs) {
+Story make_rewrite_story(const std::vector<std::pair<std::string, std::string>>& runs) {
   Story s = story_new(5);
-  for (const auto& [text, style] : runs) story_insert_formatted_text(s, s.text.size(), text, fmt(style));
+  for (const auto& [text, style] : runs)
+    story_insert_formatted_text(s, s.text.size(), text, rewrite_fmt(style));
   for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = test::pfmt(cat("P", i));
   for (std::size_t i = 0; i < s.notes.size(); ++i) make_mut(s.notes[i]).id = 100 + i;
   for (std::size_t i = 0; i < s.anchors.size(); ++i)
@@ -88,7 +89,7 @@ void expect_same(const Story& got, const Story& want, const std::string& what) {
 }
 
 TEST(StoryRewrite, MatchesReplacingOneRangeAtATime) {
-  const Story s = make({{"ab", "A"}, {"c\nd" + FN + "e", "B"}, {"f\n" + AN + "gh", "C"}});
+  const Story s = make_rewrite_story({{"ab", "A"}, {"c\nd" + FN + "e", "B"}, {"f\n" + AN + "gh", "C"}});
   // Offsets: a0 b1 | c2 \n3 d4 FN5-7 e8 | f9 \n10 AN11-13 g14 h15, length 16.
   struct Case {
     std::vector<Edit> edits;
@@ -129,7 +130,7 @@ TEST(StoryRewrite, RandomStoriesMatchReplacingOneRangeAtATime) {
       for (int k = static_cast<int>(random() % 6); k >= 0; --k) text += pieces[random() % pieces.size()];
       runs.emplace_back(text, cat("S", random() % 3));
     }
-    const Story s = make(runs);
+    const Story s = make_rewrite_story(runs);
     // Ranges on character starts, ascending, without overlap.
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at <= s.text.size(); ++at)
@@ -151,7 +152,7 @@ TEST(StoryRewrite, RandomStoriesMatchReplacingOneRangeAtATime) {
 }
 
 TEST(StoryRewrite, MarkersInNewTextGetFreshEntriesAndKeptAnchorsStay) {
-  const Story s = make({{"a" + AN + "b" + AN + "c" + FN, "A"}});
+  const Story s = make_rewrite_story({{"a" + AN + "b" + AN + "c" + FN, "A"}});
   // a0 AN1-3 b4 AN5-7 c8 FN9-11
   const Id second = s.anchors[1]->id;
   StoryRewriter rewriter(s, {second});
@@ -171,7 +172,7 @@ TEST(StoryRewrite, MarkersInNewTextGetFreshEntriesAndKeptAnchorsStay) {
 }
 
 TEST(StoryRewrite, TableLinksFollowTheirAnchors) {
-  Story s = make({{"x\n" + TB + "\ny", "A"}});
+  Story s = make_rewrite_story({{"x\n" + TB + "\ny", "A"}});
   // x0 \n1 TB2-4 \n5 y6: the second paragraph anchors table 7.
   s.tables.insert_or_assign(7, share(test::small_table(7)));
   s.paras[1].table = 7;
@@ -193,7 +194,7 @@ TEST(StoryRewrite, TableLinksFollowTheirAnchors) {
 }
 
 TEST(StoryRewrite, OffsetsAndSizes) {
-  const Story s = make({{"hello world", "A"}});
+  const Story s = make_rewrite_story({{"hello world", "A"}});
   StoryRewriter rewriter(s);
   EXPECT_EQ(rewriter.new_size(), 11u);
   rewriter.replace(0, 5, "hi");

@@ -13,6 +13,7 @@
 #include "engine/cmd/file/place.h"
 #include "engine/cmd/file/sample_doc.h"
 #include "engine/cmd/file/snippets.h"
+#include "engine/cmd/shared/menus.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
@@ -29,7 +30,6 @@ namespace {
 using json::Object;
 using json::Value;
 
-constexpr std::string_view kFileMenu[] = {"File"};
 constexpr std::string_view kFileNewMenu[] = {"File", "New"};
 
 // The largest page side: 216 in.

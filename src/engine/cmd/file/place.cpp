@@ -14,6 +14,7 @@
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/file/text_place.h"
+#include "engine/cmd/shared/menus.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/file_source.h"
@@ -28,8 +29,7 @@ namespace pm {
 
 namespace {
 
-constexpr std::string_view kFilePlace = "file.place";
-constexpr std::string_view kFileMenu[] = {"File"};
+constexpr std::string_view kPlaceFilePlace = "file.place";
 
 ByteView view_of(const std::string& s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
 
@@ -121,7 +121,7 @@ struct GraphicPlacement {
 
 CommandResult place_graphic(Engine& engine, GraphicPlacement p) {
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
-    if (p.frame) PM_TRY(check_place_target(doc, *p.frame, kFilePlace));
+    if (p.frame) PM_TRY(check_place_target(doc, *p.frame, kPlaceFilePlace));
     const std::string mime(sniff_mime(p.bytes));
     const Id asset = add_asset(doc, *p.source, std::move(p.bytes), mime, p.pixels, p.page);
     Graphic graphic;
@@ -139,7 +139,7 @@ CommandResult place_graphic(Engine& engine, GraphicPlacement p) {
     } else {
       const auto& spreads = spread_list(doc, p.spread.kind);
       if (p.spread.index >= spreads.size())
-        return Err(CommandError::invalid_params(kFilePlace, "no such spread"));
+        return Err(CommandError::invalid_params(kPlaceFilePlace, "no such spread"));
       const Point corner = default_corner(*spreads[p.spread.index]);
       const double x = p.x.value_or(corner.x), y = p.y.value_or(corner.y);
       double width = p.W;
@@ -186,7 +186,7 @@ MediaOptions placed_media_options() {
 
 CommandResult place_media(Engine& engine, MediaPlacement p) {
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
-    if (p.frame) PM_TRY(check_place_target(doc, *p.frame, kFilePlace));
+    if (p.frame) PM_TRY(check_place_target(doc, *p.frame, kPlaceFilePlace));
     const Id asset = add_asset(doc, *p.source, std::move(p.bytes), p.mime, std::nullopt, 0);
     Graphic graphic;
     graphic.asset = asset;
@@ -278,7 +278,7 @@ CommandResult handle_file_place(Engine& engine, json::Value args) {
   std::optional<std::pair<double, double>> eps_size;
   if (is_eps(view_of(bytes))) {
     auto preview = eps_preview(view_of(bytes));
-    if (!preview) return Err(CommandError::invalid_params(kFilePlace, "the EPS has no bounding box"));
+    if (!preview) return Err(CommandError::invalid_params(kPlaceFilePlace, "the EPS has no bounding box"));
     bytes.assign(preview->bytes.begin(), preview->bytes.end());
     eps_size = std::pair{preview->width, preview->height};
   }
@@ -308,24 +308,24 @@ CommandResult handle_file_place(Engine& engine, json::Value args) {
   if (const auto pdf_page = arg_u64(args, "pdfPage"); pdf && pdf_page) {
     const std::uint64_t count = pdf_page_count(data).value_or(1);
     if (*pdf_page == 0 || *pdf_page - 1 >= count)
-      return Err(CommandError::invalid_params(kFilePlace, cat("the PDF has ", count, " page(s)")));
+      return Err(CommandError::invalid_params(kPlaceFilePlace, cat("the PDF has ", count, " page(s)")));
     k = static_cast<std::uint32_t>(*pdf_page - 1);
   }
   std::pair<std::uint32_t, std::uint32_t> pixels;
   if (k > 0) {
     const auto size = pdf_page_size(data, k);
-    if (!size) return Err(CommandError::invalid_params(kFilePlace, "can't read that PDF page"));
+    if (!size) return Err(CommandError::invalid_params(kPlaceFilePlace, "can't read that PDF page"));
     pixels = {clamp_size(std::round(size->first)), clamp_size(std::round(size->second))};
   } else {
     const auto size = graphic_natural_size(data);
-    if (!size) return Err(CommandError::invalid_params(kFilePlace, "unsupported or corrupt image"));
+    if (!size) return Err(CommandError::invalid_params(kPlaceFilePlace, "unsupported or corrupt image"));
     pixels = *size;
   }
   std::optional<PdfBox> crop;
   if (const auto crop_kind = json_get_str(args, "pdfCrop"); crop_kind && pdf) {
     if (std::find(std::begin(kCropKinds), std::end(kCropKinds), *crop_kind) == std::end(kCropKinds))
       return Err(CommandError::invalid_params(
-          kFilePlace, cat("unknown pdfCrop `", *crop_kind, "` (crop, trim, bleed, art, media)")));
+          kPlaceFilePlace, cat("unknown pdfCrop `", *crop_kind, "` (crop, trim, bleed, art, media)")));
     if (auto box = pdf_page_box(data, k, *crop_kind); box && box->width > 0 && box->height > 0) crop = box;
   }
 

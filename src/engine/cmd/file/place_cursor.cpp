@@ -23,7 +23,9 @@ namespace {
 
 constexpr std::string_view kDrop = "place.drop";
 
-ByteView view_of(const std::string& s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
+ByteView cursor_bytes_view(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
 
 double number_or_zero(const json::Value& args, std::string_view key) {
   const json::Value* v = json_object_get(args, key);
@@ -34,9 +36,9 @@ double number_or_zero(const json::Value& args, std::string_view key) {
 
 CommandResult handle_place_load(Engine& engine, json::Value args) {
   FileSource source = PM_TRY(read_file_source(args));
-  const auto size = graphic_natural_size(view_of(source.bytes));
+  const auto size = graphic_natural_size(cursor_bytes_view(source.bytes));
   if (!size) return Err(CommandError::invalid_params("place.load", "unsupported or corrupt image"));
-  const std::string mime(sniff_mime(view_of(source.bytes)));
+  const std::string mime(sniff_mime(cursor_bytes_view(source.bytes)));
   Id asset_id = 0;
   PM_TRY(edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     Asset asset;

@@ -29,7 +29,7 @@ constexpr std::string_view kFindMenu[] = {"Edit", "Find/Change"};
 constexpr std::string_view kEditMenu[] = {"Edit"};
 
 // A member counts only when it is a JSON boolean.
-bool arg_flag(const Value& args, std::string_view key) {
+bool find_arg_flag(const Value& args, std::string_view key) {
   const Value* v = json_object_get(args, key);
   return v && v->is_bool() && v->as_bool();
 }
@@ -119,8 +119,8 @@ CommandResult handle_find_find(Engine& engine, json::Value args) {
 
 CommandResult handle_find_change(Engine& engine, json::Value args) {
   const FindRegex regex = PM_TRY(build_find_regex(args));
-  const bool grep = arg_flag(args, "grep");
-  const bool first = arg_flag(args, "first");
+  const bool grep = find_arg_flag(args, "grep");
+  const bool first = find_arg_flag(args, "first");
   const std::string change = translate_find_metachars(json_get_str(args, "change").value_or(""), grep);
   CharAttrs attrs;
   if (const Value* given = json_object_get(args, "attrs"); given && given->is_object())
@@ -258,11 +258,11 @@ Result<FindRegex, CommandError> build_find_regex(const json::Value& args) {
   const auto find = json_get_str(args, "find");
   if (!find) return Err(invalid_params_error(kFind, "missing `find`"));
   if (find->empty()) return Err(invalid_params_error(kFind, "empty search"));
-  const bool grep = arg_flag(args, "grep");
+  const bool grep = find_arg_flag(args, "grep");
   std::string pattern = translate_find_metachars(*find, grep);
   if (!grep) pattern = escape_find_literal(pattern);
-  if (arg_flag(args, "wholeWord")) pattern = cat("\\b(?:", pattern, ")\\b");
-  auto regex = FindRegex::compile(pattern, arg_flag(args, "caseSensitive"));
+  if (find_arg_flag(args, "wholeWord")) pattern = cat("\\b(?:", pattern, ")\\b");
+  auto regex = FindRegex::compile(pattern, find_arg_flag(args, "caseSensitive"));
   if (!regex) return Err(invalid_params_error(kFind, cat("bad GREP: ", regex.error().message)));
   return std::move(*regex);
 }

@@ -77,14 +77,14 @@ char32_t char_before(std::string_view text, std::size_t offset) {
   return utf8::decode(text, utf8::prev_char(text, offset)).cp;
 }
 
-std::size_t clamp_floor(std::string_view text, std::size_t offset) {
+std::size_t typing_clamp_floor(std::string_view text, std::size_t offset) {
   return utf8::floor_char_boundary(text, std::min(offset, text.size()));
 }
 
 // The language of the text at the selection's start.
 std::optional<std::string> language_at(const Document& doc, const Story& story, std::size_t start) {
   if (story.paras.empty()) return std::nullopt;
-  start = clamp_floor(story.text, start);
+  start = typing_clamp_floor(story.text, start);
   const std::size_t para = std::min(count_lf(story.text, start), story.paras.size() - 1);
   const ResolvedPara resolved = resolve_para_format(*doc.styles, story.paras[para]);
   const CharFormat* format = run_format_at_caret(story, start);
@@ -92,7 +92,7 @@ std::optional<std::string> language_at(const Document& doc, const Story& story, 
       .language;
 }
 
-bool true_arg(const Value& args, std::string_view key) {
+bool typing_true_arg(const Value& args, std::string_view key) {
   const Value* v = json_object_get(args, key);
   return v && v->is_bool() && v->as_bool();
 }
@@ -153,19 +153,19 @@ std::size_t next_char_boundary(std::string_view text, std::size_t p) {
 }
 
 std::size_t prev_char_boundary(std::string_view text, std::size_t p) {
-  p = clamp_floor(text, p);
+  p = typing_clamp_floor(text, p);
   return p == 0 ? 0 : utf8::prev_char(text, p);
 }
 
 std::size_t next_word_end(std::string_view text, std::size_t p) {
-  p = clamp_floor(text, p);
+  p = typing_clamp_floor(text, p);
   while (p < text.size() && !is_word_char(utf8::decode(text, p).cp)) p += utf8::decode(text, p).size;
   while (p < text.size() && is_word_char(utf8::decode(text, p).cp)) p += utf8::decode(text, p).size;
   return p;
 }
 
 std::size_t prev_word_start(std::string_view text, std::size_t p) {
-  p = clamp_floor(text, p);
+  p = typing_clamp_floor(text, p);
   while (p > 0 && !is_word_char(utf8::decode(text, utf8::prev_char(text, p)).cp))
     p = utf8::prev_char(text, p);
   while (p > 0 && is_word_char(utf8::decode(text, utf8::prev_char(text, p)).cp)) p = utf8::prev_char(text, p);
@@ -233,7 +233,7 @@ std::string convert_quotes(std::string_view text, char32_t before,
 
 CommandResult handle_text_insert(Engine& engine, json::Value args) {
   std::string text = arg_text(args, "text");
-  const bool raw = true_arg(args, "raw");
+  const bool raw = typing_true_arg(args, "raw");
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const std::optional<TextSelection>& at = slot->selection.text;
@@ -259,8 +259,8 @@ CommandResult handle_text_insert(Engine& engine, json::Value args) {
     if (!sel.text) return Err(invalid_params_error("text.insert", "no insertion point"));
     Story* story = resolve_text_ref_mut(doc, sel.text->ref);
     if (!story) return Err(command_error_from_doc_error(DocError::no_such_story(sel.text->ref.story)));
-    std::size_t start = clamp_floor(story->text, sel.text->start());
-    std::size_t end = clamp_floor(story->text, sel.text->end());
+    std::size_t start = typing_clamp_floor(story->text, sel.text->start());
+    std::size_t end = typing_clamp_floor(story->text, sel.text->end());
     if (autocorrect && start == end && start > 0 && utf8::count_chars(text) == 1) {
       const char32_t c = utf8::decode(text, 0).cp;
       if (is_unicode_white_space(c) || is_ascii_punct(c))
@@ -310,15 +310,15 @@ CommandResult handle_text_insert(Engine& engine, json::Value args) {
 }
 
 CommandResult handle_text_delete(Engine& engine, json::Value args) {
-  const bool forward = true_arg(args, "forward");
-  const bool word = true_arg(args, "word");
+  const bool forward = typing_true_arg(args, "forward");
+  const bool word = typing_true_arg(args, "word");
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     if (!sel.text) return Err(invalid_params_error("text.delete", "no text"));
     Story* story = resolve_text_ref_mut(doc, sel.text->ref);
     if (!story) return Err(command_error_from_doc_error(DocError::no_such_story(sel.text->ref.story)));
     const std::string_view text = story->text;
-    std::size_t start = clamp_floor(text, sel.text->start());
-    std::size_t end = clamp_floor(text, sel.text->end());
+    std::size_t start = typing_clamp_floor(text, sel.text->start());
+    std::size_t end = typing_clamp_floor(text, sel.text->end());
     if (start == end) {
       if (forward)
         end = word ? next_word_end(text, start) : next_char_boundary(text, start);
