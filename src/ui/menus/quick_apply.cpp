@@ -150,10 +150,15 @@ void show_quick_apply_rows(std::span<const QuickApplyEntry> entries, std::option
   }
 }
 
+void show_quick_apply_results(std::span<const QuickApplyEntry> entries, std::optional<QuickApplyChoice>& pick,
+                              const ShortcutDisplay& shortcut_display) {
+  const bool enter = widget::key_pressed(ImGuiKey_Enter) || widget::key_pressed(ImGuiKey_KeyPadEnter);
+  show_quick_apply_rows(entries, pick, enter, shortcut_display);
+}
+
 void show_quick_apply_body(std::string& query, const UiApp& app, bool french,
                            std::optional<QuickApplyChoice>& chosen, bool& close,
                            const ShortcutDisplay& shortcut_display) {
-  const bool enter = widget::key_pressed(ImGuiKey_Enter) || widget::key_pressed(ImGuiKey_KeyPadEnter);
   const bool escape = widget::key_pressed(ImGuiKey_Escape);
 
   ImGui::BeginGroup();
@@ -172,7 +177,7 @@ void show_quick_apply_body(std::string& query, const UiApp& app, bool french,
   if (!entries.empty()) {
     const float rows = static_cast<float>(entries.size()) * (kRowHeight + ImGui::GetStyle().ItemSpacing.y);
     ImGui::BeginChild("##quick_apply_rows", ImVec2(kBodyWidth, std::min(rows, kRowsMaxHeight)));
-    show_quick_apply_rows(entries, chosen, enter, shortcut_display);
+    show_quick_apply_results(entries, chosen, shortcut_display);
     ImGui::EndChild();
   }
   ImGui::EndGroup();

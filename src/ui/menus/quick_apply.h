@@ -67,6 +67,11 @@ using ShortcutDisplay = std::function<std::string(std::string_view)>;
 void show_quick_apply_rows(std::span<const QuickApplyEntry> entries, std::optional<QuickApplyChoice>& chosen,
                            bool enter_pressed, const ShortcutDisplay& shortcut_display = {});
 
+// The rows as the Quick Apply window shows them: Enter pressed in this
+// frame picks the first entry.
+void show_quick_apply_results(std::span<const QuickApplyEntry> entries, std::optional<QuickApplyChoice>& pick,
+                              const ShortcutDisplay& shortcut_display = {});
+
 // The palette's body, 480 points wide: the search field (always focused),
 // then the matching rows. Escape sets `close`.
 void show_quick_apply_body(std::string& query, const UiApp& app, bool french,
