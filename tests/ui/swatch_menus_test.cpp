@@ -240,5 +240,17 @@ TEST_F(SwatchMenusTest, TheSwatchesPanelOpensTheRowMenuOnASecondaryClick) {
   ASSERT_TRUE(test::PopupProbe::top_window());
 }
 
+TEST_F(SwatchMenusTest, TheMenuButtonOpensThePanelMenu) {
+  auto body = [&] { show_swatches_panel(app); };
+  test::ShownTexts shown;
+  ui.frames(2, body);
+  EXPECT_FALSE(shown.has("Ink Manager"));
+  ASSERT_TRUE(test::click_widget(ui, test::probe_id({"menu"}), body));
+  shown.clear();
+  ui.frames(2, body);
+  EXPECT_TRUE(shown.has("Ink Manager"));
+  EXPECT_TRUE(shown.has("Save Swatches for Exchange…"));
+}
+
 }  // namespace
 }  // namespace pm

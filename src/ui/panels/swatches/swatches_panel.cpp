@@ -180,11 +180,9 @@ void show_swatches_panel(UiApp& app) {
     (void)run_ui_command(app, "swatch.create", swatch_args({{"color", std::move(color)}}));
   }
   ImGui::SameLine();
-  bool open_menu = false;
-  {
-    const VerbatimTexts verbatim;  // a sign, the same in every language
-    open_menu = ui::button("\u2630").clicked;
-  }
+  // The "☰" of the panel menu: the interface fonts lack U+2630, so the
+  // three lines are the icon's.
+  const bool open_menu = icon_button("menu", 20, false, "Panel menu").clicked;
   if (open_menu) ImGui::OpenPopup("swatches_panel_menu");
   if (ImGui::BeginPopup("swatches_panel_menu")) {
     swatches_panel_menu(app);
