@@ -37,11 +37,14 @@ class PanelPiecesTest : public test::UiCommandsFixture, public ::testing::Test {
     const auto calls = calls_of(id);
     return calls.size() == 1 ? test::answer(calls[0]) : "calls: " + std::to_string(calls.size());
   }
-  // Clicks the drop-down face `salt` drawn by `body` in the test window.
+  // Clicks the drop-down face `salt` (showing `label`, when its id carries
+  // it) drawn by `body` in the test window.
   template <class Body>
-  bool open_dropdown(std::string_view salt, Body&& body) {
+  bool open_dropdown(std::string_view salt, Body&& body, std::optional<std::string> label = std::nullopt) {
     ui.frames(2, body);
-    if (!test::click_widget(ui, test::probe_id({std::string(salt)}), body)) return false;
+    const ImGuiID face =
+        label ? test::probe_id({std::string(salt), *label}) : test::probe_id({std::string(salt)});
+    if (!test::click_widget(ui, face, body)) return false;
     ui.frames(2, body);  // the popup has its size from the second frame
     return test::top_popup_window() != nullptr;
   }
@@ -106,7 +109,7 @@ TEST_F(PanelPiecesTest, ChoosingAFamilySendsItWithItsStyleAndKeepsTheSearch) {
   test::ShownTexts shown;
   ui.frames(2, body);
   EXPECT_TRUE(shown.has("\u2014"));  // no current family
-  ASSERT_TRUE(open_dropdown("font_family", body));
+  ASSERT_TRUE(open_dropdown("font_family", body, "\u2014"));
   ImGuiWindow* popup = test::top_popup_window();
   ASSERT_TRUE(popup);
   ImGuiWindow* list = test::first_child_window(popup);
@@ -139,7 +142,7 @@ TEST_F(PanelPiecesTest, StyleDropDownShowsADashAndSendsTheStyle) {
   if (family.empty()) GTEST_SKIP() << "no family with two styles installed";
   auto body = [&] { font_style_dropdown(app, family, "", 120); };
   test::ShownTexts shown;
-  ASSERT_TRUE(open_dropdown("font_style", body));
+  ASSERT_TRUE(open_dropdown("font_style", body, "\u2014"));
   EXPECT_TRUE(shown.has("\u2014"));
   const std::optional<ImVec2> at =
       test::find_in_window(ui, test::top_popup_window(),
@@ -168,7 +171,7 @@ TEST_F(PanelPiecesTest, ParagraphStyleDropDownNeverClearsOverrides) {
   set_french_interface(true);
   auto body = [&] { paragraph_style_dropdown(app, "[No Paragraph Style]", true, 160); };
   test::ShownTexts shown;
-  ASSERT_TRUE(open_dropdown("para_style", body));
+  ASSERT_TRUE(open_dropdown("para_style", body, "[Aucun style de paragraphe]+"));
   EXPECT_TRUE(
       shown.has("[Aucun style de paragraphe]+"));  // the built-in name localised, then the overrides mark
   const std::optional<ImVec2> at = test::find_in_window(

@@ -18,6 +18,7 @@
 #include "ui/panels/properties/panel_support.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/font_search_row.h"
+#include "ui/widgets/widgets.h"
 
 namespace pm {
 
@@ -32,6 +33,16 @@ struct FontMenuKept {
 };
 
 ImGuiID font_menu_state_key() { return ui::global_id("font_menu_state"); }
+
+// The face under its identity; its popup is keyed by the identity alone, so
+// it stays open while the label changes.
+ui::Response font_dropdown_face(std::string_view identity, std::string_view label, float width) {
+  const std::string id(identity);
+  ImGui::PushID(id.c_str());
+  const ui::Response face = dropdown_button_face(label, width, 21);
+  ImGui::PopID();
+  return face;
+}
 
 const Document* font_menu_document(const UiApp& app) {
   const std::optional<std::size_t> i = active_document_index(app);
@@ -127,7 +138,7 @@ void font_family_dropdown(UiApp& app, std::string_view current_family, float wid
   ui::Response face;
   {
     const VerbatimTexts verbatim;  // a font's name
-    face = props::dropdown_face("font_family", shown, width);
+    face = font_dropdown_face("font_family", shown, width);
   }
   if (!props::popup_below("font_family", face.clicked, face, width)) return;
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
@@ -156,7 +167,7 @@ void font_style_dropdown(UiApp& app, std::string_view family, std::string_view c
   ui::Response face;
   {
     const VerbatimTexts verbatim;  // a style's name is the font's
-    face = props::dropdown_face("font_style", current_style.empty() ? "\u2014" : current_style, width);
+    face = font_dropdown_face("font_style", current_style.empty() ? "\u2014" : current_style, width);
   }
   if (!props::popup_below("font_style", face.clicked, face, width)) return;
   std::vector<std::string> styles = family_styles(active_font_set(app), family);
@@ -176,7 +187,7 @@ void paragraph_style_dropdown(UiApp& app, std::string_view current_style, bool o
   ui::Response face;
   {
     const VerbatimTexts verbatim;  // localised above, or the user's name
-    face = props::dropdown_face("para_style", shown, width);
+    face = font_dropdown_face("para_style", shown, width);
   }
   if (!props::popup_below("para_style", face.clicked, face, width)) return;
   std::optional<std::string> chosen;
