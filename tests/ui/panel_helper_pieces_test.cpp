@@ -603,5 +603,18 @@ TEST_F(PanelPiecesTest, StylisticSetLabelsInBothLanguages) {
   }
 }
 
+// With the engine's own commands: the second "… Style 1" is numbered on.
+TEST_F(PanelPiecesTest, TwoNewStylesFromTheSelectionGetTwoNames) {
+  open_document();
+  auto body = [&] { new_style_from_selection_button(app, TextStyleKind::paragraph); };
+  ui.frames(2, body);
+  ASSERT_TRUE(test::click_widget(ui, test::probe_id({"plus"}), body));
+  ASSERT_TRUE(test::click_widget(ui, test::probe_id({"plus"}), body));
+  std::vector<std::string> names;
+  for (const ParagraphStyle& p : engine.docs[0].document->styles->paragraph) names.push_back(p.name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Paragraph Style 1"), names.end()) << app.status_message;
+  EXPECT_NE(std::find(names.begin(), names.end(), "Paragraph Style 1 2"), names.end()) << app.status_message;
+}
+
 }  // namespace
 }  // namespace pm
