@@ -130,13 +130,13 @@ void show_quick_apply_rows(std::span<const QuickApplyEntry> entries, std::option
     ImGui::PushID(static_cast<int>(i));
     const ui::Response r = widget::allocate(ImVec2(kRowWidth, kRowHeight), widget::auto_id("row"), true);
     ImGui::PopID();
-    if (r.clicked || (i == 0 && enter_pressed)) chosen = QuickApplyChoice{e.command_id, e.arguments};
+    if (r.clicked || (i == 0 && enter_pressed)) chosen = QuickApplyChoice{e.id, e.args};
     if (!ImGui::IsItemVisible()) continue;
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (r.hovered || r.active)
       ui::painter_add_rect(list, r.min, r.max, 2, widget_color(p, palette_slot::hover_fill));
     const float cy = (r.min.y + r.max.y) / 2;
-    const ui::GalleyRef label = row_text(e.label, !e.kind.empty(), widget_color(p, palette_slot::text));
+    const ui::GalleyRef label = row_text(e.title, !e.kind.empty(), widget_color(p, palette_slot::text));
     widget::paint_galley_at(list, *label, ImVec2(r.min.x + 6, cy), 0, 0.5f);
     std::string right;
     if (e.shortcut)

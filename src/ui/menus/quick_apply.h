@@ -22,10 +22,10 @@ struct UiApp;
 
 // One row of the palette.
 struct QuickApplyEntry {
-  std::string label;                    // a style name, a command title or an action's label
-  std::string command_id;               // "style.paragraph.apply", or the command's own id
+  std::string title;                    // a style name, a command title or an action's label
+  std::string id;                       // "style.paragraph.apply", or the command's own id
   std::optional<std::string> shortcut;  // stored form, "Cmd+Shift+S"
-  json::Value arguments;                // {"name": style} for a style, else {}
+  json::Value args;                     // {"name": style} for a style, else {}
   std::string kind;                     // "Paragraph Style", …; empty for commands
 };
 
