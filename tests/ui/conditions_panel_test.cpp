@@ -142,5 +142,28 @@ TEST_F(ConditionsPanelTest, NewTrimsTheNameAndEmptiesTheField) {
   EXPECT_EQ(kept.value_or("?"), "");
 }
 
+TEST_F(ConditionsPanelTest, ARefusedNameStaysInTheFieldAndEnterCreatesNothing) {
+  command("condition.new", Err(CommandError::msg("a condition `Draft` exists already")));
+  command("type.selectionAttrs", conditions_carried({}));
+  open_document(1);
+  draw();
+  const ImGuiID field = test::probe_id({"conditions", "##new_condition_name"});
+  const ImGuiID button = test::probe_id({"conditions", test::toolkit_label("New")});
+  const std::optional<ImVec2> at = test::find_hovered(ui, field, ImVec2(12, 10), ImVec2(200, 80), body, 4);
+  ASSERT_TRUE(at);
+  ui.click(*at, body);
+  ui.type("  Draft ");
+  draw();
+  ui.press(ImGuiKey_Enter, body);
+  EXPECT_TRUE(calls_of("condition.new").empty());  // only the button creates
+  ASSERT_TRUE(test::click_widget(ui, button, body));
+  ASSERT_EQ(calls_of("condition.new").size(), 1u);
+  EXPECT_EQ(test::answer(calls_of("condition.new")[0]), R"({"name":"Draft"})");
+  EXPECT_EQ(app.status_message, "Conditional Text: a condition `Draft` exists already");
+  const std::optional<std::string> kept =
+      ui::memory_get_temp_string(ui.context(), ui::global_id("new_condition_name"));
+  EXPECT_EQ(kept.value_or("?"), "  Draft ");
+}
+
 }  // namespace
 }  // namespace pm

@@ -53,7 +53,7 @@ const UiActionInfo kActions[] = {
 
 std::vector<std::string> labels(const std::vector<QuickApplyEntry>& entries) {
   std::vector<std::string> out;
-  for (const QuickApplyEntry& e : entries) out.push_back(e.label);
+  for (const QuickApplyEntry& e : entries) out.push_back(e.title);
   return out;
 }
 
@@ -69,16 +69,15 @@ TEST(QuickApplyMatches, StylesFirstThenCommandsIgnoringCase) {
   EXPECT_EQ(labels(quick_apply_matches(sources, "PARA")), labels(lower));
 
   const QuickApplyEntry& style = lower[2];
-  EXPECT_EQ(style.command_id, "style.character.apply");
-  EXPECT_EQ(style.arguments,
-            json::Value(json::Object::from_members({{"name", json::Value("Emphasis PARA")}})));
+  EXPECT_EQ(style.id, "style.character.apply");
+  EXPECT_EQ(style.args, json::Value(json::Object::from_members({{"name", json::Value("Emphasis PARA")}})));
   EXPECT_EQ(style.kind, "Character Style");
   EXPECT_FALSE(style.shortcut);
 
   const QuickApplyEntry& command = lower[4];
-  EXPECT_EQ(command.command_id, "type.paragraphPanel");
+  EXPECT_EQ(command.id, "type.paragraphPanel");
   EXPECT_EQ(command.shortcut, "Cmd+Alt+T");
-  EXPECT_EQ(command.arguments, json::Value(json::Object{}));
+  EXPECT_EQ(command.args, json::Value(json::Object{}));
   EXPECT_EQ(command.kind, "");
 }
 
@@ -87,9 +86,9 @@ TEST(QuickApplyMatches, EmptyQueryListsCommandsOnlyAndAtMostFourteen) {
   const std::vector<CommandSpec> commands = sample_commands();
   const std::vector<QuickApplyEntry> all = quick_apply_matches({&styles, commands, kActions}, "");
   ASSERT_EQ(all.size(), kQuickApplyMaxRows);
-  EXPECT_EQ(all[0].label, "Paragraph");
-  EXPECT_EQ(all[1].label, "Set Paragraph Attributes");
-  EXPECT_EQ(all[2].label, "Demo Command");
+  EXPECT_EQ(all[0].title, "Paragraph");
+  EXPECT_EQ(all[1].title, "Set Paragraph Attributes");
+  EXPECT_EQ(all[2].title, "Demo Command");
 
   // Matching by id too, and nothing for a query found nowhere.
   EXPECT_EQ(labels(quick_apply_matches({&styles, commands, kActions}, "app.pal")),
@@ -125,7 +124,7 @@ TEST_F(QuickApplyBodyTest, TypingGoesToTheFieldAndEnterPicksTheFirstRow) {
 
   ui_.press(ImGuiKey_Enter, body());
   ASSERT_TRUE(chosen_);
-  EXPECT_EQ(chosen_->command_id, shown[0].command_id);
+  EXPECT_EQ(chosen_->command_id, shown[0].id);
   EXPECT_FALSE(close_);
 }
 

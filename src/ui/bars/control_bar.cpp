@@ -13,6 +13,7 @@
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
+#include "ui/panels/font_dropdowns.h"
 #include "ui/panels/panel_helpers.h"
 #include "ui/panels/pickers/pickers.h"
 #include "ui/panels/properties/properties_panel.h"
@@ -307,7 +308,16 @@ void show_text_mode(UiApp& app) {
   show_para_mode_label(widget_color(p, palette_slot::text_muted));
   ImGui::EndGroup();
   bar_divider();
-  const ControlStripFields fields;
+  ControlStripFields fields;
+  fields.font_family_field = [](UiApp& a, const std::string& family, float width) {
+    font_family_dropdown(a, family, width);
+  };
+  fields.font_style_field = [](UiApp& a, const std::string& family, const std::string& style, float width) {
+    font_style_dropdown(a, family, style, width);
+  };
+  fields.paragraph_style_field = [](UiApp& a, const std::string& name, bool overridden, float width) {
+    paragraph_style_dropdown(a, name, overridden, width);
+  };
   ImGui::BeginGroup();
   show_font_fields(app, all, fields);
   ImGui::EndGroup();

@@ -14,6 +14,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/menus/popup_menus.h"
+#include "ui/panels/pickers/pickers.h"
 #include "ui/rtl/rtl_widgets.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr float kTextSize = 10.5f;
 constexpr float kMessageSize = 12.5f;
-constexpr float kPageListMaxHeight = 300;
 
 // Items sit side by side, each centred in the bar's height.
 class BarRow {
@@ -66,24 +66,6 @@ std::size_t page_count(const Document& doc) {
   std::size_t n = 0;
   for (const auto& spread : doc.spreads) n += spread->pages.size();
   return n;
-}
-
-// One button per page label; a click asks for that page and closes the list.
-void page_list_popup(const Engine& engine, std::size_t count, std::optional<std::size_t>& go_to) {
-  const float row = ImGui::GetFrameHeightWithSpacing();
-  const float height = std::min(row * static_cast<float>(count), kPageListMaxHeight);
-  ImGui::BeginChild("##page_list", ImVec2(0, std::max(height, row)));
-  for (std::size_t i = 0; i < count; ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    // Page labels are the document's, never translated.
-    const VerbatimTexts verbatim;
-    if (ui::button(page_label(engine, i)).clicked) {
-      go_to = i;
-      ImGui::CloseCurrentPopup();
-    }
-    ImGui::PopID();
-  }
-  ImGui::EndChild();
 }
 
 }  // namespace
@@ -180,7 +162,7 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
     if (r.clicked) ImGui::OpenPopup("##page_list_popup");
     ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y), ImGuiCond_Appearing);
     if (ImGui::BeginPopup("##page_list_popup")) {
-      page_list_popup(app.engine, count, request.go_to_page);
+      show_page_jump_list(app, count);
       ImGui::EndPopup();
     }
   }

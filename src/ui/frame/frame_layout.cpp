@@ -22,7 +22,6 @@
 #include "ui/dialogs/idml_help_window.h"
 #include "ui/dialogs/indesign_guide.h"
 #include "ui/frame/central_area.h"
-#include "ui/frame/flyout_scroll.h"
 #include "ui/frame/tool_box.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
@@ -48,6 +47,7 @@
 #include "ui/panels/notes/notes_panel.h"
 #include "ui/panels/notes/track_changes_panel.h"
 #include "ui/panels/pages/pages_panel.h"
+#include "ui/panels/panel_flyout.h"
 #include "ui/panels/panel_helpers.h"
 #include "ui/panels/properties/panel_button_strip.h"
 #include "ui/panels/properties/properties_panel.h"
@@ -189,28 +189,6 @@ void show_icon_column_icons(UiApp& app) {
   }
 }
 
-// The title bar of a panel window: title, then buttons at the right end.
-// Answers (float or dock pressed, close pressed).
-std::pair<bool, bool> panel_header(std::string_view title, std::string_view action_icon,
-                                   std::string_view action_tip) {
-  const UiPalette palette = current_palette();
-  ImDrawList& list = *ImGui::GetWindowDrawList();
-  const ImVec2 p = ImGui::GetCursorScreenPos();
-  const float w = ImGui::GetContentRegionAvail().x;
-  const ui::GalleyRef label = widget::plain_galley(title, 12, col(palette[palette_slot::text_strong]));
-  widget::paint_galley_at(list, *label, ImVec2(p.x + 8, p.y + 11), 0, 0.5f);
-  ImGui::SetCursorScreenPos(ImVec2(p.x + w - 42, p.y + 3));
-  const bool action = frame_icon_button(action_icon, action_tip).clicked;
-  ImGui::SameLine(0, 4);
-  const ui::Response close = widget::allocate(ImVec2(16, 16), widget::auto_id("close"), true);
-  const ui::GalleyRef cross = widget::plain_galley(
-      "\u00d7", 14, col(palette[close.hovered ? palette_slot::text_strong : palette_slot::text_muted]));
-  widget::paint_galley_at(
-      list, *cross, ImVec2((close.min.x + close.max.x) / 2, (close.min.y + close.max.y) / 2), 0.5f, 0.5f);
-  ImGui::SetCursorScreenPos(ImVec2(p.x, p.y + 22));
-  return {action, close.clicked};
-}
-
 std::optional<FrameRect> show_panel_flyout(UiApp& app, float screen_right) {
   if (!app.state.openPanel) return std::nullopt;
   const std::string id = *app.state.openPanel;
@@ -220,21 +198,33 @@ std::optional<FrameRect> show_panel_flyout(UiApp& app, float screen_right) {
   ImGui::SetNextWindowPos(ImVec2(x, kFlyoutTop));
   ImGui::SetNextWindowSize(ImVec2(kFlyoutOffset - 6, 0));
   std::optional<FrameRect> rect;
-  bool closed = false;
-  if (ImGui::Begin("##panel_flyout", nullptr,
-                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize)) {
-    const auto [float_it, close] = panel_header(title, "panel-float", "Float");
+  bool open = true;
+  // The flyout's header strip runs edge to edge.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  const bool shown = ImGui::Begin("##panel_flyout", nullptr,
+                                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::PopStyleVar();
+  if (shown) {
+    const UiPalette palette = current_palette();
     const ImGuiViewport* screen = ImGui::GetMainViewport();
-    flyout_panel_scroll(FrameRect{screen->Pos.x, screen->Pos.y, screen->Pos.x + screen->Size.x,
-                                  screen->Pos.y + screen->Size.y},
-                        app, id);
+    PanelFlyoutInputs in;
+    in.screen_min = screen->Pos;
+    in.screen_max = ImVec2(screen->Pos.x + screen->Size.x, screen->Pos.y + screen->Size.y);
+    in.position = ImGui::GetWindowPos();
+    in.header_color = col(palette[palette_slot::field_fill]);
+    in.title_color = col(palette[palette_slot::text_strong]);
+    in.button_color = col(palette[palette_slot::text_muted]);
+    in.title = title;
+    in.open = &open;
+    in.app = &app;
+    in.panel_id = id;
+    ::pm::show_panel_flyout(in);
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     rect = FrameRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
-    if (float_it) float_panel(app, id, pos.x - kFloatingPanelWidth - 8, pos.y);
-    closed = close;
   }
   ImGui::End();
+  const bool closed = !open;
   if (closed && app.state.openPanel && *app.state.openPanel == id) app.state.openPanel.reset();
   return rect;
 }

@@ -130,13 +130,13 @@ void show_quick_apply_rows(std::span<const QuickApplyEntry> entries, std::option
     ImGui::PushID(static_cast<int>(i));
     const ui::Response r = widget::allocate(ImVec2(kRowWidth, kRowHeight), widget::auto_id("row"), true);
     ImGui::PopID();
-    if (r.clicked || (i == 0 && enter_pressed)) chosen = QuickApplyChoice{e.command_id, e.arguments};
+    if (r.clicked || (i == 0 && enter_pressed)) chosen = QuickApplyChoice{e.id, e.args};
     if (!ImGui::IsItemVisible()) continue;
     ImDrawList& list = *ImGui::GetWindowDrawList();
     if (r.hovered || r.active)
       ui::painter_add_rect(list, r.min, r.max, 2, widget_color(p, palette_slot::hover_fill));
     const float cy = (r.min.y + r.max.y) / 2;
-    const ui::GalleyRef label = row_text(e.label, !e.kind.empty(), widget_color(p, palette_slot::text));
+    const ui::GalleyRef label = row_text(e.title, !e.kind.empty(), widget_color(p, palette_slot::text));
     widget::paint_galley_at(list, *label, ImVec2(r.min.x + 6, cy), 0, 0.5f);
     std::string right;
     if (e.shortcut)
@@ -150,10 +150,15 @@ void show_quick_apply_rows(std::span<const QuickApplyEntry> entries, std::option
   }
 }
 
+void show_quick_apply_results(std::span<const QuickApplyEntry> entries, std::optional<QuickApplyChoice>& pick,
+                              const ShortcutDisplay& shortcut_display) {
+  const bool enter = widget::key_pressed(ImGuiKey_Enter) || widget::key_pressed(ImGuiKey_KeyPadEnter);
+  show_quick_apply_rows(entries, pick, enter, shortcut_display);
+}
+
 void show_quick_apply_body(std::string& query, const UiApp& app, bool french,
                            std::optional<QuickApplyChoice>& chosen, bool& close,
                            const ShortcutDisplay& shortcut_display) {
-  const bool enter = widget::key_pressed(ImGuiKey_Enter) || widget::key_pressed(ImGuiKey_KeyPadEnter);
   const bool escape = widget::key_pressed(ImGuiKey_Escape);
 
   ImGui::BeginGroup();
@@ -172,7 +177,7 @@ void show_quick_apply_body(std::string& query, const UiApp& app, bool french,
   if (!entries.empty()) {
     const float rows = static_cast<float>(entries.size()) * (kRowHeight + ImGui::GetStyle().ItemSpacing.y);
     ImGui::BeginChild("##quick_apply_rows", ImVec2(kBodyWidth, std::min(rows, kRowsMaxHeight)));
-    show_quick_apply_rows(entries, chosen, enter, shortcut_display);
+    show_quick_apply_results(entries, chosen, shortcut_display);
     ImGui::EndChild();
   }
   ImGui::EndGroup();

@@ -22,10 +22,10 @@ struct UiApp;
 
 // One row of the palette.
 struct QuickApplyEntry {
-  std::string label;                    // a style name, a command title or an action's label
-  std::string command_id;               // "style.paragraph.apply", or the command's own id
+  std::string title;                    // a style name, a command title or an action's label
+  std::string id;                       // "style.paragraph.apply", or the command's own id
   std::optional<std::string> shortcut;  // stored form, "Cmd+Shift+S"
-  json::Value arguments;                // {"name": style} for a style, else {}
+  json::Value args;                     // {"name": style} for a style, else {}
   std::string kind;                     // "Paragraph Style", …; empty for commands
 };
 
@@ -66,6 +66,11 @@ using ShortcutDisplay = std::function<std::string(std::string_view)>;
 // (a later pick in the frame wins).
 void show_quick_apply_rows(std::span<const QuickApplyEntry> entries, std::optional<QuickApplyChoice>& chosen,
                            bool enter_pressed, const ShortcutDisplay& shortcut_display = {});
+
+// The rows as the Quick Apply window shows them: Enter pressed in this
+// frame picks the first entry.
+void show_quick_apply_results(std::span<const QuickApplyEntry> entries, std::optional<QuickApplyChoice>& pick,
+                              const ShortcutDisplay& shortcut_display = {});
 
 // The palette's body, 480 points wide: the search field (always focused),
 // then the matching rows. Escape sets `close`.

@@ -54,6 +54,30 @@ std::uint64_t preflight_error_count(UiApp& app) {
   return errors;
 }
 
+std::array<ImVec2, 10> star_vertices(float cx, float cy, float r) {
+  std::array<ImVec2, 10> v{};
+  for (int i = 0; i < 10; ++i) {
+    const double angle = i * 36.0 * 3.14159265358979323846 / 180.0;
+    const float radius = i % 2 == 0 ? r : 0.42f * r;
+    // Screen y grows downwards: clockwise from the top.
+    v[std::size_t(i)] = ImVec2(cx + radius * float(std::sin(angle)), cy - radius * float(std::cos(angle)));
+  }
+  return v;
+}
+
+void paint_star(ImDrawList& painter, float cx, float cy, float r, bool filled, ImU32 color) {
+  const std::array<ImVec2, 10> v = star_vertices(cx, cy, r);
+  if (!filled) {
+    if (color == 0) return;
+    painter.AddPolyline(v.data(), int(v.size()), color, ImDrawFlags_Closed, 1.0f);
+    return;
+  }
+  const std::array<ImVec2, 5> inner{v[1], v[3], v[5], v[7], v[9]};
+  painter.AddConvexPolyFilled(inner.data(), int(inner.size()), color);
+  for (std::size_t tip = 0; tip < 10; tip += 2)
+    painter.AddTriangleFilled(v[(tip + 9) % 10], v[tip], v[tip + 1], color);
+}
+
 Unit active_horizontal_unit(const UiApp& app) {
   const DocSlot* slot = active_slot_of(app);
   return slot ? slot->document->settings.horizontalUnits : Unit::Picas;

@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "doc/document.h"
@@ -10,6 +12,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/panels/pickers/pick_lists.h"
+#include "ui/panels/pickers/style_pieces.h"
 #include "ui/panels/properties/page_sizes.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/shared/style_names.h"
@@ -48,21 +51,54 @@ bool picker_row(std::string_view label, bool selected) {
   return true;
 }
 
+constexpr float kPageJumpListMaxHeight = 300;
+
 // The code order of the corner shapes, as the document stores them.
 constexpr std::array<std::string_view, 6> kCornerNamesByCode{"none",  "rounded", "inverseRounded",
                                                              "inset", "bevel",   "fancy"};
 
 }  // namespace
 
-std::optional<std::string> swatch_picker_menu(const Document& doc, std::string_view current) {
-  std::optional<std::string> picked;
-  ImGui::Dummy(ImVec2(200, 0));
-  const VerbatimTexts verbatim;  // swatch names are the user's
+void show_swatch_picker_list(const Document& doc, std::string_view current,
+                             std::optional<std::string>& chosen) {
   std::vector<SwatchPickEntry> entries;
   entries.reserve(doc.swatches.size());
   for (const Swatch& s : doc.swatches) entries.push_back({s.name, swatch_chip_fill(doc, s.name, 1)});
-  swatch_pick_list(entries, 0, current, picked);
+  popup_list_frame(kSwatchPopupWidth, kSwatchPopupMaxHeight,
+                   [&] { swatch_pick_list(entries, 0, current, chosen); });
+}
+
+std::optional<std::string> swatch_picker_menu(const Document& doc, std::string_view current) {
+  std::optional<std::string> picked;
+  show_swatch_picker_list(doc, current, picked);
   return picked;
+}
+
+void show_page_jump_list(UiApp& app, std::size_t page_count) {
+  std::vector<std::string> labels;
+  labels.reserve(page_count);
+  for (std::size_t i = 0; i < page_count; ++i) labels.push_back(page_label(app.engine, i));
+  std::optional<std::size_t> picked;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float row = ImGui::GetFrameHeightWithSpacing();
+  // As wide as the widest label: a list as wide as an auto-sized popup
+  // offers would be a sliver the buttons overflow.
+  float width = 80;
+  for (const std::string& label : labels)
+    width = std::max(width, ImGui::CalcTextSize(label.c_str()).x + 2 * style.FramePadding.x +
+                                2 * style.WindowPadding.x + style.ScrollbarSize);
+  ImGui::BeginChild("##page_list",
+                    ImVec2(width, std::clamp(row * float(page_count), row, kPageJumpListMaxHeight)));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const VerbatimTexts verbatim;  // the document's page labels
+    if (ui::button(labels[i], ImVec2(-FLT_MIN, 0)).clicked) picked = i;
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+  if (!picked) return;
+  go_to_page(app, *picked);
+  close_enclosing_popup();
 }
 
 std::optional<std::string> document_swatch_dropdown(const Document& doc, std::string_view id,
@@ -106,20 +142,20 @@ void stroke_swatch_picker(UiApp& app, std::string_view salt, std::string_view cu
   if (auto s = swatch_chip_picker(app, salt, current)) send(app, "object.stroke", props::obj1("swatch", *s));
 }
 
-void gap_swatch_picker(UiApp& app, std::string_view salt, std::string_view current) {
+void stroke_gap_swatch_picker(UiApp& app, std::string_view salt, std::string_view current) {
   if (auto s = swatch_chip_picker(app, salt, current))
     send(app, "object.stroke", props::obj1("gapSwatch", *s));
 }
 
-void text_fill_swatch_picker(UiApp& app, std::string_view salt, std::optional<std::string> current) {
-  if (auto s = swatch_chip_picker(app, salt, current.value_or("[None]")))
+void char_fill_picker(UiApp& app, std::string_view salt, std::optional<std::string> current) {
+  if (auto s = swatch_chip_picker(app, salt, current.value_or("")))
     send(app, "type.char", props::attrs1("fill", *s));
 }
 
-void text_decoration_color_picker(UiApp& app, std::string_view salt, std::optional<std::string> current,
-                                  std::string_view key) {
-  if (auto s = swatch_chip_picker(app, salt, current.value_or("[None]")))
-    send(app, "type.char", props::attrs1(std::string(key) + "Color", *s));
+void char_color_picker(UiApp& app, std::string_view salt, std::optional<std::string> current,
+                       std::string_view prefix) {
+  if (auto s = swatch_chip_picker(app, salt, current.value_or("")))
+    send(app, "type.char", props::attrs1(std::string(prefix) + "Color", *s));
 }
 
 json::Value quick_stroke_type_args(std::string_view kind) {
@@ -128,7 +164,7 @@ json::Value quick_stroke_type_args(std::string_view kind) {
   return props::obj1("type", std::move(type));
 }
 
-void quick_stroke_type_menu(UiApp& app, std::string_view current_kind) {
+void stroke_type_menu(UiApp& app, std::string_view current_kind) {
   ImGui::Dummy(ImVec2(140, 0));
   for (const NamedValue& row : kQuickStrokeTypes)
     if (picker_row(row.label, row.value == current_kind))
@@ -229,14 +265,17 @@ json::Value stylistic_sets_args(std::uint32_t mask, std::uint32_t flipped) {
 
 void stylistic_sets_menu(UiApp& app, const std::vector<std::string>& features) {
   const std::uint32_t mask = otf_stylistic_set_mask(features);
-  const std::string word(localize_text(app.french, "Set"));
-  const VerbatimTexts verbatim;  // the word is translated above
+  // "Set" alone is the verb elsewhere: the whole label is the key here.
+  const std::string pattern(localize_text(app.french, "Set {n}"));
+  const std::size_t slot = pattern.find("{n}");
+  const VerbatimTexts verbatim;  // translated above
   for (std::uint32_t n = 1; n <= 20; ++n) {
     bool on = (mask & (1u << (n - 1))) != 0;
     ImGui::PushID(static_cast<int>(n));
     ImGui::PushItemFlag(ImGuiItemFlags_SelectableDontClosePopup, true);
-    if (ui::checkbox(word + " " + std::to_string(n), &on).changed)
-      send(app, "type.openType", stylistic_sets_args(mask, n));
+    std::string label = pattern;
+    if (slot != std::string::npos) label.replace(slot, 3, std::to_string(n));
+    if (ui::checkbox(label, &on).changed) send(app, "type.openType", stylistic_sets_args(mask, n));
     ImGui::PopItemFlag();
     ImGui::PopID();
   }
@@ -251,20 +290,8 @@ std::optional<std::string> style_picker_menu(float width, std::span<const std::s
 }
 
 void style_panel_buttons(UiApp& app, std::uint8_t tab, std::string_view current) {
-  const bool paragraph = tab == 0;
   ImGui::SameLine(0, 4);
-  if (tooltip_icon_button("style-new", false, "Create new style", 23, 21).clicked)
-    send(app, paragraph ? "style.paragraph.create" : "style.character.create", json::Object{});
-  ImGui::SameLine(0, 12);
-  if (tooltip_icon_button("style-clear", false, "Clear overrides", 23, 21).clicked && paragraph &&
-      !current.empty()) {
-    json::Value args = props::obj1("name", current);
-    args["clearOverrides"] = true;
-    send(app, "style.paragraph.apply", std::move(args));
-  }
-  ImGui::SameLine(0, 12);
-  if (tooltip_icon_button("style-load", false, "Styles panel", 23, 21).clicked)
-    app.state.openPanel = paragraph ? "paragraphStyles" : "characterStyles";
+  style_header_buttons(app, tab == 0 ? TextStyleKind::paragraph : TextStyleKind::character, current);
 }
 
 }  // namespace pm

@@ -24,9 +24,18 @@ namespace pm {
 struct UiApp;
 struct Document;
 
-// One row per swatch of the document, in its order: a 14 × 14 chip and the
-// name; answers the name clicked (the popup closes).
+// The swatch picker: at least 200 points wide, scrolling beyond 320, one
+// row per swatch of the document in its order (a chip and the name, the
+// current one highlighted). A click on a name stores it in `chosen` and
+// closes the popup; a click on the chip does nothing.
+void show_swatch_picker_list(const Document& doc, std::string_view current,
+                             std::optional<std::string>& chosen);
+// The same, answering the name clicked.
 std::optional<std::string> swatch_picker_menu(const Document& doc, std::string_view current);
+// The status bar's page list: one button per page label (section numbering,
+// or the plain number with absolute numbering), scrolling beyond 300
+// points; a click shows that page and closes the popup.
+void show_page_jump_list(UiApp& app, std::size_t page_count);
 // The swatch drop-down button (30 × 18) over the document's swatches;
 // answers the swatch picked this frame. `on_button` runs right after the
 // button is laid out.
@@ -38,14 +47,17 @@ std::optional<std::string> document_swatch_dropdown(const Document& doc, std::st
 // drawn without an active document.
 std::optional<std::string> swatch_chip_picker(UiApp& app, std::string_view salt, std::string_view current,
                                               float width = 30, float height = 18);
-// The pickers that run their command themselves.
+// The pickers that run their command themselves; without a current swatch
+// none is marked in the list.
 void stroke_swatch_picker(UiApp& app, std::string_view salt,
                           std::string_view current);  // object.stroke swatch
-void gap_swatch_picker(UiApp& app, std::string_view salt,
-                       std::string_view current);  // object.stroke gapSwatch
-void text_fill_swatch_picker(UiApp& app, std::string_view salt, std::optional<std::string> current);
-void text_decoration_color_picker(UiApp& app, std::string_view salt, std::optional<std::string> current,
-                                  std::string_view key);
+void stroke_gap_swatch_picker(UiApp& app, std::string_view salt,
+                              std::string_view current);  // object.stroke gapSwatch
+void char_fill_picker(UiApp& app, std::string_view salt,
+                      std::optional<std::string> current);  // type.char fill
+// type.char {prefix}Color: "underline" or "strikethrough".
+void char_color_picker(UiApp& app, std::string_view salt, std::optional<std::string> current,
+                       std::string_view prefix);
 
 // The stroke types of the quick menu: label, value.
 struct NamedValue {
@@ -55,7 +67,7 @@ struct NamedValue {
 extern const std::array<NamedValue, 7> kQuickStrokeTypes;
 // {"type": {"kind": value}}, with the pattern [12, 4] for "dashed".
 json::Value quick_stroke_type_args(std::string_view kind);
-void quick_stroke_type_menu(UiApp& app, std::string_view current_kind);
+void stroke_type_menu(UiApp& app, std::string_view current_kind);
 
 extern const std::array<NamedValue, 6> kCornerShapeRows;  // "None", "Fancy", … with their names
 // {"shape": name, "size": size above 0, else 12}

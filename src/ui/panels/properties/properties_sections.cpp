@@ -188,7 +188,7 @@ void show_fill_stroke_section(UiApp& app, const SelectionSummary& summary) {
       const ui::Response box = preview_box("stroketype", area);
       paint_stroke_preview(area, summary.stroke_type);
       if (props::popup_below("stroketype", box.clicked, box, 140)) {
-        quick_stroke_type_menu(app, summary.stroke_type);
+        stroke_type_menu(app, summary.stroke_type);
         ImGui::EndPopup();
       }
     }

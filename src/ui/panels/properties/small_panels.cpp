@@ -17,6 +17,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/panels/pickers/pickers.h"
+#include "ui/panels/pickers/style_pieces.h"
 #include "ui/panels/properties/arrowhead_row.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/shared/style_names.h"
@@ -197,7 +198,7 @@ void show_stroke_panel(UiApp& app) {
   row("");
   arrowhead_combo(app, "end", stroke.end, heading);
   row("Gap Color:");
-  gap_swatch_picker(app, "sgap", stroke.gapSwatch);
+  stroke_gap_swatch_picker(app, "sgap", stroke.gapSwatch);
   row("Color:");
   stroke_swatch_picker(app, "spick", summary->stroke_swatch);
   ImGui::EndTable();
@@ -537,11 +538,7 @@ void show_style_list(UiApp& app, bool paragraph) {
     ui::label_colored("⌥-click clears overrides", IM_COL32(90, 99, 102, 255));
   }
   ImGui::SameLine();
-  if (tooltip_icon_button("plus", false, "Create New Style from Selection", 20, 20).clicked) {
-    json::Value args = obj1("name", paragraph ? "Paragraph Style 1" : "Character Style 1");
-    args["fromSelection"] = true;
-    send(app, paragraph ? "style.paragraph.create" : "style.character.create", std::move(args));
-  }
+  new_style_from_selection_button(app, paragraph ? TextStyleKind::paragraph : TextStyleKind::character);
 }
 
 // ---------------------------------------------------------------- dispatch

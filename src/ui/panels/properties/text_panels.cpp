@@ -191,7 +191,7 @@ void character_decoration(UiApp& app, const json::Value* chars, std::string_view
     props::row_label("Color");
     ImGui::SameLine();
     const std::optional<std::string> color = props::string_of(props::member_of(chars, k + "Color"));
-    text_decoration_color_picker(app, k + "c", color, key);
+    char_color_picker(app, k + "c", color, key);
     ImGui::SameLine();
     if (color) {
       const VerbatimTexts verbatim;
@@ -329,7 +329,7 @@ void show_character_panel(UiApp& app) {
   props::row_label("Color");
   ImGui::SameLine();
   const std::optional<std::string> fill = props::string_of(props::member_of(chars, "fill"));
-  text_fill_swatch_picker(app, "tfill", fill);
+  char_fill_picker(app, "tfill", fill);
   ImGui::SameLine();
   {
     const VerbatimTexts verbatim;

@@ -11,6 +11,7 @@
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/panels/swatches/swatch_menus.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -36,6 +37,8 @@ void swatch_row(UiApp& app, const Document& doc, const Swatch& swatch, float ind
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ui::Response r = widget::allocate(ImVec2(std::max(widget::available_width(), 1.0f), kSwatchRowHeight),
                                           widget::auto_id("swatch:" + swatch.name), true);
+  // The row's own response carries no secondary click.
+  const bool row_menu = ImGui::IsItemClicked(ImGuiMouseButton_Right);
   if (highlighted && *highlighted == swatch.name)
     list.AddRectFilled(r.min, r.max, widget_color(p, palette_slot::selected_fill));
   else if (r.hovered)
@@ -57,14 +60,21 @@ void swatch_row(UiApp& app, const Document& doc, const Swatch& swatch, float ind
     paint_icon(list, ImVec2(r.max.x - 64, r.min.y + 4), ImVec2(r.max.x - 51, r.min.y + 17), "lock",
                widget_color(p, palette_slot::text_muted));
   if (r.clicked) apply_swatch_click(app, swatch.name, text_mode);
+  if (row_menu) ImGui::OpenPopup("swatch_menu");
+  if (ImGui::BeginPopup("swatch_menu")) {
+    swatch_context_menu(app, swatch, doc);
+    ImGui::EndPopup();
+  }
 }
 
-void color_group_header(const std::string& name, bool open) {
+void color_group_header(UiApp& app, const ColorGroup& group, bool open) {
+  const std::string& name = group.name;
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   const UiPalette p = widget_palette();
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ui::Response r = widget::allocate(ImVec2(std::max(widget::available_width(), 1.0f), kSwatchRowHeight),
                                           widget::auto_id("group:" + name), true);
+  const bool header_menu = ImGui::IsItemClicked(ImGuiMouseButton_Right);
   if (r.hovered) list.AddRectFilled(r.min, r.max, widget_color(p, palette_slot::hover_fill));
   const ImU32 muted = widget_color(p, palette_slot::text_muted);
   paint_icon(list, ImVec2(r.min.x + 2, r.min.y + 3), ImVec2(r.min.x + 18, r.min.y + 19),
@@ -77,6 +87,11 @@ void color_group_header(const std::string& name, bool open) {
     widget::paint_galley_at(list, *g, ImVec2(r.min.x + 42, (r.min.y + r.max.y) / 2), 0, 0.5f);
   }
   if (r.clicked) ui::memory_insert_temp(ctx, group_open_key(name), !open);
+  if (header_menu) ImGui::OpenPopup("group_menu");
+  if (ImGui::BeginPopup("group_menu")) {
+    color_group_context_menu(app, group);
+    ImGui::EndPopup();
+  }
 }
 
 }  // namespace
@@ -93,7 +108,7 @@ std::vector<SwatchPanelLine> swatch_panel_lines(const Document& doc,
     if (!s.hidden && !grouped(s.name)) out.push_back({false, s.name, &s, 0, true});
   for (const ColorGroup& g : doc.colorGroups) {
     const bool is_open = !open || open(g.name);
-    out.push_back({true, g.name, nullptr, 0, is_open});
+    out.push_back({true, g.name, nullptr, 0, is_open, &g});
     if (!is_open) continue;
     for (const std::string& member : g.swatches) {
       auto it = std::find_if(doc.swatches.begin(), doc.swatches.end(),
@@ -147,7 +162,7 @@ void show_swatches_panel(UiApp& app) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ImGui::PushID(int(i));
     if (lines[i].group)
-      color_group_header(lines[i].name, lines[i].open);
+      color_group_header(app, *lines[i].group_record, lines[i].open);
     else
       swatch_row(app, doc, *lines[i].swatch, lines[i].indent, highlighted, text_mode);
     ImGui::PopID();
@@ -163,6 +178,15 @@ void show_swatches_panel(UiApp& app) {
     color["y"] = 100;
     color["k"] = 0;
     (void)run_ui_command(app, "swatch.create", swatch_args({{"color", std::move(color)}}));
+  }
+  ImGui::SameLine();
+  // The "☰" of the panel menu: the interface fonts lack U+2630, so the
+  // three lines are the icon's.
+  const bool open_menu = icon_button("menu", 20, false, "Panel menu").clicked;
+  if (open_menu) ImGui::OpenPopup("swatches_panel_menu");
+  if (ImGui::BeginPopup("swatches_panel_menu")) {
+    swatches_panel_menu(app);
+    ImGui::EndPopup();
   }
 }
 

@@ -21,7 +21,8 @@ struct SwatchPanelLine {
   std::string name;
   const Swatch* swatch = nullptr;  // a swatch line
   float indent = 0;
-  bool open = true;  // a group line
+  bool open = true;                          // a group line
+  const ColorGroup* group_record = nullptr;  // a group line
 };
 
 // The lines in order; `open` tells whether a group is open.

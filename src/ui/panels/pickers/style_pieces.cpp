@@ -1,0 +1,134 @@
+#include "ui/panels/pickers/style_pieces.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "base/strings.h"
+#include "doc/text/text_unicode.h"
+#include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/lib/toolkit.h"
+#include "ui/panels/pickers/pick_lists.h"
+#include "ui/shared/style_names.h"
+#include "ui/widgets/widget_core.h"
+#include "ui/widgets/widgets.h"
+
+namespace pm {
+
+namespace {
+
+json::Value style_piece_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
+  json::Value v = json::Object{};
+  for (const auto& [k, m] : members) v[k] = m;
+  return v;
+}
+
+void run_style_piece(UiApp& app, std::string_view id, json::Value args) {
+  (void)run_ui_command(app, id, std::move(args));
+}
+
+ImGuiID new_style_group_key(TextStyleKind kind) {
+  return ui::ahash_str_seeded(ui::global_id("new_style_group"), text_style_kind_name(kind));
+}
+
+}  // namespace
+
+std::string_view text_style_kind_name(TextStyleKind kind) {
+  return kind == TextStyleKind::paragraph ? "paragraph" : "character";
+}
+
+std::string_view style_group_of(std::string_view full_name) {
+  const std::size_t slash = full_name.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : full_name.substr(0, slash);
+}
+
+json::Value style_group_args(TextStyleKind kind, std::string_view full_name, std::string_view group) {
+  return style_piece_args({{"kind", json::Value(std::string(text_style_kind_name(kind)))},
+                           {"names", json::Array{json::Value(std::string(full_name))}},
+                           {"group", json::Value(std::string(group))}});
+}
+
+void style_header_buttons(UiApp& app, TextStyleKind kind, std::string_view current) {
+  const bool paragraph = kind == TextStyleKind::paragraph;
+  if (tooltip_icon_button("style-new", false, "Create new style", 23, 21).clicked)
+    run_style_piece(app, paragraph ? "style.paragraph.create" : "style.character.create", json::Object{});
+  ImGui::SameLine(0, 12);
+  if (tooltip_icon_button("style-clear", false, "Clear overrides", 23, 21).clicked && paragraph &&
+      !current.empty())
+    run_style_piece(app, "style.paragraph.apply",
+                    style_piece_args({{"name", json::Value(std::string(current))},
+                                      {"clearOverrides", json::Value(true)}}));
+  ImGui::SameLine(0, 12);
+  if (tooltip_icon_button("style-load", false, "Styles panel", 23, 21).clicked)
+    app.state.openPanel = paragraph ? "paragraphStyles" : "characterStyles";
+}
+
+void new_style_from_selection_button(UiApp& app, TextStyleKind kind) {
+  if (!icon_button("plus", 20, false, "Create New Style from Selection").clicked) return;
+  const bool paragraph = kind == TextStyleKind::paragraph;
+  run_style_piece(
+      app, paragraph ? "style.paragraph.create" : "style.character.create",
+      style_piece_args({{"name", json::Value(paragraph ? "Paragraph Style 1" : "Character Style 1")},
+                        {"fromSelection", json::Value(true)}}));
+}
+
+void style_context_menu(UiApp& app, std::string_view full_name, std::string_view shown_name,
+                        TextStyleKind kind, std::string_view current, std::span<const std::string> groups) {
+  const bool paragraph = kind == TextStyleKind::paragraph;
+  const std::string_view shown = full_name.find('/') == std::string_view::npos
+                                     ? localize_style_name(app.french ? "fr" : "", shown_name)
+                                     : shown_name;
+  bool apply = false;
+  {
+    const VerbatimTexts verbatim;  // the word is translated here, the name is the user's
+    apply = ui::menu_item(cat(localize_text(app.french, "Apply"), " \"", shown, "\"")).clicked;
+  }
+  if (apply)
+    run_style_piece(app, paragraph ? "style.paragraph.apply" : "style.character.apply",
+                    style_piece_args({{"name", json::Value(std::string(full_name))}}));
+  if (!current.empty() && current == full_name && ui::menu_item("Break Link to Style").clicked)
+    run_style_piece(app, "style.breakLink",
+                    style_piece_args({{"kind", json::Value(std::string(text_style_kind_name(kind)))}}));
+  if (full_name.starts_with("[")) return;
+  if (ui::begin_menu("Move to Group")) {
+    style_group_menu(app, full_name, kind, groups);
+    ui::end_menu();
+  }
+}
+
+void style_group_menu(UiApp& app, std::string_view full_name, TextStyleKind kind,
+                      std::span<const std::string> groups) {
+  const std::string_view own_group = style_group_of(full_name);
+  if (!own_group.empty() && ui::menu_item("[No Group]").clicked)
+    run_style_piece(app, "style.group", style_group_args(kind, full_name, ""));
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i] == own_group) continue;
+    ImGui::PushID(static_cast<int>(i));
+    bool picked = false;
+    {
+      const VerbatimTexts verbatim;  // the user's group name
+      picked = ui::menu_item(groups[i]).clicked;
+    }
+    if (picked) run_style_piece(app, "style.group", style_group_args(kind, full_name, groups[i]));
+    ImGui::PopID();
+  }
+  ImGui::Separator();
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  const ImGuiID key = new_style_group_key(kind);
+  std::string text = ui::memory_get_temp_string(ctx, key).value_or("");
+  ImGui::SetNextItemWidth(140);
+  const std::string hint = ui::widget_display_text("New group…");
+  ImGui::InputTextWithHint("##new_style_group", hint.c_str(), &text);
+  const bool entered = ImGui::IsItemDeactivated() &&
+                       (widget::key_pressed(ImGuiKey_Enter) || widget::key_pressed(ImGuiKey_KeyPadEnter));
+  const std::string group(trim_unicode_white_space(text));
+  if (entered && !group.empty()) {
+    run_style_piece(app, "style.group", style_group_args(kind, full_name, group));
+    text.clear();
+    close_enclosing_popup();
+  }
+  ui::memory_insert_temp_string(ctx, key, std::move(text));
+}
+
+}  // namespace pm
