@@ -55,7 +55,7 @@ struct GlyphCluster {
 };
 
 struct ComposedLine {
-  std::vector<GlyphCluster> clusters;  // glyphs, then leaders and kashidas, then annotations
+  std::vector<GlyphCluster> clusters;   // glyphs, then leaders and kashidas, then annotations
   std::vector<TcyPlacement> tcyGroups;  // placements of the clusters with a tcyGroup
   double baseline = 0;
   double leftX = 0;  // the band the line was set in, before indents

@@ -154,9 +154,9 @@ std::optional<std::uint64_t> visual_caret_step(const ComposedStory& story, std::
 std::optional<Affine> sideways_glyph_transform(const ComposedLine& line, const GlyphCluster& cluster) {
   const double k = std::cos(std::numbers::pi / 2);  // 6.123233995736766e-17
   const double baseline = line.baseline;
-  const TcyPlacement* group =
-      cluster.tcyGroup != 0 && cluster.tcyGroup <= line.tcyGroups.size() ? &line.tcyGroups[cluster.tcyGroup - 1]
-                                                                          : nullptr;
+  const TcyPlacement* group = cluster.tcyGroup != 0 && cluster.tcyGroup <= line.tcyGroups.size()
+                                  ? &line.tcyGroups[cluster.tcyGroup - 1]
+                                  : nullptr;
   if (!group && !cluster.upright) return std::nullopt;
   const FontFace* face = cluster.face;
   const double upem = face ? std::max(face->units_per_em, 1.0) : 1.0;
