@@ -32,8 +32,8 @@ namespace pm {
 using RunStyle = ClusterStyle;
 
 // One positioned glyph of a composed line. Millions of them make up a long
-// book, so rare members live in the line (`tcyGroup`) and the text length is
-// 32-bit: every byte here is a page fault on first touch.
+// book, so rare members live in the line (`tcyGroup`), the text length is
+// 32-bit and the flags are bits: every byte here is paid on first touch.
 struct GlyphCluster {
   const FontFace* face = nullptr;  // process lifetime, as in ShapedCluster
   double x = 0;                    // pen position plus the glyph's x offset
@@ -46,11 +46,11 @@ struct GlyphCluster {
   std::uint32_t glyph = 0;
   std::uint32_t styleIndex = 0;  // into ComposedStory::runStyles
   // The glyph's tate-chu-yoko group: 1 + its index in the line's tcyGroups,
-  // 0 for none.
-  std::uint32_t tcyGroup = 0;
-  bool drawable = true;  // false for TAB, line feed, break and anchor markers...
-  bool upright = false;  // vertical text: stays upright instead of turning
-  bool rtl = false;      // odd bidi level: carets interpolate from the right
+  // 0 for none. It shares four bytes with the flags.
+  std::uint32_t tcyGroup : 29 = 0;
+  bool drawable : 1 = true;  // false for TAB, line feed, break and anchor markers...
+  bool upright : 1 = false;  // vertical text: stays upright instead of turning
+  bool rtl : 1 = false;      // odd bidi level: carets interpolate from the right
   friend bool operator==(const GlyphCluster&, const GlyphCluster&) = default;
 };
 
