@@ -266,14 +266,12 @@ bool changes_when_set(const ShapedCluster& c) {
 }
 
 // Buffers a thread reuses from line to line: a book sets tens of thousands
-// of lines, and fresh buffers for each were most of the cost of setting one.
+// of lines, and allocating these afresh for each cost about as much as the
+// setting itself.
 struct LineScratch {
   std::vector<ShapedCluster> working;
   std::vector<double> scale, extra, penAt, letterCaps, glyphCaps;
 };
-
-// Fills `v` with `n` copies of `value`, keeping its storage.
-void refill(std::vector<double>& v, std::size_t n, double value) { v.assign(n, value); }
 
 }  // namespace
 
@@ -286,7 +284,8 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
   struct Shed {  // a very long line's buffers are not kept
     LineScratch& s;
     ~Shed() {
-      if (s.working.capacity() > (std::size_t{1} << 12)) s = LineScratch{};
+      constexpr std::size_t kKept = std::size_t{1} << 12;
+      if (s.working.capacity() > kKept || s.scale.capacity() > kKept) s = LineScratch{};
     }
   } shed{scratch};
 
@@ -312,8 +311,8 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
   const std::size_t n = w.size();
   std::vector<double>& scale = scratch.scale;
   std::vector<double>& extra = scratch.extra;
-  refill(scale, n, 1.0);
-  refill(extra, n, 0.0);
+  scale.assign(n, 1.0);
+  extra.assign(n, 0.0);
   std::vector<std::pair<std::size_t, double>> kashidas;
 
   // 5. Hanging into the margins.
@@ -402,8 +401,8 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
     std::vector<double> wcap(gaps.size(), 0.0);
     std::vector<double>& lcap = scratch.letterCaps;
     std::vector<double>& gcap = scratch.glyphCaps;
-    refill(lcap, n, 0.0);
-    refill(gcap, n, 0.0);
+    lcap.assign(n, 0.0);
+    gcap.assign(n, 0.0);
     double Wc = 0, Lc = 0, Gc = 0;
     for (std::size_t k = 0; k < gaps.size(); ++k) {
       const ShapedCluster& c = w[gaps[k]];
@@ -478,7 +477,7 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
   // 11. Glyph clusters.
   const double pen_start = geometry.left - left_hang + offset;
   std::vector<double>& pen_at = scratch.penAt;
-  refill(pen_at, n + 1, pen_start);
+  pen_at.assign(n + 1, pen_start);
   out.clusters.reserve(n);
   double pen = pen_start;
   for (std::size_t i = 0; i < n; ++i) {
