@@ -31,27 +31,32 @@ namespace pm {
 // index. Equal formats share one entry.
 using RunStyle = ClusterStyle;
 
-// One positioned glyph of a composed line.
+// One positioned glyph of a composed line. Millions of them make up a long
+// book, so rare members live in the line (`tcyGroup`), the text length is
+// 32-bit and the flags are bits: every byte here is paid on first touch.
 struct GlyphCluster {
-  std::optional<TcyPlacement> group;  // the glyph's tate-chu-yoko group
-  const FontFace* face = nullptr;     // process lifetime, as in ShapedCluster
-  double x = 0;                       // pen position plus the glyph's x offset
-  double yOffset = 0;                 // down positive, baseline shift taken off
-  double width = 0;                   // advance as set, with justification space
-  double xScale = 0;                  // points per font unit
+  const FontFace* face = nullptr;  // process lifetime, as in ShapedCluster
+  double x = 0;                    // pen position plus the glyph's x offset
+  double yOffset = 0;              // down positive, baseline shift taken off
+  double width = 0;                // advance as set, with justification space
+  double xScale = 0;               // points per font unit
   double yScale = 0;
   std::uint64_t textStart = 0;
-  std::uint64_t textLength = 0;  // 0 for generated glyphs
+  std::uint32_t textLength = 0;  // 0 for generated glyphs
   std::uint32_t glyph = 0;
   std::uint32_t styleIndex = 0;  // into ComposedStory::runStyles
-  bool drawable = true;          // false for TAB, line feed, break and anchor markers...
-  bool upright = false;          // vertical text: stays upright instead of turning
-  bool rtl = false;              // odd bidi level: carets interpolate from the right
+  // The glyph's tate-chu-yoko group: 1 + its index in the line's tcyGroups,
+  // 0 for none. It shares four bytes with the flags.
+  std::uint32_t tcyGroup : 29 = 0;
+  bool drawable : 1 = true;  // false for TAB, line feed, break and anchor markers...
+  bool upright : 1 = false;  // vertical text: stays upright instead of turning
+  bool rtl : 1 = false;      // odd bidi level: carets interpolate from the right
   friend bool operator==(const GlyphCluster&, const GlyphCluster&) = default;
 };
 
 struct ComposedLine {
-  std::vector<GlyphCluster> clusters;  // glyphs, then leaders and kashidas, then annotations
+  std::vector<GlyphCluster> clusters;   // glyphs, then leaders and kashidas, then annotations
+  std::vector<TcyPlacement> tcyGroups;  // placements of the clusters with a tcyGroup
   double baseline = 0;
   double leftX = 0;  // the band the line was set in, before indents
   double rightX = 0;

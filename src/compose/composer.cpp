@@ -426,6 +426,7 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
       ComposedFrame& frame = out_.frames[flow_.frame];
       ComposedLine line;
       line.clusters = std::move(built.clusters);
+      line.tcyGroups = std::move(built.tcyGroups);
       line.baseline = y;
       line.leftX = band_x0;
       line.rightX = band_x1;

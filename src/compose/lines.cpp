@@ -163,7 +163,7 @@ TabResult size_tabs(std::vector<ShapedCluster>& w, const LineGeometry& g, const 
 
 // L1 of the bidi algorithm: segment separators and the white space before
 // them, and white space at the line end, take the paragraph level.
-void reset_trailing_levels(const std::vector<ShapedCluster>& w, const std::vector<std::size_t>& group_first,
+void reset_trailing_levels(std::span<const ShapedCluster> w, const std::vector<std::size_t>& group_first,
                            std::vector<UBiDiLevel>& levels, UBiDiLevel para_level) {
   auto cls = [&](std::size_t g) { return bidi_class(char32_t(w[group_first[g]].ch)); };
   auto is_ws = [](BidiClass b) {
@@ -241,7 +241,7 @@ bool kashida_after_ok(std::uint32_t c) {
 // Seen, sheen, sad and dad take the kashida of their word before any other.
 bool preferred_kashida_base(std::uint32_t c) { return c >= 0x633 && c <= 0x636; }
 
-bool kashida_position(const std::vector<ShapedCluster>& w, std::size_t i) {
+bool kashida_position(std::span<const ShapedCluster> w, std::size_t i) {
   if (i + 1 >= w.size()) return false;
   const ShapedCluster& a = w[i];
   const ShapedCluster& b = w[i + 1];
@@ -258,6 +258,21 @@ double range_for(double sign, double lo, double desired, double hi) {
   return std::max(sign > 0 ? hi - desired : desired - lo, 0.0);
 }
 
+// Whether setting the line changes a cluster: character alignment shifts
+// baselines, tabs take their widths.
+bool changes_when_set(const ShapedCluster& c) {
+  return CharacterAlignment(c.characterAlignment) != CharacterAlignment::Baseline || c.ch == kTab ||
+         c.ch == kMarkRightIndentTab;
+}
+
+// Buffers a thread reuses from line to line: a book sets tens of thousands
+// of lines, and allocating these afresh for each cost about as much as the
+// setting itself.
+struct LineScratch {
+  std::vector<ShapedCluster> working;
+  std::vector<double> scale, extra, penAt, letterCaps, glyphCaps;
+};
+
 }  // namespace
 
 BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::size_t first, std::size_t end,
@@ -265,21 +280,40 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
                                 const BreakParams& params, bool last_line, bool left_hand_page,
                                 const ParagraphBidi& bidi) {
   if (first > end || end > clusters.size()) panic("line cluster range outside the paragraph");
-  // 1. The working copy, with a scale and an extra width per cluster.
-  std::vector<ShapedCluster> w;
-  w.reserve(end - first + 1);  // room for the hyphen, so adding it copies nothing
-  w.assign(clusters.begin() + std::ptrdiff_t(first), clusters.begin() + std::ptrdiff_t(end));
-  if (!w.empty()) {
-    // 2, 3. Character alignment, then the hyphen on the shifted baseline.
-    align_characters(w);
-    if (ends_with_hyphen) w.push_back(hyphen_cluster(w.back()));
+  thread_local LineScratch scratch;
+  struct Shed {  // a very long line's buffers are not kept
+    LineScratch& s;
+    ~Shed() {
+      constexpr std::size_t kKept = std::size_t{1} << 12;
+      if (s.working.capacity() > kKept || s.scale.capacity() > kKept) s = LineScratch{};
+    }
+  } shed{scratch};
+
+  // 1. The clusters as set, with a scale and an extra width per cluster.
+  // Most lines change none of them and are read in place; the others get a
+  // working copy.
+  const std::span<const ShapedCluster> source = clusters.subspan(first, end - first);
+  std::span<const ShapedCluster> w = source;
+  TabResult tabs;
+  if (ends_with_hyphen || std::any_of(source.begin(), source.end(), changes_when_set)) {
+    std::vector<ShapedCluster>& copy = scratch.working;
+    copy.reserve(source.size() + 1);  // room for the hyphen, so adding it copies nothing
+    copy.assign(source.begin(), source.end());
+    if (!copy.empty()) {
+      // 2, 3. Character alignment, then the hyphen on the shifted baseline.
+      align_characters(copy);
+      if (ends_with_hyphen) copy.push_back(hyphen_cluster(copy.back()));
+    }
+    // 4. Tabs.
+    tabs = size_tabs(copy, geometry, para);
+    w = copy;
   }
   const std::size_t n = w.size();
-  std::vector<double> scale(n, 1.0), extra(n, 0.0);
+  std::vector<double>& scale = scratch.scale;
+  std::vector<double>& extra = scratch.extra;
+  scale.assign(n, 1.0);
+  extra.assign(n, 0.0);
   std::vector<std::pair<std::size_t, double>> kashidas;
-
-  // 4. Tabs.
-  const TabResult tabs = size_tabs(w, geometry, para);
 
   // 5. Hanging into the margins.
   double left_hang = 0, grow = 0;
@@ -364,7 +398,11 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
         range_for(sign, params.letterSpaceMin, params.letterSpaceDesired, params.letterSpaceMax);
     const double glyph_range =
         range_for(sign, params.glyphScaleMin, params.glyphScaleDesired, params.glyphScaleMax);
-    std::vector<double> wcap(gaps.size(), 0.0), lcap(n, 0.0), gcap(n, 0.0);
+    std::vector<double> wcap(gaps.size(), 0.0);
+    std::vector<double>& lcap = scratch.letterCaps;
+    std::vector<double>& gcap = scratch.glyphCaps;
+    lcap.assign(n, 0.0);
+    gcap.assign(n, 0.0);
     double Wc = 0, Lc = 0, Gc = 0;
     for (std::size_t k = 0; k < gaps.size(); ++k) {
       const ShapedCluster& c = w[gaps[k]];
@@ -438,14 +476,18 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
 
   // 11. Glyph clusters.
   const double pen_start = geometry.left - left_hang + offset;
-  std::vector<double> pen_at(n + 1, pen_start);
+  std::vector<double>& pen_at = scratch.penAt;
+  pen_at.assign(n + 1, pen_start);
   out.clusters.reserve(n);
   double pen = pen_start;
   for (std::size_t i = 0; i < n; ++i) {
     const ShapedCluster& c = w[i];
     const double s = scale[i], e = extra[i];
     GlyphCluster g;
-    g.group = c.tcy;
+    if (c.tcy) {
+      out.tcyGroups.push_back(*c.tcy);
+      g.tcyGroup = static_cast<std::uint32_t>(out.tcyGroups.size());
+    }
     g.face = c.face;
     g.x = pen + c.xOffset * s;
     g.yOffset = c.yOffset - c.baselineShift;

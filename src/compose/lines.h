@@ -26,9 +26,10 @@ struct ParagraphBidi {
 };
 
 struct BuiltLine {
-  std::vector<GlyphCluster> clusters;  // the line's glyphs, then leaders, then kashidas
-  double endX = 0;                     // pen after the last glyph, before bidi reordering
-  double wordSpaceRatio = 1.0;         // mean set width of the line's spaces over their natural width
+  std::vector<GlyphCluster> clusters;   // the line's glyphs, then leaders, then kashidas
+  std::vector<TcyPlacement> tcyGroups;  // what the clusters' tcyGroup points to
+  double endX = 0;                      // pen after the last glyph, before bidi reordering
+  double wordSpaceRatio = 1.0;          // mean set width of the line's spaces over their natural width
 };
 
 struct LineGeometry {

@@ -151,15 +151,19 @@ std::optional<std::uint64_t> visual_caret_step(const ComposedStory& story, std::
   return pick->first;
 }
 
-std::optional<Affine> sideways_glyph_transform(const GlyphCluster& cluster, double baseline) {
+std::optional<Affine> sideways_glyph_transform(const ComposedLine& line, const GlyphCluster& cluster) {
   const double k = std::cos(std::numbers::pi / 2);  // 6.123233995736766e-17
-  if (!cluster.group && !cluster.upright) return std::nullopt;
+  const double baseline = line.baseline;
+  const TcyPlacement* group = cluster.tcyGroup != 0 && cluster.tcyGroup <= line.tcyGroups.size()
+                                  ? &line.tcyGroups[cluster.tcyGroup - 1]
+                                  : nullptr;
+  if (!group && !cluster.upright) return std::nullopt;
   const FontFace* face = cluster.face;
   const double upem = face ? std::max(face->units_per_em, 1.0) : 1.0;
   // The face keeps its descent as a positive distance below the baseline.
   const double centre = face ? (face->ascent - face->descent) / 2 / upem : 0;
-  if (cluster.group) {
-    const double p = cluster.group->tcyAlong, q = cluster.group->tcyAcross, s = cluster.group->tcyEm;
+  if (group) {
+    const double p = group->tcyAlong, q = group->tcyAcross, s = group->tcyEm;
     const double px = p + cluster.x;
     const double py = baseline + cluster.yOffset - centre * s;
     const double shift = p + q;

@@ -42,7 +42,7 @@ std::vector<CaretStop> line_caret_stops(const ComposedLine& line);
 std::optional<std::uint64_t> visual_caret_step(const ComposedStory& story, std::uint64_t offset, bool left);
 // The turn applied after placing the glyph that stands it upright (or sets a
 // tate-chu-yoko group) in vertical text; none for a glyph that keeps its
-// orientation.
-std::optional<Affine> sideways_glyph_transform(const GlyphCluster& cluster, double baseline);
+// orientation. The cluster is one of the line's.
+std::optional<Affine> sideways_glyph_transform(const ComposedLine& line, const GlyphCluster& cluster);
 
 }  // namespace pm

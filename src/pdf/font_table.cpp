@@ -408,6 +408,28 @@ std::size_t FontTable::font_count() const {
 
 namespace {
 
+// The text ranges earlier glyphs of a run gave. A run goes mostly forward
+// through its text, so a new range usually lands at the end: a sorted
+// vector beats a tree node per glyph.
+class TextRangesSeen {
+ public:
+  explicit TextRangesSeen(std::size_t expected) { seen_.reserve(expected); }
+  // False when the range was seen before.
+  bool insert(std::pair<std::uint32_t, std::uint32_t> range) {
+    if (seen_.empty() || seen_.back() < range) {
+      seen_.push_back(range);
+      return true;
+    }
+    const auto at = std::lower_bound(seen_.begin(), seen_.end(), range);
+    if (at != seen_.end() && *at == range) return false;
+    seen_.insert(at, range);
+    return true;
+  }
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> seen_;
+};
+
 // Whether the Unicode map cannot say each glyph's text: a glyph standing for
 // no text, for text an earlier glyph of the run already gave, for other text
 // than its character, or one the character map does not reach. Decided from
@@ -417,13 +439,13 @@ namespace {
 // only at the end.
 std::vector<bool> unsaid(const Font& font, std::span<const RunGlyph> glyphs, std::string_view text) {
   std::vector<bool> out(glyphs.size(), false);
-  std::set<std::pair<std::uint32_t, std::uint32_t>> ranges_seen;
+  TextRangesSeen ranges_seen(glyphs.size());
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const RunGlyph& g = glyphs[i];
     const std::uint32_t gid = g.gid <= 0xFFFF ? g.gid : 0;
     const std::uint32_t begin = std::min<std::uint32_t>(g.text_begin, std::uint32_t(text.size()));
     const std::uint32_t end = std::clamp<std::uint32_t>(g.text_end, begin, std::uint32_t(text.size()));
-    if (begin == end || !ranges_seen.insert({begin, end}).second) {
+    if (begin == end || !ranges_seen.insert({begin, end})) {
       out[i] = true;
     } else if (gid < font.chars.size() && font.chars[gid] != 0) {
       out[i] = text.substr(begin, end - begin) != utf8::encode(font.chars[gid]);
@@ -486,7 +508,7 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
     out.needs_actual_text = std::find(flags.begin(), flags.end(), true) != flags.end();
   }
   // A glyph repeating an earlier glyph's text gives the map nothing.
-  std::set<std::pair<std::uint32_t, std::uint32_t>> ranges_seen;
+  TextRangesSeen ranges_seen(end);
   auto clamped = [&](const RunGlyph& g) {
     const std::uint32_t b = std::min<std::uint32_t>(g.text_begin, std::uint32_t(text.size()));
     return std::pair{b, std::clamp<std::uint32_t>(g.text_end, b, std::uint32_t(text.size()))};
@@ -505,7 +527,7 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
     append_hex4(tj, gid);
 
     const auto [b, e] = clamped(g);
-    if (b < e && ranges_seen.insert({b, e}).second && !(gid < font->chars.size() && font->chars[gid] != 0))
+    if (b < e && ranges_seen.insert({b, e}) && !(gid < font->chars.size() && font->chars[gid] != 0))
       unmapped.emplace_back(gid, text.substr(b, e - b));
 
     if (i + 1 < glyphs.size())

@@ -460,7 +460,7 @@ bool joins_run(const GlyphCluster& first, const GlyphCluster& next, bool vertica
   return next.drawable && next.face && next.glyph != 0 && next.face->face_id == first.face->face_id &&
          next.styleIndex == first.styleIndex && std::abs(next.xScale - first.xScale) <= 1e-9 &&
          std::abs(next.yScale - first.yScale) <= 1e-9 && std::abs(next.yOffset - first.yOffset) <= 1e-6 &&
-         !(vertical && (next.upright || next.group));
+         !(vertical && (next.upright || next.tcyGroup != 0));
 }
 
 }  // namespace
@@ -550,7 +550,7 @@ void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const Composed
         continue;
       }
       std::optional<Affine> turn;
-      if (frame.vertical) turn = sideways_glyph_transform(c, line.baseline);
+      if (frame.vertical) turn = sideways_glyph_transform(line, c);
       std::size_t j = i + 1;
       if (c.glyph != 0 && !turn)
         while (j < clusters.size() && joins_run(c, clusters[j], frame.vertical)) ++j;

@@ -442,8 +442,9 @@ class Surface final : public PageSurface {
         if (next != range && next.first != next.second) break;
         ++j;
       }
-      if (std::any_of(unsaid.begin() + static_cast<std::ptrdiff_t>(i),
-                      unsaid.begin() + static_cast<std::ptrdiff_t>(j), [](bool b) { return b; })) {
+      bool needs_span = false;  // a plain loop: this runs once per glyph of the document
+      for (std::size_t k = i; k < j && !needs_span; ++k) needs_span = unsaid[k];
+      if (needs_span) {
         if (!spans.empty() && spans.back().end == i) {
           spans.back().end = j;
           spans.back().text_begin = std::min(spans.back().text_begin, range.first);

@@ -65,7 +65,7 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
     const double k = p.skew != 0 ? -std::tan(p.skew * std::numbers::pi / 180) : 0.0;
     Affine g{c.xScale, 0, k * c.yScale, c.yScale, c.x, b + c.yOffset};
     if (sideways)
-      if (const auto r = sideways_glyph_transform(c, b)) g = affine_multiply(*r, g);
+      if (const auto r = sideways_glyph_transform(line, c)) g = affine_multiply(*r, g);
     auto run = std::find_if(out.runs.begin(), out.runs.end(),
                             [&](const GlyphRun& r) { return r.runPaint == c.styleIndex; });
     if (run == out.runs.end()) {

@@ -327,6 +327,62 @@ TEST(LineGlyphs, HyphenAlignmentAndDrawable) {
   EXPECT_NEAR(line.clusters[1].yOffset, 0, 1e-9);
 }
 
+TEST(LineGlyphs, TateChuYokoPlacementsSitInTheLine) {
+  auto cl = clusters_of("12a34");
+  cl[0].tcy = TcyPlacement{6, -3, 12};
+  cl[1].tcy = TcyPlacement{2, 3, 12};
+  cl[3].tcy = TcyPlacement{1, 2, 3};
+  Setting s;
+  s.hyphen = true;  // the hyphen takes its source's group too
+  const BuiltLine line = set_line({cl.begin(), cl.begin() + 4}, ParaProps{}, s);
+  ASSERT_EQ(line.clusters.size(), 5u);
+  std::vector<std::uint32_t> groups;
+  for (const GlyphCluster& g : line.clusters) groups.push_back(g.tcyGroup);
+  EXPECT_EQ(groups, (std::vector<std::uint32_t>{1, 2, 0, 3, 4}));
+  EXPECT_EQ(line.tcyGroups, (std::vector<TcyPlacement>{{6, -3, 12}, {2, 3, 12}, {1, 2, 3}, {1, 2, 3}}));
+}
+
+// A thread reuses its buffers from line to line: what it set before, and
+// whether that line took a working copy, never shows in the next.
+TEST(LineGlyphs, SameLineWhateverWasSetBefore) {
+  ParaProps p;
+  p.align = Align::LeftJustified;
+  const auto plain = clusters_of("ab cd ef");
+  Setting s;
+  const BuiltLine before = set_line(plain, p, s);
+  Setting hyphen = s;
+  hyphen.hyphen = true;
+  struct Case {
+    const char* what;
+    std::string text;
+    Setting setting;
+  };
+  const Case cases[] = {
+      {"a hyphenated line", "gh ij kl mn op", hyphen},
+      {"a line with a tab", "q\tr st", s},
+      {"a very long line", std::string(6000, 'w'), hyphen},
+  };
+  for (const Case& c : cases) {
+    (void)set_line(clusters_of(c.text), p, c.setting);
+    const BuiltLine after = set_line(plain, p, s);
+    EXPECT_EQ(after.clusters, before.clusters) << c.what;
+    EXPECT_EQ(after.endX, before.endX) << c.what;
+    EXPECT_EQ(after.wordSpaceRatio, before.wordSpaceRatio) << c.what;
+  }
+  // Read in place or through a copy, a line from the middle of its
+  // paragraph is set alike.
+  auto longer = clusters_of("xx ab cd ef");
+  for (std::size_t i = 3; i < longer.size(); ++i) longer[i].textOffset -= 3;
+  for (const bool copied : {false, true}) {
+    // Centring on the em box of clusters of one size moves nothing.
+    longer[5].characterAlignment =
+        std::uint8_t(copied ? CharacterAlignment::EmCenter : CharacterAlignment::Baseline);
+    const BuiltLine middle = build_paragraph_lines(longer, 3, longer.size(), false, s.geometry, p,
+                                                   paragraph_break_params(p, 10), false, false, s.bidi);
+    EXPECT_EQ(middle.clusters, before.clusters) << copied;
+  }
+}
+
 TEST(LineBidi, GroupsLaidOutInVisualOrder) {
   struct Case {
     const char* name;

@@ -154,12 +154,14 @@ TEST(ComposedQueries, SidewaysGlyphTransform) {
   const FontFace& face = static_face_ref(compiled_in_default_face());
   GlyphCluster plain = cluster(0, 10, 0, 1);
   plain.face = &face;
-  EXPECT_FALSE(sideways_glyph_transform(plain, 10).has_value());
+  ComposedLine line;
+  line.baseline = 10;
+  EXPECT_FALSE(sideways_glyph_transform(line, plain).has_value());
 
   GlyphCluster upright = plain;
   upright.upright = true;
   upright.xScale = upright.yScale = 10 / face.units_per_em;
-  const auto t = sideways_glyph_transform(upright, 10);
+  const auto t = sideways_glyph_transform(line, upright);
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(t->a, 6.123233995736766e-17);
   EXPECT_EQ(t->b, -1);
@@ -167,16 +169,22 @@ TEST(ComposedQueries, SidewaysGlyphTransform) {
   EXPECT_EQ(t->d, 6.123233995736766e-17);
 
   // A tate-chu-yoko group turns about its centre line, which lies between
-  // the ascent and the (positive) descent.
+  // the ascent and the (positive) descent. The placement sits in the line.
+  line.baseline = 50;
+  line.tcyGroups = {TcyPlacement{7, 7, 7}, TcyPlacement{2, 3, 10}};
   GlyphCluster group = plain;
-  group.group = TcyPlacement{2, 3, 10};
-  const auto g = sideways_glyph_transform(group, 50);
+  group.tcyGroup = 2;
+  const auto g = sideways_glyph_transform(line, group);
   ASSERT_TRUE(g.has_value());
   const double k = 6.123233995736766e-17;
   const double centre = (face.ascent - face.descent) / 2 / face.units_per_em;
   const double px = 2, py = 50 - centre * 10, shift = 5;
   EXPECT_DOUBLE_EQ(g->e, px - py + k * (shift - px));
   EXPECT_DOUBLE_EQ(g->f, px + py - shift - k * py);
+
+  // An index the line does not hold is no group: the glyph keeps its turn.
+  group.tcyGroup = 3;
+  EXPECT_FALSE(sideways_glyph_transform(line, group).has_value());
 }
 
 }  // namespace

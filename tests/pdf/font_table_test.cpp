@@ -175,6 +175,11 @@ TEST(FontTable, ActualTextWhereTheUnicodeMapCannotSayIt) {
   const Case cases[] = {
       {"a glyph for its own character", {{f, 0.3f, 0, 0, 0, 1}}, "f", false},
       {"the same text again", {{f, 0.3f, 0, 0, 0, 1}, {f, 0.3f, 0, 0, 1, 2}}, "ff", false},
+      {"glyphs out of their text's order", {{f, 0.3f, 0, 0, 1, 2}, {e, 0.5f, 0, 0, 0, 1}}, "ef", false},
+      {"a range again after one out of order",
+       {{f, 0.3f, 0, 0, 1, 2}, {e, 0.5f, 0, 0, 0, 1}, {f, 0.3f, 0, 0, 1, 2}},
+       "ef",
+       true},
       {"the glyph standing for other text", {{f, 0.3f, 0, 0, 0, 1}}, "g", true},
       {"two glyphs sharing one character",
        {{e, 0.5f, 0, 0, 0, 3}, {acute, 0, 0, 0, 0, 3}},

@@ -463,7 +463,10 @@ TEST(FrameText, SidewaysGlyphsInVerticalTextAreRunsOfTheirOwn) {
   story.frames.front().vertical = true;
   f.draw(story, line.text);
   ASSERT_EQ(f.surface.texts(), (std::vector<std::string>{"a", "b", "cd"}));
-  const auto turn = sideways_glyph_transform(line.clusters[1], line.baseline);
+  ComposedLine composed;
+  composed.clusters = line.clusters;
+  composed.baseline = line.baseline;
+  const auto turn = sideways_glyph_transform(composed, line.clusters[1]);
   ASSERT_TRUE(turn.has_value());
   EXPECT_NEAR(f.surface.calls[1].transform.b, turn->b, 1e-12) << "turned by a quarter";
 }
