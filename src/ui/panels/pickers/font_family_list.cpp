@@ -82,6 +82,9 @@ ImGuiID family_preview_key(const FontFamilyEntry& entry, std::uint32_t font_set,
   return ui::global_id(key);
 }
 
+// The palette row of the current-item fill (#6B0A52 in the dark colours).
+constexpr std::size_t kFamilyMenuCurrentSlot = 15;
+
 ImU32 family_menu_palette_color(const std::optional<UiPalette>& p, std::size_t slot, ImU32 fallback) {
   return p ? ui::palette_color(*p, slot) : fallback;
 }
@@ -143,7 +146,7 @@ FontFamilyMenuColors font_family_menu_colors() {
   c.star = family_menu_palette_color(p, palette_slot::text_muted, c.star);
   c.star_favourite = family_menu_palette_color(p, palette_slot::accent, c.star_favourite);
   c.hover = family_menu_palette_color(p, palette_slot::hover_fill, c.hover);
-  c.current = family_menu_palette_color(p, palette_slot::selected_fill, c.current);
+  c.current = family_menu_palette_color(p, kFamilyMenuCurrentSlot, c.current);
   return c;
 }
 
