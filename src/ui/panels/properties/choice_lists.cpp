@@ -59,9 +59,8 @@ namespace {
 
 // One entry; answers whether it was clicked.
 bool choice_entry(std::string_view label, bool chosen, int index) {
-  ImGui::PushID(index);
+  (void)index;  // labels are unique within a list: the toolkit keys entries by them
   const bool clicked = ui::selectable(label, chosen).clicked;
-  ImGui::PopID();
   props::note_control(label);
   return clicked;
 }
