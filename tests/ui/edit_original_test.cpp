@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ui_commands_fixture.h"
+#include "widget_harness.h"
 
 namespace pm {
 namespace {
@@ -145,6 +148,101 @@ TEST_F(EditOriginalTest, FailuresAndTheExtractedCopy) {
       EXPECT_EQ(fmt_command_error(r.error()), c.error);
     }
   }
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// A watched image saved by its editor: reloaded once the change has settled,
+// in its own document only.
+class WatchEditedLinksTest : public test::UiCommandsFixture, public ::testing::Test {
+ protected:
+  WatchEditedLinksTest() {
+    dir = std::filesystem::temp_directory_path() /
+          ("kv_watch_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(dir);
+    file = (dir / "photo.jpg").string();
+    write("1234");
+    json::Value target = json::Object{};
+    target["path"] = file;
+    target["asset"] = 7;
+    command("links.editTarget", target);
+    command("links.update", *json::parse(R"({"updated":1})"));
+    open_document();
+  }
+  ~WatchEditedLinksTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void write(std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  void watch(double now) { watch_edited_links(app, *ImGui::GetCurrentContext(), now, {}); }
+  std::size_t reloads() const { return calls_of("links.update").size(); }
+
+  test::WidgetHarness ui;  // the drawing context the throttle lives in
+  std::filesystem::path dir;
+  std::string file;
+};
+
+TEST_F(WatchEditedLinksTest, ASettledSaveIsReloadedOnce) {
+  ASSERT_TRUE(edit_original_image(app, json::Object{}, false, [](const auto&) { return std::nullopt; }));
+  ASSERT_EQ(app.watched_links.size(), 1u);
+  EXPECT_TRUE(app.watched_links[0].stamp.has_value());
+  watch(0);
+  EXPECT_EQ(reloads(), 0u) << "unchanged";
+  write("123456");  // the editor saves
+  watch(0.5);       // within the second: not looked at
+  EXPECT_FALSE(app.watched_links[0].pending);
+  watch(1.2);
+  EXPECT_TRUE(app.watched_links[0].pending);
+  EXPECT_EQ(reloads(), 0u) << "a change is acted on once it has settled";
+  watch(2.4);
+  ASSERT_EQ(reloads(), 1u);
+  EXPECT_EQ(json::to_compact(calls_of("links.update")[0]), R"({"asset":7})");
+  EXPECT_EQ(app.status_message, "photo.jpg : image modifiée rechargée.");
+  watch(3.6);
+  EXPECT_EQ(reloads(), 1u);
+  // Removing the file clears its stamp quietly; putting it back is a change.
+  app.status_message.clear();
+  std::filesystem::remove(file);
+  watch(4.8);
+  EXPECT_FALSE(app.watched_links[0].stamp.has_value());
+  write("back");
+  watch(6.0);
+  watch(7.2);
+  EXPECT_EQ(reloads(), 2u);
+}
+
+TEST_F(WatchEditedLinksTest, OtherDocumentsWaitAndTheListKeepsSixtyFour) {
+  ASSERT_TRUE(edit_original_image(app, json::Object{}, false, [](const auto&) { return std::nullopt; }));
+  ASSERT_TRUE(edit_original_image(app, json::Object{}, false, [](const auto&) { return std::nullopt; }));
+  EXPECT_EQ(app.watched_links.size(), 1u) << "the same image twice is one entry";
+  const std::size_t first = *engine.active;
+  const std::size_t second = open_document(1, "Other");
+  engine.active = second;
+  write("changed");
+  watch(0);
+  watch(1.5);
+  EXPECT_EQ(reloads(), 0u) << "its document is not the active one";
+  EXPECT_TRUE(app.watched_links[0].pending);
+  engine.active = first;
+  watch(3);
+  EXPECT_EQ(reloads(), 1u);
+
+  app.watched_links.clear();
+  for (std::uint64_t i = 0; i < 65; ++i) {
+    app.watched_links.push_back(WatchedLink{std::nullopt, file, 99, i, false});
+    if (app.watched_links.size() > kMaxWatchedLinks) app.watched_links.erase(app.watched_links.begin());
+  }
+  ASSERT_TRUE(edit_original_image(app, json::Object{}, false, [](const auto&) { return std::nullopt; }));
+  EXPECT_EQ(app.watched_links.size(), kMaxWatchedLinks);
+  EXPECT_EQ(app.watched_links.back().asset, 7u);
+  EXPECT_EQ(app.watched_links.front().asset, 2u) << "the oldest made room";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/actions/edit_original.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "base/strings.h"
@@ -8,6 +9,7 @@
 #include "platform/process_wait.h"
 #include "ui/actions/action_support.h"
 #include "ui/app_state.h"
+#include "ui/lib/toolkit.h"
 
 namespace pm {
 
@@ -34,6 +36,18 @@ std::optional<std::string> start_editor_detached(const std::vector<std::string>&
   if (!started) return started.error().message;
   platform::wait_for_external_editor(std::move(*started));
   return std::nullopt;
+}
+
+std::optional<FileStamp> read_file_stamp(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_time_type changed = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  const auto since_1970 = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::file_clock::to_sys(changed).time_since_epoch());
+  if (since_1970.count() < 0) return std::nullopt;
+  return FileStamp{std::uint64_t(since_1970.count()), std::uint64_t(size)};
 }
 
 std::string image_type_of(std::string_view path) {
@@ -93,6 +107,14 @@ CommandResult edit_original_image(UiApp& app, const json::Value& args, bool choo
   if (std::optional<std::string> error = start(argv))
     return actions::fail("Impossible d'ouvrir l'image : " + *error);
 
+  // 4. Watch the file for the editor's saves.
+  const std::optional<std::size_t> active = active_document_index(app);
+  const std::uint64_t document = active ? app.engine.docs[*active].uid : 0;
+  std::erase_if(app.watched_links,
+                [&](const WatchedLink& w) { return w.document == document && w.asset == asset; });
+  if (app.watched_links.size() >= kMaxWatchedLinks) app.watched_links.erase(app.watched_links.begin());
+  app.watched_links.push_back(WatchedLink{read_file_stamp(path), path, document, asset, false});
+
   const std::string with = system_opener ? std::string() : application_suffix(application);
   const json::Value* extracted = actions::member(*r, "extracted");
   if (extracted && extracted->is_bool() && extracted->as_bool())
@@ -108,6 +130,51 @@ CommandResult edit_original_image(UiApp& app, const json::Value& args, bool choo
   out["app"] = system_opener ? json::Value() : json::Value(application);
   out["extracted"] = extracted ? *extracted : json::Value();
   return out;
+}
+
+void watch_edited_links(UiApp& app, ImGuiContext& ctx, double now,
+                        const std::function<void(double seconds)>& repaint_after) {
+  if (app.watched_links.empty()) return;
+  if (repaint_after) repaint_after(1.0);
+  const ImGuiID key = ui::global_id("kv-watch-links");
+  if (std::optional<double> last = ui::memory_get_temp<double>(ctx, key); last && now - *last < 1.0) return;
+  ui::memory_insert_temp(ctx, key, now);
+
+  const std::optional<std::size_t> active = active_document_index(app);
+  const std::uint64_t document = active ? app.engine.docs[*active].uid : 0;
+  std::vector<std::pair<std::uint64_t, std::string>> reload;
+  for (WatchedLink& w : app.watched_links) {
+    const std::optional<FileStamp> stamp = read_file_stamp(w.path);
+    if (!stamp) {
+      if (w.stamp) {
+        w.stamp.reset();
+        w.pending = false;
+        continue;
+      }
+    } else if (w.stamp != stamp) {
+      // Acted on only once a later check finds it unchanged: a file still
+      // being written is not reloaded half done.
+      w.stamp = stamp;
+      w.pending = true;
+      continue;
+    }
+    if (w.pending && active && w.document == document) {
+      w.pending = false;
+      reload.emplace_back(w.asset, edited_file_name(w.path));
+    }
+  }
+  for (const auto& [asset, name] : reload) {
+    json::Value args = json::Object{};
+    args["asset"] = asset;
+    CommandResult r = run_ui_command(app, "links.update", std::move(args));
+    if (!r) {
+      set_status_message(app, cat(name, " n'a pas pu être rechargée : ", fmt_command_error(r.error())));
+      continue;
+    }
+    const json::Value* updated = actions::member(*r, "updated");
+    if (updated && updated->kind() == json::Kind::U64 && updated->as_u64() > 0)
+      set_status_message(app, cat(name, " : image modifiée rechargée."));
+  }
 }
 
 }  // namespace pm

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "platform/dirs.h"
 #include "tools/lib/tool.h"
+#include "ui/actions/edit_original.h"
 #include "ui/actions/web_addresses.h"
 #include "ui/bars/control_bar.h"
 #include "ui/bars/status_bar.h"
@@ -417,6 +418,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
     return rects;
   }
   rects.drawn = true;
+  watch_edited_links(app, *ImGui::GetCurrentContext(), ImGui::GetTime(), hooks.repaint_after);
   // 3.
   const double started = now_ms();
   // 4.
