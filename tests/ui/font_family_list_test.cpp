@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/lib/toolkit.h"
+#include "ui/panels/properties/small_panels.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 #include "widget_harness.h"
@@ -272,6 +273,65 @@ TEST(FontFamilyList, PickStoresTheEnglishNameAndCloses) {
   EXPECT_EQ(slot, std::optional<std::string>("Beta Serif"));
   ui.frame(body);
   EXPECT_FALSE(open);
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// The Character panel's family menu: a star sends the whole favourites list
+// to the preferences, a row the family with its starting style.
+TEST(CharacterPanelFontMenu, StarsAndRowsBecomeCommands) {
+  test::UiCommandsFixture f;
+  f.command("type.selectionAttrs",
+            *json::parse(R"({"chars":{"fontFamily":"Nowhere Sans","fontStyle":"Bold"}})"));
+  f.command("type.char");
+  f.command("prefs.set");
+  f.open_document();
+  const std::vector<FontFamilyEntry> entries = font_family_entries(f.app);
+  ASSERT_GE(entries.size(), 2u) << "the machine's fonts";
+  test::WidgetHarness ui;
+  ImGui::GetIO().DisplaySize = ImVec2(440, 700);
+  auto body = [&] { show_character_panel(f.app); };
+  ui.frame(body);
+  const ImGuiID box = ImGui::FindWindowByName("test")->GetID("font_family");
+  const std::optional<ImVec2> at = test::find_hovered(ui, box, ImVec2(10, 10), ImVec2(240, 120), body, 5);
+  ASSERT_TRUE(at.has_value());
+  ui.click(*at, body);
+  ui.frame(body);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ASSERT_FALSE(g.OpenPopupStack.empty());
+  ImGuiWindow* popup = g.OpenPopupStack.back().Window;
+  ASSERT_NE(popup, nullptr);
+  auto part = [&](const std::string& family, const char* what) {
+    return ImHashStr(what, 0, ImHashStr(family.c_str(), 0, popup->ID));
+  };
+  const ImVec2 from(popup->Pos.x + 2, popup->Pos.y + 20);
+  const ImVec2 to(popup->Pos.x + 30, popup->Pos.y + 200);
+  const std::optional<ImVec2> star =
+      test::find_hovered(ui, part(entries[0].family, "fav"), from, to, body, 3);
+  ASSERT_TRUE(star.has_value());
+  ui.click(*star, body);
+  ASSERT_EQ(f.calls_of("prefs.set").size(), 1u);
+  json::Array expected;
+  for (const std::string& fav : f.app.engine.prefs.favoriteFonts) expected.emplace_back(fav);
+  expected.emplace_back(entries[0].family);
+  EXPECT_EQ(json::to_compact(f.calls_of("prefs.set")[0]),
+            json::to_compact(test::obj({{"favoriteFonts", json::Value(expected)}})));
+  const std::optional<ImVec2> row =
+      test::find_hovered(ui, part(entries[1].family, "row"), ImVec2(popup->Pos.x + 120, popup->Pos.y + 20),
+                         ImVec2(popup->Pos.x + 120, popup->Pos.y + 200), body, 3);
+  ASSERT_TRUE(row.has_value());
+  ui.click(*row, body);
+  ASSERT_EQ(f.calls_of("type.char").size(), 1u);
+  const json::Value sent = f.calls_of("type.char")[0];
+  const json::Value* attrs = sent.find("attrs");
+  ASSERT_NE(attrs, nullptr);
+  EXPECT_EQ(attrs->find("fontFamily")->as_string(), entries[1].family);
+  EXPECT_EQ(attrs->find("fontStyle")->as_string(),
+            starting_style_of_family(active_font_set(f.app), entries[1].family));
 }
 
 }  // namespace
