@@ -340,6 +340,9 @@ void Application::show_frame() {
                               [](UiApp& b) { show_menu_bar(b); });
   };
   hooks.repaint = [this] { window_.repaint(); };
+  hooks.repaint_after = [this](double seconds) {
+    window_.repaint_after(std::chrono::milliseconds(static_cast<long long>(std::max(seconds, 0.0) * 1000)));
+  };
   last_frame_rects = frame::show_ui_frame(ui, window_.canvas(), hooks);
 }
 

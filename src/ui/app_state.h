@@ -22,6 +22,7 @@
 #include "engine/command_error.h"
 #include "tools/layout/canvas_layout.h"
 #include "ui/actions/action_table.h"
+#include "ui/actions/edit_original.h"
 #include "ui/lib/key_events.h"
 #include "ui/lib/palette.h"
 #include "ui/state/ui_state.h"
@@ -137,6 +138,7 @@ struct UiApp {
   // Interface state that is not saved.
   std::uint8_t about_tab = 0;  // 0 about, 1 contributors, 2 models
   bool flattener_preview = false;
+  std::vector<WatchedLink> watched_links;       // images open in another application
   std::optional<std::string> separation_plate;  // "cyan", "magenta", "yellow", "black"
   std::optional<double> ink_limit;              // 1 is 100 %
   // A dialog's start values: its own defaults joined with the given fields.

@@ -10,6 +10,7 @@
 #include "images/pdf.h"
 #include "ui/actions/action_support.h"
 #include "ui/actions/action_table.h"
+#include "ui/actions/edit_original.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/export/export_flows.h"
@@ -212,9 +213,10 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
     return null_answer();
   }
   if (id == "app.importImages" || id == "app.importImageFolder" || id == "app.quickToc" ||
-      id == "app.exportImageReferences" || id == "app.importImageReferences" || id == "app.editOriginal" ||
-      id == "app.editWith")
+      id == "app.exportImageReferences" || id == "app.importImageReferences")
     return not_in_this_version(id);
+  if (id == "app.editOriginal" || id == "app.editWith")
+    return edit_original_image(app, args, id == "app.editWith");
   return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "platform/dirs.h"
 #include "tools/lib/tool.h"
+#include "ui/actions/edit_original.h"
 #include "ui/actions/web_addresses.h"
 #include "ui/bars/control_bar.h"
 #include "ui/bars/status_bar.h"
@@ -49,6 +50,7 @@
 #include "ui/panels/pages/pages_panel.h"
 #include "ui/panels/panel_flyout.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/panels/properties/dock_chrome.h"
 #include "ui/panels/properties/panel_button_strip.h"
 #include "ui/panels/properties/properties_panel.h"
 #include "ui/panels/properties/small_panels.h"
@@ -134,48 +136,25 @@ void edge_panel(const char* id, const FrameRect& r, Margins m, ImU32 fill, ImU32
 
 // ------------------------------------------------------------- dock column
 
-std::string_view dock_tab_title(std::string_view tab) {
-  if (tab == "layers") return "Layers";
-  if (tab == "pages") return "Pages";
-  return "Properties";
-}
-
 void show_dock_body(UiApp& app) {
-  const UiPalette palette = current_palette();
-  static constexpr std::array<std::string_view, 3> kTabs{"properties", "layers", "pages"};
-  ImGui::Dummy(ImVec2(0, 2));
-  ImGui::SetCursorPosX(8);
-  for (std::size_t k = 0; k < kTabs.size(); ++k) {
-    if (k > 0) ImGui::SameLine(0, 10);
-    const bool current = app.state.dockTab == kTabs[k] ||
-                         (k == 0 && app.state.dockTab != "layers" && app.state.dockTab != "pages");
-    const ui::GalleyRef label =
-        widget::label_galley(dock_tab_title(kTabs[k]), 12, "semibold",
-                             col(palette[current ? palette_slot::text_strong : palette_slot::text_muted]));
-    const ui::Response r = widget::allocate(label->size(), widget::auto_id(kTabs[k]), true);
-    widget::paint_galley_at(*ImGui::GetWindowDrawList(), *label, r.min, 0, 0);
-    if (r.clicked) app.state.dockTab = std::string(kTabs[k]);
-  }
-  ImGui::Separator();
-  if (ImGui::BeginChild("dock_scroll", ImVec2(0, 0), false)) show_dock_tab_body(app);
-  ImGui::EndChild();
+  dock_tab_strip(current_palette(), app, [&] { show_dock_tab_body(app); });
 }
 
 void show_icon_column_icons(UiApp& app);
 
 void show_icon_column(UiApp& app) {
-  const UiPalette palette = current_palette();
-  dock_header_strip(palette, "\u00ab");
-  ImGui::Dummy(ImVec2(0, 4));
-  // More panels than a short window holds: the icons scroll (wheel or a
-  // thin bar), so that every panel stays reachable.
-  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 5.0f);
-  ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, IM_COL32(0, 0, 0, 0));
-  const bool scrolling = ImGui::BeginChild("icon_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
-  if (scrolling) show_icon_column_icons(app);
-  ImGui::EndChild();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
+  icon_column_header(current_palette(), [&] {
+    // More panels than a short window holds: the icons scroll (wheel or a
+    // thin bar), so that every panel stays reachable.
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 5.0f);
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, IM_COL32(0, 0, 0, 0));
+    const bool scrolling =
+        ImGui::BeginChild("icon_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+    if (scrolling) show_icon_column_icons(app);
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+  });
 }
 
 void show_icon_column_icons(UiApp& app) {
@@ -238,14 +217,23 @@ void show_floating_panels(UiApp& app, FrameRects& rects) {
     ImGui::SetNextWindowPos(ImVec2(entry.x, entry.y), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(ImVec2(kFloatingPanelWidth, 0), ImGuiCond_Appearing);
     bool open = true, dock = false;
-    if (ImGui::Begin(name.c_str(), &open,
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
-                         ImGuiWindowFlags_AlwaysAutoResize)) {
-      dock = frame_icon_button("panel-dock", "Dock").clicked;
-      const float h = std::clamp(screen_h - 160, 40.0f, 320.0f);
-      if (ImGui::BeginChild("floating_body", ImVec2(kFloatingPanelWidth - 16, h), false))
-        show_panel_body(app, entry.panel);
-      ImGui::EndChild();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const bool shown = ImGui::Begin(name.c_str(), nullptr,
+                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoTitleBar |
+                                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::PopStyleVar();
+    if (shown) {
+      const UiPalette palette = current_palette();
+      const FloatingTitleColors colors{col(palette[2]), col(palette[palette_slot::text_strong]),
+                                       col(palette[palette_slot::text_muted])};
+      floating_panel_title_bar(colors, title, app, open, dock, [&] {
+        const float h = std::clamp(screen_h - 160, 40.0f, 320.0f);
+        ImGui::SetCursorPosX(8);
+        if (ImGui::BeginChild("floating_body", ImVec2(kFloatingPanelWidth - 16, h), false))
+          show_panel_body(app, entry.panel);
+        ImGui::EndChild();
+        ImGui::Dummy(ImVec2(0, 4));
+      });
       const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
       rects.floating.push_back(FrameRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y});
       for (FloatingPanel& f : app.state.floating)
@@ -420,6 +408,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
     return rects;
   }
   rects.drawn = true;
+  watch_edited_links(app, *ImGui::GetCurrentContext(), ImGui::GetTime(), hooks.repaint_after);
   // 3.
   const double started = now_ms();
   // 4.

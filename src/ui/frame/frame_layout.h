@@ -83,6 +83,8 @@ struct FrameRects {
 struct FrameHooks {
   std::function<void(UiApp&)> app_bar_content;
   std::function<void()> repaint;
+  // A frame after that many seconds.
+  std::function<void(double seconds)> repaint_after;
   // Called with the clipboard text the frame takes from
   // `pending_clipboard_text`; empty: ImGui's clipboard.
   std::function<void(const std::string&)> set_clipboard;

@@ -13,6 +13,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/panels/properties/choice_lists.h"
 #include "ui/widgets/spin_field.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -118,9 +119,7 @@ void show_gradient_panel(UiApp& app) {
   ImGui::SetNextItemWidth(100);
   if (ImGui::BeginCombo("##grad_type",
                         ui::widget_display_text(kKinds[std::size_t(gradient->kind)]).c_str())) {
-    for (int k = 0; k < 2; ++k)
-      if (ui::selectable(kKinds[k], int(gradient->kind) == k).clicked)
-        send_gradient(app, grad_args({{"kind", json::Value(k == 0 ? "linear" : "radial")}}));
+    gradient_type_list(app, std::uint8_t(gradient->kind));
     ImGui::EndCombo();
   }
   ImGui::SameLine();

@@ -15,6 +15,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/interactive/panel_common.h"
+#include "ui/panels/properties/choice_lists.h"
 
 namespace pm {
 
@@ -112,13 +113,7 @@ void form_field_section(UiApp& app, const Item* item) {
     if (c.kind == current) shown = std::string(localize_text(french_interface(), c.label));
   ImGui::SetNextItemWidth(std::min(ImGui::GetContentRegionAvail().x, 180.0f));
   if (ImGui::BeginCombo("##form_kind", shown.c_str())) {
-    for (const FormKindChoice& c : kFormKinds)
-      if (ui::selectable(c.label, c.kind == current).clicked) {
-        if (c.kind)
-          (void)run_ui_command(app, "form.set", interactive::panel_args({{"kind", json::Value(c.sent)}}));
-        else
-          (void)run_ui_command(app, "form.clear", json::Object{});
-      }
+    form_field_kind_list(app, kFormFieldKindChoices, current ? std::uint8_t(*current) : kNoFormField);
     ImGui::EndCombo();
   }
   if (!field) return;
@@ -208,12 +203,13 @@ void show_buttons_panel(UiApp& app) {
     if (id == state.action) shown = std::string(localize_text(french_interface(), label));
   ImGui::SetNextItemWidth(std::min(ImGui::GetContentRegionAvail().x, 180.0f));
   if (ImGui::BeginCombo("##button_action", shown.c_str())) {
-    for (const auto& [id, label] : kButtonActions)
-      if (ui::selectable(label, id == state.action).clicked)
-        button_set =
-            interactive::panel_args({{"action", json::Value(id)},
-                                     {"page", json::Value(state.page)},
-                                     {"url", json::Value(state.url.empty() ? "https://" : state.url)}});
+    std::string action(state.action);
+    button_action_list(kButtonActionChoices, action);
+    if (action != state.action)
+      button_set =
+          interactive::panel_args({{"action", json::Value(action)},
+                                   {"page", json::Value(state.page)},
+                                   {"url", json::Value(state.url.empty() ? "https://" : state.url)}});
     ImGui::EndCombo();
   }
   const std::uint64_t item_id = item ? item->id : slot->selection.items.front();

@@ -16,6 +16,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/interactive/panel_common.h"
+#include "ui/panels/properties/choice_lists.h"
 
 namespace pm {
 
@@ -118,8 +119,10 @@ void show_liquid_panel(UiApp& app) {
     if (c.rule == rule) shown = std::string(localize_text(french_interface(), c.label));
   ImGui::SetNextItemWidth(std::min(ImGui::GetContentRegionAvail().x, 180.0f));
   if (ImGui::BeginCombo("##liquid_rule", shown.c_str())) {
+    std::uint8_t chosen = std::uint8_t(rule);
+    liquid_page_rule_list(chosen);
     for (const LiquidRuleChoice& c : kLiquidRules)
-      if (ui::selectable(c.label, c.rule == rule).clicked && c.rule != rule) {
+      if (std::uint8_t(c.rule) == chosen && c.rule != rule) {
         rule = c.rule;
         (void)run_ui_command(
             app, "liquid.pageRule",

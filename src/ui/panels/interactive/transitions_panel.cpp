@@ -14,6 +14,7 @@
 #include "ui/lib/palette.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/interactive/panel_common.h"
+#include "ui/panels/properties/choice_lists.h"
 #include "ui/widgets/widgets.h"
 
 namespace pm {
@@ -86,8 +87,9 @@ void show_transitions_panel(UiApp& app) {
   const std::string shown(localize_text(french_interface(), transition_choice(kind).label));
   ImGui::SetNextItemWidth(std::min(ImGui::GetContentRegionAvail().x, 180.0f));
   if (ImGui::BeginCombo("##transition_kind", shown.c_str())) {
-    for (const TransitionChoice& c : kTransitionChoices)
-      if (ui::selectable(c.label, c.kind == kind).clicked) kind = c.kind;
+    std::uint8_t chosen = kind ? std::uint8_t(*kind) : std::uint8_t(255);
+    page_transition_list(chosen);
+    kind = chosen == 255 ? std::nullopt : std::optional(TransitionKind(chosen));
     ImGui::EndCombo();
   }
   bool changed = kind ? (!stored || stored->kind != *kind) : stored.has_value();

@@ -186,55 +186,6 @@ void corner_shape_menu(UiApp& app, std::uint8_t current_shape, double current_si
       send(app, "object.cornerOptions", corner_shape_args(row.value, current_size));
 }
 
-void case_menu(UiApp& app) {
-  static constexpr std::array<NamedValue, 3> rows{{
-      {"UPPERCASE", "allCaps"},
-      {"Small Caps", "smallCaps"},
-      {"Normal", "normal"},
-  }};
-  for (const NamedValue& row : rows)
-    if (picker_row(row.label, false)) send(app, "type.char", props::attrs1("capitalization", row.value));
-}
-
-void convert_shape_menu(UiApp& app) {
-  static constexpr std::array<NamedValue, 9> rows{{
-      {"Rectangle", "rectangle"},
-      {"Rounded Rectangle", "roundedRectangle"},
-      {"Beveled Rectangle", "beveledRectangle"},
-      {"Inverse Rounded Rectangle", "inverseRoundedRectangle"},
-      {"Ellipse", "ellipse"},
-      {"Triangle", "triangle"},
-      {"Polygon", "polygon"},
-      {"Line", "line"},
-      {"Orthogonal Line", "orthogonalLine"},
-  }};
-  for (const NamedValue& row : rows)
-    if (picker_row(row.label, false)) send(app, "object.convertShape", props::obj1("to", row.value));
-}
-
-void arrange_menu(UiApp& app) {
-  static constexpr std::array<NamedValue, 4> rows{{
-      {"Bring to Front", "object.bringToFront"},
-      {"Bring Forward", "object.bringForward"},
-      {"Send Backward", "object.sendBackward"},
-      {"Send to Back", "object.sendToBack"},
-  }};
-  for (const NamedValue& row : rows)
-    if (picker_row(row.label, false)) send(app, row.value, json::Object{});
-}
-
-void align_to_menu(UiApp& app) {
-  static constexpr std::array<NamedValue, 5> rows{{
-      {"Align to Selection", "selection"},
-      {"Align to Key Object", "keyObject"},
-      {"Align to Margins", "margins"},
-      {"Align to Page", "page"},
-      {"Align to Spread", "spread"},
-  }};
-  for (const NamedValue& row : rows)
-    if (picker_row(row.label, app.state.alignTo == row.value)) app.state.alignTo = std::string(row.value);
-}
-
 std::optional<std::pair<double, double>> page_size_menu(double width, double height) {
   ImGui::Dummy(ImVec2(140, 0));
   const std::string_view current = page_size_preset_name(width, height);

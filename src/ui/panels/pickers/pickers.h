@@ -1,8 +1,7 @@
 #pragma once
 // Popup bodies and small pickers that several panels share: swatch lists,
-// the stroke-type, corner, case, shape, arrange, align-to, page-size,
-// kerning and stylistic-set menus, the text style list and the style
-// buttons. Each body draws inside an open popup; a choice runs its command
+// the stroke-type, corner, page-size, kerning and stylistic-set menus, the
+// text style list and the style buttons. Each body draws inside an open popup; a choice runs its command
 // through run_ui_command (or hands the choice back) and closes the popup.
 
 #include <imgui.h>
@@ -74,10 +73,6 @@ extern const std::array<NamedValue, 6> kCornerShapeRows;  // "None", "Fancy", â€
 json::Value corner_shape_args(std::string_view shape, double current_size);
 void corner_shape_menu(UiApp& app, std::uint8_t current_shape, double current_size);
 
-void case_menu(UiApp& app);
-void convert_shape_menu(UiApp& app);
-void arrange_menu(UiApp& app);
-void align_to_menu(UiApp& app);
 // Answers the width and height of the preset picked.
 std::optional<std::pair<double, double>> page_size_menu(double width, double height);
 void kerning_menu(UiApp& app, std::string_view current_label);

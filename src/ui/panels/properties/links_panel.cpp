@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "ui/actions/edit_original.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/panels/properties/panel_support.h"
@@ -221,9 +222,10 @@ void show_links_panel(UiApp& app) {
     for (const bool ask : {false, true}) {
       if (ask) ImGui::SameLine();
       if (ui::button(ask ? "Edit With…" : "Edit Original").clicked) {
-        CommandResult r = run_ui_command(app, "links.editTarget", obj1("asset", id));
+        CommandResult r = edit_original_image(app, obj1("asset", id), ask);
         if (!r) set_status_message(app, fmt_command_error(r.error()));
       }
+      props::note_control(ask ? "Edit With…" : "Edit Original");
     }
   }
   const bool relink_folder = ui::button("Relink to Folder…").clicked;

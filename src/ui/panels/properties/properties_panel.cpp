@@ -12,6 +12,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/panels/pickers/pickers.h"
 #include "ui/panels/properties/panel_support.h"
+#include "ui/panels/properties/properties_menus.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -406,7 +407,7 @@ bool props_action_button(std::string_view label, float width) {
 
 void show_text_quick_actions(UiApp& app) {
   const QuickActionWidths w = quick_action_widths(widget::available_width());
-  props_menu_button("Change Case", w.half, [&] { case_menu(app); });
+  props_menu_button("Change Case", w.half, [&] { change_case_menu(app); });
   ImGui::SameLine(0, 10);
   if (props_action_button("Story Editor", w.half))
     (void)run_ui_command(app, "app.storyEditor", json::Object{});

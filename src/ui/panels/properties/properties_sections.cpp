@@ -17,9 +17,12 @@
 #include "ui/bars/control_strip.h"
 #include "ui/dialogs/task_bar_body.h"
 #include "ui/i18n/translate.h"
+#include "ui/panels/pickers/font_family_list.h"
+#include "ui/panels/pickers/pick_lists.h"
 #include "ui/panels/pickers/pickers.h"
 #include "ui/panels/properties/page_sizes.h"
 #include "ui/panels/properties/panel_support.h"
+#include "ui/panels/properties/properties_menus.h"
 #include "ui/panels/properties/properties_panel.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/panel_rows.h"
@@ -109,22 +112,6 @@ void paint_corner_preview(const ImRect& box, std::uint8_t shape) {
   }
   pts.push_back(ImVec2(e, bottom - 3));
   ImGui::GetWindowDrawList()->AddPolyline(pts.data(), int(pts.size()), IM_COL32_BLACK, 0, 1.5f);
-}
-
-// The fonts the character section lists: the process-wide catalogue.
-FontSet section_font_set() { return FontSet{&font_catalogue(), nullptr}; }
-
-std::vector<std::string> font_family_names(bool english) {
-  std::vector<FontMenuEntry> entries = font_menu_entries(section_font_set());
-  sort_font_menu_entries(entries, english);
-  std::vector<std::string> out;
-  for (const FontMenuEntry& e : entries)
-    if (out.empty() || out.back() != e.family) out.push_back(e.family);
-  return out;
-}
-
-std::vector<std::string> family_style_names_of(std::string_view family) {
-  return family_styles(section_font_set(), family);
 }
 
 constexpr std::array<std::string_view, 6> kSectionCornerNames{"none",  "rounded", "inverseRounded",
@@ -314,7 +301,10 @@ void show_text_style_section(UiApp& app) {
     list.PopClipRect();
   }
   if (props::popup_below("text_style_box", box.clicked, box, w)) {
-    if (std::optional<std::string> picked = style_picker_menu(w, names, current)) {
+    std::optional<std::string> picked;
+    wide_list_popup(w, kStyleListMaxHeight,
+                    [&] { pick_style_list(names, current, french_interface() ? "fr" : "", picked); });
+    if (picked) {
       json::Value args = obj1("name", *picked);
       if (tab == 0) {
         args["clearOverrides"] = false;
@@ -379,26 +369,22 @@ void show_character_section(UiApp& app) {
     list.AddLine(ImVec2(box.min.x + 22, box.min.y + 12.5f), ImVec2(box.min.x + 26, box.min.y + 8.5f), icon,
                  1);
     const VerbatimTexts verbatim;
-    ui::GalleyRef t = widget::plain_galley(family ? *family : "—", 11.5f, section_color(palette_slot::text));
+    const FontSet fonts = active_font_set(app);
+    FontFamilyListState families{font_family_entries(app), family.value_or("")};
+    std::string shown = family ? *family : "—";
+    for (const FontFamilyEntry& e : families.entries)
+      if (family && e.family == *family)
+        shown = font_family_display_name(e, app.engine.prefs.showFontNamesInEnglish);
+    ui::GalleyRef t = widget::plain_galley(shown, 11.5f, section_color(palette_slot::text));
     widget::paint_galley_at(list, *t, ImVec2(box.min.x + 30, box.min.y + 10.5f), 0, 0.5f);
     if (props::popup_below("char_family", box.clicked, box, w)) {
-      const std::vector<std::string> families = font_family_names(app.engine.prefs.showFontNamesInEnglish);
-      for (std::size_t i = 0; i < families.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        if (ui::selectable(families[i], family && *family == families[i]).clicked) {
-          const std::vector<std::string> styles = family_style_names_of(families[i]);
-          std::string chosen;
-          if (std::find(styles.begin(), styles.end(), "Regular") != styles.end())
-            chosen = "Regular";
-          else if (!styles.empty())
-            chosen = styles.front();
-          json::Value a = json::Object{};
-          a["fontFamily"] = families[i];
-          a["fontStyle"] = chosen;
-          send(app, "type.char", obj1("attrs", std::move(a)));
-          ImGui::CloseCurrentPopup();
-        }
-        ImGui::PopID();
+      std::optional<std::string> picked;
+      wide_list_popup(w, kFontFamilyListMaxHeight, [&] { pick_font_family(app, families, picked); });
+      if (picked) {
+        json::Value a = json::Object{};
+        a["fontFamily"] = *picked;
+        a["fontStyle"] = starting_style_of_family(fonts, *picked);
+        send(app, "type.char", obj1("attrs", std::move(a)));
       }
       ImGui::EndPopup();
     }
@@ -409,7 +395,7 @@ void show_character_section(UiApp& app) {
     const ui::Response box = props::dropdown_face("char_style", style ? *style : "—", w, 21);
     if (props::popup_below("char_style", box.clicked, box, w)) {
       const std::vector<std::string> styles =
-          family ? family_style_names_of(*family) : std::vector<std::string>{};
+          family ? family_styles(active_font_set(app), *family) : std::vector<std::string>{};
       for (std::size_t i = 0; i < styles.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         if (ui::selectable(styles[i], style && *style == styles[i]).clicked) {
@@ -552,7 +538,7 @@ void show_align_row(UiApp& app) {
   }
   props::note_control("align-to");
   if (props::popup_below("align_to_menu", r.clicked, r, 0)) {
-    align_to_menu(app);
+    align_to_menu(app, app.state.alignTo);
     ImGui::EndPopup();
   }
   ImGui::SameLine(0, 8);

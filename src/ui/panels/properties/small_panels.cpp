@@ -20,6 +20,7 @@
 #include "ui/panels/pickers/style_pieces.h"
 #include "ui/panels/properties/arrowhead_row.h"
 #include "ui/panels/properties/panel_support.h"
+#include "ui/panels/properties/style_row_menu.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -490,6 +491,12 @@ void show_style_list(UiApp& app, bool paragraph) {
     props::muted_label(current ? std::string(localize_style_name(lang, *current)) + (marker ? "+" : "")
                                : std::string(localize_text(app.french, "No text selected")));
   }
+  std::vector<std::string> groups;
+  for (const std::string& n : names)
+    if (const std::size_t slash = n.rfind('/'); slash != std::string::npos)
+      groups.push_back(n.substr(0, slash));
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
   auto style_row = [&](const std::string& name) {
     const std::size_t slash = name.rfind('/');
     const std::string shown =
@@ -512,18 +519,16 @@ void show_style_list(UiApp& app, bool paragraph) {
       args["clearOverrides"] = ImGui::GetIO().KeyAlt;
       send(app, paragraph ? "style.paragraph.apply" : "style.character.apply", std::move(args));
     }
-  };
-  std::vector<std::string> groups;
-  for (const std::string& n : names) {
-    const std::size_t slash = n.rfind('/');
-    if (slash == std::string::npos) {
-      if (!(paragraph && n == "[No Paragraph Style]")) style_row(n);
-    } else {
-      groups.push_back(n.substr(0, slash));
+    const ImGuiID menu = widget::auto_id("style_menu:" + name);
+    if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ImGui::OpenPopupEx(menu);
+    if (ImGui::BeginPopupEx(menu, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                      ImGuiWindowFlags_NoSavedSettings)) {
+      style_row_context_menu(app, name, shown, paragraph, current, groups);
+      ImGui::EndPopup();
     }
-  }
-  std::sort(groups.begin(), groups.end());
-  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  };
+  for (const std::string& n : names)
+    if (n.rfind('/') == std::string::npos && !(paragraph && n == "[No Paragraph Style]")) style_row(n);
   for (const std::string& g : groups) {
     const VerbatimTexts verbatim;
     ImGui::PushID(paragraph ? 1 : 0);

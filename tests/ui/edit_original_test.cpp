@@ -1,0 +1,249 @@
+// Opening a placed image in another application, against a recording
+// command table and a recording program starter: which program gets which
+// file, what is remembered per image type, and what the user is told.
+
+#include "ui/actions/edit_original.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ui_commands_fixture.h"
+#include "widget_harness.h"
+
+namespace pm {
+namespace {
+
+class EditOriginalTest : public test::UiCommandsFixture, public ::testing::Test {
+ protected:
+  EditOriginalTest() { command("links.editTarget", target("/pics/photo.JPG")); }
+
+  static json::Value target(std::string path, bool extracted = false) {
+    json::Value t = json::Object{};
+    t["path"] = std::move(path);
+    t["asset"] = 7;
+    t["extracted"] = extracted;
+    return t;
+  }
+  void answer_target(CommandResult r) { test::fake_answers()[0] = std::move(r); }
+  CommandResult edit(const json::Value& args, bool choose) {
+    return edit_original_image(app, args, choose, [this](const std::vector<std::string>& argv) {
+      started.push_back(argv);
+      return start_error;
+    });
+  }
+
+  std::vector<std::vector<std::string>> started;
+  std::optional<std::string> start_error;
+};
+
+TEST(EditOriginalNames, TypesAndApplicationSuffixes) {
+  const std::vector<std::pair<std::string, std::string>> types{
+      {"/a/photo.JPG", "jpg"},
+      {"photo.jpg", "jpg"},
+      {"/a/x.tar.gz", "gz"},
+      {"/a/noext", ""},
+      {"/a/.hidden", ""},
+      {"/a/name.", ""},
+      {"..", ""},
+      {"/a.d/file", ""},
+      {"/a/ÉTÉ.PNG", "png"},
+      {"/a/b.ÉPS", "éps"},
+  };
+  for (const auto& [path, type] : types) EXPECT_EQ(image_type_of(path), type) << path;
+  EXPECT_EQ(application_suffix("C:/Tools/editor.exe"), " avec editor");
+  EXPECT_EQ(application_suffix("/Applications/Paint.app"), " avec Paint");
+  EXPECT_EQ(application_suffix("/opt/x.exe.app.app"), " avec x");
+  EXPECT_EQ(application_suffix("/usr/bin/gimp"), " avec gimp");
+}
+
+TEST_F(EditOriginalTest, WithoutAChosenApplicationTheSystemOpensIt) {
+  const CommandResult r = edit(*json::parse(R"({"asset":7})"), false);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(json::to_compact(*r), R"({"app":null,"asset":7,"extracted":false,"path":"/pics/photo.JPG"})");
+  EXPECT_EQ(json::to_compact(calls_of("links.editTarget").at(0)), R"({"asset":7})");
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "/pics/photo.JPG"}));
+  EXPECT_EQ(app.status_message, "photo.JPG ouvert. Enregistrez l'image : Kestrova la recharge.");
+  // No asset given: the command takes the selected graphic.
+  (void)edit(json::Value(), false);
+  EXPECT_EQ(json::to_compact(calls_of("links.editTarget").at(1)), "{}");
+}
+
+TEST_F(EditOriginalTest, AChosenApplicationIsRememberedForItsType) {
+  // "Edit With…" given the program: remembered for jpg.
+  (void)edit(*json::parse(R"({"app":"C:/Tools/editor.exe"})"), true);
+  EXPECT_EQ(app.state.imageEditors.at("jpg"), "C:/Tools/editor.exe");
+  EXPECT_EQ(started.back().front(), "C:/Tools/editor.exe");
+  EXPECT_EQ(app.status_message, "photo.JPG ouvert avec editor. Enregistrez l'image : Kestrova la recharge.");
+  // A later "Edit Original" of a jpg opens in it; a png still in the system's.
+  answer_target(target("/pics/other.jpg"));
+  const CommandResult r = edit(json::Object{}, false);
+  EXPECT_EQ(started.back(), (std::vector<std::string>{"C:/Tools/editor.exe", "/pics/other.jpg"}));
+  EXPECT_EQ(json::to_compact(*r->find("app")), "\"C:/Tools/editor.exe\"");
+  answer_target(target("/pics/logo.png"));
+  (void)edit(json::Object{}, false);
+  EXPECT_EQ(started.back().front(), "xdg-open");
+  // The empty application forgets the choice.
+  answer_target(target("/pics/other.jpg"));
+  (void)edit(*json::parse(R"({"app":""})"), true);
+  EXPECT_EQ(app.state.imageEditors.count("jpg"), 0u);
+  EXPECT_EQ(started.back().front(), "xdg-open");
+}
+
+TEST_F(EditOriginalTest, EditWithAsksForTheApplicationFirst) {
+  // No picker, then a cancelled pick: null, nothing started or remembered.
+  EXPECT_TRUE(edit(json::Object{}, true)->is_null());
+  std::optional<std::string> pick;
+  std::vector<std::string> purposes;
+  app.services.pick_file = [&](std::string_view purpose) {
+    purposes.emplace_back(purpose);
+    return pick;
+  };
+  EXPECT_TRUE(edit(json::Object{}, true)->is_null());
+  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(app.state.imageEditors.empty());
+  pick = "/usr/bin/gimp";
+  ASSERT_TRUE(edit(json::Object{}, true).has_value());
+  EXPECT_EQ(purposes.back(), "application");
+  EXPECT_EQ(app.state.imageEditors.at("jpg"), "/usr/bin/gimp");
+  EXPECT_EQ(started.back(), (std::vector<std::string>{"/usr/bin/gimp", "/pics/photo.JPG"}));
+}
+
+TEST_F(EditOriginalTest, FailuresAndTheExtractedCopy) {
+  struct Case {
+    CommandResult target;
+    std::optional<std::string> start_error;
+    std::string error;  // empty: success
+    std::string status;
+  };
+  const json::Value no_asset = *json::parse(R"({"path":"/pics/a.jpg"})");
+  json::Value signed_asset = target("/pics/a.jpg");
+  signed_asset["asset"] = -3;
+  const std::vector<Case> cases{
+      {Err(CommandError::msg("select a graphic")), std::nullopt, "select a graphic", ""},
+      {json::Value(json::Object{}), std::nullopt, "Fichier de l'image introuvable", ""},
+      {no_asset, std::nullopt, "Image introuvable", ""},
+      {signed_asset, std::nullopt, "Image introuvable", ""},
+      {target("/pics/a.jpg"), "xdg-open: No such file or directory",
+       "Impossible d'ouvrir l'image : xdg-open: No such file or directory", ""},
+      {target("/tmp/kv/embedded 3.png", true), std::nullopt, "",
+       "Image incorporée : une copie (/tmp/kv/embedded 3.png) est ouverte. Enregistrez-la : Kestrova la "
+       "recharge."},
+  };
+  for (const Case& c : cases) {
+    answer_target(c.target);
+    start_error = c.start_error;
+    app.status_message.clear();
+    const CommandResult r = edit(json::Object{}, false);
+    if (c.error.empty()) {
+      ASSERT_TRUE(r.has_value());
+      EXPECT_EQ(app.status_message, c.status);
+      EXPECT_EQ(json::to_compact(*r->find("extracted")), "true");
+    } else {
+      ASSERT_FALSE(r.has_value()) << c.error;
+      EXPECT_EQ(fmt_command_error(r.error()), c.error);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// A watched image saved by its editor: reloaded once the change has settled,
+// in its own document only.
+class WatchEditedLinksTest : public test::UiCommandsFixture, public ::testing::Test {
+ protected:
+  WatchEditedLinksTest() {
+    dir = std::filesystem::temp_directory_path() /
+          ("kv_watch_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(dir);
+    file = (dir / "photo.jpg").string();
+    write("1234");
+    json::Value target = json::Object{};
+    target["path"] = file;
+    target["asset"] = 7;
+    command("links.editTarget", target);
+    command("links.update", *json::parse(R"({"updated":1})"));
+    open_document();
+  }
+  ~WatchEditedLinksTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void write(std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  void watch(double now) { watch_edited_links(app, *ImGui::GetCurrentContext(), now, {}); }
+  std::size_t reloads() const { return calls_of("links.update").size(); }
+
+  test::WidgetHarness ui;  // the drawing context the throttle lives in
+  std::filesystem::path dir;
+  std::string file;
+};
+
+TEST_F(WatchEditedLinksTest, ASettledSaveIsReloadedOnce) {
+  ASSERT_TRUE(edit_original_image(app, json::Object{}, false, [](const auto&) { return std::nullopt; }));
+  ASSERT_EQ(app.watched_links.size(), 1u);
+  EXPECT_TRUE(app.watched_links[0].stamp.has_value());
+  watch(0);
+  EXPECT_EQ(reloads(), 0u) << "unchanged";
+  write("123456");  // the editor saves
+  watch(0.5);       // within the second: not looked at
+  EXPECT_FALSE(app.watched_links[0].pending);
+  watch(1.2);
+  EXPECT_TRUE(app.watched_links[0].pending);
+  EXPECT_EQ(reloads(), 0u) << "a change is acted on once it has settled";
+  watch(2.4);
+  ASSERT_EQ(reloads(), 1u);
+  EXPECT_EQ(json::to_compact(calls_of("links.update")[0]), R"({"asset":7})");
+  EXPECT_EQ(app.status_message, "photo.jpg : image modifiée rechargée.");
+  watch(3.6);
+  EXPECT_EQ(reloads(), 1u);
+  // Removing the file clears its stamp quietly; putting it back is a change.
+  app.status_message.clear();
+  std::filesystem::remove(file);
+  watch(4.8);
+  EXPECT_FALSE(app.watched_links[0].stamp.has_value());
+  write("back");
+  watch(6.0);
+  watch(7.2);
+  EXPECT_EQ(reloads(), 2u);
+}
+
+TEST_F(WatchEditedLinksTest, OtherDocumentsWaitAndTheListKeepsSixtyFour) {
+  ASSERT_TRUE(edit_original_image(app, json::Object{}, false, [](const auto&) { return std::nullopt; }));
+  ASSERT_TRUE(edit_original_image(app, json::Object{}, false, [](const auto&) { return std::nullopt; }));
+  EXPECT_EQ(app.watched_links.size(), 1u) << "the same image twice is one entry";
+  const std::size_t first = *engine.active;
+  const std::size_t second = open_document(1, "Other");
+  engine.active = second;
+  write("changed");
+  watch(0);
+  watch(1.5);
+  EXPECT_EQ(reloads(), 0u) << "its document is not the active one";
+  EXPECT_TRUE(app.watched_links[0].pending);
+  engine.active = first;
+  watch(3);
+  EXPECT_EQ(reloads(), 1u);
+
+  app.watched_links.clear();
+  for (std::uint64_t i = 0; i < 65; ++i) {
+    app.watched_links.push_back(WatchedLink{std::nullopt, file, 99, i, false});
+    if (app.watched_links.size() > kMaxWatchedLinks) app.watched_links.erase(app.watched_links.begin());
+  }
+  ASSERT_TRUE(edit_original_image(app, json::Object{}, false, [](const auto&) { return std::nullopt; }));
+  EXPECT_EQ(app.watched_links.size(), kMaxWatchedLinks);
+  EXPECT_EQ(app.watched_links.back().asset, 7u);
+  EXPECT_EQ(app.watched_links.front().asset, 2u) << "the oldest made room";
+}
+
+}  // namespace
+}  // namespace pm
