@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "panel_probe.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/properties/small_panels.h"
 #include "ui_commands_fixture.h"
@@ -296,7 +297,7 @@ TEST(CharacterPanelFontMenu, StarsAndRowsBecomeCommands) {
   ImGui::GetIO().DisplaySize = ImVec2(440, 700);
   auto body = [&] { show_character_panel(f.app); };
   ui.frame(body);
-  const ImGuiID box = ImGui::FindWindowByName("test")->GetID("font_family");
+  const ImGuiID box = test::probe_id({"font_family", "Nowhere Sans"});  // the face shows the family
   const std::optional<ImVec2> at = test::find_hovered(ui, box, ImVec2(10, 10), ImVec2(240, 120), body, 5);
   ASSERT_TRUE(at.has_value());
   ui.click(*at, body);

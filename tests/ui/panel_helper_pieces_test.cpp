@@ -20,6 +20,7 @@
 #include "ui/panels/font_dropdowns.h"
 #include "ui/panels/panel_flyout.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/panels/pickers/font_family_list.h"
 #include "ui/panels/pickers/pickers.h"
 #include "ui/panels/pickers/style_pieces.h"
 #include "ui/panels/properties/page_sizes.h"
@@ -80,7 +81,7 @@ TEST_F(PanelPiecesTest, FamilyEntriesAreSortedByGroupThenName) {
   const std::vector<FontFamilyEntry> entries = font_family_entries(app);
   for (std::size_t i = 1; i < entries.size(); ++i) {
     const auto key = [](const FontFamilyEntry& e) {
-      return std::pair(e.group, to_lower_ascii(font_family_display_name(e, false)));
+      return std::pair(e.script_class, to_lower_ascii(font_family_display_name(e, false)));
     };
     EXPECT_LE(key(entries[i - 1]), key(entries[i])) << entries[i].family;
   }
@@ -112,11 +113,11 @@ TEST_F(PanelPiecesTest, ChoosingAFamilySendsItWithItsStyleAndKeepsTheSearch) {
   ASSERT_TRUE(open_dropdown("font_family", body, "\u2014"));
   ImGuiWindow* popup = test::top_popup_window();
   ASSERT_TRUE(popup);
-  ImGuiWindow* list = test::first_child_window(popup);
-  ASSERT_TRUE(list);
-  const std::string& shown_name = font_family_display_name(entries[0], false);
+  // The family menu's rows are keyed by family under the popup.
+  const ImGuiID row = ImHashStr("row", 0, ImHashStr(entries[0].family.c_str(), 0, popup->ID));
   const std::optional<ImVec2> at =
-      test::find_in_window(ui, popup, test::id_in_window(list, {0, toolkit_label(shown_name)}), body);
+      test::find_hovered(ui, row, ImVec2(popup->Pos.x + 120, popup->Pos.y + 20),
+                         ImVec2(popup->Pos.x + 120, popup->Pos.y + 200), body, 3);
   ASSERT_TRUE(at);
   ui.click(*at, body);
   const std::vector<std::string> styles = family_styles(active_font_set(app), entries[0].family);

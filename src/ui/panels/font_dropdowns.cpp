@@ -12,8 +12,10 @@
 #include "fonts/folder_fonts.h"
 #include "fonts/font_lists.h"
 #include "ui/app_state.h"
+#include "ui/canvas/canvas_frame.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/panels/pickers/font_family_list.h"
 #include "ui/panels/pickers/pick_lists.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/shared/style_names.h"
@@ -23,8 +25,6 @@
 namespace pm {
 
 namespace {
-
-constexpr float kFontMenuMaxHeight = 420;
 
 // What the family menu keeps between frames (never saved).
 struct FontMenuKept {
@@ -49,85 +49,7 @@ const Document* font_menu_document(const UiApp& app) {
   return i ? app.engine.docs[*i].document.get() : nullptr;
 }
 
-bool family_menu_matches(const FontFamilyEntry& e, const std::string& lowered_search,
-                         std::span<const std::string> favourites, bool favourites_only) {
-  if (favourites_only && std::find(favourites.begin(), favourites.end(), e.family) == favourites.end())
-    return false;
-  if (lowered_search.empty()) return true;
-  if (to_lower_ascii(e.family).find(lowered_search) != std::string::npos) return true;
-  return e.native_name && to_lower_ascii(*e.native_name).find(lowered_search) != std::string::npos;
-}
-
-// The family menu's body: the search row and the matching families. The
-// favourites copy is handed in so that a body with favourite marks can
-// change it; `changed` tells the caller to store it.
-struct FamilyMenuIo {
-  FontMenuKept kept;
-  std::vector<std::string> favourites;
-  bool favourites_changed = false;
-  std::optional<std::string> chosen;
-};
-
-void family_menu_body(const UiApp& app, std::span<const FontFamilyEntry> entries, std::string_view current,
-                      FamilyMenuIo& io) {
-  // The toggle lives in a popup: it must not close it.
-  ImGui::PushItemFlag(ImGuiItemFlags_SelectableDontClosePopup, true);
-  font_menu_search_row(io.kept.search, io.kept.favourites_only, app.french ? "fr" : "");
-  ImGui::PopItemFlag();
-  const std::string lowered = to_lower_ascii(io.kept.search);
-  std::vector<FontFamilyEntry> shown;
-  for (const FontFamilyEntry& e : entries)
-    if (family_menu_matches(e, lowered, io.favourites, io.kept.favourites_only)) shown.push_back(e);
-  const float header = ImGui::GetFrameHeightWithSpacing();
-  popup_list_frame(std::nullopt, kFontMenuMaxHeight - header, [&] {
-    if (std::optional<std::string> picked = font_family_list_ui(app, shown, current))
-      io.chosen = std::move(picked);
-  });
-}
-
 }  // namespace
-
-const std::string& font_family_display_name(const FontFamilyEntry& entry, bool english_names) {
-  return !english_names && entry.native_name ? *entry.native_name : entry.family;
-}
-
-FontSet active_font_set(const UiApp& app) {
-  const Document* doc = font_menu_document(app);
-  return font_set_for_id(font_catalogue(), doc ? doc->font_set_id : 0);
-}
-
-std::vector<FontFamilyEntry> font_family_entries(const UiApp& app) {
-  std::vector<FontMenuEntry> menu = font_menu_entries(active_font_set(app));
-  // Sorted with one key per entry, computed once.
-  sort_font_menu_entries(menu, app.engine.prefs.showFontNamesInEnglish);
-  std::vector<FontFamilyEntry> out;
-  out.reserve(menu.size());
-  for (FontMenuEntry& e : menu)
-    out.push_back({std::move(e.family), std::move(e.localized_family), e.script_class});
-  return out;
-}
-
-std::optional<std::string> font_family_list_ui(const UiApp& app, std::span<const FontFamilyEntry> entries,
-                                               std::string_view current_family) {
-  const bool english = app.engine.prefs.showFontNamesInEnglish;
-  const VerbatimTexts verbatim;  // font names are the fonts' own
-  std::optional<std::string> clicked;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const FontFamilyEntry& e = entries[i];
-    if (i > 0 && e.group != entries[i - 1].group) ImGui::Separator();
-    ImGui::PushID(static_cast<int>(i));
-    const std::string& shown = font_family_display_name(e, english);
-    if (ui::selectable(shown, e.family == current_family).clicked) clicked = e.family;
-    if (shown != e.family) ui::hover_text(e.family);
-    ImGui::PopID();
-  }
-  return clicked;
-}
-
-std::string style_for_family_change(std::span<const std::string> styles) {
-  if (std::find(styles.begin(), styles.end(), "Regular") != styles.end()) return "Regular";
-  return styles.empty() ? std::string() : styles.front();
-}
 
 void font_family_dropdown(UiApp& app, std::string_view current_family, float width) {
   const std::vector<FontFamilyEntry> entries = font_family_entries(app);
@@ -141,24 +63,28 @@ void font_family_dropdown(UiApp& app, std::string_view current_family, float wid
     face = font_dropdown_face("font_family", shown, width);
   }
   if (!props::popup_below("font_family", face.clicked, face, width)) return;
-  ImGuiContext& ctx = *ImGui::GetCurrentContext();
-  FamilyMenuIo io;
-  io.kept = ui::memory_get_temp<FontMenuKept>(ctx, font_menu_state_key()).value_or(FontMenuKept{});
-  io.favourites = app.engine.prefs.favoriteFonts;
-  family_menu_body(app, entries, current_family, io);
-  if (io.chosen) close_enclosing_popup();
+  // The search and the favourites-only switch outlive the menu.
+  const std::shared_ptr<FontMenuKept> kept =
+      ui::memory_shared<FontMenuKept>(*ImGui::GetCurrentContext(), font_menu_state_key());
+  std::vector<std::string> favourites = app.engine.prefs.favoriteFonts;
+  bool favourites_changed = false;
+  std::optional<std::string> chosen;
+  const Document* doc = font_menu_document(app);
+  const FontSet set = active_font_set(app);
+  font_family_menu_list(FontFamilyMenu{
+      kept->search, kept->favourites_only, entries, favourites, app.engine.prefs.showFontNamesInEnglish,
+      current_family, font_family_menu_colors(), favourites_changed, doc ? doc->font_set_id : 0, set,
+      app.canvas_host ? app.canvas_host->make_texture : CanvasTextureFactory{}, chosen});
   ImGui::EndPopup();
-  ui::memory_insert_temp(ctx, font_menu_state_key(), io.kept);
-  if (io.favourites_changed) {
+  if (favourites_changed) {
     json::Array list;
-    for (const std::string& f : io.favourites) list.emplace_back(f);
+    for (const std::string& f : favourites) list.emplace_back(f);
     props::send(app, "prefs.set", props::obj1("favoriteFonts", std::move(list)));
   }
-  if (io.chosen) {
-    const std::vector<std::string> styles = family_styles(active_font_set(app), *io.chosen);
+  if (chosen) {
     json::Value attrs = json::Object{};
-    attrs["fontFamily"] = *io.chosen;
-    attrs["fontStyle"] = style_for_family_change(styles);
+    attrs["fontFamily"] = *chosen;
+    attrs["fontStyle"] = starting_style_of_family(set, *chosen);
     props::send(app, "type.char", props::obj1("attrs", std::move(attrs)));
   }
 }

@@ -103,10 +103,13 @@ std::vector<FontFamilyEntry> font_family_entries(const UiApp& app) {
   return entries;
 }
 
-std::string starting_style_of_family(const FontSet& set, std::string_view family) {
-  const std::vector<std::string> styles = family_styles(set, family);
+std::string style_for_family_change(std::span<const std::string> styles) {
   if (std::find(styles.begin(), styles.end(), "Regular") != styles.end()) return "Regular";
   return styles.empty() ? std::string() : styles.front();
+}
+
+std::string starting_style_of_family(const FontSet& set, std::string_view family) {
+  return style_for_family_change(family_styles(set, family));
 }
 
 std::string_view font_family_display_name(const FontFamilyEntry& entry, bool show_english) {

@@ -34,6 +34,8 @@ std::vector<FontFamilyEntry> font_family_entries(const UiApp& app);
 // The style a family starts in when chosen: "Regular" when it has one, else
 // its first style, else "".
 std::string starting_style_of_family(const FontSet& set, std::string_view family);
+// The same rule over a family's styles.
+std::string style_for_family_change(std::span<const std::string> styles);
 
 // The name a row shows: the native name unless English names are asked for.
 std::string_view font_family_display_name(const FontFamilyEntry& entry, bool show_english);

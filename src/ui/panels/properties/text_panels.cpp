@@ -15,6 +15,7 @@
 #include "ui/bars/control_strip.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/i18n/translate.h"
+#include "ui/panels/font_dropdowns.h"
 #include "ui/panels/pickers/font_family_list.h"
 #include "ui/panels/pickers/pickers.h"
 #include "ui/panels/properties/panel_support.h"
@@ -29,16 +30,6 @@ namespace pm {
 using props::attrs1;
 using props::obj1;
 using props::send;
-
-namespace {
-
-// What the character panel's font menu keeps between openings.
-struct CharacterFontMenuState {
-  std::string search;
-  bool favourites_only = false;
-};
-
-}  // namespace
 
 namespace {
 
@@ -231,50 +222,8 @@ void show_character_panel(UiApp& app) {
   const std::string family = props::string_of(props::member_of(chars, "fontFamily")).value_or("");
   const std::string style = props::string_of(props::member_of(chars, "fontStyle")).value_or("");
   props::strong_label("Character");
-  {
-    const VerbatimTexts verbatim;  // font names are the fonts' own
-    const std::vector<FontFamilyEntry> entries = font_family_entries(app);
-    std::string shown = family.empty() ? std::string("—") : family;
-    for (const FontFamilyEntry& e : entries)
-      if (e.family == family) shown = font_family_display_name(e, app.engine.prefs.showFontNamesInEnglish);
-    const ui::Response fam = props::dropdown_face("font_family", shown, 220);
-    if (props::popup_below("font_family", fam.clicked, fam, 220)) {
-      // The search and the favourites-only switch outlive the menu.
-      const std::shared_ptr<CharacterFontMenuState> kept = ui::memory_shared<CharacterFontMenuState>(
-          *ImGui::GetCurrentContext(), ui::global_id("font_menu_state"));
-      std::vector<std::string> favourites = app.engine.prefs.favoriteFonts;
-      bool favourites_changed = false;
-      std::optional<std::string> picked;
-      const Document* doc = props::active_doc_of(app);
-      const FontSet set = active_font_set(app);
-      font_family_menu_list(FontFamilyMenu{
-          kept->search, kept->favourites_only, entries, favourites, app.engine.prefs.showFontNamesInEnglish,
-          family, font_family_menu_colors(), favourites_changed, doc ? doc->font_set_id : 0, set,
-          app.canvas_host ? app.canvas_host->make_texture : CanvasTextureFactory{}, picked});
-      ImGui::EndPopup();
-      if (favourites_changed) {
-        json::Array names;
-        for (const std::string& f : favourites) names.emplace_back(f);
-        send(app, "prefs.set", obj1("favoriteFonts", std::move(names)));
-      }
-      if (picked) {
-        json::Value a = json::Object{};
-        a["fontFamily"] = *picked;
-        a["fontStyle"] = starting_style_of_family(set, *picked);
-        send(app, "type.char", obj1("attrs", std::move(a)));
-      }
-    }
-    const ui::Response sty = props::dropdown_face("font_style", style.empty() ? "—" : style, 220);
-    if (props::popup_below("font_style", sty.clicked, sty, 220)) {
-      const std::vector<std::string> styles = family_styles(FontSet{&font_catalogue(), nullptr}, family);
-      for (const std::string& s : styles)
-        if (ui::selectable(s, s == style).clicked) {
-          send(app, "type.char", attrs1("fontStyle", s));
-          ImGui::CloseCurrentPopup();
-        }
-      ImGui::EndPopup();
-    }
-  }
+  font_family_dropdown(app, family, 220);
+  font_style_dropdown(app, family, style, 220);
   if (!family.empty()) variable_font_block(app, family, style);
 
   // Language and digits.
