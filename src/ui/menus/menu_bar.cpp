@@ -12,6 +12,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/menus/menu_activate.h"
 #include "ui/menus/menu_states.h"
+#include "ui/panels/panel_pieces.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -258,8 +259,8 @@ std::vector<MenuItem> canvas_context_clipboard_items(const UiApp& app) {
 
 void show_canvas_context_menu(UiApp& app) {
   show_menu_items(app, canvas_context_clipboard_items(app), "Edit");
-  for (const Menu& menu : build_menus())
-    if (menu.title == "Object") show_menu_items(app, menu.items, "Object");
+  std::vector<Menu> menus = build_menus();
+  if (auto object = take_object_menu(menus)) show_menu_items(app, object->second, object->first);
 }
 
 }  // namespace pm
