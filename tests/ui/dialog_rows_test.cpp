@@ -12,6 +12,7 @@
 #include "base/json/writer.h"
 #include "ui/dialogs/color_dialogs.h"
 #include "ui/dialogs/toc_levels.h"
+#include "ui/i18n/translate.h"
 #include "widget_harness.h"
 
 namespace pm {
@@ -85,6 +86,14 @@ TEST(ColorModeOptionList, LabCmykRgbInThatOrderAndAChoiceSetsTheMode) {
     EXPECT_EQ(mode, expected) << row;
   }
   EXPECT_TRUE(chosen);
+}
+
+// The Search box of Find/Change names its scopes in French as labels, not
+// as the lower-case words they are sent as.
+TEST(FindChangeScopes, FrenchLabels) {
+  for (const auto& [en, fr] : {std::pair{"document", "Document"}, std::pair{"story", "Article"},
+                               std::pair{"selection", "S\u00e9lection"}})
+    EXPECT_EQ(translate(en).value_or("(none)"), fr) << en;
 }
 
 }  // namespace
