@@ -106,7 +106,7 @@ struct StoryFieldView {
   bool field_edited = false;  // the field changed in the last frame
 };
 
-std::vector<StyleColumnRow> style_column_rows(const Story& story, std::string_view language) {
+std::vector<StyleColumnRow> story_style_rows(const Story& story, std::string_view language) {
   std::vector<StyleColumnRow> rows;
   std::size_t para = 0, begin = 0;
   while (begin <= story.text.size()) {
@@ -183,14 +183,14 @@ void story_editor_view_ui(StoryFieldView& view, const Story& story, bool story_c
 }  // namespace
 
 void story_style_column_ui(const Story& story, std::string_view language, ImU32 color) {
-  draw_style_column(style_column_rows(story, language), color);
+  draw_style_column(story_style_rows(story, language), color);
 }
 
 void story_editor_body_ui(const Story& story, std::string_view language, float text_size, ImU32 column_color,
                           std::optional<TextEditRange>& pending) {
   StoryFieldView view;
   view.shown = field_text_of(story.text);
-  view.rows = style_column_rows(story, language);
+  view.rows = story_style_rows(story, language);
   // Without a view kept from frame to frame, every frame compares.
   view.field_edited = true;
   story_editor_view_ui(view, story, true, text_size, column_color, pending);
@@ -205,7 +205,7 @@ void story_editor_body_ui(const Shared<Story>& story, std::string_view language,
     view.story = story;
     view.language = std::string(language);
     view.shown = field_text_of(story->text);
-    view.rows = style_column_rows(*story, language);
+    view.rows = story_style_rows(*story, language);
   }
   story_editor_view_ui(view, *story, changed, text_size, column_color, pending);
 }
