@@ -14,7 +14,9 @@
 
 #include "base/json/writer.h"
 #include "compose/composed.h"
+#include "ui/menus/menu_tables.h"
 #include "ui/panels/credits_table.h"
+#include "ui/records/ui_records.h"
 #include "ui/widgets/widgets.h"
 #include "widget_harness.h"
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "compose/composed.h"
+#include "ui/menus/menu_tables.h"
+#include "ui/records/ui_records.h"
 
 namespace pm {
 

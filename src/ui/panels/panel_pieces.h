@@ -13,12 +13,13 @@
 
 #include "base/json/value.h"
 #include "geom/point.h"
-#include "ui/menus/menu_tables.h"
-#include "ui/records/ui_records.h"
 
 namespace pm {
 
+struct CommandCatalogEntry;
 struct ComposedLine;
+struct Menu;
+struct MenuItem;
 
 // One JSON value per entry, in order; the entries are released as they go.
 json::Value catalogue_entries_to_json(std::vector<CommandCatalogEntry> entries);
