@@ -173,6 +173,22 @@ TEST_F(LibraryPanelTest, ConveyorNamesAndClear) {
   EXPECT_EQ(library_calls_text(calls_of("conveyor.clear")), "[{}]");
 }
 
+TEST_F(LibraryPanelTest, HintsWrapInsideANarrowPanel) {
+  command("library.list", json::Value(json::Array{}));
+  ImGui::SetCurrentContext(&ui.context());
+  ImGui::GetIO().DisplaySize = ImVec2(240, 600);
+  for (const char* language : {"", "fr"}) {
+    SCOPED_TRACE(language);
+    app.state.language = language;
+    sync_interface_language(app);
+    draw();
+    draw();
+    const ImGuiWindow* panel = ImGui::FindWindowByName("test");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LE(panel->DC.CursorMaxPos.x, panel->Pos.x + panel->Size.x - panel->WindowPadding.x + 1);
+  }
+}
+
 TEST_F(LibraryPanelTest, ItemsArePlacedOrDeletedByTheirIndex) {
   command("library.list", *json::parse(R"([{"index":0,"name":"Badge"},{"name":"Lost"}])"));
   command("library.place", Err(CommandError::msg("nothing to place")));

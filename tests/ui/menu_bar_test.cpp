@@ -374,3 +374,47 @@ TEST_F(MenuBarPointerTest, OnlyTheOpenTitleIsHighlighted) {
 
 }  // namespace
 }  // namespace pm
+
+namespace pm {
+namespace {
+
+// A menu's shortcut column starts clear of its longest label, in either
+// language, even though the bar around it lays out without spacing.
+TEST_F(MenuBarPointerTest, ShortcutsStartClearOfTheLongestLabel) {
+  for (const char* language : {"", "fr"}) {
+    SCOPED_TRACE(language);
+    app.state.language = language;
+    app.state.showFullMenus = true;
+    sync_interface_language(app);
+    auto spaced_frame = [&](bool escape) {
+      ImGuiIO& io = ImGui::GetIO();
+      io.MousePos = ImVec2(12, kRowY);
+      io.MouseDown[0] = false;
+      io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = escape;
+      ui.begin_frame();
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));  // as the application bar does
+      set_menu_bar_bottom(ui.ctx(), kBarBottom);
+      show_menu_bar(app);
+      ImGui::PopStyleVar();
+      ui.end_frame();
+    };
+    click(ImVec2(12, kRowY));
+    for (int f = 0; f < 3; ++f) spaced_frame(false);
+    ASSERT_EQ(open_title(), "File");
+    const ImGuiWindow* popup = open_popup();
+    ASSERT_NE(popup, nullptr);
+    float label = 0, shortcut = 0;
+    for (const MenuRow& row : rows_of("File").rows) {
+      label = std::max(label, ImGui::CalcTextSize(row.text.c_str()).x);
+      if (!row.shortcut.empty()) shortcut = std::max(shortcut, ImGui::CalcTextSize(row.shortcut.c_str()).x);
+    }
+    const ImGuiMenuColumns& columns = popup->DC.MenuColumns;
+    EXPECT_GE(float(columns.OffsetShortcut), float(columns.OffsetLabel) + label + 8);
+    EXPECT_GE(popup->Size.x - 2 * popup->WindowPadding.x, label + 8 + shortcut);
+    spaced_frame(true);
+    spaced_frame(false);
+  }
+}
+
+}  // namespace
+}  // namespace pm

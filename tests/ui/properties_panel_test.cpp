@@ -455,7 +455,7 @@ TEST_F(PropertiesPanelTest, TableCountsBecomeRowAndColumnCommands) {
       Unit::Points);
   auto body = [&] {
     if (ImGui::BeginTable("tp", 4)) {
-      table_rows_columns_section(app, data);
+      table_rows_columns_grid(app, data);
       ImGui::EndTable();
     }
   };

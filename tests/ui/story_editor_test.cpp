@@ -168,6 +168,21 @@ TEST_F(StoryEditorTest, AnUndoShowsInTheOpenFieldAndTheNextKeyKeepsIt) {
   EXPECT_EQ(sent(), R"({"end":6,"start":6,"story":)" + std::to_string(story) + R"(,"text":"!"})");
 }
 
+// The editor keeps what it read of a story until the story changes.
+TEST_F(StoryEditorTest, AChangedStoryIsReadAgainAndATypedChangeItDidNotTakeLeavesTheField) {
+  open_story("one two");
+  focus_field();
+  // The recording engine does not change the story, as a refused edit.
+  ui.type("x");
+  ui.frame([&] { draw(); });
+  ui.frame([&] { draw(); });
+  EXPECT_EQ(calls_of("story.replaceRange").size(), 1u);
+  EXPECT_EQ(field_text(), "one two");
+  set_story_text("one two three");
+  ui.frame([&] { draw(); });
+  EXPECT_EQ(field_text(), "one two three");
+}
+
 TEST_F(StoryEditorTest, AStoryThatIsGoneClosesTheEditor) {
   open_story("abc");
   app.story_editor_story = 987654;

@@ -14,6 +14,7 @@
 #include "geom/units.h"
 #include "ui/actions/action_support.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_defaults.h"
 
 namespace pm::actions {
 
@@ -179,7 +180,7 @@ Answer run_dialog_action(UiApp& app, std::string_view id, const json::Value& arg
     if (slot == nullptr) return fail("no document open");
     if (id == "app.findFontDialog") return open(app, "findFont");
     if (id == "app.rubyDialog") return open(app, "ruby", object(std::pair{"text", ruby_at_selection(*slot)}));
-    return open(app, "footnoteOptions", json::to_value(slot->document->footnoteOptions));
+    return open(app, "footnoteOptions", footnote_options_to_json(slot->document->footnoteOptions));
   }
   if (id == "app.fittingOptions") return fitting_options(app);
   if (id == "app.layerOptions") {

@@ -12,6 +12,7 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/indesign_guide.h"
 #include "ui/input/shortcuts.h"
+#include "ui/panels/panel_pieces.h"
 
 namespace pm::actions {
 
@@ -51,9 +52,8 @@ CommandResult set_shortcut(UiApp& app, const json::Value& args) {
   }
   std::optional<std::string> now = effective_shortcut(app, *id);
   json::Array conflicts;
-  if (now)
-    for (const auto& [other, text] : shortcut_table(app))
-      if (other != *id && text == *now) conflicts.push_back(json::Value(other));
+  for (std::string& other : shortcut_conflicts(*id, now, shortcut_table(app)))
+    conflicts.push_back(json::Value(std::move(other)));
   return object(std::pair{"shortcut", now ? json::Value(*now) : json::Value()},
                 std::pair{"conflicts", std::move(conflicts)});
 }

@@ -7,6 +7,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
+#include "ui/panels/panel_pieces.h"
 
 namespace pm::canvas {
 
@@ -142,14 +143,18 @@ void fit_view(UiApp& app, const ScreenRect& r, std::string_view target) {
   if (target == "all") {
     for (const SpreadPlacement& p : layout.placements) include(box, p.bounds);
   } else if (target == "selection") {
+    std::vector<Rect> rects;
     for (Id id : slot->selection.items) {
       const Shared<Item> item = item_by_id(doc, id);
       const std::optional<ItemLocation> where = find_item_location(doc, id);
       if (!item || !where) continue;
       const SpreadPlacement* p = find_placement(layout.placements, SpreadRef{where->list, where->spread});
-      if (p) include(box, mapped_rect(p->transform, item_bounds(*item)));
+      if (p) rects.push_back(mapped_rect(p->transform, item_bounds(*item)));
     }
-    if (!box) return;
+    if (rects.empty()) return;
+    const Rect first = rects.front();
+    rects.erase(rects.begin());
+    box = union_of_rects(first, std::move(rects));
     const double grow = std::max(box->width(), box->height()) * 0.05 + 1;
     *box = Rect{box->x0 - grow, box->y0 - grow, box->x1 + grow, box->y1 + grow};
   } else if (target == "page") {

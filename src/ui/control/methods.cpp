@@ -16,6 +16,8 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/menus/menu_activate.h"
 #include "ui/menus/menu_tables.h"
+#include "ui/panels/panel_pieces.h"
+#include "ui/records/ui_records.h"
 
 namespace pm::control {
 
@@ -275,22 +277,14 @@ json::Value reply_error(std::string message) {
 }
 
 json::Value list_engine_commands(UiApp& app) {
-  json::Array list;
   const auto& engine = app.engine;
-  for (const CommandSpec& spec : command_registry()) {
-    json::Object o;
-    auto available = spec.available ? spec.available(engine) : Result<void>(Ok());
-    json::Array menu;
-    for (std::string_view m : spec.menu) menu.push_back(Value(m));
-    o.emplace("disabled_reason", available ? Value() : Value(available.error().message));
-    o.emplace("enabled", Value(available.has_value()));
-    o.emplace("id", Value(spec.id));
-    o.emplace("label", Value(spec.title));
-    o.emplace("menu", Value(std::move(menu)));
-    o.emplace("params", Value(spec.help));
-    o.emplace("shortcut", spec.shortcut ? Value(*spec.shortcut) : Value());
-    list.push_back(std::move(o));
-  }
+  std::vector<CommandCatalogEntry> entries;
+  for (const CommandSpec& spec : command_registry()) entries.push_back(command_catalog_entry(spec, engine));
+  json::Value catalogue = catalogue_entries_to_json(std::move(entries));
+  json::Array list = std::move(catalogue.as_array());
+  // The automation channel names no refusal as null rather than leaving it out.
+  for (json::Value& o : list)
+    if (o.is_object() && !o.find("disabled_reason")) o.as_object().emplace("disabled_reason", Value());
   for (const UiActionInfo& action : ui_action_table()) {
     json::Object o;
     bool enabled = true;

@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "base/strings.h"
+#include "doc/edit/style_ops.h"
+#include "doc/note_options.h"
+#include "doc/styles.h"
 
 namespace pm {
 
@@ -96,6 +99,22 @@ std::string replace_all_of(std::string text, std::string_view from, std::string_
 }
 
 }  // namespace
+
+// The record's own mapping writes a number that is not finite as null.
+json::Value footnote_options_to_json(const FootnoteOptions& options) { return json::to_value(options); }
+
+json::Value footnote_restart_to_json(NoteRestart restart) { return json::to_value(restart); }
+
+json::Value footnote_affix_in_to_json(AffixIn affix_in) { return json::to_value(affix_in); }
+
+json::Value note_rule_to_json(const NoteRule& rule) { return json::to_value(rule); }
+
+std::optional<std::pair<std::string, std::string>> paragraph_export_tag(const Styles& styles,
+                                                                        std::string_view name) {
+  std::optional<ExportTag> tag = find_export_tag(styles, name, false);
+  if (!tag) return std::nullopt;
+  return std::pair{std::move(tag->tag), std::move(tag->class_)};
+}
 
 OpenDialog dialog_defaults(std::string_view id, json::Value start) {
   json::Object fields = start.is_object() ? std::move(start.as_object()) : json::Object{};

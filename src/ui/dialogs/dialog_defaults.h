@@ -4,13 +4,22 @@
 // its body edits. Reads no interface or document state.
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/json/value.h"
 #include "geom/units.h"
 #include "ui/app_state.h"
 
 namespace pm {
+
+struct FootnoteOptions;
+struct NoteRule;
+struct Styles;
+enum class NoteRestart : std::uint8_t;
+enum class AffixIn : std::uint8_t;
 
 // A start value that is not an object gives only the constant defaults.
 OpenDialog dialog_defaults(std::string_view id, json::Value start);
@@ -30,5 +39,17 @@ extern const std::array<PagePreset, 16> kPagePresets;
 
 // The first preset within half a point of the size, or "Custom".
 std::string_view recognised_page_preset(double width, double height);
+
+// The footnote options in their project form, the start values of the
+// Footnote Options dialog; a number that is not finite is written as null.
+json::Value footnote_options_to_json(const FootnoteOptions& options);
+json::Value footnote_restart_to_json(NoteRestart restart);
+json::Value footnote_affix_in_to_json(AffixIn affix_in);
+json::Value note_rule_to_json(const NoteRule& rule);
+
+// A paragraph style's export tag and class, copied; none when the style has
+// no export tag.
+std::optional<std::pair<std::string, std::string>> paragraph_export_tag(const Styles& styles,
+                                                                        std::string_view name);
 
 }  // namespace pm

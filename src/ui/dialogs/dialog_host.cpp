@@ -26,6 +26,7 @@
 #include "ui/dialogs/place_dialogs.h"
 #include "ui/dialogs/preferences_dialog.h"
 #include "ui/dialogs/small_confirmations.h"
+#include "ui/dialogs/toc_levels.h"
 #include "ui/dialogs/user_dictionary.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/fonts.h"
@@ -171,6 +172,7 @@ void dialog_body_content(UiApp& app, OpenDialog& dialog) {
   if (id == "userDictionary") return user_dictionary_body(app, dialog);
   if (id == "menus") return menu_customization_body(app, dialog);
   if (id == "newWorkspace") return new_workspace_body(app, dialog);
+  if (id == "kvToc") return toc_dialog_body(app, dialog);
 }
 
 void show_dialog(UiApp& app) {

@@ -17,6 +17,7 @@
 #include "fonts/font_lists.h"
 #include "ui/app_state.h"
 #include "ui/bars/dialog_layouts.h"
+#include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/style_list_editors.h"
 #include "ui/i18n/translate.h"
@@ -277,13 +278,11 @@ void export_rows(PsoInputs& in) {
   json::Value& f = in.fields;
   if (!f.find("x.tag")) {
     std::string tag = "[Automatic]", class_name;
-    if (in.document) {
-      auto it = in.document->styles->exportTags.find("p:" + in.name);
-      if (it != in.document->styles->exportTags.end()) {
-        if (!it->second.tag.empty()) tag = it->second.tag;
-        class_name = it->second.class_;
+    if (in.document)
+      if (auto found = paragraph_export_tag(*in.document->styles, in.name)) {
+        if (!found->first.empty()) tag = std::move(found->first);
+        class_name = std::move(found->second);
       }
-    }
     set_dialog_field(f, "x.tag", json::Value(tag));
     set_dialog_field(f, "x.class", json::Value(class_name));
   }

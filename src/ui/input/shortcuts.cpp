@@ -43,7 +43,7 @@ std::string modifier_text(const ui::KeyModifiers& m) {
              " command=", m.command ? "1" : "0");
 }
 
-void select_tool(UiApp& app, std::string_view tool) {
+void select_tool_by_key(UiApp& app, std::string_view tool) {
   json::Object args;
   args.emplace("tool", std::string(tool));
   (void)run_ui_command(app, "tool.select", json::Value(std::move(args)));
@@ -176,10 +176,11 @@ void dispatch_key_events(UiApp& app, const std::vector<ui::KeyEvent>& events, bo
                                modifier_text(mods), ") -> ", *tool, "\n");
         std::fputs(line.c_str(), stderr);
       }
-      select_tool(app, *tool);
+      select_tool_by_key(app, *tool);
     } else if (event.key == ui::Key::Escape) {
       Tool* tool = app.engine.tool.get();
-      if (tool != nullptr && tool->id() != "selection" && !tool->is_active()) select_tool(app, "selection");
+      if (tool != nullptr && tool->id() != "selection" && !tool->is_active())
+        select_tool_by_key(app, "selection");
     }
   }
 }

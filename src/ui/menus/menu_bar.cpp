@@ -12,6 +12,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/menus/menu_activate.h"
 #include "ui/menus/menu_states.h"
+#include "ui/panels/panel_pieces.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -20,6 +21,7 @@ namespace pm {
 namespace {
 
 constexpr float kMinMenuWidth = 240;
+constexpr float kMenuColumnGap = 16;
 
 bool is_hidden(const UiApp& app, const std::string& key) {
   const std::vector<std::string>& hidden = app.state.hiddenMenuItems;
@@ -229,6 +231,9 @@ void show_menu_bar(UiApp& app) {
     const float bottom =
         ui::memory_get_temp<float>(ctx, ui::global_id(kBarBottomKey)).value_or(corners[*open].y);
     ImGui::SetNextWindowPos(ImVec2(corners[*open].x, std::max(bottom, corners[*open].y)));
+    // The bar lays its titles out without spacing; a menu sizes its label
+    // and shortcut columns with the spacing as their gap, so it needs one.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kMenuColumnGap, ImGui::GetStyle().ItemSpacing.y));
     if (ImGui::BeginPopup(popup_name(menus[*open]).c_str())) {
       add_minimum_width();
       std::size_t hidden = show_menu_items(app, menus[*open].items, menus[*open].title);
@@ -238,6 +243,7 @@ void show_menu_bar(UiApp& app) {
     } else {
       open.reset();
     }
+    ImGui::PopStyleVar();
   }
   if (open)
     ui::memory_insert_temp_string(ctx, open_key, menus[*open].title);
@@ -258,8 +264,8 @@ std::vector<MenuItem> canvas_context_clipboard_items(const UiApp& app) {
 
 void show_canvas_context_menu(UiApp& app) {
   show_menu_items(app, canvas_context_clipboard_items(app), "Edit");
-  for (const Menu& menu : build_menus())
-    if (menu.title == "Object") show_menu_items(app, menu.items, "Object");
+  std::vector<Menu> menus = build_menus();
+  if (auto object = take_object_menu(menus)) show_menu_items(app, object->second, object->first);
 }
 
 }  // namespace pm

@@ -29,6 +29,14 @@ std::string story_replace_all(std::string text, std::string_view key, std::strin
   return text;
 }
 
+// The word count and overset length of the story the editor shows.
+struct StoryCounts {
+  Shared<Story> story;
+  std::size_t words = 0;
+  std::optional<std::uint64_t> overset_at;
+  std::size_t overset_chars = 0;
+};
+
 void close_story_editor(UiApp& app) {
   app.story_editor_open = false;
   app.story_editor_story.reset();
@@ -98,7 +106,14 @@ void show_story_editor(UiApp& app) {
   const Id story_id = *app.story_editor_story;
   std::optional<std::uint64_t> overset;
   if (app.engine.cache) overset = compose_story_cached(*app.engine.cache, *doc, story_id)->overset;
-  const std::string title = story_editor_title(story_word_count(story->text)) + "###story_editor";
+  // Counting walks the whole story: counted again only when it changes.
+  thread_local StoryCounts counts;
+  if (!same(counts.story, story)) counts = StoryCounts{story, story_word_count(story->text), {}, 0};
+  if (overset && counts.overset_at != overset) {
+    counts.overset_at = overset;
+    counts.overset_chars = overset_char_count(story->text, *overset);
+  }
+  const std::string title = story_editor_title(counts.words) + "###story_editor";
   ImGui::SetNextWindowSize(ImVec2(560, 520), ImGuiCond_FirstUseEver);
   bool open = true;
   std::optional<TextEditRange> edit;
@@ -106,10 +121,10 @@ void show_story_editor(UiApp& app) {
   if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
     if (ImGui::BeginChild("story_scroll", ImVec2(0, 0), false)) {
       const ImU32 muted = widget_color(widget_palette(), palette_slot::text_muted);
-      story_editor_body_ui(*story, app.state.language, app.state.storyEditorSize, muted, edit);
+      story_editor_body_ui(story, app.state.language, app.state.storyEditorSize, muted, edit);
       if (overset) {
         ImGui::Dummy(ImVec2(0, 6));
-        show_overset_marker(overset_char_count(story->text, *overset));
+        show_overset_marker(counts.overset_chars);
       }
     }
     ImGui::EndChild();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/utf8.h"
 #include "ui/shared/style_names.h"
@@ -85,47 +86,128 @@ float story_editor_text_size(float size) {
   return std::clamp(std::isfinite(size) ? size : 14.0f, 8.0f, 36.0f);
 }
 
-void story_style_column_ui(const Story& story, std::string_view language, ImU32 color) {
-  ImGui::BeginGroup();
-  ImGui::Dummy(ImVec2(kStyleColumnWidth, 0));
-  const widget::ScopedFont font("", kStyleColumnTextSize);
+namespace {
+
+// One paragraph of the style column: its style's shown name and the blank
+// rows that follow it.
+struct StyleColumnRow {
+  std::string name;
+  std::size_t blank_rows = 0;
+};
+
+// What the story editor shows of one story: its field text and its style
+// column. Reading them walks the whole story, so the editor keeps them until
+// the story changes.
+struct StoryFieldView {
+  Shared<Story> story;  // held, so that no other story can take its address
+  std::string language;
+  std::string shown;
+  std::vector<StyleColumnRow> rows;
+  bool field_edited = false;  // the field changed in the last frame
+};
+
+std::vector<StyleColumnRow> story_style_rows(const Story& story, std::string_view language) {
+  std::vector<StyleColumnRow> rows;
   std::size_t para = 0, begin = 0;
   while (begin <= story.text.size()) {
     std::size_t end = story.text.find('\n', begin);
     if (end == std::string::npos) end = story.text.size();
     const std::string style =
         para < story.paras.size() ? story.paras[para].style : std::string("[Basic Paragraph]");
-    const ui::GalleyRef g =
-        widget::plain_galley(localize_style_name(language, style), kStyleColumnTextSize, color);
-    const ui::Response r = widget::allocate(ImVec2(kStyleColumnWidth, g->size().y), 0, false);
-    widget::paint_galley_at(*ImGui::GetWindowDrawList(), *g, r.min, 0, 0);
-    for (std::size_t k = 0; k < (end - begin) / 60; ++k) ImGui::Dummy(ImVec2(kStyleColumnWidth, g->size().y));
+    rows.push_back(StyleColumnRow{std::string(localize_style_name(language, style)), (end - begin) / 60});
     if (end == story.text.size()) break;
     begin = end + 1;
     ++para;
   }
+  return rows;
+}
+
+// The column with every row at the same height; rows outside the window's
+// visible part are skipped over as one empty item each, so a long story
+// costs a walk over its paragraphs and nothing more.
+void draw_style_column(const std::vector<StyleColumnRow>& rows, ImU32 color) {
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(kStyleColumnWidth, 0));
+  const widget::ScopedFont font("", kStyleColumnTextSize);
+  const float row_height = widget::plain_galley("Ag", kStyleColumnTextSize, color)->size().y;
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+  std::size_t skipped = 0;  // items not drawn since the last drawn one
+  auto skip_over = [&] {
+    if (skipped == 0) return;
+    ImGui::Dummy(ImVec2(kStyleColumnWidth, float(skipped) * row_height + float(skipped - 1) * spacing));
+    skipped = 0;
+  };
+  for (const StyleColumnRow& row : rows) {
+    const float top = ImGui::GetCursorScreenPos().y + float(skipped) * (row_height + spacing);
+    const float bottom = top + float(row.blank_rows + 1) * (row_height + spacing);
+    if (bottom < clip.Min.y || top > clip.Max.y) {
+      skipped += row.blank_rows + 1;
+      continue;
+    }
+    skip_over();
+    const ui::GalleyRef g = widget::plain_galley(row.name, kStyleColumnTextSize, color);
+    const ui::Response r = widget::allocate(ImVec2(kStyleColumnWidth, row_height), 0, false);
+    widget::paint_galley_at(*ImGui::GetWindowDrawList(), *g, r.min, 0, 0);
+    skipped = row.blank_rows;
+    skip_over();
+  }
+  skip_over();
   ImGui::EndGroup();
+}
+
+void story_editor_view_ui(StoryFieldView& view, const Story& story, bool story_changed, float text_size,
+                          ImU32 column_color, std::optional<TextEditRange>& pending) {
+  draw_style_column(view.rows, column_color);
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  std::string text = view.shown;
+  const widget::ScopedFont font("", story_editor_text_size(text_size));
+  const ImGuiID id = ImGui::GetID("##story_text");
+  // An edit made elsewhere (undo, a script) while the field has the focus,
+  // or a typed change the story did not take: the field shows the story
+  // before this frame's keys apply.
+  if (ImGui::GetActiveID() == id && (story_changed || view.field_edited))
+    if (const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+        state && story_field_text(*state) != view.shown)
+      widget::replace_active_text(id, view.shown, true);
+  view.field_edited = false;
+  const float rows = std::max(20.0f * ImGui::GetTextLineHeight(), ImGui::GetContentRegionAvail().y);
+  if (ImGui::InputTextMultiline("##story_text", &text, ImVec2(-1, rows)) && text != view.shown) {
+    pending = story_range_of_field_edit(story.text, minimal_text_edit(view.shown, text));
+    view.field_edited = true;
+  }
+}
+
+}  // namespace
+
+void story_style_column_ui(const Story& story, std::string_view language, ImU32 color) {
+  draw_style_column(story_style_rows(story, language), color);
 }
 
 void story_editor_body_ui(const Story& story, std::string_view language, float text_size, ImU32 column_color,
                           std::optional<TextEditRange>& pending) {
-  story_style_column_ui(story, language, column_color);
-  ImGui::SameLine();
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-  ImGui::SameLine();
-  const std::string shown = field_text_of(story.text);
-  std::string text = shown;
-  const widget::ScopedFont font("", story_editor_text_size(text_size));
-  const ImGuiID id = ImGui::GetID("##story_text");
-  // An edit made elsewhere (undo, a script) while the field has the focus:
-  // the field shows it before this frame's keys apply.
-  if (ImGui::GetActiveID() == id)
-    if (const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
-        state && story_field_text(*state) != shown)
-      widget::replace_active_text(id, shown, true);
-  const float rows = std::max(20.0f * ImGui::GetTextLineHeight(), ImGui::GetContentRegionAvail().y);
-  if (ImGui::InputTextMultiline("##story_text", &text, ImVec2(-1, rows)) && text != shown)
-    pending = story_range_of_field_edit(story.text, minimal_text_edit(shown, text));
+  StoryFieldView view;
+  view.shown = field_text_of(story.text);
+  view.rows = story_style_rows(story, language);
+  // Without a view kept from frame to frame, every frame compares.
+  view.field_edited = true;
+  story_editor_view_ui(view, story, true, text_size, column_color, pending);
+}
+
+void story_editor_body_ui(const Shared<Story>& story, std::string_view language, float text_size,
+                          ImU32 column_color, std::optional<TextEditRange>& pending) {
+  // The interface thread draws every story editor.
+  thread_local StoryFieldView view;
+  const bool changed = !same(view.story, story) || view.language != language;
+  if (changed) {
+    view.story = story;
+    view.language = std::string(language);
+    view.shown = field_text_of(story->text);
+    view.rows = story_style_rows(*story, language);
+  }
+  story_editor_view_ui(view, *story, changed, text_size, column_color, pending);
 }
 
 }  // namespace pm

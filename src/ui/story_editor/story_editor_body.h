@@ -51,5 +51,9 @@ void story_style_column_ui(const Story& story, std::string_view language, ImU32 
 // it is.
 void story_editor_body_ui(const Story& story, std::string_view language, float text_size, ImU32 column_color,
                           std::optional<TextEditRange>& pending);
+// The same for a story held by a document: what the field and the column
+// show is read again only when the story (or the language) changes.
+void story_editor_body_ui(const Shared<Story>& story, std::string_view language, float text_size,
+                          ImU32 column_color, std::optional<TextEditRange>& pending);
 
 }  // namespace pm

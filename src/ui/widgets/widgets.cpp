@@ -261,6 +261,15 @@ bool begin_dropdown_button(std::string_view label, float width) {
 
 void end_dropdown_button() { ImGui::EndPopup(); }
 
+void widen_dropdown_popup(float width) {
+  // The popup sizes itself to its content: claiming the button's width
+  // (less the popup's padding) as content holds it open that wide without
+  // moving the list.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float inner = width - 2 * ImGui::GetStyle().WindowPadding.x;
+  window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, window->DC.CursorStartPos.x + inner);
+}
+
 }  // namespace detail
 
 ui::Response more_button(std::string_view hover_text) {

@@ -87,13 +87,27 @@ bool begin_dropdown_button(std::string_view label, float width);
 void end_dropdown_button();
 }  // namespace detail
 
+namespace detail {
+// Makes the open popup's content at least `width` wide.
+void widen_dropdown_popup(float width);
+}  // namespace detail
+
+// The body of a drop-down's popup: at least as wide as the button (when its
+// width is above 0), scrolling beyond 320 points and shrinking to a shorter
+// list; answers what `body` drew.
+template <class Body>
+auto dropdown_popup_body(float width, Body&& body) -> decltype(body()) {
+  if (width > 0) detail::widen_dropdown_popup(width);
+  return body();
+}
+
 // A drop-down button 21 points high whose popup runs `body` in a scrolling
 // area at most 320 points high, at least as wide as the button. Answers what
 // the body returned, or nothing when the popup was not shown this frame.
 template <class Body>
 auto dropdown_button(std::string_view label, float width, Body&& body) -> std::optional<decltype(body())> {
   if (!detail::begin_dropdown_button(label, width)) return std::nullopt;
-  std::optional<decltype(body())> result(body());
+  std::optional<decltype(body())> result(dropdown_popup_body(width, body));
   detail::end_dropdown_button();
   return result;
 }

@@ -13,6 +13,7 @@
 #include "render/raster.h"
 #include "ui/canvas/overlays/selection_overlay.h"
 #include "ui/lib/toolkit.h"
+#include "ui/panels/panel_pieces.h"
 
 namespace pm::overlay {
 
@@ -52,10 +53,6 @@ std::vector<HighlightFrame> collect_highlight(const Document& doc,
       auto share = line_share(line, start, end);
       if (!share) continue;
       const auto [s, e] = *share;
-      const double top = line.baseline - line.ascent, bottom = line.baseline + line.descent;
-      auto bar = [&](double x0, double x1) {
-        h.bars.push_back({Point{x0, top}, Point{x1, top}, Point{x1, bottom}, Point{x0, bottom}});
-      };
       const bool rtl = std::any_of(line.clusters.begin(), line.clusters.end(),
                                    [](const GlyphCluster& c) { return c.rtl; });
       if (rtl) {
@@ -72,10 +69,10 @@ std::vector<HighlightFrame> collect_highlight(const Document& doc,
           else
             merged.push_back(sp);
         }
-        for (const auto& [x0, x1] : merged) bar(x0, x1);
+        text_range_quads(std::move(merged), line, h.bars);
       } else {
         auto [x0, x1] = bar_ends(line, s, e, end);
-        bar(x0, x1);
+        text_range_quads({{x0, x1}}, line, h.bars);
       }
       for (std::size_t ci = 0; ci < line.clusters.size(); ++ci) {
         const GlyphCluster& c = line.clusters[ci];

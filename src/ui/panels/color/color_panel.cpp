@@ -11,6 +11,7 @@
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/color_dialogs.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/color/channel_rows.h"
@@ -186,11 +187,9 @@ void show_color_panel(UiApp& app) {
     ui::label_colored(current_name, muted);
   }
   ImGui::SameLine();
-  static constexpr const char* kModes[] = {"CMYK", "RGB", "Lab"};
   ImGui::SetNextItemWidth(64);
-  if (ImGui::BeginCombo("##color_mode", kModes[std::clamp(mode, 0, 2)])) {
-    for (int m = 0; m < 3; ++m)
-      if (ImGui::Selectable(kModes[m], m == mode)) mode = m;
+  if (ImGui::BeginCombo("##color_mode", kColorModeNames[std::size_t(std::clamp(mode, 0, 2))])) {
+    color_mode_option_list(mode);
     ImGui::EndCombo();
   }
   ui::memory_insert_temp(ctx, stroke_key, stroke);

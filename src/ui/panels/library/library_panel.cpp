@@ -55,6 +55,13 @@ void library_item_row(UiApp& app, const json::Value& item) {
   if (deleted) (void)run_ui_command(app, "library.remove", library_obj("index", index));
 }
 
+// A hint is a sentence: it wraps at the panel's edge rather than run past it.
+void library_hint(std::string_view text, ImU32 color) {
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  ui::label_wrapped(text);
+  ImGui::PopStyleColor();
+}
+
 }  // namespace
 
 void show_library_panel(UiApp& app) {
@@ -82,8 +89,8 @@ void show_library_panel(UiApp& app) {
       (void)run_ui_command(app, "conveyor.clear", json::Value(json::Object{}));
   } else {
     widget::ScopedFont font("", 10.5f);
-    ui::label_colored("Collect objects with the Content Collector (B); place them with the Content Placer.",
-                      muted);
+    library_hint("Collect objects with the Content Collector (B); place them with the Content Placer.",
+                 muted);
   }
   ImGui::Separator();
   if (ui::button("New Library…").clicked)
@@ -117,7 +124,7 @@ void show_library_panel(UiApp& app) {
   ImGui::Separator();
   if (!list->is_array() || list->as_array().empty()) {
     widget::ScopedFont font("", 11);
-    ui::label_colored("The library is empty. Select objects and Add Selection.", muted);
+    library_hint("The library is empty. Select objects and Add Selection.", muted);
   } else {
     const json::Array& items = list->as_array();
     for (std::size_t i = 0; i < items.size(); ++i) {

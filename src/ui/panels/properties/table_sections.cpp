@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/app_state.h"
+#include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/widgets/spin_field.h"
@@ -75,7 +76,22 @@ std::optional<TableCountCommand> table_count_command(bool rows, double typed, st
   return TableCountCommand{rows ? "table.insertRow" : "table.insertColumn", std::move(args)};
 }
 
-void table_rows_columns_section(UiApp& app, const TableSectionData& data) {
+bool table_style_list(UiApp& app, const std::vector<std::string>& names, std::string_view current,
+                      std::string_view kind, const json::Value& table) {
+  bool clicked = false;
+  const VerbatimTexts verbatim;  // style names as the user typed them
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!ui::selectable(names[i] + "##tp_style_entry" + std::to_string(i), names[i] == current).clicked)
+      continue;
+    json::Value args = obj1("name", names[i]);
+    args["table"] = table;
+    send(app, kind == "cell" ? "style.cell.apply" : "style.table.apply", std::move(args));
+    clicked = true;
+  }
+  return clicked;
+}
+
+void table_rows_columns_grid(UiApp& app, const TableSectionData& data) {
   const std::size_t rows = data.rows.size(), cols = data.columns.size();
   table_cell_label("Rows");
   if (auto v = spin_field(props::spin("tp_rows", double(rows), props::suffix("", 0), 52)))
@@ -118,7 +134,7 @@ void table_rows_columns_section(UiApp& app, const TableSectionData& data) {
   ImGui::TableNextRow();
 }
 
-void cell_insets_section(UiApp& app, const TableSectionData& data) {
+void table_cell_insets_grid(UiApp& app, const TableSectionData& data) {
   static constexpr std::array<std::string_view, 4> labels{"Top", "Left", "Bottom", "Right"};
   for (std::size_t i = 0; i < labels.size(); ++i) {
     table_cell_label(labels[i]);

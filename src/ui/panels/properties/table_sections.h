@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json/value.h"
@@ -37,8 +38,14 @@ struct TableCountCommand {
 std::optional<TableCountCommand> table_count_command(bool rows, double typed, std::size_t current,
                                                      const json::Value& table);
 
+// The list of a table or cell style drop-down: one entry per name, the
+// current one selected; a click applies that style (`kind` "table" or
+// "cell") to the table. Answers whether an entry was clicked.
+bool table_style_list(UiApp& app, const std::vector<std::string>& names, std::string_view current,
+                      std::string_view kind, const json::Value& table);
+
 // Four-column grids: drawn inside the host's tables.
-void table_rows_columns_section(UiApp& app, const TableSectionData& data);
-void cell_insets_section(UiApp& app, const TableSectionData& data);
+void table_rows_columns_grid(UiApp& app, const TableSectionData& data);
+void table_cell_insets_grid(UiApp& app, const TableSectionData& data);
 
 }  // namespace pm

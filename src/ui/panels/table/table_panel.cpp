@@ -2,15 +2,21 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
+#include "base/strings.h"
+#include "doc/document.h"
+#include "doc/styles.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/panels/properties/panel_support.h"
+#include "ui/panels/properties/table_sections.h"
 #include "ui/widgets/spin_field.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -44,10 +50,10 @@ std::string tp_text(const json::Value* v, std::string_view key, std::string fall
   return m && m->is_string() ? m->as_string() : fallback;
 }
 
-void tp_section(std::string_view label) {
+void tp_section(std::string_view label, float min_width = 70) {
   const ui::GalleyRef g =
       widget::label_galley(label, 11, "", widget_color(widget_palette(), palette_slot::text));
-  const ui::Response r = widget::allocate(ImVec2(std::max(g->size().x, 70.0f), 21), 0, false);
+  const ui::Response r = widget::allocate(ImVec2(std::max(g->size().x, min_width), 21), 0, false);
   widget::paint_galley_at(*ImGui::GetWindowDrawList(), *g, ImVec2(r.min.x, (r.min.y + r.max.y) / 2), 0, 0.5f);
 }
 
@@ -72,6 +78,52 @@ std::optional<double> tp_count_field(const char* id, const json::Value* v) {
   f.format = SpinCustom{"", 0};
   f.width = 40;
   return spin_field(f);
+}
+
+// A four-column grid, 6 points between its columns and rows. A grid of
+// `scroll_rows` rows wider than the panel scrolls sideways rather than
+// running past the panel's edge.
+bool tp_begin_grid(const char* id, int scroll_rows = 0) {
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(3, 3));
+  ImGuiTableFlags flags = ImGuiTableFlags_SizingFixedFit;
+  ImVec2 outer(0, 0);
+  if (scroll_rows > 0) {
+    flags |= ImGuiTableFlags_ScrollX;
+    outer = ImVec2(ImGui::GetContentRegionAvail().x,
+                   float(scroll_rows) * (ImGui::GetFrameHeight() + 6) + ImGui::GetStyle().ScrollbarSize + 2);
+  }
+  const bool open = ImGui::BeginTable(id, 4, flags, outer);
+  ImGui::PopStyleVar();
+  return open;
+}
+
+// The label, the style drop-down and its "plus" button.
+void tp_style_row(UiApp& app, std::string_view label, float label_width, std::string_view kind,
+                  const std::vector<std::string>& names, const std::string& current,
+                  const json::Value& table) {
+  tp_section(label, label_width);
+  ImGui::SameLine();
+  const std::string salt = cat("tp_style", kind);
+  // 130 points where the panel has them, so that the "plus" stays inside.
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float width = std::clamp(ImGui::GetContentRegionAvail().x - 20 - spacing, 60.0f, 130.0f);
+  ui::Response face;
+  {
+    const VerbatimTexts verbatim;  // a style's name as typed
+    face = props::dropdown_face(salt, current, width);
+  }
+  if (props::popup_below(salt, face.clicked, face, width)) {
+    if (table_style_list(app, names, current, kind, table)) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  ImGui::SameLine();
+  const bool plus = icon_button("plus", 20, false, cat("New ", label)).clicked;
+  if (plus && kind == "table")
+    (void)run_ui_command(app, "style.table.create", tp_args({{"name", json::Value("Table Style 1")}}));
+  if (plus && kind == "cell")
+    (void)run_ui_command(
+        app, "style.cell.create",
+        tp_args({{"name", json::Value("Cell Style 1")}, {"fromSelection", json::Value(true)}}));
 }
 
 }  // namespace
@@ -127,31 +179,25 @@ void show_table_panel(UiApp& app) {
   ImGui::SameLine();
   if (tp_button("Col →", col + 1 < cols)) tp_move(app, "table.moveColumn", col, std::int64_t(col) + 1);
 
-  if (active_document_index(app)) {
-    tp_section("Table Style");
-    ImGui::SameLine();
-    {
-      const VerbatimTexts verbatim;
-      ui::label(tp_text(&t, "style", "[Basic Table]"));
-    }
-    ImGui::SameLine();
-    if (icon_button("plus", 20, false, "New Table Style").clicked)
-      (void)run_ui_command(app, "style.table.create", tp_args({{"name", json::Value("Table Style 1")}}));
-    tp_section("Cell Style");
-    ImGui::SameLine();
-    {
-      const VerbatimTexts verbatim;
-      ui::label(tp_text(cell, "style", "[None]"));
-    }
-    ImGui::SameLine();
-    if (icon_button("plus", 20, false, "New Cell Style").clicked)
-      (void)run_ui_command(
-          app, "style.cell.create",
-          tp_args({{"name", json::Value("Cell Style 1")}, {"fromSelection", json::Value(true)}}));
+  const Document* doc = props::active_doc_of(app);
+  if (doc != nullptr) {
+    const json::Value table_id = t.find("table") ? *t.find("table") : json::Value();
+    std::vector<std::string> table_styles, cell_styles;
+    for (const TableStyle& style : doc->styles->table) table_styles.push_back(style.name);
+    for (const CellStyle& style : doc->styles->cell) cell_styles.push_back(style.name);
+    // Both drop-downs start where the longer label ends.
+    float label_width = 0;
+    for (std::string_view label : {"Table Style", "Cell Style"})
+      label_width = std::max(label_width, widget::label_galley(label, 11, "", 0)->size().x);
+    tp_style_row(app, "Table Style", label_width, "table", table_styles,
+                 tp_text(&t, "style", "[Basic Table]"), table_id);
+    tp_style_row(app, "Cell Style", label_width, "cell", cell_styles, tp_text(cell, "style", "[None]"),
+                 table_id);
   }
-  {
-    const VerbatimTexts verbatim;  // counts
-    ui::label(std::to_string(rows) + " × " + std::to_string(cols));
+  const TableSectionData grid = table_section_data(t, props::doc_units(app));
+  if (tp_begin_grid("table_panel", 3)) {
+    table_rows_columns_grid(app, grid);
+    ImGui::EndTable();
   }
   ImGui::Dummy(ImVec2(0, 8));
   panel_separator();
@@ -163,6 +209,11 @@ void show_table_panel(UiApp& app) {
     if (i > 0) ImGui::SameLine();
     if (ui::selectable(kVj[i].first, vj == kVj[i].second, ImVec2(52, 0)).clicked)
       (void)run_ui_command(app, "table.setCell", tp_args({{"vj", json::Value(kVj[i].second)}}));
+  }
+  ImGui::Dummy(ImVec2(0, 4));
+  if (tp_begin_grid("table_insets")) {
+    table_cell_insets_grid(app, grid);
+    ImGui::EndTable();
   }
   ImGui::Dummy(ImVec2(0, 8));
   panel_separator();
