@@ -18,19 +18,19 @@ namespace pm {
 
 namespace {
 
-const DialogChoice kQrTypes[] = {{"url", "Web Hyperlink"},
-                                 {"text", "Plain Text"},
-                                 {"sms", "Text Message"},
-                                 {"email", "Email"},
-                                 {"vcard", "Business Card"}};
+const DialogChoice kQrTypeChoices[] = {{"url", "Web Hyperlink"},
+                                       {"text", "Plain Text"},
+                                       {"sms", "Text Message"},
+                                       {"email", "Email"},
+                                       {"vcard", "Business Card"}};
 
-const DialogChoice kFittings[] = {{"none", "None"},
-                                  {"fillProportionally", "Fill Frame Proportionally"},
-                                  {"fitProportionally", "Fit Content Proportionally"},
-                                  {"fitContentToFrame", "Fit Content to Frame"},
-                                  {"centerContent", "Center Content"}};
+const DialogChoice kFittingChoices[] = {{"none", "None"},
+                                        {"fillProportionally", "Fill Frame Proportionally"},
+                                        {"fitProportionally", "Fit Content Proportionally"},
+                                        {"fitContentToFrame", "Fit Content to Frame"},
+                                        {"centerContent", "Center Content"}};
 
-const DialogChoice kVerticalJustifications[] = {
+const DialogChoice kVerticalJustificationChoices[] = {
     {"top", "Top"}, {"center", "Center"}, {"bottom", "Bottom"}, {"justify", "Justify"}};
 
 // A combo whose face is `face` (English) and whose entries store values.
@@ -108,7 +108,7 @@ int align_point_of(const json::Value& fields) {
 void qr_type_row(const UiApp& app, json::Value& f) {
   dialog_label(app, "Type:");
   ImGui::SameLine();
-  objdlg_combo(app, f, "type", qr_type_label(dialog_field_text(f, "type")), kQrTypes, 160);
+  objdlg_combo(app, f, "type", qr_type_label(dialog_field_text(f, "type")), kQrTypeChoices, 160);
 }
 
 void qr_code_body(UiApp& app, OpenDialog& dialog) {
@@ -131,7 +131,7 @@ void frame_size_body(UiApp& app, OpenDialog& dialog) {
 void fitting_row(const UiApp& app, json::Value& f) {
   dialog_label(app, "Fitting:");
   ImGui::SameLine();
-  objdlg_combo(app, f, "fitting", fitting_label(dialog_field_text(f, "fitting")), kFittings, 200);
+  objdlg_combo(app, f, "fitting", fitting_label(dialog_field_text(f, "fitting")), kFittingChoices, 200);
 }
 
 void align_from_row(const UiApp& app, json::Value& f) {
@@ -205,9 +205,9 @@ void text_frame_options_body(UiApp& app, OpenDialog& dialog) {
   objdlg_cell_label(app, "Vertical justification");
   const std::string current = dialog_field_text(f, "verticalJustification");
   std::string_view face = current;
-  for (const DialogChoice& c : kVerticalJustifications)
+  for (const DialogChoice& c : kVerticalJustificationChoices)
     if (c.value == current) face = c.label;
-  objdlg_combo(app, f, "verticalJustification", face, kVerticalJustifications, 120);
+  objdlg_combo(app, f, "verticalJustification", face, kVerticalJustificationChoices, 120);
   end_dialog_grid();
 }
 
