@@ -89,21 +89,6 @@ void AppWindow::end_frame(const float clear_rgba[4]) {
   window_->repaint();
 }
 
-void AppWindow::show_canvas(UiApp& ui, float top, float bottom) {
-  ui.canvas_host = canvas_.get();  // for the view requests served between frames
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + top));
-  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, std::max(vp->Size.y - top - bottom, 1.0f)));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                 ImGuiWindowFlags_NoScrollWithMouse;
-  if (ImGui::Begin("##canvas_area", nullptr, flags)) canvas::show_canvas(ui, *canvas_);
-  ImGui::End();
-  ImGui::PopStyleVar(2);
-}
-
 void AppWindow::request_screenshot(std::uint64_t capture_id) {
   capture_ids_.push_back(capture_id);
   window_->repaint();

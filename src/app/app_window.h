@@ -64,9 +64,6 @@ class AppWindow final : public control::WindowCommands {
   void end_frame(const float clear_rgba[4]);
   // After the fonts were rebuilt: re-create the font texture.
   void reload_fonts() { window_->reload_fonts(); }
-  // The canvas of the central area, between `top` and `bottom` points from
-  // the window's edges; its page image lives in this window's GL context.
-  void show_canvas(UiApp& ui, float top, float bottom);
   canvas::CanvasHost& canvas() { return *canvas_; }
 
   // A picture of the next frame, handed back with this id in a later frame.

@@ -98,6 +98,15 @@ TEST_F(FrameLayoutTest, ControlBarNeedsADocumentAndShownPanels) {
   EXPECT_EQ(frame().tools->width(), 68);
 }
 
+// Page thumbnails and font previews make their textures through the canvas
+// the frame draws: the application must know it once a frame has run.
+TEST_F(FrameLayoutTest, TheFrameLendsItsCanvasToThePanels) {
+  app.canvas_host = nullptr;
+  open_document();
+  frame();
+  EXPECT_EQ(app.canvas_host, &host);
+}
+
 TEST_F(FrameLayoutTest, BeforeTheInterfaceIsReadyOnlyTheClipboardIsFlushed) {
   app.interface_ready = false;
   app.pending_clipboard_text = "copied";

@@ -178,6 +178,9 @@ void show_document_tabs(UiApp& app) {
 }
 
 void show_central_area(UiApp& app, canvas::CanvasHost& canvas, bool presentation, ImU32 divider) {
+  // Panels (page thumbnails, font previews) and view requests served between
+  // frames reach the canvas through the application.
+  app.canvas_host = &canvas;
   if (!active_slot(app)) {
     // The start screen belongs to the edition's windows, not built yet: the
     // empty central panel stands for it.
