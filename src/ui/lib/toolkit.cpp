@@ -113,6 +113,13 @@ Response label_wrapped(std::string_view text) {
   return Response::last_item();
 }
 
+Response label_wrapped_colored(std::string_view text, ImU32 color) {
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  Response r = label_wrapped(text);
+  ImGui::PopStyleColor();
+  return r;
+}
+
 Response button(std::string_view text, ImVec2 size) {
   return pressed(ImGui::Button(imgui_label(text).c_str(), size));
 }

@@ -60,6 +60,9 @@ Response label(std::string_view text);
 Response label_colored(std::string_view text, ImU32 color);
 // A label that wraps at the window's content width.
 Response label_wrapped(std::string_view text);
+// The same in a colour: hints, which are sentences, wrap rather than run past
+// the panel's edge.
+Response label_wrapped_colored(std::string_view text, ImU32 color);
 Response button(std::string_view text, ImVec2 size = {0, 0});
 Response small_button(std::string_view text);
 Response selectable(std::string_view text, bool selected, ImVec2 size = {0, 0},

@@ -138,7 +138,7 @@ void show_color_panel(UiApp& app) {
   const ImU32 muted = widget_color(p, palette_slot::text_muted);
   const std::optional<SelectionSummary> summary = selection_summary(app);
   if (!summary) {
-    ui::label_colored("Select an object to color its fill or stroke.", muted);
+    ui::label_wrapped_colored("Select an object to color its fill or stroke.", muted);
     return;
   }
   const std::optional<std::size_t> active = active_document_index(app);

@@ -55,13 +55,6 @@ void library_item_row(UiApp& app, const json::Value& item) {
   if (deleted) (void)run_ui_command(app, "library.remove", library_obj("index", index));
 }
 
-// A hint is a sentence: it wraps at the panel's edge rather than run past it.
-void library_hint(std::string_view text, ImU32 color) {
-  ImGui::PushStyleColor(ImGuiCol_Text, color);
-  ui::label_wrapped(text);
-  ImGui::PopStyleColor();
-}
-
 }  // namespace
 
 void show_library_panel(UiApp& app) {
@@ -89,8 +82,8 @@ void show_library_panel(UiApp& app) {
       (void)run_ui_command(app, "conveyor.clear", json::Value(json::Object{}));
   } else {
     widget::ScopedFont font("", 10.5f);
-    library_hint("Collect objects with the Content Collector (B); place them with the Content Placer.",
-                 muted);
+    ui::label_wrapped_colored(
+        "Collect objects with the Content Collector (B); place them with the Content Placer.", muted);
   }
   ImGui::Separator();
   if (ui::button("New Library…").clicked)
@@ -124,7 +117,7 @@ void show_library_panel(UiApp& app) {
   ImGui::Separator();
   if (!list->is_array() || list->as_array().empty()) {
     widget::ScopedFont font("", 11);
-    library_hint("The library is empty. Select objects and Add Selection.", muted);
+    ui::label_wrapped_colored("The library is empty. Select objects and Add Selection.", muted);
   } else {
     const json::Array& items = list->as_array();
     for (std::size_t i = 0; i < items.size(); ++i) {
