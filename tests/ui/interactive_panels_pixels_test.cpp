@@ -31,14 +31,10 @@ json::Value tracked_change_row(int story, int start, int end, const char* kind, 
 class InteractivePanelsPixelsTest : public ::testing::Test, public test::UiCommandsFixture {
  protected:
   void SetUp() override {
-    auto w = test::open_offscreen_ui_window();
+    auto w = test::open_offscreen_app_window();
     if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
     window = std::move(*w);
-    ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
-    host.make_texture = make_gl_canvas_texture;
-    host.render->worker_started = true;
-    app.canvas_host = &host;
-    app.interface_ready = true;
+    test::attach_gl_canvas_host(app, host);
     for (const char* id : {"tool.select", "button.set", "form.set", "liquid.object", "changes.track"})
       command(id);
     command("changes.list",

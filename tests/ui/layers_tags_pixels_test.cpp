@@ -35,14 +35,10 @@ using test::obj;
 class LayersTagsPixelsTest : public ::testing::Test, public test::UiCommandsFixture {
  protected:
   void SetUp() override {
-    auto w = test::open_offscreen_ui_window();
+    auto w = test::open_offscreen_app_window();
     if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
     window = std::move(*w);
-    ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
-    host.make_texture = make_gl_canvas_texture;
-    host.render->worker_started = true;
-    app.canvas_host = &host;
-    app.interface_ready = true;
+    test::attach_gl_canvas_host(app, host);
     open_document(2, "Report");
     Document d = *engine.docs[0].document;
     d.layers.front().name = "Text";

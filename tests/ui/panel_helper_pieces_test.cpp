@@ -359,8 +359,7 @@ TEST_F(PanelPiecesTest, StyleRowMenuEntries) {
     set_french_interface(true);
     test::ShownTexts shown;
     test::PopupProbe menu(ui, [&] {
-      style_context_menu(app, "[No Paragraph Style]", "[No Paragraph Style]", TextStyleKind::paragraph, "",
-                         groups);
+      style_row_context_menu(app, "[No Paragraph Style]", "[No Paragraph Style]", true, std::nullopt, groups);
     });
     menu.draw();
     const std::string label = "Appliquer \"[Aucun style de paragraphe]\"";
@@ -374,9 +373,8 @@ TEST_F(PanelPiecesTest, StyleRowMenuEntries) {
   }
   test::WidgetHarness fresh;
   test::ShownTexts shown;
-  test::PopupProbe menu(fresh, [&] {
-    style_context_menu(app, "Heads/Title", "Title", TextStyleKind::character, "Heads/Title", groups);
-  });
+  test::PopupProbe menu(
+      fresh, [&] { style_row_context_menu(app, "Heads/Title", "Title", false, "Heads/Title", groups); });
   menu.draw();
   EXPECT_EQ(shown.order_of({"Apply \"Title\"", "Break Link to Style", "Move to Group"}),
             (std::vector<std::string>{"Apply \"Title\"", "Break Link to Style", "Move to Group"}));

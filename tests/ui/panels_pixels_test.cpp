@@ -37,15 +37,10 @@ using test::obj;
 class PanelsPixelsTest : public ::testing::Test, public test::UiCommandsFixture {
  protected:
   void SetUp() override {
-    auto w = test::open_offscreen_ui_window();
+    auto w = test::open_offscreen_app_window();
     if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
     window = std::move(*w);
-    // Widget texts pass the translation table, as in the application.
-    ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
-    host.make_texture = make_gl_canvas_texture;
-    host.render->worker_started = true;
-    app.canvas_host = &host;
-    app.interface_ready = true;
+    test::attach_gl_canvas_host(app, host);
     app.state.controlBar = true;
     for (const char* id : {"tool.select", "transform.set", "type.char", "table.options"}) command(id);
     command("transform.info", obj({{"rotation", 12.34}, {"scaleX", 100}, {"scaleY", 100}, {"shear", 0}}));

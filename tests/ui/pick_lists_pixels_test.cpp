@@ -23,10 +23,9 @@ using test::obj;
 class PickListsPixelsTest : public ::testing::Test, public test::UiCommandsFixture {
  protected:
   void SetUp() override {
-    auto w = test::open_offscreen_ui_window();
+    auto w = test::open_offscreen_app_window();
     if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
     window = std::move(*w);
-    ui::install_text_hook([](std::string_view text) { return ui_text_hook(text); });
     command("ink.list",
             json::parse(R"({"allToProcess":false,"inks":[{"name":"PANTONE 185 C","process":false},)"
                         R"({"name":"Gold 871","process":true}]})")

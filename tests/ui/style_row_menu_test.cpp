@@ -1,8 +1,6 @@
 // The style list's row context menu against a recording command table:
 // which entries a row gets and the command each sends.
 
-#include "ui/panels/properties/style_row_menu.h"
-
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "doc/document.h"
+#include "ui/panels/pickers/style_pieces.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/small_panels.h"
 #include "ui_commands_fixture.h"

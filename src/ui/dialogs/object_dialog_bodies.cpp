@@ -18,33 +18,20 @@ namespace pm {
 
 namespace {
 
-const DialogChoice kQrTypeChoices[] = {{"url", "Web Hyperlink"},
-                                       {"text", "Plain Text"},
-                                       {"sms", "Text Message"},
-                                       {"email", "Email"},
-                                       {"vcard", "Business Card"}};
-
-const DialogChoice kFittingChoices[] = {{"none", "None"},
-                                        {"fillProportionally", "Fill Frame Proportionally"},
-                                        {"fitProportionally", "Fit Content Proportionally"},
-                                        {"fitContentToFrame", "Fit Content to Frame"},
-                                        {"centerContent", "Center Content"}};
-
-const DialogChoice kVerticalJustificationChoices[] = {
-    {"top", "Top"}, {"center", "Center"}, {"bottom", "Bottom"}, {"justify", "Justify"}};
-
-// A combo whose face is `face` (English) and whose entries store values.
+// A combo whose face is `face` (English) and whose entries store values;
+// `Entry` is any table row with an English `label` and its `value`.
+template <class Entry>
 void objdlg_combo(const UiApp& app, json::Value& f, std::string_view key, std::string_view face,
-                  std::span<const DialogChoice> choices, float width) {
+                  std::span<const Entry> choices, float width) {
   const std::string current = dialog_field_text(f, key);
   const std::string shown(dialog_text(app, face));
   ImGui::SetNextItemWidth(width);
   const std::string id = cat("##objdlg.", key);
   if (!ImGui::BeginCombo(id.c_str(), shown.c_str())) return;
   const VerbatimTexts verbatim;
-  for (const DialogChoice& c : choices)
+  for (const Entry& c : choices)
     if (ui::selectable(cat(dialog_text(app, c.label), "##", c.value), c.value == current).clicked)
-      set_dialog_field(f, key, json::Value(c.value));
+      set_dialog_field(f, key, json::Value(std::string(c.value)));
   ImGui::EndCombo();
 }
 
@@ -108,7 +95,7 @@ int align_point_of(const json::Value& fields) {
 void qr_type_row(const UiApp& app, json::Value& f) {
   dialog_label(app, "Type:");
   ImGui::SameLine();
-  objdlg_combo(app, f, "type", qr_type_label(dialog_field_text(f, "type")), kQrTypeChoices, 160);
+  objdlg_combo(app, f, "type", qr_type_label(dialog_field_text(f, "type")), qr_types(), 160);
 }
 
 void qr_code_body(UiApp& app, OpenDialog& dialog) {
@@ -131,7 +118,7 @@ void frame_size_body(UiApp& app, OpenDialog& dialog) {
 void fitting_row(const UiApp& app, json::Value& f) {
   dialog_label(app, "Fitting:");
   ImGui::SameLine();
-  objdlg_combo(app, f, "fitting", fitting_label(dialog_field_text(f, "fitting")), kFittingChoices, 200);
+  objdlg_combo(app, f, "fitting", fitting_label(dialog_field_text(f, "fitting")), fitting_entries(), 200);
 }
 
 void align_from_row(const UiApp& app, json::Value& f) {
@@ -205,9 +192,9 @@ void text_frame_options_body(UiApp& app, OpenDialog& dialog) {
   objdlg_cell_label(app, "Vertical justification");
   const std::string current = dialog_field_text(f, "verticalJustification");
   std::string_view face = current;
-  for (const DialogChoice& c : kVerticalJustificationChoices)
+  for (const DialogListEntry& c : vertical_justification_entries())
     if (c.value == current) face = c.label;
-  objdlg_combo(app, f, "verticalJustification", face, kVerticalJustificationChoices, 120);
+  objdlg_combo(app, f, "verticalJustification", face, vertical_justification_entries(), 120);
   end_dialog_grid();
 }
 

@@ -106,7 +106,7 @@ constexpr DialogListEntry kPdfBoxes[] = {
     {"crop", "Crop"}, {"trim", "Trim"}, {"bleed", "Bleed"}, {"art", "Art"}, {"media", "Media"}};
 
 constexpr DialogListEntry kVerticalJustifications[] = {
-    {"top", "top"}, {"center", "center"}, {"bottom", "bottom"}, {"justify", "justify"}};
+    {"top", "Top"}, {"center", "Center"}, {"bottom", "Bottom"}, {"justify", "Justify"}};
 
 constexpr QrField kQrUrl[] = {{"content", "URL:"}};
 constexpr QrField kQrText[] = {{"content", "Text:"}};
@@ -115,11 +115,6 @@ constexpr QrField kQrEmail[] = {{"to", "Email Address:"}, {"subject", "Subject:"
 constexpr QrField kQrVcard[] = {
     {"name", "Name:"}, {"org", "Organization:"}, {"phone", "Phone:"}, {"email", "Email:"}, {"url", "URL:"}};
 
-struct QrType {
-  std::string_view value;
-  std::string_view label;
-  std::span<const QrField> fields;
-};
 constexpr QrType kQrTypes[] = {{"url", "Web Hyperlink", kQrUrl},
                                {"text", "Plain Text", kQrText},
                                {"sms", "Text Message", kQrSms},
@@ -127,6 +122,10 @@ constexpr QrType kQrTypes[] = {{"url", "Web Hyperlink", kQrUrl},
                                {"vcard", "Business Card", kQrVcard}};
 
 }  // namespace
+
+std::span<const DialogListEntry> fitting_entries() { return kFittings; }
+std::span<const DialogListEntry> vertical_justification_entries() { return kVerticalJustifications; }
+std::span<const QrType> qr_types() { return kQrTypes; }
 
 // ---------------------------------------------------------------- Find/Change
 

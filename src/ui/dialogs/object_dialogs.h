@@ -25,6 +25,11 @@ struct DialogListEntry {
   std::string_view label;
 };
 
+// The tables behind the fitting, vertical justification and QR type
+// choices, in the order the lists show them.
+std::span<const DialogListEntry> fitting_entries();
+std::span<const DialogListEntry> vertical_justification_entries();
+
 // Find/Change.
 void find_text_grid(bool french, OpenDialog& dialog);
 void find_object_grid(bool french, OpenDialog& dialog, std::span<const std::string> swatches);
@@ -74,6 +79,12 @@ struct QrField {
   std::string_view key;
   std::string_view label;
 };
+struct QrType {
+  std::string_view value;
+  std::string_view label;
+  std::span<const QrField> fields;
+};
+std::span<const QrType> qr_types();
 // The content fields of a QR type; those of "url" for a type outside the list.
 std::span<const QrField> qr_type_fields(std::string_view type);
 // The English label of a QR type; "Web Hyperlink" for one outside the list.

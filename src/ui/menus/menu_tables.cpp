@@ -1,10 +1,12 @@
 #include "ui/menus/menu_tables.h"
 
 #include <array>
+#include <span>
 
 #include "base/json/value.h"
 #include "engine/registry.h"
 #include "ui/actions/action_table.h"
+#include "ui/panels/properties/properties_menus.h"
 #include "ui/shared/generated_submenus.h"
 
 namespace pm {
@@ -15,15 +17,24 @@ using MenuTexts = std::vector<std::string>;
 
 // `cmd:{id}|{label}|{args}` items of one command that differ in one member:
 // {"key": "value"} with a space after the colon unless `tight`.
+void menu_table_choice(MenuTexts& t, std::string_view id, std::string_view key, std::string_view label,
+                       std::string_view value, bool tight) {
+  std::string entry = std::string(id) + "|" + std::string(label) + "|{\"" + std::string(key) + "\":";
+  if (!tight) entry += " ";
+  entry += "\"" + std::string(value) + "\"}";
+  t.push_back(std::move(entry));
+}
+
 void add_choices(MenuTexts& t, std::string_view id, std::string_view key,
                  std::initializer_list<std::pair<std::string_view, std::string_view>> choices,
                  bool tight = false) {
-  for (auto [label, value] : choices) {
-    std::string entry = std::string(id) + "|" + std::string(label) + "|{\"" + std::string(key) + "\":";
-    if (!tight) entry += " ";
-    entry += "\"" + std::string(value) + "\"}";
-    t.push_back(std::move(entry));
-  }
+  for (auto [label, value] : choices) menu_table_choice(t, id, key, label, value, tight);
+}
+
+// A table the properties panel shows as well, so both offer the same entries.
+void add_choices(MenuTexts& t, std::string_view id, std::string_view key,
+                 std::span<const PropertiesMenuEntry> choices) {
+  for (const PropertiesMenuEntry& e : choices) menu_table_choice(t, id, key, e.label, e.value, false);
 }
 
 void add(MenuTexts& t, std::initializer_list<std::string_view> entries) {
@@ -366,16 +377,7 @@ MenuTexts object_table() {
           "cmd:select.nextInGroup",
           "<",
           ">Convert Shape"});
-  add_choices(t, "cmd:object.convertShape", "to",
-              {{"Rectangle", "rectangle"},
-               {"Rounded Rectangle", "roundedRectangle"},
-               {"Beveled Rectangle", "beveledRectangle"},
-               {"Inverse Rounded Rectangle", "inverseRoundedRectangle"},
-               {"Ellipse", "ellipse"},
-               {"Triangle", "triangle"},
-               {"Polygon", "polygon"},
-               {"Line", "line"},
-               {"Orthogonal Line", "orthogonalLine"}});
+  add_choices(t, "cmd:object.convertShape", "to", kConvertShapeEntries);
   t.push_back("-");
   add_choices(t, "cmd:object.convertShape", "to", {{"Open Path", "openPath"}, {"Closed Path", "closedPath"}});
   add(t, {"<", "ui:app.qrCode", ">Clipping Path"});

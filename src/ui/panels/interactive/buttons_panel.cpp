@@ -21,30 +21,6 @@ namespace pm {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kButtonActions{{
-    {"none", "Not a button"},
-    {"nextPage", "Go To Next Page"},
-    {"previousPage", "Go To Previous Page"},
-    {"firstPage", "Go To First Page"},
-    {"lastPage", "Go To Last Page"},
-    {"page", "Go To Page"},
-    {"url", "Go To URL"},
-}};
-
-struct FormKindChoice {
-  std::optional<FieldKind> kind;
-  std::string_view sent;
-  std::string_view label;
-};
-constexpr std::array<FormKindChoice, 6> kFormKinds{{
-    {std::nullopt, "", "Not a form field"},
-    {FieldKind::TextField, "textField", "Text Field"},
-    {FieldKind::CheckBox, "checkBox", "Check Box"},
-    {FieldKind::ComboBox, "comboBox", "Combo Box"},
-    {FieldKind::ListBox, "listBox", "List Box"},
-    {FieldKind::Signature, "signature", "Signature Field"},
-}};
-
 struct ButtonActionState {
   std::string_view action = "none";
   std::uint64_t page = 0;
@@ -77,12 +53,6 @@ ButtonActionState button_state_of(const Item* item) {
   return s;
 }
 
-std::string_view form_kind_sent(FieldKind kind) {
-  for (const FormKindChoice& c : kFormKinds)
-    if (c.kind == kind) return c.sent;
-  return "";
-}
-
 // A single-line field as wide as the area; answers whether it lost the
 // keyboard focus in this frame.
 bool form_text_row(const char* label, const char* id, std::string* text, const char* hover = nullptr) {
@@ -109,15 +79,16 @@ void form_field_section(UiApp& app, const Item* item) {
   ui::label("Form Field");
   ImGui::SameLine();
   std::string shown;
-  for (const FormKindChoice& c : kFormKinds)
-    if (c.kind == current) shown = std::string(localize_text(french_interface(), c.label));
+  const std::uint8_t current_number = current ? std::uint8_t(*current) : kNoFormField;
+  for (const NumberChoice& c : kFormFieldKindChoices)
+    if (c.value == current_number) shown = std::string(localize_text(french_interface(), c.label));
   ImGui::SetNextItemWidth(std::min(ImGui::GetContentRegionAvail().x, 180.0f));
   if (ImGui::BeginCombo("##form_kind", shown.c_str())) {
-    form_field_kind_list(app, kFormFieldKindChoices, current ? std::uint8_t(*current) : kNoFormField);
+    form_field_kind_list(app, kFormFieldKindChoices, current_number);
     ImGui::EndCombo();
   }
   if (!field) return;
-  const json::Value kind(form_kind_sent(field->kind));
+  const json::Value kind(form_field_kind_name(std::uint8_t(field->kind)));
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   const ImGuiID edit_id = ui::ahash_str_seeded(ui::global_id("form_edit"), std::to_string(item->id));
   FormFieldEdit edit = ui::memory_get_temp<FormFieldEdit>(ctx, edit_id).value_or([&] {
@@ -199,8 +170,8 @@ void show_buttons_panel(UiApp& app) {
   ui::label("On Release");
   ImGui::SameLine();
   std::string shown;
-  for (const auto& [id, label] : kButtonActions)
-    if (id == state.action) shown = std::string(localize_text(french_interface(), label));
+  for (const TextChoice& c : kButtonActionChoices)
+    if (c.value == state.action) shown = std::string(localize_text(french_interface(), c.label));
   ImGui::SetNextItemWidth(std::min(ImGui::GetContentRegionAvail().x, 180.0f));
   if (ImGui::BeginCombo("##button_action", shown.c_str())) {
     std::string action(state.action);

@@ -10,6 +10,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/pickers/pick_lists.h"
+#include "ui/panels/properties/panel_support.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -73,35 +74,45 @@ void new_style_from_selection_button(UiApp& app, TextStyleKind kind) {
                         {"fromSelection", json::Value(true)}}));
 }
 
-void style_context_menu(UiApp& app, std::string_view full_name, std::string_view shown_name,
-                        TextStyleKind kind, std::string_view current, std::span<const std::string> groups) {
-  const bool paragraph = kind == TextStyleKind::paragraph;
-  const std::string_view shown = full_name.find('/') == std::string_view::npos
-                                     ? localize_style_name(app.french ? "fr" : "", shown_name)
-                                     : shown_name;
+void style_row_context_menu(UiApp& app, std::string_view full_name, std::string_view shown, bool paragraph,
+                            const std::optional<std::string>& current, std::span<const std::string> groups) {
+  const TextStyleKind kind = paragraph ? TextStyleKind::paragraph : TextStyleKind::character;
+  // The built-in names come untranslated from some lists; a grouped style
+  // shows its own (user-given) last part.
+  const std::string_view label_name = full_name.find('/') == std::string_view::npos
+                                          ? localize_style_name(app.french ? "fr" : "", shown)
+                                          : shown;
   bool apply = false;
   {
     const VerbatimTexts verbatim;  // the word is translated here, the name is the user's
-    apply = ui::menu_item(cat(localize_text(app.french, "Apply"), " \"", shown, "\"")).clicked;
+    apply = ui::menu_item(cat(localize_text(app.french, "Apply"), " \"", label_name, "\"")).clicked;
   }
+  props::note_control("Apply");
   if (apply)
     run_style_piece(app, paragraph ? "style.paragraph.apply" : "style.character.apply",
                     style_piece_args({{"name", json::Value(std::string(full_name))}}));
-  if (!current.empty() && current == full_name && ui::menu_item("Break Link to Style").clicked)
-    run_style_piece(app, "style.breakLink",
-                    style_piece_args({{"kind", json::Value(std::string(text_style_kind_name(kind)))}}));
+  if (current && *current == full_name) {
+    if (ui::menu_item("Break Link to Style").clicked)
+      run_style_piece(app, "style.breakLink",
+                      style_piece_args({{"kind", json::Value(std::string(text_style_kind_name(kind)))}}));
+    props::note_control("Break Link to Style");
+  }
   if (full_name.starts_with("[")) return;
   if (ui::begin_menu("Move to Group")) {
     style_group_menu(app, full_name, kind, groups);
     ui::end_menu();
   }
+  props::note_control("Move to Group");
 }
 
 void style_group_menu(UiApp& app, std::string_view full_name, TextStyleKind kind,
                       std::span<const std::string> groups) {
   const std::string_view own_group = style_group_of(full_name);
-  if (!own_group.empty() && ui::menu_item("[No Group]").clicked)
-    run_style_piece(app, "style.group", style_group_args(kind, full_name, ""));
+  if (!own_group.empty()) {
+    if (ui::menu_item("[No Group]").clicked)
+      run_style_piece(app, "style.group", style_group_args(kind, full_name, ""));
+    props::note_control("[No Group]");
+  }
   for (std::size_t i = 0; i < groups.size(); ++i) {
     if (groups[i] == own_group) continue;
     ImGui::PushID(static_cast<int>(i));
@@ -110,6 +121,7 @@ void style_group_menu(UiApp& app, std::string_view full_name, TextStyleKind kind
       const VerbatimTexts verbatim;  // the user's group name
       picked = ui::menu_item(groups[i]).clicked;
     }
+    props::note_control("group:" + groups[i]);
     if (picked) run_style_piece(app, "style.group", style_group_args(kind, full_name, groups[i]));
     ImGui::PopID();
   }
@@ -120,6 +132,7 @@ void style_group_menu(UiApp& app, std::string_view full_name, TextStyleKind kind
   ImGui::SetNextItemWidth(140);
   const std::string hint = ui::widget_display_text("New group…");
   ImGui::InputTextWithHint("##new_style_group", hint.c_str(), &text);
+  props::note_control("new_style_group");
   const bool entered = ImGui::IsItemDeactivated() &&
                        (widget::key_pressed(ImGuiKey_Enter) || widget::key_pressed(ImGuiKey_KeyPadEnter));
   const std::string group(trim_unicode_white_space(text));

@@ -4,6 +4,7 @@
 // style from the selection, a style row's context menu and its Move to
 // Group submenu. Each runs style commands through run_ui_command.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,10 +31,11 @@ void style_header_buttons(UiApp& app, TextStyleKind kind, std::string_view curre
 void new_style_from_selection_button(UiApp& app, TextStyleKind kind);
 
 // The body of a style row's context menu: Apply "shown", Break Link to
-// Style on the row of the style at the selection, and Move to Group for
-// every style but the built-in "[…]" ones.
-void style_context_menu(UiApp& app, std::string_view full_name, std::string_view shown_name,
-                        TextStyleKind kind, std::string_view current, std::span<const std::string> groups);
+// Style on the row of `current` (the style at the selection), and Move to
+// Group for every style but the built-in "[…]" ones. `groups` are the
+// style groups of the list, in its order.
+void style_row_context_menu(UiApp& app, std::string_view full_name, std::string_view shown, bool paragraph,
+                            const std::optional<std::string>& current, std::span<const std::string> groups);
 // The Move to Group submenu: "[No Group]" for a grouped style, every other
 // group, and a field for a new group sent on Enter. The field's unfinished
 // text is kept per kind.

@@ -86,6 +86,10 @@ void button_action_list(std::span<const TextChoice> choices, std::string& action
   }
 }
 
+std::string_view form_field_kind_name(std::uint8_t kind) {
+  return kind < kFormKindNames.size() ? kFormKindNames[kind] : std::string_view();
+}
+
 void form_field_kind_list(UiApp& app, std::span<const NumberChoice> choices, std::uint8_t current) {
   for (std::size_t i = 0; i < choices.size() && i < 6; ++i) {
     const NumberChoice& c = choices[i];
@@ -93,8 +97,8 @@ void form_field_kind_list(UiApp& app, std::span<const NumberChoice> choices, std
     if (!choice_entry(c.label, c.value == current, int(i))) continue;
     if (c.value == kNoFormField)
       props::send(app, "form.clear", json::Object{});
-    else if (c.value < kFormKindNames.size())
-      props::send(app, "form.set", props::obj1("kind", kFormKindNames[c.value]));
+    else if (const std::string_view name = form_field_kind_name(c.value); !name.empty())
+      props::send(app, "form.set", props::obj1("kind", name));
   }
 }
 

@@ -44,6 +44,9 @@ extern const std::array<NumberChoice, 5> kLiquidPageRuleChoices;
 // Up to seven (value, label) pairs, an empty value ending the list; labels
 // translated. A click stores the value in `action`.
 void button_action_list(std::span<const TextChoice> choices, std::string& action);
+// A form kind's number as "form.set" names it ("textField" …); empty for
+// 255 and anything outside the kinds.
+std::string_view form_field_kind_name(std::uint8_t kind);
 // Up to six (kind, label) pairs, ended by kind 254; labels translated.
 // Kind 255 runs "form.clear" {}, another "form.set" {"kind": its name}.
 void form_field_kind_list(UiApp& app, std::span<const NumberChoice> choices, std::uint8_t current);

@@ -20,7 +20,6 @@
 #include "ui/panels/pickers/style_pieces.h"
 #include "ui/panels/properties/arrowhead_row.h"
 #include "ui/panels/properties/panel_support.h"
-#include "ui/panels/properties/style_row_menu.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
