@@ -4,6 +4,12 @@
 
 namespace pm {
 
+json::Value json_object_of(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
+  json::Value v = json::Object{};
+  for (const auto& [k, m] : members) v[k] = m;
+  return v;
+}
+
 json::Value json_value_to_value(const json::Value& value) { return value; }
 
 json::Value measurement_text_value(const json::Value& value, Unit unit) {

@@ -4,7 +4,9 @@
 // an enumeration from a text or a one-member object, and the JSON form of
 // the open dialog.
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "base/json/mapping.h"
 #include "base/json/value.h"
@@ -14,6 +16,9 @@
 namespace pm {
 
 struct OpenDialog;
+
+// An object of these members: the arguments panels send with their commands.
+json::Value json_object_of(std::initializer_list<std::pair<std::string_view, json::Value>> members);
 
 // An independent copy: numbers keep their kind, objects their keys.
 json::Value json_value_to_value(const json::Value& value);

@@ -16,6 +16,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/panels/color/channel_rows.h"
 #include "ui/panels/panel_helpers.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -24,12 +25,6 @@ namespace pm {
 namespace {
 
 std::uint8_t ramp_byte(float v) { return std::uint8_t(std::clamp(std::lround(double(v) * 255), 0L, 255L)); }
-
-json::Value color_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
-}
 
 std::string color_hex_of(const Document& doc, const std::string& name) {
   const std::optional<Color> c = resolve_swatch_color(doc.swatches, name, 1);
@@ -126,10 +121,10 @@ void color_ramp(UiApp& app, std::string_view target) {
     const std::array<std::uint8_t, 3> rgb =
         color_ramp_pick((io.MousePos.x - r.min.x) / w, (io.MousePos.y - r.min.y) / h);
     (void)run_ui_command(app, "object.color",
-                         color_args({{"color", json::Value(json::Array{json::Value(unsigned(rgb[0])),
-                                                                       json::Value(unsigned(rgb[1])),
-                                                                       json::Value(unsigned(rgb[2]))})},
-                                     {"target", json::Value(target)}}));
+                         json_object_of({{"color", json::Value(json::Array{json::Value(unsigned(rgb[0])),
+                                                                           json::Value(unsigned(rgb[1])),
+                                                                           json::Value(unsigned(rgb[2]))})},
+                                         {"target", json::Value(target)}}));
   }
 }
 
@@ -171,8 +166,8 @@ void show_color_panel(UiApp& app) {
     if (r.clicked) stroke = is_stroke;
     if (r.hovered && ImGui::IsMouseDoubleClicked(0)) {
       stroke = is_stroke;
-      const json::Value fields = color_args({{"target", json::Value(is_stroke ? "stroke" : "fill")},
-                                             {"hex", json::Value(color_hex_of(doc, name))}});
+      const json::Value fields = json_object_of({{"target", json::Value(is_stroke ? "stroke" : "fill")},
+                                                 {"hex", json::Value(color_hex_of(doc, name))}});
       OpenDialog dialog;
       dialog.dialog = "colorPicker";
       dialog.values = app.dialog_defaults ? app.dialog_defaults(dialog.dialog, fields) : fields;
@@ -218,9 +213,9 @@ void show_color_panel(UiApp& app) {
     ImGui::SetNextItemWidth(std::max(widget::available_width() - 4, 40.0f));
     ImGui::SliderInt("##tint", &percent, 0, 100, "%d%%");
     if (ImGui::IsItemDeactivatedAfterEdit())
-      (void)run_ui_command(
-          app, stroke ? "object.stroke" : "object.fill",
-          color_args({{"swatch", json::Value(current_name)}, {"tint", json::Value(double(percent) / 100)}}));
+      (void)run_ui_command(app, stroke ? "object.stroke" : "object.fill",
+                           json_object_of({{"swatch", json::Value(current_name)},
+                                           {"tint", json::Value(double(percent) / 100)}}));
   }
   if (mode == 2) {
     const Lab3 lab = color_to_lab(*color_engine(), *color);
@@ -240,10 +235,10 @@ void show_color_panel(UiApp& app) {
     if (finished)
       (void)run_ui_command(
           app, "object.color",
-          color_args({{"color", json::Value(json::Array{json::Value(unsigned(ramp_byte(rgb[0]))),
-                                                        json::Value(unsigned(ramp_byte(rgb[1]))),
-                                                        json::Value(unsigned(ramp_byte(rgb[2])))})},
-                      {"target", json::Value(target)}}));
+          json_object_of({{"color", json::Value(json::Array{json::Value(unsigned(ramp_byte(rgb[0]))),
+                                                            json::Value(unsigned(ramp_byte(rgb[1]))),
+                                                            json::Value(unsigned(ramp_byte(rgb[2])))})},
+                          {"target", json::Value(target)}}));
   } else {
     std::array<float, 4> cmyk = held_channel_values(ctx, target, mode, color_panel_cmyk(*color));
     bool finished = false;
@@ -251,18 +246,19 @@ void show_color_panel(UiApp& app) {
     for (std::size_t i = 0; i < 4; ++i) cmyk_channel_row(letters[i], i, cmyk[i], finished, 100, "%");
     keep_channel_values(ctx, target, mode, cmyk, finished);
     if (finished)
-      (void)run_ui_command(app, "object.color",
-                           color_args({{"color", color_args({{"c", json::Value(double(cmyk[0]) * 100)},
-                                                             {"m", json::Value(double(cmyk[1]) * 100)},
-                                                             {"y", json::Value(double(cmyk[2]) * 100)},
-                                                             {"k", json::Value(double(cmyk[3]) * 100)}})},
-                                       {"target", json::Value(target)}}));
+      (void)run_ui_command(
+          app, "object.color",
+          json_object_of({{"color", json_object_of({{"c", json::Value(double(cmyk[0]) * 100)},
+                                                    {"m", json::Value(double(cmyk[1]) * 100)},
+                                                    {"y", json::Value(double(cmyk[2]) * 100)},
+                                                    {"k", json::Value(double(cmyk[3]) * 100)}})},
+                          {"target", json::Value(target)}}));
   }
   color_ramp(app, target);
   const bool can_add = swatch && swatch->hidden;
   if (!can_add) ImGui::BeginDisabled();
   if (ui::button("Add to Swatches").clicked)
-    (void)run_ui_command(app, "swatch.addToSwatches", color_args({{"target", json::Value(target)}}));
+    (void)run_ui_command(app, "swatch.addToSwatches", json_object_of({{"target", json::Value(target)}}));
   if (!can_add) ImGui::EndDisabled();
 }
 

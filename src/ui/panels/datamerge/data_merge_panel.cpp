@@ -13,6 +13,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/widgets/panel_rows.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -30,14 +31,8 @@ constexpr MergeChoice kFittingChoices[] = {{"fitProportionally", "Fit proportion
                                            {"fitContentToFrame", "Fit content to frame"},
                                            {"none", "None"}};
 
-json::Value dm_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
-}
-
 void dm_option(UiApp& app, std::string_view key, json::Value value) {
-  (void)run_ui_command(app, "data.options", dm_args({{key, std::move(value)}}));
+  (void)run_ui_command(app, "data.options", json_object_of({{key, std::move(value)}}));
 }
 
 std::optional<std::string> merge_choice_dropdown(const char* id, const std::string& current,
@@ -121,7 +116,7 @@ void show_data_merge_panel(UiApp& app) {
     std::optional<std::string> path;
     if (app.services.pick_file) path = app.services.pick_file("dataMerge");
     if (path)
-      (void)run_ui_command(app, "data.source.select", dm_args({{"path", json::Value(*path)}}));
+      (void)run_ui_command(app, "data.source.select", json_object_of({{"path", json::Value(*path)}}));
     else
       set_status_message(app, std::string(localize_text(
                                   french_interface(), "Pass csv, rows, or bytes from the control channel.")));
@@ -173,9 +168,10 @@ void show_data_merge_panel(UiApp& app) {
       ImGui::SameLine();
       const bool bind = kind == "image" || kind == "qr";
       if (ui::small_button(bind ? "Bind to frame" : "Insert field").clicked)
-        (void)run_ui_command(app, "data.placeholder.add",
-                             bind ? dm_args({{"field", json::Value(name)}})
-                                  : dm_args({{"field", json::Value(name)}, {"role", json::Value("text")}}));
+        (void)run_ui_command(
+            app, "data.placeholder.add",
+            bind ? json_object_of({{"field", json::Value(name)}})
+                 : json_object_of({{"field", json::Value(name)}, {"role", json::Value("text")}}));
       ImGui::PopID();
     }
   }
@@ -183,7 +179,7 @@ void show_data_merge_panel(UiApp& app) {
   bool previewing = preview != 0;
   if (ui::checkbox("Preview", &previewing).changed) {
     if (previewing)
-      (void)run_ui_command(app, "data.preview", dm_args({{"record", json::Value(1)}}));
+      (void)run_ui_command(app, "data.preview", json_object_of({{"record", json::Value(1)}}));
     else
       (void)run_ui_command(app, "data.preview.stop", json::Object{});
   }
@@ -191,7 +187,7 @@ void show_data_merge_panel(UiApp& app) {
   std::optional<std::uint32_t> r;
   record_navigation_group_ui(preview != 0, [&] { r = record_navigation_row(current, count); });
   if (r && *r != preview && preview != 0)
-    (void)run_ui_command(app, "data.preview", dm_args({{"record", json::Value(*r)}}));
+    (void)run_ui_command(app, "data.preview", json_object_of({{"record", json::Value(*r)}}));
   ImGui::Separator();
   ui::label_colored("Merge options", widget_color(p, palette_slot::text_strong));
   if (auto v = merge_choice_dropdown("dm_records", o.records, kRecordsChoices)) dm_option(app, "records", *v);

@@ -14,6 +14,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/properties/choice_lists.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/widgets/spin_field.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -25,18 +26,12 @@ namespace {
 constexpr float kBarHeight = 34;
 constexpr float kRampHeight = 18;
 
-json::Value grad_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
-}
-
 void send_gradient(UiApp& app, json::Value args) {
   (void)run_ui_command(app, "object.gradient", std::move(args));
 }
 
 void send_stops(UiApp& app, json::Value stops) {
-  send_gradient(app, grad_args({{"stops", std::move(stops)}}));
+  send_gradient(app, json_object_of({{"stops", std::move(stops)}}));
 }
 
 ImU32 stop_display(const Color& c, float alpha) {
@@ -59,20 +54,20 @@ json::Value stops_with(std::span<const GradientStop> stops, std::size_t index, s
 
 json::Value gradient_color_json(const Color& color) {
   if (const Cmyk* c = std::get_if<Cmyk>(&color))
-    return grad_args({{"c", json::Value(double(c->c) * 100)},
-                      {"m", json::Value(double(c->m) * 100)},
-                      {"y", json::Value(double(c->y) * 100)},
-                      {"k", json::Value(double(c->k) * 100)}});
+    return json_object_of({{"c", json::Value(double(c->c) * 100)},
+                           {"m", json::Value(double(c->m) * 100)},
+                           {"y", json::Value(double(c->y) * 100)},
+                           {"k", json::Value(double(c->k) * 100)}});
   if (const Gray* g = std::get_if<Gray>(&color))
-    return grad_args({{"gray", json::Value(double(g->k) * 100)}});
+    return json_object_of({{"gray", json::Value(double(g->k) * 100)}});
   return json::Value(color_to_hex(color));
 }
 
 json::Value gradient_stop_json(const GradientStop& stop) {
-  return grad_args({{"location", json::Value(double(stop.offset) * 100)},
-                    {"color", gradient_color_json(stop.color)},
-                    {"opacity", json::Value(double(stop.opacity) * 100)},
-                    {"midpoint", json::Value(double(stop.midpoint) * 100)}});
+  return json_object_of({{"location", json::Value(double(stop.offset) * 100)},
+                         {"color", gradient_color_json(stop.color)},
+                         {"opacity", json::Value(double(stop.opacity) * 100)},
+                         {"midpoint", json::Value(double(stop.midpoint) * 100)}});
 }
 
 json::Value gradient_stops_json(std::span<const GradientStop> stops) {
@@ -123,7 +118,7 @@ void show_gradient_panel(UiApp& app) {
     ImGui::EndCombo();
   }
   ImGui::SameLine();
-  if (ui::button("Reverse").clicked) send_gradient(app, grad_args({{"reverse", json::Value(true)}}));
+  if (ui::button("Reverse").clicked) send_gradient(app, json_object_of({{"reverse", json::Value(true)}}));
 
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   const ImGuiID sel_key = ui::global_id("grad_sel"), drag_key = ui::global_id("grad_drag");
@@ -154,7 +149,7 @@ void show_gradient_panel(UiApp& app) {
     angle.step = 1;
     angle.width = 54;
     if (std::optional<double> v = spin_field(angle))
-      send_gradient(app, grad_args({{"angle", json::Value(*v)}}));
+      send_gradient(app, json_object_of({{"angle", json::Value(*v)}}));
   }
   ImGui::Dummy(ImVec2(0, 4));
 
@@ -210,10 +205,10 @@ void show_gradient_panel(UiApp& app) {
       const float t = std::clamp((io.MousePos.x - left - 6) / span, 0.0f, 1.0f);
       const auto [c, opacity] = gradient_color_at(stops, t);
       json::Value all = gradient_stops_json(stops);
-      all.as_array().push_back(grad_args({{"location", json::Value(double(t) * 100)},
-                                          {"color", json::Value(color_to_hex(c))},
-                                          {"opacity", json::Value(double(opacity) * 100)},
-                                          {"midpoint", json::Value(50)}}));
+      all.as_array().push_back(json_object_of({{"location", json::Value(double(t) * 100)},
+                                               {"color", json::Value(color_to_hex(c))},
+                                               {"opacity", json::Value(double(opacity) * 100)},
+                                               {"midpoint", json::Value(50)}}));
       send_stops(app, std::move(all));
       selected = std::size_t(
           std::count_if(stops.begin(), stops.end(), [&](const GradientStop& s) { return s.offset <= t; }));

@@ -8,6 +8,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/pages/pages_panel.h"
+#include "ui/shared/json_helpers.h"
 
 namespace pm {
 
@@ -15,11 +16,6 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
-json::Value menu_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
-}
 json::Value menu_u64(std::size_t v) { return json::Value(static_cast<std::uint64_t>(v)); }
 json::Value menu_number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 json::Value menu_pages(const std::vector<std::size_t>& pages, std::size_t plus = 0) {
@@ -66,9 +62,9 @@ void selected_pages_size_menu(UiApp& app, const Document& doc, std::size_t page,
   ui::memory_insert_temp(ctx, key, size);
   if (ui::button("Appliquer aux pages sélectionnées").clicked)
     menu_run(app, "layout.pageSize",
-             menu_args({{"pages", menu_pages(selected, 1)},
-                        {"width", menu_number(double(size[0]) * kPointsPerMm)},
-                        {"height", menu_number(double(size[1]) * kPointsPerMm)}}));
+             json_object_of({{"pages", menu_pages(selected, 1)},
+                             {"width", menu_number(double(size[0]) * kPointsPerMm)},
+                             {"height", menu_number(double(size[1]) * kPointsPerMm)}}));
 }
 
 void selected_pages_margins_menu(UiApp& app, const std::vector<std::size_t>& selected) {
@@ -79,14 +75,14 @@ void selected_pages_margins_menu(UiApp& app, const std::vector<std::size_t>& sel
   ui::memory_insert_temp(ctx, key, margin);
   if (ui::button("Appliquer aux pages sélectionnées").clicked)
     menu_run(app, "layout.marginsAndColumns",
-             menu_args(
+             json_object_of(
                  {{"pages", menu_pages(selected)}, {"margins", menu_number(double(margin) * kPointsPerMm)}}));
 }
 
 void selected_pages_parent_menu(UiApp& app, const Document& doc, const std::vector<std::size_t>& selected) {
   if (ui::button("[None]").clicked)
     menu_run(app, "layout.pages.applyParent",
-             menu_args({{"pages", menu_pages(selected)}, {"parent", json::Value()}}));
+             json_object_of({{"pages", menu_pages(selected)}, {"parent", json::Value()}}));
   for (std::size_t i = 0; i < doc.parents.size(); ++i) {
     const Spread& s = *doc.parents[i];
     const std::string label = s.parent ? s.parent->prefix + "-" + s.parent->name : std::string();
@@ -99,8 +95,8 @@ void selected_pages_parent_menu(UiApp& app, const Document& doc, const std::vect
     ImGui::PopID();
     if (clicked)
       menu_run(app, "layout.pages.applyParent",
-               menu_args({{"pages", menu_pages(selected)},
-                          {"parent", s.parent ? json::Value(s.parent->prefix) : json::Value()}}));
+               json_object_of({{"pages", menu_pages(selected)},
+                               {"parent", s.parent ? json::Value(s.parent->prefix) : json::Value()}}));
   }
 }
 
@@ -121,23 +117,24 @@ void page_context_menu(UiApp& app, const Document& doc, std::size_t page, std::s
   }
   ImGui::Separator();
   if (ui::button("Insert Page After").clicked)
-    menu_run(app, "layout.pages.insert", menu_args({{"after", menu_u64(page)}, {"count", menu_u64(1)}}));
+    menu_run(app, "layout.pages.insert", json_object_of({{"after", menu_u64(page)}, {"count", menu_u64(1)}}));
   if (ui::button("Delete Page").clicked)
-    menu_run(app, "layout.pages.delete", menu_args({{"pages", menu_pages(selected)}}));
+    menu_run(app, "layout.pages.delete", json_object_of({{"pages", menu_pages(selected)}}));
   const bool duplicate = ui::button("Duplicate Spread").clicked;
   ui::hover_text("Duplique la double page du clic droit, pas toutes les pages sélectionnées.");
-  if (duplicate) menu_run(app, "layout.pages.duplicateSpread", menu_args({{"spread", menu_u64(spread)}}));
+  if (duplicate)
+    menu_run(app, "layout.pages.duplicateSpread", json_object_of({{"spread", menu_u64(spread)}}));
   if (spread > 0) {
     const bool add = ui::button("Add to Previous Spread").clicked;
     ui::hover_text("Spreads of up to 10 pages");
     if (add)
       menu_run(app, "layout.pages.toSpread",
-               menu_args({{"page", menu_u64(page + 1)}, {"spread", menu_u64(spread - 1)}}));
+               json_object_of({{"page", menu_u64(page + 1)}, {"spread", menu_u64(spread - 1)}}));
   }
   bool allow = spread < doc.spreads.size() ? doc.spreads[spread]->allowShuffle : true;
   if (ui::checkbox("Allow Spread to Shuffle", &allow).changed)
     (void)run_ui_command(app, "layout.spreadShuffle",
-                         menu_args({{"spread", menu_u64(spread)}, {"allow", json::Value(allow)}}));
+                         json_object_of({{"spread", menu_u64(spread)}, {"allow", json::Value(allow)}}));
   ImGui::Separator();
   static constexpr std::pair<std::string_view, std::string_view> kOverrides[] = {
       {"layout.overrideParentItems", "Override All Parent Page Items"},
@@ -145,7 +142,7 @@ void page_context_menu(UiApp& app, const Document& doc, std::size_t page, std::s
       {"layout.detachAll", "Detach All Objects from Parent"},
   };
   for (const auto& [id, label] : kOverrides)
-    if (ui::button(label).clicked) menu_run(app, id, menu_args({{"page", menu_u64(page)}}));
+    if (ui::button(label).clicked) menu_run(app, id, json_object_of({{"page", menu_u64(page)}}));
   if (ui::begin_menu("Apply Parent")) {
     selected_pages_parent_menu(app, doc, selected);
     ui::end_menu();

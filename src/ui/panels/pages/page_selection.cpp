@@ -8,6 +8,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -49,12 +50,6 @@ std::optional<PageDragPayload> decode_page_payload(std::string_view bytes) {
     default:
       return std::nullopt;
   }
-}
-
-json::Value page_drop_args_of(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
 }
 
 }  // namespace
@@ -173,13 +168,13 @@ void apply_page_drop(UiApp& app, const PendingPageDrop& drop) {
     if (page->index == drop.target) return;
     (void)run_ui_command(
         app, "layout.pages.move",
-        page_drop_args_of({{"from", json::Value(static_cast<std::uint64_t>(page->index))}, {"to", target}}));
+        json_object_of({{"from", json::Value(static_cast<std::uint64_t>(page->index))}, {"to", target}}));
     return;
   }
   json::Value parent;
   if (const auto* p = std::get_if<PageDragParent>(&drop.payload)) parent = p->prefix;
   (void)run_ui_command(app, "layout.pages.applyParent",
-                       page_drop_args_of({{"pages", json::Value(json::Array{target})}, {"parent", parent}}));
+                       json_object_of({{"pages", json::Value(json::Array{target})}, {"parent", parent}}));
 }
 
 void paint_page_drag_label(const std::string& text) {

@@ -12,6 +12,7 @@
 #include "ui/icons/icon_painter.h"
 #include "ui/panels/pages/page_selection.h"
 #include "ui/panels/pages/page_thumbnails.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -30,12 +31,6 @@ std::string pages_replace(std::string text, std::string_view key, std::string_vi
   const std::size_t at = text.find(key);
   if (at != std::string::npos) text.replace(at, key.size(), value);
   return text;
-}
-
-json::Value pages_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
 }
 
 json::Value pages_index_list(const std::vector<std::size_t>& pages, std::size_t plus = 0) {
@@ -104,7 +99,7 @@ void show_parent_rows(UiApp& app, const Document& doc, bool editing_parents, flo
         row.key ? PageDragPayload{PageDragParent{*row.key}} : PageDragPayload{PageDragNoParent{}};
     page_drag_source(payload, i == 0 ? std::string(localize_text(french_interface(), row.label)) : row.label);
     if (row.key && r.hovered && ImGui::IsMouseDoubleClicked(0)) {
-      (void)run_ui_command(app, "layout.parents.edit", pages_args({{"on", json::Value(true)}}));
+      (void)run_ui_command(app, "layout.parents.edit", json_object_of({{"on", json::Value(true)}}));
       app.canvas_views.clear();
     }
     ImGui::PopID();
@@ -123,10 +118,10 @@ void page_footer_buttons(UiApp& app, const std::vector<std::size_t>& selected, s
   ImGui::SetCursorScreenPos(ImVec2(right - 44, y));
   if (icon_button("plus", 20, false, "Insert Page").clicked)
     (void)run_ui_command(app, "layout.pages.insert",
-                         pages_args({{"after", pages_u64(current_page)}, {"count", pages_u64(1)}}));
+                         json_object_of({{"after", pages_u64(current_page)}, {"count", pages_u64(1)}}));
   ImGui::SameLine(0, 4);
   if (icon_button("trash", 20, false, "Delete Page").clicked)
-    (void)run_ui_command(app, "layout.pages.delete", pages_args({{"pages", pages_index_list(selected)}}));
+    (void)run_ui_command(app, "layout.pages.delete", json_object_of({{"pages", pages_index_list(selected)}}));
 }
 
 void pages_panel_footer(UiApp& app, const Document& doc, const std::vector<std::size_t>& selected,
@@ -292,7 +287,7 @@ void show_pages_panel(UiApp& app) {
         const ImGuiIO& io = ImGui::GetIO();
         page_selection_click(selection, doc, index, io.KeyShift, io.KeyCtrl || io.KeySuper, current_page);
         if (editing_parents) {
-          (void)run_ui_command(app, "layout.parents.edit", pages_args({{"on", json::Value(false)}}));
+          (void)run_ui_command(app, "layout.parents.edit", json_object_of({{"on", json::Value(false)}}));
           app.canvas_views.clear();
         }
         go_to_page(app, index);

@@ -11,6 +11,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/panels/pickers/pick_lists.h"
 #include "ui/panels/properties/panel_support.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -18,12 +19,6 @@
 namespace pm {
 
 namespace {
-
-json::Value style_piece_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
-}
 
 void run_style_piece(UiApp& app, std::string_view id, json::Value args) {
   (void)run_ui_command(app, id, std::move(args));
@@ -45,9 +40,9 @@ std::string_view style_group_of(std::string_view full_name) {
 }
 
 json::Value style_group_args(TextStyleKind kind, std::string_view full_name, std::string_view group) {
-  return style_piece_args({{"kind", json::Value(std::string(text_style_kind_name(kind)))},
-                           {"names", json::Array{json::Value(std::string(full_name))}},
-                           {"group", json::Value(std::string(group))}});
+  return json_object_of({{"kind", json::Value(std::string(text_style_kind_name(kind)))},
+                         {"names", json::Array{json::Value(std::string(full_name))}},
+                         {"group", json::Value(std::string(group))}});
 }
 
 void style_header_buttons(UiApp& app, TextStyleKind kind, std::string_view current) {
@@ -57,9 +52,9 @@ void style_header_buttons(UiApp& app, TextStyleKind kind, std::string_view curre
   ImGui::SameLine(0, 12);
   if (tooltip_icon_button("style-clear", false, "Clear overrides", 23, 21).clicked && paragraph &&
       !current.empty())
-    run_style_piece(app, "style.paragraph.apply",
-                    style_piece_args({{"name", json::Value(std::string(current))},
-                                      {"clearOverrides", json::Value(true)}}));
+    run_style_piece(
+        app, "style.paragraph.apply",
+        json_object_of({{"name", json::Value(std::string(current))}, {"clearOverrides", json::Value(true)}}));
   ImGui::SameLine(0, 12);
   if (tooltip_icon_button("style-load", false, "Styles panel", 23, 21).clicked)
     app.state.openPanel = paragraph ? "paragraphStyles" : "characterStyles";
@@ -70,8 +65,8 @@ void new_style_from_selection_button(UiApp& app, TextStyleKind kind) {
   const bool paragraph = kind == TextStyleKind::paragraph;
   run_style_piece(
       app, paragraph ? "style.paragraph.create" : "style.character.create",
-      style_piece_args({{"name", json::Value(paragraph ? "Paragraph Style 1" : "Character Style 1")},
-                        {"fromSelection", json::Value(true)}}));
+      json_object_of({{"name", json::Value(paragraph ? "Paragraph Style 1" : "Character Style 1")},
+                      {"fromSelection", json::Value(true)}}));
 }
 
 void style_row_context_menu(UiApp& app, std::string_view full_name, std::string_view shown, bool paragraph,
@@ -90,11 +85,11 @@ void style_row_context_menu(UiApp& app, std::string_view full_name, std::string_
   props::note_control("Apply");
   if (apply)
     run_style_piece(app, paragraph ? "style.paragraph.apply" : "style.character.apply",
-                    style_piece_args({{"name", json::Value(std::string(full_name))}}));
+                    json_object_of({{"name", json::Value(std::string(full_name))}}));
   if (current && *current == full_name) {
     if (ui::menu_item("Break Link to Style").clicked)
       run_style_piece(app, "style.breakLink",
-                      style_piece_args({{"kind", json::Value(std::string(text_style_kind_name(kind)))}}));
+                      json_object_of({{"kind", json::Value(std::string(text_style_kind_name(kind)))}}));
     props::note_control("Break Link to Style");
   }
   if (full_name.starts_with("[")) return;

@@ -7,17 +7,12 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/widgets/panel_rows.h"
 
 namespace pm {
 
 namespace {
-
-json::Value swatch_menu_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
-}
 
 json::Value one_name_list(std::string_view name) { return json::Array{json::Value(std::string(name))}; }
 
@@ -69,7 +64,7 @@ void ink_manager_menu(UiApp& app) {
   InkList list = ink_list_from_json(*answer);
   bool all = list.all_to_process;
   if (ui::checkbox("All Spots to Process", &all).changed)
-    (void)run_ui_command(app, "ink.options", swatch_menu_args({{"allToProcess", json::Value(all)}}));
+    (void)run_ui_command(app, "ink.options", json_object_of({{"allToProcess", json::Value(all)}}));
   ImGui::Separator();
   if (list.inks.empty()) {
     ui::label("No spot inks");
@@ -87,35 +82,35 @@ void ink_manager_menu(UiApp& app) {
 
 void swatch_context_menu(UiApp& app, const Swatch& swatch, const Document& doc) {
   swatch_menu_entry(app, "Apply to Stroke", "object.stroke",
-                    swatch_menu_args({{"swatch", json::Value(swatch.name)}}));
+                    json_object_of({{"swatch", json::Value(swatch.name)}}));
   if (swatch.locked) return;
   if (ui::begin_menu("Move to Color Group")) {
     move_swatch_to_group_menu(app, swatch.name, doc);
     ui::end_menu();
   }
   swatch_menu_entry(app, "New Color Group with Swatch", "swatch.newColorGroup",
-                    swatch_menu_args({{"swatches", one_name_list(swatch.name)}}));
+                    json_object_of({{"swatches", one_name_list(swatch.name)}}));
   ImGui::Separator();
   swatch_menu_entry(app, "Delete Swatch", "swatch.delete",
-                    swatch_menu_args({{"name", json::Value(swatch.name)}}));
+                    json_object_of({{"name", json::Value(swatch.name)}}));
 }
 
 void move_swatch_to_group_menu(UiApp& app, std::string_view swatch, const Document& doc) {
   swatch_menu_entry(app, "(Top Level)", "swatch.moveToGroup",
-                    swatch_menu_args({{"swatches", one_name_list(swatch)}, {"group", json::Value(nullptr)}}));
+                    json_object_of({{"swatches", one_name_list(swatch)}, {"group", json::Value(nullptr)}}));
   for (std::size_t i = 0; i < doc.colorGroups.size(); ++i) {
     const std::string& group = doc.colorGroups[i].name;
     ImGui::PushID(static_cast<int>(i));
     swatch_menu_entry_verbatim(
         app, group, "swatch.moveToGroup",
-        swatch_menu_args({{"swatches", one_name_list(swatch)}, {"group", json::Value(group)}}));
+        json_object_of({{"swatches", one_name_list(swatch)}, {"group", json::Value(group)}}));
     ImGui::PopID();
   }
 }
 
 void color_group_context_menu(UiApp& app, const ColorGroup& group) {
   swatch_menu_entry(app, "Ungroup Color Group", "swatch.ungroupColorGroup",
-                    swatch_menu_args({{"name", json::Value(group.name)}}));
+                    json_object_of({{"name", json::Value(group.name)}}));
 }
 
 }  // namespace pm

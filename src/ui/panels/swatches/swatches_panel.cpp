@@ -12,6 +12,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/panels/panel_helpers.h"
 #include "ui/panels/swatches/swatch_menus.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -23,12 +24,6 @@ constexpr float kSwatchRowHeight = 22;
 
 ImGuiID group_open_key(const std::string& name) {
   return ui::ahash_str_seeded(ui::global_id("color_group_open"), name);
-}
-
-json::Value swatch_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
 }
 
 void swatch_row(UiApp& app, const Document& doc, const Swatch& swatch, float indent,
@@ -137,9 +132,9 @@ std::string swatch_kind_label(const Swatch& swatch) {
 void apply_swatch_click(UiApp& app, const std::string& name, bool text_mode) {
   if (text_mode)
     (void)run_ui_command(app, "type.char",
-                         swatch_args({{"attrs", swatch_args({{"fill", json::Value(name)}})}}));
+                         json_object_of({{"attrs", json_object_of({{"fill", json::Value(name)}})}}));
   else
-    (void)run_ui_command(app, "object.fill", swatch_args({{"swatch", json::Value(name)}}));
+    (void)run_ui_command(app, "object.fill", json_object_of({{"swatch", json::Value(name)}}));
 }
 
 void show_swatches_panel(UiApp& app) {
@@ -177,7 +172,7 @@ void show_swatches_panel(UiApp& app) {
     color["m"] = 50;
     color["y"] = 100;
     color["k"] = 0;
-    (void)run_ui_command(app, "swatch.create", swatch_args({{"color", std::move(color)}}));
+    (void)run_ui_command(app, "swatch.create", json_object_of({{"color", std::move(color)}}));
   }
   ImGui::SameLine();
   // The "☰" of the panel menu: the interface fonts lack U+2630, so the

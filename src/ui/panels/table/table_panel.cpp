@@ -17,6 +17,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/table_sections.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/widgets/spin_field.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -24,12 +25,6 @@
 namespace pm {
 
 namespace {
-
-json::Value tp_args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-  json::Value v = json::Object{};
-  for (const auto& [k, m] : members) v[k] = m;
-  return v;
-}
 
 const json::Value* tp_member(const json::Value* v, std::string_view key) {
   return v && v->is_object() ? v->find(key) : nullptr;
@@ -67,7 +62,7 @@ bool tp_button(std::string_view label, bool enabled = true) {
 // The move buttons name the table in a refusal.
 void tp_move(UiApp& app, std::string_view id, std::uint64_t from, std::int64_t to) {
   const CommandResult r =
-      run_ui_command(app, id, tp_args({{"from", json::Value(from)}, {"to", json::Value(to)}}));
+      run_ui_command(app, id, json_object_of({{"from", json::Value(from)}, {"to", json::Value(to)}}));
   if (!r) set_status_message(app, "Table: " + app.status_message);
 }
 
@@ -119,11 +114,11 @@ void tp_style_row(UiApp& app, std::string_view label, float label_width, std::st
   ImGui::SameLine();
   const bool plus = icon_button("plus", 20, false, cat("New ", label)).clicked;
   if (plus && kind == "table")
-    (void)run_ui_command(app, "style.table.create", tp_args({{"name", json::Value("Table Style 1")}}));
+    (void)run_ui_command(app, "style.table.create", json_object_of({{"name", json::Value("Table Style 1")}}));
   if (plus && kind == "cell")
     (void)run_ui_command(
         app, "style.cell.create",
-        tp_args({{"name", json::Value("Cell Style 1")}, {"fromSelection", json::Value(true)}}));
+        json_object_of({{"name", json::Value("Cell Style 1")}, {"fromSelection", json::Value(true)}}));
 }
 
 }  // namespace
@@ -208,7 +203,7 @@ void show_table_panel(UiApp& app) {
   for (std::size_t i = 0; i < 4; ++i) {
     if (i > 0) ImGui::SameLine();
     if (ui::selectable(kVj[i].first, vj == kVj[i].second, ImVec2(52, 0)).clicked)
-      (void)run_ui_command(app, "table.setCell", tp_args({{"vj", json::Value(kVj[i].second)}}));
+      (void)run_ui_command(app, "table.setCell", json_object_of({{"vj", json::Value(kVj[i].second)}}));
   }
   ImGui::Dummy(ImVec2(0, 4));
   if (tp_begin_grid("table_insets")) {
@@ -235,28 +230,28 @@ void show_table_panel(UiApp& app) {
   if (ui::checkbox("Alternating Row Fills", &alt_on).changed) {
     json::Value pattern;
     if (alt_on)
-      pattern = tp_args({{"first", json::Value(1)},
-                         {"firstColor", json::Value("[Black]")},
-                         {"firstTint", json::Value(0.1)},
-                         {"next", json::Value(1)},
-                         {"nextColor", json::Value("[None]")}});
-    (void)run_ui_command(app, "table.options", tp_args({{"altRows", std::move(pattern)}}));
+      pattern = json_object_of({{"first", json::Value(1)},
+                                {"firstColor", json::Value("[Black]")},
+                                {"firstTint", json::Value(0.1)},
+                                {"next", json::Value(1)},
+                                {"nextColor", json::Value("[None]")}});
+    (void)run_ui_command(app, "table.options", json_object_of({{"altRows", std::move(pattern)}}));
   }
   const json::Value* repeat = tp_member(options, "repeatHeader");
   bool repeat_on = repeat && repeat->is_bool() ? repeat->as_bool() : true;
   if (ui::checkbox("Repeat Header Rows", &repeat_on).changed)
-    (void)run_ui_command(app, "table.options", tp_args({{"repeatHeader", json::Value(repeat_on)}}));
+    (void)run_ui_command(app, "table.options", json_object_of({{"repeatHeader", json::Value(repeat_on)}}));
   tp_section("Header Rows");
   ImGui::SameLine();
   if (std::optional<double> v = tp_count_field("tp_hdr", tp_member(&t, "headerRows")))
     (void)run_ui_command(app, "table.options",
-                         tp_args({{"headerRows", json::Value(table_row_count_value(*v))}}));
+                         json_object_of({{"headerRows", json::Value(table_row_count_value(*v))}}));
   ImGui::SameLine();
   tp_section("Footer Rows");
   ImGui::SameLine();
   if (std::optional<double> v = tp_count_field("tp_ftr", tp_member(&t, "footerRows")))
     (void)run_ui_command(app, "table.options",
-                         tp_args({{"footerRows", json::Value(table_row_count_value(*v))}}));
+                         json_object_of({{"footerRows", json::Value(table_row_count_value(*v))}}));
 }
 
 }  // namespace pm
