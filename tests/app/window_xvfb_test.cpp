@@ -2,8 +2,9 @@
 // pointer's hover reaches the interface without a click (a dock icon shows
 // its name), and on a French AZERTY layout the letter shortcuts follow the
 // keys' symbols (the key labelled Z undoes, Ctrl+A selects all the text,
-// Ctrl+W never comes from another key). Skipped without Xvfb, xdotool or
-// setxkbmap.
+// Ctrl+W never comes from another key), and the window manager's close
+// button asks before a changed document goes. Skipped without Xvfb, xdotool
+// or setxkbmap.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -24,7 +25,11 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/close_prompt.h"
 #include "ui/xvfb_server.h"
+
+// Last: its macros (None, Status, Bool) would reach the headers above.
+#include <X11/Xlib.h>
 
 namespace pm::app {
 namespace {
@@ -108,7 +113,10 @@ class WindowUnderXvfb : public ::testing::Test {
       window_->repaint_after(15ms);
       app_->prepare_frame();
       FrameInput input;
-      if (!window_->begin_frame(input, [&] { return app_->filter_raw_input(); })) return;
+      if (!window_->begin_frame(input, [&] { return app_->filter_raw_input(); })) {
+        running_ = false;
+        return;
+      }
       app_->run_frame_step(input);
       app_->show_frame();
       window_->end_frame(kClear);
@@ -147,6 +155,7 @@ class WindowUnderXvfb : public ::testing::Test {
   std::unique_ptr<AppWindow> window_;
   std::unique_ptr<Application> app_;
   int wx_ = 0, wy_ = 0;
+  bool running_ = true;  // false once the window's frame loop has ended
 };
 
 TEST_F(WindowUnderXvfb, HoverOverADockIconShowsItsNameWithoutAClick) {
@@ -216,6 +225,46 @@ TEST_F(WindowUnderXvfb, FrenchLayoutShortcutsFollowTheKeysSymbols) {
   EXPECT_EQ(slot().selection.text->end(), std::string("Bonjour tout le monde").size());
   EXPECT_EQ(engine().docs.size(), 1u);
   (void)made;
+}
+
+// What a window manager sends when its close button is clicked: the
+// WM_DELETE_WINDOW message of the window's WM_PROTOCOLS.
+bool send_window_manager_close(const std::string& display, unsigned long window) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(x, window, False, NoEventMask, &e);
+  XFlush(x);
+  XCloseDisplay(x);
+  return sent != 0;
+}
+
+TEST_F(WindowUnderXvfb, TheWindowManagersCloseButtonAsksFirstAndCancelKeepsTheChange) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  run("file.new", "{}");
+  run("frame.create", R"({"rect": [100, 100, 200, 150]})");
+  frames(5);
+  focus();
+  ASSERT_TRUE(slot().unsaved());
+  const std::uint64_t revision = slot().revision;
+  ASSERT_TRUE(send_window_manager_close(display_, std::stoul(window_id_)));
+  frames(10);
+  ASSERT_TRUE(app_->ui().close_prompt.has_value()) << "the close button closed without asking";
+  EXPECT_TRUE(running_);
+  // Escape is the question's Cancel: everything stays.
+  key("Escape");
+  EXPECT_FALSE(app_->ui().close_prompt.has_value());
+  EXPECT_TRUE(running_);
+  ASSERT_EQ(engine().docs.size(), 1u);
+  EXPECT_EQ(slot().revision, revision);
+  EXPECT_TRUE(slot().unsaved());
 }
 
 }  // namespace
