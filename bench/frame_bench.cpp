@@ -126,7 +126,8 @@ void BM_FramePagesPanel200Filling(benchmark::State& state) { pages_bench(state, 
 BENCHMARK(BM_FramePagesPanel200Settled)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FramePagesPanel200Filling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The story editor open on a story of about 600 KB.
+// The story editor open on a story of about 600 KB; with the argument 0 the
+// same frame with the editor closed, for what the editor itself costs.
 void BM_FrameStoryEditor600KB(benchmark::State& state) {
   const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "fr");
   if (!window) return;
@@ -141,7 +142,7 @@ void BM_FrameStoryEditor600KB(benchmark::State& state) {
   add_document(engine, doc_slot_new(std::move(doc)));
   UiApp app(engine);
   app.interface_ready = true;
-  app.story_editor_open = true;
+  app.story_editor_open = state.range(0) != 0;
   app.story_editor_story = ids->second;
   canvas::CanvasHost host;
   host.make_texture = make_gl_canvas_texture;
@@ -155,7 +156,7 @@ void BM_FrameStoryEditor600KB(benchmark::State& state) {
   for (auto _ : state) run_frame();
   state.counters["story_bytes"] = double(text.size());
 }
-BENCHMARK(BM_FrameStoryEditor600KB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrameStoryEditor600KB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace pm

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui_commands_fixture.h"
+#include "ui_finder.h"
 #include "widget_harness.h"
 
 namespace pm {
@@ -54,6 +55,33 @@ TEST_F(DataMergePanelTest, TheRangeIsSentOnceWhenItsEditEnds) {
   const auto calls = calls_of("data.options");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(test::answer(calls[0]), R"({"range":"1-3"})");
+}
+
+// Limit 0 typed into the field means no limit: null goes to the engine.
+TEST_F(DataMergePanelTest, ALimitOfZeroIsSentAsNoLimit) {
+  command("data.options");
+  command("data.fields", json::Value(json::Array{}));
+  open_document(1);
+  Document d = *engine.docs[0].document;
+  d.dataMerge.options.limit = 5;
+  engine.docs[0].document = share(std::move(d));
+  auto body = [&] { show_data_merge_panel(app); };
+  ui.frame(body);
+  const ImGuiID id = ImGui::FindWindowByName("test")->GetID("##dm_limit");
+  const std::optional<ImVec2> at = test::find_hovered(ui, id, ImVec2(40, 10), ImVec2(40, 590), body, 4);
+  ASSERT_TRUE(at);
+  ImGui::GetIO().KeyCtrl = true;  // a Ctrl-click types into a drag field
+  ui.click(*at, body);
+  ui.press(ImGuiKey_A, body);
+  ImGui::GetIO().KeyCtrl = false;
+  ui.type("0");
+  ui.frame(body);
+  ui.press(ImGuiKey_Enter, body);
+  const auto calls = calls_of("data.options");
+  // The recording engine keeps the old limit, so the field may send again
+  // as it closes; each time the same null.
+  ASSERT_FALSE(calls.empty());
+  for (const json::Value& c : calls) EXPECT_EQ(test::answer(c), R"({"limit":null})");
 }
 
 TEST_F(DataMergePanelTest, WithoutADocumentOnlyTheNotice) {

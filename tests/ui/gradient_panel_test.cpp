@@ -1,6 +1,9 @@
 #include "ui/panels/gradient/gradient_panel.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <functional>
 
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
@@ -10,6 +13,9 @@
 #include "geom/shapes.h"
 #include "ui/app_state.h"
 #include "ui/panels/color/color_panel.h"
+#include "ui_commands_fixture.h"
+#include "ui_finder.h"
+#include "widget_harness.h"
 
 namespace pm {
 namespace {
@@ -102,6 +108,110 @@ TEST(ColorPanelValues, RampAndCmykShown) {
     const std::array<float, 4> got = color_panel_cmyk(c.color);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.want[i], 1e-6);
   }
+}
+
+// The two panels drawn in the harness over a print document whose one
+// rectangle is filled with a listed swatch ("Brand Red") or the three-model
+// gradient ("Blend"); the commands are recorded.
+class ColourPanelsTest : public test::UiCommandsFixture, public ::testing::Test {
+ protected:
+  ColourPanelsTest() {
+    for (const char* id : {"object.gradient", "object.fill", "object.stroke", "object.color"}) command(id);
+    open_document(1);
+    Document d = *engine.docs[0].document;
+    d.swatches.push_back(Swatch{"Blend", SwatchGradient{three_models()}});
+    d.swatches.push_back(Swatch{"Brand Red", SwatchColor{Rgb{1, 0, 0}, ColorType::Process}});
+    Item item;
+    item.path = rect_path(Rect{10, 10, 110, 60});
+    item.fill.swatch = "Brand Red";
+    item_id = insert_item(d, SpreadList::Doc, 0, std::move(item)).value();
+    engine.docs[0].document = share(std::move(d));
+    engine.docs[0].selection.items = {item_id};
+  }
+  void fill_with(std::string swatch) {
+    Document d = *engine.docs[0].document;
+    Item* item = item_by_id_mut(d, item_id);
+    ASSERT_NE(item, nullptr);
+    item->fill.swatch = std::move(swatch);
+    engine.docs[0].document = share(std::move(d));
+  }
+  ImVec2 find(ImGuiID id, const std::function<void()>& body) {
+    ui.frame(body);
+    const std::optional<ImVec2> at = test::find_hovered(ui, id, ImVec2(12, 10), ImVec2(790, 300), body, 4);
+    EXPECT_TRUE(at.has_value());
+    return at.value_or(ImVec2(-100, -100));
+  }
+  ImGuiID window_id(const char* salt) {
+    ui.frame([] {});
+    return ImGui::FindWindowByName("test")->GetID(salt);
+  }
+
+  test::WidgetHarness ui;
+  Id item_id = 0;
+};
+
+// The document follows the slider only once it is let go: one command, with
+// the value where the pointer left it.
+TEST_F(ColourPanelsTest, ATintDragSendsOnceOnRelease) {
+  const std::function<void()> body = [&] { show_color_panel(app); };
+  const ImVec2 at = find(window_id("##tint"), body);
+  ui.move_to(ImVec2(at.x + 60, at.y));
+  ui.frame(body);
+  ui.mouse_down(true);
+  ui.frame(body);
+  for (float dx : {120.0f, 160.0f, 200.0f}) {
+    ui.move_to(ImVec2(at.x + dx, at.y));
+    ui.frame(body);
+  }
+  EXPECT_TRUE(calls_of("object.fill").empty());
+  ui.mouse_down(false);
+  ui.frame(body);
+  ui.frame(body);
+  const auto calls = calls_of("object.fill");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].find("swatch")->as_string(), "Brand Red");
+  const double tint = calls[0].find("tint")->as_f64();
+  // Where it was let go, a quarter of the way along, not the tint it had.
+  EXPECT_GT(tint, 0.05);
+  EXPECT_LT(tint, 0.6);
+}
+
+// An RGB red shown in the CMYK mode of a print document: C 0 M 100 Y 100 K 0,
+// read from each component's field once it is opened for typing.
+TEST_F(ColourPanelsTest, RedInCmykModeShowsItsInks) {
+  const std::function<void()> body = [&] { show_color_panel(app); };
+  const char* fields[] = {"cmyk0", "cmyk1", "cmyk2", "cmyk3"};
+  const char* want[] = {"0", "100", "100", "0"};
+  ui.frame(body);
+  for (std::size_t i = 0; i < 4; ++i) {
+    ImGuiWindow* w = ImGui::FindWindowByName("test");
+    ASSERT_NE(w, nullptr);
+    const ImGuiID id = ImHashStr("##number", 0, w->GetID(fields[i]));
+    const ImVec2 at = find(id, body);
+    ImGui::GetIO().KeyCtrl = true;
+    ui.click(at, body);
+    ImGui::GetIO().KeyCtrl = false;
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+    ASSERT_NE(state, nullptr) << fields[i];
+    EXPECT_EQ(std::string(state->TextA.Data, std::size_t(state->CurLenA)), want[i]) << fields[i];
+    ui.press(ImGuiKey_Escape, body);
+  }
+  EXPECT_TRUE(calls_of("object.color").empty());
+}
+
+TEST_F(ColourPanelsTest, ALocationBeyondTheBarIsHeldTo100AndTheOtherStopsKeepTheirModel) {
+  fill_with("Blend");
+  const std::function<void()> body = [&] { show_gradient_panel(app); };
+  ui.frame(body);
+  const ImVec2 at = find(test::spin_edit_id("grad_loc"), body);
+  test::type_into_at(ui, at, "150", body);
+  const auto calls = calls_of("object.gradient");
+  ASSERT_EQ(calls.size(), 1u);
+  const json::Array& stops = calls[0].find("stops")->as_array();
+  ASSERT_EQ(stops.size(), 3u);
+  EXPECT_EQ(stops[0].find("location")->as_f64(), 100);
+  EXPECT_NEAR(stops[1].find("color")->find("m")->as_f64(), 40, 1e-4);  // still CMYK
+  EXPECT_NEAR(stops[2].find("color")->find("gray")->as_f64(), 70, 1e-4);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"
+#include "panel_probe.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
+#include "ui/lib/toolkit.h"
 #include "ui/panels/pages/page_selection.h"
 #include "ui/panels/pages/page_thumbnails.h"
 #include "ui_commands_fixture.h"
+#include "ui_finder.h"
 #include "widget_harness.h"
 
 namespace pm {
@@ -110,6 +113,42 @@ TEST_F(PagesTest, ContextMenuEntries) {
   EXPECT_EQ(test::answer(calls_of("layout.pages.insert").at(0)), R"({"after":4,"count":1})");
   EXPECT_EQ(test::answer(calls_of("layout.pages.delete").at(0)), R"({"pages":[3,4,7]})");
   EXPECT_EQ(test::answer(calls_of("layout.pages.toSpread").at(0)), R"({"page":5,"spread":1})");
+}
+
+// The size submenu's width typed as 2500 mm stays 2000 mm.
+TEST_F(PagesTest, AWidthTypedBeyondTheSizeMenusRangeIsHeldTo2000) {
+  open_document(12);
+  test::WidgetHarness ui;
+  auto body = [&] { page_context_menu(app, doc(), 4, 2, {3, 4}); };
+  ui.frame(body);
+  ImGuiWindow* w = ImGui::FindWindowByName("test");
+  const ImGuiID entry = w->GetID(test::toolkit_label("Dimensions des pages sélectionnées…").c_str());
+  const std::optional<ImVec2> at = test::find_hovered(ui, entry, ImVec2(12, 10), ImVec2(300, 80), body, 4);
+  ASSERT_TRUE(at);
+  ui.click(*at, body);
+  ImGuiWindow* menu = nullptr;
+  for (ImGuiWindow* win : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(win->Name).starts_with("##Menu_") && win->Active) menu = win;
+  ASSERT_NE(menu, nullptr);
+  auto find_in_menu = [&](const std::string& key) {
+    return test::find_hovered(ui, menu->GetID(key.c_str()), menu->Pos,
+                              ImVec2(menu->Pos.x + menu->Size.x, menu->Pos.y + menu->Size.y), body, 3);
+  };
+  const std::optional<ImVec2> field = find_in_menu("##w");
+  ASSERT_TRUE(field);
+  ImGui::GetIO().KeyCtrl = true;  // a Ctrl-click types into a drag field
+  ui.click(*field, body);
+  ui.press(ImGuiKey_A, body);
+  ImGui::GetIO().KeyCtrl = false;
+  ui.type("2500");
+  ui.frame(body);
+  ui.press(ImGuiKey_Enter, body);
+  // The menu keeps the typed size for its Apply button.
+  const std::optional<std::array<float, 2>> size =
+      ui::memory_get_temp<std::array<float, 2>>(ui.context(), menu->GetID("page_selection_dimensions"));
+  ASSERT_TRUE(size);
+  EXPECT_EQ((*size)[0], 2000);
+  EXPECT_NEAR((*size)[1], 300 * 25.4 / 72, 1e-3);  // the page's own height
 }
 
 TEST_F(PagesTest, SpineOfFacingAndSingleSpreads) {

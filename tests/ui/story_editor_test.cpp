@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
+#include "panel_probe.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui_commands_fixture.h"
@@ -154,6 +156,44 @@ TEST_F(StoryEditorTest, PastedMarkersAreDropped) {
   ui.type("y\xEE\x80\x81z");  // U+E001 between y and z
   ui.frame([&] { draw(); });
   EXPECT_EQ(sent(), R"({"end":2,"start":2,"story":)" + std::to_string(story) + R"(,"text":"yz"})");
+}
+
+TEST_F(StoryEditorTest, APastedMarkerIsDroppedToo) {
+  open_story("ab");
+  focus_field();
+  ImGui::SetClipboardText("y\xEE\x80\x81z");
+  ImGui::GetIO().KeyCtrl = true;
+  key(ImGuiKey_V);
+  ImGui::GetIO().KeyCtrl = false;
+  ui.frame([&] { draw(); });
+  EXPECT_EQ(sent(), R"({"end":2,"start":2,"story":)" + std::to_string(story) + R"(,"text":"yz"})");
+}
+
+// A story longer than its one frame: the editor ends with the overset row,
+// its count the characters after the last one set.
+TEST_F(StoryEditorTest, AnOversetStoryShowsHowMuchDoesNotFit) {
+  std::string text;
+  while (text.size() < 6000) text += "Words that will not all fit in the frame. ";
+  open_story(text);
+  const std::optional<std::uint64_t> overset =
+      compose_story_cached(*engine.cache, *engine.docs[0].document, story)->overset;
+  ASSERT_TRUE(overset);
+  const std::size_t count = overset_char_count(text, *overset);
+  ASSERT_GT(count, 0u);
+  for (const char* language : {"", "fr"}) {
+    app.state.language = language;
+    sync_interface_language(app);
+    test::ShownTexts shown;
+    ui.frames(2, [&] { draw(); });
+    EXPECT_TRUE(shown.has(*language ? "EN EXCÈS" : "OVERSET")) << language;
+    EXPECT_TRUE(shown.has(overset_count_text(count))) << language;
+  }
+  // Text that fits has no overset row.
+  set_story_text("Short.");
+  test::ShownTexts shown;
+  ui.frames(2, [&] { draw(); });
+  EXPECT_FALSE(shown.has("EN EXCÈS"));
+  EXPECT_FALSE(shown.has("OVERSET"));
 }
 
 TEST_F(StoryEditorTest, AnUndoShowsInTheOpenFieldAndTheNextKeyKeepsIt) {

@@ -117,8 +117,14 @@ void show_story_editor(UiApp& app) {
   ImGui::SetNextWindowSize(ImVec2(560, 520), ImGuiCond_FirstUseEver);
   bool open = true;
   std::optional<TextEditRange> edit;
-  const VerbatimTexts verbatim_title;  // composed in the interface language above
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
+  bool shown = false;
+  {
+    // Only the title, composed in the interface language above: the
+    // overset row below is translated as it is drawn.
+    const VerbatimTexts verbatim_title;
+    shown = ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoSavedSettings);
+  }
+  if (shown) {
     if (ImGui::BeginChild("story_scroll", ImVec2(0, 0), false)) {
       const ImU32 muted = widget_color(widget_palette(), palette_slot::text_muted);
       story_editor_body_ui(story, app.state.language, app.state.storyEditorSize, muted, edit);

@@ -62,7 +62,9 @@ void channel_row(std::string_view letter, std::size_t channel, float& value, boo
                      ImGuiSliderFlags_AlwaysClamp) &&
       scale > 0)
     value = static_cast<float>(number) / scale;
-  if (ImGui::IsItemDeactivated()) commit = true;
+  // A field left without a change (Escape, a click in and out) sends
+  // nothing: the colour would come back in this row's model.
+  if (ImGui::IsItemDeactivatedAfterEdit()) commit = true;
   ImGui::PopID();
 }
 

@@ -207,11 +207,18 @@ void show_color_panel(UiApp& app) {
     float tint = 1;
     if (Shared<Item> item = item_by_id(doc, slot.selection.items.front()))
       tint = stroke ? item->stroke.tint : item->fill.tint;
-    int percent = int(std::lround(double(tint) * 100));
+    // The document changes only on release: until then the slider holds
+    // the dragged value, which the release frame sends.
+    const ImGuiID tint_key = ui::global_id("color_panel_tint");
+    int percent = ui::memory_get_temp<int>(ctx, tint_key).value_or(int(std::lround(double(tint) * 100)));
     ui::label("T");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(std::max(widget::available_width() - 4, 40.0f));
     ImGui::SliderInt("##tint", &percent, 0, 100, "%d%%");
+    if (ImGui::IsItemActive())
+      ui::memory_insert_temp(ctx, tint_key, percent);
+    else
+      ui::memory_remove_temp(ctx, tint_key);
     if (ImGui::IsItemDeactivatedAfterEdit())
       (void)run_ui_command(app, stroke ? "object.stroke" : "object.fill",
                            json_object_of({{"swatch", json::Value(current_name)},
