@@ -20,6 +20,7 @@
 #include "ui/app_state.h"
 #include "ui/bars/app_bar.h"
 #include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/indesign_guide.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
@@ -297,7 +298,9 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
   std::vector<std::string> images;
   for (const auto& p : paths)
     if (is_placeable_image_name(p)) images.push_back(p);
-  if (images.size() >= 2) {
+  // Several images go through the one-page-per-image dialog when this
+  // version has its import; otherwise each is placed like any other file.
+  if (images.size() >= 2 && dialog_available(ui, "kvImportImages")) {
     std::stable_sort(images.begin(), images.end(), [](const std::string& a, const std::string& b) {
       return natural_compare(natural_sort_key(file_name_of(a)), natural_sort_key(file_name_of(b))) < 0;
     });

@@ -64,7 +64,6 @@ UiApp new_ui_app(Engine& engine, HostServices services) {
   UiApp app(engine);
   app.state = default_ui_state();
   app.services = std::move(services);
-  register_dialog_bodies(app);
   return app;
 }
 

@@ -107,9 +107,6 @@ struct UiApp {
   std::map<std::uint64_t, CanvasViewRecord> canvas_views;  // by document slot uid
   std::optional<std::string> palette_query;                // Quick Apply is open
   std::optional<OpenDialog> open_dialog;
-  // The bodies of the dialogs some code draws, by dialog id; a dialog opens
-  // from a menu or a shortcut only once its body is here.
-  std::map<std::string, std::function<void(UiApp&)>, std::less<>> dialog_bodies;
   std::optional<ClosePrompt> close_prompt;
   bool quit_confirmed = false;                 // every document was saved or let go: the window may close
   std::optional<std::string> requested_panel;  // "window.panel" asked for it

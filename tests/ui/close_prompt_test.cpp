@@ -241,7 +241,7 @@ TEST_F(ClosePromptTest, DrawnAsAModalWindowWhileAsked) {
   EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr);
 }
 
-// Dialogs nothing draws yet, on the recording engine.
+// Which dialogs the entries open, on the recording engine.
 class DialogHostTest : public ::testing::Test, public test::UiCommandsFixture {};
 
 TEST_F(DialogHostTest, EntriesKnowTheirDialogs) {
@@ -260,29 +260,47 @@ TEST_F(DialogHostTest, EntriesKnowTheirDialogs) {
       {"view.zoomIn", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(dialog_opened_by(app, c.id), c.dialog) << c.id;
-  EXPECT_FALSE(dialog_drawable(app, "newDocument"));
-  app.dialog_bodies["newDocument"] = [](UiApp&) {};
-  EXPECT_TRUE(dialog_drawable(app, "newDocument"));
+  // The host draws any dialog; only those whose work is not in this
+  // version are held back.
+  for (const char* id : {"newDocument", "cmd:layout.pages.insert", "kvBleedReport", "noSuchDialog"})
+    EXPECT_TRUE(dialog_available(app, id)) << id;
+  for (const char* id : {"kvToc", "kvBleed", "kvFolded", "kvTemplate", "kvImportImages"})
+    EXPECT_FALSE(dialog_available(app, id)) << id;
 }
 
-TEST_F(DialogHostTest, ShortcutsOfUndrawnDialogsDoNothingAndCtrlSStillSaves) {
+TEST_F(DialogHostTest, ShortcutsOpenDrawnDialogsAndHeldBackOnesDoNothing) {
   command("file.save");
   engine.docs[open_document()].path = "/w/saved.kvbe";
-  // Ctrl+N (New Document…) and Ctrl+K (Preferences…): no dialog, no message.
-  dispatch_key_events(app, {ctrl(ui::Key::N), ctrl(ui::Key::K)}, false);
+  // Cmd+Alt+N (New from Template…): its work is not here, so no dialog and
+  // no message, and the keyboard is not taken: Ctrl+S saves.
+  ui::KeyEvent templates = ctrl(ui::Key::N);
+  templates.modifiers.alt = true;
+  dispatch_key_events(app, {templates}, false);
   EXPECT_FALSE(app.open_dialog);
   EXPECT_EQ(app.status_message, "");
-  // The keyboard is not taken: Ctrl+S saves.
   dispatch_key_events(app, {ctrl(ui::Key::S)}, false);
   EXPECT_EQ(calls_of("file.save").size(), 1u);
-  // Once a body draws it, Ctrl+N opens the dialog, and the body draws it.
-  int drawn = 0;
-  app.dialog_bodies["newDocument"] = [&](UiApp&) { ++drawn; };
+  // Ctrl+N opens New Document, and a frame draws it.
   dispatch_key_events(app, {ctrl(ui::Key::N)}, false);
   ASSERT_TRUE(app.open_dialog);
   EXPECT_EQ(app.open_dialog->dialog, "newDocument");
-  show_open_dialog(app);
-  EXPECT_EQ(drawn, 1);
+  ui::testing::UiTestContext ui;
+  auto frame = [&] {
+    ui.begin_frame();
+    show_open_dialog(app);
+    ui.end_frame();
+  };
+  frame();
+  frame();
+  ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+  ASSERT_NE(modal, nullptr);
+  EXPECT_TRUE(modal->Active);
+  EXPECT_TRUE(app.open_dialog);
+  // Closed from elsewhere, the next frame takes its window away.
+  app.open_dialog.reset();
+  frame();
+  frame();
+  EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr);
 }
 
 TEST_F(DialogHostTest, EscapeClosesAnyOpenDialog) {

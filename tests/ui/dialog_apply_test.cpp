@@ -119,6 +119,36 @@ TEST_F(DialogApplyTest, EnterAppliesAndEscapeCancels) {
   EXPECT_FALSE(app.open_dialog);
   ASSERT_EQ(calls_of("file.new").size(), 1u);
   EXPECT_NE(json::to_compact(calls_of("file.new")[0]).find(R"("pages":3)"), std::string::npos);
+  // A dialog without a body still shows its title and OK and Cancel: the
+  // keys reach its button row, and OK gives what its confirmation gives.
+  struct Case {
+    const char* id;
+    const char* status;  // after OK
+  };
+  const Case cases[] = {{"noSuchDialog", ""},
+                        {"kvBleedReport", ""},
+                        {"kvBleed", "Bleed and Printer Template is not available in this version"}};
+  for (const Case& c : cases)
+    for (ImGuiKey key : {ImGuiKey_Escape, ImGuiKey_Enter}) {
+      app.status_message.clear();
+      open(c.id);
+      h.frames(2, body);
+      ASSERT_TRUE(app.open_dialog) << c.id;
+      h.press(key, body);
+      EXPECT_FALSE(app.open_dialog) << c.id;
+      EXPECT_EQ(app.status_message, key == ImGuiKey_Enter ? c.status : "") << c.id;
+    }
+}
+
+TEST_F(DialogApplyTest, FoldedNotebookTitleFollowsItsTestField) {
+  for (auto [action, title] : {std::pair{"app.foldedTest", "Folded Notebook Test Print"},
+                               std::pair{"app.exportFolded", "Export Folded Notebook PDF"}}) {
+    app.open_dialog.reset();
+    (void)run_ui_command(app, action, json::Object{});
+    ASSERT_TRUE(app.open_dialog) << action;
+    EXPECT_EQ(app.open_dialog->dialog, "kvFolded");
+    EXPECT_EQ(dialog_title(app, "kvFolded"), title) << action;
+  }
 }
 
 TEST(DialogHostKeys, AMultiLineFieldKeepsEnterForItsLines) {

@@ -182,6 +182,15 @@ TEST(CommandForm, ParsesTheArgumentSynopsis) {
   for (const Case& c : cases) EXPECT_EQ(describe(parse_command_arguments(c.help)), c.arguments) << c.help;
   EXPECT_EQ(humanize_argument_name("startPage"), "Start page");
   EXPECT_EQ(humanize_argument_name("where"), "Where");
+  // The form's rows: Where offers —, Above and Below; Count is hinted 1.
+  const auto rows = parse_command_arguments("{where?: above|below, count? (1)}");
+  ASSERT_EQ(rows.size(), 2u);
+  std::string where;
+  for (const DialogChoice& c : command_form_choices(rows[0])) where += c.value + "=" + c.label + ";";
+  EXPECT_EQ(where, "=\u2014;above=Above;below=Below;");
+  EXPECT_EQ(humanize_argument_name(rows[1].name), "Count");
+  EXPECT_TRUE(rows[1].choices.empty());
+  EXPECT_EQ(rows[1].description, "1");
 }
 
 TEST(CommandForm, TypedTextsBecomeJsonArguments) {

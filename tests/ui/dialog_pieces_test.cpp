@@ -244,7 +244,6 @@ TEST(NewWorkspace, OkSavesTheNamedWorkspace) {
   EXPECT_TRUE(apply_dialog(f.app).has_value());
   ASSERT_FALSE(f.app.state.customWorkspaces.empty());
   EXPECT_EQ(f.app.state.customWorkspaces.back().name, "Layout");
-  EXPECT_TRUE(dialog_drawable(f.app, "newWorkspace") || f.app.dialog_bodies.empty());
 }
 
 // ------------------------------------------------------ cross-references

@@ -98,6 +98,9 @@ const DialogShot kShots[] = {
      nullptr},
     {"insert_table", "insertTable", "{}", nullptr},
     {"text_frame_options", "textFrameOptions", "{}", nullptr},
+    {"toc_levels", "kvToc", R"({"levels": {"Body": 0, "Heading 1": 1, "Heading 2": 2, "Note": "x"}})",
+     nullptr},
+    {"folded_test", "kvFolded", R"({"test": true})", nullptr},
     {"unknown", "noSuchDialog", "{}", nullptr},
 };
 

@@ -42,15 +42,6 @@ TEST_F(MenuActivateTest, CommandsThatNeedInputOpenTheirDialog) {
   };
   const Case cases[] = {
       {"demo.optional", true}, {"demo.dots", false}, {"demo.required", false}, {"demo.none", true}};
-  // Until some code draws a dialog, choosing its entry opens nothing.
-  for (const Case& c : cases) {
-    app.open_dialog.reset();
-    activate_menu_entry(app, c.id, json::Value());
-    EXPECT_FALSE(app.open_dialog) << c.id;
-  }
-  test::fake_calls().clear();
-  for (const char* dialog : {"cmd:demo.dots", "cmd:demo.required", "textFrameOptions"})
-    app.dialog_bodies[dialog] = [](UiApp&) {};
   for (const Case& c : cases) {
     app.open_dialog.reset();
     activate_menu_entry(app, c.id, json::Value());

@@ -106,36 +106,32 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
       {"help.about", false, true},
       {"edit.dynamicSpelling", false, true},
       {"app.quickToc", false, true},
-      {"app.tocDialog", false, true},
-      {"app.bleedDialog", false, true},
-      {"app.exportFolded", false, true},
+      // Their dialogs' work is not in this version.
+      {"app.tocDialog", false, false},
+      {"app.bleedDialog", false, false},
+      {"app.exportFolded", false, false},
       {"app.editOriginal", false, false},
       {"edit.undo", false, false},  // nothing to undo yet
       {"file.close", false, true},
       {"changes.track", false, true},
-      // Not registered yet: shown, never chosen.
-      {"hyperlink.create", false, false},
+      // Its form asks for the link.
+      {"hyperlink.create", false, true},
+      // Not registered: shown, never chosen.
       {"no.such.command", false, false},
   };
-  // Their dialogs are drawn here, so that only the document decides.
-  for (const char* dialog : {"kvToc", "kvBleed", "kvFolded"}) app.dialog_bodies[dialog] = [](UiApp&) {};
   for (const Case& c : cases) EXPECT_EQ(menu_item_enabled(app, c.id), c.without) << c.id;
   open_document();
   for (const Case& c : cases) EXPECT_EQ(menu_item_enabled(app, c.id), c.with) << c.id;
 }
 
-TEST_F(MenuBarTest, EntriesOfUndrawnDialogsAndUnbuiltExportsAreDisabledWithTheReason) {
+TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   open_document();
   struct Case {
     std::string_view menu, id, reason;
   };
   const std::string_view dialog = "This dialog is not available in this version yet";
   const Case cases[] = {
-      {"File", "app.newDocumentDialog", dialog},
       {"File", "app.templates", dialog},
-      {"File", "layout.documentSetup", dialog},
-      {"Edit", "app.preferences", dialog},
-      {"Edit", "app.findChange", dialog},
       {"File", "app.exportEpub", "EPUB export is not available in this version"},
       {"File", "app.exportFixedEpub", "EPUB export is not available in this version"},
       {"File", "app.exportHtml", "HTML export is not available in this version"},
@@ -152,19 +148,24 @@ TEST_F(MenuBarTest, EntriesOfUndrawnDialogsAndUnbuiltExportsAreDisabledWithTheRe
     EXPECT_FALSE(row->enabled);
     EXPECT_EQ(row->reason, c.reason);
   }
-  // In French the reason is French; ready entries have none.
+  // Every other dialog is drawn by the host, so its entry is ready.
+  const Case ready[] = {{"File", "app.newDocumentDialog", ""},
+                        {"File", "layout.documentSetup", ""},
+                        {"Edit", "app.preferences", ""},
+                        {"Edit", "app.findChange", ""},
+                        {"File", "app.exportPdf", ""}};
+  for (const Case& c : ready) {
+    SCOPED_TRACE(std::string(c.id));
+    const MenuRows rows = rows_of(c.menu);
+    const MenuRow* row = find(rows, c.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->enabled);
+    EXPECT_EQ(row->reason, "");
+  }
+  // In French the reason is French.
   app.state.language = "fr";
-  EXPECT_EQ(find(rows_of("Edit"), "app.preferences")->reason,
+  EXPECT_EQ(find(rows_of("File"), "app.templates")->reason,
             "Cette bo\u00eete de dialogue n'est pas encore disponible dans cette version");
-  const MenuRows file = rows_of("File");
-  const MenuRow* pdf = find(file, "app.exportPdf");
-  ASSERT_NE(pdf, nullptr);
-  EXPECT_TRUE(pdf->enabled);
-  EXPECT_EQ(pdf->reason, "");
-  // Once its body is registered, a dialog's entry is enabled.
-  app.dialog_bodies["preferences"] = [](UiApp&) {};
-  EXPECT_TRUE(find(rows_of("Edit"), "app.preferences")->enabled);
-  EXPECT_EQ(find(rows_of("Edit"), "app.preferences")->reason, "");
 }
 
 // The exports listed as not built must really refuse: a row left behind

@@ -146,10 +146,15 @@ TEST_F(XvfbWindowTest, EachMenuTitleOpensItsOwnMenu) {
                                             "Window", "Help"}));
 }
 
-TEST_F(XvfbWindowTest, CtrlNWithoutItsDialogShowsNothingAndCtrlSStillSaves) {
+TEST_F(XvfbWindowTest, CtrlNShowsNewDocumentEscapeClosesItAndCtrlSStillSaves) {
   engine.docs[open_document()].path = "/w/saved.kvbe";
   frames(5);
   xdotool("key ctrl+n");
+  frames(6);
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(app.open_dialog->dialog, "newDocument");
+  EXPECT_NE(ImGui::GetTopMostPopupModal(), nullptr);
+  xdotool("key Escape");
   frames(6);
   EXPECT_FALSE(app.open_dialog);
   EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr);

@@ -95,7 +95,7 @@ CommandResult place_picked(UiApp& app, const std::string& picked) {
   const std::string* path = &picked;
   const bool pdf = ends_with_ci(*path, ".pdf");
   if (!is_placeable_image_name(*path) && !pdf) return open_or_place_path(app, "place", *path);
-  if (pdf && dialog_drawable(app, "pdfImport") && app.services.read_file_bytes) {
+  if (pdf && app.services.read_file_bytes) {
     Result<std::string> bytes = app.services.read_file_bytes(*path);
     std::optional<std::uint32_t> pages;
     if (bytes)
@@ -209,7 +209,7 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
   }
   if (id == "app.exportFolded" || id == "app.foldedTest") {
     // The dialog holds the flip choice; the argument is not read.
-    open_ui_dialog(app, "kvFolded", object(std::pair{"testPrint", id == "app.foldedTest"}));
+    open_ui_dialog(app, "kvFolded", object(std::pair{"test", id == "app.foldedTest"}));
     return null_answer();
   }
   if (id == "app.importImages" || id == "app.importImageFolder" || id == "app.quickToc" ||

@@ -166,6 +166,12 @@ json::Value command_form_arguments(const std::vector<CommandArgument>& arguments
   return json::Value(std::move(args));
 }
 
+std::vector<DialogChoice> command_form_choices(const CommandArgument& argument) {
+  std::vector<DialogChoice> choices{{"", "\u2014"}};
+  for (const std::string& c : argument.choices) choices.push_back({c, humanize_argument_name(c)});
+  return choices;
+}
+
 void command_form_body(UiApp& app, OpenDialog& dialog) {
   std::vector<CommandArgument> arguments;
   if (const CommandSpec* spec = form_command(app, dialog.dialog))
@@ -186,9 +192,7 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
       if (a.boolean) {
         dialog_field_checkbox(dialog.values, a.name, "");
       } else if (!a.choices.empty()) {
-        std::vector<DialogChoice> choices{{"", "\u2014"}};
-        for (const std::string& c : a.choices) choices.push_back({c, humanize_argument_name(c)});
-        dialog_field_combo(app, dialog.values, a.name, choices, 240);
+        dialog_field_combo(app, dialog.values, a.name, command_form_choices(a), 240);
       } else {
         std::string text = dialog_field_text(dialog.values, a.name);
         ImGui::SetNextItemWidth(240);

@@ -9,6 +9,7 @@
 
 #include "base/json/value.h"
 #include "engine/command.h"
+#include "ui/dialogs/dialog_fields.h"
 
 namespace pm {
 
@@ -26,6 +27,9 @@ struct CommandArgument {
 std::vector<CommandArgument> parse_command_arguments(std::string_view help);
 // "startPage" reads "Start page".
 std::string humanize_argument_name(std::string_view name);
+// The choices of an argument's drop-down: "—" (the argument left out),
+// then each choice of the synopsis ("above" reads "Above").
+std::vector<DialogChoice> command_form_choices(const CommandArgument& argument);
 // The arguments the form's fields give for the command's synopsis.
 json::Value command_form_arguments(const std::vector<CommandArgument>& arguments, const json::Value& fields);
 

@@ -7,11 +7,11 @@
 // context without a window, over an engine whose commands record what they
 // were given.
 //
-//   void show_document_setup_dialog(UiApp& app);   // ui/dialogs/<dialog>/
+//   void document_setup_body(UiApp& app, OpenDialog& dialog);
 //
-// Each dialog lives in its own room `ui/dialogs/<dialog>/` and registers its
-// body in `UiApp::dialog_bodies` under the dialog's id; until it does, the
-// entries that open it stay disabled (ui/dialogs/dialog_host.h).
+// The dialog host draws every open dialog: its title, the body its id is
+// dispatched to (`dialog_body_content`, ui/dialogs/dialog_host.h) and OK and
+// Cancel, so a dialog without a body still shows and closes.
 
 namespace pm {
 

@@ -112,15 +112,6 @@ constexpr DialogTitle kDialogTitles[] = {
     {"paragraphStyleOptions", "Paragraph Style Options"},
 };
 
-// The dialogs whose bodies are drawn here.
-constexpr std::string_view kDrawnDialogs[] = {
-    "newDocument",   "documentSetup",         "print", "footnoteOptions", "preferences", "colorPicker",
-    "colorSettings", "paragraphStyleOptions", "menus", "newWorkspace"};
-
-}  // namespace
-
-namespace {
-
 constexpr const char* kDialogPopup = "dialog";
 
 }  // namespace
@@ -215,26 +206,6 @@ void show_dialog(UiApp& app) {
   if (outcome == DialogOutcome::Apply) (void)apply_dialog(app);
 }
 
-void register_dialog_bodies(UiApp& app) {
-  app.dialog_bodies["cmd:"] = [](UiApp& a) { show_dialog(a); };
-  for (std::string_view id : kDrawnDialogs)
-    app.dialog_bodies[std::string(id)] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["findChange"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["pdfImport"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["importOptions"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["layerOptions"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["qrCode"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["frameSize"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["fittingOptions"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["polygonSettings"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["ruby"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["goToPage"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["insertTable"] = [](UiApp& a) { show_dialog(a); };
-  app.dialog_bodies["textFrameOptions"] = [](UiApp& a) { show_dialog(a); };
-  for (std::string_view id : {"keyboardShortcuts", "findFont", "insertXref", "userDictionary"})
-    app.dialog_bodies[std::string(id)] = [](UiApp& a) { show_dialog(a); };
-}
-
 CommandResult apply_dialog(UiApp& app) {
   if (!app.open_dialog) return Err(CommandError::msg("no dialog open"));
   OpenDialog dialog = std::move(*app.open_dialog);
@@ -269,21 +240,8 @@ CommandResult apply_dialog(UiApp& app) {
   return Err(CommandError::msg("unknown dialog " + id));
 }
 
-namespace {
-
-// The registered body of a dialog: the command forms share the one of "cmd:".
-auto host_body_of(const UiApp& app, std::string_view dialog) {
-  if (dialog.starts_with("cmd:")) {
-    auto forms = app.dialog_bodies.find(std::string_view("cmd:"));
-    if (forms != app.dialog_bodies.end()) return forms;
-  }
-  return app.dialog_bodies.find(dialog);
-}
-
-}  // namespace
-
-bool dialog_drawable(const UiApp& app, std::string_view dialog) {
-  return host_body_of(app, dialog) != app.dialog_bodies.end();
+bool dialog_available(const UiApp&, std::string_view dialog) {
+  return !is_edition_dialog(dialog) || edition_dialog_works(dialog);
 }
 
 std::optional<std::string> dialog_opened_by(const UiApp& app, std::string_view id) {
@@ -296,11 +254,9 @@ std::optional<std::string> dialog_opened_by(const UiApp& app, std::string_view i
 }
 
 void show_open_dialog(UiApp& app) {
-  auto it = app.open_dialog ? host_body_of(app, app.open_dialog->dialog) : app.dialog_bodies.end();
-  if (it == app.dialog_bodies.end() || !it->second) {
-    // Closed elsewhere (Escape, the automation, a command) or replaced by a
-    // dialog drawn nowhere: a modal left open but no longer drawn would
-    // still hold every click.
+  if (!app.open_dialog) {
+    // Closed elsewhere (Escape, the automation, a command): a modal left
+    // open but no longer drawn would still hold every click.
     if (ImGui::GetCurrentContext() && ImGui::IsPopupOpen(kDialogPopup) &&
         ImGui::BeginPopupModal(kDialogPopup, nullptr, ImGuiWindowFlags_NoDecoration)) {
       ImGui::CloseCurrentPopup();
@@ -308,9 +264,7 @@ void show_open_dialog(UiApp& app) {
     }
     return;
   }
-  // The body may close the dialog or open another: it gets its own copy.
-  const auto body = it->second;
-  body(app);
+  show_dialog(app);
 }
 
 bool close_dialog_on_escape(UiApp& app, const std::vector<ui::KeyEvent>& events) {

@@ -1,9 +1,9 @@
 #pragma once
-// The dialogs the interface can draw. A dialog exists on screen only once
-// some code registered its body in `UiApp::dialog_bodies`; until then the
-// menu entries and shortcuts that would open it are disabled (an open
-// dialog that draws nothing would swallow every shortcut). Escape closes
-// whatever dialog is open.
+// The dialog host: every open dialog is drawn as one modal window with at
+// least its title and OK and Cancel, its body when its id has one. Entries
+// whose dialog leads to work this version does not have are disabled with a
+// reason instead of opening a dialog whose OK can only refuse. Escape
+// closes whatever dialog is open.
 
 #include <cstdint>
 #include <optional>
@@ -19,17 +19,18 @@ namespace pm {
 struct UiApp;
 struct OpenDialog;
 
-// The hover text of an entry whose dialog is not built yet.
-inline constexpr std::string_view kDialogNotBuilt = "This dialog is not available in this version yet";
+// The hover text of an entry whose dialog's work is not in this version.
+inline constexpr std::string_view kDialogNotAvailable = "This dialog is not available in this version yet";
 
-// Whether some code draws the dialog.
-bool dialog_drawable(const UiApp& app, std::string_view dialog);
+// Whether the dialog's OK can do its work in this version.
+bool dialog_available(const UiApp& app, std::string_view dialog);
 
 // The dialog that choosing the menu entry or pressing the shortcut of `id`
 // opens (as its action or the menu would), or none when it opens none.
 std::optional<std::string> dialog_opened_by(const UiApp& app, std::string_view id);
 
-// Draws the open dialog with its registered body; nothing when it has none.
+// Once per frame: draws the open dialog (`show_dialog`), and closes the
+// modal window of a dialog closed elsewhere since the last frame.
 void show_open_dialog(UiApp& app);
 
 // The window title of a dialog id, in English ("Dialog" when unknown).
@@ -46,9 +47,6 @@ void show_dialog(UiApp& app);
 // Draws the body of the dialog by id into the current window; nothing for
 // a dialog without a body here.
 void dialog_body_content(UiApp& app, OpenDialog& dialog);
-
-// Registers the dialogs drawn here in `UiApp::dialog_bodies`.
-void register_dialog_bodies(UiApp& app);
 
 // Takes the open dialog out of the interface state and runs its
 // confirmation: "no dialog open" without one, "unknown dialog {id}" for an

@@ -20,6 +20,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/toolkit.h"
+#include "ui/panels/pickers/font_family_list.h"
 #include "ui/widgets/widgets.h"
 
 namespace pm {
@@ -94,15 +95,14 @@ void find_font_body(UiApp& app, OpenDialog& dialog) {
 
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(app, "Replace With");
-  const DocSlot* slot = app.engine.active_slot();
-  FontSet set = font_set_for_id(font_catalogue(), slot ? slot->document->font_set_id : 0);
-  std::vector<FontMenuEntry> entries = font_menu_entries(set);
-  const bool english_names = app.engine.prefs.showFontNamesInEnglish;
-  sort_font_menu_entries(entries, english_names);
+  // The interface's font family list, named as every font menu names it.
+  const FontSet set = active_font_set(app);
+  const std::vector<FontFamilyEntry> entries = font_family_entries(app);
   std::vector<DialogChoice> families;
   families.reserve(entries.size());
-  for (const FontMenuEntry& e : entries)
-    families.push_back({e.family, e.localized_family && !english_names ? *e.localized_family : e.family});
+  for (const FontFamilyEntry& e : entries)
+    families.push_back(
+        {e.family, std::string(font_family_display_name(e, app.engine.prefs.showFontNamesInEnglish))});
   std::vector<DialogChoice> styles;
   for (const std::string& s : family_styles(set, dialog_field_text(f, "toFamily"))) styles.push_back({s, s});
   if (begin_dialog_grid("ff_to", 2)) {

@@ -22,6 +22,7 @@
 #include "ui/dialogs/style_list_editors.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/panels/pickers/font_family_list.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/spin_field.h"
 #include "ui/widgets/widgets.h"
@@ -139,27 +140,28 @@ void general_rows(PsoInputs& in) {
 
 void character_rows(PsoInputs& in) {
   json::Value& f = in.fields;
-  FontSet fonts = font_set_for_id(font_catalogue(), in.document ? in.document->font_set_id : 0);
-  std::vector<FontMenuEntry> entries = font_menu_entries(fonts);
-  sort_font_menu_entries(entries, in.app.engine.prefs.showFontNamesInEnglish);
+  const FontSet fonts = active_font_set(in.app);
   const json::Value family_value = pso_value(in, "c.", "fontFamily");
-  const std::string family = family_value.is_string() ? family_value.as_string() : std::string();
+  FontFamilyListState families{font_family_entries(in.app),
+                               family_value.is_string() ? family_value.as_string() : std::string()};
+  const std::string& family = families.current;
   std::string face = family;
-  for (const FontMenuEntry& e : entries)
+  for (const FontFamilyEntry& e : families.entries)
     if (e.family == family)
-      face =
-          e.localized_family && !in.app.engine.prefs.showFontNamesInEnglish ? *e.localized_family : e.family;
+      face = std::string(font_family_display_name(e, in.app.engine.prefs.showFontNamesInEnglish));
   pso_row_label(in, "Font Family:");
   ImGui::SetNextItemWidth(200);
-  if (ImGui::BeginCombo("##psfam", face.c_str())) {
-    const VerbatimTexts verbatim;
-    for (const FontMenuEntry& e : entries) {
-      const std::string shown =
-          e.localized_family && !in.app.engine.prefs.showFontNamesInEnglish ? *e.localized_family : e.family;
-      if (ui::selectable(cat(shown, "##", e.family), e.family == family).clicked)
-        set_dialog_field(f, "c.fontFamily", json::Value(e.family));
-    }
+  bool family_open = false;
+  {
+    const VerbatimTexts verbatim;  // a font's own name
+    family_open = ImGui::BeginCombo("##psfam", face.c_str());
+  }
+  if (family_open) {
+    // The family list every font menu shows; the style is left as it is.
+    std::optional<std::string> picked;
+    pick_font_family(in.app, families, picked);
     ImGui::EndCombo();
+    if (picked) set_dialog_field(f, "c.fontFamily", json::Value(std::move(*picked)));
   }
   const json::Value style_value = pso_value(in, "c.", "fontStyle");
   const std::string style = style_value.is_string() ? style_value.as_string() : std::string();

@@ -155,8 +155,10 @@ bool is_edition_dialog(std::string_view id) {
   return false;
 }
 
+bool edition_dialog_works(std::string_view id) { return id == "kvBleedReport"; }
+
 CommandResult apply_edition_dialog(UiApp& app, const OpenDialog& dialog) {
-  if (dialog.dialog == "kvBleedReport") return json::Value();
+  if (edition_dialog_works(dialog.dialog)) return json::Value();
   // The edition's operations are not part of this version: say so rather
   // than close the dialog as if it had done its work.
   const std::string title = dialog_title(app, dialog.dialog);

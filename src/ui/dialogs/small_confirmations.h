@@ -36,6 +36,9 @@ CommandResult apply_import_options(UiApp& app, const OpenDialog& dialog);
 
 // Whether the id is one of the edition's six dialogs (exact case).
 bool is_edition_dialog(std::string_view id);
+// Whether an edition dialog's OK does its work in this version: only the
+// bleed report's, which just closes it.
+bool edition_dialog_works(std::string_view id);
 // The confirmation of an edition dialog: the bleed report only closes; the
 // others answer that they are not available in this version.
 CommandResult apply_edition_dialog(UiApp& app, const OpenDialog& dialog);

@@ -65,9 +65,10 @@ bool command_needs_input(std::string_view title, std::string_view help) {
 
 void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& args) {
   if (args.is_null()) {
-    // A dialog that nothing draws would take the keyboard and show nothing.
+    // A dialog whose OK could only refuse is not opened (its entry is
+    // greyed out; this stops its shortcut).
     if (std::optional<std::string> dialog = dialog_opened_by(app, id);
-        dialog && !dialog_drawable(app, *dialog))
+        dialog && !dialog_available(app, *dialog))
       return;
     // Closing asks first when there are unsaved changes.
     if (id == "file.close") return request_close_document(app, active_document_index(app));

@@ -142,8 +142,9 @@ CheckState menu_item_check_state(const UiApp& app, std::string_view id, const js
 }
 
 std::optional<std::string> menu_item_unready_reason(const UiApp& app, std::string_view id) {
-  if (std::optional<std::string> dialog = dialog_opened_by(app, id); dialog && !dialog_drawable(app, *dialog))
-    return std::string(kDialogNotBuilt);
+  if (std::optional<std::string> dialog = dialog_opened_by(app, id);
+      dialog && !dialog_available(app, *dialog))
+    return std::string(kDialogNotAvailable);
   return export_unavailable_reason(app, id);
 }
 

@@ -20,8 +20,8 @@ CheckState menu_item_check_state(const UiApp& app, std::string_view id, const js
 // engine commands ask their availability check. An id that is neither an
 // action nor a registered command is disabled: its entry stays in the menu
 // but cannot be chosen until the command exists.
-// Entries whose dialog no code draws yet, and exports whose writer is not
-// part of this version, are disabled too.
+// Entries whose dialog's work, and exports whose writer, are not part of
+// this version are disabled too.
 bool menu_item_enabled(const UiApp& app, std::string_view id);
 // Why such an entry cannot be chosen (English; shown on hover), or none
 // when it is ready.
