@@ -1,7 +1,8 @@
 // One interface frame at 1440 × 900 on SDL's offscreen driver with the
 // caret in a story threaded through 200 pages: the properties panel in the
 // dock (its text sections run the selection-attributes query), then the same
-// with the Preflight panel open in the flyout (the checks run every frame).
+// with the Preflight panel open in the flyout (its findings are kept until the
+// document's next revision, so a steady frame draws them without checking).
 // Run pinned to two cores:
 //   taskset -c 0,1 build/<dir>/bench/properties_bench
 

@@ -14,6 +14,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/story_ops.h"
+#include "fonts/font_lists.h"
 #include "geom/shapes.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
@@ -261,6 +262,12 @@ TEST_F(PropertiesPanelTest, BadWidthsKeepTheValueAndSayWhy) {
   // Fields whose range is a clamp still clamp: the stroke weight.
   app.state.language = "";
   sync_interface_language(app);
+  command("object.stroke");
+  const SelectionSummary s = *selection_summary(app);
+  app.status_message.clear();
+  type_into("sw", "-5", [&] { show_fill_stroke_section(app, s); });
+  EXPECT_JSON(calls_of("object.stroke"), std::vector<json::Value>{obj({{"weight", 0.0}})});
+  EXPECT_EQ(app.status_message, "");
 }
 
 TEST_F(PropertiesPanelTest, ATypedValueGoesToTheSelectionOfTheMomentItIsEntered) {
@@ -400,6 +407,47 @@ TEST_F(PropertiesPanelTest, CharacterFieldsKeepToTheirRanges) {
   std::vector<json::Value> both = want;
   both.insert(both.end(), want.begin(), want.end());
   EXPECT_JSON(calls_of("type.char"), both);
+}
+
+// A variable system font: the slider of its first axis is dragged to its
+// end over several frames and sends one `type.char` when let go. Inter
+// Display (Debian: fonts-inter-variable) rather than Inter, which the
+// interface's own static faces answer for.
+TEST_F(PropertiesPanelTest, AnAxisSliderSendsOneCommandWhenLetGo) {
+  const FontSet fonts{&font_catalogue(), nullptr};
+  const std::string family = "Inter Display";
+  const std::vector<std::string> styles = family_styles(fonts, family);
+  const std::vector<VariationAxisInfo> axes =
+      styles.empty() ? std::vector<VariationAxisInfo>{} : font_variation_axes(fonts, family, "Regular");
+  if (axes.empty())
+    GTEST_SKIP() << "no variable " << family << " among the system fonts (fonts-inter-variable)";
+  open_document();
+  command("type.selectionAttrs", obj({{"chars", obj({{"fontFamily", family}, {"fontStyle", "Regular"}})}}));
+  command("type.char");
+  auto body = [&] { show_character_panel(app); };
+  draw(body);
+  const std::string salt = "axis:" + axes[0].tag;
+  ASSERT_TRUE(drawn(salt)) << salt;
+  const ImRect slider = rects_[salt];
+  const float y = slider.GetCenter().y;
+  ui.move_to(ImVec2(slider.Min.x + 4, y));
+  ui.frame(body);
+  ui.mouse_down(true);
+  for (int step = 0; step <= 6; ++step) {
+    ui.move_to(ImVec2(slider.Min.x + 4 + (slider.GetWidth() + 40) * float(step) / 6, y));
+    ui.frame(body);
+  }
+  EXPECT_TRUE(calls_of("type.char").empty()) << "nothing while the slider is held";
+  ui.mouse_down(false);
+  ui.frames(2, body);
+  std::string want = "Regular {";
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    const float v = i == 0 ? axes[i].max_value : axes[i].default_value;
+    want += (i ? "," : "") + axes[i].tag + ":" + std::to_string(std::llround(v));
+  }
+  want += "}";
+  ASSERT_EQ(calls_of("type.char").size(), 1u);
+  EXPECT_JSON(calls_of("type.char")[0], obj({{"attrs", obj({{"fontStyle", want}})}}));
 }
 
 TEST_F(PropertiesPanelTest, TextStyleShowsOverridesAndKerningLabels) {

@@ -51,6 +51,8 @@ class PropertiesPixelsTest : public ::testing::Test, public test::UiCommandsFixt
             R"([{"asset":1,"name":"cover.jpg","status":"ok","uses":[{"id":5,"page":"3","ppi":120},{"id":6,"page":"4","ppi":300}]},
                            {"asset":2,"name":"map.tif","status":"missing","uses":[{"id":7,"page":null,"ppi":null}]},
                            {"asset":3,"name":"logo.png","status":"modified","uses":[]}])"));
+    preflight_answer = test::fake_answers().size();
+    command("preflight.run", json::Value(json::Array{}));  // findings only while its panel is shown
     open_document(2, "Booklet");
     Document& d = make_mut(engine.docs[*engine.active].document);
     d.settings.horizontalUnits = Unit::Points;
@@ -107,6 +109,7 @@ class PropertiesPixelsTest : public ::testing::Test, public test::UiCommandsFixt
   canvas::CanvasHost host;
   std::map<std::string, ImRect> rects;
   Id text_frame = 0, rect = 0, line = 0, image = 0;
+  std::size_t preflight_answer = 0;
 };
 
 // Pixels inside a rectangle of the shot that pass the test (small text is
@@ -176,6 +179,15 @@ TEST_F(PropertiesPixelsTest, SmallPanelsInTheFlyout) {
       } else {
         selection().text.reset();
       }
+      // Two errors and three warnings while the Preflight panel is shown, so
+      // that the status bar of the other shots stays as their goldens have it.
+      test::fake_answers()[preflight_answer] =
+          std::string(panel) == "preflight"
+              ? *json::parse(R"([{"severity":"error","message":"Missing link: map.tif","page":0},
+                    {"severity":"error","message":"Text overset"},{"severity":"warning","message":"Image below 150 ppi"},
+                    {"severity":"warning","message":"RGB image"},{"severity":"warning","message":"Empty frame"}])")
+              : json::Value(json::Array{});
+      engine.docs[*engine.active].revision += 1;
       rects.clear();
       const ui::Screenshot& shot = frames(3);
       const std::string file = std::string("panel_") + panel + (language.empty() ? "_en" : "_fr") + ".png";
@@ -187,6 +199,12 @@ TEST_F(PropertiesPixelsTest, SmallPanelsInTheFlyout) {
         EXPECT_GT(count_pixels(shot, rects["page:cover.jpg"], amberish), 5);
         EXPECT_EQ(count_pixels(shot, rects["page:map.tif"], amberish), 0);
         if (language.empty()) ui::testing::expect_matches_golden(shot, out, "tests/data/ui/panel_links.png");
+      }
+      if (std::string(panel) == "preflight") {
+        // Two errors: the dot before "2 errors, 3 warnings" is red.
+        ASSERT_TRUE(rects.count("preflight_dot"));
+        EXPECT_GT(count_pixels(shot, rects["preflight_dot"], reddish), 20);
+        EXPECT_TRUE(rects.count("issue4"));
       }
       if (std::string(panel) == "character" && language.empty())
         ui::testing::expect_matches_golden(shot, out, "tests/data/ui/panel_character.png");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ui_test_context.h"
@@ -35,6 +36,34 @@ TEST(TextLayout, OneRowMeasuresLikeTheToolkit) {
   const ImFont* font = static_cast<const ImFont*>(g->rows[0].glyphs[0].font);
   for (char32_t c : {U'…', U'→', U'✓', U'«', U'»', U'œ', U'’', U'▾'})
     EXPECT_NE(font->FindGlyphNoFallback(ImWchar(c)), nullptr) << std::hex << unsigned(c);
+}
+
+// The panels' signs come from system faces merged into the atlas; a face
+// that is absent leaves its sign out, so its check is skipped.
+TEST(TextLayout, PanelSignsComeFromTheirSystemFaces) {
+  struct Sign {
+    char32_t c;
+    const char* face;  // Debian: fonts-dejavu-core, fonts-noto-core
+  };
+  const Sign signs[] = {
+      {U'\u26a0', "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+      {U'\u2912', "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
+      {U'\u2913', "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
+      {U'\u26d4', "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf"},
+  };
+  UiTestContext ui;
+  GalleyRef g = ctx_layout_text(ui.ctx(), "A", body());
+  ASSERT_EQ(g->rows.size(), 1u);
+  const ImFont* font = static_cast<const ImFont*>(g->rows[0].glyphs[0].font);
+  std::string absent;
+  for (const Sign& s : signs) {
+    if (!std::filesystem::exists(s.face)) {
+      absent += std::string(" ") + s.face;
+      continue;
+    }
+    EXPECT_NE(font->FindGlyphNoFallback(ImWchar(s.c)), nullptr) << std::hex << unsigned(s.c);
+  }
+  if (!absent.empty()) GTEST_SKIP() << "signs left unchecked, their faces are absent:" << absent;
 }
 
 // Every family keeps the width of a space: the workspace button showed

@@ -393,6 +393,7 @@ void show_preflight_panel(UiApp& app) {
   {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(10, 10));
+    props::note_control("preflight_dot");
     ImGui::GetWindowDrawList()->AddCircleFilled(
         ImVec2(at.x + 5, at.y + 5), 4.5f, error ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
     ImGui::SameLine();

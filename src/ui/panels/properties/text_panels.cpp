@@ -119,6 +119,7 @@ void variable_font_block(UiApp& app, const std::string& family, const std::strin
       ImGui::TableNextColumn();
       ImGui::PushID(static_cast<int>(i));
       ImGui::SliderFloat("##axis", &values[i], axes[i].min_value, axes[i].max_value, "%.0f");
+      props::note_control("axis:" + axes[i].tag);
       values[i] = std::clamp(axes[i].min_value + std::round(values[i] - axes[i].min_value), axes[i].min_value,
                              axes[i].max_value);
       held = held || ImGui::IsItemActive();
