@@ -55,6 +55,9 @@ struct ComposeOptions {
   std::optional<std::string> leadText;   // placed before the first paragraph (a note's number)
   Shared<VarContext> varContext;         // null when the story uses no running header
   Shared<AnchorPageMap> anchorPages;     // null when the story holds no cross-reference
+  // False: every paragraph is prepared on the composing thread, none ahead
+  // on a helper (the result is the same).
+  bool prepareAhead = true;
 };
 
 // The slots of the story's thread, in thread order; frames that are missing

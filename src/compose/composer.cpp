@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <variant>
 
 #include "compose/decorations.h"
@@ -10,6 +11,7 @@
 #include "compose/keeps.h"
 #include "compose/line_metrics.h"
 #include "compose/lines.h"
+#include "compose/lookahead.h"
 #include "compose/marker_text.h"
 #include "compose/prepare.h"
 #include "compose/ruby.h"
@@ -28,6 +30,9 @@ namespace pm {
 namespace {
 
 constexpr std::size_t kMaxWrapSlots = 2000;
+// Paragraphs composed before helpers prepare the rest ahead: an edit that
+// converges within them starts no threads.
+constexpr std::uint64_t kSerialParagraphs = 4;
 constexpr int kMaxWrapSteps = 4001;
 
 // How tables and footnotes compose their cell texts and notes.
@@ -115,7 +120,9 @@ class StoryComposer {
   void push_checkpoint(std::uint64_t p);
   void rollback(std::uint64_t q);
   PlaceOutcome place_paragraph(std::uint64_t p, const ResolvedPara& resolved, const PreparedParagraph& prep,
-                               ByteRange range);
+                               ByteRange range, const AheadParagraph* ahead);
+  void start_lookahead(std::uint64_t first);
+  bool ahead_usable(std::uint64_t p, const ListLabel& label) const;
   // False when the table did not fit: the story is overset from its paragraph.
   bool place_table(std::uint64_t p, const Table& table, const ParaProps& para, ByteRange range);
   void add_rules(std::uint64_t p, const ParaProps& para);
@@ -179,6 +186,9 @@ class StoryComposer {
     double baseline = 0;
     double ascent = 0;
   } first_line_;
+
+  // Last, so that its helpers stop before what they read goes.
+  std::unique_ptr<ParagraphLookahead> lookahead_;
 };
 
 void StoryComposer::push_checkpoint(std::uint64_t p) {
@@ -266,7 +276,8 @@ void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
 }
 
 PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara& resolved,
-                                            const PreparedParagraph& prep, ByteRange range) {
+                                            const PreparedParagraph& prep, ByteRange range,
+                                            const AheadParagraph* ahead) {
   const ParaProps& para = resolved.para;
   const std::vector<ShapedCluster>& clusters = prep.clusters;
   const double s = prep.size;
@@ -331,9 +342,16 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
       const double sx1 = k < spans.size() ? spans[k].right : col.x1;
       return std::max(sx1 - sx0 - (indents + (k + L == 0 ? para.firstLineIndent : 0)), 1.0);
     };
-    const LineBreakerFn breaker =
-        choose_line_breaker(para.composer, para.align, para.balanceRagged, prep.hasTab, rest.size());
-    const std::vector<LineBreak> lines = breaker(rest, rest_hyphens, prep.params, LineWidth(width));
+    // Broken ahead at this very width when the paragraph starts its column.
+    const bool broken_ahead = ahead && ahead->lines && first == 0 && L == 0 && spans.empty() && lookahead_ &&
+                              lookahead_->column_width() && col.x1 - col.x0 == *lookahead_->column_width();
+    std::vector<LineBreak> broken;
+    if (!broken_ahead) {
+      const LineBreakerFn breaker =
+          choose_line_breaker(para.composer, para.align, para.balanceRagged, prep.hasTab, rest.size());
+      broken = breaker(rest, rest_hyphens, prep.params, LineWidth(width));
+    }
+    const std::vector<LineBreak>& lines = broken_ahead ? *ahead->lines : broken;
 
     bool rebreak = false;
     for (std::size_t k = 0; k < lines.size() && !rebreak; ++k) {
@@ -346,8 +364,10 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
           a < b                 ? std::span<const ShapedCluster>(clusters.data() + a, b - a)
           : a < clusters.size() ? std::span<const ShapedCluster>(clusters.data() + a, 1)
                                 : std::span<const ShapedCluster>();
-      const LineMetrics m = line_metrics(line_span, s, prep.leading, fonts_, resolved.chars.fontFamily,
-                                         resolved.chars.fontStyle);
+      const LineMetrics m = broken_ahead && k < ahead->metrics.size()
+                                ? ahead->metrics[k]
+                                : line_metrics(line_span, s, prep.leading, fonts_, resolved.chars.fontFamily,
+                                               resolved.chars.fontStyle);
       double y = line_baseline(m, flow_position(col.y0), slot, para.gridAlign, L == 0);
 
       // L3: text wrap.
@@ -601,6 +621,7 @@ void StoryComposer::reset() {
     f.anchoredObjects.clear();
   }
   out_.overset.reset();
+  lookahead_.reset();  // its results were mapped into the table about to go
   style_table_ = {};
   const std::size_t n = paragraphs_.size();
   forced_.assign(n, {});
@@ -627,6 +648,7 @@ void StoryComposer::run(const ComposeResume* resume) {
     reset();
     paragraph_loop();
   }
+  lookahead_.reset();
   const auto keeps = [&](std::uint64_t paragraph) {
     if (paragraph < keep_options_.size() && paragraph < keeps_.size() + 1) return keep_options_[paragraph];
     return keep_options(resolve_para_format(*doc_.styles, paragraph_format(story_, paragraph)).para);
@@ -691,11 +713,20 @@ bool StoryComposer::paragraph_loop() {
     if (label.text) text.listLabel = *label.text;
     if (p == 0 && options_.leadText) text.leadText = *options_.leadText;
     if (in_chain()) text.column = column_rect(flow_.frame, flow_.column);
-    const PreparedParagraph prep = prepare_paragraph(doc_, story_, text, para, resolved.chars, markers_,
-                                                     fonts_, style_table_, exceptions_);
+    if (!lookahead_ && options_.prepareAhead && p >= start_ + kSerialParagraphs && n - p > kSerialParagraphs)
+      start_lookahead(p + 1);
+    AheadParagraph* ahead = lookahead_ ? lookahead_->take(p) : nullptr;
+    if (ahead && !ahead_usable(p, label)) ahead = nullptr;
+    PreparedParagraph own;
+    if (ahead)
+      adopt_ahead_styles(*ahead, style_table_);
+    else
+      own = prepare_paragraph(doc_, story_, text, para, resolved.chars, markers_, fonts_, style_table_,
+                              exceptions_);
+    const PreparedParagraph& prep = ahead ? ahead->prep : own;
 
     // P7.
-    const PlaceOutcome outcome = place_paragraph(p, resolved, prep, range);
+    const PlaceOutcome outcome = place_paragraph(p, resolved, prep, range, ahead);
     if (std::holds_alternative<Overset>(outcome)) break;
     if (const auto* back = std::get_if<Rollback>(&outcome)) {
       // Resuming keeps everything before its first paragraph; a rollback
@@ -727,6 +758,46 @@ bool StoryComposer::paragraph_loop() {
     ++p;
   }
   return true;
+}
+
+// --- paragraphs prepared ahead ----------------------------------------------------
+
+void StoryComposer::start_lookahead(std::uint64_t first) {
+  const std::size_t helpers = ParagraphLookahead::helper_count(paragraphs_.size() - first);
+  if (helpers == 0) return;
+  LookaheadInputs in;
+  in.doc = &doc_;
+  in.story = &story_;
+  in.paragraphs = &paragraphs_;
+  in.exceptions = &exceptions_;
+  in.fonts = fonts_;
+  in.context = new_marker_context();
+  in.context.hiddenConditions = markers_.hiddenConditions;
+  in.context.vertical = markers_.vertical;
+  // Breaks are made ahead only when every column has the same width.
+  std::optional<double> width;
+  bool same = true;
+  for (std::size_t f = 0; f < slots_.size() && same; ++f)
+    for (std::size_t c = 0; c < column_count(f) && same; ++c) {
+      const Rect r = column_rect(f, c);
+      const double w = r.x1 - r.x0;
+      if (!width)
+        width = w;
+      else
+        same = w == *width;
+    }
+  if (same) in.columnWidth = width;
+  lookahead_ = std::make_unique<ParagraphLookahead>(std::move(in), first, helpers);
+}
+
+// Whether what the composer knows of the paragraph's place matches what it
+// was prepared ahead with.
+bool StoryComposer::ahead_usable(std::uint64_t p, const ListLabel& label) const {
+  if (label.text && !label.text->empty()) return false;
+  if (p == 0 && options_.leadText) return false;
+  if (footnotes_active(footnotes_)) return false;
+  const StoryShapeContext& c = lookahead_->context();
+  return markers_.vertical == c.vertical && markers_.hiddenConditions == c.hiddenConditions;
 }
 
 // --- resuming after an edit -------------------------------------------------------

@@ -472,6 +472,18 @@ std::vector<bool> FontTable::unsaid_glyphs(FontRef ref, std::span<const RunGlyph
 FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, std::string_view text,
                                  std::size_t begin, std::size_t end) {
   Shown out;
+  out.tj_array = show_tj(ref, glyphs, text, begin, end);
+  // Asked of a whole run only: pieces are shown where the caller already knows.
+  if (begin == 0 && end >= glyphs.size() && out.tj_array != "[]") {
+    const std::vector<bool> flags = unsaid_glyphs(ref, glyphs, text);
+    out.needs_actual_text = std::find(flags.begin(), flags.end(), true) != flags.end();
+  }
+  return out;
+}
+
+std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, std::string_view text,
+                               std::size_t begin, std::size_t end) {
+  std::string tj;
   Font* font = nullptr;
   {
     // Fonts are never removed, so the pointer outlives the lock.
@@ -480,8 +492,8 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
   }
   end = std::min(end, glyphs.size());
   if (!font || begin >= end) {
-    out.tj_array = "[]";
-    return out;
+    tj = "[]";
+    return tj;
   }
 
   // An adjustment is in thousandths of the size and moves the pen left: a
@@ -491,7 +503,6 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
     n = std::round(n * 1000) / 1000;
     return std::abs(n) < 0.0005 ? std::string() : pdf_number(n);
   };
-  std::string& tj = out.tj_array;
   tj = "[";
   bool in_string = false;
   auto put_adjustment = [&](double n) {
@@ -502,11 +513,6 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
     tj += s;
   };
 
-  // Asked of a whole run only: pieces are shown where the caller already knows.
-  if (begin == 0 && end == glyphs.size()) {
-    const std::vector<bool> flags = unsaid(*font, glyphs, text);
-    out.needs_actual_text = std::find(flags.begin(), flags.end(), true) != flags.end();
-  }
   // A glyph repeating an earlier glyph's text gives the map nothing.
   TextRangesSeen ranges_seen(end);
   auto clamped = [&](const RunGlyph& g) {
@@ -545,7 +551,7 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
     auto [it, inserted] = font->texts.try_emplace(gid, t);
     if (!inserted && t < it->second) it->second = t;
   }
-  return out;
+  return tj;
 }
 
 Result<bool> FontTable::Impl::put_font(Font& font, std::uint32_t object) {

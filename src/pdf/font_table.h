@@ -54,6 +54,9 @@ class FontTable {
   // run shown one after the other place every glyph as the whole would.
   Shown show(FontRef font, std::span<const RunGlyph> glyphs, std::string_view text, std::size_t begin = 0,
              std::size_t end = SIZE_MAX);
+  // The operand alone, for callers that decide actual text themselves.
+  std::string show_tj(FontRef font, std::span<const RunGlyph> glyphs, std::string_view text,
+                      std::size_t begin = 0, std::size_t end = SIZE_MAX);
   // For each glyph of the run, whether the Unicode map cannot say the text
   // it stands for (the cases listed above): such glyphs need actual text.
   std::vector<bool> unsaid_glyphs(FontRef font, std::span<const RunGlyph> glyphs,

@@ -407,16 +407,22 @@ class Surface final : public PageSurface {
       if (std::isfinite(g.advance)) pen += g.advance * static_cast<double>(size);
     }
 
-    // Each segment's glyphs as shown: on its own baseline.
-    std::vector<std::vector<RunGlyph>> parts;
+    // Each segment's glyphs as shown (the segment's baseline carries the
+    // vertical offset); copied only where an offset along it needs mending.
+    std::vector<std::vector<RunGlyph>> mended;
+    std::vector<std::span<const RunGlyph>> parts;
+    mended.reserve(segments.size());  // the spans point into it
+    parts.reserve(segments.size());
     for (const auto& seg : segments) {
-      std::vector<RunGlyph> part(glyphs.begin() + static_cast<std::ptrdiff_t>(seg.begin),
-                                 glyphs.begin() + static_cast<std::ptrdiff_t>(seg.end));
-      for (auto& g : part) {
-        g.dy = 0;
-        if (!std::isfinite(g.dx)) g.dx = 0;
+      const std::span<const RunGlyph> part = glyphs.subspan(seg.begin, seg.end - seg.begin);
+      if (std::all_of(part.begin(), part.end(), [](const RunGlyph& g) { return std::isfinite(g.dx); })) {
+        parts.push_back(part);
+        continue;
       }
-      parts.push_back(std::move(part));
+      std::vector<RunGlyph>& copy = mended.emplace_back(part.begin(), part.end());
+      for (auto& g : copy)
+        if (!std::isfinite(g.dx)) g.dx = 0;
+      parts.push_back(copy);
     }
 
     // Only the glyphs whose text the Unicode map cannot say (a ligature, a
@@ -498,8 +504,7 @@ class Surface final : public PageSurface {
                        text.substr(spans[span].text_begin, spans[span].text_end - spans[span].text_begin)) +
                    ">> BDC\n";
         shown +=
-            doc_.fonts.show(font, parts[k], text, a - segments[k].begin, b - segments[k].begin).tj_array +
-            " TJ\n";
+            doc_.fonts.show_tj(font, parts[k], text, a - segments[k].begin, b - segments[k].begin) + " TJ\n";
         if (in_span && spans[span].end == b) {
           shown += "EMC\n";
           ++span;

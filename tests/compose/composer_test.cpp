@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "compose/chain.h"
 #include "compose/story_doc_fixtures.h"
+#include "doc/story_marks.h"
 #include "doc/text/story_edit.h"
 #include "fonts/catalogue.h"
 
@@ -309,6 +310,54 @@ TEST(StoryComposer, ResumingAfterTheChainGrewOrShrankEqualsComposingAfresh) {
     expect_same_composition(resumed, fresh, c.name);
     EXPECT_GT(next.resumedAt, 0u) << c.name << ": composed from scratch";
     EXPECT_TRUE(next.resumable) << c.name;
+  }
+}
+
+// Paragraphs prepared ahead on a helper give the composition the composer
+// makes preparing each itself: the same lines, the run styles numbered in
+// the same order, in a chain whose columns all have one width (the breaks
+// are made ahead too) and in one whose widths differ.
+TEST(StoryComposer, PreparingAheadEqualsPreparingInPlace) {
+  std::string text;
+  for (int i = 0; i < 70; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(18 + i % 11);
+  const std::uint64_t marker_paragraph = 40;
+  for (const bool same_widths : {true, false}) {
+    const std::string name = same_widths ? "one column width" : "mixed column widths";
+    Document doc = pages_doc(12);
+    const auto [frames, story] = threaded_frames(doc, 12, {36, 36, 336, 236}, text, 2);
+    if (!same_widths) test::frame_options(doc, frames[2]).columns = 1;
+    Story& s = test::story_mut(doc, story);
+    const auto starts = [&] {
+      std::vector<std::uint64_t> out{0};
+      for (std::size_t i = 0; i < s.text.size(); ++i)
+        if (s.text[i] == '\n') out.push_back(i + 1);
+      return out;
+    };
+    // A page number in one paragraph, bullets on a few.
+    story_insert_text(s, starts()[marker_paragraph] + 3, utf8::encode(kMarkPageNumber));
+    for (std::size_t p = 20; p < 24; ++p) s.paras.at(p).para.listType = ListType::Bullets;
+    // Colours first met in an order other than the one of the table, so that
+    // a style numbered by first use shows.
+    const char* const fills[] = {"Cyan", "Magenta", "Yellow"};
+    for (std::size_t p = 0; p < 70; p += 3) {
+      const std::uint64_t at = starts()[p] + 3;
+      story_split_run_at(s, at);
+      story_split_run_at(s, at + 4);
+      std::uint64_t run_start = 0;
+      for (CharRun& run : s.chars) {
+        if (run_start == at) run.format.over.fill = fills[(p * 5 / 3) % 3];
+        run_start += run.len;
+      }
+    }
+    const std::vector<FrameSlot> slots = collect_story_frames(doc, story);
+    ComposeOptions in_place;
+    in_place.prepareAhead = false;
+    ComposedStory ahead, serial;
+    compose_story_into_frames(ahead, doc, s, slots, {}, font_catalogue());
+    compose_story_into_frames(serial, doc, s, slots, in_place, font_catalogue());
+    ASSERT_GT(serial.runStyles.size(), 3u) << name;
+    EXPECT_EQ(ahead.runStyles, serial.runStyles) << name;
+    expect_same_composition(ahead, serial, name);
   }
 }
 
