@@ -99,13 +99,12 @@ struct Program {
     return -1;
   }
   // SDL turns the signal into a close request: the normal exit path.
+  // A signal to end is answered at once, idle window or not: -1 when the
+  // program has not exited within seconds (the destructor then kills it).
   int stop() {
     if (pid <= 0) return -1;
     ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return wait_exit(10);
   }
   ~Program() {
     if (pid > 0) {

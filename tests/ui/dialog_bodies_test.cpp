@@ -698,7 +698,8 @@ TEST_F(DialogBodiesTest, ObjectDialogsDrawTheirRows) {
     open(c.id);
     DrawnTexts drawn;
     draw();
-    std::vector<std::string_view> order{std::string_view(dialog_title(app, c.id))};
+    const std::string title = dialog_title(app, c.id);
+    std::vector<std::string_view> order{title};
     order.insert(order.end(), c.shown.begin(), c.shown.end());
     order.push_back("  OK  ");
     EXPECT_TRUE(drawn.in_order(order)) << c.id << drawn.all();

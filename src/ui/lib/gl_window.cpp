@@ -336,27 +336,31 @@ void GlWindow::wait_for_frame() {
   if (continuous_ || quit_ || busy_frames_ > 0 || !native_->pending.empty() || capture_ || capture_once_)
     return;
   Wake& wake = *native_->wake;
+  // SDL turns SIGTERM and SIGINT into a quit event only when events are
+  // pumped, and the signal may land on another thread than this one: the
+  // wait is cut into slices that pump and look for that quit, so a signal to
+  // end is answered within a slice, not at the next due repaint.
+  constexpr auto kQuitSlice = std::chrono::milliseconds(250);
   for (;;) {
     const auto now = clock::now();
     std::optional<clock::time_point> due = repaint_due_;
     if (partial_due_ && (!due || *partial_due_ < *due)) due = partial_due_;
     if (due && *due <= now) return;
+    const clock::time_point until = due ? std::min(*due, now + kQuitSlice) : now + kQuitSlice;
     if (native_->waits_in_sdl) {
       {
         std::lock_guard lock(wake.mu);
         if (wake.asked) return;
       }
-      const int ms =
-          due ? int(std::chrono::duration_cast<std::chrono::milliseconds>(*due - now).count()) + 1 : -1;
+      const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()) + 1;
       if (SDL_WaitEventTimeout(nullptr, ms) == 1) return;
     } else {
       std::unique_lock lock(wake.mu);
-      if (due)
-        wake.cv.wait_until(lock, *due, [&] { return wake.asked; });
-      else
-        wake.cv.wait(lock, [&] { return wake.asked; });
+      wake.cv.wait_until(lock, until, [&] { return wake.asked; });
       if (wake.asked) return;
     }
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) return;
   }
 }
 
