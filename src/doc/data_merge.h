@@ -12,6 +12,7 @@
 
 #include "base/id.h"
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "doc/enums.h"
 #include "doc/item_refs.h"
 
@@ -60,8 +61,9 @@ struct DataSource {
   SourceStatus status = SourceStatus::Ok;
   std::vector<std::string> warnings;
 
-  friend bool operator==(const DataSource&, const DataSource&) = default;
+  friend bool operator==(const DataSource&, const DataSource&);
 
+  PM_OUT_OF_LINE_COPY(DataSource)
   static constexpr std::string_view type_name = "DataSource";
   template <class V>
   static void fields(V& v) {
@@ -151,8 +153,9 @@ struct DataMerge {
   bool empty() const {
     return sources.empty() && placeholders.empty() && merge_options_equal(options, merge_options_default());
   }
-  friend bool operator==(const DataMerge&, const DataMerge&) = default;
+  friend bool operator==(const DataMerge&, const DataMerge&);
 
+  PM_OUT_OF_LINE_COPY(DataMerge)
   static constexpr std::string_view type_name = "DataMerge";
   template <class V>
   static void fields(V& v) {

@@ -21,3 +21,9 @@ bool operator==(const Document& a, const Document& b) {
 #include "doc/document_fields.inc"
 
 PM_JSON_INSTANTIATE_RECORD(pm::Document)
+
+namespace pm {
+
+PM_DEFINE_OUT_OF_LINE_COPY(Document)
+
+}  // namespace pm

@@ -12,6 +12,7 @@
 
 #include "base/id.h"
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "base/shared.h"
 #include "color/swatch.h"
 #include "doc/asset.h"
@@ -72,6 +73,7 @@ struct Document {
   // Shared parts compare by value.
   friend bool operator==(const Document& a, const Document& b);
 
+  PM_OUT_OF_LINE_COPY(Document)
   static constexpr std::string_view type_name = "Document";
   template <class V>
   static void fields(V& v);

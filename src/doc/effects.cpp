@@ -29,3 +29,10 @@ PM_JSON_INSTANTIATE_RECORD(pm::Satin)
 PM_JSON_INSTANTIATE_RECORD(pm::GradientFeather)
 PM_JSON_INSTANTIATE_RECORD(pm::DirectionalFeather)
 PM_JSON_INSTANTIATE_RECORD(pm::Effects)
+
+namespace pm {
+
+PM_DEFINE_OUT_OF_LINE_COPY(Effects)
+bool operator==(const Effects&, const Effects&) = default;
+
+}  // namespace pm

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 
 namespace pm {
 
@@ -222,7 +223,9 @@ struct Effects {
   Satin satin;
   DirectionalFeather directionalFeather;
 
-  friend bool operator==(const Effects&, const Effects&) = default;
+  friend bool operator==(const Effects&, const Effects&);
+
+  PM_OUT_OF_LINE_COPY(Effects)
   static constexpr std::string_view type_name = "Effects";
   template <class V>
   static void fields(V& v) {

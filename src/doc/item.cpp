@@ -47,3 +47,10 @@ PM_JSON_INSTANTIATE_VARIANT(pm::Content)
 PM_JSON_INSTANTIATE_RECORD(pm::Graphic)
 PM_JSON_INSTANTIATE_RECORD(pm::Group)
 PM_JSON_INSTANTIATE_RECORD(pm::Item)
+
+namespace pm {
+
+PM_DEFINE_OUT_OF_LINE_COPY(Item)
+bool operator==(const Item&, const Item&) = default;
+
+}  // namespace pm

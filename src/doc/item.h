@@ -13,6 +13,7 @@
 #include "base/enum_names.h"
 #include "base/id.h"
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "base/shared.h"
 #include "doc/effects.h"
 #include "doc/enums.h"
@@ -110,7 +111,9 @@ struct Item {
   bool isolate = false;
   bool knockout = false;
 
-  friend bool operator==(const Item&, const Item&) = default;
+  friend bool operator==(const Item&, const Item&);
+
+  PM_OUT_OF_LINE_COPY(Item)
   static constexpr std::string_view type_name = "Item";
   template <class V>
   static void fields(V& v) {

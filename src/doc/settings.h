@@ -13,6 +13,7 @@
 
 #include "base/id.h"
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "doc/enums.h"
 #include "geom/units.h"
 
@@ -127,8 +128,9 @@ struct DocSettings {
   // Characters a font lacks come from fallback fonts; off, they show its missing-glyph box.
   bool glyphFallback = true;
 
-  friend bool operator==(const DocSettings&, const DocSettings&) = default;
+  friend bool operator==(const DocSettings&, const DocSettings&);
 
+  PM_OUT_OF_LINE_COPY(DocSettings)
   static constexpr std::string_view type_name = "DocSettings";
   template <class V>
   static void fields(V& v) {

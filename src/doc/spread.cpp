@@ -16,3 +16,11 @@ PM_JSON_INSTANTIATE_RECORD(pm::PageTransition)
 PM_JSON_INSTANTIATE_RECORD(pm::Page)
 PM_JSON_INSTANTIATE_RECORD(pm::ParentInfo)
 PM_JSON_INSTANTIATE_RECORD(pm::Spread)
+
+namespace pm {
+
+PM_DEFINE_OUT_OF_LINE_COPY(Spread)
+PM_DEFINE_OUT_OF_LINE_COPY(Page)
+bool operator==(const Page&, const Page&) = default;
+
+}  // namespace pm

@@ -10,6 +10,7 @@
 
 #include "base/id.h"
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "base/shared.h"
 #include "doc/enums.h"
 #include "doc/item.h"
@@ -106,8 +107,9 @@ struct Page {
   // Clockwise quarter turns of the spread's view; its first page carries it.
   std::uint8_t viewRotation = 0;
 
-  friend bool operator==(const Page&, const Page&) = default;
+  friend bool operator==(const Page&, const Page&);
 
+  PM_OUT_OF_LINE_COPY(Page)
   static constexpr std::string_view type_name = "Page";
   template <class V>
   static void fields(V& v) {
@@ -157,6 +159,7 @@ struct Spread {
   // Items compare by value: equal spreads need not share their items.
   friend bool operator==(const Spread& a, const Spread& b);
 
+  PM_OUT_OF_LINE_COPY(Spread)
   static constexpr std::string_view type_name = "Spread";
   template <class V>
   static void fields(V& v) {

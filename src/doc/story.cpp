@@ -21,3 +21,13 @@ PM_JSON_INSTANTIATE_RECORD(pm::Story)
 PM_JSON_INSTANTIATE_RECORD(pm::Footnote)
 PM_JSON_INSTANTIATE_RECORD(pm::Cell)
 PM_JSON_INSTANTIATE_RECORD(pm::Table)
+
+namespace pm {
+
+PM_DEFINE_OUT_OF_LINE_COPY(Story)
+PM_DEFINE_OUT_OF_LINE_COPY(Table)
+bool operator==(const Table&, const Table&) = default;
+PM_DEFINE_OUT_OF_LINE_COPY(Cell)
+bool operator==(const Cell&, const Cell&) = default;
+
+}  // namespace pm

@@ -13,6 +13,7 @@
 
 #include "base/id.h"
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "base/shared.h"
 #include "doc/anchor.h"
 #include "doc/enums.h"
@@ -109,6 +110,7 @@ struct Story {
   std::vector<Shared<EditorialNote>> editorial;  // one per U+E010
   std::optional<StoryLink> link;
 
+  PM_OUT_OF_LINE_COPY(Story)
   static constexpr std::string_view type_name = "Story";
   template <class V>
   static void fields(V& v) {
@@ -168,6 +170,7 @@ struct Cell {
   std::string style;
   std::optional<Graphic> graphic;
 
+  PM_OUT_OF_LINE_COPY(Cell)
   static constexpr std::string_view type_name = "Cell";
   template <class V>
   static void fields(V& v) {
@@ -184,7 +187,7 @@ struct Cell {
     v("style", &Cell::style).when(json::if_not_empty);
     v("graphic", &Cell::graphic, json::optional).when(json::if_some);
   }
-  friend bool operator==(const Cell&, const Cell&) = default;
+  friend bool operator==(const Cell&, const Cell&);
 };
 
 struct Table {
@@ -195,6 +198,7 @@ struct Table {
   TableOptions options;
   std::string style;
 
+  PM_OUT_OF_LINE_COPY(Table)
   static constexpr std::string_view type_name = "Table";
   template <class V>
   static void fields(V& v) {
@@ -205,7 +209,7 @@ struct Table {
     v("options", &Table::options);
     v("style", &Table::style).when(json::if_not_empty);
   }
-  friend bool operator==(const Table&, const Table&) = default;
+  friend bool operator==(const Table&, const Table&);
 };
 
 }  // namespace pm

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "doc/composite_font.h"
 #include "doc/enums.h"
 #include "doc/frame.h"
@@ -88,6 +89,7 @@ struct CellStyle {
   std::optional<CellStroke> stroke;
   std::optional<std::string> paragraphStyle;
 
+  PM_OUT_OF_LINE_COPY(CellStyle)
   static constexpr std::string_view type_name = "CellStyle";
   template <class V>
   static void fields(V& v) {
@@ -99,7 +101,7 @@ struct CellStyle {
     v("stroke", &CellStyle::stroke, json::optional).when(json::if_some);
     v("paragraphStyle", &CellStyle::paragraphStyle, json::optional).when(json::if_some);
   }
-  friend bool operator==(const CellStyle&, const CellStyle&) = default;
+  friend bool operator==(const CellStyle&, const CellStyle&);
 };
 
 // Every cell-style reference is a CellStyle name.
@@ -115,6 +117,7 @@ struct TableStyle {
   std::optional<double> spaceBefore;
   std::optional<double> spaceAfter;
 
+  PM_OUT_OF_LINE_COPY(TableStyle)
   static constexpr std::string_view type_name = "TableStyle";
   template <class V>
   static void fields(V& v) {
@@ -129,7 +132,7 @@ struct TableStyle {
     v("spaceBefore", &TableStyle::spaceBefore, json::optional).when(json::if_some);
     v("spaceAfter", &TableStyle::spaceAfter, json::optional).when(json::if_some);
   }
-  friend bool operator==(const TableStyle&, const TableStyle&) = default;
+  friend bool operator==(const TableStyle&, const TableStyle&);
 };
 
 // How text in one style is tagged on export; an empty tag means automatic.
@@ -161,6 +164,7 @@ struct Styles {
   std::string defaultTextFrame;
   std::string defaultGraphicFrame;
 
+  PM_OUT_OF_LINE_COPY(Styles)
   static constexpr std::string_view type_name = "Styles";
   template <class V>
   static void fields(V& v) {
@@ -177,7 +181,7 @@ struct Styles {
     v("defaultTextFrame", &Styles::defaultTextFrame, json::required);
     v("defaultGraphicFrame", &Styles::defaultGraphicFrame, json::required);
   }
-  friend bool operator==(const Styles&, const Styles&) = default;
+  friend bool operator==(const Styles&, const Styles&);
 };
 
 }  // namespace pm

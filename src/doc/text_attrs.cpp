@@ -11,3 +11,12 @@ PM_JSON_INSTANTIATE_RECORD(pm::TabStop)
 PM_JSON_INSTANTIATE_RECORD(pm::Rule)
 PM_JSON_INSTANTIATE_RECORD(pm::ParaAttrs)
 PM_JSON_INSTANTIATE_RECORD(pm::CharAttrs)
+
+namespace pm {
+
+PM_DEFINE_OUT_OF_LINE_COPY(ParaAttrs)
+bool operator==(const ParaAttrs&, const ParaAttrs&) = default;
+PM_DEFINE_OUT_OF_LINE_COPY(CharAttrs)
+bool operator==(const CharAttrs&, const CharAttrs&) = default;
+
+}  // namespace pm

@@ -13,6 +13,7 @@
 
 #include "base/enum_names.h"
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "doc/composite_font.h"
 #include "doc/enums.h"
 
@@ -340,10 +341,11 @@ struct ParaAttrs {
   std::optional<float> borderTint;
   std::optional<FourSides> borderOffsets;
 
+  PM_OUT_OF_LINE_COPY(ParaAttrs)
   static constexpr std::string_view type_name = "ParaAttrs";
   template <class V>
   static void fields(V& v);
-  friend bool operator==(const ParaAttrs&, const ParaAttrs&) = default;
+  friend bool operator==(const ParaAttrs&, const ParaAttrs&);
 };
 
 // ---------------------------------------------------------------------------
@@ -405,10 +407,11 @@ struct CharAttrs {
   std::optional<ChangeMark> change;
   std::optional<std::string> xmlTag;
 
+  PM_OUT_OF_LINE_COPY(CharAttrs)
   static constexpr std::string_view type_name = "CharAttrs";
   template <class V>
   static void fields(V& v);
-  friend bool operator==(const CharAttrs&, const CharAttrs&) = default;
+  friend bool operator==(const CharAttrs&, const CharAttrs&);
 };
 
 // An optional attribute: absent and null are unset, written only when set.

@@ -38,6 +38,16 @@ std::optional<std::size_t> page_of_number(std::optional<std::uint64_t> n, std::s
 }
 }  // namespace
 
+DocSlot::DocSlot(const DocSlot&) = default;
+DocSlot::DocSlot(DocSlot&&) = default;
+DocSlot& DocSlot::operator=(const DocSlot&) = default;
+DocSlot& DocSlot::operator=(DocSlot&&) noexcept = default;
+DocSlot::~DocSlot() = default;
+
+Engine::Engine(Engine&&) noexcept = default;
+Engine& Engine::operator=(Engine&&) noexcept = default;
+Engine::~Engine() = default;
+
 DocSlot* Engine::active_slot() {
   if (!active || *active >= docs.size()) return nullptr;
   return &docs[*active];

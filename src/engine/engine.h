@@ -158,6 +158,16 @@ struct DocSlot {
   std::shared_ptr<const void> document_fonts;  // dropping the last handle unregisters them
   bool show_parents = false;                   // the canvas shows and edits the parent spreads
 
+  // Compiled once in engine.cpp rather than in every file that drops a slot.
+  // The histories are deques, whose move may allocate: moving a slot may
+  // throw, as it always could.
+  DocSlot() = default;
+  DocSlot(const DocSlot&);
+  DocSlot(DocSlot&&);
+  DocSlot& operator=(const DocSlot&);
+  DocSlot& operator=(DocSlot&&) noexcept;
+  ~DocSlot();
+
   bool unsaved() const { return !same(document, saved); }
 };
 
@@ -183,6 +193,13 @@ struct Engine {
   // The commands run_command looks ids up in: the process-wide registry
   // (tests give their own tables).
   std::span<const CommandSpec> commands;
+
+  // Compiled once in engine.cpp rather than in every file that ends an
+  // engine; an engine moves but is never copied.
+  Engine() = default;
+  Engine(Engine&&) noexcept;
+  Engine& operator=(Engine&&) noexcept;
+  ~Engine();
 
   DocSlot* active_slot();
   const DocSlot* active_slot() const;

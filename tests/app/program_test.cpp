@@ -75,11 +75,14 @@ struct Program {
     EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, cargv.data(), cenv.data()), 0);
     posix_spawn_file_actions_destroy(&fa);
   }
-  // Waits for the line in its stderr; false after `seconds`.
-  bool wait_for_stderr(const std::string& text, double seconds = 30) {
+  // Waits for the line in its stderr; false after `seconds`, or as soon as
+  // `unless` (when given) shows that the line will not come.
+  bool wait_for_stderr(const std::string& text, double seconds = 30, const std::string& unless = {}) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
-      if (read_file(err_file).find(text) != std::string::npos) return true;
+      const std::string err = read_file(err_file);
+      if (err.find(text) != std::string::npos) return true;
+      if (!unless.empty() && err.find(unless) != std::string::npos) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -215,7 +218,8 @@ TEST(Program, PortFromEnvironmentAndCommandLine) {
     if (c.listens) {
       std::string line =
           "pressmere: control server listening on 127.0.0.1:" + std::to_string(*c.listens) + "\n";
-      bool said = p.wait_for_stderr(line);
+      const std::string bind_failed = "failed to bind 127.0.0.1:" + std::to_string(*c.listens);
+      bool said = p.wait_for_stderr(line, 30, *c.listens == 8080 ? bind_failed : std::string());
       if (!said && *c.listens == 8080 &&
           p.stderr_text().find("failed to bind 127.0.0.1:8080") != std::string::npos) {
         p.stop();

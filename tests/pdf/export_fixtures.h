@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -75,18 +74,7 @@ class RenderThreads {
 };
 
 // Whether some line of a judge's output matches the pattern in full.
-inline bool has_line(const std::string& output, const std::string& pattern) {
-  const std::regex re(pattern);
-  std::size_t start = 0;
-  while (start <= output.size()) {
-    const std::size_t end = std::min(output.find('\n', start), output.size());
-    if (std::regex_match(output.begin() + static_cast<std::ptrdiff_t>(start),
-                         output.begin() + static_cast<std::ptrdiff_t>(end), re))
-      return true;
-    start = end + 1;
-  }
-  return false;
-}
+bool has_line(const std::string& output, const std::string& pattern);
 
 inline std::string error_text(const PdfExportError& e) { return e.message(); }
 

@@ -13,7 +13,8 @@
 // its records are instantiated.
 //
 // Instantiate in one translation unit per document type: the readers of
-// every record below it are built there.
+// every record below it are built there, unless a branch is declared
+// extern (PM_JSON_EXTERN_NODE_RECORD) and built in a unit of its own.
 
 #include <memory>
 #include <span>
@@ -419,3 +420,10 @@ Result<T> read_node(const Node& n, const Ctx& c = kDirect) {
 }
 
 }  // namespace pm::json
+
+// Keeps the node reader of a record in one translation unit, as
+// PM_JSON_EXTERN_RECORD does its descriptor.
+#define PM_JSON_EXTERN_NODE_RECORD(R) \
+  extern template const ::pm::json::NodeFieldList& ::pm::json::node_fields<R>();
+#define PM_JSON_INSTANTIATE_NODE_RECORD(R) \
+  template const ::pm::json::NodeFieldList& ::pm::json::node_fields<R>();

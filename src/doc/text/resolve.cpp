@@ -152,3 +152,12 @@ ResolvedPara resolve_paragraph_style(const Styles& styles, std::string_view name
 
 PM_JSON_INSTANTIATE_RECORD(pm::ParaProps)
 PM_JSON_INSTANTIATE_RECORD(pm::CharProps)
+
+namespace pm {
+
+PM_DEFINE_OUT_OF_LINE_COPY(ParaProps)
+bool operator==(const ParaProps&, const ParaProps&) = default;
+PM_DEFINE_OUT_OF_LINE_COPY(CharProps)
+bool operator==(const CharProps&, const CharProps&) = default;
+
+}  // namespace pm

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "doc/enums.h"
 #include "doc/story.h"
 #include "doc/styles.h"
@@ -125,6 +126,7 @@ struct ParaProps {
   float borderTint = 1.0f;
   FourSides borderOffsets{0, 0, 0, 0};
 
+  PM_OUT_OF_LINE_COPY(ParaProps)
   static constexpr std::string_view type_name = "ParaProps";
   template <class V>
   static void fields(V& v) {
@@ -132,7 +134,7 @@ struct ParaProps {
     PM_PARA_FIELDS(PM_PROPS_FIELD)
 #undef PM_PROPS_FIELD
   }
-  friend bool operator==(const ParaProps&, const ParaProps&) = default;
+  friend bool operator==(const ParaProps&, const ParaProps&);
 };
 
 struct CharProps {
@@ -191,6 +193,7 @@ struct CharProps {
   ChangeMark change = ChangeMark::None;
   std::string xmlTag;
 
+  PM_OUT_OF_LINE_COPY(CharProps)
   static constexpr std::string_view type_name = "CharProps";
   template <class V>
   static void fields(V& v) {
@@ -198,7 +201,7 @@ struct CharProps {
     PM_CHAR_FIELDS(PM_PROPS_FIELD)
 #undef PM_PROPS_FIELD
   }
-  friend bool operator==(const CharProps&, const CharProps&) = default;
+  friend bool operator==(const CharProps&, const CharProps&);
 };
 
 ParaProps para_props_defaults();

@@ -60,3 +60,9 @@ Value Codec<FloatingPanel>::to_value(const FloatingPanel& p) {
 }
 
 }  // namespace pm::json
+
+namespace pm {
+
+PM_DEFINE_OUT_OF_LINE_COPY(UiState)
+
+}  // namespace pm

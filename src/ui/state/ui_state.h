@@ -16,6 +16,7 @@
 
 #include "base/enum_names.h"
 #include "base/json/mapping.h"
+#include "base/out_of_line.h"
 #include "color/settings.h"
 #include "geom/units.h"
 
@@ -161,6 +162,8 @@ struct UiState {
   std::vector<PrinterProfile> printerProfiles{};
 
   friend bool operator==(const UiState&, const UiState&) = default;
+
+  PM_OUT_OF_LINE_COPY(UiState)
   static constexpr std::string_view type_name = "UiState";
   template <class V>
   static void fields(V& v) {
