@@ -43,10 +43,14 @@ std::uint32_t cluster_style_index(ClusterStyleTable& table, const FontSet& fonts
   s.inserted = p.change == ChangeMark::Inserted;
   s.kenten = std::uint8_t(p.kenten);
 
+  return intern_cluster_style(table, std::move(s));
+}
+
+std::uint32_t intern_cluster_style(ClusterStyleTable& table, ClusterStyle style) {
   for (std::size_t i = table.styles.size(); i-- > 0;) {
-    if (table.styles[i] == s) return std::uint32_t(i);
+    if (table.styles[i] == style) return std::uint32_t(i);
   }
-  table.styles.push_back(std::move(s));
+  table.styles.push_back(std::move(style));
   return std::uint32_t(table.styles.size() - 1);
 }
 

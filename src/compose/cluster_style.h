@@ -50,5 +50,7 @@ struct ClusterStyleTable {
 
 // Index of the style of these properties, added when new.
 std::uint32_t cluster_style_index(ClusterStyleTable& table, const FontSet& fonts, const CharProps& props);
+// Index of this style in the table, added when new.
+std::uint32_t intern_cluster_style(ClusterStyleTable& table, ClusterStyle style);
 
 }  // namespace pm

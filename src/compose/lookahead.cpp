@@ -116,19 +116,24 @@ void ParagraphLookahead::work() {
     if (stop_) return;
     const std::size_t p = next_++;
     if (slots_[p].state != State::Open) continue;
-    slots_[p].state = State::Working;
-    lock.unlock();
-    std::unique_ptr<AheadParagraph> result;
-    try {
-      result = prepare(p, missing);
-    } catch (...) {
-      result = nullptr;  // the composer prepares it and meets the failure itself
-    }
-    lock.lock();
-    slots_[p].result = std::move(result);
-    slots_[p].state = slots_[p].result ? State::Ready : State::Skipped;
-    ready_.notify_all();
+    prepare_slot(p, missing, lock);
   }
+}
+
+void ParagraphLookahead::prepare_slot(std::size_t p, std::map<std::string, bool, std::less<>>& missing,
+                                      std::unique_lock<std::mutex>& lock) {
+  slots_[p].state = State::Working;
+  lock.unlock();
+  std::unique_ptr<AheadParagraph> result;
+  try {
+    result = prepare(p, missing);
+  } catch (...) {
+    result = nullptr;  // the composer prepares it and meets the failure itself
+  }
+  lock.lock();
+  slots_[p].result = std::move(result);
+  slots_[p].state = slots_[p].result ? State::Ready : State::Skipped;
+  ready_.notify_all();
 }
 
 AheadParagraph* ParagraphLookahead::take(std::size_t p) {
@@ -154,19 +159,7 @@ AheadParagraph* ParagraphLookahead::take(std::size_t p) {
   // rather than wait, so neither side idles whichever is the slower.
   while (slot.state == State::Working) {
     if (next_ < slots_.size() && next_ < taken_ + kAheadWindow && slots_[next_].state == State::Open) {
-      const std::size_t q = next_++;
-      slots_[q].state = State::Working;
-      lock.unlock();
-      std::unique_ptr<AheadParagraph> result;
-      try {
-        result = prepare(q, composer_missing_);
-      } catch (...) {
-        result = nullptr;
-      }
-      lock.lock();
-      slots_[q].result = std::move(result);
-      slots_[q].state = slots_[q].result ? State::Ready : State::Skipped;
-      ready_.notify_all();
+      prepare_slot(next_++, composer_missing_, lock);
       continue;
     }
     ready_.wait(lock);
@@ -178,16 +171,7 @@ void adopt_ahead_styles(AheadParagraph& ahead, ClusterStyleTable& table) {
   if (ahead.adopted) return;
   std::vector<std::uint32_t> to;
   to.reserve(ahead.styles.size());
-  for (ClusterStyle& s : ahead.styles) {
-    std::uint32_t index = static_cast<std::uint32_t>(table.styles.size());
-    for (std::size_t i = table.styles.size(); i-- > 0;)
-      if (table.styles[i] == s) {
-        index = static_cast<std::uint32_t>(i);
-        break;
-      }
-    if (index == table.styles.size()) table.styles.push_back(std::move(s));
-    to.push_back(index);
-  }
+  for (ClusterStyle& s : ahead.styles) to.push_back(intern_cluster_style(table, std::move(s)));
   // Most paragraphs ask for styles the table holds at their own numbers.
   bool same = true;
   for (std::size_t i = 0; i < to.size() && same; ++i) same = to[i] == i;

@@ -88,6 +88,9 @@ class ParagraphLookahead {
 
   void work();
   std::unique_ptr<AheadParagraph> prepare(std::size_t p, std::map<std::string, bool, std::less<>>& missing);
+  // Prepares slot p with the lock released, then publishes its result.
+  void prepare_slot(std::size_t p, std::map<std::string, bool, std::less<>>& missing,
+                    std::unique_lock<std::mutex>& lock);
 
   LookaheadInputs in_;
   std::mutex mutex_;
