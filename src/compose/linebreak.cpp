@@ -48,6 +48,8 @@ bool korean_bound_language(const ShapedCluster& c) {
 }  // namespace
 
 bool cjk_break_allowed(const ShapedCluster& before, const ShapedCluster& after, bool koreanCharBreaks) {
+  // Most text has no CJK on either side: skip reading the languages.
+  if (!is_cjk_char(before.ch) && !is_cjk_char(after.ch)) return false;
   return cjk_break_allowed_chars(before.ch, korean_bound_language(before), after.ch,
                                  korean_bound_language(after), koreanCharBreaks);
 }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "doc/text/resolve.h"
+#include "platform/processors.h"
 
 namespace pm {
 
@@ -29,7 +30,7 @@ const ParaFormat& lookahead_para_format(const Story& story, std::size_t p) {
 // it does, so a second helper only waits on the composer (or, on two
 // cores, takes time from it).
 std::size_t ParagraphLookahead::helper_count(std::size_t paragraphs) {
-  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned processors = platform::available_processors();
   if (processors <= 1 || paragraphs < 2) return 0;
   return 1;
 }

@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "base/utf8.h"
@@ -44,6 +46,63 @@ BidiClass bidi_class(char32_t c) {
   return static_cast<BidiClass>(d);
 }
 
+namespace {
+
+// Classes after which a left-to-right paragraph can still hold something
+// other than level 0: right-to-left letters and numbers, explicit
+// embeddings and isolates, and paragraph separators.
+bool can_leave_level_zero(BidiClass c) {
+  switch (c) {
+    case BidiClass::R:
+    case BidiClass::AL:
+    case BidiClass::AN:
+    case BidiClass::B:
+    case BidiClass::LRE:
+    case BidiClass::LRO:
+    case BidiClass::RLE:
+    case BidiClass::RLO:
+    case BidiClass::PDF:
+    case BidiClass::FSI:
+    case BidiClass::LRI:
+    case BidiClass::RLI:
+    case BidiClass::PDI:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Most paragraphs are left to right with nothing that could change that:
+// every level is 0 (numbers after the paragraph's start take the left-to-
+// right direction), so ICU is not needed. False when the text needs it.
+bool left_to_right_only(std::string_view text, BidiParagraphInfo& info) {
+  static const auto ascii = [] {
+    std::array<BidiClass, 128> t{};
+    for (char32_t c = 0; c < 128; ++c) t[c] = bidi_class(c);
+    return t;
+  }();
+  info.classes.resize(text.size());
+  for (std::size_t o = 0; o < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[o]);
+    if (byte < 0x80) {
+      const BidiClass c = ascii[byte];
+      if (can_leave_level_zero(c)) return false;
+      info.classes[o++] = c;
+      continue;
+    }
+    const auto d = utf8::decode(text, o);
+    const BidiClass c = bidi_class(d.cp);
+    if (can_leave_level_zero(c)) return false;
+    std::fill_n(info.classes.begin() + static_cast<std::ptrdiff_t>(o), d.size, c);
+    o += d.size;
+  }
+  info.levels.assign(text.size(), 0);
+  info.paragraphs.push_back({0, text.size(), 0});
+  return true;
+}
+
+}  // namespace
+
 std::string_view script_code(std::uint8_t script) {
   const char* name = uscript_getShortName(static_cast<UScriptCode>(script));
   if (!name) return "Zzzz";
@@ -54,6 +113,8 @@ BidiParagraphInfo bidi_paragraph(std::string_view text, std::optional<std::uint8
   BidiParagraphInfo info;
   info.text = text;
   if (text.empty()) return info;
+  if (base_level.value_or(0) % 2 == 0 && left_to_right_only(text, info)) return info;
+  info.classes.clear();
 
   // Characters with their byte and UTF-16 positions; ICU's bidi is UTF-16 only.
   std::vector<CharPos> chars;

@@ -16,6 +16,7 @@
 #include "images/raster.h"
 #include "images/sniff.h"
 #include "images/svg.h"
+#include "platform/processors.h"
 
 namespace pm {
 
@@ -40,7 +41,7 @@ std::uint16_t render_thread_count_from(std::optional<std::string_view> v, unsign
 std::uint16_t render_thread_count() {
   const char* v = std::getenv("PRESSMERE_RENDER_THREADS");
   return render_thread_count_from(v ? std::optional<std::string_view>(v) : std::nullopt,
-                                  std::thread::hardware_concurrency());
+                                  platform::available_processors());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "fonts/bidi.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
+#include "platform/processors.h"
 #include "render/raster.h"
 
 namespace pm {
@@ -20,7 +21,7 @@ RasterPaint paint_of(std::uint32_t color) {
 
 // One less than the processors, at most 8; the render variable does not apply.
 std::uint16_t preview_threads() {
-  const unsigned n = std::thread::hardware_concurrency();
+  const unsigned n = platform::available_processors();
   return static_cast<std::uint16_t>(n > 1 ? std::min(n - 1, 8u) : 0u);
 }
 

@@ -40,6 +40,20 @@ TEST(Bidi, LevelsPerByte) {
   EXPECT_EQ(bidi_paragraph("abc", 1).levels, (std::vector<std::uint8_t>{2, 2, 2}));
   EXPECT_EQ(bidi_paragraph("abc").levels, (std::vector<std::uint8_t>{0, 0, 0}));
 
+  // Left-to-right text with numbers, accents and a joiner: all at level 0,
+  // each byte with its character's class, one paragraph.
+  const std::string ltr = "1.5% caf\u00E9\u200D!";
+  BidiParagraphInfo plain = bidi_paragraph(ltr);
+  EXPECT_EQ(plain.levels, std::vector<std::uint8_t>(ltr.size(), 0));
+  EXPECT_EQ(plain.paragraphs, (std::vector<BidiParagraph>{{0, ltr.size(), 0}}));
+  const std::vector<BidiClass> expected = {BidiClass::EN, BidiClass::CS, BidiClass::EN, BidiClass::ET,
+                                           BidiClass::WS, BidiClass::L,  BidiClass::L,  BidiClass::L,
+                                           BidiClass::L,  BidiClass::L,  BidiClass::BN, BidiClass::BN,
+                                           BidiClass::BN, BidiClass::ON};
+  EXPECT_EQ(plain.classes, expected);
+  // A number after a right-to-left letter is not level 0.
+  EXPECT_EQ(bidi_paragraph("\u05D0 1", 0).levels.back(), 2);
+
   BidiParagraphInfo heb = bidi_paragraph("\u05D0\u05D1", 0);
   EXPECT_EQ(heb.levels, (std::vector<std::uint8_t>{1, 1, 1, 1}));
   EXPECT_EQ(heb.classes[0], BidiClass::R);
