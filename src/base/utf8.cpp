@@ -1,5 +1,7 @@
 #include "base/utf8.h"
 
+#include <cstring>
+
 namespace pm::utf8 {
 
 bool is_char_boundary(std::string_view s, std::size_t offset) {
@@ -66,23 +68,44 @@ std::size_t prev_char(std::string_view s, std::size_t offset) {
   return floor_char_boundary(s, offset - 1);
 }
 
-void append(std::string& out, char32_t cp) {
+std::size_t encode_into(char32_t cp, char (&out)[4]) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    out[0] = static_cast<char>(cp);
+    return 1;
   }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+std::size_t encoded_size(char32_t cp) {
+  char buf[4];
+  return encode_into(cp, buf);
+}
+
+bool is_encoding_of(std::string_view bytes, char32_t cp) {
+  char buf[4];
+  const std::size_t n = encode_into(cp, buf);
+  return bytes.size() == n && std::memcmp(bytes.data(), buf, n) == 0;
+}
+
+void append(std::string& out, char32_t cp) {
+  char buf[4];
+  out.append(buf, encode_into(cp, buf));
 }
 
 std::string encode(char32_t cp) {

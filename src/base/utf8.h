@@ -33,6 +33,13 @@ std::size_t prev_char(std::string_view s, std::size_t offset);
 
 void append(std::string& out, char32_t cp);
 std::string encode(char32_t cp);
+// The UTF-8 bytes of `cp` (U+FFFD for a surrogate or a value past U+10FFFF)
+// without a string: the count written, 1 to 4.
+std::size_t encode_into(char32_t cp, char (&out)[4]);
+// How many bytes encode(cp) gives.
+std::size_t encoded_size(char32_t cp);
+// Whether `bytes` is exactly encode(cp).
+bool is_encoding_of(std::string_view bytes, char32_t cp);
 bool is_valid(std::string_view s);
 // Copies `s`, replacing each invalid sequence with U+FFFD.
 std::string sanitize(std::string_view s);

@@ -109,7 +109,7 @@ ShapedCluster marker_cluster(const FontFace& face, const CharProps& p, const Tex
   ShapedCluster c = run_cluster(face, p, settings, styleIndex);
   c.glyph = glyph_for_char(face, 0x20);
   c.textOffset = offset;
-  c.textLength = utf8::encode(ch).size();
+  c.textLength = utf8::encoded_size(ch);
   c.ch = c.displayChar = std::uint32_t(ch);
   c.ascent = face.ascent * c.unitsScaleY;
   c.descent = face.descent * c.unitsScaleY;

@@ -48,6 +48,7 @@ bool in_kinsoku_no_start(std::uint32_t ch) {
 bool in_kinsoku_no_end(std::uint32_t ch) { return std::binary_search(kNoEnd.begin(), kNoEnd.end(), ch); }
 
 bool is_cjk_char(std::uint32_t c) {
+  if (c < 0x1100) return false;  // most text, at one test
   return in_range(c, 0x1100, 0x11FF) || in_range(c, 0x2E80, 0x2FFF) || in_range(c, 0x3000, 0x30FF) ||
          in_range(c, 0x3100, 0x31FF) || in_range(c, 0x3200, 0x9FFF) || in_range(c, 0xA960, 0xA97F) ||
          in_range(c, 0xAC00, 0xD7FF) || in_range(c, 0xF900, 0xFAFF) || in_range(c, 0xFE10, 0xFE4F) ||

@@ -441,9 +441,14 @@ struct Sums {
   // Refills the sums for `items`, keeping the buffers.
   void fill(const std::vector<BreakItem>& items) {
     const std::size_t m = items.size();
-    width.assign(m + 1, 0);
-    for (auto& v : stretch) v.assign(m + 1, 0);
-    for (auto& v : shrink) v.assign(m + 1, 0);
+    // Every entry is written below: resizing spares zeroing them first.
+    width.resize(m + 1);
+    width[0] = 0;
+    for (auto* sums : {stretch, shrink})
+      for (int d = 0; d < 3; ++d) {
+        sums[d].resize(m + 1);
+        sums[d][0] = 0;
+      }
     for (std::size_t i = 0; i < m; ++i) {
       const BreakItem& it = items[i];
       const bool counts = it.kind != ItemKind::Penalty;

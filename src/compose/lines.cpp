@@ -515,8 +515,7 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
   }
 
   // 12. Bidi reordering of groups of clusters standing for the same text.
-  if (n > 0 &&
-      std::any_of(bidi.levels.begin(), bidi.levels.end(), [](std::uint8_t l) { return l % 2 == 1; })) {
+  if (n > 0 && bidi.anyRightToLeft) {
     std::vector<std::size_t> group_first;
     for (std::size_t i = 0; i < n; ++i)
       if (i == 0 || w[i].bidiStart != w[i - 1].bidiStart || w[i].textOffset != w[i - 1].textOffset)

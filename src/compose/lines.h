@@ -23,6 +23,7 @@ namespace pm {
 struct ParagraphBidi {
   std::vector<std::uint8_t> levels;
   std::vector<BidiParagraph> paragraphs;
+  bool anyRightToLeft = false;  // some level is odd: lines need reordering
 };
 
 struct BuiltLine {

@@ -67,6 +67,8 @@ void analyse_bidi(const Story& story, const ParaProps& para, PreparedParagraph& 
   const std::uint8_t base = para.direction == TextDirection::RightToLeft ? 1 : 0;
   BidiParagraphInfo info = bidi_paragraph(text, base);
   out.bidi.levels = std::move(info.levels);
+  out.bidi.anyRightToLeft =
+      std::any_of(out.bidi.levels.begin(), out.bidi.levels.end(), [](std::uint8_t l) { return l % 2 == 1; });
   out.bidi.paragraphs = std::move(info.paragraphs);
 }
 
@@ -75,7 +77,7 @@ void mirror_glyphs(PreparedParagraph& out) {
   auto& cl = out.clusters;
   for (std::size_t i = 0; i < cl.size(); ++i) {
     ShapedCluster& c = cl[i];
-    if (!c.face || utf8::encode(char32_t(c.ch)).size() != c.textLength) continue;
+    if (!c.face || utf8::encoded_size(char32_t(c.ch)) != c.textLength) continue;
     if (i + 1 < cl.size() && cl[i + 1].textOffset == c.textOffset) continue;
     const bool rtl = c.bidiStart < out.bidi.levels.size() && out.bidi.levels[c.bidiStart] % 2 == 1;
     if (rtl == c.mirrored) continue;

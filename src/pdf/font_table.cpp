@@ -83,6 +83,7 @@ struct Font {
   bool cff = false;
   std::string postscript_name;
   std::vector<char32_t> chars;  // see glyph_chars
+  std::vector<float> widths;    // per glyph id, as width() gives them
 
   std::mutex mutex;  // guards the two below
   std::vector<std::uint8_t> used_mask = std::vector<std::uint8_t>(0x10000, 0);
@@ -104,7 +105,20 @@ struct Font {
 
   // The glyph's advance in thousandths of an em, as the /W array gives it.
   double width(std::uint32_t gid) const {
+    if (gid < widths.size()) return double(widths[gid]);
     return double(float(hb_font_get_glyph_h_advance(font, gid) * 1000.0 / units_per_em));
+  }
+
+  // Every glyph's width at once: pages ask for one per glyph they show.
+  void read_widths() {
+    std::vector<hb_codepoint_t> gids(glyph_count);
+    for (std::uint32_t g = 0; g < glyph_count; ++g) gids[g] = g;
+    std::vector<hb_position_t> advances(glyph_count, 0);
+    if (glyph_count > 0)
+      hb_font_get_glyph_h_advances(font, glyph_count, gids.data(), sizeof(hb_codepoint_t), advances.data(),
+                                   sizeof(hb_position_t));
+    widths.resize(glyph_count);
+    for (std::uint32_t g = 0; g < glyph_count; ++g) widths[g] = float(advances[g] * 1000.0 / units_per_em);
   }
 
   // The text the Unicode map gives a glyph; empty for none.
@@ -184,7 +198,8 @@ std::string postscript_name(hb_face_t* face) {
 
 void append_hex4(std::string& out, std::uint32_t v) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(v >> shift) & 0xF]);
+  const char digits[4] = {kHex[(v >> 12) & 0xF], kHex[(v >> 8) & 0xF], kHex[(v >> 4) & 0xF], kHex[v & 0xF]};
+  out.append(digits, 4);
 }
 
 // UTF-16BE code units of a UTF-8 text (invalid sequences become U+FFFD).
@@ -388,6 +403,7 @@ Result<FontRef> FontTable::make_font(ByteSpan font_bytes, std::uint32_t face_ind
   }
   font->postscript_name = postscript_name(font->face);
   font->chars = glyph_chars(font_bytes, face_index, font->glyph_count);
+  font->read_widths();
   // Pages read the font from several threads from now on.
   hb_font_make_immutable(font->font);
 
@@ -448,7 +464,7 @@ std::vector<bool> unsaid(const Font& font, std::span<const RunGlyph> glyphs, std
     if (begin == end || !ranges_seen.insert({begin, end})) {
       out[i] = true;
     } else if (gid < font.chars.size() && font.chars[gid] != 0) {
-      out[i] = text.substr(begin, end - begin) != utf8::encode(font.chars[gid]);
+      out[i] = !utf8::is_encoding_of(text.substr(begin, end - begin), font.chars[gid]);
     } else {
       out[i] = true;
     }
@@ -543,8 +559,6 @@ std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, st
   if (in_string) tj += ">";
   tj += "]";
 
-  std::sort(gids.begin(), gids.end());
-  gids.erase(std::unique(gids.begin(), gids.end()), gids.end());
   std::lock_guard lock(font->mutex);
   for (std::uint32_t gid : gids) font->used_mask[gid] = 1;
   for (const auto& [gid, t] : unmapped) {

@@ -484,6 +484,10 @@ std::vector<ShapedGlyph> shape_plain_text(const FontFace& face, std::string_view
 void note_missing_fonts(PdfExportContext& ctx, const ComposedStory& composed, const ComposedFrame& frame,
                         const Story* story) {
   if (!ctx.document || !ctx.caches) return;
+  // Usually every family is there: the styles are far fewer than the glyphs.
+  if (std::none_of(composed.runStyles.begin(), composed.runStyles.end(),
+                   [](const auto& s) { return s.familyMissing; }))
+    return;
   std::vector<std::pair<std::uint32_t, std::uint64_t>> first_use;  // style, text offset
   for (const ComposedLine& line : frame.lines)
     for (const GlyphCluster& c : line.clusters)

@@ -65,6 +65,16 @@ TEST(Utf8, BoundariesAndDecoding) {
             "a\xEF\xBF\xBD"
             "b\xEF\xBF\xBD");
   EXPECT_FALSE(utf8::is_valid("\xC0\xAF"));
+  // Encoding without a string agrees with encode, a surrogate and a value
+  // past U+10FFFF included.
+  for (char32_t cp : {U'a', U'é', U'€', U'👍', char32_t(0xD800), char32_t(0x110000)}) {
+    const std::string e = utf8::encode(cp);
+    EXPECT_EQ(utf8::encoded_size(cp), e.size());
+    EXPECT_TRUE(utf8::is_encoding_of(e, cp));
+    EXPECT_FALSE(utf8::is_encoding_of(e + "x", cp));
+  }
+  EXPECT_EQ(utf8::encode(char32_t(0xD800)), "\xEF\xBF\xBD");
+  EXPECT_FALSE(utf8::is_encoding_of("\xC3\xA8", U'é'));
   EXPECT_EQ(utf8_from_path(path_from_utf8("dir/\xC3\xA9t\xC3\xA9.txt")), "dir/\xC3\xA9t\xC3\xA9.txt");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -409,6 +410,8 @@ TEST(LineBidi, GroupsLaidOutInVisualOrder) {
     Setting s;
     s.bidi.levels = c.levels;
     s.bidi.paragraphs = {{0, c.levels.size(), c.paraLevel}};
+    s.bidi.anyRightToLeft =
+        std::any_of(c.levels.begin(), c.levels.end(), [](std::uint8_t l) { return l % 2; });
     const BuiltLine line = set_line(clusters_of(c.text, {10, 5}), ParaProps{}, s);
     ASSERT_EQ(line.clusters.size(), c.xs.size()) << c.name;
     for (std::size_t i = 0; i < c.xs.size(); ++i) {

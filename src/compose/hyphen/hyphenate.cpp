@@ -84,7 +84,7 @@ void syllable_breaks(std::u32string_view w, std::vector<std::size_t>& out) {
     else if (tail.ends_with(U"e"))
       tail.remove_suffix(1);
     std::size_t tail_bytes = 0;
-    for (char32_t c : tail) tail_bytes += utf8::encode(c).size();
+    for (char32_t c : tail) tail_bytes += utf8::encoded_size(c);
     if (tail_bytes > 1 && any_vowel(m, m + tail.size())) out.push_back(m);
   }
 }
