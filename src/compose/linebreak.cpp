@@ -525,6 +525,16 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         double F[3];
         for (int d = 0; d < 3; ++d)
           F[d] = stretching ? sums.stretch[d][b] - a.totalStretch[d] : sums.shrink[d][b] - a.totalShrink[d];
+        // A line far too short to reach the tolerance: r is at least 0.75 of
+        // the shortfall over all the stretch (less what the tests below let
+        // go unaccounted), so it is no candidate and stays active. Most
+        // pairs of a breakpoint and an active node are such lines.
+        if (stretching && !last_pass && p > -kInfPenalty &&
+            0.75 * (shortfall - 2e-6) >
+                tau * (std::max(F[0], 0.0) + std::max(F[1], 0.0) + std::max(F[2], 0.0)) * (1 + 1e-9)) {
+          next_active.push_back(ai);
+          continue;
+        }
         double rem = std::fabs(shortfall);
         if (F[0] > kEps && rem > kEps) {
           double t = std::min(rem, F[0]);

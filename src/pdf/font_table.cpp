@@ -515,18 +515,18 @@ std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, st
   // An adjustment is in thousandths of the size and moves the pen left: a
   // glyph's own width minus the advance wanted. An x offset shifts one
   // glyph and is taken back after it.
-  auto adjustment_text = [](double n) -> std::string {
-    n = std::round(n * 1000) / 1000;
-    return std::abs(n) < 0.0005 ? std::string() : pdf_number(n);
-  };
+  tj.reserve(8 + 6 * (end - begin));
   tj = "[";
   bool in_string = false;
   auto put_adjustment = [&](double n) {
-    const std::string s = adjustment_text(n);
-    if (s.empty()) return;
+    const double thousandths = std::round(n * 1000);
+    if (thousandths == 0) return;  // none to make
     if (in_string) tj += ">";
     in_string = false;
-    tj += s;
+    if (std::isfinite(thousandths) && std::abs(thousandths) < 1e15)
+      append_pdf_thousandths(tj, static_cast<std::int64_t>(thousandths));
+    else
+      tj += pdf_number(thousandths / 1000);
   };
 
   // A glyph repeating an earlier glyph's text gives the map nothing.

@@ -266,6 +266,45 @@ std::string pdf_number(double v) {
   return std::string(buf, res.ptr);
 }
 
+void append_pdf_thousandths(std::string& out, std::int64_t k) {
+  // Below 8000 the float nearest to k/1000 has no shorter decimal form than
+  // k's own, and no other three-decimal form reaches it: the digits of k
+  // with trailing zeros dropped are what the float conversion writes.
+  constexpr std::int64_t kExactBelow = 8'000'000;
+  if (k <= -kExactBelow || k >= kExactBelow) {
+    out += pdf_number(double(k) / 1000.0);
+    return;
+  }
+  if (k == 0) {
+    out += '0';
+    return;
+  }
+  char buf[16];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  std::uint64_t u = k < 0 ? std::uint64_t(-k) : std::uint64_t(k);
+  std::uint64_t frac = u % 1000;
+  u /= 1000;
+  if (frac != 0) {
+    int digits = 3;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --digits;
+    }
+    for (int i = 0; i < digits; ++i) {
+      *--p = char('0' + frac % 10);
+      frac /= 10;
+    }
+    *--p = '.';
+  }
+  do {
+    *--p = char('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (k < 0) *--p = '-';
+  out.append(p, std::size_t(end - p));
+}
+
 std::string pdf_ref(std::uint32_t num) { return std::to_string(num) + " 0 R"; }
 
 std::string deflate_bytes(std::string_view data) { return zip::deflate_zlib(data); }

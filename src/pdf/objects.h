@@ -56,6 +56,9 @@ std::string pdf_name(std::string_view name);
 // clamped to the range readers accept (magnitudes below 2^31); "0" for
 // values that are not finite.
 std::string pdf_number(double v);
+// Appends pdf_number(k / 1000.0): a number already rounded to thousandths,
+// as text adjustments are, written without a conversion through float text.
+void append_pdf_thousandths(std::string& out, std::int64_t k);
 // "<</Type … >>" helpers are plain string building; this gives "n 0 R".
 std::string pdf_ref(std::uint32_t num);
 // Deflate (zlib format) at the default level.

@@ -84,6 +84,24 @@ TEST(PdfLexical, Numbers) {
   EXPECT_EQ(pdf_ref(17), "17 0 R");
 }
 
+TEST(PdfLexical, ThousandthsAreWrittenAsTheFloatConversionWritesThem) {
+  // Every value near zero, then a stride across the whole range the short
+  // form covers and past its end, where the float conversion takes over.
+  std::vector<std::int64_t> ks;
+  for (std::int64_t k = -30000; k <= 30000; ++k) ks.push_back(k);
+  for (std::int64_t k = -8'100'000; k <= 8'100'000; k += 997) ks.push_back(k);
+  for (std::int64_t k : {7'999'999LL, -7'999'999LL, 8'000'000LL, 8'000'001LL, 123'456'789'012LL})
+    ks.push_back(k);
+  std::size_t wrong = 0;
+  for (std::int64_t k : ks) {
+    std::string out = "x";
+    append_pdf_thousandths(out, k);
+    if (out != "x" + pdf_number(double(k) / 1000.0) && wrong++ < 5)
+      ADD_FAILURE() << k << ": " << out << " against " << pdf_number(double(k) / 1000.0);
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST(PdfLexical, DeflateRoundTrips) {
   std::string data;
   for (int i = 0; i < 1000; ++i) data += "0 0 m 10 10 l S\n";
