@@ -56,8 +56,10 @@ bool cjk_break_allowed(const ShapedCluster& before, const ShapedCluster& after, 
 
 namespace {
 
-// The CJK rule with the kinsoku sets on both sides.
-bool cjk_allowed_with_kinsoku(const ShapedCluster& a, const ShapedCluster& b, bool korean) {
+// The CJK rule with the kinsoku sets on both sides. Every CJK character
+// is at U+1100 or above: most pairs are settled by that alone.
+inline bool cjk_allowed_with_kinsoku(const ShapedCluster& a, const ShapedCluster& b, bool korean) {
+  if (a.ch < 0x1100 && b.ch < 0x1100) return false;
   return cjk_break_allowed(a, b, korean) && !in_kinsoku_no_start(b.ch) && !in_kinsoku_no_end(a.ch);
 }
 
@@ -407,7 +409,19 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
       box.stretch[2] = g * std::max(pr.glyphScaleMax - pr.glyphScaleDesired, 0.0);
       box.shrink[2] = g * std::max(pr.glyphScaleDesired - pr.glyphScaleMin, 0.0);
     }
-    out.push(box, k);
+    // Boxes with no break between them act as one: the breaker sees a word
+    // (or the part of one up to a hyphenation point) instead of each glyph.
+    // The hang is the first glyph's, the one that can start a line.
+    if (!out.items.empty() && out.items.back().kind == ItemKind::Box) {
+      BreakItem& word = out.items.back();
+      word.width += box.width;
+      for (int d = 0; d < 3; ++d) {
+        word.stretch[d] += box.stretch[d];
+        word.shrink[d] += box.shrink[d];
+      }
+    } else {
+      out.push(box, k);
+    }
 
     if (k + 1 == n || is_word_space(cl[k + 1]) || !allows_break(c)) continue;
     const ShapedCluster& b = cl[k + 1];
