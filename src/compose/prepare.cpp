@@ -77,10 +77,11 @@ void mirror_glyphs(PreparedParagraph& out) {
   auto& cl = out.clusters;
   for (std::size_t i = 0; i < cl.size(); ++i) {
     ShapedCluster& c = cl[i];
+    const bool rtl = out.bidi.anyRightToLeft && c.bidiStart < out.bidi.levels.size() &&
+                     out.bidi.levels[c.bidiStart] % 2 == 1;
+    if (rtl == c.mirrored) continue;
     if (!c.face || utf8::encoded_size(char32_t(c.ch)) != c.textLength) continue;
     if (i + 1 < cl.size() && cl[i + 1].textOffset == c.textOffset) continue;
-    const bool rtl = c.bidiStart < out.bidi.levels.size() && out.bidi.levels[c.bidiStart] % 2 == 1;
-    if (rtl == c.mirrored) continue;
     const UChar32 mirror = u_charMirror(UChar32(c.ch));
     if (mirror == UChar32(c.ch)) continue;
     const std::uint32_t glyph = glyph_for_char(*c.face, rtl ? std::uint32_t(mirror) : c.ch);
