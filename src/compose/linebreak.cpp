@@ -497,12 +497,20 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     nodes.push_back(start);
   }
   std::vector<std::size_t> active{0}, next_active;
+  // A slot is filled for the breakpoint its stamp names (b + 1), so that no
+  // breakpoint has to clear them all.
   struct Slot {
-    bool filled = false;
+    std::size_t stamp = 0;
     double total = 0;
     std::size_t from = 0;
   };
   std::vector<Slot> slots(4 * S);
+  // Line widths by line number, asked of the caller once each.
+  std::vector<double> widths;
+  const auto width_of_line = [&](std::size_t line) {
+    while (widths.size() <= line) widths.push_back(line_width_at(lw, widths.size()));
+    return widths[line];
+  };
 
   for (std::size_t b = 0; b < m; ++b) {
     const BreakItem& it = items[b];
@@ -521,7 +529,10 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     const double h = it.hang;
     const bool auto_hyphen = it.kind == ItemKind::Penalty && it.autoHyphen;
 
-    for (Slot& s : slots) s.filled = false;
+    const std::size_t stamp = b + 1;
+    const double width_b = sums.width[b];
+    const double stretch_b[3] = {sums.stretch[0][b], sums.stretch[1][b], sums.stretch[2][b]};
+    const double shrink_b[3] = {sums.shrink[0][b], sums.shrink[1][b], sums.shrink[2][b]};
     next_active.clear();
     bool dropped = false;
     std::size_t last_dropped = 0;
@@ -529,8 +540,8 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
 
     for (std::size_t ai : active) {
       const BreakNode& a = nodes[ai];
-      const double L = line_width_at(lw, a.line);
-      const double natural = sums.width[b] - a.totalWidth + pw;
+      const double L = width_of_line(a.line);
+      const double natural = width_b - a.totalWidth + pw;
       const double shortfall = L + h - natural;
       double r = 0;
       bool overfull = false;
@@ -538,7 +549,7 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         const bool stretching = shortfall > 0;
         double F[3];
         for (int d = 0; d < 3; ++d)
-          F[d] = stretching ? sums.stretch[d][b] - a.totalStretch[d] : sums.shrink[d][b] - a.totalShrink[d];
+          F[d] = stretching ? stretch_b[d] - a.totalStretch[d] : shrink_b[d] - a.totalShrink[d];
         // A line far too short to reach the tolerance: r is at least 0.75 of
         // the shortfall over all the stretch (less what the tests below let
         // go unaccounted), so it is no candidate and stays active. Most
@@ -612,8 +623,8 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
       const std::size_t hslot = flagged ? std::min<std::size_t>(a.hyphenCount + 1, S - 1) : 0;
       Slot& slot = slots[c * S + hslot];
       const double total = a.demerits + d;
-      if (!slot.filled || slot.total > total) {
-        slot.filled = true;
+      if (slot.stamp != stamp || slot.total > total) {
+        slot.stamp = stamp;
         slot.total = total;
         slot.from = ai;
         any_filled = true;
@@ -621,13 +632,13 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     }
 
     if (last_pass && next_active.empty() && !any_filled && dropped) {
-      slots[0] = Slot{true, nodes[last_dropped].demerits + 1e8, last_dropped};
+      slots[0] = Slot{stamp, nodes[last_dropped].demerits + 1e8, last_dropped};
       any_filled = true;
     }
     if (any_filled) {
       double dmin = std::numeric_limits<double>::infinity();
       for (const Slot& s : slots)
-        if (s.filled) dmin = std::min(dmin, s.total);
+        if (s.stamp == stamp) dmin = std::min(dmin, s.total);
       // Totals after the items a new line discards at its start.
       BreakNode proto;
       proto.totalWidth = sums.width[b];
@@ -652,7 +663,7 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
       }
       for (std::size_t si = 0; si < slots.size(); ++si) {
         const Slot& s = slots[si];
-        if (!s.filled || s.total > dmin + 3000) continue;
+        if (s.stamp != stamp || s.total > dmin + 3000) continue;
         const BreakNode& prev = nodes[s.from];
         BreakNode nn = proto;
         nn.previous = static_cast<std::int64_t>(s.from);
