@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -529,13 +530,21 @@ std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, st
       tj += pdf_number(thousandths / 1000);
   };
 
-  // A glyph repeating an earlier glyph's text gives the map nothing.
-  TextRangesSeen ranges_seen(end);
+  // A glyph repeating an earlier glyph's text gives the map nothing. Only
+  // glyphs the character map does not reach ask (few: ligatures), so the
+  // ranges seen are gathered when the first of them does.
   auto clamped = [&](const RunGlyph& g) {
     const std::uint32_t b = std::min<std::uint32_t>(g.text_begin, std::uint32_t(text.size()));
     return std::pair{b, std::clamp<std::uint32_t>(g.text_end, b, std::uint32_t(text.size()))};
   };
-  for (std::size_t i = 0; i < begin; ++i) ranges_seen.insert(clamped(glyphs[i]));
+  std::optional<TextRangesSeen> ranges_seen;
+  auto first_seen = [&](std::size_t i, std::pair<std::uint32_t, std::uint32_t> range) {
+    if (!ranges_seen) {
+      ranges_seen.emplace(end);
+      for (std::size_t k = 0; k < i; ++k) ranges_seen->insert(clamped(glyphs[k]));
+    }
+    return ranges_seen->insert(range);
+  };
   std::vector<std::uint32_t> gids;
   std::vector<std::pair<std::uint32_t, std::string_view>> unmapped;
   gids.reserve(end - begin);
@@ -549,8 +558,13 @@ std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, st
     append_hex4(tj, gid);
 
     const auto [b, e] = clamped(g);
-    if (b < e && ranges_seen.insert({b, e}) && !(gid < font->chars.size() && font->chars[gid] != 0))
-      unmapped.emplace_back(gid, text.substr(b, e - b));
+    if (b < e) {
+      if (!(gid < font->chars.size() && font->chars[gid] != 0)) {
+        if (first_seen(i, {b, e})) unmapped.emplace_back(gid, text.substr(b, e - b));
+      } else if (ranges_seen) {
+        ranges_seen->insert({b, e});
+      }
+    }
 
     if (i + 1 < glyphs.size())
       put_adjustment(font->width(gid) - double(g.advance) * 1000 + double(g.dx) * 1000 -
