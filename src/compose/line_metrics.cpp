@@ -59,19 +59,20 @@ LineMetrics line_metrics(std::span<const ShapedCluster> line, double s, double l
   const EmBox rb = em_box(R);
   bool any_leading = false;
   for (const ShapedCluster& c : line) {
-    const EmBox cb = em_box(c);
     double raise = 0;
     switch (CharacterAlignment(c.characterAlignment)) {
       case CharacterAlignment::Baseline:
         break;
       case CharacterAlignment::EmTop:
-        raise = cb.top - rb.top;
+        raise = em_box(c).top - rb.top;
         break;
-      case CharacterAlignment::EmCenter:
+      case CharacterAlignment::EmCenter: {
+        const EmBox cb = em_box(c);
         raise = 0.5 * (cb.bottom + cb.top - rb.top - rb.bottom);
         break;
+      }
       case CharacterAlignment::EmBottom:
-        raise = cb.bottom - rb.bottom;
+        raise = em_box(c).bottom - rb.bottom;
         break;
       case CharacterAlignment::IcfTop:
         raise = R.ascent - c.ascent;

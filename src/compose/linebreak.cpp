@@ -496,7 +496,7 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
       }
     nodes.push_back(start);
   }
-  std::vector<std::size_t> active{0}, next_active;
+  std::vector<std::size_t> active{0};  // kept in place: those that stay move to the front
   // A slot is filled for the breakpoint its stamp names (b + 1), so that no
   // breakpoint has to clear them all.
   struct Slot {
@@ -533,12 +533,14 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     const double width_b = sums.width[b];
     const double stretch_b[3] = {sums.stretch[0][b], sums.stretch[1][b], sums.stretch[2][b]};
     const double shrink_b[3] = {sums.shrink[0][b], sums.shrink[1][b], sums.shrink[2][b]};
-    next_active.clear();
     bool dropped = false;
     std::size_t last_dropped = 0;
     bool any_filled = false;
 
-    for (std::size_t ai : active) {
+    const std::size_t active_count = active.size();
+    std::size_t kept = 0;
+    for (std::size_t read = 0; read < active_count; ++read) {
+      const std::size_t ai = active[read];
       const BreakNode& a = nodes[ai];
       const double L = width_of_line(a.line);
       const double natural = width_b - a.totalWidth + pw;
@@ -557,7 +559,7 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         if (stretching && !last_pass && p > -kInfPenalty &&
             0.75 * (shortfall - 2e-6) >
                 tau * (std::max(F[0], 0.0) + std::max(F[1], 0.0) + std::max(F[2], 0.0)) * (1 + 1e-9)) {
-          next_active.push_back(ai);
+          active[kept++] = ai;
           continue;
         }
         double rem = std::fabs(shortfall);
@@ -600,7 +602,7 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         last_dropped = ai;
         candidate = true;
       } else {
-        next_active.push_back(ai);
+        active[kept++] = ai;
         candidate = r <= tau;
       }
       if (!candidate) continue;
@@ -631,7 +633,8 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
       }
     }
 
-    if (last_pass && next_active.empty() && !any_filled && dropped) {
+    active.resize(kept);
+    if (last_pass && active.empty() && !any_filled && dropped) {
       slots[0] = Slot{stamp, nodes[last_dropped].demerits + 1e8, last_dropped};
       any_filled = true;
     }
@@ -674,10 +677,9 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         nn.flagged = flagged;
         nn.fitness = static_cast<std::uint8_t>(si / S);
         nodes.push_back(nn);
-        next_active.push_back(nodes.size() - 1);
+        active.push_back(nodes.size() - 1);
       }
     }
-    std::swap(active, next_active);
     if (!any_filled && active.empty()) return std::nullopt;
   }
 
