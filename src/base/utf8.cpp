@@ -4,11 +4,6 @@
 
 namespace pm::utf8 {
 
-bool is_char_boundary(std::string_view s, std::size_t offset) {
-  if (offset == 0 || offset >= s.size()) return offset <= s.size();
-  return !is_continuation(static_cast<unsigned char>(s[offset]));
-}
-
 std::size_t floor_char_boundary(std::string_view s, std::size_t offset) {
   if (offset >= s.size()) return s.size();
   // At most three continuation bytes belong to one character; beyond that the
@@ -26,7 +21,7 @@ std::size_t ceil_char_boundary(std::string_view s, std::size_t offset) {
   return start + decode(s, start).size;
 }
 
-Decoded decode(std::string_view s, std::size_t offset) {
+Decoded decode_multibyte(std::string_view s, std::size_t offset) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + offset;
   std::size_t left = s.size() - offset;
   unsigned char b0 = p[0];

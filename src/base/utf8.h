@@ -20,14 +20,23 @@ inline bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 std::size_t floor_char_boundary(std::string_view s, std::size_t offset);
 // The smallest character start at or after `offset`.
 std::size_t ceil_char_boundary(std::string_view s, std::size_t offset);
-bool is_char_boundary(std::string_view s, std::size_t offset);
+inline bool is_char_boundary(std::string_view s, std::size_t offset) {
+  if (offset == 0 || offset >= s.size()) return offset <= s.size();
+  return !is_continuation(static_cast<unsigned char>(s[offset]));
+}
 
 struct Decoded {
   char32_t cp;       // U+FFFD for an invalid sequence
   std::size_t size;  // bytes taken, at least 1
 };
 // Decodes the character starting at `offset` (< s.size()).
-Decoded decode(std::string_view s, std::size_t offset);
+Decoded decode_multibyte(std::string_view s, std::size_t offset);
+inline Decoded decode(std::string_view s, std::size_t offset) {
+  // Most text is ASCII: that test stays at the caller.
+  const auto b0 = static_cast<unsigned char>(s[offset]);
+  if (b0 < 0x80) return {b0, 1};
+  return decode_multibyte(s, offset);
+}
 // Offset of the character before `offset` (0 stays 0).
 std::size_t prev_char(std::string_view s, std::size_t offset);
 
