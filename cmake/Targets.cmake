@@ -32,13 +32,14 @@ endfunction()
 # under the same name as a neighbour are listed in cmake/unity_skip.txt and
 # compile on their own.
 option(PM_UNITY "Compile each target's sources in batches" OFF)
+set(PM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch in a batched build")
 set(PM_UNITY_SKIP_FILE ${PROJECT_SOURCE_DIR}/cmake/unity_skip.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PM_UNITY_SKIP_FILE})
 function(pm_unity target)
   if(NOT PM_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PM_UNITY_BATCH_SIZE})
   # Within a batch every source is an included file, so GCC takes a class that
   # uses a file-local type for a header one; on its own each file is fine.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
@@ -52,16 +53,25 @@ function(pm_unity target)
 endfunction()
 
 # Most translation units include the document records, whose headers take
-# seconds to parse: a clean build (CI) compiles them once per target instead.
+# seconds to parse: a clean build (CI) compiles them once, in pm_doc, and
+# every library above it reuses that header (building one per target cost
+# nearly as much as it saved).
 option(PM_PCH_DOCUMENT "Precompile the document headers in every target that uses them" OFF)
+if(PM_PCH_DOCUMENT)
+  # Libraries whose packages compile with -pthread could not load a header
+  # precompiled without it (_REENTRANT differs): every target uses it.
+  add_compile_options(-pthread)
+endif()
 function(pm_precompile_document target)
   if(NOT PM_PCH_DOCUMENT)
     return()
   endif()
   get_target_property(deps ${target} LINK_LIBRARIES)
-  if(target STREQUAL "pm_doc" OR "pm_doc" IN_LIST deps OR "pm_format" IN_LIST deps OR "pm_compose" IN_LIST deps
-     OR "pm_images" IN_LIST deps OR "pm_render" IN_LIST deps OR "pm_pdf" IN_LIST deps OR "pm_engine" IN_LIST deps)
+  if(target STREQUAL "pm_doc")
     target_precompile_headers(${target} PRIVATE <string> <vector> <map> <variant> <optional> ${PM_SRC_DIR}/doc/document.h)
+  elseif("pm_doc" IN_LIST deps OR "pm_format" IN_LIST deps OR "pm_compose" IN_LIST deps OR "pm_images" IN_LIST deps
+         OR "pm_render" IN_LIST deps OR "pm_pdf" IN_LIST deps OR "pm_engine" IN_LIST deps)
+    target_precompile_headers(${target} REUSE_FROM pm_doc)
   endif()
 endfunction()
 
@@ -76,11 +86,9 @@ function(pm_add_tests folder)
   target_compile_options(pm_${folder}_tests PRIVATE ${PM_WARNINGS})
   target_link_libraries(pm_${folder}_tests PRIVATE pm_${folder} pm_test_support ${ARG_LIBS}
                         GTest::gtest_main GTest::gmock)
-  if(TARGET pm_test_pch_document AND NOT folder MATCHES "^(base|platform|geom|color|fonts)$")
-    target_precompile_headers(pm_${folder}_tests REUSE_FROM pm_test_pch_document)
-  else()
-    target_precompile_headers(pm_${folder}_tests REUSE_FROM pm_test_support)
-  endif()
+  # The document records are not precompiled for the tests: at their size the
+  # header took longer to build and load than it saved in the test batches.
+  target_precompile_headers(pm_${folder}_tests REUSE_FROM pm_test_support)
   pm_unity(pm_${folder}_tests)
   add_test(NAME pm_${folder}_tests COMMAND pm_${folder}_tests --gtest_brief=1
            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

@@ -15,6 +15,15 @@ if(PM_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# GCC collects its garbage each time its heap grows by a share of the machine's
+# memory; on the batched units that is about a tenth of the compile time. A
+# clean build (CI) lets the heap reach 2 GB first: each compiler then takes
+# about a fifth more memory, and the objects are the same.
+option(PM_COMPILER_LARGE_HEAP "Let GCC's heap grow to 2 GB before it collects garbage" OFF)
+if(PM_COMPILER_LARGE_HEAP AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-heapsize=2097152 --param=ggc-min-expand=400)
+endif()
+
 set(PM_WARNINGS -Wall -Wextra)
 if(PM_WERROR)
   list(APPEND PM_WARNINGS -Werror)
