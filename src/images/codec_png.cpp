@@ -22,13 +22,14 @@ void read_bytes(png_structp png, png_bytep out, png_size_t n) {
   src->pos += n;
 }
 
-void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void on_warning(png_structp, png_const_charp) {}
+void png_read_on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_read_on_warning(png_structp, png_const_charp) {}
 
 // A libpng error long-jumps back into this frame, so it holds no object with
 // a destructor; the output vector belongs to the caller.
 bool run_decode(ByteView b, std::vector<std::uint8_t>* out, std::uint32_t* w_out, std::uint32_t* h_out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_read_on_error, png_read_on_warning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {

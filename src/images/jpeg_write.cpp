@@ -18,7 +18,7 @@ struct ErrorManager {
   std::jmp_buf jump;
 };
 
-void on_error(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1); }
+void jpeg_write_on_error(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1); }
 void on_message(j_common_ptr, int) {}
 
 // Long jumps land here: no object with a destructor lives in this frame. The
@@ -27,7 +27,7 @@ bool run(const DecodedImage& image, int quality, unsigned char** buffer, unsigne
   jpeg_compress_struct cinfo;
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = on_error;
+  err.mgr.error_exit = jpeg_write_on_error;
   err.mgr.emit_message = on_message;
   if (setjmp(err.jump)) {
     jpeg_destroy_compress(&cinfo);

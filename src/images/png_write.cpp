@@ -19,17 +19,18 @@ void write_bytes(png_structp png, png_bytep data, png_size_t n) {
   s->out->insert(s->out->end(), data, data + n);
 }
 void flush(png_structp) {}
-void on_error(png_structp png, png_const_charp msg) {
+void png_write_on_error(png_structp png, png_const_charp msg) {
   auto* s = static_cast<Sink*>(png_get_error_ptr(png));
   std::strncpy(s->message, msg ? msg : "unknown error", sizeof s->message - 1);
   png_longjmp(png, 1);
 }
-void on_warning(png_structp, png_const_charp) {}
+void png_write_on_warning(png_structp, png_const_charp) {}
 
 // A libpng error long-jumps back here: no object with a destructor lives in
 // this frame.
 bool run(Sink* sink, const std::uint8_t* rgba, std::uint32_t w, std::uint32_t h, PngSpeed speed) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, on_error, on_warning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, png_write_on_error, png_write_on_warning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {

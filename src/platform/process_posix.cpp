@@ -35,7 +35,7 @@ struct Pipe {
   }
 };
 
-std::string os_error(int code) { return std::strerror(code); }
+std::string spawn_error_text(int code) { return std::strerror(code); }
 
 // The parent's environment with LC_ALL and LANG pinned to C.
 std::vector<std::string> c_locale_environment() {
@@ -77,7 +77,7 @@ Result<ProgramOutput> run_program(const ProgramRun& run) {
   const std::string& program = run.argv.front();
   Pipe in, out, err;
   for (Pipe* p : {&in, &out, &err})
-    if (::pipe2(p->fd, O_CLOEXEC) != 0) return Err(cat(program, ": ", os_error(errno)));
+    if (::pipe2(p->fd, O_CLOEXEC) != 0) return Err(cat(program, ": ", spawn_error_text(errno)));
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -118,7 +118,7 @@ Result<ProgramOutput> run_program(const ProgramRun& run) {
       posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), run.c_locale ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (spawned != 0) return Err(cat(program, ": ", os_error(spawned)));
+  if (spawned != 0) return Err(cat(program, ": ", spawn_error_text(spawned)));
   in.close_end(0);
   out.close_end(1);
   err.close_end(1);

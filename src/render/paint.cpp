@@ -96,7 +96,7 @@ RasterCap cap_of(Cap c) {
   return c == Cap::Round ? RasterCap::Round : c == Cap::Projecting ? RasterCap::Square : RasterCap::Butt;
 }
 
-bool all_closed(const PathData& path) {
+bool paint_all_closed(const PathData& path) {
   return !path.subpaths.empty() &&
          std::all_of(path.subpaths.begin(), path.subpaths.end(), [](const SubPath& s) { return s.closed; });
 }
@@ -122,7 +122,7 @@ void draw_item_stroke(RasterContext& ctx, const DrawContext& dc, const Item& ite
   ctx.set_transform(xf);
   const RasterPaint stroke_paint = color_paint(*color, 1);
   ctx.set_paint(stroke_paint);
-  const bool closed = all_closed(item.path);
+  const bool closed = paint_all_closed(item.path);
   BezPath to_stroke = path;
   std::vector<ArrowheadShape> heads;
   if (auto a = arrowhead_shapes(path, s, closed)) {

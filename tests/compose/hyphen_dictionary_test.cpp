@@ -11,13 +11,13 @@
 namespace pm {
 namespace {
 
-std::vector<std::uint8_t> deflate_raw(const std::string& data) {
+std::vector<std::uint8_t> hyphen_deflate_raw(const std::string& data) {
   const std::string packed = zip::deflate_raw(data, 9);
   return {packed.begin(), packed.end()};
 }
 
 Result<HyphenationDictionary> read(const std::string& stored) {
-  return read_hyphenation_dictionary(deflate_raw(stored));
+  return read_hyphenation_dictionary(hyphen_deflate_raw(stored));
 }
 
 // One record: the shared count, the rest of the entry, a line feed.
@@ -104,7 +104,7 @@ TEST(HyphenDictionary, ReportsDataThatIsNotDeflate) {
   ASSERT_FALSE(garbage);
   EXPECT_EQ(garbage.error().message.rfind(prefix, 0), 0u) << garbage.error().message;
 
-  std::vector<std::uint8_t> cut = deflate_raw(kMagic + rec(0, "hy-phen-ation"));
+  std::vector<std::uint8_t> cut = hyphen_deflate_raw(kMagic + rec(0, "hy-phen-ation"));
   cut.resize(cut.size() / 2);
   auto short_stream = read_hyphenation_dictionary(cut);
   ASSERT_FALSE(short_stream);

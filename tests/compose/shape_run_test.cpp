@@ -11,15 +11,15 @@
 namespace pm {
 namespace {
 
-const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
+const char* kShapeRunDejaVuDir = "/usr/share/fonts/truetype/dejavu";
 
 // Compiled-in faces plus DejaVu (Hebrew, Arabic, Cyrillic, Greek) when installed.
-FontSet fonts() {
-  static auto cat = build_font_catalogue({kDejaVuDir});
+FontSet shape_run_fonts() {
+  static auto cat = build_font_catalogue({kShapeRunDejaVuDir});
   return FontSet{cat.get(), nullptr};
 }
 
-bool have_dejavu() { return std::filesystem::exists(std::string(kDejaVuDir) + "/DejaVuSans.ttf"); }
+bool have_dejavu() { return std::filesystem::exists(std::string(kShapeRunDejaVuDir) + "/DejaVuSans.ttf"); }
 
 CharProps serif_props() {
   CharProps p;
@@ -34,7 +34,8 @@ std::vector<ShapedCluster> font_run(std::string_view text, const CharProps& p, b
   TextShapingSettings s;
   s.glyphFallback = fallback;
   std::vector<ShapedCluster> out;
-  shape_font_run(fonts(), text, start, end == std::uint64_t(-1) ? text.size() : end, p, s, 0, ctx, out);
+  shape_font_run(shape_run_fonts(), text, start, end == std::uint64_t(-1) ? text.size() : end, p, s, 0, ctx,
+                 out);
   return out;
 }
 
@@ -79,7 +80,7 @@ TEST(FontRuns, FallbackFacesForScriptsThePrimaryFaceLacks) {
 
 TEST(FontRuns, HanFallback) {
   // Only when some installed face has Han characters.
-  FaceRef han = find_family(fonts(), 0x4F60, 0);
+  FaceRef han = find_family(shape_run_fonts(), 0x4F60, 0);
   if (!han) GTEST_SKIP() << "no installed face covers Han characters";
   auto cl = font_run("a\u4F60b", serif_props());
   EXPECT_EQ(face_runs(cl).size(), 3u);
@@ -220,14 +221,14 @@ TEST(FontRuns, HyphenCluster) {
 
 // --- run shaping ---------------------------------------------------------------
 
-struct Fixture {
+struct ShapeRunFixture {
   Story story;
   Styles styles;
   StoryShapeContext ctx;
   ClusterStyleTable table;
   ShapedRun shape(std::uint64_t start, std::uint64_t end, std::vector<StyleOverlay> overlays = {}) {
-    return shape_run(fonts(), styles, story, start, end, serif_props(), TextShapingSettings{}, ctx, table, {},
-                     {}, overlays);
+    return shape_run(shape_run_fonts(), styles, story, start, end, serif_props(), TextShapingSettings{}, ctx,
+                     table, {}, {}, overlays);
   }
   void runs(std::vector<std::pair<std::uint64_t, CharAttrs>> runs) {
     story.chars.clear();
@@ -236,7 +237,7 @@ struct Fixture {
 };
 
 TEST(RunShape, EmptyRange) {
-  Fixture f;
+  ShapeRunFixture f;
   f.story.text = "abc";
   f.runs({{3, {}}});
   ShapedRun r = f.shape(1, 1);
@@ -246,7 +247,7 @@ TEST(RunShape, EmptyRange) {
 }
 
 TEST(RunShape, CompositeFonts) {
-  Fixture f;
+  ShapeRunFixture f;
   CompositeFont mixed;
   mixed.name = "Mixed";
   CompositeFontEntry a;
@@ -290,7 +291,7 @@ TEST(RunShape, CompositeFonts) {
 }
 
 TEST(RunShape, HiddenText) {
-  Fixture f;
+  ShapeRunFixture f;
   f.story.text = "ab\ncd";
   CharAttrs deleted;
   deleted.change = ChangeMark::Deleted;
@@ -326,7 +327,7 @@ TEST(RunShape, HiddenText) {
 }
 
 TEST(RunShape, OverlaysAndRunFormats) {
-  Fixture f;
+  ShapeRunFixture f;
   CharacterStyle big;
   big.name = "Big";
   big.chars.size = 20;
@@ -343,7 +344,7 @@ TEST(RunShape, OverlaysAndRunFormats) {
 }
 
 TEST(RunShape, NoteReferenceMarkers) {
-  Fixture f;
+  ShapeRunFixture f;
   CharacterStyle ref;
   ref.name = "Ref";
   ref.chars.fill = "Red";
@@ -364,7 +365,7 @@ TEST(RunShape, NoteReferenceMarkers) {
 }
 
 TEST(RunShape, TateChuYoko) {
-  Fixture f;
+  ShapeRunFixture f;
   f.story.text = "123";
   CharAttrs tcy;
   tcy.tateChuYoko = true;

@@ -13,7 +13,7 @@ namespace {
 using test::parse;
 using test::run;
 
-std::span<const CommandSpec> rows() {
+std::span<const CommandSpec> composite_font_rows() {
   static const std::vector<CommandSpec> r = color_style_rows();
   return r;
 }
@@ -48,7 +48,7 @@ TEST(CompositeFont, EntryForms) {
 }
 
 TEST(CompositeFont, SetChecksTheDefinition) {
-  Engine e = test::engine_with(rows());
+  Engine e = test::engine_with(composite_font_rows());
   const std::string bad =
       "invalid parameters for `style.compositeFont.set`: invalid name, base entry, font, scale or "
       "baseline shift";
@@ -88,7 +88,7 @@ TEST(CompositeFont, SetChecksTheDefinition) {
 }
 
 TEST(CompositeFont, SetReplacesInPlaceAndListWritesEveryKey) {
-  Engine e = test::engine_with(rows());
+  Engine e = test::engine_with(composite_font_rows());
   EXPECT_EQ(run(e, "style.compositeFont.list"), "[]");
   run(e, "style.compositeFont.set", R"({"name": "A", "entries": [{"family": "F"}]})");
   run(e, "style.compositeFont.set", R"(["B", [{"family": "G"}]])");

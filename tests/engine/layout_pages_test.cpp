@@ -35,7 +35,7 @@ std::string error_text(const CommandResult& r) {
   return r ? std::string("(ok)") : fmt_command_error(r.error());
 }
 
-const Document& doc_of(const Engine& engine) { return *engine.active_slot()->document; }
+const Document& layout_pages_doc_of(const Engine& engine) { return *engine.active_slot()->document; }
 
 std::vector<Id> page_ids(const Document& doc) {
   std::vector<Id> out;
@@ -65,20 +65,21 @@ std::vector<std::string> labels(const CommandResult& r) {
 
 TEST(LayoutPages, InsertingAfterTheFirstPageRepairsFacingPages) {
   Engine engine = test::engine_with(command_registry(), facing_document(4));
-  const std::vector<Id> before = page_ids(doc_of(engine));
-  ASSERT_EQ(spread_sides(doc_of(engine)), (std::vector<std::string>{"R", "LR", "L"}));
+  const std::vector<Id> before = page_ids(layout_pages_doc_of(engine));
+  ASSERT_EQ(spread_sides(layout_pages_doc_of(engine)), (std::vector<std::string>{"R", "LR", "L"}));
   auto r = run_pages(engine, "layout.pages.insert", R"({"after": 0})");
   ASSERT_TRUE(r.has_value()) << error_text(r);
   EXPECT_EQ(*r, *json::parse(R"({"pages": 1, "total": 5})"));
-  const std::vector<Id> after = page_ids(doc_of(engine));
+  const std::vector<Id> after = page_ids(layout_pages_doc_of(engine));
   ASSERT_EQ(after.size(), 5u);
   EXPECT_EQ(after[0], before[0]);
   EXPECT_EQ(std::vector<Id>(after.begin() + 2, after.end()),
             std::vector<Id>(before.begin() + 1, before.end()));
   // The old page 1 is now a right page: every spread after the insertion re-paired.
-  EXPECT_EQ(spread_sides(doc_of(engine)), (std::vector<std::string>{"R", "LR", "LR"}));
+  EXPECT_EQ(spread_sides(layout_pages_doc_of(engine)), (std::vector<std::string>{"R", "LR", "LR"}));
   // The new page shows the document's first parent.
-  EXPECT_EQ(doc_of(engine).spreads[1]->pages[0].parent, doc_of(engine).parents.front()->id);
+  EXPECT_EQ(layout_pages_doc_of(engine).spreads[1]->pages[0].parent,
+            layout_pages_doc_of(engine).parents.front()->id);
   EXPECT_EQ(engine.active_slot()->undo.size(), 1u);
   EXPECT_EQ(engine.active_slot()->undo.back().label, "Insert Pages…");
 }
@@ -105,7 +106,7 @@ TEST(LayoutPages, InsertCountsAndParents) {
     auto r = run_pages(engine, "layout.pages.insert", c.args);
     ASSERT_TRUE(r.has_value()) << c.args << error_text(r);
     EXPECT_EQ(r->find("pages")->as_u64(), c.inserted) << c.args;
-    const Page& last = doc_of(engine).spreads.back()->pages.back();
+    const Page& last = layout_pages_doc_of(engine).spreads.back()->pages.back();
     EXPECT_EQ(last.parent.has_value(), c.parent) << c.args;
   }
 }
@@ -128,28 +129,28 @@ TEST(LayoutPages, DeletingEveryPageIsRefused) {
     EXPECT_EQ(engine.active_slot()->revision, revision);
     EXPECT_TRUE(engine.active_slot()->undo.empty());
   }
-  EXPECT_EQ(document_page_count(doc_of(engine)), 2u);
-  const Id second = page_ids(doc_of(engine))[1];
+  EXPECT_EQ(document_page_count(layout_pages_doc_of(engine)), 2u);
+  const Id second = page_ids(layout_pages_doc_of(engine))[1];
   EXPECT_TRUE(run_pages(engine, "layout.pages.delete", R"({"pages": [0, 0]})").has_value());
-  EXPECT_EQ(page_ids(doc_of(engine)), std::vector<Id>{second});
+  EXPECT_EQ(page_ids(layout_pages_doc_of(engine)), std::vector<Id>{second});
   EXPECT_EQ(error_text(run_pages(engine, "layout.pages.delete", R"({"pages": [0]})")),
             "a document needs at least one page");
 }
 
 TEST(LayoutPages, DeletingAPageDropsItsItemsFromTheSelection) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(2, 2));
-  const std::vector<Id> items = test::item_ids(doc_of(engine));
+  const std::vector<Id> items = test::item_ids(layout_pages_doc_of(engine));
   engine.active_slot()->selection.items = items;
   ASSERT_TRUE(run_pages(engine, "layout.pages.delete", R"({"pages": [0]})").has_value());
   EXPECT_TRUE(engine.active_slot()->selection.items.empty());
-  EXPECT_FALSE(item_by_id(doc_of(engine), items[0]));
+  EXPECT_FALSE(item_by_id(layout_pages_doc_of(engine), items[0]));
 }
 
 TEST(LayoutPages, MovingPagesAndItsErrors) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(5, 0));
-  const std::vector<Id> ids = page_ids(doc_of(engine));
+  const std::vector<Id> ids = page_ids(layout_pages_doc_of(engine));
   ASSERT_TRUE(run_pages(engine, "layout.pages.move", R"({"from": 0, "to": 2})").has_value());
-  EXPECT_EQ(page_ids(doc_of(engine)), (std::vector<Id>{ids[1], ids[2], ids[0], ids[3], ids[4]}));
+  EXPECT_EQ(page_ids(layout_pages_doc_of(engine)), (std::vector<Id>{ids[1], ids[2], ids[0], ids[3], ids[4]}));
   EXPECT_EQ(error_text(run_pages(engine, "layout.pages.move", R"({"from": 0})")),
             "invalid parameters for `layout.pages.move`: missing to");
   EXPECT_EQ(error_text(run_pages(engine, "layout.pages.move", R"({"to": 1})")),
@@ -161,7 +162,7 @@ TEST(LayoutPages, MovingPagesAndItsErrors) {
 TEST(LayoutPages, DuplicateSpreadCopiesItsItemsOntoTheNewPages) {
   Engine engine = test::engine_with(command_registry(), test::sample_document(2, 3));
   ASSERT_TRUE(run_pages(engine, "layout.pages.duplicateSpread", R"({"spread": 0})").has_value());
-  const Document& doc = doc_of(engine);
+  const Document& doc = layout_pages_doc_of(engine);
   ASSERT_EQ(doc.spreads.size(), 3u);
   EXPECT_EQ(doc.spreads[1]->items.size(), 3u);
   EXPECT_EQ(doc.spreads[0]->items.size(), 3u);
@@ -174,11 +175,11 @@ TEST(LayoutPages, SpreadsJoinShuffleAndRotate) {
   auto joined = run_pages(engine, "layout.pages.toSpread", R"({"page": 2, "spread": 0})");
   ASSERT_TRUE(joined.has_value()) << error_text(joined);
   EXPECT_EQ(*joined, *json::parse(R"({"spreads": 2})"));
-  EXPECT_FALSE(doc_of(engine).spreads[0]->allowShuffle);
+  EXPECT_FALSE(layout_pages_doc_of(engine).spreads[0]->allowShuffle);
   EXPECT_EQ(error_text(run_pages(engine, "layout.pages.toSpread", R"({"page": 0, "spread": 0})")),
             "invalid parameters for `layout.pages.toSpread`: missing page");
   ASSERT_TRUE(run_pages(engine, "layout.spreadShuffle", R"({"spread": 0, "allow": true})").has_value());
-  EXPECT_EQ(doc_of(engine).spreads.size(), 3u);
+  EXPECT_EQ(layout_pages_doc_of(engine).spreads.size(), 3u);
   std::vector<std::uint64_t> turns;
   for (int i = 0; i < 4; ++i)
     turns.push_back(
@@ -241,7 +242,7 @@ TEST(LayoutSections, RemovingContinuingAndErrors) {
   for (const char* bad : {R"({"page": 2, "style": "Arabic"})", R"({"page": 2, "style": 3})"})
     EXPECT_FALSE(run_pages(engine, "layout.section", bad).has_value()) << bad;
   EXPECT_TRUE(run_pages(engine, "layout.section", R"({"page": 2, "startNumber": 4294967295})").has_value());
-  EXPECT_EQ(section_page_label(doc_of(engine), 1), "4294967295");
+  EXPECT_EQ(section_page_label(layout_pages_doc_of(engine), 1), "4294967295");
 }
 
 TEST(LayoutParents, NewParentsAndOverrides) {
@@ -260,22 +261,22 @@ TEST(LayoutParents, NewParentsAndOverrides) {
   auto made = run_pages(engine, "layout.parents.new", "{}");
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->find("prefix")->as_string(), "B");
-  EXPECT_EQ(doc_of(engine).parents.back()->pages.size(), 2u);
+  EXPECT_EQ(layout_pages_doc_of(engine).parents.back()->pages.size(), 2u);
 
   // Page 0 is a right page: it shows the parent's right page.
   auto over = run_pages(engine, "layout.overrideParentItems", R"({"page": 0})");
   ASSERT_TRUE(over.has_value()) << error_text(over);
   ASSERT_EQ(over->find("ids")->as_array().size(), 1u);
   const Id copy = over->find("ids")->as_array()[0].as_u64();
-  EXPECT_EQ(item_by_id(doc_of(engine), copy)->overrides, parent_item);
+  EXPECT_EQ(item_by_id(layout_pages_doc_of(engine), copy)->overrides, parent_item);
   EXPECT_EQ(engine.active_slot()->selection.items, std::vector<Id>{copy});
   EXPECT_EQ(*run_pages(engine, "layout.overrideParentItems", R"({"page": 0})"),
             *json::parse(R"({"ids": []})"));
   EXPECT_EQ(*run_pages(engine, "layout.detachAll", R"({"page": 0})"), *json::parse(R"({"detached": 1})"));
   EXPECT_EQ(*run_pages(engine, "layout.removeOverrides", R"({"page": 0})"),
             *json::parse(R"({"removed": 0})"));
-  EXPECT_TRUE(item_by_id(doc_of(engine), copy));
-  EXPECT_TRUE(doc_of(engine).spreads[0]->pages[0].overridden.empty());
+  EXPECT_TRUE(item_by_id(layout_pages_doc_of(engine), copy));
+  EXPECT_TRUE(layout_pages_doc_of(engine).spreads[0]->pages[0].overridden.empty());
   EXPECT_EQ(error_text(run_pages(engine, "layout.removeOverrides", R"({"page": 9})")),
             "invalid parameters for `layout.removeOverrides`: no page 9");
 

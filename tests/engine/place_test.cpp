@@ -98,10 +98,10 @@ json::Value with(json::Value args, std::initializer_list<std::pair<const char*, 
   return args;
 }
 
-const Document& doc_of(const Engine& engine) { return *engine.active_slot()->document; }
+const Document& place_doc_of(const Engine& engine) { return *engine.active_slot()->document; }
 
 const Item& item_of(const Engine& engine, const json::Value& result) {
-  const Shared<Item> item = item_by_id(doc_of(engine), result.find("id")->as_u64());
+  const Shared<Item> item = item_by_id(place_doc_of(engine), result.find("id")->as_u64());
   EXPECT_NE(item, nullptr);
   return *item;
 }
@@ -152,7 +152,7 @@ TEST(FilePlace, NewGraphicFramesTakeTheMarginCornerAndAtMostSixTenthsOfThePage) 
     Engine engine = test::engine_with(commands(), letter_document());
     json::Value args = b64(png_bytes(c.w, c.h), "pic.png");
     for (const auto& [k, v] : c.extra.as_object()) args = json_object_with(args, k, v);
-    const Id next = doc_of(engine).nextId;
+    const Id next = place_doc_of(engine).nextId;
     auto r = run_command(engine, "file.place", args);
     ASSERT_TRUE(r) << error_text(r);
     EXPECT_EQ(r->find("asset")->as_u64(), next + 1);
@@ -169,8 +169,8 @@ TEST(FilePlace, NewGraphicFramesTakeTheMarginCornerAndAtMostSixTenthsOfThePage) 
     EXPECT_NEAR(g.xf.f, c.xf.f, 1e-9);
     EXPECT_EQ(g.size, (std::pair<double, double>{c.w, c.h}));
     EXPECT_EQ(g.autoFit, Fitting::None);
-    EXPECT_EQ(item.objectStyle, doc_of(engine).styles->defaultGraphicFrame);
-    const Asset& asset = *doc_of(engine).assets.at(g.asset);
+    EXPECT_EQ(item.objectStyle, place_doc_of(engine).styles->defaultGraphicFrame);
+    const Asset& asset = *place_doc_of(engine).assets.at(g.asset);
     EXPECT_EQ(asset.name, "pic.png");
     EXPECT_EQ(asset.mime, "image/png");
     EXPECT_EQ(asset.link, std::nullopt);
@@ -189,7 +189,7 @@ TEST(FilePlace, PathSourcesKeepTheirLinkAndTwoPlacementsStoreTwoAssets) {
   auto first = run_command(engine, "file.place", obj({{"path", path}}));
   auto second = run_command(engine, "file.place", obj({{"path", path}}));
   ASSERT_TRUE(first && second);
-  const auto& assets = doc_of(engine).assets;
+  const auto& assets = place_doc_of(engine).assets;
   const Asset& a = *assets.at(first->find("asset")->as_u64());
   const Asset& b = *assets.at(second->find("asset")->as_u64());
   EXPECT_NE(a.id, b.id);
@@ -215,7 +215,7 @@ TEST(FilePlace, PdfPagesAndCropBoxes) {
   auto third = run_command(engine, "file.place", with(b64(pdf, "doc.pdf"), {{"pdfPage", 3u}}));
   ASSERT_TRUE(third) << error_text(third);
   const Item& item = item_of(engine, *third);
-  const Asset& asset = *doc_of(engine).assets.at(third->find("asset")->as_u64());
+  const Asset& asset = *place_doc_of(engine).assets.at(third->find("asset")->as_u64());
   EXPECT_EQ(asset.page, 2u);
   EXPECT_EQ(asset.mime, "application/pdf");
   EXPECT_EQ(asset.pixels, (std::pair<std::uint32_t, std::uint32_t>{300, 150}));
@@ -335,7 +335,7 @@ TEST(FilePlace, VideoAndSoundGetMediaFrames) {
     ASSERT_TRUE(item.media);
     EXPECT_TRUE(item.media->controls);
     EXPECT_FALSE(item.media->playOnPageLoad);
-    const Asset& asset = *doc_of(engine).assets.at(r->find("asset")->as_u64());
+    const Asset& asset = *place_doc_of(engine).assets.at(r->find("asset")->as_u64());
     EXPECT_EQ(asset.mime, c.mime);
     EXPECT_EQ(asset.pixels, std::nullopt);
   }
@@ -347,18 +347,18 @@ TEST(FilePlace, PlainTextGoesIntoANewFrameOnTheMarginBoxOrTheSelectedTextFrame) 
   Engine engine = test::engine_with(commands(), doc);
   auto r = run_command(engine, "file.place", with(b64("one\r\ntwo", "Notes.TXT"), {{"page", 2u}}));
   ASSERT_TRUE(r) << error_text(r);
-  const Shared<Story> story = story_by_id(doc_of(engine), r->find("story")->as_u64());
+  const Shared<Story> story = story_by_id(place_doc_of(engine), r->find("story")->as_u64());
   ASSERT_NE(story, nullptr);
   EXPECT_EQ(story->text, "one\ntwo");
   const Id frame = engine.active_slot()->selection.items.at(0);
-  EXPECT_EQ(frame_rect(*item_by_id(doc_of(engine), frame)), (Rect{36, 36, 576, 756}));
-  EXPECT_EQ(doc_of(engine).spreads[1]->items.back()->id, frame);
+  EXPECT_EQ(frame_rect(*item_by_id(place_doc_of(engine), frame)), (Rect{36, 36, 576, 756}));
+  EXPECT_EQ(place_doc_of(engine).spreads[1]->items.back()->id, frame);
 
   engine.active_slot()->selection.items = {targets[1]};
   auto into = run_command(engine, "file.place", b64(" more", "more.txt"));
   ASSERT_TRUE(into) << error_text(into);
   // The file's text replaces the whole story of the frame.
-  EXPECT_EQ(story_by_id(doc_of(engine), into->find("story")->as_u64())->text, " more");
+  EXPECT_EQ(story_by_id(place_doc_of(engine), into->find("story")->as_u64())->text, " more");
 }
 
 TEST(PlaceStyles, PlainTextBringsNoStylesAndOtherFilesAreRefused) {
@@ -391,7 +391,7 @@ TEST(PlaceCursor, LoadThenClickDragOrFill) {
   };
   for (const Case& c : cases) {
     Engine engine = test::engine_with(commands(), doc);
-    const Id next = doc_of(engine).nextId;
+    const Id next = place_doc_of(engine).nextId;
     auto loaded = run_command(engine, "place.load", b64(png_bytes(640, 480), "gun.png"));
     ASSERT_TRUE(loaded) << error_text(loaded);
     EXPECT_EQ(
@@ -516,7 +516,7 @@ TEST(FilePlace, LayoutPagesBringTheirObjectsAndFiles) {
   Engine engine = test::engine_with(commands(), letter_document());
   {
     // The target's own asset 1 is another file.
-    Document& doc = const_cast<Document&>(doc_of(engine));
+    Document& doc = const_cast<Document&>(place_doc_of(engine));
     Document work = clone_document(doc);
     Asset mine;
     mine.id = 1;
@@ -535,7 +535,7 @@ TEST(FilePlace, LayoutPagesBringTheirObjectsAndFiles) {
   auto two = run_command(engine, "file.place", with(b64(layout, "book.pressmere"), {{"layoutPage", 2u}}));
   ASSERT_TRUE(two) << error_text(two);
   EXPECT_EQ(*two, json::Value(obj({{"id", 4242u}, {"items", 2u}})));
-  const Document& doc = doc_of(engine);
+  const Document& doc = place_doc_of(engine);
   EXPECT_EQ(doc.assets.at(1)->name, "mine.png");
   bool shows_theirs = false;
   for (Id id : engine.active_slot()->selection.items)
@@ -607,7 +607,7 @@ TEST(FilePlace, SeveralLayoutObjectsAreGroupedInOneUndoStep) {
   const auto* members = std::get_if<Group>(&group.content);
   ASSERT_NE(members, nullptr);
   ASSERT_EQ(members->items.size(), 2u);
-  EXPECT_EQ(doc_of(engine).spreads[0]->items.size(), 1u);
+  EXPECT_EQ(place_doc_of(engine).spreads[0]->items.size(), 1u);
   EXPECT_EQ(slot.selection.items, std::vector<Id>{group.id});
   // The image comes in under an id of the target's own counter, so later
   // ids never run into it.
@@ -615,8 +615,8 @@ TEST(FilePlace, SeveralLayoutObjectsAreGroupedInOneUndoStep) {
   for (const auto& member : members->items)
     if (const auto* shown = std::get_if<Graphic>(&member->content)) g = shown;
   ASSERT_NE(g, nullptr);
-  EXPECT_LE(g->asset, doc_of(engine).nextId);
-  EXPECT_EQ(*doc_of(engine).assets.at(g->asset)->bytes, Bytes(image.begin(), image.end()));
+  EXPECT_LE(g->asset, place_doc_of(engine).nextId);
+  EXPECT_EQ(*place_doc_of(engine).assets.at(g->asset)->bytes, Bytes(image.begin(), image.end()));
 
   // Placing and grouping are one step and one journal entry.
   ASSERT_EQ(slot.undo.size(), steps + 1);
@@ -642,7 +642,7 @@ TEST(FilePlace, SeveralLayoutObjectsAreGroupedInOneUndoStep) {
   auto refused = run_command(other, "file.place", b64(layout, "two.pressmere"));
   ASSERT_FALSE(refused);
   EXPECT_EQ(fmt_command_error(refused.error()), "invalid parameters for `object.group`: no grouping today");
-  EXPECT_EQ(doc_of(other).spreads[0]->items.size(), 2u);
+  EXPECT_EQ(place_doc_of(other).spreads[0]->items.size(), 2u);
   ASSERT_EQ(other_slot.undo.size(), other_steps + 1);
   EXPECT_EQ(other_slot.undo.back().label, "Place…");
   ASSERT_TRUE(run_command(other, "edit.undo", json::Value(json::Object{})));

@@ -49,18 +49,20 @@ Value with_args(Value args, std::initializer_list<std::pair<const char*, Value>>
   return args;
 }
 
-std::string error_of(const CommandResult& r) { return r ? std::string("ok") : fmt_command_error(r.error()); }
+std::string place_text_error_of(const CommandResult& r) {
+  return r ? std::string("ok") : fmt_command_error(r.error());
+}
 const Document& place_text_doc(const Engine& engine) { return *engine.active_slot()->document; }
 Rect frame_box(const Engine& engine, Id id) {
   return path_bounds(item_by_id(place_text_doc(engine), id)->path).value_or(Rect{});
 }
 
-struct Fixture {
+struct PlaceTextFixture {
   Engine engine;
   Id frame = 0, story = 0, empty = 0;
 };
 
-Fixture fixture(std::uint64_t pages = 4, bool facing = false) {
+PlaceTextFixture fixture(std::uint64_t pages = 4, bool facing = false) {
   Document doc = pages_document(pages, facing);
   auto made = new_text_frame(doc, SpreadList::Doc, 0, {54, 36, 576, 400}, std::nullopt, "Hello world",
                              para_format_default());
@@ -81,25 +83,25 @@ void select_text(Engine& engine, Id story, std::size_t anchor, std::size_t focus
 
 TEST(PlaceText, TargetsTable) {
   {  // A caret: inserted there, the caret after it; frame, page and rect ignored.
-    Fixture f = fixture();
+    PlaceTextFixture f = fixture();
     select_text(f.engine, f.story, 5, 5);
     auto r = run_command(f.engine, "file.place", with_args(file(", big"), {{"frame", 999u}, {"page", 3u}}));
-    ASSERT_TRUE(r) << error_of(r);
+    ASSERT_TRUE(r) << place_text_error_of(r);
     EXPECT_EQ(r->find("story")->as_u64(), f.story);
     EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->text, "Hello, big world");
     EXPECT_EQ(f.engine.active_slot()->selection.text->focus, 10u);
   }
   {  // A selected range is replaced.
-    Fixture f = fixture();
+    PlaceTextFixture f = fixture();
     select_text(f.engine, f.story, 11, 6);
     ASSERT_TRUE(run_command(f.engine, "file.place", file("there")));
     EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->text, "Hello there");
   }
   {  // A selected empty frame becomes a text frame and stays selected.
-    Fixture f = fixture();
+    PlaceTextFixture f = fixture();
     f.engine.active_slot()->selection.items = {f.empty};
     auto r = run_command(f.engine, "file.place", file("one\r\ntwo"));
-    ASSERT_TRUE(r) << error_of(r);
+    ASSERT_TRUE(r) << place_text_error_of(r);
     const auto* tf = std::get_if<TextFrame>(&item_by_id(place_text_doc(f.engine), f.empty)->content);
     ASSERT_NE(tf, nullptr);
     EXPECT_EQ(story_by_id(place_text_doc(f.engine), tf->story)->text, "one\ntwo");
@@ -107,16 +109,16 @@ TEST(PlaceText, TargetsTable) {
     EXPECT_EQ(f.engine.active_slot()->selection.items, std::vector<Id>{f.empty});
   }
   {  // A named text frame: its whole story is replaced.
-    Fixture f = fixture();
+    PlaceTextFixture f = fixture();
     ASSERT_TRUE(run_command(f.engine, "file.place", with_args(file("new"), {{"frame", f.frame}})));
     EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->text, "new");
   }
   {  // A caret in a table cell alone: a new frame on page 1's margin box.
-    Fixture f = fixture();
+    PlaceTextFixture f = fixture();
     select_text(f.engine, f.story, 0, 0);
     f.engine.active_slot()->selection.text->ref.part = TextRefPart{7, 0, 0};
     auto r = run_command(f.engine, "file.place", file("cell"));
-    ASSERT_TRUE(r) << error_of(r);
+    ASSERT_TRUE(r) << place_text_error_of(r);
     const Id frame = f.engine.active_slot()->selection.items.at(0);
     EXPECT_EQ(frame_box(f.engine, frame), (Rect{36, 36, 558, 756}));
   }
@@ -136,9 +138,9 @@ TEST(PlaceText, NewFramesFollowPageAndSide) {
       {2, true, 1, {54, 36, 576, 756}},
   };
   for (const Case& c : cases) {
-    Fixture f = fixture(4, c.facing);
+    PlaceTextFixture f = fixture(4, c.facing);
     auto r = run_command(f.engine, "file.place", with_args(file("x"), {{"page", c.page}}));
-    ASSERT_TRUE(r) << error_of(r);
+    ASSERT_TRUE(r) << place_text_error_of(r);
     const Id frame = f.engine.active_slot()->selection.items.at(0);
     EXPECT_EQ(place_text_doc(f.engine).spreads[c.spread]->items.back()->id, frame) << c.page;
     EXPECT_EQ(frame_box(f.engine, frame), c.box) << c.page;
@@ -157,7 +159,7 @@ TEST(PlaceText, RefusalsChangeNothing) {
        "text (.txt) can be placed"},
   };
   for (const auto& [args, error] : cases) {
-    Fixture f = fixture();
+    PlaceTextFixture f = fixture();
     const Shared<Document> before = f.engine.active_slot()->document;
     auto r = run_command(f.engine, "file.place", args);
     ASSERT_FALSE(r);
@@ -185,8 +187,8 @@ ImportedText styled_import() {
   return in;
 }
 
-Fixture styled_fixture() {
-  Fixture f = fixture();
+PlaceTextFixture styled_fixture() {
+  PlaceTextFixture f = fixture();
   Document doc = place_text_doc(f.engine);
   Styles& styles = styles_mut(doc);
   ParagraphStyle body;
@@ -207,7 +209,7 @@ const ParagraphStyle* para_style(const Engine& engine, std::string_view name) {
 
 TEST(PlaceText, StyleOptions) {
   {
-    Fixture f = styled_fixture();
+    PlaceTextFixture f = styled_fixture();
     ASSERT_TRUE(place_imported_text(f.engine, obj({{"styleConflicts", "redefine"}}), styled_import()));
     EXPECT_EQ(para_style(f.engine, "Body")->para.spaceBefore, 9.0);
     EXPECT_EQ(para_style(f.engine, "Note")->basedOn, "[Basic Paragraph]");
@@ -219,19 +221,19 @@ TEST(PlaceText, StyleOptions) {
               std::nullopt);
   }
   {
-    Fixture f = styled_fixture();
+    PlaceTextFixture f = styled_fixture();
     ASSERT_TRUE(place_imported_text(f.engine, obj({}), styled_import()));
     EXPECT_EQ(para_style(f.engine, "Body")->para.spaceBefore, std::nullopt);
   }
   {
-    Fixture f = styled_fixture();
+    PlaceTextFixture f = styled_fixture();
     ASSERT_TRUE(place_imported_text(f.engine, obj({{"styleConflicts", "autoRename"}}), styled_import()));
     ASSERT_NE(para_style(f.engine, "Body_wrd_2"), nullptr);
     EXPECT_EQ(para_style(f.engine, "Body_wrd_2")->para.spaceBefore, 9.0);
     EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->paras[0].style, "Body_wrd_2");
   }
   {
-    Fixture f = styled_fixture();
+    PlaceTextFixture f = styled_fixture();
     const std::size_t count = place_text_doc(f.engine).styles->paragraph.size();
     ASSERT_TRUE(place_imported_text(
         f.engine, obj({{"styleMap", obj({{"Note", "Body"}, {"Body", "Body_wrd_1"}})}}), styled_import()));
@@ -239,7 +241,7 @@ TEST(PlaceText, StyleOptions) {
     EXPECT_EQ(story_by_id(place_text_doc(f.engine), f.story)->paras[0].style, "Body_wrd_1");
   }
   {
-    Fixture f = styled_fixture();
+    PlaceTextFixture f = styled_fixture();
     const std::size_t count = place_text_doc(f.engine).styles->paragraph.size();
     ASSERT_TRUE(place_imported_text(f.engine, obj({{"removeStyles", true}}), styled_import()));
     EXPECT_EQ(place_text_doc(f.engine).styles->paragraph.size(), count);
@@ -258,16 +260,16 @@ std::string paragraphs(int n) {
 }
 
 TEST(PlaceText, AutoflowAddsPagesUntilNothingIsOverset) {
-  Fixture f = fixture(1);
+  PlaceTextFixture f = fixture(1);
   const std::string text = paragraphs(300);
   auto plain = run_command(f.engine, "file.place", with_args(file(text), {{"frame", f.frame}}));
-  ASSERT_TRUE(plain) << error_of(plain);
+  ASSERT_TRUE(plain) << place_text_error_of(plain);
   EXPECT_EQ(plain->find("overset")->as_bool(), true);
   EXPECT_EQ(plain->find("pagesAdded")->as_u64(), 0u);
 
   auto flowed =
       run_command(f.engine, "file.place", with_args(file(text), {{"frame", f.frame}, {"autoflow", true}}));
-  ASSERT_TRUE(flowed) << error_of(flowed);
+  ASSERT_TRUE(flowed) << place_text_error_of(flowed);
   EXPECT_EQ(flowed->find("overset")->as_bool(), false);
   const std::uint64_t added = flowed->find("pagesAdded")->as_u64();
   EXPECT_GT(added, 1u);
@@ -364,7 +366,7 @@ TEST(Autoflow, LeavesNoPageTheStoryDoesNotReach) {
     const std::string text = uneven_text(c.bytes, c.light_start);
     auto placed =
         run_command(engine, "file.place", with_args(file(text), {{"page", 1u}, {"autoflow", true}}));
-    ASSERT_TRUE(placed) << c.name << ": " << error_of(placed);
+    ASSERT_TRUE(placed) << c.name << ": " << place_text_error_of(placed);
     const Document& doc = place_text_doc(engine);
     const std::size_t pages = document_page_count(doc);
     EXPECT_EQ(placed->find("overset")->as_bool(), false) << c.name;
@@ -400,7 +402,7 @@ TEST(Autoflow, LeavesNoPageTheStoryDoesNotReach) {
       test::TempFolder folder;
       const auto pdf = folder / "flowed.pdf";
       auto exported = run_command(engine, "file.exportPdf", obj({{"path", pdf.string()}}));
-      ASSERT_TRUE(exported) << error_of(exported);
+      ASSERT_TRUE(exported) << place_text_error_of(exported);
       // The export drew the composition autoflow left, without composing again.
       EXPECT_TRUE(same(compose_story_cached(*engine.cache, place_text_doc(engine), story_id), *cached));
       if (const auto texts = pdf_page_texts(pdf)) {
@@ -414,7 +416,7 @@ TEST(Autoflow, LeavesNoPageTheStoryDoesNotReach) {
     }
 
     auto undone = run_command(engine, "edit.undo", obj({}));
-    ASSERT_TRUE(undone) << error_of(undone);
+    ASSERT_TRUE(undone) << place_text_error_of(undone);
     EXPECT_EQ(document_page_count(place_text_doc(engine)), 1u) << c.name;
   }
 }

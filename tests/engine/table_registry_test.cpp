@@ -25,7 +25,7 @@ struct Row {
   const char* flags;  // edit, state or query
 };
 
-const Row kGolden[] = {
+const Row kTableRegistryGolden[] = {
     {"style.cell.create", R"~(New Cell Style…)~", R"~()~", "",
      R"~({name, fromSelection?: bool (the target cell's look), fill?, tint?, insets?: n|[t,l,b,r], vj?: top|center|bottom|justify, stroke?: {weight, color, tint?}, paragraphStyle?} → {name})~",
      "require_document", "edit"},
@@ -124,10 +124,10 @@ std::string availability_name(Availability a) {
 
 TEST(TableRegistry, RowsEqualTheGoldenTable) {
   const std::vector<CommandSpec> rows = register_table_commands();
-  ASSERT_EQ(rows.size(), std::size(kGolden));
+  ASSERT_EQ(rows.size(), std::size(kTableRegistryGolden));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const CommandSpec& spec = rows[i];
-    const Row& row = kGolden[i];
+    const Row& row = kTableRegistryGolden[i];
     EXPECT_EQ(spec.id, row.id);
     EXPECT_EQ(spec.title, row.title) << row.id;
     std::string menu;
@@ -146,12 +146,12 @@ TEST(TableRegistry, FamilyIsOneBlockInTheRegistry) {
   std::vector<std::string_view> ids;
   for (const CommandSpec& spec : command_registry()) ids.push_back(spec.id);
   const auto first = std::find(ids.begin(), ids.end(), "style.cell.create");
-  ASSERT_GT(ids.end() - first, static_cast<std::ptrdiff_t>(std::size(kGolden)));
-  for (std::size_t i = 0; i < std::size(kGolden); ++i)
-    EXPECT_EQ(first[static_cast<std::ptrdiff_t>(i)], kGolden[i].id);
+  ASSERT_GT(ids.end() - first, static_cast<std::ptrdiff_t>(std::size(kTableRegistryGolden)));
+  for (std::size_t i = 0; i < std::size(kTableRegistryGolden); ++i)
+    EXPECT_EQ(first[static_cast<std::ptrdiff_t>(i)], kTableRegistryGolden[i].id);
   // The style family's rows come just before, the layout family's after.
   EXPECT_NE(first, ids.begin());
-  EXPECT_FALSE(first[static_cast<std::ptrdiff_t>(std::size(kGolden))].starts_with("table."));
+  EXPECT_FALSE(first[static_cast<std::ptrdiff_t>(std::size(kTableRegistryGolden))].starts_with("table."));
 }
 
 }  // namespace

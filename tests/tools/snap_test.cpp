@@ -19,7 +19,7 @@ using test::rect_query;
 using test::snap_context;
 using test::SnapSwitches;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kSnapInf = std::numeric_limits<double>::infinity();
 
 void add_guide(Document& doc, std::size_t spread, std::size_t page, Guide guide) {
   test::page_mut(doc, spread, page).guides.push_back(guide);
@@ -55,9 +55,9 @@ TEST(SnapRect, ZoneIsScreenPixelsAndBadInputNeverSnaps) {
       {1, 0, 101, {}},           // a zone of 0,
       {1, -4, 101, {}},          // a negative one
       {1, test::kNaN, 101, {}},  // or one that is not finite disables snapping
-      {1, kInf, 101, {}},        //
+      {1, kSnapInf, 101, {}},    //
       {1, 4, test::kNaN, {}},    // so does a rectangle that is not finite
-      {1, 4, kInf, {}},          //
+      {1, 4, kSnapInf, {}},      //
   };
   test::ToolWorld world(test::tool_document());
   add_guide(world.doc, 0, 0, vertical_guide(100));

@@ -39,7 +39,7 @@ constexpr std::array<std::uint8_t, 3> kPenBlue{79, 153, 255};
 
 bool finite_point(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
-Affine placement_transform(const ToolContext& ctx, SpreadRef spread) {
+Affine pen_placement_transform(const ToolContext& ctx, SpreadRef spread) {
   const SpreadPlacement* p = find_placement(ctx.placements, spread);
   return p ? p->transform : Affine{};
 }
@@ -79,7 +79,7 @@ class PenTool final : public Tool {
         return release(ctx);
       case PointerKind::Hover: {
         const Point snapped = snap_point(ctx, spread, at, event.mods.shift);
-        pointer_ = placement_transform(ctx, spread).apply(snapped);
+        pointer_ = pen_placement_transform(ctx, spread).apply(snapped);
         return {};
       }
       case PointerKind::DoubleClick:
@@ -99,7 +99,7 @@ class PenTool final : public Tool {
 
   OverlayShapes overlay(const ToolContext& ctx) const override {
     if (!spread_) return guides_;
-    const Affine t = placement_transform(ctx, *spread_);
+    const Affine t = pen_placement_transform(ctx, *spread_);
     OverlayShapes shapes;
     if (!anchors_.empty() && !pressed_)
       shapes.push_back(overlay::Line{t.apply(anchors_.back().p), pointer_, kPenBlue, true});

@@ -23,7 +23,7 @@
 namespace pm {
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+constexpr double kTransformDegreesPerRadian = 180.0 / 3.14159265358979323846;
 // A scale press this close to the centre's vertical or horizontal line
 // counts as this far from it, so that a tiny drag there cannot blow the
 // selection up by a factor of millions.
@@ -110,7 +110,7 @@ class TransformTool final : public Tool {
     const Point d = at - reference_;
     const Point p = press_ - reference_;
     if (id_ == "rotate") {
-      double delta = (std::atan2(d.y, d.x) - std::atan2(p.y, p.x)) * kDegreesPerRadian;
+      double delta = (std::atan2(d.y, d.x) - std::atan2(p.y, p.x)) * kTransformDegreesPerRadian;
       if (mods.shift)
         delta = std::round(delta / 45) * 45;
       else if (base_angle_)
@@ -131,7 +131,7 @@ class TransformTool final : public Tool {
       return tool_cmd::Step{"transform.scale", json::Value(std::move(args))};
     }
     const double angle =
-        std::atan((at.x - press_.x) / std::fmax(std::fabs(p.y), kShearMinLever)) * kDegreesPerRadian;
+        std::atan((at.x - press_.x) / std::fmax(std::fabs(p.y), kShearMinLever)) * kTransformDegreesPerRadian;
     return tool_cmd::Step{"transform.shear", one_member("angle", number(angle))};
   }
 

@@ -20,7 +20,7 @@ namespace pm {
 
 namespace {
 
-constexpr std::string_view kFilePlace = "file.place";
+constexpr std::string_view kLayoutPagesFilePlace = "file.place";
 
 // Calls f(Id&) for every asset an item shows: its graphic, a media poster,
 // and those of group members.
@@ -164,7 +164,7 @@ Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Doc
 CommandResult place_layout_page(Engine& engine, const json::Value& args, const FileSource& source,
                                 std::string_view lower_name) {
   if (lower_name.size() >= 5 && lower_name.substr(lower_name.size() - 5) == ".idml")
-    return Err(CommandError::not_available(kFilePlace, "IDML import is not built yet"));
+    return Err(CommandError::not_available(kLayoutPagesFilePlace, "IDML import is not built yet"));
   auto loaded = read_project(source.bytes);
   if (!loaded) return Err(CommandError::msg(loaded.error().message()));
   const Document& layout = *loaded;
@@ -173,7 +173,7 @@ CommandResult place_layout_page(Engine& engine, const json::Value& args, const F
   for (const auto& s : layout.spreads) n += s->pages.size();
   const std::uint64_t p = arg_u64(args, "layoutPage").value_or(1);
   if (p == 0 || p - 1 >= n)
-    return Err(CommandError::invalid_params(kFilePlace, cat("the document has ", n, " page(s)")));
+    return Err(CommandError::invalid_params(kLayoutPagesFilePlace, cat("the document has ", n, " page(s)")));
 
   std::uint64_t rest = p - 1;
   const Spread* spread = nullptr;
@@ -186,7 +186,8 @@ CommandResult place_layout_page(Engine& engine, const json::Value& args, const F
   }
   const std::size_t page = static_cast<std::size_t>(rest);
   const std::vector<Id> ids = page_item_ids(*spread, page);
-  if (ids.empty()) return Err(CommandError::invalid_params(kFilePlace, cat("page ", p, " has no objects")));
+  if (ids.empty())
+    return Err(CommandError::invalid_params(kLayoutPagesFilePlace, cat("page ", p, " has no objects")));
 
   const double page_x = spread->pages[page].x;
   const json::Value* x = json_object_get(args, "x");
