@@ -49,9 +49,9 @@ bool is_language_english(std::string_view name) {
   return tag && primary_language_subtag(*tag) == "en";
 }
 
-bool is_apostrophe(char32_t c) { return c == 0x27 || c == 0x2019; }
+bool hyphen_points_apostrophe(char32_t c) { return c == 0x27 || c == 0x2019; }
 
-bool word_char(char32_t c) { return is_hyphenation_letter(c) || is_apostrophe(c); }
+bool word_char(char32_t c) { return is_hyphenation_letter(c) || hyphen_points_apostrophe(c); }
 
 }  // namespace
 

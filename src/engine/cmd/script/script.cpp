@@ -15,7 +15,7 @@ namespace pm {
 
 namespace {
 
-constexpr std::string_view kId = "script.run";
+constexpr std::string_view kScriptRunId = "script.run";
 
 // ASCII digits with an optional leading "+", within 64 bits.
 std::optional<std::uint64_t> parse_index(std::string_view s) {
@@ -207,9 +207,9 @@ ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& st
 
 CommandResult handle_script_run(Engine& engine, json::Value args) {
   const json::Value* text = args.find("text");
-  if (!text || !text->is_string()) return Err(invalid_params_error(kId, "`text` required"));
+  if (!text || !text->is_string()) return Err(invalid_params_error(kScriptRunId, "`text` required"));
   auto steps = split_script(text->as_string());
-  if (!steps) return Err(invalid_params_error(kId, steps.error().message));
+  if (!steps) return Err(invalid_params_error(kScriptRunId, steps.error().message));
 
   // The steps' own undo steps are cut back afterwards so that the script is
   // one step. The limit is lifted meanwhile: at the limit, pushes would drop
@@ -243,7 +243,7 @@ CommandResult handle_script_run(Engine& engine, json::Value args) {
   if (outcome.failure) {
     const ScriptFailure& f = *outcome.failure;
     return Err(invalid_params_error(
-        kId, cat("step ", static_cast<std::uint64_t>(f.index), " (", f.command, "): ", f.message)));
+        kScriptRunId, cat("step ", static_cast<std::uint64_t>(f.index), " (", f.command, "): ", f.message)));
   }
   json::Array results(std::make_move_iterator(outcome.results.begin()),
                       std::make_move_iterator(outcome.results.end()));
