@@ -187,11 +187,11 @@ struct Segment {
   bool upright;
 };
 
+}  // namespace
+
 bool is_digit_char(char32_t c) {
   return (c >= '0' && c <= '9') || (c >= 0x660 && c <= 0x669) || (c >= 0x6F0 && c <= 0x6F9);
 }
-
-}  // namespace
 
 bool is_upright_in_vertical(char32_t c) {
   return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FFF) || (c >= 0x3000 && c <= 0x30FF) ||

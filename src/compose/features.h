@@ -23,6 +23,10 @@ std::vector<FeatureSetting> otf_feature_list(const CharProps& props, bool uprigh
 // Whether a character stands upright in vertical text.
 bool is_upright_in_vertical(char32_t c);
 
+// The digits digit substitution replaces: ASCII, Arabic-Indic and extended
+// Arabic-Indic.
+bool is_digit_char(char32_t c);
+
 // Appends the clusters of story text [start, end) shaped in `face`. With a
 // replacement text, that text is shaped instead and every glyph of it stands
 // for the range.

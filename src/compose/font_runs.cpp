@@ -42,10 +42,6 @@ BidiClass fast_bidi_class(char32_t c) {
   return c < 0x80 ? ascii[c] : bidi_class(c);
 }
 
-bool font_run_is_digit(char32_t c) {
-  return (c >= '0' && c <= '9') || (c >= 0x660 && c <= 0x669) || (c >= 0x6F0 && c <= 0x6F9);
-}
-
 // Characters shaped as a text or a placeholder of their own.
 bool is_marker(char32_t c) {
   return c == 0x09 || c == 0x2028 || (c >= kMarkFirstVariable && c <= kMarkLastVariable) ||
@@ -192,7 +188,7 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
                              // clang-format on
                              : Digits::Hindi;
     }
-    char32_t sub = font_run_is_digit(c) ? substitute_digit(mode, c, p.language) : c;
+    char32_t sub = is_digit_char(c) ? substitute_digit(mode, c, p.language) : c;
     if (sub != c) {
       shape_pending(o);
       const FontFace* face = (!fallback || face_covers_char(primary_ref, std::uint32_t(sub)))

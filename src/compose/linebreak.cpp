@@ -56,10 +56,8 @@ bool cjk_break_allowed(const ShapedCluster& before, const ShapedCluster& after, 
 
 namespace {
 
-// The CJK rule with the kinsoku sets on both sides. Every CJK character
-// is at U+1100 or above: most pairs are settled by that alone.
-inline bool cjk_allowed_with_kinsoku(const ShapedCluster& a, const ShapedCluster& b, bool korean) {
-  if (a.ch < 0x1100 && b.ch < 0x1100) return false;
+// The CJK rule with the kinsoku sets on both sides.
+bool cjk_allowed_with_kinsoku(const ShapedCluster& a, const ShapedCluster& b, bool korean) {
   return cjk_break_allowed(a, b, korean) && !in_kinsoku_no_start(b.ch) && !in_kinsoku_no_end(a.ch);
 }
 

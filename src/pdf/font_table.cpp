@@ -524,10 +524,7 @@ std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, st
     if (thousandths == 0) return;  // none to make
     if (in_string) tj += ">";
     in_string = false;
-    if (std::isfinite(thousandths) && std::abs(thousandths) < 1e15)
-      append_pdf_thousandths(tj, static_cast<std::int64_t>(thousandths));
-    else
-      tj += pdf_number(thousandths / 1000);
+    append_pdf_thousandths(tj, thousandths);
   };
 
   // A glyph repeating an earlier glyph's text gives the map nothing. Only

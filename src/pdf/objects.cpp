@@ -266,15 +266,17 @@ std::string pdf_number(double v) {
   return std::string(buf, res.ptr);
 }
 
-void append_pdf_thousandths(std::string& out, std::int64_t k) {
+void append_pdf_thousandths(std::string& out, double thousandths) {
   // Below 8000 the float nearest to k/1000 has no shorter decimal form than
   // k's own, and no other three-decimal form reaches it: the digits of k
   // with trailing zeros dropped are what the float conversion writes.
-  constexpr std::int64_t kExactBelow = 8'000'000;
-  if (k <= -kExactBelow || k >= kExactBelow) {
-    out += pdf_number(double(k) / 1000.0);
+  // Anything else (not finite included) takes the float conversion.
+  constexpr double kExactBelow = 8'000'000;
+  if (!(std::abs(thousandths) < kExactBelow)) {
+    out += pdf_number(thousandths / 1000.0);
     return;
   }
+  const auto k = static_cast<std::int64_t>(thousandths);
   if (k == 0) {
     out += '0';
     return;

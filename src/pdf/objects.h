@@ -56,9 +56,10 @@ std::string pdf_name(std::string_view name);
 // clamped to the range readers accept (magnitudes below 2^31); "0" for
 // values that are not finite.
 std::string pdf_number(double v);
-// Appends pdf_number(k / 1000.0): a number already rounded to thousandths,
-// as text adjustments are, written without a conversion through float text.
-void append_pdf_thousandths(std::string& out, std::int64_t k);
+// Appends pdf_number(k / 1000.0) for a whole number k of thousandths (text
+// adjustments are rounded so), written without a conversion through float
+// text where that gives the same digits.
+void append_pdf_thousandths(std::string& out, double k);
 // "<</Type … >>" helpers are plain string building; this gives "n 0 R".
 std::string pdf_ref(std::uint32_t num);
 // Deflate (zlib format) at the default level.

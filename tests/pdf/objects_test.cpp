@@ -95,11 +95,16 @@ TEST(PdfLexical, ThousandthsAreWrittenAsTheFloatConversionWritesThem) {
   std::size_t wrong = 0;
   for (std::int64_t k : ks) {
     std::string out = "x";
-    append_pdf_thousandths(out, k);
+    append_pdf_thousandths(out, double(k));
     if (out != "x" + pdf_number(double(k) / 1000.0) && wrong++ < 5)
       ADD_FAILURE() << k << ": " << out << " against " << pdf_number(double(k) / 1000.0);
   }
   EXPECT_EQ(wrong, 0u);
+  for (double v : {std::nan(""), double(INFINITY)}) {
+    std::string out;
+    append_pdf_thousandths(out, v);
+    EXPECT_EQ(out, pdf_number(v));
+  }
 }
 
 TEST(PdfLexical, DeflateRoundTrips) {

@@ -47,15 +47,15 @@ float percent(const Value* v, double fallback) {
   return static_cast<float>(std::clamp(p, 0.0, 100.0) / 100.0);
 }
 
+const SwatchGradient* gradient_of(const Swatch& s) { return std::get_if<SwatchGradient>(&s.value); }
+
+}  // namespace
+
 const Swatch* find_swatch(const Document& doc, std::string_view name) {
   for (const Swatch& s : doc.swatches)
     if (s.name == name) return &s;
   return nullptr;
 }
-
-const SwatchGradient* gradient_of(const Swatch& s) { return std::get_if<SwatchGradient>(&s.value); }
-
-}  // namespace
 
 std::optional<Color> arg_color(const json::Value& value) {
   if (value.is_string()) return parse_color_text(value.as_string());

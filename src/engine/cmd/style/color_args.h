@@ -28,6 +28,8 @@ std::string unnamed_color_name(const Color& color);
 // The base name when no swatch bears it, else the first free "{base} {n}",
 // n = 2, 3, ...
 std::string unique_swatch_name(const Document& doc, std::string_view base);
+// The document's swatch of that name; null when there is none.
+const Swatch* find_swatch(const Document& doc, std::string_view name);
 
 // {swatch, kind, stops: [{location, color, opacity, midpoint}]}.
 json::Value gradient_result_json(std::string_view swatch, const Gradient& gradient);

@@ -17,12 +17,6 @@ namespace {
 
 using json::Value;
 
-const Swatch* ink_find_swatch(const Document& doc, std::string_view name) {
-  for (const Swatch& s : doc.swatches)
-    if (s.name == name) return &s;
-  return nullptr;
-}
-
 ColorGroup* find_group(Document& doc, std::string_view name) {
   for (ColorGroup& g : doc.colorGroups)
     if (g.name == name) return &g;
@@ -49,7 +43,7 @@ CommandResult handle_swatch_new_color_group(Engine& engine, json::Value args) {
   const std::vector<std::string> names = color_arg_names(args, "swatches");
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     for (const std::string& n : names)
-      if (const Swatch* s = ink_find_swatch(doc, n); !s || s->locked)
+      if (const Swatch* s = find_swatch(doc, n); !s || s->locked)
         return Err(invalid_params_error(kId, cat("`", n, "` can't go in a group")));
     std::string name;
     if (wanted) {
@@ -81,7 +75,7 @@ CommandResult handle_swatch_move_to_group(Engine& engine, json::Value args) {
     if (group) {
       ColorGroup* target = find_group(doc, *group);
       for (const std::string& n : names)
-        if (const Swatch* s = ink_find_swatch(doc, n); s && !s->locked) target->swatches.push_back(n);
+        if (const Swatch* s = find_swatch(doc, n); s && !s->locked) target->swatches.push_back(n);
     }
     return Value();
   });
@@ -144,10 +138,10 @@ CommandResult handle_ink_options(Engine& engine, json::Value args) {
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     if (all) doc.inks.allToProcess = *all;
     if (!ink) return Value();
-    if (!is_spot_ink(ink_find_swatch(doc, *ink)))
+    if (!is_spot_ink(find_swatch(doc, *ink)))
       return Err(invalid_params_error(kId, cat("`", *ink, "` isn't a spot ink")));
     if (alias && alias->is_string() &&
-        (!is_spot_ink(ink_find_swatch(doc, alias->as_string())) || alias->as_string() == *ink))
+        (!is_spot_ink(find_swatch(doc, alias->as_string())) || alias->as_string() == *ink))
       return Err(invalid_params_error(kId, cat("can't alias to `", alias->as_string(), "`")));
     if (to_process) {
       std::erase(doc.inks.toProcess, *ink);
