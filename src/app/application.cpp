@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 
+#include "app/control_server.h"
 #include "app/host.h"
 #include "app/settings/prefs_file.h"
 #include "app/settings/settings_store.h"
@@ -371,8 +374,12 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     w.end_frame(kClear);
   }
   app->save_settings();
-  app.reset();
-  return 0;
+  // Every file is written and closed by now. Freeing a large document piece
+  // by piece took up to a second after the window had gone: the system
+  // takes the memory back at once. Replies to automation are sent first.
+  wait_for_control_replies(std::chrono::milliseconds(500));
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace pm::app
