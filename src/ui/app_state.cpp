@@ -17,7 +17,7 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/indesign_guide.h"
+#include "ui/dialogs/place/indesign_guide.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/themes.h"
 #include "ui/state/ui_state_defaults.h"

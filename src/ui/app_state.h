@@ -21,10 +21,10 @@
 #include "base/result.h"
 #include "engine/command_error.h"
 #include "tools/layout/canvas_layout.h"
-#include "ui/actions/action_table.h"
 #include "ui/actions/edit_original.h"
 #include "ui/lib/key_events.h"
 #include "ui/lib/palette.h"
+#include "ui/state/action_table.h"
 #include "ui/state/ui_state.h"
 
 namespace pm {

@@ -4,7 +4,7 @@
 // drawn as a modal window. Also the dialogs nothing draws: their entries and
 // shortcuts do nothing visible, and Escape closes any open dialog.
 
-#include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/document/close_prompt.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/json/writer.h"
-#include "ui/dialogs/color_dialogs.h"
-#include "ui/dialogs/toc_levels.h"
+#include "ui/dialogs/color/color_dialogs.h"
+#include "ui/dialogs/styles/toc_levels.h"
 #include "ui/i18n/translate.h"
 #include "widget_harness.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/actions/web_addresses.h"
 #include "ui/app_state.h"
 #include "ui/input/held_input.h"
+#include "ui/shared/web_addresses.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {

@@ -9,12 +9,12 @@
 #include "engine/engine.h"
 #include "images/pdf.h"
 #include "ui/actions/action_support.h"
-#include "ui/actions/action_table.h"
 #include "ui/actions/edit_original.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/export/export_flows.h"
 #include "ui/i18n/translate.h"
+#include "ui/state/action_table.h"
 
 namespace pm::actions {
 

@@ -15,9 +15,9 @@
 #include "ui/control/render_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/menus/menu_activate.h"
-#include "ui/menus/menu_tables.h"
-#include "ui/panels/panel_pieces.h"
 #include "ui/records/ui_records.h"
+#include "ui/shared/menu_tables.h"
+#include "ui/shared/panel_pieces.h"
 
 namespace pm::control {
 

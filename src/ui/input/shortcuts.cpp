@@ -10,11 +10,11 @@
 #include "engine/tool_bridge.h"
 #include "platform/dirs.h"
 #include "tools/lib/tool.h"
-#include "ui/actions/action_table.h"
 #include "ui/app_state.h"
-#include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/document/close_prompt.h"
 #include "ui/menus/menu_activate.h"
+#include "ui/state/action_table.h"
 
 namespace pm {
 

@@ -6,11 +6,11 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
-#include "ui/actions/action_table.h"
 #include "ui/app_state.h"
-#include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/document_dialogs.h"
+#include "ui/dialogs/document/close_prompt.h"
+#include "ui/dialogs/document/document_dialogs.h"
+#include "ui/state/action_table.h"
 
 namespace pm {
 

@@ -12,7 +12,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/menus/menu_activate.h"
 #include "ui/menus/menu_states.h"
-#include "ui/panels/panel_pieces.h"
+#include "ui/shared/panel_pieces.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 

@@ -9,7 +9,7 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
-#include "ui/panels/interactive/panel_common.h"
+#include "ui/panels/panel_common.h"
 
 namespace pm {
 

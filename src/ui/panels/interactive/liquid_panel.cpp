@@ -15,8 +15,8 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
-#include "ui/panels/interactive/panel_common.h"
-#include "ui/panels/properties/choice_lists.h"
+#include "ui/panels/choice_lists.h"
+#include "ui/panels/panel_common.h"
 
 namespace pm {
 

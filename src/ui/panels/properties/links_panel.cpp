@@ -10,8 +10,8 @@
 #include "ui/actions/edit_original.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
-#include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/small_panels.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "base/json/value.h"
-#include "ui/bars/control_strip.h"
+#include "ui/shared/control_strip.h"
 
 namespace pm {
 
