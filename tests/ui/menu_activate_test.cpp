@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/app_state.h"
+#include "ui/dialogs/argument_help.h"
 #include "ui/input/held_input.h"
 #include "ui/shared/web_addresses.h"
 #include "ui_commands_fixture.h"

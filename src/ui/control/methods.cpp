@@ -18,6 +18,7 @@
 #include "ui/records/ui_records.h"
 #include "ui/shared/menu_tables.h"
 #include "ui/shared/panel_pieces.h"
+#include "ui/state/action_table.h"
 
 namespace pm::control {
 
