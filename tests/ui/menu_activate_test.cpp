@@ -1,5 +1,5 @@
 // Menu entry activation, held input and the Help menu's web addresses.
-#include "ui/menus/menu_activate.h"
+#include "ui/actions/menu_activate.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "engine/tool_bridge.h"
 #include "platform/dirs.h"
 #include "tools/lib/tool.h"
+#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
-#include "ui/menus/menu_activate.h"
 
 namespace pm {
 

@@ -1,4 +1,4 @@
-#include "ui/menus/menu_activate.h"
+#include "ui/actions/menu_activate.h"
 
 #include <algorithm>
 #include <utility>
