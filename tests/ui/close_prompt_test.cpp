@@ -16,11 +16,11 @@
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
-#include "ui/menus/menu_activate.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
 

@@ -13,6 +13,7 @@
 #include "ui/dialogs/color/color_dialogs.h"
 #include "ui/dialogs/styles/toc_levels.h"
 #include "ui/i18n/translate.h"
+#include "ui/widgets/color_value_panel.h"
 #include "widget_harness.h"
 
 namespace pm {

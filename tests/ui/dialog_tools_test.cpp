@@ -32,6 +32,7 @@
 #include "ui/input/shortcuts.h"
 #include "ui/lib/key_events.h"
 #include "ui/panels/properties/arrowhead_row.h"
+#include "ui/state/action_table.h"
 #include "ui/widgets/font_search_row.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"

@@ -9,6 +9,7 @@
 #include "geom/shapes.h"
 #include "ui/app_state.h"
 #include "ui/bars/task_bar_body.h"
+#include "ui/panels/properties/properties_panel.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 

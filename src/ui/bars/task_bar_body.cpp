@@ -2,7 +2,6 @@
 
 #include "ui/app_state.h"
 #include "ui/bars/task_bar.h"
-#include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/panel_helpers.h"
@@ -25,15 +24,6 @@ void task_bar_strip(UiApp& app, ImU32 icon_color, bool text) {
     show_graphic_task_bar(app);
   ImGui::SameLine(0, 6);
   task_bar_more_button(app);
-}
-
-void paragraph_list_options_button(UiApp& app) {
-  ImGui::SameLine(0, 0);
-  ImGui::Dummy(ImVec2(8, 0));
-  ImGui::SameLine(0, 0);
-  const std::string label(localize_text(app.french, "Options"));
-  const VerbatimTexts verbatim;
-  if (small_text_button(label, 66).clicked) app.state.openPanel = "paragraph";
 }
 
 void swatch_name_list(const Document& doc, const std::string& current, std::optional<std::string>& chosen) {

@@ -1,6 +1,6 @@
 #pragma once
-// Pieces of the task bar and the swatch pickers that live with the dialogs:
-// the task bar row's content and the list of the document's swatch names.
+// Pieces of the task bar: the row's content and the list of the document's
+// swatch names its swatch pickers show.
 
 #include <imgui.h>
 
@@ -20,9 +20,6 @@ void task_bar_body(UiApp& app, ImU32 icon_color, bool editing);
 // the text task bar when `text` is set or exactly one text frame is
 // selected, else the graphics one, then the "more" button.
 void task_bar_strip(UiApp& app, ImU32 icon_color, bool text);
-// The "Options" button of the Bullets and Numbering row: it opens the
-// Paragraph panel in place of any other small panel.
-void paragraph_list_options_button(UiApp& app);
 // One selectable row per swatch; a click stores the name in `chosen` and
 // closes the popup.
 void swatch_name_list(const Document& doc, const std::string& current, std::optional<std::string>& chosen);

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/argument_help.h"
 #include "ui/dialogs/color/color_dialogs.h"
 #include "ui/dialogs/dialog_body.h"
 #include "ui/dialogs/dialog_fields.h"
@@ -30,7 +31,6 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/toolkit.h"
-#include "ui/menus/menu_activate.h"
 #include "ui/state/action_table.h"
 #include "ui/widgets/widgets.h"
 

@@ -326,13 +326,6 @@ ui::Response frame_icon_button(std::string_view icon, std::string_view tooltip) 
   return r;
 }
 
-void bar_separator() {
-  const ui::Response r = widget::allocate(ImVec2(9, 46), 0, false);
-  const float x = std::floor((r.min.x + r.max.x) / 2) + 0.5f;
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(x, r.min.y + 4), ImVec2(x, r.max.y - 4),
-                                      kDeepFill);  // 13,18,20 dark
-}
-
 void dock_header_strip(const UiPalette& palette, std::string_view glyph) {
   const float w = std::max(widget::available_width(), 1.0f);
   const ui::Response r = widget::allocate(ImVec2(w, 11), 0, false);

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui/rtl/rtl_widgets.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/spin_field.h"
 #include "ui/widgets/widget_core.h"
 
@@ -169,6 +170,16 @@ std::string text_attrs_string(const json::Value* attrs, std::string_view group, 
   const json::Value* scope = group.empty() ? attrs : member(attrs, group);
   const json::Value* v = member(scope, key);
   return v && v->is_string() ? v->as_string() : std::string();
+}
+
+ShownLeading shown_leading(const json::Value* chars, const json::Value* para) {
+  const json::Value* leading = props::member_of(chars, "leading");
+  if (props::string_of(props::member_of(leading, "kind")) == std::optional<std::string>("points"))
+    return {props::number_of(props::member_of(leading, "value")), false};
+  const std::optional<double> size = props::number_of(props::member_of(chars, "size"));
+  if (!size) return {std::nullopt, true};
+  const double factor = props::number_of(props::member_of(para, "autoLeading")).value_or(1.2);
+  return {std::round(*size * factor * 100) / 100, true};
 }
 
 std::uint32_t column_count_from_value(double v) {

@@ -96,6 +96,13 @@ bool text_attrs_overridden(const json::Value* attrs);
 // The string `key` of the object `group` ("chars", "para"), or of the
 // attributes themselves when `group` is empty; empty otherwise.
 std::string text_attrs_string(const json::Value* attrs, std::string_view group, std::string_view key);
+// The leading the character fields show: explicit points, or the automatic
+// leading (size × factor); none when there is nothing to show.
+struct ShownLeading {
+  std::optional<double> value;
+  bool automatic = true;
+};
+ShownLeading shown_leading(const json::Value* chars, const json::Value* para);
 // The column count a typed value stands for: at least 1, its fraction
 // dropped, at most the largest count; a value that is not a number gives 1.
 std::uint32_t column_count_from_value(double v);

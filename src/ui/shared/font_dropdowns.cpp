@@ -12,7 +12,6 @@
 #include "fonts/folder_fonts.h"
 #include "fonts/font_lists.h"
 #include "ui/app_state.h"
-#include "ui/canvas/canvas_frame.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/font_family_list.h"
@@ -71,10 +70,10 @@ void font_family_dropdown(UiApp& app, std::string_view current_family, float wid
   std::optional<std::string> chosen;
   const Document* doc = font_menu_document(app);
   const FontSet set = active_font_set(app);
-  font_family_menu_list(FontFamilyMenu{
-      kept->search, kept->favourites_only, entries, favourites, app.engine.prefs.showFontNamesInEnglish,
-      current_family, font_family_menu_colors(), favourites_changed, doc ? doc->font_set_id : 0, set,
-      app.canvas_host ? app.canvas_host->make_texture : CanvasTextureFactory{}, chosen});
+  font_family_menu_list(FontFamilyMenu{kept->search, kept->favourites_only, entries, favourites,
+                                       app.engine.prefs.showFontNamesInEnglish, current_family,
+                                       font_family_menu_colors(), favourites_changed,
+                                       doc ? doc->font_set_id : 0, set, canvas_texture_factory(app), chosen});
   ImGui::EndPopup();
   if (favourites_changed) {
     json::Array list;

@@ -164,17 +164,6 @@ void load_color_profile_into(UiApp& app, OpenDialog& dialog) {
   *here = nullptr;
 }
 
-bool color_mode_option_list(int& mode) {
-  bool chosen = false;
-  const VerbatimTexts verbatim;  // the mode names read the same in every language
-  for (int m : {2, 0, 1})
-    if (ui::selectable(kColorModeNames[std::size_t(m)], m == mode).clicked) {
-      mode = m;
-      chosen = true;
-    }
-  return chosen;
-}
-
 CommandResult apply_color_picker(UiApp& app, const OpenDialog& dialog) {
   json::Object args;
   args.insert_or_assign("color", dialog_field_text(dialog.values, "hex"));

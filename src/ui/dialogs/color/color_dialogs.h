@@ -25,11 +25,6 @@ void color_settings_body(UiApp& app, OpenDialog& dialog);
 // the status message "Color Settings: {error}" and changes no field.
 void load_color_profile_into(UiApp& app, OpenDialog& dialog);
 CommandResult apply_color_picker(UiApp& app, const OpenDialog& dialog);
-// The colour panel's colour modes in their order: 0 CMYK, 1 RGB, 2 Lab.
-inline constexpr std::array<const char*, 3> kColorModeNames{"CMYK", "RGB", "Lab"};
-// The colour-mode choice list: "Lab", "CMYK", "RGB", the current one
-// selected; a choice sets `mode` at once. Answers whether one was chosen.
-bool color_mode_option_list(int& mode);
 CommandResult apply_color_settings(UiApp& app, const OpenDialog& dialog);
 
 }  // namespace pm

@@ -14,9 +14,9 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/i18n/translate.h"
-#include "ui/input/shortcuts.h"
 #include "ui/lib/key_events.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/shortcut_texts.h"
 #include "ui/state/action_table.h"
 
 namespace pm {

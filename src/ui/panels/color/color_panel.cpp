@@ -11,12 +11,12 @@
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
-#include "ui/dialogs/color/color_dialogs.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/panels/color/channel_rows.h"
 #include "ui/shared/json_helpers.h"
 #include "ui/shared/panel_helpers.h"
+#include "ui/widgets/color_value_panel.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 

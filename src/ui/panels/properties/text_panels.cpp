@@ -12,7 +12,6 @@
 #include "fonts/font_lists.h"
 #include "fonts/style_lookup.h"
 #include "ui/app_state.h"
-#include "ui/canvas/canvas_frame.h"
 #include "ui/i18n/translate.h"
 #include "ui/panels/properties/properties_panel.h"
 #include "ui/panels/properties/small_panels.h"
