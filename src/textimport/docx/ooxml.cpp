@@ -18,6 +18,22 @@ std::string ooxml_reference_text(std::string_view name) {
   return {};
 }
 
+// Line ends in text read as LF, as every XML processor reads them (a
+// character reference to CR stays).
+std::string xml_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return out;
+}
+
 std::vector<std::pair<std::string, std::string>> ooxml_attributes(std::string_view raw) {
   std::vector<std::pair<std::string, std::string>> out;
   xml::AttributeReader reader(raw);
@@ -87,7 +103,7 @@ Result<OoxmlElement, TextImportError> parse_ooxml_tree(std::string_view bytes) {
         break;
       case xml::EventKind::Text:
         stack.back().children.push_back(
-            OoxmlNode{utf8::is_valid(e.text) ? std::string(e.text) : std::string()});
+            OoxmlNode{utf8::is_valid(e.text) ? xml_line_ends(e.text) : std::string()});
         break;
       case xml::EventKind::Reference:
         stack.back().children.push_back(OoxmlNode{ooxml_reference_text(e.name)});
