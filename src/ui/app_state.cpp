@@ -43,6 +43,17 @@ std::string document_display_name(const DocSlot& slot) {
 
 void set_status_message(UiApp& app, std::string text) { app.status_message = std::move(text); }
 
+CommandResult report_place_warnings(UiApp& app, CommandResult result) {
+  if (!result) return result;
+  const json::Value* warnings = result->find("warnings");
+  if (!warnings || !warnings->is_array() || warnings->as_array().empty()) return result;
+  std::string text;
+  for (const json::Value& w : warnings->as_array())
+    if (w.is_string()) text += (text.empty() ? "" : " ") + w.as_string();
+  set_status_message(app, std::move(text));
+  return result;
+}
+
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
   if (!fields.is_object()) fields = json::Object{};
   if (!app.dialog_defaults) {
@@ -154,7 +165,7 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
 
   CommandResult result = run_ui_command(app, id, path_args(*path));
   if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
-  return result;
+  return place ? report_place_warnings(app, std::move(result)) : result;
 }
 
 CommandResult with_picked_file(UiApp& app, std::string_view purpose, WithPath then,
