@@ -33,6 +33,17 @@ std::string document_display_name(const DocSlot& slot) {
 
 void set_status_message(UiApp& app, std::string text) { app.status_message = std::move(text); }
 
+CommandResult report_place_warnings(UiApp& app, CommandResult result) {
+  if (!result) return result;
+  const json::Value* warnings = result->find("warnings");
+  if (!warnings || !warnings->is_array() || warnings->as_array().empty()) return result;
+  std::string text;
+  for (const json::Value& w : warnings->as_array())
+    if (w.is_string()) text += (text.empty() ? "" : " ") + w.as_string();
+  set_status_message(app, std::move(text));
+  return result;
+}
+
 void sync_interface_language(UiApp& app) {
   app.french = !app.state.language.empty();
   set_french_interface(app.french);

@@ -143,6 +143,9 @@ CanvasViewRecord* active_canvas_view(UiApp& app);
 CanvasViewRecord* active_canvas_view_or_new(UiApp& app);
 
 void set_status_message(UiApp& app, std::string text);
+// A placing command's "warnings" (what an import left out) shown in the
+// status line; the result passes through.
+CommandResult report_place_warnings(UiApp& app, CommandResult result);
 
 // Opens the dialog with its start values, in place of any open dialog.
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields = json::Object{});

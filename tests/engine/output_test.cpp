@@ -85,7 +85,6 @@ TEST(ExportCommands, NotYetAvailableExportsSayWhy) {
       {"file.exportEpub", "EPUB export is not available in this version"},
       {"file.exportFixedEpub", "EPUB export is not available in this version"},
       {"file.exportHtml", "HTML export is not available in this version"},
-      {"file.exportText", "text export is not available in this version"},
   };
   for (const auto& [id, reason] : cases) {
     auto r = run_command(engine, id, Value(json::Object{}));

@@ -300,6 +300,12 @@ TEST_F(DialogObjectsTest, SmallConfirmations) {
   EXPECT_EQ(last("file.place"), R"({"path":"","removeStyles":false,"styleConflicts":"","styleMap":{}})");
 }
 
+TEST_F(DialogObjectsTest, ImportNoticesReachTheStatusLine) {
+  command("file.place", objtest_parsed(R"({"warnings": ["Pictures in the RTF file were not imported."]})"));
+  ASSERT_TRUE(confirm("importOptions", R"({"path": "a.rtf"})").has_value());
+  EXPECT_EQ(app.status_message, "Pictures in the RTF file were not imported.");
+}
+
 TEST_F(DialogObjectsTest, GoToPageScrollsOrSaysSoInTheStatusBar) {
   open_document(3);
   app.canvas_rect = ScreenRect{0, 0, 800, 600};

@@ -136,7 +136,6 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
       {"File", "app.exportFixedEpub", "EPUB export is not available in this version"},
       {"File", "app.exportHtml", "HTML export is not available in this version"},
       {"File", "app.exportIdml", "IDML export is not available in this version"},
-      {"File", "app.exportText", "Text export is not available in this version"},
   };
   app.state.showFullMenus = true;
   app.state.language = "";
@@ -153,7 +152,8 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
                         {"File", "layout.documentSetup", ""},
                         {"Edit", "app.preferences", ""},
                         {"Edit", "app.findChange", ""},
-                        {"File", "app.exportPdf", ""}};
+                        {"File", "app.exportPdf", ""},
+                        {"File", "app.exportText", ""}};
   for (const Case& c : ready) {
     SCOPED_TRACE(std::string(c.id));
     const MenuRows rows = rows_of(c.menu);

@@ -78,7 +78,7 @@ CommandResult place_with_options_from(UiApp& app, const std::string& picked) {
     open_ui_dialog(app, "importOptions", json::Value(std::move(fields)));
     return null_answer();
   }
-  return run_ui_command(app, "file.place", path_object("path", *path));
+  return report_place_warnings(app, run_ui_command(app, "file.place", path_object("path", *path)));
 }
 
 CommandResult place_with_options(UiApp& app) {
@@ -256,7 +256,7 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
 
   CommandResult result = run_ui_command(app, id, actions::path_object("path", *path));
   if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
-  return result;
+  return place ? report_place_warnings(app, std::move(result)) : result;
 }
 
 }  // namespace pm

@@ -92,7 +92,6 @@ constexpr UnbuiltExport kUnbuiltExports[] = {
     {"app.exportFixedEpub", "file.exportFixedEpub", "EPUB export is not available in this version"},
     {"app.exportHtml", "file.exportHtml", "HTML export is not available in this version"},
     {"app.exportIdml", "file.exportIdml", "IDML export is not available in this version"},
-    {"app.exportText", "file.exportText", "Text export is not available in this version"},
 };
 
 }  // namespace
