@@ -221,6 +221,20 @@ TEST(DataRead, CorpusFiles) {
     if (json::Value(std::move(got)) == *want) equal.push_back(stem);
   }
   EXPECT_GE(equal.size(), 10u) << "equal: " << ::testing::PrintToString(equal);
+
+  // A workbook by its extension, whatever its case.
+  const std::filesystem::path xlsx = "../shared/corpus/xlsx/test-columnar.xlsx";
+  if (!std::filesystem::exists(xlsx)) return;
+  std::ifstream in(xlsx, std::ios::binary);
+  const std::string book((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto columnar = read_data_bytes(book, "TEST-COLUMNAR.XLSX", std::nullopt, std::nullopt);
+  ASSERT_TRUE(columnar.has_value()) << columnar.error().message;
+  EXPECT_EQ(columnar->fields.size(), 8u);
+  EXPECT_EQ(columnar->records.size(), 11u);
+  EXPECT_EQ(read_data_bytes("not a zip", "x.xlsx", std::nullopt, std::nullopt)
+                .error()
+                .message.rfind("can't read the file: ", 0),
+            0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/text/text_unicode.h"
+#include "textimport/xlsx/xlsx.h"
 
 namespace pm {
 
@@ -325,8 +326,12 @@ Result<ParsedData> read_data_bytes(std::string_view bytes, std::string_view name
                                    std::optional<Delimiter> delimiter,
                                    const std::optional<std::string>& sheet) {
   const std::string ext = lowercase_extension(name);
+  if (ext == "xlsx") {
+    auto rows = read_xlsx_data_source(bytes, sheet);
+    if (!rows) return Err(rows.error().text());
+    return sheet_rows_to_data_source(std::move(*rows));
+  }
   if (ext == "xls" || ext == "xlsm") return Err(cat(ext, " workbooks are not supported"));
-  (void)sheet;
   return read_data_file(bytes, name, delimiter);
 }
 
