@@ -1,0 +1,145 @@
+// The data-source commands: select, update, remove and the field list.
+
+#include "engine/cmd/datamerge/datamerge.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/json/mapping.h"
+#include "engine/args.h"
+#include "engine/runner.h"
+#include "engine_fixtures.h"
+
+namespace pm {
+namespace {
+
+using test::obj;
+
+struct DataMergeCommands : ::testing::Test {
+  Engine engine = test::engine_with(command_registry());
+  std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "pm_datamerge_commands";
+
+  void SetUp() override {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    const auto path = dir / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  const DataMerge& merge() { return engine.active_slot()->document->dataMerge; }
+  std::string error_of(std::string_view id, json::Value args) {
+    auto r = run_command(engine, id, std::move(args));
+    return r ? std::string("(ran)") : fmt_command_error(r.error());
+  }
+};
+
+TEST_F(DataMergeCommands, SelectReadsTheFileAndKeepsTheSourceIdAcrossSelections) {
+  const std::string tsv = write("people.tsv", "Name\t@Photo\nAda\ta.png\nBob\tb.png\n");
+  const Id before = engine.active_slot()->document->nextId;
+  auto r = run_command(engine, "data.source.select", obj({{"path", json::Value(tsv)}}));
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  EXPECT_EQ(
+      json::to_compact(*r),
+      R"({"fields":[{"kind":"text","name":"Name"},{"kind":"image","name":"Photo"}],"records":2,"warnings":[]})");
+  ASSERT_EQ(merge().sources.size(), 1u);
+  const DataSource& first = merge().sources.front();
+  EXPECT_EQ(first.id, before + 1);
+  EXPECT_EQ(first.delimiter, Delimiter::Tab);
+  EXPECT_EQ(first.name, "people.tsv");
+  EXPECT_TRUE(first.fingerprint.has_value());
+  const Id id = first.id;
+
+  // A second file replaces the source under the same id; update reads it
+  // with its stored delimiter again, whatever the file holds now.
+  const std::string csv = write("other.csv", "a;b\n1;2\n");
+  ASSERT_TRUE(run_command(engine, "data.source.select",
+                          obj({{"path", json::Value(csv)}, {"delimiter", "semicolon"}})));
+  EXPECT_EQ(merge().sources.front().id, id);
+  write("other.csv", "a;b;c\n1;2;3\n4;5;6\n");
+  r = run_command(engine, "data.source.update", json::Object{});
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  EXPECT_EQ(merge().sources.front().rows.size(), 2u);
+  EXPECT_EQ(merge().sources.front().fields_.size(), 3u);
+
+  // The rows are shared by the document's copies, not copied on each edit.
+  const DataSource& kept = merge().sources.front();
+  const auto rows = kept.rows;
+  ASSERT_TRUE(run_command(engine, "data.fields", json::Object{}));
+  auto nudged = edit_active_document(engine, [](Document& d, Selection&) -> CommandResult {
+    d.title += "!";
+    return json::Value();
+  });
+  ASSERT_TRUE(nudged.has_value());
+  EXPECT_TRUE(merge().sources.front().rows.shares_with(rows));
+
+  // Remove, twice; update then has nothing to read.
+  EXPECT_TRUE(run_command(engine, "data.source.remove", json::Object{}));
+  EXPECT_TRUE(run_command(engine, "data.source.remove", json::Object{}));
+  EXPECT_TRUE(merge().sources.empty());
+  EXPECT_EQ(error_of("data.source.update", json::Object{}),
+            "invalid parameters for `data.source.update`: select a data source");
+}
+
+TEST_F(DataMergeCommands, ArgumentsAndFileFaultsAreNamed) {
+  const std::string missing = (dir / "gone.csv").string();
+  struct Case {
+    json::Value args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {obj({{"bytes", json::Value(base64_encode("a\n1\n"))}}), "missing `name`"},
+      {json::Object{}, "pass path or bytes"},
+      {obj({{"path", json::Value(missing)}, {"delimiter", "pipe"}}), "unknown delimiter \"pipe\""},
+      {obj({{"path", json::Value(missing)}}), missing + ": the data file is missing"},
+      {obj({{"path", json::Value(dir.string())}}), dir.string() + ": Is a directory"},
+      {obj({{"bytes", json::Value(base64_encode("a\n"))}, {"name", "book.xls"}}),
+       "xls workbooks are not supported"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of("data.source.select", c.args),
+              "invalid parameters for `data.source.select`: " + c.error)
+        << json::to_compact(c.args);
+  EXPECT_TRUE(merge().sources.empty());
+
+  // Inline bytes: no path, nothing to update; a delimiter that is no text
+  // is detected.
+  ASSERT_TRUE(run_command(
+      engine, "data.source.select",
+      obj({{"bytes", json::Value(base64_encode("a;b\n1;2\n"))}, {"name", "x.txt"}, {"delimiter", 3}})));
+  EXPECT_EQ(merge().sources.front().delimiter, Delimiter::Semicolon);
+  EXPECT_FALSE(merge().sources.front().path.has_value());
+  EXPECT_EQ(error_of("data.source.update", json::Object{}),
+            "invalid parameters for `data.source.update`: this source has no file to update");
+}
+
+TEST_F(DataMergeCommands, FieldsOfArgumentsOrOfTheSourceWithTheirUses) {
+  ASSERT_TRUE(
+      run_command(engine, "data.source.select",
+                  obj({{"bytes", json::Value(base64_encode("Name,City\nAda,Paris\n"))}, {"name", "d.csv"}})));
+  Document doc = *engine.active_slot()->document;
+  doc.dataMerge.placeholders = {Placeholder{90, 1, "City", PlaceholderRole::Text, PlaceholderAnchorItem{1}},
+                                Placeholder{91, 7, "City", PlaceholderRole::Text, PlaceholderAnchorItem{2}}};
+  engine.active_slot()->document = share(std::move(doc));
+  auto listed = run_command(engine, "data.fields", json::Object{});
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(json::to_compact(*listed),
+            R"([{"kind":"text","name":"Name","uses":0},{"kind":"text","name":"City","uses":2}])");
+  // Data in the arguments are listed, not attached.
+  auto inline_rows = run_command(engine, "data.fields", obj({{"csv", "#Code\nx\n"}}));
+  ASSERT_TRUE(inline_rows.has_value());
+  EXPECT_EQ(json::to_compact(*inline_rows), R"([{"kind":"qr","name":"Code","uses":0}])");
+  EXPECT_EQ(merge().sources.front().fields_.size(), 2u);
+  EXPECT_EQ(error_of("data.fields", obj({{"rows", "x"}})),
+            "invalid parameters for `data.fields`: rows must be an array");
+  EXPECT_EQ(error_of("data.fields", obj({{"csv", 1}})),
+            "invalid parameters for `data.fields`: csv must be a string");
+}
+
+}  // namespace
+}  // namespace pm
