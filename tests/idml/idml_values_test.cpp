@@ -6,6 +6,7 @@
 #include <string>
 
 #include "idml/idml_cjk.h"
+#include "idml/idml_fixtures.h"
 #include "idml/idml_lists.h"
 #include "idml/import/idml_elements.h"
 #include "idml/xml_tree.h"
@@ -13,11 +14,7 @@
 namespace pm {
 namespace {
 
-XmlElement xml_of(std::string_view text) {
-  auto e = parse_xml_dom(text);
-  EXPECT_TRUE(e.has_value()) << text;
-  return e ? std::move(*e) : XmlElement();
-}
+using test::parsed_xml;
 
 TEST(IdmlLists, Readers) {
   EXPECT_EQ(parse_number_list("0 0 612 792"), (std::vector<double>{0, 0, 612, 792}));
@@ -31,16 +28,16 @@ TEST(IdmlLists, Readers) {
   EXPECT_TRUE(parse_byte_list("NaN").empty());
 
   const XmlElement list =
-      xml_of("<L><ListItem>1</ListItem><ListItem>x</ListItem><x:ListItem> 2 </x:ListItem></L>");
+      parsed_xml("<L><ListItem>1</ListItem><ListItem>x</ListItem><x:ListItem> 2 </x:ListItem></L>");
   EXPECT_EQ(read_list_item_numbers(list.children, "ListItem"), (std::vector<double>{1, 2}));
-  const XmlElement e = xml_of("<e Left=\"3\" A=\"1\"><Properties><B>2</B></Properties></e>");
+  const XmlElement e = parsed_xml("<e Left=\"3\" A=\"1\"><Properties><B>2</B></Properties></e>");
   const std::vector<std::string_view> names{"A", "B", "C"};
   EXPECT_EQ(read_numbers_by_name(e, names), (std::vector<std::optional<double>>{1, 2, std::nullopt}));
   const auto sides = read_four_sides(e, [](std::string_view side) { return std::string(side); });
   EXPECT_EQ(sides, (std::array<std::optional<double>, 4>{std::nullopt, 3, std::nullopt, std::nullopt}));
   EXPECT_EQ(map_id_list("Condition/a Condition/b", {{"Condition/a", "A"}}), std::vector<std::string>{"A"});
   EXPECT_EQ(split_id_list(" u1  u2 "), (std::vector<std::string>{"u1", "u2"}));
-  const XmlElement p1 = xml_of("<Page OverrideList=\"ua ub\"/>"), p2 = xml_of("<Page/>");
+  const XmlElement p1 = parsed_xml("<Page OverrideList=\"ua ub\"/>"), p2 = parsed_xml("<Page/>");
   const std::vector<const XmlElement*> pages{&p1, &p2};
   EXPECT_EQ(read_override_lists(pages), (std::vector<std::vector<std::string>>{{"ua", "ub"}, {}}));
 }
@@ -60,7 +57,7 @@ TEST(IdmlLists, Builders) {
 }
 
 TEST(IdmlCjk, MojikumiAndCompositeFonts) {
-  const XmlElement list = xml_of(
+  const XmlElement list = parsed_xml(
       "<L><Other/><OverrideMojikumiAkiType TargetMojikumiClass=\"40000\" SideMojikumiClass=\"-1000000000\" "
       "SideIsAfterTarget=\"True\" Minimum=\"5\" CompressionPriority=\"-2.9\"><Properties><Minimum>7</Minimum>"
       "<Desired>3</Desired></Properties></OverrideMojikumiAkiType>"
@@ -77,7 +74,7 @@ TEST(IdmlCjk, MojikumiAndCompositeFonts) {
   EXPECT_TRUE(akis[1].doesNotFloat);
   EXPECT_TRUE(read_mojikumi_overrides(XmlElement("L").children, "OverrideMojikumiAkiType").empty());
 
-  const XmlElement font = xml_of(
+  const XmlElement font = parsed_xml(
       "<CompositeFont><CompositeFontEntry/><x:CompositeFontEntry Name=\"n\" FontStyle=\"$ID/$ID/Bold\" "
       "RelativeSize=\"150\" BaselineShift=\"-10\" ScaleOption=\"false\"/><CompositeFontEntry "
       "FontStyle=\"a$ID/b\"/></CompositeFont>");
@@ -97,18 +94,18 @@ TEST(IdmlCjk, MojikumiAndCompositeFonts) {
 }
 
 TEST(IdmlElements, SelectionAndNames) {
-  const XmlElement t = xml_of("<T><Row a=\"1\"/><Column/>x<y:Row a=\"2\"/></T>");
+  const XmlElement t = parsed_xml("<T><Row a=\"1\"/><Column/>x<y:Row a=\"2\"/></T>");
   const auto rows = children_named(t.children, "Row");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(find_xml_attribute(*rows[1], "a"), "2");
 
   const std::vector<XmlElement> root{
-      xml_of("<ColorGroup><ColorGroupSwatch SwatchItemRef=\"a\"/><ColorGroupSwatch/>"
-             "<ColorGroupSwatch SwatchItemRef=\"b\"/></ColorGroup>"),
-      xml_of("<ColorGroupSwatch SwatchItemRef=\"z\"/>"),
-      xml_of("<ColorGroup><ColorGroupSwatch SwatchItemRef=\"c\"/></ColorGroup>")};
+      parsed_xml("<ColorGroup><ColorGroupSwatch SwatchItemRef=\"a\"/><ColorGroupSwatch/>"
+                 "<ColorGroupSwatch SwatchItemRef=\"b\"/></ColorGroup>"),
+      parsed_xml("<ColorGroupSwatch SwatchItemRef=\"z\"/>"),
+      parsed_xml("<ColorGroup><ColorGroupSwatch SwatchItemRef=\"c\"/></ColorGroup>")};
   EXPECT_EQ(color_group_member_refs(root), (std::vector<std::string>{"a", "b", "c"}));
-  const XmlElement group = xml_of(
+  const XmlElement group = parsed_xml(
       "<ColorGroup><ColorGroupSwatch SwatchItemRef=\"Color/u1\"/><ColorGroupSwatch SwatchItemRef=\"x\"/>"
       "<ColorGroupSwatch/></ColorGroup>");
   EXPECT_EQ(read_color_group_swatches(group.children, {{"Color/u1", "Red"}}),
@@ -125,7 +122,7 @@ TEST(IdmlElements, SelectionAndNames) {
   clone_element_children(spliced, t.children);
   EXPECT_EQ(spliced.size(), 3u);
 
-  const XmlElement g = xml_of("<Group><Properties/><Rectangle/><Button/><TextFrame/><Oval/></Group>");
+  const XmlElement g = parsed_xml("<Group><Properties/><Rectangle/><Button/><TextFrame/><Oval/></Group>");
   IdmlImportContext ctx = new_import_context(nullptr);
   const auto items = import_child_page_items(
       ctx, g.children, [](IdmlImportContext& c, const XmlElement& e, const std::array<double, 6>& m) {
