@@ -41,11 +41,14 @@ void append_xml_text(XmlElement& e, std::string_view text) {
   e.children.emplace_back(XmlText{std::string(text)});
 }
 
+// The reader's descriptions quote the input, which may not be UTF-8.
+Unexpected<Error> xml_fault(std::string_view text) { return Err(utf8::sanitize(text)); }
+
 Result<XmlElement> xml_element_from_tag(const xml::Event& tag) {
   XmlElement e(utf8::sanitize(tag.name));
   xml::AttributeReader attrs(tag.attrs);
   while (auto a = attrs.next()) {
-    if (!a->has_value()) return Err(a->error().text());
+    if (!a->has_value()) return xml_fault(a->error().text());
     auto value = xml::unescape_value((*a)->raw_value);
     e.attributes.emplace_back(utf8::sanitize((*a)->name),
                               value ? std::move(*value) : utf8::sanitize((*a)->raw_value));
@@ -54,7 +57,7 @@ Result<XmlElement> xml_element_from_tag(const xml::Event& tag) {
 }
 
 Result<XmlElement> xml_reader_error(const xml::PullReader& reader, const xml::XmlError& error) {
-  return Err(cat("XML error at ", reader.position(), ": ", error.text()));
+  return xml_fault(cat("XML error at ", reader.position(), ": ", error.text()));
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ Result<XmlElement> parse_xml_dom(std::string_view bytes) {
       case xml::EventKind::Reference: {
         if (!ev.name.empty() && ev.name.front() == '#') {
           auto cp = xml::char_ref_value(ev.name.substr(1));
-          if (!cp) return Err(cp.error().text());
+          if (!cp) return xml_fault(cp.error().text());
           append_xml_text(stack.back(), utf8::encode(*cp));
           break;
         }
