@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "doc/text/text_unicode.h"
 
@@ -304,37 +305,29 @@ StrokeType stroke_type_from_idml(std::string_view reference) {
     if (c == ' ' || c == '-') continue;
     key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  static constexpr std::pair<std::string_view, std::size_t> kTable[] = {
-      {"wavy", 9},          {"dashed", 1},          {"dashed(3and2)", 1},
-      {"dashed(4and4)", 1}, {"canneddashed3x2", 1}, {"canneddashed4x4", 1},
-      {"dotted", 2},        {"japanesedots", 2},    {"canneddotted", 2},
-      {"thinthin", 5},      {"thickthin", 3},       {"thinthick", 4},
-      {"thickthick", 6},    {"thinthickthin", 7},   {"thickthinthick", 8},
-      {"straighthash", 10}, {"leftslanthash", 10},  {"rightslanthash", 10}};
-  switch (idml_word_lookup(kTable, key).value_or(0)) {
-    case 1:
-      return StrokeDashed{};
-    case 2:
-      return StrokeDotted{};
-    case 3:
-      return StrokeThickThin{};
-    case 4:
-      return StrokeThinThick{};
-    case 5:
-      return StrokeThinThin{};
-    case 6:
-      return StrokeThickThick{};
-    case 7:
-      return StrokeThinThickThin{};
-    case 8:
-      return StrokeThickThinThick{};
-    case 9:
-      return StrokeWavy{};
-    case 10:
-      return StrokeHashed{};
-    default:
-      return StrokeSolid{};
-  }
+  // Built once and never freed, like the other process-wide tables.
+  static const auto* kTable =
+      new std::vector<std::pair<std::string_view, StrokeType>>{{"wavy", StrokeWavy{}},
+                                                               {"dashed", StrokeDashed{}},
+                                                               {"dashed(3and2)", StrokeDashed{}},
+                                                               {"dashed(4and4)", StrokeDashed{}},
+                                                               {"canneddashed3x2", StrokeDashed{}},
+                                                               {"canneddashed4x4", StrokeDashed{}},
+                                                               {"dotted", StrokeDotted{}},
+                                                               {"japanesedots", StrokeDotted{}},
+                                                               {"canneddotted", StrokeDotted{}},
+                                                               {"thinthin", StrokeThinThin{}},
+                                                               {"thickthin", StrokeThickThin{}},
+                                                               {"thinthick", StrokeThinThick{}},
+                                                               {"thickthick", StrokeThickThick{}},
+                                                               {"thinthickthin", StrokeThinThickThin{}},
+                                                               {"thickthinthick", StrokeThickThinThick{}},
+                                                               {"straighthash", StrokeHashed{}},
+                                                               {"leftslanthash", StrokeHashed{}},
+                                                               {"rightslanthash", StrokeHashed{}}};
+  for (const auto& [k, type] : *kTable)
+    if (k == key) return type;
+  return StrokeSolid{};
 }
 
 }  // namespace pm

@@ -44,13 +44,21 @@ void append_xml_text(XmlElement& e, std::string_view text) {
 // The reader's descriptions quote the input, which may not be UTF-8.
 Unexpected<Error> xml_fault(std::string_view text) { return Err(utf8::sanitize(text)); }
 
+// A name or raw value with invalid UTF-8 replaced; names are nearly always
+// ASCII, which needs no check beyond the bytes.
+std::string xml_sanitized(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return utf8::sanitize(s);
+  return std::string(s);
+}
+
 Result<XmlElement> xml_element_from_tag(const xml::Event& tag) {
-  XmlElement e(utf8::sanitize(tag.name));
+  XmlElement e(xml_sanitized(tag.name));
   xml::AttributeReader attrs(tag.attrs);
   while (auto a = attrs.next()) {
     if (!a->has_value()) return xml_fault(a->error().text());
     auto value = xml::unescape_value((*a)->raw_value);
-    e.attributes.emplace_back(utf8::sanitize((*a)->name),
+    e.attributes.emplace_back(xml_sanitized((*a)->name),
                               value ? std::move(*value) : utf8::sanitize((*a)->raw_value));
   }
   return e;
