@@ -413,7 +413,7 @@ ParaAttrs read_idml_para_attrs(IdmlImportContext& ctx, const XmlElement& e) {
   a.spaceAfter = xml_attr_f64(e, "SpaceAfter");
   a.dropCapLines = idml_whole(xml_attr_f64(e, "DropCapLines"));
   a.dropCapChars = idml_whole(xml_attr_f64(e, "DropCapCharacters"));
-  if (auto grid = find_xml_attribute(e, "GridAlignment")) {
+  if (auto grid = xml_attr_owned(e, "GridAlignment")) {
     if (*grid == "None")
       a.gridAlign = GridAlign::None;
     else
