@@ -39,52 +39,50 @@ std::string corpus_entry(const std::filesystem::path& corpus, std::string_view p
   return bytes ? std::move(*bytes) : std::string();
 }
 
-TEST(IdmlMutation, DamagedStoryParts) {
+// Reads every mutant of a corpus entry and hands each tree that reads to
+// `use`; each mutant stays below the memory bound.
+template <class Use>
+void check_corpus_mutants(std::string_view package, std::string_view entry, std::uint64_t seed, Use&& use) {
   PM_REQUIRE_CORPUS(corpus);
-  const std::string story = corpus_entry(corpus, "helgefox-test.idml", "Stories/Story_u403.xml");
-  ASSERT_FALSE(story.empty());
+  const std::string valid = corpus_entry(corpus, package, entry);
+  ASSERT_FALSE(valid.empty());
   std::size_t read = 0;
-  test::for_each_mutant(story, 0x1D31, [&](std::string_view m, std::size_t i) {
+  test::for_each_mutant(valid, seed, [&](std::string_view m, std::size_t i) {
     test::PeakMeter meter;
-    auto tree = mutant_tree(m, i);
-    if (tree) {
+    if (auto tree = mutant_tree(m, i)) {
       ++read;
-      IdmlImportContext ctx = new_import_context(nullptr);
-      std::vector<const XmlElement*> open{&*tree};
-      while (!open.empty()) {
-        const XmlElement* e = open.back();
-        open.pop_back();
-        read_idml_char_attrs(ctx, *e);
-        read_idml_para_attrs(ctx, *e);
-        for (const XmlNode& n : e->children)
-          if (const XmlElement* c = n.element()) open.push_back(c);
-      }
+      use(*tree, i);
     }
     EXPECT_LT(meter.peak(), kMutantMemoryLimit) << "mutant " << i;
   });
   EXPECT_GT(read, 0u);
 }
 
+TEST(IdmlMutation, DamagedStoryParts) {
+  check_corpus_mutants("helgefox-test.idml", "Stories/Story_u403.xml", 0x1D31,
+                       [](XmlElement& tree, std::size_t) {
+                         IdmlImportContext ctx = new_import_context(nullptr);
+                         std::vector<const XmlElement*> open{&tree};
+                         while (!open.empty()) {
+                           const XmlElement* e = open.back();
+                           open.pop_back();
+                           read_idml_char_attrs(ctx, *e);
+                           read_idml_para_attrs(ctx, *e);
+                           for (const XmlNode& n : e->children)
+                             if (const XmlElement* c = n.element()) open.push_back(c);
+                         }
+                       });
+}
+
 TEST(IdmlMutation, DamagedDesignmaps) {
-  PM_REQUIRE_CORPUS(corpus);
-  const std::string designmap =
-      corpus_entry(corpus, "simpleidml-4-pages-layers-with-guides.idml", "designmap.xml");
-  ASSERT_FALSE(designmap.empty());
-  std::size_t read = 0;
-  test::for_each_mutant(designmap, 0xD35, [&](std::string_view m, std::size_t i) {
-    test::PeakMeter meter;
-    auto tree = mutant_tree(m, i);
-    if (tree) {
-      ++read;
-      std::vector<XmlElement> elements;
-      for (XmlNode& n : tree->children)
-        if (XmlElement* e = n.element()) elements.push_back(std::move(*e));
-      IdmlImportContext ctx = new_import_context(nullptr);
-      EXPECT_TRUE(import_designmap(ctx, elements).has_value()) << "mutant " << i;
-    }
-    EXPECT_LT(meter.peak(), kMutantMemoryLimit) << "mutant " << i;
-  });
-  EXPECT_GT(read, 0u);
+  check_corpus_mutants("simpleidml-4-pages-layers-with-guides.idml", "designmap.xml", 0xD35,
+                       [](XmlElement& tree, std::size_t i) {
+                         std::vector<XmlElement> elements;
+                         for (XmlNode& n : tree.children)
+                           if (XmlElement* e = n.element()) elements.push_back(std::move(*e));
+                         IdmlImportContext ctx = new_import_context(nullptr);
+                         EXPECT_TRUE(import_designmap(ctx, elements).has_value()) << "mutant " << i;
+                       });
 }
 
 }  // namespace
