@@ -7,6 +7,7 @@
 #include "engine/cmd/changes/changes.h"
 #include "engine/cmd/color/color_settings.h"
 #include "engine/cmd/datamerge/datamerge.h"
+#include "engine/cmd/datamerge/merge_options.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/file/file_doc.h"
 #include "engine/cmd/find/find.h"
@@ -212,6 +213,17 @@ std::vector<CommandSpec> build_command_registry() {
        handle_data_fields,
        false,
        false});
+  all.push_back(
+      {std::nullopt,
+       "data.options",
+       "Data Merge Options",
+       {},
+       "{records?, one?, range?, perPage?, arrange?, insets?, columnSpacing?, rowSpacing?, fitting?, "
+       "center?, linkImages?, limit?}",
+       require_document,
+       handle_data_options,
+       true,
+       true});
   append(register_hyperlink_commands());
   all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
                  "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,

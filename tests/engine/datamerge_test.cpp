@@ -9,6 +9,8 @@
 
 #include "base/json/mapping.h"
 #include "engine/args.h"
+#include "engine/cmd/datamerge/merge_options.h"
+#include "engine/cmd/datamerge/merge_plan.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 
@@ -139,6 +141,44 @@ TEST_F(DataMergeCommands, FieldsOfArgumentsOrOfTheSourceWithTheirUses) {
             "invalid parameters for `data.fields`: rows must be an array");
   EXPECT_EQ(error_of("data.fields", obj({{"csv", 1}})),
             "invalid parameters for `data.fields`: csv must be a string");
+}
+
+TEST_F(DataMergeCommands, OptionsAreReadCheckedAndStoredWhole) {
+  auto r = run_command(engine, "data.options", json::Object{});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(json::to_compact(*r),
+            R"({"arrange":"rows","center":false,"columnSpacing":0.0,"fitting":"fitProportionally",)"
+            R"("insets":[36.0,36.0,36.0,36.0],"linkImages":true,"one":1,"perPage":"single","range":"",)"
+            R"("records":"all","rowSpacing":0.0})");
+  r = run_command(engine, "data.options",
+                  obj({{"limit", 5}, {"one", 0}, {"center", "yes"}, {"perPage", "multiple"}}));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(merge().options.limit, 5u);
+  EXPECT_EQ(merge().options.one, 0u);
+  EXPECT_FALSE(merge().options.center);
+  r = run_command(engine, "data.options", obj({{"limit", nullptr}}));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->find("limit"), nullptr);
+
+  const MergeOptions before = merge().options;
+  struct Case {
+    json::Value args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {obj({{"records", "All"}, {"perPage", "single"}}), "unknown records value \"All\""},
+      {obj({{"insets", json::Array{10, 10, 10}}}), "insets need four numbers"},
+      {obj({{"fitting", "fitFrameToContent"}}), "unknown fitting \"fitFrameToContent\""},
+      {obj({{"rowSpacing", "2"}}), "rowSpacing must be a number"},
+      {obj({{"one", -1}}), "one must be a record number"},
+      {obj({{"one", 4294967296.0}}), "one is too large"},
+      {obj({{"limit", 1.5}}), "limit must be a number"},
+      {obj({{"arrange", "diagonal"}}), "unknown arrange value \"diagonal\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of("data.options", c.args), "invalid parameters for `data.options`: " + c.error)
+        << json::to_compact(c.args);
+  EXPECT_EQ(merge().options, before);
 }
 
 }  // namespace

@@ -444,6 +444,7 @@ TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
                                                   "data.source.update",
                                                   "data.source.remove",
                                                   "data.fields",
+                                                  "data.options",
                                                   "hyperlink.create",
                                                   "hyperlink.delete",
                                                   "hyperlink.list",
