@@ -8,6 +8,7 @@
 #include "engine/cmd/color/color_settings.h"
 #include "engine/cmd/datamerge/datamerge.h"
 #include "engine/cmd/datamerge/merge_options.h"
+#include "engine/cmd/datamerge/placeholders.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/file/file_doc.h"
 #include "engine/cmd/find/find.h"
@@ -213,6 +214,24 @@ std::vector<CommandSpec> build_command_registry() {
        handle_data_fields,
        false,
        false});
+  all.push_back({std::nullopt,
+                 "data.placeholder.add",
+                 "Insert Field",
+                 {},
+                 "{field, role?: text|image|qr|hyperlink, story?, at?, end?, item?} → {id}",
+                 require_document,
+                 handle_data_placeholder_add,
+                 true,
+                 true});
+  all.push_back({std::nullopt,
+                 "data.placeholder.remove",
+                 "Remove Field",
+                 {},
+                 "{id}",
+                 require_document,
+                 handle_data_placeholder_remove,
+                 true,
+                 true});
   all.push_back(
       {std::nullopt,
        "data.options",

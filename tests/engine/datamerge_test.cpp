@@ -8,9 +8,11 @@
 #include <fstream>
 
 #include "base/json/mapping.h"
+#include "doc/edit/doc_frames.h"
 #include "engine/args.h"
 #include "engine/cmd/datamerge/merge_options.h"
 #include "engine/cmd/datamerge/merge_plan.h"
+#include "engine/cmd/datamerge/placeholders.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 
@@ -179,6 +181,97 @@ TEST_F(DataMergeCommands, OptionsAreReadCheckedAndStoredWhole) {
     EXPECT_EQ(error_of("data.options", c.args), "invalid parameters for `data.options`: " + c.error)
         << json::to_compact(c.args);
   EXPECT_EQ(merge().options, before);
+}
+
+struct PlaceholderCommands : DataMergeCommands {
+  Id story = 0;
+  Id frame = 0;
+  void SetUp() override {
+    DataMergeCommands::SetUp();
+    Document doc = test::sample_document(1, 1);
+    const auto made = new_text_frame(doc, SpreadList::Doc, 0, {0, 0, 300, 300}, std::nullopt,
+                                     "Dear caf\xC3\xA9 friend", ParaFormat{});
+    frame = made->first;
+    story = made->second;
+    engine = test::engine_with(command_registry(), std::move(doc));
+    ASSERT_TRUE(run_command(
+        engine, "data.source.select",
+        obj({{"bytes", json::Value(base64_encode("Name,@Photo,#Code\nAda,a.png,x\n"))}, {"name", "d.csv"}})));
+  }
+  std::string text() { return story_by_id(*engine.active_slot()->document, story)->text; }
+  json::Value add(json::Value args) {
+    auto r = run_command(engine, "data.placeholder.add", std::move(args));
+    EXPECT_TRUE(r.has_value()) << fmt_command_error(r.error());
+    return r ? *r : json::Value();
+  }
+};
+
+TEST_F(PlaceholderCommands, TextMarkersGoInAtSnappedOffsetsAndMoveLaterRanges) {
+  const Id first = add(obj({{"field", "Name"}, {"story", story}, {"at", 999}})).find("id")->as_u64();
+  EXPECT_EQ(text(), "Dear caf\xC3\xA9 friend<<Name>>");
+  // Inside the two bytes of é: before it. The marker at the end moves on.
+  add(obj({{"field", "Name"}, {"story", story}, {"at", 9}}));
+  EXPECT_EQ(text(), "Dear caf<<Name>>\xC3\xA9 friend<<Name>>");
+  const auto& list = merge().placeholders;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].id, first);
+  EXPECT_EQ(std::get<PlaceholderAnchorText>(list[0].anchor).start, 25u);
+
+  // A selected range: the marker at its lower end, the text kept after it;
+  // a link placeholder on a selection leaves the text alone.
+  engine.active_slot()->selection.text = TextSelection{std::nullopt, text_ref_story(story), 4, 0};
+  add(obj({{"field", "Name"}}));
+  EXPECT_EQ(text().substr(0, 12), "<<Name>>Dear");
+  const std::string before = text();
+  add(obj({{"field", "Name"}, {"role", "hyperlink"}}));
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(merge().placeholders.back().role, PlaceholderRole::Hyperlink);
+
+  // Removing a text placeholder takes its marker out and moves later ones
+  // back; a second removal has nothing to remove.
+  const std::size_t count = merge().placeholders.size();
+  const Id removed = merge().placeholders[2].id;
+  ASSERT_TRUE(run_command(engine, "data.placeholder.remove", obj({{"id", removed}})));
+  EXPECT_EQ(text().substr(0, 4), "Dear");
+  EXPECT_EQ(merge().placeholders.size(), count - 1);
+  EXPECT_EQ(std::get<PlaceholderAnchorText>(merge().placeholders[0].anchor).start, 25u);
+  EXPECT_EQ(error_of("data.placeholder.remove", obj({{"id", removed}})),
+            "invalid parameters for `data.placeholder.remove`: no placeholder");
+}
+
+TEST_F(PlaceholderCommands, FramesTakeImageAndCodeFieldsAndSayWhatIsWrong) {
+  const Id rect = test::item_ids(*engine.active_slot()->document).front();
+  add(obj({{"field", "Photo"}, {"item", rect}}));
+  EXPECT_EQ(merge().placeholders.back().role, PlaceholderRole::Image);
+  EXPECT_EQ(item_by_id(*engine.active_slot()->document, rect)->label, "<<Photo>>");
+  engine.active_slot()->selection.items = {rect};
+  add(obj({{"field", "Code"}}));
+  EXPECT_EQ(merge().placeholders.back().role, PlaceholderRole::Qr);
+  struct Case {
+    json::Value args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {obj({{"field", "Name"}, {"item", rect}}), "say which role to use on this frame"},
+      {obj({{"field", "Name"}, {"item", rect}, {"role", "text"}}), "text placeholders go in a story"},
+      {obj({{"field", "Photo"}, {"story", story}, {"role", "image"}}),
+       "image and qr placeholders bind to a frame"},
+      {obj({{"field", "Name"}, {"role", "sound"}}), "unknown role \"sound\""},
+      {obj({{"field", "name"}}), "unknown field \"name\""},
+      {obj({{"field", "Photo"}, {"item", 99999}}), "no object with id 99999"},
+      {obj({{"field", "Name"}, {"story", 99999}}), "no story"},
+      {obj({{"name", "Name"}}), "missing `field`"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of("data.placeholder.add", c.args),
+              "invalid parameters for `data.placeholder.add`: " + c.error)
+        << json::to_compact(c.args);
+  engine.active_slot()->selection = Selection{};
+  EXPECT_EQ(error_of("data.placeholder.add", obj({{"field", "Name"}})),
+            "invalid parameters for `data.placeholder.add`: select text or a frame");
+  ASSERT_TRUE(run_command(engine, "data.source.remove", json::Object{}));
+  EXPECT_EQ(error_of("data.placeholder.add", obj({{"field", "Name"}})),
+            "invalid parameters for `data.placeholder.add`: select a data source");
 }
 
 }  // namespace

@@ -444,6 +444,8 @@ TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
                                                   "data.source.update",
                                                   "data.source.remove",
                                                   "data.fields",
+                                                  "data.placeholder.add",
+                                                  "data.placeholder.remove",
                                                   "data.options",
                                                   "hyperlink.create",
                                                   "hyperlink.delete",
