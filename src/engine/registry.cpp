@@ -8,6 +8,7 @@
 #include "engine/cmd/color/color_settings.h"
 #include "engine/cmd/datamerge/datamerge.h"
 #include "engine/cmd/datamerge/merge_options.h"
+#include "engine/cmd/datamerge/merge_preview.h"
 #include "engine/cmd/datamerge/placeholders.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/file/file_doc.h"
@@ -243,6 +244,24 @@ std::vector<CommandSpec> build_command_registry() {
        handle_data_options,
        true,
        true});
+  all.push_back({std::nullopt,
+                 "data.preview",
+                 "Preview Record",
+                 {},
+                 "{record?: n} → fill the template with that record (session only)",
+                 require_document,
+                 handle_data_preview,
+                 false,
+                 false});
+  all.push_back({std::nullopt,
+                 "data.preview.stop",
+                 "Stop Preview",
+                 {},
+                 "{} → restore the unfilled template",
+                 require_document,
+                 handle_data_preview_stop,
+                 true,
+                 false});
   append(register_hyperlink_commands());
   all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
                  "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,

@@ -447,6 +447,8 @@ TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
                                                   "data.placeholder.add",
                                                   "data.placeholder.remove",
                                                   "data.options",
+                                                  "data.preview",
+                                                  "data.preview.stop",
                                                   "hyperlink.create",
                                                   "hyperlink.delete",
                                                   "hyperlink.list",
