@@ -9,6 +9,7 @@
 #include "engine/cmd/datamerge/datamerge.h"
 #include "engine/cmd/datamerge/merge_options.h"
 #include "engine/cmd/datamerge/merge_preview.h"
+#include "engine/cmd/datamerge/merge_run.h"
 #include "engine/cmd/datamerge/placeholders.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/file/file_doc.h"
@@ -262,6 +263,18 @@ std::vector<CommandSpec> build_command_registry() {
                  handle_data_preview_stop,
                  true,
                  false});
+  all.push_back(
+      {std::nullopt,
+       "data.merge",
+       "Create Merged Document…",
+       {},
+       "{csv? | rows? | path? | bytes?, name?, records?, one?, range?, perPage?, arrange?, insets?, "
+       "columnSpacing?, rowSpacing?, fitting?, center?, linkImages?, limit?} → {records, pages, "
+       "missingImages, oversetStories, warnings}",
+       require_document,
+       handle_data_merge,
+       true,
+       true});
   append(register_hyperlink_commands());
   all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
                  "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,

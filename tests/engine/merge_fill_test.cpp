@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_new.h"
 #include "engine/args.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
@@ -122,6 +127,98 @@ TEST(MergePreview, ShowsARecordAndPutsTheTemplateBack) {
   auto none = run_command(engine, "data.preview", json::Object{});
   ASSERT_FALSE(none.has_value());
   EXPECT_EQ(fmt_command_error(none.error()), "invalid parameters for `data.preview`: select a data source");
+}
+
+// A template of `pages` single pages of 612 × 792, facing pages off, with a
+// text frame at (36, 36)–(236, 136) on the first page holding "Hello <<Name>>".
+Engine merge_engine(std::uint64_t pages, const std::string& data, std::string title = "Cards") {
+  NewDocumentOptions options;
+  options.title = std::move(title);
+  options.width = 612;
+  options.height = 792;
+  options.pages = pages;
+  Document doc = document_new(options);
+  (void)new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 236, 136}, std::nullopt, "Hello <<Name>>",
+                       ParaFormat{});
+  Engine engine = test::engine_with(command_registry(), std::move(doc));
+  EXPECT_TRUE(run_command(engine, "data.source.select",
+                          obj({{"bytes", json::Value(base64_encode(data))}, {"name", "d.csv"}})));
+  return engine;
+}
+
+std::vector<std::string> frame_texts(const Document& doc) {
+  std::vector<std::string> out;
+  for (const auto& spread : doc.spreads)
+    for (const auto& item : spread->items)
+      if (const auto* frame = std::get_if<TextFrame>(&item->content))
+        out.push_back(story_by_id(doc, frame->story)->text);
+  return out;
+}
+
+TEST(DataMerge, OneCopyOfThePagesPerRecord) {
+  Engine engine = merge_engine(2, "Name\nAda\nBob\nCy\n");
+  auto r = run_command(engine, "data.merge", json::Object{});
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  EXPECT_EQ(json::to_compact(*r),
+            R"({"missingImages":[],"oversetStories":0,"pages":6,"records":3,"warnings":[]})");
+  ASSERT_EQ(engine.docs.size(), 2u);
+  const Document& merged = *engine.active_slot()->document;
+  EXPECT_EQ(merged.title, "Cards merged");
+  EXPECT_FALSE(engine.active_slot()->path.has_value());
+  EXPECT_TRUE(merged.dataMerge.placeholders.empty());
+  EXPECT_EQ(frame_texts(merged), (std::vector<std::string>{"Hello Ada", "Hello Bob", "Hello Cy"}));
+  // The template is as it was.
+  EXPECT_EQ(frame_texts(*engine.docs[0].document), (std::vector<std::string>{"Hello <<Name>>"}));
+}
+
+TEST(DataMerge, SeveralRecordsOnOnePage) {
+  Engine engine = merge_engine(1, "Name\nA\nB\nC\nD\n");
+  auto r = run_command(engine, "data.merge", obj({{"perPage", "multiple"}}));
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  EXPECT_EQ(r->find("pages")->as_u64(), 1u);
+  const Document& merged = *engine.active_slot()->document;
+  std::vector<std::pair<double, double>> corners;
+  for (const auto& item : merged.spreads.front()->items) {
+    const Rect b = item_bounds(*item);
+    corners.emplace_back(b.x0, b.y0);
+  }
+  EXPECT_EQ(corners, (std::vector<std::pair<double, double>>{{36, 36}, {236, 36}, {36, 136}, {236, 136}}));
+  EXPECT_EQ(frame_texts(merged), (std::vector<std::string>{"Hello A", "Hello B", "Hello C", "Hello D"}));
+  // The template's own options are untouched by the call's.
+  EXPECT_EQ(engine.docs[0].document->dataMerge.options.perPage, "single");
+}
+
+TEST(DataMerge, RefusalsAndTheCachedRows) {
+  Engine engine = merge_engine(2, "Name\nAda\nBob\nCy\nDi\nEd\n");
+  auto error_of = [&](json::Value args) {
+    auto r = run_command(engine, "data.merge", std::move(args));
+    return r ? std::string("(merged)") : fmt_command_error(r.error());
+  };
+  EXPECT_EQ(error_of(obj({{"spread", 0}})),
+            "invalid parameters for `data.merge`: the spread parameter has been removed");
+  EXPECT_EQ(
+      error_of(obj({{"perPage", "multiple"}})),
+      "invalid parameters for `data.merge`: multiple records on a page need one page with facing pages off");
+  EXPECT_EQ(error_of(obj({{"records", "one"}, {"one", 9}})),
+            "invalid parameters for `data.merge`: record 9 is out of range");
+  EXPECT_EQ(engine.docs.size(), 1u);
+  auto limited = run_command(engine, "data.merge", obj({{"limit", 2}}));
+  ASSERT_TRUE(limited.has_value());
+  EXPECT_EQ(limited->find("records")->as_u64(), 2u);
+  EXPECT_FALSE(engine.docs[0].document->dataMerge.options.limit.has_value());
+
+  // A source whose file is gone merges from its cached rows and says so.
+  const auto path = std::filesystem::path(testing::TempDir()) / "pm_merge_gone.csv";
+  std::ofstream(path) << "Name\nZed\n";
+  set_active_document(engine, 0);
+  ASSERT_TRUE(run_command(engine, "data.source.select", obj({{"path", path.string()}})));
+  std::filesystem::remove(path);
+  auto cached = run_command(engine, "data.merge", json::Object{});
+  ASSERT_TRUE(cached.has_value()) << fmt_command_error(cached.error());
+  EXPECT_EQ(cached->find("warnings")->as_array().front().as_string(),
+            "The data file is missing. This merge used the cached rows.");
+  EXPECT_EQ(engine.docs[0].document->dataMerge.sources.front().status, SourceStatus::Missing);
+  EXPECT_EQ(frame_texts(*engine.active_slot()->document).front(), "Hello Zed");
 }
 
 }  // namespace

@@ -449,6 +449,7 @@ TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
                                                   "data.options",
                                                   "data.preview",
                                                   "data.preview.stop",
+                                                  "data.merge",
                                                   "hyperlink.create",
                                                   "hyperlink.delete",
                                                   "hyperlink.list",

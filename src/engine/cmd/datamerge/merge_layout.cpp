@@ -1,0 +1,250 @@
+#include "engine/cmd/datamerge/merge_layout.h"
+
+#include <cmath>
+#include <limits>
+#include <variant>
+
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_pages.h"
+#include "engine/cmd/datamerge/merge_plan.h"
+
+namespace pm {
+
+namespace {
+
+constexpr std::string_view kParentWarning = "A parent-page placeholder was left unfilled.";
+
+// The spread and the index within it of a global page index.
+std::optional<std::pair<std::size_t, std::size_t>> locate_global_page(const Document& doc, std::size_t page) {
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
+    const std::size_t n = doc.spreads[s]->pages.size();
+    if (page < n) return std::pair{s, page};
+    page -= n;
+  }
+  return std::nullopt;
+}
+
+const Page* global_page(const Document& doc, std::size_t page) {
+  const auto at = locate_global_page(doc, page);
+  return at ? &doc.spreads[at->first]->pages[at->second] : nullptr;
+}
+
+const Page* first_template_page(const Document& doc) {
+  for (const Shared<Spread>& s : doc.spreads)
+    if (!s->pages.empty()) return &s->pages.front();
+  return nullptr;
+}
+
+std::size_t total_pages(const Document& doc) {
+  std::size_t n = 0;
+  for (const Shared<Spread>& s : doc.spreads) n += s->pages.size();
+  return n;
+}
+
+// New ids depth first, stories copied or shared by the record's maps.
+void renumber_copy(Document& merged, const Document& template_doc, Item& item, MergeIdMaps& maps) {
+  const Id old_id = item.id;
+  item.id = ++merged.nextId;
+  maps.items[old_id] = item.id;
+  if (auto* frame = std::get_if<TextFrame>(&item.content)) {
+    const auto mapped = maps.stories.find(frame->story);
+    if (mapped != maps.stories.end()) {
+      frame->story = mapped->second;
+      if (auto it = merged.stories.find(mapped->second); it != merged.stories.end())
+        story_make_mut(merged, it->second).frames.push_back(item.id);
+    } else {
+      const Id new_story = ++merged.nextId;
+      Story story;
+      if (const Shared<Story> from = story_by_id(template_doc, frame->story)) story = *from;
+      story.id = new_story;
+      story.frames = {item.id};
+      merged.stories[new_story] = share(std::move(story));
+      maps.stories[frame->story] = new_story;
+      frame->story = new_story;
+    }
+  } else if (const auto* graphic = std::get_if<Graphic>(&item.content)) {
+    const auto from = template_doc.assets.find(graphic->asset);
+    if (from != template_doc.assets.end() && !merged.assets.count(graphic->asset))
+      merged.assets[graphic->asset] = from->second;
+  } else if (auto* group = std::get_if<Group>(&item.content)) {
+    for (Shared<Item>& member : group->items) {
+      Item copy = *member;
+      renumber_copy(merged, template_doc, copy, maps);
+      member = share(std::move(copy));
+    }
+  }
+}
+
+Result<void, CommandError> add_pages(Document& merged, std::size_t after, std::size_t count,
+                                     std::optional<Id> parent) {
+  auto added = insert_pages(merged, after, count, parent);
+  if (!added) return Err(command_error_from_doc_error(added.error()));
+  return {};
+}
+
+}  // namespace
+
+void fill_record(MergeContext& c, std::size_t index, const MergeIdMaps& maps) {
+  if (index >= c.rows->size()) return;
+  const std::uint32_t record = index >= std::numeric_limits<std::uint32_t>::max()
+                                   ? std::numeric_limits<std::uint32_t>::max()
+                                   : static_cast<std::uint32_t>(index + 1);
+  FillReport report = fill_merge_template(*c.merged, *c.fields, (*c.rows)[index], record, c.options, maps,
+                                          c.data_folder, c.document_folder);
+  for (std::string& w : report.warnings) {
+    if (w == kParentWarning) {
+      if (c.parent_warned) continue;
+      c.parent_warned = true;
+    }
+    c.warnings.push_back(std::move(w));
+  }
+  for (MissingImage& m : report.missing) c.missing.push_back(std::move(m));
+}
+
+Result<void, CommandError> copy_template_item(Document& merged, const Document& template_doc,
+                                              const Item& item, std::size_t spread, double dx, double dy,
+                                              MergeIdMaps& maps) {
+  Item copy = item;
+  copy.xf.e += dx;
+  copy.xf.f += dy;
+  renumber_copy(merged, template_doc, copy, maps);
+  bool layer_found = false;
+  for (const Layer& l : merged.layers) layer_found = layer_found || l.id == copy.layer;
+  if (!layer_found) copy.layer = merged.layers.empty() ? 0 : merged.layers.front().id;
+  auto inserted = insert_item(merged, SpreadList::Doc, spread, std::move(copy));
+  if (!inserted) return Err(command_error_from_doc_error(inserted.error()));
+  return {};
+}
+
+void apply_template_page_settings(Document& merged, std::size_t page, const Page& from) {
+  const auto at = locate_global_page(merged, page);
+  if (!at) return;
+  Spread* spread = spread_make_mut(merged, SpreadList::Doc, at->first);
+  if (!spread) return;
+  Page& p = spread->pages[at->second];
+  const bool resized = std::abs(p.width - from.width) > 0.01 || std::abs(p.height - from.height) > 0.01;
+  p.parent = from.parent;
+  p.guides = from.guides;
+  p.columns = from.columns;
+  p.margins = from.margins;
+  p.width = from.width;
+  p.height = from.height;
+  if (!resized) return;
+  std::vector<Page>& pages = spread->pages;
+  if (pages.size() == 2 && pages[0].side == PageSide::Right && pages[1].side == PageSide::Left) {
+    pages[1].x = 0;
+    pages[0].x = pages[1].width;
+    return;
+  }
+  double x = 0;
+  for (Page& each : pages) {
+    each.x = x;
+    x += each.width;
+  }
+}
+
+Result<void, CommandError> layout_single_records(MergeContext& c) {
+  if (c.selected.empty()) return {};
+  fill_record(c, c.selected.front(), identity_id_maps(*c.merged));
+  const Document& t = *c.template_doc;
+  const std::size_t n = std::max<std::size_t>(1, total_pages(t));
+  const Page* first = first_template_page(t);
+  const std::optional<Id> parent = first ? first->parent : std::nullopt;
+  for (std::size_t r = 1; r < c.selected.size(); ++r) {
+    const std::size_t base = total_pages(*c.merged);
+    PM_TRY(add_pages(*c.merged, base == 0 ? 0 : base - 1, n, parent));
+    for (std::size_t i = 0; i < n; ++i)
+      if (const Page* tp = global_page(t, i)) apply_template_page_settings(*c.merged, base + i, *tp);
+    MergeIdMaps maps;
+    std::size_t pages_before = 0;
+    for (const Shared<Spread>& spread : t.spreads) {
+      for (const Shared<Item>& item : spread->items) {
+        const Rect b = item_bounds(*item);
+        const std::size_t on = page_index_at_x(*spread, (b.x0 + b.x1) / 2).value_or(0);
+        const std::size_t tpage = pages_before + (spread->pages.empty() ? 0 : on);
+        const auto target = locate_global_page(*c.merged, base + tpage);
+        if (!target) continue;
+        const Page* merged_page = global_page(*c.merged, base + tpage);
+        const Page* template_page = global_page(t, tpage);
+        const double dx = (merged_page ? merged_page->x : 0) - (template_page ? template_page->x : 0);
+        PM_TRY(copy_template_item(*c.merged, t, *item, target->first, dx, 0, maps));
+      }
+      pages_before += spread->pages.size();
+    }
+    fill_record(c, c.selected[r], maps);
+  }
+  return {};
+}
+
+Result<void, CommandError> layout_multiple_records(MergeContext& c) {
+  const Document& t = *c.template_doc;
+  const Page* page = first_template_page(t);
+  const double px = page ? page->x : 0, pw = page ? page->width : 612, ph = page ? page->height : 792;
+  std::vector<Id> content;
+  Rect bounds{0, 0, 0, 0};
+  bool any = false;
+  for (const Shared<Spread>& spread : t.spreads)
+    for (const Shared<Item>& item : spread->items) {
+      const Rect b = item_bounds(*item);
+      if (!(b.x0 < px + pw && b.x1 > px && b.y0 < ph && b.y1 > 0)) continue;
+      content.push_back(item->id);
+      if (!any) {
+        bounds = b;
+        any = true;
+        continue;
+      }
+      // A coordinate that is not a number leaves the union as it was.
+      if (b.x0 < bounds.x0) bounds.x0 = b.x0;
+      if (b.y0 < bounds.y0) bounds.y0 = b.y0;
+      if (b.x1 > bounds.x1) bounds.x1 = b.x1;
+      if (b.y1 > bounds.y1) bounds.y1 = b.y1;
+    }
+  SlotGeometry g{bounds.x0,
+                 bounds.y0,
+                 bounds.x1,
+                 bounds.y1,
+                 pw,
+                 ph,
+                 c.options.insets,
+                 c.options.columnSpacing,
+                 c.options.rowSpacing,
+                 c.options.arrange == "columns"};
+  const SlotPlan plan = plan_record_slots(g, c.selected.size());
+  if (plan.eachOnOwnPage)
+    c.warnings.emplace_back("Only one record fits on the page, so each record has its own page.");
+  if (plan.pages > 1) {
+    PM_TRY(add_pages(*c.merged, 0, plan.pages - 1, page ? page->parent : std::nullopt));
+    if (page)
+      for (std::size_t i = 1; i < plan.pages; ++i) apply_template_page_settings(*c.merged, i, *page);
+  }
+  for (const RecordSlot& slot : plan.slots) {
+    if (slot.record >= c.selected.size()) continue;
+    if (slot.page == 0 && slot.column == 0 && slot.row == 0) {
+      fill_record(c, c.selected[slot.record], identity_id_maps(*c.merged));
+      continue;
+    }
+    const auto target = locate_global_page(*c.merged, slot.page);
+    if (!target) continue;
+    MergeIdMaps maps;
+    for (Id id : content) {
+      const Shared<Item> item = item_by_id(t, id);
+      if (!item) continue;
+      PM_TRY(copy_template_item(*c.merged, t, *item, target->first, slot.dx, slot.dy, maps));
+    }
+    fill_record(c, c.selected[slot.record], maps);
+  }
+  return {};
+}
+
+std::size_t count_overset_stories(ComposeCache& cache, const Document& doc) {
+  std::size_t n = 0;
+  for (const auto& [id, story] : doc.stories) {
+    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
+    n += composed && composed->overset.has_value();
+  }
+  return n;
+}
+
+}  // namespace pm

@@ -1,0 +1,47 @@
+#pragma once
+// Where each record goes in the merged document: a copy of every template
+// page per record, or several records in a grid on one page.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "doc/document.h"
+#include "engine/cmd/datamerge/merge_fill.h"
+#include "engine/command_error.h"
+
+namespace pm {
+
+class ComposeCache;
+
+struct MergeContext {
+  Document* merged = nullptr;
+  const Document* template_doc = nullptr;
+  const std::vector<DataField>* fields = nullptr;
+  const std::vector<std::vector<std::string>>* rows = nullptr;
+  std::vector<std::size_t> selected;  // record indices from 0, in merge order
+  MergeOptions options;
+  std::optional<std::filesystem::path> data_folder;
+  std::optional<std::filesystem::path> document_folder;
+  std::vector<std::string> warnings;
+  std::vector<MissingImage> missing;
+  bool parent_warned = false;
+};
+
+Result<void, CommandError> layout_single_records(MergeContext& context);
+Result<void, CommandError> layout_multiple_records(MergeContext& context);
+// Fills one record through the maps and adds its report to the merge's.
+void fill_record(MergeContext& context, std::size_t index, const MergeIdMaps& maps);
+// A copy of the template item, moved and given new ids, on the merged spread.
+Result<void, CommandError> copy_template_item(Document& merged, const Document& template_doc,
+                                              const Item& item, std::size_t spread, double dx, double dy,
+                                              MergeIdMaps& maps);
+// The merged page takes the template page's parent, guides, columns,
+// margins and size; its spread's pages are placed again when the size moved.
+void apply_template_page_settings(Document& merged, std::size_t page, const Page& template_page);
+// Stories whose text does not fit their frames.
+std::size_t count_overset_stories(ComposeCache& cache, const Document& doc);
+
+}  // namespace pm
