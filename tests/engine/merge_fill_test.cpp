@@ -13,6 +13,8 @@
 #include "engine/args.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "geom/shapes.h"
+#include "images/pixmap.h"
 
 namespace pm {
 namespace {
@@ -219,6 +221,62 @@ TEST(DataMerge, RefusalsAndTheCachedRows) {
             "The data file is missing. This merge used the cached rows.");
   EXPECT_EQ(engine.docs[0].document->dataMerge.sources.front().status, SourceStatus::Missing);
   EXPECT_EQ(frame_texts(*engine.active_slot()->document).front(), "Hello Zed");
+}
+
+TEST(DataMerge, ImageAndCodeFrames) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / "pm_merge_images";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Pixmap pixmap;
+  pixmap.width = 20;
+  pixmap.height = 10;
+  pixmap.pixels = std::vector<std::uint8_t>(20 * 10 * 4, 255);
+  const auto png = encode_png(pixmap);
+  std::ofstream(dir / "logo.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  const std::string big(3000, 'x');
+  std::ofstream(dir / "people.csv") << "Name,@Logo,#code\nAda,logo.png,hello\nBob,logo.png,\nCy,gone.png,"
+                                    << big << "\n";
+
+  NewDocumentOptions options;
+  options.title = "Cards";
+  options.width = 612;
+  options.height = 792;
+  Document doc = document_new(options);
+  const Id layer = doc.layers.front().id;
+  Item logo = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({300, 300, 400, 400}));
+  Item code = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({100, 300, 200, 400}));
+  const Id logo_id = *insert_item(doc, SpreadList::Doc, 0, std::move(logo));
+  const Id code_id = *insert_item(doc, SpreadList::Doc, 0, std::move(code));
+  Engine engine = test::engine_with(command_registry(), std::move(doc));
+  ASSERT_TRUE(run_command(engine, "data.source.select", obj({{"path", (dir / "people.csv").string()}})));
+  ASSERT_TRUE(run_command(engine, "data.placeholder.add", obj({{"field", "Logo"}, {"item", logo_id}})));
+  ASSERT_TRUE(run_command(engine, "data.placeholder.add", obj({{"field", "code"}, {"item", code_id}})));
+
+  auto r = run_command(engine, "data.merge", json::Object{});
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  EXPECT_EQ(json::to_compact(*r->find("missingImages")),
+            R"([{"field":"Logo","path":"gone.png","record":3}])");
+  EXPECT_EQ(
+      json::to_compact(*r->find("warnings")),
+      R"(["Record 2, field code: the QR cell is empty.","Record 3, field Logo: missing image gone.png.",)"
+      R"("Record 3, field code: the QR content does not fit."])");
+  // Two records name one file: one asset, read once.
+  const Document& merged = *engine.active_slot()->document;
+  std::size_t images = 0, codes = 0;
+  for (const auto& spread : merged.spreads)
+    for (const auto& item : spread->items) {
+      if (std::holds_alternative<Graphic>(item->content)) ++images;
+      if (const auto* group = std::get_if<Group>(&item->content)) {
+        ++codes;
+        EXPECT_EQ(group->items.front()->altText, "QR code: hello");
+      }
+    }
+  EXPECT_EQ(images, 2u);
+  EXPECT_EQ(codes, 1u);
+  EXPECT_EQ(merged.assets.size(), 1u);
+  EXPECT_EQ(merged.assets.begin()->second->pixels, (std::pair<std::uint32_t, std::uint32_t>{20, 10}));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

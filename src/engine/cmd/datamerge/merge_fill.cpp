@@ -9,6 +9,7 @@
 #include "doc/edit/doc_items.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/text_unicode.h"
+#include "engine/cmd/datamerge/merge_frames.h"
 #include "engine/cmd/datamerge/placeholders.h"
 
 namespace pm {
@@ -126,11 +127,11 @@ FillReport fill_merge_template(Document& doc, const std::vector<DataField>& fiel
                                const std::vector<std::string>& cells, std::uint32_t record,
                                const MergeOptions& options, const MergeIdMaps& maps,
                                const std::optional<std::filesystem::path>& data_folder,
-                               const std::optional<std::filesystem::path>& document_folder) {
-  (void)options;
-  (void)data_folder;
-  (void)document_folder;
+                               const std::optional<std::filesystem::path>& document_folder,
+                               MergeImageCache* images) {
   FillReport report;
+  MergeImageCache own_images;
+  if (!images) images = &own_images;
   const std::vector<Placeholder> placeholders = doc.dataMerge.placeholders;
   auto value_of = [&](std::string_view field) -> std::optional<std::string> {
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -166,7 +167,12 @@ FillReport fill_merge_template(Document& doc, const std::vector<DataField>& fiel
         on_parent = on_parent || placeholder_target_on_parent(doc, p.anchor);
         continue;
       }
-      if (p.role == PlaceholderRole::Hyperlink) {
+      if (p.role == PlaceholderRole::Image) {
+        place_merge_image(doc, mapped->second, *value, p.field, record, options, data_folder, document_folder,
+                          *images, report);
+      } else if (p.role == PlaceholderRole::Qr) {
+        place_merge_qr_code(doc, mapped->second, *value, p.field, record, report);
+      } else if (p.role == PlaceholderRole::Hyperlink) {
         if (auto dest = classify_link(*value))
           links.push_back({HyperlinkSourceItem{mapped->second}, *dest, p.field});
       }

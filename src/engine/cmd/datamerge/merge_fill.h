@@ -16,6 +16,8 @@
 
 namespace pm {
 
+struct MergeImageCache;
+
 // Which item and story of the written document stand for a template's.
 struct MergeIdMaps {
   std::map<Id, Id> items;
@@ -46,6 +48,7 @@ FillReport fill_merge_template(Document& doc, const std::vector<DataField>& fiel
                                const std::vector<std::string>& cells, std::uint32_t record,
                                const MergeOptions& options, const MergeIdMaps& maps,
                                const std::optional<std::filesystem::path>& data_folder,
-                               const std::optional<std::filesystem::path>& document_folder);
+                               const std::optional<std::filesystem::path>& document_folder,
+                               MergeImageCache* images = nullptr);
 
 }  // namespace pm

@@ -92,7 +92,7 @@ void fill_record(MergeContext& c, std::size_t index, const MergeIdMaps& maps) {
                                    ? std::numeric_limits<std::uint32_t>::max()
                                    : static_cast<std::uint32_t>(index + 1);
   FillReport report = fill_merge_template(*c.merged, *c.fields, (*c.rows)[index], record, c.options, maps,
-                                          c.data_folder, c.document_folder);
+                                          c.data_folder, c.document_folder, &c.images);
   for (std::string& w : report.warnings) {
     if (w == kParentWarning) {
       if (c.parent_warned) continue;

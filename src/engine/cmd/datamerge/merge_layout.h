@@ -10,6 +10,7 @@
 #include "base/result.h"
 #include "doc/document.h"
 #include "engine/cmd/datamerge/merge_fill.h"
+#include "engine/cmd/datamerge/merge_frames.h"
 #include "engine/command_error.h"
 
 namespace pm {
@@ -28,6 +29,7 @@ struct MergeContext {
   std::vector<std::string> warnings;
   std::vector<MissingImage> missing;
   bool parent_warned = false;
+  MergeImageCache images;  // each image file read once a merge
 };
 
 Result<void, CommandError> layout_single_records(MergeContext& context);

@@ -1,0 +1,136 @@
+#include "engine/cmd/datamerge/merge_frames.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "engine/cmd/datamerge/merge_fill.h"
+#include "engine/cmd/datamerge/merge_plan.h"
+#include "geom/path.h"
+#include "geom/qr.h"
+#include "images/pdf.h"
+#include "images/sniff.h"
+#include "platform/regular_file.h"
+
+namespace pm {
+
+namespace {
+
+constexpr std::uint64_t kMaxMergeImageBytes = std::uint64_t{256} << 20;
+
+Fitting fitting_of(std::string_view name) {
+  if (name == "none") return Fitting::None;
+  if (name == "fillProportionally") return Fitting::FillProportionally;
+  if (name == "fitContentToFrame") return Fitting::FitContentToFrame;
+  return Fitting::FitProportionally;
+}
+
+Rect frame_box(const Item& frame) { return path_bounds(frame.path).value_or(Rect{0, 0, 0, 0}); }
+
+void report_missing(Document& doc, Id frame, std::string_view cell, std::string_view field,
+                    std::uint32_t record, FillReport& report, bool clear_frame) {
+  if (clear_frame)
+    if (Item* item = item_by_id_mut(doc, frame)) item->content = Unassigned{};
+  report.missing.push_back(MissingImage{std::string(field), std::string(cell), record});
+  report.warnings.push_back(cat("Record ", record, ", field ", field, ": missing image ", cell, "."));
+}
+
+// The asset of the first candidate that reads, made once per merge.
+std::optional<Id> merge_image_asset(Document& doc, std::string_view cell, std::string_view field,
+                                    const MergeOptions& options,
+                                    const std::optional<std::filesystem::path>& data_folder,
+                                    const std::optional<std::filesystem::path>& document_folder,
+                                    MergeImageCache& cache) {
+  for (const std::filesystem::path& candidate : image_candidates(cell, data_folder, document_folder)) {
+    if (const auto known = cache.assets.find(candidate); known != cache.assets.end()) {
+      if (doc.assets.count(known->second)) return known->second;
+    }
+    auto bytes = platform::read_regular_file_bytes(candidate, kMaxMergeImageBytes);
+    if (!bytes || bytes->empty()) continue;
+    const ByteView view(bytes->data(), bytes->size());
+    const auto natural = graphic_natural_size(view);
+    if (!natural) return std::nullopt;  // bytes of no image kind we know
+    Asset asset;
+    asset.id = ++doc.nextId;
+    const std::string name = utf8_from_path(candidate.filename());
+    asset.name = name.empty() ? std::string(field) : name;
+    asset.mime = std::string(sniff_mime(view));
+    if (options.linkImages) asset.link = utf8_from_path(candidate);
+    asset.pixels = *natural;
+    asset.bytes = share(std::move(*bytes));
+    const Id id = asset.id;
+    doc.assets[id] = share(std::move(asset));
+    cache.assets[candidate] = id;
+    return id;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void place_merge_image(Document& doc, Id frame, std::string_view cell, std::string_view field,
+                       std::uint32_t record, const MergeOptions& options,
+                       const std::optional<std::filesystem::path>& data_folder,
+                       const std::optional<std::filesystem::path>& document_folder, MergeImageCache& cache,
+                       FillReport& report) {
+  const Shared<Item> target = item_by_id(doc, frame);
+  if (!target) {
+    report_missing(doc, frame, cell, field, record, report, false);
+    return;
+  }
+  const std::optional<Id> asset_id =
+      merge_image_asset(doc, cell, field, options, data_folder, document_folder, cache);
+  if (!asset_id) {
+    report_missing(doc, frame, cell, field, record, report, true);
+    return;
+  }
+  const Asset& asset = *doc.assets.at(*asset_id);
+  const Rect box = frame_box(*target);
+  Graphic g;
+  g.asset = *asset_id;
+  g.size = {static_cast<double>(asset.pixels->first), static_cast<double>(asset.pixels->second)};
+  g.xf = Affine{1, 0, 0, 1, box.x0, box.y0};
+  g.autoFit = fitting_of(options.fitting);
+  g.fitAlign = 0;
+  g.crop = {0, 0, 0, 0};
+  if (auto placed = fit_content(g, box, g.autoFit)) g.xf = *placed;
+  if (options.center && g.size.first != 0 && g.size.second != 0) {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (Point p :
+         {Point{0, 0}, Point{g.size.first, 0}, Point{0, g.size.second}, Point{g.size.first, g.size.second}}) {
+      const Point q = g.xf.apply(p);
+      x0 = std::min(x0, q.x);
+      y0 = std::min(y0, q.y);
+      x1 = std::max(x1, q.x);
+      y1 = std::max(y1, q.y);
+    }
+    g.xf.e += (box.x0 + box.x1) / 2 - (x0 + x1) / 2;
+    g.xf.f += (box.y0 + box.y1) / 2 - (y0 + y1) / 2;
+  }
+  if (Item* item = item_by_id_mut(doc, frame)) item->content = g;
+}
+
+void place_merge_qr_code(Document& doc, Id frame, std::string_view cell, std::string_view field,
+                         std::uint32_t record, FillReport& report) {
+  if (cell.empty()) {
+    report.warnings.push_back(cat("Record ", record, ", field ", field, ": the QR cell is empty."));
+    return;
+  }
+  const Shared<Item> target = item_by_id(doc, frame);
+  auto path = target ? qr_code_path(cell, frame_box(*target)) : Result<PathData>(Err("no frame"));
+  if (!path) {
+    report.warnings.push_back(cat("Record ", record, ", field ", field, ": the QR content does not fit."));
+    return;
+  }
+  Item code = new_item(++doc.nextId, target->layer, Shape::Path, std::move(*path));
+  code.fill = fill_with_swatch("[Black]");
+  code.altText = cat("QR code: ", cell);
+  Group group;
+  group.items.push_back(share(std::move(code)));
+  if (Item* item = item_by_id_mut(doc, frame)) item->content = std::move(group);
+}
+
+}  // namespace pm
