@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "textimport/unicode_space.h"
 
 namespace pm {
 
@@ -478,11 +479,8 @@ Result<ImportedText, TextImportError> RtfReader::run() {
 }  // namespace
 
 Result<ImportedText, TextImportError> import_rtf(std::string_view bytes) {
-  std::size_t start = 0;
-  while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\r' ||
-                                  bytes[start] == '\n' || bytes[start] == '\f' || bytes[start] == '\v'))
-    ++start;
-  if (bytes.substr(start, 5) != "{\\rtf") return Err(TextImportError::unreadable("not an RTF file"));
+  if (!trim_leading_unicode_space(bytes).starts_with("{\\rtf"))
+    return Err(TextImportError::unreadable("not an RTF file"));
   RtfReader reader(bytes);
   return reader.run();
 }
