@@ -85,8 +85,9 @@ void BM_LibreOfficeDocxToText(benchmark::State& state) {
     return;
   }
   const fs::path dir = bench_folder();
-  const std::string cmd = cat(soffice(dir), " --convert-to 'txt:Text (encoded):UTF8' --outdir ",
-                              (dir / "text").string(), " ", (dir / "story6700.docx").string(), " >/dev/null 2>&1");
+  const std::string cmd =
+      cat(soffice(dir), " --convert-to 'txt:Text (encoded):UTF8' --outdir ", (dir / "text").string(), " ",
+          (dir / "story6700.docx").string(), " >/dev/null 2>&1");
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("soffice failed");

@@ -255,7 +255,8 @@ TEST(FilePlace, RefusalsLeaveTheDocumentAsItWas) {
       {with(b64(png_bytes(4, 4), "p.png"), {{"spread", 7u}}),
        "invalid parameters for `file.place`: no such spread"},
       {with(b64(png_bytes(4, 4), "p.png"), {{"frame", 999u}}), "no such item 999"},
-      {b64("text", "story.docx"), "invalid parameters for `file.place`: can't read the file: Not a zip archive"},
+      {b64("text", "story.docx"),
+       "invalid parameters for `file.place`: can't read the file: Not a zip archive"},
   };
   for (const Case& c : cases) {
     Engine engine = test::engine_with(commands(), letter_document());

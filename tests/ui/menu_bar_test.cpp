@@ -148,12 +148,9 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
     EXPECT_EQ(row->reason, c.reason);
   }
   // Every other dialog is drawn by the host, so its entry is ready.
-  const Case ready[] = {{"File", "app.newDocumentDialog", ""},
-                        {"File", "layout.documentSetup", ""},
-                        {"Edit", "app.preferences", ""},
-                        {"Edit", "app.findChange", ""},
-                        {"File", "app.exportPdf", ""},
-                        {"File", "app.exportText", ""}};
+  const Case ready[] = {{"File", "app.newDocumentDialog", ""}, {"File", "layout.documentSetup", ""},
+                        {"Edit", "app.preferences", ""},       {"Edit", "app.findChange", ""},
+                        {"File", "app.exportPdf", ""},         {"File", "app.exportText", ""}};
   for (const Case& c : ready) {
     SCOPED_TRACE(std::string(c.id));
     const MenuRows rows = rows_of(c.menu);
