@@ -152,8 +152,7 @@ void RtfReader::flush() {
     pending_ += "\uFFFD";
   }
   if (pending_.empty()) return;
-  story_insert_formatted_text(story_, story_.text.size(), pending_, format_);
-  story_fix_table_paragraphs(story_);
+  import_append_text(story_, pending_, format_);
   pending_.clear();
   cellTab_ = false;
 }
@@ -170,8 +169,7 @@ void RtfReader::derive_format() {
 
 void RtfReader::paragraph_break() {
   flush();
-  story_insert_formatted_text(story_, story_.text.size(), "\n", format_);
-  story_fix_table_paragraphs(story_);
+  import_append_text(story_, "\n", format_);
 }
 
 void RtfReader::append(std::string_view s) {
@@ -385,8 +383,8 @@ void RtfReader::control_symbol(char c) {
     case '\r':
     case '\n':
       flush();
-      story_insert_text(story_, story_.text.size(), "\n");
-      story_fix_table_paragraphs(story_);
+      // The line end takes the format of the story's last run.
+      import_append_text(story_, "\n", last_run_format(story_));
       break;
     default:
       break;

@@ -199,10 +199,9 @@ ImportedText import_tagged_text(std::string_view bytes) {
   if (dropped > 0) out.notices.push_back(cat(dropped, " formatting tag(s) not kept"));
   Story story = story_new(0);
   for (std::size_t k = 0; k < paras.size(); ++k) {
-    if (k > 0) story_insert_text(story, story.text.size(), "\n");
+    if (k > 0) import_append_text(story, "\n", last_run_format(story));
     for (const TaggedRun& run : paras[k].runs) {
-      story_insert_formatted_text(story, story.text.size(), run.text, run.format);
-      story_fix_table_paragraphs(story);
+      import_append_text(story, run.text, run.format);
     }
     if (!paras[k].style.empty()) story.paras.back().style = paras[k].style;
   }
