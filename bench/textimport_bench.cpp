@@ -34,12 +34,22 @@ std::string paragraph_text(std::size_t paragraphs) {
   return text;
 }
 
-fs::path bench_folder() {
-  static const fs::path dir = [] {
+// The run's own folder for LibreOffice's files, removed at exit.
+struct BenchFolder {
+  fs::path dir;
+  BenchFolder() {
     char tmpl[] = "/tmp/pm_textimport_bench_XXXXXX";
-    return fs::path(::mkdtemp(tmpl));
-  }();
-  return dir;
+    dir = ::mkdtemp(tmpl);
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+fs::path bench_folder() {
+  static const BenchFolder folder;
+  return folder.dir;
 }
 
 std::string soffice(const fs::path& dir) {
