@@ -10,6 +10,15 @@ std::string TextImportError::text() const {
   return cat(kind == Kind::Unsupported ? "unsupported text file: " : "can't read the file: ", message);
 }
 
+void import_append_text(Story& story, std::string_view text, const CharFormat& format) {
+  story_insert_formatted_text(story, story.text.size(), text, format);
+  if (!story.tables.empty()) story_fix_table_paragraphs(story);
+}
+
+CharFormat last_run_format(const Story& story) {
+  return story.chars.empty() ? char_format_default() : story.chars.back().format;
+}
+
 ImportedText import_plain_text(std::string_view text) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   while (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());

@@ -42,6 +42,13 @@ struct TextImportError {
   friend bool operator==(const TextImportError&, const TextImportError&) = default;
 };
 
+// Appends text in the format at the end of a story being imported. Table
+// links are checked only once the story holds a table: a check per
+// insertion over every paragraph would make a long import quadratic.
+void import_append_text(Story& story, std::string_view text, const CharFormat& format);
+// The format text appended at the end takes by default: the last run's.
+CharFormat last_run_format(const Story& story);
+
 // One paragraph per line (CR LF, CR and LF all end a line), leading
 // byte-order marks dropped; never fails.
 ImportedText import_plain_text(std::string_view text);

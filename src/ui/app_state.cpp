@@ -33,6 +33,13 @@ std::string document_display_name(const DocSlot& slot) {
 
 void set_status_message(UiApp& app, std::string text) { app.status_message = std::move(text); }
 
+CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work) {
+  if (app.services.show_busy) app.services.show_busy(true);
+  CommandResult result = work();
+  if (app.services.show_busy) app.services.show_busy(false);
+  return result;
+}
+
 CommandResult report_place_warnings(UiApp& app, CommandResult result) {
   if (!result) return result;
   const json::Value* warnings = result->find("warnings");
@@ -100,7 +107,7 @@ PathAnswer run_when_answered(UiApp& app, WithPath then, bool for_active_document
       const auto index = static_cast<std::size_t>(it - docs.begin());
       if (app.engine.active != index) set_active_document(app.engine, index);
     }
-    CommandResult result = then(app, *path);
+    CommandResult result = while_busy(app, [&] { return then(app, *path); });
     if (!result) set_status_message(app, fmt_command_error(result.error()));
   };
 }

@@ -70,6 +70,9 @@ struct HostServices {
   std::function<void(std::string_view purpose)> request_file;
   std::function<void(std::string_view purpose, PathAnswer done)> start_pick_file;
   std::function<void(std::string_view suggested, PathAnswer done)> start_pick_save_path;
+  // The pointer shows that work is going on (true) until called with false:
+  // around a long placing or opening, which holds the interface thread.
+  std::function<void(bool)> show_busy;
 };
 
 // The question asked before a document with unsaved changes closes: for
@@ -146,6 +149,8 @@ void set_status_message(UiApp& app, std::string text);
 // A placing command's "warnings" (what an import left out) shown in the
 // status line; the result passes through.
 CommandResult report_place_warnings(UiApp& app, CommandResult result);
+// Runs `work` with the busy pointer shown.
+CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work);
 
 // Opens the dialog with its start values, in place of any open dialog.
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields = json::Object{});

@@ -104,7 +104,10 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
 
   // Paragraphs: the split paragraph's format goes to every paragraph begun.
   if (const std::size_t m = count_lf(text, text.size())) {
-    const std::size_t p = count_lf(story.text, at);
+    // At the end of the text the split paragraph is the last: appending
+    // (as importers do) needs no count over the whole text.
+    const std::size_t p =
+        at == story.text.size() && !story.paras.empty() ? story.paras.size() - 1 : count_lf(story.text, at);
     if (p < story.paras.size()) {
       const ParaFormat copy = story.paras[p];
       story.paras.insert(story.paras.begin() + static_cast<std::ptrdiff_t>(p + 1), m, copy);
@@ -117,6 +120,15 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
   const std::uint64_t len = text.size();
   if (story.chars.size() == 1 && story.chars[0].len == 0) {
     story.chars[0] = CharRun{len, std::move(format)};
+  } else if (at + len == story.text.size()) {
+    // Appending, as importers do: the last run grows or a new one follows
+    // it, and the runs stay merged without a pass over all of them.
+    if (!story.chars.empty() && story.chars.back().format == format)
+      story.chars.back().len += len;
+    else
+      story.chars.push_back(CharRun{len, std::move(format)});
+    story.rev += 1;
+    return;
   } else if (const std::size_t i = run_strictly_holding(story, at);
              i < story.chars.size() && story.chars[i].format == format) {
     // Splitting the run, growing its first half and merging the halves

@@ -54,8 +54,7 @@ void walk_docx_inline(DocxImportState& st, const OoxmlElement& element, Story& s
 
 void insert_run_text(Story& story, std::string_view text, const CharFormat& format) {
   if (text.empty()) return;
-  story_insert_formatted_text(story, story.text.size(), text, format);
-  story_fix_table_paragraphs(story);
+  import_append_text(story, text, format);
 }
 
 void import_docx_run(DocxImportState& st, const OoxmlElement& run, Story& story, bool notes) {
@@ -124,7 +123,7 @@ void walk_docx_inline(DocxImportState& st, const OoxmlElement& element, Story& s
 
 void walk_docx_paragraph(DocxImportState& st, const OoxmlElement& p, Story& story, bool notes,
                          bool& written) {
-  if (written) story_insert_text(story, story.text.size(), "\n");
+  if (written) import_append_text(story, "\n", last_run_format(story));
   std::string style = "[Basic Paragraph]";
   const OoxmlElement* ppr = ooxml_child(p, "pPr");
   if (ppr)

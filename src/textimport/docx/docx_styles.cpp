@@ -139,8 +139,12 @@ void story_set_paragraph_format(Story& story, std::size_t start, std::size_t end
                                 const ParaAttrs& para) {
   start = story_round_offset(story, start);
   end = story_round_offset(story, end);
-  const std::size_t first = count_lf(story.text, start);
-  const std::size_t last = count_lf(story.text, std::max(start, end));
+  // The end of the text lies in the last paragraph, where the import asks.
+  auto paragraph_at = [&](std::size_t offset) {
+    return offset == story.text.size() ? story.paras.size() - 1 : count_lf(story.text, offset);
+  };
+  const std::size_t first = paragraph_at(start);
+  const std::size_t last = paragraph_at(std::max(start, end));
   for (std::size_t i = first; i <= last && i < story.paras.size(); ++i) {
     ParaFormat& format = story.paras[i];
     format.style = style;

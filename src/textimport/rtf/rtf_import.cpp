@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "textimport/unicode_space.h"
 
 namespace pm {
 
@@ -151,8 +152,7 @@ void RtfReader::flush() {
     pending_ += "\uFFFD";
   }
   if (pending_.empty()) return;
-  story_insert_formatted_text(story_, story_.text.size(), pending_, format_);
-  story_fix_table_paragraphs(story_);
+  import_append_text(story_, pending_, format_);
   pending_.clear();
   cellTab_ = false;
 }
@@ -169,8 +169,7 @@ void RtfReader::derive_format() {
 
 void RtfReader::paragraph_break() {
   flush();
-  story_insert_formatted_text(story_, story_.text.size(), "\n", format_);
-  story_fix_table_paragraphs(story_);
+  import_append_text(story_, "\n", format_);
 }
 
 void RtfReader::append(std::string_view s) {
@@ -384,8 +383,8 @@ void RtfReader::control_symbol(char c) {
     case '\r':
     case '\n':
       flush();
-      story_insert_text(story_, story_.text.size(), "\n");
-      story_fix_table_paragraphs(story_);
+      // The line end takes the format of the story's last run.
+      import_append_text(story_, "\n", last_run_format(story_));
       break;
     default:
       break;
@@ -478,11 +477,8 @@ Result<ImportedText, TextImportError> RtfReader::run() {
 }  // namespace
 
 Result<ImportedText, TextImportError> import_rtf(std::string_view bytes) {
-  std::size_t start = 0;
-  while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\r' ||
-                                  bytes[start] == '\n' || bytes[start] == '\f' || bytes[start] == '\v'))
-    ++start;
-  if (bytes.substr(start, 5) != "{\\rtf") return Err(TextImportError::unreadable("not an RTF file"));
+  if (!trim_leading_unicode_space(bytes).starts_with("{\\rtf"))
+    return Err(TextImportError::unreadable("not an RTF file"));
   RtfReader reader(bytes);
   return reader.run();
 }

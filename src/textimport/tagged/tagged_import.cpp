@@ -8,6 +8,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "textimport/tagged/tagged_text.h"
+#include "textimport/unicode_space.h"
 
 namespace pm {
 
@@ -22,26 +23,6 @@ struct TaggedParagraph {
   std::string style;
   std::vector<TaggedRun> runs;
 };
-
-bool is_unicode_space(char32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view tagged_trim(std::string_view s) {
-  while (!s.empty()) {
-    const utf8::Decoded d = utf8::decode(s, 0);
-    if (!is_unicode_space(d.cp)) break;
-    s.remove_prefix(d.size);
-  }
-  while (!s.empty()) {
-    const std::size_t start = utf8::prev_char(s, s.size());
-    if (!is_unicode_space(utf8::decode(s, start).cp)) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
-}
 
 void add_name(std::vector<std::string>& names, std::string_view name) {
   if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) return;
@@ -84,12 +65,7 @@ std::string decode_tagged_text(std::string_view bytes) {
 
 bool is_tagged_text(std::string_view bytes) {
   const std::string text = decode_tagged_text(bytes.substr(0, 64));
-  std::string_view s = text;
-  while (!s.empty()) {
-    const utf8::Decoded d = utf8::decode(s, 0);
-    if (!is_unicode_space(d.cp)) break;
-    s.remove_prefix(d.size);
-  }
+  const std::string_view s = trim_leading_unicode_space(text);
   return s.starts_with("<ASCII-") || s.starts_with("<UNICODE-") || s.starts_with("<ANSI-");
 }
 
@@ -145,11 +121,11 @@ ImportedText import_tagged_text(std::string_view bytes) {
         add_text(code >= 0xDC00 && code <= 0xDFFF ? std::string("\uFFFD") : utf8::encode(code));
       }
     } else if (name == "ParaStyle") {
-      const std::string_view v = tagged_trim(value);
+      const std::string_view v = trim_unicode_space(value);
       add_name(para_names, v);
       paras.back().style = std::string(v);
     } else if (name == "CharStyle") {
-      const std::string_view v = tagged_trim(value);
+      const std::string_view v = trim_unicode_space(value);
       if (v.empty()) {
         current.style = "[None]";
       } else {
@@ -161,14 +137,14 @@ ImportedText import_tagged_text(std::string_view bytes) {
     } else if (name == "cTypeface") {
       current.over.fontStyle = value.empty() ? std::nullopt : std::optional<std::string>(value);
     } else if (name == "cSize") {
-      const std::string_view v = tagged_trim(value);
+      const std::string_view v = trim_unicode_space(value);
       double size = 0;
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), size);
       current.over.size = !v.empty() && ec == std::errc() && end == v.data() + v.size()
                               ? std::optional<double>(size)
                               : std::nullopt;
     } else if (name == "DefineParaStyle" || name == "DefineCharStyle") {
-      const std::string_view v = tagged_trim(value.substr(0, value.find('=')));
+      const std::string_view v = trim_unicode_space(value.substr(0, value.find('=')));
       add_name(name == "DefineParaStyle" ? para_names : char_names, v);
     } else if (name.starts_with("ASCII-") || name.starts_with("UNICODE-") || name.starts_with("ANSI-") ||
                name == "Version") {
@@ -223,10 +199,9 @@ ImportedText import_tagged_text(std::string_view bytes) {
   if (dropped > 0) out.notices.push_back(cat(dropped, " formatting tag(s) not kept"));
   Story story = story_new(0);
   for (std::size_t k = 0; k < paras.size(); ++k) {
-    if (k > 0) story_insert_text(story, story.text.size(), "\n");
+    if (k > 0) import_append_text(story, "\n", last_run_format(story));
     for (const TaggedRun& run : paras[k].runs) {
-      story_insert_formatted_text(story, story.text.size(), run.text, run.format);
-      story_fix_table_paragraphs(story);
+      import_append_text(story, run.text, run.format);
     }
     if (!paras[k].style.empty()) story.paras.back().style = paras[k].style;
   }

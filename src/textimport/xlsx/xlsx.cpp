@@ -10,6 +10,7 @@
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
 #include "doc/text/story_ops.h"
+#include "textimport/unicode_space.h"
 
 namespace pm {
 
@@ -17,28 +18,8 @@ namespace {
 
 constexpr std::string_view kDefaultSheet = "xl/worksheets/sheet1.xml";
 
-bool xlsx_space(char32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view xlsx_trim(std::string_view s) {
-  while (!s.empty()) {
-    const utf8::Decoded d = utf8::decode(s, 0);
-    if (!xlsx_space(d.cp)) break;
-    s.remove_prefix(d.size);
-  }
-  while (!s.empty()) {
-    const std::size_t start = utf8::prev_char(s, s.size());
-    if (!xlsx_space(utf8::decode(s, start).cp)) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
-}
-
 std::string xlsx_number_text(std::string_view v) {
-  std::string_view t = xlsx_trim(v);
+  std::string_view t = trim_unicode_space(v);
   if (t.starts_with('+')) t.remove_prefix(1);
   double x = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
@@ -136,14 +117,14 @@ std::string xlsx_cell_text(const OoxmlElement& c, const std::vector<std::string>
   const OoxmlElement* v_el = ooxml_child(c, "v");
   const std::string v = v_el ? ooxml_text(*v_el) : std::string();
   if (type == "s") {
-    const std::string_view t = xlsx_trim(v);
+    const std::string_view t = trim_unicode_space(v);
     std::uint64_t index = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), index);
     if (!t.empty() && ec == std::errc() && end == t.data() + t.size() && index < shared.size())
       return shared[index];
     return {};
   }
-  if (type == "b") return xlsx_trim(v) == "1" ? "TRUE" : "FALSE";
+  if (type == "b") return trim_unicode_space(v) == "1" ? "TRUE" : "FALSE";
   if (type == "inlineStr") {
     const OoxmlElement* is = ooxml_child(c, "is");
     return is ? ooxml_text(*is) : std::string();

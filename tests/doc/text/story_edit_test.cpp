@@ -63,6 +63,9 @@ TEST(StoryEdit, InsertionCases) {
       {{{"abcd", "F"}}, 2, "1\n2\n3", nullptr, "ab1\n2\n3cd", "9:F", "P0 P0 P0", 1},
       {{{"a\nb", "F"}}, 3, "\n", nullptr, "a\nb\n", "4:F", "P0 P1 P1", 1},
       {{{"a\nb", "F"}}, 0, "z\n", nullptr, "z\na\nb", "5:F", "P0 P0 P1", 1},
+      // Appending at the end grows the last run or adds one after it.
+      {{{"ab", "F"}, {"cd", "G"}}, 4, "x", "G", "abcdx", "2:F 3:G", "P0", 1},
+      {{{"a\nb", "F"}}, 3, "x\ny", "G", "a\nbx\ny", "3:F 3:G", "P0 P1 P1", 1},
   };
   for (const auto& c : cases) {
     Story s = make(c.runs);
