@@ -185,6 +185,46 @@ TEST(DataRead, FingerprintsAndStatus) {
   EXPECT_EQ(check_source_status(path, taken), SourceStatus::Missing);
 }
 
+// Hostile sources give a source, a warning or a message, reading nothing
+// past the limits.
+TEST(DataRead, HostileSources) {
+  // A quoted field never closed over 10 MB: one header cell holding it all.
+  std::string open_quote = "\"" + std::string(10 << 20, 'x');
+  auto r = read_data_file(open_quote, "q.csv", std::nullopt);
+  ASSERT_TRUE(r.has_value()) << r.error().message;
+  EXPECT_EQ(r->fields.size(), 1u);
+  // A line of a million delimiters stops at the 201st header cell.
+  EXPECT_EQ(read_data_file(std::string(1000000, ','), "d.csv", std::nullopt).error().message,
+            "the file has 201 columns; the limit is 200");
+  // The same after a header: the surplus cells are not kept.
+  r = read_data_file("a,b\n" + std::string(1000000, ','), "d.csv", std::nullopt);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(r->records.empty());
+  // Nested arrays in JSON rows.
+  json::Value nested = json::Array{};
+  for (int i = 0; i < 100; ++i) nested = json::Array{nested};
+  json::Object row;
+  row.emplace("a", nested);
+  EXPECT_EQ(read_json_rows(json::Array{json::Value(std::move(row))}).error().message,
+            "a cell must be a string, number, bool, or null");
+  // Random damage to a small CSV never fails in any other way.
+  const std::string base = "Name,@Photo,#Code\n\"A, b\",x.png,1\nC,\"\"\"q\",2\n";
+  std::uint64_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    std::string mutant = base;
+    for (int k = 0; k < 4; ++k) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      mutant[(seed >> 33) % mutant.size()] = static_cast<char>(seed >> 56);
+    }
+    auto m = read_data_file(mutant, "m.csv", std::nullopt);
+    if (m) {
+      for (const auto& record : m->records) EXPECT_EQ(record.size(), m->fields.size());
+    } else {
+      EXPECT_FALSE(m.error().message.empty());
+    }
+  }
+}
+
 // Files made by other programs, when the corpus is here.
 TEST(DataRead, CorpusFiles) {
   const std::filesystem::path dir = "../shared/corpus/csv";

@@ -3,6 +3,7 @@
 #include "engine/cmd/datamerge/merge_fill.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -236,7 +237,8 @@ TEST(DataMerge, ImageAndCodeFrames) {
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   const std::string big(3000, 'x');
   std::ofstream(dir / "people.csv") << "Name,@Logo,#code\nAda,logo.png,hello\nBob,logo.png,\nCy,gone.png,"
-                                    << big << "\n";
+                                    << big << "\nDi,/dev/zero,x\nEd,../../etc/passwd,x\nFy,pipe,x\n";
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
 
   NewDocumentOptions options;
   options.title = "Cards";
@@ -255,12 +257,17 @@ TEST(DataMerge, ImageAndCodeFrames) {
 
   auto r = run_command(engine, "data.merge", json::Object{});
   ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
-  EXPECT_EQ(json::to_compact(*r->find("missingImages")),
-            R"([{"field":"Logo","path":"gone.png","record":3}])");
+  // A device, a file that is no image and a pipe are missing images: nothing
+  // hangs and nothing is taken in.
   EXPECT_EQ(
-      json::to_compact(*r->find("warnings")),
-      R"(["Record 2, field code: the QR cell is empty.","Record 3, field Logo: missing image gone.png.",)"
-      R"("Record 3, field code: the QR content does not fit."])");
+      json::to_compact(*r->find("missingImages")),
+      R"([{"field":"Logo","path":"gone.png","record":3},{"field":"Logo","path":"/dev/zero","record":4},)"
+      R"({"field":"Logo","path":"../../etc/passwd","record":5},{"field":"Logo","path":"pipe","record":6}])");
+  const auto& warnings = r->find("warnings")->as_array();
+  ASSERT_GE(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0].as_string(), "Record 2, field code: the QR cell is empty.");
+  EXPECT_EQ(warnings[1].as_string(), "Record 3, field Logo: missing image gone.png.");
+  EXPECT_EQ(warnings[2].as_string(), "Record 3, field code: the QR content does not fit.");
   // Two records name one file: one asset, read once.
   const Document& merged = *engine.active_slot()->document;
   std::size_t images = 0, codes = 0;
@@ -268,12 +275,11 @@ TEST(DataMerge, ImageAndCodeFrames) {
     for (const auto& item : spread->items) {
       if (std::holds_alternative<Graphic>(item->content)) ++images;
       if (const auto* group = std::get_if<Group>(&item->content)) {
-        ++codes;
-        EXPECT_EQ(group->items.front()->altText, "QR code: hello");
+        EXPECT_EQ(group->items.front()->altText, codes++ == 0 ? "QR code: hello" : "QR code: x");
       }
     }
   EXPECT_EQ(images, 2u);
-  EXPECT_EQ(codes, 1u);
+  EXPECT_EQ(codes, 4u);
   EXPECT_EQ(merged.assets.size(), 1u);
   EXPECT_EQ(merged.assets.begin()->second->pixels, (std::pair<std::uint32_t, std::uint32_t>{20, 10}));
   std::filesystem::remove_all(dir);
