@@ -82,9 +82,6 @@ TEST(ExportCommands, NotYetAvailableExportsSayWhy) {
             "command `file.exportHtml` is not available right now: no document open");
   add_document(engine, doc_slot_new(test::sample_document()));
   const std::pair<const char*, const char*> cases[] = {
-      {"file.exportEpub", "EPUB export is not available in this version"},
-      {"file.exportFixedEpub", "EPUB export is not available in this version"},
-      {"file.exportHtml", "HTML export is not available in this version"},
       {"file.exportText", "text export is not available in this version"},
   };
   for (const auto& [id, reason] : cases) {

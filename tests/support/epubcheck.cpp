@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,20 @@ std::string quoted(const std::string& s) {
   return out + "'";
 }
 
+// xmllint over the markup in a scratch file; `redirect` says where its
+// messages go.
+std::optional<std::string> xmllint(const std::string& args, const std::string& markup, const char* redirect) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return std::nullopt;
+  char name[] = "/tmp/pm-xmllint-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return std::nullopt;
+  close(fd);
+  std::ofstream(name, std::ios::binary) << markup;
+  std::string out = run_capturing("xmllint " + args + " " + name + redirect);
+  std::filesystem::remove(name);
+  return out;
+}
+
 }  // namespace
 
 bool have_epubcheck() {
@@ -51,14 +66,15 @@ std::optional<EpubCheckRun> run_epubcheck(const std::vector<std::string>& files)
 }
 
 std::optional<std::string> run_xmllint(const std::string& args, const std::string& markup) {
-  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return std::nullopt;
-  char name[] = "/tmp/pm-xmllint-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return std::nullopt;
-  close(fd);
-  std::ofstream(name, std::ios::binary) << markup;
-  std::string out = run_capturing("xmllint " + args + " " + name + " 2>&1");
-  std::filesystem::remove(name);
+  return xmllint(args, markup, " 2>&1");
+}
+
+std::optional<std::string> html_xpath(const std::string& expression, const std::string& markup) {
+  auto out = xmllint("--html --xpath " + quoted(expression), markup, " 2>/dev/null");
+  if (out) {
+    while (!out->empty() && std::isspace(static_cast<unsigned char>(out->back()))) out->pop_back();
+    out->erase(0, out->find_first_not_of(" \t\n"));
+  }
   return out;
 }
 

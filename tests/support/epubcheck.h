@@ -18,8 +18,11 @@ struct EpubCheckRun {
 std::optional<EpubCheckRun> run_epubcheck(const std::vector<std::string>& files);
 bool have_epubcheck();
 
-// xmllint's messages on `markup` given on standard input, with `args` such
-// as "--noout" or "--html --noout"; none when xmllint is missing.
+// xmllint's messages on `markup`, with `args` such as "--noout" or "--html
+// --noout"; none when xmllint is missing.
 std::optional<std::string> run_xmllint(const std::string& args, const std::string& markup);
+// What `xmllint --html --xpath {expression}` prints, without its messages
+// and surrounding white space.
+std::optional<std::string> html_xpath(const std::string& expression, const std::string& markup);
 
 }  // namespace pm::test

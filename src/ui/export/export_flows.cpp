@@ -88,9 +88,6 @@ struct UnbuiltExport {
 // The exports whose writers are not part of this version: their commands
 // refuse (or do not exist yet). Remove a row when its writer lands.
 constexpr UnbuiltExport kUnbuiltExports[] = {
-    {"app.exportEpub", "file.exportEpub", "EPUB export is not available in this version"},
-    {"app.exportFixedEpub", "file.exportFixedEpub", "EPUB export is not available in this version"},
-    {"app.exportHtml", "file.exportHtml", "HTML export is not available in this version"},
     {"app.exportIdml", "file.exportIdml", "IDML export is not available in this version"},
     {"app.exportText", "file.exportText", "Text export is not available in this version"},
 };
