@@ -9,6 +9,7 @@
 #include "engine/cmd/file/sample_doc.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "epub/epub_fixtures.h"
 #include "output_docs.h"
 #include "output_fixtures.h"
 #include "support/corpus.h"
@@ -140,10 +141,8 @@ TEST(EpubExportCommands, BooksPassEpubcheckAndMarkupParses) {
   };
 
   Engine blank = epub_engine_over(test::sample_document(1, 0));
-  keep("blank.epub", epub_book(blank, "file.exportEpub"));
+  keep("blank.epub", epub_book(blank, "file.exportEpub", test::obj({{"title", Value("a\x01\u2028<&\"")}})));
   keep("fixed-1.epub", epub_book(blank, "file.exportFixedEpub"));
-  keep("odd-title.epub",
-       epub_book(blank, "file.exportEpub", test::obj({{"title", Value("a\x01\u2028<&\"")}})));
   html_of(blank);
   Engine three = epub_engine_over(test::sample_document(3, 3));
   keep("fixed-3.epub", epub_book(three, "file.exportFixedEpub"));
@@ -151,30 +150,32 @@ TEST(EpubExportCommands, BooksPassEpubcheckAndMarkupParses) {
   Document sample = epub_magazine();
   Engine plain = epub_engine_over(sample);
   keep("sample.epub", epub_book(plain, "file.exportEpub"));
-  keep("sample-cover.epub", epub_book(plain, "file.exportEpub", test::obj({{"cover", Value(true)}})));
   html_of(plain);
 
+  // With a cover, a video, and pictures no reading system shows as they are.
   Document media = sample;
-  const Id clip = test::add_asset(media, "clip.mp4",
-                                  std::string("\0\0\0\x18"
-                                              "ftypmp42",
-                                              12));
-  make_mut(media.assets.at(clip)).mime = "video/mp4";
-  test::place_image(media, clip, 100, {50, 50});
-  const Id tiff = test::add_asset(media, "t.tif", "");
-  if (auto corpus = test::corpus_dir()) {
-    make_mut(media.assets.at(tiff)).bytes =
-        share(Bytes(test::read_file(*corpus / "images/tiff/hopper_lzw.tif").begin(),
-                    test::read_file(*corpus / "images/tiff/hopper_lzw.tif").end()));
-    const std::string webp_bytes = test::read_file(*corpus / "images/webp/hopper.webp");
-    const Id webp = test::add_asset(media, "h.webp", webp_bytes);
-    make_mut(media.assets.at(webp)).mime = "image/webp";
-    test::place_image(media, webp, 100, {200, 400});
-  }
-  make_mut(media.assets.at(tiff)).mime = "image/tiff";
-  test::place_image(media, tiff, 100, {200, 200});
+  const auto place = [&](std::string name, std::string mime, std::string bytes,
+                         std::pair<double, double> at) {
+    const Id asset = test::add_asset(media, std::move(name), std::move(bytes));
+    make_mut(media.assets.at(asset)).mime = std::move(mime);
+    test::place_image(media, asset, 100, at);
+  };
+  place("clip.mp4", "video/mp4",
+        std::string("\0\0\0\x18"
+                    "ftypmp42",
+                    12),
+        {50, 50});
+  place("t.tif", "image/tiff", test::tiny_tiff(), {200, 200});
+  if (auto corpus = test::corpus_dir())
+    place("h.webp", "IMAGE/WEBP", test::read_file(*corpus / "images/webp/hopper.webp"), {200, 400});
   Engine with_media = epub_engine_over(std::move(media));
-  keep("sample-media.epub", epub_book(with_media, "file.exportEpub"));
+  const std::string media_book =
+      epub_book(with_media, "file.exportEpub", test::obj({{"cover", Value(true)}}));
+  const std::string manifest = epub_entry(media_book, "OEBPS/content.opf");
+  EXPECT_NE(manifest.find("media-type=\"video/mp4\""), std::string::npos);
+  EXPECT_EQ(manifest.find("tiff"), std::string::npos);
+  EXPECT_EQ(manifest.find("webp"), std::string::npos);
+  keep("sample-media.epub", media_book);
 
   // A script family, a class that tries to add an attribute.
   Document hostile = epub_magazine();
