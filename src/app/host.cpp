@@ -69,6 +69,18 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs) {
       if (r) return std::nullopt;
       return r.error().message;
     };
+  s.show_busy = [](bool busy) {
+    // The window draws nothing while the work runs; the cursor is the
+    // server's, so it shows at once.
+    static SDL_Cursor* const wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    static SDL_Cursor* before = nullptr;
+    if (busy) {
+      before = SDL_GetCursor();
+      if (wait) SDL_SetCursor(wait);
+    } else if (before) {
+      SDL_SetCursor(before);
+    }
+  };
   return s;
 }
 

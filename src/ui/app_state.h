@@ -86,6 +86,9 @@ struct HostServices {
   std::function<void(std::string_view purpose)> request_file;
   std::function<void(std::string_view purpose, PathAnswer done)> start_pick_file;
   std::function<void(std::string_view suggested, PathAnswer done)> start_pick_save_path;
+  // Shows (true) and takes back (false) the sign that a long piece of work
+  // holds the window: the wait cursor.
+  std::function<void(bool busy)> show_busy;
 };
 
 // The question asked before a document with unsaved changes closes: for

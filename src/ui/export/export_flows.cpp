@@ -212,7 +212,9 @@ CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_vi
               path->size() >= 4 && equals_ascii_ci(std::string_view(*path).substr(path->size() - 4), ".txt");
           options.insert_or_assign("format", txt ? "txt" : "rtf");
         }
+        if (app.services.show_busy) app.services.show_busy(true);
         CommandResult result = run_ui_command(app, command, json::Value(std::move(options)));
+        if (app.services.show_busy) app.services.show_busy(false);
         if (!result) return result;
         // A text answer is the file itself, even when empty; bytes must be there.
         std::string bytes = answer_bytes(*result);
