@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 
+#include "app/control_server.h"
 #include "app/host.h"
 #include "app/settings/prefs_file.h"
 #include "app/settings/settings_store.h"
@@ -19,9 +22,9 @@
 #include "platform/dirs.h"
 #include "ui/app_state.h"
 #include "ui/bars/app_bar.h"
-#include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/indesign_guide.h"
+#include "ui/dialogs/document/close_prompt.h"
+#include "ui/dialogs/place/indesign_guide.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
@@ -330,6 +333,8 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
       set_status_message(ui, fmt_command_error(result.error()));
     } else if (open && is_idml_name(lower)) {
       set_idml_opened_notice(ui);
+    } else if (!open) {
+      (void)report_place_warnings(ui, std::move(result));
     }
   }
 }
@@ -371,8 +376,12 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     w.end_frame(kClear);
   }
   app->save_settings();
-  app.reset();
-  return 0;
+  // Every file is written and closed by now. Freeing a large document piece
+  // by piece took up to a second after the window had gone: the system
+  // takes the memory back at once. Replies to automation are sent first.
+  wait_for_control_replies(std::chrono::milliseconds(500));
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace pm::app

@@ -13,6 +13,17 @@ namespace pm::app {
 
 namespace {
 
+// Requests passed to the window whose replies are not written yet: the
+// process waits for them before it ends.
+std::atomic<unsigned> g_requests_in_flight{0};
+
+struct RequestInFlight {
+  RequestInFlight() { g_requests_in_flight.fetch_add(1); }
+  ~RequestInFlight() { g_requests_in_flight.fetch_sub(1); }
+  RequestInFlight(const RequestInFlight&) = delete;
+  RequestInFlight& operator=(const RequestInFlight&) = delete;
+};
+
 using platform::LoopbackListener;
 using platform::LoopbackSocket;
 
@@ -152,6 +163,7 @@ void serve_control_connection(LoopbackSocket socket, const RequestChannel& reque
     auto reply = make_channel<json::Value>();
     control::ControlRequest request{method->as_string(), params ? *params : json::Value(json::Object{}),
                                     reply};
+    const RequestInFlight counted;
     if (!requests->send(std::move(request))) return;
     if (wake) wake();
     auto answer = reply->recv_timeout(std::chrono::duration<double>(options.reply_timeout_seconds));
@@ -193,6 +205,12 @@ void accept_control_connections(LoopbackListener listener, RequestChannel reques
 }
 
 }  // namespace
+
+void wait_for_control_replies(std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (g_requests_in_flight.load() != 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 std::string control_error_line(std::string_view message) {
   json::Object o;

@@ -3,6 +3,7 @@
 // one compact JSON reply a line. Its threads only read, check and pass
 // requests on; the interface thread answers them between frames.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,9 @@ RequestChannel start_control_server(std::uint16_t port, WakeWindow wake, std::os
 RequestChannel serve_control_listener(platform::LoopbackListener listener, WakeWindow wake,
                                       ControlServerOptions options = {});
 
+// Waits, at most `limit`, until every request passed to the window has had
+// its reply written (the program ends right after).
+void wait_for_control_replies(std::chrono::milliseconds limit);
 // A connection-level error line: {"error": message, "ok": false} and a line feed.
 std::string control_error_line(std::string_view message);
 

@@ -1,5 +1,6 @@
 #include "base/utf8.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace pm::utf8 {
@@ -122,6 +123,17 @@ std::string sanitize(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t o = 0; o < s.size();) {
+    // Runs of ASCII, most of any text, are copied whole, eight bytes tested
+    // at a time.
+    std::size_t run = o;
+    for (std::uint64_t word; run + 8 <= s.size(); run += 8) {
+      std::memcpy(&word, s.data() + run, 8);
+      if (word & 0x8080808080808080ULL) break;
+    }
+    while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80) ++run;
+    out.append(s.data() + o, run - o);
+    o = run;
+    if (o == s.size()) break;
     Decoded d = decode(s, o);
     if (d.cp == kReplacement)
       append(out, d.cp);

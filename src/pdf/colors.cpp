@@ -44,6 +44,12 @@ PdfColor pdf_color(const Color& c, bool cmyk_to_rgb) {
   if (const auto* rgb = std::get_if<Rgb>(&c)) return rgb_bytes(rgb->r, rgb->g, rgb->b);
   if (const auto* cmyk = std::get_if<Cmyk>(&c)) {
     if (cmyk_to_rgb) {
+      // Black and greys of the K plate alone stay neutral: through the
+      // profile, 100 % K would come out a dark grey, not black.
+      if (!(cmyk->c > 0) && !(cmyk->m > 0) && !(cmyk->y > 0)) {
+        const double v = 1.0 - double{cmyk->k};
+        return rgb_bytes(v, v, v);
+      }
       const Rgb3 s = color_to_srgb(c);
       return rgb_bytes(s[0], s[1], s[2]);
     }

@@ -134,8 +134,8 @@ Result<Bytes> add_pdfx_output_intent(const Bytes& bytes, std::string_view title)
 
   const std::vector<std::uint8_t>& profile = build_generic_cmyk_profile();
   PdfUpdate update(file);
-  update.add_stream(s, "/N 4",
-                    std::string_view(reinterpret_cast<const char*>(profile.data()), profile.size()));
+  update.add_stream(s, "/N 4/Filter/FlateDecode",
+                    deflate_bytes({reinterpret_cast<const char*>(profile.data()), profile.size()}));
   std::string condition = pdf_literal_string(kProfileDescription);
   update.add_object(s + 1, "<</Type/OutputIntent/S/GTS_PDFX/OutputConditionIdentifier" +
                                pdf_literal_string("Custom") + "/OutputCondition" + condition + "/Info" +

@@ -227,9 +227,10 @@ void draw_glyph_outlines(PageSurface& surface, std::span<const GlyphCluster> run
   surface.pop();
 }
 
-// The soft hyphen an inserted hyphen stands for: extracted text can then
-// rejoin the word, and tell it from a hyphen of the text at a line's end.
-constexpr std::string_view kSoftHyphen = "\u00AD";
+// An inserted hyphen reads as a hyphen-minus: viewers' searches (poppler's
+// and MuPDF's) join a word over a line end only after that character, so a
+// soft hyphen there hid every broken word from poppler.
+constexpr std::string_view kInsertedHyphenText = "-";
 
 void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double baseline,
                     const std::optional<Affine>& turn, const GlyphCluster* inserted_hyphen) {
@@ -277,7 +278,7 @@ void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double bas
       g.text_end = glyphs.back().text_end;
     };
     if (&c == inserted_hyphen) {
-      append(kSoftHyphen);
+      append(kInsertedHyphenText);
       story_start.reset();
     } else if (own_text(fd.text, c.textStart, c.textLength)) {
       append(fd.text.substr(c.textStart, c.textLength));

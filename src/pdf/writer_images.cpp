@@ -76,9 +76,9 @@ std::string size_entries(std::uint32_t w, std::uint32_t h) {
   return "/Type/XObject/Subtype/Image/Width " + std::to_string(w) + "/Height " + std::to_string(h);
 }
 
-// PDF/A forbids interpolation.
+// PDF/A and PDF/X forbid interpolation.
 std::string interpolate_entry(const detail::DocState& d, bool interpolate) {
-  return interpolate && !d.pdfa() ? "/Interpolate true" : "";
+  return interpolate && d.settings.conformance == Conformance::None ? "/Interpolate true" : "";
 }
 
 // Writes colour samples (with an optional alpha plane) as one image.

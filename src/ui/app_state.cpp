@@ -12,12 +12,6 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "fonts/catalogue.h"
-#include "images/pdf.h"
-#include "ui/canvas/canvas_frame.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/dialogs/dialog_defaults.h"
-#include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/indesign_guide.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/themes.h"
 #include "ui/state/ui_state_defaults.h"
@@ -32,10 +26,6 @@ std::optional<std::size_t> active_document_index(const UiApp& app) {
   return std::nullopt;
 }
 
-CanvasViewRecord* active_canvas_view(UiApp& app) { return canvas::active_canvas_view(app); }
-
-CanvasViewRecord* active_canvas_view_or_new(UiApp& app) { return canvas::canvas_view_mut(app); }
-
 std::string document_display_name(const DocSlot& slot) {
   if (slot.path && slot.path->has_stem()) return utf8::sanitize(utf8_from_path(slot.path->stem()));
   return slot.document->title;
@@ -43,14 +33,15 @@ std::string document_display_name(const DocSlot& slot) {
 
 void set_status_message(UiApp& app, std::string text) { app.status_message = std::move(text); }
 
-void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
-  if (!fields.is_object()) fields = json::Object{};
-  if (!app.dialog_defaults) {
-    app.open_dialog = dialog_defaults(dialog, std::move(fields));
-    return;
-  }
-  json::Value values = app.dialog_defaults(dialog, fields);
-  app.open_dialog = OpenDialog{std::string(dialog), std::move(values)};
+CommandResult report_place_warnings(UiApp& app, CommandResult result) {
+  if (!result) return result;
+  const json::Value* warnings = result->find("warnings");
+  if (!warnings || !warnings->is_array() || warnings->as_array().empty()) return result;
+  std::string text;
+  for (const json::Value& w : warnings->as_array())
+    if (w.is_string()) text += (text.empty() ? "" : " ") + w.as_string();
+  set_status_message(app, std::move(text));
+  return result;
 }
 
 void sync_interface_language(UiApp& app) {
@@ -90,16 +81,6 @@ CommandResult run_ui_command(UiApp& app, std::string_view id, json::Value args) 
 
 namespace {
 
-bool ends_with_ci(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && equals_ascii_ci(text.substr(text.size() - suffix.size()), suffix);
-}
-
-json::Value path_args(const std::string& path) {
-  json::Object o;
-  o.emplace("path", path);
-  return o;
-}
-
 // The answer comes on a later frame, when another document may be active:
 // what was asked for the active document goes to that document, or nowhere
 // once it is closed.
@@ -125,37 +106,6 @@ PathAnswer run_when_answered(UiApp& app, WithPath then, bool for_active_document
 }
 
 }  // namespace
-
-CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& picked) {
-  const bool place = purpose == "place";
-  const std::string_view id = place ? "file.place" : "file.open";
-  const std::string* path = &picked;
-  if (place && ends_with_ci(*path, ".pdf")) {
-    std::optional<std::uint32_t> pages;
-    if (app.services.read_file_bytes) {
-      if (Result<std::string> bytes = app.services.read_file_bytes(*path))
-        pages = pdf_page_count(ByteView(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-    }
-    if (pages && *pages > 1) {
-      json::Object fields;
-      fields.emplace("path", *path);
-      fields.emplace("page", "1");  // the page field is a text the user edits
-      fields.emplace("pages", static_cast<std::uint64_t>(*pages));
-      app.open_dialog = OpenDialog{"pdfImport", json::Value(std::move(fields))};
-      return json::Value();
-    }
-    return run_ui_command(app, "file.place", path_args(*path));
-  }
-
-  if (is_indesign_document_name(*path)) {
-    explain_indesign_document(app, *path);
-    return json::Value();
-  }
-
-  CommandResult result = run_ui_command(app, id, path_args(*path));
-  if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
-  return result;
-}
 
 CommandResult with_picked_file(UiApp& app, std::string_view purpose, WithPath then,
                                bool for_active_document) {
@@ -242,39 +192,6 @@ void after_command(UiApp& app) {
     app.canvas_views.try_emplace(app.engine.docs[*index].uid);
 }
 
-void canvas_zoom_pan(UiApp& app, const json::Value& request) {
-  if (app.canvas_host != nullptr) {
-    canvas::canvas_zoom_pan(app, app.canvas_host->power_zoom, request);
-    return;
-  }
-  // No canvas was drawn: no gesture to keep beyond this request.
-  canvas::PowerZoom none;
-  canvas::canvas_zoom_pan(app, none, request);
-}
-
-void zoom_at(UiApp& app, double x, double y, double factor) { canvas::zoom_at(app, x, y, factor); }
-
-void set_zoom(UiApp& app, double zoom) { canvas::set_zoom(app, zoom); }
-
-void fit_view(UiApp& app, std::string_view mode) {
-  if (app.canvas_rect) canvas::fit_view(app, *app.canvas_rect, mode);
-}
-
-void go_to_page(UiApp& app, std::size_t page) { canvas::go_to_page(app, page); }
-
-std::optional<std::size_t> spread_at_view_centre(UiApp& app, std::span<const SpreadPlacement> placements) {
-  return canvas::nearest_spread_index(app, placements);
-}
-
-std::optional<std::size_t> page_at_view_centre(UiApp& app) { return canvas::visible_page(app); }
-
 void invalidate_canvas_render(UiApp& app) { app.canvas_render_stale = true; }
-
-void switch_canvas_pane(UiApp& app, std::uint8_t pane) {
-  if (app.canvas_host != nullptr)
-    canvas::switch_canvas_pane(app, *app.canvas_host, pane);
-  else
-    app.current_pane = pane;  // no canvas yet: nothing to park
-}
 
 }  // namespace pm

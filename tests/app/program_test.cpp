@@ -447,6 +447,26 @@ TEST(Program, ASignalToEndKeepsUnsavedWorkAndExits) {
   EXPECT_EQ(kept, 1u) << p.stderr_text();
 }
 
+// The program ends without tearing down its memory, but not before the
+// reply to the request that ended it is sent and the settings are written.
+TEST(Program, QuitThroughAutomationAnswersAndWritesTheSettings) {
+  Scratch s;
+  const std::uint16_t port = free_port();
+  Program p({"--control", std::to_string(port)}, base_env(s), s.dir / "err.txt");
+  ASSERT_TRUE(p.wait_for_stderr("listening on")) << p.stderr_text();
+  Client c(port);
+  auto made = c.call(R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
+  ASSERT_TRUE(made.find("ok") && made.find("ok")->as_bool()) << json::to_compact(made);
+  (void)c.call(R"({"method":"command","params":{"command":"file.close","params":{"save":false}}})");
+  EXPECT_EQ(c.ask(R"({"method":"app.quit","id":7})"), R"({"id":7,"ok":true,"result":null})");
+  EXPECT_EQ(p.wait_exit(20), 0) << p.stderr_text();
+  std::size_t settings = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(s.dir, ec), end; !ec && it != end; it.increment(ec))
+    settings += it->path().filename() == "ui.json" || it->path().filename() == "prefs.json";
+  EXPECT_EQ(settings, 2u) << p.stderr_text();
+}
+
 TEST(Program, WindowFailure) {
   Scratch s;
   // A stand-in for the message box program records what it was asked.

@@ -64,6 +64,13 @@ TEST(Utf8, BoundariesAndDecoding) {
                            "b\xE2\x82"),
             "a\xEF\xBF\xBD"
             "b\xEF\xBF\xBD");
+  // A bad byte anywhere in a long ASCII run, which is copied in blocks.
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string text(20, 'x'), want(20, 'x');
+    text[at] = '\xFF';
+    want.replace(at, 1, "\xEF\xBF\xBD");
+    EXPECT_EQ(utf8::sanitize(text + "\xC3\xA9"), want + "\xC3\xA9") << at;
+  }
   EXPECT_FALSE(utf8::is_valid("\xC0\xAF"));
   // Encoding without a string agrees with encode, a surrogate and a value
   // past U+10FFFF included.

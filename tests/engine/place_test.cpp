@@ -256,8 +256,7 @@ TEST(FilePlace, RefusalsLeaveTheDocumentAsItWas) {
        "invalid parameters for `file.place`: no such spread"},
       {with(b64(png_bytes(4, 4), "p.png"), {{"frame", 999u}}), "no such item 999"},
       {b64("text", "story.docx"),
-       "invalid parameters for `file.place`: unsupported text file: reading .docx files is not built yet; "
-       "plain text (.txt) can be placed"},
+       "invalid parameters for `file.place`: can't read the file: Not a zip archive"},
   };
   for (const Case& c : cases) {
     Engine engine = test::engine_with(commands(), letter_document());
@@ -464,15 +463,16 @@ TEST(PlaceStyles, ConflictsCompareEachKindOnlyWithItsOwnKind) {
   styles.character = {chars("Quote")};
   // Quote collides only with a style of the other kind; a repeated name
   // that collides is listed each time.
-  EXPECT_EQ(style_conflicts({para("Heading 1"), para("Quote"), para("Heading 1")},
-                            {chars("Strong"), chars("Quote")}, styles),
+  auto imported = [](std::string name) { return ImportedStyle{std::move(name), {}, {}, {}}; };
+  EXPECT_EQ(style_conflicts({imported("Heading 1"), imported("Quote"), imported("Heading 1")},
+                            {imported("Strong"), imported("Quote")}, styles),
             (std::vector<std::string>{"Heading 1", "Heading 1", "Quote"}));
-  EXPECT_TRUE(style_conflicts({para("heading 1")}, {}, styles).empty());  // names compare exactly
+  EXPECT_TRUE(style_conflicts({imported("heading 1")}, {}, styles).empty());  // names compare exactly
 
   Engine engine = test::engine_with(commands(), letter_document());
   auto docx = run_command(engine, "place.styles", b64("PK", "Story.docx"));
   ASSERT_FALSE(docx);
-  EXPECT_EQ(docx.error().kind, CommandError::Kind::NotAvailable);
+  EXPECT_EQ(docx.error().kind, CommandError::Kind::InvalidParams);
 }
 
 // A layout of three facing pages (page 1 alone, then 2 and 3 together):

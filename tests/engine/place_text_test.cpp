@@ -153,10 +153,7 @@ TEST(PlaceText, RefusalsChangeNothing) {
       {with_args(file("x"), {{"styleConflicts", "merge"}}),
        "invalid parameters for `file.place`: unknown styleConflicts `merge` (useExisting, redefine, "
        "autoRename)"},
-      {file("x", "story.rtf"),
-       "invalid parameters for `file.place`: unsupported text file: reading .rtf files is not built yet; "
-       "plain "
-       "text (.txt) can be placed"},
+      {file("x", "story.rtf"), "invalid parameters for `file.place`: can't read the file: not an RTF file"},
   };
   for (const auto& [args, error] : cases) {
     PlaceTextFixture f = fixture();
@@ -175,13 +172,13 @@ ImportedText styled_import() {
   in.story = story_new_with_text(0, "styled", para_format_default());
   in.story.paras[0].style = "Body";
   in.story.chars[0].format.style = "Em";
-  ParagraphStyle body;
+  ImportedStyle body;
   body.name = "Body";
   body.para.spaceBefore = 9;
-  ParagraphStyle note;
+  ImportedStyle note;
   note.name = "Note";
   in.paragraphStyles = {body, note};
-  CharacterStyle em;
+  ImportedStyle em;
   em.name = "Em";
   in.characterStyles = {em};
   return in;

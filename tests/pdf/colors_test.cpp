@@ -27,13 +27,17 @@ TEST(PdfColor, ComponentsAreClampedScaledAndRoundedHalfAwayFromZero) {
       {Gray{0.25f}, false, "gray(191)"},
       {Gray{1}, true, "gray(0)"},
       {Rgb{0, 0, 1}, true, "rgb(0,0,255)"},
+      // The K plate alone stays neutral when converted: black is 0 0 0.
+      {Cmyk{0, 0, 0, 1}, true, "rgb(0,0,0)"},
+      {Cmyk{0, 0, 0, 0.5f}, true, "rgb(128,128,128)"},
+      {Cmyk{0, 0, 0, 0}, true, "rgb(255,255,255)"},
   };
   for (const Case& c : cases) EXPECT_EQ(color_text(pdf_color(c.color, c.toRgb)), c.expected);
 }
 
 TEST(PdfColor, CmykBecomesDisplayRgbWhenAsked) {
   for (const Color c :
-       {Color{Cmyk{0, 0, 0, 0}}, Color{Cmyk{1, 0, 0, 0}}, Color{Cmyk{0.2f, 0.4f, 0.1f, 0.3f}}}) {
+       {Color{Cmyk{1, 0, 0, 0}}, Color{Cmyk{0, 0, 0.01f, 1}}, Color{Cmyk{0.2f, 0.4f, 0.1f, 0.3f}}}) {
     const Rgb3 s = color_to_srgb(c);
     const auto byte = [](float v) { return std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
     EXPECT_EQ(color_text(pdf_color(c, true)), "rgb(" + std::to_string(byte(s[0])) + "," +

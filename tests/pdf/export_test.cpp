@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <regex>
 
@@ -202,6 +203,42 @@ TEST(ExportPdf, StandardsSetVersionAndWarnings) {
   EXPECT_EQ(text_of(x.bytes).substr(0, 8), "%PDF-1.6");
   EXPECT_NE(text_of(x.bytes).find("/OutputIntents"), std::string::npos);
   for (const std::string& w : x.warnings) EXPECT_EQ(w.rfind("PDF/X-4: ", 0), 0u) << w;
+}
+
+// Black of the K plate stays black when PDF/A turns CMYK into RGB: through
+// the profile it came out a dark grey.
+TEST(ExportPdf, PdfA2bBlackIsDrawnBlackByViewers) {
+  Document doc = pages_document(1);
+  put(doc, filled_rect(doc, {20, 20, 180, 120}, "[Black]"));
+  PdfExportOptions o = fixed_options();
+  o.standard = PdfStandard::PdfA2b;
+  const ExportedPdf pdf = export_ok(doc, o);
+  const std::string out = (std::filesystem::path(testing::TempDir()) / "pdfa-black").string();
+  struct Viewer {
+    const char* program;
+    std::string args;
+  };
+  for (const Viewer& v : {Viewer{"pdftoppm", "-r 36 -png -singlefile {} '" + out + "'"},
+                          Viewer{"mutool", "draw -q -r 36 -o '" + out + ".png' {} 1"}}) {
+    SCOPED_TRACE(v.program);
+    std::filesystem::remove(out + ".png");
+    const auto run = run_judge(v.program, v.args, pdf.bytes);
+    if (!run) {
+      std::cerr << v.program << " is not installed: not checked\n";
+      continue;
+    }
+    ASSERT_EQ(run->status, 0) << run->output;
+    std::ifstream in(out + ".png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto page =
+        decode_raster_image(ByteView(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->width, 100u);
+    const std::size_t at = (35 * std::size_t{page->width} + 50) * 4;
+    EXPECT_EQ(page->pixels[at], 0);
+    EXPECT_EQ(page->pixels[at + 1], 0);
+    EXPECT_EQ(page->pixels[at + 2], 0);
+  }
 }
 
 TEST(ExportPdf, PdfX4OfCmykAndRgbContentHasNoMessage) {

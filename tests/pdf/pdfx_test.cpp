@@ -2,6 +2,7 @@
 
 #include "color/cms/generic_cmyk.h"
 #include "pdf/finish.h"
+#include "pdf/objects.h"
 #include "pdf_file_fixture.h"
 
 namespace pm::pdf {
@@ -48,14 +49,18 @@ TEST(PdfxOutputIntent, AppendsOneUpdateWithANewInformationDictionary) {
 
     // The old file is kept byte for byte; exactly one line feed is added.
     ASSERT_EQ(text.substr(0, old.size()), old);
-    std::string profile_bytes(build_generic_cmyk_profile().begin(), build_generic_cmyk_profile().end());
+    // The profile is stored deflated: it is 81 KB as it stands.
+    const std::string profile_bytes =
+        deflate_bytes({reinterpret_cast<const char*>(build_generic_cmyk_profile().data()),
+                       build_generic_cmyk_profile().size()});
     std::size_t at = old.size() + (final_newline ? 0 : 1);
     if (!final_newline) {
       EXPECT_EQ(text[old.size()], '\n');
     }
     std::size_t profile_at = at;
-    std::string expected = "5 0 obj\n<</N 4/Length " + std::to_string(profile_bytes.size()) + ">>\nstream\n" +
-                           profile_bytes + "\nendstream\nendobj\n";
+    std::string expected = "5 0 obj\n<</N 4/Filter/FlateDecode/Length " +
+                           std::to_string(profile_bytes.size()) + ">>\nstream\n" + profile_bytes +
+                           "\nendstream\nendobj\n";
     std::size_t intent_at = profile_at + expected.size();
     expected += "6 0 obj\n" + std::string(kIntent) + "5 0 R>>\nendobj\n";
     std::size_t catalog_at = profile_at + expected.size();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "pdf/writer.h"
 #include "pdf_file_fixture.h"
 #include "recording_surface.h"
+#include "viewer_search.h"
 
 namespace pm::pdf {
 namespace {
@@ -638,10 +640,10 @@ std::vector<std::string> words_of(std::string_view text) {
   return words;
 }
 
-// A justified, hyphenated page read back by poppler: every word comes out
-// once, ligatures as their letters, the composer's hyphens as soft hyphens
-// that rejoin their word and the text's own hyphens kept.
-TEST(FrameTextFile, PdftotextFindsEveryWordOfAJustifiedHyphenatedPage) {
+// A justified, hyphenated page read back by viewers: every word comes out
+// once, ligatures as their letters, and the searches of poppler and MuPDF
+// find the words the composer broke at a line end.
+TEST(FrameTextFile, ViewersFindEveryWordOfAJustifiedHyphenatedPage) {
   Document doc = test::pages_document(1, 300, 500);
   const std::string text =
       "The office staff reflected on the efficient workflow of the offshore affiliate, whose "
@@ -670,37 +672,49 @@ TEST(FrameTextFile, PdftotextFindsEveryWordOfAJustifiedHyphenatedPage) {
   const std::string file(pdf->bytes.begin(), pdf->bytes.end());
 
   // Spans hold the ligatures and inserted hyphens only, never a whole line.
-  std::size_t spans = 0, soft = 0;
+  std::size_t spans = 0;
   for (std::size_t at = file.find("/ActualText "); at != std::string::npos;
        at = file.find("/ActualText ", at + 1)) {
     ++spans;
     const std::string span = file.substr(at, file.find(">> BDC", at) - at);
     EXPECT_LT(span.size(), 40u) << span;
     EXPECT_EQ(span.find("0020"), std::string::npos) << "a space inside a span: " << span;
-    soft += span == "/ActualText <FEFF00AD>";
   }
   EXPECT_GE(spans, 5u);
-  EXPECT_GE(soft, 1u) << "no line was hyphenated; the frame is meant to be narrow enough";
 
   const auto extracted = run_judge("pdftotext", "-raw -enc UTF-8 {} -", pdf->bytes);
   if (!extracted) GTEST_SKIP() << "pdftotext is not installed";
-  // An inserted hyphen ends its line as a soft hyphen: the word goes on
-  // on the next line. A hyphen of the text stays where it is.
-  std::string joined;
   const std::string& out = extracted->output;
+  std::size_t broken = 0;
+  for (std::size_t at = out.find("-\n"); at != std::string::npos; at = out.find("-\n", at + 1)) ++broken;
+  EXPECT_GE(broken, 3u) << "too few lines end in a hyphen; the frame is meant to be narrow enough\n" << out;
+  // Every word comes out once (a line-end hyphen joins its halves; a hyphen
+  // of the text stays, but for one broken at a line end, which reads as
+  // both halves joined).
+  std::string joined;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out.compare(i, 3, "\xC2\xAD\n") == 0) {
-      i += 2;
+    if (out.compare(i, 2, "-\n") == 0) {
+      ++i;
       continue;
     }
-    if (out[i] == '\n' && i > 0 && out[i - 1] == '-') continue;
     joined += out[i];
   }
   std::vector<std::string> want = words_of(text), got = words_of(joined);
+  for (std::string& w : want) std::erase(w, '-');
+  for (std::string& w : got) std::erase(w, '-');
   std::sort(want.begin(), want.end());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, want) << out;
-  EXPECT_EQ(std::count(got.begin(), got.end(), "top-most"), 2);
+
+  // The long words, which the composer breaks, as a reader searches for them.
+  std::vector<std::string> long_words;
+  for (const std::string& w : words_of(text))
+    if (w.size() >= 10 && w.find('-') == std::string::npos) long_words.push_back(w);
+  EXPECT_EQ(test::words_poppler_misses(pdf->bytes, long_words, true), std::vector<std::string>{});
+  if (const auto mupdf = test::words_mupdf_misses(pdf->bytes, long_words))
+    EXPECT_EQ(*mupdf, std::vector<std::string>{});
+  else
+    std::fprintf(stderr, "mutool is not installed: MuPDF's search not checked\n");
 }
 
 TEST(FrameTextFile, MissingFontsAreNamedOnceEach) {

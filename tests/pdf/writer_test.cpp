@@ -672,6 +672,20 @@ TEST(PdfWriter, PdfA2bHasMetadataAndIntent) {
   expect_qpdf_clean(*bytes);
 }
 
+TEST(PdfWriter, NeitherPdfANorPdfXAsksViewersToInterpolate) {
+  for (Conformance c : {Conformance::PdfA2b, Conformance::PdfX4}) {
+    PdfDocument doc(settings(c));
+    auto img = doc.image_from_jpeg(make_jpeg(8, 4, 3));
+    ASSERT_TRUE(img);
+    auto p = doc.start_page({100, 100, std::nullopt, std::nullopt});
+    doc.page_surface(p).draw_image(*img, {0, 0, 10, 10});
+    doc.finish_page(p);
+    auto bytes = doc.finish();
+    ASSERT_TRUE(bytes) << bytes.error().message;
+    EXPECT_EQ(text_of(*bytes).find("/Interpolate"), std::string::npos);
+  }
+}
+
 TEST(PdfWriter, PdfA2bRefusesDeviceCmyk) {
   PdfDocument doc(settings(Conformance::PdfA2b));
   auto p = doc.start_page({100, 100, std::nullopt, std::nullopt});

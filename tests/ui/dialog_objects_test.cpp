@@ -11,11 +11,11 @@
 #include "base/json/writer.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/selection.h"
-#include "ui/dialogs/cross_reference.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/object_dialogs.h"
+#include "ui/dialogs/objects/object_dialogs.h"
 #include "ui/dialogs/small_confirmations.h"
+#include "ui/dialogs/text/cross_reference.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {
@@ -298,6 +298,12 @@ TEST_F(DialogObjectsTest, SmallConfirmations) {
   EXPECT_EQ(last("file.place"), R"({"path":"","removeStyles":false,"styleConflicts":"","styleMap":"odd"})");
   ASSERT_TRUE(confirm("importOptions", "{}").has_value());
   EXPECT_EQ(last("file.place"), R"({"path":"","removeStyles":false,"styleConflicts":"","styleMap":{}})");
+}
+
+TEST_F(DialogObjectsTest, ImportNoticesReachTheStatusLine) {
+  command("file.place", objtest_parsed(R"({"warnings": ["Pictures in the RTF file were not imported."]})"));
+  ASSERT_TRUE(confirm("importOptions", R"({"path": "a.rtf"})").has_value());
+  EXPECT_EQ(app.status_message, "Pictures in the RTF file were not imported.");
 }
 
 TEST_F(DialogObjectsTest, GoToPageScrollsOrSaysSoInTheStatusBar) {

@@ -133,7 +133,6 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   const Case cases[] = {
       {"File", "app.templates", dialog},
       {"File", "app.exportIdml", "IDML export is not available in this version"},
-      {"File", "app.exportText", "Text export is not available in this version"},
   };
   app.state.showFullMenus = true;
   app.state.language = "";
@@ -146,11 +145,9 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
     EXPECT_EQ(row->reason, c.reason);
   }
   // Every other dialog is drawn by the host, so its entry is ready.
-  const Case ready[] = {{"File", "app.newDocumentDialog", ""},
-                        {"File", "layout.documentSetup", ""},
-                        {"Edit", "app.preferences", ""},
-                        {"Edit", "app.findChange", ""},
-                        {"File", "app.exportPdf", ""}};
+  const Case ready[] = {{"File", "app.newDocumentDialog", ""}, {"File", "layout.documentSetup", ""},
+                        {"Edit", "app.preferences", ""},       {"Edit", "app.findChange", ""},
+                        {"File", "app.exportPdf", ""},         {"File", "app.exportText", ""}};
   for (const Case& c : ready) {
     SCOPED_TRACE(std::string(c.id));
     const MenuRows rows = rows_of(c.menu);

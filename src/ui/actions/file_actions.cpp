@@ -9,12 +9,13 @@
 #include "engine/engine.h"
 #include "images/pdf.h"
 #include "ui/actions/action_support.h"
-#include "ui/actions/action_table.h"
 #include "ui/actions/edit_original.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/place/indesign_guide.h"
 #include "ui/export/export_flows.h"
 #include "ui/i18n/translate.h"
+#include "ui/state/action_table.h"
 
 namespace pm::actions {
 
@@ -77,7 +78,7 @@ CommandResult place_with_options_from(UiApp& app, const std::string& picked) {
     open_ui_dialog(app, "importOptions", json::Value(std::move(fields)));
     return null_answer();
   }
-  return run_ui_command(app, "file.place", path_object("path", *path));
+  return report_place_warnings(app, run_ui_command(app, "file.place", path_object("path", *path)));
 }
 
 CommandResult place_with_options(UiApp& app) {
@@ -221,3 +222,41 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
 }
 
 }  // namespace pm::actions
+
+namespace pm {
+
+// Opening or placing a chosen file, which the application object declares:
+// a PDF of several pages to place asks for its page first, and InDesign
+// documents are explained rather than opened.
+CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& picked) {
+  const bool place = purpose == "place";
+  const std::string_view id = place ? "file.place" : "file.open";
+  const std::string* path = &picked;
+  if (place && actions::ends_with_ci(*path, ".pdf")) {
+    std::optional<std::uint32_t> pages;
+    if (app.services.read_file_bytes) {
+      if (Result<std::string> bytes = app.services.read_file_bytes(*path))
+        pages = pdf_page_count(ByteView(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    }
+    if (pages && *pages > 1) {
+      json::Object fields;
+      fields.emplace("path", *path);
+      fields.emplace("page", "1");  // the page field is a text the user edits
+      fields.emplace("pages", static_cast<std::uint64_t>(*pages));
+      app.open_dialog = OpenDialog{"pdfImport", json::Value(std::move(fields))};
+      return json::Value();
+    }
+    return run_ui_command(app, "file.place", actions::path_object("path", *path));
+  }
+
+  if (is_indesign_document_name(*path)) {
+    explain_indesign_document(app, *path);
+    return json::Value();
+  }
+
+  CommandResult result = run_ui_command(app, id, actions::path_object("path", *path));
+  if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
+  return place ? report_place_warnings(app, std::move(result)) : result;
+}
+
+}  // namespace pm

@@ -13,7 +13,7 @@
 #include "images/pixmap.h"
 #include "render/page_renderer.h"
 #include "ui/app_state.h"
-#include "ui/dialogs/indesign_guide.h"
+#include "ui/dialogs/place/indesign_guide.h"
 
 namespace pm {
 
@@ -89,7 +89,6 @@ struct UnbuiltExport {
 // refuse (or do not exist yet). Remove a row when its writer lands.
 constexpr UnbuiltExport kUnbuiltExports[] = {
     {"app.exportIdml", "file.exportIdml", "IDML export is not available in this version"},
-    {"app.exportText", "file.exportText", "Text export is not available in this version"},
 };
 
 }  // namespace

@@ -8,16 +8,16 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <unordered_map>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "fonts/catalogue.h"
 #include "fonts/face.h"
 #include "fonts/shape.h"
+#include "platform/regular_file.h"
 
 namespace pm::ui {
 
@@ -67,11 +67,11 @@ const SystemFontFile& system_font(int which) {
                              "/usr/local/share/fonts/"};
     for (int i = 0; i < 2; ++i) {
       for (const char* folder : folders) {
-        std::ifstream in(std::string(folder) + names[i], std::ios::binary);
-        if (!in) continue;
-        (*out)[std::size_t(i)].bytes.assign(std::istreambuf_iterator<char>(in),
-                                            std::istreambuf_iterator<char>());
-        if (!(*out)[std::size_t(i)].bytes.empty()) break;
+        auto bytes = platform::read_regular_file_bytes(path_from_utf8(std::string(folder) + names[i]),
+                                                       platform::kLargeFileLimit);
+        if (!bytes || bytes->empty()) continue;
+        (*out)[std::size_t(i)].bytes = std::move(*bytes);
+        break;
       }
     }
     return out;
@@ -98,10 +98,10 @@ const SystemFontFile& sign_font(int which) {
     }};
     for (std::size_t i = 0; i < paths.size(); ++i)
       for (const char* path : paths[i]) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
-        (*out)[i].bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!(*out)[i].bytes.empty()) break;
+        auto bytes = platform::read_regular_file_bytes(path_from_utf8(path), platform::kLargeFileLimit);
+        if (!bytes || bytes->empty()) continue;
+        (*out)[i].bytes = std::move(*bytes);
+        break;
       }
     return out;
   }();

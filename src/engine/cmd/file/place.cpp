@@ -43,12 +43,6 @@ bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-bool is_importable_text_name(std::string_view lower) {
-  for (std::string_view ext : {".txt", ".text", ".md", ".docx", ".rtf", ".xlsx"})
-    if (ends_with(lower, ext)) return true;
-  return false;
-}
-
 std::optional<Id> active_layer(const Engine& engine) {
   const DocSlot* slot = engine.active_slot();
   if (!slot || slot->active_layer == 0) return std::nullopt;
@@ -350,16 +344,7 @@ CommandResult handle_place_styles(Engine& engine, json::Value args) {
   constexpr std::string_view kId = "place.styles";
   FileSource source = PM_TRY(read_file_source(args));
   auto imported = open_text_file(source.name, source.bytes);
-  if (!imported) {
-    const TextImportError& e = imported.error();
-    const std::string lower = to_lower_ascii(source.name);
-    // A format of the placeable list whose reader this program lacks.
-    if (e.kind == TextImportError::Kind::Unsupported && is_importable_text_name(lower))
-      return Err(CommandError::not_available(kId, e.reason));
-    return Err(CommandError::invalid_params(kId, e.kind == TextImportError::Kind::Read
-                                                     ? cat("can't read the file: ", e.reason)
-                                                     : cat("unsupported text file: ", e.reason)));
-  }
+  if (!imported) return Err(CommandError::invalid_params(kId, imported.error().text()));
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   auto names = [](const auto& defs) {
@@ -378,8 +363,8 @@ CommandResult handle_place_styles(Engine& engine, json::Value args) {
   return json::Value(std::move(out));
 }
 
-std::vector<std::string> style_conflicts(const std::vector<ParagraphStyle>& paragraph,
-                                         const std::vector<CharacterStyle>& character, const Styles& styles) {
+std::vector<std::string> style_conflicts(const std::vector<ImportedStyle>& paragraph,
+                                         const std::vector<ImportedStyle>& character, const Styles& styles) {
   std::vector<std::string> out;
   auto collect = [&out](const auto& imported, const auto& have) {
     for (const auto& def : imported)

@@ -18,6 +18,7 @@
 #include "engine/command.h"
 #include "engine/command_error.h"
 #include "engine/file_source.h"
+#include "textimport/imported_text.h"
 
 namespace pm {
 
@@ -51,8 +52,8 @@ Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Doc
 // The names of imported paragraph definitions that name a paragraph style
 // of the document, then those of character definitions that name a
 // character style; in import order, repeats kept.
-std::vector<std::string> style_conflicts(const std::vector<ParagraphStyle>& paragraph,
-                                         const std::vector<CharacterStyle>& character, const Styles& styles);
+std::vector<std::string> style_conflicts(const std::vector<ImportedStyle>& paragraph,
+                                         const std::vector<ImportedStyle>& character, const Styles& styles);
 
 CommandResult handle_file_place(Engine& engine, json::Value args);
 CommandResult handle_place_styles(Engine& engine, json::Value args);

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/strings.h"
-#include "base/utf8.h"
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "compose/compose_story.h"
@@ -33,10 +32,6 @@ using json::Value;
 constexpr std::string_view kFilePlace = "file.place";
 
 using RenameMap = std::map<std::string, std::string>;
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
 
 bool arg_flag(const Value& args, std::string_view key) {
   const Value* v = json_object_get(args, key);
@@ -106,44 +101,13 @@ Result<void, CommandError> fill_story(Document& doc, Id story_id, const Story& i
 
 }  // namespace
 
-// --- Import -------------------------------------------------------------------------
-
-Result<ImportedText, TextImportError> open_text_file(std::string_view name, std::string_view bytes) {
-  const std::string lower = to_lower_ascii(name);
-  if (!ends_with(lower, ".txt") && !ends_with(lower, ".text")) {
-    const std::size_t dot = lower.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : lower.substr(dot);
-    return Err(TextImportError{TextImportError::Kind::Unsupported,
-                               cat("reading ", ext.empty() ? std::string("such") : ext,
-                                   " files is not built yet; plain text (.txt) can be placed")});
-  }
-  std::string text = utf8::sanitize(bytes);
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  std::string lf;
-  lf.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      lf += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      lf += text[i];
-    }
-  }
-  ImportedText out;
-  out.story = story_new_with_text(0, lf, para_format_default());
-  return out;
-}
-
 // --- Placing --------------------------------------------------------------------------
 
 CommandResult place_text_file(Engine& engine, const json::Value& args, std::string_view name,
                               std::string_view bytes) {
   auto imported = open_text_file(name, bytes);
   if (!imported) {
-    const TextImportError& e = imported.error();
-    return Err(invalid_params_error(kFilePlace, e.kind == TextImportError::Kind::Read
-                                                    ? cat("can't read the file: ", e.reason)
-                                                    : cat("unsupported text file: ", e.reason)));
+    return Err(invalid_params_error(kFilePlace, imported.error().text()));
   }
   return place_imported_text(engine, args, std::move(*imported));
 }
@@ -170,10 +134,10 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
   RenameMap rename = style_map;
   if (mode == StyleConflicts::AutoRename) {
     const Styles& styles = *slot->document->styles;
-    for (const ParagraphStyle& s : imported.paragraphStyles)
+    for (const ImportedStyle& s : imported.paragraphStyles)
       if (!style_map.count(s.name) && has_style(styles.paragraph, s.name))
         rename.insert_or_assign(s.name, free_renamed(styles.paragraph, s.name));
-    for (const CharacterStyle& s : imported.characterStyles)
+    for (const ImportedStyle& s : imported.characterStyles)
       if (!style_map.count(s.name) && has_style(styles.character, s.name))
         rename.insert_or_assign(s.name, free_renamed(styles.character, s.name));
   }
@@ -259,7 +223,7 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
 void merge_imported_styles(Document& doc, const ImportedText& imported, StyleConflicts mode) {
   if (imported.paragraphStyles.empty() && imported.characterStyles.empty()) return;
   Styles& styles = styles_mut(doc);
-  for (const ParagraphStyle& def : imported.paragraphStyles) {
+  for (const ImportedStyle& def : imported.paragraphStyles) {
     auto it = std::find_if(styles.paragraph.begin(), styles.paragraph.end(),
                            [&](const ParagraphStyle& s) { return s.name == def.name; });
     if (it != styles.paragraph.end()) {
@@ -276,7 +240,7 @@ void merge_imported_styles(Document& doc, const ImportedText& imported, StyleCon
     added.chars = def.chars;
     styles.paragraph.push_back(std::move(added));
   }
-  for (const CharacterStyle& def : imported.characterStyles) {
+  for (const ImportedStyle& def : imported.characterStyles) {
     auto it = std::find_if(styles.character.begin(), styles.character.end(),
                            [&](const CharacterStyle& s) { return s.name == def.name; });
     if (it != styles.character.end()) {

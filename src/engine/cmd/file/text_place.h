@@ -17,29 +17,12 @@
 #include "doc/styles.h"
 #include "engine/autoflow.h"
 #include "engine/command_error.h"
+#include "textimport/dispatch.h"
 
 namespace pm {
 
 class ComposeCache;
 struct Engine;
-
-// A text file read into a story and the style definitions it brought.
-struct ImportedText {
-  Story story;
-  std::vector<ParagraphStyle> paragraphStyles;  // name, basedOn, attributes
-  std::vector<CharacterStyle> characterStyles;
-  std::vector<std::string> notices;
-};
-
-struct TextImportError {
-  enum class Kind : std::uint8_t { Read, Unsupported };
-  Kind kind = Kind::Unsupported;
-  std::string reason;
-};
-
-// Plain text (".txt", ".text") for now; the styled formats join when their
-// readers exist.
-Result<ImportedText, TextImportError> open_text_file(std::string_view name, std::string_view bytes);
 
 enum class StyleConflicts : std::uint8_t { UseExisting, Redefine, AutoRename };
 

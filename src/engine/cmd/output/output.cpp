@@ -9,15 +9,19 @@
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/cmd/shared/text_targets.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
 #include "epub/epub_writer.h"
 #include "epub/html_page.h"
 #include "epub/markup.h"
 #include "render/page_renderer.h"
+#include "textimport/export/text_export.h"
+#include "textimport/tagged/tagged_text.h"
 
 namespace pm {
 
@@ -127,22 +131,40 @@ CommandResult handle_file_print_booklet(Engine& engine, Value args) {
   return deliver_pdf(path, *pdf);
 }
 
-// The exports whose writers are not part of the program yet: listed, so
-// that menus and scripts find them, and refused with the reason.
-constexpr std::string_view kTextMissing = "text export is not available in this version";
-
-template <const std::string_view& Reason>
-Result<void> not_built_yet(const Engine& engine) {
-  PM_TRY(require_document(engine));
-  return Err(Reason);
+// The story as plain text, RTF or tagged text: {path, bytes} after writing
+// to `path`, {bytes, text} without one.
+CommandResult handle_file_export_text(Engine& engine, Value args) {
+  constexpr std::string_view kId = "file.exportText";
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  const auto path = PM_TRY(output_path(kId, args));
+  std::string format = "txt";
+  if (const auto given = json_get_str(args, "format")) {
+    format = std::string(*given);
+    if (format == "text") format = "txt";
+    if (format != "txt" && format != "rtf" && format != "tagged")
+      return Err(invalid_params_error(kId, cat("unknown format `", *given, "` (txt, rtf, tagged)")));
+  } else if (path && to_lower_ascii(*path).ends_with(".rtf")) {
+    format = "rtf";
+  }
+  const std::optional<Id> id = story_or_frame_target(engine, args);
+  const Document& doc = *slot->document;
+  const Shared<Story> story = id ? story_by_id(doc, *id) : Shared<Story>();
+  if (!story)
+    return Err(invalid_params_error(kId, "no story: give `story` or `frame`, or select a text frame"));
+  const std::string text = format == "rtf"      ? export_rtf(doc, *story)
+                           : format == "tagged" ? export_tagged_text(doc, *story)
+                                                : export_plain_text(*story);
+  Object o;
+  if (path) {
+    PM_TRY(write_file_replacing(path_from_utf8(*path), text));
+    o.insert_or_assign("path", Value(*path));
+  } else {
+    o.insert_or_assign("text", Value(text));
+  }
+  o.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(text.size())));
+  return Value(std::move(o));
 }
-
-template <const std::string_view& Reason>
-CommandResult refuse(std::string_view id) {
-  return Err(CommandError::not_available(id, Reason));
-}
-
-CommandResult handle_file_export_text(Engine&, Value) { return refuse<kTextMissing>("file.exportText"); }
 
 // ---- EPUB and HTML -----------------------------------------------------------
 
@@ -402,7 +424,7 @@ std::vector<CommandSpec> register_export_commands() {
        {},
        "{path?, story? | frame?, format?: txt|rtf|tagged} — the story as Text Only, Rich Text Format or "
        "tagged text, written to `path` or returned as {text}",
-       not_built_yet<kTextMissing>,
+       require_document,
        handle_file_export_text,
        false,
        false},

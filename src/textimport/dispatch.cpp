@@ -1,0 +1,31 @@
+#include "textimport/dispatch.h"
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "textimport/docx/docx_import.h"
+#include "textimport/rtf/rtf_import.h"
+#include "textimport/tagged/tagged_text.h"
+#include "textimport/xlsx/xlsx.h"
+
+namespace pm {
+
+bool is_importable_text_name(std::string_view name) {
+  const std::string lower = to_lower_ascii(name);
+  for (std::string_view ext : {".txt", ".text", ".md", ".docx", ".rtf", ".xlsx"})
+    if (lower.ends_with(ext)) return true;
+  return false;
+}
+
+Result<ImportedText, TextImportError> open_text_file(std::string_view name, std::string_view bytes) {
+  const std::string lower = to_lower_ascii(name);
+  if (lower.size() >= 5 && lower.ends_with(".xlsx")) return import_xlsx_table(bytes);
+  if (lower.size() >= 5 && lower.ends_with(".docx")) return import_docx(bytes);
+  if (bytes.starts_with(std::string_view("PK\x03\x04", 4))) return import_docx(bytes);
+  if (lower.ends_with(".rtf") || bytes.starts_with("{\\rtf")) return import_rtf(bytes);
+  if (is_tagged_text(bytes)) return import_tagged_text(bytes);
+  if (lower.ends_with(".doc"))
+    return Err(TextImportError{TextImportError::Kind::Unsupported, "legacy Word .doc (save it as .docx)"});
+  return import_plain_text(utf8::sanitize(bytes));
+}
+
+}  // namespace pm

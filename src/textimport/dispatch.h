@@ -1,0 +1,18 @@
+#pragma once
+// Choosing the reader of a text file from its name and first bytes: an
+// Excel workbook as a table, Word, RTF, tagged text, else plain text.
+
+#include <string_view>
+
+#include "base/result.h"
+#include "textimport/imported_text.h"
+
+namespace pm {
+
+// The name ends, in any letter case, in .txt, .text, .md, .docx, .rtf or
+// .xlsx.
+bool is_importable_text_name(std::string_view name);
+// Reads no disk; fails only for a legacy .doc, else with the reader's error.
+Result<ImportedText, TextImportError> open_text_file(std::string_view name, std::string_view bytes);
+
+}  // namespace pm

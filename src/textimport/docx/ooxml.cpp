@@ -1,0 +1,157 @@
+#include "textimport/docx/ooxml.h"
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "base/xml/pull_reader.h"
+
+namespace pm {
+
+namespace {
+
+// An entity or character reference as text; empty for any other entity.
+std::string ooxml_reference_text(std::string_view name) {
+  if (auto c = xml::predefined_entity(name)) return std::string(1, *c);
+  if (name.size() > 1 && name[0] == '#') {
+    auto cp = xml::char_ref_value(name.substr(1));
+    if (cp && (*cp < 0xD800 || *cp > 0xDFFF) && *cp <= 0x10FFFF) return utf8::encode(*cp);
+  }
+  return {};
+}
+
+// Line ends in text read as LF, as every XML processor reads them (a
+// character reference to CR stays).
+std::string xml_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> ooxml_attributes(std::string_view raw) {
+  std::vector<std::pair<std::string, std::string>> out;
+  xml::AttributeReader reader(raw);
+  while (auto item = reader.next()) {
+    if (!*item) continue;  // a malformed or repeated attribute is skipped
+    auto value = xml::unescape_value((*item)->raw_value);
+    out.emplace_back(ooxml_local_name((*item)->name), value ? std::move(*value) : std::string());
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<zip::Reader, TextImportError> open_ooxml_archive(std::string_view bytes) {
+  zip::Limits limits;
+  limits.max_entry = kOoxmlPartCap;
+  auto archive = zip::Reader::borrow(bytes, limits);
+  if (!archive) return Err(TextImportError::unreadable(archive.error().message));
+  return std::move(*archive);
+}
+
+Result<std::optional<std::string>, TextImportError> read_ooxml_part(const zip::Reader& archive,
+                                                                    std::string_view name) {
+  if (!archive.contains(name)) return std::optional<std::string>();
+  auto bytes = archive.read(name);
+  if (!bytes) {
+    const std::string& why = bytes.error().message;
+    // The archive refuses a size claim over the cap before inflating.
+    if (why.starts_with("entry ") && why.ends_with(" is too large"))
+      return Err(TextImportError::unreadable(cat(name, " is larger than 64 MiB uncompressed")));
+    return Err(TextImportError::unreadable(why));
+  }
+  if (bytes->size() > kOoxmlPartCap)
+    return Err(TextImportError::unreadable(cat(name, " is larger than 64 MiB uncompressed")));
+  return std::optional<std::string>(std::move(*bytes));
+}
+
+Result<OoxmlElement, TextImportError> parse_ooxml_tree(std::string_view bytes) {
+  xml::PullReader reader(bytes);
+  std::vector<OoxmlElement> stack(1);
+  auto make = [](const xml::Event& e) {
+    OoxmlElement el;
+    el.name = ooxml_local_name(e.name);
+    el.attributes = ooxml_attributes(e.attrs);
+    return el;
+  };
+  for (;;) {
+    auto event = reader.next();
+    if (!event) return Err(TextImportError::unreadable(event.error().text()));
+    const xml::Event& e = *event;
+    switch (e.kind) {
+      case xml::EventKind::Start:
+        if (stack.size() > kOoxmlMaxDepth)
+          return Err(
+              TextImportError::unreadable(cat("elements nest deeper than ", kOoxmlMaxDepth, " levels")));
+        stack.push_back(make(e));
+        break;
+      case xml::EventKind::Empty:
+        stack.back().children.push_back(OoxmlNode{make(e)});
+        break;
+      case xml::EventKind::End:
+        if (stack.size() > 1) {
+          OoxmlElement done = std::move(stack.back());
+          stack.pop_back();
+          stack.back().children.push_back(OoxmlNode{std::move(done)});
+        }
+        break;
+      case xml::EventKind::Text:
+        stack.back().children.push_back(
+            OoxmlNode{utf8::is_valid(e.text) ? xml_line_ends(e.text) : std::string()});
+        break;
+      case xml::EventKind::Reference:
+        stack.back().children.push_back(OoxmlNode{ooxml_reference_text(e.name)});
+        break;
+      case xml::EventKind::Eof: {
+        for (OoxmlNode& node : stack.front().children)
+          if (auto* el = std::get_if<OoxmlElement>(&node.value)) return std::move(*el);
+        return OoxmlElement{};
+      }
+      default:
+        break;
+    }
+  }
+}
+
+std::string ooxml_local_name(std::string_view qualified) {
+  const std::size_t colon = qualified.rfind(':');
+  if (colon != std::string_view::npos) qualified.remove_prefix(colon + 1);
+  return utf8::sanitize(qualified);
+}
+
+const OoxmlElement* ooxml_child(const OoxmlElement& element, std::string_view name) {
+  for (const OoxmlNode& node : element.children)
+    if (const OoxmlElement* child = node.element(); child && child->name == name) return child;
+  return nullptr;
+}
+
+namespace {
+void append_ooxml_text(const OoxmlElement& element, std::string& out) {
+  for (const OoxmlNode& node : element.children) {
+    if (const OoxmlElement* child = node.element())
+      append_ooxml_text(*child, out);
+    else
+      out += std::get<std::string>(node.value);
+  }
+}
+}  // namespace
+
+std::string ooxml_text(const OoxmlElement& element) {
+  std::string out;
+  append_ooxml_text(element, out);
+  return out;
+}
+
+std::optional<std::string_view> ooxml_attr(const OoxmlElement& element, std::string_view name) {
+  for (const auto& [key, value] : element.attributes)
+    if (key == name) return std::string_view(value);
+  return std::nullopt;
+}
+
+}  // namespace pm

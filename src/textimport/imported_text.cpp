@@ -1,0 +1,31 @@
+#include "textimport/imported_text.h"
+
+#include "base/strings.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+
+namespace pm {
+
+std::string TextImportError::text() const {
+  return cat(kind == Kind::Unsupported ? "unsupported text file: " : "can't read the file: ", message);
+}
+
+ImportedText import_plain_text(std::string_view text) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  while (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  std::string lf;
+  lf.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      lf += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      lf += text[i];
+    }
+  }
+  ImportedText out;
+  out.story = story_new_with_text(0, lf, para_format_default());
+  return out;
+}
+
+}  // namespace pm

@@ -1,0 +1,490 @@
+#include "textimport/rtf/rtf_import.h"
+
+#include <unicode/ucnv.h>
+
+#include <array>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+
+namespace pm {
+
+namespace {
+
+struct RtfGroupState {
+  std::optional<double> size;
+  std::uint64_t unicodeSkip = 1;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikethrough = false;
+  bool skipped = false;
+  bool fontTable = false;            // inside the font table: \f and \fcharset define fonts
+  std::optional<std::int64_t> font;  // \f of the text
+};
+
+constexpr std::array<std::string_view, 19> kRtfDestinations = {"info",
+                                                               "pict",
+                                                               "header",
+                                                               "footer",
+                                                               "object",
+                                                               "fonttbl",
+                                                               "rsidtbl",
+                                                               "fldinst",
+                                                               "colortbl",
+                                                               "footnote",
+                                                               "xmlnstbl",
+                                                               "listtable",
+                                                               "generator",
+                                                               "themedata",
+                                                               "datastore",
+                                                               "stylesheet",
+                                                               "latentstyles",
+                                                               "listoverridetable",
+                                                               "colorschememapping"};
+
+// Windows-1252 for 80 to 9F; the unassigned bytes keep their own value.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The Windows code page a font's character set stands for; 0 for "the
+// document's own".
+int rtf_charset_code_page(std::int64_t charset) {
+  switch (charset) {
+    case 77:
+      return 10000;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    default:
+      return 0;
+  }
+}
+
+bool is_double_byte_code_page(int cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
+
+class RtfReader {
+ public:
+  explicit RtfReader(std::string_view in) : in_(in) { story_ = story_new(0); }
+  ~RtfReader() {
+    for (auto& [cp, conv] : converters_)
+      if (conv) ucnv_close(conv);
+  }
+  RtfReader(const RtfReader&) = delete;
+  RtfReader& operator=(const RtfReader&) = delete;
+
+  Result<ImportedText, TextImportError> run();
+
+ private:
+  RtfGroupState& top() { return stack_.back(); }
+  void flush();
+  void derive_format();
+  template <class F>
+  void change(F&& f) {
+    flush();
+    f(top());
+    derive_format();
+  }
+  void paragraph_break();
+  void append(std::string_view s);
+  void append_cp(char32_t c);
+  void unicode_escape(std::int64_t param);
+  void control_word(std::string_view word, std::optional<std::int64_t> param);
+  void control_symbol(char c);
+  void hex_byte(unsigned char byte);
+  void decode_bytes(std::string_view bytes, int cp);
+  int code_page() const;
+  UConverter* converter(int cp);
+
+  std::string_view in_;
+  std::size_t pos_ = 0;
+  std::vector<RtfGroupState> stack_{RtfGroupState{}};
+  bool firstBrace_ = true;
+  std::string pending_;
+  CharFormat format_ = char_format_default();
+  std::uint64_t fallback_ = 0;
+  std::optional<char16_t> high_;       // a high surrogate from \u waiting for its pair
+  std::optional<unsigned char> lead_;  // a double-byte lead byte waiting for its trail
+  int ansiCodePage_ = 1252;
+  std::map<std::int64_t, int> fontCodePages_;
+  std::optional<std::int64_t> definingFont_;
+  std::map<int, UConverter*> converters_;
+  std::vector<std::string> notices_;
+  Story story_;
+  bool cellTab_ = false;  // the pending text ends with the tab of a \cell
+};
+
+void RtfReader::flush() {
+  if (high_) {
+    high_.reset();
+    pending_ += "\uFFFD";
+  }
+  if (pending_.empty()) return;
+  story_insert_formatted_text(story_, story_.text.size(), pending_, format_);
+  story_fix_table_paragraphs(story_);
+  pending_.clear();
+  cellTab_ = false;
+}
+
+void RtfReader::derive_format() {
+  const RtfGroupState& s = top();
+  format_ = char_format_default();
+  format_.over.size = s.size;
+  if (s.bold || s.italic)
+    format_.over.fontStyle = s.bold && s.italic ? "Bold Italic" : s.bold ? "Bold" : "Italic";
+  if (s.underline) format_.over.underline = true;
+  if (s.strikethrough) format_.over.strikethrough = true;
+}
+
+void RtfReader::paragraph_break() {
+  flush();
+  story_insert_formatted_text(story_, story_.text.size(), "\n", format_);
+  story_fix_table_paragraphs(story_);
+}
+
+void RtfReader::append(std::string_view s) {
+  if (high_) {
+    high_.reset();
+    pending_ += "\uFFFD";
+  }
+  lead_.reset();
+  pending_ += s;
+  cellTab_ = false;
+}
+
+void RtfReader::append_cp(char32_t c) {
+  std::string s;
+  utf8::append(s, c);
+  append(s);
+}
+
+void RtfReader::unicode_escape(std::int64_t param) {
+  const std::uint32_t unit = static_cast<std::uint32_t>(param < 0 ? param + 65536 : param);
+  if (unit >= 0xDC00 && unit <= 0xDFFF && high_) {
+    const char32_t c = 0x10000 + ((char32_t{*high_} - 0xD800) << 10) + (unit - 0xDC00);
+    high_.reset();
+    if (!top().skipped) append_cp(c);
+  } else if (top().skipped) {
+  } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+    if (high_) append("\uFFFD");
+    high_ = static_cast<char16_t>(unit);
+  } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    append("\uFFFD");
+  } else if (unit < 0x110000) {
+    append_cp(unit);
+  }
+  fallback_ = stack_.empty() ? 1 : top().unicodeSkip;
+}
+
+int RtfReader::code_page() const {
+  const RtfGroupState& s = stack_.back();
+  if (s.font)
+    if (auto it = fontCodePages_.find(*s.font); it != fontCodePages_.end() && it->second != 0)
+      return it->second;
+  return ansiCodePage_;
+}
+
+UConverter* RtfReader::converter(int cp) {
+  auto [it, fresh] = converters_.try_emplace(cp, nullptr);
+  if (fresh) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string name = cp == 10000 ? std::string("macintosh") : cat("windows-", cp);
+    it->second = ucnv_open(name.c_str(), &status);
+    if (U_FAILURE(status)) it->second = nullptr;
+  }
+  return it->second;
+}
+
+void RtfReader::decode_bytes(std::string_view bytes, int cp) {
+  UConverter* conv = cp == 1252 ? nullptr : converter(cp);
+  if (!conv) {
+    // Windows-1252, also for a code page the converters do not know.
+    for (unsigned char b : bytes) append_cp(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : b);
+    return;
+  }
+  std::array<UChar, 8> units{};
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t n = ucnv_toUChars(conv, units.data(), static_cast<std::int32_t>(units.size()),
+                                       bytes.data(), static_cast<std::int32_t>(bytes.size()), &status);
+  if (U_FAILURE(status) || n <= 0) {
+    append("\uFFFD");
+    return;
+  }
+  std::string out;
+  for (std::int32_t i = 0; i < n; ++i) {
+    char32_t c = units[static_cast<std::size_t>(i)];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
+      const char32_t low = units[static_cast<std::size_t>(i + 1)];
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    utf8::append(out, c);
+  }
+  append(out);
+}
+
+void RtfReader::hex_byte(unsigned char byte) {
+  const int cp = code_page();
+  if (lead_) {
+    const char pair[2] = {static_cast<char>(*lead_), static_cast<char>(byte)};
+    lead_.reset();
+    decode_bytes(std::string_view(pair, 2), cp);
+    return;
+  }
+  if (is_double_byte_code_page(cp) && byte >= 0x81 && byte != 0xFF &&
+      !(cp == 932 && byte >= 0xA0 && byte <= 0xDF)) {
+    lead_ = byte;
+    return;
+  }
+  const char one = static_cast<char>(byte);
+  decode_bytes(std::string_view(&one, 1), cp);
+}
+
+void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> param) {
+  for (std::string_view d : kRtfDestinations)
+    if (word == d) {
+      flush();
+      top().skipped = true;
+      if (word == "fonttbl") top().fontTable = true;
+      if (word == "pict") {
+        bool noted = false;
+        for (const std::string& n : notices_) noted = noted || n.starts_with("Pictures");
+        if (!noted) notices_.emplace_back("Pictures in the RTF file were not imported.");
+      }
+      return;
+    }
+  if (word == "bin" && param && *param > 0) {
+    // Binary data is skipped by its length, whatever bytes it holds.
+    pos_ += static_cast<std::size_t>(
+        std::min<std::int64_t>(*param, static_cast<std::int64_t>(in_.size() - pos_)));
+    return;
+  }
+  if (top().fontTable) {
+    if (word == "f" && param) definingFont_ = *param;
+    if (word == "fcharset" && param && definingFont_)
+      fontCodePages_[*definingFont_] = rtf_charset_code_page(*param);
+    return;
+  }
+  if (word == "ansicpg" && param && *param > 0 && *param < 100000) ansiCodePage_ = static_cast<int>(*param);
+  if (top().skipped) return;
+  const bool on = !param || *param != 0;
+  if (word == "b") {
+    change([&](RtfGroupState& s) { s.bold = on; });
+  } else if (word == "i") {
+    change([&](RtfGroupState& s) { s.italic = on; });
+  } else if (word == "ul") {
+    change([&](RtfGroupState& s) { s.underline = on; });
+  } else if (word == "ulnone") {
+    change([&](RtfGroupState& s) { s.underline = false; });
+  } else if (word == "strike") {
+    change([&](RtfGroupState& s) { s.strikethrough = on; });
+  } else if (word == "plain") {
+    change([&](RtfGroupState& s) {
+      s.size.reset();
+      s.bold = s.italic = s.underline = s.strikethrough = false;
+    });
+  } else if (word == "fs") {
+    change([&](RtfGroupState& s) {
+      if (param)
+        s.size = static_cast<double>(*param) / 2.0;
+      else
+        s.size.reset();
+    });
+  } else if (word == "f") {
+    if (param) top().font = *param;
+  } else if (word == "u") {
+    if (param) unicode_escape(*param);
+  } else if (word == "uc") {
+    if (param) top().unicodeSkip = *param < 0 ? 0 : static_cast<std::uint64_t>(*param);
+  } else if (word == "par" || word == "sect") {
+    paragraph_break();
+  } else if (word == "row") {
+    // The tab after the row's last cell goes: cells are separated, not ended.
+    if (cellTab_) pending_.pop_back();
+    paragraph_break();
+  } else if (word == "cell") {
+    append("\t");
+    cellTab_ = true;
+  } else if (word == "line") {
+    append("\u2028");
+  } else if (word == "tab") {
+    append("\t");
+  } else if (word == "page") {
+    append(marker_text(0xE004));
+  } else if (word == "column") {
+    append(marker_text(0xE002));
+  } else if (word == "emdash") {
+    append("\u2014");
+  } else if (word == "endash") {
+    append("\u2013");
+  } else if (word == "bullet") {
+    append("\u2022");
+  } else if (word == "lquote") {
+    append("\u2018");
+  } else if (word == "rquote") {
+    append("\u2019");
+  } else if (word == "ldblquote") {
+    append("\u201C");
+  } else if (word == "rdblquote") {
+    append("\u201D");
+  }
+}
+
+void RtfReader::control_symbol(char c) {
+  if (top().skipped) return;
+  switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+      append(std::string_view(&c, 1));
+      break;
+    case '~':
+      append("\u00A0");
+      break;
+    case '-':
+      append("\u00AD");
+      break;
+    case '_':
+      append("\u2011");
+      break;
+    case '\r':
+    case '\n':
+      flush();
+      story_insert_text(story_, story_.text.size(), "\n");
+      story_fix_table_paragraphs(story_);
+      break;
+    default:
+      break;
+  }
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+int hex_digit_value(char c) {
+  if (is_ascii_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Result<ImportedText, TextImportError> RtfReader::run() {
+  while (pos_ < in_.size()) {
+    const char c = in_[pos_];
+    if (c == '\r' || c == '\n') {
+      ++pos_;
+    } else if (c == '{') {
+      ++pos_;
+      flush();
+      if (!firstBrace_) {
+        if (stack_.size() >= kRtfMaxDepth)
+          return Err(TextImportError::unreadable(cat("groups nest deeper than ", kRtfMaxDepth, " levels")));
+        stack_.push_back(top());
+      }
+      firstBrace_ = false;
+      if (in_.substr(pos_, 2) == "\\*") top().skipped = true;
+    } else if (c == '}') {
+      ++pos_;
+      flush();
+      if (stack_.size() > 1) stack_.pop_back();
+      derive_format();
+    } else if (c == '\\') {
+      const char next = pos_ + 1 < in_.size() ? in_[pos_ + 1] : ' ';
+      if (next == '\'') {
+        const std::string_view digits = in_.substr(pos_ + 2, 2);
+        pos_ += 4;
+        if (fallback_ > 0) {
+          --fallback_;
+        } else if (digits.size() == 2 && hex_digit_value(digits[0]) >= 0 && hex_digit_value(digits[1]) >= 0 &&
+                   !top().skipped) {
+          hex_byte(static_cast<unsigned char>(hex_digit_value(digits[0]) * 16 + hex_digit_value(digits[1])));
+        }
+      } else if (is_ascii_letter(next)) {
+        std::size_t end = pos_ + 1;
+        while (end < in_.size() && is_ascii_letter(in_[end])) ++end;
+        const std::string_view word = in_.substr(pos_ + 1, end - pos_ - 1);
+        std::optional<std::int64_t> param;
+        if (end < in_.size() && (in_[end] == '-' || is_ascii_digit(in_[end]))) {
+          std::size_t num_end = end + 1;
+          while (num_end < in_.size() && is_ascii_digit(in_[num_end])) ++num_end;
+          std::int64_t v = 0;
+          auto [ptr, ec] = std::from_chars(in_.data() + end, in_.data() + num_end, v);
+          if (ec == std::errc() && ptr == in_.data() + num_end) param = v;
+          end = num_end;
+        }
+        if (end < in_.size() && in_[end] == ' ') ++end;
+        pos_ = end;
+        control_word(word, param);
+      } else {
+        pos_ = std::min(pos_ + 2, in_.size());
+        control_symbol(next);
+      }
+    } else {
+      // One character of text: a UTF-8 sequence, or U+FFFD for bytes that are none.
+      const utf8::Decoded d = utf8::decode(in_, pos_);
+      pos_ += d.size;
+      if (fallback_ > 0) {
+        --fallback_;
+      } else if (!top().skipped) {
+        if (lead_ && d.cp < 0x80)
+          hex_byte(static_cast<unsigned char>(d.cp));  // the trail byte of a double-byte character
+        else
+          append_cp(d.cp);
+      }
+    }
+  }
+  flush();
+  if (!story_.text.empty() && story_.text.back() == '\n')
+    story_delete_range(story_, story_.text.size() - 1, story_.text.size());
+  ImportedText out;
+  out.story = std::move(story_);
+  out.notices = std::move(notices_);
+  return out;
+}
+
+}  // namespace
+
+Result<ImportedText, TextImportError> import_rtf(std::string_view bytes) {
+  std::size_t start = 0;
+  while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\r' ||
+                                  bytes[start] == '\n' || bytes[start] == '\f' || bytes[start] == '\v'))
+    ++start;
+  if (bytes.substr(start, 5) != "{\\rtf") return Err(TextImportError::unreadable("not an RTF file"));
+  RtfReader reader(bytes);
+  return reader.run();
+}
+
+}  // namespace pm

@@ -1,0 +1,94 @@
+#include <cstdio>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/text/story_ops.h"
+#include "textimport/export/text_export.h"
+#include "textimport/tagged/tagged_text.h"
+
+namespace pm {
+
+namespace {
+
+std::string tagged_name(std::string_view name) {
+  std::string out;
+  for (char c : name)
+    if (c != '<' && c != '>' && c != ':') out += c;
+  return out;
+}
+
+void tagged_code_unit(std::uint32_t unit, std::string& out) {
+  char buf[12];
+  std::snprintf(buf, sizeof buf, "<0x%04X>", unit);
+  out += buf;
+}
+
+}  // namespace
+
+std::string export_tagged_text(const Document& doc, const Story& story) {
+  std::string out = "<ASCII-WIN>\r\n<Version:7>\r\n";
+  const auto ranges = story_paragraph_ranges(story);
+  std::size_t run_index = 0;
+  std::size_t run_offset = 0;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (i > 0) out += "\r\n";
+    const ParaFormat format = i < story.paras.size() ? story.paras[i] : para_format_default();
+    out += cat("<ParaStyle:", tagged_name(format.style), ">");
+    const auto [ps, pe] = ranges[i];
+    while (run_index < story.chars.size() && run_offset + story.chars[run_index].len <= ps &&
+           story.chars[run_index].len > 0) {
+      run_offset += static_cast<std::size_t>(story.chars[run_index].len);
+      ++run_index;
+    }
+    std::size_t offset = run_offset;
+    for (std::size_t k = run_index; k < story.chars.size() && offset < pe; ++k) {
+      const CharRun& run = story.chars[k];
+      const std::size_t s = std::max(offset, ps);
+      const std::size_t e = std::min<std::size_t>(offset + static_cast<std::size_t>(run.len), pe);
+      offset += static_cast<std::size_t>(run.len);
+      if (s >= e) continue;
+      const CharAttrs& a = run.format.over;
+      if (a.conditions && hidden_by_conditions(doc, *a.conditions)) continue;
+      if (a.change == ChangeMark::Deleted) continue;
+      std::vector<std::string_view> open;
+      if (run.format.style != "[None]") {
+        out += cat("<CharStyle:", tagged_name(run.format.style), ">");
+        open.push_back("CharStyle");
+      }
+      if (a.fontFamily) {
+        out += cat("<cFont:", *a.fontFamily, ">");
+        open.push_back("cFont");
+      }
+      if (a.fontStyle) {
+        out += cat("<cTypeface:", *a.fontStyle, ">");
+        open.push_back("cTypeface");
+      }
+      if (a.size) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.6f", *a.size);
+        out += cat("<cSize:", buf, ">");
+        open.push_back("cSize");
+      }
+      for (std::size_t q = s; q < e;) {
+        const utf8::Decoded d = utf8::decode(story.text, q);
+        q += d.size;
+        const char32_t c = d.cp;
+        if (c == '<' || c == '>' || c == '\\') {
+          out += '\\';
+          out += static_cast<char>(c);
+        } else if ((c >= 0x20 && c <= 0x7E) || c == '\t') {
+          out += static_cast<char>(c);
+        } else if (c > 0xFFFF) {
+          tagged_code_unit(0xD800 + ((c - 0x10000) >> 10), out);
+          tagged_code_unit(0xDC00 + ((c - 0x10000) & 0x3FF), out);
+        } else {
+          tagged_code_unit(c, out);
+        }
+      }
+      for (auto it = open.rbegin(); it != open.rend(); ++it) out += cat("<", *it, ":>");
+    }
+  }
+  return out;
+}
+
+}  // namespace pm

@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <vector>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+#include "textimport/tagged/tagged_text.h"
+
+namespace pm {
+
+namespace {
+
+struct TaggedRun {
+  std::string text;
+  CharFormat format;
+};
+
+struct TaggedParagraph {
+  std::string style;
+  std::vector<TaggedRun> runs;
+};
+
+bool is_unicode_space(char32_t c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string_view tagged_trim(std::string_view s) {
+  while (!s.empty()) {
+    const utf8::Decoded d = utf8::decode(s, 0);
+    if (!is_unicode_space(d.cp)) break;
+    s.remove_prefix(d.size);
+  }
+  while (!s.empty()) {
+    const std::size_t start = utf8::prev_char(s, s.size());
+    if (!is_unicode_space(utf8::decode(s, start).cp)) break;
+    s.remove_suffix(s.size() - start);
+  }
+  return s;
+}
+
+void add_name(std::vector<std::string>& names, std::string_view name) {
+  if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) return;
+  names.emplace_back(name);
+}
+
+}  // namespace
+
+std::string decode_tagged_text(std::string_view bytes) {
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    const bool little = bytes[0] == '\xFF';
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](std::size_t i) {
+      const auto a = static_cast<unsigned char>(bytes[i]);
+      const auto b = static_cast<unsigned char>(bytes[i + 1]);
+      return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
+    };
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      char32_t c = unit(i);
+      if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+        const char32_t low = unit(i + 2);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+          i += 2;
+        }
+      }
+      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+      utf8::append(out, c);
+    }
+    return out;
+  }
+  std::string out = utf8::sanitize(bytes);
+  std::size_t start = 0;
+  while (out.compare(start, 3, "\xEF\xBB\xBF") == 0) start += 3;
+  out.erase(0, start);
+  return out;
+}
+
+bool is_tagged_text(std::string_view bytes) {
+  const std::string text = decode_tagged_text(bytes.substr(0, 64));
+  std::string_view s = text;
+  while (!s.empty()) {
+    const utf8::Decoded d = utf8::decode(s, 0);
+    if (!is_unicode_space(d.cp)) break;
+    s.remove_prefix(d.size);
+  }
+  return s.starts_with("<ASCII-") || s.starts_with("<UNICODE-") || s.starts_with("<ANSI-");
+}
+
+ImportedText import_tagged_text(std::string_view bytes) {
+  const std::string text = decode_tagged_text(bytes);
+  std::vector<TaggedParagraph> paras(1);
+  CharFormat current = char_format_default();
+  std::vector<std::string> para_names;
+  std::vector<std::string> char_names;
+  std::uint32_t dropped = 0;
+  std::optional<std::uint32_t> high;  // a high surrogate tag waiting for its pair
+
+  auto add_text = [&](std::string_view s) {
+    std::string lone;
+    if (high) {
+      high.reset();
+      lone = cat("\uFFFD", s);
+      s = lone;
+    }
+    TaggedParagraph& p = paras.back();
+    if (p.runs.empty() || !(p.runs.back().format == current))
+      p.runs.push_back(TaggedRun{std::string(s), current});
+    else
+      p.runs.back().text += s;
+  };
+  auto line_end = [&] {
+    if (high) add_text("");
+    if (paras.size() == 1 && paras[0].runs.empty()) return;
+    TaggedParagraph next;
+    next.style = paras.back().style;
+    paras.push_back(std::move(next));
+  };
+  auto tag = [&](std::string_view content) {
+    const std::size_t colon = content.find(':');
+    const std::string_view name = content.substr(0, colon);
+    const std::string_view value =
+        colon == std::string_view::npos ? std::string_view() : content.substr(colon + 1);
+    if (name.starts_with("0x")) {
+      std::string_view digits = name.substr(2);
+      if (digits.starts_with('+')) digits.remove_prefix(1);
+      std::uint32_t code = 0;
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
+      if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || code >= 0x110000)
+        return;
+      if (code >= 0xDC00 && code <= 0xDFFF && high) {
+        const std::uint32_t joined = 0x10000 + ((*high - 0xD800) << 10) + (code - 0xDC00);
+        high.reset();
+        add_text(utf8::encode(joined));
+      } else if (code >= 0xD800 && code <= 0xDBFF) {
+        if (high) add_text("");
+        high = code;
+      } else {
+        add_text(code >= 0xDC00 && code <= 0xDFFF ? std::string("\uFFFD") : utf8::encode(code));
+      }
+    } else if (name == "ParaStyle") {
+      const std::string_view v = tagged_trim(value);
+      add_name(para_names, v);
+      paras.back().style = std::string(v);
+    } else if (name == "CharStyle") {
+      const std::string_view v = tagged_trim(value);
+      if (v.empty()) {
+        current.style = "[None]";
+      } else {
+        current.style = std::string(v);
+        add_name(char_names, v);
+      }
+    } else if (name == "cFont") {
+      current.over.fontFamily = value.empty() ? std::nullopt : std::optional<std::string>(value);
+    } else if (name == "cTypeface") {
+      current.over.fontStyle = value.empty() ? std::nullopt : std::optional<std::string>(value);
+    } else if (name == "cSize") {
+      const std::string_view v = tagged_trim(value);
+      double size = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), size);
+      current.over.size = !v.empty() && ec == std::errc() && end == v.data() + v.size()
+                              ? std::optional<double>(size)
+                              : std::nullopt;
+    } else if (name == "DefineParaStyle" || name == "DefineCharStyle") {
+      const std::string_view v = tagged_trim(value.substr(0, value.find('=')));
+      add_name(name == "DefineParaStyle" ? para_names : char_names, v);
+    } else if (name.starts_with("ASCII-") || name.starts_with("UNICODE-") || name.starts_with("ANSI-") ||
+               name == "Version") {
+    } else {
+      ++dropped;
+    }
+  };
+
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (c == '\r') {
+      i += i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
+      line_end();
+    } else if (c == '\n') {
+      ++i;
+      line_end();
+    } else if (c == '<') {
+      std::size_t j = i;
+      std::size_t depth = 0;
+      for (; j < n; ++j) {
+        if (text[j] == '\\') {
+          ++j;
+        } else if (text[j] == '<') {
+          ++depth;
+        } else if (text[j] == '>') {
+          if (--depth == 0) break;
+        }
+      }
+      const std::size_t end = std::min(j, n);
+      tag(std::string_view(text).substr(i + 1, end > i + 1 ? end - i - 1 : 0));
+      i = end < n ? end + 1 : n;
+    } else if (c == '\\') {
+      if (i + 1 < n) {
+        const std::size_t len = utf8::decode(text, i + 1).size;
+        add_text(std::string_view(text).substr(i + 1, len));
+        i += 1 + len;
+      } else {
+        add_text("\\");
+        ++i;
+      }
+    } else {
+      const std::size_t len = utf8::decode(text, i).size;
+      add_text(std::string_view(text).substr(i, len));
+      i += len;
+    }
+  }
+
+  if (high) add_text("");
+  ImportedText out;
+  if (dropped > 0) out.notices.push_back(cat(dropped, " formatting tag(s) not kept"));
+  Story story = story_new(0);
+  for (std::size_t k = 0; k < paras.size(); ++k) {
+    if (k > 0) story_insert_text(story, story.text.size(), "\n");
+    for (const TaggedRun& run : paras[k].runs) {
+      story_insert_formatted_text(story, story.text.size(), run.text, run.format);
+      story_fix_table_paragraphs(story);
+    }
+    if (!paras[k].style.empty()) story.paras.back().style = paras[k].style;
+  }
+  out.story = std::move(story);
+  for (const std::string& name : para_names) out.paragraphStyles.push_back(ImportedStyle{name, {}, {}, {}});
+  for (const std::string& name : char_names) out.characterStyles.push_back(ImportedStyle{name, {}, {}, {}});
+  return out;
+}
+
+}  // namespace pm

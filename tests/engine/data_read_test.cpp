@@ -1,0 +1,241 @@
+#include "engine/cmd/datamerge/data_read.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace pm {
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> names_of(const ParsedData& d) {
+  std::vector<std::string> out;
+  for (const DataField& f : d.fields) out.push_back(f.name);
+  return out;
+}
+
+ParsedData read_ok(std::string_view text, std::string_view name = "data.txt",
+                   std::optional<Delimiter> delimiter = std::nullopt) {
+  auto r = read_data_file(text, name, delimiter);
+  EXPECT_TRUE(r.has_value()) << r.error().message;
+  return r ? std::move(*r) : ParsedData{};
+}
+
+std::string read_error(std::string_view text, std::string_view name = "data.txt") {
+  auto r = read_data_file(text, name, std::nullopt);
+  return r ? std::string("(read)") : r.error().message;
+}
+
+TEST(DataRead, DelimiterFromTheGivenOneTheExtensionOrTheFirstLine) {
+  struct Case {
+    std::string text, name;
+    std::optional<Delimiter> given;
+    Delimiter want;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"a;b\n1;2\n", "data.txt", std::nullopt, Delimiter::Semicolon, {"a", "b"}},
+      {"a;b,c\n", "data.txt", std::nullopt, Delimiter::Comma, {"a;b", "c"}},
+      {"a\tb,c\n", "data.txt", std::nullopt, Delimiter::Tab, {"a", "b,c"}},
+      {"a;b\n", "data.csv", std::nullopt, Delimiter::Comma, {"a;b"}},
+      {"a,b\tc\n", "data.TSV", std::nullopt, Delimiter::Tab, {"a,b", "c"}},
+      {"a,b;c\n", "data.csv", Delimiter::Semicolon, Delimiter::Semicolon, {"a,b", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " " + c.name);
+    const ParsedData d = read_ok(c.text, c.name, c.given);
+    EXPECT_EQ(d.delimiter, c.want);
+    EXPECT_EQ(names_of(d), c.fields);
+  }
+}
+
+TEST(DataRead, QuotesLineEndsAndBlankLines) {
+  // CR LF line ends: one record, no warning.
+  ParsedData d = read_ok("a,b\r\n1,2\r\n");
+  EXPECT_EQ(names_of(d), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(d.records, (Records{{"1", "2"}}));
+  EXPECT_TRUE(d.warnings.empty());
+  // A CR on its own ends a line too.
+  d = read_ok("a,b,c\r1,2,3\r4,5,6\r");
+  EXPECT_EQ(d.fields.size(), 3u);
+  EXPECT_EQ(d.records, (Records{{"1", "2", "3"}, {"4", "5", "6"}}));
+  // Quoted cells: a delimiter, a doubled quote, a line feed; a quote inside
+  // an unquoted cell and a quote after a space stay.
+  d = read_ok("a,b,c\n\"x,y\",\"say \"\"hi\"\"\",\"two\nlines\"\nq\"r, \"s\",t\n");
+  EXPECT_EQ(d.records, (Records{{"x,y", "say \"hi\"", "two\nlines"}, {"q\"r", " \"s\"", "t"}}));
+  // A quoted cell over two lines: the warning names the line its record is on.
+  d = read_ok("a,b\n\"1\n1\",2\n3,4,5\n");
+  EXPECT_EQ(d.warnings,
+            std::vector<std::string>{"Row 4 has cells past the header. Those cells were ignored."});
+  // Blank lines are not rows; a trailing delimiter is a surplus cell.
+  d = read_ok(
+      "\n ,\n\xEF\xBB\xBF"
+      "a,b\n1,2,\n");
+  EXPECT_EQ(d.warnings,
+            std::vector<std::string>{"Row 4 has cells past the header. Those cells were ignored."});
+  EXPECT_EQ(d.records, (Records{{"1", "2"}}));
+  // Two byte-order marks read as none; missing cells are empty.
+  d = read_ok(
+      "\xEF\xBB\xBF\xEF\xBB\xBF"
+      "a,b\n1\n");
+  EXPECT_EQ(names_of(d), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(d.records, (Records{{"1", ""}}));
+  // Past the header's width plus one, quotes are not honoured.
+  d = read_ok("a\n1,2,3,\"4\n5\"\n");
+  EXPECT_EQ(d.records, (Records{{"1"}, {"5\""}}));
+}
+
+TEST(DataRead, HeadersAndLimits) {
+  const ParsedData d = read_ok("Name, @Photo, #Code,' Title \n");
+  ASSERT_EQ(d.fields.size(), 4u);
+  EXPECT_EQ(d.fields[0], (DataField{"Name", DataFieldKind::Text}));
+  EXPECT_EQ(d.fields[1], (DataField{"Photo", DataFieldKind::Image}));
+  EXPECT_EQ(d.fields[2], (DataField{"Code", DataFieldKind::Qr}));
+  EXPECT_EQ(d.fields[3], (DataField{"Title", DataFieldKind::Text}));
+  EXPECT_EQ(parse_field_header("@#x")->first, "#x");
+
+  std::string wide;
+  for (int i = 0; i < 250; ++i) wide += "c" + std::to_string(i) + ",";
+  std::string rows = "a\n";
+  for (int i = 0; i < 100000; ++i) rows += "1\n";
+  struct Case {
+    std::string text, name, error;
+  };
+  const Case cases[] = {
+      {"", "data.txt", "the file has no header"},
+      {"\n \n", "data.txt", "the file has no header"},
+      {"x,@x\n", "data.txt", "duplicate field name \"x\""},
+      {"a,,b\n", "data.txt", "a field name is empty"},
+      {wide, "data.txt", "the file has 201 columns; the limit is 200"},
+      {rows + "1\n", "data.txt", "the file has more than 100000 data rows"},
+      {"caf\xE9\n", "latin.csv", "latin.csv is not UTF-8"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_error(c.text, c.name), c.error) << c.text.substr(0, 40);
+  EXPECT_EQ(read_ok(rows).records.size(), 100000u);
+}
+
+TEST(DataRead, ExtensionsAndTheChoiceOfReader) {
+  const std::pair<std::string, std::string> exts[] = {
+      {"data.CSV", "csv"}, {"a/b.c/file", ""}, {".csv", ""}, {"dir\\x.Tab", "tab"}, {"..", ""}, {"a.", ""},
+  };
+  for (const auto& [name, ext] : exts) EXPECT_EQ(lowercase_extension(name), ext) << name;
+  EXPECT_EQ(read_data_bytes("a\n", "book.xls", std::nullopt, std::nullopt).error().message,
+            "xls workbooks are not supported");
+  EXPECT_EQ(read_data_bytes("a\n", "book.XLSM", std::nullopt, std::nullopt).error().message,
+            "xlsm workbooks are not supported");
+}
+
+TEST(DataRead, JsonRows) {
+  auto rows = [](std::string_view text) { return json::parse(text)->as_array(); };
+  ParsedData d = *read_json_rows(rows(R"([{"b": 1, "a": 2.5}])"));
+  EXPECT_EQ(names_of(d), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(d.records, (Records{{"2.5", "1"}}));
+  d = *read_json_rows(rows(R"([{"a": 1}, {"a": 2, "z": 3}, {"a": null}, {"a": " "}])"));
+  EXPECT_EQ(d.records, (Records{{"1"}, {"2"}, {" "}}));
+  EXPECT_EQ(d.warnings, std::vector<std::string>{"Row 2 has an extra field \"z\". It was ignored."});
+  d = *read_json_rows(
+      rows(R"([{"n": 2.0}, {"n": 1e21}, {"n": 1e-7}, {"n": -3}, {"n": true}, {"n": 0.0001}])"));
+  EXPECT_EQ(d.records, (Records{{"2.0"}, {"1e21"}, {"1e-7"}, {"-3"}, {"true"}, {"0.0001"}}));
+  struct Case {
+    std::string text, error;
+  };
+  const Case cases[] = {
+      {"[]", "no records"},
+      {"[1]", "each row must be an object"},
+      {R"([{"a": 1}, 2])", "each row must be an object"},
+      {"[{}]", "a field name is empty"},
+      {R"([{"a": [1]}])", "a cell must be a string, number, bool, or null"},
+      {R"([{"@x": 1, "x": 2}])", "duplicate field name \"x\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_json_rows(rows(c.text)).error().message, c.error) << c.text;
+}
+
+TEST(DataRead, SheetRowsAreNumberedFromOne) {
+  const auto d = sheet_rows_to_data_source({{"a"}, {"1", "2"}, {""}, {"3"}});
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->records, (Records{{"1"}, {"3"}}));
+  EXPECT_EQ(d->warnings,
+            std::vector<std::string>{"Row 2 has cells past the header. Those cells were ignored."});
+  EXPECT_EQ(sheet_rows_to_data_source(std::vector<std::vector<std::string>>(100002, {"a"})).error().message,
+            "the file has more than 100000 data rows");
+}
+
+TEST(DataRead, FingerprintsAndStatus) {
+  const auto path = std::filesystem::path(testing::TempDir()) / "pm_data_read_status.csv";
+  std::ofstream(path) << "a,b\n";
+  const auto taken = take_fingerprint(path);
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(taken->size, 4u);
+  EXPECT_EQ(check_source_status(path, taken), SourceStatus::Ok);
+  EXPECT_EQ(check_source_status(path, std::nullopt), SourceStatus::Ok);
+  // Only the time moves, by a second.
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+  EXPECT_EQ(check_source_status(path, taken), SourceStatus::Modified);
+  // Before 1970 the time is 0.
+  const std::chrono::sys_seconds in_1960{std::chrono::sys_days{std::chrono::year{1960} / 1 / 1}};
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(in_1960));
+  EXPECT_EQ(take_fingerprint(path)->mtime, 0);
+  std::filesystem::remove(path);
+  EXPECT_EQ(check_source_status(path, taken), SourceStatus::Missing);
+}
+
+// Files made by other programs, when the corpus is here.
+TEST(DataRead, CorpusFiles) {
+  const std::filesystem::path dir = "../shared/corpus/csv";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "../shared/corpus is absent: corpus files not read";
+  auto bytes = [&](const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto mac = read_data_file(bytes("csv-parser/mac-newlines.csv"), "mac-newlines.csv", std::nullopt);
+  ASSERT_TRUE(mac.has_value()) << mac.error().message;
+  EXPECT_EQ(mac->fields.size(), 3u);
+  EXPECT_EQ(mac->records.size(), 2u);
+  const auto strict = read_data_file(bytes("csv-parser/strict.csv"), "strict.csv", std::nullopt);
+  ASSERT_TRUE(strict.has_value()) << strict.error().message;
+  EXPECT_EQ(strict->warnings,
+            std::vector<std::string>{"Row 4 has cells past the header. Those cells were ignored."});
+  EXPECT_EQ(read_data_file(bytes("csv-parser/latin.csv"), "latin.csv", std::nullopt).error().message,
+            "latin.csv is not UTF-8");
+
+  // csv-spectrum: each file against the objects its JSON expects.
+  std::vector<std::string> equal;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "csv-spectrum")) {
+    if (entry.path().extension() != ".csv") continue;
+    const std::string stem = entry.path().stem().string();
+    const auto read = read_data_file(bytes("csv-spectrum/" + stem + ".csv"), stem + ".csv", std::nullopt);
+    const auto want = json::parse(bytes("csv-spectrum/" + stem + ".json"));
+    if (!read || !want || !want->is_array()) continue;
+    json::Array got;
+    for (const auto& record : read->records) {
+      json::Object o;
+      for (std::size_t i = 0; i < record.size(); ++i) o.insert_or_assign(read->fields[i].name, record[i]);
+      got.push_back(json::Value(std::move(o)));
+    }
+    if (json::Value(std::move(got)) == *want) equal.push_back(stem);
+  }
+  EXPECT_GE(equal.size(), 10u) << "equal: " << ::testing::PrintToString(equal);
+
+  // A workbook by its extension, whatever its case.
+  const std::filesystem::path xlsx = "../shared/corpus/xlsx/test-columnar.xlsx";
+  if (!std::filesystem::exists(xlsx)) return;
+  std::ifstream in(xlsx, std::ios::binary);
+  const std::string book((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto columnar = read_data_bytes(book, "TEST-COLUMNAR.XLSX", std::nullopt, std::nullopt);
+  ASSERT_TRUE(columnar.has_value()) << columnar.error().message;
+  EXPECT_EQ(columnar->fields.size(), 8u);
+  EXPECT_EQ(columnar->records.size(), 11u);
+  EXPECT_EQ(read_data_bytes("not a zip", "x.xlsx", std::nullopt, std::nullopt)
+                .error()
+                .message.rfind("can't read the file: ", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace pm

@@ -1,0 +1,230 @@
+// Word documents: paragraphs, runs, breaks, tables, footnotes, styles and
+// the direct formatting that comes across.
+
+#include <gtest/gtest.h>
+
+#include "doc/story_marks.h"
+#include "doc/text/story_ops.h"
+#include "textimport/docx/docx_import.h"
+#include "textimport/docx/docx_styles.h"
+#include "textimport/docx/ooxml.h"
+#include "textimport_fixtures.h"
+
+namespace pm {
+namespace {
+
+using test::docx_of;
+using test::para;
+
+ImportedText docx(std::string_view body, std::string_view styles = {}, std::string_view notes = {}) {
+  auto r = import_docx(docx_of(body, styles, notes));
+  EXPECT_TRUE(r) << (r ? "" : r.error().text());
+  return r ? std::move(*r) : ImportedText{};
+}
+
+std::string docx_error(const std::string& bytes) {
+  auto r = import_docx(bytes);
+  return r ? std::string("no error") : r.error().text();
+}
+
+TEST(Ooxml, TreeByLocalNameWithReferencesAsNodes) {
+  auto root = parse_ooxml_tree(
+      "<?xml version=\"1.0\"?>\n<a:root xmlns:a=\"u\" a:id=\"7\" v=\"x&amp;&#65;\" bad=\"&nbsp;\">"
+      "one &amp; two &#x41;&#66;<a:x:y/><![CDATA[gone]]>&unknown;</a:root>  ");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->name, "root");
+  EXPECT_EQ(ooxml_attr(*root, "id"), "7");
+  EXPECT_EQ(ooxml_attr(*root, "a"), "u");  // a namespace declaration, by its prefix
+  EXPECT_EQ(ooxml_attr(*root, "v"), "x&A");
+  EXPECT_EQ(ooxml_attr(*root, "bad"), "");
+  EXPECT_EQ(ooxml_text(*root), "one & two AB");
+  EXPECT_NE(ooxml_child(*root, "y"), nullptr);  // after the last colon
+  EXPECT_EQ(root->children.size(), 7u);
+
+  EXPECT_EQ(parse_ooxml_tree("  ")->name, "");
+  EXPECT_FALSE(parse_ooxml_tree("<a><b></a>"));
+  // A part cut off inside open elements is refused, not half read.
+  auto cut = parse_ooxml_tree("<a><b>text");
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().kind, TextImportError::Kind::Unreadable);
+}
+
+TEST(Ooxml, PartCapAndDamage) {
+  const std::string exact(kOoxmlPartCap, 'a');
+  const std::string pkg = test::zip_of({{"big", exact}, {"over", exact + "a"}});
+  auto archive = open_ooxml_archive(pkg);
+  ASSERT_TRUE(archive);
+  auto big = read_ooxml_part(*archive, "big");
+  ASSERT_TRUE(big);
+  EXPECT_EQ((*big)->size(), kOoxmlPartCap);
+  auto over = read_ooxml_part(*archive, "over");
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "over is larger than 64 MiB uncompressed");
+  EXPECT_FALSE(read_ooxml_part(*archive, "missing")->has_value());
+  EXPECT_FALSE(read_ooxml_part(*archive, "/big")->has_value());
+  EXPECT_FALSE(open_ooxml_archive("not a zip"));
+}
+
+TEST(Docx, ParagraphsBreaksAndTables) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {para("A") + para("B"), "A\nB"},
+      {para("A") + "<w:p/>" + para("B"), "A\n\nB"},
+      {"<w:sdt><w:sdtContent>" + para("A") + "</w:sdtContent></w:sdt>" + para("B"), "A\nB"},
+      {"<w:p><w:r><w:t>a</w:t><w:tab/><w:br w:type=\"page\"/><w:br w:type=\"column\"/><w:br/>"
+       "<w:softHyphen/><w:noBreakHyphen/><w:delText>gone</w:delText><w:instrText>PAGE</w:instrText></w:r></"
+       "w:p>",
+       "a\t" + marker_text(kMarkPageBreak) + marker_text(kMarkColumnBreak) + "\u2028\u00AD\u2011"},
+      {"<w:p><w:ins><w:r><w:t>i</w:t></w:r></w:ins><w:del><w:r><w:delText>d</w:delText></w:r></w:del>"
+       "<w:hyperlink><w:r><w:t>h</w:t></w:r></w:hyperlink><w:fldSimple><w:r><w:t>f</w:t></w:r></"
+       "w:fldSimple></w:p>",
+       "ihf"},
+      // Ruby keeps its base text; an inline content control its content.
+      {"<w:p><w:r><w:ruby><w:rt><w:r><w:t>かん</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>漢字</w:t></w:r></"
+       "w:rubyBase>"
+       "</w:ruby></w:r><w:sdt><w:sdtContent><w:r><w:t>!</w:t></w:r></w:sdtContent></w:sdt></w:p>",
+       "漢字!"},
+  };
+  for (const auto& [body, text] : cases) EXPECT_EQ(docx(body).story.text, text) << body;
+
+  const std::string row2 = "<w:tr><w:tc>" + para("a") + "</w:tc><w:tc>" + para("b") + "</w:tc></w:tr>";
+  const std::string row3 =
+      "<w:tr><w:tc>" + para("x") + para("y") +
+      "</w:tc><w:tc><w:p><w:r><w:t>c</w:t>"
+      "<w:br w:type=\"page\"/><w:instrText>F</w:instrText></w:r></w:p></w:tc><w:tc/></w:tr>";
+  const ImportedText t = docx(para("A") + "<w:tbl>" + row2 + row3 + "</w:tbl><w:tbl/>" + para("B") +
+                              "<w:tbl><w:tr><w:tc/></w:tr></w:tbl>");
+  EXPECT_EQ(t.story.text, "A\n" + marker_text(kMarkTable) + "\n\nB\n" + marker_text(kMarkTable) + "\n");
+  ASSERT_EQ(t.story.tables.size(), 2u);
+  const Table& table = *t.story.tables.at(1);
+  ASSERT_EQ(table.columns.size(), 3u);
+  EXPECT_EQ(table.rows.size(), 2u);
+  EXPECT_DOUBLE_EQ(table.columns[0].width, 100);
+  EXPECT_EQ(table.cells[2].text.text, "");
+  EXPECT_EQ(table.cells[3].text.text, "x\ny");
+  EXPECT_EQ(table.cells[4].text.text, "cF");
+  EXPECT_TRUE(t.story.tables.count(2));
+}
+
+TEST(Docx, PicturesGiveOneNotice) {
+  const std::string pic = "<w:p><w:r><w:drawing/></w:r></w:p>";
+  const std::string wrapped =
+      "<w:p><w:r><mc:AlternateContent "
+      "xmlns:mc=\"m\"><mc:Choice><w:drawing/></mc:Choice></mc:AlternateContent>"
+      "</w:r></w:p>";
+  EXPECT_EQ(docx(pic + pic).notices,
+            std::vector<std::string>{
+                "Images and drawings in the Word file were not imported (place them separately)."});
+  EXPECT_EQ(docx(wrapped).notices.size(), 1u);
+  EXPECT_TRUE(docx(para("x")).notices.empty());
+}
+
+TEST(Docx, Footnotes) {
+  const std::string notes = "<w:footnote w:id=\"-1\">" + para("sep") +
+                            "</w:footnote><w:footnote w:id=\"0\">" + para("cont") +
+                            "</w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t "
+                            "xml:space=\"preserve\"> note"
+                            "</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p></w:footnote>";
+  auto ref = [](std::string_view id) {
+    return "<w:r><w:footnoteReference w:id=\"" + std::string(id) + "\"/></w:r>";
+  };
+  const ImportedText t =
+      docx("<w:p><w:r><w:t>x</w:t></w:r>" + ref("1") + ref("7") + ref("01") + ref("1") + "</w:p>", {}, notes);
+  EXPECT_EQ(t.story.text, "x" + marker_text(kMarkFootnote) + marker_text(kMarkFootnote));
+  ASSERT_EQ(t.story.notes.size(), 2u);
+  EXPECT_EQ(t.story.notes[0]->text.text, " note");
+}
+
+constexpr std::string_view kStyles =
+    "<w:style w:type=\"paragraph\" w:styleId=\"N\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"N\"/>"
+    "<w:pPr><w:spacing w:before=\"240\" w:after=\"120\"/><w:jc w:val=\"center\"/></w:pPr>"
+    "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Sub\"><w:name w:val=\"Subtitle\"/><w:basedOn "
+    "w:val=\"H1\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Unused\"><w:name w:val=\"Unused\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"InNote\"><w:name w:val=\"InNote\"/></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"D\"><w:name w:val=\"Default Paragraph Font\"/></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"Em\"><w:name w:val=\"Emphasis\"/><w:basedOn w:val=\"D\"/>"
+    "<w:rPr><w:i/></w:rPr></w:style>"
+    "<w:style w:type=\"table\" w:styleId=\"T\"><w:name w:val=\"Grid\"/></w:style>";
+
+TEST(Docx, StylesUsedWithTheirParents) {
+  const std::string body =
+      "<w:p><w:pPr><w:pStyle w:val=\"Sub\"/><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>"
+      "<w:r><w:rPr><w:rStyle w:val=\"Em\"/><w:u w:val=\"none\"/></w:rPr><w:t>a</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:pStyle w:val=\"N\"/></w:pPr><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+      "<w:p><w:pPr><w:pStyle w:val=\"T\"/></w:pPr></w:p>";
+  const std::string notes =
+      "<w:footnote w:id=\"1\"><w:p><w:pPr><w:pStyle w:val=\"InNote\"/></w:pPr></w:p></w:footnote>";
+  const ImportedText t = docx(body, kStyles, notes);
+  ASSERT_EQ(t.paragraphStyles.size(), 2u);
+  EXPECT_EQ(t.paragraphStyles[0].name, "heading 1");
+  EXPECT_EQ(t.paragraphStyles[0].basedOn, "[Basic Paragraph]");
+  EXPECT_EQ(t.paragraphStyles[0].para.spaceBefore, 12);
+  EXPECT_EQ(t.paragraphStyles[0].para.spaceAfter, 6);
+  EXPECT_EQ(t.paragraphStyles[0].para.align, Align::Center);
+  EXPECT_EQ(t.paragraphStyles[0].chars.fontStyle, "Bold");
+  EXPECT_EQ(t.paragraphStyles[0].chars.size, 16);
+  EXPECT_EQ(t.paragraphStyles[1].name, "Subtitle");
+  ASSERT_EQ(t.characterStyles.size(), 1u);
+  EXPECT_EQ(t.characterStyles[0].basedOn, "Default Paragraph Font");
+  EXPECT_EQ(t.characterStyles[0].chars.fontStyle, "Italic");
+
+  ASSERT_EQ(t.story.paras.size(), 3u);
+  EXPECT_EQ(t.story.paras[0].style, "Subtitle");
+  EXPECT_EQ(t.story.paras[0].para.leftIndent, 36);
+  EXPECT_EQ(t.story.paras[0].para.firstLineIndent, -18);
+  EXPECT_EQ(t.story.paras[1].style, "[Basic Paragraph]");
+  EXPECT_EQ(t.story.paras[2].style, "[Basic Paragraph]");
+  EXPECT_EQ(t.story.chars[0].format.style, "Emphasis");
+  EXPECT_EQ(t.story.chars[0].format.over.underline, false);
+}
+
+TEST(Docx, RunAndParagraphProperties) {
+  auto run = [](std::string_view rpr) {
+    auto root = parse_ooxml_tree("<rPr>" + std::string(rpr) + "</rPr>");
+    return docx_run_attrs(&*root);
+  };
+  EXPECT_EQ(run("<b/>").fontStyle, "Bold");
+  EXPECT_EQ(run("<b val=\"0\"/><i/>").fontStyle, "Italic");
+  EXPECT_EQ(run("<i val=\"false\"/>").fontStyle, "Regular");
+  EXPECT_EQ(run("<b/><i/>").fontStyle, "Bold Italic");
+  EXPECT_FALSE(run("").fontStyle);
+  EXPECT_EQ(run("<sz val=\"21\"/>").size, 10.5);
+  EXPECT_FALSE(run("<sz val=\"big\"/>").size);
+  EXPECT_EQ(run("<u val=\"double\"/>").underline, true);
+  EXPECT_EQ(run("<strike/>").strikethrough, true);
+  EXPECT_FALSE(run("<caps val=\"0\"/>").capitalization);
+  EXPECT_EQ(run("<caps/>").capitalization, Capitalization::AllCaps);
+  EXPECT_EQ(run("<vertAlign val=\"baseline\"/>").position, Position::Normal);
+  EXPECT_EQ(run("<vertAlign val=\"superscript\"/>").position, Position::Superscript);
+  EXPECT_FALSE(run("<rFonts asciiTheme=\"minorHAnsi\"/>").fontFamily);
+  EXPECT_EQ(run("<rFonts ascii=\"\" hAnsi=\"B\"/>").fontFamily, "");
+  EXPECT_EQ(run("<rFonts hAnsi=\"B\"/>").fontFamily, "B");
+
+  auto ppr = [](std::string_view inner) {
+    auto root = parse_ooxml_tree("<pPr>" + std::string(inner) + "</pPr>");
+    return docx_paragraph_attrs(&*root);
+  };
+  EXPECT_EQ(ppr("<ind firstLine=\"0\" hanging=\"360\"/>").firstLineIndent, 0);
+  EXPECT_EQ(ppr("<ind start=\"360\"/>").leftIndent, 18);
+  EXPECT_EQ(ppr("<jc val=\"both\"/>").align, Align::LeftJustified);
+  EXPECT_EQ(ppr("<jc val=\"distribute\"/>").align, Align::LeftJustified);
+  EXPECT_EQ(ppr("<jc val=\"start\"/>").align, Align::Left);
+  EXPECT_EQ(ppr("<jc val=\"end\"/>").align, Align::Right);
+}
+
+TEST(Docx, Failures) {
+  EXPECT_EQ(docx_error(test::zip_of({{"other.xml", "<a/>"}})),
+            "can't read the file: no word/document.xml (not a Word document)");
+  EXPECT_EQ(docx_error(test::zip_of({{"word/document.xml", "<w:document/>"}})),
+            "can't read the file: no document body");
+  const std::string broken_styles = docx_of(para("fine"), "<w:style>");
+  EXPECT_EQ(docx_error(broken_styles).rfind("can't read the file: ", 0), 0u);
+  EXPECT_NE(docx_error(broken_styles), "no error");
+  EXPECT_EQ(docx_error("PK\x03\x04 not really").rfind("can't read the file: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace pm

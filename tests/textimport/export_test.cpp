@@ -1,0 +1,129 @@
+// Plain-text and RTF export of a story.
+
+#include <gtest/gtest.h>
+
+#include "doc/edit/story_ops_tables.h"
+#include "doc/edit/table_ops.h"
+#include "doc/story_marks.h"
+#include "doc/styles.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+#include "textimport/export/text_export.h"
+#include "textimport_fixtures.h"
+
+namespace pm {
+namespace {
+
+Story with_table(std::string_view before) {
+  Story s = test::story_of(before);
+  story_insert_table(
+      s, s.text.size(),
+      table_from_cells(1, {{"A", "B"}, {"C", "x\ny"}}, 100, para_format_default(), char_format_default()));
+  return s;
+}
+
+TEST(PlainExport, Text) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"a\nb", "a\r\nb"},
+      {"a\u2028b", "a\nb"},
+      {marker_text(kMarkPageNumber) + marker_text(kMarkNextPageNumber) +
+           marker_text(kMarkPreviousPageNumber) + marker_text(kMarkAnchor) + marker_text(0xE0FF) +
+           marker_text(0xE100),
+       "###" + marker_text(0xE100)},
+  };
+  for (const auto& [text, want] : cases) {
+    Story s = test::story_of(text);
+    story_sync_marks(s);
+    EXPECT_EQ(export_plain_text(s), want);
+  }
+  EXPECT_EQ(export_plain_text(with_table("t")), "t\r\nA\tB\r\nC\tx y\r\n");
+  Story orphan = test::story_of(marker_text(kMarkTable));
+  EXPECT_EQ(export_plain_text(orphan), "");
+}
+
+TEST(PlainExport, DeletedRunsByTheirOwnMark) {
+  Story s = test::story_of("keep");
+  CharFormat gone = char_format_default();
+  gone.over.change = ChangeMark::Deleted;
+  story_insert_formatted_text(s, 2, "XX", gone);
+  CharFormat hidden = char_format_default();
+  hidden.over.conditions = std::vector<std::string>{"Hidden"};
+  story_insert_formatted_text(s, s.text.size(), "!", hidden);
+  EXPECT_EQ(export_plain_text(s), "keep!");
+  EXPECT_EQ(deleted_run_ranges(s.chars), (std::vector<std::pair<std::size_t, std::size_t>>{{2, 4}}));
+}
+
+Document doc_with_styles() {
+  Document doc;
+  doc.styles = share(Styles{});
+  return doc;
+}
+
+TEST(RtfExport, Document) {
+  const Document doc = doc_with_styles();
+  EXPECT_EQ(export_rtf(doc, story_new(0)),
+            "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl{\\f0\\fnil Source Serif 4;}}\n"
+            "\\pard\\ql\\li0\\ri0\\fi0\\sb0\\sa0\\plain\\f0\\fs24 \\par\n}");
+  EXPECT_EQ(export_rtf(doc, test::story_of("Hi")),
+            "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl{\\f0\\fnil Source Serif 4;}}\n"
+            "\\pard\\ql\\li0\\ri0\\fi0\\sb0\\sa0{\\plain\\f0\\fs24 Hi}\\par\n}");
+
+  Story s = test::story_of("");
+  s.paras[0].para.leftIndent = 18;
+  s.paras[0].para.firstLineIndent = -9;
+  s.paras[0].para.align = Align::FullyJustified;
+  CharFormat f = char_format_default();
+  f.over.fontStyle = "Bold Italic";
+  f.over.size = 10.5;
+  f.over.underline = true;
+  f.over.position = Position::Superscript;
+  f.over.fontFamily = "X";
+  story_insert_formatted_text(
+      s, 0, "a{b}\\c\té\uFFFD\U0001F600\u2028" + marker_text(kMarkPageNumber) + marker_text(kMarkFootnote),
+      f);
+  story_sync_marks(s);
+  f.over = {};
+  f.over.fontFamily = "Y}";
+  f.over.fontStyle = "Heavy Oblique";
+  f.over.size = 10.25;
+  story_insert_formatted_text(s, s.text.size(), "\nz", f);
+  const std::string out = export_rtf(doc, s);
+  EXPECT_NE(out.find("{\\fonttbl{\\f0\\fnil X;}{\\f1\\fnil Y\\};}}"), std::string::npos) << out;
+  EXPECT_NE(out.find("\\pard\\qj\\li360\\ri0\\fi-180\\sb0\\sa0{\\plain\\f0\\fs21\\b\\i\\ul\\super "
+                     "a\\{b\\}\\\\c\\tab \\u233?\\u-3?\\u-10179?\\u-8704?\\line #}\\par"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("{\\plain\\f1\\fs21\\b\\i z}"), std::string::npos) << out;
+}
+
+TEST(RtfExport, FacesTablesAndLeftOutRuns) {
+  Document doc = doc_with_styles();
+  doc.conditions.push_back(Condition{"Hidden", {}, false});
+  for (const auto& [face, bold] : std::initializer_list<std::pair<const char*, bool>>{
+           {"SemiBold", true}, {"ExtraBold", true}, {"Black", true}, {"Medium", false}, {"Book", false}}) {
+    Story s = test::story_of("");
+    CharFormat f = char_format_default();
+    f.over.fontStyle = face;
+    story_insert_formatted_text(s, 0, "x", f);
+    EXPECT_EQ(export_rtf(doc, s).find("\\fs24\\b x") != std::string::npos, bold) << face;
+  }
+  EXPECT_NE(export_rtf(doc, with_table("")).find("A\\tab B\\line C\\tab x y"), std::string::npos);
+
+  Story s = test::story_of("");
+  CharFormat hidden = char_format_default();
+  hidden.over.conditions = std::vector<std::string>{"Hidden"};
+  story_insert_formatted_text(s, 0, "h", hidden);
+  hidden.over.conditions = std::vector<std::string>{"Hidden", "Undefined"};
+  story_insert_formatted_text(s, 1, "v", hidden);
+  CharFormat deleted = char_format_default();
+  deleted.over.change = ChangeMark::Deleted;
+  story_insert_formatted_text(s, 2, "d", deleted);
+  const std::string out = export_rtf(doc, s);
+  EXPECT_EQ(out.find(" h}"), std::string::npos);
+  EXPECT_NE(out.find(" v}"), std::string::npos);
+  EXPECT_EQ(out.find(" d}"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pm

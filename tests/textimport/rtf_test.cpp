@@ -1,0 +1,100 @@
+// RTF import: text, breaks, escapes, code pages, Unicode, formatting and the
+// destinations left out.
+
+#include <gtest/gtest.h>
+
+#include "doc/story_marks.h"
+#include "doc/text/story_ops.h"
+#include "textimport/rtf/rtf_import.h"
+#include "textimport_fixtures.h"
+
+namespace pm {
+namespace {
+
+ImportedText rtf(std::string_view text) {
+  auto r = import_rtf(text);
+  EXPECT_TRUE(r) << text;
+  return r ? std::move(*r) : ImportedText{};
+}
+
+TEST(Rtf, Text) {
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"{\\rtf1 Hello\\par World}", "Hello\nWorld"},
+      {"{\\rtf1 A\\par}", "A"},
+      {"{\\rtf1 A\\par\\par}", "A\n"},
+      {"{\\rtf1 caf\\'e9 \\'80}", "café €"},
+      {"{\\rtf1 \\'81\\'9d}", "\u0081\u009D"},
+      {"{\\rtf1 \\u8364?x}", "€x"},
+      {"{\\rtf1 \\uc0\\u8364 x}", "€x"},
+      {"{\\rtf1 \\uc2\\u8364\\'80?x}", "€x"},
+      {"{\\rtf1 \\u-3999?}", "\uF061"},
+      // Surrogate pairs join; a lone half gives U+FFFD.
+      {"{\\rtf1 \\u-10179?\\u-8704?}", "\U0001F600"},
+      {"{\\rtf1 \\u-10179?x\\u-8704?}", "\uFFFDx\uFFFD"},
+      {"{\\rtf1 {\\fonttbl{\\f0 Arial;}}{\\*\\generator X;}Text}", "Text"},
+      {"{\\rtf1 \\b  two}", " two"},
+      {"  {\\rtf1 x}", "  x"},
+      {"\r\n{\\rtf1 x}", "x"},
+      {"{\\rtf1 x}after", "xafter"},
+      {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt shown}}}", "shown"},
+      {"{\\rtf1 {\\headerl left}body}", "leftbody"},
+      {"{\\rtf1 a\\line b\\page c\\tab d\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote}",
+       "a\u2028b" + marker_text(kMarkPageBreak) + "c\td\u2014\u2013\u2022\u2018\u2019\u201C\u201D"},
+      {"{\\rtf1 \\\\\\{\\}\\~\\-\\_}", "\\{}\u00A0\u00AD\u2011"},
+      {"{\\rtf1 a\\\nb}", "a\nb"},
+      // Table cells are separated by tabs, rows end their paragraphs.
+      {"{\\rtf1 c\\cell d\\cell\\row e}", "c\td\ne"},
+      {"{\\rtf1 \\bin3 {}}x}", "x"},
+      {"{\\rtf1 }}}x", "x"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(rtf(in).story.text, want) << in;
+}
+
+TEST(Rtf, CodePages) {
+  EXPECT_EQ(rtf("{\\rtf1\\ansi\\ansicpg1250 za\\'bf\\'f3\\'b3\\'e6}").story.text, "zażółć");
+  // The font's character set wins over the document's code page.
+  EXPECT_EQ(rtf("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset204 X;}{\\f1\\fcharset0 Y;}}"
+                "\\f0 \\'e4\\'e0 \\f1 \\'e4}")
+                .story.text,
+            "да ä");
+  // Double-byte code pages: the trail byte as an escape or as itself.
+  EXPECT_EQ(rtf("{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96{\\'7b}}").story.text, "日本");
+  EXPECT_EQ(rtf("{\\rtf1\\ansi\\ansicpg932 \\'83h}").story.text, "ド");
+  EXPECT_EQ(rtf("{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0}").story.text, "中");
+  EXPECT_EQ(rtf("{\\rtf1\\ansi\\ansicpg949 \\'c7\\'d1}").story.text, "한");
+  EXPECT_EQ(rtf("{\\rtf1\\ansi\\ansicpg950 \\'a4\\'a4}").story.text, "中");
+}
+
+TEST(Rtf, Formatting) {
+  const ImportedText a = rtf("{\\rtf1 {\\b bold} plain}");
+  ASSERT_EQ(a.story.chars.size(), 2u);
+  EXPECT_EQ(a.story.chars[0].format.over.fontStyle, "Bold");
+  EXPECT_FALSE(a.story.chars[1].format.over.fontStyle);
+  const ImportedText b = rtf("{\\rtf1 \\b\\i x\\b0 y\\ul\\strike z\\ulnone\\plain w}");
+  ASSERT_EQ(b.story.chars.size(), 4u);
+  EXPECT_EQ(b.story.chars[0].format.over.fontStyle, "Bold Italic");
+  EXPECT_EQ(b.story.chars[1].format.over.fontStyle, "Italic");
+  EXPECT_EQ(b.story.chars[2].format.over.underline, true);
+  EXPECT_EQ(b.story.chars[2].format.over.strikethrough, true);
+  EXPECT_EQ(b.story.chars[3].format, char_format_default());
+  const ImportedText c = rtf("{\\rtf1 \\fs24 x\\fs y}");
+  EXPECT_EQ(c.story.chars[0].format.over.size, 12);
+  EXPECT_FALSE(c.story.chars[1].format.over.size);
+}
+
+TEST(Rtf, PicturesNoticeAndFailures) {
+  const ImportedText p = rtf("{\\rtf1 {\\pict 00}{\\*\\shppict{\\pict 11}}x}");
+  EXPECT_EQ(p.notices, std::vector<std::string>{"Pictures in the RTF file were not imported."});
+  EXPECT_EQ(p.story.text, "x");
+  auto not_rtf = import_rtf("{\\RTF1 x}");
+  ASSERT_FALSE(not_rtf);
+  EXPECT_EQ(not_rtf.error().text(), "can't read the file: not an RTF file");
+  std::string deep = "{\\rtf1 ";
+  for (int i = 0; i < 10000; ++i) deep += '{';
+  auto too_deep = import_rtf(deep);
+  ASSERT_FALSE(too_deep);
+  EXPECT_EQ(too_deep.error().text(), "can't read the file: groups nest deeper than 256 levels");
+}
+
+}  // namespace
+}  // namespace pm

@@ -1,0 +1,120 @@
+// Tagged text read and written.
+
+#include <gtest/gtest.h>
+
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
+#include "textimport/tagged/tagged_text.h"
+#include "textimport_fixtures.h"
+
+namespace pm {
+namespace {
+
+constexpr std::string_view kHead = "<ASCII-WIN>\r\n<Version:7>\r\n";
+
+std::vector<std::string> names(const std::vector<ImportedStyle>& styles) {
+  std::vector<std::string> out;
+  for (const ImportedStyle& s : styles) out.push_back(s.name);
+  return out;
+}
+
+TEST(TaggedImport, StylesTextAndTags) {
+  const ImportedText one = import_tagged_text(std::string(kHead) + "<ParaStyle:Body>Hello");
+  EXPECT_EQ(one.story.text, "Hello");
+  EXPECT_EQ(one.story.paras[0].style, "Body");
+  EXPECT_EQ(names(one.paragraphStyles), std::vector<std::string>{"Body"});
+  EXPECT_TRUE(one.notices.empty());
+
+  const ImportedText three = import_tagged_text(
+      std::string(kHead) + "<ParaStyle:Title>T\r\n<ParaStyle:Body>B\r\nC\r\n<ParaStyle:>D\r\n");
+  EXPECT_EQ(test::paragraphs_of(three.story), (std::vector<std::string>{"T", "B", "C", "D", ""}));
+  std::vector<std::string> styles;
+  for (const ParaFormat& p : three.story.paras) styles.push_back(p.style);
+  EXPECT_EQ(styles, (std::vector<std::string>{"Title", "Body", "Body", "Body", "Body"}));
+  EXPECT_EQ(names(three.paragraphStyles), (std::vector<std::string>{"Title", "Body"}));
+
+  const ImportedText chars = import_tagged_text(
+      std::string(kHead) +
+      "\\<a\\>\\\\<0x00E9><0xD800>x<0xD83D><0xDE00><CharStyle:Em><cFont:Garamond><cTypeface:Bold><cSize:12>y"
+      "<cSize:big><cFont:><CharStyle:>z<DefineCharStyle:Strong=<cTypeface:Bold>><foo><bar:1><>");
+  EXPECT_EQ(chars.story.text, "<a>\\é\uFFFDx\U0001F600yz");
+  EXPECT_EQ(names(chars.characterStyles), (std::vector<std::string>{"Em", "Strong"}));
+  EXPECT_EQ(chars.notices, std::vector<std::string>{"3 formatting tag(s) not kept"});
+  const CharRun& y = chars.story.chars[1];
+  EXPECT_EQ(y.format.style, "Em");
+  EXPECT_EQ(y.format.over.fontFamily, "Garamond");
+  EXPECT_EQ(y.format.over.fontStyle, "Bold");
+  EXPECT_EQ(y.format.over.size, 12);
+  const CharRun& z = chars.story.chars.back();
+  EXPECT_EQ(z.format.style, "[None]");
+  EXPECT_FALSE(z.format.over.size);
+  EXPECT_FALSE(z.format.over.fontFamily);
+}
+
+TEST(TaggedImport, EncodingAndRecognition) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string_view("<UNICODE-WIN>\r\n\xE9")) {
+    utf16 += c;  // the low byte of each unit, Latin-1 text
+    utf16 += '\0';
+  }
+  EXPECT_TRUE(is_tagged_text(utf16));
+  EXPECT_EQ(import_tagged_text(utf16).story.text, "é");
+  EXPECT_EQ(import_tagged_text("<ANSI-WIN>\r\ncaf\xE9").story.text, "caf\uFFFD");
+  EXPECT_TRUE(is_tagged_text(" \r\n<ASCII-WIN>"));
+  EXPECT_FALSE(is_tagged_text("<Version:7>"));
+  EXPECT_FALSE(is_tagged_text(std::string(64, ' ') + "<ASCII-WIN>"));
+}
+
+TEST(TaggedExport, Writes) {
+  Document doc;
+  EXPECT_EQ(export_tagged_text(doc, story_new(0)), std::string(kHead) + "<ParaStyle:[Basic Paragraph]>");
+
+  Story s = test::story_of("Title\na<b é\U0001F600\u2028");
+  s.paras[0].style = "Ti<t:l>e";
+  CharFormat em = char_format_default();
+  em.style = "Emphasis";
+  em.over.size = 12;
+  em.over.fontFamily = "Garamond";
+  story_insert_formatted_text(s, 2, "Z", em);
+  EXPECT_EQ(export_tagged_text(doc, s),
+            std::string(kHead) +
+                "<ParaStyle:Title>Ti<CharStyle:Emphasis><cFont:Garamond><cSize:12.000000>Z"
+                "<cSize:><cFont:><CharStyle:>tle\r\n<ParaStyle:[Basic Paragraph]>"
+                "a\\<b <0x00E9><0xD83D><0xDE00><0x2028>");
+}
+
+TEST(TaggedExport, LeavesOutDeletedAndHiddenRuns) {
+  Document doc;
+  doc.conditions.push_back(Condition{"Hidden", {}, false});
+  Story s = test::story_of("");
+  auto add = [&](std::string_view text, auto&& set) {
+    CharFormat f = char_format_default();
+    set(f.over);
+    story_insert_formatted_text(s, s.text.size(), text, f);
+  };
+  add("a", [](CharAttrs& a) { a.change = ChangeMark::Deleted; });
+  add("b", [](CharAttrs& a) { a.conditions = std::vector<std::string>{"Hidden"}; });
+  add("c", [](CharAttrs& a) { a.conditions = std::vector<std::string>{"Other"}; });
+  EXPECT_EQ(export_tagged_text(doc, s), std::string(kHead) + "<ParaStyle:[Basic Paragraph]>c");
+}
+
+TEST(TaggedExport, ReadsBackWhatItWrites) {
+  Document doc;
+  Story s = test::story_of("Head\nbody 😀 text");
+  s.paras[0].style = "Heading";
+  CharFormat f = char_format_default();
+  f.style = "Strong";
+  f.over.fontFamily = "Inter";
+  f.over.fontStyle = "SemiBold";
+  f.over.size = 10.5;
+  story_insert_formatted_text(s, s.text.size(), "!", f);
+  const ImportedText back = import_tagged_text(export_tagged_text(doc, s));
+  EXPECT_EQ(back.story.text, s.text);
+  EXPECT_EQ(back.story.paras[0].style, "Heading");
+  EXPECT_EQ(back.story.paras[1].style, "[Basic Paragraph]");
+  ASSERT_EQ(back.story.chars.size(), 2u);
+  EXPECT_EQ(back.story.chars[1].format, f);
+}
+
+}  // namespace
+}  // namespace pm
