@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "doc/document.h"
 #include "doc/edit/style_ops.h"
 #include "doc/text/resolve.h"

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "base/zip.h"
 #include "doc/edit/style_ops.h"
 #include "engine/args.h"
