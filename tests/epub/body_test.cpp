@@ -44,6 +44,35 @@ TEST(EpubReadingOrder, PagesThenTopsThenLefts) {
             (std::vector<ReadingEntry>{{ReadingKind::Story, lower}, {ReadingKind::Graphic, picture}}));
 }
 
+TEST(EpubReadingOrder, ItemsCountForThePageUnderTheirCentre) {
+  NewDocumentOptions options = new_document_options_default();
+  options.pages = 3;
+  options.facingPages = true;  // spreads [1] and [2 3]
+  Document doc = document_new(options);
+  ASSERT_EQ(doc.spreads.size(), 2u);
+  const Spread& spread = *doc.spreads[1];
+  ASSERT_EQ(spread.pages.size(), 2u);
+  const double boundary = spread.pages[1].x;
+  const Id asset = add_asset(doc, "image/png", "p.png", "x");
+  const auto on_spread = [&](double x0, double x1, double y) {
+    Item item = new_item(issue_id(doc), std::nullopt, Shape::Rectangle, rect_path({x0, y, x1, y + 10}));
+    Graphic g;
+    g.asset = asset;
+    item.content = g;
+    return insert_item(doc, SpreadList::Doc, 1, std::move(item)).value();
+  };
+  const Id on_boundary = on_spread(boundary - 10, boundary + 10, 10);  // centre on the boundary: right page
+  const Id left_of_all = on_spread(-300, -200, 20);                    // pasteboard left: leftmost page
+  const Id right_of_all = on_spread(boundary * 3, boundary * 3 + 10, 5);  // pasteboard right: rightmost page
+  const Id above = on_spread(10, 20, -50);                                // above the page: sorts first
+  const Id on_first = add_graphic(doc, {10, 500, 20, 510}, asset);        // spread 0, page 1
+  EXPECT_EQ(reading_order(doc), (std::vector<ReadingEntry>{{ReadingKind::Graphic, on_first},
+                                                           {ReadingKind::Graphic, above},
+                                                           {ReadingKind::Graphic, left_of_all},
+                                                           {ReadingKind::Graphic, right_of_all},
+                                                           {ReadingKind::Graphic, on_boundary}}));
+}
+
 TEST(EpubStoryMarkup, ParagraphsRunsAndTags) {
   Document doc = blank_document();
   test::add_paragraph_style(doc, "Body");
