@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cow_vector.h"
 #include "base/id.h"
 #include "base/json/mapping.h"
 #include "base/out_of_line.h"
@@ -55,8 +56,9 @@ struct DataSource {
   Delimiter delimiter = Delimiter::Comma;
   std::optional<std::string> sheet;
   std::vector<DataField> fields_;
-  // The cached records: one text per field, in field order.
-  std::vector<std::vector<std::string>> rows;
+  // The cached records: one text per field, in field order. Copies of the
+  // document share them: a guarded edit copies the record on every keystroke.
+  CowVector<std::vector<std::string>> rows;
   std::optional<Fingerprint> fingerprint;
   SourceStatus status = SourceStatus::Ok;
   std::vector<std::string> warnings;

@@ -21,8 +21,6 @@ std::optional<std::array<double, 4>> leading_numbers(const json::Value& args, st
   return out;
 }
 
-json::Value finite_or_null(double d) { return std::isfinite(d) ? json::Value(d) : json::Value(); }
-
 std::string normalize_line_ends(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -37,6 +35,8 @@ std::string normalize_line_ends(std::string_view s) {
   return out;
 }
 }  // namespace
+
+json::Value finite_or_null(double d) { return std::isfinite(d) ? json::Value(d) : json::Value(); }
 
 const json::Value* json_object_get(const json::Value& args, std::string_view key) { return args.find(key); }
 

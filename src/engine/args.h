@@ -27,6 +27,8 @@ std::optional<std::uint64_t> arg_u64(const json::Value& args, std::string_view k
 // Any JSON number.
 std::optional<double> arg_f64(const json::Value& args, std::string_view key);
 // {"id": id}, {"ids": [...]} and {"<key>": n}.
+// The number, or null when it is not finite.
+json::Value finite_or_null(double d);
 json::Value id_result(Id id);
 json::Value ids_result(const std::vector<Id>& ids);
 json::Value count_result(std::string_view key, std::uint64_t n);

@@ -6,6 +6,10 @@
 #include "engine/cmd/buttons/buttons.h"
 #include "engine/cmd/changes/changes.h"
 #include "engine/cmd/color/color_settings.h"
+#include "engine/cmd/datamerge/datamerge.h"
+#include "engine/cmd/datamerge/merge_options.h"
+#include "engine/cmd/datamerge/merge_preview.h"
+#include "engine/cmd/datamerge/placeholders.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/file/file_doc.h"
 #include "engine/cmd/find/find.h"
@@ -172,6 +176,92 @@ std::vector<CommandSpec> build_command_registry() {
   append(register_links_commands());
   append(font_registry_entries());
   append(register_spelling_commands());
+  all.push_back(
+      {std::nullopt,
+       "data.source.select",
+       "Select Data Source…",
+       {},
+       "{path | bytes|base64, name, delimiter?: comma|tab|semicolon, sheet?} → {fields, records, warnings}",
+       require_document,
+       handle_data_source_select,
+       true,
+       true});
+  all.push_back({std::nullopt,
+                 "data.source.update",
+                 "Update Data Source",
+                 {},
+                 "{} → re-read the linked file",
+                 require_document,
+                 handle_data_source_update,
+                 true,
+                 true});
+  all.push_back({std::nullopt,
+                 "data.source.remove",
+                 "Remove Data Source",
+                 {},
+                 "{} → drop the source; placeholders stay",
+                 require_document,
+                 handle_data_source_remove,
+                 true,
+                 true});
+  all.push_back(
+      {std::nullopt,
+       "data.fields",
+       "Data Fields",
+       {},
+       "{csv? | rows? | path? | bytes?, name?} → [{name, kind, uses}]; no params reads the linked source "
+       "and does not attach one",
+       require_document,
+       handle_data_fields,
+       false,
+       false});
+  all.push_back({std::nullopt,
+                 "data.placeholder.add",
+                 "Insert Field",
+                 {},
+                 "{field, role?: text|image|qr|hyperlink, story?, at?, end?, item?} → {id}",
+                 require_document,
+                 handle_data_placeholder_add,
+                 true,
+                 true});
+  all.push_back({std::nullopt,
+                 "data.placeholder.remove",
+                 "Remove Field",
+                 {},
+                 "{id}",
+                 require_document,
+                 handle_data_placeholder_remove,
+                 true,
+                 true});
+  all.push_back(
+      {std::nullopt,
+       "data.options",
+       "Data Merge Options",
+       {},
+       "{records?, one?, range?, perPage?, arrange?, insets?, columnSpacing?, rowSpacing?, fitting?, "
+       "center?, linkImages?, limit?}",
+       require_document,
+       handle_data_options,
+       true,
+       true});
+  all.push_back({std::nullopt,
+                 "data.preview",
+                 "Preview Record",
+                 {},
+                 "{record?: n} → fill the template with that record (session only)",
+                 require_document,
+                 handle_data_preview,
+                 false,
+                 false});
+  all.push_back({std::nullopt,
+                 "data.preview.stop",
+                 "Stop Preview",
+                 {},
+                 "{} → restore the unfilled template",
+                 require_document,
+                 handle_data_preview_stop,
+                 true,
+                 false});
   append(register_hyperlink_commands());
   all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
                  "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,

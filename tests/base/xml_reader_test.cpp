@@ -111,6 +111,40 @@ TEST(XmlReader, AttributesAreReadAndFaultsSkippable) {
   EXPECT_EQ(got, want);
 }
 
+// Past a few dozen names the check uses a hash set; a repeat is found on
+// either side of that switch, and a million names read in linear time.
+TEST(XmlReader, RepeatedAttributeNamesAmongMany) {
+  const auto first_fault = [](std::size_t names, std::size_t repeat_of) {
+    std::string raw;
+    for (std::size_t i = 0; i < names; ++i) raw += " a" + std::to_string(i) + "=\"\"";
+    raw += " a" + std::to_string(repeat_of) + "=\"x\"";
+    AttributeReader attrs(raw);
+    std::size_t read = 0;
+    while (auto a = attrs.next()) {
+      if (!a->has_value()) return std::make_pair(read, a->error().text());
+      ++read;
+    }
+    return std::make_pair(read, std::string());
+  };
+  for (std::size_t names : {std::size_t{3}, std::size_t{32}, std::size_t{33}, std::size_t{200}}) {
+    const auto [read, fault] = first_fault(names, names - 1);
+    EXPECT_EQ(read, names);
+    EXPECT_NE(fault.find("duplicated attribute `a" + std::to_string(names - 1) + "`"), std::string::npos)
+        << names;
+  }
+  const auto [read, fault] = first_fault(1000000, 0);
+  EXPECT_EQ(read, 1000000u);
+  EXPECT_NE(fault.find("duplicated attribute `a0`"), std::string::npos);
+}
+
+TEST(XmlReader, LocalNames) {
+  EXPECT_EQ(local_name_after_first_colon("a:b:c"), "b:c");
+  EXPECT_EQ(local_name_after_last_colon("a:b:c"), "c");
+  EXPECT_EQ(local_name_after_last_colon("idPkg:Story"), "Story");
+  EXPECT_EQ(local_name_after_last_colon("Story"), "Story");
+  EXPECT_EQ(local_name_after_last_colon("a:"), "");
+}
+
 // Hostile inputs: the reader never expands a declared entity nor reads a
 // file, and deep or broken markup ends in an event or a fault, not a crash.
 TEST(XmlReader, HostileInputs) {

@@ -31,7 +31,7 @@ CommandResult nudge(Engine& engine, json::Value) {
 }
 CommandResult fail(Engine&, json::Value) { return Err(CommandError::msg("nope")); }
 
-const std::vector<CommandSpec>& commands() {
+const std::vector<CommandSpec>& script_commands() {
   static const std::vector<CommandSpec> c = [] {
     std::vector<CommandSpec> list(command_registry().begin(), command_registry().end());
     auto add = [&list](std::string_view id, CommandHandler h, bool edits) {
@@ -63,7 +63,7 @@ TEST(Script, SplittingFailuresWordForWord) {
       {"{\"command\": \"test.echo\"} trailing", "line 1: "},
       {"test.echo {\"a\": }", "line 1: "},
   };
-  Engine engine = test::engine_with(commands());
+  Engine engine = test::engine_with(script_commands());
   for (const auto& [text, want] : cases) {
     const std::string got = run_script(engine, text);
     EXPECT_TRUE(got.starts_with(cat("invalid parameters for `script.run`: ", want))) << text << " → " << got;
@@ -140,7 +140,7 @@ TEST(Script, ReferencesToEarlierResults) {
 }
 
 TEST(Script, ASuccessfulScriptIsOneUndoStep) {
-  Engine engine = test::engine_with(commands());
+  Engine engine = test::engine_with(script_commands());
   DocSlot& slot = *engine.active_slot();
   ASSERT_TRUE(run_command(engine, "test.nudge", json::Value()));
   json::Value result;
@@ -161,7 +161,7 @@ TEST(Script, ASuccessfulScriptIsOneUndoStep) {
 }
 
 TEST(Script, AFailedScriptKeepsItsChangesAsOneUndoableStep) {
-  Engine engine = test::engine_with(commands());
+  Engine engine = test::engine_with(script_commands());
   DocSlot& slot = *engine.active_slot();
   EXPECT_EQ(run_script(engine, "test.nudge\ntest.fail\ntest.nudge"),
             "invalid parameters for `script.run`: step 1 (test.fail): nope");
@@ -177,7 +177,7 @@ TEST(Script, AFailedScriptKeepsItsChangesAsOneUndoableStep) {
 }
 
 TEST(Script, AtTheHistoryLimitTheScriptStillMakesOneStep) {
-  Engine engine = test::engine_with(commands());
+  Engine engine = test::engine_with(script_commands());
   DocSlot& slot = *engine.active_slot();
   slot.history_limit = 3;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(run_command(engine, "test.nudge", json::Value()));
@@ -198,7 +198,7 @@ TEST(Script, AScriptFileIsRunFromItsText) {
   std::ifstream in(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(path);
-  Engine engine = test::engine_with(commands());
+  Engine engine = test::engine_with(script_commands());
   json::Value result;
   ASSERT_EQ(run_script(engine, text, &result), "ok");
   EXPECT_EQ(result.find("results")->as_array()[1], obj({{"name", json::Value("box")}}));

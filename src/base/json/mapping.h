@@ -49,6 +49,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/cow_vector.h"
 #include "base/id.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
@@ -314,6 +315,18 @@ struct VectorCodec {
 
 template <class T>
 struct Codec<std::vector<T>> : VectorCodec<T> {};
+
+// A list whose copies share one buffer is the list itself in the file.
+template <class T>
+struct Codec<CowVector<T>> {
+  static Result<CowVector<T>> read(Value&& v, const Ctx& c) {
+    auto r = VectorCodec<T>::read(std::move(v), c);
+    if (!r) return Err(std::move(r).error());
+    return CowVector<T>(std::move(*r));
+  }
+  static void write(JsonWriter& w, const CowVector<T>& xs) { VectorCodec<T>::write(w, xs.vec()); }
+  static Value to_value(const CowVector<T>& xs) { return VectorCodec<T>::to_value(xs.vec()); }
+};
 
 std::string array_of_length(std::size_t n);  // "an array of length N"
 

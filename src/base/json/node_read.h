@@ -214,6 +214,14 @@ struct NodeReader<VectorCodec<T, E>> {
 };
 template <class T>
 struct NodeReader<Codec<std::vector<T>>> : NodeReader<VectorCodec<T>> {};
+template <class T>
+struct NodeReader<Codec<CowVector<T>>> {
+  static Result<CowVector<T>> read(const Node& n, const Ctx& c) {
+    auto r = NodeReader<VectorCodec<T>>::read(n, c);
+    if (!r) return Err(std::move(r).error());
+    return CowVector<T>(std::move(*r));
+  }
+};
 
 template <class T, std::size_t N>
 struct NodeReader<Codec<std::array<T, N>>> {

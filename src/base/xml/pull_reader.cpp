@@ -342,10 +342,23 @@ std::optional<Result<Attribute, XmlError>> AttributeReader::next() {
   }
   Attribute a{name, raw_.substr(pos_ + 1, close - pos_ - 1)};
   pos_ = close + 1;
-  for (std::string_view seen : seen_)
-    if (seen == name) return attr_failure((cat("position ", start, ": duplicated attribute `", name, "`")));
-  seen_.push_back(name);
+  if (repeated(name)) return attr_failure((cat("position ", start, ": duplicated attribute `", name, "`")));
   return Result<Attribute, XmlError>(a);
+}
+
+bool AttributeReader::repeated(std::string_view name) {
+  constexpr std::size_t kLinearNames = 32;
+  if (seen_set_.empty()) {
+    for (std::string_view seen : seen_)
+      if (seen == name) return true;
+    seen_.push_back(name);
+    if (seen_.size() > kLinearNames) {
+      seen_set_.insert(seen_.begin(), seen_.end());
+      seen_.clear();
+    }
+    return false;
+  }
+  return !seen_set_.insert(name).second;
 }
 
 Result<char32_t, XmlError> char_ref_value(std::string_view body) {
@@ -437,6 +450,11 @@ Result<std::string, XmlError> unescape_value(std::string_view raw) {
 
 std::string_view local_name_after_first_colon(std::string_view name) {
   const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view local_name_after_last_colon(std::string_view name) {
+  const std::size_t colon = name.rfind(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
@@ -87,9 +88,14 @@ class AttributeReader {
   std::optional<Result<Attribute, XmlError>> next();
 
  private:
+  // Whether `name` came before; remembers it otherwise. A few names are
+  // compared one by one, more go into a hash set, so the check stays linear.
+  bool repeated(std::string_view name);
+
   std::string_view raw_;
   std::size_t pos_ = 0;
   std::vector<std::string_view> seen_;
+  std::unordered_set<std::string_view> seen_set_;
 };
 
 // The character of a character reference (`body` is what follows "&#"), or
@@ -105,5 +111,7 @@ Result<std::string_view, XmlError> decode_utf8(std::string_view bytes);
 Result<std::string, XmlError> unescape_value(std::string_view raw);
 // The local part of a qualified name: after the first colon, else the whole.
 std::string_view local_name_after_first_colon(std::string_view name);
+// The local part after the last colon, else the whole ("a:b:c" gives "c").
+std::string_view local_name_after_last_colon(std::string_view name);
 
 }  // namespace pm::xml

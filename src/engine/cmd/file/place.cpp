@@ -33,12 +33,6 @@ constexpr std::string_view kPlaceFilePlace = "file.place";
 
 ByteView view_of(const std::string& s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
 
-std::optional<double> arg_number(const json::Value& args, std::string_view key) {
-  const json::Value* v = json_object_get(args, key);
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->as_f64();
-}
-
 bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -284,12 +278,12 @@ CommandResult handle_file_place(Engine& engine, json::Value args) {
     p.bytes = to_bytes(bytes);
     p.mime = std::string(*mime);
     const bool video = p.mime.rfind("video/", 0) == 0;
-    p.width = arg_number(args, "width").value_or(video ? 320 : 200);
-    p.height = arg_number(args, "height").value_or(video ? 180 : 48);
+    p.width = arg_f64(args, "width").value_or(video ? 320 : 200);
+    p.height = arg_f64(args, "height").value_or(video ? 180 : 48);
     p.frame = place_target_frame(frame_arg, engine);
     p.spread = arg_spread_ref(args, "spread");
-    p.x = arg_number(args, "x");
-    p.y = arg_number(args, "y");
+    p.x = arg_f64(args, "x");
+    p.y = arg_f64(args, "y");
     p.layer = active_layer(engine);
     return place_media(engine, std::move(p));
   }
@@ -332,9 +326,9 @@ CommandResult handle_file_place(Engine& engine, json::Value args) {
   p.H = eps_size ? eps_size->second : pixels.second;
   p.frame = place_target_frame(frame_arg, engine);
   p.spread = arg_spread_ref(args, "spread");
-  p.x = arg_number(args, "x");
-  p.y = arg_number(args, "y");
-  p.width = arg_number(args, "width");
+  p.x = arg_f64(args, "x");
+  p.y = arg_f64(args, "y");
+  p.width = arg_f64(args, "width");
   p.crop = crop;
   p.layer = active_layer(engine);
   return place_graphic(engine, std::move(p));

@@ -14,6 +14,7 @@
 #include "doc/text/story_rewrite.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/cmd/shared/menus.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 
@@ -26,7 +27,6 @@ using json::Value;
 constexpr std::string_view kFind = "find";
 constexpr std::string_view kFindChange = "find.change";
 constexpr std::string_view kFindMenu[] = {"Edit", "Find/Change"};
-constexpr std::string_view kEditMenu[] = {"Edit"};
 
 // A member counts only when it is a JSON boolean.
 bool find_arg_flag(const Value& args, std::string_view key) {

@@ -29,20 +29,14 @@ std::optional<std::string> arg_string(const Value& args, std::string_view key) {
   return std::nullopt;
 }
 
-std::optional<double> arg_number(const Value& args, std::string_view key) {
-  const Value* v = json_object_get(args, key);
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->as_f64();
-}
-
 ObjectCriteria read_criteria(const Document& doc, const Value& args) {
   ObjectCriteria c;
   c.fill = arg_string(args, "fill");
   c.stroke = arg_string(args, "stroke");
   c.kind = arg_string(args, "kind");
   c.label = arg_string(args, "label");
-  c.strokeWeight = arg_number(args, "strokeWeight");
-  c.opacity = arg_number(args, "opacity");
+  c.strokeWeight = arg_f64(args, "strokeWeight");
+  c.opacity = arg_f64(args, "opacity");
   if (auto name = json_get_str(args, "layer")) {
     const auto it =
         std::find_if(doc.layers.begin(), doc.layers.end(), [&](const Layer& l) { return l.name == *name; });
@@ -108,8 +102,8 @@ CommandResult handle_find_change_objects(Engine& engine, json::Value args) {
     return Err(invalid_params_error("find.changeObjects", "`change` required"));
   const std::optional<std::string> fill = arg_string(*change, "fill");
   const std::optional<std::string> stroke = arg_string(*change, "stroke");
-  const std::optional<double> weight = arg_number(*change, "strokeWeight");
-  const std::optional<double> opacity = arg_number(*change, "opacity");
+  const std::optional<double> weight = arg_f64(*change, "strokeWeight");
+  const std::optional<double> opacity = arg_f64(*change, "opacity");
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     for (Id id : ids) {
       Item* item = item_by_id_mut(doc, id);

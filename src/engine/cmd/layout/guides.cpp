@@ -85,8 +85,6 @@ std::optional<Id> active_layer_of(const Engine& engine) {
   return slot->active_layer;
 }
 
-Value finite_or_null(double d) { return std::isfinite(d) ? Value(d) : Value(); }
-
 }  // namespace
 
 CommandResult handle_guide_add(Engine& engine, json::Value args) {

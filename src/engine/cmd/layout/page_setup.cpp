@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/edit/presets.h"
+#include "engine/args.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/layout/layout_common.h"
 #include "engine/edit.h"
@@ -64,11 +65,9 @@ std::string_view intent_to_json(Intent intent) {
   return "print";
 }
 
-Value setup_finite_or_null(double d) { return std::isfinite(d) ? Value(d) : Value(); }
-
 Value edges_json(const std::array<double, 4>& e) {
   json::Array a;
-  for (double d : e) a.push_back(setup_finite_or_null(d));
+  for (double d : e) a.push_back(finite_or_null(d));
   return Value(std::move(a));
 }
 
@@ -84,12 +83,12 @@ json::Value document_setup_json(const Document& doc) {
   o.insert_or_assign("binding", Value(s.rightToLeftBinding ? "rightToLeft" : "leftToRight"));
   o.insert_or_assign("bleed", edges_json(s.bleed));
   o.insert_or_assign("facingPages", Value(s.facingPages));
-  o.insert_or_assign("height", setup_finite_or_null(s.pageHeight));
+  o.insert_or_assign("height", finite_or_null(s.pageHeight));
   o.insert_or_assign("intent", Value(intent_to_json(s.intent)));
   o.insert_or_assign("pages", Value(static_cast<std::uint64_t>(document_page_count(doc))));
   o.insert_or_assign("slug", edges_json(s.slug));
   o.insert_or_assign("startPage", Value(start));
-  o.insert_or_assign("width", setup_finite_or_null(s.pageWidth));
+  o.insert_or_assign("width", finite_or_null(s.pageWidth));
   return Value(std::move(o));
 }
 

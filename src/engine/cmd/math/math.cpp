@@ -37,8 +37,6 @@ std::optional<double> arg_number(const Value& args, std::string_view key) {
   return v->as_f64();
 }
 
-Value finite_or_null(double v) { return std::isfinite(v) ? Value(v) : Value(); }
-
 // The top-left corner of the margin area of the spread's first page; (36,
 // 36) when the spread is missing or has no pages.
 Point default_corner(const Document& doc, SpreadRef ref) {

@@ -1,0 +1,160 @@
+// The IDML element tree over a generated 20 MB story part: reading it into
+// the tree and writing it back, beside the bare pull reader and beside
+// `xmllint --noout` on the same file; and every XML part of the corpus IDML
+// packages read into trees. Run from the project root so that
+// ../shared/corpus is found.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/xml/pull_reader.h"
+#include "base/zip.h"
+#include "idml/xml_tree.h"
+
+namespace {
+using namespace pm;
+
+// A story part of about 20 MB: paragraphs of character ranges with the
+// attributes and references a real story has.
+const std::string& generated_story() {
+  static const std::string* text = [] {
+    auto* s = new std::string(kXmlDeclarationLine);
+    *s +=
+        "<idPkg:Story xmlns:idPkg=\"http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging\" "
+        "DOMVersion=\"8.0\">\n\t<Story Self=\"u1\" AppliedTOCStyle=\"n\" TrackChanges=\"false\">\n";
+    for (int p = 0; s->size() < 20'000'000; ++p) {
+      *s +=
+          "\t\t<ParagraphStyleRange AppliedParagraphStyle=\"ParagraphStyle/Body%3aText\" "
+          "Justification=\"LeftJustified\" SpaceAfter=\"6\">\n";
+      for (int c = 0; c < 4; ++c) {
+        *s +=
+            "\t\t\t<CharacterStyleRange AppliedCharacterStyle=\"CharacterStyle/$ID/[No character style]\" "
+            "PointSize=\"10.5\" FillColor=\"Color/u" +
+            std::to_string(p % 50) +
+            "\" Tracking=\"-5\">\n\t\t\t\t<Properties><AppliedFont type=\"string\">Minion Pro</AppliedFont>"
+            "</Properties>\n\t\t\t\t<Content>Text &amp; more text, &lt;tags&gt; and \xC3\xA9l\xC3\xA8ves "
+            "&#x2014; paragraph " +
+            std::to_string(p) + "</Content>\n\t\t\t\t<Br/>\n\t\t\t</CharacterStyleRange>\n";
+      }
+      *s += "\t\t</ParagraphStyleRange>\n";
+    }
+    *s += "\t</Story>\n</idPkg:Story>\n";
+    return s;
+  }();
+  return *text;
+}
+
+void set_bytes(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+void BM_TreeRead(benchmark::State& state) {
+  const std::string& text = generated_story();
+  for (auto _ : state) {
+    auto tree = parse_xml_dom(text);
+    if (!tree) state.SkipWithError(tree.error().message.c_str());
+    benchmark::DoNotOptimize(tree);
+  }
+  set_bytes(state, text.size());
+}
+BENCHMARK(BM_TreeRead)->Unit(benchmark::kMillisecond);
+
+void BM_TreeWrite(benchmark::State& state) {
+  const auto tree = parse_xml_dom(generated_story());
+  std::size_t size = 0;
+  for (auto _ : state) {
+    std::string out(kXmlDeclarationLine);
+    out.reserve(generated_story().size());
+    write_xml_dom(*tree, out, 0);
+    size = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  set_bytes(state, size);
+}
+BENCHMARK(BM_TreeWrite)->Unit(benchmark::kMillisecond);
+
+// Events and attributes only: what the tree reader adds is the tree.
+void BM_PullReaderBare(benchmark::State& state) {
+  const std::string& text = generated_story();
+  for (auto _ : state) {
+    xml::PullReader reader(text);
+    std::size_t attributes = 0;
+    for (;;) {
+      auto e = reader.next();
+      if (!e) {
+        state.SkipWithError("read failed");
+        break;
+      }
+      if (e->kind == xml::EventKind::Eof) break;
+      if (e->kind == xml::EventKind::Start || e->kind == xml::EventKind::Empty) {
+        xml::AttributeReader attrs(e->attrs);
+        while (attrs.next()) ++attributes;
+      }
+    }
+    benchmark::DoNotOptimize(attributes);
+  }
+  set_bytes(state, text.size());
+}
+BENCHMARK(BM_PullReaderBare)->Unit(benchmark::kMillisecond);
+
+void BM_XmllintNoout(benchmark::State& state) {
+  const auto path =
+      std::filesystem::temp_directory_path() / ("pm_idml_bench_" + std::to_string(getpid()) + ".xml");
+  std::ofstream(path, std::ios::binary) << generated_story();
+  const std::string command = "xmllint --noout '" + path.string() + "'";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("xmllint failed");
+  std::filesystem::remove(path);
+  set_bytes(state, generated_story().size());
+}
+BENCHMARK(BM_XmllintNoout)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every ".xml" entry of every corpus package, in memory.
+const std::vector<std::string>& corpus_parts() {
+  static const auto* parts = [] {
+    auto* out = new std::vector<std::string>;
+    const std::filesystem::path dir = std::filesystem::current_path() / ".." / "shared" / "corpus" / "idml";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      if (entry.path().extension() != ".idml") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      auto zip = zip::Reader::open(bytes.str());
+      if (!zip) continue;
+      for (const std::string& name : zip->names())
+        if (name.ends_with(".xml"))
+          if (auto part = zip->read(name)) out->push_back(std::move(*part));
+    }
+    return out;
+  }();
+  return *parts;
+}
+
+void BM_CorpusParts(benchmark::State& state) {
+  const auto& parts = corpus_parts();
+  if (parts.empty()) state.SkipWithError("../shared/corpus not found");
+  std::size_t bytes = 0;
+  for (const std::string& p : parts) bytes += p.size();
+  for (auto _ : state)
+    for (const std::string& p : parts) {
+      auto tree = parse_xml_dom(p);
+      if (!tree) state.SkipWithError(tree.error().message.c_str());
+      benchmark::DoNotOptimize(tree);
+    }
+  state.counters["parts"] = static_cast<double>(parts.size());
+  set_bytes(state, bytes);
+}
+BENCHMARK(BM_CorpusParts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,58 @@
+#pragma once
+// IDML values packed into one attribute ("GeometricBounds", "ItemTransform",
+// "AppliedConditions") or spread over "ListItem" children, unpacked for the
+// import and packed back for the export. Tokens are separated by Unicode
+// White_Space; what does not read is skipped, and callers check lengths.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "idml/xml_tree.h"
+
+namespace pm {
+
+// Readers.
+std::vector<double> parse_number_list(std::string_view text);
+// Each number clamped to 0..255, its fraction dropped.
+std::vector<std::uint8_t> parse_byte_list(std::string_view text);
+std::vector<double> read_list_item_numbers(std::span<const XmlNode> children, std::string_view item);
+std::vector<std::optional<double>> read_numbers_by_name(const XmlElement& element,
+                                                        std::span<const std::string_view> names);
+// Top, Left, Bottom, Right, each name made by the caller from its side word.
+std::array<std::optional<double>, 4> read_four_sides(
+    const XmlElement& element, const std::function<std::string(std::string_view side)>& name_of);
+std::vector<std::string> map_id_list(std::string_view text,
+                                     const std::unordered_map<std::string, std::string>& names);
+std::vector<std::string> split_id_list(std::string_view text);
+// The "OverrideList" tokens of each page, in page order.
+std::vector<std::vector<std::string>> read_override_lists(std::span<const XmlElement* const> pages);
+
+// Builders.
+std::vector<std::string> percent_number_list(std::span<const double> fractions);
+// Start and start + width of each (start, width) band.
+std::vector<double> stripe_edge_list(std::span<const std::pair<double, double>> bands);
+// Left and right of each (left, top, right, bottom) column.
+std::vector<std::string> column_edge_list(std::span<const std::array<double, 4>> columns);
+std::vector<std::string> condition_refs(std::span<const std::string> names);
+// "u" and the key, in key order.
+template <class T>
+std::vector<std::string> self_id_list(const std::map<std::uint64_t, T>& ids) {
+  std::vector<std::string> out;
+  out.reserve(ids.size());
+  for (const auto& entry : ids) out.push_back("u" + std::to_string(entry.first));
+  return out;
+}
+
+// The white-space separated tokens of a text.
+std::vector<std::string_view> idml_tokens(std::string_view text);
+
+}  // namespace pm

@@ -1,0 +1,333 @@
+#include "idml/idml_names.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "doc/text/text_unicode.h"
+
+namespace pm {
+
+namespace {
+
+// Every `from` in `s` replaced by `to`, left to right.
+std::string replace_idml_text(std::string_view s, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t at; (at = s.find(from)) != std::string_view::npos; s.remove_prefix(at + from.size())) {
+    out.append(s.substr(0, at));
+    out.append(to);
+  }
+  out.append(s);
+  return out;
+}
+
+// The value of the first row whose word matches, else none.
+template <class T, std::size_t N>
+std::optional<T> idml_word_lookup(const std::pair<std::string_view, T> (&table)[N], std::string_view word) {
+  for (const auto& [w, v] : table)
+    if (w == word) return v;
+  return std::nullopt;
+}
+
+// The shortest digits that read back as `x`, written positionally (no
+// exponent): 1e300 is a one and 300 zeros.
+std::string shortest_positional(double x) {
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific).ptr;
+  const std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  const std::size_t e = sci.find('e');
+  std::string out;
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c == '-')
+      out += c;
+    else if (c != '.')
+      digits += c;
+  }
+  int exp = 0;
+  std::string_view exp_text = sci.substr(e + 1);
+  if (exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp);
+  const int len = static_cast<int>(digits.size());
+  if (exp < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exp - 1), '0');
+    out += digits;
+  } else if (exp >= len - 1) {
+    out += digits;
+    out.append(static_cast<std::size_t>(exp - (len - 1)), '0');
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(exp + 1));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(exp + 1));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string escape_idml_name_part(std::string_view name) {
+  return replace_idml_text(replace_idml_text(name, "%", "%25"), ":", "%3a");
+}
+
+std::string escape_idml_name(std::string_view prefix, IdmlNameTable table, std::string_view name) {
+  std::string out(prefix);
+  out += '/';
+  out += escape_idml_name_part(idml_name_from_program(table, name));
+  return out;
+}
+
+std::string unescape_idml_name(std::string_view name) {
+  return replace_idml_text(replace_idml_text(replace_idml_text(name, "%3a", ":"), "%3A", ":"), "%25", "%");
+}
+
+std::string idml_name_from_program(IdmlNameTable table, std::string_view name) {
+  for (const auto& [program, idml] : table)
+    if (program == name) return std::string(idml);
+  return replace_idml_text(name, "/", ":");
+}
+
+std::string program_name_from_idml(IdmlNameTable table, std::string_view name) {
+  for (const auto& [program, idml] : table)
+    if (idml == name) return std::string(program);
+  if (name.starts_with("$ID/")) name.remove_prefix(4);
+  return replace_idml_text(name, ":", "/");
+}
+
+std::string format_idml_number(double x) {
+  if (!std::isfinite(x)) return "0";
+  // Values so large that the scaling overflows have no fraction to round.
+  const double scaled = x * 1e9;
+  const double r = std::isfinite(scaled) ? std::round(scaled) / 1e9 : x;
+  if (r == std::trunc(r) && std::fabs(r) < 1e15) {
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(r)).ptr;
+    return std::string(buf, end);
+  }
+  return shortest_positional(r);
+}
+
+std::string format_idml_pair(double a, double b) {
+  std::string out = format_idml_number(a);
+  out += ' ';
+  out += format_idml_number(b);
+  return out;
+}
+
+std::optional<Position> position_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, Position> kTable[] = {
+      {"Normal", Position::Normal},
+      {"Superscript", Position::Superscript},
+      {"Subscript", Position::Subscript},
+      {"OTSuperscript", Position::OtSuperscript},
+      {"OTSubscript", Position::OtSubscript},
+      {"OTNumerator", Position::OtNumerator},
+      {"OTDenominator", Position::OtDenominator}};
+  return idml_word_lookup(kTable, word);
+}
+
+AutoSize auto_size_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, AutoSize> kTable[] = {
+      {"HeightOnly", AutoSize::HeightOnly},
+      {"WidthOnly", AutoSize::WidthOnly},
+      {"HeightAndWidth", AutoSize::HeightAndWidth},
+      {"HeightAndWidthProportionally", AutoSize::HeightAndWidthProportionally}};
+  return idml_word_lookup(kTable, word).value_or(AutoSize::Off);
+}
+
+WrapSide wrap_side_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, WrapSide> kTable[] = {
+      {"RightSide", WrapSide::RightSide},
+      {"LeftSide", WrapSide::LeftSide},
+      {"SideTowardsSpine", WrapSide::TowardsSpine},
+      {"SideAwayFromSpine", WrapSide::AwayFromSpine},
+      {"LargestArea", WrapSide::LargestArea}};
+  return idml_word_lookup(kTable, word).value_or(WrapSide::BothSides);
+}
+
+NumberStyle number_style_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, NumberStyle> kTable[] = {
+      {"UpperRoman", NumberStyle::UpperRoman},
+      {"LowerRoman", NumberStyle::LowerRoman},
+      {"UpperLetters", NumberStyle::UpperLetters},
+      {"LowerLetters", NumberStyle::LowerLetters},
+      {"SingleLeadingZeros", NumberStyle::ArabicLeadingZero},
+      {"DoubleLeadingZeros", NumberStyle::ArabicLeadingZero},
+      {"Symbols", NumberStyle::Symbols},
+      {"Asterisks", NumberStyle::Symbols}};
+  return idml_word_lookup(kTable, word).value_or(NumberStyle::Arabic);
+}
+
+std::optional<StartParagraph> start_paragraph_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, StartParagraph> kTable[] = {
+      {"Anywhere", StartParagraph::Anywhere},       {"NextColumn", StartParagraph::NextColumn},
+      {"NextFrame", StartParagraph::NextFrame},     {"NextPage", StartParagraph::NextPage},
+      {"NextOddPage", StartParagraph::NextOddPage}, {"NextEvenPage", StartParagraph::NextEvenPage}};
+  return idml_word_lookup(kTable, word);
+}
+
+NestedUntil nested_until_from_idml(std::string_view type, std::string_view text) {
+  if (type == "string") return UntilChars{std::string(text)};
+  const std::string_view word = trim_unicode_white_space(text);
+  if (word == "Sentence") return UntilSentences{};
+  if (word == "AnyCharacter") return UntilCharacters{};
+  if (word == "Letters") return UntilLetters{};
+  if (word == "Digits") return UntilDigits{};
+  if (word == "Tabs") return UntilTab{};
+  if (word == "ForcedLineBreak") return UntilForcedLineBreak{};
+  if (word == "EmSpaces") return UntilEmSpace{};
+  if (word == "EnSpaces") return UntilEnSpace{};
+  return UntilWords{};
+}
+
+IdmlDelimiter nested_until_to_idml(const NestedUntil& until) {
+  if (const auto* chars = std::get_if<UntilChars>(&until)) return {"string", chars->value};
+  static constexpr std::array<std::string_view, 9> kWords{"Sentence",        "AnyWord",  "AnyCharacter",
+                                                          "Letters",         "Digits",   "Tabs",
+                                                          "ForcedLineBreak", "EmSpaces", "EnSpaces"};
+  return {"enumeration", std::string(kWords[until.index()])};
+}
+
+Unit unit_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, Unit> kTable[] = {{"Points", Unit::Points},
+                                                                 {"Picas", Unit::Picas},
+                                                                 {"Inches", Unit::Inches},
+                                                                 {"InchesDecimal", Unit::InchesDecimal},
+                                                                 {"Millimeters", Unit::Millimeters},
+                                                                 {"Centimeters", Unit::Centimeters},
+                                                                 {"Ciceros", Unit::Ciceros},
+                                                                 {"Agates", Unit::Agates},
+                                                                 {"Pixels", Unit::Pixels},
+                                                                 {"U", Unit::Q},
+                                                                 {"Ha", Unit::Ha}};
+  return idml_word_lookup(kTable, word).value_or(Unit::Points);
+}
+
+std::optional<Align> align_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, Align> kTable[] = {
+      {"LeftAlign", Align::Left},
+      {"CenterAlign", Align::Center},
+      {"RightAlign", Align::Right},
+      {"LeftJustified", Align::LeftJustified},
+      {"CenterJustified", Align::CenterJustified},
+      {"RightJustified", Align::RightJustified},
+      {"FullyJustified", Align::FullyJustified},
+      {"ToBindingSide", Align::TowardsSpine},
+      {"AwayFromBindingSide", Align::AwayFromSpine}};
+  return idml_word_lookup(kTable, word);
+}
+
+Arrowhead arrowhead_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, Arrowhead> kTable[] = {
+      {"SimpleWideArrowHead", Arrowhead::SimpleWide},
+      {"SimpleArrowHead", Arrowhead::Simple},
+      {"TriangleArrowHead", Arrowhead::Triangle},
+      {"TriangleWideArrowHead", Arrowhead::TriangleWide},
+      {"BarbedArrowHead", Arrowhead::Barbed},
+      {"CurvedArrowHead", Arrowhead::Curved},
+      {"CircleArrowHead", Arrowhead::Circle},
+      {"CircleSolidArrowHead", Arrowhead::CircleSolid},
+      {"SquareArrowHead", Arrowhead::Square},
+      {"SquareSolidArrowHead", Arrowhead::SquareSolid},
+      {"BarArrowHead", Arrowhead::Bar}};
+  return idml_word_lookup(kTable, word).value_or(Arrowhead::None);
+}
+
+std::uint8_t anchor_point_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, std::uint8_t> kTable[] = {
+      {"TopLeftAnchor", 0},    {"TopCenterAnchor", 1},    {"TopRightAnchor", 2},
+      {"LeftCenterAnchor", 3}, {"CenterAnchor", 4},       {"RightCenterAnchor", 5},
+      {"BottomLeftAnchor", 6}, {"BottomCenterAnchor", 7}, {"BottomRightAnchor", 8}};
+  return idml_word_lookup(kTable, word).value_or(std::uint8_t{4});
+}
+
+CornerShape corner_shape_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, CornerShape> kTable[] = {
+      {"RoundedCorner", CornerShape::Rounded},
+      {"InverseRoundedCorner", CornerShape::InverseRounded},
+      {"InsetCorner", CornerShape::Inset},
+      {"BevelCorner", CornerShape::Bevel},
+      {"FancyCorner", CornerShape::Fancy}};
+  return idml_word_lookup(kTable, word).value_or(CornerShape::None);
+}
+
+std::optional<Digits> digits_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, Digits> kTable[] = {{"DefaultDigits", Digits::Default},
+                                                                   {"ArabicDigits", Digits::Arabic},
+                                                                   {"HindiDigits", Digits::Hindi},
+                                                                   {"FarsiDigits", Digits::Farsi},
+                                                                   {"NativeDigits", Digits::Native}};
+  return idml_word_lookup(kTable, word);
+}
+
+std::optional<DiacriticPosition> diacritic_position_from_idml(std::string_view word) {
+  static constexpr std::pair<std::string_view, DiacriticPosition> kTable[] = {
+      {"DefaultPosition", DiacriticPosition::Default},
+      {"OpentypePosition", DiacriticPosition::OpenType},
+      {"OpentypePositionFromBaseline", DiacriticPosition::OpenTypeFromBaseline},
+      {"LoosePosition", DiacriticPosition::Loose},
+      {"MediumPosition", DiacriticPosition::Medium},
+      {"TightPosition", DiacriticPosition::Tight}};
+  return idml_word_lookup(kTable, trim_unicode_white_space(word));
+}
+
+namespace {
+std::string idml_ui_color_word(std::string_view name) {
+  std::string word;
+  for (char c : name)
+    if (c != ' ') word += c;
+  return word;
+}
+}  // namespace
+
+std::optional<ScreenColor> ui_color_from_idml(std::string_view word) {
+  for (const IdmlUiColor& c : kIdmlUiColors)
+    if (idml_ui_color_word(c.name) == word) return c.color;
+  return std::nullopt;
+}
+
+std::optional<std::string> ui_color_to_idml(ScreenColor color) {
+  for (const IdmlUiColor& c : kIdmlUiColors)
+    if (c.color == color) return idml_ui_color_word(c.name);
+  return std::nullopt;
+}
+
+StrokeType stroke_type_from_idml(std::string_view reference) {
+  if (reference.size() > 18 && reference.starts_with("StripedStrokeStyle/"))
+    return StrokeStyle{std::string(reference.substr(19))};
+  for (std::string_view prefix : {"DashedStrokeStyle/", "DottedStrokeStyle/", "CustomStrokeStyle/"})
+    if (reference.starts_with(prefix)) return StrokeStyle{std::string(reference.substr(18))};
+  const std::size_t slash = reference.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? reference : reference.substr(slash + 1);
+  std::string key;
+  for (char c : last) {
+    if (c == ' ' || c == '-') continue;
+    key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  // Built once and never freed, like the other process-wide tables.
+  static const auto* kTable =
+      new std::vector<std::pair<std::string_view, StrokeType>>{{"wavy", StrokeWavy{}},
+                                                               {"dashed", StrokeDashed{}},
+                                                               {"dashed(3and2)", StrokeDashed{}},
+                                                               {"dashed(4and4)", StrokeDashed{}},
+                                                               {"canneddashed3x2", StrokeDashed{}},
+                                                               {"canneddashed4x4", StrokeDashed{}},
+                                                               {"dotted", StrokeDotted{}},
+                                                               {"japanesedots", StrokeDotted{}},
+                                                               {"canneddotted", StrokeDotted{}},
+                                                               {"thinthin", StrokeThinThin{}},
+                                                               {"thickthin", StrokeThickThin{}},
+                                                               {"thinthick", StrokeThinThick{}},
+                                                               {"thickthick", StrokeThickThick{}},
+                                                               {"thinthickthin", StrokeThinThickThin{}},
+                                                               {"thickthinthick", StrokeThickThinThick{}},
+                                                               {"straighthash", StrokeHashed{}},
+                                                               {"leftslanthash", StrokeHashed{}},
+                                                               {"rightslanthash", StrokeHashed{}}};
+  for (const auto& [k, type] : *kTable)
+    if (k == key) return type;
+  return StrokeSolid{};
+}
+
+}  // namespace pm

@@ -1,0 +1,106 @@
+#pragma once
+// How IDML and the program name the same things: Self ids of named
+// resources (kind, "/" and the escaped name), the few built-in style names,
+// the number format of every fractional value written into IDML, and the
+// IDML words of the enumerations.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "doc/enums.h"
+#include "doc/settings.h"
+#include "doc/stroke.h"
+#include "doc/text_attrs.h"
+#include "geom/corners.h"
+#include "geom/units.h"
+
+namespace pm {
+
+// (program name, IDML name); lookups take the first whole-name match.
+using IdmlNamePair = std::pair<std::string_view, std::string_view>;
+using IdmlNameTable = std::span<const IdmlNamePair>;
+
+inline constexpr std::array<IdmlNamePair, 3> kIdmlObjectStyleNames{{
+    {"[None]", "$ID/[None]"},
+    {"[Basic Graphics Frame]", "$ID/[Normal Graphics Frame]"},
+    {"[Basic Text Frame]", "$ID/[Normal Text Frame]"},
+}};
+inline constexpr std::array<IdmlNamePair, 1> kIdmlCharacterStyleNames{
+    {{"[None]", "$ID/[No character style]"}}};
+inline constexpr std::array<IdmlNamePair, 2> kIdmlParagraphStyleNames{{
+    {"[No Paragraph Style]", "$ID/[No paragraph style]"},
+    {"[Basic Paragraph]", "$ID/NormalParagraphStyle"},
+}};
+inline constexpr std::array<IdmlNamePair, 1> kIdmlTableStyleNames{{{"[Basic Table]", "$ID/[Basic Table]"}}};
+inline constexpr std::array<IdmlNamePair, 1> kIdmlCellStyleNames{{{"[None]", "$ID/[None]"}}};
+
+// The user-interface colours layers are named by; the IDML word is the
+// name without its spaces.
+struct IdmlUiColor {
+  std::string_view name;
+  ScreenColor color;
+};
+inline constexpr std::array<IdmlUiColor, 16> kIdmlUiColors{{
+    {"Light Blue", {43, 155, 255}},
+    {"Red", {255, 0, 0}},
+    {"Green", {79, 255, 79}},
+    {"Blue", {0, 0, 255}},
+    {"Yellow", {255, 255, 79}},
+    {"Magenta", {255, 79, 255}},
+    {"Cyan", {0, 255, 255}},
+    {"Gray", {128, 128, 128}},
+    {"Black", {0, 0, 0}},
+    {"Orange", {255, 102, 0}},
+    {"Dark Green", {0, 84, 0}},
+    {"Teal", {0, 153, 153}},
+    {"Tan", {204, 153, 102}},
+    {"Brown", {153, 51, 0}},
+    {"Violet", {153, 51, 255}},
+    {"Gold", {255, 153, 0}},
+}};
+
+// Names.
+std::string escape_idml_name(std::string_view prefix, IdmlNameTable table, std::string_view name);
+std::string unescape_idml_name(std::string_view name);
+std::string idml_name_from_program(IdmlNameTable table, std::string_view name);
+std::string program_name_from_idml(IdmlNameTable table, std::string_view name);
+// "%" as "%25", then ":" as "%3a": the name part of a Self id.
+std::string escape_idml_name_part(std::string_view name);
+
+// Numbers: rounded to 9 decimals, integers below 1e15 without a point,
+// others in the shortest positional form; not finite gives "0".
+std::string format_idml_number(double x);
+std::string format_idml_pair(double a, double b);
+
+// IDML words to the program's values; none leaves a setting inherited.
+std::optional<Position> position_from_idml(std::string_view word);
+AutoSize auto_size_from_idml(std::string_view word);
+WrapSide wrap_side_from_idml(std::string_view word);
+NumberStyle number_style_from_idml(std::string_view word);
+std::optional<StartParagraph> start_paragraph_from_idml(std::string_view word);
+NestedUntil nested_until_from_idml(std::string_view type, std::string_view text);
+Unit unit_from_idml(std::string_view word);
+std::optional<Align> align_from_idml(std::string_view word);
+Arrowhead arrowhead_from_idml(std::string_view word);
+// 0 to 8, row by row from the top left.
+std::uint8_t anchor_point_from_idml(std::string_view word);
+CornerShape corner_shape_from_idml(std::string_view word);
+std::optional<Digits> digits_from_idml(std::string_view word);
+std::optional<DiacriticPosition> diacritic_position_from_idml(std::string_view word);
+std::optional<ScreenColor> ui_color_from_idml(std::string_view word);
+StrokeType stroke_type_from_idml(std::string_view reference);
+
+// The program's values to IDML words.
+struct IdmlDelimiter {
+  std::string_view type;  // "enumeration" or "string"
+  std::string value;
+};
+IdmlDelimiter nested_until_to_idml(const NestedUntil& until);
+std::optional<std::string> ui_color_to_idml(ScreenColor color);
+
+}  // namespace pm

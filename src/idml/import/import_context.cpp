@@ -1,0 +1,65 @@
+#include "idml/import/import_context.h"
+
+#include "base/strings.h"
+#include "doc/edit/options_default.h"
+#include "doc/edit/style_ops.h"
+
+namespace pm {
+
+std::string IdmlError::text() const {
+  switch (kind) {
+    case Kind::Package:
+      return cat("not an IDML package: ", message);
+    case Kind::Part:
+      return cat("IDML part ", part, ": ", message);
+    case Kind::Invalid:
+      return cat("invalid IDML document: ", message);
+  }
+  return message;
+}
+
+IdmlError xml_part_error(std::string_view path, std::string_view message) {
+  return {IdmlError::Kind::Part, std::string(path), std::string(message)};
+}
+
+IdmlError invalid_document_error(const Error& error) { return {IdmlError::Kind::Invalid, {}, error.message}; }
+
+IdmlImportContext new_import_context(IdmlLinkResolver link_resolver) {
+  IdmlImportContext ctx;
+  ctx.settings.glyphFallback = false;  // an imported document starts with it off
+  for (Swatch& s : default_swatches())
+    if (s.locked) ctx.swatches.push_back(std::move(s));
+  ctx.styles = default_styles();
+  for (ParagraphStyle& p : ctx.styles.paragraph) p.basedOn.reset();
+  ctx.footnoteOptions = footnote_options_default();
+  ctx.xrefFormats = default_xref_formats();
+  ctx.swatchIds = {{"Swatch/None", "[None]"},
+                   {"Color/Paper", "[Paper]"},
+                   {"Color/Black", "[Black]"},
+                   {"Color/Registration", "[Registration]"}};
+  ctx.linkResolver = std::move(link_resolver);
+  return ctx;
+}
+
+Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements elements) {
+  import_preferences(ctx, elements);
+  import_composite_fonts(ctx, elements);
+  import_kinsoku_tables(ctx, elements);
+  import_mojikumi_tables(ctx, elements);
+  std::vector<PendingSwatch> pending;
+  import_colors(ctx, elements, pending);
+  import_tints(ctx, elements, pending);
+  import_stroke_styles(ctx, elements);
+  import_inks(ctx, elements);
+  import_gradients(ctx, elements, pending);
+  merge_pending_swatches(ctx, elements, std::move(pending));
+  import_color_groups(ctx, elements);
+  // The style sheets come in here, once the story and spread readers exist.
+  import_footnote_options(ctx, elements);
+  import_layers(ctx, elements);
+  // Then cross-reference formats, the index, stories, hyperlinks, parent
+  // spreads, spreads, sections and frame threads, in that order.
+  return {};
+}
+
+}  // namespace pm

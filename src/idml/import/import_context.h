@@ -1,0 +1,142 @@
+#pragma once
+// The state of one IDML import: what the designmap walk and every reader
+// called during it collect, and the id-to-name maps through which IDML
+// "Self" ids become the program's names and ids. The walk is a fixed series
+// of passes over the designmap's elements, each one loop in document order,
+// so a reference always finds what an earlier pass read.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/id.h"
+#include "base/result.h"
+#include "base/shared.h"
+#include "color/swatch.h"
+#include "doc/asset.h"
+#include "doc/composite_font.h"
+#include "doc/ink.h"
+#include "doc/layer.h"
+#include "doc/long_doc.h"
+#include "doc/note_options.h"
+#include "doc/section.h"
+#include "doc/settings.h"
+#include "doc/spread.h"
+#include "doc/story.h"
+#include "doc/story_marks.h"
+#include "doc/stroke.h"
+#include "doc/styles.h"
+#include "doc/text_variable.h"
+#include "idml/xml_tree.h"
+
+namespace pm {
+
+// The bytes of a linked file by path, or nothing.
+using IdmlLinkResolver = std::function<std::optional<std::string>(std::string_view path)>;
+
+// A text frame as the page-item reader met it; the frame-thread pass turns
+// these into story threads.
+struct FrameLink {
+  std::string story;          // "ParentStory"
+  std::string previousFrame;  // "PreviousTextFrame"
+  Id item = 0;
+  std::string nextFrame;  // "NextTextFrame", "n" when absent
+};
+
+// The failure of an IDML import.
+struct IdmlError {
+  enum class Kind : std::uint8_t { Package, Part, Invalid };
+  Kind kind = Kind::Part;
+  std::string part;     // the part's path, for Kind::Part
+  std::string message;  // the archive reader's, XML reader's or rule's text
+  // "not an IDML package: …", "IDML part {part}: …", "invalid IDML document: …"
+  std::string text() const;
+};
+IdmlError xml_part_error(std::string_view path, std::string_view message);
+IdmlError invalid_document_error(const Error& error);
+
+using IdmlNameMap = std::unordered_map<std::string, std::string>;
+
+struct IdmlImportContext {
+  DocSettings settings;
+  std::optional<std::pair<Margins, Columns>> pageDefaults;
+  std::vector<Swatch> swatches;
+  IdmlNameMap swatchIds;
+  std::unordered_map<std::string, Color> hiddenColors;
+  std::unordered_map<std::string, Swatch> hiddenGradients;
+  std::vector<ColorGroup> colorGroups;
+  std::vector<Condition> conditions;
+  IdmlNameMap conditionNames;
+  InkManager inks;
+  std::vector<StrokeStyleDef> strokeStyles;
+  Styles styles;
+  std::unordered_map<std::string, Kinsoku> kinsokuSets;
+  IdmlNameMap paragraphStyleNames;
+  IdmlNameMap characterStyleNames;
+  std::vector<NumberedList> lists;
+  IdmlNameMap objectStyleNames;
+  std::unordered_map<std::string, XmlElement> objectStyleElements;
+  std::vector<Layer> layers;
+  std::unordered_map<std::string, Id> layerIds;
+  std::map<Id, Story> stories;
+  std::unordered_map<std::string, Id> storyIds;
+  std::vector<Spread> parents;
+  std::unordered_map<std::string, Id> masterSpreadIds;
+  std::vector<Spread> spreads;
+  std::unordered_map<std::string, std::size_t> pageIndexes;
+  std::unordered_map<std::string, Id> frameItemIds;
+  std::map<Id, Shared<Asset>> assets;
+  std::vector<FrameLink> frameLinks;
+  std::vector<Section> sections;
+  FootnoteOptions footnoteOptions;
+  std::unordered_map<std::string, Id> textDestinations;
+  std::unordered_map<std::string, std::pair<Id, std::size_t>> xrefSources;
+  IdmlNameMap xrefFormatNames;
+  std::vector<XrefFormat> xrefFormats;
+  std::unordered_map<std::string, std::vector<std::string>> topicPaths;
+  std::vector<IndexRef> pendingIndexRefs;
+  Id lastId = 0;
+  IdmlLinkResolver linkResolver;
+
+  // A new id from the one counter of the import.
+  Id next_id() { return ++lastId; }
+};
+
+IdmlImportContext new_import_context(IdmlLinkResolver link_resolver);
+
+// The elements of the designmap's "Document", with the package parts it
+// names spliced in.
+using IdmlElements = std::span<const XmlElement>;
+
+// Runs every pass in order; the walk itself never fails.
+Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements elements);
+
+// The passes, in the order the walk runs them.
+void import_preferences(IdmlImportContext& ctx, IdmlElements elements);
+void import_composite_fonts(IdmlImportContext& ctx, IdmlElements elements);
+void import_kinsoku_tables(IdmlImportContext& ctx, IdmlElements elements);
+void import_mojikumi_tables(IdmlImportContext& ctx, IdmlElements elements);
+// A swatch read by the colour passes, waiting for the merge.
+struct PendingSwatch {
+  std::string id;  // "Self"
+  Swatch swatch;
+};
+void import_colors(IdmlImportContext& ctx, IdmlElements elements, std::vector<PendingSwatch>& pending);
+void import_tints(IdmlImportContext& ctx, IdmlElements elements, std::vector<PendingSwatch>& pending);
+void import_stroke_styles(IdmlImportContext& ctx, IdmlElements elements);
+void import_inks(IdmlImportContext& ctx, IdmlElements elements);
+void import_gradients(IdmlImportContext& ctx, IdmlElements elements, std::vector<PendingSwatch>& pending);
+void merge_pending_swatches(IdmlImportContext& ctx, IdmlElements elements,
+                            std::vector<PendingSwatch> pending);
+void import_color_groups(IdmlImportContext& ctx, IdmlElements elements);
+void import_footnote_options(IdmlImportContext& ctx, IdmlElements elements);
+void import_layers(IdmlImportContext& ctx, IdmlElements elements);
+
+}  // namespace pm

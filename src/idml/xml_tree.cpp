@@ -1,0 +1,405 @@
+#include "idml/xml_tree.h"
+
+#include <cmath>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "base/xml/pull_reader.h"
+#include "doc/text/text_unicode.h"
+
+namespace pm {
+
+XmlElement::XmlElement(const XmlElement&) = default;
+XmlElement::XmlElement(XmlElement&&) noexcept = default;
+XmlElement& XmlElement::operator=(const XmlElement&) = default;
+XmlElement& XmlElement::operator=(XmlElement&&) noexcept = default;
+
+XmlElement::~XmlElement() {
+  if (children.empty()) return;
+  // Each list is freed only after the child lists of its elements were
+  // taken out, so every element destroyed here has no children left.
+  std::vector<std::vector<XmlNode>> pending;
+  pending.push_back(std::move(children));
+  while (!pending.empty()) {
+    std::vector<XmlNode> list = std::move(pending.back());
+    pending.pop_back();
+    for (XmlNode& n : list)
+      if (XmlElement* e = n.element(); e && !e->children.empty()) pending.push_back(std::move(e->children));
+  }
+}
+
+namespace {
+
+// Appends text to the element's last text node, or starts one.
+void append_xml_text(XmlElement& e, std::string_view text) {
+  if (text.empty()) return;
+  if (!e.children.empty())
+    if (auto* t = std::get_if<XmlText>(&e.children.back().value)) {
+      t->text.append(text);
+      return;
+    }
+  e.children.emplace_back(XmlText{std::string(text)});
+}
+
+// The reader's descriptions quote the input, which may not be UTF-8.
+Unexpected<Error> xml_fault(std::string_view text) { return Err(utf8::sanitize(text)); }
+
+// A name or raw value with invalid UTF-8 replaced; names are nearly always
+// ASCII, which needs no check beyond the bytes.
+std::string xml_sanitized(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return utf8::sanitize(s);
+  return std::string(s);
+}
+
+Result<XmlElement> xml_element_from_tag(const xml::Event& tag) {
+  XmlElement e(xml_sanitized(tag.name));
+  xml::AttributeReader attrs(tag.attrs);
+  while (auto a = attrs.next()) {
+    if (!a->has_value()) return xml_fault(a->error().text());
+    auto value = xml::unescape_value((*a)->raw_value);
+    e.attributes.emplace_back(xml_sanitized((*a)->name),
+                              value ? std::move(*value) : utf8::sanitize((*a)->raw_value));
+  }
+  return e;
+}
+
+Result<XmlElement> xml_reader_error(const xml::PullReader& reader, const xml::XmlError& error) {
+  return xml_fault(cat("XML error at ", reader.position(), ": ", error.text()));
+}
+
+}  // namespace
+
+Result<XmlElement> parse_xml_dom(std::string_view bytes) {
+  xml::PullReader reader(bytes);
+  std::vector<XmlElement> stack;
+  stack.emplace_back("#document");
+  for (;;) {
+    const std::size_t at = reader.position();
+    auto event = reader.next();
+    if (!event) return xml_reader_error(reader, event.error());
+    const xml::Event& ev = *event;
+    switch (ev.kind) {
+      case xml::EventKind::Start:
+      case xml::EventKind::Empty: {
+        if (stack.size() > kMaxXmlDepth)
+          return Err(cat("XML error at ", at, ": elements nest deeper than ", kMaxXmlDepth, " levels"));
+        auto element = xml_element_from_tag(ev);
+        if (!element) return Err(std::move(element.error()));
+        if (ev.kind == xml::EventKind::Start)
+          stack.push_back(std::move(*element));
+        else
+          stack.back().children.emplace_back(std::move(*element));
+        break;
+      }
+      case xml::EventKind::End: {
+        // The pull reader refuses an unmatched end tag first; kept as a guard.
+        if (stack.size() == 1) return Err("unbalanced end tag");
+        XmlElement done = std::move(stack.back());
+        stack.pop_back();
+        stack.back().children.emplace_back(std::move(done));
+        break;
+      }
+      case xml::EventKind::Text: {
+        auto text = xml::decode_utf8(ev.text);
+        if (!text) return Err(text.error().text());
+        append_xml_text(stack.back(), *text);
+        break;
+      }
+      case xml::EventKind::CData:
+        append_xml_text(stack.back(), utf8::sanitize(ev.text));
+        break;
+      case xml::EventKind::Reference: {
+        if (!ev.name.empty() && ev.name.front() == '#') {
+          auto cp = xml::char_ref_value(ev.name.substr(1));
+          if (!cp) return xml_fault(cp.error().text());
+          append_xml_text(stack.back(), utf8::encode(*cp));
+          break;
+        }
+        auto name = xml::decode_utf8(ev.name);
+        if (!name) return Err(name.error().text());
+        if (auto c = xml::predefined_entity(*name)) append_xml_text(stack.back(), std::string_view(&*c, 1));
+        break;  // other entities leave no trace
+      }
+      case xml::EventKind::PI: {
+        const std::string data = utf8::sanitize(ev.text);
+        stack.back().children.emplace_back(
+            XmlProcessingInstruction{utf8::sanitize(ev.name), std::string(trim_unicode_white_space(data))});
+        break;
+      }
+      case xml::EventKind::Comment:
+      case xml::EventKind::Decl:
+      case xml::EventKind::DocType:
+        break;
+      case xml::EventKind::Eof: {
+        // The pull reader reports an open element itself; kept as a guard.
+        if (stack.size() != 1) return Err("unexpected end of document");
+        for (XmlNode& n : stack.front().children)
+          if (XmlElement* e = n.element()) return std::move(*e);
+        return Err("empty document");
+      }
+    }
+  }
+}
+
+void escape_xml(std::string& out, std::string_view text, bool attribute) {
+  std::size_t run = 0;  // start of the bytes not yet copied
+  const auto flush = [&](std::size_t i) { out.append(text.substr(run, i - run)); };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::string_view with;
+    std::size_t skip = 1;
+    if (c == '&') {
+      with = "&amp;";
+    } else if (c == '<') {
+      with = "&lt;";
+    } else if (c == '>') {
+      with = "&gt;";
+    } else if (c == '"') {
+      if (!attribute) continue;
+      with = "&quot;";
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      if (!attribute) continue;
+      with = c == '\t' ? "&#x9;" : c == '\n' ? "&#xa;" : "&#xd;";
+    } else if (c < 0x20) {
+      with = "";
+    } else if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+      with = "";  // U+FFFE and U+FFFF are no XML characters
+      skip = 3;
+    } else {
+      continue;
+    }
+    flush(i);
+    out.append(with);
+    i += skip - 1;
+    run = i + 1;
+  }
+  flush(text.size());
+}
+
+namespace {
+
+void write_xml_start_tag(const XmlElement& e, std::string& out, std::size_t depth) {
+  out.append(depth, '\t');
+  out += '<';
+  out += e.name;
+  for (const auto& [name, value] : e.attributes) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    escape_xml(out, value, true);
+    out += '"';
+  }
+}
+
+bool has_element_child(const XmlElement& e) {
+  for (const XmlNode& n : e.children)
+    if (n.element()) return true;
+  return false;
+}
+
+void write_xml_end_tag(const XmlElement& e, std::string& out, std::size_t depth) {
+  if (depth > 0 && has_element_child(e)) out.append(depth, '\t');
+  out += "</";
+  out += e.name;
+  out += ">\n";
+}
+
+}  // namespace
+
+void write_xml_dom(const XmlElement& element, std::string& out, std::size_t depth) {
+  // An explicit stack of open elements and the next child of each, so a
+  // built tree of any depth is written without recursion.
+  struct Open {
+    const XmlElement* e;
+    std::size_t next;
+    std::size_t depth;
+  };
+  std::vector<Open> open;
+  const auto start = [&](const XmlElement& e, std::size_t d) {
+    write_xml_start_tag(e, out, d);
+    if (e.children.empty()) {
+      out += "/>\n";
+      return;
+    }
+    out += '>';
+    if (has_element_child(e)) out += '\n';
+    open.push_back({&e, 0, d});
+  };
+  start(element, depth);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.e->children.size()) {
+      write_xml_end_tag(*top.e, out, top.depth);
+      open.pop_back();
+      continue;
+    }
+    const XmlNode& child = top.e->children[top.next++];
+    const std::size_t child_depth = top.depth + 1;
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, XmlElement>) {
+            start(v, child_depth);  // may move `open`: `top` is not used after this
+          } else if constexpr (std::is_same_v<V, XmlText>) {
+            escape_xml(out, v.text, false);
+          } else if constexpr (std::is_same_v<V, XmlCData>) {
+            // A "]]>" inside is split across two sections.
+            out += "<![CDATA[";
+            std::string_view rest = v.text;
+            for (std::size_t at; (at = rest.find("]]>")) != std::string_view::npos;
+                 rest.remove_prefix(at + 3)) {
+              out.append(rest.substr(0, at));
+              out += "]]]]><![CDATA[>";
+            }
+            out.append(rest);
+            out += "]]>";
+          } else {
+            out += "<?";
+            out += v.target;
+            if (!v.data.empty()) {
+              out += ' ';
+              out += v.data;
+            }
+            out += "?>";
+          }
+        },
+        child.value);
+  }
+}
+
+std::string write_xml_document(const XmlElement& root, std::string_view prolog) {
+  std::string out(kXmlDeclarationLine);
+  out += prolog;
+  out += '\n';
+  write_xml_dom(root, out, 0);
+  return out;
+}
+
+void xml_set_attr_string(XmlElement& element, std::string_view name, std::string value) {
+  for (auto& [n, v] : element.attributes)
+    if (n == name) {
+      v = std::move(value);
+      return;
+    }
+  element.attributes.emplace_back(std::string(name), std::move(value));
+}
+
+void xml_set_attr(XmlElement& element, std::string_view name, std::string_view value) {
+  xml_set_attr_string(element, name, std::string(value));
+}
+
+namespace {
+template <class Int>
+std::string xml_decimal(Int value) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
+void xml_set_attr_u64(XmlElement& element, std::string_view name, std::uint64_t value) {
+  xml_set_attr_string(element, name, xml_decimal(value));
+}
+void xml_set_attr_i32(XmlElement& element, std::string_view name, std::int32_t value) {
+  xml_set_attr_string(element, name, xml_decimal(value));
+}
+void xml_set_attr_u32(XmlElement& element, std::string_view name, std::uint32_t value) {
+  xml_set_attr_string(element, name, xml_decimal(value));
+}
+XmlElement xml_with_attr_i16(XmlElement element, std::string_view name, std::int16_t value) {
+  xml_set_attr_string(element, name, xml_decimal(value));
+  return element;
+}
+XmlElement xml_with_attr_u64(XmlElement element, std::string_view name, std::uint64_t value) {
+  xml_set_attr_string(element, name, xml_decimal(value));
+  return element;
+}
+
+XmlElement xml_push_text(XmlElement element, std::string text) {
+  element.children.emplace_back(XmlText{std::move(text)});
+  return element;
+}
+XmlElement xml_push_text_str(XmlElement element, std::string_view text) {
+  element.children.emplace_back(XmlText{std::string(text)});
+  return element;
+}
+
+std::optional<std::string_view> find_xml_attribute(const XmlAttributes& attributes, std::string_view name) {
+  for (const auto& [n, v] : attributes)
+    if (n == name) return std::string_view(v);
+  return std::nullopt;
+}
+std::optional<std::string_view> find_xml_attribute(const XmlElement& element, std::string_view name) {
+  return find_xml_attribute(element.attributes, name);
+}
+
+std::string_view xml_local_name(std::string_view name) { return xml::local_name_after_last_colon(name); }
+
+const XmlElement* xml_child(const XmlElement& element, std::string_view name) {
+  for (const XmlNode& n : element.children) {
+    const XmlElement* props = n.element();
+    if (!props || xml_local_name(props->name) != "Properties") continue;
+    for (const XmlNode& p : props->children)
+      if (const XmlElement* e = p.element(); e && xml_local_name(e->name) == name) return e;
+    return nullptr;  // only the first "Properties" child counts
+  }
+  return nullptr;
+}
+
+std::string xml_text_content(const XmlElement& element) {
+  std::string out;
+  struct Open {
+    const XmlElement* e;
+    std::size_t next;
+  };
+  std::vector<Open> open{{&element, 0}};
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.e->children.size()) {
+      open.pop_back();
+      continue;
+    }
+    const XmlNode& n = top.e->children[top.next++];
+    if (const XmlElement* e = n.element())
+      open.push_back({e, 0});
+    else if (const auto* t = std::get_if<XmlText>(&n.value))
+      out += t->text;
+    else if (const auto* c = std::get_if<XmlCData>(&n.value))
+      out += c->text;
+  }
+  return out;
+}
+
+std::optional<std::string> xml_attr_owned(const XmlElement& element, std::string_view name) {
+  if (auto v = find_xml_attribute(element, name)) return std::string(*v);
+  if (const XmlElement* p = xml_child(element, name)) return xml_text_content(*p);
+  return std::nullopt;
+}
+
+std::optional<double> parse_idml_f64(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> xml_attr_f64(const XmlElement& element, std::string_view name) {
+  const auto v = xml_attr_owned(element, name);
+  if (!v) return std::nullopt;
+  return parse_idml_f64(trim_unicode_white_space(*v));
+}
+
+std::optional<bool> xml_attr_bool(const XmlElement& element, std::string_view name) {
+  const auto v = xml_attr_owned(element, name);
+  if (!v) return std::nullopt;
+  const std::string_view t = trim_unicode_white_space(*v);
+  if (t == "true") return true;
+  if (t == "false") return false;
+  return std::nullopt;
+}
+
+}  // namespace pm
