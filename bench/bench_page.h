@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "bench_text.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
@@ -33,6 +34,31 @@ inline Document two_column_text_page() {
   const auto frame =
       new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 559, 806}, doc.layers.front().id, text, f);
   if (frame) std::get<TextFrame>(item_by_id_mut(doc, frame->first)->content).options.columns = 2;
+  return doc;
+}
+
+// `pages` A4 pages, each with a frame inside 36 pt margins, threaded into
+// one story of the benchmark text at 10 on 12 pt that fills them (what does
+// not fit is overset): the main job's long document.
+inline Document threaded_a4_pages(std::size_t pages) {
+  NewDocumentOptions o;
+  o.width = kA4Width;
+  o.height = kA4Height;
+  o.pages = pages;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  ParaFormat f = para_format_default();
+  f.chars.size = 10.0;
+  f.chars.leading = LeadingPoints{12.0};
+  const std::string text = body_text(pages * 7000);
+  Id previous = 0;
+  for (std::size_t i = 0; i < pages; ++i) {
+    const auto r = new_text_frame(doc, SpreadList::Doc, i, Rect{36, 36, kA4Width - 36, kA4Height - 36},
+                                  doc.layers.front().id, i == 0 ? std::string_view(text) : "", f);
+    if (!r) break;
+    if (previous) (void)thread_frames(doc, previous, r->first);
+    previous = r->first;
+  }
   return doc;
 }
 

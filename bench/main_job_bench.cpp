@@ -29,6 +29,7 @@
 
 #include "base/utf8.h"
 #include "bench_book.h"
+#include "bench_page.h"
 #include "bench_text.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
@@ -242,30 +243,8 @@ BENCHMARK(BM_PlaceAndExport500Pages_LibreOffice)
 
 // 500 A4 pages, each with a frame inside 36 pt margins threaded into one
 // story that fills them (as pdf_bench): composition and export in process.
-Document threaded_pages(std::size_t pages) {
-  NewDocumentOptions o;
-  o.width = kA4Width;
-  o.height = kA4Height;
-  o.pages = pages;
-  o.margins = {36, 36, 36, 36};
-  Document doc = document_new(o);
-  ParaFormat f = para_format_default();
-  f.chars.size = 10.0;
-  f.chars.leading = LeadingPoints{12.0};
-  const std::string text = bench::body_text(pages * 7000);
-  Id previous = 0;
-  for (std::size_t i = 0; i < pages; ++i) {
-    const auto r = new_text_frame(doc, SpreadList::Doc, i, Rect{36, 36, kA4Width - 36, kA4Height - 36},
-                                  doc.layers.front().id, i == 0 ? std::string_view(text) : "", f);
-    if (!r) break;
-    if (previous) (void)thread_frames(doc, previous, r->first);
-    previous = r->first;
-  }
-  return doc;
-}
-
 void BM_ComposeAndExport500Pages_InProcess(benchmark::State& state) {
-  const Document doc = threaded_pages(500);
+  const Document doc = bench::threaded_a4_pages(500);
   pdf::PdfExportOptions options;
   options.fixedTime = 0;
   for (auto _ : state) {

@@ -60,16 +60,6 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs) {
       dialogs->start(platform::save_dialog_args(suggested, file_dialog_title("", true)), std::move(done));
     };
   }
-  s.show_busy = [](bool on) {
-    static SDL_Cursor* const wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-    static SDL_Cursor* before = nullptr;
-    if (on) {
-      before = SDL_GetCursor();
-      SDL_SetCursor(wait);
-    } else if (before) {
-      SDL_SetCursor(before);
-    }
-  };
   s.read_file_bytes = native.read_file_bytes;
   s.read_clipboard_text = native.clipboard_text;
   if (native.write_file_bytes)
@@ -79,6 +69,18 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs) {
       if (r) return std::nullopt;
       return r.error().message;
     };
+  s.show_busy = [](bool busy) {
+    // The window draws nothing while the work runs; the cursor is the
+    // server's, so it shows at once.
+    static SDL_Cursor* const wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    static SDL_Cursor* before = nullptr;
+    if (busy) {
+      before = SDL_GetCursor();
+      if (wait) SDL_SetCursor(wait);
+    } else if (before) {
+      SDL_SetCursor(before);
+    }
+  };
   return s;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Forgiving readers of recurring argument shapes, builders of recurring
-// result shapes, and the Base64 coding of file contents inside JSON.
+// result shapes; the Base64 coding of file contents comes with them.
 
 #include <array>
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/base64.h"
 #include "base/id.h"
 #include "base/json/value.h"
 #include "base/result.h"
@@ -59,10 +60,5 @@ Result<Margins> margins_from_json(const json::Value& value);
 json::Value json_from_f64x4(double a, double b, double c, double d);
 json::Value json_from_f64x2(double a, double b);
 json::Value cell_range_to_json(const CellRange& range);
-
-std::string base64_encode(std::string_view bytes);
-// Reads the standard and the URL-safe alphabets and skips every other
-// byte (padding, white space); never fails.
-std::string base64_decode(std::string_view text);
 
 }  // namespace pm

@@ -193,23 +193,5 @@ TEST(Args, ResultBuilders) {
   EXPECT_EQ(cell_range_to_json(CellRange{1, 0, 2, 3}), parse(R"({"c0": 0, "c1": 3, "r0": 1, "r1": 2})"));
 }
 
-TEST(Args, Base64) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      // clang-format off
-      {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
-      {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string_view("\xff\xfe\x00", 3), "//4A"},
-      // clang-format on
-  };
-  for (const auto& [bytes, text] : cases) {
-    EXPECT_EQ(base64_encode(bytes), text);
-    EXPECT_EQ(base64_decode(text), bytes);
-  }
-  EXPECT_EQ(base64_decode(" Zm9v\r\nYmFy \xc3\xa9"), "foobar");
-  EXPECT_EQ(base64_decode("Zg"), "f");
-  EXPECT_EQ(base64_decode("__4A"), base64_decode("//4A"));
-  EXPECT_EQ(base64_decode("-_"), base64_decode("+/"));
-  EXPECT_EQ(base64_decode("Z"), "");
-}
-
 }  // namespace
 }  // namespace pm

@@ -1,5 +1,5 @@
 // The export commands: option parsing, PDF and booklet files, and the
-// exports that are not available yet.
+// documents they need.
 
 #include "engine/cmd/output/output.h"
 
@@ -76,21 +76,11 @@ TEST(PdfExportOptions, Errors) {
   }
 }
 
-TEST(ExportCommands, NotYetAvailableExportsSayWhy) {
+TEST(ExportCommands, ExportsNeedADocument) {
   Engine engine = engine_new();
-  EXPECT_EQ(fmt_command_error(run_command(engine, "file.exportHtml", Value()).error()),
-            "command `file.exportHtml` is not available right now: no document open");
-  add_document(engine, doc_slot_new(test::sample_document()));
-  const std::pair<const char*, const char*> cases[] = {
-      {"file.exportEpub", "EPUB export is not available in this version"},
-      {"file.exportFixedEpub", "EPUB export is not available in this version"},
-      {"file.exportHtml", "HTML export is not available in this version"},
-  };
-  for (const auto& [id, reason] : cases) {
-    auto r = run_command(engine, id, Value(json::Object{}));
-    ASSERT_FALSE(r.has_value()) << id;
-    EXPECT_EQ(fmt_command_error(r.error()), cat("command `", id, "` is not available right now: ", reason));
-  }
+  for (const char* id : {"file.exportEpub", "file.exportFixedEpub", "file.exportHtml"})
+    EXPECT_EQ(fmt_command_error(run_command(engine, id, Value()).error()),
+              cat("command `", id, "` is not available right now: no document open"));
 }
 
 TEST(ExportCommands, PdfToAFileOrAsBase64) {

@@ -8,6 +8,7 @@
 #include "doc/edit/doc_new.h"
 #include "doc/edit/style_ops.h"
 #include "doc/text/story_ops.h"
+#include "engine/args.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"

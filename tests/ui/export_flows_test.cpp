@@ -103,8 +103,11 @@ TEST_F(ExportFlowsTest, TextFormatFollowsTheChosenExtension) {
   EXPECT_EQ(calls[2], obj({{"extra", 1}, {"format", "rtf"}}));
   EXPECT_EQ(written.back().first, "/out/Notes");
   EXPECT_EQ(written.back().second, "hello");
+  std::vector<bool> busy;  // the wait cursor is up while the command runs
+  app.services.show_busy = [&](bool on) { busy.push_back(on); };
   (void)run_ui_command(app, "app.exportEpub", obj({{"path", "/out/e.epub"}, {"cover", false}}));
   EXPECT_EQ(calls_of("file.exportEpub")[0], obj({{"cover", true}}));
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
   app.services.write_file_bytes = nullptr;
   EXPECT_EQ(test::answer(run_ui_command(app, "app.exportEpub", json::Object{})), "error: no writer");
 }

@@ -132,9 +132,6 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   const std::string_view dialog = "This dialog is not available in this version yet";
   const Case cases[] = {
       {"File", "app.templates", dialog},
-      {"File", "app.exportEpub", "EPUB export is not available in this version"},
-      {"File", "app.exportFixedEpub", "EPUB export is not available in this version"},
-      {"File", "app.exportHtml", "HTML export is not available in this version"},
       {"File", "app.exportIdml", "IDML export is not available in this version"},
   };
   app.state.showFullMenus = true;

@@ -88,9 +88,6 @@ struct UnbuiltExport {
 // The exports whose writers are not part of this version: their commands
 // refuse (or do not exist yet). Remove a row when its writer lands.
 constexpr UnbuiltExport kUnbuiltExports[] = {
-    {"app.exportEpub", "file.exportEpub", "EPUB export is not available in this version"},
-    {"app.exportFixedEpub", "file.exportFixedEpub", "EPUB export is not available in this version"},
-    {"app.exportHtml", "file.exportHtml", "HTML export is not available in this version"},
     {"app.exportIdml", "file.exportIdml", "IDML export is not available in this version"},
 };
 
@@ -214,7 +211,8 @@ CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_vi
               path->size() >= 4 && equals_ascii_ci(std::string_view(*path).substr(path->size() - 4), ".txt");
           options.insert_or_assign("format", txt ? "txt" : "rtf");
         }
-        CommandResult result = run_ui_command(app, command, json::Value(std::move(options)));
+        CommandResult result =
+            while_busy(app, [&] { return run_ui_command(app, command, json::Value(std::move(options))); });
         if (!result) return result;
         // A text answer is the file itself, even when empty; bytes must be there.
         std::string bytes = answer_bytes(*result);

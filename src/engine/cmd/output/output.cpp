@@ -1,16 +1,25 @@
 #include "engine/cmd/output/output.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/shared/text_targets.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
+#include "epub/epub_writer.h"
+#include "epub/html_page.h"
+#include "epub/markup.h"
+#include "render/page_renderer.h"
 #include "textimport/export/text_export.h"
 #include "textimport/tagged/tagged_text.h"
 
@@ -122,27 +131,6 @@ CommandResult handle_file_print_booklet(Engine& engine, Value args) {
   return deliver_pdf(path, *pdf);
 }
 
-// The exports whose writers are not part of the program yet: listed, so
-// that menus and scripts find them, and refused with the reason.
-constexpr std::string_view kEpubMissing = "EPUB export is not available in this version";
-constexpr std::string_view kHtmlMissing = "HTML export is not available in this version";
-
-template <const std::string_view& Reason>
-Result<void> not_built_yet(const Engine& engine) {
-  PM_TRY(require_document(engine));
-  return Err(Reason);
-}
-
-template <const std::string_view& Reason>
-CommandResult refuse(std::string_view id) {
-  return Err(CommandError::not_available(id, Reason));
-}
-
-CommandResult handle_file_export_epub(Engine&, Value) { return refuse<kEpubMissing>("file.exportEpub"); }
-CommandResult handle_file_export_fixed_epub(Engine&, Value) {
-  return refuse<kEpubMissing>("file.exportFixedEpub");
-}
-CommandResult handle_file_export_html(Engine&, Value) { return refuse<kHtmlMissing>("file.exportHtml"); }
 // The story as plain text, RTF or tagged text: {path, bytes} after writing
 // to `path`, {bytes, text} without one.
 CommandResult handle_file_export_text(Engine& engine, Value args) {
@@ -175,6 +163,163 @@ CommandResult handle_file_export_text(Engine& engine, Value args) {
     o.insert_or_assign("text", Value(text));
   }
   o.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(text.size())));
+  return Value(std::move(o));
+}
+
+// ---- EPUB and HTML -----------------------------------------------------------
+
+// Pages of the e-books are drawn at two pixels a point, without bleed.
+constexpr double kEpubPageScale = 2;
+
+// The "language" argument: "en" when absent; anything but a language tag is
+// refused, since it is written into every document of the book.
+Result<std::string, CommandError> epub_language(std::string_view id, const Value& args) {
+  const Value* given = json_object_get(args, "language");
+  if (!given || given->is_null()) return std::string("en");
+  if (!given->is_string() || !is_language_tag(given->as_string()))
+    return Err(invalid_params_error(id, "`language` must be a language tag such as \"en\" or \"fr-CA\""));
+  return given->as_string();
+}
+
+// The PNG of each listed page (empty when it yields no picture), drawn on
+// the calling thread and up to the render worker count more, each with a
+// renderer of its own; the results keep the order of the list.
+std::vector<Bytes> render_epub_pages(const Document& doc, ComposeCache& cache,
+                                     const std::vector<std::uint64_t>& pages) {
+  std::vector<Bytes> out(pages.size());
+  const std::size_t workers =
+      pages.size() < 2 ? 0 : std::min<std::size_t>(render_thread_count(), pages.size() - 1);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&](bool alone) {
+    PageRenderer renderer = page_renderer_new();
+    if (!alone) renderer.threads = 0;  // the pages run side by side instead of the bands
+    for (std::size_t i = next++; i < pages.size(); i = next++) {
+      const std::optional<Pixmap> image =
+          render_page_pixmap(renderer, doc, cache, pages[i], kEpubPageScale, false, RenderOptions{});
+      if (image) out[i] = encode_png(*image);
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (std::size_t k = 0; k < workers; ++k) threads.emplace_back(work, false);
+  work(workers == 0);
+  for (std::thread& t : threads) t.join();
+  return out;
+}
+
+// The text of one composed line as the page's text layer holds it: without
+// private-use characters and trailing line feeds; empty when blank.
+std::string page_line_text(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    if (d.cp < 0xE000 || d.cp > 0xF8FF) out.append(text, i, d.size);
+    i += d.size;
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  if (trim_unicode_white_space(out).empty()) out.clear();
+  return out;
+}
+
+// Each page's text: every story in ascending id order, each composed line
+// of its frames on that page in order, one line feed after each.
+std::vector<std::string> page_texts(const Document& doc, ComposeCache& cache, std::size_t page_count) {
+  std::vector<std::string> texts(page_count);
+  for (const auto& [id, story] : doc.stories) {
+    if (!story || story->frames.empty()) continue;
+    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
+    if (!composed) continue;
+    for (const ComposedFrame& frame : composed->frames) {
+      const std::optional<std::size_t> page = item_page_index(doc, frame.frameId);
+      if (!page || *page >= page_count) continue;
+      for (const ComposedLine& line : frame.lines) {
+        const std::uint64_t start = std::min<std::uint64_t>(line.textStart, story->text.size());
+        const std::uint64_t end = std::clamp<std::uint64_t>(line.textEnd, start, story->text.size());
+        const std::string text = page_line_text(std::string_view(story->text).substr(start, end - start));
+        if (!text.empty()) texts[*page] += text + "\n";
+      }
+    }
+  }
+  return texts;
+}
+
+// {path, bytes} after writing the book to `path`; {base64, bytes} without one.
+CommandResult deliver_epub(const std::optional<std::string>& path, const std::string& bytes) {
+  Object o;
+  if (path) {
+    PM_TRY(write_file_replacing(path_from_utf8(*path), bytes));
+    o.insert_or_assign("path", Value(*path));
+  } else {
+    o.insert_or_assign("base64", Value(base64_encode(bytes)));
+  }
+  o.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(bytes.size())));
+  return Value(std::move(o));
+}
+
+CommandResult export_epub(Engine& engine, const Value& args, std::string_view id, bool fixed_layout) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  const Document& doc = *slot->document;
+  const auto path = PM_TRY(output_path(id, args));
+  EpubOptions options;
+  options.title = text_arg(args, "title");
+  options.author = text_arg(args, "author");
+  options.language = PM_TRY(epub_language(id, args));
+  ComposeCache& cache = *engine.cache;
+  Result<std::string> book = std::string();
+  if (fixed_layout) {
+    const std::size_t count = document_page_total(doc);
+    std::vector<std::uint64_t> indexes(count);
+    for (std::size_t i = 0; i < count; ++i) indexes[i] = i;
+    const std::vector<std::string> texts = page_texts(doc, cache, count);
+    std::vector<Bytes> pictures = render_epub_pages(doc, cache, indexes);
+    std::vector<FixedLayoutPage> pages;
+    std::size_t index = 0;
+    for (const auto& spread : doc.spreads) {
+      for (const Page& page : spread->pages) {
+        if (!pictures[index].empty())
+          pages.push_back({std::move(pictures[index]), texts[index], page.width, page.height});
+        ++index;
+      }
+    }
+    book = export_epub_fixed_layout(doc, pages, options);
+  } else {
+    if (flag(args, "cover")) {
+      std::vector<Bytes> cover = render_epub_pages(doc, cache, {0});
+      if (!cover.front().empty()) options.coverPng = std::move(cover.front());
+    }
+    book = export_epub_reflowable(doc, options);
+  }
+  if (!book) return Err(CommandError::msg(book.error().message));
+  return deliver_epub(path, *book);
+}
+
+CommandResult handle_file_export_epub(Engine& engine, Value args) {
+  return export_epub(engine, args, "file.exportEpub", flag(args, "fixedLayout"));
+}
+
+CommandResult handle_file_export_fixed_epub(Engine& engine, Value args) {
+  return export_epub(engine, args, "file.exportFixedEpub", true);
+}
+
+CommandResult handle_file_export_html(Engine& engine, Value args) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  const auto path = PM_TRY(output_path("file.exportHtml", args));
+  HtmlOptions options;
+  options.title = text_arg(args, "title");
+  if (const Value* given = json_object_get(args, "language"); given && !given->is_null())
+    options.language = PM_TRY(epub_language("file.exportHtml", args));
+  std::string page = export_html(*slot->document, options);
+  Object o;
+  if (path) {
+    PM_TRY(write_file_replacing(path_from_utf8(*path), page));
+    o.insert_or_assign("path", Value(*path));
+    o.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(page.size())));
+  } else {
+    o.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(page.size())));
+    o.insert_or_assign("text", Value(std::move(page)));
+  }
   return Value(std::move(o));
 }
 
@@ -239,7 +384,7 @@ std::vector<CommandSpec> register_export_commands() {
        {},
        "{path?, title?, author?, language?: \"en\", cover?, fixedLayout?} — reflowable EPUB 3 written to "
        "`path`, or {base64} without a path → {path, bytes}",
-       not_built_yet<kEpubMissing>,
+       require_document,
        handle_file_export_epub,
        false,
        false},
@@ -249,7 +394,7 @@ std::vector<CommandSpec> register_export_commands() {
        {},
        "{path?, title?, author?, language?: \"en\"} — pre-paginated EPUB 3 written to `path`, or {base64} "
        "without a path → {path, bytes}",
-       not_built_yet<kEpubMissing>,
+       require_document,
        handle_file_export_fixed_epub,
        false,
        false},
@@ -269,7 +414,7 @@ std::vector<CommandSpec> register_export_commands() {
        {},
        "{path?, title?, language?} — one self-contained web page written to `path`, or {bytes, text} "
        "without a path",
-       not_built_yet<kHtmlMissing>,
+       require_document,
        handle_file_export_html,
        false,
        false},

@@ -1,0 +1,44 @@
+#pragma once
+// What the reflowable book and the web page put inside <body>: a section
+// per story and a figure per graphic in reading order, with the placed
+// files the markup names and the headings for navigation.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/shared.h"
+#include "doc/asset.h"
+
+namespace pm {
+
+struct Document;
+
+struct MediaFile {
+  std::string mediaType;
+  Shared<Bytes> data;  // the asset's own bytes, or the PNG made from them
+};
+
+struct NavHeading {
+  std::string id;    // the section's id, "s0"
+  std::string text;  // the story's first line, at most 60 characters, not escaped
+};
+
+struct ContentBody {
+  std::string markup;
+  std::map<std::string, MediaFile> files;  // by package path: a file used twice is listed once
+  std::vector<NavHeading> headings;
+};
+
+// Turns a package path ("images/12.png"), its media type and bytes into the
+// text of a src or poster attribute.
+using ResourceResolver =
+    std::function<std::string(std::string_view path, std::string_view media_type, const Bytes& bytes)>;
+
+// Images other than JPEG, PNG, GIF and SVG are stored as PNG, which every
+// reading system shows; an image that cannot be read is left out.
+ContentBody build_content_body(const Document& doc, const ResourceResolver& resolve);
+
+}  // namespace pm

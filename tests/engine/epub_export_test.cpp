@@ -1,0 +1,218 @@
+// The EPUB and HTML export commands: answers, files, rendering of covers
+// and pages, and the books judged by epubcheck and xmllint.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/zip.h"
+#include "doc/edit/style_ops.h"
+#include "engine/args.h"
+#include "engine/cmd/file/sample_doc.h"
+#include "engine/runner.h"
+#include "engine_fixtures.h"
+#include "epub/epub_fixtures.h"
+#include "output_docs.h"
+#include "output_fixtures.h"
+#include "support/corpus.h"
+#include "support/epubcheck.h"
+
+namespace pm {
+namespace {
+
+using json::Value;
+
+std::string epub_entry(const std::string& zip, std::string_view name) {
+  auto bytes = zip::Reader::borrow(zip).value().read(name);
+  EXPECT_TRUE(bytes.has_value()) << name;
+  return bytes ? *bytes : std::string();
+}
+
+Engine epub_engine_over(Document doc) {
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  return engine;
+}
+
+Document epub_magazine() {
+  auto built = build_sample_document();
+  EXPECT_TRUE(built.has_value());
+  return built ? std::move(*built) : Document{};
+}
+
+// The book a command answers in Base64.
+std::string epub_book(Engine& engine, std::string_view id, Value args = Value(json::Object{})) {
+  auto r = run_command(engine, id, std::move(args));
+  EXPECT_TRUE(r.has_value()) << (r ? "" : fmt_command_error(r.error()));
+  if (!r) return {};
+  EXPECT_EQ(r->find("path"), nullptr);
+  std::string bytes = base64_decode(r->find("base64")->as_string());
+  EXPECT_EQ(bytes.size(), r->find("bytes")->as_u64());
+  return bytes;
+}
+
+TEST(EpubExportCommands, AnswersFilesAndErrors) {
+  test::TempFolder folder;
+  Engine engine = epub_engine_over(test::sample_document(3));
+  const std::string plain = epub_book(engine, "file.exportEpub");
+  EXPECT_EQ(epub_book(engine, "file.exportEpub"), plain);
+  EXPECT_EQ(epub_entry(plain, "mimetype"), "application/epub+zip");
+  const std::string covered = epub_book(engine, "file.exportEpub", test::obj({{"cover", Value(true)}}));
+  EXPECT_NE(epub_entry(covered, "OEBPS/content.opf")
+                .find("<spine>\n<itemref idref=\"cover\"/>\n<itemref idref=\"content\"/>"),
+            std::string::npos);
+  EXPECT_TRUE(epub_entry(covered, "OEBPS/images/cover.png").starts_with("\x89PNG"));
+
+  const std::string fixed = epub_book(engine, "file.exportFixedEpub", test::obj({{"title", Value("T")}}));
+  EXPECT_EQ(
+      epub_book(engine, "file.exportEpub", test::obj({{"fixedLayout", Value(true)}, {"title", Value("T")}})),
+      fixed);
+  EXPECT_TRUE(zip::Reader::borrow(fixed).value().contains("OEBPS/pages/p3.png"));
+  // 600 × 800 points at two pixels a point.
+  const std::string png = epub_entry(fixed, "OEBPS/pages/p1.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x04\xb0\0\0\x06\x40", 8));
+
+  const std::string path = (folder / "book.epub").string();
+  auto written = run_command(engine, "file.exportEpub", test::obj({{"path", Value(path)}}));
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->find("path")->as_string(), path);
+  EXPECT_EQ(test::read_text_file(path), plain);
+  const std::string nowhere = (folder / "missing" / "book.epub").string();
+  for (const char* id : {"file.exportEpub", "file.exportFixedEpub", "file.exportHtml"}) {
+    auto unwritable = run_command(engine, id, test::obj({{"path", Value(nowhere)}}));
+    EXPECT_EQ(fmt_command_error(unwritable.error()), cat(nowhere, ": No such file or directory")) << id;
+    auto bad_language =
+        run_command(engine, id, test::obj({{"path", Value(path)}, {"language", Value("en\"><script>")}}));
+    EXPECT_EQ(fmt_command_error(bad_language.error()),
+              cat("invalid parameters for `", id,
+                  "`: `language` must be a language tag such as \"en\" or \"fr-CA\""));
+  }
+  EXPECT_EQ(test::read_text_file(path), plain);
+
+  auto page = run_command(engine, "file.exportHtml", test::obj({{"language", Value("fr")}}));
+  ASSERT_TRUE(page.has_value());
+  EXPECT_TRUE(page->find("text")->as_string().starts_with("<!DOCTYPE html>\n<html lang=\"fr\">"));
+  EXPECT_EQ(page->find("bytes")->as_u64(), page->find("text")->as_string().size());
+  const std::string html_path = (folder / "page.html").string();
+  auto html_file = run_command(engine, "file.exportHtml", test::obj({{"path", Value(html_path)}}));
+  ASSERT_TRUE(html_file.has_value());
+  EXPECT_EQ(html_file->find("path")->as_string(), html_path);
+  EXPECT_EQ(test::read_text_file(html_path).size(), html_file->find("bytes")->as_u64());
+
+  // A book of no pages is refused; nothing is written.
+  Document pageless = test::sample_document(1, 0);
+  pageless.spreads.clear();
+  Engine empty = epub_engine_over(std::move(pageless));
+  const std::string none = (folder / "none.epub").string();
+  auto refused = run_command(empty, "file.exportFixedEpub", test::obj({{"path", Value(none)}}));
+  EXPECT_EQ(fmt_command_error(refused.error()), "there are no pages to export");
+  EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+TEST(EpubExportCommands, FixedLayoutPagesCarryTheirText) {
+  Document doc = test::sample_document(2, 0);
+  test::add_text(doc, 1, {50, 50, 400, 300}, "First <line>\n\nSecond\uE00A line");
+  Engine engine = epub_engine_over(std::move(doc));
+  const std::string fixed = epub_book(engine, "file.exportFixedEpub");
+  EXPECT_NE(epub_entry(fixed, "OEBPS/page2.xhtml")
+                .find("<div class=\"t\">First &lt;line&gt;<br/>Second line<br/></div>"),
+            std::string::npos);
+  EXPECT_NE(epub_entry(fixed, "OEBPS/page1.xhtml").find("<div class=\"t\"></div>"), std::string::npos);
+}
+
+// Every book the export makes from the sample magazine and from hostile
+// input, judged by epubcheck in one run, and their markup by xmllint.
+TEST(EpubExportCommands, BooksPassEpubcheckAndMarkupParses) {
+  if (!test::have_epubcheck()) GTEST_SKIP() << "java or epubcheck not installed; skipping";
+  test::TempFolder folder;
+  std::vector<std::string> files;
+  std::vector<std::string> contents;  // content.xhtml of each reflowable book
+  std::vector<std::string> pages;     // the HTML pages
+  const auto keep = [&](const std::string& name, const std::string& epub) {
+    const std::string path = (folder / name).string();
+    std::ofstream(path, std::ios::binary) << epub;
+    files.push_back(path);
+    if (zip::Reader::borrow(epub).value().contains("OEBPS/content.xhtml"))
+      contents.push_back(epub_entry(epub, "OEBPS/content.xhtml"));
+  };
+  const auto html_of = [&](Engine& engine) {
+    auto r = run_command(engine, "file.exportHtml", Value(json::Object{}));
+    EXPECT_TRUE(r.has_value());
+    if (r) pages.push_back(r->find("text")->as_string());
+  };
+
+  Engine blank = epub_engine_over(test::sample_document(1, 0));
+  keep("blank.epub", epub_book(blank, "file.exportEpub", test::obj({{"title", Value("a\x01\u2028<&\"")}})));
+  keep("fixed-1.epub", epub_book(blank, "file.exportFixedEpub"));
+  html_of(blank);
+  Engine three = epub_engine_over(test::sample_document(3, 3));
+  keep("fixed-3.epub", epub_book(three, "file.exportFixedEpub"));
+
+  Document sample = epub_magazine();
+  Engine plain = epub_engine_over(sample);
+  keep("sample.epub", epub_book(plain, "file.exportEpub"));
+  html_of(plain);
+
+  // With a cover, a video, and pictures no reading system shows as they are.
+  Document media = sample;
+  const auto place = [&](std::string name, std::string mime, std::string bytes,
+                         std::pair<double, double> at) {
+    const Id asset = test::add_asset(media, std::move(name), std::move(bytes));
+    make_mut(media.assets.at(asset)).mime = std::move(mime);
+    test::place_image(media, asset, 100, at);
+  };
+  place("clip.mp4", "video/mp4",
+        std::string("\0\0\0\x18"
+                    "ftypmp42",
+                    12),
+        {50, 50});
+  place("t.tif", "image/tiff", test::tiny_tiff(), {200, 200});
+  if (auto corpus = test::corpus_dir())
+    place("h.webp", "IMAGE/WEBP", test::read_file(*corpus / "images/webp/hopper.webp"), {200, 400});
+  Engine with_media = epub_engine_over(std::move(media));
+  const std::string media_book =
+      epub_book(with_media, "file.exportEpub", test::obj({{"cover", Value(true)}}));
+  const std::string manifest = epub_entry(media_book, "OEBPS/content.opf");
+  EXPECT_NE(manifest.find("media-type=\"video/mp4\""), std::string::npos);
+  EXPECT_EQ(manifest.find("tiff"), std::string::npos);
+  EXPECT_EQ(manifest.find("webp"), std::string::npos);
+  keep("sample-media.epub", media_book);
+
+  // A script family, a class that tries to add an attribute.
+  Document hostile = epub_magazine();
+  Styles& styles = styles_mut(hostile);
+  for (ParagraphStyle& s : styles.paragraph) s.chars.fontFamily = "x</style><script>alert(1)</script>";
+  for (const ParagraphStyle& s : styles.paragraph) styles.exportTags["p:" + s.name] = {"p", "a\" onload=\"x"};
+  Engine bad = epub_engine_over(std::move(hostile));
+  keep("hostile.epub", epub_book(bad, "file.exportEpub"));
+  html_of(bad);
+
+  const auto run = test::run_epubcheck(files);
+  ASSERT_TRUE(run.has_value());
+  for (const std::string& f : files) {
+    ASSERT_TRUE(run->errors.contains(f)) << f << "\n" << run->output;
+    EXPECT_EQ(run->errors.at(f), 0) << f << "\n" << run->output;
+  }
+
+  for (const std::string& content : contents) {
+    const auto xml = test::run_xmllint("--noout", content);
+    if (!xml) GTEST_SKIP() << "xmllint not installed; skipping";
+    EXPECT_EQ(*xml, "");
+    EXPECT_EQ(*test::html_xpath("count(//script)", content), "0");
+  }
+  for (const std::string& page : pages) {
+    // libxml2 2.9 knows no HTML5 element names; that is all it may say.
+    std::istringstream lines(*test::run_xmllint("--html --noout", page));
+    for (std::string line; std::getline(lines, line);) {
+      const bool fault = line.find("error") != std::string::npos;
+      EXPECT_TRUE(!fault || line.find("invalid") != std::string::npos) << line;
+    }
+    EXPECT_EQ(*test::html_xpath("count(//script)", page), "0");
+  }
+}
+
+}  // namespace
+}  // namespace pm

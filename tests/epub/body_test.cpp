@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "doc/edit/doc_items.h"
+#include "epub/content_body.h"
+#include "epub/epub_fixtures.h"
+#include "epub/reading_order.h"
+#include "epub/story_markup.h"
+#include "epub/stylesheet.h"
+
+namespace pm {
+namespace {
+
+using test::add_asset;
+using test::add_graphic;
+using test::add_story;
+using test::blank_document;
+
+std::string path_resolver(std::string_view path, std::string_view, const Bytes&) { return std::string(path); }
+
+Story& story_of(Document& doc, Id id) { return *story_by_id_mut(doc, id); }
+
+TEST(EpubReadingOrder, PagesThenTopsThenLefts) {
+  Document doc = blank_document();
+  const Id lower = add_story(doc, {10, 300, 100, 400}, "lower");
+  const Id right = add_story(doc, {200, 100.02, 300, 200}, "right");
+  const Id left = add_story(doc, {50, 100.08, 150, 200}, "left");  // same tenth as 100.02
+  const Id below = add_story(doc, {0, 100.11, 40, 200}, "below");  // the next tenth
+  add_story(doc, {0, 0, 10, 10}, "  \n ");                         // blank: left out
+  const Id asset = add_asset(doc, "image/png", "p.png", "x");
+  const Id picture = add_graphic(doc, {0, 50, 10, 60}, asset);
+  add_graphic(doc, {0, 20, 10, 30}, asset, [](Item& i) { i.hidden = true; });
+  const std::vector<ReadingEntry> expected = {{ReadingKind::Graphic, picture},
+                                              {ReadingKind::Story, left},
+                                              {ReadingKind::Story, right},
+                                              {ReadingKind::Story, below},
+                                              {ReadingKind::Story, lower}};
+  EXPECT_EQ(reading_order(doc), expected);
+
+  // Exported articles are the order, as listed.
+  doc.articles.push_back({"Skipped", {picture}, false});
+  const Id frame_of_lower = story_of(doc, lower).frames.front();
+  doc.articles.push_back({"Main", {frame_of_lower, picture, frame_of_lower, 999}, true});
+  EXPECT_EQ(reading_order(doc),
+            (std::vector<ReadingEntry>{{ReadingKind::Story, lower}, {ReadingKind::Graphic, picture}}));
+}
+
+TEST(EpubReadingOrder, ItemsCountForThePageUnderTheirCentre) {
+  NewDocumentOptions options = new_document_options_default();
+  options.pages = 3;
+  options.facingPages = true;  // spreads [1] and [2 3]
+  Document doc = document_new(options);
+  ASSERT_EQ(doc.spreads.size(), 2u);
+  const Spread& spread = *doc.spreads[1];
+  ASSERT_EQ(spread.pages.size(), 2u);
+  const double boundary = spread.pages[1].x;
+  const Id asset = add_asset(doc, "image/png", "p.png", "x");
+  const auto on_spread = [&](double x0, double x1, double y) {
+    Item item = new_item(issue_id(doc), std::nullopt, Shape::Rectangle, rect_path({x0, y, x1, y + 10}));
+    Graphic g;
+    g.asset = asset;
+    item.content = g;
+    return insert_item(doc, SpreadList::Doc, 1, std::move(item)).value();
+  };
+  const Id on_boundary = on_spread(boundary - 10, boundary + 10, 10);  // centre on the boundary: right page
+  const Id left_of_all = on_spread(-300, -200, 20);                    // pasteboard left: leftmost page
+  const Id right_of_all = on_spread(boundary * 3, boundary * 3 + 10, 5);  // pasteboard right: rightmost page
+  const Id above = on_spread(10, 20, -50);                                // above the page: sorts first
+  const Id on_first = add_graphic(doc, {10, 500, 20, 510}, asset);        // spread 0, page 1
+  EXPECT_EQ(reading_order(doc), (std::vector<ReadingEntry>{{ReadingKind::Graphic, on_first},
+                                                           {ReadingKind::Graphic, above},
+                                                           {ReadingKind::Graphic, left_of_all},
+                                                           {ReadingKind::Graphic, right_of_all},
+                                                           {ReadingKind::Graphic, on_boundary}}));
+}
+
+TEST(EpubStoryMarkup, ParagraphsRunsAndTags) {
+  Document doc = blank_document();
+  test::add_paragraph_style(doc, "Body");
+  const Id hello = add_story(doc, {0, 0, 100, 100}, "Hello\nWorld\n\n  ", "Body");
+  EXPECT_EQ(story_markup(doc, hello),
+            "<p class=\"body\">Hello</p>\n<p class=\"body\">World</p>\n<p class=\"body\">&#160;</p>\n"
+            "<p class=\"body\">&#160;  </p>\n");
+  EXPECT_EQ(story_markup(doc, 4242), "");
+
+  // Export tags: an element from the list, a class written escaped.
+  styles_mut(doc).exportTags["p:Body"] = {"h1", "a\" onload=\"x"};
+  EXPECT_EQ(story_markup(doc, hello).substr(0, 49), "<h1 class=\"a&quot; onload=&quot;x\">Hello</h1>\n<h1");
+  styles_mut(doc).exportTags["p:Body"] = {"section", ""};
+  EXPECT_TRUE(story_markup(doc, hello).starts_with("<p class=\"body\">Hello</p>"));
+
+  // A run's own overrides; hidden conditions and deleted text leave it out.
+  Story& s = story_of(doc, hello);
+  s.text = "ab<c";
+  s.paras.resize(1);
+  s.chars.clear();
+  CharRun a{1, {}}, b{1, {}}, c{2, {}};
+  a.format.over.fontStyle = "Bold Italic";
+  a.format.over.underline = true;
+  b.format.over.conditions = std::vector<std::string>{"Print", "Web"};
+  c.format.style = "Emphasis";
+  s.chars = {a, b, c};
+  CharacterStyle emphasis;
+  emphasis.name = "Emphasis";
+  styles_mut(doc).character.push_back(emphasis);
+  doc.conditions = {{"Print", {}, false}, {"Web", {}, false}};
+  const std::string both_hidden = story_markup(doc, hello);
+  EXPECT_EQ(both_hidden,
+            "<p class=\"body\"><span style=\"font-weight: bold; font-style: italic; text-decoration: "
+            "underline;\">a</span><span class=\"emphasis\">&lt;c</span></p>\n");
+  doc.conditions[1].visible = true;
+  EXPECT_NE(story_markup(doc, hello).find("</span>b<span"), std::string::npos);
+  s.chars[1].format.over.change = ChangeMark::Deleted;
+  EXPECT_EQ(story_markup(doc, hello), both_hidden);
+  styles_mut(doc).exportTags["c:Emphasis"] = {"em", ""};
+  EXPECT_NE(story_markup(doc, hello).find("<em class=\"emphasis\">&lt;c</em>"), std::string::npos);
+}
+
+TEST(EpubStylesheet, RulesInEmOfTheBaseSize) {
+  Document doc = blank_document();
+  EXPECT_TRUE(build_stylesheet(doc).starts_with(
+      "body { margin: 0 5%; font-size: 1em; }\nfigure { margin: 1em 0; text-align: center; }\n"
+      "figure img { max-width: 100%; }\nh1, h2, h3 { font-size: inherit; margin: 0; }\np.basic-paragraph "
+      "{ "));
+  ParagraphStyle& big = test::add_paragraph_style(doc, "Big");
+  big.chars.size = 18;
+  big.chars.fontStyle = "SemiBold Italic";
+  big.chars.fontFamily = "x</style><script>alert(1)</script>";
+  big.chars.leading = LeadingPoints{21.6};
+  big.chars.tracking = 50;
+  big.para.spaceBefore = 6;
+  test::add_paragraph_style(doc, "big");
+  CharacterStyle plain;
+  plain.name = "Plain";
+  plain.basedOn = "Strong";
+  styles_mut(doc).character.push_back(plain);
+  const std::string css = build_stylesheet(doc);
+  const std::size_t rule = css.find("p.big { ");
+  ASSERT_NE(rule, std::string::npos);
+  const std::string big_rule = css.substr(rule, css.find('\n', rule) - rule);
+  for (std::string_view part :
+       {"margin: 0.500em 0.000em 0.000em 0.000em; ", "line-height: 1.200; ",
+        "font-weight: 600; font-style: italic; ", "font-size: 1.500em; ", "letter-spacing: 0.050em; "})
+    EXPECT_NE(big_rule.find(part), std::string::npos) << part << " in " << big_rule;
+  EXPECT_EQ(css.find("<"), std::string::npos);
+  EXPECT_NE(css.find("p.big-2 { "), std::string::npos);
+  EXPECT_NE(css.find("span.plain { }\n"), std::string::npos);
+  EXPECT_EQ(css_number(-0.0001), "0.000");
+}
+
+TEST(EpubContentBody, SectionsFiguresAndFiles) {
+  Document doc = blank_document();
+  const Id first = add_story(doc, {0, 0, 100, 10}, "   \nIntro");
+  const Id jpeg = add_asset(doc, "IMAGE/JPG", "a.jpg", "\xff\xd8\xff");
+  const Id empty = add_asset(doc, "image/png", "e.png", "");
+  const Id figure = add_graphic(doc, {0, 20, 10, 30}, jpeg, [](Item& i) {
+    i.altText = "A & B";
+    i.exportOptions.align = "center";
+    i.exportOptions.pageBreakBefore = true;
+  });
+  add_graphic(doc, {0, 30, 10, 40}, empty);
+  add_graphic(doc, {0, 40, 10, 50}, jpeg, [](Item& i) { i.exportOptions.align = "justify"; });
+  const Id clip = add_asset(doc, "video/mp4", "clip.mp4", "....ftyp");
+  add_graphic(doc, {0, 50, 10, 60}, clip, [&](Item& i) { i.media = MediaOptions{false, true, true, jpeg}; });
+  const Id tiff = add_asset(doc, "image/tiff", "t.tif", test::tiny_tiff());
+  add_graphic(doc, {0, 60, 10, 70}, tiff);
+  const Id heading = add_story(doc, {0, 80, 100, 90}, std::string(80, 'h'));
+
+  const ContentBody body = build_content_body(doc, path_resolver);
+  const std::string jpg_path = "images/" + std::to_string(jpeg) + ".jpg";
+  EXPECT_EQ(
+      body.markup,
+      "<section id=\"s0\">\n" + story_markup(doc, first) + "</section>\n" +
+          "<figure style=\"text-align:center;page-break-before:always;break-before:page;\"><img src=\"" +
+          jpg_path + "\" alt=\"A &amp; B\"/></figure>\n" + "<figure><img src=\"" + jpg_path +
+          "\" alt=\"a.jpg\"/></figure>\n" + "<figure><video src=\"media/" + std::to_string(clip) +
+          ".mp4\" controls=\"controls\" loop=\"loop\" poster=\"" + jpg_path +
+          "\">clip.mp4</video></figure>\n" + "<figure><img src=\"images/" + std::to_string(tiff) +
+          ".png\" alt=\"t.tif\"/></figure>\n" + "<section id=\"s6\">\n" + story_markup(doc, heading) +
+          "</section>\n");
+  ASSERT_EQ(body.files.size(), 3u);
+  EXPECT_EQ(body.files.at(jpg_path).mediaType, "image/jpeg");
+  const MediaFile& png = body.files.at("images/" + std::to_string(tiff) + ".png");
+  EXPECT_EQ(png.mediaType, "image/png");
+  EXPECT_EQ(std::string(png.data->begin(), png.data->begin() + 4), "\x89PNG");
+  ASSERT_EQ(body.headings.size(), 1u);
+  EXPECT_EQ(body.headings[0].id, "s6");  // the empty picture counts as s2
+  EXPECT_EQ(body.headings[0].text, std::string(60, 'h'));
+  (void)figure;
+}
+
+}  // namespace
+}  // namespace pm
