@@ -30,6 +30,10 @@ CommandResult nudge(Engine& engine, json::Value) {
   });
 }
 CommandResult fail(Engine&, json::Value) { return Err(CommandError::msg("nope")); }
+// A step that runs a script holding that very step.
+CommandResult again(Engine& engine, json::Value) {
+  return run_command(engine, "script.run", test::obj({{"text", json::Value("test.nudge\ntest.again")}}));
+}
 
 const std::vector<CommandSpec>& commands() {
   static const std::vector<CommandSpec> c = [] {
@@ -41,6 +45,7 @@ const std::vector<CommandSpec>& commands() {
     add("test.make", make, false);
     add("test.nudge", nudge, true);
     add("test.fail", fail, true);
+    add("test.again", again, true);
     return list;
   }();
   return c;
@@ -187,6 +192,21 @@ TEST(Script, AtTheHistoryLimitTheScriptStillMakesOneStep) {
   EXPECT_EQ(slot.undo.back().label, "Run Script");
   EXPECT_TRUE(same(slot.undo[1].document, third));
   EXPECT_EQ(slot.history_limit, 3u);
+}
+
+TEST(Script, AScriptRunningItselfIsRefusedPastTheNestingLimit) {
+  Engine engine = test::engine_with(commands());
+  DocSlot& slot = *engine.active_slot();
+  const std::string failure = run_script(engine, "test.again");
+  EXPECT_TRUE(
+      failure.ends_with("`script.run` was not run: commands run inside one another more than 32 deep"))
+      << failure;
+  EXPECT_EQ(engine.command_depth, 0u);
+  // What the nested scripts changed stays, as one step to undo.
+  EXPECT_NE(slot.document->title, "Sample");
+  ASSERT_EQ(slot.undo.size(), 1u);
+  ASSERT_TRUE(run_command(engine, "edit.undo", json::Value()));
+  EXPECT_EQ(slot.document->title, "Sample");
 }
 
 TEST(Script, AScriptFileIsRunFromItsText) {
