@@ -250,7 +250,9 @@ Result<std::string> write_structure_xml_checked(const Document& doc) {
 std::string escape_xml_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
     switch (c) {
       case '&':
         out.append("&amp;");
@@ -264,9 +266,21 @@ std::string escape_xml_text(std::string_view text) {
       case '"':
         out.append("&quot;");
         break;
-      default:
-        out.push_back(c);
+      default: {
+        // What XML 1.0 allows no document to hold (control characters but
+        // tab and line ends, U+FFFE and U+FFFF) is dropped, and broken
+        // UTF-8 becomes U+FFFD: a reader would refuse the whole file.
+        const auto d = utf8::decode(text, i);
+        if (d.cp == 0xFFFD)
+          out.append("\xEF\xBF\xBD");
+        else if (d.cp == 0x9 || d.cp == 0xA || d.cp == 0xD ||
+                 (d.cp >= 0x20 && d.cp != 0xFFFE && d.cp != 0xFFFF))
+          out.append(text.substr(i, d.size));
+        i += d.size;
+        continue;
+      }
     }
+    ++i;
   }
   return out;
 }
