@@ -146,6 +146,16 @@ TEST(StructureValidation, MatchesChildrenAgainstModels) {
   }
   EXPECT_EQ(match_content_particle(dtd_particle_of("(title, para*)"), {"title", "para", "para"}, 0),
             (std::vector<std::size_t>{1, 2, 3}));
+  // Nested repeats over many children: one walk over them, not a search
+  // through every way of splitting them (which took minutes).
+  const std::vector<std::string> many(2000, "a");
+  const auto all = match_content_particle(dtd_particle_of("((((a)*)*)*)*"), many, 0);
+  ASSERT_EQ(all.size(), 2001u);
+  EXPECT_EQ(all.back(), 2000u);
+  std::vector<std::string> spoiled = many;
+  spoiled.back() = "b";
+  const auto cut = match_content_particle(dtd_particle_of("((((a)*)*)*)*"), spoiled, 0);
+  EXPECT_EQ(cut.back(), 1999u);
 }
 
 std::vector<std::string> problems_of(std::string_view dtd, std::string_view xml) {
