@@ -1,8 +1,11 @@
 #include "engine/cmd/buttons/buttons.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <variant>
 
 #include "base/json/mapping.h"
@@ -112,9 +115,17 @@ std::optional<std::vector<std::string>> field_options_arg(const Value& args) {
 
 std::vector<std::string> collect_form_field_names(const Document& doc) {
   std::vector<std::string> names;
-  for (Id id : document_spread_item_ids(doc))
-    if (Shared<Item> item = item_by_id(doc, id); item && item->formField)
-      names.push_back(item->formField->name);
+  // Depth first over the spreads' items, without a look-up per id.
+  std::vector<const Item*> todo;
+  for (auto spread = doc.spreads.rbegin(); spread != doc.spreads.rend(); ++spread)
+    for (auto it = (*spread)->items.rbegin(); it != (*spread)->items.rend(); ++it) todo.push_back(it->get());
+  while (!todo.empty()) {
+    const Item& item = *todo.back();
+    todo.pop_back();
+    if (item.formField) names.push_back(item.formField->name);
+    if (const auto* group = std::get_if<Group>(&item.content))
+      for (auto it = group->items.rbegin(); it != group->items.rend(); ++it) todo.push_back(it->get());
+  }
   return names;
 }
 
@@ -152,7 +163,11 @@ CommandResult handle_form_set(Engine& engine, Value args) {
   given.required = arg_bool(args, "required");
   given.fontSize = arg_f64(args, "fontSize");
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
-    std::vector<std::string> used = collect_form_field_names(doc);
+    const std::vector<std::string> names = collect_form_field_names(doc);
+    std::unordered_set<std::string> used(names.begin(), names.end());
+    // Names are only ever added, so each prefix's search goes on from where
+    // it stopped instead of from 1.
+    std::map<std::string_view, std::uint64_t> next_number;
     const std::size_t count = ids->size();
     for (std::size_t position = 1; position <= count; ++position) {
       Item* item = item_by_id_mut(doc, (*ids)[position - 1]);
@@ -162,15 +177,16 @@ CommandResult handle_form_set(Engine& engine, Value args) {
       if (given.name) field.name = count <= 1 ? *given.name : cat(*given.name, position);
       if (field.name.empty()) {
         const std::string_view prefix = field_name_prefix(field.kind);
-        for (std::uint64_t n = 1;; ++n) {
+        std::uint64_t& n = next_number.try_emplace(prefix, 1).first->second;
+        for (;; ++n) {
           std::string candidate = cat(prefix, " ", n);
-          if (std::find(used.begin(), used.end(), candidate) == used.end()) {
+          if (!used.contains(candidate)) {
             field.name = std::move(candidate);
             break;
           }
         }
       }
-      used.push_back(field.name);
+      used.insert(field.name);
       if (given.value) field.value = *given.value;
       if (given.options) field.options = *given.options;
       if (given.multiline) field.multiline = *given.multiline;
