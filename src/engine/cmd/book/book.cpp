@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "base/json/mapping.h"
@@ -90,7 +92,9 @@ struct BookPageCount {
   std::filesystem::file_time_type written{};
   std::uint64_t pages = 0;
 };
-constexpr std::size_t kBookPageCountCacheLimit = 256;
+// Enough for the longest books: a book of more members than the cache
+// holds would read every member on every frame.
+constexpr std::size_t kBookPageCountCacheLimit = 65536;
 
 std::uint64_t book_member_page_count(const std::string& path) {
   static std::mutex* lock = new std::mutex;
@@ -106,9 +110,10 @@ std::uint64_t book_member_page_count(const std::string& path) {
     if (it != counts->end() && it->second.size == size && it->second.written == written)
       return it->second.pages;
   }
+  // A member that does not read counts no pages, and is kept as such until
+  // its file changes too.
   auto doc = load_book_document(path);
-  if (!doc) return 0;
-  const std::uint64_t pages = document_page_count(*doc);
+  const std::uint64_t pages = doc ? document_page_count(*doc) : 0;
   if (known) {
     const std::lock_guard<std::mutex> held(*lock);
     if (counts->size() >= kBookPageCountCacheLimit) counts->clear();
@@ -167,12 +172,16 @@ Result<void, CommandError> save_book_members(const std::vector<LoadedMember>& me
   return write_files_replacing(files);
 }
 
+// The member's styles the source does not name, in their order, then the
+// source's (the last of a repeated name): what replacing them one by one
+// would leave, found with one look-up per style.
 template <class T, class Named>
 void replace_styles_by_name(std::vector<T>& member, const std::vector<T>& source, Named name_of) {
-  for (const T& style : source) {
-    std::erase_if(member, [&](const T& s) { return name_of(s) == name_of(style); });
-    member.push_back(style);
-  }
+  std::unordered_map<std::string_view, std::size_t> last;
+  for (std::size_t i = 0; i < source.size(); ++i) last.insert_or_assign(name_of(source[i]), i);
+  std::erase_if(member, [&](const T& s) { return last.contains(name_of(s)); });
+  for (std::size_t i = 0; i < source.size(); ++i)
+    if (last.at(name_of(source[i])) == i) member.push_back(source[i]);
 }
 
 void sync_book_styles_into(Document& member, const Document& source) {
@@ -181,12 +190,17 @@ void sync_book_styles_into(Document& member, const Document& source) {
                          [](const ParagraphStyle& s) -> const std::string& { return s.name; });
   replace_styles_by_name(styles.character, source.styles->character,
                          [](const CharacterStyle& s) -> const std::string& { return s.name; });
+  std::unordered_map<std::string, std::size_t> swatch_at;
+  for (std::size_t i = 0; i < member.swatches.size(); ++i) swatch_at.try_emplace(member.swatches[i].name, i);
   for (const Swatch& swatch : source.swatches) {
-    auto it = std::find_if(member.swatches.begin(), member.swatches.end(),
-                           [&](const Swatch& s) { return s.name == swatch.name; });
-    if (it == member.swatches.end()) {
+    auto found = swatch_at.find(swatch.name);
+    if (found == swatch_at.end()) {
+      swatch_at.emplace(swatch.name, member.swatches.size());
       member.swatches.push_back(swatch);
-    } else if (!it->locked) {
+      continue;
+    }
+    Swatch* it = &member.swatches[found->second];
+    if (!it->locked) {
       it->value = swatch.value;
       it->locked = swatch.locked;
       it->named = swatch.named;
