@@ -76,6 +76,18 @@ TEST(DtdParser, RequiredAttributesEntitiesAndRepeats) {
   EXPECT_EQ(model->elements.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<ContentModel::Empty>(model->find("a")->model.kind));
 
+  // Entities that use one another expand whatever their order.
+  for (const char* dtd :
+       {"<!ENTITY % c \"x\"><!ENTITY % b \"%c; | y\"><!ENTITY % a \"(%b;)\"><!ELEMENT r %a;>",
+        "<!ENTITY % a \"(%b;)\"><!ENTITY % b \"%c; | y\"><!ENTITY % c \"x\"><!ELEMENT r %a;>"}) {
+    auto chained = parse_dtd(dtd);
+    ASSERT_TRUE(chained.has_value()) << dtd;
+    EXPECT_EQ(
+        format_content_particle(std::get<ContentModel::Children>(chained->elements[0].model.kind).particle),
+        "(x | y)")
+        << dtd;
+  }
+
   // A self-referring entity leaves a reference after eight passes.
   auto self = parse_dtd("<!ENTITY % s \"%s;\"><!ELEMENT a (%s;)>");
   ASSERT_TRUE(self.has_value());

@@ -1,7 +1,9 @@
 #include "engine/dtd/dtd.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "base/strings.h"
@@ -55,38 +57,101 @@ std::optional<ParameterEntity> read_parameter_entity(std::string_view body) {
   return ParameterEntity{std::string(name), std::string(after.substr(1, close - 1))};
 }
 
-// Replaces every "%name;" by the entity's value, pass after pass, until
-// nothing changes or eight passes are done. A text growing past `limit`
-// ends the expansion with an error, since a few self-repeating entities
-// would otherwise reach gigabytes.
+// Replaces every "%name;" by the entity's value (the first declaration of a
+// name), itself expanded, in one walk over the text with one look-up per
+// reference; an expanded value is kept for its next reference. A reference
+// met an eighth time inside its own expansion, or more than 64 entities
+// deep, stays as written. A text growing past `limit` ends the expansion with an error,
+// since a few self-repeating entities would otherwise reach gigabytes.
+class ParameterExpansion {
+ public:
+  ParameterExpansion(const std::vector<ParameterEntity>& entities, std::size_t limit) : limit_(limit) {
+    for (const ParameterEntity& e : entities) values_.try_emplace(e.name, &e.value);
+  }
+
+  Result<std::string> expand(std::string_view text) {
+    std::string out;
+    PM_TRY(append_expanded(text, out, 0));
+    return out;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 64;
+
+  Result<void> append_expanded(std::string_view text, std::string& out, int depth) {
+    std::size_t from = 0;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+      const std::size_t semi = text.find(';', at + 1);
+      if (semi == std::string_view::npos) break;
+      const std::string_view name = text.substr(at + 1, semi - at - 1);
+      const std::string* value = lookup(name);
+      if (!value) continue;
+      out.append(text.substr(from, at - from));
+      const std::string* done = expanded_value(name, *value, depth);
+      if (!done) return Err(too_large());
+      if (done == &left_as_written_) {
+        // In its own expansion or too deep: left as written.
+        out.append(text.substr(at, semi + 1 - at));
+      } else {
+        out.append(*done);
+      }
+      if (out.size() > limit_) return Err(too_large());
+      from = semi + 1;
+      at = semi;
+    }
+    out.append(text.substr(from));
+    if (out.size() > limit_) return Err(too_large());
+    return {};
+  }
+
+  const std::string* lookup(std::string_view name) const {
+    if (name.empty() || name.find_first_of(" \t\r\n%") != std::string_view::npos) return nullptr;
+    auto it = values_.find(std::string(name));
+    return it == values_.end() ? nullptr : it->second;
+  }
+
+  // The value expanded; &left_as_written_ for a reference that stays as
+  // written; nullptr when the expansion grew too large.
+  const std::string* expanded_value(std::string_view name, const std::string& value, int depth) {
+    const std::string key(name);
+    if (auto it = done_.find(key); it != done_.end()) return &it->second;
+    // A reference inside its own expansion is followed eight times, as
+    // often as the eight passes of earlier versions did.
+    int& open = open_[key];
+    if (depth >= kMaxDepth || open >= 8) {
+      cut_ = true;
+      return &left_as_written_;
+    }
+    const bool cut_before = cut_;
+    cut_ = false;
+    ++open;
+    std::string out;
+    const bool fits = append_expanded(value, out, depth + 1).has_value();
+    --open_[key];
+    if (!fits) return nullptr;
+    const bool cut_inside = cut_;
+    cut_ = cut_before || cut_inside;
+    // Only an expansion nothing was cut from is the same at every depth.
+    if (cut_inside) return &scratch_.emplace_back(std::move(out));
+    return &done_.insert_or_assign(key, std::move(out)).first->second;
+  }
+
+  Error too_large() const { return Error(cat("parameter entities expand to more than ", limit_, " bytes")); }
+
+  std::size_t limit_;
+  std::unordered_map<std::string, const std::string*> values_;
+  std::unordered_map<std::string, std::string> done_;
+  std::unordered_map<std::string, int> open_;
+  std::deque<std::string> scratch_;  // expansions kept only for their caller
+  bool cut_ = false;
+  const std::string left_as_written_;
+};
+
 Result<std::string> expand_parameter_entities(std::string_view text,
                                               const std::vector<ParameterEntity>& entities,
                                               std::size_t limit) {
-  std::string current(text);
-  std::string next;
-  for (int pass = 0; pass < 8; ++pass) {
-    bool changed = false;
-    for (const ParameterEntity& e : entities) {
-      const std::string pattern = cat('%', e.name, ';');
-      std::size_t at = current.find(pattern);
-      if (at == std::string::npos) continue;
-      next.clear();
-      std::size_t from = 0;
-      while (at != std::string::npos) {
-        next.append(current, from, at - from);
-        next.append(e.value);
-        from = at + pattern.size();
-        if (next.size() + (current.size() - from) > limit)
-          return Err(cat("parameter entities expand to more than ", limit, " bytes"));
-        at = current.find(pattern, from);
-      }
-      next.append(current, from, std::string::npos);
-      if (next != current) changed = true;
-      std::swap(current, next);
-    }
-    if (!changed) break;
-  }
-  return current;
+  if (entities.empty()) return std::string(text);
+  return ParameterExpansion(entities, limit).expand(text);
 }
 
 bool is_particle_symbol(std::string_view t) {
@@ -225,6 +290,10 @@ void read_attlist(std::string_view body, DtdModel& model) {
 }  // namespace
 
 const ElementDecl* DtdModel::find(std::string_view name) const {
+  if (!index.empty()) {
+    auto it = index.find(std::string(name));
+    return it == index.end() ? nullptr : &elements[it->second];
+  }
   for (const ElementDecl& e : elements)
     if (e.name == name) return &e;
   return nullptr;
@@ -318,6 +387,7 @@ Result<DtdModel> parse_dtd(std::string_view text) {
       auto [name, rest] = dtd_split_word(dtd_drop_leading_space(body.substr(7)));
       auto content = read_content_model(trim_unicode_white_space(rest));
       if (!content) return Err(cat("<!ELEMENT ", name, ">: ", content.error().message));
+      model.index.try_emplace(std::string(name), model.elements.size());
       model.elements.push_back(ElementDecl{std::string(name), std::move(*content)});
     } else if (body.starts_with("ATTLIST")) {
       read_attlist(body, model);

@@ -56,6 +56,10 @@ struct DtdModel {
   // Element name → its #REQUIRED attributes, in the order met.
   std::unordered_map<std::string, std::vector<std::string>> required;
 
+  // Element name → the index of its first declaration, when filled (the
+  // reader fills it; a model built by hand may leave it empty).
+  std::unordered_map<std::string, std::size_t> index;
+
   // The first declaration of `name`, or nullptr.
   const ElementDecl* find(std::string_view name) const;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 #include <variant>
 
 #include "base/strings.h"
@@ -205,6 +207,17 @@ bool is_xml_name(std::string_view name) {
 
 std::string invalid_xml_name_message(std::string_view name) {
   return cat("`", name, "` isn't a valid XML name");
+}
+
+void ensure_xml_tags(XmlSettings& xml, const std::vector<std::string>& names) {
+  // One look-up per name: a DTD may declare hundreds of thousands.
+  std::unordered_set<std::string_view> known;
+  for (const XmlTag& t : xml.tags) known.insert(t.name);
+  std::vector<std::string_view> fresh;
+  for (const std::string& n : names)
+    if (is_xml_name(n) && known.insert(n).second) fresh.push_back(n);
+  for (std::string_view n : fresh)
+    xml.tags.push_back(XmlTag{std::string(n), kXmlTagPalette[xml.tags.size() % kXmlTagPalette.size()]});
 }
 
 void ensure_xml_tag(XmlSettings& xml, std::string_view name) {
