@@ -91,12 +91,26 @@ std::string_view inline_tag_of(const CharRun& run) {
   return tag && !tag->empty() ? std::string_view(*tag) : std::string_view();
 }
 
-std::string xml_paragraph_content(const Story& story, std::size_t start, std::size_t end, NameWatch* watch) {
+// Where the walk over a story's runs stands: paragraphs are written in
+// order, so each starts from where the one before stopped instead of from
+// the story's first run.
+struct RunCursor {
+  std::size_t index = 0;   // the first run not wholly before the paragraph
+  std::size_t offset = 0;  // where that run starts
+};
+
+std::string xml_paragraph_content(const Story& story, std::size_t start, std::size_t end, NameWatch* watch,
+                                  RunCursor& cursor) {
   std::string out;
   std::string_view open;
-  std::size_t offset = 0;
   const std::string_view text = story.text;
-  for (const CharRun& run : story.chars) {
+  while (cursor.index < story.chars.size() && cursor.offset + story.chars[cursor.index].len <= start) {
+    cursor.offset += story.chars[cursor.index].len;
+    ++cursor.index;
+  }
+  std::size_t offset = cursor.offset;
+  for (std::size_t i = cursor.index; i < story.chars.size(); ++i) {
+    const CharRun& run = story.chars[i];
     const std::size_t run_start = offset;
     const std::size_t run_end = offset + run.len;
     offset = run_end;
@@ -155,15 +169,17 @@ std::string write_structure_text(const Document& doc, NameWatch* watch) {
       }
       if (!any_mapped) {
         out.append(cat("  <", tag, ">"));
+        RunCursor cursor;
         for (std::size_t i = 0; i < paras.size(); ++i) {
           if (i) out.push_back('\n');
-          out.append(xml_paragraph_content(*story, paras[i].start, paras[i].end, watch));
+          out.append(xml_paragraph_content(*story, paras[i].start, paras[i].end, watch, cursor));
         }
         out.append(cat("</", tag, ">\n"));
       } else {
         out.append(cat("  <", tag, ">\n"));
+        RunCursor cursor;
         for (const Para& p : paras) {
-          const std::string content = xml_paragraph_content(*story, p.start, p.end, watch);
+          const std::string content = xml_paragraph_content(*story, p.start, p.end, watch, cursor);
           if (p.mapped.empty()) {
             out.append(cat("    ", content, "\n"));
           } else {
@@ -314,7 +330,8 @@ std::string plain_story_text(std::string_view text) {
 }
 
 std::string paragraph_xml_text(const Story& story, std::size_t start, std::size_t end) {
-  return xml_paragraph_content(story, start, end, nullptr);
+  RunCursor cursor;
+  return xml_paragraph_content(story, start, end, nullptr, cursor);
 }
 
 }  // namespace pm
