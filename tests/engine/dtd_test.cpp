@@ -179,6 +179,16 @@ std::vector<std::string> problems_of(std::string_view dtd, std::string_view xml)
   return out;
 }
 
+TEST(StructureValidation, AThousandProblemsAtMostThenANote) {
+  std::string dtd = "<!ELEMENT r EMPTY><!ATTLIST r";
+  for (int i = 0; i < 5000; ++i) dtd += " a" + std::to_string(i) + " CDATA #REQUIRED";
+  dtd += ">";
+  const auto problems = problems_of(dtd, "<r/>");
+  ASSERT_EQ(problems.size(), kMaxValidationProblems + 1);
+  EXPECT_EQ(problems.front(), "r | `r` is missing the required attribute `a0`");
+  EXPECT_EQ(problems.back(), " | more problems left out: only the first 1000 are listed");
+}
+
 TEST(StructureValidation, ProblemsWithTheirPaths) {
   const std::string dtd =
       "<!ELEMENT chapter (title, para+)><!ELEMENT title (#PCDATA)><!ELEMENT para (#PCDATA | em)*>"

@@ -85,6 +85,10 @@ struct ValidationProblem {
   std::string message;
 };
 
+// Validation lists at most this many problems, then one line saying more
+// were left out.
+inline constexpr std::size_t kMaxValidationProblems = 1000;
+
 std::vector<ValidationProblem> parse_exported_xml(const DtdModel& model, std::string_view text);
 void validate_element(const DtdModel& model, const ParsedElement& element, const std::string& path,
                       std::vector<ValidationProblem>& problems);

@@ -167,7 +167,16 @@ std::string format_content_particle(const ContentParticle& particle) {
 void validate_element(const DtdModel& model, const ParsedElement& element, const std::string& path,
                       std::vector<ValidationProblem>& problems) {
   const std::string& name = element.name;
-  const auto problem = [&](std::string message) { problems.push_back({path, std::move(message)}); };
+  // A list no one reads to its end is cut: a DTD asking for a million
+  // attributes would otherwise give millions of problems.
+  const auto problem = [&](std::string message) {
+    if (problems.size() < kMaxValidationProblems)
+      problems.push_back({path, std::move(message)});
+    else if (problems.size() == kMaxValidationProblems)
+      problems.push_back(
+          {std::string(), cat("more problems left out: only the first ",
+                              static_cast<std::uint64_t>(kMaxValidationProblems), " are listed")});
+  };
   if (const ElementDecl* decl = model.find(name)) {
     std::visit(
         [&](const auto& kind) {
