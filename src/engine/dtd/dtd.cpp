@@ -377,7 +377,8 @@ Result<DtdModel> parse_dtd(std::string_view text) {
   for (std::string_view body : split_markup_declarations(text))
     if (body.starts_with("ENTITY"))
       if (auto e = read_parameter_entity(body)) entities.push_back(std::move(*e));
-  const std::size_t limit = std::max(kMinDtdExpansionLimit, text.size() * 16);
+  const std::size_t limit =
+      std::min(kMaxDtdExpansionLimit, std::max(kMinDtdExpansionLimit, text.size() * 16));
   auto expanded = expand_parameter_entities(text, entities, limit);
   if (!expanded) return Err(std::move(expanded).error());
 

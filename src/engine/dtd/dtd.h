@@ -67,8 +67,9 @@ struct DtdModel {
 // Groups nested deeper than this are refused rather than followed.
 inline constexpr std::size_t kMaxDtdGroupDepth = 256;
 // Parameter-entity expansion stops with an error once the text grows past
-// max(this, 16 × the DTD's own size).
+// max(this, 16 × the DTD's own size), and never past kMaxDtdExpansionLimit.
 inline constexpr std::size_t kMinDtdExpansionLimit = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxDtdExpansionLimit = std::size_t{512} << 20;
 
 // The model, or the message of the first fault ("no element declarations",
 // "<!ELEMENT {name}>: {message}"); callers add their own prefix.
