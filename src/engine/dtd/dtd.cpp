@@ -1,7 +1,6 @@
 #include "engine/dtd/dtd.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -61,8 +60,9 @@ std::optional<ParameterEntity> read_parameter_entity(std::string_view body) {
 // name), itself expanded, in one walk over the text with one look-up per
 // reference; an expanded value is kept for its next reference. A reference
 // met an eighth time inside its own expansion, or more than 64 entities
-// deep, stays as written. A text growing past `limit` ends the expansion with an error,
-// since a few self-repeating entities would otherwise reach gigabytes.
+// deep, stays as written. A text growing past `limit` ends the expansion
+// with an error, since a few self-repeating entities would otherwise reach
+// gigabytes.
 class ParameterExpansion {
  public:
   ParameterExpansion(const std::vector<ParameterEntity>& entities, std::size_t limit) : limit_(limit) {
@@ -78,6 +78,8 @@ class ParameterExpansion {
  private:
   static constexpr int kMaxDepth = 64;
 
+  // Appends `text` to `out` with its references expanded, straight into
+  // `out` at every depth, so the size bound holds for all that is written.
   Result<void> append_expanded(std::string_view text, std::string& out, int depth) {
     std::size_t from = 0;
     for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
@@ -87,14 +89,7 @@ class ParameterExpansion {
       const std::string* value = lookup(name);
       if (!value) continue;
       out.append(text.substr(from, at - from));
-      const std::string* done = expanded_value(name, *value, depth);
-      if (!done) return Err(too_large());
-      if (done == &left_as_written_) {
-        // In its own expansion or too deep: left as written.
-        out.append(text.substr(at, semi + 1 - at));
-      } else {
-        out.append(*done);
-      }
+      PM_TRY(append_entity(name, *value, text.substr(at, semi + 1 - at), out, depth));
       if (out.size() > limit_) return Err(too_large());
       from = semi + 1;
       at = semi;
@@ -110,30 +105,33 @@ class ParameterExpansion {
     return it == values_.end() ? nullptr : it->second;
   }
 
-  // The value expanded; &left_as_written_ for a reference that stays as
-  // written; nullptr when the expansion grew too large.
-  const std::string* expanded_value(std::string_view name, const std::string& value, int depth) {
+  // The entity's value expanded, or `reference` as written when it is met
+  // inside its own expansion an eighth time (as often as the eight passes of
+  // earlier versions followed it) or too deep.
+  Result<void> append_entity(std::string_view name, const std::string& value, std::string_view reference,
+                             std::string& out, int depth) {
     const std::string key(name);
-    if (auto it = done_.find(key); it != done_.end()) return &it->second;
-    // A reference inside its own expansion is followed eight times, as
-    // often as the eight passes of earlier versions did.
+    if (auto it = done_.find(key); it != done_.end()) {
+      out.append(it->second);
+      return {};
+    }
     int& open = open_[key];
     if (depth >= kMaxDepth || open >= 8) {
       cut_ = true;
-      return &left_as_written_;
+      out.append(reference);
+      return {};
     }
     const bool cut_before = cut_;
     cut_ = false;
     ++open;
-    std::string out;
-    const bool fits = append_expanded(value, out, depth + 1).has_value();
+    const std::size_t start = out.size();
+    auto appended = append_expanded(value, out, depth + 1);
     --open_[key];
-    if (!fits) return nullptr;
-    const bool cut_inside = cut_;
-    cut_ = cut_before || cut_inside;
+    if (!appended) return appended;
     // Only an expansion nothing was cut from is the same at every depth.
-    if (cut_inside) return &scratch_.emplace_back(std::move(out));
-    return &done_.insert_or_assign(key, std::move(out)).first->second;
+    if (!cut_) done_.insert_or_assign(key, out.substr(start));
+    cut_ = cut_before || cut_;
+    return {};
   }
 
   Error too_large() const { return Error(cat("parameter entities expand to more than ", limit_, " bytes")); }
@@ -142,9 +140,7 @@ class ParameterExpansion {
   std::unordered_map<std::string, const std::string*> values_;
   std::unordered_map<std::string, std::string> done_;
   std::unordered_map<std::string, int> open_;
-  std::deque<std::string> scratch_;  // expansions kept only for their caller
   bool cut_ = false;
-  const std::string left_as_written_;
 };
 
 Result<std::string> expand_parameter_entities(std::string_view text,
