@@ -143,6 +143,23 @@ void BM_LoadDtdOfManyDeclarations(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDtdOfManyDeclarations)->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
+// `n` element declarations and no entities: each one's tag is added to the
+// document.
+void BM_LoadDtdOfManyElements(benchmark::State& state) {
+  std::string dtd = "<!ELEMENT a EMPTY><!ELEMENT b EMPTY>";
+  for (std::size_t i = 0; i < static_cast<std::size_t>(state.range(0)); ++i)
+    dtd += cat("<!ELEMENT x", i, " (a | b)*>");
+  NewDocumentOptions o;
+  o.pages = 1;
+  Engine engine = engine_with(document_new(o));
+  const Shared<Document> before = engine.active_slot()->document;
+  for (auto _ : state) {
+    engine.active_slot()->document = before;
+    run_or_skip(state, engine, "xml.loadDtd", text_args(dtd));
+  }
+}
+BENCHMARK(BM_LoadDtdOfManyElements)->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
 // One tagged frame whose story holds `n` paragraphs, each with runs of two
 // formats: 100,000 paragraphs took more than 30 s.
 Document many_paragraphs_document(std::size_t n) {
