@@ -73,6 +73,22 @@ void BM_MatchTenThousandChildrenNestedRepeats(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchTenThousandChildrenNestedRepeats)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
+// ((((a)*)*)*)* against 200, 2,000 and 20,000 children: a backtracking
+// matcher took more than 30 s at 200.
+void BM_MatchNestedStars(benchmark::State& state) {
+  auto tokens = tokenize_content_model("((((a)*)*)*)*");
+  std::size_t pos = 0;
+  auto particle = parse_content_particle(tokens, pos);
+  if (!particle) std::abort();
+  const std::vector<std::string> names(static_cast<std::size_t>(state.range(0)), "a");
+  for (auto _ : state) {
+    auto reach = match_content_particle(*particle, names, 0);
+    if (reach.empty() || reach.back() != names.size()) state.SkipWithError("no match");
+    benchmark::DoNotOptimize(reach);
+  }
+}
+BENCHMARK(BM_MatchNestedStars)->Arg(200)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

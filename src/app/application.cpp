@@ -71,7 +71,7 @@ std::string file_error_line(std::string_view file, std::string_view message) {
 
 Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), window_(window) {}
 
-Application::~Application() = default;
+Application::~Application() { set_crash_save({}); }
 
 Engine& Application::engine() { return *engine_; }
 UiApp& Application::ui() { return *ui_; }
@@ -85,6 +85,11 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   Engine& engine = *a->engine_;
   if (auto folder = recovery_folder_path()) use_recovery_folder(engine, *folder);
   CommandResult recovered = run_command(engine, "file.recovery.open", json::Object{});
+  // An exception nothing caught still leaves the unsaved documents for the
+  // next start.
+  set_crash_save([&engine] {
+    if (engine.recovery_dir) (void)save_recovery_entries(engine, *engine.recovery_dir);
+  });
   a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
   a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services(a->dialogs_)));
   UiApp& ui = *a->ui_;

@@ -63,7 +63,10 @@ class LineReader {
     std::string text;  // the line, or the read failure's description
   };
 
+  // The idle time bounds a whole line, not each read: a client sending a
+  // byte now and then would otherwise hold its slot for ever.
   Next next() {
+    const auto deadline = std::chrono::steady_clock::now() + idle_;
     for (;;) {
       std::size_t nl = pending_.find('\n', scanned_);
       if (nl != std::string::npos) {
@@ -77,7 +80,10 @@ class LineReader {
       }
       scanned_ = pending_.size();
       if (pending_.size() > kMaxControlLine) return {Status::TooLong, {}};
-      auto got = socket_.read_within(std::span<char>(buffer_, kReadBuffer), idle_);
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return {Status::Idle, {}};
+      auto got = socket_.read_within(std::span<char>(buffer_, kReadBuffer), left);
       if (!got) return {Status::Failed, got.error().message};
       if (!*got) return {Status::Idle, {}};
       const std::size_t n = **got;

@@ -21,8 +21,8 @@ namespace pm::app {
 
 inline constexpr std::size_t kMaxControlLine = 4194304;
 inline constexpr unsigned kMaxControlConnections = 16;
-// A connection that sends nothing for this long is closed, so idle clients
-// cannot hold every connection slot.
+// A connection that sends no whole line for this long is closed, so idle or
+// trickling clients cannot hold every connection slot.
 inline constexpr double kControlIdleSeconds = 60;
 
 using RequestChannel = std::shared_ptr<Channel<control::ControlRequest>>;

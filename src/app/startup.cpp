@@ -41,6 +41,27 @@ std::mutex& box_mutex() {
   return *m;
 }
 
+CrashSave& crash_save() {
+  static auto* save = new CrashSave;
+  return *save;
+}
+
+// Unsaved work first: whatever follows may fail too.
+void run_crash_save() {
+  static std::atomic<bool> ran{false};
+  if (ran.exchange(true)) return;
+  CrashSave save;
+  {
+    std::lock_guard lock(box_mutex());
+    save = crash_save();
+  }
+  if (!save) return;
+  try {
+    save();
+  } catch (...) {
+  }
+}
+
 MessageBox& message_box() {
   static auto* box = new MessageBox;
   return *box;
@@ -95,6 +116,7 @@ void panic_hook_fn(const std::string& text) {
 
 // An exception nothing caught ends the process: log it as a panic first.
 [[noreturn]] void terminate_fn() {
+  run_crash_save();
   std::string message = "unknown panic";
   if (auto e = std::current_exception()) {
     try {
@@ -142,6 +164,11 @@ void set_app_started() { g_started.store(true, std::memory_order_relaxed); }
 void set_message_box(MessageBox box) {
   std::lock_guard lock(box_mutex());
   message_box() = std::move(box);
+}
+
+void set_crash_save(CrashSave save) {
+  std::lock_guard lock(box_mutex());
+  crash_save() = std::move(save);
 }
 
 void show_startup_error(std::string_view text) {

@@ -40,6 +40,12 @@ void set_message_box(MessageBox box);
 // main thread.
 void install_panic_hook();
 
+// What the crash handler runs first when an exception nothing caught ends
+// the process (the application writes its recovery entries); an empty
+// function runs nothing. Runs at most once per process.
+using CrashSave = std::function<void()>;
+void set_crash_save(CrashSave save);
+
 // The three-line report of a window that could not be opened.
 std::string startup_report(std::string_view detail);
 // The failure path: the report to the temporary folder, the error stream and

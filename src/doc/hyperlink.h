@@ -3,6 +3,7 @@
 // where it leads (HyperlinkDest).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,6 +53,16 @@ struct Hyperlink {
     v("dest", &Hyperlink::dest, json::required);
   }
 };
+
+// The address a link may lead out of the document to, as written into an
+// exported file: "http://", "https://" or "mailto:" (any case) with every
+// byte outside printable ASCII percent-encoded. None for every other scheme
+// (javascript:, file:, data: …), UNC and plain paths: those would run code
+// or open the reader's own files.
+std::optional<std::string> link_address(std::string_view url);
+// The address of a destination that leaves the document (an e-mail gets
+// "mailto:" when it lacks one); none for a page or an empty address.
+std::optional<std::string_view> outside_address(const HyperlinkDest& dest, std::string& buffer);
 
 }  // namespace pm
 

@@ -186,6 +186,9 @@ struct Engine {
   std::shared_ptr<ComposeCache> cache;
   Shared<Document> object_clipboard;  // the snippet document of copied objects
   std::uint32_t untitled_count = 0;
+  // How many commands are running inside one another (run_command and
+  // run_handler); past kMaxCommandDepth a command is refused.
+  std::uint32_t command_depth = 0;
   bool text_press_pending = false;
   std::optional<PlaceCursor> place_cursor;
   // The current canvas tool; replaced only through set_tool.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/story_edit.h"
 
@@ -117,7 +118,11 @@ std::string expand_caption_template(const Document& doc, const Item& source, con
                                                template_text.substr(open + 1, close - open - 1)))
       out.append(*value);
     pos = close + 1;
+    // A long name repeated by a long template would reach hundreds of
+    // megabytes: a caption ends at kMaxCaptionBytes.
+    if (out.size() > kMaxCaptionBytes) break;
   }
+  if (out.size() > kMaxCaptionBytes) out.resize(utf8::floor_char_boundary(out, kMaxCaptionBytes));
   return out;
 }
 

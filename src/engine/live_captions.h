@@ -3,6 +3,7 @@
 // {format}, {dimensions}, {ppi}, {label}, {altText}), and the refresh that
 // keeps live captions following their source items after every edit.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@
 #include "geom/transform.h"
 
 namespace pm {
+
+// The longest caption text a template expands to; what lies past it is cut.
+inline constexpr std::size_t kMaxCaptionBytes = std::size_t{1} << 20;
 
 // The template with each placeholder replaced by the source item's value;
 // an unknown placeholder, or one without a value, becomes nothing, and a

@@ -1,5 +1,7 @@
 #include "engine/output_files.h"
 
+#include <algorithm>
+
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/regular_file.h"
@@ -51,6 +53,52 @@ Result<void, CommandError> write_file_replacing(const fs::path& path, std::strin
   // cannot pile up beside it.
   platform::remove_stale_save_temps(*target);
   return write_file_via(*target, platform::save_temp_path(*target), bytes);
+}
+
+Result<void, CommandError> write_files_replacing(const std::vector<std::pair<fs::path, std::string>>& files) {
+  struct Pending {
+    fs::path target, temp;
+    const std::string* bytes = nullptr;
+  };
+  std::vector<Pending> pending;
+  auto drop_temps = [&pending] {
+    std::error_code ignored;
+    for (const Pending& p : pending)
+      if (!p.temp.empty()) fs::remove(p.temp, ignored);
+  };
+  for (const auto& [path, bytes] : files) {
+    auto target = platform::save_target(path);
+    if (!target) {
+      drop_temps();
+      return Err(file_error(path, target.error().message));
+    }
+    auto same_target =
+        std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.target == *target; });
+    if (same_target != pending.end()) {
+      same_target->bytes = &bytes;
+      continue;
+    }
+    platform::remove_stale_save_temps(*target);
+    pending.push_back({*target, fs::path(), &bytes});
+  }
+  for (Pending& p : pending) {
+    p.temp = platform::save_temp_path(p.target);
+    if (std::error_code ec = platform::write_file_synced(p.temp, *p.bytes, g_chunk_written)) {
+      drop_temps();
+      return Err(file_error(p.target, ec));
+    }
+  }
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    std::error_code ec;
+    fs::rename(pending[i].temp, pending[i].target, ec);
+    if (ec) {
+      std::error_code ignored;
+      for (std::size_t j = i; j < pending.size(); ++j) fs::remove(pending[j].temp, ignored);
+      return Err(file_error(pending[i].target, ec));
+    }
+    platform::sync_folder(pending[i].target.parent_path());
+  }
+  return {};
 }
 
 Result<void, CommandError> write_file_replacing(const fs::path& path, std::span<const std::uint8_t> bytes) {

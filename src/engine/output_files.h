@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base/result.h"
 #include "engine/command_error.h"
@@ -30,6 +32,12 @@ Result<void, CommandError> write_file_replacing(const std::filesystem::path& pat
 // flushed to the disk before the rename.
 Result<void, CommandError> write_file_via(const std::filesystem::path& path,
                                           const std::filesystem::path& temp, std::string_view bytes);
+// Several files replaced together: every one is written to its temporary
+// file first, and only then are they all renamed over their targets, so a
+// failure while writing leaves every target as it was. A target named
+// twice takes the later bytes.
+Result<void, CommandError> write_files_replacing(
+    const std::vector<std::pair<std::filesystem::path, std::string>>& files);
 // Called with the byte count after each chunk written; lets a test stop a
 // writer halfway. Null (the default) for none.
 void set_write_progress_hook(void (*hook)(std::size_t written));

@@ -91,9 +91,29 @@ CommandError recover_from_panic(Engine& engine, std::string_view id, std::option
   return CommandError::internal(id, message);
 }
 
+// Counts one level of nesting for as long as it lives.
+class NestingLevel {
+ public:
+  explicit NestingLevel(std::uint32_t& depth) : depth_(depth) { ++depth_; }
+  ~NestingLevel() { --depth_; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+ private:
+  std::uint32_t& depth_;
+};
+
+std::optional<CommandError> too_deep(const Engine& engine, std::string_view id) {
+  if (engine.command_depth < kMaxCommandDepth) return std::nullopt;
+  return CommandError::msg(cat("`", id, "` was not run: commands run inside one another more than ",
+                               static_cast<std::uint64_t>(kMaxCommandDepth), " deep"));
+}
+
 }  // namespace
 
 CommandResult run_command(Engine& engine, std::string_view id, json::Value args) {
+  if (auto refused = too_deep(engine, id)) return Err(std::move(*refused));
+  const NestingLevel level(engine.command_depth);
   // 1. What to put back after a panic.
   std::optional<GuardRecord> guard;
   if (const DocSlot* slot = engine.active_slot())
@@ -174,6 +194,8 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
 CommandResult run_handler(Engine& engine, std::string_view id, json::Value args) {
   const CommandSpec* spec = find_command_in(engine.commands, id);
   if (!spec) return Err(CommandError::unknown_command(id));
+  if (auto refused = too_deep(engine, id)) return Err(std::move(*refused));
+  const NestingLevel level(engine.command_depth);
   return spec->run(engine, std::move(args));
 }
 

@@ -5,6 +5,7 @@
 // against panics, and after a success keeps the transform memory, records
 // one undo step and journals the command.
 
+#include <cstdint>
 #include <string_view>
 
 #include "base/json/value.h"
@@ -13,6 +14,11 @@
 namespace pm {
 
 struct Engine;
+
+// Commands may run commands (a script step running a script): past this
+// nesting a command is refused with a message instead of overflowing the
+// stack.
+inline constexpr std::uint32_t kMaxCommandDepth = 32;
 
 // Re-entrant: a handler may run further commands through it; each is a
 // full run of its own.

@@ -64,6 +64,39 @@ std::string_view sniff_mime(ByteView bytes) {
   return "application/octet-stream";
 }
 
+namespace {
+
+// ISO base media (MP4, QuickTime, M4A): a box size, then a box type.
+bool iso_media(ByteView b) {
+  if (b.size() < 8) return false;
+  const std::string_view type = as_chars(b.subspan(4, 4));
+  for (std::string_view known : {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot"})
+    if (type == known) return true;
+  return false;
+}
+
+bool mpeg_audio(ByteView b) {
+  return starts_with(b, "ID3") || (b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0);
+}
+
+bool aac_audio(ByteView b) {
+  return starts_with(b, "ADIF") || (b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xF6) == 0xF0);
+}
+
+}  // namespace
+
+bool bytes_of_kind(ByteView bytes, std::string_view mime) {
+  if (mime == "video/mp4" || mime == "video/quicktime" || mime == "audio/mp4") return iso_media(bytes);
+  if (mime == "video/webm") return starts_with(bytes, "\x1A\x45\xDF\xA3");
+  if (mime == "video/ogg" || mime == "audio/ogg") return starts_with(bytes, "OggS");
+  if (mime == "audio/mpeg") return mpeg_audio(bytes);
+  if (mime == "audio/aac") return aac_audio(bytes);
+  if (mime == "audio/wav")
+    return bytes.size() >= 12 && starts_with(bytes, "RIFF") && starts_with(bytes.subspan(8), "WAVE");
+  const std::string_view sniffed = sniff_mime(bytes);
+  return sniffed != "application/octet-stream" && sniffed == mime;
+}
+
 std::optional<PixelSize> image_pixel_size(ByteView bytes) {
   if (bytes.size() >= 26 && starts_with(bytes, "8BPS")) return PixelSize{be32(&bytes[18]), be32(&bytes[14])};
   switch (codec::guess_format(bytes)) {

@@ -19,6 +19,11 @@ std::string_view sniff_mime(ByteView bytes);
 // order marks and white space, the text starts with "<" and holds "<svg".
 bool looks_like_svg(ByteView bytes);
 
+// Whether the bytes are of the kind the media type names: the image and PDF
+// types by sniff_mime, video and sound by their container's signature.
+// Other types (application/octet-stream among them) never match.
+bool bytes_of_kind(ByteView bytes, std::string_view mime);
+
 // The pixel size a raster file's header states (PSD/PSB included); none for
 // PDF, SVG, unknown formats and unreadable headers.
 std::optional<PixelSize> image_pixel_size(ByteView bytes);

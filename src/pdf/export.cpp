@@ -258,6 +258,7 @@ PdfResult<ExportedPdf> export_pdf(const Document& doc, ComposeCache& cache, cons
     add_export_warning(
         ctx, "PDF/A: CMYK colours were converted to RGB (no CMYK output intent profile is available yet)");
 
+  for (std::string& w : refused_link_warnings(doc)) add_export_warning(ctx, std::move(w));
   if (auto outline = build_outline(doc, pages); outline && !outline->empty())
     writer.set_outline(std::move(*outline));
 

@@ -16,9 +16,9 @@
 #include "doc/document.h"
 #include "geom/path.h"
 #include "geom/transform.h"
+#include "images/sniff.h"
 #include "pdf/objects.h"
 #include "pdf/pdf_bytes.h"
-#include "platform/regular_file.h"
 
 namespace pm::pdf {
 
@@ -97,12 +97,24 @@ void sort_by_page(std::vector<T>& list) {
   std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) { return a.page < b.page; });
 }
 
+// Only what the document holds is embedded, and only when it is the video or
+// sound its type says: a link is never read here, so no file of the user's
+// leaves with the PDF unseen.
 Shared<Bytes> media_data(const Asset& asset) {
-  if (asset.bytes && !asset.bytes->empty()) return asset.bytes;
-  if (!asset.link) return nullptr;
-  auto data = platform::read_regular_file_bytes(path_from_utf8(*asset.link), platform::kLargeFileLimit);
-  if (!data || data->empty()) return nullptr;
-  return share(std::move(*data));
+  if (!asset.bytes || asset.bytes->empty() || !bytes_of_kind(*asset.bytes, asset.mime)) return nullptr;
+  return asset.bytes;
+}
+
+// The file name a reader shows and saves under: the last part of the placing
+// name, without control characters; "media" when nothing is left.
+std::string embedded_media_name(std::string_view name) {
+  if (const auto cut = name.find_last_of("/\\"); cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  std::string out;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out.push_back(c);
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+  while (!out.empty() && out.front() == '.') out.erase(0, 1);
+  return out.empty() ? std::string("media") : utf8::sanitize(out);
 }
 
 // ---- writing ----------------------------------------------------------------
@@ -356,7 +368,7 @@ std::vector<PdfMedia> collect_media(const Document& doc, const std::vector<Expor
     if (!asset.mime.starts_with("video/") && !asset.mime.starts_with("audio/")) return;
     Shared<Bytes> data = media_data(asset);
     if (!data) return;
-    out.push_back({page, rect, asset.name, asset.mime, std::move(data), *item.media});
+    out.push_back({page, rect, embedded_media_name(asset.name), asset.mime, std::move(data), *item.media});
   });
   sort_by_page(out);
   return out;

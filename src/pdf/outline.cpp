@@ -96,16 +96,15 @@ std::vector<Rect> source_areas(const Document& doc, ComposeCache& cache, const H
 
 std::optional<std::variant<std::string, LinkAnnotation::PageTarget>> link_target(
     const Document& doc, const std::vector<ExportPage>& pages, const HyperlinkDest& dest) {
-  if (const auto* url = std::get_if<DestUrl>(&dest)) {
-    if (url->value.empty()) return {};
-    return url->value;
+  std::string buffer;
+  if (const auto address = outside_address(dest, buffer)) {
+    // Older documents may hold any address: only the safe ones become actions.
+    if (auto safe = link_address(*address)) return std::move(*safe);
+    return {};
   }
-  if (const auto* mail = std::get_if<DestEmail>(&dest)) {
-    if (mail->value.empty()) return {};
-    if (starts_with_ascii_ci(mail->value, "mailto:")) return mail->value;
-    return "mailto:" + mail->value;
-  }
-  const auto& page = std::get<DestPage>(dest);
+  const auto* page_dest = std::get_if<DestPage>(&dest);
+  if (!page_dest) return {};
+  const auto& page = *page_dest;
   const auto shown = pdf_page_showing(doc, pages, page.value.index);
   if (!shown) return {};
   return LinkAnnotation::PageTarget{static_cast<std::uint32_t>(*shown), Point{0, 0}};
@@ -129,6 +128,18 @@ std::optional<std::vector<OutlineEntry>> build_outline(const Document& doc,
   if (doc.bookmarks.empty()) return {};
   std::vector<OutlineEntry> out;
   add_bookmarks(doc, pages, doc.bookmarks, out);
+  return out;
+}
+
+std::vector<std::string> refused_link_warnings(const Document& doc) {
+  std::vector<std::string> out;
+  for (const Hyperlink& link : doc.hyperlinks) {
+    std::string buffer;
+    const auto address = outside_address(link.dest, buffer);
+    if (address && !link_address(*address))
+      out.push_back(
+          cat("hyperlink `", link.name, "` left out: only http, https and mailto addresses are exported"));
+  }
   return out;
 }
 

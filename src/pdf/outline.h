@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pdf/export.h"
@@ -26,6 +27,9 @@ std::optional<std::size_t> pdf_page_showing(const Document& doc, const std::vect
 // item, or a line of whose source text, lies on the page, in the order of
 // the document's hyperlinks. Links to a page that is not exported, or to
 // nowhere, are left out.
+// One warning per hyperlink whose address add_links leaves out for its
+// scheme (a document from before such addresses were refused).
+std::vector<std::string> refused_link_warnings(const Document& doc);
 std::vector<LinkAnnotation> add_links(const Document& doc, ComposeCache& cache,
                                       const std::vector<ExportPage>& pages, std::size_t position);
 

@@ -8,10 +8,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <exception>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/application.h"
+#include "app/startup.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
@@ -120,6 +124,30 @@ TEST_F(CloseRequestTest, ASignalToEndKeepsUnsavedWorkForTheNextStartWithoutAskin
   EXPECT_FALSE(ui.close_prompt);
   std::size_t kept = 0;
   for (const auto& e : fs::directory_iterator(*app_->engine().recovery_dir))
+    if (e.path().extension() == ".pressmere") ++kept;
+  EXPECT_EQ(kept, 1u);
+}
+
+TEST_F(CloseRequestTest, AnExceptionNothingCaughtKeepsUnsavedWorkFirst) {
+  UiApp& ui = app_->ui();
+  ASSERT_TRUE(app_->engine().recovery_dir);
+  ASSERT_TRUE(run_ui_command(ui, "file.new", json::Object{}).has_value());
+  DocSlot& slot = app_->engine().docs.at(0);
+  slot.saved = share(Document(*slot.document));  // a change not saved yet
+  const fs::path folder = *app_->engine().recovery_dir;
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        install_panic_hook();
+        try {
+          throw std::runtime_error("nobody catches this");
+        } catch (...) {
+          std::terminate();
+        }
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  std::size_t kept = 0;
+  for (const auto& e : fs::directory_iterator(folder))
     if (e.path().extension() == ".pressmere") ++kept;
   EXPECT_EQ(kept, 1u);
 }

@@ -63,6 +63,29 @@ TEST(ControlInput, FramesOfQueuedInput) {
   }
 }
 
+// Counts and sizes too large to queue or to allocate are held to a bound.
+TEST(ControlInput, ClickCountAndWindowSizeAreBounded) {
+  struct Window : WindowCommands {
+    std::vector<std::pair<float, float>> sizes;
+    void repaint() override {}
+    void close() override {}
+    void focus() override {}
+    void set_inner_size(float width, float height) override { sizes.emplace_back(width, height); }
+    std::pair<float, float> inner_size() const override { return {0, 0}; }
+  } window;
+  Harness h;
+  h.ctx.window = &window;
+  h.run("ui.click", R"({"x":300,"y":300,"count":100000000})");
+  EXPECT_EQ(h.frames().size(), 201u);
+  h.run("ui.click", R"({"x":300,"y":300,"count":0})");
+  EXPECT_EQ(h.frames().size(), 3u);
+
+  h.run("ui.resize", R"({"width":100000,"height":100000})");
+  h.run("ui.resize", R"({"width":-5,"height":"tall"})");
+  h.run("ui.resize", R"({"width":800})");
+  EXPECT_EQ(window.sizes, (std::vector<std::pair<float, float>>{{4096, 4096}, {64, 900}, {800, 900}}));
+}
+
 TEST(ControlInput, Failures) {
   Harness h;
   struct Case {

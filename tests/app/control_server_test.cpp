@@ -228,6 +228,25 @@ TEST(ControlServer, IdleConnectionsAreClosedAndFreeTheirSlots) {
             (std::vector<std::string>{R"({"id":null,"ok":true,"result":{"method":"m","params":{}}})"}));
 }
 
+TEST(ControlServer, AClientTricklingOneLineIsClosedWhenTheIdleTimeIsOver) {
+  Server server(60, 0.5);
+  auto s = platform::connect_loopback(server.port);
+  ASSERT_TRUE(s.has_value());
+  const auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  for (int i = 0; i < 20 && !closed; ++i) {
+    closed = !s->write_all("{").has_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(900)) break;
+  }
+  std::vector<std::string> lines;
+  EXPECT_TRUE(read_lines(*s, lines, 2));
+  EXPECT_EQ(
+      lines,
+      (std::vector<std::string>{R"({"error":"idle for too long; closing the connection","ok":false})"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
 TEST(ControlServer, AClientThatKeepsAskingIsNotIdle) {
   Server server(60, 0.4);
   auto s = platform::connect_loopback(server.port);

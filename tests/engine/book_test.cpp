@@ -244,13 +244,74 @@ TEST(Book, ListCountsAMissingMemberAsNoPages) {
   EXPECT_EQ(docs[1].find("pages")->as_u64(), 0u);
   EXPECT_EQ(docs[1].find("firstPage")->as_u64(), 3u);
   EXPECT_EQ(docs[2].find("firstPage")->as_u64(), 3u);
-  // A missing member stops the numbering after the first member was written,
-  // and the export before anything is written.
+  // A missing member stops the numbering and the export before anything is
+  // written.
   EXPECT_EQ(f.run("book.exportPdf", f.with_path("out.pdf")),
             f.path("gone.pmd") + ": No such file or directory");
   EXPECT_FALSE(fs::exists(f.dir / "out.pdf"));
+  const std::string before = f.file("a.pmd");
   EXPECT_EQ(f.run("book.paginate"), f.path("gone.pmd") + ": No such file or directory");
-  EXPECT_EQ(f.read_member(a).sections.front().startNumber, 1u);
+  EXPECT_EQ(f.file("a.pmd"), before);
+}
+
+// Members are read and checked first and written together: a damaged member
+// after good ones leaves every file as it was, with no temporary file beside.
+TEST(Book, ADamagedMemberRewritesNothing) {
+  BookFolder f;
+  Document source = test::sample_document(1, 0);
+  source.swatches.push_back(Swatch{});
+  source.swatches.back().name = "Book Blue";
+  const std::string a = f.member("a.pmd", 2, source), b = f.member("b.pmd", 3);
+  const std::string damaged = f.path("c.pmd");
+  ASSERT_TRUE(write_file_replacing(path_from_utf8(damaged), std::string("PK\3\4 not a project")).has_value());
+  ASSERT_EQ(f.run("book.new", f.with_path("d.pmbook")), "null");
+  for (const auto& p : {a, b}) ASSERT_EQ(f.run("book.add", "{\"path\":\"" + p + "\"}"), "null");
+  f.engine.book->documents.push_back(damaged);
+  const std::string a_before = f.file("a.pmd"), b_before = f.file("b.pmd");
+  for (const char* id : {"book.paginate", "book.syncStyles"}) {
+    const std::string refusal = f.run(id);
+    EXPECT_TRUE(refusal.starts_with(damaged + ": ")) << refusal;
+    EXPECT_EQ(f.file("a.pmd"), a_before) << id;
+    EXPECT_EQ(f.file("b.pmd"), b_before) << id;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir), fs::directory_iterator()), 4);
+  // Once mended, every member is written.
+  f.member("c.pmd", 1);
+  EXPECT_EQ(f.run("book.paginate"), R"({"pages":5})");
+  EXPECT_EQ(f.read_member(damaged).sections.front().startNumber, 5u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir), fs::directory_iterator()), 4);
+}
+
+// A relative member lies in the book's folder: a file of the same name in
+// the working folder is never read nor rewritten.
+TEST(Book, RelativeMembersLieInTheBooksFolder) {
+  BookFolder f;
+  const std::string member = f.member("ch.pmd", 2);
+  const fs::path elsewhere = f.dir / "cwd";
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(write_file_replacing(elsewhere / "ch.pmd", write_project(test::sample_document(5, 0)).value()));
+  const std::string victim = read_whole_file(elsewhere / "ch.pmd").value();
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(elsewhere);
+  ASSERT_EQ(f.run("book.new", f.with_path("r.pmbook")), "null");
+  EXPECT_EQ(f.run("book.add", R"({"path":"ch.pmd"})"), "null");
+  const std::string listed = f.run("book.list");
+  EXPECT_EQ(f.run("book.paginate"), R"({"pages":2})");
+  fs::current_path(old_cwd);
+  EXPECT_NE(listed.find(R"("pages":2,"path":")" + member + "\""), std::string::npos) << listed;
+  EXPECT_EQ(read_whole_file(elsewhere / "ch.pmd").value(), victim);
+  EXPECT_EQ(f.file("r.pmbook"), "{\n  \"documents\": [\n    \"ch.pmd\"\n  ],\n  \"styleSource\": 0\n}");
+}
+
+TEST(Book, NewNeverReplacesAFileAlreadyThere) {
+  BookFolder f;
+  const std::string project = f.member("work.pmd", 1);
+  const std::string before = f.file("work.pmd");
+  EXPECT_EQ(f.run("book.new", f.with_path("work.pmd")),
+            "invalid parameters for `book.new`: " + project +
+                ": a file is already there; open it as a book or choose another name");
+  EXPECT_EQ(f.file("work.pmd"), before);
+  EXPECT_FALSE(f.engine.book);
 }
 
 // The list is asked every frame by the Book panel: a member's page count is

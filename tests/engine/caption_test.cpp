@@ -83,6 +83,10 @@ TEST(Captions, TemplatePlaceholders) {
   for (const auto& [tpl, want] : cases) EXPECT_EQ(f.expand(tpl), want) << tpl;
   CaptionDoc half(0.5);
   EXPECT_EQ(half.expand("{ppi}"), "600");
+  // A template repeating a placeholder ends at the caption's bound.
+  std::string many;
+  for (int i = 0; i < 200'000; ++i) many += "{path}";
+  EXPECT_EQ(f.expand(many).size(), kMaxCaptionBytes);
 }
 
 TEST(Captions, FramesGoBesideTheItem) {

@@ -76,6 +76,18 @@ TEST(DtdParser, RequiredAttributesEntitiesAndRepeats) {
   EXPECT_EQ(model->elements.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<ContentModel::Empty>(model->find("a")->model.kind));
 
+  // Entities that use one another expand whatever their order.
+  for (const char* dtd :
+       {"<!ENTITY % c \"x\"><!ENTITY % b \"%c; | y\"><!ENTITY % a \"(%b;)\"><!ELEMENT r %a;>",
+        "<!ENTITY % a \"(%b;)\"><!ENTITY % b \"%c; | y\"><!ENTITY % c \"x\"><!ELEMENT r %a;>"}) {
+    auto chained = parse_dtd(dtd);
+    ASSERT_TRUE(chained.has_value()) << dtd;
+    EXPECT_EQ(
+        format_content_particle(std::get<ContentModel::Children>(chained->elements[0].model.kind).particle),
+        "(x | y)")
+        << dtd;
+  }
+
   // A self-referring entity leaves a reference after eight passes.
   auto self = parse_dtd("<!ENTITY % s \"%s;\"><!ELEMENT a (%s;)>");
   ASSERT_TRUE(self.has_value());
@@ -146,6 +158,16 @@ TEST(StructureValidation, MatchesChildrenAgainstModels) {
   }
   EXPECT_EQ(match_content_particle(dtd_particle_of("(title, para*)"), {"title", "para", "para"}, 0),
             (std::vector<std::size_t>{1, 2, 3}));
+  // Nested repeats over many children: one walk over them, not a search
+  // through every way of splitting them (which took minutes).
+  const std::vector<std::string> many(2000, "a");
+  const auto all = match_content_particle(dtd_particle_of("((((a)*)*)*)*"), many, 0);
+  ASSERT_EQ(all.size(), 2001u);
+  EXPECT_EQ(all.back(), 2000u);
+  std::vector<std::string> spoiled = many;
+  spoiled.back() = "b";
+  const auto cut = match_content_particle(dtd_particle_of("((((a)*)*)*)*"), spoiled, 0);
+  EXPECT_EQ(cut.back(), 1999u);
 }
 
 std::vector<std::string> problems_of(std::string_view dtd, std::string_view xml) {
@@ -155,6 +177,16 @@ std::vector<std::string> problems_of(std::string_view dtd, std::string_view xml)
   for (const ValidationProblem& p : parse_exported_xml(*model, xml))
     out.push_back(p.path + " | " + p.message);
   return out;
+}
+
+TEST(StructureValidation, AThousandProblemsAtMostThenANote) {
+  std::string dtd = "<!ELEMENT r EMPTY><!ATTLIST r";
+  for (int i = 0; i < 5000; ++i) dtd += " a" + std::to_string(i) + " CDATA #REQUIRED";
+  dtd += ">";
+  const auto problems = problems_of(dtd, "<r/>");
+  ASSERT_EQ(problems.size(), kMaxValidationProblems + 1);
+  EXPECT_EQ(problems.front(), "r | `r` is missing the required attribute `a0`");
+  EXPECT_EQ(problems.back(), " | more problems left out: only the first 1000 are listed");
 }
 
 TEST(StructureValidation, ProblemsWithTheirPaths) {

@@ -101,6 +101,25 @@ TEST_F(Hyperlinks, RefusalsChangeNothing) {
       {"hyperlink.goToSource", R"({"id": "3"})", "invalid parameters for `hyperlink.goToSource`: missing id"},
       {"hyperlink.goToSource", R"({"id": 77})",
        "invalid parameters for `hyperlink.goToSource`: no hyperlink 77"},
+      // Addresses a reader would run or open among its own files.
+      {"hyperlink.create", R"({"url": "javascript:alert"})",
+       "invalid parameters for `hyperlink.create`: `javascript:alert`: a link leads to an http, https or "
+       "mailto address, or a page"},
+      {"hyperlink.create", R"({"url": "VBScript:msgbox"})",
+       "invalid parameters for `hyperlink.create`: `VBScript:msgbox`: a link leads to an http, https or "
+       "mailto address, or a page"},
+      {"hyperlink.create", R"({"url": "file:///home/user/.ssh/id_rsa"})",
+       "invalid parameters for `hyperlink.create`: `file:///home/user/.ssh/id_rsa`: a link leads to an http, "
+       "https or mailto address, or a page"},
+      {"hyperlink.create", R"({"url": "data:text/html,<script>"})",
+       "invalid parameters for `hyperlink.create`: `data:text/html,<script>`: a link leads to an http, https "
+       "or mailto address, or a page"},
+      {"hyperlink.create", R"({"url": "\\\\server\\share"})",
+       "invalid parameters for `hyperlink.create`: `\\\\server\\share`: a link leads to an http, https or "
+       "mailto address, or a page"},
+      {"hyperlink.edit", R"({"id": 77, "url": " javascript:x"})",
+       "invalid parameters for `hyperlink.edit`: ` javascript:x`: a link leads to an http, https or mailto "
+       "address, or a page"},
   };
   // A caret is no text range, so nothing is a source.
   test::caret(engine, t.frame, text_ref_story(t.story), 2, 2);

@@ -71,6 +71,41 @@ TEST_F(Links, CopyToKeepsOtherFilesAndRefusesUnknownAssets) {
   EXPECT_TRUE(same(engine.active_slot()->document, before));
 }
 
+// An asset without bytes is filled from its link only when the linked file
+// is of the asset's kind, and the copies say which file they came from.
+TEST_F(Links, ALinkedFileIsCopiedOnlyWhenItIsOfTheAssetsKind) {
+  test::TempFolder folder;
+  const std::string png("\x89PNG\r\n\x1A\n linked", 15);
+  test::write_text_file(folder / "key", "-----BEGIN OPENSSH PRIVATE KEY-----");
+  test::write_text_file(folder / "real.png", png);
+  Document doc = *engine.active_slot()->document;
+  const Id key = test::add_asset(doc, "key.png", "", 300, (folder / "key").string());
+  const Id real = test::add_asset(doc, "real.png", "", 300, (folder / "real.png").string());
+  engine.active_slot()->document = share(std::move(doc));
+  const fs::path dir = folder / "copies";
+  auto r = run_command(
+      engine, "links.copyTo",
+      test::obj({{"dir", Value(dir.string())}, {"assets", *json::parse(cat("[", key, ",", real, "]"))}}));
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  EXPECT_EQ(r->find("copied")->as_u64(), 1u);
+  EXPECT_FALSE(fs::exists(dir / "key.png"));
+  EXPECT_EQ(test::read_text_file(dir / "real.png"), png);
+  EXPECT_EQ(json::to_compact(*r->find("linked")),
+            json::to_compact(Value(json::Array{Value((folder / "real.png").string())})));
+  ASSERT_EQ(r->find("warnings")->as_array().size(), 1u);
+  EXPECT_EQ(r->find("warnings")->as_array()[0].as_string(),
+            cat("key.png: the linked file ", (folder / "key").string(), " is not image/png; not copied"));
+
+  // The package's report names the file each copy was read from.
+  auto packaged = run_command(engine, "file.package", test::obj({{"dir", Value((folder / "P").string())}}));
+  ASSERT_TRUE(packaged.has_value()) << fmt_command_error(packaged.error());
+  const std::string report = packaged->find("report")->as_string();
+  EXPECT_EQ(report.find("key.png"), report.rfind("key.png")) << report;  // the warning only
+  EXPECT_NE(report.find(cat("Links/real.png (copied from ", (dir / "real.png").string(), ")")),
+            std::string::npos)
+      << report;
+}
+
 TEST_F(Links, PackageFolder) {
   test::TempFolder folder;
   const fs::path dir = folder / "Sample Folder";

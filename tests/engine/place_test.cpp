@@ -321,11 +321,15 @@ TEST(FilePlace, VideoAndSoundGetMediaFrames) {
     const char* name;
     const char* mime;
     double w, h;
+    std::string bytes;
   };
-  for (const Case& c :
-       {Case{"clip.MOV", "video/quicktime", 320, 180}, Case{"voice.mp3", "audio/mpeg", 200, 48}}) {
+  for (const Case& c : {Case{"clip.MOV", "video/quicktime", 320, 180,
+                             std::string("\0\0\0\x14"
+                                         "ftypqt  ",
+                                         12)},
+                        Case{"voice.mp3", "audio/mpeg", 200, 48, "ID3\x04 sound"}}) {
     Engine engine = test::engine_with(commands(), letter_document());
-    auto r = run_command(engine, "file.place", b64("media bytes", c.name));
+    auto r = run_command(engine, "file.place", b64(c.bytes, c.name));
     ASSERT_TRUE(r) << error_text(r);
     EXPECT_EQ(r->find("media")->as_bool(), true);
     const Item& item = item_of(engine, *r);
@@ -338,6 +342,17 @@ TEST(FilePlace, VideoAndSoundGetMediaFrames) {
     EXPECT_EQ(asset.mime, c.mime);
     EXPECT_EQ(asset.pixels, std::nullopt);
   }
+}
+
+TEST(FilePlace, BytesThatAreNoVideoOrSoundAreRefusedWhateverTheirName) {
+  Engine engine = test::engine_with(commands(), letter_document());
+  const Shared<Document> before = engine.active_slot()->document;
+  auto r = run_command(engine, "file.place", b64("-----BEGIN OPENSSH PRIVATE KEY-----", ".bashrc.mp4"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(error_text(r),
+            "invalid parameters for `file.place`: .bashrc.mp4 is not a video file of its kind (video/mp4)");
+  EXPECT_FALSE(run_command(engine, "file.place", b64("OggS", "song.mp3")));
+  EXPECT_TRUE(same(engine.active_slot()->document, before));
 }
 
 TEST(FilePlace, PlainTextGoesIntoANewFrameOnTheMarginBoxOrTheSelectedTextFrame) {

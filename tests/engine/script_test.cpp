@@ -30,6 +30,13 @@ CommandResult nudge(Engine& engine, json::Value) {
   });
 }
 CommandResult fail(Engine&, json::Value) { return Err(CommandError::msg("nope")); }
+CommandResult undo_depth(Engine& engine, json::Value) {
+  return json::Value(static_cast<std::uint64_t>(engine.active_slot()->undo.size()));
+}
+// A step that runs a script holding that very step.
+CommandResult again(Engine& engine, json::Value) {
+  return run_command(engine, "script.run", test::obj({{"text", json::Value("test.nudge\ntest.again")}}));
+}
 
 const std::vector<CommandSpec>& script_commands() {
   static const std::vector<CommandSpec> c = [] {
@@ -41,6 +48,8 @@ const std::vector<CommandSpec>& script_commands() {
     add("test.make", make, false);
     add("test.nudge", nudge, true);
     add("test.fail", fail, true);
+    add("test.again", again, true);
+    add("test.undoDepth", undo_depth, false);
     return list;
   }();
   return c;
@@ -187,6 +196,39 @@ TEST(Script, AtTheHistoryLimitTheScriptStillMakesOneStep) {
   EXPECT_EQ(slot.undo.back().label, "Run Script");
   EXPECT_TRUE(same(slot.undo[1].document, third));
   EXPECT_EQ(slot.history_limit, 3u);
+}
+
+// A long script keeps only the latest steps' entries while it runs, and
+// still ends as one step whose undo brings everything back.
+TEST(Script, ALongScriptHoldsOnlyItsLatestSteps) {
+  Engine engine = test::engine_with(commands());
+  DocSlot& slot = *engine.active_slot();
+  ASSERT_TRUE(run_command(engine, "test.nudge", json::Value()));
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "test.nudge\n";
+  text += "edit.undo\ntest.undoDepth\n";
+  json::Value result;
+  ASSERT_EQ(run_script(engine, text, &result), "ok");
+  EXPECT_EQ(result.find("results")->as_array().back().as_u64(), 1u + 16u - 1u);
+  EXPECT_EQ(slot.document->title, "Sample" + std::string(100, '+'));  // 101 nudges, one undone
+  ASSERT_EQ(slot.undo.size(), 2u);
+  ASSERT_TRUE(run_command(engine, "edit.undo", json::Value()));
+  EXPECT_EQ(slot.document->title, "Sample+");
+}
+
+TEST(Script, AScriptRunningItselfIsRefusedPastTheNestingLimit) {
+  Engine engine = test::engine_with(commands());
+  DocSlot& slot = *engine.active_slot();
+  const std::string failure = run_script(engine, "test.again");
+  EXPECT_TRUE(
+      failure.ends_with("`script.run` was not run: commands run inside one another more than 32 deep"))
+      << failure;
+  EXPECT_EQ(engine.command_depth, 0u);
+  // What the nested scripts changed stays, as one step to undo.
+  EXPECT_NE(slot.document->title, "Sample");
+  ASSERT_EQ(slot.undo.size(), 1u);
+  ASSERT_TRUE(run_command(engine, "edit.undo", json::Value()));
+  EXPECT_EQ(slot.document->title, "Sample");
 }
 
 TEST(Script, AScriptFileIsRunFromItsText) {

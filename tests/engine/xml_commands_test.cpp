@@ -291,6 +291,18 @@ TEST_F(XmlFixture, ExportForms) {
   const Value without_path = run("file.exportXml");
   EXPECT_EQ(without_path.find("bytes")->as_u64(), without_path.find("text")->as_string().size());
 
+  // Characters XML 1.0 forbids are dropped: an XML reader takes the file.
+  frame(10, 500, "bell\a tab\v esc\x1B nul\x01 \xEF\xBF\xBE end", "t");
+  const std::string controls = exported();
+  EXPECT_NE(controls.find("<t>bell tab esc nul  end</t>"), std::string::npos) << controls;
+  if (xml_tool_ok("python3 -c 'import xml.dom.minidom'")) {
+    const std::string file = xml_test_dir() + "/controls.xml";
+    write_xml_test_file(file, controls);
+    EXPECT_TRUE(
+        xml_tool_ok("python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' " + file));
+    fs::remove(file);
+  }
+
   // Names that would make the file ill-formed are refused, nothing written.
   const std::string dir = xml_test_dir();
   const std::string path = dir + "/out.xml";

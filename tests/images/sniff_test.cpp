@@ -54,6 +54,42 @@ TEST(SniffMime, FirstMatchingTestDecides) {
   for (const Case& c : cases) EXPECT_EQ(sniff_mime(view(c.bytes)), c.mime) << c.bytes;
 }
 
+// What a linked file must be before its bytes are read for an asset.
+TEST(SniffMime, BytesOfTheAssetsOwnKind) {
+  struct Case {
+    std::string bytes;
+    std::string_view mime;
+    bool match;
+  };
+  const Case cases[] = {
+      {std::string("\0\0\0\x18"
+                   "ftypisom",
+                   12),
+       "video/mp4", true},
+      {std::string("\0\0\0\x08wide", 8), "video/quicktime", true},
+      {std::string("\0\0\0\x18"
+                   "ftypM4A ",
+                   12),
+       "audio/mp4", true},
+      {"-----BEGIN OPENSSH PRIVATE KEY-----", "video/mp4", false},
+      {"\x1A\x45\xDF\xA3", "video/webm", true},
+      {"OggS", "audio/ogg", true},
+      {"OggS", "video/mp4", false},
+      {"ID3\x04", "audio/mpeg", true},
+      {"\xFF\xFB\x90", "audio/mpeg", true},
+      {"\xFF\xF1\x50", "audio/aac", true},
+      {"RIFF\1\2\3\4WAVE", "audio/wav", true},
+      {"RIFF\1\2\3\4WEBP", "audio/wav", false},
+      {"\x89PNG\r\n\x1A\n", "image/png", true},
+      {"\x89PNG\r\n\x1A\n", "image/jpeg", false},
+      {"%PDF-1.7", "application/pdf", true},
+      {"ssh-ed25519 AAAA", "application/octet-stream", false},
+      {"", "image/png", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bytes_of_kind(view(c.bytes), c.mime), c.match) << c.bytes << " " << c.mime;
+}
+
 TEST(SniffMime, SvgWithinFirst4096BytesOnly) {
   std::string edge = "<" + std::string(4091, ' ') + "<svg";  // "<svg" ends at byte 4096
   EXPECT_TRUE(looks_like_svg(view(edge)));

@@ -467,6 +467,34 @@ TEST(Links, ItemsAndTextBecomeAnnotationsOfTheirPage) {
   EXPECT_TRUE(add_links(doc, cache, pages, 2).empty());
 }
 
+// Older documents may hold any address: only http, https and mailto become
+// actions, percent-encoded, and each one left out is named in a warning.
+TEST(HyperlinkExport, UnsafeAddressesAreLeftOutWithAWarning) {
+  Document doc = pages_document(1, 200, 300);
+  const Id box = put(doc, filled_rect(doc, {10, 20, 60, 70}, "Red"), 0);
+  doc.hyperlinks = {
+      Hyperlink{1, "script", HyperlinkSourceItem{box}, DestUrl{"javascript:alert(1)"}},
+      Hyperlink{2, "file", HyperlinkSourceItem{box}, DestUrl{"FILE:///etc/passwd"}},
+      Hyperlink{3, "unc", HyperlinkSourceItem{box}, DestUrl{"\\\\host\\share"}},
+      Hyperlink{4, "caf\u00e9", HyperlinkSourceItem{box}, DestUrl{"https://example.org/caf\u00e9 au lait"}},
+  };
+  const auto pages = prepare_export_pages(doc, PdfExportOptions{}).value();
+  ComposeCache cache;
+  const auto links = add_links(doc, cache, pages, 0);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(links[0].target), "https://example.org/caf%C3%A9%20au%20lait");
+  const ExportedPdf pdf = export_ok(doc, fixed_options());
+  for (const char* name : {"script", "file", "unc"})
+    EXPECT_NE(std::find(pdf.warnings.begin(), pdf.warnings.end(),
+                        "hyperlink `" + std::string(name) +
+                            "` left out: only http, https and mailto addresses are exported"),
+              pdf.warnings.end())
+        << name;
+  const std::string text(pdf.bytes.begin(), pdf.bytes.end());
+  EXPECT_EQ(text.find("javascript"), std::string::npos);
+  EXPECT_EQ(text.find("passwd"), std::string::npos);
+}
+
 TEST(BookExport, JoinsTheDocumentsPages) {
   const ExportedPdf a = export_ok(pages_document(2, 200, 300), fixed_options());
   const ExportedPdf b = export_ok(pages_document(1, 400, 300), fixed_options());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
@@ -94,10 +97,23 @@ TEST(FormFields, CollectsPlacedVideoAndSoundWithData) {
     doc.assets[a.id] = share(a);
     return a.id;
   };
-  Id video = add_asset("clip.mp4", "video/mp4", Bytes{1, 2, 3});
+  const Bytes mp4{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm'};
+  // The linked file is readable and a video: still only the document's own
+  // bytes go into the PDF.
+  const auto linked_file = std::filesystem::temp_directory_path() / "pm-forms-linked.mp4";
+  {
+    std::ofstream out(linked_file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(mp4.data()), static_cast<std::streamsize>(mp4.size()));
+  }
+  Id video = add_asset("../../../../home/user/.clip\a.mp4", "video/mp4", mp4);
   Id empty = add_asset("gone.mp3", "audio/mpeg", Bytes{});
+  Id linked = add_asset("linked.mp4", "video/mp4", Bytes{});
+  Asset with_link = *doc.assets.at(linked);
+  with_link.link = linked_file.string();
+  doc.assets[linked] = share(with_link);
+  Id not_video = add_asset("key.mp4", "video/mp4", Bytes{'-', '-', '-', '-', '-', 'B', 'E', 'G', 'I', 'N'});
   Id image = add_asset("still.png", "image/png", Bytes{4});
-  for (Id asset : {video, empty, image}) {
+  for (Id asset : {video, empty, linked, not_video, image}) {
     Item item = test::filled_rect(doc, {10, 10, 50, 50}, "Red");
     Graphic g;
     g.asset = asset;
@@ -106,10 +122,11 @@ TEST(FormFields, CollectsPlacedVideoAndSoundWithData) {
     test::put(doc, item);
   }
   std::vector<PdfMedia> got = collect_media(doc, two_pages());
+  std::filesystem::remove(linked_file);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].name, "clip.mp4");
+  EXPECT_EQ(got[0].name, "clip.mp4");  // the base name, without the control character or leading dot
   EXPECT_EQ(got[0].mime, "video/mp4");
-  EXPECT_EQ(*got[0].data, (Bytes{1, 2, 3}));
+  EXPECT_EQ(*got[0].data, mp4);
   EXPECT_TRUE(got[0].options.playOnPageLoad && got[0].options.loop);
   EXPECT_EQ(got[0].rect, (Rect{19, 19, 59, 59}));
 }

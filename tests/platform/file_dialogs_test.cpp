@@ -4,6 +4,7 @@
 #include "platform/file_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -140,6 +141,13 @@ TEST(HostFiles, WholeFileReadsAndWrites) {
   EXPECT_EQ(missing.error().message, "No such file or directory");
   EXPECT_FALSE(write_file_bytes((dir / "no" / "x").string(), "x").has_value());
   EXPECT_FALSE(read_file_bytes(dir.string()).has_value());  // a folder
+  // A named pipe nobody reads is refused at once instead of waiting.
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto piped = write_file_bytes(fifo, "x");
+  ASSERT_FALSE(piped.has_value());
+  EXPECT_EQ(piped.error().message, "not a regular file");
+  EXPECT_FALSE(write_file_bytes("/dev/null", "x").has_value());
   fs::remove_all(dir);
 }
 

@@ -23,6 +23,13 @@ TEST(StatusBarTexts, Zoom) {
   EXPECT_EQ(status_zoom_label(0.125), "12.50% ▾");
 }
 
+TEST(StatusBarTexts, ALongMessageShowsItsFirstLineCut) {
+  EXPECT_EQ(shown_status_message("Saved."), "Saved.");
+  EXPECT_EQ(shown_status_message("first\nsecond"), "first\u2026");
+  const std::string huge = std::string(399, 'x') + "\u00e9" + std::string(3'000'000, 'y');
+  EXPECT_EQ(shown_status_message(huge), std::string(399, 'x') + "\u2026");  // never half a character
+}
+
 TEST(StatusBarTexts, ErrorCountInBothLanguages) {
   struct Case {
     std::size_t count;

@@ -42,6 +42,8 @@ std::string lower_ascii(std::string s) {
 
 }  // namespace
 
+constexpr std::uint32_t kMaxSymbolRepeats = 10;
+
 std::string format_list_number(NumberStyle style, std::uint32_t n) {
   switch (style) {
     case NumberStyle::Arabic:
@@ -59,6 +61,10 @@ std::string format_list_number(NumberStyle style, std::uint32_t n) {
     case NumberStyle::Symbols: {
       static constexpr std::string_view kSymbols[] = {"*", "\u2020", "\u2021", "\u00A7", "\u00B6", "\u2016"};
       std::uint32_t m = n == 0 ? 0 : n - 1;
+      // Repeated symbols stop at ten of a kind (n = 60): past that a mark
+      // grows with every note (the 10,000th would be 1,667 symbols long),
+      // and the number itself is shorter and clearer.
+      if (m / 6 + 1 > kMaxSymbolRepeats) return std::to_string(n);
       std::string out;
       for (std::uint32_t i = 0; i < m / 6 + 1; ++i) out += kSymbols[m % 6];
       return out;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/utf8.h"
 #include "doc/text/story_ops.h"
@@ -213,6 +215,102 @@ void story_delete_range(Story& story, std::uint64_t start_in, std::uint64_t end_
   }
   std::erase_if(story.chars, [](const CharRun& r) { return r.len == 0; });
   if (story.chars.empty()) story.chars.push_back(CharRun{0, std::move(kept)});
+
+  story_merge_runs(story);
+  fix_tables(story);
+  story.rev += 1;
+}
+
+void story_delete_ranges(Story& story, std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges) {
+  for (auto& [a, b] : ranges) {
+    a = story_round_offset(story, a);
+    b = story_round_offset(story, b);
+  }
+  std::erase_if(ranges, [](const auto& r) { return r.first >= r.second; });
+  std::sort(ranges.begin(), ranges.end());
+  std::size_t joined = 0;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (joined > 0 && ranges[i].first <= ranges[joined - 1].second)
+      ranges[joined - 1].second = std::max(ranges[joined - 1].second, ranges[i].second);
+    else
+      ranges[joined++] = ranges[i];
+  }
+  ranges.resize(joined);
+  if (ranges.empty()) return;
+  // Table anchors join paragraphs by rules of their own: one range at a time.
+  if (ranges.size() == 1 || !story.tables.empty()) {
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
+      story_delete_range(story, it->first, it->second);
+    return;
+  }
+  const std::string_view text = story.text;
+  // The range holding `at`, walked forward with ascending offsets.
+  auto removed = [&ranges](std::size_t& r, std::size_t at) {
+    while (r < ranges.size() && ranges[r].second <= at) ++r;
+    return r < ranges.size() && ranges[r].first <= at;
+  };
+
+  // Marks: the entries of the markers in the ranges go, last first.
+  for (char32_t kind : kDeleteOrder) {
+    const std::string marker = marker_text(kind);
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // first index, count
+    std::size_t index = 0, r = 0;
+    for (std::size_t at = text.find(marker); at != std::string_view::npos;
+         at = text.find(marker, at + 1), ++index) {
+      if (!removed(r, at)) continue;
+      if (!spans.empty() && spans.back().first + spans.back().second == index)
+        ++spans.back().second;
+      else
+        spans.emplace_back(index, 1);
+    }
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it)
+      story_erase_marks(story, kind, it->first, it->second);
+  }
+
+  // Paragraphs: a line feed that goes joins its paragraph and the next one,
+  // which keeps the format of the first.
+  {
+    std::vector<char> gone(story.paras.size(), 0);
+    std::size_t paragraph = 0, r = 0;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+      if (removed(r, at) && paragraph + 1 < gone.size()) gone[paragraph + 1] = 1;
+      ++paragraph;
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < story.paras.size(); ++i)
+      if (!gone[i]) {
+        if (out != i) story.paras[out] = std::move(story.paras[i]);
+        ++out;
+      }
+    story.paras.resize(out);
+  }
+
+  // Runs and text, in one walk each.
+  CharFormat kept = story_format_at(story, ranges.front().first);
+  {
+    std::uint64_t run_start = 0;
+    std::size_t r = 0;
+    for (CharRun& run : story.chars) {
+      const std::uint64_t run_end = run_start + run.len;
+      while (r < ranges.size() && ranges[r].second <= run_start) ++r;
+      for (std::size_t k = r; k < ranges.size() && ranges[k].first < run_end; ++k) {
+        const std::uint64_t lo = std::max<std::uint64_t>(run_start, ranges[k].first);
+        const std::uint64_t hi = std::min<std::uint64_t>(run_end, ranges[k].second);
+        if (lo < hi) run.len -= hi - lo;
+      }
+      run_start = run_end;
+    }
+  }
+  std::erase_if(story.chars, [](const CharRun& run) { return run.len == 0; });
+  if (story.chars.empty()) story.chars.push_back(CharRun{0, std::move(kept)});
+  std::string rest;
+  std::uint64_t from = 0;
+  for (const auto& [a, b] : ranges) {
+    rest.append(text.substr(from, a - from));
+    from = b;
+  }
+  rest.append(text.substr(from));
+  story.text = std::move(rest);
 
   story_merge_runs(story);
   fix_tables(story);

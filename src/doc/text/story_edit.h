@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/id.h"
 #include "doc/story.h"
@@ -27,6 +29,11 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
 // Inserts `text` in the format at `offset`.
 void story_insert_text(Story& story, std::uint64_t offset, std::string_view text);
 void story_delete_range(Story& story, std::uint64_t start, std::uint64_t end);
+// Deletes every range at once, as deleting them one by one from the last
+// would, in one pass over the story (a story of many tracked changes is
+// settled without rewriting it once per change). Ranges may be in any order
+// and overlap.
+void story_delete_ranges(Story& story, std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges);
 void story_replace_text(Story& story, std::uint64_t start, std::uint64_t end, std::string_view text);
 
 // Splits the run that strictly contains `offset` into two of its format.

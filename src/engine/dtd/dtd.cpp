@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "base/strings.h"
@@ -55,38 +56,98 @@ std::optional<ParameterEntity> read_parameter_entity(std::string_view body) {
   return ParameterEntity{std::string(name), std::string(after.substr(1, close - 1))};
 }
 
-// Replaces every "%name;" by the entity's value, pass after pass, until
-// nothing changes or eight passes are done. A text growing past `limit`
-// ends the expansion with an error, since a few self-repeating entities
-// would otherwise reach gigabytes.
+// Replaces every "%name;" by the entity's value (the first declaration of a
+// name), itself expanded, in one walk over the text with one look-up per
+// reference; an expanded value is kept for its next reference. A reference
+// met an eighth time inside its own expansion, or more than 64 entities
+// deep, stays as written. A text growing past `limit` ends the expansion
+// with an error, since a few self-repeating entities would otherwise reach
+// gigabytes.
+class ParameterExpansion {
+ public:
+  ParameterExpansion(const std::vector<ParameterEntity>& entities, std::size_t limit) : limit_(limit) {
+    for (const ParameterEntity& e : entities) values_.try_emplace(e.name, &e.value);
+  }
+
+  Result<std::string> expand(std::string_view text) {
+    std::string out;
+    PM_TRY(append_expanded(text, out, 0));
+    return out;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 64;
+
+  // Appends `text` to `out` with its references expanded, straight into
+  // `out` at every depth, so the size bound holds for all that is written.
+  Result<void> append_expanded(std::string_view text, std::string& out, int depth) {
+    std::size_t from = 0;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+      const std::size_t semi = text.find(';', at + 1);
+      if (semi == std::string_view::npos) break;
+      const std::string_view name = text.substr(at + 1, semi - at - 1);
+      const std::string* value = lookup(name);
+      if (!value) continue;
+      out.append(text.substr(from, at - from));
+      PM_TRY(append_entity(name, *value, text.substr(at, semi + 1 - at), out, depth));
+      if (out.size() > limit_) return Err(too_large());
+      from = semi + 1;
+      at = semi;
+    }
+    out.append(text.substr(from));
+    if (out.size() > limit_) return Err(too_large());
+    return {};
+  }
+
+  const std::string* lookup(std::string_view name) const {
+    if (name.empty() || name.find_first_of(" \t\r\n%") != std::string_view::npos) return nullptr;
+    auto it = values_.find(std::string(name));
+    return it == values_.end() ? nullptr : it->second;
+  }
+
+  // The entity's value expanded, or `reference` as written when it is met
+  // inside its own expansion an eighth time (as often as the eight passes of
+  // earlier versions followed it) or too deep.
+  Result<void> append_entity(std::string_view name, const std::string& value, std::string_view reference,
+                             std::string& out, int depth) {
+    const std::string key(name);
+    if (auto it = done_.find(key); it != done_.end()) {
+      out.append(it->second);
+      return {};
+    }
+    int& open = open_[key];
+    if (depth >= kMaxDepth || open >= 8) {
+      cut_ = true;
+      out.append(reference);
+      return {};
+    }
+    const bool cut_before = cut_;
+    cut_ = false;
+    ++open;
+    const std::size_t start = out.size();
+    auto appended = append_expanded(value, out, depth + 1);
+    --open_[key];
+    if (!appended) return appended;
+    // Only an expansion nothing was cut from is the same at every depth.
+    if (!cut_) done_.insert_or_assign(key, out.substr(start));
+    cut_ = cut_before || cut_;
+    return {};
+  }
+
+  Error too_large() const { return Error(cat("parameter entities expand to more than ", limit_, " bytes")); }
+
+  std::size_t limit_;
+  std::unordered_map<std::string, const std::string*> values_;
+  std::unordered_map<std::string, std::string> done_;
+  std::unordered_map<std::string, int> open_;
+  bool cut_ = false;
+};
+
 Result<std::string> expand_parameter_entities(std::string_view text,
                                               const std::vector<ParameterEntity>& entities,
                                               std::size_t limit) {
-  std::string current(text);
-  std::string next;
-  for (int pass = 0; pass < 8; ++pass) {
-    bool changed = false;
-    for (const ParameterEntity& e : entities) {
-      const std::string pattern = cat('%', e.name, ';');
-      std::size_t at = current.find(pattern);
-      if (at == std::string::npos) continue;
-      next.clear();
-      std::size_t from = 0;
-      while (at != std::string::npos) {
-        next.append(current, from, at - from);
-        next.append(e.value);
-        from = at + pattern.size();
-        if (next.size() + (current.size() - from) > limit)
-          return Err(cat("parameter entities expand to more than ", limit, " bytes"));
-        at = current.find(pattern, from);
-      }
-      next.append(current, from, std::string::npos);
-      if (next != current) changed = true;
-      std::swap(current, next);
-    }
-    if (!changed) break;
-  }
-  return current;
+  if (entities.empty()) return std::string(text);
+  return ParameterExpansion(entities, limit).expand(text);
 }
 
 bool is_particle_symbol(std::string_view t) {
@@ -225,6 +286,10 @@ void read_attlist(std::string_view body, DtdModel& model) {
 }  // namespace
 
 const ElementDecl* DtdModel::find(std::string_view name) const {
+  if (!index.empty()) {
+    auto it = index.find(std::string(name));
+    return it == index.end() ? nullptr : &elements[it->second];
+  }
   for (const ElementDecl& e : elements)
     if (e.name == name) return &e;
   return nullptr;
@@ -308,7 +373,8 @@ Result<DtdModel> parse_dtd(std::string_view text) {
   for (std::string_view body : split_markup_declarations(text))
     if (body.starts_with("ENTITY"))
       if (auto e = read_parameter_entity(body)) entities.push_back(std::move(*e));
-  const std::size_t limit = std::max(kMinDtdExpansionLimit, text.size() * 16);
+  const std::size_t limit =
+      std::min(kMaxDtdExpansionLimit, std::max(kMinDtdExpansionLimit, text.size() * 16));
   auto expanded = expand_parameter_entities(text, entities, limit);
   if (!expanded) return Err(std::move(expanded).error());
 
@@ -318,6 +384,7 @@ Result<DtdModel> parse_dtd(std::string_view text) {
       auto [name, rest] = dtd_split_word(dtd_drop_leading_space(body.substr(7)));
       auto content = read_content_model(trim_unicode_white_space(rest));
       if (!content) return Err(cat("<!ELEMENT ", name, ">: ", content.error().message));
+      model.index.try_emplace(std::string(name), model.elements.size());
       model.elements.push_back(ElementDecl{std::string(name), std::move(*content)});
     } else if (body.starts_with("ATTLIST")) {
       read_attlist(body, model);

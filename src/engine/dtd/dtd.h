@@ -56,6 +56,10 @@ struct DtdModel {
   // Element name → its #REQUIRED attributes, in the order met.
   std::unordered_map<std::string, std::vector<std::string>> required;
 
+  // Element name → the index of its first declaration, when filled (the
+  // reader fills it; a model built by hand may leave it empty).
+  std::unordered_map<std::string, std::size_t> index;
+
   // The first declaration of `name`, or nullptr.
   const ElementDecl* find(std::string_view name) const;
 };
@@ -63,8 +67,9 @@ struct DtdModel {
 // Groups nested deeper than this are refused rather than followed.
 inline constexpr std::size_t kMaxDtdGroupDepth = 256;
 // Parameter-entity expansion stops with an error once the text grows past
-// max(this, 16 × the DTD's own size).
+// max(this, 16 × the DTD's own size), and never past kMaxDtdExpansionLimit.
 inline constexpr std::size_t kMinDtdExpansionLimit = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxDtdExpansionLimit = std::size_t{512} << 20;
 
 // The model, or the message of the first fault ("no element declarations",
 // "<!ELEMENT {name}>: {message}"); callers add their own prefix.

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "doc/document.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
@@ -59,7 +60,8 @@ void bar_label(BarRow& row, std::string_view text, std::optional<ImU32> color, f
 // The status message is what the user must read: full-strength text at
 // the bar's largest size.
 void status_message_label(BarRow& row, const UiApp& app, const StatusBarColors& colors) {
-  if (!app.status_message.empty()) bar_label(row, app.status_message, colors.text, kMessageSize);
+  if (!app.status_message.empty())
+    bar_label(row, shown_status_message(app.status_message), colors.text, kMessageSize);
 }
 
 std::size_t page_count(const Document& doc) {
@@ -188,6 +190,16 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
 
   status_message_label(row, app, colors);
   return request;
+}
+
+std::string shown_status_message(std::string_view message) {
+  // One line of what fits a bar: laying out megabytes of text (a message
+  // quoting a whole file) would take the frame seconds.
+  constexpr std::size_t kShown = 400;
+  std::string_view line = message.substr(0, message.find('\n'));
+  if (line.size() <= kShown && line.size() == message.size()) return std::string(message);
+  if (line.size() > kShown) line = line.substr(0, utf8::floor_char_boundary(line, kShown));
+  return cat(line, "\u2026");
 }
 
 }  // namespace pm

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pm {
 
@@ -49,6 +50,10 @@ StatusNavigation status_navigation(std::size_t current, std::size_t count);
 std::string status_zoom_label(double zoom_factor);
 // "12 errors ▾", "1 error ▾", "No errors ▾", in the interface language.
 std::string status_error_label(std::size_t count, bool french);
+
+// The status message as the bar shows it: its first line, cut after 400
+// bytes, with "…" when anything was left out.
+std::string shown_status_message(std::string_view message);
 
 // The error dot's colours.
 inline constexpr ImU32 kStatusErrorDot = IM_COL32(235, 50, 50, 255);

@@ -101,7 +101,8 @@ Value ui_click_or_drag(UiApp& app, ControlContext& ctx, const Value& params, boo
     }
   }
   q.push_back(ui::PointerButton{to_x, to_y, b, false, mods});
-  const std::uint64_t count = index_member(params, "count").value_or(1);
+  // Bounded like `steps`: each press and release takes a frame of its own.
+  const std::uint64_t count = std::clamp<std::uint64_t>(index_member(params, "count").value_or(1), 1, 100);
   for (std::uint64_t i = 1; i < count; ++i) {
     q.push_back(ui::PointerButton{to_x, to_y, b, true, mods});
     q.push_back(ui::PointerButton{to_x, to_y, b, false, mods});

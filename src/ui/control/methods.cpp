@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string_view>
@@ -360,9 +361,13 @@ ControlOutcome execute_control_request(UiApp& app, ControlContext& ctx, const Co
       if (m == "app.quit") ctx.window->close();
       if (m == "ui.focus") ctx.window->focus();
       if (m == "ui.resize") {
-        auto w = static_cast<float>(number_member(p, "width").value_or(1440.0));
-        auto h = static_cast<float>(number_member(p, "height").value_or(900.0));
-        ctx.window->set_inner_size(w, h);
+        // Within what a screen holds: a huge size asks the window system
+        // and the toolkit for buffers they cannot have.
+        auto side = [&p](std::string_view key, double otherwise) {
+          const double v = number_member(p, key).value_or(otherwise);
+          return static_cast<float>(std::isfinite(v) ? std::clamp(v, 64.0, 4096.0) : otherwise);
+        };
+        ctx.window->set_inner_size(side("width", 1440.0), side("height", 900.0));
       }
     }
     return reply_ok(Value());

@@ -45,6 +45,9 @@ TEST(ListNumber, EveryStyle) {
       {NumberStyle::Symbols, 7, "**"},
       {NumberStyle::Symbols, 12, "\u2016\u2016"},
       {NumberStyle::Symbols, 13, "***"},
+      {NumberStyle::Symbols, 60, "\u2016\u2016\u2016\u2016\u2016\u2016\u2016\u2016\u2016\u2016"},
+      {NumberStyle::Symbols, 61, "61"},  // past ten of a kind, the number
+      {NumberStyle::Symbols, 10000, "10000"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(format_list_number(c.style, c.n), c.text) << static_cast<int>(c.style) << " " << c.n;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,44 @@ TEST(StoryEdit, MarkersKeepTheirEntries) {
       story_insert_text(s, c.start, c.insert);
     EXPECT_EQ(labelled(s), c.want);
     expect_valid(s);
+  }
+}
+
+// Deleting many ranges at once ends as deleting them one by one, last first:
+// text, runs, paragraph formats and every kind of marker entry.
+TEST(StoryEdit, DeletingManyRangesAtOnceAsOneByOne) {
+  Story base = marked_story();
+  story_insert_formatted_text(base, 2, "one\ntwo", fmt("B"));
+  story_insert_formatted_text(base, base.text.size(), "\nthree\nfour", fmt("C"));
+  for (std::size_t i = 0; i < base.paras.size(); ++i) base.paras[i] = test::pfmt(cat("P", i));
+  const std::uint64_t n = base.text.size();
+  const std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> cases{
+      {{1, 3}, {5, 9}, {12, 30}, {n - 6, n - 2}},
+      {{n - 3, n}, {0, 4}, {2, 7}},  // out of order and overlapping
+      {{0, n}},
+      {{4, 4}, {6, 5}},  // empty ranges change nothing
+      {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {9, 10}, {20, 40}},
+  };
+  for (const auto& ranges : cases) {
+    Story together = base, apart = base;
+    story_delete_ranges(together, ranges);
+    auto sorted = ranges;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> joined;
+    for (const auto& r : sorted) {
+      if (r.first >= r.second) continue;
+      if (!joined.empty() && r.first <= joined.back().second)
+        joined.back().second = std::max(joined.back().second, r.second);
+      else
+        joined.push_back(r);
+    }
+    for (auto it = joined.rbegin(); it != joined.rend(); ++it)
+      story_delete_range(apart, it->first, it->second);
+    EXPECT_EQ(together.text, apart.text);
+    EXPECT_EQ(runs_of(together), runs_of(apart));
+    EXPECT_EQ(paras_of(together), paras_of(apart));
+    EXPECT_EQ(labelled(together), labelled(apart));
+    expect_valid(together);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "base/json/mapping.h"
@@ -90,7 +92,9 @@ struct BookPageCount {
   std::filesystem::file_time_type written{};
   std::uint64_t pages = 0;
 };
-constexpr std::size_t kBookPageCountCacheLimit = 256;
+// Enough for the longest books: a book of more members than the cache
+// holds would read every member on every frame.
+constexpr std::size_t kBookPageCountCacheLimit = 65536;
 
 std::uint64_t book_member_page_count(const std::string& path) {
   static std::mutex* lock = new std::mutex;
@@ -106,9 +110,10 @@ std::uint64_t book_member_page_count(const std::string& path) {
     if (it != counts->end() && it->second.size == size && it->second.written == written)
       return it->second.pages;
   }
+  // A member that does not read counts no pages, and is kept as such until
+  // its file changes too.
   auto doc = load_book_document(path);
-  if (!doc) return 0;
-  const std::uint64_t pages = document_page_count(*doc);
+  const std::uint64_t pages = doc ? document_page_count(*doc) : 0;
   if (known) {
     const std::lock_guard<std::mutex> held(*lock);
     if (counts->size() >= kBookPageCountCacheLimit) counts->clear();
@@ -129,12 +134,54 @@ Result<void, CommandError> refuse_idml_members(const Book& book, std::optional<s
   return {};
 }
 
+// Every member read and checked before any is written: a damaged or
+// missing member stops the command with nothing rewritten.
+struct LoadedMember {
+  std::string path;  // resolved against the book's folder
+  Document document;
+};
+
+Result<std::vector<LoadedMember>, CommandError> load_book_members(const Book& book) {
+  std::vector<LoadedMember> members;
+  members.reserve(book.documents.size());
+  for (const std::string& entry : book.documents) {
+    std::string path = book_member_path(book, entry);
+    auto loaded = load_book_document(path);
+    if (!loaded) {
+      // Which member failed, also when the reader's message does not say.
+      const std::string message = fmt_command_error(loaded.error());
+      if (message.starts_with(path + ": ")) return Err(std::move(loaded).error());
+      return Err(CommandError::msg(cat(path, ": ", message)));
+    }
+    members.push_back({std::move(path), std::move(*loaded)});
+  }
+  return members;
+}
+
+// The rewritten members all at once: each to a temporary file first, then
+// every one renamed over its member.
+Result<void, CommandError> save_book_members(const std::vector<LoadedMember>& members,
+                                             const std::vector<bool>& changed) {
+  std::vector<std::pair<std::filesystem::path, std::string>> files;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (!changed[i]) continue;
+    auto bytes = write_project(members[i].document);
+    if (!bytes) return Err(CommandError::msg(cat(members[i].path, ": ", bytes.error().message())));
+    files.emplace_back(path_from_utf8(members[i].path), std::move(*bytes));
+  }
+  return write_files_replacing(files);
+}
+
+// The member's styles the source does not name, in their order, then the
+// source's (the last of a repeated name): what replacing them one by one
+// would leave, found with one look-up per style.
 template <class T, class Named>
 void replace_styles_by_name(std::vector<T>& member, const std::vector<T>& source, Named name_of) {
-  for (const T& style : source) {
-    std::erase_if(member, [&](const T& s) { return name_of(s) == name_of(style); });
-    member.push_back(style);
-  }
+  std::unordered_map<std::string_view, std::size_t> last;
+  for (std::size_t i = 0; i < source.size(); ++i) last.insert_or_assign(name_of(source[i]), i);
+  std::erase_if(member, [&](const T& s) { return last.contains(name_of(s)); });
+  for (std::size_t i = 0; i < source.size(); ++i)
+    if (last.at(name_of(source[i])) == i) member.push_back(source[i]);
 }
 
 void sync_book_styles_into(Document& member, const Document& source) {
@@ -143,12 +190,17 @@ void sync_book_styles_into(Document& member, const Document& source) {
                          [](const ParagraphStyle& s) -> const std::string& { return s.name; });
   replace_styles_by_name(styles.character, source.styles->character,
                          [](const CharacterStyle& s) -> const std::string& { return s.name; });
+  std::unordered_map<std::string, std::size_t> swatch_at;
+  for (std::size_t i = 0; i < member.swatches.size(); ++i) swatch_at.try_emplace(member.swatches[i].name, i);
   for (const Swatch& swatch : source.swatches) {
-    auto it = std::find_if(member.swatches.begin(), member.swatches.end(),
-                           [&](const Swatch& s) { return s.name == swatch.name; });
-    if (it == member.swatches.end()) {
+    auto found = swatch_at.find(swatch.name);
+    if (found == swatch_at.end()) {
+      swatch_at.emplace(swatch.name, member.swatches.size());
       member.swatches.push_back(swatch);
-    } else if (!it->locked) {
+      continue;
+    }
+    Swatch* it = &member.swatches[found->second];
+    if (!it->locked) {
       it->value = swatch.value;
       it->locked = swatch.locked;
       it->named = swatch.named;
@@ -164,18 +216,18 @@ Result<void> require_open_book(const Engine& engine) {
   return {};
 }
 
+std::string book_member_path(const Book& book, const std::string& member) {
+  const std::filesystem::path entry = path_from_utf8(member);
+  if (entry.is_absolute() || book.path.empty()) return member;
+  return utf8_from_path(path_from_utf8(book.path).parent_path() / entry);
+}
+
 Result<Document, CommandError> load_book_document(const std::string& path) {
   // The file errors read "{path}: {error}" already.
   auto bytes = read_whole_file(path_from_utf8(path));
   if (!bytes) return Err(std::move(bytes).error());
   if (is_idml_member_path(path)) return Err(CommandError::msg(cat(path, ": IDML import is not built yet")));
   return load_project_document(*bytes);
-}
-
-Result<void, CommandError> save_book_document(const std::string& path, const Document& document) {
-  auto bytes = write_project(document);
-  if (!bytes) return Err(CommandError::msg(cat(path, ": ", bytes.error().message())));
-  return write_file_replacing(path_from_utf8(path), *bytes);
 }
 
 std::string book_file_text(const Book& book) { return json::to_text(book); }
@@ -196,6 +248,13 @@ Result<Book> read_book_file(std::string_view text) {
 CommandResult handle_book_new(Engine& engine, json::Value args) {
   const auto path = json_get_str(args, "path");
   if (!path) return Err(invalid_params_error("book.new", "`path` required"));
+  // A new book never takes the place of a file already there (a project,
+  // another book): that file's contents would be gone without a word.
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path_from_utf8(std::string(*path)), ec).type() !=
+      std::filesystem::file_type::not_found)
+    return Err(invalid_params_error(
+        "book.new", cat(*path, ": a file is already there; open it as a book or choose another name")));
   Book book;
   book.path = std::string(*path);
   if (auto written = write_book_file(book); !written) return Err(std::move(written).error());
@@ -228,8 +287,9 @@ CommandResult handle_book_add(Engine& engine, json::Value args) {
   const auto path = json_get_str(args, "path");
   if (!path) return Err(invalid_params_error("book.add", "`path` required"));
   const std::string member(*path);
-  if (auto loaded = load_book_document(member); !loaded) return Err(std::move(loaded).error());
   Book& book = the_open_book(engine);
+  if (auto loaded = load_book_document(book_member_path(book, member)); !loaded)
+    return Err(std::move(loaded).error());
   const std::size_t at =
       std::min<std::uint64_t>(arg_u64(args, "at").value_or(book.documents.size()), book.documents.size());
   // The style source keeps naming the same document.
@@ -271,7 +331,8 @@ CommandResult handle_book_list(Engine& engine, json::Value) {
   const Book& book = the_open_book(engine);
   json::Array documents;
   std::uint64_t first = 1;
-  for (const std::string& path : book.documents) {
+  for (const std::string& listed : book.documents) {
+    const std::string path = book_member_path(book, listed);
     const std::uint64_t pages = book_member_page_count(path);
     json::Object entry;
     entry.insert_or_assign("firstPage", Value(first));
@@ -291,19 +352,17 @@ CommandResult handle_book_paginate(Engine& engine, json::Value) {
   const Book& book = the_open_book(engine);
   if (auto refused = refuse_idml_members(book, std::nullopt); !refused)
     return Err(std::move(refused).error());
+  std::vector<LoadedMember> members = PM_TRY(load_book_members(book));
   std::uint32_t n = 1;
-  for (const std::string& path : book.documents) {
-    auto loaded = load_book_document(path);
-    if (!loaded) return Err(std::move(loaded).error());
-    Document& doc = *loaded;
+  for (LoadedMember& member : members) {
+    Document& doc = member.document;
     auto first =
         std::find_if(doc.sections.begin(), doc.sections.end(), [](const Section& s) { return s.start == 0; });
     if (first == doc.sections.end()) first = doc.sections.insert(doc.sections.begin(), Section{});
     first->startNumber = n == 0 ? 1 : n;
-    const std::uint64_t pages = document_page_count(doc);
-    if (auto saved = save_book_document(path, doc); !saved) return Err(std::move(saved).error());
-    n += static_cast<std::uint32_t>(pages);
+    n += static_cast<std::uint32_t>(document_page_count(doc));
   }
+  PM_TRY(save_book_members(members, std::vector<bool>(members.size(), true)));
   return count_result("pages", static_cast<std::uint32_t>(n - 1));
 }
 
@@ -314,25 +373,21 @@ CommandResult handle_book_sync_styles(Engine& engine, json::Value) {
   const std::size_t source_index = static_cast<std::size_t>(book.styleSource);
   if (auto refused = refuse_idml_members(book, source_index); !refused)
     return Err(std::move(refused).error());
-  auto source = load_book_document(book.documents[source_index]);
-  if (!source) return Err(std::move(source).error());
-  std::uint64_t synced = 0;
-  for (std::size_t i = 0; i < book.documents.size(); ++i) {
-    if (i == source_index) continue;
-    const std::string& path = book.documents[i];
-    auto member = load_book_document(path);
-    if (!member) return Err(std::move(member).error());
-    sync_book_styles_into(*member, *source);
-    if (auto saved = save_book_document(path, *member); !saved) return Err(std::move(saved).error());
-    ++synced;
-  }
-  return count_result("synced", synced);
+  std::vector<LoadedMember> members = PM_TRY(load_book_members(book));
+  std::vector<bool> changed(members.size(), true);
+  changed[source_index] = false;
+  const Document& source = members[source_index].document;
+  for (std::size_t i = 0; i < members.size(); ++i)
+    if (changed[i]) sync_book_styles_into(members[i].document, source);
+  PM_TRY(save_book_members(members, changed));
+  return count_result("synced", static_cast<std::uint64_t>(members.size() - 1));
 }
 
 CommandResult handle_book_export_pdf(Engine& engine, json::Value args) {
   const Book& book = the_open_book(engine);
   std::vector<pdf::BookDocumentPdf> entries;
-  for (const std::string& path : book.documents) {
+  for (const std::string& listed : book.documents) {
+    const std::string path = book_member_path(book, listed);
     auto loaded = load_book_document(path);
     if (!loaded) return Err(std::move(loaded).error());
     const DocumentFonts fonts = load_document_fonts_folder(*loaded, path_from_utf8(path));

@@ -20,13 +20,13 @@ namespace pm {
 // "no book open" while the engine holds no book.
 Result<void> require_open_book(const Engine& engine);
 
+// Where a member entry names its file: relative entries lie in the book's
+// folder, whatever the program's working folder.
+std::string book_member_path(const Book& book, const std::string& member);
 // A member document from its file: a project file, or an IDML package when
 // the path ends in ".idml" (any case). "{path}: {error}" when the file
 // cannot be read.
 Result<Document, CommandError> load_book_document(const std::string& path);
-// The document as project bytes, written to a temporary file that replaces
-// `path` once complete.
-Result<void, CommandError> save_book_document(const std::string& path, const Document& document);
 // The book's file text: two-space indentation, no line break at the end.
 std::string book_file_text(const Book& book);
 // Writes the book's file at its path, replacing it once complete.

@@ -100,23 +100,22 @@ CommandResult resolve_one_change(Engine& engine, std::string_view id, const Valu
 // Resolves every change of one story; the number of changes it held.
 std::uint64_t resolve_story_changes(Document& doc, Shared<Story>& shared, bool accept) {
   const ChangeMark goes = accept ? ChangeMark::Deleted : ChangeMark::Inserted;
-  std::vector<TrackedChangeRun> removed;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> removed;
   std::uint64_t kept = 0;
   for (const TrackedChangeRun& run : tracked_runs_of(*shared)) {
     if (run.mark == goes)
-      removed.push_back(run);
+      removed.emplace_back(run.start, run.end);
     else
       ++kept;
   }
+  const std::uint64_t count = removed.size() + kept;
   Story& story = story_make_mut(doc, shared);
-  // Last first, so that the earlier offsets stay right.
-  std::sort(removed.begin(), removed.end(),
-            [](const TrackedChangeRun& a, const TrackedChangeRun& b) { return a.start > b.start; });
-  for (const TrackedChangeRun& run : removed) story_delete_range(story, run.start, run.end);
+  // All at once: one deletion per change rewrote the story once per change.
+  story_delete_ranges(story, std::move(removed));
   for (CharRun& run : story.chars) run.format.over.change.reset();
   story_merge_runs(story);
   ++story.rev;
-  return removed.size() + kept;
+  return count;
 }
 
 CommandResult resolve_all_changes(Engine& engine, const Value& args, bool accept) {

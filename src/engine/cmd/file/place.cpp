@@ -273,6 +273,12 @@ CommandResult handle_file_place(Engine& engine, json::Value args) {
 
   const std::optional<Id> frame_arg = arg_u64(args, "frame");
   if (const auto mime = media_mime_type(source.name)) {
+    // The name only says what the file should be: its bytes must agree.
+    if (!bytes_of_kind(view_of(bytes), *mime))
+      return Err(CommandError::invalid_params(
+          kPlaceFilePlace,
+          cat(utf8::sanitize(source.name), " is not a ", mime->starts_with("video/") ? "video" : "sound",
+              " file of its kind (", *mime, ")")));
     MediaPlacement p;
     p.source = &source;
     p.bytes = to_bytes(bytes);

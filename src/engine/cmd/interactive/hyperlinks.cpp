@@ -38,6 +38,17 @@ std::optional<HyperlinkDest> read_hyperlink_dest(const Value& args) {
   return std::nullopt;
 }
 
+// An address a reader would run as code or open among its own files is
+// refused; an empty one leads nowhere and stays allowed.
+Result<void, CommandError> check_hyperlink_address(std::string_view command, const HyperlinkDest& dest) {
+  std::string buffer;
+  const auto address = outside_address(dest, buffer);
+  if (!address || link_address(*address)) return {};
+  return Err(invalid_params_error(
+      command,
+      cat("`", utf8::sanitize(*address), "`: a link leads to an http, https or mailto address, or a page")));
+}
+
 std::optional<std::string> read_hyperlink_name(const Value& args) {
   if (auto name = json_get_str(args, "name")) return std::string(*name);
   return std::nullopt;
@@ -64,6 +75,7 @@ Result<std::uint64_t, CommandError> bookmark_index_arg(std::string_view command,
 CommandResult handle_hyperlink_create(Engine& engine, Value args) {
   const std::optional<HyperlinkDest> dest = read_hyperlink_dest(args);
   if (!dest) return Err(invalid_params_error("hyperlink.create", "give `url`, `email` or `page`"));
+  PM_TRY(check_hyperlink_address("hyperlink.create", *dest));
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
 
@@ -115,6 +127,7 @@ CommandResult handle_hyperlink_edit(Engine& engine, Value args) {
   if (!id) return Err(id.error());
   const std::optional<HyperlinkDest> dest = read_hyperlink_dest(args);
   const std::optional<std::string> name = read_hyperlink_name(args);
+  if (dest) PM_TRY(check_hyperlink_address("hyperlink.edit", *dest));
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     auto it = std::find_if(doc.hyperlinks.begin(), doc.hyperlinks.end(),
                            [&](const Hyperlink& h) { return h.id == *id; });

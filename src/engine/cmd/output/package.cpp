@@ -17,6 +17,7 @@
 #include "engine/output_files.h"
 #include "fonts/font_lists.h"
 #include "format/project.h"
+#include "images/sniff.h"
 
 namespace pm {
 
@@ -90,16 +91,28 @@ Result<CopiedLinks, CommandError> copy_links(Document& doc, const fs::path& dir,
     Shared<Asset>& slot = doc.assets.at(id);
     if (!slot) continue;
     std::string bytes(as_text(*slot->bytes));
-    if (bytes.empty() && slot->link) {
-      // Only the file on disk holds it.
-      if (auto read = read_whole_file(path_from_utf8(*slot->link))) bytes = std::move(*read);
-    }
     const std::string name = safe_file_name(slot->name, cat("asset-", id, mime_extension(slot->mime)));
+    std::optional<std::string> linked;
+    if (bytes.empty() && slot->link) {
+      // Only the file on disk holds it, and it is copied only while it is
+      // still the asset's kind of file: a link may name any file at all.
+      if (auto read = read_whole_file(path_from_utf8(*slot->link))) {
+        const ByteView view(reinterpret_cast<const std::uint8_t*>(read->data()), read->size());
+        if (!bytes_of_kind(view, slot->mime)) {
+          copied.warnings.push_back(cat(name, ": the linked file ", utf8::sanitize(*slot->link), " is not ",
+                                        slot->mime, "; not copied"));
+          continue;
+        }
+        bytes = std::move(*read);
+        linked = utf8::sanitize(*slot->link);
+      }
+    }
     if (bytes.empty()) {
       copied.warnings.push_back(cat(name, ": no file data to copy"));
       continue;
     }
     const fs::path written = PM_TRY(write_unique(dir / path_from_utf8(name), bytes));
+    if (linked) copied.read_from.emplace_back(written, std::move(*linked));
     Asset relinked = *slot;
     std::error_code ec;
     const fs::path absolute = fs::absolute(written, ec);
@@ -120,6 +133,9 @@ CommandResult handle_links_copy_to(Engine& engine, Value args) {
     const CopiedLinks copied = PM_TRY(copy_links(doc, path_from_utf8(*dir), ids));
     Object o;
     o.insert_or_assign("copied", Value(static_cast<std::uint64_t>(copied.files.size())));
+    json::Array linked;
+    for (const auto& [copy, source] : copied.read_from) linked.push_back(Value(source));
+    o.insert_or_assign("linked", Value(std::move(linked)));
     json::Array warnings;
     for (const std::string& w : copied.warnings) warnings.push_back(Value(w));
     o.insert_or_assign("warnings", Value(std::move(warnings)));
@@ -197,7 +213,12 @@ std::string package_report(std::string_view name, std::string_view instructions,
   }
   r += "\nLinks\n";
   if (links.files.empty()) r += "  (none)\n";
-  for (const fs::path& f : links.files) r += cat("  ", relative(f), "\n");
+  for (const fs::path& f : links.files) {
+    r += cat("  ", relative(f));
+    for (const auto& [copy, source] : links.read_from)
+      if (copy == f) r += cat(" (copied from ", source, ")");
+    r += "\n";
+  }
   r += "\nPreflight\n";
   if (issues.empty()) r += "  No errors\n";
   for (const PreflightIssue& i : issues)

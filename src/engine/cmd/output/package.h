@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/id.h"
@@ -22,6 +23,9 @@ struct Engine;
 struct CopiedLinks {
   std::vector<std::filesystem::path> files;  // each file written or found already there
   std::vector<std::string> warnings;         // assets that had nothing to copy
+  // The copies read from a linked file, with that file's path: the package
+  // tells which of the user's files it took.
+  std::vector<std::pair<std::filesystem::path, std::string>> read_from;
 };
 
 // Copies the assets (all when `ids` is none) into `dir`, creating it, and

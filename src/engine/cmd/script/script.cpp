@@ -16,6 +16,7 @@ namespace pm {
 namespace {
 
 constexpr std::string_view kScriptRunId = "script.run";
+constexpr std::size_t kScriptStepsKept = 16;
 
 // ASCII digits with an optional leading "+", within 64 bits.
 std::optional<std::uint64_t> parse_index(std::string_view s) {
@@ -187,7 +188,8 @@ Result<json::Value> substitute_step_refs(const json::Value& params, const std::v
   }
 }
 
-ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& steps) {
+ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& steps,
+                               const std::function<void()>& after_step) {
   ScriptOutcome outcome;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     auto params = substitute_step_refs(steps[i].params, outcome.results);
@@ -201,6 +203,7 @@ ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& st
       return outcome;
     }
     outcome.results.push_back(std::move(*result));
+    if (after_step) after_step();
   }
   return outcome;
 }
@@ -225,7 +228,19 @@ CommandResult handle_script_run(Engine& engine, json::Value args) {
     noted = Noted{slot->uid, slot->undo.size(), slot->history_limit, slot->document};
     slot->history_limit = std::numeric_limits<std::size_t>::max();
   }
-  ScriptOutcome outcome = run_script_steps(engine, *steps);
+  // The steps' own entries all go at the end; meanwhile only the latest
+  // kScriptStepsKept are kept (what an `edit.undo` step can reach), so a
+  // long script does not hold a document for every step it ran.
+  const auto keep_recent_steps = [&engine, &noted] {
+    if (!noted) return;
+    DocSlot* slot = engine.active_slot();
+    if (!slot || slot->uid != noted->uid) return;
+    const std::size_t base = std::min(noted->undo, slot->undo.size());
+    if (slot->undo.size() > base + kScriptStepsKept)
+      slot->undo.erase(slot->undo.begin() + static_cast<std::ptrdiff_t>(base),
+                       slot->undo.end() - static_cast<std::ptrdiff_t>(kScriptStepsKept));
+  };
+  ScriptOutcome outcome = run_script_steps(engine, *steps, keep_recent_steps);
   if (noted) {
     DocSlot* slot = engine.active_slot();
     const bool same_slot = slot && slot->uid == noted->uid;

@@ -4,6 +4,7 @@
 // earlier step.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,10 @@ struct ScriptOutcome {
 
 Result<std::vector<ScriptStep>> split_script(std::string_view text);
 Result<ScriptStep> parse_script_step(const json::Value& value);
-ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& steps);
+// Runs the steps in order until one fails; `after_step`, when given, runs
+// after each step that succeeded.
+ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& steps,
+                               const std::function<void()>& after_step = {});
 Result<json::Value> substitute_step_refs(const json::Value& params, const std::vector<json::Value>& results);
 Result<json::Value> resolve_step_ref(std::string_view reference, const std::vector<json::Value>& results);
 

@@ -41,6 +41,8 @@ bool is_xml_name(std::string_view name);
 std::string invalid_xml_name_message(std::string_view name);
 // Appends a tag of that name, coloured from the palette, unless one exists.
 void ensure_xml_tag(XmlSettings& xml, std::string_view name);
+// The same for every name that is an XML name, in their order.
+void ensure_xml_tags(XmlSettings& xml, const std::vector<std::string>& names);
 
 // ---- structure and export ----
 
@@ -82,6 +84,10 @@ struct ValidationProblem {
   std::string path;
   std::string message;
 };
+
+// Validation lists at most this many problems, then one line saying more
+// were left out.
+inline constexpr std::size_t kMaxValidationProblems = 1000;
 
 std::vector<ValidationProblem> parse_exported_xml(const DtdModel& model, std::string_view text);
 void validate_element(const DtdModel& model, const ParsedElement& element, const std::string& path,

@@ -232,8 +232,7 @@ CommandResult handle_xml_load_dtd(Engine& engine, Value args) {
   std::vector<std::string> names;
   for (const ElementDecl& e : model->elements) names.push_back(e.name);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
-    for (const std::string& n : names)
-      if (is_xml_name(n)) ensure_xml_tag(doc.xml, n);
+    ensure_xml_tags(doc.xml, names);
     if (doc.xml.root.empty()) doc.xml.root = names.front();
     doc.xml.dtd = *text;
     return count_result("elements", names.size());

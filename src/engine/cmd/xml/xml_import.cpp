@@ -1,4 +1,6 @@
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include "base/strings.h"
@@ -37,7 +39,6 @@ struct ImportParagraph {
 struct ImportTarget {
   std::string tag;
   Id story = 0;
-  bool taken = false;
 };
 
 CommandError import_xml_fault(const xml::XmlError& error) {
@@ -182,24 +183,25 @@ CommandResult handle_file_import_xml(Engine& engine, Value args) {
   std::vector<ImportTarget> targets;
   for (const Item* item : tagged_items_in_reading_order(doc))
     if (const auto* frame = std::get_if<TextFrame>(&item->content))
-      targets.push_back({item->xmlTag, frame->story, false});
+      targets.push_back({item->xmlTag, frame->story});
   std::vector<std::pair<std::string, std::string>> tag_styles;
   for (const auto& [style, tag] : doc.xml.styleMap) tag_styles.emplace_back(tag, style);
 
+  // Each element takes the first frame of its tag not taken yet: the frames
+  // of a tag in reading order, and how many of them are taken.
+  std::unordered_map<std::string_view, std::pair<std::vector<ImportTarget*>, std::size_t>> by_tag;
+  for (ImportTarget& t : targets) by_tag[t.tag].first.push_back(&t);
   std::vector<std::pair<Id, std::vector<ImportParagraph>>> records;
   std::uint64_t unmatched = 0;
   for (const ImportElement& element : *elements) {
     ImportTarget* target = nullptr;
-    for (ImportTarget& t : targets)
-      if (!t.taken && t.tag == element.name) {
-        target = &t;
-        break;
-      }
+    if (auto it = by_tag.find(element.name);
+        it != by_tag.end() && it->second.second < it->second.first.size())
+      target = it->second.first[it->second.second++];
     if (!target) {
       ++unmatched;
       continue;
     }
-    target->taken = true;
     records.emplace_back(target->story, import_paragraphs(element, tag_styles));
   }
   const std::uint64_t placed = records.size();

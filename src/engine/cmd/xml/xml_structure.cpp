@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 #include <variant>
 
 #include "base/strings.h"
@@ -89,12 +91,26 @@ std::string_view inline_tag_of(const CharRun& run) {
   return tag && !tag->empty() ? std::string_view(*tag) : std::string_view();
 }
 
-std::string xml_paragraph_content(const Story& story, std::size_t start, std::size_t end, NameWatch* watch) {
+// Where the walk over a story's runs stands: paragraphs are written in
+// order, so each starts from where the one before stopped instead of from
+// the story's first run.
+struct RunCursor {
+  std::size_t index = 0;   // the first run not wholly before the paragraph
+  std::size_t offset = 0;  // where that run starts
+};
+
+std::string xml_paragraph_content(const Story& story, std::size_t start, std::size_t end, NameWatch* watch,
+                                  RunCursor& cursor) {
   std::string out;
   std::string_view open;
-  std::size_t offset = 0;
   const std::string_view text = story.text;
-  for (const CharRun& run : story.chars) {
+  while (cursor.index < story.chars.size() && cursor.offset + story.chars[cursor.index].len <= start) {
+    cursor.offset += story.chars[cursor.index].len;
+    ++cursor.index;
+  }
+  std::size_t offset = cursor.offset;
+  for (std::size_t i = cursor.index; i < story.chars.size(); ++i) {
+    const CharRun& run = story.chars[i];
     const std::size_t run_start = offset;
     const std::size_t run_end = offset + run.len;
     offset = run_end;
@@ -153,15 +169,17 @@ std::string write_structure_text(const Document& doc, NameWatch* watch) {
       }
       if (!any_mapped) {
         out.append(cat("  <", tag, ">"));
+        RunCursor cursor;
         for (std::size_t i = 0; i < paras.size(); ++i) {
           if (i) out.push_back('\n');
-          out.append(xml_paragraph_content(*story, paras[i].start, paras[i].end, watch));
+          out.append(xml_paragraph_content(*story, paras[i].start, paras[i].end, watch, cursor));
         }
         out.append(cat("</", tag, ">\n"));
       } else {
         out.append(cat("  <", tag, ">\n"));
+        RunCursor cursor;
         for (const Para& p : paras) {
-          const std::string content = xml_paragraph_content(*story, p.start, p.end, watch);
+          const std::string content = xml_paragraph_content(*story, p.start, p.end, watch, cursor);
           if (p.mapped.empty()) {
             out.append(cat("    ", content, "\n"));
           } else {
@@ -207,6 +225,17 @@ std::string invalid_xml_name_message(std::string_view name) {
   return cat("`", name, "` isn't a valid XML name");
 }
 
+void ensure_xml_tags(XmlSettings& xml, const std::vector<std::string>& names) {
+  // One look-up per name: a DTD may declare hundreds of thousands.
+  std::unordered_set<std::string_view> known;
+  for (const XmlTag& t : xml.tags) known.insert(t.name);
+  std::vector<std::string_view> fresh;
+  for (const std::string& n : names)
+    if (is_xml_name(n) && known.insert(n).second) fresh.push_back(n);
+  for (std::string_view n : fresh)
+    xml.tags.push_back(XmlTag{std::string(n), kXmlTagPalette[xml.tags.size() % kXmlTagPalette.size()]});
+}
+
 void ensure_xml_tag(XmlSettings& xml, std::string_view name) {
   for (const XmlTag& t : xml.tags)
     if (t.name == name) return;
@@ -250,7 +279,9 @@ Result<std::string> write_structure_xml_checked(const Document& doc) {
 std::string escape_xml_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
     switch (c) {
       case '&':
         out.append("&amp;");
@@ -264,9 +295,21 @@ std::string escape_xml_text(std::string_view text) {
       case '"':
         out.append("&quot;");
         break;
-      default:
-        out.push_back(c);
+      default: {
+        // What XML 1.0 allows no document to hold (control characters but
+        // tab and line ends, U+FFFE and U+FFFF) is dropped, and broken
+        // UTF-8 becomes U+FFFD: a reader would refuse the whole file.
+        const auto d = utf8::decode(text, i);
+        if (d.cp == 0xFFFD)
+          out.append("\xEF\xBF\xBD");
+        else if (d.cp == 0x9 || d.cp == 0xA || d.cp == 0xD ||
+                 (d.cp >= 0x20 && d.cp != 0xFFFE && d.cp != 0xFFFF))
+          out.append(text.substr(i, d.size));
+        i += d.size;
+        continue;
+      }
     }
+    ++i;
   }
   return out;
 }
@@ -287,7 +330,8 @@ std::string plain_story_text(std::string_view text) {
 }
 
 std::string paragraph_xml_text(const Story& story, std::size_t start, std::size_t end) {
-  return xml_paragraph_content(story, start, end, nullptr);
+  RunCursor cursor;
+  return xml_paragraph_content(story, start, end, nullptr, cursor);
 }
 
 }  // namespace pm

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <variant>
 
 #include "base/strings.h"
@@ -11,22 +13,6 @@ namespace pm {
 namespace {
 
 using ParticlePositions = std::vector<std::size_t>;
-
-void sort_unique_positions(ParticlePositions& p) {
-  std::sort(p.begin(), p.end());
-  p.erase(std::unique(p.begin(), p.end()), p.end());
-}
-
-ParticlePositions match_from_set(const ContentParticle& particle, const std::vector<std::string>& names,
-                                 const ParticlePositions& from) {
-  ParticlePositions out;
-  for (std::size_t s : from) {
-    ParticlePositions m = match_content_particle(particle, names, s);
-    out.insert(out.end(), m.begin(), m.end());
-  }
-  sort_unique_positions(out);
-  return out;
-}
 
 ParsedElement element_from_tag(const xml::Event& e) {
   ParsedElement el;
@@ -54,66 +40,106 @@ std::string join_child_names(const ParsedElement& element) {
 
 }  // namespace
 
+namespace {
+
+// The content model as a Thompson automaton: states joined by empty moves
+// and by moves that take one child of a name. Matching walks the children
+// once with the set of states reached, so nested repeats such as
+// ((((a)*)*)*)* cost children × states, never a backtracking search.
+class ParticleAutomaton {
+ public:
+  explicit ParticleAutomaton(const ContentParticle& particle) {
+    start_ = add_state();
+    accept_ = add_state();
+    build(particle, start_, accept_);
+  }
+
+  std::vector<std::size_t> reachable(const std::vector<std::string>& names, std::size_t start) const {
+    std::vector<std::size_t> out;
+    std::vector<std::uint32_t> current{start_}, next;
+    std::vector<char> seen(states_.size(), 0);
+    close(current, seen);
+    for (std::size_t at = start;; ++at) {
+      if (seen[accept_]) out.push_back(at);
+      if (at >= names.size() || current.empty()) break;
+      next.clear();
+      std::fill(seen.begin(), seen.end(), 0);
+      for (std::uint32_t s : current)
+        for (const auto& [name, target] : states_[s].named)
+          if (*name == names[at] && !seen[target]) {
+            seen[target] = 1;
+            next.push_back(target);
+          }
+      close(next, seen);
+      current.swap(next);
+    }
+    return out;
+  }
+
+ private:
+  struct State {
+    std::vector<std::uint32_t> empty;
+    std::vector<std::pair<const std::string*, std::uint32_t>> named;
+  };
+
+  std::uint32_t add_state() {
+    states_.emplace_back();
+    return static_cast<std::uint32_t>(states_.size() - 1);
+  }
+
+  void build(const ContentParticle& particle, std::uint32_t from, std::uint32_t to) {
+    std::visit(
+        [&](const auto& node) {
+          using T = std::decay_t<decltype(node)>;
+          if constexpr (std::is_same_v<T, ContentParticle::Name>) {
+            states_[from].named.emplace_back(&node.name, to);
+          } else if constexpr (std::is_same_v<T, ContentParticle::Seq>) {
+            std::uint32_t at = from;
+            for (std::size_t i = 0; i < node.items.size(); ++i) {
+              const std::uint32_t next = i + 1 == node.items.size() ? to : add_state();
+              build(node.items[i], at, next);
+              at = next;
+            }
+            if (node.items.empty()) states_[from].empty.push_back(to);
+          } else if constexpr (std::is_same_v<T, ContentParticle::Choice>) {
+            for (const ContentParticle& item : node.items) build(item, from, to);
+          } else {
+            const std::uint32_t in = add_state(), out = add_state();
+            states_[from].empty.push_back(in);
+            build(*node.inner, in, out);
+            states_[out].empty.push_back(to);
+            if (node.indicator != '+') states_[from].empty.push_back(to);
+            if (node.indicator != '?') states_[out].empty.push_back(in);
+          }
+        },
+        particle.node);
+  }
+
+  // Adds every state the empty moves reach to `set` (marked in `seen`).
+  void close(std::vector<std::uint32_t>& set, std::vector<char>& seen) const {
+    for (std::uint32_t s : set) seen[s] = 1;
+    std::vector<std::uint32_t> stack(set.begin(), set.end());
+    while (!stack.empty()) {
+      const std::uint32_t s = stack.back();
+      stack.pop_back();
+      for (std::uint32_t t : states_[s].empty)
+        if (!seen[t]) {
+          seen[t] = 1;
+          set.push_back(t);
+          stack.push_back(t);
+        }
+    }
+  }
+
+  std::vector<State> states_;
+  std::uint32_t start_ = 0, accept_ = 0;
+};
+
+}  // namespace
+
 std::vector<std::size_t> match_content_particle(const ContentParticle& particle,
                                                 const std::vector<std::string>& names, std::size_t start) {
-  return std::visit(
-      [&](const auto& node) -> ParticlePositions {
-        using T = std::decay_t<decltype(node)>;
-        if constexpr (std::is_same_v<T, ContentParticle::Name>) {
-          if (start < names.size() && names[start] == node.name) return {start + 1};
-          return {};
-        } else if constexpr (std::is_same_v<T, ContentParticle::Seq>) {
-          ParticlePositions set{start};
-          for (const ContentParticle& p : node.items) {
-            set = match_from_set(p, names, set);
-            if (set.empty()) break;
-          }
-          return set;
-        } else if constexpr (std::is_same_v<T, ContentParticle::Choice>) {
-          ParticlePositions out;
-          for (const ContentParticle& p : node.items) {
-            ParticlePositions m = match_content_particle(p, names, start);
-            out.insert(out.end(), m.begin(), m.end());
-          }
-          sort_unique_positions(out);
-          return out;
-        } else {
-          const ContentParticle& inner = *node.inner;
-          ParticlePositions first = match_content_particle(inner, names, start);
-          if (node.indicator == '?') {
-            first.push_back(start);
-            sort_unique_positions(first);
-            return first;
-          }
-          // Each position joins the result once, so the loop ends within
-          // names.size() + 1 rounds.
-          std::vector<char> in_result(names.size() + 2, 0);
-          ParticlePositions result;
-          if (node.indicator == '*') {
-            result.push_back(start);
-            in_result[start] = 1;
-          }
-          ParticlePositions frontier = std::move(first);
-          while (!frontier.empty()) {
-            ParticlePositions fresh;
-            for (std::size_t p : frontier)
-              if (!in_result[p]) {
-                in_result[p] = 1;
-                fresh.push_back(p);
-                result.push_back(p);
-              }
-            ParticlePositions from;
-            for (std::size_t p : fresh)
-              if (p > start) from.push_back(p);
-            frontier.clear();
-            for (std::size_t p : match_from_set(inner, names, from))
-              if (!in_result[p]) frontier.push_back(p);
-          }
-          sort_unique_positions(result);
-          return result;
-        }
-      },
-      particle.node);
+  return ParticleAutomaton(particle).reachable(names, start);
 }
 
 std::string format_content_particle(const ContentParticle& particle) {
@@ -141,7 +167,16 @@ std::string format_content_particle(const ContentParticle& particle) {
 void validate_element(const DtdModel& model, const ParsedElement& element, const std::string& path,
                       std::vector<ValidationProblem>& problems) {
   const std::string& name = element.name;
-  const auto problem = [&](std::string message) { problems.push_back({path, std::move(message)}); };
+  // A list no one reads to its end is cut: a DTD asking for a million
+  // attributes would otherwise give millions of problems.
+  const auto problem = [&](std::string message) {
+    if (problems.size() < kMaxValidationProblems)
+      problems.push_back({path, std::move(message)});
+    else if (problems.size() == kMaxValidationProblems)
+      problems.push_back(
+          {std::string(), cat("more problems left out: only the first ",
+                              static_cast<std::uint64_t>(kMaxValidationProblems), " are listed")});
+  };
   if (const ElementDecl* decl = model.find(name)) {
     std::visit(
         [&](const auto& kind) {

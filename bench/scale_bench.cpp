@@ -1,0 +1,255 @@
+// Commands over inputs that grow: each at 1×, 10× and 100× of the size a
+// probe found slow, so that the growth shows (10× the input should cost at
+// most 12× the time). Run pinned to one core:
+//   taskset -c 0 build/<dir>/bench/scale_bench
+// and under callgrind for instruction counts:
+//   taskset -c 0 valgrind --tool=callgrind build/<dir>/bench/scale_bench --benchmark_filter=<name>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
+#include "doc/text/story_ops.h"
+#include "engine/engine.h"
+#include "engine/output_files.h"
+#include "engine/registry.h"
+#include "engine/runner.h"
+#include "format/project.h"
+#include "geom/shapes.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+
+Engine engine_with(Document doc) {
+  Engine engine = engine_new();
+  engine.commands = command_registry();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  return engine;
+}
+
+json::Value text_args(std::string text) {
+  json::Object o;
+  o.emplace("text", json::Value(std::move(text)));
+  return o;
+}
+
+void run_or_skip(benchmark::State& state, Engine& engine, std::string_view id, json::Value args) {
+  auto r = run_command(engine, id, std::move(args));
+  if (!r) state.SkipWithError(fmt_command_error(r.error()).c_str());
+  benchmark::DoNotOptimize(r);
+}
+
+// One story of `changes` tracked changes, added and deleted runs in turn
+// with plain runs between, some holding line feeds.
+Document tracked_changes_document(std::size_t changes) {
+  NewDocumentOptions o;
+  o.pages = 1;
+  Document doc = document_new(o);
+  const std::string piece = "Words added\n";
+  std::string text;
+  for (std::size_t i = 0; i < 2 * changes; ++i) text += piece;
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 576, 756}, doc.layers.front().id, text,
+                             para_format_default());
+  if (!made) std::abort();
+  Story& story = story_make_mut(doc.stories.at(made->second));
+  const CharRun base = story.chars.front();
+  story.chars.clear();
+  for (std::size_t i = 0; i < 2 * changes; ++i) {
+    CharRun run = base;
+    run.len = piece.size();
+    if (i % 4 == 0) run.format.over.change = ChangeMark::Inserted;
+    if (i % 4 == 2) run.format.over.change = ChangeMark::Deleted;
+    story.chars.push_back(run);
+  }
+  return doc;
+}
+
+// 2,000 changes took 2.7 s and 20,000 more than 120 s.
+void BM_AcceptAllChanges(benchmark::State& state) {
+  Engine engine = engine_with(tracked_changes_document(static_cast<std::size_t>(state.range(0))));
+  const Shared<Document> before = engine.active_slot()->document;
+  for (auto _ : state) {
+    engine.active_slot()->document = before;
+    run_or_skip(state, engine, "changes.acceptAll", json::Object{});
+  }
+}
+BENCHMARK(BM_AcceptAllChanges)->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// `n` unnamed rectangles on one page, all selected.
+Document rectangles_document(std::size_t n) {
+  NewDocumentOptions o;
+  o.pages = 1;
+  Document doc = document_new(o);
+  for (std::size_t i = 0; i < n; ++i) {
+    Item item;
+    item.id = issue_id(doc);
+    item.path = rect_path({0, 0, 10, 10});
+    if (!insert_item(doc, SpreadList::Doc, 0, std::move(item), std::nullopt)) std::abort();
+  }
+  return doc;
+}
+
+// 2,000 objects took 8.2 s and 5,000 more than 120 s.
+void BM_FormFieldsOnUnnamedObjects(benchmark::State& state) {
+  Engine engine = engine_with(rectangles_document(static_cast<std::size_t>(state.range(0))));
+  DocSlot& slot = *engine.active_slot();
+  for (const auto& item : slot.document->spreads.front()->items) slot.selection.items.push_back(item->id);
+  const Shared<Document> before = slot.document;
+  for (auto _ : state) {
+    slot.document = before;
+    json::Object args;
+    args.emplace("kind", json::Value("textField"));
+    run_or_skip(state, engine, "form.set", std::move(args));
+  }
+}
+BENCHMARK(BM_FormFieldsOnUnnamedObjects)
+    ->Arg(2'000)
+    ->Arg(20'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
+
+// A DTD of `n` parameter entities, each using one declared before it (the
+// one at half its number, so they nest about log n deep), and `n` element
+// declarations naming them: 40,000 entities or 200,000 elements took more
+// than 30 s.
+std::string many_declarations_dtd(std::size_t n) {
+  std::string dtd = "<!ENTITY % e0 \"a\">";
+  for (std::size_t i = 1; i < n; ++i) dtd += cat("<!ENTITY % e", i, " \"%e", i / 2, "; | b\">");
+  dtd += "<!ELEMENT a EMPTY><!ELEMENT b EMPTY>";
+  for (std::size_t i = 0; i < n; ++i) dtd += cat("<!ELEMENT x", i, " (%e", i, ";)*>");
+  return dtd;
+}
+
+void BM_LoadDtdOfManyDeclarations(benchmark::State& state) {
+  const std::string dtd = many_declarations_dtd(static_cast<std::size_t>(state.range(0)));
+  NewDocumentOptions o;
+  o.pages = 1;
+  Engine engine = engine_with(document_new(o));
+  const Shared<Document> before = engine.active_slot()->document;
+  for (auto _ : state) {
+    engine.active_slot()->document = before;
+    run_or_skip(state, engine, "xml.loadDtd", text_args(dtd));
+  }
+}
+BENCHMARK(BM_LoadDtdOfManyDeclarations)->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// `n` element declarations and no entities: each one's tag is added to the
+// document.
+void BM_LoadDtdOfManyElements(benchmark::State& state) {
+  std::string dtd = "<!ELEMENT a EMPTY><!ELEMENT b EMPTY>";
+  for (std::size_t i = 0; i < static_cast<std::size_t>(state.range(0)); ++i)
+    dtd += cat("<!ELEMENT x", i, " (a | b)*>");
+  NewDocumentOptions o;
+  o.pages = 1;
+  Engine engine = engine_with(document_new(o));
+  const Shared<Document> before = engine.active_slot()->document;
+  for (auto _ : state) {
+    engine.active_slot()->document = before;
+    run_or_skip(state, engine, "xml.loadDtd", text_args(dtd));
+  }
+}
+BENCHMARK(BM_LoadDtdOfManyElements)->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// One tagged frame whose story holds `n` paragraphs, each with runs of two
+// formats: 100,000 paragraphs took more than 30 s.
+Document many_paragraphs_document(std::size_t n) {
+  NewDocumentOptions o;
+  o.pages = 1;
+  Document doc = document_new(o);
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += i + 1 < n ? "Some words & more\n" : "Some words & more";
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 576, 756}, doc.layers.front().id, text,
+                             para_format_default());
+  if (!made) std::abort();
+  item_by_id_mut(doc, made->first)->xmlTag = "story";
+  Story& story = story_make_mut(doc.stories.at(made->second));
+  const CharRun base = story.chars.front();
+  story.chars.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    CharRun words = base, rest = base;
+    words.len = 10;
+    words.format.over.xmlTag = "em";
+    rest.len = i + 1 < n ? 8 : 7;
+    story.chars.push_back(words);
+    story.chars.push_back(rest);
+  }
+  doc.xml.root = "doc";
+  return doc;
+}
+
+void BM_ExportXmlOfManyParagraphs(benchmark::State& state) {
+  Engine engine = engine_with(many_paragraphs_document(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) run_or_skip(state, engine, "file.exportXml", json::Object{});
+}
+BENCHMARK(BM_ExportXmlOfManyParagraphs)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// `n` tagged frames and an XML of `n` elements for them: the import cost
+// elements × frames.
+void BM_ImportXmlIntoManyFrames(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  NewDocumentOptions o;
+  o.pages = 1;
+  Document doc = document_new(o);
+  std::string xml = "<doc>";
+  for (std::size_t i = 0; i < n; ++i) {
+    const double y = static_cast<double>(i % 100) * 7;
+    auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, y, 500, y + 6}, std::nullopt, "old",
+                               para_format_default());
+    if (!made) std::abort();
+    item_by_id_mut(doc, made->first)->xmlTag = "p";
+    xml += "<p>new words</p>";
+  }
+  xml += "</doc>";
+  Engine engine = engine_with(std::move(doc));
+  const Shared<Document> before = engine.active_slot()->document;
+  for (auto _ : state) {
+    engine.active_slot()->document = before;
+    run_or_skip(state, engine, "file.importXml", text_args(xml));
+  }
+}
+BENCHMARK(BM_ImportXmlIntoManyFrames)->Arg(200)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+// A book of two members whose style source holds `n` paragraph styles, all
+// also in the other member: 10,000 styles took more than 120 s.
+void BM_BookSyncStylesOfManyStyles(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const fs::path dir =
+      fs::temp_directory_path() / cat("pm-scale-bench-", static_cast<std::int64_t>(::getpid()));
+  fs::create_directories(dir);
+  NewDocumentOptions o;
+  o.pages = 1;
+  Document member = document_new(o);
+  Styles styles = *member.styles;
+  for (std::size_t i = 0; i < n; ++i) {
+    ParagraphStyle s;
+    s.name = cat("Style ", i);
+    styles.paragraph.push_back(std::move(s));
+  }
+  member.styles = share(std::move(styles));
+  const std::string project = write_project(member).value();
+  for (const char* name : {"a.pmd", "b.pmd"})
+    if (!write_file_replacing(dir / name, project)) std::abort();
+  Engine engine = engine_with(document_new(o));
+  Book book;
+  book.path = utf8_from_path(dir / "s.pmbook");
+  book.documents = {utf8_from_path(dir / "a.pmd"), utf8_from_path(dir / "b.pmd")};
+  engine.book = book;
+  for (auto _ : state) run_or_skip(state, engine, "book.syncStyles", json::Object{});
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_BookSyncStylesOfManyStyles)->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pm
+
+BENCHMARK_MAIN();
