@@ -201,7 +201,7 @@ TEST(Script, AtTheHistoryLimitTheScriptStillMakesOneStep) {
 // A long script keeps only the latest steps' entries while it runs, and
 // still ends as one step whose undo brings everything back.
 TEST(Script, ALongScriptHoldsOnlyItsLatestSteps) {
-  Engine engine = test::engine_with(commands());
+  Engine engine = test::engine_with(script_commands());
   DocSlot& slot = *engine.active_slot();
   ASSERT_TRUE(run_command(engine, "test.nudge", json::Value()));
   std::string text;
@@ -217,7 +217,7 @@ TEST(Script, ALongScriptHoldsOnlyItsLatestSteps) {
 }
 
 TEST(Script, AScriptRunningItselfIsRefusedPastTheNestingLimit) {
-  Engine engine = test::engine_with(commands());
+  Engine engine = test::engine_with(script_commands());
   DocSlot& slot = *engine.active_slot();
   const std::string failure = run_script(engine, "test.again");
   EXPECT_TRUE(
