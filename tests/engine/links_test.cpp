@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // The start of a PNG file, enough for its pixel size, then a tag that makes
 // files of one size differ.
-std::string png_bytes(std::uint32_t w, std::uint32_t h, std::string_view tag = "a") {
+std::string links_png_bytes(std::uint32_t w, std::uint32_t h, std::string_view tag = "a") {
   std::string b = "\x89PNG\r\n\x1a\n";
   b += std::string("\0\0\0\x0d", 4) + "IHDR";
   for (std::uint32_t v : {w, h})
@@ -62,11 +62,12 @@ struct LinksTest : ::testing::Test {
 };
 
 TEST_F(LinksTest, ListReportsEachStatusWithItsResolution) {
-  const Id ok = linked("ok.png", png_bytes(3000, 2000));
-  const Id modified = linked("modified.png", png_bytes(3000, 2000, "b"));
-  const Id missing = linked("missing.png", png_bytes(3000, 2000));
-  const Id embedded = test::add_asset(start, "embedded.png", png_bytes(1500, 1500), 1500);
-  test::write_text_file(folder / "modified.png", png_bytes(3000, 2000, "c"));  // same length, one byte off
+  const Id ok = linked("ok.png", links_png_bytes(3000, 2000));
+  const Id modified = linked("modified.png", links_png_bytes(3000, 2000, "b"));
+  const Id missing = linked("missing.png", links_png_bytes(3000, 2000));
+  const Id embedded = test::add_asset(start, "embedded.png", links_png_bytes(1500, 1500), 1500);
+  test::write_text_file(folder / "modified.png",
+                        links_png_bytes(3000, 2000, "c"));  // same length, one byte off
   fs::remove(folder / "missing.png");
   const Id ok_frame = test::place_image(start, ok, 720);
   const Id small_frame = test::place_image(start, ok, 360, {0, 0});
@@ -107,7 +108,7 @@ TEST_F(LinksTest, ListReportsEachStatusWithItsResolution) {
 }
 
 TEST_F(LinksTest, ResolutionFollowsTheSpreadsHorizontalAxis) {
-  const Id photo = test::add_asset(start, "photo.png", png_bytes(3000, 3000), 3000);
+  const Id photo = test::add_asset(start, "photo.png", links_png_bytes(3000, 3000), 3000);
   const Id drawing = test::add_asset(start, "drawing.svg", "<svg/>");
   Asset svg = *start.assets.at(drawing);
   svg.mime = "image/svg+xml";
@@ -144,12 +145,12 @@ TEST_F(LinksTest, ResolutionFollowsTheSpreadsHorizontalAxis) {
 }
 
 TEST_F(LinksTest, RelinkTakesTheNewFileAndKeepsThePlacements) {
-  const Id photo = linked("photo.png", png_bytes(300, 300));
+  const Id photo = linked("photo.png", links_png_bytes(300, 300));
   const Id frame = test::place_image(start, photo, 100);
   open();
   const Graphic before = std::get<Graphic>(item_by_id(doc(), frame)->content);
   const std::string other = (folder / "other.png").string();
-  test::write_text_file(other, png_bytes(640, 480));
+  test::write_text_file(other, links_png_bytes(640, 480));
 
   auto r = run("links.relink", test::obj({{"asset", Value(photo)}, {"path", Value(other)}}));
   ASSERT_TRUE(r) << fmt_command_error(r.error());
@@ -163,7 +164,7 @@ TEST_F(LinksTest, RelinkTakesTheNewFileAndKeepsThePlacements) {
 }
 
 TEST_F(LinksTest, RelinkRefusals) {
-  const Id photo = linked("photo.png", png_bytes(300, 300));
+  const Id photo = linked("photo.png", links_png_bytes(300, 300));
   open();
   const std::string text = (folder / "notes.txt").string();
   test::write_text_file(text, "just words");
@@ -191,13 +192,13 @@ TEST_F(LinksTest, RelinkRefusals) {
 
 TEST_F(LinksTest, RelinkFolderChoosesAssetsByItsArguments) {
   fs::create_directories(folder / "new");
-  const Id gone = linked("gone.jpg", png_bytes(10, 10));
-  const Id present = linked("present.jpg", png_bytes(10, 10));
-  const Id inside = test::add_asset(start, "inside.jpg", png_bytes(10, 10));  // embedded
+  const Id gone = linked("gone.jpg", links_png_bytes(10, 10));
+  const Id present = linked("present.jpg", links_png_bytes(10, 10));
+  const Id inside = test::add_asset(start, "inside.jpg", links_png_bytes(10, 10));  // embedded
   fs::remove(folder / "gone.jpg");
   for (std::string_view name : {"gone.jpg", "present.jpg", "inside.jpg", "gone.tif", "present.tif"})
-    test::write_text_file(folder / "new" / name, png_bytes(20, 20));
-  test::write_text_file(folder / "gone.tif", png_bytes(20, 20));
+    test::write_text_file(folder / "new" / name, links_png_bytes(20, 20));
+  test::write_text_file(folder / "gone.tif", links_png_bytes(20, 20));
   open();
   const std::string dir = (folder / "new").string();
   const fs::path in_new = folder / "new";
@@ -249,10 +250,10 @@ TEST_F(LinksTest, RelinkFolderChoosesAssetsByItsArguments) {
 }
 
 TEST_F(LinksTest, RelinkFolderThatFailsHalfWayChangesNothing) {
-  const Id first = linked("a.png", png_bytes(10, 10));
-  const Id second = linked("b.png", png_bytes(10, 10));
+  const Id first = linked("a.png", links_png_bytes(10, 10));
+  const Id second = linked("b.png", links_png_bytes(10, 10));
   fs::create_directories(folder / "new");
-  test::write_text_file(folder / "new" / "a.png", png_bytes(20, 20));
+  test::write_text_file(folder / "new" / "a.png", links_png_bytes(20, 20));
   test::write_text_file(folder / "new" / "b.png", "not a picture at all");
   open();
   const Shared<Document> before = engine.active_slot()->document;
@@ -267,8 +268,8 @@ TEST_F(LinksTest, RelinkFolderThatFailsHalfWayChangesNothing) {
 }
 
 TEST_F(LinksTest, UpdateEmbedAndGoTo) {
-  const Id photo = linked("photo.png", png_bytes(300, 300));
-  const Id steady = linked("steady.png", png_bytes(300, 300));
+  const Id photo = linked("photo.png", links_png_bytes(300, 300));
+  const Id steady = linked("steady.png", links_png_bytes(300, 300));
   const Id first = test::place_image(start, photo, 100);
   const Id second = test::place_image(start, photo, 100, {0, 0});
   open();
@@ -278,7 +279,7 @@ TEST_F(LinksTest, UpdateEmbedAndGoTo) {
   EXPECT_EQ(nothing->find("updated")->as_u64(), 0u);
   EXPECT_TRUE(engine.active_slot()->undo.empty());
 
-  const std::string longer = png_bytes(800, 600, "a longer tail");
+  const std::string longer = links_png_bytes(800, 600, "a longer tail");
   test::write_text_file(folder / "photo.png", longer);
   auto updated = run("links.update", test::obj({{"asset", Value(photo)}}));
   ASSERT_TRUE(updated) << fmt_command_error(updated.error());
@@ -347,7 +348,7 @@ TEST(LinksRegistry, TitlesMenusAndFlags) {
 
 TEST(PackageLinks, OnlyReadablePicturesAreTaken) {
   test::TempFolder folder;
-  test::write_text_file(folder / "photo.png", png_bytes(5, 5));
+  test::write_text_file(folder / "photo.png", links_png_bytes(5, 5));
   test::write_text_file(folder / "secret.txt", "password=hunter2");
   fs::create_directories(folder / "sub");
   ::mkfifo((folder / "pipe").c_str(), 0600);

@@ -1,0 +1,39 @@
+#pragma once
+// The edition's commands: printable templates, bleed, printer templates,
+// image books with their illustrated table and references, the inserted
+// table of contents and the folded notebook.
+
+#include <vector>
+
+#include "base/json/value.h"
+#include "doc/doc_error.h"
+#include "doc/document.h"
+#include "engine/command.h"
+
+namespace pm {
+
+struct Engine;
+
+std::vector<CommandSpec> register_kestrova_commands();
+
+CommandResult handle_kestrova_templates(Engine& engine, json::Value args);
+CommandResult handle_kestrova_new_from_template(Engine& engine, json::Value args);
+CommandResult handle_kestrova_import_images(Engine& engine, json::Value args);
+CommandResult handle_kestrova_apply_bleed(Engine& engine, json::Value args);
+CommandResult handle_kestrova_printer_template(Engine& engine, json::Value args);
+CommandResult handle_kestrova_image_references(Engine& engine, json::Value args);
+CommandResult handle_kestrova_update_image_toc(Engine& engine, json::Value args);
+CommandResult handle_kestrova_update_image_references(Engine& engine, json::Value args);
+CommandResult handle_kestrova_insert_toc(Engine& engine, json::Value args);
+CommandResult handle_file_export_folded(Engine& engine, json::Value args);
+CommandResult handle_kestrova_folded_test(Engine& engine, json::Value args);
+
+// The throw-away eight-page document of the folded test print.
+DocResult<Document> build_folded_test_document(double width_mm, double height_mm, bool french);
+
+// "invalid parameters for `{id}`: {msg}".
+inline CommandError invalid_params_error_owned(std::string_view id, std::string msg) {
+  return CommandError{CommandError::Kind::InvalidParams, std::string(id), std::move(msg)};
+}
+
+}  // namespace pm
