@@ -28,6 +28,10 @@ CommandResult handle_kestrova_insert_toc(Engine& engine, json::Value args);
 CommandResult handle_file_export_folded(Engine& engine, json::Value args);
 CommandResult handle_kestrova_folded_test(Engine& engine, json::Value args);
 
+// Files the edition's commands read (printer templates, images): regular
+// files of at most 512 MiB.
+inline constexpr std::uint64_t kEditionFileLimit = std::uint64_t{512} << 20;
+
 // The throw-away eight-page document of the folded test print.
 DocResult<Document> build_folded_test_document(double width_mm, double height_mm, bool french);
 
