@@ -50,7 +50,7 @@ void select(Engine& engine, Id story, std::size_t anchor, std::size_t focus) {
 
 const Document& doc_of(const Engine& engine) { return *engine.active_slot()->document; }
 
-std::string text_of(const Engine& engine, Id story) { return shown(test::story_of(engine, story).text); }
+std::string xref_text_of(const Engine& engine, Id story) { return shown(test::story_of(engine, story).text); }
 
 // The shown texts of every cross-reference.
 std::vector<std::string> source_texts(Engine& engine) {
@@ -99,8 +99,8 @@ TEST(CrossReference, InsertCases) {
     };
     select(x.engine, c.in_target_story ? x.target_story : x.other_story, c.anchor, c.focus);
     EXPECT_EQ(run(x.engine, "xref.insert", fill(c.args)), fill(c.result)) << c.name;
-    EXPECT_EQ(text_of(x.engine, x.target_story), c.target_text) << c.name;
-    EXPECT_EQ(text_of(x.engine, x.other_story), c.other_text) << c.name;
+    EXPECT_EQ(xref_text_of(x.engine, x.target_story), c.target_text) << c.name;
+    EXPECT_EQ(xref_text_of(x.engine, x.other_story), c.other_text) << c.name;
     const TextSelection& caret = *x.engine.active_slot()->selection.text;
     EXPECT_EQ(caret.anchor, c.caret) << c.name;
     EXPECT_EQ(caret.focus, c.caret) << c.name;
@@ -109,8 +109,8 @@ TEST(CrossReference, InsertCases) {
     EXPECT_NE(texts[0], "??") << c.name;
     EXPECT_TRUE(validate_document(doc_of(x.engine)).has_value()) << c.name;
     ASSERT_TRUE(run_command(x.engine, "edit.undo", test::parse("{}"))) << c.name;  // one step
-    EXPECT_EQ(text_of(x.engine, x.target_story), "Alpha\nBeta target\nGamma") << c.name;
-    EXPECT_EQ(text_of(x.engine, x.other_story), "See here.") << c.name;
+    EXPECT_EQ(xref_text_of(x.engine, x.target_story), "Alpha\nBeta target\nGamma") << c.name;
+    EXPECT_EQ(xref_text_of(x.engine, x.other_story), "See here.") << c.name;
   }
 }
 
@@ -155,8 +155,8 @@ TEST(CrossReference, ShowsQuestionMarksOnceTheAnchorIsGoneAndReusesAnchors) {
   // A second reference to the same paragraph reuses its anchor.
   select(x.engine, x.other_story, 0, 0);
   ASSERT_TRUE(run_command(x.engine, "xref.insert", test::parse(R"({"paragraph": "target"})")));
-  EXPECT_EQ(text_of(x.engine, x.target_story), "Alpha\n{A}Beta target\nGamma");
-  EXPECT_EQ(text_of(x.engine, x.other_story), "{X}See {X}here.");
+  EXPECT_EQ(xref_text_of(x.engine, x.target_story), "Alpha\n{A}Beta target\nGamma");
+  EXPECT_EQ(xref_text_of(x.engine, x.other_story), "{X}See {X}here.");
   std::vector<std::string> texts = source_texts(x.engine);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_NE(texts[0].find("Beta target"), std::string::npos) << texts[0];
@@ -179,7 +179,7 @@ TEST(CrossReference, ReplacingTheTargetParagraphKeepsItsAnchor) {
   select(x.engine, x.target_story, 21, 26);
   EXPECT_EQ(run(x.engine, "find.change", R"({"find": "Alpha\\n.Beta", "change": "X", "grep": true})"),
             R"({"count":1})");
-  EXPECT_EQ(text_of(x.engine, x.target_story), "X{A} target\nGamma");
+  EXPECT_EQ(xref_text_of(x.engine, x.target_story), "X{A} target\nGamma");
   const TextSelection& sel = *x.engine.active_slot()->selection.text;
   EXPECT_EQ(sel.anchor, 12u);
   EXPECT_EQ(sel.focus, 17u);
@@ -193,7 +193,7 @@ TEST(CrossReference, ReplacingTheTargetParagraphKeepsItsAnchor) {
   ASSERT_TRUE(run_command(x.engine, "anchor.create", test::parse(R"({"name": "loose"})")));
   EXPECT_EQ(run(x.engine, "find.change", R"({"find": ".See", "change": "Look", "grep": true})"),
             R"({"count":1})");
-  EXPECT_EQ(text_of(x.engine, x.other_story), "Look {X}here.");
+  EXPECT_EQ(xref_text_of(x.engine, x.other_story), "Look {X}here.");
   EXPECT_TRUE(validate_document(doc_of(x.engine)).has_value());
 }
 
@@ -205,13 +205,13 @@ TEST(TextAnchor, CreateAndList) {
   // A backwards selection: the anchor goes in at its start, the caret after it.
   select(x.engine, x.target_story, 10, 6);
   EXPECT_EQ(run(x.engine, "anchor.create", R"({"name": ""})"), R"({"id":)" + first + "}");
-  EXPECT_EQ(text_of(x.engine, x.target_story), "Alpha\n{A}Beta target\nGamma");
+  EXPECT_EQ(xref_text_of(x.engine, x.target_story), "Alpha\n{A}Beta target\nGamma");
   EXPECT_EQ(x.engine.active_slot()->selection.text->focus, 9u);
   EXPECT_EQ(x.engine.active_slot()->selection.text->anchor, 9u);
   // A forwards one collapses after the selected text.
   select(x.engine, x.target_story, 0, 5);
   EXPECT_EQ(run(x.engine, "anchor.create", R"({"name": " top "})"), R"({"id":)" + second + "}");
-  EXPECT_EQ(text_of(x.engine, x.target_story), "{A}Alpha\n{A}Beta target\nGamma");
+  EXPECT_EQ(xref_text_of(x.engine, x.target_story), "{A}Alpha\n{A}Beta target\nGamma");
   EXPECT_EQ(x.engine.active_slot()->selection.text->anchor, 8u);
   EXPECT_EQ(run(x.engine, "anchor.create", "{}"), "invalid parameters for `anchor.create`: missing name");
 
