@@ -6,7 +6,9 @@
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
 #include "engine/cmd/kestrova/kestrova.h"
+#include "engine/kestrova/image_table.h"
 #include "engine/kestrova/natural_order.h"
+#include "engine/kestrova/template_builders.h"
 #include "images/pixmap.h"
 #include "kestrova_fixtures.h"
 
@@ -109,6 +111,101 @@ TEST_F(KestrovaImages, TableOfContentsAndReferences) {
             "unchanged");
   EXPECT_EQ(error("kestrova.updateImageReferences", obj({{"text", Value(std::string(9u << 20, 'x'))}})),
             "invalid parameters for `kestrova.updateImageReferences`: reference text is too large");
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+using json::Value;
+using test::obj;
+
+class KestrovaImageTable : public test::KestrovaTest {
+ protected:
+  // An A4 page with 36 pt margins and an image table of `count` images.
+  void image_book(int count) {
+    const double m = 36 / kMmToPt;
+    open_template("vierge", obj({{"layout", Value(false)},
+                                 {"margins", Value(json::Array{Value(m), Value(m), Value(m), Value(m)})}}));
+    json::Array paths;
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = "p" + std::to_string(i) + ".png";
+      write(name, import_png(30, 20));
+      paths.push_back(Value(path(name)));
+    }
+    result_ = ok("kestrova.importImages", obj({{"paths", Value(paths)}, {"imageToc", Value(true)}}));
+  }
+  Value refs() { return ok("kestrova.imageReferences"); }
+  Value result_;
+};
+
+TEST_F(KestrovaImageTable, BuildsRenumbersAndKeepsCaptions) {
+  image_book(25);
+  EXPECT_EQ(result_["imageTocEntries"].as_u64(), 25u);
+  EXPECT_EQ(result_["imageTocPages"].as_u64(), 3u);
+  EXPECT_EQ(document_page_count(doc()), 28u);
+  const auto rows = collect_image_table_rows(doc());
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[10].page, 25u);
+  EXPECT_EQ(rows[11].page, 26u);
+  EXPECT_EQ(rows[24].page, 27u);
+
+  Value listed = refs();
+  EXPECT_EQ(listed["entries"].as_u64(), 25u);
+  const std::string text = listed["text"].as_string();
+  EXPECT_EQ(text.substr(0, 14), "1 · p1.png\n2 ");
+  // A caption typed for the second image survives the deletion of the first page.
+  ok("kestrova.updateImageReferences", obj({{"text", Value("2\tp2.png\tLe port\n")}}));
+  EXPECT_EQ(story_by_id(doc(), collect_image_table_rows(doc())[1].story)->text, "2 · Le port");
+  ok("layout.pages.delete", obj({{"pages", Value(json::Array{Value(std::uint64_t{0})})}}));
+  const auto after = collect_image_table_rows(doc());
+  ASSERT_EQ(after.size(), 24u);
+  EXPECT_EQ(story_by_id(doc(), after[0].story)->text, "1 · Le port");
+  EXPECT_EQ(story_by_id(doc(), after[1].story)->text, "2 · p3.png");
+  EXPECT_EQ(ok("kestrova.updateImageToc")["entries"].as_u64(), 24u);
+}
+
+TEST_F(KestrovaImageTable, ReferencesRoundTrip) {
+  image_book(3);
+  Value listed = refs();
+  const std::string text = listed["text"].as_string(), table = listed["table"].as_string();
+  EXPECT_EQ(table, "Page\tFichier\tLégende\n1\tp1.png\tp1.png\n2\tp2.png\tp2.png\n3\tp3.png\tp3.png\n");
+  const std::uint64_t revision = engine_.active_slot()->revision;
+  EXPECT_EQ(error("kestrova.updateImageReferences", obj({{"text", Value(text + "extra\n")}})),
+            "invalid parameters for `kestrova.updateImageReferences`: expected 3 lines, received 4; document "
+            "unchanged");
+  EXPECT_EQ(engine_.active_slot()->revision, revision);
+  EXPECT_EQ(ok("kestrova.updateImageReferences", obj({{"text", Value(text)}}))["entries"].as_u64(), 3u);
+  EXPECT_EQ(refs()["text"].as_string(), text);
+  Value by_file = ok("kestrova.updateImageReferences",
+                     obj({{"text", Value("Page\tFichier\tLégende  \n\tp3.png\tTrois\n\tnone.png\tx\n")}}));
+  EXPECT_EQ(by_file["entries"].as_u64(), 1u);
+  EXPECT_EQ(by_file["unknown"], Value(json::Array{Value("none.png")}));
+  EXPECT_EQ(refs()["text"].as_string(), "1 · p1.png\n2 · p2.png\n3 · Trois\n");
+
+  // Through a spreadsheet and back.
+  if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  write("refs.tsv", refs()["table"].as_string());
+  const std::string profile = "-env:UserInstallation=file://" + path("lo-profile");
+  const std::string to_xlsx =
+      "cd '" + path("") + "' && soffice " + profile +
+      " --headless --infilter=CSV:9,34,76 --convert-to xlsx refs.tsv > /dev/null 2>&1";
+  ASSERT_EQ(std::system(to_xlsx.c_str()), 0);
+  std::filesystem::remove(dir_ / "refs.tsv");
+  const std::string back =
+      "cd '" + path("") + "' && soffice " + profile +
+      " --headless --convert-to 'tsv:Text - txt - csv (StarCalc):9,34,76' refs.xlsx > /dev/null "
+      "2>&1";
+  ASSERT_EQ(std::system(back.c_str()), 0);
+  std::ifstream in(dir_ / "refs.tsv", std::ios::binary);
+  std::string sheet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(sheet.empty());
+  Value updated = ok("kestrova.updateImageReferences", obj({{"text", Value(sheet)}}));
+  EXPECT_EQ(updated["entries"].as_u64(), 3u);
+  EXPECT_EQ(updated["unknown"], Value(json::Array{}));
+  EXPECT_EQ(refs()["text"].as_string(), "1 · p1.png\n2 · p2.png\n3 · Trois\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "color/swatch.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -16,6 +17,7 @@
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/kestrova/bleed_background.h"
+#include "engine/kestrova/image_table.h"
 #include "engine/kestrova/natural_order.h"
 #include "engine/kestrova/templates.h"
 #include "geom/shapes.h"
@@ -46,6 +48,10 @@ struct ImportImagesOptions {
   std::string placement = "bleed";
   bool fill = true, after = false, reuse = true, titles = false, image_toc = false, french = true;
   std::optional<std::uint64_t> page;
+  double thumbnail_mm = 20;
+  std::string table_background = "white";
+  std::string text_colour = "[Black]";
+  std::string font_family = "Inter";
 };
 
 std::string file_name_text(const std::string& path) {
@@ -127,10 +133,10 @@ bool page_is_empty(const Document& doc, std::size_t page) {
 namespace {
 
 CommandResult import_images_one_per_page(Engine& engine, const ImportImagesOptions& o) {
-  if (o.image_toc)
-    return Err(
-        invalid_params_error(kImportImages, "the illustrated image table is not available in this version"));
   return edit_active_document(engine, [&](Document& doc, Selection& selection) -> CommandResult {
+    if (o.image_toc && std::none_of(doc.swatches.begin(), doc.swatches.end(),
+                                    [&](const Swatch& s) { return s.name == o.text_colour; }))
+      return Err(invalid_params_error(kImportImages, "unknown text colour swatch"));
     if (auto ids = require_ids(doc, 1 + o.files.size() * 4); !ids)
       return Err(command_error_from_doc_error(ids.error()));
     Layer layer;
@@ -160,6 +166,7 @@ CommandResult import_images_one_per_page(Engine& engine, const ImportImagesOptio
     }
     std::uint64_t first = u, low = 0;
     std::vector<Id> frames;
+    std::vector<TableImage> table;
     for (const ImportedImageFile& f : o.files) {
       n = document_page_count(doc);
       if (!(o.reuse && u < n && page_is_empty(doc, u))) {
@@ -198,10 +205,12 @@ CommandResult import_images_one_per_page(Engine& engine, const ImportImagesOptio
       if (72 / std::max(std::abs(s), 1e-9) < 200 && !asset.mime.empty() && asset.mime.starts_with("image/") &&
           asset.mime.find("svg") == std::string::npos)
         ++low;
-      doc.assets.insert_or_assign(asset.id, share(std::move(asset)));
+      const Id asset_id = asset.id;
+      doc.assets.insert_or_assign(asset_id, share(std::move(asset)));
       auto inserted = insert_item(doc, SpreadList::Doc, spread, std::move(item));
       if (!inserted) return Err(command_error_from_doc_error(inserted.error()));
       frames.push_back(*inserted);
+      table.push_back({f.name, asset_id, u});
       if (o.titles)
         if (auto at = locate_page(doc, u)) {
           const Rect mb = page_margin_box(doc.spreads[at->first]->pages[at->second]);
@@ -215,14 +224,19 @@ CommandResult import_images_one_per_page(Engine& engine, const ImportImagesOptio
         }
       ++u;
     }
+    std::uint64_t toc_pages = 0;
+    if (o.image_toc)
+      toc_pages = PM_TRY(
+          build_image_table(doc, u, table, o.thumbnail_mm, o.table_background, o.text_colour, o.font_family));
     selection = Selection{};
     selection.items = frames;
     json::Object out;
     out.insert_or_assign("pages", Value(static_cast<std::uint64_t>(o.files.size())));
     out.insert_or_assign("first", Value(first));
     out.insert_or_assign("lowResolution", Value(low));
-    out.insert_or_assign("imageTocEntries", Value(std::uint64_t{0}));
-    out.insert_or_assign("imageTocPages", Value(std::uint64_t{0}));
+    out.insert_or_assign("imageTocEntries",
+                         Value(static_cast<std::uint64_t>(o.image_toc ? table.size() : 0)));
+    out.insert_or_assign("imageTocPages", Value(toc_pages));
     return Value(std::move(out));
   });
 }
@@ -260,6 +274,11 @@ CommandResult handle_kestrova_import_images(Engine& engine, Value args) {
   if (family.empty() || family.size() > 256)
     return Err(invalid_params_error(kImportImages, "invalid font family"));
   o.page = arg_u64(args, "page");
+  o.thumbnail_mm = thumb;
+  o.table_background = background;
+  o.text_colour =
+      std::string(json_get_str(args, "textColor").value_or(background == "black" ? "[Paper]" : "[Black]"));
+  o.font_family = family;
   const auto lang = json_get_str(args, "lang");
   o.french = !(lang && lang->empty());
   for (const std::string& p : paths) {
