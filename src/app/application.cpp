@@ -330,6 +330,8 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
       set_status_message(ui, fmt_command_error(result.error()));
     } else if (open && is_idml_name(lower)) {
       set_idml_opened_notice(ui);
+    } else if (open) {
+      show_open_warnings(ui, *result);
     }
   }
 }

@@ -126,6 +126,18 @@ PathAnswer run_when_answered(UiApp& app, WithPath then, bool for_active_document
 
 }  // namespace
 
+void show_open_warnings(UiApp& app, const json::Value& result) {
+  const json::Value* warnings = result.find("warnings");
+  if (!warnings || !warnings->is_array() || warnings->as_array().empty()) return;
+  const json::Array& list = warnings->as_array();
+  std::string text =
+      app.state.language.empty() ? "Opened, with warnings: " : "Ouvert, avec des avertissements : ";
+  for (std::size_t i = 0; i < list.size() && i < 3; ++i)
+    if (list[i].is_string()) text += (i ? "; " : "") + list[i].as_string();
+  if (list.size() > 3) text += cat(" (+", list.size() - 3, ")");
+  set_status_message(app, std::move(text));
+}
+
 CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& picked) {
   const bool place = purpose == "place";
   const std::string_view id = place ? "file.place" : "file.open";
@@ -153,7 +165,10 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
   }
 
   CommandResult result = run_ui_command(app, id, path_args(*path));
-  if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
+  if (!place && result && is_idml_name(*path))
+    set_idml_opened_notice(app);
+  else if (!place && result)
+    show_open_warnings(app, *result);
   return result;
 }
 

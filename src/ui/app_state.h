@@ -159,6 +159,8 @@ CanvasViewRecord* active_canvas_view(UiApp& app);
 CanvasViewRecord* active_canvas_view_or_new(UiApp& app);
 
 void set_status_message(UiApp& app, std::string text);
+// The warnings of an opened file ("warnings" of file.open) in the status line.
+void show_open_warnings(UiApp& app, const json::Value& result);
 
 // Opens the dialog with its start values, in place of any open dialog.
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields = json::Object{});
