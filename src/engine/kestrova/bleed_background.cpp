@@ -49,6 +49,13 @@ Rect spread_bleed_box(const std::vector<Page>& pages, const DocSettings& setting
   return r;
 }
 
+bool has_bleed_background(const Document& doc) {
+  for (const auto& spread : doc.spreads)
+    for (const auto& item : spread->items)
+      if (is_bleed_background(*item)) return true;
+  return false;
+}
+
 Result<bool, CommandError> refresh_bleed_background(Document& doc) {
   Shared<Item> pattern;
   for (const auto& spread : doc.spreads) {

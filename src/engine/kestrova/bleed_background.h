@@ -24,6 +24,10 @@ inline constexpr std::string_view kImportedImageLabel = "kv-imported-image";
 std::vector<Rect> page_bleed_boxes(const std::vector<Page>& pages, const DocSettings& settings);
 Rect spread_bleed_box(const std::vector<Page>& pages, const DocSettings& settings);
 
+// Whether a document spread holds a bleed background rectangle: one pass
+// over the top-level items, the label's length compared first.
+bool has_bleed_background(const Document& doc);
+
 // Keeps one background rectangle behind every page of every document
 // spread, covering the page and its bleed; true when it changed anything.
 // A document without such rectangles is left alone.

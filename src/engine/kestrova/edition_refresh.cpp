@@ -13,6 +13,7 @@ void refresh_edition_after_edit(const Document& before, Shared<Document>& docume
       auto refreshed = refresh_image_table(copy);
       if (refreshed && refreshed->changed) document = share(std::move(copy));
     }
+  if (!has_bleed_background(*document)) return;
   Document copy = clone_document(*document);
   auto refreshed = refresh_bleed_background(copy);
   if (refreshed && *refreshed) document = share(std::move(copy));

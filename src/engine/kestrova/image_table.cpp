@@ -172,7 +172,8 @@ Result<std::uint64_t, CommandError> build_image_table(Document& doc, std::uint64
 
 std::vector<ExistingRow> collect_image_table_rows(const Document& doc) {
   std::vector<ExistingRow> out;
-  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+  std::uint64_t first_page = 0;
+  for (std::size_t s = 0; s < doc.spreads.size(); first_page += doc.spreads[s++]->pages.size())
     for (const auto& item : doc.spreads[s]->items) {
       if (!is_row_group(*item)) continue;
       const auto* group = std::get_if<Group>(&item->content);
@@ -184,7 +185,8 @@ std::vector<ExistingRow> collect_image_table_rows(const Document& doc) {
       }
       if (!asset || !story) continue;
       const Rect b = item_bounds(*item);
-      out.push_back({item->id, global_page_at(doc, s, b), b.y0, *asset, *story});
+      const std::uint64_t page = first_page + page_index_at_x(*doc.spreads[s], (b.x0 + b.x1) / 2).value_or(0);
+      out.push_back({item->id, page, b.y0, *asset, *story});
     }
   std::stable_sort(out.begin(), out.end(), [](const ExistingRow& a, const ExistingRow& b) {
     return a.page != b.page ? a.page < b.page : a.top < b.top;
@@ -197,17 +199,19 @@ std::vector<ImagePage> collect_image_pages(const Document& doc, const std::vecto
   std::set<Id> row_assets;
   for (const ExistingRow& r : rows) row_assets.insert(r.asset);
   std::vector<std::pair<double, ImagePage>> found;
-  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
+  std::uint64_t first_page = 0;
+  for (std::size_t s = 0; s < doc.spreads.size(); first_page += doc.spreads[s++]->pages.size()) {
     const Spread& spread = *doc.spreads[s];
     for (const auto& item : spread.items) {
       const auto* g = std::get_if<Graphic>(&item->content);
       if (!g || item->hidden || item->nonprinting || spread.pages.empty()) continue;
       const Rect b = item_bounds(*item);
-      const std::uint64_t page = global_page_at(doc, s, b);
+      const std::size_t in_spread = page_index_at_x(spread, (b.x0 + b.x1) / 2).value_or(0);
+      const std::uint64_t page = first_page + in_spread;
       if (table_pages.count(page)) continue;
       bool image = item->label == kImportedImageLabel || row_assets.count(g->asset);
       if (!image) {
-        const Page& p = spread.pages[page_index_at_x(spread, (b.x0 + b.x1) / 2).value_or(0)];
+        const Page& p = spread.pages[in_spread];
         const double w = std::min(b.x1, p.x + p.width) - std::max(b.x0, p.x);
         const double h = std::min(b.y1, p.height) - std::max(b.y0, 0.0);
         image = w > 0 && h > 0 && w * h >= 0.5 * p.width * p.height;
