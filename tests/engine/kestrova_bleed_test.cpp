@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <map>
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -195,6 +196,60 @@ TEST_F(KestrovaBleed, PrinterTemplates) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_NE(error("kestrova.printerTemplate", obj({{"path", Value(fifo)}})).find(fifo + ": "),
             std::string::npos);
+}
+
+// The output of a command run on a file, empty when it fails.
+std::string bleed_test_output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    if (::pclose(pipe) != 0) out.clear();
+  }
+  return out;
+}
+
+// (x, y) of each word of the page that is a page number 1 to 8.
+std::map<std::string, std::pair<double, double>> folded_numbers(const std::string& bbox_html, int page) {
+  std::map<std::string, std::pair<double, double>> out;
+  std::size_t at = 0;
+  for (int p = 0; p < page; ++p) at = bbox_html.find("<page", at + 1);
+  const std::size_t end = std::min(bbox_html.find("</page>", at), bbox_html.size());
+  while ((at = bbox_html.find("<word xMin=\"", at)) < end) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    char word[64] = {};
+    if (std::sscanf(bbox_html.c_str() + at,
+                    "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%63[^<]", &x0, &y0, &x1, &y1,
+                    word) == 5 &&
+        std::string(word).size() == 1 && word[0] >= '1' && word[0] <= '8')
+      out[word] = {(x0 + x1) / 2, (y0 + y1) / 2};
+    ++at;
+  }
+  return out;
+}
+
+TEST_F(KestrovaBleed, FoldedNotebookAsPdfToolsReadIt) {
+  ok("kestrova.foldedTest", obj({{"path", Value(path("fold.pdf"))}}));
+  const std::string info = bleed_test_output("pdfinfo '" + path("fold.pdf") + "' 2>/dev/null");
+  if (info.empty()) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_NE(info.find("841.89 x 595.276 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Test carnet plié"), std::string::npos) << info;
+  EXPECT_FALSE(bleed_test_output("qpdf --check '" + path("fold.pdf") + "' 2>&1").empty());
+  const std::string bbox = bleed_test_output("pdftotext -bbox '" + path("fold.pdf") + "' - 2>/dev/null");
+  // Each strip shows its left and right page side by side; the first strip
+  // stands above the second.
+  auto check = [&](int page, const char* tl, const char* tr, const char* bl, const char* br) {
+    auto n = folded_numbers(bbox, page);
+    ASSERT_EQ(n.size(), 4u) << page;
+    EXPECT_LT(n[tl].first, n[tr].first) << page;
+    EXPECT_LT(n[bl].first, n[br].first) << page;
+    EXPECT_LT(n[tl].second, n[bl].second) << page;
+    EXPECT_NEAR(n[tl].second, n[tr].second, 1) << page;
+  };
+  check(1, "8", "1", "6", "3");
+  check(2, "2", "7", "4", "5");
 }
 
 TEST_F(KestrovaBleed, FoldedNotebook) {
