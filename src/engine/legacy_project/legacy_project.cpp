@@ -239,6 +239,28 @@ void style_legacy_frame(LegacyReaderContext& ctx, Item* item, const Value& frame
   }
 }
 
+// Threads fresh text frames, each still showing its own empty story, in
+// order: what thread_frames does, without looking every frame up in the
+// whole document (an older project may hold tens of thousands).
+Result<void> thread_legacy_frames(Document& doc, const std::vector<std::pair<Id, std::size_t>>& frames) {
+  if (frames.size() < 2) return {};
+  Item* first = page_item_mut(doc, frames.front().second, frames.front().first);
+  const auto* head = first ? std::get_if<TextFrame>(&first->content) : nullptr;
+  if (!head || !doc.stories.count(head->story))
+    return Err(Error(fmt_doc_error(DocError::no_such_item(frames.front().first))));
+  const Id story_id = head->story;
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    Item* next = page_item_mut(doc, frames[i].second, frames[i].first);
+    auto* frame = next ? std::get_if<TextFrame>(&next->content) : nullptr;
+    if (!frame) return Err(Error(fmt_doc_error(DocError::no_such_item(frames[i].first))));
+    doc.stories.erase(frame->story);
+    frame->story = story_id;
+  }
+  Story& story = make_mut(doc.stories.at(story_id));
+  for (std::size_t i = 1; i < frames.size(); ++i) story.frames.push_back(frames[i].first);
+  return {};
+}
+
 Unexpected<Error> fail(const DocError& e) { return Err(Error(fmt_doc_error(e))); }
 
 }  // namespace
@@ -313,7 +335,8 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
     for (const Value& s : list->as_array())
       if (auto id = text(s, "id")) stories[*id] = &s;
   for (std::size_t i = 0; i < page_ids.size(); ++i) ctx.pages[page_ids[i]] = i;
-  std::map<std::string, std::vector<Id>> story_frames;
+  // The text frames of each story with their pages, in the order of "frames".
+  std::map<std::string, std::vector<std::pair<Id, std::size_t>>> story_frames;
 
   if (const Value* frames = member(root, "frames"); frames && frames->is_array()) {
     const auto& list = frames->as_array();
@@ -339,7 +362,7 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
             tf->options.inset = {inset, inset, inset, inset};
         style_legacy_frame(ctx, item, frame);
         const std::string story = text(frame, "story").value_or("");
-        if (stories.count(story)) story_frames[story].push_back(id);
+        if (stories.count(story)) story_frames[story].emplace_back(id, page_it->second);
       } else {
         if (auto r = require_ids(doc, 1); !r) return fail(r.error());
         Item item = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path(box));
@@ -354,11 +377,10 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
   const double base_size = num(root, "font_size", 10);
   const std::string base_font = text(root, "font").value_or("");
   for (const auto& [story_id, frames] : story_frames) {
-    for (std::size_t i = 1; i < frames.size(); ++i)
-      if (auto r = thread_frames(doc, frames[i - 1], frames[i]); !r) return fail(r.error());
+    PM_TRY(thread_legacy_frames(doc, frames));
     const std::vector<LegacyParagraph> paras =
         legacy_html_to_paragraphs(text(*stories.at(story_id), "html").value_or(""));
-    Shared<Item> first = item_by_id(doc, frames.front());
+    const Item* first = page_item_mut(doc, frames.front().second, frames.front().first);
     const auto* tf = first ? std::get_if<TextFrame>(&first->content) : nullptr;
     if (!tf) continue;
     const std::vector<std::optional<std::string>> fills = legacy_paragraph_fill_swatches(doc, paras);
