@@ -84,7 +84,7 @@ std::pair<Engine, Id> kv_bench_engine(int kind) {
   }
   Engine engine = engine_new();
   add_document(engine, doc_slot_new(std::move(doc)));
-  if (book &&
+  if (table &&
       !run_command(engine, "kestrova.applyBleed", kv_bench_object({{"background", json::Value("black")}})))
     std::abort();
   (void)run_command(engine, "text.select",
@@ -98,12 +98,15 @@ const char* kv_bench_label(std::int64_t kind) {
                      : "500 pages, the same 2,000 images, no table or backgrounds";
 }
 
+// A character typed and taken back again, so the story keeps its length.
 void BM_TypeOneCharacterInAnImageBook(benchmark::State& state) {
   auto [engine, story] = kv_bench_engine(static_cast<int>(state.range(0)));
   const json::Value one = kv_bench_object({{"text", json::Value("x")}});
+  const json::Value back = kv_bench_object({});
   for (auto _ : state) {
     auto r = run_command(engine, "text.insert", one);
-    if (!r) state.SkipWithError("text.insert failed");
+    auto d = run_command(engine, "text.delete", back);
+    if (!r || !d) state.SkipWithError("text.insert or text.delete failed");
     benchmark::DoNotOptimize(r);
   }
   state.SetLabel(kv_bench_label(state.range(0)));
