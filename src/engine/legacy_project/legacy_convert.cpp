@@ -1,4 +1,4 @@
-#include "engine/cmd/file/legacy_convert.h"
+#include "engine/legacy_project/legacy_convert.h"
 
 #include <algorithm>
 
@@ -8,6 +8,7 @@
 #include "doc/document.h"
 #include "doc/story.h"
 #include "doc/text/story_edit.h"
+#include "engine/kestrova/template_builders.h"
 
 namespace pm {
 
@@ -27,10 +28,6 @@ std::string upper_ascii(std::string_view s) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
-}
-
-void raise_rev(Story& story) {
-  if (story.rev != UINT64_MAX) ++story.rev;
 }
 
 }  // namespace
@@ -98,45 +95,23 @@ std::optional<std::string> swatch_for_color_text(Document& doc, std::string_view
 
 void story_set_para_style_range(Story& story, std::uint64_t start, std::uint64_t end,
                                 const LegacyParaFormat& format) {
-  const std::string_view text = story.text;
-  const std::size_t from = utf8::floor_char_boundary(text, std::min<std::uint64_t>(start, text.size()));
-  const std::size_t to =
-      utf8::floor_char_boundary(text, std::min<std::uint64_t>(std::max(start, end), text.size()));
-  const auto first =
-      static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(from), '\n'));
-  const auto last =
-      static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(to), '\n'));
-  for (std::size_t i = first; i <= last && i < story.paras.size(); ++i) {
+  story_edit_paragraphs(story, start, end, [&](ParaFormat& p) {
     ParaFormat fresh;
     fresh.style = format.style;
-    fresh.table = story.paras[i].table;
+    fresh.table = p.table;
     if (format.align) fresh.para.align = *format.align;
-    story.paras[i] = std::move(fresh);
-  }
-  raise_rev(story);
+    p = std::move(fresh);
+  });
 }
 
 void story_set_char_format_range(Story& story, std::uint64_t start, std::uint64_t end,
                                  const LegacyCharFormat& format) {
-  const std::string_view text = story.text;
-  const std::size_t from = utf8::floor_char_boundary(text, std::min<std::uint64_t>(start, text.size()));
-  const std::size_t to = utf8::floor_char_boundary(text, std::min<std::uint64_t>(end, text.size()));
-  if (from >= to) return;
-  story_split_run_at(story, from);
-  story_split_run_at(story, to);
-  std::uint64_t at = 0;
-  for (CharRun& run : story.chars) {
-    const std::uint64_t run_end = at + run.len;
-    if (run.len > 0 && at >= from && run_end <= to) {
-      run.format.over.size = format.size;
-      run.format.over.fontStyle = format.fontStyle;
-      if (format.fontFamily) run.format.over.fontFamily = *format.fontFamily;
-      if (format.fill) run.format.over.fill = *format.fill;
-    }
-    at = run_end;
-  }
-  story_merge_runs(story);
-  raise_rev(story);
+  story_edit_runs(story, start, end, [&](CharAttrs& c) {
+    c.size = format.size;
+    c.fontStyle = format.fontStyle;
+    if (format.fontFamily) c.fontFamily = *format.fontFamily;
+    if (format.fill) c.fill = *format.fill;
+  });
 }
 
 }  // namespace pm
