@@ -233,7 +233,8 @@ TEST_F(DialogApplyTest, NewDocumentFieldRules) {
     const char* expect;  // a fragment of what is sent
   };
   const Case cases[] = {
-      {R"({"width": "612"})", R"("width":7344.0)"},
+      {R"({"width": "254"})", R"("width":720.0)"},  // a bare number in the millimetres shown
+      {R"({"preset": "Letter", "width": "50"})", R"("width":600.0)"},  // the preset shows picas
       {R"({"width": ""})", R"("width":null)"},
       {R"({"marginTop": "", "gutter": "", "bleed": ""})", R"("gutter":12.0,)"},
       {R"({"marginTop": ""})", R"("top":36.0)"},

@@ -33,10 +33,14 @@ TEST(DialogFieldReaders, LengthsNumbersTextsAndFlags) {
   const json::Value f = fields_of(
       R"({"n": 12, "t": "12", "mm": "210 mm", "word": "abc", "yes": true, "sp": " 3.5 ", "e": "1e3",
           "comma": "3,5", "unit": "12pt", "half": 1.5, "nul": null, "strue": "true", "inf": "-Infinity"})");
-  EXPECT_EQ(dialog_field_measure(f, "n"), 12.0);   // a JSON number is points
-  EXPECT_EQ(dialog_field_measure(f, "t"), 144.0);  // a typed bare number is picas
-  EXPECT_NEAR(*dialog_field_measure(f, "mm"), 595.2755905511812, 1e-9);
-  for (const char* key : {"word", "yes", "absent"}) EXPECT_FALSE(dialog_field_measure(f, key)) << key;
+  EXPECT_EQ(dialog_field_measure(f, "n", Unit::Millimeters), 12.0);  // a JSON number is points
+  // A typed bare number is in the unit the field shows.
+  EXPECT_EQ(dialog_field_measure(f, "t", Unit::Picas), 144.0);
+  EXPECT_NEAR(*dialog_field_measure(f, "t", Unit::Millimeters), 12 * 72 / 25.4, 1e-12);
+  EXPECT_EQ(dialog_field_measure(f, "unit", Unit::Millimeters), 12.0);
+  EXPECT_NEAR(*dialog_field_measure(f, "mm", Unit::Picas), 595.2755905511812, 1e-9);
+  for (const char* key : {"word", "yes", "absent"})
+    EXPECT_FALSE(dialog_field_measure(f, key, Unit::Points)) << key;
   EXPECT_EQ(dialog_field_number(f, "sp"), 3.5);
   EXPECT_EQ(dialog_field_number(f, "e"), 1000.0);
   EXPECT_TRUE(std::isinf(*dialog_field_number(f, "inf")));
@@ -49,6 +53,17 @@ TEST(DialogFieldReaders, LengthsNumbersTextsAndFlags) {
   EXPECT_FALSE(dialog_field_bool(f, "strue"));
   EXPECT_EQ(json::to_compact(dialog_field_or_default(f, "absent", json::Value(7u))), "7");
   EXPECT_EQ(json::to_compact(dialog_field_or_default(f, "t", json::Value(7u))), "\"12\"");
+}
+
+TEST(DialogFieldReaders, ALengthLeftAsItOpenedGoesBackExactly) {
+  const double start = 12.0;  // 4.233 mm once shown with three decimals
+  json::Value f = json::Object{};
+  set_dialog_field(f, "len", json::Value(format_measurement(start, Unit::Millimeters, 3)));
+  EXPECT_EQ(dialog_field_length(f, "len", Unit::Millimeters, start), start);
+  EXPECT_NE(dialog_field_measure(f, "len", Unit::Millimeters), start);  // the rounded text
+  set_dialog_field(f, "len", json::Value("4.233"));                     // typed: read as typed
+  EXPECT_NEAR(*dialog_field_length(f, "len", Unit::Millimeters, start), 4.233 * 72 / 25.4, 1e-12);
+  EXPECT_FALSE(dialog_field_length(f, "absent", Unit::Millimeters, start));
 }
 
 TEST(DialogFieldReaders, ColoursOutsideTheirFormShowGrey) {
