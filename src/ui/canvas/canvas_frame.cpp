@@ -345,6 +345,11 @@ void show_canvas(UiApp& app, CanvasHost& host) {
   CanvasPointerInput pointer{ImGui::IsItemHovered(), ImGui::IsItemActive(), ImGui::GetIO().MousePos, nullptr};
   // 8. Secondary-click selection (it reads this item's click).
   secondary_click_selection(app, rect);
+  // 9. The context menu, acting on what step 8 selected.
+  if (host.context_menu && ImGui::BeginPopupContextItem("##canvas_context_menu")) {
+    host.context_menu(app);
+    ImGui::EndPopup();
+  }
   CanvasViewRecord* view = canvas::active_canvas_view(app);
   if (!active_document_index(app) || view == nullptr) {
     host.last_frame.reset();
