@@ -5,14 +5,54 @@
 
 #include "color/swatch.h"
 #include "doc/doc_error.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/story_ops_pages.h"
 #include "doc/edit/style_ops.h"
 #include "doc/text/date_format.h"
+#include "doc/text/story_ops.h"
 #include "doc/text/xref_format.h"
 
 namespace pm {
+
+namespace {
+
+// A text frame over the margin box of every page of `list`, in the page's
+// columns; the document's frames are threaded in page order. The first
+// frame's id, none when no frame could be made.
+std::optional<Id> frames_over_margins(Document& doc, SpreadList list, std::uint32_t columns, double gutter) {
+  std::optional<Id> first, previous;
+  const std::optional<Id> layer = doc.layers.empty() ? std::nullopt : std::optional(doc.layers.front().id);
+  for (std::size_t s = 0; s < spread_list(doc, list).size(); ++s)
+    for (std::size_t p = 0; p < spread_list(doc, list)[s]->pages.size(); ++p) {
+      const Rect box = page_margin_box(spread_list(doc, list)[s]->pages[p]);
+      auto made = new_text_frame(doc, list, s, box, layer, "", para_format_default());
+      if (!made) continue;
+      if (Item* frame = item_by_id_mut(doc, made->first))
+        if (auto* text = std::get_if<TextFrame>(&frame->content)) {
+          text->options.columns = columns;
+          text->options.gutter = gutter;
+        }
+      if (list == SpreadList::Doc && previous && !thread_frames(doc, *previous, made->first)) continue;
+      if (!first) first = made->first;
+      previous = made->first;
+    }
+  return first;
+}
+
+// The parent's pages get a primary text frame, and the pages one story
+// threaded through theirs: the story smart text reflow follows.
+void add_primary_text_frames(Document& doc, std::uint32_t columns, double gutter) {
+  (void)frames_over_margins(doc, SpreadList::Parent, columns, gutter);
+  if (const std::optional<Id> first = frames_over_margins(doc, SpreadList::Doc, columns, gutter))
+    if (const Shared<Item> frame = item_by_id(doc, *first))
+      if (const auto* text = std::get_if<TextFrame>(&frame->content)) doc.settings.primaryStory = text->story;
+}
+
+}  // namespace
 
 Document document_new(const NewDocumentOptions& options) {
   Document doc;
@@ -52,6 +92,7 @@ Document document_new(const NewDocumentOptions& options) {
     doc.spreads.push_back(share(std::move(spread)));
   }
   rebuild_spreads(doc);
+  if (options.primaryTextFrame) add_primary_text_frames(doc, columns, options.gutter);
 
   const auto now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
