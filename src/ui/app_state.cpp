@@ -1,6 +1,7 @@
 #include "ui/app_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -126,6 +127,27 @@ PathAnswer run_when_answered(UiApp& app, WithPath then, bool for_active_document
 
 }  // namespace
 
+CommandResult place_file(UiApp& app, json::Value args) {
+  if (args.is_object() && !args.find("page"))
+    if (std::optional<std::size_t> page = page_at_view_centre(app))
+      args.as_object().insert_or_assign("page", static_cast<std::uint64_t>(*page + 1));
+  CommandResult result = run_ui_command(app, "file.place", std::move(args));
+  const json::Value* story = result && result->is_object() ? result->find("story") : nullptr;
+  const DocSlot* slot = app.engine.active_slot();
+  if (!story || !story->is_number() || !slot) return result;
+  const Shared<Story> placed = story_by_id(*slot->document, Id(story->as_u64()));
+  if (!placed || placed->frames.empty()) return result;
+  const std::optional<std::size_t> page = item_page_index(*slot->document, placed->frames.front());
+  const json::Value* overset = result->find("overset");
+  const bool more = overset && overset->is_bool() && overset->as_bool();
+  const std::string label = page ? page_label(app.engine, *page) : "?";
+  set_status_message(app, localize_format(app.french,
+                                          more ? "Text placed on page {}; some of it does not fit (overset)"
+                                               : "Text placed on page {}",
+                                          std::array{label}));
+  return result;
+}
+
 CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& picked) {
   const bool place = purpose == "place";
   const std::string_view id = place ? "file.place" : "file.open";
@@ -144,7 +166,7 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
       app.open_dialog = OpenDialog{"pdfImport", json::Value(std::move(fields))};
       return json::Value();
     }
-    return run_ui_command(app, "file.place", path_args(*path));
+    return place_file(app, path_args(*path));
   }
 
   if (is_indesign_document_name(*path)) {
@@ -152,7 +174,8 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
     return json::Value();
   }
 
-  CommandResult result = run_ui_command(app, id, path_args(*path));
+  CommandResult result =
+      place ? place_file(app, path_args(*path)) : run_ui_command(app, id, path_args(*path));
   if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
   return result;
 }

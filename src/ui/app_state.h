@@ -182,6 +182,11 @@ CommandResult open_or_place_file(UiApp& app, std::string_view purpose);
 // The same with the file already chosen.
 CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& path);
 
+// Runs "file.place" with `args`. Text placed with nothing selected lands on
+// the page in view, and the status line says on which page the text went
+// and whether some of it does not fit.
+CommandResult place_file(UiApp& app, json::Value args);
+
 // What runs once a path was chosen.
 using WithPath = std::function<CommandResult(UiApp&, const std::string& path)>;
 // Asks for a file for the purpose (or a path to save the suggested name to)

@@ -77,7 +77,7 @@ CommandResult place_with_options_from(UiApp& app, const std::string& picked) {
     open_ui_dialog(app, "importOptions", json::Value(std::move(fields)));
     return null_answer();
   }
-  return run_ui_command(app, "file.place", path_object("path", *path));
+  return place_file(app, path_object("path", *path));
 }
 
 CommandResult place_with_options(UiApp& app) {
