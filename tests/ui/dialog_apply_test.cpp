@@ -14,6 +14,7 @@
 #include "doc/styles.h"
 #include "ui/control/control.h"
 #include "ui/dialogs/color_dialogs.h"
+#include "ui/dialogs/command_form.h"
 #include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
@@ -211,6 +212,24 @@ TEST_F(DialogApplyTest, CommandFormRowsAndArguments) {
   show_dialog(app);
   ui.end_frame();
   EXPECT_TRUE(app.open_dialog);
+}
+
+TEST_F(DialogApplyTest, AQueryRunFromItsFormShowsItsAnswer) {
+  command("spelling.check", parsed(R"([{"word": "teh"}, {"word": "wrold"}, {"word": "recieve"},
+                                     {"word": "a1"}, {"word": "a2"}, {"word": "a3"}])"),
+          std::nullopt, "{story?, suggestions?: true}", "Check Spelling\u2026");
+  open("cmd:spelling.check");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(app.status_message, "6 misspelled word(s): teh, wrold, recieve, a1, a2, \u2026");
+  app.state.language = "fr";
+  sync_interface_language(app);
+  test::fake_answers()[0] = json::Value(json::Array{});
+  open("cmd:spelling.check");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(app.status_message, "Aucun mot mal orthographi\u00e9");
+  EXPECT_EQ(command_answer_summary(true, "x.list", parsed(R"([{"name": "A"}, "B", 3])")),
+            "3 r\u00e9sultat(s) : A, B, 3");
+  EXPECT_EQ(command_answer_summary(false, "x.get", parsed(R"({"count": 2})")), R"({"count":2})");
 }
 
 TEST_F(DialogApplyTest, NewDocumentSendsItsStartValuesInPoints) {
