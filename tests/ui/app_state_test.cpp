@@ -172,6 +172,7 @@ TEST_F(UiAppTest, EngineCommandsAndTheirFailuresGoThroughTheRunner) {
   CommandResult r = run_ui_command(app, "no.such.command", json::Object{});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(app.status_message, "unknown command `no.such.command`");
+
   EXPECT_EQ(find_ui_action("app.palette")->shortcut, std::optional<std::string_view>("Cmd+Return"));
   EXPECT_EQ(find_ui_action("no.such.command"), nullptr);
 }

@@ -58,6 +58,21 @@ TEST_F(MenuActivateTest, CommandsThatNeedInputOpenTheirDialog) {
   EXPECT_EQ(app.status_message, "unknown command `No.Such`");
 }
 
+TEST_F(MenuActivateTest, AnActionThatCannotRunSaysWhy) {
+  open_document();
+  for (bool french : {false, true}) {
+    app.state.language = french ? "fr" : "";
+    sync_interface_language(app);
+    app.status_message.clear();
+    activate_menu_entry(app, "app.quickToc", json::Value());
+    EXPECT_EQ(
+        app.status_message,
+        french
+            ? "\u00ab Ins\u00e9rer une table des mati\u00e8res \u00bb n'est pas disponible dans cette version"
+            : "Insert Table of Contents is not available in this version");
+  }
+}
+
 TEST(ArgumentHelp, Parameters) {
   auto names = [](std::string_view help) {
     std::string out;

@@ -105,7 +105,9 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
       {"view.zoomIn", false, true},
       {"help.about", false, true},
       {"edit.dynamicSpelling", false, true},
-      {"app.quickToc", false, true},
+      // The edition's contents and image tools are not in this version.
+      {"app.quickToc", false, false},
+      {"app.importImages", false, false},
       // Their dialogs' work is not in this version.
       {"app.tocDialog", false, false},
       {"app.bleedDialog", false, false},
@@ -183,8 +185,13 @@ TEST_F(MenuBarTest, UnregisteredEntriesAreShownDisabled) {
   const auto unbuilt = std::find_if(layout.rows.begin(), layout.rows.end(),
                                     [](const MenuRow& r) { return r.id == "kestrova.updateImageToc"; });
   ASSERT_NE(unbuilt, layout.rows.end());
-  EXPECT_EQ(unbuilt->text, "kestrova.updateImageToc");
+  EXPECT_EQ(unbuilt->text, "Update Image Table");  // its own name, not its id
   EXPECT_FALSE(unbuilt->enabled);
+  EXPECT_EQ(unbuilt->reason, "Not available in this version");
+  const MenuRow* toc = find_text(layout.rows, "Insert Table of Contents");
+  ASSERT_NE(toc, nullptr);
+  EXPECT_FALSE(toc->enabled);
+  EXPECT_EQ(toc->reason, "Not available in this version");
   MenuRows type = rows_of("Type");
   // A registered entry shows its title.
   const MenuRow* changes = find_text(type.rows, "Track Changes");

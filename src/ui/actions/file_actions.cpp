@@ -142,9 +142,12 @@ json::Object copy_object(const json::Value& args) {
 }
 
 // The edition's image and contents tools are not part of this version.
-CommandResult not_in_this_version(std::string_view id) {
+CommandResult not_in_this_version(const UiApp& app, std::string_view id) {
   const UiActionInfo* row = find_ui_action(id);
-  return fail(cat(row ? row->title : id, " is not available in this version"));
+  const std::string_view title = row ? row->title : id;
+  return fail(app.french ? cat("\u00ab ", localize_text(true, title),
+                               " \u00bb n'est pas disponible dans cette version")
+                         : cat(title, " is not available in this version"));
 }
 
 }  // namespace
@@ -212,9 +215,7 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
     open_ui_dialog(app, "kvFolded", object(std::pair{"test", id == "app.foldedTest"}));
     return null_answer();
   }
-  if (id == "app.importImages" || id == "app.importImageFolder" || id == "app.quickToc" ||
-      id == "app.exportImageReferences" || id == "app.importImageReferences")
-    return not_in_this_version(id);
+  if (ui_action_unbuilt(id)) return not_in_this_version(app, id);
   if (id == "app.editOriginal" || id == "app.editWith")
     return edit_original_image(app, args, id == "app.editWith");
   return std::nullopt;

@@ -95,7 +95,11 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
   if (id == "layout.documentSetup") return open_document_setup_dialog(app);
   if (id == "object.textFrameOptions") return open_ui_dialog(app, "textFrameOptions");
   if (find_ui_action(id) != nullptr) {
-    (void)run_ui_command(app, id, json::Object{});
+    // What the user chose and could not be done is said, unless the action
+    // said so itself.
+    const std::string before = app.status_message;
+    CommandResult r = run_ui_command(app, id, json::Object{});
+    if (!r && app.status_message == before) set_status_message(app, fmt_command_error(r.error()));
     return;
   }
   if (const CommandSpec* command = find_command_in(app.engine.commands, id)) {
