@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/style_list_editors.h"
+#include "ui/dialogs/styles/style_list_editors.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/lib/palette.h"

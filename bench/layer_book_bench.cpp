@@ -24,8 +24,8 @@
 #include "geom/shapes.h"
 #include "ui/app_state.h"
 #include "ui/canvas/canvas_frame.h"
-#include "ui/canvas/canvas_texture.h"
 #include "ui/frame/frame_layout.h"
+#include "ui/lib/canvas_texture.h"
 
 namespace pm {
 namespace {

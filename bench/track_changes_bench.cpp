@@ -16,8 +16,8 @@
 #include "engine/runner.h"
 #include "ui/app_state.h"
 #include "ui/canvas/canvas_frame.h"
-#include "ui/canvas/canvas_texture.h"
 #include "ui/frame/frame_layout.h"
+#include "ui/lib/canvas_texture.h"
 #include "ui/lib/gl_window.h"
 
 namespace pm {

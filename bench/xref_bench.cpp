@@ -14,7 +14,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
-#include "ui/dialogs/xref_lists.h"
+#include "ui/dialogs/text/xref_lists.h"
 #include "ui/lib/gl_window.h"
 
 namespace pm {

@@ -5,8 +5,8 @@
 
 #include "app/canvas_overlays.h"
 #include "app/spelling_adapter.h"
-#include "ui/canvas/canvas_texture.h"
 #include "ui/canvas/pointer/canvas_pointer.h"
+#include "ui/lib/canvas_texture.h"
 #include "ui/menus/menu_bar.h"
 
 namespace pm::app {

@@ -13,13 +13,13 @@
 
 #include "engine/engine.h"
 #include "ui/bars/task_bar.h"
-#include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/overlays/frame_marks.h"
 #include "ui/canvas/overlays/inverse_selection.h"
 #include "ui/canvas/overlays/layout_guides.h"
 #include "ui/canvas/overlays/selection_overlay.h"
 #include "ui/canvas/overlays/transparency.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/canvas_colors.h"
 
 namespace pm::app {
 

@@ -1,7 +1,6 @@
 #include "ui/app_state.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -13,12 +12,6 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "fonts/catalogue.h"
-#include "images/pdf.h"
-#include "ui/canvas/canvas_frame.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/dialogs/dialog_defaults.h"
-#include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/indesign_guide.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/themes.h"
 #include "ui/state/ui_state_defaults.h"
@@ -33,26 +26,12 @@ std::optional<std::size_t> active_document_index(const UiApp& app) {
   return std::nullopt;
 }
 
-CanvasViewRecord* active_canvas_view(UiApp& app) { return canvas::active_canvas_view(app); }
-
-CanvasViewRecord* active_canvas_view_or_new(UiApp& app) { return canvas::canvas_view_mut(app); }
-
 std::string document_display_name(const DocSlot& slot) {
   if (slot.path && slot.path->has_stem()) return utf8::sanitize(utf8_from_path(slot.path->stem()));
   return slot.document->title;
 }
 
 void set_status_message(UiApp& app, std::string text) { app.status_message = std::move(text); }
-
-void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
-  if (!fields.is_object()) fields = json::Object{};
-  if (!app.dialog_defaults) {
-    app.open_dialog = dialog_defaults(dialog, std::move(fields));
-    return;
-  }
-  json::Value values = app.dialog_defaults(dialog, fields);
-  app.open_dialog = OpenDialog{std::string(dialog), std::move(values)};
-}
 
 void sync_interface_language(UiApp& app) {
   app.french = !app.state.language.empty();
@@ -91,16 +70,6 @@ CommandResult run_ui_command(UiApp& app, std::string_view id, json::Value args) 
 
 namespace {
 
-bool ends_with_ci(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && equals_ascii_ci(text.substr(text.size() - suffix.size()), suffix);
-}
-
-json::Value path_args(const std::string& path) {
-  json::Object o;
-  o.emplace("path", path);
-  return o;
-}
-
 // The answer comes on a later frame, when another document may be active:
 // what was asked for the active document goes to that document, or nowhere
 // once it is closed.
@@ -126,59 +95,6 @@ PathAnswer run_when_answered(UiApp& app, WithPath then, bool for_active_document
 }
 
 }  // namespace
-
-CommandResult place_file(UiApp& app, json::Value args) {
-  if (args.is_object() && !args.find("page"))
-    if (std::optional<std::size_t> page = page_at_view_centre(app))
-      args.as_object().insert_or_assign("page", static_cast<std::uint64_t>(*page + 1));
-  CommandResult result = run_ui_command(app, "file.place", std::move(args));
-  const json::Value* story = result && result->is_object() ? result->find("story") : nullptr;
-  const DocSlot* slot = app.engine.active_slot();
-  if (!story || !story->is_number() || !slot) return result;
-  const Shared<Story> placed = story_by_id(*slot->document, Id(story->as_u64()));
-  if (!placed || placed->frames.empty()) return result;
-  const std::optional<std::size_t> page = item_page_index(*slot->document, placed->frames.front());
-  const json::Value* overset = result->find("overset");
-  const bool more = overset && overset->is_bool() && overset->as_bool();
-  const std::string label = page ? page_label(app.engine, *page) : "?";
-  set_status_message(app, localize_format(app.french,
-                                          more ? "Text placed on page {}; some of it does not fit (overset)"
-                                               : "Text placed on page {}",
-                                          std::array{label}));
-  return result;
-}
-
-CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& picked) {
-  const bool place = purpose == "place";
-  const std::string_view id = place ? "file.place" : "file.open";
-  const std::string* path = &picked;
-  if (place && ends_with_ci(*path, ".pdf")) {
-    std::optional<std::uint32_t> pages;
-    if (app.services.read_file_bytes) {
-      if (Result<std::string> bytes = app.services.read_file_bytes(*path))
-        pages = pdf_page_count(ByteView(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-    }
-    if (pages && *pages > 1) {
-      json::Object fields;
-      fields.emplace("path", *path);
-      fields.emplace("page", "1");  // the page field is a text the user edits
-      fields.emplace("pages", static_cast<std::uint64_t>(*pages));
-      app.open_dialog = OpenDialog{"pdfImport", json::Value(std::move(fields))};
-      return json::Value();
-    }
-    return place_file(app, path_args(*path));
-  }
-
-  if (is_indesign_document_name(*path)) {
-    explain_indesign_document(app, *path);
-    return json::Value();
-  }
-
-  CommandResult result =
-      place ? place_file(app, path_args(*path)) : run_ui_command(app, id, path_args(*path));
-  if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
-  return result;
-}
 
 CommandResult with_picked_file(UiApp& app, std::string_view purpose, WithPath then,
                                bool for_active_document) {
@@ -265,39 +181,6 @@ void after_command(UiApp& app) {
     app.canvas_views.try_emplace(app.engine.docs[*index].uid);
 }
 
-void canvas_zoom_pan(UiApp& app, const json::Value& request) {
-  if (app.canvas_host != nullptr) {
-    canvas::canvas_zoom_pan(app, app.canvas_host->power_zoom, request);
-    return;
-  }
-  // No canvas was drawn: no gesture to keep beyond this request.
-  canvas::PowerZoom none;
-  canvas::canvas_zoom_pan(app, none, request);
-}
-
-void zoom_at(UiApp& app, double x, double y, double factor) { canvas::zoom_at(app, x, y, factor); }
-
-void set_zoom(UiApp& app, double zoom) { canvas::set_zoom(app, zoom); }
-
-void fit_view(UiApp& app, std::string_view mode) {
-  if (app.canvas_rect) canvas::fit_view(app, *app.canvas_rect, mode);
-}
-
-void go_to_page(UiApp& app, std::size_t page) { canvas::go_to_page(app, page); }
-
-std::optional<std::size_t> spread_at_view_centre(UiApp& app, std::span<const SpreadPlacement> placements) {
-  return canvas::nearest_spread_index(app, placements);
-}
-
-std::optional<std::size_t> page_at_view_centre(UiApp& app) { return canvas::visible_page(app); }
-
 void invalidate_canvas_render(UiApp& app) { app.canvas_render_stale = true; }
-
-void switch_canvas_pane(UiApp& app, std::uint8_t pane) {
-  if (app.canvas_host != nullptr)
-    canvas::switch_canvas_pane(app, *app.canvas_host, pane);
-  else
-    app.current_pane = pane;  // no canvas yet: nothing to park
-}
 
 }  // namespace pm

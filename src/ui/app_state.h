@@ -21,10 +21,10 @@
 #include "base/result.h"
 #include "engine/command_error.h"
 #include "tools/layout/canvas_layout.h"
-#include "ui/actions/action_table.h"
-#include "ui/actions/edit_original.h"
+#include "ui/lib/canvas_texture.h"
 #include "ui/lib/key_events.h"
 #include "ui/lib/palette.h"
+#include "ui/state/app_records.h"
 #include "ui/state/ui_state.h"
 
 namespace pm {
@@ -46,22 +46,6 @@ UiPalette palette_for_theme(Brightness theme);
 struct OpenDialog {
   std::string dialog;                   // "frameSize"
   json::Value values = json::Object{};  // {"width": 72, ...}
-};
-
-// Where one document's canvas looks.
-struct CanvasViewRecord {
-  double x = -100.0;  // canvas point at the area's top-left corner
-  double y = -100.0;
-  double zoom = 0.5;          // screen pixels per point
-  std::uint8_t rotation = 0;  // quarter turns
-  bool fitted = false;        // keeps fitting its page until the user zooms or scrolls
-  friend bool operator==(const CanvasViewRecord&, const CanvasViewRecord&) = default;
-};
-
-// The canvas's area on screen on its last frame, in points.
-struct ScreenRect {
-  double x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
 
 struct UiApp;
@@ -240,5 +224,21 @@ void invalidate_canvas_render(UiApp& app);
 // Makes the pane (0 or 1) the one the canvas draws into, bringing back its
 // render state and page-view area.
 void switch_canvas_pane(UiApp& app, std::uint8_t pane);
+// What the window's canvas lends the rest of the interface: its texture
+// maker, the call that wakes the interface from another thread, and the
+// time its last render took in milliseconds; empty, empty and 0 before a
+// window drew a canvas.
+CanvasTextureFactory canvas_texture_factory(const UiApp& app);
+std::function<void()> canvas_repaint(const UiApp& app);
+double last_canvas_render_ms(const UiApp& app);
+
+// The menus answer this one (ui/menus/menu_states.h); the canvas asks it too.
+// Interface actions need an open document, except "app." and "window." ones;
+// engine commands ask their availability check. An id that is neither an
+// action nor a registered command is disabled: its entry stays in the menu
+// but cannot be chosen until the command exists.
+// Entries whose dialog's work, and exports whose writer, are not part of
+// this version are disabled too.
+bool menu_item_enabled(const UiApp& app, std::string_view id);
 
 }  // namespace pm

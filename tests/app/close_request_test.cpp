@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
-#include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/document/close_prompt.h"
 
 namespace pm::app {
 namespace {

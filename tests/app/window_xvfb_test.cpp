@@ -25,7 +25,7 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
-#include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/document/close_prompt.h"
 #include "ui/xvfb_server.h"
 
 // Last: its macros (None, Status, Bool) would reach the headers above.

@@ -11,6 +11,7 @@
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
 #include "ui/i18n/translate.h"
+#include "ui/state/action_table.h"
 
 namespace pm {
 namespace {

@@ -13,10 +13,10 @@
 #include "doc/item.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"
-#include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_upload.h"
 #include "ui/canvas/scroll_bars.h"
+#include "ui/shared/canvas_colors.h"
 #include "ui_commands_fixture.h"
 
 namespace pm::canvas {

@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "geom/shapes.h"
 #include "panel_probe.h"
-#include "ui/dialogs/margin_field_reader.h"
+#include "ui/dialogs/document/margin_field_reader.h"
 #include "ui/panels/color/color_panel.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"

@@ -1,7 +1,7 @@
 // The drop-down choice lists against a recording command table: which
 // entries each offers and shows chosen, and what a click stores or sends.
 
-#include "ui/panels/properties/choice_lists.h"
+#include "ui/panels/choice_lists.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "doc/document.h"
-#include "ui/panels/properties/panel_support.h"
+#include "ui/shared/panel_support.h"
 #include "ui/shared/style_names.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"

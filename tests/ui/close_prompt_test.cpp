@@ -4,7 +4,7 @@
 // drawn as a modal window. Also the dialogs nothing draws: their entries and
 // shortcuts do nothing visible, and Escape closes any open dialog.
 
-#include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/document/close_prompt.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -16,11 +16,11 @@
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
-#include "ui/menus/menu_activate.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
 

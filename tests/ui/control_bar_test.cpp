@@ -11,8 +11,8 @@
 #include "tools/lib/tool.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
-#include "ui/panels/panel_helpers.h"
 #include "ui/panels/properties/properties_panel.h"
+#include "ui/shared/panel_helpers.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 

@@ -1,4 +1,4 @@
-#include "ui/bars/control_strip.h"
+#include "ui/shared/control_strip.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/document_dialogs.h"
+#include "ui/dialogs/document/document_dialogs.h"
 #include "ui/i18n/translate.h"
 
 namespace pm {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/json/writer.h"
-#include "ui/dialogs/command_form.h"
 #include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_text.h"
-#include "ui/dialogs/document_dialogs.h"
-#include "ui/dialogs/paragraph_style_options.h"
+#include "ui/dialogs/document/document_dialogs.h"
+#include "ui/dialogs/interface/command_form.h"
+#include "ui/dialogs/styles/paragraph_style_options.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {

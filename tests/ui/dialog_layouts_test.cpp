@@ -1,4 +1,4 @@
-#include "ui/bars/dialog_layouts.h"
+#include "ui/dialogs/dialog_layouts.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include "base/json/writer.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/selection.h"
-#include "ui/dialogs/cross_reference.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/object_dialogs.h"
+#include "ui/dialogs/objects/object_dialogs.h"
 #include "ui/dialogs/small_confirmations.h"
+#include "ui/dialogs/text/cross_reference.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {

@@ -8,7 +8,7 @@
 #include "offscreen_window.h"
 #include "screenshot_golden.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/idml_help_window.h"
+#include "ui/dialogs/place/idml_help_window.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/lib/palette.h"

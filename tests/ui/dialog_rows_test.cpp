@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "base/json/writer.h"
-#include "ui/dialogs/color_dialogs.h"
-#include "ui/dialogs/toc_levels.h"
+#include "ui/dialogs/color/color_dialogs.h"
+#include "ui/dialogs/styles/toc_levels.h"
 #include "ui/i18n/translate.h"
+#include "ui/widgets/color_value_panel.h"
 #include "widget_harness.h"
 
 namespace pm {

@@ -15,7 +15,7 @@
 #include "screenshot_golden.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/indesign_guide.h"
+#include "ui/dialogs/place/indesign_guide.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui_commands_fixture.h"

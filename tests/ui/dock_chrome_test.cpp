@@ -2,7 +2,7 @@
 // context without a window: which tab is chosen, what a click changes, and
 // where the tabs and buttons lie.
 
-#include "ui/panels/properties/dock_chrome.h"
+#include "ui/frame/dock_chrome.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -12,7 +12,7 @@
 
 #include "ui/i18n/translate.h"
 #include "ui/lib/themes.h"
-#include "ui/panels/properties/panel_support.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/widget_core.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"

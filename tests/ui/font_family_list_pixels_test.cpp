@@ -7,10 +7,10 @@
 
 #include "offscreen_window.h"
 #include "screenshot_golden.h"
-#include "ui/canvas/canvas_texture.h"
+#include "ui/lib/canvas_texture.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
-#include "ui/panels/pickers/font_family_list.h"
+#include "ui/shared/font_family_list.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {

@@ -2,7 +2,7 @@
 // the search and the favourites leave, what a star click does to the
 // favourites, what a row click hands back, and when previews are rendered.
 
-#include "ui/panels/pickers/font_family_list.h"
+#include "ui/shared/font_family_list.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

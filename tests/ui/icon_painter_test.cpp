@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "ui/shared/range_lists.h"
+#include "ui/lib/range_lists.h"
 #include "ui/widgets/widgets.h"
 #include "ui_test_context.h"
 

@@ -13,9 +13,9 @@
 #include "offscreen_window.h"
 #include "screenshot_golden.h"
 #include "ui/canvas/canvas_frame.h"
-#include "ui/canvas/canvas_texture.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
+#include "ui/lib/canvas_texture.h"
 #include "ui/lib/gl_window.h"
 #include "ui_commands_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "ui/panels/json_forms.h"
+#include "ui/shared/json_forms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // Menu entry activation, held input and the Help menu's web addresses.
-#include "ui/menus/menu_activate.h"
+#include "ui/actions/menu_activate.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/actions/web_addresses.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/argument_help.h"
 #include "ui/input/held_input.h"
+#include "ui/shared/web_addresses.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {

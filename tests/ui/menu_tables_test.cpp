@@ -1,4 +1,4 @@
-#include "ui/menus/menu_tables.h"
+#include "ui/shared/menu_tables.h"
 
 #include <gtest/gtest.h>
 

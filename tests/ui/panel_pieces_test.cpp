@@ -1,7 +1,7 @@
 // The small pieces the panels share with the canvas, the menus, the
 // automation channel and the about box.
 
-#include "ui/panels/panel_pieces.h"
+#include "ui/shared/panel_pieces.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -14,9 +14,9 @@
 
 #include "base/json/writer.h"
 #include "compose/composed.h"
-#include "ui/menus/menu_tables.h"
-#include "ui/panels/credits_table.h"
+#include "ui/dialogs/interface/credits_table.h"
 #include "ui/records/ui_records.h"
+#include "ui/shared/menu_tables.h"
 #include "ui/widgets/widgets.h"
 #include "widget_harness.h"
 

@@ -11,8 +11,8 @@
 #include "offscreen_window.h"
 #include "screenshot_golden.h"
 #include "ui/i18n/translate.h"
-#include "ui/panels/pickers/pickers.h"
 #include "ui/panels/swatches/swatch_menus.h"
+#include "ui/shared/pickers.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {

@@ -1,4 +1,4 @@
-#include "ui/menus/popup_menus.h"
+#include "ui/bars/popup_menus.h"
 
 #include <gtest/gtest.h>
 

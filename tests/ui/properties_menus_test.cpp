@@ -2,7 +2,7 @@
 // command and arguments of every entry, the align-to choice they edit, and
 // the frame of the long drop-down lists.
 
-#include "ui/panels/properties/properties_menus.h"
+#include "ui/shared/properties_menus.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "ui/panels/properties/panel_support.h"
+#include "ui/shared/panel_support.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"
 

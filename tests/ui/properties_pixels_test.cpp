@@ -16,13 +16,13 @@
 #include "offscreen_window.h"
 #include "screenshot_golden.h"
 #include "ui/canvas/canvas_frame.h"
-#include "ui/canvas/canvas_texture.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
+#include "ui/lib/canvas_texture.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/lib/palette.h"
-#include "ui/panels/properties/panel_support.h"
+#include "ui/shared/panel_support.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {

@@ -10,6 +10,7 @@
 #include "engine/command.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
+#include "ui/state/action_table.h"
 #include "widget_harness.h"
 
 namespace pm {

@@ -14,15 +14,15 @@
 #include "fonts/font_lists.h"
 #include "fonts/font_types.h"
 #include "tools/layout/canvas_layout.h"
-#include "ui/actions/action_table.h"
 #include "ui/i18n/translate.h"
+#include "ui/lib/range_lists.h"
 #include "ui/lib/text_layout.h"
 #include "ui/shared/generated_submenus.h"
 #include "ui/shared/list_builders.h"
 #include "ui/shared/natural_order.h"
 #include "ui/shared/panel_lists.h"
 #include "ui/shared/property_rows.h"
-#include "ui/shared/range_lists.h"
+#include "ui/state/action_table.h"
 
 namespace pm {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "doc/document.h"
 #include "ui/dialogs/dialog_fields.h"
-#include "ui/panels/pickers/style_pieces.h"
-#include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/small_panels.h"
+#include "ui/shared/panel_support.h"
+#include "ui/shared/style_pieces.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"
 

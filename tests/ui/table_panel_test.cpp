@@ -12,8 +12,8 @@
 #include "doc/styles.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
-#include "ui/panels/properties/panel_support.h"
-#include "ui/panels/properties/table_sections.h"
+#include "ui/panels/table_sections.h"
+#include "ui/shared/panel_support.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 

@@ -8,7 +8,8 @@
 #include "engine/engine.h"
 #include "geom/shapes.h"
 #include "ui/app_state.h"
-#include "ui/dialogs/task_bar_body.h"
+#include "ui/bars/task_bar_body.h"
+#include "ui/panels/properties/properties_panel.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 

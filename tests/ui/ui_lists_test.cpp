@@ -1,4 +1,4 @@
-#include "ui/state/ui_lists.h"
+#include "ui/shared/ui_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "doc/styles.h"
 #include "engine/command.h"
 #include "engine/engine.h"
-#include "ui/actions/action_table.h"
 #include "ui/lib/text_layout.h"
+#include "ui/state/action_table.h"
 #include "ui/state/widget_state.h"
 #include "ui_test_context.h"
 

@@ -12,8 +12,8 @@
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "ui/control/screenshot_queues.h"
 #include "ui/records/control_replies.h"
-#include "ui/records/screenshot_queues.h"
 #include "ui/records/ui_json.h"
 
 namespace pm {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "engine/engine.h"
-#include "ui/actions/action_table.h"
 #include "ui/app_state.h"
+#include "ui/state/action_table.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {

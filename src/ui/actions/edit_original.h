@@ -15,30 +15,14 @@
 
 struct ImGuiContext;
 #include "engine/command_error.h"
+#include "ui/state/app_records.h"
 
 namespace pm {
 
 struct UiApp;
 
-// A file's state: its last change in nanoseconds since 1970 and its size.
-struct FileStamp {
-  std::uint64_t modified_ns = 0;
-  std::uint64_t size = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
 // None when the file's status cannot be read or it changed before 1970.
 std::optional<FileStamp> read_file_stamp(const std::string& path);
-
-// An image opened in another application, watched until its save is
-// reloaded into its document.
-struct WatchedLink {
-  std::optional<FileStamp> stamp;  // none while the file is unreadable
-  std::string path;
-  std::uint64_t document = 0;  // the document slot's uid, 0 without one
-  std::uint64_t asset = 0;
-  bool pending = false;  // changed, not reloaded yet
-};
-inline constexpr std::size_t kMaxWatchedLinks = 64;
 
 // Starts a program beside this one with the argument list (never through a
 // shell); answers the system's error text when it could not be started.

@@ -2,19 +2,23 @@
 // is asked of the platform, then the engine command runs through the runner,
 // or the export flow takes over.
 
+#include <array>
 #include <utility>
 
 #include "base/strings.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "engine/args.h"
 #include "engine/engine.h"
 #include "images/pdf.h"
 #include "ui/actions/action_support.h"
-#include "ui/actions/action_table.h"
 #include "ui/actions/edit_original.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/place/indesign_guide.h"
 #include "ui/export/export_flows.h"
 #include "ui/i18n/translate.h"
+#include "ui/state/action_table.h"
 
 namespace pm::actions {
 
@@ -222,3 +226,63 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
 }
 
 }  // namespace pm::actions
+
+namespace pm {
+
+CommandResult place_file(UiApp& app, json::Value args) {
+  if (args.is_object() && !args.find("page"))
+    if (std::optional<std::size_t> page = page_at_view_centre(app))
+      args.as_object().insert_or_assign("page", static_cast<std::uint64_t>(*page + 1));
+  CommandResult result = run_ui_command(app, "file.place", std::move(args));
+  const json::Value* story = result && result->is_object() ? result->find("story") : nullptr;
+  const DocSlot* slot = app.engine.active_slot();
+  if (!story || !story->is_number() || !slot) return result;
+  const Shared<Story> placed = story_by_id(*slot->document, Id(story->as_u64()));
+  if (!placed || placed->frames.empty()) return result;
+  const std::optional<std::size_t> page = item_page_index(*slot->document, placed->frames.front());
+  const json::Value* overset = result->find("overset");
+  const bool more = overset && overset->is_bool() && overset->as_bool();
+  const std::string label = page ? page_label(app.engine, *page) : "?";
+  set_status_message(app, localize_format(app.french,
+                                          more ? "Text placed on page {}; some of it does not fit (overset)"
+                                               : "Text placed on page {}",
+                                          std::array{label}));
+  return result;
+}
+
+// Opening or placing a chosen file, which the application object declares:
+// a PDF of several pages to place asks for its page first, and InDesign
+// documents are explained rather than opened.
+CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& picked) {
+  const bool place = purpose == "place";
+  const std::string_view id = place ? "file.place" : "file.open";
+  const std::string* path = &picked;
+  if (place && actions::ends_with_ci(*path, ".pdf")) {
+    std::optional<std::uint32_t> pages;
+    if (app.services.read_file_bytes) {
+      if (Result<std::string> bytes = app.services.read_file_bytes(*path))
+        pages = pdf_page_count(ByteView(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    }
+    if (pages && *pages > 1) {
+      json::Object fields;
+      fields.emplace("path", *path);
+      fields.emplace("page", "1");  // the page field is a text the user edits
+      fields.emplace("pages", static_cast<std::uint64_t>(*pages));
+      app.open_dialog = OpenDialog{"pdfImport", json::Value(std::move(fields))};
+      return json::Value();
+    }
+    return place_file(app, actions::path_object("path", *path));
+  }
+
+  if (is_indesign_document_name(*path)) {
+    explain_indesign_document(app, *path);
+    return json::Value();
+  }
+
+  CommandResult result = place ? place_file(app, actions::path_object("path", *path))
+                               : run_ui_command(app, id, actions::path_object("path", *path));
+  if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
+  return result;
+}
+
+}  // namespace pm

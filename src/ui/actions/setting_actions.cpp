@@ -8,11 +8,11 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "ui/actions/action_support.h"
-#include "ui/actions/action_table.h"
 #include "ui/app_state.h"
-#include "ui/dialogs/indesign_guide.h"
+#include "ui/dialogs/place/indesign_guide.h"
 #include "ui/input/shortcuts.h"
-#include "ui/panels/panel_pieces.h"
+#include "ui/shared/panel_pieces.h"
+#include "ui/state/action_table.h"
 
 namespace pm::actions {
 

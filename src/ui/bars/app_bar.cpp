@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ui/app_state.h"
+#include "ui/bars/popup_menus.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/text_layout.h"
-#include "ui/menus/popup_menus.h"
 #include "ui/rtl/rtl_text.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"

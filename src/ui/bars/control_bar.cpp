@@ -9,15 +9,13 @@
 #include "engine/runner.h"
 #include "tools/lib/tool.h"
 #include "ui/app_state.h"
-#include "ui/bars/control_strip.h"
-#include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
-#include "ui/panels/font_dropdowns.h"
-#include "ui/panels/panel_helpers.h"
-#include "ui/panels/pickers/pickers.h"
-#include "ui/panels/properties/properties_panel.h"
 #include "ui/rtl/rtl_widgets.h"
+#include "ui/shared/control_strip.h"
+#include "ui/shared/font_dropdowns.h"
+#include "ui/shared/panel_helpers.h"
+#include "ui/shared/pickers.h"
 #include "ui/widgets/widget_core.h"
 
 namespace pm {
@@ -111,9 +109,13 @@ std::optional<double> bar_field(UiApp& app, const BarField& f) {
   return commit.value;
 }
 
+// 9 × 46 with a vertical line through its centre, in the bar's deep fill.
 void bar_divider() {
   ImGui::SameLine(0, 0);
-  frame::bar_separator();
+  const ui::Response r = widget::allocate(ImVec2(9, 46), 0, false);
+  const float x = std::floor((r.min.x + r.max.x) / 2) + 0.5f;
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(x, r.min.y + 4), ImVec2(x, r.max.y - 4),
+                                      IM_COL32(13, 18, 20, 255));
   ImGui::SameLine(0, 0);
 }
 

@@ -12,10 +12,10 @@
 #include "doc/document.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
+#include "ui/bars/popup_menus.h"
 #include "ui/i18n/translate.h"
-#include "ui/menus/popup_menus.h"
-#include "ui/panels/pickers/pickers.h"
 #include "ui/rtl/rtl_widgets.h"
+#include "ui/shared/pickers.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 

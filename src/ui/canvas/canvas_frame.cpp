@@ -10,10 +10,10 @@
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "render/changed_regions.h"
-#include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/canvas_upload.h"
 #include "ui/canvas/scroll_bars.h"
 #include "ui/lib/themes.h"
+#include "ui/shared/canvas_colors.h"
 
 namespace pm::canvas {
 

@@ -19,9 +19,9 @@
 #include "geom/transform.h"
 #include "tools/layout/canvas_layout.h"
 #include "ui/app_state.h"
-#include "ui/canvas/canvas_texture.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/view_transform.h"
+#include "ui/lib/canvas_texture.h"
 #include "ui/render_worker/render_worker.h"
 
 namespace pm::canvas {

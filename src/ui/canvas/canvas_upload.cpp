@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "render/soft_proof.h"
-#include "ui/canvas/canvas_colors.h"
+#include "ui/shared/canvas_colors.h"
 
 namespace pm {
 

@@ -9,7 +9,7 @@
 
 #include "images/pixmap.h"
 #include "ui/app_state.h"
-#include "ui/canvas/canvas_texture.h"
+#include "ui/lib/canvas_texture.h"
 #include "ui/render_worker/render_worker.h"
 
 namespace pm {

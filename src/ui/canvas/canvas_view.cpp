@@ -7,7 +7,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
-#include "ui/panels/panel_pieces.h"
+#include "ui/shared/panel_pieces.h"
 
 namespace pm::canvas {
 

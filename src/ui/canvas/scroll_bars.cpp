@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/lib/themes.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/canvas_colors.h"
 
 namespace pm::canvas {
 

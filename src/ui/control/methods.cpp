@@ -10,14 +10,15 @@
 #include "engine/registry.h"
 #include "engine/tool_bridge.h"
 #include "render/page_renderer.h"
+#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/control/control.h"
 #include "ui/control/render_state.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/menus/menu_activate.h"
-#include "ui/menus/menu_tables.h"
-#include "ui/panels/panel_pieces.h"
 #include "ui/records/ui_records.h"
+#include "ui/shared/menu_tables.h"
+#include "ui/shared/panel_pieces.h"
+#include "ui/state/action_table.h"
 
 namespace pm::control {
 

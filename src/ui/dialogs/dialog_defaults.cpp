@@ -150,4 +150,16 @@ OpenDialog dialog_defaults(std::string_view id, json::Value start) {
   return dialog;
 }
 
+// The application object's way to open a dialog by id: with the dialog
+// host's start values when it set them, else with the constant ones.
+void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
+  if (!fields.is_object()) fields = json::Object{};
+  if (!app.dialog_defaults) {
+    app.open_dialog = dialog_defaults(dialog, std::move(fields));
+    return;
+  }
+  json::Value values = app.dialog_defaults(dialog, fields);
+  app.open_dialog = OpenDialog{std::string(dialog), std::move(values)};
+}
+
 }  // namespace pm

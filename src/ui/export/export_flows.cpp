@@ -13,7 +13,7 @@
 #include "images/pixmap.h"
 #include "render/page_renderer.h"
 #include "ui/app_state.h"
-#include "ui/dialogs/indesign_guide.h"
+#include "ui/dialogs/place/indesign_guide.h"
 
 namespace pm {
 

@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/dialogs/close_prompt.h"
+#include "ui/dialogs/document/close_prompt.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"

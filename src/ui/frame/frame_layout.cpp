@@ -13,16 +13,17 @@
 #include "platform/dirs.h"
 #include "tools/lib/tool.h"
 #include "ui/actions/edit_original.h"
-#include "ui/actions/web_addresses.h"
 #include "ui/bars/control_bar.h"
 #include "ui/bars/status_bar.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/dialogs/close_prompt.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/idml_help_window.h"
-#include "ui/dialogs/indesign_guide.h"
+#include "ui/dialogs/document/close_prompt.h"
+#include "ui/dialogs/place/idml_help_window.h"
+#include "ui/dialogs/place/indesign_guide.h"
 #include "ui/frame/central_area.h"
+#include "ui/frame/dock_chrome.h"
+#include "ui/frame/panel_flyout.h"
 #include "ui/frame/tool_box.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
@@ -48,15 +49,14 @@
 #include "ui/panels/notes/notes_panel.h"
 #include "ui/panels/notes/track_changes_panel.h"
 #include "ui/panels/pages/pages_panel.h"
-#include "ui/panels/panel_flyout.h"
-#include "ui/panels/panel_helpers.h"
-#include "ui/panels/properties/dock_chrome.h"
 #include "ui/panels/properties/panel_button_strip.h"
 #include "ui/panels/properties/properties_panel.h"
 #include "ui/panels/properties/small_panels.h"
 #include "ui/panels/swatches/swatches_panel.h"
 #include "ui/panels/table/table_panel.h"
-#include "ui/state/ui_lists.h"
+#include "ui/shared/panel_helpers.h"
+#include "ui/shared/ui_lists.h"
+#include "ui/shared/web_addresses.h"
 #include "ui/story_editor/story_editor.h"
 #include "ui/widgets/widget_core.h"
 
@@ -324,13 +324,6 @@ ui::Response frame_icon_button(std::string_view icon, std::string_view tooltip) 
   paint_icon(*ImGui::GetWindowDrawList(), r.min, r.max, icon, col(palette[palette_slot::icon]));
   if (r.hovered && !tooltip.empty()) ui::show_tooltip(tooltip);
   return r;
-}
-
-void bar_separator() {
-  const ui::Response r = widget::allocate(ImVec2(9, 46), 0, false);
-  const float x = std::floor((r.min.x + r.max.x) / 2) + 0.5f;
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(x, r.min.y + 4), ImVec2(x, r.max.y - 4),
-                                      kDeepFill);  // 13,18,20 dark
 }
 
 void dock_header_strip(const UiPalette& palette, std::string_view glyph) {

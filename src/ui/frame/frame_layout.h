@@ -106,8 +106,6 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
 ui::Response tool_button(std::string_view icon, bool selected, std::string_view tooltip);
 // 16 × 16, the icon in the icon colour.
 ui::Response frame_icon_button(std::string_view icon, std::string_view tooltip);
-// 9 × 46 with a vertical line through its centre.
-void bar_separator();
 // An 11-point strip across the available width with `glyph` at its right end.
 void dock_header_strip(const UiPalette& palette, std::string_view glyph);
 // The edition's seven-segment band across the rectangle.

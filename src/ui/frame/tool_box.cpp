@@ -7,13 +7,13 @@
 
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
-#include "ui/bars/control_strip.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
-#include "ui/menus/menu_activate.h"
-#include "ui/panels/panel_helpers.h"
+#include "ui/shared/control_strip.h"
+#include "ui/shared/panel_helpers.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 

@@ -9,9 +9,9 @@
 #include "doc/stroke.h"
 #include "geom/flatten.h"
 #include "ui/icons/icon_tables.h"
+#include "ui/lib/range_lists.h"
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
-#include "ui/shared/range_lists.h"
 
 namespace pm {
 

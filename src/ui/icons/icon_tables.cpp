@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "ui/icons/icon_painter.h"
-#include "ui/shared/range_lists.h"
+#include "ui/lib/range_lists.h"
 
 namespace pm {
 

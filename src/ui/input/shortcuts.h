@@ -1,46 +1,19 @@
 #pragma once
-// Keyboard shortcuts: their text form ("Cmd+Shift+S": modifiers first, then
-// one key; "Cmd" is the Ctrl key here), how a text is read, written and
-// shown, which shortcut an id has now (the user's override, else the
-// command's default, else the interface action's), and the per-frame
-// dispatch of key presses to actions, commands and tools.
+// The per-frame dispatch of key presses to actions, commands and tools; the
+// shortcuts' text form and which one an id has are in
+// ui/shared/shortcut_texts.h.
 
 #include <imgui.h>
 
-#include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "ui/lib/key_events.h"
+#include "ui/shared/shortcut_texts.h"
 
 namespace pm {
 
 struct UiApp;
-
-struct KeyShortcut {
-  ui::Key key = ui::Key::A;
-  bool command = false;
-  bool ctrl = false;
-  bool alt = false;
-  bool shift = false;
-  friend bool operator==(const KeyShortcut&, const KeyShortcut&) = default;
-};
-
-// None when the text names no key.
-std::optional<KeyShortcut> parse_shortcut(std::string_view text);
-// "Cmd+Alt+Shift+" as set, then the key's name; Ctrl is never written.
-std::string format_shortcut(const KeyShortcut& shortcut);
-// What a menu shows: "Cmd+Shift+S" as "Shift+Ctrl+S". Does not parse.
-std::string shortcut_display_text(std::string_view text);
-
-// The override when the user set one ("" meaning none), else the engine
-// command's default, else the action table's; none without any.
-std::optional<std::string> effective_shortcut(const UiApp& app, std::string_view id);
-// (id, effective shortcut) of every action, then every command, leaving out
-// those without one.
-std::vector<std::pair<std::string, std::string>> shortcut_table(const UiApp& app);
 
 // Runs what this frame's key presses ask for. Nothing while a text field has
 // the keyboard, a dialog is open or Quick Apply is open.

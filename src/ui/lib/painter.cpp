@@ -5,7 +5,6 @@
 
 #include "base/utf8.h"
 #include "ui/lib/toolkit.h"
-#include "ui/widgets/spin_field.h"
 
 namespace pm::ui {
 
@@ -236,20 +235,6 @@ std::function<double(std::optional<double>)> u64_binding(std::uint64_t& value) {
 
 bool row_is_right_to_left(bool parent_horizontal, bool parent_right_to_left, bool parent_aligned_right) {
   return parent_horizontal ? parent_right_to_left : parent_aligned_right;
-}
-
-std::optional<double> percent_spin_cell(std::string_view key, std::optional<double> value) {
-  SpinField field;
-  field.value = value;
-  field.id_salt = "ps" + std::string(key);
-  field.format = SpinCustom{"%", 0};
-  field.min = -1.7976931348623157e308;
-  field.max = 1.7976931348623157e308;
-  field.width = 60;
-  ImGui::BeginGroup();
-  std::optional<double> out = spin_field(field);
-  ImGui::EndGroup();
-  return out;
 }
 
 }  // namespace pm::ui

@@ -126,8 +126,4 @@ std::function<double(std::optional<double>)> u64_binding(std::uint64_t& value);
 // vertical one whose items align to the right edge.
 bool row_is_right_to_left(bool parent_horizontal, bool parent_right_to_left, bool parent_aligned_right);
 
-// The spin field of one percentage of the justification grid, keyed "ps"
-// followed by the key, unbounded, 60 points wide.
-std::optional<double> percent_spin_cell(std::string_view key, std::optional<double> value);
-
 }  // namespace pm::ui

@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
 #include "ui/lib/toolkit.h"
-#include "ui/menus/menu_activate.h"
 #include "ui/menus/menu_states.h"
-#include "ui/panels/panel_pieces.h"
+#include "ui/shared/panel_pieces.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 

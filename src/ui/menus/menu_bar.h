@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/json/value.h"
-#include "ui/menus/menu_tables.h"
+#include "ui/shared/menu_tables.h"
 
 namespace pm {
 

@@ -9,10 +9,10 @@
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "ui/actions/action_table.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/export/export_flows.h"
+#include "ui/state/action_table.h"
 
 namespace pm {
 

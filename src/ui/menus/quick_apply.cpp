@@ -16,6 +16,7 @@
 #include "ui/lib/text_layout.h"
 #include "ui/rtl/rtl_text.h"
 #include "ui/rtl/rtl_widgets.h"
+#include "ui/state/action_table.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 

@@ -1,8 +1,8 @@
 #include "ui/records/ui_state_json.h"
 
-#include "ui/app_state.h"
 #include "ui/records/ui_json.h"
 #include "ui/records/ui_records.h"
+#include "ui/state/app_records.h"
 
 namespace pm {
 

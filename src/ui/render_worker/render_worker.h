@@ -18,7 +18,7 @@
 #include "geom/transform.h"
 #include "images/pixmap.h"
 #include "render/page_renderer.h"
-#include "ui/canvas/canvas_texture.h"
+#include "ui/lib/canvas_texture.h"
 
 namespace pm {
 

@@ -11,7 +11,7 @@
 #include "engine/engine.h"
 #include "fonts/font_lists.h"
 #include "fonts/text.h"
-#include "ui/actions/action_table.h"
+#include "ui/state/action_table.h"
 
 namespace pm {
 

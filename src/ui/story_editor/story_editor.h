@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/dialogs/story_text_row.h"
 #include "ui/story_editor/story_editor_body.h"
+#include "ui/story_editor/story_text_row.h"
 
 namespace pm {
 

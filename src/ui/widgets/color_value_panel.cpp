@@ -96,4 +96,15 @@ void color_hex_row_ui(Rgba8& color) {
     if (std::optional<Rgba8> typed = color_from_entry_text(text)) color = *typed;
 }
 
+bool color_mode_option_list(int& mode) {
+  bool chosen = false;
+  const VerbatimTexts verbatim;  // the mode names read the same in every language
+  for (int m : {2, 0, 1})
+    if (ui::selectable(kColorModeNames[std::size_t(m)], m == mode).clicked) {
+      mode = m;
+      chosen = true;
+    }
+  return chosen;
+}
+
 }  // namespace pm

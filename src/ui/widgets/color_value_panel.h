@@ -3,6 +3,7 @@
 // colour read as CMYK percentages, and a hexadecimal entry. Each call edits
 // one 8-bit colour in place for one frame; the caller keeps it.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,11 @@ void color_value_panel_ui(Rgba8& color);
 // colour replaces it, any other is ignored (and shows the colour again on
 // the next frame).
 void color_hex_row_ui(Rgba8& color);
+
+// The colour panel's colour modes in their order: 0 CMYK, 1 RGB, 2 Lab.
+inline constexpr std::array<const char*, 3> kColorModeNames{"CMYK", "RGB", "Lab"};
+// The colour-mode choice list: "Lab", "CMYK", "RGB", the current one
+// selected; a choice sets `mode` at once. Answers whether one was chosen.
+bool color_mode_option_list(int& mode);
 
 }  // namespace pm

@@ -365,4 +365,18 @@ SpinOutcome spin_field_checked(const SpinField& request) {
   return outcome;
 }
 
+std::optional<double> percent_spin_cell(std::string_view key, std::optional<double> value) {
+  SpinField field;
+  field.value = value;
+  field.id_salt = "ps" + std::string(key);
+  field.format = SpinCustom{"%", 0};
+  field.min = -1.7976931348623157e308;
+  field.max = 1.7976931348623157e308;
+  field.width = 60;
+  ImGui::BeginGroup();
+  std::optional<double> out = spin_field(field);
+  ImGui::EndGroup();
+  return out;
+}
+
 }  // namespace pm

@@ -99,4 +99,8 @@ ui::Response spin_field_entry_ui(bool enabled, const ImRect& frame, const std::f
 // every leading "(" and trailing ")".
 std::string_view clean_spin_text(std::string_view text);
 
+// The spin field of one percentage of the justification grid, keyed "ps"
+// followed by the key, unbounded, 60 points wide.
+std::optional<double> percent_spin_cell(std::string_view key, std::optional<double> value);
+
 }  // namespace pm

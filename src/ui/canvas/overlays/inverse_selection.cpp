@@ -13,7 +13,7 @@
 #include "render/raster.h"
 #include "ui/canvas/overlays/selection_overlay.h"
 #include "ui/lib/toolkit.h"
-#include "ui/panels/panel_pieces.h"
+#include "ui/shared/panel_pieces.h"
 
 namespace pm::overlay {
 

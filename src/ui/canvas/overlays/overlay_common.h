@@ -17,7 +17,7 @@
 #include "geom/point.h"
 #include "geom/transform.h"
 #include "tools/layout/canvas_layout.h"
-#include "ui/canvas/canvas_colors.h"
+#include "ui/shared/canvas_colors.h"
 #include "ui/state/ui_state.h"
 
 namespace pm::overlay {

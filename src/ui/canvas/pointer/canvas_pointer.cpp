@@ -12,7 +12,6 @@
 #include "ui/canvas/pointer/tool_feedback.h"
 #include "ui/lib/key_events.h"
 #include "ui/lib/toolkit.h"
-#include "ui/menus/menu_states.h"
 
 namespace pm::canvas {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "engine/engine.h"
-#include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/overlays/overlay_common.h"
 #include "ui/canvas/view_transform.h"
 #include "ui/lib/themes.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/canvas_colors.h"
 
 namespace pm::canvas {
 

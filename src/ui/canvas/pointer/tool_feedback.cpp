@@ -4,7 +4,6 @@
 
 #include "engine/engine.h"
 #include "engine/tool_bridge.h"
-#include "ui/canvas/canvas_colors.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/overlays/overlay_common.h"
 #include "ui/canvas/pointer/canvas_pointer.h"
@@ -13,6 +12,7 @@
 #include "ui/lib/text_layout.h"
 #include "ui/lib/themes.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/canvas_colors.h"
 
 namespace pm::canvas {
 

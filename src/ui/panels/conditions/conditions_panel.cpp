@@ -10,9 +10,9 @@
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
-#include "ui/bars/control_strip.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/control_strip.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 

@@ -13,7 +13,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
-#include "ui/panels/properties/choice_lists.h"
+#include "ui/panels/choice_lists.h"
 #include "ui/shared/json_helpers.h"
 #include "ui/widgets/spin_field.h"
 #include "ui/widgets/widget_core.h"

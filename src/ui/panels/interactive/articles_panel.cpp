@@ -8,7 +8,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
-#include "ui/panels/interactive/panel_common.h"
+#include "ui/panels/panel_common.h"
 #include "ui/widgets/widget_core.h"
 
 namespace pm {

@@ -6,16 +6,15 @@
 
 #include "engine/engine.h"
 #include "ui/app_state.h"
-#include "ui/canvas/canvas_view.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
-#include "ui/panels/interactive/panel_common.h"
+#include "ui/panels/panel_common.h"
 
 namespace pm {
 
 void show_bookmarks_panel(UiApp& app) {
   if (ui::button("New Bookmark for This Page").clicked) {
-    const std::optional<std::size_t> page = canvas::visible_page(app);
+    const std::optional<std::size_t> page = page_at_view_centre(app);
     (void)run_ui_command(
         app, "bookmark.add",
         interactive::panel_args({{"page", json::Value(std::uint64_t(page ? *page + 1 : 1))}}));
@@ -35,7 +34,7 @@ void show_bookmarks_panel(UiApp& app) {
       const float room = std::max(ImGui::GetContentRegionAvail().x - 60, 40.0f);
       if (ui::selectable(interactive::string_member(bookmark, "name") + "##bookmark", false, ImVec2(room, 0))
               .clicked)
-        canvas::go_to_page(app, std::size_t(page));
+        go_to_page(app, std::size_t(page));
       ui::hover_text("Page " + page_label(app.engine, std::size_t(page)));
     }
     interactive::same_line_right_for_small_buttons({"Delete"});

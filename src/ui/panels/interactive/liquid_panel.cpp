@@ -12,11 +12,10 @@
 #include "doc/text/variable_values.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
-#include "ui/canvas/canvas_view.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
-#include "ui/panels/interactive/panel_common.h"
-#include "ui/panels/properties/choice_lists.h"
+#include "ui/panels/choice_lists.h"
+#include "ui/panels/panel_common.h"
 
 namespace pm {
 
@@ -98,7 +97,7 @@ std::string liquid_guide_label(const Guide& guide) {
 
 void show_liquid_panel(UiApp& app) {
   const DocSlot* slot = interactive::active_doc_slot(app);
-  const std::optional<std::size_t> page = slot ? canvas::visible_page(app) : std::nullopt;
+  const std::optional<std::size_t> page = slot ? page_at_view_centre(app) : std::nullopt;
   if (!page) {
     interactive::hint_label("No document.", 11);
     return;

@@ -9,12 +9,11 @@
 
 #include "engine/engine.h"
 #include "ui/app_state.h"
-#include "ui/canvas/canvas_view.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/toolkit.h"
-#include "ui/panels/interactive/panel_common.h"
-#include "ui/panels/properties/choice_lists.h"
+#include "ui/panels/choice_lists.h"
+#include "ui/panels/panel_common.h"
 #include "ui/widgets/widgets.h"
 
 namespace pm {
@@ -66,7 +65,7 @@ json::Value transition_args(std::optional<std::size_t> spread, std::optional<Tra
 void show_transitions_panel(UiApp& app) {
   const DocSlot* slot = interactive::active_doc_slot(app);
   if (slot == nullptr) return;
-  const std::optional<std::size_t> page = canvas::visible_page(app);
+  const std::optional<std::size_t> page = page_at_view_centre(app);
   if (!page) return;
   const Shared<Document> doc = slot->document;
   const std::optional<interactive::PageSpot> spot = interactive::locate_page(*doc, *page);

@@ -12,7 +12,6 @@
 #include "doc/text/text_unicode.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
-#include "ui/canvas/canvas_view.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/widgets/widget_core.h"
@@ -327,7 +326,7 @@ void show_layers_panel(UiApp& app) {
   for (Id id : selected)
     if (const Shared<Item> item = item_by_id(doc, id)) selected_layers.push_back(item->layer);
 
-  const std::optional<std::size_t> page = canvas::visible_page(app);
+  const std::optional<std::size_t> page = page_at_view_centre(app);
   const std::optional<std::size_t> spread = layers_current_spread(doc, page.value_or(0));
   std::vector<Shared<Item>> front_first;
   if (spread && doc.spreads[*spread]) {

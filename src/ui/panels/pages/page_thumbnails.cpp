@@ -5,7 +5,7 @@
 
 #include "engine/engine.h"
 #include "render/changed_regions.h"
-#include "ui/canvas/canvas_colors.h"
+#include "ui/shared/canvas_colors.h"
 
 namespace pm {
 

@@ -17,7 +17,7 @@
 #include "base/channel.h"
 #include "base/shared.h"
 #include "doc/document.h"
-#include "ui/canvas/canvas_texture.h"
+#include "ui/lib/canvas_texture.h"
 #include "ui/render_worker/thumbnail_worker.h"
 
 namespace pm {

@@ -7,7 +7,6 @@
 
 #include "engine/engine.h"
 #include "ui/app_state.h"
-#include "ui/canvas/canvas_frame.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/panels/pages/page_selection.h"
@@ -199,11 +198,8 @@ void show_pages_panel(UiApp& app) {
   host.now = ImGui::GetTime();
   host.pixels_per_point =
       ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1;
-  std::function<void()> repaint;
-  if (app.canvas_host) {
-    host.make_texture = app.canvas_host->make_texture;
-    repaint = app.canvas_host->repaint;
-  }
+  host.make_texture = canvas_texture_factory(app);
+  std::function<void()> repaint = canvas_repaint(app);
   host.repaint_after = [repaint](double) {
     if (repaint) repaint();
   };

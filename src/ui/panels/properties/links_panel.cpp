@@ -7,11 +7,10 @@
 
 #include "engine/engine.h"
 #include "engine/runner.h"
-#include "ui/actions/edit_original.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
-#include "ui/panels/properties/panel_support.h"
 #include "ui/panels/properties/small_panels.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -222,7 +221,7 @@ void show_links_panel(UiApp& app) {
     for (const bool ask : {false, true}) {
       if (ask) ImGui::SameLine();
       if (ui::button(ask ? "Edit With…" : "Edit Original").clicked) {
-        CommandResult r = edit_original_image(app, obj1("asset", id), ask);
+        CommandResult r = run_ui_command(app, ask ? "app.editWith" : "app.editOriginal", obj1("asset", id));
         if (!r) set_status_message(app, fmt_command_error(r.error()));
       }
       props::note_control(ask ? "Edit With…" : "Edit Original");

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "base/json/value.h"
-#include "ui/bars/control_strip.h"
+#include "ui/shared/control_strip.h"
 
 namespace pm {
 
@@ -61,13 +61,6 @@ void show_fill_stroke_section(UiApp& app, const SelectionSummary& summary);
 std::string text_style_shown_name(const json::Value& attrs, std::uint8_t tab, bool french);
 void show_text_style_section(UiApp& app);
 
-// The leading the character fields show: explicit points, or the automatic
-// leading (size × factor); none when there is nothing to show.
-struct ShownLeading {
-  std::optional<double> value;
-  bool automatic = true;
-};
-ShownLeading shown_leading(const json::Value* chars, const json::Value* para);
 // "Metrics", "Optical", "0" or a manual value's number.
 std::string kerning_label(const json::Value* chars);
 void show_character_section(UiApp& app);
@@ -76,6 +69,9 @@ void show_document_section(UiApp& app);
 
 void show_paragraph_align_row(UiApp& app);
 void show_list_type_row(UiApp& app, std::string_view list_type);
+// The "Options" button of the Bullets and Numbering row: it opens the
+// Paragraph panel in place of any other small panel.
+void paragraph_list_options_button(UiApp& app);
 void show_align_row(UiApp& app);
 void show_text_wrap_row(UiApp& app, const SelectionSummary& summary);
 

@@ -14,16 +14,15 @@
 #include "fonts/catalogue.h"
 #include "fonts/font_lists.h"
 #include "ui/app_state.h"
-#include "ui/bars/control_strip.h"
-#include "ui/dialogs/task_bar_body.h"
 #include "ui/i18n/translate.h"
-#include "ui/panels/pickers/font_family_list.h"
-#include "ui/panels/pickers/pick_lists.h"
-#include "ui/panels/pickers/pickers.h"
-#include "ui/panels/properties/page_sizes.h"
-#include "ui/panels/properties/panel_support.h"
-#include "ui/panels/properties/properties_menus.h"
 #include "ui/panels/properties/properties_panel.h"
+#include "ui/shared/control_strip.h"
+#include "ui/shared/font_family_list.h"
+#include "ui/shared/page_sizes.h"
+#include "ui/shared/panel_support.h"
+#include "ui/shared/pick_lists.h"
+#include "ui/shared/pickers.h"
+#include "ui/shared/properties_menus.h"
 #include "ui/shared/style_names.h"
 #include "ui/widgets/panel_rows.h"
 #include "ui/widgets/widget_core.h"
@@ -325,16 +324,6 @@ void show_text_style_section(UiApp& app) {
 
 // -------------------------------------------------------------- character
 
-ShownLeading shown_leading(const json::Value* chars, const json::Value* para) {
-  const json::Value* leading = props::member_of(chars, "leading");
-  if (props::string_of(props::member_of(leading, "kind")) == std::optional<std::string>("points"))
-    return {props::number_of(props::member_of(leading, "value")), false};
-  const std::optional<double> size = props::number_of(props::member_of(chars, "size"));
-  if (!size) return {std::nullopt, true};
-  const double factor = props::number_of(props::member_of(para, "autoLeading")).value_or(1.2);
-  return {std::round(*size * factor * 100) / 100, true};
-}
-
 std::string kerning_label(const json::Value* chars) {
   const json::Value* kerning = props::member_of(chars, "kerning");
   const std::string kind = props::string_of(props::member_of(kerning, "kind")).value_or("metrics");
@@ -621,6 +610,15 @@ void show_align_panel(UiApp& app) {
   ImGui::SameLine();
   if (ui::small_button("Distribute ↕").clicked) send(app, "object.distribute", obj1("axis", "vertical"));
   props::note_control("Distribute ↕");
+}
+
+void paragraph_list_options_button(UiApp& app) {
+  ImGui::SameLine(0, 0);
+  ImGui::Dummy(ImVec2(8, 0));
+  ImGui::SameLine(0, 0);
+  const std::string label(localize_text(app.french, "Options"));
+  const VerbatimTexts verbatim;
+  if (small_text_button(label, 66).clicked) app.state.openPanel = "paragraph";
 }
 
 }  // namespace pm

@@ -12,15 +12,14 @@
 #include "engine/runner.h"
 #include "geom/units.h"
 #include "ui/app_state.h"
-#include "ui/bars/control_strip.h"
-#include "ui/canvas/canvas_frame.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
-#include "ui/panels/pickers/pickers.h"
-#include "ui/panels/pickers/style_pieces.h"
 #include "ui/panels/properties/arrowhead_row.h"
-#include "ui/panels/properties/panel_support.h"
+#include "ui/shared/control_strip.h"
+#include "ui/shared/panel_support.h"
+#include "ui/shared/pickers.h"
 #include "ui/shared/style_names.h"
+#include "ui/shared/style_pieces.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -461,7 +460,7 @@ void show_fallback_panel(UiApp& app) {
   } else if (props::active_slot_of(app)) {
     ui::label(document_counts_text(app));
   }
-  const double ms = app.canvas_host ? app.canvas_host->last_render_ms : 0;
+  const double ms = last_canvas_render_ms(app);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%s %.1f ms", std::string(localize_text(app.french, "Render")).c_str(), ms);
   props::muted_label(buf);

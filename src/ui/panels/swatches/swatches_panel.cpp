@@ -10,9 +10,9 @@
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/toolkit.h"
-#include "ui/panels/panel_helpers.h"
 #include "ui/panels/swatches/swatch_menus.h"
 #include "ui/shared/json_helpers.h"
+#include "ui/shared/panel_helpers.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 

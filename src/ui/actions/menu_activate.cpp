@@ -1,0 +1,67 @@
+#include "ui/actions/menu_activate.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "engine/runner.h"
+#include "ui/app_state.h"
+#include "ui/dialogs/argument_help.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/document/close_prompt.h"
+#include "ui/dialogs/document/document_dialogs.h"
+#include "ui/state/action_table.h"
+
+namespace pm {
+
+void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& args) {
+  if (args.is_null()) {
+    // A dialog whose OK could only refuse is not opened (its entry is
+    // greyed out; this stops its shortcut).
+    if (std::optional<std::string> dialog = dialog_opened_by(app, id);
+        dialog && !dialog_available(app, *dialog))
+      return;
+    // Closing asks first when there are unsaved changes.
+    if (id == "file.close") return request_close_document(app, active_document_index(app));
+  }
+  if (!args.is_null()) {
+    (void)run_ui_command(app, id, args);
+    return;
+  }
+  if (id == "edit.cut" || id == "edit.copy") {
+    CommandResult r = run_ui_command(app, id, json::Object{});
+    if (r && r->is_object())
+      if (const json::Value* text = r->find("text"); text != nullptr && text->is_string())
+        app.pending_clipboard_text = text->as_string();
+    return;
+  }
+  if (id == "edit.paste" || id == "edit.pasteWithoutFormatting") {
+    json::Object paste;
+    if (app.services.read_clipboard_text)
+      if (std::optional<std::string> text = app.services.read_clipboard_text()) paste.emplace("text", *text);
+    (void)run_ui_command(app, id, json::Value(std::move(paste)));
+    return;
+  }
+  if (id == "file.print") return open_print_dialog(app);
+  if (id == "layout.documentSetup") return open_document_setup_dialog(app);
+  if (id == "object.textFrameOptions") return open_ui_dialog(app, "textFrameOptions");
+  if (find_ui_action(id) != nullptr) {
+    // What the user chose and could not be done is said, unless the action
+    // said so itself.
+    const std::string before = app.status_message;
+    CommandResult r = run_ui_command(app, id, json::Object{});
+    if (!r && app.status_message == before) set_status_message(app, fmt_command_error(r.error()));
+    return;
+  }
+  if (const CommandSpec* command = find_command_in(app.engine.commands, id)) {
+    if (command_needs_input(command->title, command->help))
+      return open_ui_dialog(app, "cmd:" + std::string(id));
+    (void)run_ui_command(app, id, json::Object{});
+    return;
+  }
+  // Not known anywhere: the runner reports the unknown command.
+  (void)run_ui_command(app, id, json::Object{});
+}
+
+}  // namespace pm

@@ -1,0 +1,267 @@
+#include "ui/dialogs/interface/command_form.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+#include "base/json/writer.h"
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "ui/app_state.h"
+#include "ui/dialogs/dialog_fields.h"
+#include "ui/i18n/translate.h"
+#include "ui/lib/toolkit.h"
+#include "ui/widgets/widgets.h"
+
+namespace pm {
+
+namespace {
+
+bool form_is_identifier(std::string_view s) {
+  if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+bool form_opens(char c) { return c == '(' || c == '[' || c == '{'; }
+bool form_closes(char c) { return c == ')' || c == ']' || c == '}'; }
+
+// Whether `s` starts with Unicode white space.
+bool form_starts_with_space(std::string_view s) {
+  const std::string_view t = trim_unicode_space(s);
+  return !s.empty() && (t.empty() || t.data() != s.data());
+}
+
+std::vector<std::string_view> form_words(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
+    std::size_t start = i;
+    while (i < s.size() && !(s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+// How one element of a query's answer reads in the status line: a text as
+// it is, an object by the first of its naming members, anything else as
+// compact JSON.
+std::string form_answer_element(const json::Value& v) {
+  if (v.is_string()) return v.as_string();
+  if (v.is_object())
+    for (const char* key : {"word", "name", "title", "label", "text", "id"})
+      if (const json::Value* m = v.find(key); m && (m->is_string() || m->is_number()))
+        return m->is_string() ? m->as_string() : json::to_compact(*m);
+  return json::to_compact(v);
+}
+
+const CommandSpec* form_command(const UiApp& app, std::string_view dialog_id) {
+  if (!dialog_id.starts_with("cmd:")) return nullptr;
+  return find_command_in(app.engine.commands, dialog_id.substr(4));
+}
+
+}  // namespace
+
+std::vector<CommandArgument> parse_command_arguments(std::string_view help) {
+  std::vector<CommandArgument> out;
+  const std::size_t open = help.find('{');
+  if (open == std::string_view::npos) return out;
+  std::size_t end = help.size();
+  int depth = 0;
+  for (std::size_t i = open; i < help.size(); ++i) {
+    if (form_opens(help[i])) ++depth;
+    if (form_closes(help[i]) && --depth == 0) {
+      end = i;
+      break;
+    }
+  }
+  std::vector<std::string_view> pieces;
+  std::size_t start = open + 1;
+  depth = 0;
+  for (std::size_t i = open + 1; i < end; ++i) {
+    if (form_opens(help[i]))
+      ++depth;
+    else if (form_closes(help[i]))
+      --depth;
+    else if (help[i] == ',' && depth == 0) {
+      pieces.push_back(help.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  pieces.push_back(help.substr(start, end - start));
+  for (std::string_view piece : pieces) {
+    piece = trim_unicode_space(piece);
+    std::size_t stop = 0;
+    while (stop < piece.size() && piece[stop] != '(' && piece[stop] != ':' &&
+           !form_starts_with_space(piece.substr(stop)))
+      ++stop;
+    std::string_view name = piece.substr(0, stop);
+    CommandArgument arg;
+    while (!name.empty() && name.back() == '?') {
+      arg.optional = true;
+      name.remove_suffix(1);
+    }
+    if (!form_is_identifier(name)) continue;
+    if (std::any_of(out.begin(), out.end(), [&](const CommandArgument& a) { return a.name == name; }))
+      continue;
+    arg.name = std::string(name);
+    std::string_view rest = trim_unicode_space(piece.substr(stop));
+    if (rest.size() >= 2 && rest.front() == '(' && rest.back() == ')')
+      rest = rest.substr(1, rest.size() - 2);
+    else if (!rest.empty() && rest.front() == ':')
+      rest.remove_prefix(1);
+    rest = trim_unicode_space(rest);
+    arg.description = std::string(rest);
+    arg.boolean = rest.starts_with("bool") || rest.starts_with("true|false") ||
+                  (rest.starts_with("true") && rest.size() <= 5);
+    if (!arg.boolean)
+      for (std::string_view word : form_words(rest)) {
+        if (word.find('|') == std::string_view::npos) continue;
+        std::vector<std::string> parts;
+        bool all = true;
+        std::size_t from = 0;
+        while (true) {
+          std::size_t bar = word.find('|', from);
+          std::string_view part =
+              word.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from);
+          if (!form_is_identifier(part)) all = false;
+          parts.emplace_back(part);
+          if (bar == std::string_view::npos) break;
+          from = bar + 1;
+        }
+        if (all) arg.choices = std::move(parts);
+        break;
+      }
+    out.push_back(std::move(arg));
+  }
+  return out;
+}
+
+std::string humanize_argument_name(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (i == 0)
+      out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    else if (c >= 'A' && c <= 'Z') {
+      out.push_back(' ');
+      out.push_back(static_cast<char>(c - 'A' + 'a'));
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+json::Value command_form_arguments(const std::vector<CommandArgument>& arguments, const json::Value& fields) {
+  json::Object args;
+  for (const CommandArgument& a : arguments) {
+    const json::Value* v = fields.is_object() ? fields.find(a.name) : nullptr;
+    if (!v) continue;
+    if (v->is_bool()) {
+      args.insert_or_assign(a.name, *v);
+    } else if (v->is_string()) {
+      const std::string_view text = trim_unicode_space(v->as_string());
+      if (text.empty()) continue;
+      Result<json::Value> parsed = json::parse(text);
+      if (parsed && !parsed->is_string())
+        args.insert_or_assign(a.name, std::move(*parsed));
+      else
+        args.insert_or_assign(a.name, json::Value(text));
+    }
+  }
+  return json::Value(std::move(args));
+}
+
+std::vector<DialogChoice> command_form_choices(const CommandArgument& argument) {
+  std::vector<DialogChoice> choices{{"", "\u2014"}};
+  for (const std::string& c : argument.choices) choices.push_back({c, humanize_argument_name(c)});
+  return choices;
+}
+
+void command_form_body(UiApp& app, OpenDialog& dialog) {
+  std::vector<CommandArgument> arguments;
+  if (const CommandSpec* spec = form_command(app, dialog.dialog))
+    arguments = parse_command_arguments(spec->help);
+  const UiPalette palette = widget_palette();
+  const ImU32 muted = widget_color(palette, palette_slot::text_muted);
+  if (!arguments.empty() && ImGui::BeginTable("cmdform", 2, ImGuiTableFlags_SizingFixedFit)) {
+    for (const CommandArgument& a : arguments) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      const std::string label =
+          cat(localize_text(app.french, humanize_argument_name(a.name)), a.optional ? "" : " *");
+      {
+        const VerbatimTexts verbatim;
+        ui::label(label);
+      }
+      ImGui::TableNextColumn();
+      if (a.boolean) {
+        dialog_field_checkbox(dialog.values, a.name, "");
+      } else if (!a.choices.empty()) {
+        dialog_field_combo(app, dialog.values, a.name, command_form_choices(a), 240);
+      } else {
+        std::string text = dialog_field_text(dialog.values, a.name);
+        ImGui::SetNextItemWidth(240);
+        ImGui::PushStyleColor(ImGuiCol_TextDisabled, muted);
+        const std::string id = cat("##arg.", a.name);
+        if (ImGui::InputTextWithHint(id.c_str(), a.description.c_str(), &text))
+          set_dialog_field(dialog.values, a.name, json::Value(std::move(text)));
+        ImGui::PopStyleColor();
+      }
+    }
+    ImGui::EndTable();
+  }
+  if (const json::Value* status = dialog.values.is_object() ? dialog.values.find("status") : nullptr)
+    if (status->is_string()) {
+      const VerbatimTexts verbatim;
+      ui::label_colored(status->as_string(), muted);
+    }
+}
+
+std::string command_answer_summary(bool french, std::string_view id, const json::Value& answer) {
+  constexpr std::size_t kShown = 5;
+  if (answer.is_null() || (answer.is_object() && answer.as_object().empty())) return {};
+  if (!answer.is_array()) {
+    std::string text = json::to_compact(answer);
+    if (text.size() > 200) text = text.substr(0, utf8::floor_char_boundary(text, 200)) + "\u2026";
+    return text;
+  }
+  const json::Array& list = answer.as_array();
+  const bool spelling = id == "spelling.check";
+  if (list.empty())
+    return std::string(localize_text(french, spelling ? "No misspelled words" : "No results"));
+  std::string first;
+  for (std::size_t i = 0; i < std::min(list.size(), kShown); ++i)
+    first += cat(i ? ", " : "", form_answer_element(list[i]));
+  if (list.size() > kShown) first += ", \u2026";
+  return localize_format(french, spelling ? "{} misspelled word(s): {}" : "{} result(s): {}",
+                         std::array{std::to_string(list.size()), first});
+}
+
+CommandResult apply_command_form(UiApp& app, OpenDialog dialog) {
+  const std::string id = dialog.dialog.substr(4);
+  std::vector<CommandArgument> arguments;
+  const CommandSpec* spec = form_command(app, dialog.dialog);
+  if (spec) arguments = parse_command_arguments(spec->help);
+  CommandResult result = run_ui_command(app, id, command_form_arguments(arguments, dialog.values));
+  if (!result) {
+    set_dialog_field(dialog.values, "status", json::Value(fmt_command_error(result.error())));
+    app.open_dialog = std::move(dialog);
+  } else if (spec && !spec->changes_state) {
+    // A query's answer is what the user asked for: show it.
+    if (std::string summary = command_answer_summary(app.french, id, *result); !summary.empty())
+      set_status_message(app, std::move(summary));
+  }
+  return result;
+}
+
+}  // namespace pm
