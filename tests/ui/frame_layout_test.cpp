@@ -10,6 +10,7 @@
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/frame/central_area.h"
+#include "ui/lib/toolkit.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
 
@@ -216,6 +217,30 @@ TEST_F(FrameLayoutTest, SecondPaneStartsFromTheFirstPanesView) {
   app.canvas_views[uid].zoom = 3;
   ensure_second_pane_view(app);
   EXPECT_EQ(app.canvas_views.at(second).zoom, 1.5);
+}
+
+TEST_F(FrameLayoutTest, APanelWithoutABodySaysSoAndShowsNoOtherPanelsBody) {
+  open_document();
+  sync_interface_language(app);
+  std::vector<std::string> shown;
+  ui::install_text_hook([&](std::string_view text) {
+    shown.emplace_back(text);
+    return std::nullopt;
+  });
+  auto body_of = [&](std::string_view id) {
+    shown.clear();
+    ImGui::SetCurrentContext(&ctx.ctx());
+    ImGui::NewFrame();
+    ImGui::Begin("panel");
+    show_panel_body(app, id);
+    ImGui::End();
+    ImGui::Render();
+    std::string all;
+    for (const std::string& t : shown) all += t + "\n";
+    return all;
+  };
+  EXPECT_EQ(body_of("glyphs"), "This panel is not available in this version yet\n");
+  ui::install_text_hook({});
 }
 
 }  // namespace
