@@ -107,6 +107,15 @@ TEST(TranslateTest, EveryInterfaceTextHasAFrenchForm) {
   EXPECT_TRUE(missing.empty()) << missing.size() << " without French, first: " << missing.front();
 }
 
+// On Linux the keys are Alt and Ctrl: no text names the Mac's Option or
+// Command keys.
+TEST(TranslateTest, TextsNameTheKeysOfThisSystem) {
+  for (const TranslationPair& pair : translation_table())
+    for (std::string_view text : {pair.en, pair.fr})
+      for (std::string_view mac : {"\u2325", "\u2318", "Cmd/Ctrl", "Option-click"})
+        EXPECT_EQ(text.find(mac), std::string_view::npos) << text;
+}
+
 // French typography: a space before ":" ";" "?" "!", the labels' endings
 // kept, and spaces at either end kept (they pad buttons).
 TEST(TranslateTest, TableKeepsFrenchTypography) {

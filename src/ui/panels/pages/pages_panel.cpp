@@ -212,7 +212,7 @@ void show_pages_panel(UiApp& app) {
   const std::size_t current_page = page_at_view_centre(app).value_or(0);
   default_page_selection(selection, doc, current_page);
   pages_selection_header(selection, doc);
-  ui::label("Maj : plage de pages · Cmd/Ctrl : ajouter ou retirer");
+  ui::label("Maj : plage de pages · Ctrl : ajouter ou retirer");
 
   // The spread holding the current page.
   std::optional<std::size_t> current_spread;
