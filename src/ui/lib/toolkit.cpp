@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -143,6 +144,15 @@ bool begin_menu(std::string_view text, bool enabled) {
 }
 
 void end_menu() { ImGui::EndMenu(); }
+
+void keep_popup_inside_window() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImVec2 max(std::max(vp->Pos.x, vp->Pos.x + vp->Size.x - w->Size.x),
+                   std::max(vp->Pos.y, vp->Pos.y + vp->Size.y - w->Size.y));
+  const ImVec2 pos(std::clamp(w->Pos.x, vp->Pos.x, max.x), std::clamp(w->Pos.y, vp->Pos.y, max.y));
+  if (pos.x != w->Pos.x || pos.y != w->Pos.y) ImGui::SetWindowPos(pos);
+}
 
 Response checkbox(std::string_view text, bool* value) {
   bool changed = ImGui::Checkbox(imgui_label(text).c_str(), value);

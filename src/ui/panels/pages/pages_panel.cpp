@@ -9,6 +9,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
+#include "ui/lib/toolkit.h"
 #include "ui/panels/pages/page_selection.h"
 #include "ui/panels/pages/page_thumbnails.h"
 #include "ui/shared/json_helpers.h"
@@ -307,6 +308,7 @@ void show_pages_panel(UiApp& app) {
     ImGui::SetCursorScreenPos(after_row);
   }
   if (ImGui::BeginPopup("page_menu")) {
+    ui::keep_popup_inside_window();
     if (auto target =
             ui::memory_get_temp<std::pair<std::size_t, std::size_t>>(ctx, ui::global_id("page_menu_target")))
       page_context_menu(app, doc, target->first, target->second, selected_page_indices(selection, doc));
