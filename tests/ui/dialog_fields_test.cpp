@@ -7,15 +7,18 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/json/writer.h"
+#include "engine/registry.h"
 #include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_text.h"
 #include "ui/dialogs/document/document_dialogs.h"
 #include "ui/dialogs/interface/command_form.h"
 #include "ui/dialogs/styles/paragraph_style_options.h"
+#include "ui/i18n/translate.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {
@@ -206,6 +209,37 @@ TEST(CommandForm, ParsesTheArgumentSynopsis) {
   EXPECT_EQ(humanize_argument_name(rows[1].name), "Count");
   EXPECT_TRUE(rows[1].choices.empty());
   EXPECT_EQ(rows[1].description, "1");
+}
+
+// Whether a hint is words a user reads, not a notation such as "0..1",
+// "#rrggbb" or "{c,m,y,k}".
+bool hint_is_prose(std::string_view hint) {
+  if (hint.find_first_of("{}[]|\"") != std::string_view::npos) return false;
+  std::size_t letters = 0;
+  for (std::size_t i = 0; i < hint.size(); ++i) {
+    const char c = hint[i];
+    if (c >= 'a' && c <= 'z') {
+      ++letters;
+    } else {
+      if (letters >= 3 && (c == ' ' || c == ',')) return true;
+      letters = 0;
+    }
+  }
+  return false;
+}
+
+// The generic form shows every argument of every command by its French name
+// in the French interface, and every hint written in words.
+TEST(CommandForm, EveryArgumentNameAndHintHasAFrenchForm) {
+  std::set<std::string> missing;
+  for (const CommandSpec& spec : command_registry())
+    for (const CommandArgument& a : parse_command_arguments(spec.help)) {
+      if (!translate(humanize_argument_name(a.name))) missing.insert(humanize_argument_name(a.name));
+      if (hint_is_prose(a.description) && !translate(a.description)) missing.insert(a.description);
+    }
+  std::string list;
+  for (const std::string& m : missing) list += "\n" + m;
+  EXPECT_TRUE(missing.empty()) << missing.size() << " without French:" << list;
 }
 
 TEST(CommandForm, TypedTextsBecomeJsonArguments) {

@@ -213,7 +213,8 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
         ImGui::SetNextItemWidth(240);
         ImGui::PushStyleColor(ImGuiCol_TextDisabled, muted);
         const std::string id = cat("##arg.", a.name);
-        if (ImGui::InputTextWithHint(id.c_str(), a.description.c_str(), &text))
+        const std::string hint(localize_text(app.french, a.description));
+        if (ImGui::InputTextWithHint(id.c_str(), hint.c_str(), &text))
           set_dialog_field(dialog.values, a.name, json::Value(std::move(text)));
         ImGui::PopStyleColor();
       }
