@@ -8,6 +8,11 @@
 // were given.
 //
 //   void document_setup_body(UiApp& app, OpenDialog& dialog);
+//   // ui/dialogs/document/document_dialogs.h
+//
+// Each dialog lives in the room of what it edits, `ui/dialogs/<room>/`
+// (document, objects, styles, text, color, preferences, place, interface),
+// and includes no other room; what several share sits here in ui/dialogs/.
 //
 // The dialog host draws every open dialog: its title, the body its id is
 // dispatched to (`dialog_body_content`, ui/dialogs/dialog_host.h) and OK and

@@ -9,7 +9,8 @@
 //
 //   void show_layers_panel(UiApp& app);   // ui/panels/layers/layers_panel.h
 //
-// Each panel lives in its own room `ui/panels/<panel>/`; the dock and the
+// Each panel lives in its own room `ui/panels/<panel>/` and includes no
+// other room; what several share sits here in ui/panels/. The dock and the
 // flyout reach it through `show_panel_body`.
 
 namespace pm {
