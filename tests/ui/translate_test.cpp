@@ -155,6 +155,9 @@ TEST(TranslateTest, CommandErrorsInFrench) {
        "pas disponible dans cette version"},
       {"invalid parameters for `file.save`: missing `path`",
        "param\u00e8tres non valables pour \u00ab file.save \u00bb : missing `path`"},
+      {"invalid parameters for `type.para`: select text or a text frame",
+       "param\u00e8tres non valables pour \u00ab type.para \u00bb : s\u00e9lectionnez du texte ou un bloc de "
+       "texte"},
   };
   for (const Case& c : cases) EXPECT_EQ(localize_text(true, c.en), c.fr) << c.en;
   EXPECT_EQ(translate("command `x` without the rest"), std::nullopt);
