@@ -185,6 +185,19 @@ class DocumentTabsTest : public FrameLayoutTest {
   }
 };
 
+TEST_F(DocumentTabsTest, EachTabShowsItsOwnDocumentsZoom) {
+  open_document(1, "Booklet");
+  open_document(1, "Zine");  // active
+  const DocSlot& booklet = engine.docs[0];
+  const DocSlot& zine = engine.docs[1];
+  app.canvas_views[booklet.uid] = CanvasViewRecord{0, 0, 0.5, 0, true};
+  app.canvas_views[zine.uid] = CanvasViewRecord{0, 0, 2.0, 0, true};
+  EXPECT_DOUBLE_EQ(tab_zoom_percent(app, booklet, false), 50);
+  EXPECT_DOUBLE_EQ(tab_zoom_percent(app, zine, true), 200);
+  app.canvas_views.erase(booklet.uid);
+  EXPECT_DOUBLE_EQ(tab_zoom_percent(app, booklet, false), 100);  // never shown yet
+}
+
 TEST_F(DocumentTabsTest, CloseClosesOnlyItsOwnDocumentAndActivationRunsAlone) {
   open_document(1, "Booklet");
   open_document(1, "Zine");  // active, 210 points wide
