@@ -233,7 +233,6 @@ TEST_F(FrameLayoutTest, SecondPaneStartsFromTheFirstPanesView) {
 }
 
 TEST_F(FrameLayoutTest, APanelWithoutABodySaysSoAndShowsNoOtherPanelsBody) {
-  open_document();
   sync_interface_language(app);
   std::vector<std::string> shown;
   ui::install_text_hook([&](std::string_view text) {
@@ -252,6 +251,16 @@ TEST_F(FrameLayoutTest, APanelWithoutABodySaysSoAndShowsNoOtherPanelsBody) {
     for (const std::string& t : shown) all += t + "\n";
     return all;
   };
+  app.state.dockTab = "pages";
+  shown.clear();
+  ImGui::SetCurrentContext(&ctx.ctx());
+  ImGui::NewFrame();
+  ImGui::Begin("tab");
+  show_dock_tab_body(app);
+  ImGui::End();
+  ImGui::Render();
+  EXPECT_EQ(shown, std::vector<std::string>{"No document open"});  // the Pages tab without a document
+  open_document();
   EXPECT_EQ(body_of("glyphs"), "This panel is not available in this version yet\n");
   ui::install_text_hook({});
 }

@@ -177,7 +177,12 @@ double spread_spine(const Spread& spread) {
 
 void show_pages_panel(UiApp& app) {
   const std::optional<std::size_t> active = active_document_index(app);
-  if (!active) return;
+  if (!active) {
+    // As the Properties panel says: an empty body would look broken.
+    ui::label_colored(localize_text(app.french, "No document open"),
+                      widget_color(widget_palette(), palette_slot::text_muted));
+    return;
+  }
   const DocSlot& slot = app.engine.docs[*active];
   const Shared<Document> doc_ref = slot.document;
   const Document& doc = *doc_ref;
