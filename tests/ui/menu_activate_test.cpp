@@ -59,6 +59,16 @@ TEST_F(MenuActivateTest, CommandsThatNeedInputOpenTheirDialog) {
   EXPECT_EQ(app.status_message, "unknown command `No.Such`");
 }
 
+TEST_F(MenuActivateTest, SelectAllNamesTheSpreadInView) {
+  command("edit.selectAll");
+  open_document(5);  // one page per spread
+  app.canvas_rect = ScreenRect{0, 0, 800, 600};
+  go_to_page(app, 3);  // page 4, alone on the fourth spread
+  activate_menu_entry(app, "edit.selectAll", json::Value());
+  ASSERT_EQ(calls_of("edit.selectAll").size(), 1u);
+  EXPECT_EQ(test::answer(calls_of("edit.selectAll")[0]), R"({"spread":3})");
+}
+
 TEST_F(MenuActivateTest, AnActionThatCannotRunSaysWhy) {
   open_document();
   for (bool french : {false, true}) {
