@@ -106,6 +106,32 @@ TEST(Popups, APopupOpenedNearAnEdgeStaysInsideTheWindow) {
   EXPECT_GT(shown.GetWidth(), 240.0f);
 }
 
+TEST(Popups, AClickOutsideAnOpenPopupClosesItAndReachesWhatIsUnderIt) {
+  test::WidgetHarness ui;
+  bool opened = false, open = false;
+  int clicks = 0;
+  auto body = [&] {
+    let_clicks_outside_popups_through();
+    if (ImGui::Button("under", ImVec2(100, 40))) ++clicks;
+    if (!opened) {
+      ImGui::SetNextWindowPos(ImVec2(300, 300));
+      ImGui::OpenPopup("menu");
+      opened = true;
+    }
+    open = ImGui::BeginPopup("menu");
+    if (open) {
+      ImGui::Dummy(ImVec2(120, 60));
+      ImGui::EndPopup();
+    }
+  };
+  ui.frames(3, body);
+  ASSERT_TRUE(open);
+  ui.click(ImVec2(50, 30), body);
+  ui.frame(body);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(TempMemory, KeepsStringsAndTypedValuesPerContext) {
   UiTestContext ui(false);
   ImGuiContext& ctx = ui.ctx();

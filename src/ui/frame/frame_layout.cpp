@@ -405,6 +405,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
     return rects;
   }
   rects.drawn = true;
+  ui::let_clicks_outside_popups_through();
   watch_edited_links(app, *ImGui::GetCurrentContext(), ImGui::GetTime(), hooks.repaint_after);
   // 3.
   const double started = now_ms();

@@ -145,6 +145,18 @@ bool begin_menu(std::string_view text, bool enabled) {
 
 void end_menu() { ImGui::EndMenu(); }
 
+void let_clicks_outside_popups_through() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.OpenPopupStack.empty() || g.HoveredWindow == nullptr) return;
+  if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsMouseClicked(ImGuiMouseButton_Right)) return;
+  for (const ImGuiPopupData& popup : g.OpenPopupStack) {
+    if (popup.Window == nullptr) continue;
+    if (popup.Window->Flags & ImGuiWindowFlags_Modal) return;
+    if (g.HoveredWindow->RootWindow == popup.Window->RootWindow) return;  // a click inside
+  }
+  ImGui::ClosePopupToLevel(0, true);
+}
+
 void keep_popup_inside_window() {
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
