@@ -256,7 +256,8 @@ Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOpti
   int width = options.width, height = options.height;
   int x = int(SDL_WINDOWPOS_CENTERED), y = int(SDL_WINDOWPOS_CENTERED);
   SDL_Rect usable{};
-  if (!options.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+  if (w->native_->waits_in_sdl && !options.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      usable.w > 0 && usable.h > 0) {
     constexpr int kFrameRoom = 48;
     width = std::min(width, std::max(usable.w - kFrameRoom / 4, options.min_width));
     height = std::min(height, std::max(usable.h - kFrameRoom, options.min_height));
