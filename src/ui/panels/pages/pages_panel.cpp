@@ -312,6 +312,7 @@ void show_pages_panel(UiApp& app) {
     }
     ImGui::SetCursorScreenPos(after_row);
   }
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
   if (ImGui::BeginPopup("page_menu")) {
     ui::keep_popup_inside_window();
     if (auto target =
@@ -319,6 +320,7 @@ void show_pages_panel(UiApp& app) {
       page_context_menu(app, doc, target->first, target->second, selected_page_indices(selection, doc));
     ImGui::EndPopup();
   }
+  ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));
