@@ -374,8 +374,8 @@ void show_panel_body(UiApp& app, std::string_view id) {
   if (id == "bookmarks") return show_bookmarks_panel(app);
   if (id == "notes") return show_notes_panel(app);
   if (show_small_panel_if_known(app, id)) return;
-  ui::label_colored(localize_text(app.french, "This panel is not available in this version yet"),
-                    widget_color(widget_palette(), palette_slot::text_muted));
+  ui::label_wrapped_colored(localize_text(app.french, "This panel is not available in this version yet"),
+                            widget_color(widget_palette(), palette_slot::text_muted));
 }
 
 void show_dock_tab_body(UiApp& app) {
