@@ -146,6 +146,14 @@ TEST_F(DialogDocumentsTest, ABareNumberIsInTheUnitTheFieldShows) {
   EXPECT_EQ(json::to_compact(*setup().find("height")), "792.0");
 }
 
+TEST_F(DialogDocumentsTest, APrimaryTextFrameKeepsTheNewDocumentsPages) {
+  new_document(R"({"pages": "4", "primaryTextFrame": true})");
+  ASSERT_TRUE(engine.active_slot()->document->settings.primaryStory);
+  // Smart text reflow runs after every command: the blank pages stay.
+  ASSERT_TRUE(run_command(engine, "edit.deselectAll", json::Object{}).has_value());
+  EXPECT_EQ(json::to_compact(*setup().find("pages")), "4");
+}
+
 TEST_F(DialogDocumentsTest, PreferencesConfirmedUnchangedLeaveEveryLengthAsItWas) {
   for (const char* unit : {"millimeters", "inches"}) {
     new_document();

@@ -20,34 +20,33 @@ namespace pm {
 
 namespace {
 
-// A text frame over the margin box of every page of `list`, in the page's
-// columns; the document's frames are threaded in page order. The first
-// frame's id, none when no frame could be made.
-std::optional<Id> frames_over_margins(Document& doc, SpreadList list, std::uint32_t columns, double gutter) {
-  std::optional<Id> first, previous;
+// An empty text frame over the page's margin box, in the document's
+// columns; its id, none when it could not be made.
+std::optional<Id> frame_over_margins(Document& doc, SpreadList list, std::size_t spread, std::size_t page,
+                                     std::uint32_t columns, double gutter) {
   const std::optional<Id> layer = doc.layers.empty() ? std::nullopt : std::optional(doc.layers.front().id);
-  for (std::size_t s = 0; s < spread_list(doc, list).size(); ++s)
-    for (std::size_t p = 0; p < spread_list(doc, list)[s]->pages.size(); ++p) {
-      const Rect box = page_margin_box(spread_list(doc, list)[s]->pages[p]);
-      auto made = new_text_frame(doc, list, s, box, layer, "", para_format_default());
-      if (!made) continue;
-      if (Item* frame = item_by_id_mut(doc, made->first))
-        if (auto* text = std::get_if<TextFrame>(&frame->content)) {
-          text->options.columns = columns;
-          text->options.gutter = gutter;
-        }
-      if (list == SpreadList::Doc && previous && !thread_frames(doc, *previous, made->first)) continue;
-      if (!first) first = made->first;
-      previous = made->first;
+  const Rect box = page_margin_box(spread_list(doc, list)[spread]->pages[page]);
+  auto made = new_text_frame(doc, list, spread, box, layer, "", para_format_default());
+  if (!made) return std::nullopt;
+  if (Item* frame = item_by_id_mut(doc, made->first))
+    if (auto* text = std::get_if<TextFrame>(&frame->content)) {
+      text->options.columns = columns;
+      text->options.gutter = gutter;
     }
-  return first;
+  return made->first;
 }
 
-// The parent's pages get a primary text frame, and the pages one story
-// threaded through theirs: the story smart text reflow follows.
+// Each parent page gets a primary text frame, and the first page a frame
+// whose story is the one smart text reflow follows: it adds pages as the
+// story grows. Only the first page: reflow takes empty last frames off the
+// end of that story with their pages, so a frame threaded on every page
+// would take the new document's blank pages with it.
 void add_primary_text_frames(Document& doc, std::uint32_t columns, double gutter) {
-  (void)frames_over_margins(doc, SpreadList::Parent, columns, gutter);
-  if (const std::optional<Id> first = frames_over_margins(doc, SpreadList::Doc, columns, gutter))
+  for (std::size_t s = 0; s < doc.parents.size(); ++s)
+    for (std::size_t p = 0; p < doc.parents[s]->pages.size(); ++p)
+      (void)frame_over_margins(doc, SpreadList::Parent, s, p, columns, gutter);
+  if (doc.spreads.empty() || doc.spreads.front()->pages.empty()) return;
+  if (const std::optional<Id> first = frame_over_margins(doc, SpreadList::Doc, 0, 0, columns, gutter))
     if (const Shared<Item> frame = item_by_id(doc, *first))
       if (const auto* text = std::get_if<TextFrame>(&frame->content)) doc.settings.primaryStory = text->story;
 }

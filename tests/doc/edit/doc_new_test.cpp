@@ -130,7 +130,7 @@ TEST(DocumentNew, PagesInSpreadsByTheFacingSetting) {
   }
 }
 
-TEST(DocumentNew, APrimaryTextFrameOnTheParentAndOneStoryThroughThePages) {
+TEST(DocumentNew, APrimaryTextFrameOnTheParentAndTheFirstPage) {
   NewDocumentOptions o = new_document_options_default();
   o.pages = 3;
   o.columns = 2;
@@ -151,13 +151,16 @@ TEST(DocumentNew, APrimaryTextFrameOnTheParentAndOneStoryThroughThePages) {
     EXPECT_EQ(text->options.columns, 2u);
     EXPECT_EQ(text->options.gutter, 10);
   }
-  // The pages' frames are one thread: the primary story.
+  // The first page's frame holds the primary story; the other pages stay
+  // blank, for smart text reflow would take threaded empty frames off the
+  // end of the story with their pages.
   ASSERT_TRUE(doc.settings.primaryStory);
   const Shared<Story> story = story_by_id(doc, *doc.settings.primaryStory);
   ASSERT_TRUE(story);
-  ASSERT_EQ(story->frames.size(), 3u);
-  for (std::size_t page = 0; page < 3; ++page)
-    EXPECT_EQ(item_page_index(doc, story->frames[page]), page) << page;
+  ASSERT_EQ(story->frames.size(), 1u);
+  EXPECT_EQ(item_page_index(doc, story->frames[0]), std::optional<std::size_t>(0));
+  EXPECT_NEAR(item_bounds(*item_by_id(doc, story->frames[0])).y0,
+              page_margin_box(doc.spreads[0]->pages[0]).y0, 1e-9);
 
   o.primaryTextFrame = false;
   const Document plain = document_new(o);
