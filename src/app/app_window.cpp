@@ -7,6 +7,7 @@
 #include "app/spelling_adapter.h"
 #include "ui/canvas/pointer/canvas_pointer.h"
 #include "ui/lib/canvas_texture.h"
+#include "ui/menus/menu_bar.h"
 
 namespace pm::app {
 
@@ -29,6 +30,7 @@ Result<std::unique_ptr<AppWindow>, WindowError> AppWindow::open(const WindowOpti
   w->canvas_->make_texture = make_gl_canvas_texture;
   w->canvas_->max_texture_side = gl_max_texture_side();
   canvas::install_pointer_hooks(*w->canvas_);
+  w->canvas_->context_menu = show_canvas_context_menu;
   w->canvas_->repaint = w->window_->repaint_function();
   ui::GlWindow* window = w->window_.get();
   install_canvas_overlays(

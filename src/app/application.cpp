@@ -333,15 +333,14 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     const bool open = lower.ends_with(".pressmere") || lower.ends_with(".idml") || lower.ends_with(".kvbe");
     if (!open && !active_document_index(ui))
       (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
-    CommandResult result = while_busy(
-        ui, [&] { return run_ui_command(ui, open ? "file.open" : "file.place", path_args(path)); });
+    CommandResult result =
+        open ? while_busy(ui, [&] { return run_ui_command(ui, "file.open", path_args(path)); })
+             : place_file(ui, path_args(path));
     if (!result) {
       set_status_message(ui, fmt_command_error(result.error()));
     } else if (open && is_idml_name(lower)) {
       set_idml_opened_notice(ui);
-    } else if (!open) {
-      (void)report_place_warnings(ui, std::move(result));
-    } else {
+    } else if (open) {
       show_open_warnings(ui, *result);
     }
   }

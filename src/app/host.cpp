@@ -53,8 +53,11 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs) {
   s.pick_save_path = native.pick_save_file;
   if (dialogs) {
     s.start_pick_file = [dialogs](std::string_view purpose, PathAnswer done) {
-      dialogs->start(platform::open_dialog_args(purpose, false, file_dialog_title(purpose, false)),
-                     std::move(done));
+      dialogs->start(
+          platform::open_dialog_args(
+              purpose, false, file_dialog_title(purpose, false),
+              [](std::string_view label) { return std::string(localize_text(french_interface(), label)); }),
+          std::move(done));
     };
     s.start_pick_save_path = [dialogs](std::string_view suggested, PathAnswer done) {
       dialogs->start(platform::save_dialog_args(suggested, file_dialog_title("", true)), std::move(done));

@@ -30,18 +30,6 @@ std::optional<std::pair<std::size_t, std::size_t>> locate_page(const Document& d
   return std::nullopt;
 }
 
-Rect page_margin_box(const Page& page) {
-  const bool left = page.side == PageSide::Left;
-  Rect r;
-  r.x0 = page.x + (left ? page.margins.outside : page.margins.inside);
-  r.x1 = page.x + page.width - (left ? page.margins.inside : page.margins.outside);
-  r.y0 = page.margins.top;
-  r.y1 = page.height - page.margins.bottom;
-  r.x1 = std::max(r.x1, r.x0);
-  r.y1 = std::max(r.y1, r.y0);
-  return r;
-}
-
 std::optional<Id> document_first_layer(const Document& doc) {
   if (doc.layers.empty()) return std::nullopt;
   return doc.layers.front().id;

@@ -11,6 +11,7 @@
 #include "base/id.h"
 #include "base/result.h"
 #include "doc/document.h"
+#include "doc/edit/doc_geometry.h"  // page_margin_box
 #include "engine/command_error.h"
 #include "geom/point.h"
 
@@ -20,9 +21,6 @@ class ComposeCache;
 
 // The spread and the page in it of the document's page `page` (0-based).
 std::optional<std::pair<std::size_t, std::size_t>> locate_page(const Document& doc, std::size_t page);
-// The page's margin box in spread coordinates, the outside margin on the
-// outer edge of a left page.
-Rect page_margin_box(const Page& page);
 // The id of the document's first layer, if any.
 std::optional<Id> document_first_layer(const Document& doc);
 

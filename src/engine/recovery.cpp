@@ -128,8 +128,15 @@ std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder) {
 std::vector<std::size_t> reopen_recovery_documents(Engine& engine, const fs::path& folder) {
   // New documents must not take the number of an entry still waiting here.
   reserve_recovery_uids(folder);
+  // In the session's own folder the reopened document keeps its entry's
+  // number and files: a second crash before it is saved, closed or written
+  // again by the next recovery save still finds the work there.
+  const bool own_folder = engine.recovery_dir && *engine.recovery_dir == folder;
   std::vector<std::size_t> opened;
   for (const RecoveryEntry& entry : list_recovery_entries(folder)) {
+    if (own_folder && std::any_of(engine.docs.begin(), engine.docs.end(),
+                                  [&](const DocSlot& s) { return s.uid == entry.uid; }))
+      continue;  // already open
     // "+7.pressmere" lists as 7; read the file under the name it has.
     fs::path project = recovery_entry_path(folder, entry.uid, "pressmere");
     std::error_code ec;
@@ -155,7 +162,10 @@ std::vector<std::size_t> reopen_recovery_documents(Engine& engine, const fs::pat
     slot.revision = 2;
     slot.saved_revision = 1;
     slot.document_fonts = std::move(fonts);
+    if (own_folder && project == recovery_entry_path(folder, entry.uid, "pressmere")) slot.uid = entry.uid;
+    const std::uint64_t uid = slot.uid;
     opened.push_back(add_document(engine, std::move(slot)));
+    if (uid == entry.uid) continue;
     std::error_code ignored;
     fs::remove(project, ignored);
     clear_recovery_entry(folder, entry.uid);

@@ -42,8 +42,11 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine,
 // The entries of the folder by ascending number; unreadable folders and
 // foreign files give nothing.
 std::vector<RecoveryEntry> list_recovery_entries(const std::filesystem::path& folder);
-// Opens each entry that reads as a project as a new unsaved document and
-// removes its files; the new documents' indices in order.
+// Opens each entry that reads as a project as a new unsaved document; the
+// new documents' indices in order. An entry of another folder is removed; one
+// of the engine's own folder stays, under the document's number, until the
+// document is saved, closed or written again (an entry already open is
+// passed over).
 std::vector<std::size_t> reopen_recovery_documents(Engine& engine, const std::filesystem::path& folder);
 
 }  // namespace pm

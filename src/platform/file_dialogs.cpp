@@ -91,14 +91,19 @@ std::span<const FileFilter> file_dialog_filters(std::string_view purpose) {
   return table.front().filters;
 }
 
-std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple, std::string_view title) {
+std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple, std::string_view title,
+                                          const std::function<std::string(std::string_view)>& label) {
   std::vector<std::string> args{"zenity", "--file-selection"};
   if (!title.empty()) args.push_back(cat("--title=", title));
   if (multiple) {
     args.emplace_back("--multiple");
     args.emplace_back("--separator=\n");
   }
-  for (const FileFilter& f : file_dialog_filters(purpose)) args.push_back(filter_arg(f));
+  for (FileFilter f : file_dialog_filters(purpose)) {
+    std::string shown;
+    if (label) f.label = shown = label(f.label);
+    args.push_back(filter_arg(f));
+  }
   return args;
 }
 

@@ -60,9 +60,11 @@ class DialogInProgress {
 
 // The argument lists of the dialog program (zenity): the program is given
 // each piece as an argument, never through a shell. A title, when given,
-// names the dialog's window.
+// names the dialog's window; `label`, when given, gives each filter's label
+// as shown (in the interface's language).
 std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple,
-                                          std::string_view title = {});
+                                          std::string_view title = {},
+                                          const std::function<std::string(std::string_view)>& label = {});
 std::vector<std::string> folder_dialog_args(std::string_view title = {});
 std::vector<std::string> save_dialog_args(std::string_view suggested_name, std::string_view title = {});
 

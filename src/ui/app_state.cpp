@@ -40,17 +40,6 @@ CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work)
   return result;
 }
 
-CommandResult report_place_warnings(UiApp& app, CommandResult result) {
-  if (!result) return result;
-  const json::Value* warnings = result->find("warnings");
-  if (!warnings || !warnings->is_array() || warnings->as_array().empty()) return result;
-  std::string text;
-  for (const json::Value& w : warnings->as_array())
-    if (w.is_string()) text += (text.empty() ? "" : " ") + w.as_string();
-  set_status_message(app, std::move(text));
-  return result;
-}
-
 void sync_interface_language(UiApp& app) {
   app.french = !app.state.language.empty();
   set_french_interface(app.french);

@@ -146,9 +146,6 @@ CanvasViewRecord* active_canvas_view(UiApp& app);
 CanvasViewRecord* active_canvas_view_or_new(UiApp& app);
 
 void set_status_message(UiApp& app, std::string text);
-// A placing command's "warnings" (what an import left out) shown in the
-// status line; the result passes through.
-CommandResult report_place_warnings(UiApp& app, CommandResult result);
 // Runs `work` with the busy pointer shown.
 CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work);
 // The warnings of an opened file ("warnings" of file.open) in the status line.
@@ -175,6 +172,11 @@ CommandResult run_ui_command(UiApp& app, std::string_view id, json::Value args);
 CommandResult open_or_place_file(UiApp& app, std::string_view purpose);
 // The same with the file already chosen.
 CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std::string& path);
+
+// Runs "file.place" with `args`. Text placed with nothing selected lands on
+// the page in view, and the status line says on which page the text went
+// and whether some of it does not fit.
+CommandResult place_file(UiApp& app, json::Value args);
 
 // What runs once a path was chosen.
 using WithPath = std::function<CommandResult(UiApp&, const std::string& path)>;

@@ -113,7 +113,7 @@ class PointerUnderXvfb : public ::testing::Test {
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
     dir_ = fs::temp_directory_path() / ("kestrova-pointer-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    display_ = ":" + std::to_string(190 + ::getpid() % 50);
+    display_ = test::xvfb_display_for(190);
     xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1440x900x24", "-nolisten", "tcp", "-noreset"},
                   environ_copy(), dir_ / "xvfb.txt");
     bool ready = false;

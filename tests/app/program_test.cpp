@@ -394,7 +394,20 @@ TEST(Program, UnsavedWorkComesBackAfterAKillUnderTheXdgFolders) {
     ::waitpid(p.pid, nullptr, 0);
     p.pid = -1;
   }
-  Program again({"--control", std::to_string(port)}, env, s.dir / "err2.txt");
+  {
+    // Killed again at once, long before the next recovery save: the
+    // recovered work is still in the folder for the start after.
+    Program again({"--control", std::to_string(port)}, env, s.dir / "err2.txt");
+    ASSERT_TRUE(again.wait_for_stderr("listening on")) << again.stderr_text();
+    Client c(port);
+    auto list = c.call(R"({"method":"command","params":{"command":"document.list"}})");
+    ASSERT_TRUE(list.find("result") && list.find("result")->is_array()) << json::to_compact(list);
+    EXPECT_EQ(list.find("result")->as_array().size(), 1u) << json::to_compact(list);
+    ::kill(again.pid, SIGKILL);
+    ::waitpid(again.pid, nullptr, 0);
+    again.pid = -1;
+  }
+  Program again({"--control", std::to_string(port)}, env, s.dir / "err3.txt");
   ASSERT_TRUE(again.wait_for_stderr("listening on")) << again.stderr_text();
   Client c(port);
   auto list = c.call(R"({"method":"command","params":{"command":"document.list"}})");

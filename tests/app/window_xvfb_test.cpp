@@ -46,7 +46,7 @@ class WindowUnderXvfb : public ::testing::Test {
   void start(const std::string& layout) {
     if (!have_program("Xvfb") || !have_program("xdotool") || !have_program("setxkbmap"))
       GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
-    display_ = ":" + std::to_string(240 + ::getpid() % 50);
+    display_ = test::xvfb_display_for(240);
     xvfb_ = fork();
     if (xvfb_ == 0) {
       // -noreset: without it the server resets to the US keymap as soon as
@@ -186,6 +186,18 @@ TEST_F(WindowUnderXvfb, HoverOverADockIconShowsItsNameWithoutAClick) {
   move_to((icons.x0 - 300), icons.y0 + 200);
   frames(6);
   EXPECT_FALSE(tooltip_shown());
+}
+
+TEST_F(WindowUnderXvfb, TheWindowOpensWithinTheScreenWithRoomForAFrame) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  frames(3);
+  // The screen is 1440 x 900: a window of that size would put its status
+  // bar under a title bar's height off the bottom.
+  const auto [w, h] = window_->toolkit_window().inner_size();
+  EXPECT_LE(w, 1440.0f);
+  EXPECT_LE(h, 900.0f - 48);
+  EXPECT_GE(h, 560.0f);
 }
 
 TEST_F(WindowUnderXvfb, FrenchLayoutShortcutsFollowTheKeysSymbols) {

@@ -537,8 +537,9 @@ TEST_F(RecoveryTest, ReopensUnsavedAndKeepsDamagedEntries) {
   ok("file.save", obj({{"path", path("doc.pressmere")}}));
   edit("Edited");
   ok("file.recovery.save", dir());
-  put("3.pressmere", "damaged");
-  put("3.json", "{}");
+  // A number no slot of this process has drawn yet, whatever ran before.
+  put("999999.pressmere", "damaged");
+  put("999999.json", "{}");
   Engine next = engine_new();
   std::swap(engine_, next);
   const json::Value opened = ok("file.recovery.open", dir());
@@ -548,9 +549,41 @@ TEST_F(RecoveryTest, ReopensUnsavedAndKeepsDamagedEntries) {
   EXPECT_EQ(slot.document->title, "Edited");
   EXPECT_EQ(slot.path, dir_ / "doc.pressmere");
   EXPECT_EQ(slot.revision, 2u);
-  EXPECT_EQ(json::to_compact(ok("file.recovery.list", dir())), R"([{"uid":3}])");
+  EXPECT_EQ(json::to_compact(ok("file.recovery.list", dir())), R"([{"uid":999999}])");
   EXPECT_TRUE(run("file.revert").has_value());  // reads the document's own file
   EXPECT_EQ(json::to_compact(ok("file.recovery.open", obj({{"dir", path("none")}}))), R"({"opened":[]})");
+}
+
+TEST_F(RecoveryTest, AReopenedDocumentKeepsItsEntryUntilSavedOrClosed) {
+  // Work recovered after a crash must survive a second crash before the next
+  // recovery save: its entry stays, under the number the document now has.
+  engine_.recovery_dir = dir_ / "rec";
+  ok("file.new");
+  edit("Recovered");
+  ok("file.recovery.save");
+  const std::uint64_t uid = engine_.active_slot()->uid;
+  const fs::path entry = dir_ / "rec" / cat(uid, ".pressmere");
+  const std::string written = slurp(entry);
+
+  Engine next = engine_new();
+  next.recovery_dir = engine_.recovery_dir;
+  std::swap(engine_, next);
+  EXPECT_EQ(json::to_compact(ok("file.recovery.open")), R"({"opened":[0]})");
+  EXPECT_EQ(engine_.active_slot()->uid, uid);
+  EXPECT_EQ(slurp(entry), written);
+  EXPECT_EQ(json::to_compact(ok("file.recovery.open")), R"({"opened":[]})");  // already open
+  ok("file.new");  // a new document never takes the entry's number
+  EXPECT_NE(engine_.active_slot()->uid, uid);
+  ok("file.close");
+
+  // The next recovery save writes the same entry again; closing removes it.
+  ok("file.recovery.save");
+  const json::Value listed = ok("file.recovery.list");
+  ASSERT_EQ(listed.as_array().size(), 1u);
+  EXPECT_EQ(listed.as_array()[0].find("uid")->as_u64(), uid);
+  ok("file.close");
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_EQ(ok("file.recovery.list").as_array().size(), 0u);
 }
 
 TEST_F(RecoveryTest, AnEntryFromAnEarlierRunSurvivesANewDocument) {

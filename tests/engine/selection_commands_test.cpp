@@ -109,6 +109,23 @@ TEST_F(SelectionCommands, SelectAllSkipsLockedHiddenAndLayerBlockedItems) {
   EXPECT_EQ(slot->selection, Selection{});
 }
 
+TEST(SelectionCommandsSpreads, SelectAllCanKeepToTheSpreadInView) {
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(test::sample_document(2, 2)));
+  DocSlot& slot = *engine.active_slot();
+  const Document& doc = *slot.document;
+  ASSERT_EQ(doc.spreads.size(), 2u);
+  ASSERT_TRUE(run_command(engine, "edit.selectAll", *json::parse(R"({"spread": 1})")).has_value());
+  std::vector<Id> second;
+  for (const auto& item : doc.spreads[1]->items) second.push_back(item->id);
+  EXPECT_EQ(slot.selection.items, second);
+  ASSERT_TRUE(run_command(engine, "edit.selectAll", *json::parse("{}")).has_value());
+  EXPECT_EQ(slot.selection.items.size(), doc.spreads[0]->items.size() + second.size());
+  const auto bad = run_command(engine, "edit.selectAll", *json::parse(R"({"spread": 2})"));
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(fmt_command_error(bad.error()), "invalid parameters for `edit.selectAll`: no spread 2");
+}
+
 TEST_F(SelectionCommands, SelectAllWithACaretSelectsTheWholeText) {
   Document doc = *slot->document;
   const Id story =

@@ -81,6 +81,10 @@ TEST(FileDialogs, TitlesNameTheDialogWindow) {
   EXPECT_EQ(folder_dialog_args("Dossier").back(), "--title=Dossier");
   // No title, no argument for one.
   for (const std::string& a : open_dialog_args("", true)) EXPECT_FALSE(a.starts_with("--title")) << a;
+  // The filters' labels as the caller shows them.
+  const std::vector<std::string> shown = open_dialog_args(
+      "place", false, "Importer", [](std::string_view l) { return "<" + std::string(l) + ">"; });
+  EXPECT_TRUE(shown.at(3).starts_with("--file-filter=<Graphics and text> | *.png")) << shown.at(3);
 }
 
 // The dialog runs on its own thread: nothing is answered while it is open,

@@ -1,7 +1,13 @@
 #include "ui/app_state.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
 #include "ui/i18n/translate.h"
@@ -128,10 +134,46 @@ TEST_F(UiAppTest, ZoomNeedsADocumentAndALaidOutCanvas) {
   }
 }
 
+TEST_F(UiAppTest, PlacedTextLandsOnThePageInViewAndTheStatusLineSaysWhere) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("pm-place-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(file) << "A few words placed from a file.\n";
+  NewDocumentOptions o;
+  o.width = 200;
+  o.height = 300;
+  o.pages = 5;
+  o.facingPages = true;
+  add_document(engine, doc_slot_new(document_new(o)));
+  app.canvas_rect = ScreenRect{0, 0, 800, 600};
+  go_to_page(app, 1);
+  fit_view(app, "spread");  // spread 2-3 on screen
+  ASSERT_EQ(page_at_view_centre(app), std::optional<std::size_t>(1));
+  for (bool french : {false, true}) {
+    app.state.language = french ? "fr" : "";
+    sync_interface_language(app);
+    CommandResult placed = place_file(app, obj("path", file.string()));
+    ASSERT_TRUE(placed.has_value()) << app.status_message;
+    const Document& doc = *engine.active_slot()->document;
+    const Shared<Story> story = story_by_id(doc, Id(placed->find("story")->as_u64()));
+    ASSERT_TRUE(story && !story->frames.empty());
+    const Id frame = story->frames.front();
+    ASSERT_EQ(item_page_index(doc, frame), std::optional<std::size_t>(1));
+    const Rect box = page_margin_box(doc.spreads.at(1)->pages.at(0));
+    const Rect bounds = item_bounds(*item_by_id(doc, frame));
+    EXPECT_NEAR(bounds.x0, box.x0, 1e-9);
+    EXPECT_NEAR(bounds.y0, box.y0, 1e-9);
+    EXPECT_NEAR(bounds.x1, box.x1, 1e-9);
+    EXPECT_EQ(app.status_message, french ? "Texte import\u00e9 en page 2" : "Text placed on page 2");
+    engine.active_slot()->selection = Selection{};
+  }
+  std::filesystem::remove(file);
+}
+
 TEST_F(UiAppTest, EngineCommandsAndTheirFailuresGoThroughTheRunner) {
   CommandResult r = run_ui_command(app, "no.such.command", json::Object{});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(app.status_message, "unknown command `no.such.command`");
+
   EXPECT_EQ(find_ui_action("app.palette")->shortcut, std::optional<std::string_view>("Cmd+Return"));
   EXPECT_EQ(find_ui_action("no.such.command"), nullptr);
 }

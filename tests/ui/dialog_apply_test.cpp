@@ -18,6 +18,7 @@
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/document_dialogs.h"
+#include "ui/dialogs/interface/command_form.h"
 #include "ui/dialogs/preferences/preferences_dialog.h"
 #include "ui/dialogs/styles/paragraph_style_options.h"
 #include "ui_commands_fixture.h"
@@ -213,6 +214,24 @@ TEST_F(DialogApplyTest, CommandFormRowsAndArguments) {
   EXPECT_TRUE(app.open_dialog);
 }
 
+TEST_F(DialogApplyTest, AQueryRunFromItsFormShowsItsAnswer) {
+  command("spelling.check", parsed(R"([{"word": "teh"}, {"word": "wrold"}, {"word": "recieve"},
+                                     {"word": "a1"}, {"word": "a2"}, {"word": "a3"}])"),
+          std::nullopt, "{story?, suggestions?: true}", "Check Spelling\u2026");
+  open("cmd:spelling.check");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(app.status_message, "6 misspelled word(s): teh, wrold, recieve, a1, a2, \u2026");
+  app.state.language = "fr";
+  sync_interface_language(app);
+  test::fake_answers()[0] = json::Value(json::Array{});
+  open("cmd:spelling.check");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(app.status_message, "Aucun mot mal orthographi\u00e9");
+  EXPECT_EQ(command_answer_summary(true, "x.list", parsed(R"([{"name": "A"}, "B", 3])")),
+            "3 r\u00e9sultat(s) : A, B, 3");
+  EXPECT_EQ(command_answer_summary(false, "x.get", parsed(R"({"count": 2})")), R"({"count":2})");
+}
+
 TEST_F(DialogApplyTest, NewDocumentSendsItsStartValuesInPoints) {
   command("file.new");
   open("newDocument");
@@ -233,7 +252,8 @@ TEST_F(DialogApplyTest, NewDocumentFieldRules) {
     const char* expect;  // a fragment of what is sent
   };
   const Case cases[] = {
-      {R"({"width": "612"})", R"("width":7344.0)"},
+      {R"({"width": "254"})", R"("width":720.0)"},  // a bare number in the millimetres shown
+      {R"({"preset": "Letter", "width": "50"})", R"("width":600.0)"},  // the preset shows picas
       {R"({"width": ""})", R"("width":null)"},
       {R"({"marginTop": "", "gutter": "", "bleed": ""})", R"("gutter":12.0,)"},
       {R"({"marginTop": ""})", R"("top":36.0)"},

@@ -561,6 +561,16 @@ TEST(FindChangeOnADocument, CountsAndReplacements) {
   EXPECT_EQ(dialog_field_text(f, "status"), "3 replacement(s) made");
   find_count_clicked(app, f);
   EXPECT_EQ(dialog_field_text(f, "status"), "0 match(es)");
+  // The counts in the French interface.
+  app.state.language = "fr";
+  sync_interface_language(app);
+  set_dialog_field(f, "find", json::Value("d.g"));
+  find_count_clicked(app, f);
+  EXPECT_EQ(dialog_field_text(f, "status"), "3 occurrence(s)");
+  find_change_all_clicked(app, f);
+  EXPECT_EQ(dialog_field_text(f, "status"), "3 remplacement(s) effectu\u00e9(s)");
+  app.state.language = "";
+  sync_interface_language(app);
 }
 
 // ------------------------------------------------------------ place/import

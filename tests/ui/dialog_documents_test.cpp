@@ -90,7 +90,7 @@ TEST_F(DialogDocumentsTest, NewDocumentIsA4ForPdfReaders) {
 }
 
 TEST_F(DialogDocumentsTest, NewDocumentOutOfRangeShowsTheCommandsError) {
-  open_ui_dialog(app, "newDocument", docs_parsed(R"({"width": "2000"})"));
+  open_ui_dialog(app, "newDocument", docs_parsed(R"({"width": "6000"})"));
   EXPECT_FALSE(apply_dialog(app).has_value());
   EXPECT_EQ(app.status_message,
             "invalid parameters for `file.new`: page size out of range (0 < size \u2264 216 in)");
@@ -129,6 +129,59 @@ TEST_F(DialogDocumentsTest, UnchangedLengthsGoBackExactly) {
   set_dialog_field(app.open_dialog->values, "height", json::Value("11in"));
   ASSERT_TRUE(apply_dialog(app).has_value());
   EXPECT_EQ(json::to_compact(*setup().find("height")), "792.0");
+}
+
+TEST_F(DialogDocumentsTest, ABareNumberIsInTheUnitTheFieldShows) {
+  new_document(R"({"marginTop": "20", "gutter": "4", "bleed": "5"})");
+  const Document& doc = *engine.active_slot()->document;
+  EXPECT_DOUBLE_EQ(doc.settings.bleed[0], 5 * 72 / 25.4);
+  const Page& page = doc.spreads.at(0)->pages.at(0);
+  EXPECT_DOUBLE_EQ(page.margins.top, 20 * 72 / 25.4);
+  EXPECT_DOUBLE_EQ(page.columns.gutter, 4 * 72 / 25.4);
+  // Document Setup shows the document's unit: here inches.
+  set_units("inches");
+  open_document_setup_dialog(app);
+  set_dialog_field(app.open_dialog->values, "height", json::Value("11"));
+  ASSERT_TRUE(apply_dialog(app).has_value()) << app.status_message;
+  EXPECT_EQ(json::to_compact(*setup().find("height")), "792.0");
+}
+
+TEST_F(DialogDocumentsTest, APrimaryTextFrameKeepsTheNewDocumentsPages) {
+  new_document(R"({"pages": "4", "primaryTextFrame": true})");
+  ASSERT_TRUE(engine.active_slot()->document->settings.primaryStory);
+  // Smart text reflow runs after every command: the blank pages stay.
+  ASSERT_TRUE(run_command(engine, "edit.deselectAll", json::Object{}).has_value());
+  EXPECT_EQ(json::to_compact(*setup().find("pages")), "4");
+}
+
+TEST_F(DialogDocumentsTest, PreferencesConfirmedUnchangedLeaveEveryLengthAsItWas) {
+  for (const char* unit : {"millimeters", "inches"}) {
+    new_document();
+    set_units(unit);
+    json::Object lengths;
+    json::Object bg, grid;
+    bg.insert_or_assign("start", 13.5);
+    bg.insert_or_assign("increment", 12.0);
+    grid.insert_or_assign("horizontal", 12.0);
+    grid.insert_or_assign("vertical", 13.5);
+    lengths.insert_or_assign("baselineGrid", json::Value(std::move(bg)));
+    lengths.insert_or_assign("grid", json::Value(std::move(grid)));
+    lengths.insert_or_assign("pasteboard", json::Value(json::Array{13.5, 100.0 / 3}));
+    lengths.insert_or_assign("keyboardIncrement", 0.1 + 0.2);
+    ASSERT_TRUE(run_command(engine, "document.preferences", json::Value(std::move(lengths))).has_value());
+    const DocSettings before = engine.active_slot()->document->settings;
+    ASSERT_TRUE(run_ui_command(app, "app.preferences", json::Object{}).has_value());
+    ASSERT_TRUE(app.open_dialog);
+    ASSERT_TRUE(apply_dialog(app).has_value()) << app.status_message;
+    const DocSettings& after = engine.active_slot()->document->settings;
+    EXPECT_EQ(after.baselineGrid.start, before.baselineGrid.start) << unit;
+    EXPECT_EQ(after.baselineGrid.increment, before.baselineGrid.increment) << unit;
+    EXPECT_EQ(after.grid.horizontal, before.grid.horizontal) << unit;
+    EXPECT_EQ(after.grid.vertical, before.grid.vertical) << unit;
+    EXPECT_EQ(after.pasteboard, before.pasteboard) << unit;
+    EXPECT_EQ(after.keyboardIncrement, before.keyboardIncrement) << unit;
+    EXPECT_TRUE(after == before) << unit;
+  }
 }
 
 TEST_F(DialogDocumentsTest, BadInputKeepsTheDialogOpenAndTheDocumentAsItWas) {

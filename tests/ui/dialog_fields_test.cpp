@@ -7,15 +7,18 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/json/writer.h"
+#include "engine/registry.h"
 #include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_text.h"
 #include "ui/dialogs/document/document_dialogs.h"
 #include "ui/dialogs/interface/command_form.h"
 #include "ui/dialogs/styles/paragraph_style_options.h"
+#include "ui/i18n/translate.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {
@@ -33,10 +36,14 @@ TEST(DialogFieldReaders, LengthsNumbersTextsAndFlags) {
   const json::Value f = fields_of(
       R"({"n": 12, "t": "12", "mm": "210 mm", "word": "abc", "yes": true, "sp": " 3.5 ", "e": "1e3",
           "comma": "3,5", "unit": "12pt", "half": 1.5, "nul": null, "strue": "true", "inf": "-Infinity"})");
-  EXPECT_EQ(dialog_field_measure(f, "n"), 12.0);   // a JSON number is points
-  EXPECT_EQ(dialog_field_measure(f, "t"), 144.0);  // a typed bare number is picas
-  EXPECT_NEAR(*dialog_field_measure(f, "mm"), 595.2755905511812, 1e-9);
-  for (const char* key : {"word", "yes", "absent"}) EXPECT_FALSE(dialog_field_measure(f, key)) << key;
+  EXPECT_EQ(dialog_field_measure(f, "n", Unit::Millimeters), 12.0);  // a JSON number is points
+  // A typed bare number is in the unit the field shows.
+  EXPECT_EQ(dialog_field_measure(f, "t", Unit::Picas), 144.0);
+  EXPECT_NEAR(*dialog_field_measure(f, "t", Unit::Millimeters), 12 * 72 / 25.4, 1e-12);
+  EXPECT_EQ(dialog_field_measure(f, "unit", Unit::Millimeters), 12.0);
+  EXPECT_NEAR(*dialog_field_measure(f, "mm", Unit::Picas), 595.2755905511812, 1e-9);
+  for (const char* key : {"word", "yes", "absent"})
+    EXPECT_FALSE(dialog_field_measure(f, key, Unit::Points)) << key;
   EXPECT_EQ(dialog_field_number(f, "sp"), 3.5);
   EXPECT_EQ(dialog_field_number(f, "e"), 1000.0);
   EXPECT_TRUE(std::isinf(*dialog_field_number(f, "inf")));
@@ -49,6 +56,17 @@ TEST(DialogFieldReaders, LengthsNumbersTextsAndFlags) {
   EXPECT_FALSE(dialog_field_bool(f, "strue"));
   EXPECT_EQ(json::to_compact(dialog_field_or_default(f, "absent", json::Value(7u))), "7");
   EXPECT_EQ(json::to_compact(dialog_field_or_default(f, "t", json::Value(7u))), "\"12\"");
+}
+
+TEST(DialogFieldReaders, ALengthLeftAsItOpenedGoesBackExactly) {
+  const double start = 12.0;  // 4.233 mm once shown with three decimals
+  json::Value f = json::Object{};
+  set_dialog_field(f, "len", json::Value(format_measurement(start, Unit::Millimeters, 3)));
+  EXPECT_EQ(dialog_field_length(f, "len", Unit::Millimeters, start), start);
+  EXPECT_NE(dialog_field_measure(f, "len", Unit::Millimeters), start);  // the rounded text
+  set_dialog_field(f, "len", json::Value("4.233"));                     // typed: read as typed
+  EXPECT_NEAR(*dialog_field_length(f, "len", Unit::Millimeters, start), 4.233 * 72 / 25.4, 1e-12);
+  EXPECT_FALSE(dialog_field_length(f, "absent", Unit::Millimeters, start));
 }
 
 TEST(DialogFieldReaders, ColoursOutsideTheirFormShowGrey) {
@@ -191,6 +209,37 @@ TEST(CommandForm, ParsesTheArgumentSynopsis) {
   EXPECT_EQ(humanize_argument_name(rows[1].name), "Count");
   EXPECT_TRUE(rows[1].choices.empty());
   EXPECT_EQ(rows[1].description, "1");
+}
+
+// Whether a hint is words a user reads, not a notation such as "0..1",
+// "#rrggbb" or "{c,m,y,k}".
+bool hint_is_prose(std::string_view hint) {
+  if (hint.find_first_of("{}[]|\"") != std::string_view::npos) return false;
+  std::size_t letters = 0;
+  for (std::size_t i = 0; i < hint.size(); ++i) {
+    const char c = hint[i];
+    if (c >= 'a' && c <= 'z') {
+      ++letters;
+    } else {
+      if (letters >= 3 && (c == ' ' || c == ',')) return true;
+      letters = 0;
+    }
+  }
+  return false;
+}
+
+// The generic form shows every argument of every command by its French name
+// in the French interface, and every hint written in words.
+TEST(CommandForm, EveryArgumentNameAndHintHasAFrenchForm) {
+  std::set<std::string> missing;
+  for (const CommandSpec& spec : command_registry())
+    for (const CommandArgument& a : parse_command_arguments(spec.help)) {
+      if (!translate(humanize_argument_name(a.name))) missing.insert(humanize_argument_name(a.name));
+      if (hint_is_prose(a.description) && !translate(a.description)) missing.insert(a.description);
+    }
+  std::string list;
+  for (const std::string& m : missing) list += "\n" + m;
+  EXPECT_TRUE(missing.empty()) << missing.size() << " without French:" << list;
 }
 
 TEST(CommandForm, TypedTextsBecomeJsonArguments) {

@@ -143,8 +143,20 @@ TEST_F(ToolDialogsTest, KeyboardShortcutsListAndSearch) {
   command("file.hidden", json::Value(json::Object{}), std::nullopt, "{}", "Hidden");
   const std::vector<ShortcutRow> all = shortcut_rows(app, "");
   EXPECT_EQ(all.size(), 2 + kUiActionCount);  // "file.hidden" has neither menu nor shortcut
-  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
-                             [](const ShortcutRow& a, const ShortcutRow& b) { return a.title < b.title; }));
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const ShortcutRow& a, const ShortcutRow& b) {
+    return unicode_lower(a.title) < unicode_lower(b.title);
+  }));
+  // In French the list follows the French titles: "Enregistrer sous"
+  // before "Fermer", where English has "Close" before "Save As".
+  auto at = [](const std::vector<ShortcutRow>& rows, std::string_view id) {
+    return std::find_if(rows.begin(), rows.end(), [&](const ShortcutRow& r) { return r.id == id; }) -
+           rows.begin();
+  };
+  EXPECT_LT(at(all, "file.close"), at(all, "file.saveAs"));
+  french(true);
+  const std::vector<ShortcutRow> fr = shortcut_rows(app, "");
+  EXPECT_LT(at(fr, "file.saveAs"), at(fr, "file.close"));
+  french(false);
   const std::vector<ShortcutRow> zoom = shortcut_rows(app, "ZOOM");
   ASSERT_FALSE(zoom.empty());
   for (const ShortcutRow& r : zoom)

@@ -10,6 +10,7 @@
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/frame/central_area.h"
+#include "ui/lib/toolkit.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
 
@@ -184,6 +185,19 @@ class DocumentTabsTest : public FrameLayoutTest {
   }
 };
 
+TEST_F(DocumentTabsTest, EachTabShowsItsOwnDocumentsZoom) {
+  open_document(1, "Booklet");
+  open_document(1, "Zine");  // active
+  const DocSlot& booklet = engine.docs[0];
+  const DocSlot& zine = engine.docs[1];
+  app.canvas_views[booklet.uid] = CanvasViewRecord{0, 0, 0.5, 0, true};
+  app.canvas_views[zine.uid] = CanvasViewRecord{0, 0, 2.0, 0, true};
+  EXPECT_DOUBLE_EQ(tab_zoom_percent(app, booklet, false), 50);
+  EXPECT_DOUBLE_EQ(tab_zoom_percent(app, zine, true), 200);
+  app.canvas_views.erase(booklet.uid);
+  EXPECT_DOUBLE_EQ(tab_zoom_percent(app, booklet, false), 100);  // never shown yet
+}
+
 TEST_F(DocumentTabsTest, CloseClosesOnlyItsOwnDocumentAndActivationRunsAlone) {
   open_document(1, "Booklet");
   open_document(1, "Zine");  // active, 210 points wide
@@ -216,6 +230,39 @@ TEST_F(FrameLayoutTest, SecondPaneStartsFromTheFirstPanesView) {
   app.canvas_views[uid].zoom = 3;
   ensure_second_pane_view(app);
   EXPECT_EQ(app.canvas_views.at(second).zoom, 1.5);
+}
+
+TEST_F(FrameLayoutTest, APanelWithoutABodySaysSoAndShowsNoOtherPanelsBody) {
+  sync_interface_language(app);
+  std::vector<std::string> shown;
+  ui::install_text_hook([&](std::string_view text) {
+    shown.emplace_back(text);
+    return std::nullopt;
+  });
+  auto body_of = [&](std::string_view id) {
+    shown.clear();
+    ImGui::SetCurrentContext(&ctx.ctx());
+    ImGui::NewFrame();
+    ImGui::Begin("panel");
+    show_panel_body(app, id);
+    ImGui::End();
+    ImGui::Render();
+    std::string all;
+    for (const std::string& t : shown) all += t + "\n";
+    return all;
+  };
+  app.state.dockTab = "pages";
+  shown.clear();
+  ImGui::SetCurrentContext(&ctx.ctx());
+  ImGui::NewFrame();
+  ImGui::Begin("tab");
+  show_dock_tab_body(app);
+  ImGui::End();
+  ImGui::Render();
+  EXPECT_EQ(shown, std::vector<std::string>{"No document open"});  // the Pages tab without a document
+  open_document();
+  EXPECT_EQ(body_of("glyphs"), "This panel is not available in this version yet\n");
+  ui::install_text_hook({});
 }
 
 }  // namespace

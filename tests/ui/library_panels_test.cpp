@@ -271,6 +271,12 @@ TEST_F(ScriptsPanelTest, RunReportsTheStepsOrTheError) {
   EXPECT_EQ(selected(), 1u);
   EXPECT_EQ(library_calls_text(calls_of("script.run")), R"([{"text":"frame.grid {}\n"}])");
   EXPECT_EQ(app.status_message, "Grid: 4 step(s) done");
+  app.state.language = "fr";
+  sync_interface_language(app);
+  ASSERT_TRUE(click({"scripts", test::toolkit_label("Run")}));
+  EXPECT_EQ(app.status_message, "Grid : 4 \u00e9tape(s) effectu\u00e9e(s)");
+  app.state.language = "";
+  sync_interface_language(app);
 }
 
 TEST_F(ScriptsPanelTest, AFailedRunNamesTheScript) {

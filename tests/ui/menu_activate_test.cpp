@@ -59,6 +59,31 @@ TEST_F(MenuActivateTest, CommandsThatNeedInputOpenTheirDialog) {
   EXPECT_EQ(app.status_message, "unknown command `No.Such`");
 }
 
+TEST_F(MenuActivateTest, SelectAllNamesTheSpreadInView) {
+  command("edit.selectAll");
+  open_document(5);  // one page per spread
+  app.canvas_rect = ScreenRect{0, 0, 800, 600};
+  go_to_page(app, 3);  // page 4, alone on the fourth spread
+  activate_menu_entry(app, "edit.selectAll", json::Value());
+  ASSERT_EQ(calls_of("edit.selectAll").size(), 1u);
+  EXPECT_EQ(test::answer(calls_of("edit.selectAll")[0]), R"({"spread":3})");
+}
+
+TEST_F(MenuActivateTest, AnActionThatCannotRunSaysWhy) {
+  open_document();
+  for (bool french : {false, true}) {
+    app.state.language = french ? "fr" : "";
+    sync_interface_language(app);
+    app.status_message.clear();
+    activate_menu_entry(app, "app.quickToc", json::Value());
+    EXPECT_EQ(
+        app.status_message,
+        french
+            ? "\u00ab Ins\u00e9rer une table des mati\u00e8res \u00bb n'est pas disponible dans cette version"
+            : "Insert Table of Contents is not available in this version");
+  }
+}
+
 TEST(ArgumentHelp, Parameters) {
   auto names = [](std::string_view help) {
     std::string out;

@@ -105,7 +105,9 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
       {"view.zoomIn", false, true},
       {"help.about", false, true},
       {"edit.dynamicSpelling", false, true},
-      {"app.quickToc", false, true},
+      // The edition's contents and image tools are not in this version.
+      {"app.quickToc", false, false},
+      {"app.importImages", false, false},
       // Their dialogs' work is not in this version.
       {"app.tocDialog", false, false},
       {"app.bleedDialog", false, false},

@@ -163,6 +163,27 @@ TEST_F(PropertiesPixelsTest, EverySelectionKindInBothLanguages) {
   }
 }
 
+TEST_F(PropertiesPixelsTest, TheAlignmentButtonsShowTheParagraphsAlignment) {
+  selection().items = {text_frame};
+  const Rgba8 fill = widget_palette()[palette_slot::selected_fill];
+  auto selected_fill = [&](int r, int g, int b) {
+    return std::abs(r - fill.r) < 4 && std::abs(g - fill.g) < 4 && std::abs(b - fill.b) < 4;
+  };
+  for (const char* align : {"fullyJustified", "center"}) {
+    SCOPED_TRACE(align);
+    test::fake_answers()[1] = *json::parse(
+        std::string(R"({"paragraphStyle":"[Basic Paragraph]","para":{"align":")") + align + R"("}})");
+    engine.docs[*engine.active].revision += 1;
+    rects.clear();
+    const ui::Screenshot& shot = frames(3);
+    (void)ui::testing::write_screenshot(shot, std::string("properties_align_") + align + ".png");
+    const std::string on = std::string(align) == "center" ? "palign-center" : "palign-justify-all";
+    ASSERT_TRUE(rects.count(on) && rects.count("palign-left"));
+    EXPECT_GT(count_pixels(shot, rects[on], selected_fill), 20);
+    EXPECT_EQ(count_pixels(shot, rects["palign-left"], selected_fill), 0);
+  }
+}
+
 TEST_F(PropertiesPixelsTest, SmallPanelsInTheFlyout) {
   selection().items = {rect};
   for (const std::string language : {"", "fr"}) {

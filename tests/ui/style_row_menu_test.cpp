@@ -8,6 +8,7 @@
 #include <string>
 
 #include "doc/document.h"
+#include "ui/dialogs/dialog_fields.h"
 #include "ui/panels/properties/small_panels.h"
 #include "ui/shared/panel_support.h"
 #include "ui/shared/style_pieces.h"
@@ -120,6 +121,17 @@ TEST_F(StyleRowMenuTest, MoveToGroupOffersTheOtherGroupsAndANewOne) {
   draw();
   ui.press(ImGuiKey_Enter, [&] { body(); });
   EXPECT_EQ(sent(), R"(style.group {"group":"Team","kind":"paragraph","names":["Body"]};)");
+}
+
+TEST_F(StyleRowMenuTest, ADoubleClickOnAParagraphStyleOpensItsOptions) {
+  draw();
+  ASSERT_TRUE(rects.count("style:Body"));
+  click("style:Body");
+  EXPECT_FALSE(app.open_dialog) << "one click only applies";
+  click("style:Body");
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(app.open_dialog->dialog, "paragraphStyleOptions");
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "name"), "Body");
 }
 
 }  // namespace

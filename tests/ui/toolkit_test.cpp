@@ -1,6 +1,7 @@
 #include "ui/lib/toolkit.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <atomic>
 #include <string>
@@ -9,6 +10,7 @@
 #include "ui/app_state.h"
 #include "ui/lib/palette.h"
 #include "ui_test_context.h"
+#include "widget_harness.h"
 
 namespace pm::ui {
 namespace {
@@ -79,6 +81,55 @@ TEST(TextHook, WrappersShowTheReplacementAndKeepTheirIds) {
   EXPECT_EQ(plain_id, hooked_id);  // translating a label does not change its widget's id
   // The "##" part is never shown nor looked up.
   EXPECT_EQ(seen, (std::vector<std::string>(5, "Window:")));
+}
+
+TEST(Popups, APopupOpenedNearAnEdgeStaysInsideTheWindow) {
+  test::WidgetHarness ui;  // 800 x 600
+  bool opened = false;
+  ImRect shown;
+  auto body = [&] {
+    if (!opened) {
+      ImGui::SetNextWindowPos(ImVec2(760, 580));
+      ImGui::OpenPopup("edge_menu");
+      opened = true;
+    }
+    if (ImGui::BeginPopup("edge_menu")) {
+      keep_popup_inside_window();
+      ImGui::Dummy(ImVec2(240, 120));
+      shown = ImGui::GetCurrentWindow()->Rect();
+      ImGui::EndPopup();
+    }
+  };
+  ui.frames(4, body);
+  EXPECT_LE(shown.Max.x, 800.0f);
+  EXPECT_LE(shown.Max.y, 600.0f);
+  EXPECT_GT(shown.GetWidth(), 240.0f);
+}
+
+TEST(Popups, AClickOutsideAnOpenPopupClosesItAndReachesWhatIsUnderIt) {
+  test::WidgetHarness ui;
+  bool opened = false, open = false;
+  int clicks = 0;
+  auto body = [&] {
+    let_clicks_outside_popups_through();
+    if (ImGui::Button("under", ImVec2(100, 40))) ++clicks;
+    if (!opened) {
+      ImGui::SetNextWindowPos(ImVec2(300, 300));
+      ImGui::OpenPopup("menu");
+      opened = true;
+    }
+    open = ImGui::BeginPopup("menu");
+    if (open) {
+      ImGui::Dummy(ImVec2(120, 60));
+      ImGui::EndPopup();
+    }
+  };
+  ui.frames(3, body);
+  ASSERT_TRUE(open);
+  ui.click(ImVec2(50, 30), body);
+  ui.frame(body);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(TempMemory, KeepsStringsAndTypedValuesPerContext) {

@@ -107,6 +107,15 @@ TEST(TranslateTest, EveryInterfaceTextHasAFrenchForm) {
   EXPECT_TRUE(missing.empty()) << missing.size() << " without French, first: " << missing.front();
 }
 
+// On Linux the keys are Alt and Ctrl: no text names the Mac's Option or
+// Command keys.
+TEST(TranslateTest, TextsNameTheKeysOfThisSystem) {
+  for (const TranslationPair& pair : translation_table())
+    for (std::string_view text : {pair.en, pair.fr})
+      for (std::string_view mac : {"\u2325", "\u2318", "Cmd/Ctrl", "Option-click"})
+        EXPECT_EQ(text.find(mac), std::string_view::npos) << text;
+}
+
 // French typography: a space before ":" ";" "?" "!", the labels' endings
 // kept, and spaces at either end kept (they pad buttons).
 TEST(TranslateTest, TableKeepsFrenchTypography) {
@@ -146,6 +155,9 @@ TEST(TranslateTest, CommandErrorsInFrench) {
        "pas disponible dans cette version"},
       {"invalid parameters for `file.save`: missing `path`",
        "param\u00e8tres non valables pour \u00ab file.save \u00bb : missing `path`"},
+      {"invalid parameters for `type.para`: select text or a text frame",
+       "param\u00e8tres non valables pour \u00ab type.para \u00bb : s\u00e9lectionnez du texte ou un bloc de "
+       "texte"},
   };
   for (const Case& c : cases) EXPECT_EQ(localize_text(true, c.en), c.fr) << c.en;
   EXPECT_EQ(translate("command `x` without the rest"), std::nullopt);

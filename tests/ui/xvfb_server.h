@@ -14,6 +14,14 @@
 
 namespace pm::test {
 
+// The display a test's own Xvfb takes: PM_TEST_XVFB_DISPLAY when set (so that
+// people sharing a machine keep to their own), else one picked from `base`
+// and the process id.
+inline std::string xvfb_display_for(int base, int offset = 0) {
+  if (const char* fixed = std::getenv("PM_TEST_XVFB_DISPLAY"); fixed && *fixed) return fixed;
+  return ":" + std::to_string(base + (getpid() + offset) % 50);
+}
+
 inline bool have_program(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -34,7 +42,7 @@ class XvfbServer {
  public:
   // `offset` keeps servers of different test files on different displays.
   explicit XvfbServer(const char* screen = "1024x768x24", int offset = 0) {
-    display_ = ":" + std::to_string(140 + (getpid() + offset) % 50);
+    display_ = xvfb_display_for(140, offset);
     pid_ = fork();
     if (pid_ == 0) {
       execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",

@@ -258,6 +258,18 @@ std::vector<Rect> split_columns(const Rect& rect, std::uint32_t n, double gutter
   return out;
 }
 
+Rect page_margin_box(const Page& page) {
+  const bool left = page.side == PageSide::Left;
+  Rect r;
+  r.x0 = page.x + (left ? page.margins.outside : page.margins.inside);
+  r.x1 = page.x + page.width - (left ? page.margins.inside : page.margins.outside);
+  r.y0 = page.margins.top;
+  r.y1 = page.height - page.margins.bottom;
+  r.x1 = std::max(r.x1, r.x0);
+  r.y1 = std::max(r.y1, r.y0);
+  return r;
+}
+
 std::vector<Rect> page_column_rects(const Page& page) {
   const bool left = page.side == PageSide::Left;
   const double lm = left ? page.margins.outside : page.margins.inside;

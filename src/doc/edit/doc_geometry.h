@@ -55,6 +55,9 @@ std::optional<std::size_t> page_index_at_x(const Spread& spread, double x);
 Rect spread_bounds(const Spread& spread);
 // n (0 as 1) columns of equal width (never below 0) with the gutter between.
 std::vector<Rect> split_columns(const Rect& rect, std::uint32_t n, double gutter);
+// The page's margin box in spread coordinates, the outside margin on the
+// outer edge of a left page.
+Rect page_margin_box(const Page& page);
 // The page's column boxes in spread coordinates, inside its margins (inside
 // and outside swapped on a left page); explicit positions are not used.
 std::vector<Rect> page_column_rects(const Page& page);

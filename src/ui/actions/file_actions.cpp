@@ -2,9 +2,12 @@
 // is asked of the platform, then the engine command runs through the runner,
 // or the export flow takes over.
 
+#include <array>
 #include <utility>
 
 #include "base/strings.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "engine/args.h"
 #include "engine/engine.h"
 #include "images/pdf.h"
@@ -78,7 +81,7 @@ CommandResult place_with_options_from(UiApp& app, const std::string& picked) {
     open_ui_dialog(app, "importOptions", json::Value(std::move(fields)));
     return null_answer();
   }
-  return report_place_warnings(app, run_ui_command(app, "file.place", path_object("path", *path)));
+  return place_file(app, path_object("path", *path));
 }
 
 CommandResult place_with_options(UiApp& app) {
@@ -143,9 +146,12 @@ json::Object copy_object(const json::Value& args) {
 }
 
 // The edition's image and contents tools are not part of this version.
-CommandResult not_in_this_version(std::string_view id) {
+CommandResult not_in_this_version(const UiApp& app, std::string_view id) {
   const UiActionInfo* row = find_ui_action(id);
-  return fail(cat(row ? row->title : id, " is not available in this version"));
+  const std::string_view title = row ? row->title : id;
+  return fail(app.french ? cat("\u00ab ", localize_text(true, title),
+                               " \u00bb n'est pas disponible dans cette version")
+                         : cat(title, " is not available in this version"));
 }
 
 }  // namespace
@@ -213,9 +219,7 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
     open_ui_dialog(app, "kvFolded", object(std::pair{"test", id == "app.foldedTest"}));
     return null_answer();
   }
-  if (id == "app.importImages" || id == "app.importImageFolder" || id == "app.quickToc" ||
-      id == "app.exportImageReferences" || id == "app.importImageReferences")
-    return not_in_this_version(id);
+  if (ui_action_unbuilt(id)) return not_in_this_version(app, id);
   if (id == "app.editOriginal" || id == "app.editWith")
     return edit_original_image(app, args, id == "app.editWith");
   return std::nullopt;
@@ -224,6 +228,35 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
 }  // namespace pm::actions
 
 namespace pm {
+
+CommandResult place_file(UiApp& app, json::Value args) {
+  if (args.is_object() && !args.find("page"))
+    if (std::optional<std::size_t> page = page_at_view_centre(app))
+      args.as_object().insert_or_assign("page", static_cast<std::uint64_t>(*page + 1));
+  CommandResult result = while_busy(app, [&] { return run_ui_command(app, "file.place", std::move(args)); });
+  if (!result || !result->is_object()) return result;
+  // Where the text went, then what the import left out.
+  std::string text;
+  const json::Value* story = result->find("story");
+  const DocSlot* slot = app.engine.active_slot();
+  const Shared<Story> placed =
+      story && story->is_number() && slot ? story_by_id(*slot->document, Id(story->as_u64())) : nullptr;
+  if (placed && !placed->frames.empty()) {
+    const std::optional<std::size_t> page = item_page_index(*slot->document, placed->frames.front());
+    const json::Value* overset = result->find("overset");
+    const bool more = overset && overset->is_bool() && overset->as_bool();
+    const std::string label = page ? page_label(app.engine, *page) : "?";
+    text = localize_format(
+        app.french,
+        more ? "Text placed on page {}; some of it does not fit (overset)" : "Text placed on page {}",
+        std::array{label});
+  }
+  if (const json::Value* warnings = result->find("warnings"); warnings && warnings->is_array())
+    for (const json::Value& w : warnings->as_array())
+      if (w.is_string()) text += (text.empty() ? "" : ". ") + w.as_string();
+  if (!text.empty()) set_status_message(app, std::move(text));
+  return result;
+}
 
 // Opening or placing a chosen file, which the application object declares:
 // a PDF of several pages to place asks for its page first, and InDesign
@@ -246,7 +279,7 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
       app.open_dialog = OpenDialog{"pdfImport", json::Value(std::move(fields))};
       return json::Value();
     }
-    return run_ui_command(app, "file.place", actions::path_object("path", *path));
+    return place_file(app, actions::path_object("path", *path));
   }
 
   if (is_indesign_document_name(*path)) {
@@ -254,12 +287,14 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
     return json::Value();
   }
 
-  CommandResult result = run_ui_command(app, id, actions::path_object("path", *path));
+  CommandResult result =
+      place ? place_file(app, actions::path_object("path", *path))
+            : while_busy(app, [&] { return run_ui_command(app, id, actions::path_object("path", *path)); });
   if (!place && result && is_idml_name(*path))
     set_idml_opened_notice(app);
   else if (!place && result)
     show_open_warnings(app, *result);
-  return place ? report_place_warnings(app, std::move(result)) : result;
+  return result;
 }
 
 }  // namespace pm

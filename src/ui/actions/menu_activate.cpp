@@ -15,6 +15,30 @@
 
 namespace pm {
 
+namespace {
+
+// Select All takes the items of the spread in view only: a Delete after it
+// must not remove what the user cannot see.
+void select_all_in_view(UiApp& app) {
+  json::Object args;
+  const DocSlot* slot = app.engine.active_slot();
+  if (slot && !slot->show_parents)
+    if (std::optional<std::size_t> page = page_at_view_centre(app)) {
+      std::size_t first = 0;
+      for (std::size_t s = 0; s < slot->document->spreads.size(); ++s) {
+        const std::size_t pages = slot->document->spreads[s]->pages.size();
+        if (*page < first + pages) {
+          args.insert_or_assign("spread", static_cast<std::uint64_t>(s));
+          break;
+        }
+        first += pages;
+      }
+    }
+  (void)run_ui_command(app, "edit.selectAll", json::Value(std::move(args)));
+}
+
+}  // namespace
+
 void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& args) {
   if (args.is_null()) {
     // A dialog whose OK could only refuse is not opened (its entry is
@@ -44,10 +68,15 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
     return;
   }
   if (id == "file.print") return open_print_dialog(app);
+  if (id == "edit.selectAll") return select_all_in_view(app);
   if (id == "layout.documentSetup") return open_document_setup_dialog(app);
   if (id == "object.textFrameOptions") return open_ui_dialog(app, "textFrameOptions");
   if (find_ui_action(id) != nullptr) {
-    (void)run_ui_command(app, id, json::Object{});
+    // What the user chose and could not be done is said, unless the action
+    // said so itself.
+    const std::string before = app.status_message;
+    CommandResult r = run_ui_command(app, id, json::Object{});
+    if (!r && app.status_message == before) set_status_message(app, fmt_command_error(r.error()));
     return;
   }
   if (const CommandSpec* command = find_command_in(app.engine.commands, id)) {

@@ -13,6 +13,7 @@
 #include "ui/canvas/canvas_upload.h"
 #include "ui/canvas/scroll_bars.h"
 #include "ui/lib/themes.h"
+#include "ui/lib/toolkit.h"
 #include "ui/shared/canvas_colors.h"
 
 namespace pm::canvas {
@@ -345,6 +346,14 @@ void show_canvas(UiApp& app, CanvasHost& host) {
   CanvasPointerInput pointer{ImGui::IsItemHovered(), ImGui::IsItemActive(), ImGui::GetIO().MousePos, nullptr};
   // 8. Secondary-click selection (it reads this item's click).
   secondary_click_selection(app, rect);
+  // 9. The context menu, acting on what step 8 selected.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
+  if (host.context_menu && ImGui::BeginPopupContextItem("##canvas_context_menu")) {
+    ui::keep_popup_inside_window();
+    host.context_menu(app);
+    ImGui::EndPopup();
+  }
+  ImGui::PopStyleVar();
   CanvasViewRecord* view = canvas::active_canvas_view(app);
   if (!active_document_index(app) || view == nullptr) {
     host.last_frame.reset();

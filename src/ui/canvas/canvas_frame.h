@@ -75,6 +75,8 @@ struct CanvasHost {
   CanvasPainter marks;           // guides, frame edges, hidden characters, transparency
   CanvasPainter selection;       // the selection overlay
   CanvasPainter tail;            // tool feedback, rulers, cursor
+  // The body of the context menu a right click opens; empty: no menu.
+  std::function<void(UiApp&)> context_menu;
   std::optional<CanvasFrame> last_frame;
 };
 

@@ -95,14 +95,23 @@ bool dialog_field_bool(const json::Value& fields, std::string_view key) {
   return v && v->is_bool() && v->as_bool();
 }
 
-std::optional<double> dialog_field_measure(const json::Value& fields, std::string_view key) {
+std::optional<double> dialog_field_measure(const json::Value& fields, std::string_view key, Unit shown) {
   const json::Value* v = dialog_field_find(fields, key);
   if (!v) return std::nullopt;
   if (v->is_number()) return v->as_f64();
   if (!v->is_string()) return std::nullopt;
-  Result<double> points = parse_measurement_text(v->as_string(), Unit::Picas);
+  Result<double> points = parse_measurement_text(v->as_string(), shown);
   if (!points) return std::nullopt;
   return *points;
+}
+
+std::optional<double> dialog_field_length(const json::Value& fields, std::string_view key, Unit shown,
+                                          std::optional<double> start) {
+  std::optional<double> read = dialog_field_measure(fields, key, shown);
+  const json::Value* v = dialog_field_find(fields, key);
+  if (read && start && v && v->is_string() && v->as_string() == format_measurement(*start, shown, 3))
+    return start;
+  return read;
 }
 
 std::optional<double> dialog_field_number(const json::Value& fields, std::string_view key) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/json/value.h"
+#include "geom/units.h"
 
 namespace pm {
 
@@ -21,8 +22,13 @@ struct UiApp;
 // True only for JSON true.
 bool dialog_field_bool(const json::Value& fields, std::string_view key);
 // A length in points: a JSON number as points, a text read as a measurement
-// whose bare number is in picas; none otherwise.
-std::optional<double> dialog_field_measure(const json::Value& fields, std::string_view key);
+// whose bare number is in `shown`, the unit the field shows; none otherwise.
+std::optional<double> dialog_field_measure(const json::Value& fields, std::string_view key, Unit shown);
+// The same, except that a text left as the dialog opened it (`start` written
+// in `shown` with three decimals) gives `start` itself: opening a dialog and
+// confirming it unchanged must not round a length.
+std::optional<double> dialog_field_length(const json::Value& fields, std::string_view key, Unit shown,
+                                          std::optional<double> start);
 // A JSON number, or a text that spells a decimal number once trimmed.
 std::optional<double> dialog_field_number(const json::Value& fields, std::string_view key);
 // A string's contents, any other value as compact JSON, empty when absent.

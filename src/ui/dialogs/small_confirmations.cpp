@@ -144,8 +144,7 @@ CommandResult apply_import_options(UiApp& app, const OpenDialog& dialog) {
   args.insert_or_assign("styleConflicts", dialog_field_text(f, "styleConflicts"));
   const json::Value* map = smallc_member(f, "map");
   args.insert_or_assign("styleMap", map ? *map : json::Value(json::Object{}));
-  return report_place_warnings(
-      app, while_busy(app, [&] { return run_ui_command(app, "file.place", json::Value(std::move(args))); }));
+  return place_file(app, json::Value(std::move(args)));
 }
 
 // ---------------------------------------------------------- the edition's dialogs

@@ -83,8 +83,13 @@ float document_tab_width(float label_width, bool active) {
   return std::max(label_width + 44.0f, active ? 210.0f : 150.0f);
 }
 
-double tab_zoom_percent(UiApp& app) {
-  const CanvasViewRecord* view = canvas::active_canvas_view(app);
+double tab_zoom_percent(UiApp& app, const DocSlot& slot, bool active) {
+  const CanvasViewRecord* view = nullptr;
+  if (active) {
+    view = canvas::active_canvas_view(app);
+  } else if (auto it = app.canvas_views.find(slot.uid & ~kSecondPaneBit); it != app.canvas_views.end()) {
+    view = &it->second;
+  }
   return view ? 100.0 * view->zoom : 100.0;
 }
 
@@ -120,7 +125,6 @@ void show_document_tabs(UiApp& app) {
   list.AddLine(ImVec2(strip_min.x, strip_max.y - 0.5f), ImVec2(strip_max.x, strip_max.y - 0.5f), line);
 
   ImGui::PushID("document_tabs");
-  const double zoom = tab_zoom_percent(app);
   const bool preview = app.state.screenMode == ScreenMode::Preview;
   const std::optional<std::size_t> active = active_document_index(app);
   std::optional<std::size_t> to_close, to_activate;
@@ -129,8 +133,8 @@ void show_document_tabs(UiApp& app) {
   for (std::size_t i = 0; i < app.engine.docs.size(); ++i) {
     const DocSlot& slot = app.engine.docs[i];
     const bool is_active = active && *active == i;
-    const std::string label =
-        document_tab_label(document_name(slot), slot.unsaved(), zoom, is_active, preview);
+    const std::string label = document_tab_label(document_name(slot), slot.unsaved(),
+                                                 tab_zoom_percent(app, slot, is_active), is_active, preview);
     const ui::GalleyRef galley = tab_galley(label, is_active ? white : grey);
     const float w = document_tab_width(galley->size().x, is_active);
     const ImVec2 tmin(x, strip_min.y), tmax(x + w, strip_max.y);

@@ -30,8 +30,9 @@ std::string document_tab_label(std::string_view name, bool unsaved, double zoom_
                                bool preview);
 // The width of a tab with a label `label_width` points wide.
 float document_tab_width(float label_width, bool active);
-// 100 × the zoom of the active document's view in the current pane, else 100.
-double tab_zoom_percent(UiApp& app);
+// 100 × the zoom of the document's view: for the active document its view
+// in the current pane, for another its first pane's; 100 without a view.
+double tab_zoom_percent(UiApp& app, const DocSlot& slot, bool active);
 
 // Gives pane 1 of the active document a view when it has none: a copy of
 // pane 0's (which the canvas then keeps as it is) or the default view.

@@ -59,6 +59,7 @@
 #include "ui/shared/web_addresses.h"
 #include "ui/story_editor/story_editor.h"
 #include "ui/widgets/widget_core.h"
+#include "ui/widgets/widgets.h"
 
 namespace pm::frame {
 
@@ -348,8 +349,10 @@ void paint_brand_band(ImDrawList& list, ImVec2 min, ImVec2 max) {
 }
 
 void show_panel_body(UiApp& app, std::string_view id) {
-  // Each panel module draws the ids it knows; any other id gets the Info
-  // panel's summary.
+  // Each panel module draws the ids it knows; a panel without a body says
+  // so rather than show another panel's.
+  if (id == "info") return show_fallback_panel(app);
+  if (id == "layers") return show_layers_panel(app);
   if (id == "swatches") return show_swatches_panel(app);
   if (id == "color") return show_color_panel(app);
   if (id == "gradient") return show_gradient_panel(app);
@@ -371,7 +374,8 @@ void show_panel_body(UiApp& app, std::string_view id) {
   if (id == "bookmarks") return show_bookmarks_panel(app);
   if (id == "notes") return show_notes_panel(app);
   if (show_small_panel_if_known(app, id)) return;
-  show_fallback_panel(app);
+  ui::label_wrapped_colored(localize_text(app.french, "This panel is not available in this version yet"),
+                            widget_color(widget_palette(), palette_slot::text_muted));
 }
 
 void show_dock_tab_body(UiApp& app) {
@@ -401,6 +405,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
     return rects;
   }
   rects.drawn = true;
+  ui::let_clicks_outside_popups_through();
   watch_edited_links(app, *ImGui::GetCurrentContext(), ImGui::GetTime(), hooks.repaint_after);
   // 3.
   const double started = now_ms();

@@ -228,6 +228,18 @@ std::string_view localize_text(bool french, std::string_view text) {
   return text;
 }
 
+std::string localize_format(bool french, std::string_view english, std::span<const std::string> values) {
+  std::string out(localize_text(french, english));
+  std::size_t at = 0;
+  for (const std::string& value : values) {
+    at = out.find("{}", at);
+    if (at == std::string::npos) break;
+    out.replace(at, 2, value);
+    at += value.size();
+  }
+  return out;
+}
+
 std::string_view workspace_display_name(bool french, std::string_view name, bool builtin) {
   if (!builtin || !is_builtin_workspace(name)) return name;
   return localize_text(french, name);

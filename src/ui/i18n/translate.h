@@ -36,6 +36,10 @@ std::optional<std::string_view> translate(std::string_view text);
 // the miss) the text itself; in English, the text.
 std::string_view localize_text(bool french, std::string_view text);
 
+// `localize_text` of a template whose "{}" marks are then filled in order
+// with `values` (a mark without a value stays).
+std::string localize_format(bool french, std::string_view english, std::span<const std::string> values);
+
 // A workspace's name as shown: the seven built-in names are localized when
 // `builtin` is set; a saved workspace's name is shown exactly as typed.
 std::string_view workspace_display_name(bool french, std::string_view name, bool builtin);

@@ -248,8 +248,23 @@ Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOpti
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
-  w->native_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        options.width, options.height, flags);
+  // Under a window manager the window opens within the work area, with room
+  // for the frame's title bar: at the screen's full size its bottom (the
+  // status bar) would lie off the screen.
+  // The window manager places the frame where asked, so the frame, not the
+  // window alone, is centred.
+  int width = options.width, height = options.height;
+  int x = int(SDL_WINDOWPOS_CENTERED), y = int(SDL_WINDOWPOS_CENTERED);
+  SDL_Rect usable{};
+  if (w->native_->waits_in_sdl && !options.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      usable.w > 0 && usable.h > 0) {
+    constexpr int kFrameRoom = 48;
+    width = std::min(width, std::max(usable.w - kFrameRoom / 4, options.min_width));
+    height = std::min(height, std::max(usable.h - kFrameRoom, options.min_height));
+    x = usable.x + std::max(0, (usable.w - width) / 2);
+    y = usable.y + std::max(0, (usable.h - height - kFrameRoom) / 2);
+  }
+  w->native_->window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
   if (!w->native_->window)
     return Err(
         WindowError{"no window could be made", cat("CreateWindow { error: \"", SDL_GetError(), "\" }")});

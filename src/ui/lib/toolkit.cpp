@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -143,6 +144,27 @@ bool begin_menu(std::string_view text, bool enabled) {
 }
 
 void end_menu() { ImGui::EndMenu(); }
+
+void let_clicks_outside_popups_through() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.OpenPopupStack.empty() || g.HoveredWindow == nullptr) return;
+  if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsMouseClicked(ImGuiMouseButton_Right)) return;
+  for (const ImGuiPopupData& popup : g.OpenPopupStack) {
+    if (popup.Window == nullptr) continue;
+    if (popup.Window->Flags & ImGuiWindowFlags_Modal) return;
+    if (g.HoveredWindow->RootWindow == popup.Window->RootWindow) return;  // a click inside
+  }
+  ImGui::ClosePopupToLevel(0, true);
+}
+
+void keep_popup_inside_window() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImVec2 max(std::max(vp->Pos.x, vp->Pos.x + vp->Size.x - w->Size.x),
+                   std::max(vp->Pos.y, vp->Pos.y + vp->Size.y - w->Size.y));
+  const ImVec2 pos(std::clamp(w->Pos.x, vp->Pos.x, max.x), std::clamp(w->Pos.y, vp->Pos.y, max.y));
+  if (pos.x != w->Pos.x || pos.y != w->Pos.y) ImGui::SetWindowPos(pos);
+}
 
 Response checkbox(std::string_view text, bool* value) {
   bool changed = ImGui::Checkbox(imgui_label(text).c_str(), value);

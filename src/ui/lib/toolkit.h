@@ -73,6 +73,17 @@ Response menu_item(std::string_view text, std::string_view shortcut = {}, bool s
                    bool enabled = true);
 // Opens a sub-menu; call end_menu() when it answers true.
 bool begin_menu(std::string_view text, bool enabled = true);
+// The padding of a menu's window, pushed where a menu opens from a window
+// without padding of its own: items then clear the edges, and a parent's ▶
+// arrow clears the submenu opened beside it.
+inline const ImVec2 kMenuPadding{8, 6};
+// Called first in a popup's body: moves the popup back inside the window
+// when its size, known only once drawn, makes it run past an edge.
+void keep_popup_inside_window();
+// Called at the start of a frame: a click outside the open menus and
+// pop-ups (not a modal dialog) closes them and goes on to what lies under
+// it, as it would without them, instead of being spent on closing them.
+void let_clicks_outside_popups_through();
 void end_menu();
 // A checkbox with its label; `changed` is set when a click toggled *value.
 Response checkbox(std::string_view text, bool* value);

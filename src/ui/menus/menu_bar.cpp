@@ -234,6 +234,9 @@ void show_menu_bar(UiApp& app) {
     // The bar lays its titles out without spacing; a menu sizes its label
     // and shortcut columns with the spacing as their gap, so it needs one.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kMenuColumnGap, ImGui::GetStyle().ItemSpacing.y));
+    // The bar has no padding; a menu needs its own, or a parent's ▶ arrow
+    // touches the submenu that opens beside it.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
     if (ImGui::BeginPopup(popup_name(menus[*open]).c_str())) {
       add_minimum_width();
       std::size_t hidden = show_menu_items(app, menus[*open].items, menus[*open].title);
@@ -243,7 +246,7 @@ void show_menu_bar(UiApp& app) {
     } else {
       open.reset();
     }
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
   }
   if (open)
     ui::memory_insert_temp_string(ctx, open_key, menus[*open].title);

@@ -159,7 +159,7 @@ MenuTexts layout_table() {
           "ui:app.quickToc",
           "ui:app.exportImageReferences",
           "ui:app.importImageReferences",
-          "cmd:kestrova.updateImageToc",
+          "cmd:kestrova.updateImageToc|Update Image Table|{}",
           "ui:app.tocDialog",
           "cmd:toc.update",
           ">Index",

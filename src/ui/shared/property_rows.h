@@ -30,7 +30,7 @@ void two_button_row_body(std::string_view first, std::string_view second, float 
 // group path; names without "/" belong to no group.
 void style_group_rows(std::span<const std::string> names, std::string_view group,
                       const std::function<void(const std::string& name)>& row);
-// The hint "⌥-click clears overrides" at 10.5 points in `color`, then the
+// The hint "Alt+click clears overrides" at 10.5 points in `color`, then the
 // list's new-style control in a child region.
 void style_list_hint_row(bool french, ImU32 color, const std::function<void()>& new_style_control);
 

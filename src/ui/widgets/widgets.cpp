@@ -70,6 +70,7 @@ ui::Response interact(const ImRect& bb, ImGuiID id, bool click) {
     r.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
     r.hovered = hovered;
     r.active = held;
+    r.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   } else {
     r.hovered = ImGui::IsItemHovered();
   }

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/validate.h"
@@ -126,6 +128,44 @@ TEST(DocumentNew, PagesInSpreadsByTheFacingSetting) {
     EXPECT_EQ(*ids.rbegin(), doc.nextId);
     EXPECT_EQ(doc.nextId, issued);
   }
+}
+
+TEST(DocumentNew, APrimaryTextFrameOnTheParentAndTheFirstPage) {
+  NewDocumentOptions o = new_document_options_default();
+  o.pages = 3;
+  o.columns = 2;
+  o.gutter = 10;
+  o.primaryTextFrame = true;
+  const Document doc = document_new(o);
+  ASSERT_TRUE(validate_document(doc).has_value()) << validate_document(doc).error().message;
+  // Each parent page holds a frame over its margin box, in its columns.
+  const Spread& parent = *doc.parents.at(0);
+  ASSERT_EQ(parent.items.size(), parent.pages.size());
+  for (std::size_t i = 0; i < parent.pages.size(); ++i) {
+    const Rect box = page_margin_box(parent.pages[i]);
+    const Rect b = item_bounds(*parent.items[i]);
+    EXPECT_NEAR(b.x0, box.x0, 1e-9) << i;
+    EXPECT_NEAR(b.y1, box.y1, 1e-9) << i;
+    const auto* text = std::get_if<TextFrame>(&parent.items[i]->content);
+    ASSERT_TRUE(text) << i;
+    EXPECT_EQ(text->options.columns, 2u);
+    EXPECT_EQ(text->options.gutter, 10);
+  }
+  // The first page's frame holds the primary story; the other pages stay
+  // blank, for smart text reflow would take threaded empty frames off the
+  // end of the story with their pages.
+  ASSERT_TRUE(doc.settings.primaryStory);
+  const Shared<Story> story = story_by_id(doc, *doc.settings.primaryStory);
+  ASSERT_TRUE(story);
+  ASSERT_EQ(story->frames.size(), 1u);
+  EXPECT_EQ(item_page_index(doc, story->frames[0]), std::optional<std::size_t>(0));
+  EXPECT_NEAR(item_bounds(*item_by_id(doc, story->frames[0])).y0,
+              page_margin_box(doc.spreads[0]->pages[0]).y0, 1e-9);
+
+  o.primaryTextFrame = false;
+  const Document plain = document_new(o);
+  EXPECT_FALSE(plain.settings.primaryStory);
+  EXPECT_TRUE(plain.parents.at(0)->items.empty());
 }
 
 TEST(DocumentNew, LayerTakesTheFirstIdAndParentIdsComeBeforePages) {

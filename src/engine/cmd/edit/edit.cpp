@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/xref_ops.h"
+#include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/edit/clipboard.h"
 #include "engine/cmd/shared/menus.h"
@@ -98,7 +100,7 @@ bool selectable(const Document& doc, const Item& item) {
   return true;
 }
 
-CommandResult handle_edit_select_all(Engine& engine, json::Value) {
+CommandResult handle_edit_select_all(Engine& engine, json::Value args) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const Document& doc = *slot->document;
@@ -108,10 +110,17 @@ CommandResult handle_edit_select_all(Engine& engine, json::Value) {
     sel.text->anchor = 0;
     sel.text->focus = text ? text->text.size() : 0;
   } else {
+    // The window names the spread in view: what the user cannot see is not
+    // taken, so that a Delete after Select All removes only what is shown.
+    const auto& spreads = slot->show_parents ? doc.parents : doc.spreads;
+    const std::optional<std::uint64_t> only = arg_u64(args, "spread");
+    if (only && *only >= spreads.size())
+      return Err(invalid_params_error("edit.selectAll", cat("no spread ", *only)));
     std::vector<Id> ids;
-    for (const auto& spread : slot->show_parents ? doc.parents : doc.spreads)
-      for (const auto& item : spread->items)
-        if (selectable(doc, *item)) ids.push_back(item->id);
+    for (std::size_t i = 0; i < spreads.size(); ++i)
+      if (!only || *only == i)
+        for (const auto& item : spreads[i]->items)
+          if (selectable(doc, *item)) ids.push_back(item->id);
     sel = Selection{};
     sel.items = std::move(ids);
   }
@@ -165,7 +174,8 @@ std::vector<CommandSpec> register_edit_commands() {
        false},
       // clang-format off
       {"Cmd+A", "edit.selectAll", "Select All", kEditMenu,
-       "{} — all items on the active spreads, or all text in the story", require_document,
+       "{spread?: index (default: every spread)} — all items on the active spreads, or all text in the story",
+       require_document,
        handle_edit_select_all, true, false},
       {"Cmd+Shift+A", "edit.deselectAll", "Deselect All", kEditMenu, "{}", require_document,
        handle_edit_deselect_all, true, false},

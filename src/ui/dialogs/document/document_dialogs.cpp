@@ -116,23 +116,31 @@ void new_document_body(UiApp& app, OpenDialog& dialog) {
 
 CommandResult apply_new_document(UiApp& app, const OpenDialog& dialog) {
   const json::Value& f = dialog.values;
+  // The fields show millimetres, the new document's unit, except the page
+  // size, which shows the unit of the preset chosen last.
+  Unit size_unit = Unit::Millimeters;
+  for (const PagePreset& p : kPagePresets)
+    if (p.name == dialog_field_text(f, "preset")) size_unit = p.unit;
+  auto mm = [&](std::string_view key) { return dialog_field_measure(f, key, Unit::Millimeters); };
   json::Object margins;
   for (auto [member, key] : {std::pair{"top", "marginTop"}, std::pair{"bottom", "marginBottom"},
                              std::pair{"inside", "marginInside"}, std::pair{"outside", "marginOutside"}})
-    margins.insert_or_assign(member, docdlg_length_or(dialog_field_measure(f, key), json::Value(36.0)));
+    margins.insert_or_assign(member, docdlg_length_or(mm(key), json::Value(36.0)));
   auto count = [&](std::string_view key) -> json::Value {
     std::optional<double> n = dialog_field_number(f, key);
     return n ? json::Value(saturating_count(*n)) : json::Value(1u);
   };
   json::Object args;
-  args.insert_or_assign("width", docdlg_length_or(dialog_field_measure(f, "width"), json::Value()));
-  args.insert_or_assign("height", docdlg_length_or(dialog_field_measure(f, "height"), json::Value()));
+  args.insert_or_assign("width",
+                        docdlg_length_or(dialog_field_measure(f, "width", size_unit), json::Value()));
+  args.insert_or_assign("height",
+                        docdlg_length_or(dialog_field_measure(f, "height", size_unit), json::Value()));
   args.insert_or_assign("pages", count("pages"));
   args.insert_or_assign("facingPages", dialog_field_bool(f, "facingPages"));
   args.insert_or_assign("columns", count("columns"));
-  args.insert_or_assign("gutter", docdlg_length_or(dialog_field_measure(f, "gutter"), json::Value(12.0)));
+  args.insert_or_assign("gutter", docdlg_length_or(mm("gutter"), json::Value(12.0)));
   args.insert_or_assign("margins", json::Value(std::move(margins)));
-  args.insert_or_assign("bleed", docdlg_length_or(dialog_field_measure(f, "bleed"), json::Value(0.0)));
+  args.insert_or_assign("bleed", docdlg_length_or(mm("bleed"), json::Value(0.0)));
   args.insert_or_assign("primaryTextFrame", dialog_field_bool(f, "primaryTextFrame"));
   args.insert_or_assign("units", "millimeters");
   args.insert_or_assign("untitledName", std::string(dialog_text(app, "Untitled")));
@@ -212,8 +220,9 @@ void document_setup_body(UiApp& app, OpenDialog& dialog) {
   }
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(app, "Page Size");
-  const double width = dialog_field_measure(f, "width").value_or(612);
-  const double height = dialog_field_measure(f, "height").value_or(792);
+  const Unit unit = docdlg_unit(app);
+  const double width = dialog_field_measure(f, "width", unit).value_or(612);
+  const double height = dialog_field_measure(f, "height", unit).value_or(792);
   const std::string_view preset = recognised_page_preset(width, height);
   if (begin_dialog_grid("ds_size", 4)) {
     dialog_grid_cell();
@@ -296,7 +305,7 @@ std::optional<std::string> document_setup_problem(const UiApp& app, const json::
   }
   for (auto [key, label] : {std::pair{"width", "Width:"}, std::pair{"height", "Height:"}}) {
     if (!filled(key)) continue;
-    std::optional<double> side = dialog_field_measure(f, key);
+    std::optional<double> side = dialog_field_measure(f, key, docdlg_unit(app));
     if (!side || !std::isfinite(*side) || *side <= 0 || *side > kLargestPageSide)
       return line(label, "enter a length above 0 and at most 216 in");
   }
@@ -304,7 +313,7 @@ std::optional<std::string> document_setup_problem(const UiApp& app, const json::
     for (std::string_view side : {"Top", "Bottom", "Inside", "Outside"}) {
       const std::string key = cat(kind, side);
       if (!filled(key)) continue;
-      std::optional<double> v = dialog_field_measure(f, key);
+      std::optional<double> v = dialog_field_measure(f, key, docdlg_unit(app));
       if (!v || !std::isfinite(*v) || *v < 0 || *v > kLargestPageSide)
         return line(cat(kind == "bleed" ? "Bleed " : "Slug ", side, ":"), "enter a length from 0 to 216 in");
     }
@@ -325,12 +334,8 @@ CommandResult apply_document_setup(UiApp& app, OpenDialog dialog) {
   CommandResult now = run_command(app.engine, "layout.documentSetup", json::Object{});
   const Unit unit = docdlg_unit(app);
   auto length = [&](std::string_view key, const json::Value* current) -> std::optional<double> {
-    std::optional<double> read = dialog_field_measure(f, key);
-    const json::Value* v = docdlg_member(f, key);
-    if (read && current && current->is_number() && v && v->is_string() &&
-        v->as_string() == format_measurement(current->as_f64(), unit, 3))
-      return current->as_f64();
-    return read;
+    return dialog_field_length(
+        f, key, unit, current && current->is_number() ? std::optional(current->as_f64()) : std::nullopt);
   };
   const json::Value none;
   const json::Value& setup = now ? *now : none;

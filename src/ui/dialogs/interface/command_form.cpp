@@ -4,10 +4,13 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <utility>
 
+#include "base/json/writer.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "ui/app_state.h"
@@ -46,6 +49,18 @@ std::vector<std::string_view> form_words(std::string_view s) {
     if (i > start) out.push_back(s.substr(start, i - start));
   }
   return out;
+}
+
+// How one element of a query's answer reads in the status line: a text as
+// it is, an object by the first of its naming members, anything else as
+// compact JSON.
+std::string form_answer_element(const json::Value& v) {
+  if (v.is_string()) return v.as_string();
+  if (v.is_object())
+    for (const char* key : {"word", "name", "title", "label", "text", "id"})
+      if (const json::Value* m = v.find(key); m && (m->is_string() || m->is_number()))
+        return m->is_string() ? m->as_string() : json::to_compact(*m);
+  return json::to_compact(v);
 }
 
 const CommandSpec* form_command(const UiApp& app, std::string_view dialog_id) {
@@ -198,7 +213,8 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
         ImGui::SetNextItemWidth(240);
         ImGui::PushStyleColor(ImGuiCol_TextDisabled, muted);
         const std::string id = cat("##arg.", a.name);
-        if (ImGui::InputTextWithHint(id.c_str(), a.description.c_str(), &text))
+        const std::string hint(localize_text(app.french, a.description));
+        if (ImGui::InputTextWithHint(id.c_str(), hint.c_str(), &text))
           set_dialog_field(dialog.values, a.name, json::Value(std::move(text)));
         ImGui::PopStyleColor();
       }
@@ -212,15 +228,39 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
     }
 }
 
+std::string command_answer_summary(bool french, std::string_view id, const json::Value& answer) {
+  constexpr std::size_t kShown = 5;
+  if (answer.is_null() || (answer.is_object() && answer.as_object().empty())) return {};
+  if (!answer.is_array()) {
+    std::string text = json::to_compact(answer);
+    if (text.size() > 200) text = text.substr(0, utf8::floor_char_boundary(text, 200)) + "\u2026";
+    return text;
+  }
+  const json::Array& list = answer.as_array();
+  const bool spelling = id == "spelling.check";
+  if (list.empty())
+    return std::string(localize_text(french, spelling ? "No misspelled words" : "No results"));
+  std::string first;
+  for (std::size_t i = 0; i < std::min(list.size(), kShown); ++i)
+    first += cat(i ? ", " : "", form_answer_element(list[i]));
+  if (list.size() > kShown) first += ", \u2026";
+  return localize_format(french, spelling ? "{} misspelled word(s): {}" : "{} result(s): {}",
+                         std::array{std::to_string(list.size()), first});
+}
+
 CommandResult apply_command_form(UiApp& app, OpenDialog dialog) {
   const std::string id = dialog.dialog.substr(4);
   std::vector<CommandArgument> arguments;
-  if (const CommandSpec* spec = form_command(app, dialog.dialog))
-    arguments = parse_command_arguments(spec->help);
+  const CommandSpec* spec = form_command(app, dialog.dialog);
+  if (spec) arguments = parse_command_arguments(spec->help);
   CommandResult result = run_ui_command(app, id, command_form_arguments(arguments, dialog.values));
   if (!result) {
     set_dialog_field(dialog.values, "status", json::Value(fmt_command_error(result.error())));
     app.open_dialog = std::move(dialog);
+  } else if (spec && !spec->changes_state) {
+    // A query's answer is what the user asked for: show it.
+    if (std::string summary = command_answer_summary(app.french, id, *result); !summary.empty())
+      set_status_message(app, std::move(summary));
   }
   return result;
 }

@@ -34,7 +34,12 @@ std::vector<DialogChoice> command_form_choices(const CommandArgument& argument);
 json::Value command_form_arguments(const std::vector<CommandArgument>& arguments, const json::Value& fields);
 
 void command_form_body(UiApp& app, OpenDialog& dialog);
-// Runs the command; a failure puts the form back with its "status" line.
+// A query's answer for the status line: a list as its count and first
+// elements ("3 misspelled word(s): teh, wrold, recieve"), anything else as
+// compact JSON; empty for null or an empty object.
+std::string command_answer_summary(bool french, std::string_view id, const json::Value& answer);
+// Runs the command; a failure puts the form back with its "status" line, a
+// query's answer goes to the status line.
 CommandResult apply_command_form(UiApp& app, OpenDialog dialog);
 
 }  // namespace pm

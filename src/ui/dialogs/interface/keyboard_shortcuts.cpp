@@ -88,6 +88,20 @@ KbdChord kbd_first_chord() {
   return out;
 }
 
+// A title as it sorts in the list: lower case, French accents folded, so
+// that "Éditer" comes among the "e" and not after "z".
+std::string kbd_sort_key(std::string_view shown) {
+  static constexpr std::pair<std::string_view, std::string_view> kFolds[] = {
+      {"\u00e0", "a"}, {"\u00e2", "a"}, {"\u00e4", "a"}, {"\u00e7", "c"},  {"\u00e8", "e"}, {"\u00e9", "e"},
+      {"\u00ea", "e"}, {"\u00eb", "e"}, {"\u00ee", "i"}, {"\u00ef", "i"},  {"\u00f4", "o"}, {"\u00f6", "o"},
+      {"\u00f9", "u"}, {"\u00fb", "u"}, {"\u00fc", "u"}, {"\u0153", "oe"}, {"\u00e6", "ae"}};
+  std::string key = unicode_lower(shown);
+  for (const auto& [from, to] : kFolds)
+    for (std::size_t at = key.find(from); at != std::string::npos; at = key.find(from, at))
+      key.replace(at, from.size(), to);
+  return key;
+}
+
 }  // namespace
 
 std::vector<ShortcutRow> shortcut_rows(const UiApp& app, const std::string& query) {
@@ -104,8 +118,14 @@ std::vector<ShortcutRow> shortcut_rows(const UiApp& app, const std::string& quer
              unicode_lower(r.id).find(needle) == std::string::npos;
     });
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const ShortcutRow& a, const ShortcutRow& b) { return a.title < b.title; });
+  // The list is in the order of the titles it shows.
+  auto shown = [&](const ShortcutRow& r) { return localize_text(app.french, r.title); };
+  std::vector<std::pair<std::string, ShortcutRow>> keyed;
+  for (ShortcutRow& r : rows) keyed.emplace_back(kbd_sort_key(shown(r)), std::move(r));
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  rows.clear();
+  for (auto& [key, r] : keyed) rows.push_back(std::move(r));
   return rows;
 }
 

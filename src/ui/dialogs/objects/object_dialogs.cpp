@@ -334,7 +334,7 @@ CommandResult apply_frame_size(UiApp& app, OpenDialog dialog) {
   const std::string_view labels[2] = {"Width:", "Height:"};
   for (int i = 0; i < 2; ++i) {
     if (!objdlg_filled(f, keys[i])) continue;
-    std::optional<double> side = dialog_field_measure(f, keys[i]);
+    std::optional<double> side = dialog_field_measure(f, keys[i], Unit::Picas);
     // A frame of no size, or one no page could hold, is a typo.
     if (!side || !std::isfinite(*side) || *side <= 0 || *side > kObjDlgLargestLength)
       return objdlg_refuse(
@@ -406,8 +406,10 @@ CommandResult apply_text_frame_options(UiApp& app, const OpenDialog& dialog) {
   std::optional<double> columns = dialog_field_number(f, "columns");
   json::Object args;
   args.insert_or_assign("columns", columns ? saturating_count(*columns) : std::uint64_t(1));
-  args.insert_or_assign("gutter", json_number_or_null(dialog_field_measure(f, "gutter").value_or(12)));
-  args.insert_or_assign("inset", json_number_or_null(dialog_field_measure(f, "inset").value_or(0)));
+  args.insert_or_assign("gutter",
+                        json_number_or_null(dialog_field_measure(f, "gutter", Unit::Picas).value_or(12)));
+  args.insert_or_assign("inset",
+                        json_number_or_null(dialog_field_measure(f, "inset", Unit::Picas).value_or(0)));
   args.insert_or_assign("verticalJustification", dialog_field_text(f, "verticalJustification"));
   return run_ui_command(app, "object.textFrameOptions", json::Value(std::move(args)));
 }

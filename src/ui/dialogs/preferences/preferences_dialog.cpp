@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/strings.h"
+#include "engine/engine.h"
 #include "geom/units.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
@@ -298,7 +299,16 @@ const json::Value* prefs_field(const json::Value& f, std::string_view key) {
   return f.is_object() ? f.find(key) : nullptr;
 }
 
-json::Value prefs_doc_arguments(const json::Value& f) {
+// `now` holds the settings Preferences opened with, none without a document.
+json::Value prefs_doc_arguments(const json::Value& f, const DocSettings* now) {
+  // The lengths show the document's unit; one whose text the user left alone
+  // goes back exactly, not rounded to the three decimals it was shown with.
+  const DocSettings none;
+  const DocSettings& base = now ? *now : none;
+  auto length = [&](std::string_view key, double start, Unit shown) {
+    return dialog_field_length(f, key, shown, now ? std::optional(start) : std::nullopt);
+  };
+  const Unit unit = base.horizontalUnits;
   json::Object doc;
   doc.insert_or_assign("horizontalUnits", *prefs_field(f, "horizontalUnits"));
   if (const json::Value* v = prefs_field(f, "verticalUnits")) doc.insert_or_assign("verticalUnits", *v);
@@ -306,9 +316,9 @@ json::Value prefs_doc_arguments(const json::Value& f) {
   bg.insert_or_assign("relativeTo", dialog_field_text(f, "bg.relativeTo"));
   const json::Value* bg_color = prefs_field(f, "bg.color");
   bg.insert_or_assign("color", bg_color ? *bg_color : json::Value(json::Array{140u, 205u, 230u}));
-  if (std::optional<double> start = dialog_field_measure(f, "bg.start"))
+  if (std::optional<double> start = length("bg.start", base.baselineGrid.start, unit))
     bg.insert_or_assign("start", json_number_or_null(std::max(*start, 0.0)));
-  if (std::optional<double> inc = dialog_field_measure(f, "bg.increment"); inc && *inc > 0)
+  if (std::optional<double> inc = length("bg.increment", base.baselineGrid.increment, unit); inc && *inc > 0)
     bg.insert_or_assign("increment", json_number_or_null(*inc));
   if (std::optional<double> t = dialog_field_number(f, "bg.viewThreshold"))
     bg.insert_or_assign("viewThreshold", json_number_or_null(std::clamp(*t / 100, 0.05, 40.0)));
@@ -317,22 +327,22 @@ json::Value prefs_doc_arguments(const json::Value& f) {
   grid.insert_or_assign("inBack", dialog_field_bool(f, "grid.inBack"));
   const json::Value* grid_color = prefs_field(f, "grid.color");
   grid.insert_or_assign("color", grid_color ? *grid_color : json::Value(json::Array{200u, 200u, 200u}));
-  if (std::optional<double> h = dialog_field_measure(f, "grid.horizontal"); h && *h > 0)
+  if (std::optional<double> h = length("grid.horizontal", base.grid.horizontal, unit); h && *h > 0)
     grid.insert_or_assign("horizontal", json_number_or_null(*h));
-  if (std::optional<double> v = dialog_field_measure(f, "grid.vertical"); v && *v > 0)
+  if (std::optional<double> v = length("grid.vertical", base.grid.vertical, unit); v && *v > 0)
     grid.insert_or_assign("vertical", json_number_or_null(*v));
   if (std::optional<double> s = dialog_field_number(f, "grid.subdivisions"); s && !std::isnan(*s))
     grid.insert_or_assign("subdivisions", static_cast<std::uint64_t>(std::clamp(*s, 1.0, 100.0)));
   doc.insert_or_assign("grid", json::Value(std::move(grid)));
   for (std::string_view key : {"marginColor", "columnColor", "bleedColor", "slugColor"})
     if (const json::Value* v = prefs_field(f, key)) doc.insert_or_assign(std::string(key), *v);
-  std::optional<double> ph = dialog_field_measure(f, "pasteboard.h");
-  std::optional<double> pv = dialog_field_measure(f, "pasteboard.v");
+  std::optional<double> ph = length("pasteboard.h", base.pasteboard.first, unit);
+  std::optional<double> pv = length("pasteboard.v", base.pasteboard.second, unit);
   if (ph && pv)
     doc.insert_or_assign("pasteboard", json::Value(json::Array{json_number_or_null(std::max(*ph, 0.0)),
                                                                json_number_or_null(std::max(*pv, 0.0))}));
   if (const json::Value* inc = prefs_field(f, "keyboardIncrement"); inc && inc->is_string())
-    if (std::optional<double> p = parse_point_length(inc->as_string()))
+    if (std::optional<double> p = length("keyboardIncrement", base.keyboardIncrement, Unit::Points))
       doc.insert_or_assign("keyboardIncrement", json_number_or_null(std::max(*p, 0.001)));
   json::Object adv;
   for (std::string_view key :
@@ -413,7 +423,9 @@ CommandResult apply_preferences(UiApp& app, const OpenDialog& dialog) {
     if (!r) return r;
   }
   if (!prefs_field(f, "horizontalUnits")) return json::Value();
-  return run_ui_command(app, "document.preferences", prefs_doc_arguments(f));
+  const DocSlot* slot = app.engine.active_slot();
+  return run_ui_command(app, "document.preferences",
+                        prefs_doc_arguments(f, slot ? &slot->document->settings : nullptr));
 }
 
 }  // namespace pm

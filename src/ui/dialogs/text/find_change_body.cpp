@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,13 +156,15 @@ void find_change_all_clicked(UiApp& app, json::Value& f) {
   const CommandResult r = run_ui_command(app, "find.change", find_text_arguments(f));
   if (!r) return fc_status(f, fc_error_text(r));
   const json::Value* count = r->is_object() ? r->find("count") : nullptr;
-  fc_status(f, cat(count ? json::to_compact(*count) : std::string("null"), " replacement(s) made"));
+  fc_status(f, localize_format(app.french, "{} replacement(s) made",
+                               std::array{count ? json::to_compact(*count) : std::string("null")}));
 }
 
 void find_count_clicked(UiApp& app, json::Value& f) {
   const CommandResult r = run_ui_command(app, "find.find", find_text_arguments(f));
   if (!r) return fc_status(f, fc_error_text(r));
-  fc_status(f, cat(r->is_array() ? r->as_array().size() : 0, " match(es)"));
+  fc_status(f, localize_format(app.french, "{} match(es)",
+                               std::array{std::to_string(r->is_array() ? r->as_array().size() : 0)}));
 }
 
 void find_objects_clicked(UiApp& app, json::Value& f) {

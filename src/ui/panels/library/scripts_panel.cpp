@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -44,7 +45,8 @@ void scripts_run(UiApp& app, std::size_t position) {
   if (r) {
     const json::Value* steps = r->is_object() ? r->find("steps") : nullptr;
     set_status_message(app,
-                       cat(name, ": ", json::to_compact(steps ? *steps : json::Value()), " step(s) done"));
+                       localize_format(app.french, "{}: {} step(s) done",
+                                       std::array{name, json::to_compact(steps ? *steps : json::Value())}));
   } else {
     set_status_message(app, cat(name, ": ", fmt_command_error(r.error())));
   }

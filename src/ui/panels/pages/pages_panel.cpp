@@ -9,6 +9,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
+#include "ui/lib/toolkit.h"
 #include "ui/panels/pages/page_selection.h"
 #include "ui/panels/pages/page_thumbnails.h"
 #include "ui/shared/json_helpers.h"
@@ -176,7 +177,12 @@ double spread_spine(const Spread& spread) {
 
 void show_pages_panel(UiApp& app) {
   const std::optional<std::size_t> active = active_document_index(app);
-  if (!active) return;
+  if (!active) {
+    // As the Properties panel says: an empty body would look broken.
+    ui::label_colored(localize_text(app.french, "No document open"),
+                      widget_color(widget_palette(), palette_slot::text_muted));
+    return;
+  }
   const DocSlot& slot = app.engine.docs[*active];
   const Shared<Document> doc_ref = slot.document;
   const Document& doc = *doc_ref;
@@ -212,7 +218,7 @@ void show_pages_panel(UiApp& app) {
   const std::size_t current_page = page_at_view_centre(app).value_or(0);
   default_page_selection(selection, doc, current_page);
   pages_selection_header(selection, doc);
-  ui::label("Maj : plage de pages · Cmd/Ctrl : ajouter ou retirer");
+  ui::label("Maj : plage de pages · Ctrl : ajouter ou retirer");
 
   // The spread holding the current page.
   std::optional<std::size_t> current_spread;
@@ -306,12 +312,15 @@ void show_pages_panel(UiApp& app) {
     }
     ImGui::SetCursorScreenPos(after_row);
   }
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
   if (ImGui::BeginPopup("page_menu")) {
+    ui::keep_popup_inside_window();
     if (auto target =
             ui::memory_get_temp<std::pair<std::size_t, std::size_t>>(ctx, ui::global_id("page_menu_target")))
       page_context_menu(app, doc, target->first, target->second, selected_page_indices(selection, doc));
     ImGui::EndPopup();
   }
+  ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));

@@ -86,7 +86,10 @@ void show_properties_panel(UiApp& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 5));
   const std::optional<SelectionSummary> summary = selection_summary(app);
   const bool text = slot->selection.text.has_value();
-  section_header(properties_panel_title(text, summary));
+  // A group here names what is selected: the noun, not the command
+  // "Group" ("Grouper") of the table.
+  const std::string_view title = properties_panel_title(text, summary);
+  section_header(app.french && title == "Group" ? "Groupe" : title);
 
   if (text) {
     show_text_style_section(app);

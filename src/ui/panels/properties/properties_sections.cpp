@@ -453,7 +453,7 @@ void show_character_section(UiApp& app) {
 void show_paragraph_align_row(UiApp& app) {
   const std::optional<json::Value> attrs = selection_text_attrs(app);
   if (!attrs) return;
-  const std::size_t current = text_attrs_alignment(props::member_of(&*attrs, "para"));
+  const std::size_t current = text_attrs_alignment(&*attrs);
   static constexpr std::array<std::string_view, 9> icons{
       "palign-left",         "palign-center",         "palign-right",
       "palign-justify-left", "palign-justify-center", "palign-justify-right",

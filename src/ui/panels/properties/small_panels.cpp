@@ -539,7 +539,7 @@ void show_style_list(UiApp& app, bool paragraph) {
   props::vspace(6);
   {
     widget::ScopedFont font("", 10.5f);
-    ui::label_colored("⌥-click clears overrides", IM_COL32(90, 99, 102, 255));
+    ui::label_colored("Alt+click clears overrides", IM_COL32(90, 99, 102, 255));
   }
   ImGui::SameLine();
   new_style_from_selection_button(app, paragraph ? TextStyleKind::paragraph : TextStyleKind::character);

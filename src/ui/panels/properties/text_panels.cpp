@@ -357,7 +357,7 @@ void show_paragraph_panel(UiApp& app) {
   }
   const json::Value* para = props::member_of(&*attrs, "para");
   const Unit unit = props::doc_units(app);
-  const std::size_t align = text_attrs_alignment(para);
+  const std::size_t align = text_attrs_alignment(&*attrs);
   props::strong_label("Paragraph");
 
   static constexpr std::array<std::pair<std::string_view, std::size_t>, 5> align_buttons{{
