@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "base/json/writer.h"
@@ -447,13 +448,18 @@ namespace {
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
+// Lines are compared relative to their frame's first text offset: an edit in
+// an earlier frame shifts the offsets of every later one, not what it shows.
 bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
   if (a.lines.size() != b.lines.size()) return false;
+  const std::uint64_t base_a = a.lines.empty() ? 0 : a.lines.front().textStart;
+  const std::uint64_t base_b = b.lines.empty() ? 0 : b.lines.front().textStart;
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
     const ComposedLine& la = a.lines[i];
     const ComposedLine& lb = b.lines[i];
-    if (la.textStart != lb.textStart || la.textEnd != lb.textEnd || !near(la.baseline, lb.baseline) ||
-        !near(la.leftX, lb.leftX) || !near(la.endX, lb.endX) || la.clusters.size() != lb.clusters.size())
+    if (la.textStart - base_a != lb.textStart - base_b || la.textEnd - base_a != lb.textEnd - base_b ||
+        !near(la.baseline, lb.baseline) || !near(la.leftX, lb.leftX) || !near(la.endX, lb.endX) ||
+        la.clusters.size() != lb.clusters.size())
       return false;
     for (std::size_t k = 0; k < la.clusters.size(); ++k) {
       const GlyphCluster& ca = la.clusters[k];
@@ -473,21 +479,17 @@ bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
 std::vector<Id> changed_frame_ids(const ComposedStory& old_story, const ComposedStory& new_story) {
   std::vector<Id> out;
   const bool same_styles = old_story.runStyles == new_story.runStyles;
+  std::unordered_map<Id, const ComposedFrame*> old_frames;
+  for (const ComposedFrame& f : old_story.frames) old_frames.try_emplace(f.frameId, &f);
   for (const ComposedFrame& frame : new_story.frames) {
-    const ComposedFrame* old = nullptr;
-    for (const ComposedFrame& f : old_story.frames) {
-      if (f.frameId == frame.frameId) {
-        old = &f;
-        break;
-      }
-    }
-    if (!old || !same_styles || !same_frame_content(*old, frame)) out.push_back(frame.frameId);
+    const auto old = old_frames.find(frame.frameId);
+    if (old == old_frames.end() || !same_styles || !same_frame_content(*old->second, frame))
+      out.push_back(frame.frameId);
   }
-  for (const ComposedFrame& frame : old_story.frames) {
-    bool kept = false;
-    for (const ComposedFrame& f : new_story.frames) kept = kept || f.frameId == frame.frameId;
-    if (!kept) out.push_back(frame.frameId);
-  }
+  std::unordered_set<Id> new_ids;
+  for (const ComposedFrame& f : new_story.frames) new_ids.insert(f.frameId);
+  for (const ComposedFrame& frame : old_story.frames)
+    if (!new_ids.contains(frame.frameId)) out.push_back(frame.frameId);
   return out;
 }
 
