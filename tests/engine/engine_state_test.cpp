@@ -73,7 +73,16 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
   // Every step but the newest and the one kept beside two changed stories
   // holds a spliced story; the newest holds its document as it was.
   std::size_t spliced = 0;
-  for (const HistoryEntry& e : slot.undo) spliced += e.delta ? 1 : 0;
+  for (const HistoryEntry& e : slot.undo) {
+    if (!e.delta) continue;
+    ++spliced;
+    // The spliced story keeps no room for what the step above holds.
+    for (const auto& [id, story] : e.document->stories) {
+      if (story->text.empty()) {
+        EXPECT_EQ(story->paras.capacity() + story->chars.capacity(), 0u);
+      }
+    }
+  }
   EXPECT_EQ(spliced, slot.undo.size() - 2);
   EXPECT_FALSE(slot.undo.back().delta);
   EXPECT_TRUE(same(slot.undo.back().document, states[states.size() - 2]));
