@@ -193,15 +193,14 @@ void compact_below(HistoryEntry& entry, const HistoryEntry& above) {
   d.paras = middle(mine.paras, d.parasHead, d.parasTail);
   std::tie(d.charsHead, d.charsTail) = common_ends(mine.chars, theirs.chars);
   d.chars = middle(mine.chars, d.charsHead, d.charsTail);
-  // Emptied so that they keep no room: clearing alone would.
-  Story hollow = mine;
+  // In place when nothing else holds the step's document and story (after
+  // a key, nothing does), else on copies. Emptied so that they keep no
+  // room: clearing alone would.
+  Story& hollow = make_mut(make_mut(entry.document).stories.at(*id));
   hollow.text.clear();
   hollow.text.shrink_to_fit();
   hollow.paras = std::vector<ParaFormat>();
   hollow.chars = std::vector<CharRun>();
-  Document shell = *entry.document;
-  shell.stories.at(*id) = share(std::move(hollow));
-  entry.document = share(std::move(shell));
   entry.delta = share(std::move(d));
 }
 
