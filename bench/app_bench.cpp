@@ -1,6 +1,6 @@
 // The automation server's round trip, the idle window's frame rate, the
-// CPU an idle window with a document open takes, and the time from a typed
-// key to its glyph on screen.
+// CPU an idle window with a document open takes, the time from a typed key
+// to its glyph on screen, and 1,000 keys typed into a 500-page story.
 // On two cores: taskset -c 0,1 env LP_NUM_THREADS=2 ./app_bench
 
 #include <benchmark/benchmark.h>
@@ -10,11 +10,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <sstream>
 #include <thread>
 
 #include "app/application.h"
 #include "app/control_server.h"
+#include "bench_text.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
+#include "doc/text/story_ops.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
@@ -239,6 +245,105 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KeyPressToGlyphOnScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+// CPU milliseconds of the calling thread so far.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Resident memory of this process, megabytes.
+double resident_mb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * 4096.0 / 1e6;
+}
+
+// 500 A4 pages, a full-page frame on each threaded into one story that
+// fills them, the caret on page 1 and the window's frame loop: 1,000 keys
+// typed one a frame (as the automation hands them over), each until the
+// frame that shows it. The resident memory they add, and the interface
+// thread's time per key (the frames from the key to its glyph on screen).
+void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
+  ProgramWindow p;
+  if (!p.open()) {
+    state.SkipWithError("no offscreen window");
+    return;
+  }
+  NewDocumentOptions o;
+  o.width = bench::kA4Width;
+  o.height = bench::kA4Height;
+  o.pages = 500;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  ParaFormat f = para_format_default();
+  f.chars.size = 10.0;
+  f.chars.leading = LeadingPoints{12.0};
+  const std::string text = bench::body_text(500 * 6700);
+  Id story = 0, previous = 0;
+  for (std::size_t i = 0; i < o.pages; ++i) {
+    const auto r =
+        new_text_frame(doc, SpreadList::Doc, i, Rect{36, 36, bench::kA4Width - 36, bench::kA4Height - 36},
+                       doc.layers.front().id, i == 0 ? std::string_view(text) : "", f);
+    if (!r) break;
+    if (i == 0) story = r->second;
+    if (previous) (void)thread_frames(doc, previous, r->first);
+    previous = r->first;
+  }
+  Engine& engine = p.app->engine();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  UiApp& ui = p.app->ui();
+  p.settle();
+  json::Object select;
+  select.emplace("story", json::Value(story));
+  select.emplace("anchor", json::Value(std::uint64_t{120}));
+  (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
+  (void)run_ui_command(ui, "tool.select", *json::parse(R"({"tool": "type"})"));
+  ImGui::SetCurrentContext(&p.window->context());
+  ImGui::SetWindowFocus("central_panel");
+  p.settle();
+  canvas::CanvasHost& host = p.window->canvas();
+  std::vector<double> per_key, cpu_per_key;
+  double grown = 0;
+  for (auto _ : state) {
+    const double rss0 = resident_mb();
+    for (int k = 0; k < 1000; ++k) {
+      const std::uint64_t revision = engine.docs[*engine.active].revision;
+      ui.held_input.push_back(ui::TextTyped{k % 7 == 6 ? " " : "e"});
+      p.window->repaint();
+      double ms = 0, cpu = 0;
+      bool shown = false;
+      for (int i = 0; i < 50 && !shown; ++i) {
+        p.window->repaint_after(std::chrono::milliseconds(200));
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_ms();
+        p.frame();
+        cpu += thread_cpu_ms() - c0;
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const DocSlot& now = engine.docs[*engine.active];
+        shown = now.revision != revision && host.render->shown_document &&
+                same(host.render->shown_document, now.document);
+      }
+      per_key.push_back(ms);
+      cpu_per_key.push_back(cpu);
+    }
+    grown = resident_mb() - rss0;
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  // Wall time of the frames from the key to its glyph, and the interface
+  // thread's own CPU time in them.
+  state.counters["median_ms_per_key"] = median(per_key);
+  state.counters["median_interface_cpu_ms_per_key"] = median(cpu_per_key);
+  state.counters["rss_growth_mb"] = grown;
+}
+BENCHMARK(BM_Type1000KeysInto500PageStory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace pm::app

@@ -79,6 +79,7 @@ std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id) {
   std::vector<FrameSlot> slots;
   const Shared<Story> story = story_by_id(doc, story_id);
   if (!story) return slots;
+  std::vector<std::size_t> first_pages;  // of the document spreads, when first needed
   for (const Id frame_id : story->frames) {
     const std::optional<ItemLocation> loc = find_item_location(doc, frame_id);
     if (!loc) continue;
@@ -128,8 +129,12 @@ std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id) {
       // for a frame that is not grouped).
       const Rect bounds = map_rect(item_bounds(*item), [&](Point p) { return world.apply(p); });
       if (const auto page_index = page_index_at_x(spread, 0.5 * (bounds.x0 + bounds.x1))) {
-        std::size_t before = 0;
-        for (std::size_t s = 0; s < loc->spread; ++s) before += spreads[s] ? spreads[s]->pages.size() : 0;
+        if (first_pages.empty()) {
+          first_pages.assign(spreads.size() + 1, 0);
+          for (std::size_t s = 0; s < spreads.size(); ++s)
+            first_pages[s + 1] = first_pages[s] + (spreads[s] ? spreads[s]->pages.size() : 0);
+        }
+        const std::size_t before = first_pages[loc->spread];
         const Page& page = spread.pages[*page_index];
         const std::size_t absolute = before + *page_index;
         slot.pageKey = absolute;

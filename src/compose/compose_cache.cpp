@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "base/json/writer.h"
@@ -117,16 +118,14 @@ bool layer_visible(const Document& doc, Id layer) {
 // What composition reads of a spread besides its items' identities: whether
 // each wrap item's layer shows, the pages' geometry and labels, and where the
 // spread's pages stand in the document.
-std::uint64_t spread_context_digest(const Document& doc, SpreadList list, std::size_t index,
+// `first_page` is the index of the spread's first page among the document's
+// pages (0 for a parent spread).
+std::uint64_t spread_context_digest(const Document& doc, SpreadList list, std::size_t first_page,
                                     const Spread& spread) {
   SipHasher13 h;
   for (const Shared<Item>& item : spread.items)
     if (item && item->wrap.mode != WrapMode::None) h.byte(layer_visible(doc, item->layer) ? 1 : 0);
   h.byte(0xFF);
-  std::size_t first_page = 0;
-  if (list == SpreadList::Doc)
-    for (std::size_t s = 0; s < index && s < doc.spreads.size(); ++s)
-      first_page += doc.spreads[s]->pages.size();
   h.word(first_page);
   for (std::size_t i = 0; i < spread.pages.size(); ++i) {
     const Page& page = spread.pages[i];
@@ -183,6 +182,7 @@ ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story) {
   w.push_back(doc.font_set_id);
   key.chainBegin = w.size();
   std::set<std::pair<SpreadList, std::size_t>> met;
+  std::vector<std::size_t> first_pages;  // of the document spreads, when first needed
   for (const Id frame : story->frames) {
     const std::optional<ItemLocation> loc = find_item_location(doc, frame);
     const auto& spreads = loc ? spread_list(doc, loc->list) : doc.spreads;
@@ -205,7 +205,13 @@ ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story) {
     w.push_back(~std::uint64_t{0});
     // Layer visibility of the wrap items and the page geometry do not change
     // the items' identities, yet composition reads them.
-    w.push_back(spread_context_digest(doc, loc->list, loc->spread, spread));
+    if (first_pages.empty() && loc->list == SpreadList::Doc) {
+      first_pages.assign(doc.spreads.size() + 1, 0);
+      for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+        first_pages[s + 1] = first_pages[s] + doc.spreads[s]->pages.size();
+    }
+    w.push_back(spread_context_digest(doc, loc->list,
+                                      loc->list == SpreadList::Doc ? first_pages[loc->spread] : 0, spread));
   }
   key.chainEnd = w.size();
   // Frames without a grid of their own use the document's.
@@ -447,13 +453,25 @@ namespace {
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
+// What a frame holds besides its lines: the same decorations, and no
+// tables, footnotes or anchored objects (those are always redrawn).
+bool same_extras(const ComposedFrame& a, const ComposedFrame& b) {
+  return a.decorations == b.decorations && a.tables.empty() && b.tables.empty() && a.footnotes.empty() &&
+         b.footnotes.empty() && a.anchoredObjects.empty() && b.anchoredObjects.empty();
+}
+
+// Lines are compared relative to their frame's first text offset: an edit in
+// an earlier frame shifts the offsets of every later one, not what it shows.
 bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
   if (a.lines.size() != b.lines.size()) return false;
+  const std::uint64_t base_a = a.lines.empty() ? 0 : a.lines.front().textStart;
+  const std::uint64_t base_b = b.lines.empty() ? 0 : b.lines.front().textStart;
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
     const ComposedLine& la = a.lines[i];
     const ComposedLine& lb = b.lines[i];
-    if (la.textStart != lb.textStart || la.textEnd != lb.textEnd || !near(la.baseline, lb.baseline) ||
-        !near(la.leftX, lb.leftX) || !near(la.endX, lb.endX) || la.clusters.size() != lb.clusters.size())
+    if (la.textStart - base_a != lb.textStart - base_b || la.textEnd - base_a != lb.textEnd - base_b ||
+        !near(la.baseline, lb.baseline) || !near(la.leftX, lb.leftX) || !near(la.endX, lb.endX) ||
+        la.clusters.size() != lb.clusters.size())
       return false;
     for (std::size_t k = 0; k < la.clusters.size(); ++k) {
       const GlyphCluster& ca = la.clusters[k];
@@ -463,9 +481,7 @@ bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
         return false;
     }
   }
-  if (a.decorations != b.decorations) return false;
-  return a.tables.empty() && b.tables.empty() && a.footnotes.empty() && b.footnotes.empty() &&
-         a.anchoredObjects.empty() && b.anchoredObjects.empty();
+  return same_extras(a, b);
 }
 
 }  // namespace
@@ -473,21 +489,25 @@ bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
 std::vector<Id> changed_frame_ids(const ComposedStory& old_story, const ComposedStory& new_story) {
   std::vector<Id> out;
   const bool same_styles = old_story.runStyles == new_story.runStyles;
-  for (const ComposedFrame& frame : new_story.frames) {
-    const ComposedFrame* old = nullptr;
-    for (const ComposedFrame& f : old_story.frames) {
-      if (f.frameId == frame.frameId) {
-        old = &f;
-        break;
-      }
-    }
-    if (!old || !same_styles || !same_frame_content(*old, frame)) out.push_back(frame.frameId);
+  std::unordered_map<Id, const ComposedFrame*> old_frames;
+  for (const ComposedFrame& f : old_story.frames) old_frames.try_emplace(f.frameId, &f);
+  // Frames the new composition took over whole from the old one hold the
+  // same lines.
+  const bool took_over = old_story.serial != 0 && new_story.tookOverFrom == old_story.serial;
+  for (std::size_t i = 0; i < new_story.frames.size(); ++i) {
+    const ComposedFrame& frame = new_story.frames[i];
+    const auto old = old_frames.find(frame.frameId);
+    if (old != old_frames.end() && same_styles && took_over && i > new_story.tookOverAfter &&
+        i < old_story.frames.size() && old->second == &old_story.frames[i] &&
+        old->second->lines.size() == frame.lines.size() && same_extras(*old->second, frame))
+      continue;
+    if (old == old_frames.end() || !same_styles || !same_frame_content(*old->second, frame))
+      out.push_back(frame.frameId);
   }
-  for (const ComposedFrame& frame : old_story.frames) {
-    bool kept = false;
-    for (const ComposedFrame& f : new_story.frames) kept = kept || f.frameId == frame.frameId;
-    if (!kept) out.push_back(frame.frameId);
-  }
+  std::unordered_set<Id> new_ids;
+  for (const ComposedFrame& f : new_story.frames) new_ids.insert(f.frameId);
+  for (const ComposedFrame& frame : old_story.frames)
+    if (!new_ids.contains(frame.frameId)) out.push_back(frame.frameId);
   return out;
 }
 

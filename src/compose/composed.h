@@ -185,6 +185,12 @@ struct ComposedStory {
   Id storyId = 0;
   std::uint64_t revision = 0;
   std::uint64_t textLength = 0;
+  // A number no other composition has; and, when this one resumed from an
+  // earlier one and took over its tail, that one's number and the frame
+  // after which every frame was taken over whole (offsets shifted).
+  std::uint64_t serial = 0;
+  std::uint64_t tookOverFrom = 0;
+  std::size_t tookOverAfter = 0;
 };
 
 // Composes one story by id through the composition cache, with no label.

@@ -1,6 +1,7 @@
 #include "compose/composer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <variant>
@@ -621,6 +622,7 @@ void StoryComposer::reset() {
     f.anchoredObjects.clear();
   }
   out_.overset.reset();
+  out_.tookOverFrom = 0;
   lookahead_.reset();  // its results were mapped into the table about to go
   style_table_ = {};
   const std::size_t n = paragraphs_.size();
@@ -1017,6 +1019,8 @@ bool StoryComposer::try_converge(std::uint64_t p) {
     if (from >= q && to < q) return false;
 
   // Take over the rest, shifted.
+  out_.tookOverFrom = oc.serial;
+  out_.tookOverAfter = flow_.frame;
   const auto shift = static_cast<std::uint64_t>(byte_shift_);
   const auto pshift = static_cast<std::uint64_t>(paragraph_shift_);
   for (std::size_t f = flow_.frame; f < out_.frames.size(); ++f) {
@@ -1084,6 +1088,9 @@ void compose_story_into_frames(ComposedStory& out, const Document& doc, const St
                                const std::vector<FrameSlot>& slots, const ComposeOptions& options,
                                FontCatalogue& catalogue, std::uint64_t* rollbacks, ComposeTrail* trail,
                                const ComposeResume* resume) {
+  static std::atomic<std::uint64_t> serials{0};
+  out.serial = ++serials;
+  out.tookOverFrom = 0;
   StoryComposer composer(out, doc, story, slots, options, catalogue);
   composer.run(resume);
   if (rollbacks) *rollbacks = composer.rollbacks();

@@ -137,16 +137,20 @@ std::vector<NamedListNumber> named_list_numbers(const Document& doc, const Story
   // Most paragraphs take their list settings from their style alone.
   std::unordered_map<std::string, ParaProps> by_style;
   std::unordered_map<std::string, std::uint32_t> counters;
+  const ParaAttrs plain{};
+  ParaProps own;
   for (std::size_t p = 0; p < count; ++p) {
     const ParaFormat& f = story.paras[std::min(p, story.paras.size() - 1)];
-    ParaProps props;
-    if (f.para == ParaAttrs{}) {
+    const ParaProps* resolved = nullptr;
+    if (f.para == plain) {
       auto it = by_style.find(f.style);
       if (it == by_style.end()) it = by_style.emplace(f.style, resolve_para_format(styles, f).para).first;
-      props = it->second;
+      resolved = &it->second;
     } else {
-      props = resolve_para_format(styles, f).para;
+      own = resolve_para_format(styles, f).para;
+      resolved = &own;
     }
+    const ParaProps& props = *resolved;
     if (props.listType != ListType::Numbers || props.listName.empty()) continue;
     auto counter = counters.find(props.listName);
     if (counter == counters.end())

@@ -3,8 +3,10 @@
 // and assets are shared by reference and copied on write; everything else is
 // held by value.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,29 @@
 #include "doc/xml_settings.h"
 
 namespace pm {
+
+struct ItemIndex;
+
+// Where each item of a document lives, built the first time it is asked for
+// and kept with the document, so that a snapshot builds it once. Copies of
+// the document share it; look-ups check what it says against the document
+// they are asked of, so a copy changed since is never misled.
+class ItemIndexSlot {
+ public:
+  ItemIndexSlot() = default;
+  ItemIndexSlot(const ItemIndexSlot& o) noexcept : index_(o.load()) {}
+  ItemIndexSlot& operator=(const ItemIndexSlot& o) noexcept {
+    store(o.load());
+    return *this;
+  }
+  std::shared_ptr<const ItemIndex> load() const noexcept { return index_.load(std::memory_order_acquire); }
+  void store(std::shared_ptr<const ItemIndex> index) const noexcept {
+    index_.store(std::move(index), std::memory_order_release);
+  }
+
+ private:
+  mutable std::atomic<std::shared_ptr<const ItemIndex>> index_;
+};
 
 struct Document {
   std::string title;
@@ -69,6 +94,8 @@ struct Document {
   // The document's own font set, from the fonts beside its file; 0 for none.
   // Not stored in the file.
   std::uint32_t font_set_id = 0;
+  // Not a part of the document: neither stored nor compared.
+  ItemIndexSlot itemIndex;
 
   // Shared parts compare by value.
   friend bool operator==(const Document& a, const Document& b);

@@ -118,10 +118,128 @@ void close_document(Engine& engine, std::size_t index) {
     engine.active = std::min(index, engine.docs.size() - 1);
 }
 
+}  // namespace pm
+
+// What a step's story holds beyond the step above it: the middle of its
+// text, paragraphs and character runs, between a common start and end.
+struct pm::StoryDelta {
+  Id story = 0;
+  std::size_t textHead = 0, textTail = 0;
+  std::string text;
+  std::size_t parasHead = 0, parasTail = 0;
+  std::vector<ParaFormat> paras;
+  std::size_t charsHead = 0, charsTail = 0;
+  std::vector<CharRun> chars;
+};
+
+namespace pm {
+
+namespace {
+
+// The lengths of the common start and the common end of two sequences,
+// not overlapping in either.
+template <class Seq>
+std::pair<std::size_t, std::size_t> common_ends(const Seq& a, const Seq& b) {
+  const std::size_t most = std::min(a.size(), b.size());
+  std::size_t head = 0;
+  while (head < most && a[head] == b[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < most - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  return {head, tail};
+}
+
+template <class Seq>
+Seq middle(const Seq& s, std::size_t head, std::size_t tail) {
+  return Seq(s.begin() + static_cast<std::ptrdiff_t>(head), s.end() - static_cast<std::ptrdiff_t>(tail));
+}
+
+template <class Seq>
+Seq spliced(const Seq& above, std::size_t head, std::size_t tail, const Seq& mid) {
+  Seq out;
+  out.reserve(head + mid.size() + tail);
+  out.insert(out.end(), above.begin(), above.begin() + static_cast<std::ptrdiff_t>(head));
+  out.insert(out.end(), mid.begin(), mid.end());
+  out.insert(out.end(), above.end() - static_cast<std::ptrdiff_t>(tail), above.end());
+  return out;
+}
+
+// The one story by which two documents differ (the same ids, every other
+// story the very same record), if there is one.
+std::optional<Id> only_changed_story(const Document& a, const Document& b) {
+  if (a.stories.size() != b.stories.size()) return std::nullopt;
+  std::optional<Id> changed;
+  for (auto i = a.stories.begin(), j = b.stories.begin(); i != a.stories.end(); ++i, ++j) {
+    if (i->first != j->first || !i->second || !j->second) return std::nullopt;
+    if (same(i->second, j->second)) continue;
+    if (changed) return std::nullopt;
+    changed = i->first;
+  }
+  return changed;
+}
+
+// Keeps `entry`'s document as a splice of `above`'s when only one story's
+// text, paragraphs or runs tell them apart.
+void compact_below(HistoryEntry& entry, const HistoryEntry& above) {
+  if (entry.delta || above.delta || !entry.document || !above.document) return;
+  const std::optional<Id> id = only_changed_story(*entry.document, *above.document);
+  if (!id) return;
+  const Story& mine = *entry.document->stories.at(*id);
+  const Story& theirs = *above.document->stories.at(*id);
+  StoryDelta d;
+  d.story = *id;
+  std::tie(d.textHead, d.textTail) = common_ends(mine.text, theirs.text);
+  d.text = middle(mine.text, d.textHead, d.textTail);
+  std::tie(d.parasHead, d.parasTail) = common_ends(mine.paras, theirs.paras);
+  d.paras = middle(mine.paras, d.parasHead, d.parasTail);
+  std::tie(d.charsHead, d.charsTail) = common_ends(mine.chars, theirs.chars);
+  d.chars = middle(mine.chars, d.charsHead, d.charsTail);
+  // In place when nothing else holds the step's document and story (after
+  // a key, nothing does), else on copies. Emptied so that they keep no
+  // room: clearing alone would.
+  Story& hollow = make_mut(make_mut(entry.document).stories.at(*id));
+  hollow.text.clear();
+  hollow.text.shrink_to_fit();
+  hollow.paras = std::vector<ParaFormat>();
+  hollow.chars = std::vector<CharRun>();
+  entry.delta = share(std::move(d));
+}
+
+// Makes `entry`'s document whole again from `above`'s (itself whole).
+void restore_below(HistoryEntry& entry, const Document& above) {
+  if (!entry.delta) return;
+  const StoryDelta& d = *entry.delta;
+  const Story& theirs = *above.stories.at(d.story);
+  Story story = *entry.document->stories.at(d.story);
+  story.text = spliced(theirs.text, d.textHead, d.textTail, d.text);
+  story.paras = spliced(theirs.paras, d.parasHead, d.parasTail, d.paras);
+  story.chars = spliced(theirs.chars, d.charsHead, d.charsTail, d.chars);
+  Document whole = *entry.document;
+  whole.stories.at(d.story) = share(std::move(story));
+  entry.document = share(std::move(whole));
+  entry.delta.reset();
+}
+
+}  // namespace
+
 void push_history(DocSlot& slot, HistoryEntry entry) {
   slot.undo.push_back(std::move(entry));
   slot.redo.clear();
   if (slot.undo.size() > std::max<std::size_t>(slot.history_limit, 1)) slot.undo.pop_front();
+  if (slot.undo.size() >= 2) compact_below(slot.undo[slot.undo.size() - 2], slot.undo.back());
+}
+
+HistoryEntry pop_undo_step(DocSlot& slot) {
+  HistoryEntry entry = std::move(slot.undo.back());
+  slot.undo.pop_back();
+  if (!slot.undo.empty()) restore_below(slot.undo.back(), *entry.document);
+  return entry;
+}
+
+void truncate_undo(DocSlot& slot, std::size_t count) {
+  if (slot.undo.size() <= count) return;
+  for (std::size_t i = slot.undo.size() - 1; i >= count && i > 0; --i)
+    restore_below(slot.undo[i - 1], *slot.undo[i].document);
+  slot.undo.resize(count);
 }
 
 std::string document_name(const DocSlot& slot) {

@@ -29,11 +29,18 @@ namespace pm {
 class ComposeCache;
 struct CommandSpec;
 
+struct StoryDelta;
+
 // One undo or redo step: restoring it puts back document and selection.
+// An undo step below the newest may keep its document as a splice of the
+// step above it: typing then keeps one copy of a long story, not one a key.
 struct HistoryEntry {
   Selection selection;
   std::string label;
   Shared<Document> document;
+  // When set, `document` holds one story without its text, paragraphs and
+  // character runs: they are those of the step above with this spliced in.
+  Shared<StoryDelta> delta = nullptr;
 };
 
 // A command as it ran: its id and a copy of its arguments.
@@ -226,6 +233,11 @@ void close_document(Engine& engine, std::size_t index);
 // Appends the step, empties the redo stack and keeps at most
 // max(history_limit, 1) steps.
 void push_history(DocSlot& slot, HistoryEntry entry);
+// Takes the newest undo step off, its document whole; the one below it
+// becomes whole in turn. The stack must not be empty.
+HistoryEntry pop_undo_step(DocSlot& slot);
+// Keeps the oldest `count` undo steps, the newest of them whole.
+void truncate_undo(DocSlot& slot, std::size_t count);
 // Puts back the unfilled document a data-merge preview kept.
 void end_data_merge_preview(DocSlot& slot);
 // The file name of the slot's path, else the document's title.

@@ -1,6 +1,7 @@
 #include "render/changed_regions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "base/utf8.h"
@@ -57,7 +58,25 @@ std::vector<Id> frame_story_ids(const Item& item) {
   return out;
 }
 
-std::optional<ChangedRegion> frame_region(const Document& doc, Id id) {
+std::optional<Rect> composed_ink(const ComposedStory& story, Id frame) {
+  for (const ComposedFrame& f : story.frames) {
+    if (f.frameId != frame) continue;
+    if (f.vertical) return std::nullopt;
+    std::optional<Rect> out;
+    for (const ComposedLine& line : f.lines)
+      for (const GlyphCluster& c : line.clusters) {
+        const Rect r{c.x, line.baseline - line.ascent, c.x + std::max(c.width, 0.0),
+                     line.baseline + std::max(line.descent, 0.0)};
+        out = out ? Rect{std::min(out->x0, r.x0), std::min(out->y0, r.y0), std::max(out->x1, r.x1),
+                         std::max(out->y1, r.y1)}
+                  : r;
+      }
+    return out;
+  }
+  return std::nullopt;
+}
+
+std::optional<ChangedRegion> frame_region(const Document& doc, Id id, const std::optional<Rect>& ink) {
   const auto loc = find_item_location(doc, id);
   if (!loc) return std::nullopt;
   const auto& list = spread_list(doc, loc->list);
@@ -73,12 +92,15 @@ std::optional<ChangedRegion> frame_region(const Document& doc, Id id) {
   }
   if (!item) return std::nullopt;
   const Affine m = item_world_transform(doc, *loc);
-  const Rect b = item_bounds(*item);
   Rect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const Point p : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x0, b.y1}, Point{b.x1, b.y1}}) {
-    const Point q = m.apply(p);
-    r = {std::min(r.x0, q.x), std::min(r.y0, q.y), std::max(r.x1, q.x), std::max(r.y1, q.y)};
-  }
+  const auto add = [&](const Rect& b, const Affine& to) {
+    for (const Point p : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x0, b.y1}, Point{b.x1, b.y1}}) {
+      const Point q = to.apply(p);
+      r = {std::min(r.x0, q.x), std::min(r.y0, q.y), std::max(r.x1, q.x), std::max(r.y1, q.y)};
+    }
+  };
+  add(item_bounds(*item), m);
+  if (ink) add(*ink, affine_multiply(m, item->xf));
   const double side = 24 + 0.1 * std::max(r.width(), r.height());
   return ChangedRegion{
       loc->list == SpreadList::Doc ? 0u : 1u, loc->spread, r.x0 - side, r.y0 - 24, r.x1 + side, r.y1 + 24};
@@ -90,12 +112,18 @@ bool has_page_dependent_story(const Document& doc) {
     if (!story->xrefs.empty()) return true;
     if (doc.toc && doc.toc->story == id) return true;
     // Text-variable markers: U+E100..U+E1FF, UTF-8 EE 84 80 .. EE 87 BF.
+    // memchr finds the rare lead byte many bytes at a time.
     const std::string& t = story->text;
-    for (std::size_t i = 0; i + 2 < t.size(); ++i)
-      if (static_cast<unsigned char>(t[i]) == 0xEE) {
-        const auto b = static_cast<unsigned char>(t[i + 1]);
-        if (b >= 0x84 && b <= 0x87) return true;
-      }
+    const char* at = t.data();
+    const char* const end = t.data() + t.size();
+    while (end - at > 2) {
+      const void* hit = std::memchr(at, 0xEE, static_cast<std::size_t>(end - at - 2));
+      if (!hit) break;
+      at = static_cast<const char*>(hit);
+      const auto b = static_cast<unsigned char>(at[1]);
+      if (b >= 0x84 && b <= 0x87) return true;
+      ++at;
+    }
   }
   return false;
 }
@@ -181,8 +209,8 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     if (identical && !touched.contains(id)) continue;
     if (!identical) story_changed = true;
     if ((so ? so->notes.size() : 0) != (sn ? sn->notes.size() : 0)) return std::nullopt;
-    auto add_frame = [&](const Document& doc, Id frame) {
-      const auto r = frame_region(doc, frame);
+    auto add_frame = [&](const Document& doc, Id frame, const std::optional<Rect>& ink = std::nullopt) {
+      const auto r = frame_region(doc, frame, ink);
       if (!r) {
         unbounded = true;
         return;
@@ -194,8 +222,8 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     if (old_composed && *old_composed) {
       const Shared<ComposedStory> now = compose_story_cached(*cache, b, id);
       for (const Id frame : changed_frame_ids(**old_composed, *now)) {
-        if (find_item_location(a, frame)) add_frame(a, frame);
-        if (find_item_location(b, frame)) add_frame(b, frame);
+        if (find_item_location(a, frame)) add_frame(a, frame, composed_ink(**old_composed, frame));
+        if (find_item_location(b, frame)) add_frame(b, frame, composed_ink(*now, frame));
       }
     } else {
       if (so)

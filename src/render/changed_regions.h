@@ -11,6 +11,7 @@
 
 #include "base/id.h"
 #include "base/shared.h"
+#include "compose/composed.h"
 #include "doc/document.h"
 #include "geom/point.h"
 
@@ -35,7 +36,13 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
 std::optional<Rect> item_change_region(const Item& item);
 bool has_unbounded_effects(const Item& item);
 std::vector<Id> frame_story_ids(const Item& item);
-std::optional<ChangedRegion> frame_region(const Document& doc, Id item);
+// `ink`, in the frame's own coordinates, is where its composed text reaches
+// (a word longer than its column runs past the frame's edge).
+std::optional<ChangedRegion> frame_region(const Document& doc, Id item,
+                                          const std::optional<Rect>& ink = std::nullopt);
+// Where the composed lines of the frame reach, in its own coordinates; none
+// for a frame it does not hold or one of vertical text.
+std::optional<Rect> composed_ink(const ComposedStory& story, Id frame);
 bool has_page_dependent_story(const Document& doc);
 std::vector<Id> common_item_ids(const std::vector<Shared<Item>>& items, const std::set<Id>& old_ids,
                                 const std::set<Id>& new_ids);

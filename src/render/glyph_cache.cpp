@@ -1,6 +1,7 @@
 #include "render/glyph_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -11,32 +12,97 @@ namespace pm {
 
 namespace {
 
-Point map(const Affine& m, Point p) { return m.apply(p); }
-
-void append_mapped(BezPath& out, const BezPath& outline, const Affine& g) {
-  out.reserve(out.size() + outline.size());
-  for (const PathEl& el : outline) {
-    std::visit(
-        [&](const auto& e) {
-          using T = std::decay_t<decltype(e)>;
-          if constexpr (std::is_same_v<T, MoveTo>)
-            out.emplace_back(MoveTo{map(g, e.p)});
-          else if constexpr (std::is_same_v<T, LineTo>)
-            out.emplace_back(LineTo{map(g, e.p)});
-          else if constexpr (std::is_same_v<T, QuadTo>)
-            out.emplace_back(QuadTo{map(g, e.c), map(g, e.p)});
-          else if constexpr (std::is_same_v<T, CurveTo>)
-            out.emplace_back(CurveTo{map(g, e.c1), map(g, e.c2), map(g, e.p)});
-          else
-            out.emplace_back(ClosePath{});
-        },
-        el);
-  }
-}
-
 Rect unite(const std::optional<Rect>& a, const Rect& b) {
   if (!a) return b;
   return {std::min(a->x0, b.x0), std::min(a->y0, b.y0), std::max(a->x1, b.x1), std::max(a->y1, b.y1)};
+}
+
+// The bounds of the outline's control points once mapped, as the placed
+// path's would be.
+std::optional<Rect> mapped_control_bounds(const BezPath& outline, const Affine& g) {
+  std::optional<Rect> out;
+  const auto add = [&](Point p) {
+    const Point q = g.apply(p);
+    out = unite(out, Rect{q.x, q.y, q.x, q.y});
+  };
+  for (const PathEl& el : outline)
+    std::visit(
+        [&](const auto& e) {
+          using T = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<T, MoveTo> || std::is_same_v<T, LineTo>) {
+            add(e.p);
+          } else if constexpr (std::is_same_v<T, QuadTo>) {
+            add(e.c);
+            add(e.p);
+          } else if constexpr (std::is_same_v<T, CurveTo>) {
+            add(e.c1);
+            add(e.c2);
+            add(e.p);
+          }
+        },
+        el);
+  return out;
+}
+
+std::uint64_t word_of(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+void push_text(std::vector<std::uint64_t>& w, const std::string& s) {
+  w.push_back(s.size());
+  for (std::size_t i = 0; i < s.size(); i += 8) {
+    std::uint64_t v = 0;
+    for (std::size_t k = 0; k < 8 && i + k < s.size(); ++k)
+      v |= std::uint64_t(static_cast<unsigned char>(s[i + k])) << (8 * k);
+    w.push_back(v);
+  }
+}
+
+bool stroked(const RunStyle& p) { return p.stroke != "[None]" && !p.stroke.empty(); }
+
+// Everything build_line_glyphs reads of the line and of its run styles, as
+// words: two lines with the same words have the same geometry.
+void line_content(std::vector<std::uint64_t>& w, const ComposedStory& story, const ComposedLine& line,
+                  bool sideways) {
+  w.clear();
+  w.push_back(sideways ? 1 : 0);
+  w.push_back(word_of(line.baseline));
+  std::vector<std::uint32_t> styles;
+  for (const GlyphCluster& c : line.clusters) {
+    if (!c.drawable || c.styleIndex >= story.runStyles.size()) continue;
+    if (std::find(styles.begin(), styles.end(), c.styleIndex) == styles.end()) styles.push_back(c.styleIndex);
+    w.push_back(c.styleIndex);
+    w.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c.face)));
+    w.push_back(c.glyph);
+    for (const double v : {c.x, c.width, c.yOffset, c.xScale, c.yScale}) w.push_back(word_of(v));
+    if (!sideways) continue;
+    w.push_back((c.upright ? 1u : 0u) | (std::uint64_t{c.tcyGroup} << 1));
+    if (c.tcyGroup != 0 && c.tcyGroup <= line.tcyGroups.size()) {
+      const TcyPlacement& g = line.tcyGroups[c.tcyGroup - 1];
+      for (const double v : {g.tcyAlong, g.tcyAcross, g.tcyEm}) w.push_back(word_of(v));
+    }
+  }
+  for (const std::uint32_t i : styles) {
+    const RunStyle& p = story.runStyles[i];
+    w.push_back(i);
+    w.push_back((p.underline ? 1u : 0u) | (p.strikethrough ? 2u : 0u));
+    if (p.underline) {
+      push_text(w, p.underlineColor);
+      for (const double v : {double(p.underlineTint), p.underlineOffset, p.underlineWeight})
+        w.push_back(word_of(v));
+    }
+    if (p.strikethrough) {
+      push_text(w, p.strikethroughColor);
+      for (const double v : {double(p.strikethroughTint), p.strikethroughOffset, p.strikethroughWeight})
+        w.push_back(word_of(v));
+    }
+    w.push_back(word_of(p.skew));
+    w.push_back(word_of(stroked(p) ? p.strokeWeight : 0.0));
+  }
+}
+
+std::uint64_t content_hash(const std::vector<std::uint64_t>& w) {
+  std::uint64_t h = 0x243F6A8885A308D3ull ^ w.size();
+  for (const std::uint64_t v : w) h = std::rotl((h ^ v) * 0x9E3779B97F4A7C15ull, 29);
+  return h;
 }
 
 }  // namespace
@@ -45,6 +111,7 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
   LineGlyphs out;
   const double b = line.baseline;
   FontCatalogue& catalogue = font_catalogue();
+  std::vector<std::optional<Rect>> run_bounds;
   for (const GlyphCluster& c : line.clusters) {
     if (!c.drawable || c.styleIndex >= story.runStyles.size()) continue;
     const RunStyle& p = story.runStyles[c.styleIndex];
@@ -69,21 +136,23 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
     auto run = std::find_if(out.runs.begin(), out.runs.end(),
                             [&](const GlyphRun& r) { return r.runPaint == c.styleIndex; });
     if (run == out.runs.end()) {
-      out.runs.push_back({c.styleIndex, {}, {}});
+      out.runs.push_back({c.styleIndex, {}});
+      run_bounds.emplace_back();
       run = out.runs.end() - 1;
     }
-    const std::size_t from = run->path.size();
-    append_mapped(run->path, *outline, g);
-    const BezPath placed(run->path.begin() + static_cast<std::ptrdiff_t>(from), run->path.end());
-    if (const auto box = bez_control_bounds(placed)) run->glyphs.push_back(GlyphStamp{outline, g, *box});
+    if (const auto box = mapped_control_bounds(*outline, g)) {
+      run->glyphs.push_back(GlyphStamp{outline, g, *box});
+      auto& rb = run_bounds[static_cast<std::size_t>(run - out.runs.begin())];
+      rb = unite(rb, *box);
+    }
     ++out.glyphCount;
   }
   std::optional<Rect> bounds;
-  for (const GlyphRun& r : out.runs) {
-    const auto rb = bez_control_bounds(r.path);
+  for (std::size_t i = 0; i < out.runs.size(); ++i) {
+    const auto& rb = run_bounds[i];
     if (!rb) continue;
-    const RunStyle& p = story.runStyles[r.runPaint];
-    const double grow = p.stroke != "[None]" && !p.stroke.empty() ? p.strokeWeight : 0.0;
+    const RunStyle& p = story.runStyles[out.runs[i].runPaint];
+    const double grow = stroked(p) ? p.strokeWeight : 0.0;
     bounds = unite(bounds, Rect{rb->x0 - grow, rb->y0 - grow, rb->x1 + grow, rb->y1 + grow});
   }
   for (const TextDecoration& d : out.decorations) bounds = unite(bounds, d.rect);
@@ -92,9 +161,27 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
   return out;
 }
 
+Shared<LineGlyphs> FrameGlyphCache::line_glyphs(std::uint64_t render_count, const ComposedStory& story,
+                                                const ComposedLine& line, bool sideways) {
+  line_content(scratch_, story, line, sideways);
+  const std::uint64_t hash = content_hash(scratch_);
+  const auto [first, last] = lines_.equal_range(hash);
+  for (auto it = first; it != last; ++it)
+    if (it->second.content == scratch_) {
+      it->second.stamp = render_count;
+      return it->second.glyphs;
+    }
+  ++lines_built_;
+  Shared<LineGlyphs> built = share(build_line_glyphs(story, line, sideways));
+  line_total_ += built->glyphCount;
+  lines_.emplace(hash, LineEntry{scratch_, built, render_count});
+  return built;
+}
+
 Shared<FrameGlyphs> FrameGlyphCache::frame_glyphs(std::uint64_t render_count,
                                                   const Shared<ComposedStory>& story,
                                                   const ComposedFrame& frame) {
+  sweep(render_count);
   const Key key{story.get(), frame.frameId};
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.stamp = render_count;
@@ -103,9 +190,10 @@ Shared<FrameGlyphs> FrameGlyphCache::frame_glyphs(std::uint64_t render_count,
   FrameGlyphs built;
   built.lines.reserve(frame.lines.size());
   for (const ComposedLine& line : frame.lines) {
-    built.lines.push_back(build_line_glyphs(*story, line, frame.vertical));
-    built.glyphCount += built.lines.back().glyphCount;
+    built.lines.push_back(line_glyphs(render_count, *story, line, frame.vertical));
+    built.glyphCount += built.lines.back()->glyphCount;
   }
+  trim_lines(render_count);
   Shared<FrameGlyphs> shared = share(std::move(built));
   insert(render_count, story, frame.frameId, shared);
   return shared;
@@ -114,10 +202,7 @@ Shared<FrameGlyphs> FrameGlyphCache::frame_glyphs(std::uint64_t render_count,
 void FrameGlyphCache::insert(std::uint64_t render_count, const Shared<ComposedStory>& story, Id frame,
                              Shared<FrameGlyphs> glyphs) {
   const Key key{story.get(), frame};
-  if (auto it = entries_.find(key); it != entries_.end()) {
-    total_ -= it->second.glyphs->glyphCount;
-    entries_.erase(it);
-  }
+  if (auto it = entries_.find(key); it != entries_.end()) erase(it);
   total_ += glyphs->glyphCount;
   entries_.emplace(key, Entry{story, std::move(glyphs), render_count});
   trim(render_count);
@@ -131,9 +216,36 @@ void FrameGlyphCache::trim(std::uint64_t render_count) {
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [stamp, k] : order) {
     if (total_ <= kLow || stamp == render_count) break;
-    auto it = entries_.find(k);
-    total_ -= it->second.glyphs->glyphCount;
-    entries_.erase(it);
+    erase(entries_.find(k));
+  }
+}
+
+void FrameGlyphCache::trim_lines(std::uint64_t render_count) {
+  if (line_total_ <= kLineHigh) return;
+  std::vector<std::pair<std::uint64_t, Lines::iterator>> order;
+  order.reserve(lines_.size());
+  for (auto it = lines_.begin(); it != lines_.end(); ++it) order.emplace_back(it->second.stamp, it);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [stamp, it] : order) {
+    if (line_total_ <= kLineLow || stamp == render_count) break;
+    line_total_ -= it->second.glyphs->glyphCount;
+    lines_.erase(it);
+  }
+}
+
+void FrameGlyphCache::erase(Entries::iterator it) {
+  total_ -= it->second.glyphs->glyphCount;
+  entries_.erase(it);
+}
+
+void FrameGlyphCache::sweep(std::uint64_t render_count) {
+  if (render_count == swept_) return;
+  swept_ = render_count;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    const auto next = std::next(it);
+    if (it->second.story.expired()) erase(it);
+    it = next;
   }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Ready-to-fill glyph geometry of composed text frames: per line, the placed
-// outlines merged into one path per run style, plus the underline and
-// strikethrough rectangles. Kept between renders and trimmed by a glyph
-// budget; colours, culling and greeking stay with the drawing.
+// glyphs grouped by run style, plus the underline and strikethrough
+// rectangles. Lines are kept by their content (glyphs, faces, positions and
+// what of their run styles the geometry reads), so that after an edit only
+// the lines whose glyphs changed are built again; frames are kept by
+// composition. Both are trimmed by a glyph budget; colours, culling and
+// greeking stay with the drawing.
 
 #include <cstdint>
 #include <memory>
@@ -21,8 +24,9 @@ namespace pm {
 
 struct GlyphRun {
   std::uint32_t runPaint = 0;  // index into the composed story's run styles
-  BezPath path;                // frame coordinates
-  // The same glyphs one by one, for drawing from cached coverage masks.
+  // Frame coordinates. Drawn from cached coverage masks, or as one path
+  // (glyph_stamps_path) where masks cannot serve and where the run is
+  // stroked.
   std::vector<GlyphStamp> glyphs;
 };
 
@@ -41,16 +45,21 @@ struct LineGlyphs {
 };
 
 struct FrameGlyphs {
-  std::vector<LineGlyphs> lines;
+  std::vector<Shared<LineGlyphs>> lines;
   std::uint64_t glyphCount = 0;
 };
 
-// The cache trims when it holds more than kHigh glyphs, down to kLow, but
-// never drops what the current render used.
+// Frames are trimmed when they hold more than kHigh glyphs, down to kLow,
+// lines past kLineHigh down to kLineLow (typing leaves lines behind at every
+// key), but what the current render used stays. Frame entries hold their
+// composition weakly: once the compose cache lets a composition go, it is
+// freed, and its entries go at the next render.
 class FrameGlyphCache {
  public:
   static constexpr std::uint64_t kHigh = 2000000;
   static constexpr std::uint64_t kLow = 1000000;
+  static constexpr std::uint64_t kLineHigh = 250000;
+  static constexpr std::uint64_t kLineLow = 125000;
 
   Shared<FrameGlyphs> frame_glyphs(std::uint64_t render_count, const Shared<ComposedStory>& story,
                                    const ComposedFrame& frame);
@@ -60,6 +69,10 @@ class FrameGlyphCache {
 
   std::uint64_t total_glyphs() const { return total_; }
   std::size_t entry_count() const { return entries_.size(); }
+  std::uint64_t line_glyphs() const { return line_total_; }
+  std::size_t line_count() const { return lines_.size(); }
+  // Lines built rather than found since the cache began.
+  std::uint64_t lines_built() const { return lines_built_; }
 
  private:
   struct Key {
@@ -73,16 +86,36 @@ class FrameGlyphCache {
     }
   };
   struct Entry {
-    // Holding the story keeps its address from being reused by another
-    // composition while the entry lives.
-    Shared<ComposedStory> story;
+    // A weak reference keeps the composition's storage (allocated with its
+    // control block) from being reused while the entry lives, without
+    // keeping its frames and lines.
+    std::weak_ptr<const ComposedStory> story;
     Shared<FrameGlyphs> glyphs;
     std::uint64_t stamp = 0;
   };
-  void trim(std::uint64_t render_count);
+  struct LineEntry {
+    std::vector<std::uint64_t> content;
+    Shared<LineGlyphs> glyphs;
+    std::uint64_t stamp = 0;
+  };
+  using Entries = std::unordered_map<Key, Entry, KeyHash>;
+  using Lines = std::unordered_multimap<std::uint64_t, LineEntry>;
 
-  std::unordered_map<Key, Entry, KeyHash> entries_;
+  Shared<LineGlyphs> line_glyphs(std::uint64_t render_count, const ComposedStory& story,
+                                 const ComposedLine& line, bool sideways);
+  void trim(std::uint64_t render_count);
+  void trim_lines(std::uint64_t render_count);
+  void erase(Entries::iterator it);
+  // Drops the entries of compositions no longer held anywhere, once a render.
+  void sweep(std::uint64_t render_count);
+
+  Entries entries_;
   std::uint64_t total_ = 0;
+  std::uint64_t swept_ = 0;
+  Lines lines_;
+  std::uint64_t line_total_ = 0;
+  std::uint64_t lines_built_ = 0;
+  std::vector<std::uint64_t> scratch_;
 };
 
 LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& line, bool sideways);

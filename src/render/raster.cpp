@@ -249,9 +249,36 @@ void RasterContext::stroke_path(const BezPath& path, const RasterStroke& style) 
   ops_.push_back(std::move(op));
 }
 
-void RasterContext::fill_glyphs(const std::vector<GlyphStamp>& glyphs, const BezPath& outlines) {
-  if (glyphs.empty() || !glyph_masks_) {
-    fill_path(outlines);
+BezPath glyph_stamps_path(const std::vector<GlyphStamp>& glyphs) {
+  BezPath out;
+  for (const GlyphStamp& s : glyphs) {
+    if (!s.outline) continue;
+    const Affine& g = s.glyph;
+    out.reserve(out.size() + s.outline->size());
+    for (const PathEl& el : *s.outline)
+      std::visit(
+          [&](const auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, MoveTo>)
+              out.emplace_back(MoveTo{g.apply(e.p)});
+            else if constexpr (std::is_same_v<T, LineTo>)
+              out.emplace_back(LineTo{g.apply(e.p)});
+            else if constexpr (std::is_same_v<T, QuadTo>)
+              out.emplace_back(QuadTo{g.apply(e.c), g.apply(e.p)});
+            else if constexpr (std::is_same_v<T, CurveTo>)
+              out.emplace_back(CurveTo{g.apply(e.c1), g.apply(e.c2), g.apply(e.p)});
+            else
+              out.emplace_back(ClosePath{});
+          },
+          el);
+  }
+  return out;
+}
+
+void RasterContext::fill_glyphs(const std::vector<GlyphStamp>& glyphs) {
+  if (glyphs.empty()) return;
+  if (!glyph_masks_) {
+    fill_path(glyph_stamps_path(glyphs));
     return;
   }
   const Affine& m = transform_;
@@ -285,7 +312,7 @@ void RasterContext::fill_glyphs(const std::vector<GlyphStamp>& glyphs, const Bez
   }
   if (!stamped) {
     stamps_.resize(first);
-    fill_path(outlines);
+    fill_path(glyph_stamps_path(glyphs));
     return;
   }
   Op op;

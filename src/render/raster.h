@@ -70,6 +70,9 @@ struct GlyphStamp {
   Rect box;
 };
 
+// The glyphs' outlines placed by their transforms, one after another.
+BezPath glyph_stamps_path(const std::vector<GlyphStamp>& glyphs);
+
 enum class Compose : std::uint8_t { SourceOver, DestinationIn, DestinationOut, Xor };
 
 struct RasterFilter {
@@ -113,9 +116,9 @@ class RasterContext {
   void stroke_path(const BezPath& path, const RasterStroke& style);
   // Fills the glyphs with the current paint. Where the transform maps each
   // glyph by an axis-aligned scale, its cached coverage mask is stamped;
-  // otherwise (rotation, skew, huge glyphs, masks switched off) `outlines`,
-  // the same glyphs as one path, is filled.
-  void fill_glyphs(const std::vector<GlyphStamp>& glyphs, const BezPath& outlines);
+  // otherwise (rotation, skew, huge glyphs, masks switched off) the glyphs
+  // are filled as one path.
+  void fill_glyphs(const std::vector<GlyphStamp>& glyphs);
   // On by default; off fills every glyph as a path (comparisons in tests).
   void set_glyph_masks(bool on) { glyph_masks_ = on; }
   void push_layer(const LayerOptions& options);

@@ -113,7 +113,7 @@ void draw_text_lines(PageRenderer& renderer, RasterContext& ctx, const DrawConte
     std::vector<std::optional<std::optional<RasterPaint>>> memo(story->runStyles.size());
     for (const std::size_t i : full) {
       if (i >= glyphs->lines.size()) continue;
-      const LineGlyphs& line = glyphs->lines[i];
+      const LineGlyphs& line = *glyphs->lines[i];
       if (!line.nonEmpty || !overlaps(v, line.bounds)) continue;
       renderer.glyphsDrawn += line.glyphCount;
       for (const GlyphRun& run : line.runs) {
@@ -125,14 +125,14 @@ void draw_text_lines(PageRenderer& renderer, RasterContext& ctx, const DrawConte
                                 p.fill == "[Black]" && p.fillTint >= 0.999f;
           if (multiply) ctx.push_layer(LayerOptions{std::nullopt, Compose::SourceOver, 1, 1, {}});
           ctx.set_paint(**fill);
-          ctx.fill_glyphs(run.glyphs, run.path);
+          ctx.fill_glyphs(run.glyphs);
           if (multiply) ctx.pop_layer();
         }
         if (p.stroke != "[None]" && !p.stroke.empty())
           if (auto paint = swatch_paint(doc.swatches, p.stroke, p.strokeTint)) {
             ctx.set_paint(std::move(*paint));
             ctx.stroke_path(
-                run.path,
+                glyph_stamps_path(run.glyphs),
                 RasterStroke{p.strokeWeight, 4, RasterJoin::Round, RasterCap::Round, RasterCap::Round, {}});
           }
       }

@@ -201,6 +201,40 @@ TEST(ComposeCache, PreviousCompositionAndChangedFrames) {
   EXPECT_EQ(changed_frame_ids(*old_a, gone), std::vector<Id>{f.frameA});
 }
 
+TEST(ComposeCache, AnEditChangesItsOwnFrameNotTheFramesAfterIt) {
+  // Four threaded frames of several paragraphs; a character typed in the
+  // first shifts every later frame's text offsets, not what they show.
+  Document doc = pages_doc(4);
+  std::string text;
+  for (int i = 0; i < 24; ++i) text += "A paragraph of text that flows on through the threaded frames.\n";
+  const auto [frames, story] = test::threaded_frames(doc, 4, {36, 36, 336, 136}, text);
+  ComposeCache cache;
+  const auto before = compose_story_cached(cache, doc, story);
+  ASSERT_FALSE(before->frames[3].lines.empty());
+  Document edited = doc;
+  story_insert_text(*story_by_id_mut(edited, story), 5, "x");
+  const auto after = compose_story_cached(cache, edited, story);
+  EXPECT_EQ(changed_frame_ids(*before, *after), std::vector<Id>{frames[0]});
+
+  // The same frames shifted by hand, not taken over by a composition: the
+  // offsets alone change nothing, a glyph does.
+  ComposedStory shifted = *before;
+  shifted.serial = 0;
+  for (std::size_t f = 1; f < shifted.frames.size(); ++f) {
+    std::vector<ComposedLine> lines(shifted.frames[f].lines.begin(), shifted.frames[f].lines.end());
+    for (ComposedLine& line : lines) {
+      line.textStart += 7, line.textEnd += 7;
+      for (GlyphCluster& c : line.clusters) c.textStart += 7;
+    }
+    shifted.frames[f].lines = CowVector<ComposedLine>(std::move(lines));
+  }
+  EXPECT_TRUE(changed_frame_ids(*before, shifted).empty());
+  std::vector<ComposedLine> lines(shifted.frames[2].lines.begin(), shifted.frames[2].lines.end());
+  lines.back().clusters.back().glyph += 1;
+  shifted.frames[2].lines = CowVector<ComposedLine>(std::move(lines));
+  EXPECT_EQ(changed_frame_ids(*before, shifted), std::vector<Id>{frames[2]});
+}
+
 TEST(ComposeCache, ContextsThatNeedEachOtherStillCompose) {
   // H shows a running header of "Heading" paragraphs and holds a text
   // anchor; S has a "Heading" paragraph and refers to that anchor. Building

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/utf8.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
 #include "engine_fixtures.h"
 
@@ -35,6 +38,67 @@ TEST(DocSlot, PushHistoryKeepsTheLimitAndEmptiesRedo) {
   slot.history_limit = 0;  // counts as 1
   push_history(slot, HistoryEntry{{}, "x", slot.document});
   EXPECT_EQ(slot.undo.size(), 1000u);
+}
+
+TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
+  // Two stories; each step changes one of them (text, paragraphs, runs) or
+  // both, as typing, a new paragraph and formatting do.
+  Document doc = sample_document(1, 0);
+  const Id layer = doc.layers.front().id;
+  const auto a = new_text_frame(doc, SpreadList::Doc, 0, {10, 10, 300, 300}, layer, "first story",
+                                para_format_default());
+  const auto b =
+      new_text_frame(doc, SpreadList::Doc, 0, {10, 400, 300, 700}, layer, "second", para_format_default());
+  ASSERT_TRUE(a && b);
+  DocSlot slot = doc_slot_new(doc);
+  std::vector<Shared<Document>> states{slot.document};
+  const auto step = [&](auto edit) {
+    Document next = *slot.document;
+    edit(next);
+    push_history(slot, HistoryEntry{{}, "Typing", slot.document});
+    slot.document = share(std::move(next));
+    states.push_back(slot.document);
+  };
+  const auto story = [](Document& d, Id id) -> Story& { return *story_by_id_mut(d, id); };
+  for (int i = 0; i < 5; ++i) step([&](Document& d) { story_insert_text(story(d, a->second), 5, "x"); });
+  step([&](Document& d) { story_insert_text(story(d, a->second), 2, "\n"); });
+  step([&](Document& d) { story_split_run_at(story(d, a->second), 3); });
+  step([&](Document& d) { story_delete_range(story(d, b->second), 0, 3); });
+  step([&](Document& d) {
+    story_insert_text(story(d, a->second), 0, "y");
+    story_insert_text(story(d, b->second), 0, "z");
+  });
+  step([&](Document& d) { story_insert_text(story(d, b->second), 1, "w"); });
+  ASSERT_EQ(slot.undo.size(), states.size() - 1);
+  // Every step but the newest and the one kept beside two changed stories
+  // holds a spliced story; the newest holds its document as it was.
+  std::size_t spliced = 0;
+  for (const HistoryEntry& e : slot.undo) {
+    if (!e.delta) continue;
+    ++spliced;
+    // The spliced story keeps no room for what the step above holds.
+    for (const auto& [id, story] : e.document->stories) {
+      if (story->text.empty()) {
+        EXPECT_EQ(story->paras.capacity() + story->chars.capacity(), 0u);
+      }
+    }
+  }
+  EXPECT_EQ(spliced, slot.undo.size() - 2);
+  EXPECT_FALSE(slot.undo.back().delta);
+  EXPECT_TRUE(same(slot.undo.back().document, states[states.size() - 2]));
+
+  DocSlot cut = slot;
+  truncate_undo(cut, 4);
+  ASSERT_EQ(cut.undo.size(), 4u);
+  EXPECT_FALSE(cut.undo.back().delta);
+  EXPECT_EQ(*cut.undo.back().document, *states[3]);
+
+  for (std::size_t i = states.size() - 1; i-- > 0;) {
+    const HistoryEntry e = pop_undo_step(slot);
+    EXPECT_FALSE(e.delta);
+    EXPECT_EQ(*e.document, *states[i]) << i;
+  }
+  EXPECT_TRUE(slot.undo.empty());
 }
 
 TEST(Engine, ClosingActivatesTheFollowingOrTheLastDocument) {

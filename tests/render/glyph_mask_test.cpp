@@ -17,7 +17,6 @@ namespace {
 
 struct TextLine {
   std::vector<GlyphStamp> glyphs;
-  BezPath path;
 };
 
 BezPath mapped(const BezPath& outline, const Affine& g) {
@@ -42,7 +41,7 @@ BezPath mapped(const BezPath& outline, const Affine& g) {
 }
 
 // A line of text at `size` user units from (x, baseline), as the frame glyph
-// cache lays it out: glyphs one by one and as one path.
+// cache lays it out: glyphs one by one.
 TextLine text_line(std::string_view text, double size, double x, double baseline) {
   const FaceRef face = compiled_in_default_face();
   const double k = size / face->units_per_em;
@@ -73,7 +72,6 @@ TextLine text_line(std::string_view text, double size, double x, double baseline
           },
           el);
     line.glyphs.push_back(GlyphStamp{outline, g, Rect{x0, y0, x1, y1}});
-    line.path.insert(line.path.end(), placed.begin(), placed.end());
   }
   return line;
 }
@@ -84,7 +82,7 @@ Pixmap draw(const TextLine& line, const Affine& m, bool masks, std::uint16_t thr
   ctx.set_glyph_masks(masks);
   ctx.set_transform(m);
   ctx.set_paint(std::move(paint));
-  ctx.fill_glyphs(line.glyphs, line.path);
+  ctx.fill_glyphs(line.glyphs);
   return ctx.render();
 }
 
@@ -157,7 +155,7 @@ TEST(GlyphMasks, WorkersAndPaintsGiveTheSamePixels) {
         1,
         {}});
     ctx.set_paint(RasterPaint::solid({0.1f, 0.2f, 0.6f, 0.7f}));
-    ctx.fill_glyphs(line.glyphs, line.path);
+    ctx.fill_glyphs(line.glyphs);
     ctx.pop_layer();
     const Pixmap through_cairo = ctx.render();
     const Pixmap direct = draw(line, m, true, 0, RasterPaint::solid({0.1f, 0.2f, 0.6f, 0.7f}));
@@ -171,7 +169,7 @@ TEST(GlyphMasks, WorkersAndPaintsGiveTheSamePixels) {
     ctx.set_transform(m);
     ctx.push_layer(LayerOptions{std::nullopt, Compose::SourceOver, 1, 0.5f, {}});
     ctx.set_paint(RasterPaint::solid({0.8f, 0.1f, 0.1f, 1}));
-    ctx.fill_glyphs(line.glyphs, line.path);
+    ctx.fill_glyphs(line.glyphs);
     ctx.pop_layer();
     return ctx.render();
   };

@@ -98,22 +98,24 @@ TEST(FrameGlyphCache, EntriesOfTheCurrentRenderStay) {
   EXPECT_EQ(cache.entry_count(), 2u);
 }
 
-TEST(FrameGlyphCache, AnEntryHoldsItsStory) {
-  // The key is the story's address; the entry keeps the story alive, so a
-  // later composition can never reuse the address and be served these glyphs.
+TEST(FrameGlyphCache, EntriesOfDroppedCompositionsGoAtTheNextRender) {
+  // An entry does not keep its composition: once nothing else holds it, the
+  // composition's frames are freed, and the entry goes when a render starts.
   FrameGlyphCache cache;
   std::weak_ptr<const ComposedStory> watch;
+  ComposedFrame frame;
+  frame.frameId = 7;
+  const auto kept = share(ComposedStory{std::nullopt, {frame}, {}, 1, 0, 0});
+  cache.frame_glyphs(1, kept, kept->frames.front());
   {
-    auto story = share(ComposedStory{});
-    ComposedFrame frame;
-    frame.frameId = 7;
-    story = share(ComposedStory{std::nullopt, {frame}, {}, 1, 0, 0});
+    const auto story = share(ComposedStory{std::nullopt, {frame}, {}, 2, 0, 0});
     watch = story;
     cache.frame_glyphs(1, story, story->frames.front());
+    EXPECT_EQ(cache.entry_count(), 2u);
   }
-  EXPECT_FALSE(watch.expired());
-  const auto other = share(ComposedStory{});
-  EXPECT_NE(other.get(), watch.lock().get());
+  EXPECT_TRUE(watch.expired());
+  cache.frame_glyphs(2, kept, kept->frames.front());
+  EXPECT_EQ(cache.entry_count(), 1u);
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 // The page image kept current: a moved frame repaints one sub-rectangle of
 // the texture, a swatch edit repaints the page, a patch goes through the same
 // proof and ink-limit passes as a whole image, a stale answer of the render
-// thread is never shown, and the colour conversions of the canvas.
+// thread is never shown, 200 edits keep the caches bounded and the patched
+// image true, and the colour conversions of the canvas.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "doc/item.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"
 #include "ui/canvas/canvas_frame.h"
@@ -125,6 +130,58 @@ TEST_F(CanvasImageTest, AMovedFrameUploadsOneSubRectangle) {
   EXPECT_EQ(host.render->shown->key.revision, engine.active_slot()->revision);
   EXPECT_EQ(pixel_at(120, 150)[0], 255);  // the old place is paper again
   EXPECT_EQ(pixel_at(220, 150)[0], 128);  // the new place is dark red
+}
+
+TEST_F(CanvasImageTest, TwoHundredEditsKeepTheCachesBoundedAndThePatchedImageTrue) {
+  // Two threaded frames of text on the page; each edit types or deletes a
+  // character in the first, and the frame after it patches the image. The
+  // typed word grows past the frame's right edge, and the patch follows it.
+  Id story = 0;
+  edit([&](Document& d) {
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+      text += "Frames hold the text of a story, which flows from one frame into the next one.\n";
+    const Id layer = d.layers.front().id;
+    const auto a =
+        new_text_frame(d, SpreadList::Doc, 0, {50, 250, 550, 350}, layer, text, para_format_default());
+    const auto b =
+        new_text_frame(d, SpreadList::Doc, 0, {50, 380, 550, 480}, layer, "", para_format_default());
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(thread_frames(d, a->first, b->first).has_value());
+    story = a->second;
+  });
+  frame();
+  const std::uint64_t patches = host.render->patch_count;
+  const FrameGlyphCache& glyphs = host.render->patch_renderer.frameGlyphs;
+  std::size_t most_entries = 0, most_compositions = 0;
+  std::uint64_t most_line_glyphs = 0;
+  for (int i = 0; i < 200; ++i) {
+    edit([&](Document& d) {
+      Story& s = *story_by_id_mut(d, story);
+      if (i % 5 == 4)
+        story_delete_range(s, 20, 21);
+      else
+        story_insert_text(s, 10 + std::uint64_t(i % 40), "e");
+    });
+    frame();
+    most_entries = std::max(most_entries, glyphs.entry_count());
+    most_line_glyphs = std::max(most_line_glyphs, glyphs.line_glyphs());
+    most_compositions = std::max(most_compositions, engine.cache->entry_count());
+  }
+  EXPECT_EQ(host.render->patch_count - patches, 200u);
+  // Entries of compositions the compose cache let go are dropped: the
+  // current and the previous composition's frames at most.
+  EXPECT_LE(most_entries, 4u);
+  EXPECT_LE(most_line_glyphs, FrameGlyphCache::kLineHigh);
+  EXPECT_LE(most_compositions, 1u);
+  const std::vector<std::uint8_t> patched = texture->pixels;
+  host.render->shown.reset();
+  frame();
+  ASSERT_EQ(texture->pixels.size(), patched.size());
+  std::size_t differ = 0;
+  for (std::size_t k = 0; k < patched.size(); ++k)
+    differ += std::abs(int(patched[k]) - int(texture->pixels[k])) > 2;
+  EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(CanvasImageTest, ASwatchEditRepaintsTheWholePage) {

@@ -1,6 +1,8 @@
 // Real key presses under Xvfb, sent with xdotool: a press and release that
 // arrive between two frames still reach the shortcut dispatcher and the
-// text fields. Skipped when Xvfb or xdotool is missing.
+// text fields, with the modifiers held at the press; a press and a drag
+// between two frames start at the press point. Skipped when Xvfb or
+// xdotool is missing.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -23,6 +25,7 @@
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/story_editor/story_editor.h"
+#include "ui/widgets/spin_field.h"
 #include "ui_commands_fixture.h"
 #include "xvfb_server.h"
 
@@ -180,6 +183,49 @@ TEST_F(XvfbInputTest, TypingInTheStoryEditorJournalsOneReplacement) {
   EXPECT_EQ(test::answer(replaced[0].args),
             R"({"end":3,"start":3,"story":)" + std::to_string(ids->second) + R"(,"text":"x"})");
   EXPECT_EQ(engine.docs[doc].document->stories.at(ids->second)->text, "abcx");
+}
+
+TEST_F(XvfbInputTest, CtrlAWithinOneFrameSelectsANumberFieldsText) {
+  // xdotool presses and releases Ctrl and A within microseconds: the A
+  // must come with the Ctrl it was pressed under.
+  std::optional<double> committed;
+  body = [&] {
+    SpinField f;
+    f.value = 12.5;
+    f.id_salt = "width";
+    if (auto v = spin_field(f)) committed = v;
+  };
+  frames(5);
+  xdotool("mousemove --window " + window_id_ + " 30 18 click 1");
+  frames(10);
+  xdotool("key End");
+  frames(5);
+  xdotool("key ctrl+a");
+  frames(10);
+  xdotool("type 7");
+  frames(5);
+  xdotool("key Return");
+  frames(10);
+  ASSERT_TRUE(committed.has_value());
+  EXPECT_DOUBLE_EQ(*committed, 7);
+}
+
+TEST_F(XvfbInputTest, APressAndAQuickDragStartAtThePressPoint) {
+  std::optional<ImVec2> pressed;
+  body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(0, 0));
+    ImGui::InvisibleButton("##area", ImVec2(640, 480));
+    if (ImGui::IsItemActivated()) pressed = ImGui::GetIO().MouseClickedPos[0];
+  };
+  frames(5);
+  xdotool("mousemove --window " + window_id_ + " 100 120");
+  frames(5);
+  // The press, a 100-pixel move and the release between two frames.
+  xdotool("mousedown 1 mousemove_relative 100 0 mouseup 1");
+  frames(10);
+  ASSERT_TRUE(pressed.has_value());
+  EXPECT_NEAR(pressed->x, 100, 1);
+  EXPECT_NEAR(pressed->y, 120, 1);
 }
 
 }  // namespace

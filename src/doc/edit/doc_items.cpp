@@ -1,6 +1,8 @@
 #include "doc/edit/doc_items.h"
 
 #include <algorithm>
+#include <atomic>
+#include <unordered_map>
 #include <variant>
 
 #include "base/strings.h"
@@ -60,6 +62,18 @@ void collect_frames(const Item& item, std::vector<std::pair<Id, Id>>& frames) {
   });
 }
 
+// The scan the index stands in for: every spread of both lists in order.
+std::optional<ItemLocation> scan_item_location(const Document& doc, Id id) {
+  for (SpreadList list : {SpreadList::Doc, SpreadList::Parent}) {
+    const auto& spreads = spread_list(doc, list);
+    for (std::size_t s = 0; s < spreads.size(); ++s) {
+      ItemLocation loc{list, s, {}};
+      if (spreads[s] && find_path_in(spreads[s]->items, id, loc.path)) return loc;
+    }
+  }
+  return std::nullopt;
+}
+
 std::string spread_name(SpreadList list, std::size_t index) {
   return cat(list == SpreadList::Doc ? "Doc(" : "Parent(", index, ")");
 }
@@ -97,21 +111,106 @@ Story* story_by_id_mut(Document& doc, Id id) {
 }
 
 Shared<Item> item_by_id(const Document& doc, Id id) {
-  for (const auto* list : {&doc.spreads, &doc.parents})
-    for (const Shared<Spread>& spread : *list)
-      if (const Shared<Item>* found = find_in(spread->items, id)) return *found;
-  return nullptr;
+  const std::optional<ItemLocation> loc = find_item_location(doc, id);
+  if (!loc) return nullptr;
+  const std::vector<Shared<Item>>* items = &spread_list(doc, loc->list)[loc->spread]->items;
+  for (std::size_t k = 0; k + 1 < loc->path.size(); ++k)
+    items = &std::get<Group>((*items)[loc->path[k]]->content).items;
+  return (*items)[loc->path.back()];
 }
 
-std::optional<ItemLocation> find_item_location(const Document& doc, Id id) {
+}  // namespace pm
+
+// Every item's location, the first one in scan order where an id repeats:
+// each item's place among its siblings and the entry of the group that
+// holds it, so that groups of any depth take room in proportion.
+struct pm::ItemIndex {
+  static constexpr std::uint32_t kTop = ~std::uint32_t{0};
+  struct Node {
+    SpreadList list;
+    std::uint32_t spread, position, parent;
+  };
+  std::vector<Node> nodes;
+  std::unordered_map<Id, std::uint32_t> at;
+  // Look-ups it could not answer that a scan did: past a share of its size,
+  // it is made afresh (a document being built changes after every look-up).
+  mutable std::atomic<std::size_t> stale{0};
+};
+
+namespace pm {
+
+namespace {
+
+std::shared_ptr<const ItemIndex> build_item_index(const Document& doc) {
+  auto index = std::make_shared<ItemIndex>();
+  struct Level {
+    const std::vector<Shared<Item>>* items;
+    std::size_t next;
+    std::uint32_t node;  // the group's entry
+  };
+  std::vector<Level> stack;
   for (SpreadList list : {SpreadList::Doc, SpreadList::Parent}) {
     const auto& spreads = spread_list(doc, list);
     for (std::size_t s = 0; s < spreads.size(); ++s) {
-      ItemLocation loc{list, s, {}};
-      if (find_path_in(spreads[s]->items, id, loc.path)) return loc;
+      if (!spreads[s]) continue;
+      stack.assign(1, Level{&spreads[s]->items, 0, ItemIndex::kTop});
+      while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next == top.items->size()) {
+          stack.pop_back();
+          continue;
+        }
+        const std::size_t position = top.next++;
+        const Shared<Item>& item = (*top.items)[position];
+        if (!item) continue;
+        const auto node = static_cast<std::uint32_t>(index->nodes.size());
+        index->nodes.push_back(
+            {list, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(position), top.node});
+        index->at.try_emplace(item->id, node);
+        if (const auto* group = std::get_if<Group>(&item->content)) stack.push_back({&group->items, 0, node});
+      }
     }
   }
-  return std::nullopt;
+  return index;
+}
+
+// What the index says of the id, when the document still holds that item
+// there.
+std::optional<ItemLocation> indexed_location(const Document& doc, const ItemIndex& index, Id id) {
+  const auto found = index.at.find(id);
+  if (found == index.at.end()) return std::nullopt;
+  const ItemIndex::Node& leaf = index.nodes[found->second];
+  const auto& spreads = spread_list(doc, leaf.list);
+  if (leaf.spread >= spreads.size() || !spreads[leaf.spread]) return std::nullopt;
+  ItemLocation loc{leaf.list, leaf.spread, {}};
+  for (std::uint32_t n = found->second; n != ItemIndex::kTop; n = index.nodes[n].parent)
+    loc.path.push_back(index.nodes[n].position);
+  std::reverse(loc.path.begin(), loc.path.end());
+  const std::vector<Shared<Item>>* items = &spreads[leaf.spread]->items;
+  const Item* item = nullptr;
+  for (const std::size_t i : loc.path) {
+    if (!items || i >= items->size() || !(*items)[i]) return std::nullopt;
+    item = (*items)[i].get();
+    const auto* group = std::get_if<Group>(&item->content);
+    items = group ? &group->items : nullptr;
+  }
+  if (!item || item->id != id) return std::nullopt;
+  return loc;
+}
+
+}  // namespace
+
+std::optional<ItemLocation> find_item_location(const Document& doc, Id id) {
+  std::shared_ptr<const ItemIndex> index = doc.itemIndex.load();
+  if (index) {
+    if (auto loc = indexed_location(doc, *index, id)) return loc;
+    // An index made before the document changed: a scan answers.
+    std::optional<ItemLocation> scanned = scan_item_location(doc, id);
+    if (!scanned || ++index->stale < 4 + index->at.size() / 32) return scanned;
+  }
+  index = build_item_index(doc);
+  doc.itemIndex.store(index);
+  return indexed_location(doc, *index, id);
 }
 
 std::optional<std::vector<std::size_t>> find_item_path(const std::vector<Shared<Item>>& items, Id id) {

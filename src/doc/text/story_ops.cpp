@@ -114,8 +114,17 @@ std::size_t story_round_offset(const Story& story, std::uint64_t offset) {
 
 std::size_t count_lf(std::string_view text, std::size_t end) {
   end = std::min(end, text.size());
-  return static_cast<std::size_t>(
-      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  // memchr leaps from one line feed to the next many bytes at a time.
+  std::size_t n = 0;
+  const char* at = text.data();
+  const char* const stop = text.data() + end;
+  while (at < stop) {
+    const void* hit = std::memchr(at, '\n', static_cast<std::size_t>(stop - at));
+    if (!hit) break;
+    ++n;
+    at = static_cast<const char*>(hit) + 1;
+  }
+  return n;
 }
 
 std::size_t count_char(std::string_view text, char32_t c) { return count_bytes(text, utf8::encode(c)); }

@@ -401,7 +401,8 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
   // ImGui keeps keys and buttons as a down state: a press and its release in
   // one frame would leave no trace (nor would two clicks in one frame be a
   // double click), so a key's release, and a button's second change, wait
-  // for the next frame.
+  // for the next frame. So does motion after a button's change: the press
+  // lands where the button went down, not where the pointer went after.
   RawInput raw;
   std::vector<SDL_Scancode> pressed;
   bool button_changed[3] = {false, false, false};
@@ -413,6 +414,7 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
     if (e.type == SDL_KEYUP &&
         std::find(pressed.begin(), pressed.end(), e.key.keysym.scancode) != pressed.end())
       break;
+    if (e.type == SDL_MOUSEMOTION && (button_changed[0] || button_changed[1] || button_changed[2])) break;
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
       const int b = e.button.button == SDL_BUTTON_LEFT     ? 0
                     : e.button.button == SDL_BUTTON_RIGHT  ? 1
@@ -422,6 +424,8 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
         if (button_changed[b]) break;
         button_changed[b] = true;
         buttons_down_[b] = e.type == SDL_MOUSEBUTTONDOWN;
+        pointer_ = ImVec2(float(e.button.x), float(e.button.y));
+        held_pointer_.reset();
       }
     }
     if (is_input_event(e.type)) input = true;
@@ -435,7 +439,9 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
       if (down) pressed.push_back(e.key.keysym.scancode);
       if (const int slot = imgui_slot(e.key.keysym); slot >= 0 && slot < IM_ARRAYSIZE(io.KeysDown))
         io.KeysDown[slot] = down;
-      const SDL_Keymod mod = SDL_GetModState();
+      // The key's own modifiers: by now SDL's state holds those of the
+      // frame's last event (a Ctrl released within the frame is up already).
+      const auto mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
       io.KeyShift = (mod & KMOD_SHIFT) != 0;
       io.KeyCtrl = (mod & KMOD_CTRL) != 0;
       io.KeyAlt = (mod & KMOD_ALT) != 0;

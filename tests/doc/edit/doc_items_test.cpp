@@ -78,6 +78,40 @@ TEST(DocItems, LookupsFindItemsEverywhere) {
   EXPECT_EQ(story_by_id(f.doc, 4242), nullptr);
 }
 
+TEST(DocItems, LocationsFollowCopiesChangedAfterTheirIndexWasMade) {
+  // A copy shares the original's index of locations; after items move, go
+  // and come in the copy, each document still answers for itself.
+  const Fixture f;
+  ASSERT_TRUE(find_item_location(f.doc, f.m3));  // the index is made here
+  Document doc = f.doc;
+  const Id added = insert_item(doc, SpreadList::Doc, 0, box(doc, {0, 0, 1, 1}), 0).value();
+  ASSERT_TRUE(remove_item(doc, f.m2).has_value());
+  const Id late = insert_item(doc, SpreadList::Doc, 1, box(doc, {0, 0, 1, 1})).value();
+  struct Case {
+    const Document* doc;
+    Id id;
+    std::optional<ItemLocation> loc;
+  } cases[] = {
+      {&doc, added, ItemLocation{SpreadList::Doc, 0, {0}}},
+      {&doc, f.a, ItemLocation{SpreadList::Doc, 0, {1}}},
+      {&doc, f.frame, ItemLocation{SpreadList::Doc, 0, {3}}},
+      {&doc, f.m2, std::nullopt},
+      {&doc, f.m3, ItemLocation{SpreadList::Doc, 1, {0, 1, 0}}},
+      {&doc, late, ItemLocation{SpreadList::Doc, 1, {1}}},
+      {&f.doc, f.a, ItemLocation{SpreadList::Doc, 0, {0}}},
+      {&f.doc, f.m3, ItemLocation{SpreadList::Doc, 1, {0, 1, 1}}},
+      {&f.doc, late, std::nullopt},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      EXPECT_EQ(find_item_location(*c.doc, c.id), c.loc);
+      const Shared<Item> item = item_by_id(*c.doc, c.id);
+      EXPECT_EQ(item ? std::optional<Id>(item->id) : std::nullopt,
+                c.loc ? std::optional<Id>(c.id) : std::nullopt);
+    }
+}
+
 TEST(DocItems, GroupDepthIsMeasuredAndWalkedWithoutRecursion) {
   const Fixture f;
   EXPECT_EQ(item_group_depth(*item_by_id(f.doc, f.a)), 0u);

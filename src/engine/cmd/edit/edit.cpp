@@ -18,8 +18,13 @@ namespace {
 // Moves the newest step of `from` into the slot and the slot's state onto
 // `to` (directly: no trimming, the other stack untouched); the step's label.
 std::string swap_history(DocSlot& slot, std::deque<HistoryEntry>& from, std::deque<HistoryEntry>& to) {
-  HistoryEntry entry = std::move(from.back());
-  from.pop_back();
+  HistoryEntry entry;
+  if (&from == &slot.undo) {
+    entry = pop_undo_step(slot);
+  } else {
+    entry = std::move(from.back());
+    from.pop_back();
+  }
   to.push_back(HistoryEntry{clone_selection(slot.selection), entry.label, slot.document});
   slot.document = std::move(entry.document);
   slot.selection = std::move(entry.selection);

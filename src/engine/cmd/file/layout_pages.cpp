@@ -219,7 +219,7 @@ CommandResult place_layout_page(Engine& engine, const json::Value& args, const F
   // bring the placed items back. The placement's one step covers both; the
   // journal keeps "file.place" alone, whose replay groups again.
   DocSlot* slot = engine.active_slot();
-  if (slot && !slot->undo.empty() && same(slot->undo.back().document, ungrouped)) slot->undo.pop_back();
+  if (slot && !slot->undo.empty() && same(slot->undo.back().document, ungrouped)) (void)pop_undo_step(*slot);
   if (engine.journal.size() > journalled)
     engine.journal.erase(engine.journal.begin() + static_cast<std::ptrdiff_t>(journalled),
                          engine.journal.end());

@@ -244,7 +244,7 @@ CommandResult handle_script_run(Engine& engine, json::Value args) {
   if (noted) {
     DocSlot* slot = engine.active_slot();
     const bool same_slot = slot && slot->uid == noted->uid;
-    if (same_slot && slot->undo.size() > noted->undo) slot->undo.resize(noted->undo);
+    if (same_slot) truncate_undo(*slot, noted->undo);
     for (DocSlot& s : engine.docs)
       if (s.uid == noted->uid) {
         s.history_limit = noted->limit;
