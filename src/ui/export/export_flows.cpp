@@ -91,7 +91,6 @@ constexpr UnbuiltExport kUnbuiltExports[] = {
     {"app.exportEpub", "file.exportEpub", "EPUB export is not available in this version"},
     {"app.exportFixedEpub", "file.exportFixedEpub", "EPUB export is not available in this version"},
     {"app.exportHtml", "file.exportHtml", "HTML export is not available in this version"},
-    {"app.exportIdml", "file.exportIdml", "IDML export is not available in this version"},
 };
 
 }  // namespace
