@@ -41,6 +41,28 @@ std::string_view dm_trim(std::string_view s) {
   return s;
 }
 
+void dm_index_topics(IdmlExportContext& context, const std::set<std::vector<std::string>>& topics,
+                     const std::vector<std::string>& parent, XmlElement& out) {
+  for (const auto& path : topics) {
+    if (path.size() != parent.size() + 1 || !std::equal(parent.begin(), parent.end(), path.begin())) continue;
+    XmlElement t("Topic");
+    xml_set_attr(t, "Self", index_topic_id(path));
+    xml_set_attr(t, "SortOrder", "");
+    xml_set_attr(t, "Name", path.back());
+    for (const auto& [from, type, to] : context.indexCrossRefs) {
+      if (from != path) continue;
+      XmlElement x("CrossReference");
+      xml_set_attr(x, "Self", context.fresh_self());
+      xml_set_attr(x, "ReferencedTopic", index_topic_id({to}));
+      xml_set_attr(x, "CrossReferenceType", type);
+      xml_set_attr(x, "CustomTypeString", "");
+      t.children.emplace_back(std::move(x));
+    }
+    dm_index_topics(context, topics, path, t);
+    out.children.emplace_back(std::move(t));
+  }
+}
+
 }  // namespace
 
 std::string tag_attribute_value(std::string_view tag, std::string_view name) {
@@ -189,6 +211,15 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
     root.children.emplace_back(std::move(e));
   }
 
+  if (!context.indexTopics.empty() || !context.indexCrossRefs.empty()) {
+    std::set<std::vector<std::string>> topics = context.indexTopics;
+    for (const auto& ref : context.indexCrossRefs) topics.insert({std::get<2>(ref)});
+    XmlElement index("Index");
+    xml_set_attr(index, "Self", "ix");
+    dm_index_topics(context, topics, {}, index);
+    root.children.emplace_back(std::move(index));
+  }
+
   for (std::size_t f = 0; f < doc.xrefFormats.size(); ++f) {
     const XrefFormat& format = doc.xrefFormats[f];
     const std::string self = "CrossReferenceFormat/f" + std::to_string(f);
@@ -241,6 +272,24 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
     root.children.emplace_back(std::move(e));
   }
   for (const auto& part : stories) root.children.emplace_back(dm_part_ref("Story", part.first));
+  for (const auto& [source, target] : context.xrefSources) {
+    XmlElement h("Hyperlink");
+    xml_set_attr(h, "Self", context.fresh_self());
+    xml_set_attr(h, "Name", "Cross-Reference");
+    xml_set_attr(h, "Source", source);
+    xml_set_attr(h, "Visible", "false");
+    xml_set_attr(h, "Highlight", "None");
+    xml_set_attr(h, "Width", "Thin");
+    xml_set_attr(h, "BorderStyle", "Solid");
+    xml_set_attr(h, "Hidden", "false");
+    xml_set_attr_u32(h, "DestinationUniqueKey", context.destination_key(target));
+    XmlElement dest("Destination");
+    xml_set_attr(dest, "type", "object");
+    std::vector<XmlNode> props;
+    props.emplace_back(xml_push_text(std::move(dest), "HyperlinkTextDestination/a" + std::to_string(target)));
+    attach_properties(h, std::move(props));
+    root.children.emplace_back(std::move(h));
+  }
 
   XmlElement group("ColorGroup");
   xml_set_attr(group, "Self", "ColorGroup/[Root Color Group]");

@@ -51,6 +51,14 @@ std::string IdmlExportContext::unique_self(std::string base) {
   }
 }
 
+std::uint32_t IdmlExportContext::destination_key(Id anchor) {
+  if (auto it = destinationKeys.find(anchor); it != destinationKeys.end()) return it->second;
+  auto key = static_cast<std::uint32_t>(anchor);
+  while (!usedDestinationKeys.insert(key).second) ++key;
+  destinationKeys.emplace(anchor, key);
+  return key;
+}
+
 std::string idml_uid(Id id) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "u%llx", static_cast<unsigned long long>(id));

@@ -18,6 +18,8 @@ struct StorySegmentState {
   std::vector<XmlNode> para_level;
 };
 
+}  // namespace
+
 XmlElement write_char_style_range(IdmlExportContext& context, const CharFormat& run) {
   XmlElement e("CharacterStyleRange");
   xml_set_attr(e, "AppliedCharacterStyle",
@@ -28,6 +30,8 @@ XmlElement write_char_style_range(IdmlExportContext& context, const CharFormat& 
   attach_properties(e, std::move(props));
   return e;
 }
+
+namespace {
 
 void story_close_text(StorySegmentState& s) {
   if (s.text.empty()) return;
@@ -259,27 +263,13 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
             st.para_level.emplace_back(std::move(br));
             break;
           }
-          case 0xA: {
+          case 0xA:
+          case 0xC: {
             story_close_range(context, st, *run);
             const std::size_t n = story_markers_before(text, offset, mark);
-            if (n < story.notes.size()) {
-              XmlElement r = write_char_style_range(context, *run);
-              XmlElement note("Footnote");
-              xml_set_attr(note, "Self", idml_uid(story.notes[n]->id));
-              for (XmlNode& x : write_story(context, story.notes[n]->text))
-                note.children.push_back(std::move(x));
-              r.children.emplace_back(std::move(note));
-              st.para_level.emplace_back(std::move(r));
-            }
-            break;
-          }
-          case 0xE: {
-            story_close_content(st);
-            const std::size_t n = story_markers_before(text, offset, mark);
-            if (n < story.objects.size()) {
-              const Item& item = story.objects[n]->item;
-              st.range.emplace_back(write_page_item(context, item, item.xf));
-            }
+            auto element = mark == 0x8A ? write_footnote_range(context, story, n, *run)
+                                        : write_cross_reference_source(context, story, n, *run);
+            if (element) st.para_level.emplace_back(std::move(*element));
             break;
           }
           case 0x9: {
@@ -291,11 +281,15 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
           }
           case 0xB:
           case 0xD:
+          case 0xE: {
             story_close_content(st);
+            const std::size_t n = story_markers_before(text, offset, mark);
+            auto element = mark == 0x8B   ? write_text_destination(context, story, n)
+                           : mark == 0x8D ? write_page_reference(context, story, n)
+                                          : write_anchored_item(context, story, n);
+            if (element) st.range.emplace_back(std::move(*element));
             break;
-          case 0xC:
-            story_close_range(context, st, *run);
-            break;
+          }
           default:  // endnote references and editorial notes are not written
             break;
         }

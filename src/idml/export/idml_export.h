@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -37,9 +38,16 @@ struct IdmlExportContext {
   IdmlFontUsage fonts;
   // (source Self, destination key) of every cross-reference source written.
   std::vector<std::pair<std::string, std::uint64_t>> xrefSources;
-  // Every Self and destination key handed out by name, so that two names
-  // which escape alike still get ids of their own.
+  // Topic paths of the index markers written, each level included.
+  std::set<std::vector<std::string>> indexTopics;
+  // (topic path, "See" or "SeeAlso", the topic referred to).
+  std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> indexCrossRefs;
+  // Every Self handed out by name, so that two names which escape alike
+  // still get ids of their own.
   std::unordered_set<std::string> usedSelfs;
+  // The destination key of each text anchor met, unique within the package.
+  std::map<Id, std::uint32_t> destinationKeys;
+  std::unordered_set<std::uint32_t> usedDestinationKeys;
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.
@@ -48,6 +56,9 @@ struct IdmlExportContext {
   std::string fresh_self();
   // `base`, or `base` followed by " 2", " 3", ... when taken; marks it taken.
   std::string unique_self(std::string base);
+  // The anchor's low 32 bits, or the next free key when another anchor
+  // has them (anchor ids 2^32 apart would otherwise collide).
+  std::uint32_t destination_key(Id anchor);
 };
 
 // The context for one export of `doc`: swatch ids, frame links and the
@@ -90,6 +101,19 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& element, std:
 XmlElement write_table(IdmlExportContext& context, const Table& table);
 void write_stroke_attrs(IdmlExportContext& context, XmlElement& element, std::string_view prefix,
                         const CellStroke& stroke);
+// The elements of the story markers that stand for objects, or none.
+std::optional<XmlElement> write_footnote_range(IdmlExportContext& context, const Story& story,
+                                               std::size_t index, const CharFormat& run);
+std::optional<XmlElement> write_text_destination(IdmlExportContext& context, const Story& story,
+                                                 std::size_t index);
+std::optional<XmlElement> write_cross_reference_source(IdmlExportContext& context, const Story& story,
+                                                       std::size_t index, const CharFormat& run);
+std::optional<XmlElement> write_page_reference(IdmlExportContext& context, const Story& story,
+                                               std::size_t index);
+std::optional<XmlElement> write_anchored_item(IdmlExportContext& context, const Story& story,
+                                              std::size_t index);
+XmlElement write_char_style_range(IdmlExportContext& context, const CharFormat& run);
+std::string index_topic_id(const std::vector<std::string>& path);
 std::string tag_attribute_value(std::string_view tag, std::string_view name);
 std::string write_designmap(IdmlExportContext& context, const IdmlPartList& parents,
                             const IdmlPartList& spreads, const IdmlPartList& stories);
