@@ -2,6 +2,7 @@
 // the "/" of their names, the cell, table and object style groups and the
 // numbering lists.
 
+#include "doc/text/attrs_ops.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -103,8 +104,18 @@ std::string write_styles(IdmlExportContext& context) {
         parent = escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, *s.basedOn);
       props.emplace_back(style_based_on(parent, "$ID/[No paragraph style]"));
     }
-    write_para_attributes(context, e, props, s.para);
-    write_char_attributes(context, e, props, s.chars);
+    if (s.name == "[No Paragraph Style]") {
+      // The root style states every attribute: the defaults under its own.
+      ParaAttrs para = para_attrs_from_props(para_props_defaults());
+      para_attrs_overlay(para, s.para);
+      CharAttrs chars = char_attrs_from_props(char_props_defaults());
+      char_attrs_overlay(chars, s.chars);
+      write_para_attributes(context, e, props, para);
+      write_char_attributes(context, e, props, chars);
+    } else {
+      write_para_attributes(context, e, props, s.para);
+      write_char_attributes(context, e, props, s.chars);
+    }
     attach_properties(e, std::move(props));
     style_group_insert(paras, s.name, std::move(e));
   }

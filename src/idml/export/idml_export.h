@@ -17,6 +17,7 @@
 #include "base/result.h"
 #include "base/shared.h"
 #include "doc/document.h"
+#include "doc/text/resolve.h"
 #include "idml/xml_tree.h"
 
 namespace pm {
@@ -113,6 +114,8 @@ std::optional<XmlElement> write_page_reference(IdmlExportContext& context, const
 std::optional<XmlElement> write_anchored_item(IdmlExportContext& context, const Story& story,
                                               std::size_t index);
 XmlElement write_char_style_range(IdmlExportContext& context, const CharFormat& run);
+ParaAttrs para_attrs_from_props(const std::optional<ParaProps>& props);
+CharAttrs char_attrs_from_props(const std::optional<CharProps>& props);
 std::string index_topic_id(const std::vector<std::string>& path);
 std::string tag_attribute_value(std::string_view tag, std::string_view name);
 std::string write_designmap(IdmlExportContext& context, const IdmlPartList& parents,
