@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "base/zip.h"
@@ -205,6 +208,23 @@ TEST(IdmlExport, CharacterAttributesRecordFontsForTheFontsPart) {
   ASSERT_EQ(faces.size(), 3u);
   EXPECT_EQ(attr(faces[1], "Self"), "di3eaFontnSource Serif 4 Bold");
   EXPECT_EQ(attr(faces[1], "PostScriptName"), "$ID/SourceSerif4-Bold");
+}
+
+// The styles part of a new document, against a golden file that was read
+// through; PM_UPDATE_GOLDEN=1 rewrites it after a deliberate change.
+TEST(IdmlExport, DefaultStylesPartEqualsTheGolden) {
+  IdmlExportContext context = new_idml_export_context(share(export_test_document()), true);
+  const std::string styles = write_styles(context);
+  const char* const golden_path = "tests/idml/golden/default_styles.xml";
+  if (const char* update = std::getenv("PM_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    std::ofstream(golden_path, std::ios::binary) << styles;
+    GTEST_SKIP() << "golden rewritten";
+  }
+  if (!std::filesystem::exists(golden_path))
+    GTEST_SKIP() << "run from the repository root to find " << golden_path;
+  std::ifstream in(golden_path, std::ios::binary);
+  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(styles, golden);
 }
 
 TEST(IdmlExport, EmbeddedBytesWrapEvery76Characters) {
