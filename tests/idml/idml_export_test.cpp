@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include "base/zip.h"
 #include "doc/edit/doc_new.h"
+#include "geom/shapes.h"
+#include "idml/idml_names.h"
 #include "idml/xml_tree.h"
 
 namespace pm {
@@ -225,6 +228,76 @@ TEST(IdmlExport, DefaultStylesPartEqualsTheGolden) {
   std::ifstream in(golden_path, std::ios::binary);
   const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(styles, golden);
+}
+
+TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
+  Document doc = export_test_document();
+  Styles styles = *doc.styles;
+  for (const char* name : {"Heads/Title", "Heads:Title"}) {
+    ParagraphStyle style;
+    style.name = name;
+    styles.paragraph.push_back(style);
+  }
+  doc.styles = share(std::move(styles));
+  IdmlExportContext context = new_idml_export_context(share(doc), true);
+  EXPECT_EQ(context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, "Heads/Title"),
+            "ParagraphStyle/Heads%3aTitle");
+  EXPECT_EQ(context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, "Heads:Title"),
+            "ParagraphStyle/Heads%3aTitle 2");
+  auto parsed = parse_xml_dom(write_styles(context));
+  ASSERT_TRUE(parsed);
+  std::vector<const XmlElement*> paras;
+  collect_elements(*parsed, "ParagraphStyle", paras);
+  std::set<std::string> selfs;
+  for (const XmlElement* p : paras) EXPECT_TRUE(selfs.insert(attr(p, "Self")).second) << attr(p, "Self");
+  // The first is filed in the group Heads, the second at the root.
+  const XmlElement* group = first_element(*parsed, "ParagraphStyleGroup");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(attr(group, "Self"), "ParagraphStyleGroup/Heads");
+
+  Story story;
+  story.text = "x";
+  ParaFormat format;
+  format.style = "Heads:Title";
+  story.paras = {format};
+  story.chars = {CharRun{1, CharFormat{}}};
+  auto nodes = write_story(context, story);
+  EXPECT_EQ(attr(nodes.at(0).element(), "AppliedParagraphStyle"), "ParagraphStyle/Heads%3aTitle 2");
+}
+
+// Content the export cannot resolve still exports, with fixed stand-ins.
+TEST(IdmlExport, DanglingReferencesExportWithStandIns) {
+  Document doc = export_test_document();
+  Item frame = new_item(doc.nextId + 1, doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 100, 100}));
+  frame.fill.swatch = "No Such Swatch";
+  frame.xf.a = std::numeric_limits<double>::quiet_NaN();
+  Graphic graphic;
+  graphic.asset = 4242;  // no such asset
+  frame.content = graphic;
+  Spread spread = *doc.spreads.front();
+  spread.items.push_back(share(frame));
+  doc.spreads.front() = share(std::move(spread));
+  Story story;
+  story.id = doc.nextId + 2;
+  story.text = "see \xEE\x80\x8C";
+  story.paras = {ParaFormat{}};
+  story.chars = {CharRun{story.text.size(), CharFormat{}}};
+  story.xrefs = {share(CrossRef{0, "Page Number"})};
+  doc.stories.emplace(story.id, share(story));
+  doc.nextId += 2;
+
+  IdmlExportContext context = new_idml_export_context(share(doc), true);
+  const XmlElement item = write_page_item(context, frame, frame.xf);
+  EXPECT_EQ(attr(&item, "FillColor"), "Swatch/None");
+  EXPECT_EQ(attr(&item, "ItemTransform"), "0 0 0 1 0 0");
+  EXPECT_EQ(first_element(item, "Image"), nullptr);
+  std::string out;
+  for (const XmlNode& n : write_story(context, story)) write_xml_dom(*n.element(), out, 0);
+  EXPECT_NE(out.find("<Content>?"
+                     "?</Content>"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(export_idml(share(doc), true));
 }
 
 TEST(IdmlExport, EmbeddedBytesWrapEvery76Characters) {

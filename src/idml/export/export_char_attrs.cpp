@@ -9,11 +9,6 @@ namespace pm {
 
 namespace {
 
-template <std::size_t N>
-std::string_view char_word(const std::array<std::string_view, N>& words, auto value) {
-  return words[std::min<std::size_t>(static_cast<std::size_t>(value), N - 1)];
-}
-
 std::string char_percent(double f) { return format_idml_number(f * 100); }
 
 std::string char_tristate(const TriState<double>& v, double automatic) {
@@ -56,9 +51,9 @@ void write_char_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
   if (a.trailingAki) xml_set_attr(e, "TrailingAki", char_tristate(a.trailingAki, -1));
   percent("Tsume", a.tsume);
   if (a.jidori) xml_set_attr_u32(e, "Jidori", *a.jidori);
-  if (a.leadingModel) xml_set_attr(e, "LeadingModel", char_word(kLeadingModel, *a.leadingModel));
+  if (a.leadingModel) xml_set_attr(e, "LeadingModel", idml_word(kLeadingModel, *a.leadingModel));
   if (a.characterAlignment)
-    xml_set_attr(e, "CharacterAlignment", char_word(kAlignment, *a.characterAlignment));
+    xml_set_attr(e, "CharacterAlignment", idml_word(kAlignment, *a.characterAlignment));
   if (a.fontFamily) {
     XmlElement font("AppliedFont");
     xml_set_attr(font, "type", "string");
@@ -97,8 +92,8 @@ void write_char_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
   swatch("StrokeColor", a.stroke);
   percent("StrokeTint", a.strokeTint);
   number("StrokeWeight", a.strokeWeight);
-  if (a.capitalization) xml_set_attr(e, "Capitalization", char_word(kCaps, *a.capitalization));
-  if (a.position) xml_set_attr(e, "Position", char_word(kPosition, *a.position));
+  if (a.capitalization) xml_set_attr(e, "Capitalization", idml_word(kCaps, *a.capitalization));
+  if (a.position) xml_set_attr(e, "Position", idml_word(kPosition, *a.position));
   bool_attr("Underline", a.underline);
   bool_attr("StrikeThru", a.strikethrough);
   bool_attr("Ligatures", a.ligatures);
@@ -133,11 +128,11 @@ void write_char_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
   }
   if (a.glyphForm) xml_set_attr(e, "GlyphForm", *a.glyphForm);
   bool_attr("NoBreak", a.noBreak);
-  if (a.digits) xml_set_attr(e, "DigitsType", char_word(kDigits, *a.digits));
+  if (a.digits) xml_set_attr(e, "DigitsType", idml_word(kDigits, *a.digits));
   if (a.characterDirection)
-    xml_set_attr(e, "CharacterDirection", char_word(kDirection, *a.characterDirection));
+    xml_set_attr(e, "CharacterDirection", idml_word(kDirection, *a.characterDirection));
   if (a.allowKashidas) xml_set_attr(e, "Kashidas", *a.allowKashidas ? "DefaultKashidas" : "KashidasOff");
-  if (a.diacriticPosition) xml_set_attr(e, "DiacriticPosition", char_word(kDiacritic, *a.diacriticPosition));
+  if (a.diacriticPosition) xml_set_attr(e, "DiacriticPosition", idml_word(kDiacritic, *a.diacriticPosition));
   number("XOffsetDiacritic", a.diacriticXOffset);
   number("YOffsetDiacritic", a.diacriticYOffset);
   if (a.positionalForm) xml_set_attr(e, "PositionalForm", *a.positionalForm);

@@ -59,6 +59,13 @@ std::uint32_t IdmlExportContext::destination_key(Id anchor) {
   return key;
 }
 
+std::string IdmlExportContext::style_id(std::string_view kind, IdmlNameTable table,
+                                        std::string_view name) const {
+  std::string key = std::string(kind) + "/" + std::string(name);
+  if (auto it = styleIds.find(key); it != styleIds.end()) return it->second;
+  return escape_idml_name(kind, table, name);
+}
+
 std::string idml_uid(Id id) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "u%llx", static_cast<unsigned long long>(id));
@@ -143,6 +150,19 @@ IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_image
     std::string base = std::string(swatch_kind_word(s.value)) + "/" + escape_idml_name_part(s.name);
     c.swatchIds.emplace(s.name, c.unique_self(std::move(base)));
   }
+  const Styles& styles = *d.styles;
+  auto add_styles = [&](std::string_view kind, IdmlNameTable table, const auto& list) {
+    for (const auto& style : list) {
+      std::string key = std::string(kind) + "/" + style.name;
+      if (c.styleIds.contains(key)) continue;
+      c.styleIds.emplace(std::move(key), c.unique_self(escape_idml_name(kind, table, style.name)));
+    }
+  };
+  add_styles("CharacterStyle", kIdmlCharacterStyleNames, styles.character);
+  add_styles("ParagraphStyle", kIdmlParagraphStyleNames, styles.paragraph);
+  add_styles("CellStyle", kIdmlCellStyleNames, styles.cell);
+  add_styles("TableStyle", kIdmlTableStyleNames, styles.table);
+  add_styles("ObjectStyle", kIdmlObjectStyleNames, styles.object);
   for (const auto& [id, story] : d.stories) {
     const auto& frames = story->frames;
     for (std::size_t i = 0; i < frames.size(); ++i) {

@@ -10,11 +10,6 @@ namespace pm {
 
 namespace {
 
-template <std::size_t N>
-std::string_view para_word(const std::array<std::string_view, N>& words, auto value) {
-  return words[std::min<std::size_t>(static_cast<std::size_t>(value), N - 1)];
-}
-
 constexpr std::array<std::string_view, 9> kParaAlignWords{
     "LeftAlign",      "CenterAlign",    "RightAlign",    "LeftJustified",      "CenterJustified",
     "RightJustified", "FullyJustified", "ToBindingSide", "AwayFromBindingSide"};
@@ -48,7 +43,7 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
   if (a.kinsokuType) xml_set_attr(e, "KinsokuType", *a.kinsokuType);
   if (a.kinsokuHang) {
     static constexpr std::array<std::string_view, 3> kHang{"None", "KinsokuHangRegular", "KinsokuHangForce"};
-    xml_set_attr(e, "KinsokuHangType", para_word(kHang, *a.kinsokuHang));
+    xml_set_attr(e, "KinsokuHangType", idml_word(kHang, *a.kinsokuHang));
   }
   bool_attr("BunriKinshi", a.bunriKinshi);
   bool_attr("Rensuuji", a.rensuuji);
@@ -67,7 +62,7 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
     xml_set_attr(e, "NumberingContinue", *a.startAt ? "false" : "true");
     if (*a.startAt) xml_set_attr_u32(e, "NumberingStartAt", **a.startAt);
   }
-  if (a.align) xml_set_attr(e, "Justification", para_word(kParaAlignWords, *a.align));
+  if (a.align) xml_set_attr(e, "Justification", idml_word(kParaAlignWords, *a.align));
   if (a.direction)
     xml_set_attr(
         e, "ParagraphDirection",
@@ -112,7 +107,7 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
   percent("MaximumGlyphScaling", a.glyphScaleMax);
   percent("AutoLeading", a.autoLeading);
   if (a.singleWordJustify)
-    xml_set_attr(e, "SingleWordJustification", para_word(kParaAlignWords, *a.singleWordJustify));
+    xml_set_attr(e, "SingleWordJustification", idml_word(kParaAlignWords, *a.singleWordJustify));
   integer("KeepWithNext", a.keepWithNext);
   bool_attr("KeepLinesTogether", a.keepLinesTogether);
   bool_attr("KeepAllLinesTogether", a.keepAllLines);
@@ -121,7 +116,7 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
   if (a.startParagraph) {
     static constexpr std::array<std::string_view, 6> kStart{"Anywhere", "NextColumn",  "NextFrame",
                                                             "NextPage", "NextOddPage", "NextEvenPage"};
-    xml_set_attr(e, "StartParagraph", para_word(kStart, *a.startParagraph));
+    xml_set_attr(e, "StartParagraph", idml_word(kStart, *a.startParagraph));
   }
   for (const auto& [prefix, rule] :
        {std::pair<std::string_view, const std::optional<Rule>*>{"RuleAbove", &a.ruleAbove},
@@ -147,7 +142,7 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
       XmlElement item("ListItem");
       xml_set_attr(item, "type", "record");
       item.children.emplace_back(
-          para_typed("Alignment", "enumeration", std::string(para_word(kTabAlign, tab.align))));
+          para_typed("Alignment", "enumeration", std::string(idml_word(kTabAlign, tab.align))));
       item.children.emplace_back(
           para_typed("AlignmentCharacter", "string", tab.alignOn.empty() ? std::string(".") : tab.alignOn));
       item.children.emplace_back(para_typed("Leader", "string", tab.leader));
@@ -158,7 +153,7 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
   }
   if (a.listType) {
     static constexpr std::array<std::string_view, 3> kList{"NoList", "BulletList", "NumberedList"};
-    xml_set_attr(e, "BulletsAndNumberingListType", para_word(kList, *a.listType));
+    xml_set_attr(e, "BulletsAndNumberingListType", idml_word(kList, *a.listType));
   }
   if (a.balanceRagged)
     props.emplace_back(

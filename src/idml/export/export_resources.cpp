@@ -450,9 +450,9 @@ XmlElement write_preferences(IdmlExportContext& context) {
   xml_set_attr(fn, "Prefix", f.prefix);
   xml_set_attr(fn, "Suffix", f.suffix);
   xml_set_attr(fn, "FootnoteTextStyle",
-               escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, f.paraStyle));
+               context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, f.paraStyle));
   xml_set_attr(fn, "FootnoteMarkerStyle",
-               escape_idml_name("CharacterStyle", kIdmlCharacterStyleNames, f.refCharStyle));
+               context.style_id("CharacterStyle", kIdmlCharacterStyleNames, f.refCharStyle));
   xml_set_attr(fn, "SeparatorText", f.separator);
   xml_set_attr(fn, "SpaceBetween", format_idml_number(f.spaceBetween));
   xml_set_attr(fn, "Spacer", format_idml_number(f.spaceBefore));

@@ -15,11 +15,6 @@ namespace {
 std::string_view spread_bool(bool b) { return b ? "true" : "false"; }
 std::string spread_percent(float f) { return format_idml_number(static_cast<double>(f) * 100); }
 
-template <std::size_t N>
-std::string_view spread_word(const std::array<std::string_view, N>& words, auto value) {
-  return words[std::min<std::size_t>(static_cast<std::size_t>(value), N - 1)];
-}
-
 constexpr std::array<std::string_view, 16> kBlendWords{
     "Normal",    "Darken",    "Multiply",   "ColorBurn", "Lighten", "Screen",     "ColorDodge", "Overlay",
     "SoftLight", "HardLight", "Difference", "Exclusion", "Hue",     "Saturation", "Color",      "Luminosity"};
@@ -73,7 +68,7 @@ void write_corner_attributes(XmlElement& e, const Item& item) {
     return;
   const auto prefixes = spread_corner_prefixes(item.path);
   for (std::size_t i = 0; i < 4; ++i) {
-    xml_set_attr(e, prefixes[i] + "CornerOption", spread_word(kCornerWords, corners[i].shape));
+    xml_set_attr(e, prefixes[i] + "CornerOption", idml_word(kCornerWords, corners[i].shape));
     xml_set_attr(e, prefixes[i] + "CornerRadius", format_idml_number(corners[i].size));
   }
 }
@@ -84,7 +79,7 @@ std::optional<XmlElement> transparency_setting_element(const IdmlExportContext& 
     return std::nullopt;
   XmlElement t("TransparencySetting");
   XmlElement blending("BlendingSetting");
-  xml_set_attr(blending, "BlendMode", spread_word(kBlendWords, item.blend));
+  xml_set_attr(blending, "BlendMode", idml_word(kBlendWords, item.blend));
   xml_set_attr(blending, "Opacity", spread_percent(item.opacity));
   t.children.emplace_back(std::move(blending));
   if (shadow.on) {
@@ -113,8 +108,8 @@ XmlElement text_wrap_preference_element(const Item& item) {
   XmlElement w("TextWrapPreference");
   xml_set_attr(w, "Inverse", spread_bool(item.wrap.invert));
   xml_set_attr(w, "ApplyToMasterPageOnly", "false");
-  xml_set_attr(w, "TextWrapSide", spread_word(kWrapSideWords, item.wrap.side));
-  xml_set_attr(w, "TextWrapMode", spread_word(kWrapModeWords, item.wrap.mode));
+  xml_set_attr(w, "TextWrapSide", idml_word(kWrapSideWords, item.wrap.side));
+  xml_set_attr(w, "TextWrapMode", idml_word(kWrapModeWords, item.wrap.mode));
   XmlElement offset("TextWrapOffset");
   xml_set_attr(offset, "Top", format_idml_number(item.wrap.offsets[0]));
   xml_set_attr(offset, "Left", format_idml_number(item.wrap.offsets[1]));
@@ -135,8 +130,8 @@ std::optional<XmlElement> frame_fitting_option_element(const Graphic& g) {
   xml_set_attr(f, "LeftCrop", format_idml_number(g.crop[1]));
   xml_set_attr(f, "BottomCrop", format_idml_number(g.crop[2]));
   xml_set_attr(f, "RightCrop", format_idml_number(g.crop[3]));
-  xml_set_attr(f, "FittingOnEmptyFrame", spread_word(kFittingWords, g.autoFit));
-  xml_set_attr(f, "FittingAlignment", spread_word(kAnchorWords, g.fitAlign));
+  xml_set_attr(f, "FittingOnEmptyFrame", idml_word(kFittingWords, g.autoFit));
+  xml_set_attr(f, "FittingAlignment", idml_word(kAnchorWords, g.fitAlign));
   return f;
 }
 
@@ -256,9 +251,9 @@ void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const St
     xml_set_attr(e, "StrokeType", "CustomStrokeStyle/" + named->name);
   else
     xml_set_attr(e, "StrokeType", kTypes[stroke.type.index()]);
-  xml_set_attr(e, "StrokeAlignment", spread_word(kAlign, stroke.align));
-  xml_set_attr(e, "EndCap", spread_word(kCaps, stroke.cap));
-  xml_set_attr(e, "EndJoin", spread_word(kJoins, stroke.join));
+  xml_set_attr(e, "StrokeAlignment", idml_word(kAlign, stroke.align));
+  xml_set_attr(e, "EndCap", idml_word(kCaps, stroke.cap));
+  xml_set_attr(e, "EndJoin", idml_word(kJoins, stroke.join));
   xml_set_attr(e, "MiterLimit", format_idml_number(stroke.miterLimit));
   xml_set_attr(e, "GapColor", idml_swatch_id(context, stroke.gapSwatch));
   xml_set_attr(e, "GapTint", spread_percent(stroke.gapTint));
@@ -282,13 +277,13 @@ XmlElement write_text_frame_preference(const TextFrameOptions& o) {
   xml_set_attr(e, "UseFixedColumnWidth", spread_bool(o.columnsKind == ColumnsKind::FixedWidth));
   xml_set_attr(e, "UseFlexibleColumnWidth", spread_bool(o.columnsKind == ColumnsKind::FlexibleWidth));
   xml_set_attr(e, "VerticalBalanceColumns", spread_bool(o.balanceColumns));
-  xml_set_attr(e, "FirstBaselineOffset", spread_word(kFirst, o.firstBaseline));
+  xml_set_attr(e, "FirstBaselineOffset", idml_word(kFirst, o.firstBaseline));
   xml_set_attr(e, "MinimumFirstBaselineOffset", format_idml_number(o.firstBaselineMin));
-  xml_set_attr(e, "VerticalJustification", spread_word(kVj, o.verticalJustification));
+  xml_set_attr(e, "VerticalJustification", idml_word(kVj, o.verticalJustification));
   xml_set_attr(e, "VerticalThreshold", format_idml_number(o.vjParagraphSpacingLimit));
   xml_set_attr(e, "IgnoreWrap", spread_bool(o.ignoreWrap));
-  xml_set_attr(e, "AutoSizingType", spread_word(kAuto, o.autoSize));
-  xml_set_attr(e, "AutoSizingReferencePoint", spread_word(kRef, o.autoSizeRef));
+  xml_set_attr(e, "AutoSizingType", idml_word(kAuto, o.autoSize));
+  xml_set_attr(e, "AutoSizingReferencePoint", idml_word(kRef, o.autoSizeRef));
   if (o.columnWidth > 0) xml_set_attr(e, "TextColumnFixedWidth", format_idml_number(o.columnWidth));
   XmlElement inset("InsetSpacing");
   xml_set_attr(inset, "type", "list");
@@ -326,7 +321,7 @@ XmlElement write_page_item(IdmlExportContext& context, const Item& item, const A
   xml_set_attr(e, "Locked", spread_bool(item.locked));
   xml_set_attr(e, "Nonprinting", spread_bool(item.nonprinting));
   xml_set_attr(e, "AppliedObjectStyle",
-               escape_idml_name("ObjectStyle", kIdmlObjectStyleNames,
+               context.style_id("ObjectStyle", kIdmlObjectStyleNames,
                                 item.objectStyle.empty() ? std::string_view("[None]") : item.objectStyle));
   xml_set_attr(e, "ItemTransform", format_item_transform(transform));
   write_fill_attributes(e, context, item.fill);

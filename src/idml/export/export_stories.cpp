@@ -24,7 +24,7 @@ XmlElement write_char_style_range(IdmlExportContext& context, const CharFormat& 
   XmlElement e("CharacterStyleRange");
   xml_set_attr(e, "AppliedCharacterStyle",
                run.style.empty() ? std::string("CharacterStyle/$ID/[No character style]")
-                                 : escape_idml_name("CharacterStyle", kIdmlCharacterStyleNames, run.style));
+                                 : context.style_id("CharacterStyle", kIdmlCharacterStyleNames, run.style));
   std::vector<XmlNode> props;
   write_char_attributes(context, e, props, run.over);
   attach_properties(e, std::move(props));
@@ -55,14 +55,25 @@ void story_close_range(IdmlExportContext& context, StorySegmentState& s, const C
   s.para_level.emplace_back(std::move(r));
 }
 
-// How many times the marker `mark` (its last UTF-8 byte) occurs in text[0, end).
-std::size_t story_markers_before(std::string_view text, std::size_t end, unsigned char mark) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i + 2 < end; ++i)
+// The offsets of each object marker (U+E009 to U+E00E, by its last UTF-8
+// byte less 0x89) in the text, in order: a marker's index among its kind is
+// its rank here.
+using StoryMarkerOffsets = std::array<std::vector<std::size_t>, 6>;
+
+StoryMarkerOffsets story_marker_offsets(std::string_view text) {
+  StoryMarkerOffsets out;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto mark = static_cast<unsigned char>(text[i + 2]);
     if (static_cast<unsigned char>(text[i]) == 0xEE && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-        static_cast<unsigned char>(text[i + 2]) == mark)
-      ++n;
-  return n;
+        mark >= 0x89 && mark <= 0x8E)
+      out[mark - 0x89].push_back(i);
+  }
+  return out;
+}
+
+std::size_t story_markers_before(const StoryMarkerOffsets& offsets, std::size_t offset, unsigned char mark) {
+  const auto& list = offsets[mark - 0x89];
+  return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), offset) - list.begin());
 }
 
 }  // namespace
@@ -100,7 +111,7 @@ XmlElement write_table(IdmlExportContext& context, const Table& table) {
   xml_set_attr_u64(e, "BodyRowCount", rows >= header + footer ? rows - header - footer : 0);
   xml_set_attr_u64(e, "ColumnCount", cols);
   xml_set_attr(e, "AppliedTableStyle",
-               escape_idml_name("TableStyle", kIdmlTableStyleNames,
+               context.style_id("TableStyle", kIdmlTableStyleNames,
                                 table.style.empty() ? "[Basic Table]" : table.style));
   xml_set_attr(e, "TableDirection",
                table.options.direction == TextDirection::RightToLeft ? "RightToLeftDirection"
@@ -157,7 +168,7 @@ XmlElement write_table(IdmlExportContext& context, const Table& table) {
       xml_set_attr_u32(x, "ColumnSpan", cell.colSpan);
       xml_set_attr(
           x, "AppliedCellStyle",
-          escape_idml_name("CellStyle", kIdmlCellStyleNames, cell.style.empty() ? "[None]" : cell.style));
+          context.style_id("CellStyle", kIdmlCellStyleNames, cell.style.empty() ? "[None]" : cell.style));
       xml_set_attr(x, "FillColor", idml_swatch_id(context, cell.fill));
       xml_set_attr(x, "FillTint", format_idml_number(static_cast<double>(cell.fillTint) * 100));
       xml_set_attr(x, "TopInset", format_idml_number(cell.insets[0]));
@@ -182,6 +193,7 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
   std::vector<XmlNode> out;
   const auto ranges = story_paragraph_ranges(story);
   const std::string_view text = story.text;
+  const StoryMarkerOffsets markers = story_marker_offsets(text);
   const ParaFormat default_para;
   const CharFormat default_char;
   // Runs as (start, end, format).
@@ -196,23 +208,31 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
     const ParaFormat& format = p < story.paras.size() ? story.paras[p] : default_para;
     XmlElement para("ParagraphStyleRange");
     xml_set_attr(para, "AppliedParagraphStyle",
-                 escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, format.style));
+                 context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, format.style));
     std::vector<XmlNode> props;
     write_para_attributes(context, para, props, format.para);
     write_char_attributes(context, para, props, format.chars);
     attach_properties(para, std::move(props));
 
+    // Runs ending before the paragraph cannot touch it; runs are in text
+    // order, so the search starts at the first that ends at or after it.
+    auto first = std::lower_bound(runs.begin(), runs.end(), start,
+                                  [](const auto& run, std::size_t at) { return std::get<1>(run) < at; });
     std::vector<std::tuple<std::size_t, std::size_t, const CharFormat*>> segments;
-    for (const auto& [rs, re, f] : runs)
+    for (auto it = first; it != runs.end() && std::get<0>(*it) < end; ++it) {
+      const auto& [rs, re, f] = *it;
       if (std::max(start, rs) < std::min(end, re))
         segments.emplace_back(std::max(start, rs), std::min(end, re), f);
+    }
     if (segments.empty()) {
       const CharFormat* f = runs.empty() ? &default_char : std::get<2>(runs.back());
-      for (const auto& [rs, re, rf] : runs)
+      for (auto it = first; it != runs.end(); ++it) {
+        const auto& [rs, re, rf] = *it;
         if (start < re || (rs < start && start == re)) {
           f = rf;
           break;
         }
+      }
       segments.emplace_back(start, start, f);
     }
     for (std::size_t k = 0; k < segments.size(); ++k) {
@@ -266,7 +286,7 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
           case 0xA:
           case 0xC: {
             story_close_range(context, st, *run);
-            const std::size_t n = story_markers_before(text, offset, mark);
+            const std::size_t n = story_markers_before(markers, offset, mark);
             auto element = mark == 0x8A ? write_footnote_range(context, story, n, *run)
                                         : write_cross_reference_source(context, story, n, *run);
             if (element) st.para_level.emplace_back(std::move(*element));
@@ -283,7 +303,7 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
           case 0xD:
           case 0xE: {
             story_close_content(st);
-            const std::size_t n = story_markers_before(text, offset, mark);
+            const std::size_t n = story_markers_before(markers, offset, mark);
             auto element = mark == 0x8B   ? write_text_destination(context, story, n)
                            : mark == 0x8D ? write_page_reference(context, story, n)
                                           : write_anchored_item(context, story, n);

@@ -69,14 +69,14 @@ std::string write_styles(IdmlExportContext& context) {
   StyleGroupNode chars;
   for (const CharacterStyle& s : styles.character) {
     XmlElement e("CharacterStyle");
-    xml_set_attr(e, "Self", escape_idml_name("CharacterStyle", kIdmlCharacterStyleNames, s.name));
+    xml_set_attr(e, "Self", context.style_id("CharacterStyle", kIdmlCharacterStyleNames, s.name));
     xml_set_attr(e, "Imported", "false");
     xml_set_attr(e, "Name", idml_name_from_program(kIdmlCharacterStyleNames, s.name));
     if (s.name != "[None]") {
       std::vector<XmlNode> props;
       std::optional<std::string> parent;
       if (s.basedOn && *s.basedOn != "[None]")
-        parent = escape_idml_name("CharacterStyle", kIdmlCharacterStyleNames, *s.basedOn);
+        parent = context.style_id("CharacterStyle", kIdmlCharacterStyleNames, *s.basedOn);
       props.emplace_back(style_based_on(parent, "$ID/[No character style]"));
       write_char_attributes(context, e, props, s.chars);
       attach_properties(e, std::move(props));
@@ -90,7 +90,7 @@ std::string write_styles(IdmlExportContext& context) {
   StyleGroupNode paras;
   for (const ParagraphStyle& s : styles.paragraph) {
     XmlElement e("ParagraphStyle");
-    const std::string self = escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, s.name);
+    const std::string self = context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, s.name);
     xml_set_attr(e, "Self", self);
     xml_set_attr(e, "Name", idml_name_from_program(kIdmlParagraphStyleNames, s.name));
     xml_set_attr(e, "Imported", "false");
@@ -98,10 +98,10 @@ std::string write_styles(IdmlExportContext& context) {
     if (s.name != "[No Paragraph Style]") {
       xml_set_attr(
           e, "NextStyle",
-          s.nextStyle ? escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, *s.nextStyle) : self);
+          s.nextStyle ? context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, *s.nextStyle) : self);
       std::optional<std::string> parent;
       if (s.basedOn && *s.basedOn != "[No Paragraph Style]")
-        parent = escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, *s.basedOn);
+        parent = context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, *s.basedOn);
       props.emplace_back(style_based_on(parent, "$ID/[No paragraph style]"));
     }
     if (s.name == "[No Paragraph Style]") {
@@ -123,22 +123,24 @@ std::string write_styles(IdmlExportContext& context) {
   write_style_groups(paras, para_root, "ParagraphStyleGroup", "");
   root.children.emplace_back(std::move(para_root));
 
-  XmlElement cell_root = style_root_group(context, "RootCellStyleGroup");
-  for (const CellStyle& s : styles.cell) {
-    XmlElement e("CellStyle");
-    xml_set_attr(e, "Self", escape_idml_name("CellStyle", kIdmlCellStyleNames, s.name));
-    xml_set_attr(e, "Name", idml_name_from_program(kIdmlCellStyleNames, s.name));
-    cell_root.children.emplace_back(std::move(e));
-  }
-  root.children.emplace_back(std::move(cell_root));
-  XmlElement table_root = style_root_group(context, "RootTableStyleGroup");
-  for (const TableStyle& s : styles.table) {
-    XmlElement e("TableStyle");
-    xml_set_attr(e, "Self", escape_idml_name("TableStyle", kIdmlTableStyleNames, s.name));
-    xml_set_attr(e, "Name", idml_name_from_program(kIdmlTableStyleNames, s.name));
-    table_root.children.emplace_back(std::move(e));
-  }
-  root.children.emplace_back(std::move(table_root));
+  // Cell, table and object styles: their ids and names.
+  auto plain_group = [&](std::string_view group, std::string_view kind, IdmlNameTable table,
+                         const auto& list) {
+    XmlElement g = style_root_group(context, group);
+    for (const auto& s : list) {
+      XmlElement e{std::string(kind)};
+      xml_set_attr(e, "Self", context.style_id(kind, table, s.name));
+      xml_set_attr(e, "Name", idml_name_from_program(table, s.name));
+      g.children.emplace_back(std::move(e));
+    }
+    return g;
+  };
+  root.children.emplace_back(
+      plain_group("RootCellStyleGroup", "CellStyle", kIdmlCellStyleNames, styles.cell));
+  root.children.emplace_back(
+      plain_group("RootTableStyleGroup", "TableStyle", kIdmlTableStyleNames, styles.table));
+  XmlElement object_root =
+      plain_group("RootObjectStyleGroup", "ObjectStyle", kIdmlObjectStyleNames, styles.object);
 
   for (const NumberedList& list : context.document().settings.lists) {
     XmlElement e("NumberingList");
@@ -149,13 +151,6 @@ std::string write_styles(IdmlExportContext& context) {
     root.children.emplace_back(std::move(e));
   }
 
-  XmlElement object_root = style_root_group(context, "RootObjectStyleGroup");
-  for (const ObjectStyle& s : styles.object) {
-    XmlElement e("ObjectStyle");
-    xml_set_attr(e, "Self", escape_idml_name("ObjectStyle", kIdmlObjectStyleNames, s.name));
-    xml_set_attr(e, "Name", idml_name_from_program(kIdmlObjectStyleNames, s.name));
-    object_root.children.emplace_back(std::move(e));
-  }
   root.children.emplace_back(std::move(object_root));
   return idml_part_text(root);
 }

@@ -2,6 +2,8 @@
 // Writing a document as an IDML package: the export state the part writers
 // share, the part writers themselves and the entry that zips their parts.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "base/shared.h"
 #include "doc/document.h"
 #include "doc/text/resolve.h"
+#include "idml/idml_names.h"
 #include "idml/xml_tree.h"
 
 namespace pm {
@@ -60,6 +63,11 @@ struct IdmlExportContext {
   // The anchor's low 32 bits, or the next free key when another anchor
   // has them (anchor ids 2^32 apart would otherwise collide).
   std::uint32_t destination_key(Id anchor);
+  // The Self of a style: its escaped name, with a number when another
+  // style's name escapes alike ("a/b" and "a:b"). Every style of the
+  // document has its id before the first part is written.
+  std::map<std::string, std::string, std::less<>> styleIds;  // kind + "/" + name to Self
+  std::string style_id(std::string_view kind, IdmlNameTable table, std::string_view name) const;
 };
 
 // The context for one export of `doc`: swatch ids, frame links and the
@@ -82,6 +90,13 @@ XmlElement enumeration_property(std::string_view name, std::string_view value);
 std::string idml_part_text(const XmlElement& root);
 // Base64 of `bytes` with a line feed before every 19th group of three bytes.
 std::string base64_encode_wrapped(std::string_view bytes);
+
+// The word of an enumeration value from its table; values past the end
+// take the last word.
+template <std::size_t N>
+std::string_view idml_word(const std::array<std::string_view, N>& words, auto value) {
+  return words[std::min<std::size_t>(static_cast<std::size_t>(value), N - 1)];
+}
 
 // The part writers.
 XmlElement write_margin_preference(const Page& page);
