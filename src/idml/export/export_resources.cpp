@@ -53,7 +53,7 @@ void write_color_element(XmlElement& parent, std::string_view self, std::string_
   parent.children.emplace_back(std::move(e));
 }
 
-bool same_color(const Color& a, const Color& b) {
+bool graphic_same_color(const Color& a, const Color& b) {
   if (a.index() != b.index()) return false;
   if (const auto* x = std::get_if<Rgb>(&a)) {
     const auto& y = std::get<Rgb>(b);
@@ -66,7 +66,7 @@ bool same_color(const Color& a, const Color& b) {
   return std::get<Gray>(a).k == std::get<Gray>(b).k;
 }
 
-std::string join_numbers(const std::vector<double>& values) {
+std::string graphic_join_numbers(const std::vector<double>& values) {
   std::string out;
   for (double v : values) {
     if (!out.empty()) out += ' ';
@@ -189,7 +189,7 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
     for (std::size_t k = 0; k < stops.size(); ++k) {
       std::string color_id;
       for (const auto& [c, cid] : matches)
-        if (same_color(c, stops[k].color)) {
+        if (graphic_same_color(c, stops[k].color)) {
           color_id = cid;
           break;
         }
@@ -242,7 +242,7 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
     XmlElement e;
     if (const auto* dashed = std::get_if<StrokeDashed>(&def.kind)) {
       e.name = "DashedStrokeStyle";
-      xml_set_attr(e, "DashArray", join_numbers(dashed->pattern));
+      xml_set_attr(e, "DashArray", graphic_join_numbers(dashed->pattern));
     } else if (std::holds_alternative<StrokeDotted>(def.kind)) {
       e.name = "DottedStrokeStyle";
       xml_set_attr(e, "DotArray", "0 200");
@@ -253,7 +253,7 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
         values.push_back(start * 100);
         values.push_back((start + width) * 100);
       }
-      xml_set_attr(e, "StripeArray", join_numbers(values));
+      xml_set_attr(e, "StripeArray", graphic_join_numbers(values));
     } else {
       continue;
     }

@@ -15,18 +15,18 @@ namespace {
 std::string_view spread_bool(bool b) { return b ? "true" : "false"; }
 std::string spread_percent(float f) { return format_idml_number(static_cast<double>(f) * 100); }
 
-constexpr std::array<std::string_view, 16> kBlendWords{
+constexpr std::array<std::string_view, 16> kItemBlendWords{
     "Normal",    "Darken",    "Multiply",   "ColorBurn", "Lighten", "Screen",     "ColorDodge", "Overlay",
     "SoftLight", "HardLight", "Difference", "Exclusion", "Hue",     "Saturation", "Color",      "Luminosity"};
-constexpr std::array<std::string_view, 6> kCornerWords{"None",        "RoundedCorner", "InverseRoundedCorner",
-                                                       "InsetCorner", "BevelCorner",   "FancyCorner"};
-constexpr std::array<std::string_view, 6> kWrapSideWords{
+constexpr std::array<std::string_view, 6> kItemCornerWords{
+    "None", "RoundedCorner", "InverseRoundedCorner", "InsetCorner", "BevelCorner", "FancyCorner"};
+constexpr std::array<std::string_view, 6> kItemWrapSideWords{
     "BothSides", "RightSide", "LeftSide", "SideTowardsSpine", "SideAwayFromSpine", "LargestArea"};
-constexpr std::array<std::string_view, 5> kWrapModeWords{"None", "BoundingBoxTextWrap", "Contour",
-                                                         "JumpObjectTextWrap", "NextColumnTextWrap"};
-constexpr std::array<std::string_view, 5> kFittingWords{"None", "FillProportionally", "Proportionally",
-                                                        "ContentToFrame", "CenterContent"};
-constexpr std::array<std::string_view, 9> kAnchorWords{
+constexpr std::array<std::string_view, 5> kItemWrapModeWords{"None", "BoundingBoxTextWrap", "Contour",
+                                                             "JumpObjectTextWrap", "NextColumnTextWrap"};
+constexpr std::array<std::string_view, 5> kItemFittingWords{"None", "FillProportionally", "Proportionally",
+                                                            "ContentToFrame", "CenterContent"};
+constexpr std::array<std::string_view, 9> kItemAnchorWords{
     "TopLeftAnchor",     "TopCenterAnchor",  "TopRightAnchor",     "LeftCenterAnchor", "CenterAnchor",
     "RightCenterAnchor", "BottomLeftAnchor", "BottomCenterAnchor", "BottomRightAnchor"};
 
@@ -68,7 +68,7 @@ void write_corner_attributes(XmlElement& e, const Item& item) {
     return;
   const auto prefixes = spread_corner_prefixes(item.path);
   for (std::size_t i = 0; i < 4; ++i) {
-    xml_set_attr(e, prefixes[i] + "CornerOption", idml_word(kCornerWords, corners[i].shape));
+    xml_set_attr(e, prefixes[i] + "CornerOption", idml_word(kItemCornerWords, corners[i].shape));
     xml_set_attr(e, prefixes[i] + "CornerRadius", format_idml_number(corners[i].size));
   }
 }
@@ -79,7 +79,7 @@ std::optional<XmlElement> transparency_setting_element(const IdmlExportContext& 
     return std::nullopt;
   XmlElement t("TransparencySetting");
   XmlElement blending("BlendingSetting");
-  xml_set_attr(blending, "BlendMode", idml_word(kBlendWords, item.blend));
+  xml_set_attr(blending, "BlendMode", idml_word(kItemBlendWords, item.blend));
   xml_set_attr(blending, "Opacity", spread_percent(item.opacity));
   t.children.emplace_back(std::move(blending));
   if (shadow.on) {
@@ -108,8 +108,8 @@ XmlElement text_wrap_preference_element(const Item& item) {
   XmlElement w("TextWrapPreference");
   xml_set_attr(w, "Inverse", spread_bool(item.wrap.invert));
   xml_set_attr(w, "ApplyToMasterPageOnly", "false");
-  xml_set_attr(w, "TextWrapSide", idml_word(kWrapSideWords, item.wrap.side));
-  xml_set_attr(w, "TextWrapMode", idml_word(kWrapModeWords, item.wrap.mode));
+  xml_set_attr(w, "TextWrapSide", idml_word(kItemWrapSideWords, item.wrap.side));
+  xml_set_attr(w, "TextWrapMode", idml_word(kItemWrapModeWords, item.wrap.mode));
   XmlElement offset("TextWrapOffset");
   xml_set_attr(offset, "Top", format_idml_number(item.wrap.offsets[0]));
   xml_set_attr(offset, "Left", format_idml_number(item.wrap.offsets[1]));
@@ -130,8 +130,8 @@ std::optional<XmlElement> frame_fitting_option_element(const Graphic& g) {
   xml_set_attr(f, "LeftCrop", format_idml_number(g.crop[1]));
   xml_set_attr(f, "BottomCrop", format_idml_number(g.crop[2]));
   xml_set_attr(f, "RightCrop", format_idml_number(g.crop[3]));
-  xml_set_attr(f, "FittingOnEmptyFrame", idml_word(kFittingWords, g.autoFit));
-  xml_set_attr(f, "FittingAlignment", idml_word(kAnchorWords, g.fitAlign));
+  xml_set_attr(f, "FittingOnEmptyFrame", idml_word(kItemFittingWords, g.autoFit));
+  xml_set_attr(f, "FittingAlignment", idml_word(kItemAnchorWords, g.fitAlign));
   return f;
 }
 
