@@ -300,6 +300,33 @@ TEST(IdmlExport, DanglingReferencesExportWithStandIns) {
   EXPECT_TRUE(export_idml(share(doc), true));
 }
 
+TEST(IdmlExport, ParagraphAttributesListNestedStylesAndSpans) {
+  IdmlExportContext context = new_idml_export_context(share(export_test_document()), true);
+  ParaAttrs a;
+  NestedStyle nested;
+  nested.style = "Run/In";
+  nested.count = 2;
+  a.nestedStyles = std::vector<NestedStyle>{nested};
+  a.spanColumns = SpanSpan{0};
+  a.hyphWeight = 0.25;
+  XmlElement e("ParagraphStyleRange");
+  std::vector<XmlNode> props;
+  write_para_attributes(context, e, props, a);
+  EXPECT_EQ(attr(&e, "SpanColumnType"), "SpanColumns");
+  EXPECT_EQ(attr(&e, "HyphenWeight"), "3");  // 2.5 rounded away from zero
+  ASSERT_EQ(props.size(), 2u);
+  std::string out;
+  for (const XmlNode& n : props) write_xml_dom(*n.element(), out, 0);
+  EXPECT_NE(
+      out.find("<AppliedCharacterStyle type=\"object\">CharacterStyle/Run%3aIn</AppliedCharacterStyle>"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("<Repetition type=\"long\">2</Repetition>"), std::string::npos) << out;
+  EXPECT_NE(out.find("<SpanSplitColumnCount type=\"enumeration\">All</SpanSplitColumnCount>"),
+            std::string::npos)
+      << out;
+}
+
 TEST(IdmlExport, EmbeddedBytesWrapEvery76Characters) {
   EXPECT_EQ(base64_encode_wrapped(""), "");
   EXPECT_EQ(base64_encode_wrapped("M"), "TQ==");

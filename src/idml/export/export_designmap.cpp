@@ -111,6 +111,51 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
   language("Language/$ID/English%3a USA", "$ID/English: USA", "\u2018\u2019", "\u201c\u201d", "$ID/English",
            "$ID/USA", "269", "Hunspell");
 
+  // Kinsoku sets in use, styles first, then paragraphs; a later record of a
+  // name replaces an earlier one.
+  std::map<std::string, Kinsoku> kinsoku;
+  auto note_kinsoku = [&](const ParaAttrs& para) {
+    if (para.kinsoku && *para.kinsoku && !(*para.kinsoku)->name.empty())
+      kinsoku.insert_or_assign((*para.kinsoku)->name, **para.kinsoku);
+  };
+  for (const ParagraphStyle& style : doc.styles->paragraph) note_kinsoku(style.para);
+  for (const auto& [id, story] : doc.stories)
+    for (const ParaFormat& format : story->paras) note_kinsoku(format.para);
+  for (const auto& [name, k] : kinsoku) {
+    XmlElement e("KinsokuTable");
+    xml_set_attr(e, "Self", "KinsokuTable/" + escape_idml_name_part(name));
+    xml_set_attr(e, "Name", name);
+    xml_set_attr(e, "CantBeginLineChars", k.noStart);
+    xml_set_attr(e, "CantEndLineChars", k.noEnd);
+    xml_set_attr(e, "CantBeSeparatedChars", k.inseparable);
+    xml_set_attr(e, "HangingPunctuationChars", k.hanging);
+    root.children.emplace_back(std::move(e));
+  }
+  for (const MojikumiTable& table : doc.styles->mojikumiTables) {
+    XmlElement e("MojikumiTable");
+    xml_set_attr(e, "Self", "MojikumiTable/" + escape_idml_name_part(table.name));
+    xml_set_attr(e, "Name", table.name);
+    if (!table.basedOn.empty()) xml_set_attr(e, "BasedOnMojikumiSet", table.basedOn);
+    if (!table.overrides.empty()) {
+      XmlElement list("OverrideMojikumiAkiList");
+      for (const MojikumiAki& aki : table.overrides) {
+        XmlElement o("OverrideMojikumiAkiType");
+        xml_set_attr(o, "TargetMojikumiClass", std::to_string(aki.targetClass));
+        xml_set_attr(o, "SideMojikumiClass", std::to_string(aki.sideClass));
+        xml_set_attr(o, "SideIsAfterTarget", dm_bool(aki.after));
+        xml_set_attr(o, "Minimum", format_idml_number(aki.minimum));
+        xml_set_attr(o, "Desired", format_idml_number(aki.desired));
+        xml_set_attr(o, "Maximum", format_idml_number(aki.maximum));
+        xml_set_attr(o, "CompressionPriority", std::to_string(aki.priority));
+        xml_set_attr(o, "AkiDoesNotFloat", dm_bool(aki.doesNotFloat));
+        list.children.emplace_back(std::move(o));
+      }
+      std::vector<XmlNode> props;
+      props.emplace_back(std::move(list));
+      attach_properties(e, std::move(props));
+    }
+    root.children.emplace_back(std::move(e));
+  }
   root.children.emplace_back(dm_part_ref("Graphic", "Resources/Graphic.xml"));
   root.children.emplace_back(dm_part_ref("Fonts", "Resources/Fonts.xml"));
   root.children.emplace_back(dm_part_ref("Styles", "Resources/Styles.xml"));

@@ -62,6 +62,37 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
     xml_set_attr(e, "NumberingContinue", *a.startAt ? "false" : "true");
     if (*a.startAt) xml_set_attr_u32(e, "NumberingStartAt", **a.startAt);
   }
+  // The nested, nested-line and GREP styles: lists of records naming a
+  // character style.
+  auto style_list = [&](std::string_view name, const auto& entries, auto&& fill) {
+    XmlElement list{std::string(name)};
+    xml_set_attr(list, "type", "list");
+    for (const auto& entry : entries) {
+      XmlElement item("ListItem");
+      xml_set_attr(item, "type", "record");
+      item.children.emplace_back(
+          para_typed("AppliedCharacterStyle", "object",
+                     context.style_id("CharacterStyle", kIdmlCharacterStyleNames, entry.style)));
+      fill(item, entry);
+      list.children.emplace_back(std::move(item));
+    }
+    props.emplace_back(std::move(list));
+  };
+  if (a.nestedStyles)
+    style_list("AllNestedStyles", *a.nestedStyles, [](XmlElement& item, const NestedStyle& n) {
+      IdmlDelimiter d = nested_until_to_idml(n.until);
+      item.children.emplace_back(para_typed("Delimiter", d.type, std::move(d.value)));
+      item.children.emplace_back(para_typed("Repetition", "long", std::to_string(n.count)));
+      item.children.emplace_back(para_typed("Inclusive", "boolean", n.through ? "true" : "false"));
+    });
+  if (a.nestedLineStyles)
+    style_list("AllNestedLineStyles", *a.nestedLineStyles, [](XmlElement& item, const NestedLineStyle& n) {
+      item.children.emplace_back(para_typed("LineCount", "long", std::to_string(n.lines)));
+    });
+  if (a.grepStyles)
+    style_list("AllGREPStyles", *a.grepStyles, [](XmlElement& item, const GrepStyle& g) {
+      item.children.emplace_back(para_typed("GrepExpression", "string", g.pattern));
+    });
   if (a.align) xml_set_attr(e, "Justification", idml_word(kParaAlignWords, *a.align));
   if (a.direction)
     xml_set_attr(
@@ -117,6 +148,18 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
     static constexpr std::array<std::string_view, 6> kStart{"Anywhere", "NextColumn",  "NextFrame",
                                                             "NextPage", "NextOddPage", "NextEvenPage"};
     xml_set_attr(e, "StartParagraph", idml_word(kStart, *a.startParagraph));
+  }
+  if (a.spanColumns) {
+    const SpanColumns& span = *a.spanColumns;
+    if (std::holds_alternative<SpanSingle>(span)) {
+      xml_set_attr(e, "SpanColumnType", "SingleColumn");
+    } else {
+      const auto* across = std::get_if<SpanSpan>(&span);
+      const std::uint32_t count = across ? across->value : std::get<SpanSplit>(span).value;
+      xml_set_attr(e, "SpanColumnType", across ? "SpanColumns" : "SplitColumns");
+      props.emplace_back(count > 0 ? para_typed("SpanSplitColumnCount", "long", std::to_string(count))
+                                   : para_typed("SpanSplitColumnCount", "enumeration", "All"));
+    }
   }
   for (const auto& [prefix, rule] :
        {std::pair<std::string_view, const std::optional<Rule>*>{"RuleAbove", &a.ruleAbove},
