@@ -327,6 +327,26 @@ TEST(IdmlExport, ParagraphAttributesListNestedStylesAndSpans) {
       << out;
 }
 
+TEST(IdmlExport, TextOnAnOvalBecomesAnOvalWithItsTextPath) {
+  IdmlExportContext context = new_idml_export_context(share(export_test_document()), true);
+  Item oval = new_item(0x1a, std::nullopt, Shape::Oval, ellipse_path({0, 0, 100, 100}));
+  TextFrame text;
+  text.story = 0x2f;
+  text.options.path = PathType{};
+  oval.content = text;
+  const XmlElement e = write_page_item(context, oval, oval.xf);
+  EXPECT_EQ(e.name, "Oval");
+  EXPECT_EQ(attr(&e, "ContentType"), "TextType");
+  EXPECT_EQ(attr(&e, "ParentStory"), "<absent>");
+  ASSERT_GE(e.children.size(), 2u);
+  EXPECT_EQ(e.children[0].element()->name, "Properties");
+  const XmlElement* path = e.children[1].element();
+  ASSERT_EQ(path->name, "TextPath");
+  EXPECT_EQ(attr(path, "Self"), "u1atp");
+  EXPECT_EQ(attr(path, "ParentStory"), "u2f");
+  EXPECT_NEAR(std::stod(attr(path, "EndBracket")), 314.159, 0.2);  // the circle's circumference
+}
+
 TEST(IdmlExport, EmbeddedBytesWrapEvery76Characters) {
   EXPECT_EQ(base64_encode_wrapped(""), "");
   EXPECT_EQ(base64_encode_wrapped("M"), "TQ==");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "doc/text/variable_values.h"
+#include "geom/bezier.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -224,6 +225,46 @@ std::string_view page_item_element_name(const Item& item) {
   return kShapes[shape];
 }
 
+// The length of the item's outline: closing sides included, straight where
+// both handles lie on their points.
+double item_outline_length(const PathData& path) {
+  auto near = [](Point a, Point b) { return std::abs(a.x - b.x) <= 1e-9 && std::abs(a.y - b.y) <= 1e-9; };
+  double total = 0;
+  for (const SubPath& sub : path.subpaths) {
+    const auto& anchors = sub.anchors;
+    const std::size_t n = anchors.size();
+    if (n == 0) continue;
+    const std::size_t segments = sub.closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+      const Anchor& a = anchors[i];
+      const Anchor& b = anchors[(i + 1) % n];
+      if (near(a.out, a.p) && near(b.in, b.p))
+        total += std::hypot(b.p.x - a.p.x, b.p.y - a.p.y);
+      else
+        total += CubicBez{a.p, a.out, b.in, b.p}.arclen(0.001);
+    }
+  }
+  return total;
+}
+
+XmlElement text_path_element(const Item& item, const TextFrame& text) {
+  static constexpr std::array<std::string_view, 4> kAlign{"BaselineAlignment", "AscenderAlignment",
+                                                          "DescenderAlignment", "CenterAlignment"};
+  const PathType& path = *text.options.path;
+  XmlElement t("TextPath");
+  xml_set_attr(t, "Self", idml_uid(item.id) + "tp");
+  xml_set_attr(t, "ParentStory", idml_uid(text.story));
+  xml_set_attr(t, "PreviousTextFrame", "n");
+  xml_set_attr(t, "NextTextFrame", "n");
+  xml_set_attr(t, "PathEffect", "RainbowPathEffect");
+  xml_set_attr(t, "PathAlignment", "CenterPathAlignment");
+  xml_set_attr(t, "TextAlignment", idml_word(kAlign, path.align));
+  xml_set_attr(t, "FlipPathEffect", path.flip ? "Flipped" : "NotFlipped");
+  xml_set_attr(t, "StartBracket", format_idml_number(path.start));
+  xml_set_attr(t, "EndBracket", format_idml_number(item_outline_length(item.path)));
+  return t;
+}
+
 }  // namespace
 
 void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const Stroke& stroke) {
@@ -314,6 +355,7 @@ XmlElement write_page_item(IdmlExportContext& context, const Item& item, const A
     xml_set_attr(e, "PreviousTextFrame", prev ? idml_uid(*prev) : "n");
     xml_set_attr(e, "NextTextFrame", next ? idml_uid(*next) : "n");
   }
+  if (text && text->options.path) e.children.emplace_back(text_path_element(item, *text));
   if (!is_group) xml_set_attr(e, "ContentType", text ? "TextType" : graphic ? "GraphicType" : "Unassigned");
   xml_set_attr(e, "Name", item.name.empty() ? "$ID/" : item.name);
   xml_set_attr(e, "ItemLayer", idml_uid(item.layer));
