@@ -16,6 +16,8 @@
 
 #include "base/xml/pull_reader.h"
 #include "base/zip.h"
+#include "doc/edit/doc_new.h"
+#include "idml/export/idml_export.h"
 #include "idml/xml_tree.h"
 
 namespace {
@@ -154,6 +156,47 @@ void BM_CorpusParts(benchmark::State& state) {
   set_bytes(state, bytes);
 }
 BENCHMARK(BM_CorpusParts)->Unit(benchmark::kMillisecond);
+
+// The export of one story of `megabytes` MB (paragraphs of styled runs with
+// page numbers and column breaks): twice the text should take about twice
+// as long.
+Document export_bench_document(std::size_t megabytes) {
+  NewDocumentOptions options;
+  options.title = "Bench";
+  options.width = 612;
+  options.height = 792;
+  Document doc = document_new(options);
+  Story story;
+  story.id = doc.nextId + 1;
+  doc.nextId = story.id;
+  const std::string para = "The quick brown fox \xEE\x80\x80 jumps over the lazy dog, again and again.";
+  while (story.text.size() < megabytes * 1'000'000) {
+    if (!story.text.empty()) story.text += '\n';
+    const std::size_t start = story.text.size();
+    story.text += para;
+    story.paras.push_back(ParaFormat{});
+    CharFormat bold;
+    bold.over.fontStyle = "Bold";
+    story.chars.push_back(CharRun{10, CharFormat{}});
+    story.chars.push_back(CharRun{story.text.size() - start - 10 + 1, bold});
+  }
+  story.chars.back().len -= 1;  // the last paragraph has no line feed
+  doc.stories.emplace(story.id, share(std::move(story)));
+  return doc;
+}
+
+void BM_ExportStory(benchmark::State& state) {
+  const Shared<Document> doc = share(export_bench_document(static_cast<std::size_t>(state.range(0))));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto idml = export_idml(doc, true);
+    bytes = idml ? idml->size() : 0;
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["package_MB"] = static_cast<double>(bytes) / 1e6;
+  set_bytes(state, doc->stories.begin()->second->text.size());
+}
+BENCHMARK(BM_ExportStory)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

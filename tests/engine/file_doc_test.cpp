@@ -612,9 +612,37 @@ TEST_F(RecoveryTest, IdmlCommandsAnswerNotAvailable) {
   EXPECT_EQ(error("file.openIdml"), "invalid parameters for `file.openIdml`: missing `path` or `base64`");
   EXPECT_EQ(error("file.openIdml", obj({{"base64", ""}})),
             "command `file.openIdml` is not available right now: IDML import is not built yet");
-  ok("file.new");
+}
+
+TEST_F(FileDocTest, ExportIdmlWritesTheFileOrAnswersItsBytes) {
   EXPECT_EQ(error("file.exportIdml"),
-            "command `file.exportIdml` is not available right now: IDML export is not built yet");
+            "command `file.exportIdml` is not available right now: no document open");
+  ok("file.new");
+  const json::Value written = ok("file.exportIdml", obj({{"path", path("doc.idml")}}));
+  const std::string bytes = slurp(dir_ / "doc.idml");
+  EXPECT_TRUE(bytes.starts_with("PK"));
+  EXPECT_EQ(written.find("bytes")->as_u64(), bytes.size());
+  EXPECT_EQ(written.find("path")->as_string(), path("doc.idml"));
+
+  const json::Value answered = ok("file.exportIdml", obj({{"embedImages", false}}));
+  EXPECT_EQ(answered.find("bytes")->as_u64(), bytes.size());
+  EXPECT_EQ(base64_decode(answered.find("base64")->as_string()), bytes);
+
+  // A folder that cannot be written: the error names the path, and the
+  // earlier file stays as it was.
+  fs::create_directories(dir_ / "ro");
+  fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool writable = ::access((dir_ / "ro").c_str(), W_OK) == 0;  // root writes anywhere
+  if (!writable) {
+    EXPECT_TRUE(error("file.exportIdml", obj({{"path", path("ro/doc.idml")}}))
+                    .starts_with(path("ro/doc.idml") + ": "));
+    EXPECT_FALSE(fs::exists(dir_ / "ro" / "doc.idml"));
+  }
+  fs::permissions(dir_ / "ro", fs::perms::owner_all);
+  fs::create_directories(dir_ / "taken.idml");
+  EXPECT_EQ(error("file.exportIdml", obj({{"path", path("taken.idml")}})),
+            path("taken.idml") + ": Is a directory");
+  EXPECT_EQ(slurp(dir_ / "doc.idml"), bytes);
 }
 
 }  // namespace

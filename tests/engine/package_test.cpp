@@ -118,8 +118,9 @@ TEST_F(Links, PackageFolder) {
   EXPECT_EQ(r->find("dir")->as_string(), dir.string());
   std::vector<std::string> files;
   for (const Value& f : r->find("files")->as_array()) files.push_back(f.as_string());
-  for (const fs::path& want : {dir / "Sample.pressmere", dir / "Links" / "photo.png",
-                               dir / "Links" / "photo (2).png", dir / "Sample.pdf", dir / "Report.txt"}) {
+  for (const fs::path& want :
+       {dir / "Sample.pressmere", dir / "Links" / "photo.png", dir / "Links" / "photo (2).png",
+        dir / "Sample.pdf", dir / "Sample.idml", dir / "Report.txt"}) {
     EXPECT_NE(std::find(files.begin(), files.end(), want.string()), files.end()) << want;
     EXPECT_TRUE(fs::exists(want)) << want;
   }
@@ -138,11 +139,13 @@ TEST_F(Links, PackageFolder) {
 
   const std::string report = r->find("report")->as_string();
   EXPECT_EQ(report, test::read_text_file(dir / "Report.txt"));
-  for (const char* part : {"Matte paper.", "Links/photo.png", "IDML copy left out"})
+  for (const char* part : {"Matte paper.", "Links/photo.png"})
     EXPECT_NE(report.find(part), std::string::npos) << part;
-  const auto& warnings = r->find("warnings")->as_array();
-  ASSERT_FALSE(warnings.empty());
-  EXPECT_EQ(warnings.front().as_string(), "IDML copy left out: IDML export is not available in this version");
+  // The IDML copy is made from the packaged document: its links name the
+  // copies in Links/.
+  const std::string idml = test::read_text_file(dir / "Sample.idml");
+  EXPECT_TRUE(idml.starts_with("PK"));
+  EXPECT_NE(idml.find("mimetypeapplication/vnd.adobe.indesign-idml-package"), std::string::npos);
 
   // A second package into the same folder would mix with the first.
   auto again = run_command(engine, "file.package", test::obj({{"dir", Value(dir.string())}}));

@@ -134,7 +134,6 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   const std::string_view dialog = "This dialog is not available in this version yet";
   const Case cases[] = {
       {"File", "app.templates", dialog},
-      {"File", "app.exportIdml", "IDML export is not available in this version"},
   };
   app.state.showFullMenus = true;
   app.state.language = "";
@@ -149,7 +148,8 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   // Every other dialog is drawn by the host, so its entry is ready.
   const Case ready[] = {{"File", "app.newDocumentDialog", ""}, {"File", "layout.documentSetup", ""},
                         {"Edit", "app.preferences", ""},       {"Edit", "app.findChange", ""},
-                        {"File", "app.exportPdf", ""},         {"File", "app.exportText", ""}};
+                        {"File", "app.exportPdf", ""},         {"File", "app.exportText", ""},
+                        {"File", "app.exportIdml", ""}};
   for (const Case& c : ready) {
     SCOPED_TRACE(std::string(c.id));
     const MenuRows rows = rows_of(c.menu);

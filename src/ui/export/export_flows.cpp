@@ -1,5 +1,6 @@
 #include "ui/export/export_flows.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -87,9 +88,8 @@ struct UnbuiltExport {
 
 // The exports whose writers are not part of this version: their commands
 // refuse (or do not exist yet). Remove a row when its writer lands.
-constexpr UnbuiltExport kUnbuiltExports[] = {
-    {"app.exportIdml", "file.exportIdml", "IDML export is not available in this version"},
-};
+// Every export is built now; a writer that is not would be listed here.
+constexpr std::array<UnbuiltExport, 0> kUnbuiltExports{};
 
 }  // namespace
 

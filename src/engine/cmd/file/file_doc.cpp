@@ -21,6 +21,7 @@
 #include "engine/recovery.h"
 #include "fonts/folder_fonts.h"
 #include "format/project.h"
+#include "idml/export/idml_export.h"
 
 namespace pm {
 
@@ -443,9 +444,25 @@ CommandResult handle_file_open_idml(Engine&, Value args) {
   return Err(CommandError::not_available("file.openIdml", "IDML import is not built yet"));
 }
 
-CommandResult handle_file_export_idml(Engine& engine, Value) {
-  if (!engine.active_slot()) return Err(CommandError::no_active_document());
-  return Err(CommandError::not_available("file.exportIdml", "IDML export is not built yet"));
+CommandResult handle_file_export_idml(Engine& engine, Value args) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  const bool embed = arg_bool(args, "embedImages").value_or(true);
+  const auto path = json_get_str(args, "path");
+  auto bytes = export_idml(slot->document, embed);
+  if (!bytes) {
+    if (path) return Err(file_error(path_from_utf8(*path), bytes.error().message));
+    return Err(CommandError::msg("IDML export failed: " + bytes.error().message));
+  }
+  if (!path) {
+    Object out;
+    out.insert_or_assign("base64", Value(base64_encode(*bytes)));
+    out.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(bytes->size())));
+    return Value(std::move(out));
+  }
+  const fs::path target = path_from_utf8(*path);
+  PM_TRY(write_file_replacing(target, *bytes));
+  return path_and_size(target, bytes->size());
 }
 
 // ---- The table ------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "fonts/font_lists.h"
 #include "format/project.h"
 #include "images/sniff.h"
+#include "idml/export/idml_export.h"
 
 namespace pm {
 
@@ -284,8 +285,14 @@ CommandResult handle_file_package(Engine& engine, Value args) {
   for (const FontCopy& f : fonts)
     if (f.file) files.push_back(*f.file);
 
-  if (flag("idml", true))
-    notes.emplace_back("IDML copy left out: IDML export is not available in this version");
+  if (flag("idml", true)) {
+    // From the relinked copy, so that its links name the files in Links/.
+    auto idml = export_idml(share(packaged), true);
+    const fs::path idml_path = dir / path_from_utf8(cat(name, ".idml"));
+    if (!idml) return Err(file_error(idml_path, idml.error().message));
+    PM_TRY(write_file_replacing(idml_path, *idml));
+    files.push_back(idml_path);
+  }
 
   if (pdf) {
     const fs::path pdf_path = dir / path_from_utf8(cat(name, ".pdf"));

@@ -1,0 +1,246 @@
+// The export entry: the shared state, the part list in package order and
+// the ZIP container around it.
+
+#include <cstdio>
+#include <limits>
+
+#include "base/zip.h"
+#include "idml/export/idml_export.h"
+#include "idml/idml_names.h"
+
+namespace pm {
+
+namespace {
+
+constexpr std::string_view kIdmlMimetype = "application/vnd.adobe.indesign-idml-package";
+constexpr std::string_view kIdmlContainer =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
+    "\t<rootfiles>\n"
+    "\t\t<rootfile full-path=\"designmap.xml\" media-type=\"text/xml\"/>\n"
+    "\t</rootfiles>\n"
+    "</container>\n";
+
+std::string_view swatch_kind_word(const SwatchValue& value) {
+  switch (value.index()) {
+    case 0:
+      return "Swatch";
+    case 4:
+      return "Tint";
+    case 5:
+      return "Gradient";
+    default:
+      return "Color";
+  }
+}
+
+}  // namespace
+
+std::uint64_t IdmlExportContext::fresh_id() {
+  if (counter != std::numeric_limits<std::uint64_t>::max()) ++counter;
+  return counter;
+}
+
+std::string IdmlExportContext::fresh_self() { return idml_uid(fresh_id()); }
+
+std::string IdmlExportContext::unique_self(std::string base) {
+  if (usedSelfs.insert(base).second) return base;
+  for (std::uint64_t n = 2;; ++n) {
+    std::string candidate = base + " " + std::to_string(n);
+    if (usedSelfs.insert(candidate).second) return candidate;
+  }
+}
+
+std::uint32_t IdmlExportContext::destination_key(Id anchor) {
+  if (auto it = destinationKeys.find(anchor); it != destinationKeys.end()) return it->second;
+  auto key = static_cast<std::uint32_t>(anchor);
+  while (!usedDestinationKeys.insert(key).second) ++key;
+  destinationKeys.emplace(anchor, key);
+  return key;
+}
+
+std::string IdmlExportContext::style_id(std::string_view kind, IdmlNameTable table,
+                                        std::string_view name) const {
+  std::string key = std::string(kind) + "/" + std::string(name);
+  if (auto it = styleIds.find(key); it != styleIds.end()) return it->second;
+  return escape_idml_name(kind, table, name);
+}
+
+std::string idml_uid(Id id) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "u%llx", static_cast<unsigned long long>(id));
+  return buf;
+}
+
+XmlElement write_idml_part_root(std::string_view kind) {
+  XmlElement root("idPkg:" + std::string(kind));
+  xml_set_attr(root, "xmlns:idPkg", "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging");
+  xml_set_attr(root, "DOMVersion", "16.0");
+  return root;
+}
+
+XmlElement& attach_properties(XmlElement& element, std::vector<XmlNode> nodes) {
+  if (nodes.empty()) return element;
+  XmlElement props("Properties");
+  props.children = std::move(nodes);
+  element.children.insert(element.children.begin(), XmlNode(std::move(props)));
+  return element;
+}
+
+std::string format_item_transform(const Affine& xf) {
+  std::string out;
+  for (double v : {xf.a, xf.b, xf.c, xf.d, xf.e, xf.f}) {
+    if (!out.empty()) out += ' ';
+    out += format_idml_number(v);
+  }
+  return out;
+}
+
+std::string idml_swatch_id(const IdmlExportContext& context, std::string_view name) {
+  auto it = context.swatchIds.find(std::string(name));
+  return it == context.swatchIds.end() ? std::string("Swatch/None") : it->second;
+}
+
+XmlElement enumeration_property(std::string_view name, std::string_view value) {
+  XmlElement e{std::string(name)};
+  xml_set_attr(e, "type", "enumeration");
+  return xml_push_text_str(std::move(e), value);
+}
+
+std::string idml_part_text(const XmlElement& root) {
+  std::string out(kXmlDeclarationLine);
+  write_xml_dom(root, out, 0);
+  return out;
+}
+
+std::string base64_encode_wrapped(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve(bytes.size() / 3 * 4 + bytes.size() / 57 + 4);
+  std::size_t group = 0;
+  for (std::size_t i = 0; i < bytes.size(); i += 3, ++group) {
+    if (group > 0 && group % 19 == 0) out += '\n';
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
+    if (n > 1) v |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+    if (n > 2) v |= static_cast<std::uint8_t>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += n > 1 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += n > 2 ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_images) {
+  IdmlExportContext c;
+  c.doc = std::move(doc);
+  c.embedImages = embed_images;
+  const Document& d = *c.doc;
+  c.counter = d.nextId > std::numeric_limits<std::uint64_t>::max() - 256
+                  ? std::numeric_limits<std::uint64_t>::max()
+                  : d.nextId + 256;
+  c.swatchIds = {{"[None]", "Swatch/None"},
+                 {"[Paper]", "Color/Paper"},
+                 {"[Black]", "Color/Black"},
+                 {"[Registration]", "Color/Registration"}};
+  c.usedSelfs = {"Swatch/None", "Color/Paper", "Color/Black", "Color/Registration"};
+  for (const Swatch& s : d.swatches) {
+    if (c.swatchIds.contains(s.name)) continue;
+    std::string base = std::string(swatch_kind_word(s.value)) + "/" + escape_idml_name_part(s.name);
+    c.swatchIds.emplace(s.name, c.unique_self(std::move(base)));
+  }
+  const Styles& styles = *d.styles;
+  auto add_styles = [&](std::string_view kind, IdmlNameTable table, const auto& list) {
+    for (const auto& style : list) {
+      std::string key = std::string(kind) + "/" + style.name;
+      if (c.styleIds.contains(key)) continue;
+      c.styleIds.emplace(std::move(key), c.unique_self(escape_idml_name(kind, table, style.name)));
+    }
+  };
+  add_styles("CharacterStyle", kIdmlCharacterStyleNames, styles.character);
+  add_styles("ParagraphStyle", kIdmlParagraphStyleNames, styles.paragraph);
+  add_styles("CellStyle", kIdmlCellStyleNames, styles.cell);
+  add_styles("TableStyle", kIdmlTableStyleNames, styles.table);
+  add_styles("ObjectStyle", kIdmlObjectStyleNames, styles.object);
+  for (const auto& [id, story] : d.stories) {
+    const auto& frames = story->frames;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      std::optional<Id> prev = i > 0 ? std::optional<Id>(frames[i - 1]) : std::nullopt;
+      std::optional<Id> next = i + 1 < frames.size() ? std::optional<Id>(frames[i + 1]) : std::nullopt;
+      c.frameLinks[frames[i]] = {prev, next};
+    }
+  }
+  return c;
+}
+
+IdmlPartList write_idml_parts(IdmlExportContext& context) {
+  const Document& doc = context.document();
+  IdmlPartList stories, parents, spreads;
+  for (const auto& [id, story] : doc.stories) {
+    const std::string self = idml_uid(id);
+    XmlElement el("Story");
+    xml_set_attr(el, "Self", self);
+    xml_set_attr(el, "AppliedTOCStyle", "n");
+    xml_set_attr(el, "TrackChanges", "false");
+    xml_set_attr(el, "StoryTitle", "$ID/");
+    XmlElement pref("StoryPreference");
+    xml_set_attr(pref, "OpticalMarginAlignment", "false");
+    xml_set_attr(pref, "OpticalMarginSize", "12");
+    xml_set_attr(pref, "FrameType", "TextFrameType");
+    xml_set_attr(pref, "StoryOrientation", story->vertical ? "Vertical" : "Horizontal");
+    xml_set_attr(
+        pref, "StoryDirection",
+        story->direction == TextDirection::RightToLeft ? "RightToLeftDirection" : "LeftToRightDirection");
+    el.children.emplace_back(std::move(pref));
+    for (XmlNode& n : write_story(context, *story)) el.children.push_back(std::move(n));
+    XmlElement root = write_idml_part_root("Story");
+    root.children.emplace_back(std::move(el));
+    stories.emplace_back("Stories/Story_" + self + ".xml", idml_part_text(root));
+  }
+  std::string styles = write_styles(context);
+  for (const auto& spread : doc.parents) {
+    XmlElement el = write_spread(context, *spread, true, 0);
+    el.name = "MasterSpread";
+    XmlElement root = write_idml_part_root("MasterSpread");
+    root.children.emplace_back(std::move(el));
+    parents.emplace_back("MasterSpreads/MasterSpread_" + idml_uid(spread->id) + ".xml", idml_part_text(root));
+  }
+  std::uint64_t first_page = 0;
+  for (const auto& spread : doc.spreads) {
+    XmlElement el = write_spread(context, *spread, false, first_page);
+    el.name = "Spread";
+    first_page += spread->pages.size();
+    XmlElement root = write_idml_part_root("Spread");
+    root.children.emplace_back(std::move(el));
+    spreads.emplace_back("Spreads/Spread_" + idml_uid(spread->id) + ".xml", idml_part_text(root));
+  }
+  std::string graphic = idml_part_text(write_graphic_resources(context));
+  std::string fonts = idml_part_text(write_fonts(context));
+  std::string prefs = idml_part_text(write_preferences(context));
+  std::string designmap = write_designmap(context, parents, spreads, stories);
+
+  IdmlPartList out;
+  out.reserve(6 + parents.size() + spreads.size() + stories.size());
+  out.emplace_back("META-INF/container.xml", std::string(kIdmlContainer));
+  out.emplace_back("designmap.xml", std::move(designmap));
+  out.emplace_back("Resources/Graphic.xml", std::move(graphic));
+  out.emplace_back("Resources/Fonts.xml", std::move(fonts));
+  out.emplace_back("Resources/Styles.xml", std::move(styles));
+  out.emplace_back("Resources/Preferences.xml", std::move(prefs));
+  for (auto* list : {&parents, &spreads, &stories})
+    for (auto& part : *list) out.push_back(std::move(part));
+  return out;
+}
+
+Result<std::string> export_idml(Shared<Document> doc, bool embed_images) {
+  IdmlExportContext context = new_idml_export_context(std::move(doc), embed_images);
+  IdmlPartList parts = write_idml_parts(context);
+  zip::Writer writer;
+  if (auto r = writer.add("mimetype", kIdmlMimetype, zip::Method::Store); !r) return Err(r.error());
+  for (const auto& [path, bytes] : parts)
+    if (auto r = writer.add(path, bytes, zip::Method::Deflate, 6); !r) return Err(r.error());
+  return writer.finish();
+}
+
+}  // namespace pm

@@ -1,0 +1,330 @@
+// Stories as paragraph and character style ranges, the marker characters
+// as processing instructions, break ranges and inline elements, and the
+// character attributes that name fonts.
+
+#include "doc/edit/table_ops.h"
+#include "doc/text/story_ops.h"
+#include "idml/export/idml_export.h"
+#include "idml/idml_names.h"
+
+namespace pm {
+
+namespace {
+
+struct StorySegmentState {
+  std::string text;
+  std::vector<XmlNode> content;
+  std::vector<XmlNode> range;
+  std::vector<XmlNode> para_level;
+};
+
+}  // namespace
+
+XmlElement write_char_style_range(IdmlExportContext& context, const CharFormat& run) {
+  XmlElement e("CharacterStyleRange");
+  xml_set_attr(e, "AppliedCharacterStyle",
+               run.style.empty() ? std::string("CharacterStyle/$ID/[No character style]")
+                                 : context.style_id("CharacterStyle", kIdmlCharacterStyleNames, run.style));
+  std::vector<XmlNode> props;
+  write_char_attributes(context, e, props, run.over);
+  attach_properties(e, std::move(props));
+  return e;
+}
+
+namespace {
+
+void story_close_text(StorySegmentState& s) {
+  if (s.text.empty()) return;
+  s.content.emplace_back(XmlText{std::exchange(s.text, {})});
+}
+
+void story_close_content(StorySegmentState& s) {
+  story_close_text(s);
+  if (s.content.empty()) return;
+  XmlElement c("Content");
+  c.children = std::exchange(s.content, {});
+  s.range.emplace_back(std::move(c));
+}
+
+void story_close_range(IdmlExportContext& context, StorySegmentState& s, const CharFormat& run) {
+  story_close_content(s);
+  if (s.range.empty()) return;
+  XmlElement r = write_char_style_range(context, run);
+  for (XmlNode& n : s.range) r.children.push_back(std::move(n));
+  s.range.clear();
+  s.para_level.emplace_back(std::move(r));
+}
+
+// The offsets of each object marker (U+E009 to U+E00E, by its last UTF-8
+// byte less 0x89) in the text, in order: a marker's index among its kind is
+// its rank here.
+using StoryMarkerOffsets = std::array<std::vector<std::size_t>, 6>;
+
+StoryMarkerOffsets story_marker_offsets(std::string_view text) {
+  StoryMarkerOffsets out;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto mark = static_cast<unsigned char>(text[i + 2]);
+    if (static_cast<unsigned char>(text[i]) == 0xEE && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+        mark >= 0x89 && mark <= 0x8E)
+      out[mark - 0x89].push_back(i);
+  }
+  return out;
+}
+
+std::size_t story_markers_before(const StoryMarkerOffsets& offsets, std::size_t offset, unsigned char mark) {
+  const auto& list = offsets[mark - 0x89];
+  return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), offset) - list.begin());
+}
+
+}  // namespace
+
+void write_stroke_attrs(IdmlExportContext& context, XmlElement& element, std::string_view prefix,
+                        const CellStroke& stroke) {
+  static constexpr std::array<std::string_view, 12> kKinds{
+      "StrokeStyle/$ID/Solid",      "StrokeStyle/$ID/Dashed",        "StrokeStyle/$ID/Canned Dotted",
+      "StrokeStyle/$ID/ThickThin",  "StrokeStyle/$ID/ThinThick",     "StrokeStyle/$ID/ThinThin",
+      "StrokeStyle/$ID/ThickThick", "StrokeStyle/$ID/ThinThickThin", "StrokeStyle/$ID/ThickThinThick",
+      "StrokeStyle/$ID/Wavy",       "StrokeStyle/$ID/Straight Hash", "StrokeStyle/$ID/Solid"};
+  const std::string p(prefix);
+  xml_set_attr(element, p + "StrokeWeight", format_idml_number(stroke.weight));
+  xml_set_attr(element, p + "StrokeColor", idml_swatch_id(context, stroke.color));
+  xml_set_attr(element, p + "StrokeTint", format_idml_number(static_cast<double>(stroke.tint) * 100));
+  if (const auto* named = std::get_if<StrokeStyle>(&stroke.kind))
+    xml_set_attr(element, p + "StrokeType", "CustomStrokeStyle/" + named->name);
+  else
+    xml_set_attr(element, p + "StrokeType",
+                 kKinds[std::min<std::size_t>(stroke.kind.index(), kKinds.size() - 1)]);
+}
+
+XmlElement write_table(IdmlExportContext& context, const Table& table) {
+  static constexpr std::array<std::string_view, 4> kVj{"TopAlign", "CenterAlign", "BottomAlign",
+                                                       "JustifyAlign"};
+  const std::string t = idml_uid(table.id);
+  const std::size_t rows = table.rows.size(), cols = table.columns.size();
+  std::size_t header = 0, footer = 0;
+  while (header < rows && table.rows[header].kind == RowKind::Header) ++header;
+  while (footer < rows && table.rows[rows - 1 - footer].kind == RowKind::Footer) ++footer;
+  XmlElement e("Table");
+  xml_set_attr(e, "Self", t);
+  xml_set_attr_u64(e, "HeaderRowCount", header);
+  xml_set_attr_u64(e, "FooterRowCount", footer);
+  xml_set_attr_u64(e, "BodyRowCount", rows >= header + footer ? rows - header - footer : 0);
+  xml_set_attr_u64(e, "ColumnCount", cols);
+  xml_set_attr(e, "AppliedTableStyle",
+               context.style_id("TableStyle", kIdmlTableStyleNames,
+                                table.style.empty() ? "[Basic Table]" : table.style));
+  xml_set_attr(e, "TableDirection",
+               table.options.direction == TextDirection::RightToLeft ? "RightToLeftDirection"
+                                                                     : "LeftToRightDirection");
+  xml_set_attr(e, "SpaceBefore", format_idml_number(table.options.spaceBefore));
+  xml_set_attr(e, "SpaceAfter", format_idml_number(table.options.spaceAfter));
+  xml_set_attr(e, "HeaderBehavior", table.options.repeatHeader ? "RepeatOnEachTextColumn" : "RepeatOnce");
+  xml_set_attr(e, "FooterBehavior", table.options.repeatFooter ? "RepeatOnEachTextColumn" : "RepeatOnce");
+  for (std::string_view side : {"Top", "Left", "Bottom", "Right"})
+    write_stroke_attrs(context, e, std::string(side) + "Border", table.options.border);
+  for (const auto& [k, alt] :
+       {std::pair<std::string_view, const std::optional<AltFills>*>{"Row", &table.options.altRows},
+        {"Column", &table.options.altCols}}) {
+    if (!*alt) continue;
+    const AltFills& a = **alt;
+    const std::string kind(k);
+    xml_set_attr(e, "Start" + kind + "FillColor", idml_swatch_id(context, a.firstColor));
+    xml_set_attr_u32(e, "Start" + kind + "FillCount", a.first);
+    xml_set_attr(e, "Start" + kind + "FillTint", format_idml_number(static_cast<double>(a.firstTint) * 100));
+    xml_set_attr(e, "End" + kind + "FillColor", idml_swatch_id(context, a.nextColor));
+    xml_set_attr_u32(e, "End" + kind + "FillCount", a.next);
+    xml_set_attr(e, "End" + kind + "FillTint", format_idml_number(static_cast<double>(a.nextTint) * 100));
+    xml_set_attr_u32(e, "SkipFirstAlternatingFill" + kind + "s", a.skipFirst);
+    xml_set_attr_u32(e, "SkipLastAlternatingFill" + kind + "s", a.skipLast);
+  }
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Row& row = table.rows[i];
+    XmlElement r("Row");
+    xml_set_attr(r, "Self", t + "Row" + std::to_string(i));
+    xml_set_attr(r, "Name", std::to_string(i));
+    xml_set_attr(r, "SingleRowHeight", format_idml_number(row.height > 3 ? row.height : 3));
+    xml_set_attr(r, "MinimumHeight", format_idml_number(row.height > 0 ? row.height : 0));
+    xml_set_attr(r, "AutoGrow", row.mode == RowHeightMode::AtLeast ? "true" : "false");
+    e.children.emplace_back(std::move(r));
+  }
+  for (std::size_t j = 0; j < cols; ++j) {
+    XmlElement c("Column");
+    xml_set_attr(c, "Self", t + "Column" + std::to_string(j));
+    xml_set_attr(c, "Name", std::to_string(j));
+    xml_set_attr(c, "SingleColumnWidth", format_idml_number(table.columns[j].width));
+    e.children.emplace_back(std::move(c));
+  }
+  if (table.cells.size() < rows * cols) return e;
+  const auto grid = table_cell_grid(table);
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t c = 0; c < cols; ++c) {
+      const std::size_t slot = r * cols + c;
+      if (slot >= grid.size() || grid[slot] != CellPos{r, c}) continue;
+      const Cell& cell = table.cells[slot];
+      XmlElement x("Cell");
+      xml_set_attr(x, "Self", t + "i" + std::to_string(slot));
+      xml_set_attr(x, "Name", std::to_string(c) + ":" + std::to_string(r));
+      xml_set_attr_u32(x, "RowSpan", cell.rowSpan);
+      xml_set_attr_u32(x, "ColumnSpan", cell.colSpan);
+      xml_set_attr(
+          x, "AppliedCellStyle",
+          context.style_id("CellStyle", kIdmlCellStyleNames, cell.style.empty() ? "[None]" : cell.style));
+      xml_set_attr(x, "FillColor", idml_swatch_id(context, cell.fill));
+      xml_set_attr(x, "FillTint", format_idml_number(static_cast<double>(cell.fillTint) * 100));
+      xml_set_attr(x, "TopInset", format_idml_number(cell.insets[0]));
+      xml_set_attr(x, "LeftInset", format_idml_number(cell.insets[1]));
+      xml_set_attr(x, "BottomInset", format_idml_number(cell.insets[2]));
+      xml_set_attr(x, "RightInset", format_idml_number(cell.insets[3]));
+      xml_set_attr(x, "VerticalJustification", kVj[static_cast<std::size_t>(cell.vj) % 4]);
+      xml_set_attr(x, "RotationAngle", format_idml_number(cell.rotation));
+      static constexpr std::array<std::string_view, 4> kEdges{"TopEdge", "LeftEdge", "BottomEdge",
+                                                              "RightEdge"};
+      for (std::size_t k = 0; k < 4; ++k) {
+        write_stroke_attrs(context, x, kEdges[k], cell.strokes[k]);
+        if (cell.borderOverrides[k]) xml_set_attr(x, std::string(kEdges[k]) + "StrokePriority", "1");
+      }
+      for (XmlNode& n : write_story(context, cell.text)) x.children.push_back(std::move(n));
+      e.children.emplace_back(std::move(x));
+    }
+  return e;
+}
+
+std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story) {
+  std::vector<XmlNode> out;
+  const auto ranges = story_paragraph_ranges(story);
+  const std::string_view text = story.text;
+  const StoryMarkerOffsets markers = story_marker_offsets(text);
+  const ParaFormat default_para;
+  const CharFormat default_char;
+  // Runs as (start, end, format).
+  std::vector<std::tuple<std::size_t, std::size_t, const CharFormat*>> runs;
+  std::size_t at = 0;
+  for (const CharRun& r : story.chars) {
+    runs.emplace_back(at, at + r.len, &r.format);
+    at += r.len;
+  }
+  for (std::size_t p = 0; p < ranges.size(); ++p) {
+    const auto [start, end] = ranges[p];
+    const ParaFormat& format = p < story.paras.size() ? story.paras[p] : default_para;
+    XmlElement para("ParagraphStyleRange");
+    xml_set_attr(para, "AppliedParagraphStyle",
+                 context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, format.style));
+    std::vector<XmlNode> props;
+    write_para_attributes(context, para, props, format.para);
+    write_char_attributes(context, para, props, format.chars);
+    attach_properties(para, std::move(props));
+
+    // Runs ending before the paragraph cannot touch it; runs are in text
+    // order, so the search starts at the first that ends at or after it.
+    auto first = std::lower_bound(runs.begin(), runs.end(), start,
+                                  [](const auto& run, std::size_t at) { return std::get<1>(run) < at; });
+    std::vector<std::tuple<std::size_t, std::size_t, const CharFormat*>> segments;
+    for (auto it = first; it != runs.end() && std::get<0>(*it) < end; ++it) {
+      const auto& [rs, re, f] = *it;
+      if (std::max(start, rs) < std::min(end, re))
+        segments.emplace_back(std::max(start, rs), std::min(end, re), f);
+    }
+    if (segments.empty()) {
+      const CharFormat* f = runs.empty() ? &default_char : std::get<2>(runs.back());
+      for (auto it = first; it != runs.end(); ++it) {
+        const auto& [rs, re, rf] = *it;
+        if (start < re || (rs < start && start == re)) {
+          f = rf;
+          break;
+        }
+      }
+      segments.emplace_back(start, start, f);
+    }
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      const auto [ss, se, run] = segments[k];
+      StorySegmentState st;
+      for (std::size_t i = ss; i < se; ++i) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        const bool marker = b0 == 0xEE && i + 2 < text.size() &&
+                            static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                            static_cast<unsigned char>(text[i + 2]) >= 0x80 &&
+                            static_cast<unsigned char>(text[i + 2]) <= 0x90;
+        if (!marker) {
+          st.text += text[i];
+          continue;
+        }
+        const auto mark = static_cast<unsigned char>(text[i + 2]);
+        const std::size_t offset = i;
+        i += 2;
+        auto ace = [&](std::string_view data) {
+          story_close_text(st);
+          st.content.emplace_back(XmlProcessingInstruction{"ACE", std::string(data)});
+        };
+        switch (mark - 0x80) {
+          case 0x0:
+          case 0x7:
+          case 0x8:
+            ace("18");
+            break;
+          case 0x1:
+            ace("19");
+            break;
+          case 0x5:
+            ace("7");
+            break;
+          case 0x6:
+            ace("8");
+            break;
+          case 0x2:
+          case 0x3:
+          case 0x4: {
+            story_close_range(context, st, *run);
+            XmlElement br = write_char_style_range(context, *run);
+            xml_set_attr(br, "ParagraphBreakType",
+                         mark == 0x82   ? "NextColumn"
+                         : mark == 0x83 ? "NextFrame"
+                                        : "NextPage");
+            br.children.emplace_back(XmlElement("Br"));
+            st.para_level.emplace_back(std::move(br));
+            break;
+          }
+          case 0xA:
+          case 0xC: {
+            story_close_range(context, st, *run);
+            const std::size_t n = story_markers_before(markers, offset, mark);
+            auto element = mark == 0x8A ? write_footnote_range(context, story, n, *run)
+                                        : write_cross_reference_source(context, story, n, *run);
+            if (element) st.para_level.emplace_back(std::move(*element));
+            break;
+          }
+          case 0x9: {
+            story_close_content(st);
+            if (format.table)
+              if (auto it = story.tables.find(*format.table); it != story.tables.end())
+                st.range.emplace_back(write_table(context, *it->second));
+            break;
+          }
+          case 0xB:
+          case 0xD:
+          case 0xE: {
+            story_close_content(st);
+            const std::size_t n = story_markers_before(markers, offset, mark);
+            auto element = mark == 0x8B   ? write_text_destination(context, story, n)
+                           : mark == 0x8D ? write_page_reference(context, story, n)
+                                          : write_anchored_item(context, story, n);
+            if (element) st.range.emplace_back(std::move(*element));
+            break;
+          }
+          default:  // endnote references and editorial notes are not written
+            break;
+        }
+      }
+      story_close_content(st);
+      if (k + 1 == segments.size() && p + 1 < ranges.size()) st.range.emplace_back(XmlElement("Br"));
+      if (!st.range.empty())
+        story_close_range(context, st, *run);
+      else if (st.para_level.empty())
+        st.para_level.emplace_back(write_char_style_range(context, *run));
+      for (XmlNode& n : st.para_level) para.children.push_back(std::move(n));
+    }
+    out.emplace_back(std::move(para));
+  }
+  return out;
+}
+
+}  // namespace pm

@@ -1,0 +1,139 @@
+#pragma once
+// Writing a document as an IDML package: the export state the part writers
+// share, the part writers themselves and the entry that zips their parts.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "base/shared.h"
+#include "doc/document.h"
+#include "doc/text/resolve.h"
+#include "idml/idml_names.h"
+#include "idml/xml_tree.h"
+
+namespace pm {
+
+using IdmlSwatchIds = std::unordered_map<std::string, std::string>;
+// A text frame's previous and next frame in its story's thread.
+using IdmlFrameLinks = std::unordered_map<Id, std::pair<std::optional<Id>, std::optional<Id>>>;
+// Font family to the styles used with it, both in byte order.
+using IdmlFontUsage = std::map<std::string, std::set<std::string>>;
+// (path, bytes) in package order.
+using IdmlPartList = std::vector<std::pair<std::string, std::string>>;
+
+struct IdmlExportContext {
+  Shared<Document> doc;
+  bool embedImages = true;
+  IdmlSwatchIds swatchIds;
+  IdmlFrameLinks frameLinks;
+  std::uint64_t counter = 0;  // the last fresh id handed out
+  IdmlFontUsage fonts;
+  // (source Self, destination key) of every cross-reference source written.
+  std::vector<std::pair<std::string, std::uint64_t>> xrefSources;
+  // Topic paths of the index markers written, each level included.
+  std::set<std::vector<std::string>> indexTopics;
+  // (topic path, "See" or "SeeAlso", the topic referred to).
+  std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> indexCrossRefs;
+  // Every Self handed out by name, so that two names which escape alike
+  // still get ids of their own.
+  std::unordered_set<std::string> usedSelfs;
+  // The destination key of each text anchor met, unique within the package.
+  std::map<Id, std::uint32_t> destinationKeys;
+  std::unordered_set<std::uint32_t> usedDestinationKeys;
+
+  const Document& document() const { return *doc; }
+  // Adds 1 to the counter and gives the new value.
+  std::uint64_t fresh_id();
+  // "u" and the fresh id in hexadecimal.
+  std::string fresh_self();
+  // `base`, or `base` followed by " 2", " 3", ... when taken; marks it taken.
+  std::string unique_self(std::string base);
+  // The anchor's low 32 bits, or the next free key when another anchor
+  // has them (anchor ids 2^32 apart would otherwise collide).
+  std::uint32_t destination_key(Id anchor);
+  // The Self of a style: its escaped name, with a number when another
+  // style's name escapes alike ("a/b" and "a:b"). Every style of the
+  // document has its id before the first part is written.
+  std::map<std::string, std::string, std::less<>> styleIds;  // kind + "/" + name to Self
+  std::string style_id(std::string_view kind, IdmlNameTable table, std::string_view name) const;
+};
+
+// The context for one export of `doc`: swatch ids, frame links and the
+// counter at `nextId` + 256.
+IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_images);
+
+// The package's bytes. Fails only when the archive cannot be built (a part
+// of 4 GiB or more); then nothing is to be written.
+Result<std::string> export_idml(Shared<Document> doc, bool embed_images);
+
+IdmlPartList write_idml_parts(IdmlExportContext& context);
+
+// Shared builders.
+std::string idml_uid(Id id);  // "u" + lower-case hexadecimal
+XmlElement write_idml_part_root(std::string_view kind);
+XmlElement& attach_properties(XmlElement& element, std::vector<XmlNode> nodes);
+std::string format_item_transform(const Affine& xf);
+std::string idml_swatch_id(const IdmlExportContext& context, std::string_view name);
+XmlElement enumeration_property(std::string_view name, std::string_view value);
+std::string idml_part_text(const XmlElement& root);
+// Base64 of `bytes` with a line feed before every 19th group of three bytes.
+std::string base64_encode_wrapped(std::string_view bytes);
+
+// The word of an enumeration value from its table; values past the end
+// take the last word.
+template <std::size_t N>
+std::string_view idml_word(const std::array<std::string_view, N>& words, auto value) {
+  return words[std::min<std::size_t>(static_cast<std::size_t>(value), N - 1)];
+}
+
+// The part writers.
+XmlElement write_margin_preference(const Page& page);
+XmlElement write_graphic_resources(IdmlExportContext& context);
+XmlElement write_fonts(IdmlExportContext& context);
+XmlElement write_preferences(IdmlExportContext& context);
+std::string write_styles(IdmlExportContext& context);
+XmlElement write_spread(IdmlExportContext& context, const Spread& spread, bool parent,
+                        std::uint64_t first_page);
+XmlElement write_page_item(IdmlExportContext& context, const Item& item, const Affine& transform);
+std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story);
+XmlElement write_text_frame_preference(const TextFrameOptions& options);
+void write_stroke_attributes(IdmlExportContext& context, XmlElement& element, const Stroke& stroke);
+void write_char_attributes(IdmlExportContext& context, XmlElement& element, std::vector<XmlNode>& props,
+                           const CharAttrs& attrs);
+void write_para_attributes(IdmlExportContext& context, XmlElement& element, std::vector<XmlNode>& props,
+                           const ParaAttrs& attrs);
+XmlElement write_table(IdmlExportContext& context, const Table& table);
+void write_stroke_attrs(IdmlExportContext& context, XmlElement& element, std::string_view prefix,
+                        const CellStroke& stroke);
+// The elements of the story markers that stand for objects, or none.
+std::optional<XmlElement> write_footnote_range(IdmlExportContext& context, const Story& story,
+                                               std::size_t index, const CharFormat& run);
+std::optional<XmlElement> write_text_destination(IdmlExportContext& context, const Story& story,
+                                                 std::size_t index);
+std::optional<XmlElement> write_cross_reference_source(IdmlExportContext& context, const Story& story,
+                                                       std::size_t index, const CharFormat& run);
+std::optional<XmlElement> write_page_reference(IdmlExportContext& context, const Story& story,
+                                               std::size_t index);
+std::optional<XmlElement> write_anchored_item(IdmlExportContext& context, const Story& story,
+                                              std::size_t index);
+XmlElement write_char_style_range(IdmlExportContext& context, const CharFormat& run);
+ParaAttrs para_attrs_from_props(const std::optional<ParaProps>& props);
+CharAttrs char_attrs_from_props(const std::optional<CharProps>& props);
+std::string index_topic_id(const std::vector<std::string>& path);
+std::string tag_attribute_value(std::string_view tag, std::string_view name);
+std::string write_designmap(IdmlExportContext& context, const IdmlPartList& parents,
+                            const IdmlPartList& spreads, const IdmlPartList& stories);
+
+}  // namespace pm

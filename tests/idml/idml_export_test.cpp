@@ -1,0 +1,362 @@
+// The IDML export: the package, the parts' fixed shapes and the values the
+// part writers derive from the document.
+
+#include "idml/export/idml_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+
+#include "base/zip.h"
+#include "doc/edit/doc_new.h"
+#include "geom/shapes.h"
+#include "idml/idml_names.h"
+#include "idml/xml_tree.h"
+
+namespace pm {
+namespace {
+
+Document export_test_document() {
+  NewDocumentOptions options;
+  options.title = "Test";
+  options.width = 612;
+  options.height = 792;
+  options.pages = 3;
+  options.facingPages = true;
+  options.margins = {36, 36, 36, 36};
+  options.columns = 2;
+  options.gutter = 12;
+  return document_new(options);
+}
+
+const XmlElement* first_element(const XmlElement& e, std::string_view name) {
+  if (e.name == name) return &e;
+  for (const XmlNode& n : e.children)
+    if (const XmlElement* c = n.element())
+      if (const XmlElement* found = first_element(*c, name)) return found;
+  return nullptr;
+}
+
+void collect_elements(const XmlElement& e, std::string_view name, std::vector<const XmlElement*>& out) {
+  if (e.name == name) out.push_back(&e);
+  for (const XmlNode& n : e.children)
+    if (const XmlElement* c = n.element()) collect_elements(*c, name, out);
+}
+
+std::string attr(const XmlElement* e, std::string_view name) {
+  if (!e) return "<no element>";
+  auto v = find_xml_attribute(*e, name);
+  return v ? std::string(*v) : "<absent>";
+}
+
+TEST(IdmlExport, NewDocumentPackageHasItsPartsInOrderAndIsReproducible) {
+  const Shared<Document> doc = share(export_test_document());
+  auto bytes = export_idml(doc, true);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto again = export_idml(doc, true);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*bytes, *again);
+
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  const auto& names = zip->names();
+  ASSERT_GE(names.size(), 9u);
+  const std::vector<std::string> head{"mimetype",
+                                      "META-INF/container.xml",
+                                      "designmap.xml",
+                                      "Resources/Graphic.xml",
+                                      "Resources/Fonts.xml",
+                                      "Resources/Styles.xml",
+                                      "Resources/Preferences.xml"};
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 7), head);
+  EXPECT_TRUE(names[7].starts_with("MasterSpreads/MasterSpread_u")) << names[7];
+  EXPECT_TRUE(names.back().starts_with("Spreads/Spread_u")) << names.back();  // a new document has no story
+  // The mimetype is stored: its bytes stand unchanged right after the
+  // 30-byte local header and the 8-byte name.
+  EXPECT_EQ(bytes->substr(30, 8), "mimetype");
+  EXPECT_EQ(bytes->substr(38, 43), "application/vnd.adobe.indesign-idml-package");
+  EXPECT_EQ(zip->read("META-INF/container.xml")->size(), 240u);
+  for (const std::string& name : names) {
+    if (name == "mimetype") continue;
+    auto text = zip->read(name);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->starts_with(kXmlDeclarationLine)) << name;
+    EXPECT_TRUE(text->ends_with("\n")) << name;
+    auto tree = parse_xml_dom(*text);
+    EXPECT_TRUE(tree) << name << ": " << (tree ? "" : tree.error().message);
+  }
+}
+
+TEST(IdmlExport, SpreadsAreCentredOnTheSpineAndPagesCarryTheirColumns) {
+  Document doc = export_test_document();
+  IdmlExportContext context = new_idml_export_context(share(doc), true);
+  // The second spread holds a left page at 0 and a right page at 612.
+  ASSERT_EQ(doc.spreads.size(), 2u);
+  XmlElement spread = write_spread(context, *doc.spreads[1], false, 1);
+  std::vector<const XmlElement*> pages;
+  collect_elements(spread, "Page", pages);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(attr(pages[0], "ItemTransform"), "1 0 0 1 -612 -396");
+  EXPECT_EQ(attr(pages[1], "ItemTransform"), "1 0 0 1 0 -396");
+  EXPECT_EQ(attr(&spread, "BindingLocation"), "1");
+  EXPECT_EQ(attr(first_element(*pages[1], "MarginPreference"), "ColumnsPositions"), "0 264 276 540");
+
+  Page zero = doc.spreads[0]->pages[0];
+  zero.columns.count = 3;
+  zero.columns.gutter = 12;
+  zero.width = 10;
+  zero.margins = {};
+  const XmlElement squeezed = write_margin_preference(zero);
+  EXPECT_EQ(attr(&squeezed, "ColumnsPositions"), "0 0 12 12 24 24");
+}
+
+TEST(IdmlExport, StoriesBecomeStyleRangesWithTheirMarkers) {
+  Document doc = export_test_document();
+  IdmlExportContext context = new_idml_export_context(share(doc), true);
+  Story story;
+  story.text = "abc\n";
+  story.paras = {ParaFormat{}, ParaFormat{}};
+  story.chars = {CharRun{4, CharFormat{}}};
+  auto nodes = write_story(context, story);
+  ASSERT_EQ(nodes.size(), 2u);
+  std::string out;
+  for (const XmlNode& n : nodes) write_xml_dom(*n.element(), out, 0);
+  EXPECT_NE(out.find("<Content>abc</Content>"), std::string::npos) << out;
+  EXPECT_NE(out.find("<Br/>"), std::string::npos) << out;
+  EXPECT_NE(out.find("AppliedParagraphStyle=\"ParagraphStyle/$ID/NormalParagraphStyle\""), std::string::npos);
+
+  story.text = "Page \xEE\x80\x80 9\xEE\x80\x8F";  // a page number, then an endnote reference
+  story.paras = {ParaFormat{}};
+  story.chars = {CharRun{story.text.size(), CharFormat{}}};
+  nodes = write_story(context, story);
+  out.clear();
+  write_xml_dom(*nodes.at(0).element(), out, 0);
+  EXPECT_NE(out.find("<Content>Page <?ACE 18?> 9</Content>"), std::string::npos) << out;
+
+  story.text =
+      "ab\xEE\x80\x82"
+      "cd";  // a column break
+  story.chars = {CharRun{story.text.size(), CharFormat{}}};
+  nodes = write_story(context, story);
+  std::vector<const XmlElement*> ranges;
+  collect_elements(*nodes.at(0).element(), "CharacterStyleRange", ranges);
+  ASSERT_EQ(ranges.size(), 3u);
+  EXPECT_EQ(attr(ranges[1], "ParagraphBreakType"), "NextColumn");
+}
+
+TEST(IdmlExport, ColoursTintsAndSwatchIds) {
+  Document doc = export_test_document();
+  doc.swatches.push_back(new_color_swatch("Orange", Rgb{1, 0.5f, 0}));
+  doc.swatches.push_back(Swatch{"Orange 30", SwatchTint{"Orange", 0.3f}});
+  doc.swatches.push_back(new_color_swatch("Black", Cmyk{0, 0, 0, 1}));
+  Gradient g;
+  g.stops = {GradientStop{0, Rgb{0, 0, 1}}, GradientStop{1, Rgb{0, 0, 1}}};
+  doc.swatches.push_back(Swatch{"Sky Blue", SwatchGradient{g}});
+  doc.swatches.push_back(Swatch{"Sky/Blue", SwatchGradient{g}});
+  doc.nextId = 100;
+  IdmlExportContext context = new_idml_export_context(share(doc), true);
+  EXPECT_EQ(idml_swatch_id(context, "Black"), "Color/Black 2");
+  EXPECT_EQ(idml_swatch_id(context, "nothing"), "Swatch/None");
+  const XmlElement graphic = write_graphic_resources(context);
+  std::vector<const XmlElement*> colors, tints, stops;
+  collect_elements(graphic, "Color", colors);
+  collect_elements(graphic, "Tint", tints);
+  collect_elements(graphic, "GradientStop", stops);
+  auto orange =
+      std::find_if(colors.begin(), colors.end(), [](auto* c) { return attr(c, "Name") == "Orange"; });
+  ASSERT_NE(orange, colors.end());
+  EXPECT_EQ(attr(*orange, "ColorValue"), "255 127.5 0");
+  ASSERT_EQ(tints.size(), 1u);
+  EXPECT_EQ(attr(tints[0], "TintValue"), "30.000001192");
+  // The gradients' one new colour took the first fresh id: nextId + 257.
+  auto made = std::find_if(colors.begin(), colors.end(), [](auto* c) { return attr(c, "Name") == "$ID/"; });
+  ASSERT_NE(made, colors.end());
+  EXPECT_EQ(attr(*made, "Self"), "Color/u165");
+  std::set<std::string> selfs;
+  for (const XmlElement* s : stops) EXPECT_TRUE(selfs.insert(attr(s, "Self")).second) << attr(s, "Self");
+  EXPECT_EQ(stops.size(), 4u);
+}
+
+TEST(IdmlExport, CharacterAttributesRecordFontsForTheFontsPart) {
+  IdmlExportContext context = new_idml_export_context(share(export_test_document()), true);
+  CharAttrs a;
+  a.otfFeatures = std::vector<std::string>{"-calt", "ss01", "ss03", "tnum", "onum"};
+  a.fontFamily = "Source Serif 4";
+  a.fontStyle = "Bold";
+  XmlElement e("CharacterStyleRange");
+  std::vector<XmlNode> props;
+  write_char_attributes(context, e, props, a);
+  EXPECT_EQ(attr(&e, "OTFContextualAlternate"), "false");
+  EXPECT_EQ(attr(&e, "OTFLocale"), "true");
+  EXPECT_EQ(attr(&e, "OTFFigureStyle"), "TabularOldstyle");
+  EXPECT_EQ(attr(&e, "OTFStylisticSets"), "5");
+  ASSERT_EQ(props.size(), 1u);
+  EXPECT_EQ(xml_text_content(*props[0].element()), "Source Serif 4");
+
+  context.fonts["Source Serif 4"].insert("Regular");
+  context.fonts["Source Sans 3"].insert("Regular");
+  context.counter = 1000;
+  const XmlElement fonts = write_fonts(context);
+  EXPECT_TRUE(context.fonts.empty());
+  std::vector<const XmlElement*> families, faces;
+  collect_elements(fonts, "FontFamily", families);
+  collect_elements(fonts, "Font", faces);
+  ASSERT_EQ(families.size(), 2u);
+  EXPECT_EQ(attr(families[0], "Self"), "di3e9");
+  EXPECT_EQ(attr(families[1], "Name"), "Source Serif 4");
+  ASSERT_EQ(faces.size(), 3u);
+  EXPECT_EQ(attr(faces[1], "Self"), "di3eaFontnSource Serif 4 Bold");
+  EXPECT_EQ(attr(faces[1], "PostScriptName"), "$ID/SourceSerif4-Bold");
+}
+
+// The styles part of a new document, against a golden file that was read
+// through; PM_UPDATE_GOLDEN=1 rewrites it after a deliberate change.
+TEST(IdmlExport, DefaultStylesPartEqualsTheGolden) {
+  IdmlExportContext context = new_idml_export_context(share(export_test_document()), true);
+  const std::string styles = write_styles(context);
+  const char* const golden_path = "tests/idml/golden/default_styles.xml";
+  if (const char* update = std::getenv("PM_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    std::ofstream(golden_path, std::ios::binary) << styles;
+    GTEST_SKIP() << "golden rewritten";
+  }
+  if (!std::filesystem::exists(golden_path))
+    GTEST_SKIP() << "run from the repository root to find " << golden_path;
+  std::ifstream in(golden_path, std::ios::binary);
+  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(styles, golden);
+}
+
+TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
+  Document doc = export_test_document();
+  Styles styles = *doc.styles;
+  for (const char* name : {"Heads/Title", "Heads:Title"}) {
+    ParagraphStyle style;
+    style.name = name;
+    styles.paragraph.push_back(style);
+  }
+  doc.styles = share(std::move(styles));
+  IdmlExportContext context = new_idml_export_context(share(doc), true);
+  EXPECT_EQ(context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, "Heads/Title"),
+            "ParagraphStyle/Heads%3aTitle");
+  EXPECT_EQ(context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, "Heads:Title"),
+            "ParagraphStyle/Heads%3aTitle 2");
+  auto parsed = parse_xml_dom(write_styles(context));
+  ASSERT_TRUE(parsed);
+  std::vector<const XmlElement*> paras;
+  collect_elements(*parsed, "ParagraphStyle", paras);
+  std::set<std::string> selfs;
+  for (const XmlElement* p : paras) EXPECT_TRUE(selfs.insert(attr(p, "Self")).second) << attr(p, "Self");
+  // The first is filed in the group Heads, the second at the root.
+  const XmlElement* group = first_element(*parsed, "ParagraphStyleGroup");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(attr(group, "Self"), "ParagraphStyleGroup/Heads");
+
+  Story story;
+  story.text = "x";
+  ParaFormat format;
+  format.style = "Heads:Title";
+  story.paras = {format};
+  story.chars = {CharRun{1, CharFormat{}}};
+  auto nodes = write_story(context, story);
+  EXPECT_EQ(attr(nodes.at(0).element(), "AppliedParagraphStyle"), "ParagraphStyle/Heads%3aTitle 2");
+}
+
+// Content the export cannot resolve still exports, with fixed stand-ins.
+TEST(IdmlExport, DanglingReferencesExportWithStandIns) {
+  Document doc = export_test_document();
+  Item frame = new_item(doc.nextId + 1, doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 100, 100}));
+  frame.fill.swatch = "No Such Swatch";
+  frame.xf.a = std::numeric_limits<double>::quiet_NaN();
+  Graphic graphic;
+  graphic.asset = 4242;  // no such asset
+  frame.content = graphic;
+  Spread spread = *doc.spreads.front();
+  spread.items.push_back(share(frame));
+  doc.spreads.front() = share(std::move(spread));
+  Story story;
+  story.id = doc.nextId + 2;
+  story.text = "see \xEE\x80\x8C";
+  story.paras = {ParaFormat{}};
+  story.chars = {CharRun{story.text.size(), CharFormat{}}};
+  story.xrefs = {share(CrossRef{0, "Page Number"})};
+  doc.stories.emplace(story.id, share(story));
+  doc.nextId += 2;
+
+  IdmlExportContext context = new_idml_export_context(share(doc), true);
+  const XmlElement item = write_page_item(context, frame, frame.xf);
+  EXPECT_EQ(attr(&item, "FillColor"), "Swatch/None");
+  EXPECT_EQ(attr(&item, "ItemTransform"), "0 0 0 1 0 0");
+  EXPECT_EQ(first_element(item, "Image"), nullptr);
+  std::string out;
+  for (const XmlNode& n : write_story(context, story)) write_xml_dom(*n.element(), out, 0);
+  EXPECT_NE(out.find("<Content>?"
+                     "?</Content>"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(export_idml(share(doc), true));
+}
+
+TEST(IdmlExport, ParagraphAttributesListNestedStylesAndSpans) {
+  IdmlExportContext context = new_idml_export_context(share(export_test_document()), true);
+  ParaAttrs a;
+  NestedStyle nested;
+  nested.style = "Run/In";
+  nested.count = 2;
+  a.nestedStyles = std::vector<NestedStyle>{nested};
+  a.spanColumns = SpanSpan{0};
+  a.hyphWeight = 0.25;
+  XmlElement e("ParagraphStyleRange");
+  std::vector<XmlNode> props;
+  write_para_attributes(context, e, props, a);
+  EXPECT_EQ(attr(&e, "SpanColumnType"), "SpanColumns");
+  EXPECT_EQ(attr(&e, "HyphenWeight"), "3");  // 2.5 rounded away from zero
+  ASSERT_EQ(props.size(), 2u);
+  std::string out;
+  for (const XmlNode& n : props) write_xml_dom(*n.element(), out, 0);
+  EXPECT_NE(
+      out.find("<AppliedCharacterStyle type=\"object\">CharacterStyle/Run%3aIn</AppliedCharacterStyle>"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("<Repetition type=\"long\">2</Repetition>"), std::string::npos) << out;
+  EXPECT_NE(out.find("<SpanSplitColumnCount type=\"enumeration\">All</SpanSplitColumnCount>"),
+            std::string::npos)
+      << out;
+}
+
+TEST(IdmlExport, TextOnAnOvalBecomesAnOvalWithItsTextPath) {
+  IdmlExportContext context = new_idml_export_context(share(export_test_document()), true);
+  Item oval = new_item(0x1a, std::nullopt, Shape::Oval, ellipse_path({0, 0, 100, 100}));
+  TextFrame text;
+  text.story = 0x2f;
+  text.options.path = PathType{};
+  oval.content = text;
+  const XmlElement e = write_page_item(context, oval, oval.xf);
+  EXPECT_EQ(e.name, "Oval");
+  EXPECT_EQ(attr(&e, "ContentType"), "TextType");
+  EXPECT_EQ(attr(&e, "ParentStory"), "<absent>");
+  ASSERT_GE(e.children.size(), 2u);
+  EXPECT_EQ(e.children[0].element()->name, "Properties");
+  const XmlElement* path = e.children[1].element();
+  ASSERT_EQ(path->name, "TextPath");
+  EXPECT_EQ(attr(path, "Self"), "u1atp");
+  EXPECT_EQ(attr(path, "ParentStory"), "u2f");
+  EXPECT_NEAR(std::stod(attr(path, "EndBracket")), 314.159, 0.2);  // the circle's circumference
+}
+
+TEST(IdmlExport, EmbeddedBytesWrapEvery76Characters) {
+  EXPECT_EQ(base64_encode_wrapped(""), "");
+  EXPECT_EQ(base64_encode_wrapped("M"), "TQ==");
+  const std::string one_line = base64_encode_wrapped(std::string(57, 'x'));
+  EXPECT_EQ(one_line.size(), 76u);
+  EXPECT_EQ(one_line.find('\n'), std::string::npos);
+  const std::string two = base64_encode_wrapped(std::string(58, 'x'));
+  EXPECT_EQ(two.find('\n'), 76u);
+  EXPECT_EQ(two.size(), 76u + 1 + 4);
+}
+
+}  // namespace
+}  // namespace pm
