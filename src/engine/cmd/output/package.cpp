@@ -17,8 +17,8 @@
 #include "engine/output_files.h"
 #include "fonts/font_lists.h"
 #include "format/project.h"
-#include "images/sniff.h"
 #include "idml/export/idml_export.h"
+#include "images/sniff.h"
 
 namespace pm {
 
