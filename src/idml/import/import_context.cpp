@@ -3,6 +3,7 @@
 #include "base/strings.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/style_ops.h"
+#include "idml/import/idml_import.h"
 
 namespace pm {
 
@@ -57,8 +58,12 @@ Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements el
   // The style sheets come in here, once the story and spread readers exist.
   import_footnote_options(ctx, elements);
   import_layers(ctx, elements);
-  // Then cross-reference formats, the index, stories, hyperlinks, parent
-  // spreads, spreads, sections and frame threads, in that order.
+  import_stories(ctx, elements);
+  link_cross_references(ctx, elements);
+  import_parent_spreads(ctx, elements);
+  import_spreads(ctx, elements);
+  import_sections(ctx, elements);
+  order_frame_threads(ctx);
   return {};
 }
 

@@ -104,6 +104,14 @@ struct IdmlImportContext {
   std::vector<IndexRef> pendingIndexRefs;
   Id lastId = 0;
   IdmlLinkResolver linkResolver;
+  // The top-level story whose text anchors are being numbered, and how many
+  // each has had.
+  Id anchorOwner = 0;
+  std::unordered_map<Id, std::uint32_t> anchorCounts;
+  // What the import leaves out on purpose, for the caller to report.
+  std::size_t droppedAnchoredTextFrames = 0;
+  std::size_t droppedTextVariables = 0;
+  std::size_t droppedUrlHyperlinks = 0;
 
   // A new id from the one counter of the import.
   Id next_id() { return ++lastId; }

@@ -1,0 +1,149 @@
+// Opening IDML packages: the package errors, small fixtures and every corpus
+// package made into a validated document.
+
+#include "idml/import/idml_import.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/zip.h"
+#include "idml/idml_corpus.h"
+#include "idml/lib/corner_names.h"
+#include "idml/lib/image_sniff.h"
+
+namespace pm {
+namespace {
+
+constexpr std::string_view kMime = "application/vnd.adobe.indesign-idml-package";
+
+std::string package(const std::vector<std::pair<std::string, std::string>>& entries) {
+  zip::Writer w;
+  for (const auto& [name, bytes] : entries) EXPECT_TRUE(w.add(name, bytes, zip::Method::Deflate).has_value());
+  return *w.finish();
+}
+
+std::string designmap(std::string_view body) {
+  return std::string("<?xml version=\"1.0\"?><Document Name=\"Brochure.indd\">") + std::string(body) +
+         "</Document>";
+}
+
+std::string import_error(std::string_view bytes) {
+  auto doc = import_idml(bytes, nullptr);
+  return doc ? std::string("(no error)") : doc.error().text();
+}
+
+constexpr std::string_view kSpread =
+    "<Layer Self=\"l1\" Name=\"Layer 1\"/>"
+    "<Spread Self=\"s1\"><Page Self=\"p1\"/><TextFrame Self=\"f1\" ParentStory=\"st1\" "
+    "ItemTransform=\"nan 0 0 1 0 0\"><TextFramePreference TextColumnCount=\"4294967295\"/></TextFrame>"
+    "<Rectangle Self=\"r1\" FillTint=\"150\"/></Spread>";
+
+TEST(IdmlImport, PackageErrors) {
+  const struct {
+    std::string bytes;
+    std::string_view starts;
+  } cases[] = {
+      {"random bytes that are no archive", "not an IDML package: invalid Zip archive: "},
+      {package({{"folder/", ""}}), "not an IDML package: missing designmap.xml"},
+      {package(
+           {{"mimetype", "APPLICATION/VND.ADOBE.INDESIGN-IDML-PACKAGE"}, {"designmap.xml", designmap("")}}),
+       "not an IDML package: unexpected mimetype `APPLICATION/VND.ADOBE.INDESIGN-IDML-PACKAGE`"},
+      {package({{"designmap.xml", "<Foo/>"}}), "not an IDML package: designmap root is <Foo>"},
+      {package({{"designmap.xml", designmap("<MasterSpread Self=\"m\"><Page/></MasterSpread>")}}),
+       "invalid IDML document: document has no spreads"},
+      {package({{"designmap.xml", designmap("<idPkg:Story src=\"Stories/Story_u1.xml\"/>")},
+                {"Stories/Story_u1.xml", "<idPkg:Story><Story></idPkg:Story>"}}),
+       "IDML part Stories/Story_u1.xml: XML error at "},
+  };
+  for (const auto& c : cases) {
+    const std::string text = import_error(c.bytes);
+    EXPECT_TRUE(text.starts_with(c.starts)) << text;
+  }
+}
+
+TEST(IdmlImport, SmallPackage) {
+  const std::string story =
+      "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange PointSize=\"9\">"
+      "<Content>Hello</Content><Br/><Content>World</Content></CharacterStyleRange></ParagraphStyleRange>"
+      "</Story></idPkg:Story>";
+  // Of two entries of one name the later wins.
+  const std::string bytes = package(
+      {{"mimetype", std::string(kMime) + "\n"},
+       {"Stories/Story_u1.xml", "<idPkg:Story><Story Self=\"st1\"/></idPkg:Story>"},
+       {"Stories/Story_u1.xml", story},
+       {"designmap.xml", designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_u1.xml\"/>")}});
+  auto doc = import_idml(bytes, nullptr);
+  ASSERT_TRUE(doc) << doc.error().text();
+  EXPECT_EQ(doc->title, "Brochure");
+  ASSERT_EQ(doc->spreads.size(), 1u);
+  ASSERT_EQ(doc->stories.size(), 1u);
+  const Story& s = *doc->stories.begin()->second;
+  EXPECT_EQ(s.text, "Hello\nWorld");
+  EXPECT_EQ(s.paras.size(), 2u);
+  ASSERT_EQ(doc->spreads[0]->items.size(), 2u);
+  const Item& frame = *doc->spreads[0]->items[0];
+  EXPECT_EQ(frame.xf, Affine{});
+  ASSERT_TRUE(std::holds_alternative<TextFrame>(frame.content));
+  EXPECT_EQ(std::get<TextFrame>(frame.content).options.columns, 40u);
+  EXPECT_EQ(s.frames, std::vector<Id>{frame.id});
+  EXPECT_EQ(doc->spreads[0]->items[1]->fill.tint, 1.0f);
+}
+
+TEST(IdmlImport, CornerNamesAndSniffing) {
+  const auto rect = [](std::vector<Point> pts) {
+    PathData p;
+    SubPath s;
+    for (Point q : pts) s.anchors.push_back(Anchor::corner(q));
+    p.subpaths.push_back(s);
+    return p;
+  };
+  using Names = std::array<std::string_view, 4>;
+  EXPECT_EQ(corner_names_for_path(rect({{10, 10}, {0, 10}, {0, 0}, {10, 0}})),
+            (Names{"BottomRight", "BottomLeft", "TopLeft", "TopRight"}));
+  EXPECT_EQ(corner_names_for_path(rect({{5, 0}, {10, 5}, {5, 10}, {0, 5}})),
+            (Names{"TopLeft", "TopRight", "BottomRight", "BottomLeft"}));
+  EXPECT_EQ(sniff_image_bytes("\xFF\xD8\xFF").mime, "image/jpeg");
+  EXPECT_FALSE(sniff_image_bytes("GIF89a").mime);
+  EXPECT_EQ(sniff_image_bytes("%PDF-1.4").mime, "application/pdf");
+}
+
+std::size_t count_text_frames(const std::vector<Shared<Item>>& items) {
+  std::size_t n = 0;
+  for (const auto& it : items) {
+    if (auto t = std::get_if<TextFrame>(&it->content); t && !t->options.path) ++n;
+    if (auto g = std::get_if<Group>(&it->content)) n += count_text_frames(g->items);
+  }
+  return n;
+}
+
+TEST(IdmlImport, CorpusPackagesOpen) {
+  PM_REQUIRE_CORPUS(corpus);
+  const struct {
+    std::string_view file;
+    std::size_t pages, frames;
+  } cases[] = {
+      {"ch1nq-shapes.idml", 1, 5},          {"ch1nq-text.idml", 1, 11},
+      {"dimelords-tripple.idml", 6, 27},    {"elya-anuga-template.idml", 4, 23},
+      {"elya-feat-drop-shadow.idml", 1, 1}, {"elya-feat-gradient-linear.idml", 1, 1},
+      {"elya-feat-tabs-leader.idml", 1, 2}, {"helgefox-test.idml", 36, 58},
+      {"jung-math-1.idml", 10, 79},         {"simpleidml-4-pages-layers-with-guides.idml", 4, 4},
+      {"simpleidml-interview.idml", 1, 13}, {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", 3, 6},
+      {"tika-testIndesign.idml", 1, 1},     {"transpect-testdokument.idml", 15, 18},
+      {"package-test/test.idml", 3, 3},
+  };
+  for (const auto& c : cases) {
+    auto doc = import_idml(test::read_file(corpus / "idml" / c.file), nullptr);
+    ASSERT_TRUE(doc) << c.file << ": " << doc.error().text();
+    std::size_t pages = 0, frames = 0;
+    for (const auto& s : doc->spreads) {
+      pages += s->pages.size();
+      frames += count_text_frames(s->items);
+    }
+    EXPECT_EQ(pages, c.pages) << c.file;
+    EXPECT_EQ(frames, c.frames) << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace pm
