@@ -179,9 +179,10 @@ TEST(Book, AddRemoveAndTheStyleSourceFollowingItsDocument) {
   EXPECT_EQ(f.file("b.pmbook"), before);
   EXPECT_EQ(f.engine.book->documents.size(), 1u);
 
-  // An IDML member is not imported yet; the extension is matched in any case.
+  // An IDML member is imported; the extension is matched in any case.
   ASSERT_TRUE(write_file_replacing(f.dir / "ch.IDML", std::string_view("PK")).has_value());
-  EXPECT_EQ(add(f.path("ch.IDML")), f.path("ch.IDML") + ": IDML import is not built yet");
+  EXPECT_TRUE(
+      add(f.path("ch.IDML")).starts_with(f.path("ch.IDML") + ": not an IDML package: invalid Zip archive: "));
   EXPECT_EQ(f.engine.active_slot()->undo.size(), 0u);
 }
 

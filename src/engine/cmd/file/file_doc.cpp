@@ -14,9 +14,9 @@
 #include "engine/cmd/file/place.h"
 #include "engine/cmd/file/sample_doc.h"
 #include "engine/cmd/file/snippets.h"
-#include "engine/cmd/links/links.h"
 #include "engine/cmd/shared/menus.h"
 #include "engine/engine.h"
+#include "engine/idml_links.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
 #include "engine/recovery.h"
@@ -77,7 +77,7 @@ Result<Document, CommandError> import_idml_with_links(std::string_view bytes, st
     changed.link = hit->second;
     asset = share(std::move(changed));
   }
-  return doc;
+  return std::move(*doc);
 }
 
 bool is_legacy_project(std::string_view bytes) {

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +19,6 @@
 #include "doc/asset.h"
 #include "engine/command.h"
 #include "engine/command_error.h"
-#include "idml/import/import_context.h"
 
 namespace pm {
 
@@ -50,14 +48,6 @@ Result<LoadedLink, CommandError> load_link_file(const std::filesystem::path& pat
 // none for anything else, so a package cannot pull arbitrary files into a
 // document.
 std::optional<Bytes> read_package_link(const std::filesystem::path& path);
-
-// The IDML link loaders. The plain one reads each link exactly where it
-// points. The searching one also looks inside `base` (the package's folder)
-// and its Links folder, by the link's own safe components only, and records
-// in `found` the absolute path that answered each link text.
-IdmlLinkResolver plain_idml_link_resolver();
-IdmlLinkResolver searching_idml_link_resolver(std::optional<std::filesystem::path> base,
-                                              std::map<std::string, std::string>& found);
 
 // The ids of the items showing the asset: spreads, then parent spreads, each
 // in stacking order with group members depth first.
