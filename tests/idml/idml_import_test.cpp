@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "base/zip.h"
@@ -143,6 +144,48 @@ TEST(IdmlImport, CorpusPackagesOpen) {
     EXPECT_EQ(pages, c.pages) << c.file;
     EXPECT_EQ(frames, c.frames) << c.file;
   }
+}
+
+std::size_t count_path_frames(const std::vector<Shared<Item>>& items) {
+  std::size_t n = 0;
+  for (const auto& it : items) {
+    if (auto t = std::get_if<TextFrame>(&it->content); t && t->options.path) ++n;
+    if (auto g = std::get_if<Group>(&it->content)) n += count_path_frames(g->items);
+  }
+  return n;
+}
+
+TEST(IdmlImport, CorpusDetails) {
+  PM_REQUIRE_CORPUS(corpus);
+  auto math = import_idml(test::read_file(corpus / "idml" / "jung-math-1.idml"), nullptr);
+  ASSERT_TRUE(math) << math.error().text();
+  EXPECT_EQ(math->stories.size(), 441u);
+  std::size_t tables = 0, cells = 0;
+  Id highest = 0;
+  for (const auto& [id, story] : math->stories) {
+    highest = std::max(highest, id);
+    tables += story->tables.size();
+    for (const auto& [tid, table] : story->tables) cells += table->cells.size();
+  }
+  EXPECT_EQ(tables, 28u);
+  EXPECT_EQ(cells, 113u);
+  std::vector<Id> layers;
+  for (const Layer& l : math->layers) layers.push_back(l.id);
+  std::sort(layers.begin(), layers.end());
+  EXPECT_EQ(layers, (std::vector<Id>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_GE(math->nextId, highest);
+
+  auto dime = import_idml(test::read_file(corpus / "idml" / "dimelords-tripple.idml"), nullptr);
+  ASSERT_TRUE(dime) << dime.error().text();
+  EXPECT_TRUE(
+      std::any_of(dime->styles->paragraph.begin(), dime->styles->paragraph.end(),
+                  [](const ParagraphStyle& p) { return p.name == "Naviga/Standard/headline-TIT B"; }));
+
+  auto text = import_idml(test::read_file(corpus / "idml" / "ch1nq-text.idml"), nullptr);
+  ASSERT_TRUE(text) << text.error().text();
+  std::size_t on_path = 0;
+  for (const auto& s : text->spreads) on_path += count_path_frames(s->items);
+  EXPECT_EQ(on_path, 2u);
 }
 
 }  // namespace

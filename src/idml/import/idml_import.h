@@ -52,6 +52,7 @@ Spread read_spread(IdmlImportContext& ctx, const XmlElement& element, Id id, boo
 Story build_idml_story(IdmlImportContext& ctx, Id id, const XmlElement& element);
 
 // The walk's passes of this layer, in the order they run.
+void import_styles(IdmlImportContext& ctx, IdmlElements elements);
 void import_stories(IdmlImportContext& ctx, IdmlElements elements);
 void import_parent_spreads(IdmlImportContext& ctx, IdmlElements elements);
 void import_spreads(IdmlImportContext& ctx, IdmlElements elements);

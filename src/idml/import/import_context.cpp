@@ -55,7 +55,7 @@ Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements el
   import_gradients(ctx, elements, pending);
   merge_pending_swatches(ctx, elements, std::move(pending));
   import_color_groups(ctx, elements);
-  // The style sheets come in here, once the story and spread readers exist.
+  import_styles(ctx, elements);
   import_footnote_options(ctx, elements);
   import_layers(ctx, elements);
   import_stories(ctx, elements);

@@ -256,8 +256,25 @@ AnchorPosition anchored_position(const XmlElement& item) {
   return a;
 }
 
+// Whether a text frame lies anywhere inside the item: such an anchored item
+// is left out whole, as its frame cannot be kept.
+bool holds_text_frame(const XmlElement& e) {
+  std::vector<const XmlElement*> stack{&e};
+  while (!stack.empty()) {
+    const XmlElement* at = stack.back();
+    stack.pop_back();
+    for (const XmlNode& n : at->children) {
+      const XmlElement* c = n.element();
+      if (!c) continue;
+      if (xml_local_name(c->name) == "TextFrame") return true;
+      stack.push_back(c);
+    }
+  }
+  return false;
+}
+
 void story_anchored_object(StoryWalk& w, const XmlElement& e, const CharFormat& chars) {
-  if (!children_named(e.children, "TextFrame").empty()) {
+  if (holds_text_frame(e)) {
     ++w.ctx.droppedAnchoredTextFrames;
     return;
   }
