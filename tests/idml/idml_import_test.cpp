@@ -91,6 +91,101 @@ TEST(IdmlImport, SmallPackage) {
   EXPECT_EQ(doc->spreads[0]->items[1]->fill.tint, 1.0f);
 }
 
+// A package of one spread whose designmap also holds `extra` (stories,
+// hyperlinks).
+Result<Document, IdmlError> import_with(std::string_view extra) {
+  return import_idml(package({{"designmap.xml", designmap(std::string(kSpread) + std::string(extra))}}),
+                     nullptr);
+}
+
+TEST(IdmlImport, TablesAndCrossReferences) {
+  auto doc = import_with(
+      "<Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>"
+      "<HyperlinkTextDestination Self=\"d1\" Name=\"Target\"/><Content>x</Content>"
+      "<Table><Row/><Row/><Column/><Column/><Column/>"
+      "<Cell Name=\"2:0\"><Content>a</Content></Cell><Cell Name=\"+1:+1\"><Content>b</Content>"
+      "<CrossReferenceSource Self=\"x1\"/></Cell>"
+      "<Cell Name=\"1:-0\"><Content>c</Content></Cell><Cell Name=\"a:1\"><Content>d</Content></Cell></Table>"
+      "</CharacterStyleRange></ParagraphStyleRange></Story>"
+      "<Hyperlink Source=\"x1\"><Properties><Destination type=\"object\">d1</Destination></Properties>"
+      "</Hyperlink>");
+  ASSERT_TRUE(doc) << doc.error().text();
+  const Story& s = *doc->stories.begin()->second;
+  ASSERT_EQ(s.tables.size(), 1u);
+  const Table& t = *s.tables.begin()->second;
+  ASSERT_EQ(t.cells.size(), 6u);
+  std::vector<std::string> texts;
+  for (const Cell& c : t.cells) texts.push_back(c.text.text.substr(0, 1));
+  EXPECT_EQ(texts, (std::vector<std::string>{"", "", "a", "", "b", ""}));
+  ASSERT_EQ(s.anchors.size(), 1u);
+  ASSERT_EQ(t.cells[4].text.xrefs.size(), 1u);
+  EXPECT_EQ(t.cells[4].text.xrefs[0]->target, s.anchors[0]->id);
+}
+
+TEST(IdmlImport, PagesWithoutGeometryStandSideBySide) {
+  auto doc = import_idml(
+      package({{"designmap.xml",
+                designmap("<Layer Self=\"l1\"/><DocumentPreference PageWidth=\"500\" PageHeight=\"700\"/>"
+                          "<Spread BindingLocation=\"1\"><Page/><Page/></Spread>")}}),
+      nullptr);
+  ASSERT_TRUE(doc) << doc.error().text();
+  const auto& pages = doc->spreads[0]->pages;
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].x, 0);
+  EXPECT_EQ(pages[1].x, 500);
+}
+
+TEST(IdmlImport, HostilePackages) {
+  // Entry names are looked up, never used as paths; links are asked of the
+  // loader as written.
+  std::vector<std::string> asked;
+  const std::string story_frame =
+      "<Layer Self=\"l1\"/><Spread><Page/><Rectangle><Image><Link "
+      "LinkResourceURI=\"file:../../../etc/passwd\"/>"
+      "</Image></Rectangle><Rectangle><Image><Link LinkResourceURI=\"file:///dev/zero\"/></Image></Rectangle>"
+      "</Spread><idPkg:Story src=\"../../x\"/><idPkg:Story src=\"/etc/x\"/><idPkg:Story src=\"C:\\x\"/>";
+  auto doc = import_idml(package({{"designmap.xml", designmap(story_frame)},
+                                  {"../../x", "<idPkg:Story><Story Self=\"a\"/></idPkg:Story>"},
+                                  {"/etc/x", "<idPkg:Story><Story Self=\"b\"/></idPkg:Story>"},
+                                  {"C:\\x", "<idPkg:Story><Story Self=\"c\"/></idPkg:Story>"}}),
+                         [&](std::string_view link) -> std::optional<std::string> {
+                           asked.emplace_back(link);
+                           return std::nullopt;
+                         });
+  ASSERT_TRUE(doc) << doc.error().text();
+  EXPECT_EQ(doc->stories.size(), 3u);
+  EXPECT_EQ(asked, (std::vector<std::string>{"../../../etc/passwd", "/dev/zero"}));
+  for (const auto& [id, asset] : doc->assets) EXPECT_TRUE(asset->bytes->empty());
+
+  // An entry over the limit is refused before it is inflated, whether its
+  // size is true or only claimed.
+  std::string zeros((std::size_t{256} << 20) + 1, '\0');
+  zip::Writer w;
+  ASSERT_TRUE(w.add("designmap.xml", designmap(""), zip::Method::Deflate).has_value());
+  ASSERT_TRUE(w.add("Stories/big.xml", zeros, zip::Method::Deflate, 1).has_value());
+  zeros = std::string();
+  EXPECT_EQ(import_error(*w.finish()),
+            "IDML part Stories/big.xml: Stories/big.xml is larger than 256 MiB uncompressed");
+  std::string claim = package({{"designmap.xml", designmap("")}, {"Stories/claim.xml", "x"}});
+  // The uncompressed size of the last entry, in its local and central headers.
+  const std::size_t central = claim.rfind(std::string("PK\x01\x02", 4));
+  const std::size_t local = claim.rfind(std::string("PK\x03\x04", 4), central);
+  for (std::size_t at : {local + 22, central + 24}) claim.replace(at, 4, std::string("\0\0\0\x80", 4));
+  EXPECT_TRUE(import_error(claim).starts_with("IDML part Stories/claim.xml: ") ||
+              import_error(claim).starts_with("not an IDML package: "))
+      << import_error(claim);
+
+  // Deep nesting is refused by the tree reader with a typed error.
+  std::string deep = "<idPkg:Spread><Spread><Page/>";
+  for (int i = 0; i < 10000; ++i) deep += "<Group>";
+  for (int i = 0; i < 10000; ++i) deep += "</Group>";
+  deep += "</Spread></idPkg:Spread>";
+  const std::string nested = package(
+      {{"designmap.xml", designmap("<idPkg:Spread src=\"Spreads/s.xml\"/>")}, {"Spreads/s.xml", deep}});
+  EXPECT_TRUE(import_error(nested).starts_with("IDML part Spreads/s.xml: XML error at "))
+      << import_error(nested);
+}
+
 TEST(IdmlImport, CornerNamesAndSniffing) {
   const auto rect = [](std::vector<Point> pts) {
     PathData p;

@@ -98,6 +98,8 @@ struct IdmlImportContext {
   FootnoteOptions footnoteOptions;
   std::unordered_map<std::string, Id> textDestinations;
   std::unordered_map<std::string, std::pair<Id, std::size_t>> xrefSources;
+  // Sources inside table cells and notes, by the record they made.
+  std::unordered_map<std::string, const CrossRef*> nestedXrefSources;
   IdmlNameMap xrefFormatNames;
   std::vector<XrefFormat> xrefFormats;
   std::unordered_map<std::string, std::vector<std::string>> topicPaths;

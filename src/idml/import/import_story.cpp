@@ -449,6 +449,7 @@ Story build_idml_story(IdmlImportContext& ctx, Id id, const XmlElement& element)
     CrossRef ref;
     ref.format = found != ctx.xrefFormatNames.end() ? found->second : "Full Paragraph & Page Number";
     s.xrefs.push_back(share(std::move(ref)));
+    if (!self.empty() && id == 0) ctx.nestedXrefSources[self] = s.xrefs.back().get();
   }
   for (IndexRef& r : b.indexRefs) s.indexRefs.push_back(share(std::move(r)));
   for (AnchoredObject& o : b.objects) s.objects.push_back(share(std::move(o)));
@@ -483,7 +484,31 @@ void import_stories(IdmlImportContext& ctx, IdmlElements elements) {
 
 namespace pm {
 
+namespace {
+
+// Gives the cross-references held in cells and notes, at any depth, the
+// targets found for them.
+void link_nested_cross_references(Story& story, const std::unordered_map<const CrossRef*, Id>& targets,
+                                  std::size_t depth) {
+  if (depth > kMaxXmlDepth) return;
+  for (Shared<CrossRef>& ref : story.xrefs)
+    if (auto found = targets.find(ref.get()); found != targets.end()) make_mut(ref).target = found->second;
+  for (auto& [id, table] : story.tables) {
+    bool nested = false;
+    for (const Cell& c : table->cells)
+      nested = nested || !c.text.xrefs.empty() || !c.text.tables.empty() || !c.text.notes.empty();
+    if (!nested) continue;
+    for (Cell& c : make_mut(table).cells) link_nested_cross_references(c.text, targets, depth + 1);
+  }
+  for (Shared<Footnote>& note : story.notes)
+    if (!note->text.xrefs.empty() || !note->text.tables.empty())
+      link_nested_cross_references(make_mut(note).text, targets, depth + 1);
+}
+
+}  // namespace
+
 void link_cross_references(IdmlImportContext& ctx, IdmlElements elements) {
+  std::unordered_map<const CrossRef*, Id> nested_targets;
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "Hyperlink") continue;
     const auto source = find_xml_attribute(e, "Source");
@@ -493,7 +518,10 @@ void link_cross_references(IdmlImportContext& ctx, IdmlElements elements) {
     if (target.starts_with("HyperlinkURLDestination/")) ++ctx.droppedUrlHyperlinks;
     auto from = ctx.xrefSources.find(std::string(*source));
     auto to = ctx.textDestinations.find(target);
-    if (from == ctx.xrefSources.end() || to == ctx.textDestinations.end()) continue;
+    if (to == ctx.textDestinations.end()) continue;
+    if (auto inner = ctx.nestedXrefSources.find(std::string(*source)); inner != ctx.nestedXrefSources.end())
+      nested_targets[inner->second] = to->second;
+    if (from == ctx.xrefSources.end()) continue;
     auto story = ctx.stories.find(from->second.first);
     if (story == ctx.stories.end() || from->second.second >= story->second.xrefs.size()) continue;
     Shared<CrossRef>& ref = story->second.xrefs[from->second.second];
@@ -501,6 +529,8 @@ void link_cross_references(IdmlImportContext& ctx, IdmlElements elements) {
     changed.target = to->second;
     ref = share(std::move(changed));
   }
+  if (nested_targets.empty()) return;
+  for (auto& [id, story] : ctx.stories) link_nested_cross_references(story, nested_targets, 0);
 }
 
 }  // namespace pm
