@@ -276,6 +276,13 @@ TEST(IdmlImport, CorpusDetails) {
       std::any_of(dime->styles->paragraph.begin(), dime->styles->paragraph.end(),
                   [](const ParagraphStyle& p) { return p.name == "Naviga/Standard/headline-TIT B"; }));
 
+  // One placed PDF of helgefox-test shows its page 2.
+  auto helge = import_idml(test::read_file(corpus / "idml" / "helgefox-test.idml"), nullptr);
+  ASSERT_TRUE(helge) << helge.error().text();
+  std::size_t second_pages = 0;
+  for (const auto& [id, asset] : helge->assets) second_pages += asset->page == 1;
+  EXPECT_EQ(second_pages, 1u);
+
   auto text = import_idml(test::read_file(corpus / "idml" / "ch1nq-text.idml"), nullptr);
   ASSERT_TRUE(text) << text.error().text();
   std::size_t on_path = 0;
