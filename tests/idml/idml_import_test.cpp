@@ -102,13 +102,21 @@ TEST(IdmlImport, TablesAndCrossReferences) {
   auto doc = import_with(
       "<Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>"
       "<HyperlinkTextDestination Self=\"d1\" Name=\"Target\"/><Content>x</Content>"
-      "<Table><Row/><Row/><Column/><Column/><Column/>"
+      "<Table StartRowFillCount=\"2\" StartRowFillColor=\"Color/Black\" StartRowFillTint=\"150\">"
+      "<Row/><Row/><Column/><Column/><Column/>"
       "<Cell Name=\"2:0\"><Content>a</Content></Cell><Cell Name=\"+1:+1\"><Content>b</Content>"
-      "<CrossReferenceSource Self=\"x1\"/></Cell>"
+      "<CrossReferenceSource Self=\"x1\" AppliedFormat=\"xf1\"/></Cell>"
       "<Cell Name=\"1:-0\"><Content>c</Content></Cell><Cell Name=\"a:1\"><Content>d</Content></Cell></Table>"
       "</CharacterStyleRange></ParagraphStyleRange></Story>"
       "<Hyperlink Source=\"x1\"><Properties><Destination type=\"object\">d1</Destination></Properties>"
-      "</Hyperlink>");
+      "</Hyperlink>"
+      "<CrossReferenceFormat Self=\"xf1\" Name=\"Page only\"><BuildingBlock "
+      "BlockType=\"CustomStringBuildingBlock\" "
+      "CustomText=\"p. \"/><BuildingBlock BlockType=\"PageNumberBuildingBlock\"/></CrossReferenceFormat>"
+      "<Index><Topic Self=\"ta\" Name=\"A\"><Topic Self=\"tb\" Name=\"B\"><CrossReference "
+      "ReferencedTopic=\"tc\" "
+      "CrossReferenceType=\"SeeAlso\"/></Topic></Topic><Topic Self=\"td\" Name=\"D\"><Topic Self=\"tc\" "
+      "Name=\"C\"/></Topic></Index>");
   ASSERT_TRUE(doc) << doc.error().text();
   const Story& s = *doc->stories.begin()->second;
   ASSERT_EQ(s.tables.size(), 1u);
@@ -120,6 +128,17 @@ TEST(IdmlImport, TablesAndCrossReferences) {
   ASSERT_EQ(s.anchors.size(), 1u);
   ASSERT_EQ(t.cells[4].text.xrefs.size(), 1u);
   EXPECT_EQ(t.cells[4].text.xrefs[0]->target, s.anchors[0]->id);
+  EXPECT_EQ(t.cells[4].text.xrefs[0]->format, "Page only");
+  EXPECT_EQ(doc->xrefFormats.back().definition, "p. <pageNum />");
+  ASSERT_TRUE(t.options.altRows);
+  EXPECT_EQ(t.options.altRows->first, 2u);
+  EXPECT_EQ(t.options.altRows->firstColor, "[Black]");
+  EXPECT_EQ(t.options.altRows->firstTint, 1.0f);
+  // The index's see-also entry stands at the start of the story.
+  ASSERT_EQ(s.indexRefs.size(), 1u);
+  EXPECT_EQ(s.indexRefs[0]->topics, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(s.indexRefs[0]->range, IndexRange(RangeSeeAlso{"D: C"}));
+  EXPECT_TRUE(s.text.starts_with("\xEE\x80\x8D"));
 }
 
 TEST(IdmlImport, PagesWithoutGeometryStandSideBySide) {

@@ -53,6 +53,11 @@ Story build_idml_story(IdmlImportContext& ctx, Id id, const XmlElement& element)
 
 // The walk's passes of this layer, in the order they run.
 void import_styles(IdmlImportContext& ctx, IdmlElements elements);
+void import_xref_formats(IdmlImportContext& ctx, IdmlElements elements);
+void import_index_topics(IdmlImportContext& ctx, IdmlElements elements);
+// Puts the index's see and see-also entries at the start of the first story
+// that has text.
+void place_index_cross_references(IdmlImportContext& ctx);
 void import_stories(IdmlImportContext& ctx, IdmlElements elements);
 void import_parent_spreads(IdmlImportContext& ctx, IdmlElements elements);
 void import_spreads(IdmlImportContext& ctx, IdmlElements elements);

@@ -58,7 +58,10 @@ Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements el
   import_styles(ctx, elements);
   import_footnote_options(ctx, elements);
   import_layers(ctx, elements);
+  import_xref_formats(ctx, elements);
+  import_index_topics(ctx, elements);
   import_stories(ctx, elements);
+  place_index_cross_references(ctx);
   link_cross_references(ctx, elements);
   import_parent_spreads(ctx, elements);
   import_spreads(ctx, elements);

@@ -14,6 +14,7 @@
 #include "doc/edit/validate.h"
 #include "doc/text/attrs_ops.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/text_unicode.h"
 #include "idml/idml_names.h"
@@ -126,6 +127,28 @@ std::string table_style_name(std::string_view value, std::string_view prefix, st
   return name;
 }
 
+// "StartRowFillCount" and the rest, with "Row" or "Column"; read only when
+// the start count is above 0.
+std::optional<AltFills> read_alternating_fills(IdmlImportContext& ctx, const XmlElement& e,
+                                               std::string_view kind, std::optional<AltFills> start) {
+  const double first = story_number(e, cat("Start", kind, "FillCount"), 0);
+  if (!(first > 0)) return start;
+  AltFills f;
+  f.first = story_count(first);
+  const auto color = [&](std::string_view attr) {
+    auto v = find_xml_attribute(e, attr);
+    return v ? swatch_ref(ctx, *v) : std::string("[None]");
+  };
+  f.firstColor = color(cat("Start", kind, "FillColor"));
+  f.firstTint = story_tint(e, cat("Start", kind, "FillTint"));
+  f.next = story_count(story_number(e, cat("End", kind, "FillCount"), 1));
+  f.nextColor = color(cat("End", kind, "FillColor"));
+  f.nextTint = story_tint(e, cat("End", kind, "FillTint"));
+  f.skipFirst = story_count(story_number(e, cat("SkipFirstAlternatingFill", kind, "s"), 0));
+  f.skipLast = story_count(story_number(e, cat("SkipLastAlternatingFill", kind, "s"), 0));
+  return f;
+}
+
 Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
   const Id id = ctx.next_id();
   const auto rows = children_named(element.children, "Row");
@@ -156,6 +179,8 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
   if (auto v = xml_attr_f64(element, "SpaceAfter")) t.options.spaceAfter = *v;
   t.options.repeatHeader = first_attr(element, "HeaderBehavior", "") != "RepeatOnce";
   t.options.repeatFooter = first_attr(element, "FooterBehavior", "") != "RepeatOnce";
+  t.options.altRows = read_alternating_fills(ctx, element, "Row", t.options.altRows);
+  t.options.altCols = read_alternating_fills(ctx, element, "Column", t.options.altCols);
   if (auto s = find_xml_attribute(element, "AppliedTableStyle"))
     t.style = table_style_name(*s, "TableStyle/", "[Basic Table]");
 
@@ -531,6 +556,117 @@ void link_cross_references(IdmlImportContext& ctx, IdmlElements elements) {
   }
   if (nested_targets.empty()) return;
   for (auto& [id, story] : ctx.stories) link_nested_cross_references(story, nested_targets, 0);
+}
+
+}  // namespace pm
+
+namespace pm {
+
+void import_xref_formats(IdmlImportContext& ctx, IdmlElements elements) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kBlocks{{
+      {"FullParagraphBuildingBlock", "<fullPara />"},
+      {"ParagraphTextBuildingBlock", "<paraText />"},
+      {"ParagraphNumberBuildingBlock", "<paraNum />"},
+      {"ChapterNumberBuildingBlock", "<chapNum />"},
+      {"PageNumberBuildingBlock", "<pageNum />"},
+      {"FileNameBuildingBlock", "<fileName />"},
+      {"BookmarkNameBuildingBlock", "<txtAnchrName />"},
+  }};
+  for (const XmlElement& e : elements) {
+    if (xml_local_name(e.name) != "CrossReferenceFormat") continue;
+    XrefFormat format{std::string(first_attr(e, "Name", "Format")), {}};
+    for (const XmlElement* block : children_named(e.children, "BuildingBlock")) {
+      const std::string_view type = first_attr(*block, "BlockType", "");
+      for (const auto& [word, text] : kBlocks)
+        if (type == word) format.definition += text;
+      const auto given = [&](std::string_view attr) {
+        const std::string_view v = first_attr(*block, attr, "");
+        return v == "$ID/" ? std::string_view() : v;
+      };
+      if (type == "CustomStringBuildingBlock") format.definition += given("CustomText");
+      if (type == "PartialParagraphBuildingBlock")
+        format.definition +=
+            cat("<partialPara delim=\"", given("AppliedDelimiter"), "\" includeDelim=\"",
+                first_attr(*block, "IncludeDelimiter", "") == "true" ? "true" : "false", "\" />");
+    }
+    if (auto self = find_xml_attribute(e, "Self")) ctx.xrefFormatNames[std::string(*self)] = format.name;
+    auto same = std::find_if(ctx.xrefFormats.begin(), ctx.xrefFormats.end(),
+                             [&](const XrefFormat& f) { return f.name == format.name; });
+    if (same != ctx.xrefFormats.end())
+      same->definition = std::move(format.definition);
+    else
+      ctx.xrefFormats.push_back(std::move(format));
+  }
+}
+
+}  // namespace pm
+
+namespace pm {
+
+namespace {
+
+std::vector<std::string> topic_path(const std::vector<std::string>& parent, const XmlElement& topic) {
+  std::vector<std::string> path = parent;
+  path.emplace_back(first_attr(topic, "Name", ""));
+  return path;
+}
+
+}  // namespace
+
+void import_index_topics(IdmlImportContext& ctx, IdmlElements elements) {
+  const XmlElement* index = nullptr;
+  for (const XmlElement& e : elements)
+    if (xml_local_name(e.name) == "Index") {
+      index = &e;
+      break;
+    }
+  if (!index) return;
+  // Depth first, in document order; an explicit stack keeps deep files from
+  // recursing.
+  std::vector<std::pair<const XmlElement*, std::vector<std::string>>> walk{{index, {}}};
+  while (!walk.empty()) {
+    auto [at, path] = std::move(walk.back());
+    walk.pop_back();
+    const auto topics = children_named(at->children, "Topic");
+    for (auto it = topics.rbegin(); it != topics.rend(); ++it) walk.emplace_back(*it, topic_path(path, **it));
+    if (at != index)
+      if (auto self = find_xml_attribute(*at, "Self")) ctx.topicPaths[std::string(*self)] = path;
+  }
+  std::vector<std::pair<const XmlElement*, std::vector<std::string>>> work{{index, {}}};
+  while (!work.empty()) {
+    auto [at, path] = std::move(work.back());
+    work.pop_back();
+    for (const XmlElement* topic : children_named(at->children, "Topic")) {
+      std::vector<std::string> child = topic_path(path, *topic);
+      for (const XmlElement* x : children_named(topic->children, "CrossReference")) {
+        std::string text;
+        if (auto target = find_xml_attribute(*x, "ReferencedTopic"))
+          if (auto found = ctx.topicPaths.find(std::string(*target)); found != ctx.topicPaths.end())
+            for (const std::string& level : found->second) text += (text.empty() ? "" : ": ") + level;
+        const std::string_view type = first_attr(*x, "CrossReferenceType", "");
+        IndexRef ref;
+        ref.topics = child;
+        if (type == "SeeAlso" || type == "SeeAlsoHerein")
+          ref.range = RangeSeeAlso{std::move(text)};
+        else
+          ref.range = RangeSee{std::move(text)};
+        ctx.pendingIndexRefs.push_back(std::move(ref));
+      }
+      work.emplace_back(topic, std::move(child));
+    }
+  }
+}
+
+void place_index_cross_references(IdmlImportContext& ctx) {
+  if (ctx.pendingIndexRefs.empty()) return;
+  std::vector<IndexRef> refs = std::move(ctx.pendingIndexRefs);
+  ctx.pendingIndexRefs.clear();
+  for (auto& [id, story] : ctx.stories) {
+    if (story.text.empty()) continue;
+    for (auto it = refs.rbegin(); it != refs.rend(); ++it)
+      story_insert_index_marker(story, 0, std::move(*it));
+    return;
+  }
 }
 
 }  // namespace pm
