@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "base/zip.h"
@@ -307,6 +308,57 @@ TEST(IdmlImport, CorpusDetails) {
   std::size_t on_path = 0;
   for (const auto& s : text->spreads) on_path += count_path_frames(s->items);
   EXPECT_EQ(on_path, 2u);
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// Characters of the stories of top-level text frames, counted as the peer
+// counts them: UTF-16 units, each frame reporting its whole story.
+std::pair<std::size_t, std::size_t> peer_character_count(const Document& doc) {
+  std::size_t n = 0, frames = 0;
+  for (const auto& s : doc.spreads)
+    for (const auto& it : s->items)
+      if (auto t = std::get_if<TextFrame>(&it->content)) {
+        ++frames;
+        const std::string& text = doc.stories.at(t->story)->text;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+          const auto c = static_cast<unsigned char>(text[i]);
+          if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
+        }
+      }
+  return {n, frames};
+}
+
+TEST(IdmlImport, PeerCharacterCounts) {
+  PM_REQUIRE_CORPUS(corpus);
+  const struct {
+    std::string_view file;
+    std::size_t scribus;
+  } cases[] = {
+      {"ch1nq-shapes.idml", 129},
+      {"elya-anuga-template.idml", 541},
+      {"elya-feat-drop-shadow.idml", 15},
+      {"elya-feat-gradient-linear.idml", 19},
+      {"elya-feat-tabs-leader.idml", 53},
+      {"helgefox-test.idml", 24100},
+      {"simpleidml-4-pages-layers-with-guides.idml", 1176},
+      {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", 2457},
+      {"tika-testIndesign.idml", 3879},
+      {"package-test/test.idml", 13065},
+  };
+  for (const auto& c : cases) {
+    auto doc = import_idml(test::read_file(corpus / "idml" / c.file), nullptr);
+    ASSERT_TRUE(doc) << c.file;
+    const auto [ours, frames] = peer_character_count(*doc);
+    // The peer counts one more character a story (its last paragraph end).
+    const double allowed = std::max(0.01 * static_cast<double>(c.scribus), static_cast<double>(frames));
+    EXPECT_LE(std::abs(static_cast<double>(ours) - static_cast<double>(c.scribus)), allowed)
+        << c.file << " " << ours;
+  }
 }
 
 }  // namespace

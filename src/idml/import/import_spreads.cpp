@@ -397,8 +397,7 @@ Spread read_spread(IdmlImportContext& ctx, const XmlElement& element, Id id, boo
     if (!(page.width > 0)) page.width = ctx.settings.pageWidth;
     if (!(page.height > 0)) page.height = ctx.settings.pageHeight;
     page.x = boxes[k].left - ox;
-    if (const XmlElement* m = first_child_named(pe, "MarginPreference");
-        m && xml_local_name(m->name) == "MarginPreference") {
+    if (const XmlElement* m = first_child_named(pe, "MarginPreference")) {
       const auto length = [&](std::string_view n, double absent) {
         const double v = xml_attr_f64(*m, n).value_or(absent);
         return v >= 0 ? v : absent;
