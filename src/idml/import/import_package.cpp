@@ -21,10 +21,10 @@ IdmlError package_error(std::string message) { return {IdmlError::Kind::Package,
 // The archive reader words a size over the limit as "entry {name} is too
 // large"; a package names the limit.
 IdmlError entry_error(std::string_view name, std::string message) {
-  if (message == cat("entry ", utf8::sanitize(name), " is too large") ||
-      message == "archive expands beyond the size limit")
-    message = cat(utf8::sanitize(name), " is larger than ",
-                  message.starts_with("entry") ? "256 MiB" : "512 MiB in all", " uncompressed");
+  if (message == cat("entry ", utf8::sanitize(name), " is too large"))
+    message = cat(utf8::sanitize(name), " is larger than 256 MiB uncompressed");
+  else if (message == "archive expands beyond the size limit")
+    message = "the package is larger than 512 MiB uncompressed";
   return xml_part_error(utf8::sanitize(name), message);
 }
 
