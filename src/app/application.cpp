@@ -339,7 +339,7 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     if (!result) {
       set_status_message(ui, fmt_command_error(result.error()));
     } else if (open && is_idml_name(lower)) {
-      set_idml_opened_notice(ui);
+      report_idml_opened(ui, *result);
     } else if (open) {
       show_open_warnings(ui, *result);
     }

@@ -210,10 +210,10 @@ std::string unreadable(std::string_view name, std::string_view why) {
 }  // namespace
 
 template <class Buffer>
-Result<Buffer> Reader::read_into(std::string_view name) const {
-  auto found = impl_->first_of.find(name);
-  if (found == impl_->first_of.end()) return Err(cat("no entry named ", shown(name)));
-  const auto index = static_cast<zip_uint64_t>(found->second);
+Result<Buffer> Reader::read_into(std::size_t entry) const {
+  if (entry >= impl_->names.size()) return Err(cat("no entry number ", entry));
+  const std::string_view name = impl_->names[entry];
+  const auto index = static_cast<zip_uint64_t>(entry);
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(impl_->archive, index, 0, &st) < 0) return Err(zip_strerror(impl_->archive));
@@ -294,10 +294,20 @@ Result<Buffer> Reader::read_into(std::string_view name) const {
   return out;
 }
 
-Result<std::string> Reader::read(std::string_view name) const { return read_into<std::string>(name); }
+Result<std::size_t> Reader::index_of(std::string_view name) const {
+  auto found = impl_->first_of.find(name);
+  if (found == impl_->first_of.end()) return Err(cat("no entry named ", shown(name)));
+  return found->second;
+}
+
+Result<std::string> Reader::read(std::string_view name) const {
+  return read_into<std::string>(PM_TRY(index_of(name)));
+}
+
+Result<std::string> Reader::read_at(std::size_t index) const { return read_into<std::string>(index); }
 
 Result<std::vector<std::uint8_t>> Reader::read_bytes(std::string_view name) const {
-  return read_into<std::vector<std::uint8_t>>(name);
+  return read_into<std::vector<std::uint8_t>>(PM_TRY(index_of(name)));
 }
 
 // ---------------------------------------------------------------------------

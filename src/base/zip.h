@@ -69,12 +69,16 @@ class Reader {
   static constexpr std::size_t kTextRoom = 64;
   Result<std::string> read(std::string_view name) const;
   Result<std::vector<std::uint8_t>> read_bytes(std::string_view name) const;
+  // The same for the entry at this place of names(), so that of two entries
+  // of one name either can be had.
+  Result<std::string> read_at(std::size_t index) const;
 
  private:
   Reader();
   static Result<Reader> open_source(Reader r, std::string_view bytes, Limits limits);
   template <class Buffer>
-  Result<Buffer> read_into(std::string_view name) const;
+  Result<Buffer> read_into(std::size_t entry) const;
+  Result<std::size_t> index_of(std::string_view name) const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -22,6 +22,7 @@
 #include "engine/output_files.h"
 #include "format/project.h"
 #include "output_docs.h"
+#include "support/corpus.h"
 #include "text_fixtures.h"
 
 namespace pm {
@@ -179,9 +180,10 @@ TEST(Book, AddRemoveAndTheStyleSourceFollowingItsDocument) {
   EXPECT_EQ(f.file("b.pmbook"), before);
   EXPECT_EQ(f.engine.book->documents.size(), 1u);
 
-  // An IDML member is not imported yet; the extension is matched in any case.
+  // An IDML member is imported; the extension is matched in any case.
   ASSERT_TRUE(write_file_replacing(f.dir / "ch.IDML", std::string_view("PK")).has_value());
-  EXPECT_EQ(add(f.path("ch.IDML")), f.path("ch.IDML") + ": IDML import is not built yet");
+  EXPECT_TRUE(
+      add(f.path("ch.IDML")).starts_with(f.path("ch.IDML") + ": not an IDML package: invalid Zip archive: "));
   EXPECT_EQ(f.engine.active_slot()->undo.size(), 0u);
 }
 
@@ -230,6 +232,25 @@ TEST(Book, NumberingRunsOnAcrossMembers) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(docs[i].find("firstPage")->as_u64(), want[i]);
   EXPECT_EQ(docs[1].find("pages")->as_u64(), 1u);
   EXPECT_TRUE(f.engine.active_slot()->undo.empty());
+}
+
+TEST(Book, TakesAnIdmlMember) {
+  PM_REQUIRE_CORPUS(corpus);
+  BookFolder f;
+  const std::string a = f.member("a.pmd", 2);
+  const std::string idml = f.path("ch.idml");
+  fs::copy_file(corpus / "idml" / "simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", idml);
+  ASSERT_EQ(f.run("book.new", f.with_path("i.pmbook")), "null");
+  ASSERT_EQ(f.run("book.add", "{\"path\":\"" + a + "\"}"), "null");
+  ASSERT_EQ(f.run("book.add", "{\"path\":\"" + idml + "\"}"), "null");
+  const json::Value list = test::parse(f.run("book.list"));
+  const auto& docs = list.find("documents")->as_array();
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(docs[1].find("pages")->as_u64(), 3u);
+  EXPECT_EQ(docs[1].find("firstPage")->as_u64(), 3u);
+  EXPECT_EQ(f.run("book.exportPdf", f.with_path("out.pdf")).find("error"), std::string::npos);
+  EXPECT_TRUE(f.file("out.pdf").starts_with("%PDF"));
+  EXPECT_EQ(f.run("book.paginate"), idml + ": an IDML chapter can't be rewritten; save it as a project");
 }
 
 TEST(Book, ListCountsAMissingMemberAsNoPages) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "base/json/writer.h"
@@ -24,6 +25,7 @@
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
+#include "support/corpus.h"
 
 namespace pm {
 namespace {
@@ -262,9 +264,38 @@ TEST_F(FileDocTest, OpenErrorsAreWorded) {
   EXPECT_EQ(gone, path("gone.pressmere") + ": No such file or directory");
   EXPECT_EQ(error("file.open", obj({{"path", path("old.pressmere")}})), "the project has no pages");
   std::ofstream(dir_ / "x.IDML") << "PK";
-  EXPECT_EQ(error("file.open", obj({{"path", path("x.IDML")}})),
-            "command `file.openIdml` is not available right now: IDML import is not built yet");
+  const std::string idml = error("file.open", obj({{"path", path("x.IDML")}}));
+  EXPECT_TRUE(idml.starts_with("not an IDML package: invalid Zip archive: ")) << idml;
   EXPECT_TRUE(engine_.docs.empty());
+}
+
+TEST_F(FileDocTest, IdmlPackagesOpenWithTheirLinks) {
+  PM_REQUIRE_CORPUS(corpus);
+  // The links name the author's machine; the files lie in Links/ beside the
+  // package, the PNG there under another name.
+  const json::Value opened =
+      ok("file.openIdml", obj({{"path", utf8_from_path(corpus / "idml" / "package-test" / "test.idml")}}));
+  EXPECT_EQ(opened.find("index")->as_u64(), 0u);
+  const Document& doc = *engine_.active_slot()->document;
+  EXPECT_EQ(doc.title, "test");
+  std::set<std::string> read;
+  std::set<std::string> missing;
+  std::string seen;
+  for (const auto& [id, asset] : doc.assets) {
+    seen +=
+        cat(asset->name, " ", asset->mime, " ", asset->link.value_or("-"), " ", asset->bytes->size(), "\n");
+    if (asset->bytes->empty())
+      missing.insert(asset->name);
+    else
+      read.insert(asset->mime);
+  }
+  EXPECT_EQ(read, (std::set<std::string>{"image/jpeg", "image/svg+xml", "image/tiff"}));
+  EXPECT_EQ(missing, std::set<std::string>{"Tolokiwa,_Papua_New_Guinea,_Landsat.png"}) << seen;
+  // A package that stores designmap.xml before its mimetype is still told by its bytes.
+  ok("file.openBytes",
+     obj({{"base64", base64_encode(test::read_file(corpus / "idml" / "helgefox-test.idml"))},
+          {"name", "helge.idml"}}));
+  EXPECT_EQ(engine_.active_slot()->document->title, "helge");
 }
 
 TEST_F(FileDocTest, ReadersByNameTakeOnlyRegularFiles) {
@@ -305,8 +336,8 @@ TEST_F(FileDocTest, SerializeAndOpenBytesRoundTrip) {
   std::string idml("PK\x03\x04", 4);
   idml.resize(30, '\0');
   idml += "mimetypeapplication/vnd.adobe.indesign-idml-package";
-  EXPECT_EQ(error("file.openBytes", obj({{"base64", base64_encode(idml)}})),
-            "command `file.openIdml` is not available right now: IDML import is not built yet");
+  const std::string text = error("file.openBytes", obj({{"base64", base64_encode(idml)}}));
+  EXPECT_TRUE(text.starts_with("not an IDML package: ")) << text;
 }
 
 TEST_F(FileDocTest, RevertReloadsAndEmptiesUndo) {
@@ -608,10 +639,9 @@ TEST_F(RecoveryTest, AnEntryFromAnEarlierRunSurvivesANewDocument) {
   EXPECT_EQ(ok("file.recovery.list").as_array().size(), 4u);  // theirs and our one unsaved document
 }
 
-TEST_F(RecoveryTest, IdmlCommandsAnswerNotAvailable) {
+TEST_F(RecoveryTest, OpenIdmlNamesWhatIsMissing) {
   EXPECT_EQ(error("file.openIdml"), "invalid parameters for `file.openIdml`: missing `path` or `base64`");
-  EXPECT_EQ(error("file.openIdml", obj({{"base64", ""}})),
-            "command `file.openIdml` is not available right now: IDML import is not built yet");
+  EXPECT_EQ(error("file.openIdml", obj({{"base64", ""}})), "not an IDML package: missing designmap.xml");
 }
 
 TEST_F(FileDocTest, ExportIdmlWritesTheFileOrAnswersItsBytes) {

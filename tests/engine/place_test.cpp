@@ -22,6 +22,7 @@
 #include "format/project.h"
 #include "geom/path.h"
 #include "images/pixmap.h"
+#include "support/corpus.h"
 
 namespace pm {
 namespace {
@@ -662,6 +663,21 @@ TEST(FilePlace, SeveralLayoutObjectsAreGroupedInOneUndoStep) {
   EXPECT_EQ(other_slot.undo.back().label, "Place…");
   ASSERT_TRUE(run_command(other, "edit.undo", json::Value(json::Object{})));
   EXPECT_TRUE(same(other_slot.document, other_original));
+}
+
+TEST(PlaceLayoutPage, IdmlPageComesInAsOneGroup) {
+  PM_REQUIRE_CORPUS(corpus);
+  Engine engine = test::engine_with(commands(), letter_document());
+  const std::string idml = test::read_file(corpus / "idml" / "ch1nq-shapes.idml");
+  auto placed = run_command(engine, "file.place", with(b64(idml, "ch1nq-shapes.idml"), {{"layoutPage", 1u}}));
+  ASSERT_TRUE(placed) << error_text(placed);
+  EXPECT_GT(placed->find("items")->as_u64(), 1u);
+  EXPECT_EQ(placed->find("id")->as_u64(), 4242u);  // the fixture's object.group answer
+  auto damaged =
+      run_command(engine, "file.place", with(b64("PK not a package", "x.idml"), {{"layoutPage", 1u}}));
+  ASSERT_FALSE(damaged);
+  EXPECT_TRUE(error_text(damaged).starts_with("not an IDML package: invalid Zip archive: "))
+      << error_text(damaged);
 }
 
 }  // namespace

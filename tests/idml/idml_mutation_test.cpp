@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "idml/idml_corpus.h"
+#include "idml/import/idml_import.h"
 #include "idml/import/idml_readers.h"
 #include "idml/import/import_context.h"
 #include "support/mutate.h"
@@ -83,6 +86,53 @@ TEST(IdmlMutation, DamagedDesignmaps) {
                          IdmlImportContext ctx = new_import_context(nullptr);
                          EXPECT_TRUE(import_designmap(ctx, elements).has_value()) << "mutant " << i;
                        });
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// Mutants of the XML parts of a corpus package, one part damaged at a time
+// and the package rebuilt, each open as a document or as a clear error. Each
+// mutant reads the whole package (about 12 ms in the test build), so CI runs
+// a sample; PM_IDML_ALL_MUTANTS=1 runs the full 2,000 of each.
+void check_package_mutants(std::string_view package, std::uint64_t seed) {
+  const std::size_t count = std::getenv("PM_IDML_ALL_MUTANTS") ? test::kMutantCount : 300;
+  PM_REQUIRE_CORPUS(corpus);
+  auto zip = zip::Reader::open(test::read_file(corpus / "idml" / package));
+  ASSERT_TRUE(zip.has_value());
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::vector<std::size_t> xml;
+  for (const std::string& name : zip->names()) {
+    if (name.ends_with(".xml")) xml.push_back(entries.size());
+    entries.emplace_back(name, *zip->read(name));
+  }
+  ASSERT_FALSE(xml.empty());
+  std::size_t opened = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t target = xml[i % xml.size()];
+    zip::Writer w;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const std::string bytes = k == target ? test::mutant(entries[k].second, seed, i) : entries[k].second;
+      ASSERT_TRUE(w.add(entries[k].first, bytes, zip::Method::Store).has_value());
+    }
+    test::PeakMeter meter;
+    auto doc = import_idml(*w.finish(), nullptr);
+    if (doc)
+      ++opened;
+    else
+      EXPECT_TRUE(test::is_clear_error(doc.error().text())) << "mutant " << i;
+    EXPECT_LT(meter.peak(), kMutantMemoryLimit) << "mutant " << i;
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(opened, 0u);
+}
+
+TEST(IdmlMutation, DamagedPackagesOpenOrFail) {
+  check_package_mutants("tika-testIndesign.idml", 0x7A1);
+  check_package_mutants("ch1nq-text.idml", 0xC41);
 }
 
 }  // namespace

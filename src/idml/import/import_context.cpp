@@ -3,6 +3,7 @@
 #include "base/strings.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/style_ops.h"
+#include "idml/import/idml_import.h"
 
 namespace pm {
 
@@ -54,11 +55,18 @@ Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements el
   import_gradients(ctx, elements, pending);
   merge_pending_swatches(ctx, elements, std::move(pending));
   import_color_groups(ctx, elements);
-  // The style sheets come in here, once the story and spread readers exist.
+  import_styles(ctx, elements);
   import_footnote_options(ctx, elements);
   import_layers(ctx, elements);
-  // Then cross-reference formats, the index, stories, hyperlinks, parent
-  // spreads, spreads, sections and frame threads, in that order.
+  import_xref_formats(ctx, elements);
+  import_index_topics(ctx, elements);
+  import_stories(ctx, elements);
+  place_index_cross_references(ctx);
+  link_cross_references(ctx, elements);
+  import_parent_spreads(ctx, elements);
+  import_spreads(ctx, elements);
+  import_sections(ctx, elements);
+  order_frame_threads(ctx);
   return {};
 }
 

@@ -98,12 +98,22 @@ struct IdmlImportContext {
   FootnoteOptions footnoteOptions;
   std::unordered_map<std::string, Id> textDestinations;
   std::unordered_map<std::string, std::pair<Id, std::size_t>> xrefSources;
+  // Sources inside table cells and notes, by the record they made.
+  std::unordered_map<std::string, const CrossRef*> nestedXrefSources;
   IdmlNameMap xrefFormatNames;
   std::vector<XrefFormat> xrefFormats;
   std::unordered_map<std::string, std::vector<std::string>> topicPaths;
   std::vector<IndexRef> pendingIndexRefs;
   Id lastId = 0;
   IdmlLinkResolver linkResolver;
+  // The top-level story whose text anchors are being numbered, and how many
+  // each has had.
+  Id anchorOwner = 0;
+  std::unordered_map<Id, std::uint32_t> anchorCounts;
+  // What the import leaves out on purpose, for the caller to report.
+  std::size_t droppedAnchoredTextFrames = 0;
+  std::size_t droppedTextVariables = 0;
+  std::size_t droppedUrlHyperlinks = 0;
 
   // A new id from the one counter of the import.
   Id next_id() { return ++lastId; }

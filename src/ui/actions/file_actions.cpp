@@ -291,7 +291,7 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
       place ? place_file(app, actions::path_object("path", *path))
             : while_busy(app, [&] { return run_ui_command(app, id, actions::path_object("path", *path)); });
   if (!place && result && is_idml_name(*path))
-    set_idml_opened_notice(app);
+    report_idml_opened(app, *result);
   else if (!place && result)
     show_open_warnings(app, *result);
   return result;

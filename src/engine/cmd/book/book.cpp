@@ -19,9 +19,11 @@
 #include "doc/edit/doc_pages.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/idml_links.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
 #include "format/project.h"
+#include "idml/import/idml_import.h"
 #include "images/pdf.h"
 #include "pdf/export.h"
 
@@ -226,7 +228,11 @@ Result<Document, CommandError> load_book_document(const std::string& path) {
   // The file errors read "{path}: {error}" already.
   auto bytes = read_whole_file(path_from_utf8(path));
   if (!bytes) return Err(std::move(bytes).error());
-  if (is_idml_member_path(path)) return Err(CommandError::msg(cat(path, ": IDML import is not built yet")));
+  if (is_idml_member_path(path)) {
+    auto imported = import_idml(*bytes, plain_idml_link_resolver());
+    if (!imported) return Err(CommandError::msg(cat(path, ": ", imported.error().text())));
+    return std::move(*imported);
+  }
   return load_project_document(*bytes);
 }
 

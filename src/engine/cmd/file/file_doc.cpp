@@ -6,6 +6,7 @@
 #include "base/json/mapping.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "base/zip.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/presets.h"
 #include "engine/args.h"
@@ -15,6 +16,7 @@
 #include "engine/cmd/file/snippets.h"
 #include "engine/cmd/shared/menus.h"
 #include "engine/engine.h"
+#include "engine/idml_links.h"
 #include "engine/legacy_project/legacy_project.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
@@ -22,6 +24,7 @@
 #include "fonts/folder_fonts.h"
 #include "format/project.h"
 #include "idml/export/idml_export.h"
+#include "idml/import/idml_import.h"
 
 namespace pm {
 
@@ -44,16 +47,36 @@ bool ends_with_idml(std::string_view path) {
   return path.size() >= 5 && to_lower_ascii(path.substr(path.size() - 5)) == ".idml";
 }
 
-// A ZIP whose first entry is "mimetype" naming the IDML package type.
+// A ZIP whose first entry is "mimetype" naming the IDML package type, or
+// whose directory holds "designmap.xml" (some writers store it first).
 bool is_idml_package(std::string_view bytes) {
   constexpr std::string_view kMime = "application/vnd.adobe.indesign-idml-package";
-  if (bytes.size() < 38 || bytes.substr(0, 4) != std::string_view("PK\x03\x04", 4) ||
-      bytes.substr(30, 8) != "mimetype")
-    return false;
-  const std::size_t extra =
-      static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8);
-  const std::size_t at = 38 + extra;
-  return bytes.size() >= at + kMime.size() && bytes.substr(at, kMime.size()) == kMime;
+  if (bytes.size() < 38 || bytes.substr(0, 4) != std::string_view("PK\x03\x04", 4)) return false;
+  if (bytes.substr(30, 8) == "mimetype") {
+    const std::size_t extra =
+        static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8);
+    const std::size_t at = 38 + extra;
+    if (bytes.size() >= at + kMime.size() && bytes.substr(at, kMime.size()) == kMime) return true;
+  }
+  auto archive = zip::Reader::borrow(bytes);
+  return archive && archive->contains("designmap.xml");
+}
+
+// The imported document, its links pointing at the files that answered.
+Result<Document, CommandError> import_idml_with_links(std::string_view bytes, std::optional<fs::path> base,
+                                                      std::vector<std::string>& warnings) {
+  std::map<std::string, std::string> found;
+  auto doc = import_idml(bytes, searching_idml_link_resolver(std::move(base), found), &warnings);
+  if (!doc) return Err(CommandError::msg(doc.error().text()));
+  for (auto& [id, asset] : doc->assets) {
+    if (!asset->link) continue;
+    auto hit = found.find(*asset->link);
+    if (hit == found.end()) continue;
+    Asset changed = *asset;
+    changed.link = hit->second;
+    asset = share(std::move(changed));
+  }
+  return std::move(*doc);
 }
 
 std::string path_text(const fs::path& path) { return utf8::sanitize(utf8_from_path(path)); }
@@ -385,9 +408,12 @@ CommandResult handle_file_revert(Engine& engine, Value) {
   const fs::path path = *old.path;
   auto bytes = read_whole_file(path);
   if (!bytes) return Err(std::move(bytes.error()));
-  if (ends_with_idml(utf8_from_path(path)))
-    return Err(CommandError::not_available("file.revert", "IDML import is not built yet"));
-  auto doc = load_project_document(*bytes);
+  auto doc = [&]() -> Result<Document, CommandError> {
+    if (!ends_with_idml(utf8_from_path(path))) return load_project_document(*bytes);
+    auto imported = import_idml(*bytes, plain_idml_link_resolver());
+    if (!imported) return Err(CommandError::msg(imported.error().text()));
+    return std::move(*imported);
+  }();
   if (!doc) return Err(std::move(doc.error()));
   DocumentFonts fonts = load_document_fonts_folder(*doc, path);
 
@@ -434,14 +460,42 @@ CommandResult handle_file_recovery_open(Engine& engine, Value args) {
 
 // ---- IDML -----------------------------------------------------------------
 
-CommandResult handle_file_open_idml(Engine&, Value args) {
-  if (!json_get_str(args, "base64")) {
+CommandResult handle_file_open_idml(Engine& engine, Value args) {
+  std::string bytes;
+  std::optional<std::string> title;
+  std::optional<fs::path> path;
+  if (const auto text = json_get_str(args, "base64")) {
+    bytes = base64_decode(*text);
+    if (auto name = json_get_str(args, "name")) {
+      std::string_view t = *name;
+      while (t.ends_with(".idml")) t.remove_suffix(5);
+      title = std::string(t);
+    }
+  } else {
     const auto p = json_get_str(args, "path");
     if (!p) return Err(CommandError::invalid_params("file.openIdml", "missing `path` or `base64`"));
-    auto bytes = read_whole_file(path_from_utf8(*p));
-    if (!bytes) return Err(std::move(bytes.error()));
+    path = path_from_utf8(*p);
+    auto read = read_whole_file(*path);
+    if (!read) return Err(std::move(read.error()));
+    bytes = std::move(*read);
+    if (path->has_filename()) title = utf8_from_path(path->stem());
   }
-  return Err(CommandError::not_available("file.openIdml", "IDML import is not built yet"));
+  std::optional<fs::path> base;
+  if (path && path->has_parent_path()) base = path->parent_path();
+  std::vector<std::string> warnings;
+  auto doc = PM_TRY(import_idml_with_links(bytes, std::move(base), warnings));
+  if (title) doc.title = *title;
+  DocumentFonts fonts;
+  if (path) fonts = load_document_fonts_folder(doc, *path);
+  warnings.insert(warnings.end(), fonts.warnings.begin(), fonts.warnings.end());
+  DocSlot slot = new_slot(engine, std::move(doc));
+  slot.document_fonts = std::move(fonts.handle);
+  const std::size_t index = add_document(engine, std::move(slot));
+  Object out;
+  out.insert_or_assign("documentFonts", Value(fonts.faces));
+  out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));
+  out.insert_or_assign("warnings", string_array(warnings));
+  return Value(std::move(out));
 }
 
 CommandResult handle_file_export_idml(Engine& engine, Value args) {

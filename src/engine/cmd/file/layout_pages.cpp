@@ -13,8 +13,10 @@
 #include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/idml_links.h"
 #include "engine/runner.h"
 #include "format/project.h"
+#include "idml/import/idml_import.h"
 
 namespace pm {
 
@@ -163,10 +165,17 @@ Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Doc
 
 CommandResult place_layout_page(Engine& engine, const json::Value& args, const FileSource& source,
                                 std::string_view lower_name) {
-  if (lower_name.size() >= 5 && lower_name.substr(lower_name.size() - 5) == ".idml")
-    return Err(CommandError::not_available(kLayoutPagesFilePlace, "IDML import is not built yet"));
-  auto loaded = read_project(source.bytes);
-  if (!loaded) return Err(CommandError::msg(loaded.error().message()));
+  Result<Document, CommandError> loaded = [&]() -> Result<Document, CommandError> {
+    if (lower_name.size() >= 5 && lower_name.substr(lower_name.size() - 5) == ".idml") {
+      auto imported = import_idml(source.bytes, plain_idml_link_resolver());
+      if (!imported) return Err(CommandError::msg(imported.error().text()));
+      return std::move(*imported);
+    }
+    auto project = read_project(source.bytes);
+    if (!project) return Err(CommandError::msg(project.error().message()));
+    return std::move(*project);
+  }();
+  if (!loaded) return Err(std::move(loaded.error()));
   const Document& layout = *loaded;
 
   std::uint64_t n = 0;

@@ -87,6 +87,14 @@ void set_idml_opened_notice(UiApp& app) {
                            "ancr\u00e9s : Aide \u203a Travailler avec InDesign.");
 }
 
+void report_idml_opened(UiApp& app, const json::Value& result) {
+  set_idml_opened_notice(app);
+  const json::Value* warnings = result.find("warnings");
+  if (!warnings || !warnings->is_array()) return;
+  for (const json::Value& w : warnings->as_array())
+    if (w.is_string()) app.status_message += " " + w.as_string();
+}
+
 void set_idml_exported_message(UiApp& app, std::string_view path) {
   const std::string_view name = file_name_of(path);
   set_status_message(app,

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/json/value.h"
+
 namespace pm {
 
 struct UiApp;
@@ -25,6 +27,8 @@ std::string indesign_document_explanation(bool english, std::string_view file_na
 // guide with the same text as its notice.
 void explain_indesign_document(UiApp& app, std::string_view path);
 void set_idml_opened_notice(UiApp& app);
+// The notice, followed by what the import left out (the result's "warnings").
+void report_idml_opened(UiApp& app, const json::Value& result);
 void set_idml_exported_message(UiApp& app, std::string_view path);
 
 // Opens the guide with `notice`, dropping any earlier one ("help.indesign").

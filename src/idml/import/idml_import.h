@@ -1,0 +1,69 @@
+#pragma once
+// Opening an IDML package as a document, and the story, spread and page-item
+// readers the designmap walk calls.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "doc/document.h"
+#include "doc/frame.h"
+#include "doc/spread.h"
+#include "doc/story.h"
+#include "idml/import/import_context.h"
+#include "idml/xml_tree.h"
+
+namespace pm {
+
+// A package may hold no entry larger than this once inflated, nor more than
+// kIdmlMaxPackage in all.
+inline constexpr std::uint64_t kIdmlMaxEntry = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t kIdmlMaxPackage = std::uint64_t{512} << 20;
+
+// The document an IDML package makes, validated, or the first failure.
+// `link_loader` gives the bytes of a linked file the package does not embed.
+// What was left out on purpose goes to `warnings` when given, one text a kind.
+Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver link_loader,
+                                        std::vector<std::string>* warnings = nullptr);
+
+// The context's collections moved into a new document titled from the
+// designmap root's "Name".
+Result<Document, IdmlError> build_document(IdmlImportContext ctx, const XmlAttributes& root_attributes);
+
+// "ItemTransform": six numbers, else the identity.
+Affine parse_item_transform(std::optional<std::string_view> value);
+TextFrameOptions read_text_frame_options(const XmlElement& preference);
+
+// One page item (Rectangle, Oval, Polygon, GraphicLine, TextFrame, Group)
+// under a parent transform, or nothing for any other element.
+std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& element,
+                                      const Affine& parent);
+// The placed file a frame holds, as an asset of the import and the
+// frame's graphic content, with the frame's fitting.
+void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const XmlElement& graphic,
+                         Item& item);
+Spread read_spread(IdmlImportContext& ctx, const XmlElement& element, Id id, bool master);
+
+// The story an element of story content makes (a Story, a Footnote, a
+// table Cell); `id` 0 for the stories held inside another record.
+Story build_idml_story(IdmlImportContext& ctx, Id id, const XmlElement& element);
+
+// The walk's passes of this layer, in the order they run.
+void import_styles(IdmlImportContext& ctx, IdmlElements elements);
+void import_xref_formats(IdmlImportContext& ctx, IdmlElements elements);
+void import_index_topics(IdmlImportContext& ctx, IdmlElements elements);
+// Puts the index's see and see-also entries at the start of the first story
+// that has text.
+void place_index_cross_references(IdmlImportContext& ctx);
+void import_stories(IdmlImportContext& ctx, IdmlElements elements);
+void import_parent_spreads(IdmlImportContext& ctx, IdmlElements elements);
+void import_spreads(IdmlImportContext& ctx, IdmlElements elements);
+void import_sections(IdmlImportContext& ctx, IdmlElements elements);
+void order_frame_threads(IdmlImportContext& ctx);
+// Points each cross-reference at the text anchor its source names.
+void link_cross_references(IdmlImportContext& ctx, IdmlElements elements);
+
+}  // namespace pm

@@ -1,0 +1,139 @@
+// The package: its entries read from the archive, the designmap with the
+// parts it names spliced in, the walk, the document and its check.
+
+#include <chrono>
+#include <unordered_map>
+
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "base/zip.h"
+#include "doc/edit/options_default.h"
+#include "doc/edit/validate.h"
+#include "doc/text/text_unicode.h"
+#include "idml/import/idml_import.h"
+
+namespace pm {
+
+namespace {
+
+IdmlError package_error(std::string message) { return {IdmlError::Kind::Package, {}, std::move(message)}; }
+
+// The archive reader words a size over the limit as "entry {name} is too
+// large"; a package names the limit.
+IdmlError entry_error(std::string_view name, std::string message) {
+  if (message == cat("entry ", utf8::sanitize(name), " is too large"))
+    message = cat(utf8::sanitize(name), " is larger than 256 MiB uncompressed");
+  else if (message == "archive expands beyond the size limit")
+    message = "the package is larger than 512 MiB uncompressed";
+  return xml_part_error(utf8::sanitize(name), message);
+}
+
+}  // namespace
+
+Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver link_loader,
+                                        std::vector<std::string>* warnings) {
+  zip::Limits limits;
+  limits.max_entry = kIdmlMaxEntry;
+  limits.max_total = kIdmlMaxPackage;
+  auto archive = zip::Reader::borrow(bytes, limits);
+  if (!archive) {
+    std::string message = archive.error().message;
+    if (!message.starts_with("invalid Zip archive") && !message.starts_with("unsupported Zip archive"))
+      message = cat("invalid Zip archive: ", message);
+    return Err(package_error(std::move(message)));
+  }
+  // Later entries of one name replace earlier ones.
+  std::unordered_map<std::string, std::string> entries;
+  const std::vector<std::string>& names = archive->names();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.ends_with('/') || name.ends_with('\\')) continue;
+    auto data = archive->read_at(i);
+    if (!data) return Err(entry_error(name, data.error().message));
+    entries[name] = std::move(*data);
+  }
+  if (auto mime = entries.find("mimetype"); mime != entries.end()) {
+    const std::string text = std::string(trim_unicode_white_space(utf8::sanitize(mime->second)));
+    if (text != "application/vnd.adobe.indesign-idml-package")
+      return Err(package_error(cat("unexpected mimetype `", text, "`")));
+  }
+  auto designmap_bytes = entries.find("designmap.xml");
+  if (designmap_bytes == entries.end()) return Err(package_error("missing designmap.xml"));
+  auto root = parse_xml_dom(designmap_bytes->second);
+  if (!root) return Err(xml_part_error("designmap.xml", root.error().message));
+  if (xml_local_name(root->name) != "Document")
+    return Err(package_error(cat("designmap root is <", root->name, ">")));
+
+  std::vector<XmlElement> list;
+  for (XmlNode& node : root->children) {
+    XmlElement* e = node.element();
+    if (!e) continue;
+    if (e->name.size() >= 6 && e->name.starts_with("idPkg:")) {
+      const auto src = find_xml_attribute(*e, "src");
+      if (!src) continue;
+      auto part_bytes = entries.find(std::string(*src));
+      if (part_bytes == entries.end()) continue;
+      auto part = parse_xml_dom(part_bytes->second);
+      if (!part) return Err(xml_part_error(utf8::sanitize(*src), part.error().message));
+      for (XmlNode& child : part->children)
+        if (XmlElement* c = child.element()) list.push_back(std::move(*c));
+      part_bytes->second = std::string();  // each part is read once
+    } else {
+      list.push_back(std::move(*e));
+    }
+  }
+  entries.clear();
+  IdmlImportContext ctx = new_import_context(std::move(link_loader));
+  if (auto walked = import_designmap(ctx, list); !walked) return Err(std::move(walked.error()));
+  if (warnings) {
+    const auto left_out = [&](std::size_t n, std::string_view what) {
+      if (n > 0) warnings->push_back(cat("IDML import left out ", n, " ", what));
+    };
+    left_out(ctx.droppedAnchoredTextFrames, "anchored text frame(s)");
+    left_out(ctx.droppedTextVariables, "text variable(s)");
+    left_out(ctx.droppedUrlHyperlinks, "URL hyperlink(s)");
+  }
+  auto doc = build_document(std::move(ctx), root->attributes);
+  if (!doc) return Err(std::move(doc.error()));
+  if (auto valid = validate_document(*doc); !valid) return Err(invalid_document_error(valid.error()));
+  return doc;
+}
+
+Result<Document, IdmlError> build_document(IdmlImportContext ctx, const XmlAttributes& root_attributes) {
+  std::string title;
+  if (auto name = find_xml_attribute(root_attributes, "Name")) {
+    std::string_view t = *name;
+    while (t.ends_with(".indd")) t.remove_suffix(5);
+    title = std::string(t);
+  }
+  if (title.empty()) title = "Untitled";
+  if (ctx.spreads.empty()) return Err(IdmlError{IdmlError::Kind::Invalid, {}, "document has no spreads"});
+  Document doc;
+  doc.title = std::move(title);
+  ctx.settings.lists = std::move(ctx.lists);
+  doc.settings = std::move(ctx.settings);
+  for (Spread& s : ctx.spreads) doc.spreads.push_back(share(std::move(s)));
+  for (Spread& s : ctx.parents) doc.parents.push_back(share(std::move(s)));
+  doc.layers = std::move(ctx.layers);
+  for (auto& [id, story] : ctx.stories) doc.stories.emplace(id, share(std::move(story)));
+  doc.styles = share(std::move(ctx.styles));
+  doc.swatches = std::move(ctx.swatches);
+  doc.colorGroups = std::move(ctx.colorGroups);
+  doc.strokeStyles = std::move(ctx.strokeStyles);
+  doc.inks = std::move(ctx.inks);
+  doc.conditions = std::move(ctx.conditions);
+  doc.sections = std::move(ctx.sections);
+  doc.assets = std::move(ctx.assets);
+  doc.footnoteOptions = std::move(ctx.footnoteOptions);
+  doc.xrefFormats = std::move(ctx.xrefFormats);
+  doc.nextId = ctx.lastId;
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  doc.created = now > 0 ? static_cast<std::int64_t>(now) : 0;
+  doc.endnoteOptions = endnote_options_default();
+  doc.textVariables = default_text_variables();
+  return doc;
+}
+
+}  // namespace pm

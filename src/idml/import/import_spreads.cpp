@@ -1,0 +1,566 @@
+// Spreads, pages and page items: item transforms, paths, text frames and
+// their options, groups, the spread passes, sections and frame threads.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <unordered_set>
+
+#include "base/strings.h"
+#include "doc/text/story_ops.h"
+#include "doc/text/text_unicode.h"
+#include "idml/idml_lists.h"
+#include "idml/import/idml_elements.h"
+#include "idml/import/idml_import.h"
+#include "idml/import/idml_readers.h"
+#include "idml/lib/corner_names.h"
+
+namespace pm {
+
+namespace {
+
+std::string_view spread_attr(const XmlElement& e, std::string_view name, std::string_view absent) {
+  auto v = find_xml_attribute(e, name);
+  return v ? *v : absent;
+}
+
+const XmlElement* first_child_named(const XmlElement& e, std::string_view name) {
+  for (const XmlNode& n : e.children)
+    if (const XmlElement* c = n.element(); c && xml_local_name(c->name) == name) return c;
+  return nullptr;
+}
+
+// A property element: the named child of the element's first Properties child.
+const XmlElement* property_child(const XmlElement& e, std::string_view name) {
+  const XmlElement* props = first_child_named(e, "Properties");
+  return props ? first_child_named(*props, name) : nullptr;
+}
+
+std::optional<Point> point_attr(const XmlElement& e, std::string_view name) {
+  auto v = find_xml_attribute(e, name);
+  if (!v) return std::nullopt;
+  const std::vector<double> n = parse_number_list(*v);
+  if (n.size() < 2) return std::nullopt;
+  return Point{n[0], n[1]};
+}
+
+PathData read_path_geometry(const XmlElement& e) {
+  PathData path;
+  const XmlElement* geometry = property_child(e, "PathGeometry");
+  if (!geometry) return path;
+  for (const XmlNode& n : geometry->children) {
+    const XmlElement* g = n.element();
+    if (!g || xml_local_name(g->name) != "GeometryPathType") continue;
+    SubPath sub;
+    sub.closed = spread_attr(*g, "PathOpen", "") != "true";
+    if (const XmlElement* points = first_child_named(*g, "PathPointArray")) {
+      for (const XmlNode& pn : points->children) {
+        const XmlElement* p = pn.element();
+        if (!p || xml_local_name(p->name) != "PathPointType") continue;
+        const auto anchor = point_attr(*p, "Anchor");
+        if (!anchor) continue;
+        sub.anchors.push_back(anchor_from_directions(*anchor,
+                                                     point_attr(*p, "LeftDirection").value_or(*anchor),
+                                                     point_attr(*p, "RightDirection").value_or(*anchor)));
+      }
+    }
+    if (!sub.anchors.empty()) path.subpaths.push_back(std::move(sub));
+  }
+  return path;
+}
+
+// A tint in percent as a fraction; held to 0..1, absent when not a number.
+std::optional<float> percent_fraction(const XmlElement& e, std::string_view name) {
+  const auto v = xml_attr_f64(e, name);
+  if (!v || *v < 0) return std::nullopt;
+  return static_cast<float>(std::min(*v / 100.0, 1.0));
+}
+
+void read_item_appearance(IdmlImportContext& ctx, const XmlElement& e, Item& item, bool group) {
+  if (auto style = find_xml_attribute(e, "AppliedObjectStyle")) {
+    auto found = ctx.objectStyleNames.find(std::string(*style));
+    if (found != ctx.objectStyleNames.end()) item.objectStyle = found->second;
+  }
+  if (!group) {
+    if (auto color = object_style_attribute(ctx, e.attributes, "FillColor"))
+      item.fill.swatch = swatch_ref(ctx, *color);
+    if (auto tint = percent_fraction(e, "FillTint")) item.fill.tint = *tint;
+    item.stroke = read_idml_stroke(ctx, e.attributes, true);
+  }
+  const std::array<std::string_view, 4> names = corner_names_for_path(item.path);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto option = find_xml_attribute(e, cat(names[i], "CornerOption"));
+    const auto radius = xml_attr_f64(e, cat(names[i], "CornerRadius"));
+    if (option) item.corners.corners[i].shape = corner_shape_from_idml(*option);
+    if (radius && *radius >= 0) item.corners.corners[i].size = *radius;
+  }
+  if (const XmlElement* blend = first_child_named(e, "TransparencySetting")) {
+    if (const XmlElement* b = first_child_named(*blend, "BlendingSetting")) {
+      if (auto v = xml_attr_f64(*b, "Opacity"))
+        item.opacity = static_cast<float>(std::clamp(*v / 100.0, 0.0, 1.0));
+    }
+  }
+}
+
+}  // namespace
+
+Affine parse_item_transform(std::optional<std::string_view> value) {
+  if (!value) return {};
+  const std::vector<double> n = parse_number_list(*value);
+  if (n.size() != 6) return {};
+  return {n[0], n[1], n[2], n[3], n[4], n[5]};
+}
+
+TextFrameOptions read_text_frame_options(const XmlElement& p) {
+  TextFrameOptions o = text_frame_options_default();
+  if (auto v = xml_attr_f64(p, "TextColumnCount"))
+    o.columns = static_cast<std::uint32_t>(std::clamp(*v, 1.0, 40.0));
+  if (spread_attr(p, "UseFixedColumnWidth", "") == "true")
+    o.columnsKind = ColumnsKind::FixedWidth;
+  else if (spread_attr(p, "UseFlexibleColumnWidth", "") == "true")
+    o.columnsKind = ColumnsKind::FlexibleWidth;
+  if (auto v = xml_attr_f64(p, "TextColumnGutter")) o.gutter = std::max(*v, 0.0);
+  if (o.columnsKind != ColumnsKind::FixedNumber)
+    o.columnWidth = std::max(xml_attr_f64(p, "TextColumnFixedWidth").value_or(0), 0.0);
+  o.balanceColumns = spread_attr(p, "VerticalBalanceColumns", "") == "true";
+  const auto finite = [](std::string_view text) { return parse_idml_f64(trim_unicode_white_space(text)); };
+  if (const XmlElement* inset = property_child(p, "InsetSpacing")) {
+    std::vector<const XmlElement*> elements;
+    for (const XmlNode& n : inset->children)
+      if (const XmlElement* c = n.element()) elements.push_back(c);
+    const bool list = spread_attr(*inset, "type", "") == "list" ||
+                      std::any_of(elements.begin(), elements.end(),
+                                  [](const XmlElement* c) { return xml_local_name(c->name) == "ListItem"; });
+    if (list) {
+      std::array<double, 4> v{};
+      bool ok = elements.size() == 4;
+      for (std::size_t i = 0; ok && i < 4; ++i) {
+        const XmlElement* c = elements[i];
+        const bool plain = xml_local_name(c->name) == "ListItem" &&
+                           std::none_of(c->children.begin(), c->children.end(),
+                                        [](const XmlNode& n) { return n.element() != nullptr; });
+        const auto number = plain ? finite(xml_text_content(*c)) : std::nullopt;
+        ok = number.has_value();
+        if (ok) v[i] = *number;
+      }
+      if (ok) o.inset = v;
+    } else if (elements.empty()) {
+      if (auto number = finite(xml_text_content(*inset))) o.inset = {*number, *number, *number, *number};
+    }
+  } else if (auto attr = find_xml_attribute(p, "InsetSpacing")) {
+    if (auto number = finite(*attr)) o.inset = {*number, *number, *number, *number};
+  }
+  const std::string_view vj = spread_attr(p, "VerticalJustification", "");
+  o.verticalJustification = vj == "CenterAlign"    ? VerticalJustification::Center
+                            : vj == "BottomAlign"  ? VerticalJustification::Bottom
+                            : vj == "JustifyAlign" ? VerticalJustification::Justify
+                                                   : VerticalJustification::Top;
+  o.vjParagraphSpacingLimit = xml_attr_f64(p, "VerticalThreshold").value_or(0);
+  const std::string_view fb = spread_attr(p, "FirstBaselineOffset", "");
+  o.firstBaseline = fb == "CapHeight"       ? FirstBaseline::CapHeight
+                    : fb == "LeadingOffset" ? FirstBaseline::Leading
+                    : fb == "XHeight"       ? FirstBaseline::XHeight
+                    : fb == "FixedHeight"   ? FirstBaseline::Fixed
+                                            : FirstBaseline::Ascent;
+  o.firstBaselineMin = xml_attr_f64(p, "MinimumFirstBaselineOffset").value_or(0);
+  o.ignoreWrap = spread_attr(p, "IgnoreWrap", "") == "true";
+  const std::string_view as = spread_attr(p, "AutoSizingType", "");
+  o.autoSize = as == "HeightOnly"                     ? AutoSize::HeightOnly
+               : as == "WidthOnly"                    ? AutoSize::WidthOnly
+               : as == "HeightAndWidth"               ? AutoSize::HeightAndWidth
+               : as == "HeightAndWidthProportionally" ? AutoSize::HeightAndWidthProportionally
+                                                      : AutoSize::Off;
+  static constexpr std::array<std::string_view, 9> kPoints{
+      "TopLeftPoint",     "TopCenterPoint",  "TopRightPoint",     "LeftCenterPoint", "CenterPoint",
+      "RightCenterPoint", "BottomLeftPoint", "BottomCenterPoint", "BottomRightPoint"};
+  const std::string_view ref = spread_attr(p, "AutoSizingReferencePoint", "");
+  o.autoSizeRef = 1;
+  for (std::size_t i = 0; i < kPoints.size(); ++i)
+    if (ref == kPoints[i]) o.autoSizeRef = static_cast<std::uint8_t>(i);
+  return o;
+}
+
+std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& e, const Affine& parent) {
+  const std::string_view kind = xml_local_name(e.name);
+  Shape shape;
+  if (kind == "Rectangle" || kind == "TextFrame")
+    shape = Shape::Rectangle;
+  else if (kind == "Oval")
+    shape = Shape::Oval;
+  else if (kind == "Polygon")
+    shape = Shape::Polygon;
+  else if (kind == "GraphicLine")
+    shape = Shape::GraphicLine;
+  else if (kind == "Group")
+    shape = Shape::Group;
+  else
+    return std::nullopt;
+  const Id id = ctx.next_id();
+  if (auto self = find_xml_attribute(e, "Self")) ctx.frameItemIds[std::string(*self)] = id;
+  std::optional<Id> layer;
+  if (auto l = find_xml_attribute(e, "ItemLayer"); l && !ctx.layerIds.empty()) {
+    auto found = ctx.layerIds.find(std::string(*l));
+    if (found != ctx.layerIds.end()) layer = found->second;
+  }
+  if (!layer && !ctx.layers.empty()) layer = ctx.layers.front().id;
+  Item item = new_item(id, layer, shape, read_path_geometry(e));
+  item.xf = affine_multiply(parent, parse_item_transform(find_xml_attribute(e, "ItemTransform")));
+  const std::string_view name = spread_attr(e, "Name", "");
+  if (name != "$ID/") item.name = std::string(name);
+  item.locked = spread_attr(e, "Lock", "") == "true";
+  item.hidden = spread_attr(e, "Visible", "") == "false";
+  item.nonprinting = spread_attr(e, "Nonprinting", "") == "true";
+  read_item_appearance(ctx, e, item, kind == "Group");
+
+  if (kind != "TextFrame") {
+    if (const XmlElement* path = first_child_named(e, "TextPath")) {
+      const std::string story = std::string(spread_attr(*path, "ParentStory", "n"));
+      auto found = ctx.storyIds.find(story);
+      if (found != ctx.storyIds.end()) {
+        TextFrame frame{found->second, text_frame_options_default()};
+        PathType type;
+        const double start = xml_attr_f64(*path, "StartBracket").value_or(0);
+        type.start = start > 0 ? start : 0;
+        type.flip = spread_attr(*path, "FlipPathEffect", "") == "Flipped";
+        const std::string_view align = spread_attr(*path, "TextAlignment", "");
+        type.align = align == "CenterAlignment"      ? PathAlign::Center
+                     : align == "AscenderAlignment"  ? PathAlign::Ascender
+                     : align == "DescenderAlignment" ? PathAlign::Descender
+                                                     : PathAlign::Baseline;
+        frame.options.path = type;
+        item.content = std::move(frame);
+        ctx.frameLinks.push_back(FrameLink{story, "n", id, "n"});
+      }
+    }
+  }
+  if (kind == "Group") {
+    Group group;
+    for (const XmlNode& n : e.children)
+      if (const XmlElement* c = n.element())
+        if (auto member = import_page_items(ctx, *c, Affine{}))
+          group.items.push_back(share(std::move(*member)));
+    item.content = std::move(group);
+    item.fill = fill_with_swatch("[None]");
+    item.stroke = no_stroke();
+    return item;
+  }
+  if (kind == "TextFrame") {
+    const std::string story = std::string(spread_attr(e, "ParentStory", "n"));
+    Id story_id;
+    if (auto found = ctx.storyIds.find(story); found != ctx.storyIds.end()) {
+      story_id = found->second;
+    } else {
+      story_id = ctx.next_id();
+      ctx.stories[story_id] = story_new(story_id);
+      ctx.storyIds[cat("#orphan", story_id)] = story_id;
+    }
+    TextFrame frame{story_id, text_frame_options_default()};
+    if (const XmlElement* pref = first_child_named(e, "TextFramePreference"))
+      frame.options = read_text_frame_options(*pref);
+    if (const XmlElement* grid = first_child_named(e, "BaselineFrameGridOption")) {
+      if (spread_attr(*grid, "UseCustomBaselineFrameGrid", "") == "true") {
+        frame.options.baselineGrid =
+            std::pair{xml_attr_f64(*grid, "StartingOffsetForBaselineFrameGrid").value_or(0),
+                      xml_attr_f64(*grid, "BaselineFrameGridIncrement").value_or(12)};
+      }
+    }
+    item.content = std::move(frame);
+    ctx.frameLinks.push_back(FrameLink{story, std::string(spread_attr(e, "PreviousTextFrame", "n")), id,
+                                       std::string(spread_attr(e, "NextTextFrame", "n"))});
+    return item;
+  }
+  static constexpr std::array<std::string_view, 7> kGraphics{"PDF",  "EPS",   "WMF",         "SVG",
+                                                             "PICT", "Image", "ImportedPage"};
+  for (const XmlNode& n : e.children) {
+    const XmlElement* c = n.element();
+    if (c && std::find(kGraphics.begin(), kGraphics.end(), xml_local_name(c->name)) != kGraphics.end()) {
+      read_placed_graphic(ctx, e, *c, item);
+      return item;
+    }
+  }
+  std::vector<Shared<Item>> nested;
+  for (const XmlNode& n : e.children) {
+    const XmlElement* c = n.element();
+    if (!c) continue;
+    const std::string_view k = xml_local_name(c->name);
+    if (k == "Rectangle" || k == "Oval" || k == "Polygon" || k == "GraphicLine" || k == "TextFrame" ||
+        k == "Group")
+      if (auto member = import_page_items(ctx, *c, Affine{})) nested.push_back(share(std::move(*member)));
+  }
+  if (!nested.empty()) item.content = Group{std::move(nested)};
+  return item;
+}
+
+namespace {
+
+struct PageBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+PageBox page_box(const IdmlImportContext& ctx, const XmlElement& page) {
+  double top = 0, left = 0, bottom = ctx.settings.pageHeight, right = ctx.settings.pageWidth;
+  if (auto b = find_xml_attribute(page, "GeometricBounds")) {
+    const std::vector<double> n = parse_number_list(*b);
+    if (n.size() == 4) {
+      top = n[0], left = n[1], bottom = n[2], right = n[3];
+    }
+  }
+  const Affine m = parse_item_transform(find_xml_attribute(page, "ItemTransform"));
+  const Point a = m.apply({left, top}), c = m.apply({right, bottom});
+  return {std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+}
+
+bool item_on_parent_spreads(const IdmlImportContext& ctx, Id id) {
+  std::vector<const Item*> stack;
+  for (const Spread& s : ctx.parents)
+    for (const auto& it : s.items) stack.push_back(&*it);
+  while (!stack.empty()) {
+    const Item* it = stack.back();
+    stack.pop_back();
+    if (it->id == id) return true;
+    if (auto g = std::get_if<Group>(&it->content))
+      for (const auto& m : g->items) stack.push_back(&*m);
+  }
+  return false;
+}
+
+std::vector<std::string_view> spread_tokens(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r') {
+      if (i > start) out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> split_master_name(std::string_view name) {
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return {std::string(name), std::string(name)};
+  return {std::string(name.substr(0, dash)), std::string(name.substr(dash + 1))};
+}
+
+}  // namespace
+
+Spread read_spread(IdmlImportContext& ctx, const XmlElement& element, Id id, bool master) {
+  Spread spread;
+  spread.id = id;
+  spread.allowShuffle = spread_attr(element, "AllowPageShuffle", "") != "false";
+  const bool show_parent_items = spread_attr(element, "ShowMasterItems", "") != "false";
+  const auto pages = children_named(element.children, "Page");
+  std::vector<PageBox> boxes;
+  for (const XmlElement* p : pages) boxes.push_back(page_box(ctx, *p));
+  // Pages the file places nowhere (no bounds and no transform) stand side by
+  // side from the spine, as the binding puts them.
+  bool all_unplaced = !pages.empty();
+  for (const XmlElement* p : pages)
+    if (find_xml_attribute(*p, "GeometricBounds") || find_xml_attribute(*p, "ItemTransform"))
+      all_unplaced = false;
+  if (all_unplaced && pages.size() > 1) {
+    const std::string_view binding = spread_attr(element, "BindingLocation", "");
+    const double w = ctx.settings.pageWidth;
+    std::size_t spine = 0;
+    if (!binding.empty())
+      if (auto v = parse_idml_f64(binding); v && *v >= 0) spine = static_cast<std::size_t>(std::min(*v, 1e6));
+    spine = std::min(spine, pages.size());
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      const double left = (static_cast<double>(k) - static_cast<double>(spine)) * w;
+      boxes[k].left = left;
+      boxes[k].right = left + w;
+    }
+  }
+  double ox = 0, oy = 0;
+  if (!boxes.empty()) {
+    ox = std::numeric_limits<double>::infinity();
+    oy = std::numeric_limits<double>::infinity();
+    for (const PageBox& b : boxes) {
+      if (b.left < ox) ox = b.left;
+      if (b.top < oy) oy = b.top;
+    }
+    if (!std::isfinite(ox)) ox = 0, oy = 0;
+    if (!std::isfinite(oy)) oy = 0;
+  }
+  const std::size_t page_base = [&] {
+    std::size_t n = 0;
+    for (const Spread& s : ctx.spreads) n += s.pages.size();
+    return n;
+  }();
+  for (std::size_t k = 0; k < pages.size(); ++k) {
+    const XmlElement& pe = *pages[k];
+    Page page;
+    page.id = ctx.next_id();
+    page.width = boxes[k].right - boxes[k].left;
+    page.height = boxes[k].bottom - boxes[k].top;
+    if (!(page.width > 0)) page.width = ctx.settings.pageWidth;
+    if (!(page.height > 0)) page.height = ctx.settings.pageHeight;
+    page.x = boxes[k].left - ox;
+    if (const XmlElement* m = first_child_named(pe, "MarginPreference")) {
+      const auto length = [&](std::string_view n, double absent) {
+        const double v = xml_attr_f64(*m, n).value_or(absent);
+        return v >= 0 ? v : absent;
+      };
+      page.margins = {length("Top", 36), length("Bottom", 36), length("Left", 36), length("Right", 36)};
+      page.columns.count =
+          static_cast<std::uint32_t>(std::clamp(xml_attr_f64(*m, "ColumnCount").value_or(1), 1.0, 40.0));
+      page.columns.gutter = length("ColumnGutter", 12);
+    } else if (ctx.pageDefaults) {
+      page.margins = ctx.pageDefaults->first;
+      page.columns = ctx.pageDefaults->second;
+    } else {
+      page.margins = {36, 36, 36, 36};
+      page.columns = Columns{1, 12, std::nullopt};
+    }
+    if (!master && !ctx.masterSpreadIds.empty()) {
+      auto found = ctx.masterSpreadIds.find(std::string(spread_attr(pe, "AppliedMaster", "n")));
+      if (found != ctx.masterSpreadIds.end()) page.parent = found->second;
+    }
+    if (ctx.settings.facingPages) page.side = boxes[k].right <= 1e-6 ? PageSide::Left : PageSide::Right;
+    page.showParentItems = show_parent_items;
+    if (!master)
+      if (auto self = find_xml_attribute(pe, "Self")) ctx.pageIndexes[std::string(*self)] = page_base + k;
+    spread.pages.push_back(std::move(page));
+  }
+  const Affine shift = Affine::translate(-ox, -oy);
+  for (const XmlNode& n : element.children)
+    if (const XmlElement* c = n.element())
+      if (auto item = import_page_items(ctx, *c, shift)) spread.items.push_back(share(std::move(*item)));
+  for (std::size_t k = 0; k < pages.size(); ++k) {
+    if (auto list = find_xml_attribute(*pages[k], "OverrideList")) {
+      for (std::string_view token : spread_tokens(*list)) {
+        auto found = ctx.frameItemIds.find(std::string(token));
+        if (found != ctx.frameItemIds.end() && item_on_parent_spreads(ctx, found->second))
+          spread.pages[k].overridden.push_back(found->second);
+      }
+    }
+  }
+  if (master) {
+    ParentInfo info;
+    const auto name = find_xml_attribute(element, "Name");
+    const auto parts = name ? split_master_name(*name) : std::pair<std::string, std::string>{"A", "Parent"};
+    info.prefix = find_xml_attribute(element, "NamePrefix")
+                      ? std::string(*find_xml_attribute(element, "NamePrefix"))
+                      : parts.first;
+    info.name = find_xml_attribute(element, "BaseName")
+                    ? std::string(*find_xml_attribute(element, "BaseName"))
+                    : parts.second;
+    if (!pages.empty()) {
+      auto found = ctx.masterSpreadIds.find(std::string(spread_attr(*pages.front(), "AppliedMaster", "n")));
+      if (found != ctx.masterSpreadIds.end() && found->second != id) info.basedOn = found->second;
+    }
+    spread.parent = std::move(info);
+  }
+  return spread;
+}
+
+void import_parent_spreads(IdmlImportContext& ctx, IdmlElements elements) {
+  const auto masters = master_spread_elements(elements);
+  std::vector<Id> ids;
+  for (const XmlElement* m : masters) {
+    ids.push_back(ctx.next_id());
+    if (auto self = find_xml_attribute(*m, "Self")) ctx.masterSpreadIds[std::string(*self)] = ids.back();
+  }
+  for (std::size_t i = 0; i < masters.size(); ++i)
+    ctx.parents.push_back(read_spread(ctx, *masters[i], ids[i], true));
+}
+
+void import_spreads(IdmlImportContext& ctx, IdmlElements elements) {
+  for (const XmlElement& e : elements) {
+    if (xml_local_name(e.name) != "Spread") continue;
+    const Id id = ctx.next_id();
+    ctx.spreads.push_back(read_spread(ctx, e, id, false));
+  }
+}
+
+void import_sections(IdmlImportContext& ctx, IdmlElements elements) {
+  for (const XmlElement& e : elements) {
+    if (xml_local_name(e.name) != "Section") continue;
+    auto start = find_xml_attribute(e, "PageStart");
+    if (!start) continue;
+    auto found = ctx.pageIndexes.find(std::string(*start));
+    if (found == ctx.pageIndexes.end()) continue;
+    Section s;
+    s.start = found->second;
+    const bool continues = spread_attr(e, "ContinueNumbering", "") != "false";
+    if (s.start == 0 || !continues) {
+      const double n = xml_attr_f64(e, "PageNumberStart").value_or(1);
+      s.startNumber = static_cast<std::uint32_t>(std::clamp(n, 1.0, 4294967295.0));
+    }
+    const auto style = xml_attr_owned(e, "PageNumberStyle");
+    const std::string_view word = style ? trim_unicode_white_space(*style) : std::string_view();
+    s.style = word == "UpperRoman"     ? NumberStyle::UpperRoman
+              : word == "LowerRoman"   ? NumberStyle::LowerRoman
+              : word == "UpperLetters" ? NumberStyle::UpperLetters
+              : word == "LowerLetters" ? NumberStyle::LowerLetters
+              : word == "Symbols"      ? NumberStyle::Symbols
+                                       : NumberStyle::Arabic;
+    s.prefix = std::string(spread_attr(e, "SectionPrefix", ""));
+    s.marker = std::string(spread_attr(e, "Marker", ""));
+    s.includePrefix = spread_attr(e, "IncludeSectionPrefix", "") == "true";
+    ctx.sections.push_back(std::move(s));
+  }
+  std::stable_sort(ctx.sections.begin(), ctx.sections.end(),
+                   [](const Section& a, const Section& b) { return a.start < b.start; });
+  ctx.sections.erase(std::unique(ctx.sections.begin(), ctx.sections.end(),
+                                 [](const Section& a, const Section& b) { return a.start == b.start; }),
+                     ctx.sections.end());
+  if (ctx.sections.empty() || ctx.sections.front().start != 0) {
+    Section first;
+    first.startNumber = 1;
+    ctx.sections.insert(ctx.sections.begin(), first);
+  }
+}
+
+void order_frame_threads(IdmlImportContext& ctx) {
+  std::vector<FrameLink> links = std::move(ctx.frameLinks);
+  ctx.frameLinks.clear();
+  std::unordered_map<Id, Id> frame_story;
+  std::vector<const Item*> stack;
+  const auto collect = [&](const std::vector<Spread>& spreads) {
+    for (const Spread& s : spreads)
+      for (const auto& it : s.items) stack.push_back(&*it);
+  };
+  collect(ctx.spreads);
+  collect(ctx.parents);
+  while (!stack.empty()) {
+    const Item* it = stack.back();
+    stack.pop_back();
+    if (auto t = std::get_if<TextFrame>(&it->content)) frame_story.emplace(it->id, t->story);
+    if (auto g = std::get_if<Group>(&it->content))
+      for (const auto& m : g->items) stack.push_back(&*m);
+  }
+  std::map<Id, std::vector<const FrameLink*>> groups;
+  for (const FrameLink& l : links)
+    if (auto found = frame_story.find(l.item); found != frame_story.end())
+      groups[found->second].push_back(&l);
+  for (auto& [story, records] : groups) {
+    std::unordered_set<Id> members;
+    for (const FrameLink* r : records) members.insert(r->item);
+    std::unordered_map<Id, Id> next;
+    for (const FrameLink* r : records) {
+      auto found = ctx.frameItemIds.find(r->nextFrame);
+      if (found != ctx.frameItemIds.end() && members.count(found->second)) next[r->item] = found->second;
+    }
+    std::unordered_set<Id> has_prev;
+    for (const auto& [from, to] : next) has_prev.insert(to);
+    std::vector<Id> order;
+    std::unordered_set<Id> placed;
+    for (const FrameLink* r : records) {
+      if (has_prev.count(r->item) || placed.count(r->item)) continue;
+      for (Id at = r->item; !placed.count(at);) {
+        order.push_back(at);
+        placed.insert(at);
+        auto found = next.find(at);
+        if (found == next.end()) break;
+        at = found->second;
+      }
+    }
+    for (const FrameLink* r : records)
+      if (placed.insert(r->item).second) order.push_back(r->item);
+    if (auto s = ctx.stories.find(story); s != ctx.stories.end()) s->second.frames = std::move(order);
+  }
+}
+
+}  // namespace pm

@@ -1,0 +1,21 @@
+#pragma once
+// The type and, where the leading bytes tell it, the pixel size of a placed
+// image met in an IDML package. Looks only at the first bytes; decodes
+// nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace pm {
+
+struct SniffedImage {
+  std::optional<std::string_view> mime;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pixels;
+};
+
+// PNG, JPEG, GIF, WebP, TIFF or PDF; nothing for anything else.
+SniffedImage sniff_image_bytes(std::string_view bytes);
+
+}  // namespace pm

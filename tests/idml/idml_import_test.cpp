@@ -1,0 +1,365 @@
+// Opening IDML packages: the package errors, small fixtures and every corpus
+// package made into a validated document.
+
+#include "idml/import/idml_import.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "base/zip.h"
+#include "idml/idml_corpus.h"
+#include "idml/lib/corner_names.h"
+#include "idml/lib/image_sniff.h"
+
+namespace pm {
+namespace {
+
+constexpr std::string_view kMime = "application/vnd.adobe.indesign-idml-package";
+
+std::string package(const std::vector<std::pair<std::string, std::string>>& entries) {
+  zip::Writer w;
+  for (const auto& [name, bytes] : entries) EXPECT_TRUE(w.add(name, bytes, zip::Method::Deflate).has_value());
+  return *w.finish();
+}
+
+std::string designmap(std::string_view body) {
+  return std::string("<?xml version=\"1.0\"?><Document Name=\"Brochure.indd\">") + std::string(body) +
+         "</Document>";
+}
+
+std::string import_error(std::string_view bytes) {
+  auto doc = import_idml(bytes, nullptr);
+  return doc ? std::string("(no error)") : doc.error().text();
+}
+
+constexpr std::string_view kSpread =
+    "<Layer Self=\"l1\" Name=\"Layer 1\"/>"
+    "<Spread Self=\"s1\"><Page Self=\"p1\"/><TextFrame Self=\"f1\" ParentStory=\"st1\" "
+    "ItemTransform=\"nan 0 0 1 0 0\"><TextFramePreference TextColumnCount=\"4294967295\"/></TextFrame>"
+    "<Rectangle Self=\"r1\" FillTint=\"150\"/></Spread>";
+
+TEST(IdmlImport, PackageErrors) {
+  const struct {
+    std::string bytes;
+    std::string_view starts;
+  } cases[] = {
+      {"random bytes that are no archive", "not an IDML package: invalid Zip archive: "},
+      {package({{"folder/", ""}}), "not an IDML package: missing designmap.xml"},
+      {package(
+           {{"mimetype", "APPLICATION/VND.ADOBE.INDESIGN-IDML-PACKAGE"}, {"designmap.xml", designmap("")}}),
+       "not an IDML package: unexpected mimetype `APPLICATION/VND.ADOBE.INDESIGN-IDML-PACKAGE`"},
+      {package({{"designmap.xml", "<Foo/>"}}), "not an IDML package: designmap root is <Foo>"},
+      {package({{"designmap.xml", designmap("<MasterSpread Self=\"m\"><Page/></MasterSpread>")}}),
+       "invalid IDML document: document has no spreads"},
+      {package({{"designmap.xml", designmap("<idPkg:Story src=\"Stories/Story_u1.xml\"/>")},
+                {"Stories/Story_u1.xml", "<idPkg:Story><Story></idPkg:Story>"}}),
+       "IDML part Stories/Story_u1.xml: XML error at "},
+  };
+  for (const auto& c : cases) {
+    const std::string text = import_error(c.bytes);
+    EXPECT_TRUE(text.starts_with(c.starts)) << text;
+  }
+}
+
+TEST(IdmlImport, SmallPackage) {
+  const std::string story =
+      "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange PointSize=\"9\">"
+      "<Content>Hello</Content><Br/><Content>World</Content></CharacterStyleRange></ParagraphStyleRange>"
+      "</Story></idPkg:Story>";
+  // Of two entries of one name the later wins.
+  const std::string bytes = package(
+      {{"mimetype", std::string(kMime) + "\n"},
+       {"Stories/Story_u1.xml", "<idPkg:Story><Story Self=\"st1\"/></idPkg:Story>"},
+       {"Stories/Story_u1.xml", story},
+       {"designmap.xml", designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_u1.xml\"/>")}});
+  auto doc = import_idml(bytes, nullptr);
+  ASSERT_TRUE(doc) << doc.error().text();
+  EXPECT_EQ(doc->title, "Brochure");
+  ASSERT_EQ(doc->spreads.size(), 1u);
+  ASSERT_EQ(doc->stories.size(), 1u);
+  const Story& s = *doc->stories.begin()->second;
+  EXPECT_EQ(s.text, "Hello\nWorld");
+  EXPECT_EQ(s.paras.size(), 2u);
+  ASSERT_EQ(doc->spreads[0]->items.size(), 2u);
+  const Item& frame = *doc->spreads[0]->items[0];
+  EXPECT_EQ(frame.xf, Affine{});
+  ASSERT_TRUE(std::holds_alternative<TextFrame>(frame.content));
+  EXPECT_EQ(std::get<TextFrame>(frame.content).options.columns, 40u);
+  EXPECT_EQ(s.frames, std::vector<Id>{frame.id});
+  EXPECT_EQ(doc->spreads[0]->items[1]->fill.tint, 1.0f);
+}
+
+// A package of one spread whose designmap also holds `extra` (stories,
+// hyperlinks).
+Result<Document, IdmlError> import_with(std::string_view extra) {
+  return import_idml(package({{"designmap.xml", designmap(std::string(kSpread) + std::string(extra))}}),
+                     nullptr);
+}
+
+TEST(IdmlImport, TablesAndCrossReferences) {
+  auto doc = import_with(
+      "<Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>"
+      "<HyperlinkTextDestination Self=\"d1\" Name=\"Target\"/><Content>x</Content>"
+      "<Table StartRowFillCount=\"2\" StartRowFillColor=\"Color/Black\" StartRowFillTint=\"150\">"
+      "<Row/><Row/><Column/><Column/><Column/>"
+      "<Cell Name=\"2:0\"><Content>a</Content></Cell><Cell Name=\"+1:+1\"><Content>b</Content>"
+      "<CrossReferenceSource Self=\"x1\" AppliedFormat=\"xf1\"/></Cell>"
+      "<Cell Name=\"1:-0\"><Content>c</Content></Cell><Cell Name=\"a:1\"><Content>d</Content></Cell></Table>"
+      "</CharacterStyleRange></ParagraphStyleRange></Story>"
+      "<Hyperlink Source=\"x1\"><Properties><Destination type=\"object\">d1</Destination></Properties>"
+      "</Hyperlink>"
+      "<CrossReferenceFormat Self=\"xf1\" Name=\"Page only\"><BuildingBlock "
+      "BlockType=\"CustomStringBuildingBlock\" "
+      "CustomText=\"p. \"/><BuildingBlock BlockType=\"PageNumberBuildingBlock\"/></CrossReferenceFormat>"
+      "<Index><Topic Self=\"ta\" Name=\"A\"><Topic Self=\"tb\" Name=\"B\"><CrossReference "
+      "ReferencedTopic=\"tc\" "
+      "CrossReferenceType=\"SeeAlso\"/></Topic></Topic><Topic Self=\"td\" Name=\"D\"><Topic Self=\"tc\" "
+      "Name=\"C\"/></Topic></Index>");
+  ASSERT_TRUE(doc) << doc.error().text();
+  const Story& s = *doc->stories.begin()->second;
+  ASSERT_EQ(s.tables.size(), 1u);
+  const Table& t = *s.tables.begin()->second;
+  ASSERT_EQ(t.cells.size(), 6u);
+  std::vector<std::string> texts;
+  for (const Cell& c : t.cells) texts.push_back(c.text.text.substr(0, 1));
+  EXPECT_EQ(texts, (std::vector<std::string>{"", "", "a", "", "b", ""}));
+  ASSERT_EQ(s.anchors.size(), 1u);
+  ASSERT_EQ(t.cells[4].text.xrefs.size(), 1u);
+  EXPECT_EQ(t.cells[4].text.xrefs[0]->target, s.anchors[0]->id);
+  EXPECT_EQ(t.cells[4].text.xrefs[0]->format, "Page only");
+  EXPECT_EQ(doc->xrefFormats.back().definition, "p. <pageNum />");
+  ASSERT_TRUE(t.options.altRows);
+  EXPECT_EQ(t.options.altRows->first, 2u);
+  EXPECT_EQ(t.options.altRows->firstColor, "[Black]");
+  EXPECT_EQ(t.options.altRows->firstTint, 1.0f);
+  // The index's see-also entry stands at the start of the story.
+  ASSERT_EQ(s.indexRefs.size(), 1u);
+  EXPECT_EQ(s.indexRefs[0]->topics, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(s.indexRefs[0]->range, IndexRange(RangeSeeAlso{"D: C"}));
+  EXPECT_TRUE(s.text.starts_with("\xEE\x80\x8D"));
+}
+
+TEST(IdmlImport, PagesWithoutGeometryStandSideBySide) {
+  auto doc = import_idml(
+      package({{"designmap.xml",
+                designmap("<Layer Self=\"l1\"/><DocumentPreference PageWidth=\"500\" PageHeight=\"700\"/>"
+                          "<Spread BindingLocation=\"1\"><Page/><Page/></Spread>")}}),
+      nullptr);
+  ASSERT_TRUE(doc) << doc.error().text();
+  const auto& pages = doc->spreads[0]->pages;
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].x, 0);
+  EXPECT_EQ(pages[1].x, 500);
+}
+
+TEST(IdmlImport, HostilePackages) {
+  // Entry names are looked up, never used as paths; links are asked of the
+  // loader as written.
+  std::vector<std::string> asked;
+  const std::string story_frame =
+      "<Layer Self=\"l1\"/><Spread><Page/><Rectangle><Image><Link "
+      "LinkResourceURI=\"file:../../../etc/passwd\"/>"
+      "</Image></Rectangle><Rectangle><Image><Link LinkResourceURI=\"file:///dev/zero\"/></Image></Rectangle>"
+      "</Spread><idPkg:Story src=\"../../x\"/><idPkg:Story src=\"/etc/x\"/><idPkg:Story src=\"C:\\x\"/>";
+  auto doc = import_idml(package({{"designmap.xml", designmap(story_frame)},
+                                  {"../../x", "<idPkg:Story><Story Self=\"a\"/></idPkg:Story>"},
+                                  {"/etc/x", "<idPkg:Story><Story Self=\"b\"/></idPkg:Story>"},
+                                  {"C:\\x", "<idPkg:Story><Story Self=\"c\"/></idPkg:Story>"}}),
+                         [&](std::string_view link) -> std::optional<std::string> {
+                           asked.emplace_back(link);
+                           return std::nullopt;
+                         });
+  ASSERT_TRUE(doc) << doc.error().text();
+  EXPECT_EQ(doc->stories.size(), 3u);
+  EXPECT_EQ(asked, (std::vector<std::string>{"../../../etc/passwd", "/dev/zero"}));
+  for (const auto& [id, asset] : doc->assets) EXPECT_TRUE(asset->bytes->empty());
+
+  // An entry over the limit is refused before it is inflated, whether its
+  // size is true or only claimed.
+  std::string zeros((std::size_t{256} << 20) + 1, '\0');
+  zip::Writer w;
+  ASSERT_TRUE(w.add("designmap.xml", designmap(""), zip::Method::Deflate).has_value());
+  ASSERT_TRUE(w.add("Stories/big.xml", zeros, zip::Method::Deflate, 1).has_value());
+  zeros = std::string();
+  EXPECT_EQ(import_error(*w.finish()),
+            "IDML part Stories/big.xml: Stories/big.xml is larger than 256 MiB uncompressed");
+  std::string claim = package({{"designmap.xml", designmap("")}, {"Stories/claim.xml", "x"}});
+  // The uncompressed size of the last entry, in its local and central headers.
+  const std::size_t central = claim.rfind(std::string("PK\x01\x02", 4));
+  const std::size_t local = claim.rfind(std::string("PK\x03\x04", 4), central);
+  for (std::size_t at : {local + 22, central + 24}) claim.replace(at, 4, std::string("\0\0\0\x80", 4));
+  EXPECT_TRUE(import_error(claim).starts_with("IDML part Stories/claim.xml: ") ||
+              import_error(claim).starts_with("not an IDML package: "))
+      << import_error(claim);
+
+  // Deep nesting is refused by the tree reader with a typed error.
+  std::string deep = "<idPkg:Spread><Spread><Page/>";
+  for (int i = 0; i < 10000; ++i) deep += "<Group>";
+  for (int i = 0; i < 10000; ++i) deep += "</Group>";
+  deep += "</Spread></idPkg:Spread>";
+  const std::string nested = package(
+      {{"designmap.xml", designmap("<idPkg:Spread src=\"Spreads/s.xml\"/>")}, {"Spreads/s.xml", deep}});
+  EXPECT_TRUE(import_error(nested).starts_with("IDML part Spreads/s.xml: XML error at "))
+      << import_error(nested);
+}
+
+TEST(IdmlImport, CornerNamesAndSniffing) {
+  const auto rect = [](std::vector<Point> pts) {
+    PathData p;
+    SubPath s;
+    for (Point q : pts) s.anchors.push_back(Anchor::corner(q));
+    p.subpaths.push_back(s);
+    return p;
+  };
+  using Names = std::array<std::string_view, 4>;
+  EXPECT_EQ(corner_names_for_path(rect({{10, 10}, {0, 10}, {0, 0}, {10, 0}})),
+            (Names{"BottomRight", "BottomLeft", "TopLeft", "TopRight"}));
+  EXPECT_EQ(corner_names_for_path(rect({{5, 0}, {10, 5}, {5, 10}, {0, 5}})),
+            (Names{"TopLeft", "TopRight", "BottomRight", "BottomLeft"}));
+  EXPECT_EQ(sniff_image_bytes("\xFF\xD8\xFF").mime, "image/jpeg");
+  EXPECT_FALSE(sniff_image_bytes("GIF89a").mime);
+  EXPECT_EQ(sniff_image_bytes("%PDF-1.4").mime, "application/pdf");
+}
+
+std::size_t count_text_frames(const std::vector<Shared<Item>>& items) {
+  std::size_t n = 0;
+  for (const auto& it : items) {
+    if (auto t = std::get_if<TextFrame>(&it->content); t && !t->options.path) ++n;
+    if (auto g = std::get_if<Group>(&it->content)) n += count_text_frames(g->items);
+  }
+  return n;
+}
+
+TEST(IdmlImport, CorpusPackagesOpen) {
+  PM_REQUIRE_CORPUS(corpus);
+  const struct {
+    std::string_view file;
+    std::size_t pages, frames;
+  } cases[] = {
+      {"ch1nq-shapes.idml", 1, 5},          {"ch1nq-text.idml", 1, 11},
+      {"dimelords-tripple.idml", 6, 27},    {"elya-anuga-template.idml", 4, 23},
+      {"elya-feat-drop-shadow.idml", 1, 1}, {"elya-feat-gradient-linear.idml", 1, 1},
+      {"elya-feat-tabs-leader.idml", 1, 2}, {"helgefox-test.idml", 36, 58},
+      {"jung-math-1.idml", 10, 79},         {"simpleidml-4-pages-layers-with-guides.idml", 4, 4},
+      {"simpleidml-interview.idml", 1, 13}, {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", 3, 6},
+      {"tika-testIndesign.idml", 1, 1},     {"transpect-testdokument.idml", 15, 18},
+      {"package-test/test.idml", 3, 3},
+  };
+  for (const auto& c : cases) {
+    auto doc = import_idml(test::read_file(corpus / "idml" / c.file), nullptr);
+    ASSERT_TRUE(doc) << c.file << ": " << doc.error().text();
+    std::size_t pages = 0, frames = 0;
+    for (const auto& s : doc->spreads) {
+      pages += s->pages.size();
+      frames += count_text_frames(s->items);
+    }
+    EXPECT_EQ(pages, c.pages) << c.file;
+    EXPECT_EQ(frames, c.frames) << c.file;
+  }
+}
+
+std::size_t count_path_frames(const std::vector<Shared<Item>>& items) {
+  std::size_t n = 0;
+  for (const auto& it : items) {
+    if (auto t = std::get_if<TextFrame>(&it->content); t && t->options.path) ++n;
+    if (auto g = std::get_if<Group>(&it->content)) n += count_path_frames(g->items);
+  }
+  return n;
+}
+
+TEST(IdmlImport, CorpusDetails) {
+  PM_REQUIRE_CORPUS(corpus);
+  auto math = import_idml(test::read_file(corpus / "idml" / "jung-math-1.idml"), nullptr);
+  ASSERT_TRUE(math) << math.error().text();
+  EXPECT_EQ(math->stories.size(), 441u);
+  std::size_t tables = 0, cells = 0;
+  Id highest = 0;
+  for (const auto& [id, story] : math->stories) {
+    highest = std::max(highest, id);
+    tables += story->tables.size();
+    for (const auto& [tid, table] : story->tables) cells += table->cells.size();
+  }
+  EXPECT_EQ(tables, 28u);
+  EXPECT_EQ(cells, 113u);
+  std::vector<Id> layers;
+  for (const Layer& l : math->layers) layers.push_back(l.id);
+  std::sort(layers.begin(), layers.end());
+  EXPECT_EQ(layers, (std::vector<Id>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_GE(math->nextId, highest);
+
+  auto dime = import_idml(test::read_file(corpus / "idml" / "dimelords-tripple.idml"), nullptr);
+  ASSERT_TRUE(dime) << dime.error().text();
+  EXPECT_TRUE(
+      std::any_of(dime->styles->paragraph.begin(), dime->styles->paragraph.end(),
+                  [](const ParagraphStyle& p) { return p.name == "Naviga/Standard/headline-TIT B"; }));
+
+  // One placed PDF of helgefox-test shows its page 2.
+  auto helge = import_idml(test::read_file(corpus / "idml" / "helgefox-test.idml"), nullptr);
+  ASSERT_TRUE(helge) << helge.error().text();
+  std::size_t second_pages = 0;
+  for (const auto& [id, asset] : helge->assets) second_pages += asset->page == 1;
+  EXPECT_EQ(second_pages, 1u);
+
+  auto text = import_idml(test::read_file(corpus / "idml" / "ch1nq-text.idml"), nullptr);
+  ASSERT_TRUE(text) << text.error().text();
+  std::size_t on_path = 0;
+  for (const auto& s : text->spreads) on_path += count_path_frames(s->items);
+  EXPECT_EQ(on_path, 2u);
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// Characters of the stories of top-level text frames, counted as the peer
+// counts them: UTF-16 units, each frame reporting its whole story.
+std::pair<std::size_t, std::size_t> peer_character_count(const Document& doc) {
+  std::size_t n = 0, frames = 0;
+  for (const auto& s : doc.spreads)
+    for (const auto& it : s->items)
+      if (auto t = std::get_if<TextFrame>(&it->content)) {
+        ++frames;
+        const std::string& text = doc.stories.at(t->story)->text;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+          const auto c = static_cast<unsigned char>(text[i]);
+          if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
+        }
+      }
+  return {n, frames};
+}
+
+TEST(IdmlImport, PeerCharacterCounts) {
+  PM_REQUIRE_CORPUS(corpus);
+  const struct {
+    std::string_view file;
+    std::size_t scribus;
+  } cases[] = {
+      {"ch1nq-shapes.idml", 129},
+      {"elya-anuga-template.idml", 541},
+      {"elya-feat-drop-shadow.idml", 15},
+      {"elya-feat-gradient-linear.idml", 19},
+      {"elya-feat-tabs-leader.idml", 53},
+      {"helgefox-test.idml", 24100},
+      {"simpleidml-4-pages-layers-with-guides.idml", 1176},
+      {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", 2457},
+      {"tika-testIndesign.idml", 3879},
+      {"package-test/test.idml", 13065},
+  };
+  for (const auto& c : cases) {
+    auto doc = import_idml(test::read_file(corpus / "idml" / c.file), nullptr);
+    ASSERT_TRUE(doc) << c.file;
+    const auto [ours, frames] = peer_character_count(*doc);
+    // The peer counts one more character a story (its last paragraph end).
+    const double allowed = std::max(0.01 * static_cast<double>(c.scribus), static_cast<double>(frames));
+    EXPECT_LE(std::abs(static_cast<double>(ours) - static_cast<double>(c.scribus)), allowed)
+        << c.file << " " << ours;
+  }
+}
+
+}  // namespace
+}  // namespace pm
