@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/base64.h"
 #include "base/zip.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
@@ -114,20 +115,13 @@ std::string idml_part_text(const XmlElement& root) {
 }
 
 std::string base64_encode_wrapped(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  // Lines of 76 characters, as the packages of other producers hold them.
+  const std::string plain = base64_encode(bytes);
   std::string out;
-  out.reserve(bytes.size() / 3 * 4 + bytes.size() / 57 + 4);
-  std::size_t group = 0;
-  for (std::size_t i = 0; i < bytes.size(); i += 3, ++group) {
-    if (group > 0 && group % 19 == 0) out += '\n';
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
-    if (n > 1) v |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
-    if (n > 2) v |= static_cast<std::uint8_t>(bytes[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += n > 1 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += n > 2 ? kAlphabet[v & 63] : '=';
+  out.reserve(plain.size() + plain.size() / 76);
+  for (std::size_t at = 0; at < plain.size(); at += 76) {
+    if (at > 0) out += '\n';
+    out.append(plain, at, 76);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include "geom/bezier.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
+#include "idml/lib/corner_names.h"
 
 namespace pm {
 
@@ -31,22 +32,6 @@ constexpr std::array<std::string_view, 9> kItemAnchorWords{
     "TopLeftAnchor",     "TopCenterAnchor",  "TopRightAnchor",     "LeftCenterAnchor", "CenterAnchor",
     "RightCenterAnchor", "BottomLeftAnchor", "BottomCenterAnchor", "BottomRightAnchor"};
 
-std::array<std::string, 4> spread_corner_prefixes(const PathData& path) {
-  std::array<std::string, 4> names{"TopLeft", "TopRight", "BottomRight", "BottomLeft"};
-  if (path.subpaths.empty() || path.subpaths.front().anchors.size() != 4) return names;
-  const auto bounds = path_bounds(path);
-  if (!bounds) return names;
-  const double cx = (bounds->x0 + bounds->x1) * 0.5, cy = (bounds->y0 + bounds->y1) * 0.5;
-  std::array<std::string, 4> out;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const Point p = path.subpaths.front().anchors[i].p;
-    out[i] = std::string(p.y < cy ? "Top" : "Bottom") + (p.x < cx ? "Left" : "Right");
-    for (std::size_t j = 0; j < i; ++j)
-      if (out[j] == out[i]) return names;
-  }
-  return out;
-}
-
 void write_fill_attributes(XmlElement& e, const IdmlExportContext& context, const Fill& fill) {
   xml_set_attr(e, "FillColor", idml_swatch_id(context, fill.swatch));
   xml_set_attr(e, "FillTint", spread_percent(fill.tint));
@@ -67,10 +52,10 @@ void write_corner_attributes(XmlElement& e, const Item& item) {
   if (std::none_of(corners.begin(), corners.end(),
                    [](const Corner& c) { return c.shape != CornerShape::None && c.size > 0; }))
     return;
-  const auto prefixes = spread_corner_prefixes(item.path);
+  const auto prefixes = corner_names_for_path(item.path);
   for (std::size_t i = 0; i < 4; ++i) {
-    xml_set_attr(e, prefixes[i] + "CornerOption", idml_word(kItemCornerWords, corners[i].shape));
-    xml_set_attr(e, prefixes[i] + "CornerRadius", format_idml_number(corners[i].size));
+    xml_set_attr(e, std::string(prefixes[i]) + "CornerOption", idml_word(kItemCornerWords, corners[i].shape));
+    xml_set_attr(e, std::string(prefixes[i]) + "CornerRadius", format_idml_number(corners[i].size));
   }
 }
 
