@@ -305,7 +305,7 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
   // version has its import; otherwise each is placed like any other file.
   if (images.size() >= 2 && dialog_available(ui, "kvImportImages")) {
     std::stable_sort(images.begin(), images.end(), [](const std::string& a, const std::string& b) {
-      return natural_compare(natural_sort_key(file_name_of(a)), natural_sort_key(file_name_of(b))) < 0;
+      return natural_less(file_name_of(a), file_name_of(b));
     });
     if (!active_document_index(ui))
       (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
@@ -336,6 +336,8 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
       set_idml_opened_notice(ui);
     } else if (!open) {
       (void)report_place_warnings(ui, std::move(result));
+    } else {
+      show_open_warnings(ui, *result);
     }
   }
 }

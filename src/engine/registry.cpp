@@ -18,6 +18,7 @@
 #include "engine/cmd/index/index.h"
 #include "engine/cmd/inspect/inspect.h"
 #include "engine/cmd/interactive/hyperlinks.h"
+#include "engine/cmd/kestrova/kestrova.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/library/library.h"
 #include "engine/cmd/links/links.h"
@@ -279,6 +280,7 @@ std::vector<CommandSpec> build_command_registry() {
   all.push_back({std::nullopt, "preflight.run", "Preflight Document", kPreflightMenu,
                  "{minPpi?: 150} → issues [{severity, kind, message, item?, page?}]", require_document,
                  handle_preflight_run, false, false});
+  append(register_kestrova_commands());
   return all;
 }
 

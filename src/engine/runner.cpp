@@ -10,6 +10,7 @@
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/guard.h"
+#include "engine/kestrova/edition_refresh.h"
 #include "engine/live_captions.h"
 #include "engine/recovery.h"
 #include "engine/registry.h"
@@ -158,6 +159,12 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
     Document copy = clone_document(*slot->document);
     if (refresh_live_captions(copy)) slot->document = share(std::move(copy));
   }
+  // The edition's image table and bleed backgrounds follow the pages, in
+  // the same undo step.
+  slot = engine.active_slot();
+  if (spec->edits_document && before && slot && slot->uid == before_uid && !slot->gesture &&
+      !same(slot->document, before))
+    refresh_edition_after_edit(*before, slot->document);
   // 13. One undo step for a document edit, unless a gesture will make one.
   slot = engine.active_slot();
   if (before && slot && slot->uid == before_uid && !same(slot->document, before) && !slot->gesture &&

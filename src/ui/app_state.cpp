@@ -114,6 +114,18 @@ PathAnswer run_when_answered(UiApp& app, WithPath then, bool for_active_document
 
 }  // namespace
 
+void show_open_warnings(UiApp& app, const json::Value& result) {
+  const json::Value* warnings = result.find("warnings");
+  if (!warnings || !warnings->is_array() || warnings->as_array().empty()) return;
+  const json::Array& list = warnings->as_array();
+  std::string text =
+      app.state.language.empty() ? "Opened, with warnings: " : "Ouvert, avec des avertissements : ";
+  for (std::size_t i = 0; i < list.size() && i < 3; ++i)
+    if (list[i].is_string()) text += (i ? "; " : "") + list[i].as_string();
+  if (list.size() > 3) text += cat(" (+", list.size() - 3, ")");
+  set_status_message(app, std::move(text));
+}
+
 CommandResult with_picked_file(UiApp& app, std::string_view purpose, WithPath then,
                                bool for_active_document) {
   if (app.services.start_pick_file) {

@@ -151,6 +151,8 @@ void set_status_message(UiApp& app, std::string text);
 CommandResult report_place_warnings(UiApp& app, CommandResult result);
 // Runs `work` with the busy pointer shown.
 CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work);
+// The warnings of an opened file ("warnings" of file.open) in the status line.
+void show_open_warnings(UiApp& app, const json::Value& result);
 
 // Opens the dialog with its start values, in place of any open dialog.
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields = json::Object{});

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/application.h"
 #include "base/json/writer.h"
 #include "engine/engine.h"
+#include "images/pixmap.h"
 #include "ui/app_state.h"
 
 namespace pm::app {
@@ -152,6 +154,47 @@ TEST(FrameStep, ADroppedInDesignDocumentOpensTheGuide) {
       << ui.status_message;
   EXPECT_TRUE(ui.indesign_guide_open);
   EXPECT_EQ(ui.indesign_notice, ui.status_message);
+}
+
+// Older projects dropped on the window open with the reader's warnings in
+// the status line, a damaged one says why there; an image dropped on the
+// empty window makes a blank document and is placed in it.
+TEST(FrameStep, DroppedOlderProjectsAndImages) {
+  Fixture f;
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  f.app->ui().state.language = "";
+  f.frame();
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(f.dir / name, std::ios::binary) << bytes;
+    return (f.dir / name).string();
+  };
+  const std::string old =
+      write("old.kvbe",
+            R"({"format":"kvbe-1","pages":["a"],"frames":[{"page":"a","kind":"image","image":"gone.png"}]})");
+  const std::size_t before = f.app->engine().docs.size();
+  f.frame(50, {old});
+  f.frame();
+  EXPECT_EQ(f.app->engine().docs.size(), before + 1);
+  EXPECT_EQ(f.app->ui().status_message, "Opened, with warnings: image not found: gone.png");
+  const std::string damaged = write("damaged.kvbe", R"({"format":"kvbe-1","pages":[)");
+  f.frame(50, {damaged});
+  f.frame();
+  EXPECT_EQ(f.app->engine().docs.size(), before + 1);
+  EXPECT_TRUE(f.app->ui().status_message.starts_with("not a Kestrova Dive Ridider 0.2 project: "))
+      << f.app->ui().status_message;
+
+  while (!f.app->engine().docs.empty()) close_document(f.app->engine(), 0);
+  Pixmap dot;
+  dot.width = 2;
+  dot.height = 2;
+  dot.pixels.resize(16);
+  const auto encoded = encode_png(dot);
+  const std::string png = write("dot.png", std::string(encoded.begin(), encoded.end()));
+  f.frame(50, {png});
+  f.frame();
+  ASSERT_EQ(f.app->engine().docs.size(), 1u);
+  const Document& doc = *f.app->engine().docs[0].document;
+  EXPECT_EQ(doc.assets.size(), 1u) << f.app->ui().status_message;
 }
 
 }  // namespace

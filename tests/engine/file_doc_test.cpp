@@ -260,8 +260,7 @@ TEST_F(FileDocTest, OpenErrorsAreWorded) {
   EXPECT_EQ(error("file.open"), "invalid parameters for `file.open`: missing `path`");
   const std::string gone = error("file.open", obj({{"path", path("gone.pressmere")}}));
   EXPECT_EQ(gone, path("gone.pressmere") + ": No such file or directory");
-  EXPECT_NE(error("file.open", obj({{"path", path("old.pressmere")}})).find("not available"),
-            std::string::npos);
+  EXPECT_EQ(error("file.open", obj({{"path", path("old.pressmere")}})), "the project has no pages");
   std::ofstream(dir_ / "x.IDML") << "PK";
   EXPECT_EQ(error("file.open", obj({{"path", path("x.IDML")}})),
             "command `file.openIdml` is not available right now: IDML import is not built yet");

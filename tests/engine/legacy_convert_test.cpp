@@ -1,7 +1,7 @@
 // Converting older projects: gradient lists, paragraph texts and fills, and
 // formats written over byte ranges of a story.
 
-#include "engine/cmd/file/legacy_convert.h"
+#include "engine/legacy_project/legacy_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -459,7 +459,18 @@ TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
                                                   "bookmark.add",
                                                   "bookmark.delete",
                                                   "bookmark.list",
-                                                  "preflight.run"};
+                                                  "preflight.run",
+                                                  "kestrova.templates",
+                                                  "kestrova.newFromTemplate",
+                                                  "kestrova.importImages",
+                                                  "kestrova.applyBleed",
+                                                  "kestrova.printerTemplate",
+                                                  "kestrova.imageReferences",
+                                                  "kestrova.updateImageToc",
+                                                  "kestrova.updateImageReferences",
+                                                  "kestrova.insertToc",
+                                                  "file.exportFolded",
+                                                  "kestrova.foldedTest"};
   std::vector<std::string_view> ids;
   for (const CommandSpec& spec : command_registry()) ids.push_back(spec.id);
   EXPECT_EQ(ids, expected);

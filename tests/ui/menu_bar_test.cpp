@@ -175,13 +175,22 @@ TEST_F(MenuBarTest, ExportsListedAsUnbuiltRefuseWhenRun) {
 
 TEST_F(MenuBarTest, UnregisteredEntriesAreShownDisabled) {
   app.state.language = "";
-  // The edition's command is not registered in this build.
+  open_document();
+  // An entry naming a command this build does not register.
+  MenuItem missing;
+  missing.kind = MenuItem::Kind::Command;
+  missing.id = "kestrova.notInThisBuild";
+  missing.label = missing.id;
+  MenuRows rows = menu_rows(app, {missing}, "Layout");
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.rows[0].text, "kestrova.notInThisBuild");
+  EXPECT_FALSE(rows.rows[0].enabled);
+  // The edition's image-table update, registered, shows its title.
   MenuRows layout = rows_of("Layout");
-  const auto unbuilt = std::find_if(layout.rows.begin(), layout.rows.end(),
-                                    [](const MenuRow& r) { return r.id == "kestrova.updateImageToc"; });
-  ASSERT_NE(unbuilt, layout.rows.end());
-  EXPECT_EQ(unbuilt->text, "kestrova.updateImageToc");
-  EXPECT_FALSE(unbuilt->enabled);
+  const MenuRow* built = find(layout, "kestrova.updateImageToc");
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->text, "Update Image Table");
+  EXPECT_TRUE(built->enabled);
   MenuRows type = rows_of("Type");
   // A registered entry shows its title.
   const MenuRow* changes = find_text(type.rows, "Track Changes");

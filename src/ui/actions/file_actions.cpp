@@ -255,7 +255,10 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
   }
 
   CommandResult result = run_ui_command(app, id, actions::path_object("path", *path));
-  if (!place && result && is_idml_name(*path)) set_idml_opened_notice(app);
+  if (!place && result && is_idml_name(*path))
+    set_idml_opened_notice(app);
+  else if (!place && result)
+    show_open_warnings(app, *result);
   return place ? report_place_warnings(app, std::move(result)) : result;
 }
 

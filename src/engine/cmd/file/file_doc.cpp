@@ -15,6 +15,7 @@
 #include "engine/cmd/file/snippets.h"
 #include "engine/cmd/shared/menus.h"
 #include "engine/engine.h"
+#include "engine/legacy_project/legacy_project.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
 #include "engine/recovery.h"
@@ -38,9 +39,6 @@ constexpr std::uint64_t kMaxPages = 9999;
 // More columns than this cannot be told apart on the widest page.
 constexpr std::uint64_t kMaxColumns = 216;
 
-// The marker of the edition's older single-file projects, quotes included.
-constexpr std::string_view kLegacyMarker = "\"kvbe-1\"";
-
 bool ends_with_idml(std::string_view path) {
   return path.size() >= 5 && to_lower_ascii(path.substr(path.size() - 5)) == ".idml";
 }
@@ -55,14 +53,6 @@ bool is_idml_package(std::string_view bytes) {
       static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8);
   const std::size_t at = 38 + extra;
   return bytes.size() >= at + kMime.size() && bytes.substr(at, kMime.size()) == kMime;
-}
-
-bool is_legacy_project(std::string_view bytes) {
-  return utf8::sanitize(bytes.substr(0, 400)).find(kLegacyMarker) != std::string::npos;
-}
-
-CommandError legacy_not_available(std::string_view id) {
-  return CommandError::not_available(id, "opening projects of the older edition is not built yet");
 }
 
 std::string path_text(const fs::path& path) { return utf8::sanitize(utf8_from_path(path)); }
@@ -278,6 +268,19 @@ CommandResult handle_file_activate(Engine& engine, Value args) {
   return Value();
 }
 
+// An older project opened as a new document, with what the reader left out.
+static CommandResult open_legacy_project(Engine& engine, std::string_view bytes,
+                                         const std::optional<fs::path>& path, bool french) {
+  auto read = read_legacy_project(bytes, path, french);
+  if (!read) return Err(CommandError::msg(read.error().message));
+  DocSlot slot = new_slot(engine, std::move(read->document), path);
+  const std::size_t index = add_document(engine, std::move(slot));
+  Object out;
+  out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));
+  out.insert_or_assign("warnings", string_array(read->warnings));
+  return Value(std::move(out));
+}
+
 // ---- Opening --------------------------------------------------------------
 
 CommandResult handle_file_open(Engine& engine, Value args) {
@@ -287,7 +290,10 @@ CommandResult handle_file_open(Engine& engine, Value args) {
   const fs::path path = path_from_utf8(*path_arg);
   auto bytes = read_whole_file(path);
   if (!bytes) return Err(std::move(bytes.error()));
-  if (is_legacy_project(*bytes)) return Err(legacy_not_available("file.open"));
+  if (is_legacy_project(*bytes)) {
+    const auto lang = json_get_str(args, "lang");
+    return open_legacy_project(engine, *bytes, path, !(lang && lang->empty()));
+  }
 
   auto doc = load_project_document(*bytes);
   if (!doc) return Err(std::move(doc.error()));
@@ -307,7 +313,7 @@ CommandResult handle_file_open_bytes(Engine& engine, Value args) {
   const auto text = json_get_str(args, "base64");
   const std::string bytes = text ? base64_decode(*text) : std::string();
   if (is_idml_package(bytes)) return handle_file_open_idml(engine, std::move(args));
-  if (is_legacy_project(bytes)) return Err(legacy_not_available("file.openBytes"));
+  if (is_legacy_project(bytes)) return open_legacy_project(engine, bytes, std::nullopt, true);
 
   auto doc = load_project_document(bytes);
   if (!doc) return Err(std::move(doc.error()));

@@ -1,4 +1,4 @@
-#include "engine/cmd/file/legacy_convert.h"
+#include "engine/legacy_project/legacy_convert.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/shared/natural_order.h"
+#include "engine/kestrova/natural_order.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,6 +16,17 @@ int compare_bytes(std::string_view a, std::string_view b) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+constexpr std::uint64_t kNaturalMax = std::numeric_limits<std::uint64_t>::max();
+
+// Runs too long for 64 bits all hold the largest value: the longer run of
+// significant digits is the larger number, then the digits decide.
+int compare_overflowed(std::string_view a, std::string_view b) {
+  const std::string_view sa = a.substr(std::min(a.find_first_not_of('0'), a.size()));
+  const std::string_view sb = b.substr(std::min(b.find_first_not_of('0'), b.size()));
+  if (sa.size() != sb.size()) return sa.size() < sb.size() ? -1 : 1;
+  return compare_bytes(sa, sb);
+}
+
 }  // namespace
 
 NaturalKey natural_sort_key(std::string_view text) {
@@ -23,15 +34,14 @@ NaturalKey natural_sort_key(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t j = i;
-    NaturalChunk chunk;
+    NaturalKeyPart chunk;
     chunk.number = is_digit(text[i]);
     while (j < text.size() && is_digit(text[j]) == chunk.number) ++j;
     const std::string_view run = text.substr(i, j - i);
     if (chunk.number) {
-      constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
       for (char c : run) {
         const std::uint64_t d = std::uint64_t(c - '0');
-        chunk.value = chunk.value > (kMax - d) / 10 ? kMax : chunk.value * 10 + d;
+        chunk.value = chunk.value > (kNaturalMax - d) / 10 ? kNaturalMax : chunk.value * 10 + d;
       }
       chunk.text = std::string(run);
     } else {
@@ -46,14 +56,20 @@ NaturalKey natural_sort_key(std::string_view text) {
 int natural_compare(const NaturalKey& a, const NaturalKey& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const NaturalChunk& x = a[i];
-    const NaturalChunk& y = b[i];
+    const NaturalKeyPart& x = a[i];
+    const NaturalKeyPart& y = b[i];
     if (x.number != y.number) return x.number ? -1 : 1;
     if (x.number && x.value != y.value) return x.value < y.value ? -1 : 1;
+    if (x.number && x.value == kNaturalMax)
+      if (int c = compare_overflowed(x.text, y.text)) return c;
     if (int c = compare_bytes(x.text, y.text)) return c;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   return 0;
+}
+
+bool natural_less(std::string_view a, std::string_view b) {
+  return natural_compare(natural_sort_key(a), natural_sort_key(b)) < 0;
 }
 
 void sort_by_natural_file_name(std::vector<std::string>& paths) {

@@ -1,0 +1,178 @@
+// Opening the older edition's single-file projects.
+
+#include "engine/legacy_project/legacy_project.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_pages.h"
+#include "engine/args.h"
+#include "engine/legacy_project/legacy_html.h"
+#include "images/pixmap.h"
+#include "kestrova_fixtures.h"
+
+namespace pm {
+namespace {
+
+using json::Value;
+using test::obj;
+
+std::string legacy_png() {
+  Pixmap p;
+  p.width = 4;
+  p.height = 2;
+  p.pixels.resize(4 * 2 * 4);
+  const auto bytes = encode_png(p);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class LegacyProject : public test::KestrovaTest {};
+
+TEST_F(LegacyProject, OpensThroughBothFileCommands) {
+  const std::string project = R"({"format":"kvbe-1","pages":["p1","p2","p3"]})";
+  write("my.book.kvbe", project);
+  Value opened = ok("file.open", obj({{"path", Value(path("my.book.kvbe"))}}));
+  EXPECT_EQ(opened["warnings"], Value(json::Array{}));
+  EXPECT_EQ(doc().title, "my.book");
+  EXPECT_EQ(document_page_count(doc()), 3u);
+  EXPECT_EQ(doc().spreads[0]->pages[0].width, 595);
+  EXPECT_EQ(doc().spreads[0]->pages[0].height, 842);
+  EXPECT_EQ(doc().spreads[0]->pages[0].margins.top, 42.5);
+  EXPECT_FALSE(doc().spreads[2]->pages[0].parent.has_value());
+  EXPECT_EQ(engine_.active_slot()->path, dir_ / "my.book.kvbe");
+  ok("file.openBytes", obj({{"base64", Value(base64_encode(project))}}));
+  EXPECT_EQ(doc().title, "Kestrova Dive Ridider 0.2");
+  EXPECT_EQ(engine_.docs.size(), 2u);
+
+  std::string pages = R"({"format":"kvbe-1","pages":[)";
+  for (int i = 0; i < 5001; ++i) pages += (i ? ",\"p" : "\"p") + std::to_string(i) + "\"";
+  pages += "]}";
+  struct Case {
+    std::string bytes;
+    std::string message;
+  } refused[] = {
+      {"\xEF\xBB\xBF" + project, "not a Kestrova Dive Ridider 0.2 project: "},
+      {pages, "the project has no pages"},
+      {R"({"format":"kvbe-2","x":"kvbe-1","pages":["a"]})", "not a Kestrova Dive Ridider 0.2 project"},
+  };
+  for (const Case& c : refused) {
+    auto read = read_legacy_project(c.bytes, std::nullopt, true);
+    ASSERT_FALSE(read.has_value()) << c.message;
+    EXPECT_EQ(read.error().message.substr(0, c.message.size()), c.message);
+  }
+  EXPECT_FALSE(is_legacy_project(std::string(400, ' ') + project));
+  const std::string fifo = path("pipe.kvbe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_NE(error("file.open", obj({{"path", Value(fifo)}})).find(fifo + ": "), std::string::npos);
+}
+
+TEST_F(LegacyProject, FramesStoriesAndTitles) {
+  const std::string project = R"({"format":"kvbe-1","pages":["p1","p2"],"facing":true,
+    "folio":{"enabled":true},
+    "stories":[{"id":"s1","html":"<p style=\"font-size: 18pt; font-weight: 700\">Title</p><p>Body <b>text</b></p>"}],
+    "frames":[
+      {"page":"p2","kind":"text","story":"s1","x":10,"y":20,"w":100,"h":50},
+      {"page":"p1","kind":"text","story":"s1","w":100,"h":50},
+      {"page":"p1","fill":"#ff0000","stroke":"black","stroke_w":-2,"fill_opacity":150,"w":0.1,"h":0,
+       "x":1e308,"radius":4,"wrap":"jump","wrap_offset":3},
+      {"page":"p1","kind":"Text","fill":" red "},
+      {"page":"nowhere"}],
+    "page_titles":{"p1":"  Cover ","p2":"   "}})";
+  auto read = read_legacy_project(project, std::nullopt, false);
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  const Document& d = read->document;
+  EXPECT_TRUE(read->warnings.empty());
+  const auto& p1 = d.spreads[0]->items;
+  ASSERT_EQ(p1.size(), 4u);  // the text frame, two rectangles, the title
+  const Rect text_frame = item_bounds(*d.spreads[1]->items[0]);
+  EXPECT_EQ(text_frame.x0, d.spreads[1]->pages[0].x + 10);
+  const Item& rect = *p1[1];
+  const Rect r = item_bounds(rect);
+  EXPECT_TRUE(std::isfinite(r.x0) && std::isfinite(r.x1));
+  EXPECT_EQ(r.x1 - r.x0, 0.5);
+  EXPECT_NEAR(r.y1 - r.y0, 0.01, 1e-9);
+  EXPECT_EQ(rect.fill.swatch, "#FF0000");
+  EXPECT_EQ(rect.stroke.weight, 0);
+  EXPECT_EQ(rect.opacity, 1.0f);
+  EXPECT_EQ(rect.wrap.mode, WrapMode::JumpObject);
+  EXPECT_EQ(p1[2]->fill.swatch, "RED");
+  EXPECT_TRUE(std::holds_alternative<Unassigned>(p1[2]->content));
+  EXPECT_TRUE(p1[3]->nonprinting);
+  EXPECT_EQ(story_by_id(d, std::get<TextFrame>(p1[3]->content).story)->text, "  Cover ");
+  // The order of "frames" decides the thread: from the frame on p2 to p1.
+  const auto story = story_by_id(d, std::get<TextFrame>(d.spreads[1]->items[0]->content).story);
+  ASSERT_EQ(story->frames.size(), 2u);
+  EXPECT_EQ(story->frames[1], p1[0]->id);
+  EXPECT_EQ(story->text, "Title\nBody text");
+  EXPECT_EQ(story->paras[0].style, "Heading 1");
+  EXPECT_EQ(story->paras[1].style, "Body Text");
+  EXPECT_EQ(story->chars[0].format.over.size, 18.0);
+  EXPECT_FALSE(d.spreads[0]->pages[0].parent.has_value());
+  EXPECT_TRUE(d.spreads[1]->pages[0].parent.has_value());
+}
+
+TEST_F(LegacyProject, ImagesAreSoughtInTheProjectFolder) {
+  std::filesystem::create_directories(dir_ / "a/b/c/d/e");
+  write("a/b/c/d/four.png", legacy_png());
+  write("a/b/c/d/e/five.png", legacy_png());
+  write("notes.txt", "not an image");
+  std::string frames = R"({"page":"p","kind":"image","image":"C:\\old\\four.png","w":100,"h":100},
+    {"page":"p","kind":"image","image":"five.png"},
+    {"page":"p","kind":"image","image":"notes.txt"},
+    {"page":"p","kind":"image","image":"/dev/zero"},
+    {"page":"p","kind":"image","image":"asset:encre-noire.svg"})";
+  for (int i = 0; i < 50000 - 5; ++i) frames += R"(,{"page":"p","kind":"image","image":"gone.png"})";
+  write("book.kvbe", R"({"format":"kvbe-1","pages":["p"],"frames":[)" + frames + "]}");
+  Value opened = ok("file.open", obj({{"path", Value(path("book.kvbe"))}}));
+  const auto& warnings = opened["warnings"].as_array();
+  ASSERT_EQ(warnings.size(), 50000u - 2);
+  EXPECT_EQ(warnings[0].as_string(), "image not found: five.png");
+  EXPECT_EQ(warnings[1].as_string(), "notes.txt: unsupported image");
+  EXPECT_EQ(warnings[2].as_string(), "image not found: /dev/zero");
+  const auto& items = doc().spreads[0]->items;
+  const auto& found = std::get<Graphic>(items[0]->content);
+  EXPECT_EQ(doc().assets.at(found.asset)->link, utf8_from_path(dir_ / "a/b/c/d/four.png"));
+  EXPECT_EQ(found.xf.a, 50);  // a 4 × 2 picture filling 100 × 100
+  EXPECT_EQ(doc().assets.at(std::get<Graphic>(items[4]->content).asset)->name, "encre-noire.png");
+}
+
+TEST(LegacyHtml, Paragraphs) {
+  struct Case {
+    std::string html;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"<p>Hello</p><p>World</p>", {"Hello", "World"}},
+      {"<p>A</p><p></p><p>B</p>", {"A", "", "B"}},
+      {"<html><body><p>A</p></body></html>", {"A"}},
+      {"<P>A</P>", {"A"}},
+      {"<p>one<BR/>two</p>", {"one\u2028two"}},
+      {"<p>a\r\n  b</p>", {"a    b"}},
+      {"<p>&amp;lt;</p>", {"&lt;"}},
+      {"&lt;b&gt;x", {"x"}},
+      {"<p class=x", {}},
+      {"abc <p", {"abc"}},
+      {"<p>x", {"x"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const LegacyParagraph& p : legacy_html_to_paragraphs(c.html)) got.push_back(p.text);
+    EXPECT_EQ(got, c.texts) << c.html;
+  }
+  const auto styled = legacy_html_to_paragraphs(
+      "<p align=\"justify\" style=\"color: red; font-family: 'Times New Roman', serif\"><span style=\"color: "
+      "blue\">x</span> <strong class=\"k\">y</strong> <b class=\"k\">z</b></p><p style=\"font-weight: +900; "
+      "font-size:12px\">w</p>");
+  ASSERT_EQ(styled.size(), 2u);
+  EXPECT_EQ(styled[0].color, "red");
+  EXPECT_EQ(styled[0].family, "Times New Roman");
+  EXPECT_EQ(styled[0].align, Align::LeftJustified);
+  EXPECT_TRUE(styled[0].bold);
+  EXPECT_TRUE(styled[1].bold);
+  EXPECT_EQ(styled[1].size, 12.0);
+  EXPECT_FALSE(legacy_html_to_paragraphs("<p style=\"font-weight: bolder\">w</p>")[0].bold);
+}
+
+}  // namespace
+}  // namespace pm
