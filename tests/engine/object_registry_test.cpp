@@ -14,7 +14,7 @@
 namespace pm {
 namespace {
 
-struct Row {
+struct ObjectRegistryRow {
   const char* family;
   const char* id;
   const char* title;
@@ -25,7 +25,7 @@ struct Row {
   const char* flags;  // edit, state or query
 };
 
-const Row kGolden[] = {
+const ObjectRegistryRow kGolden[] = {
     {"register_object_commands", "frame.create", R"~(Create Frame)~", R"~()~", "",
      R"~({spread?, rect: [x0,y0,x1,y1] (spread coords), shape?: rectangle|ellipse|polygon, content?: graphic|text|unassigned, sides?: 6, text?: string, caret?: bool, vertical?: bool (text: a new vertical story)})~",
      "require_document", "edit"},
@@ -264,13 +264,13 @@ std::string availability_name(Availability a) {
 
 TEST(ObjectRegistry, FamiliesEqualTheGoldenTable) {
   std::vector<std::string> families;
-  for (const Row& row : kGolden)
+  for (const ObjectRegistryRow& row : kGolden)
     if (families.empty() || families.back() != row.family) families.push_back(row.family);
   std::size_t at = 0;
   for (const std::string& name : families) {
     for (const CommandSpec& spec : family(name)) {
       ASSERT_LT(at, std::size(kGolden)) << spec.id;
-      const Row& row = kGolden[at++];
+      const ObjectRegistryRow& row = kGolden[at++];
       EXPECT_EQ(name, row.family) << spec.id;
       EXPECT_EQ(spec.id, row.id);
       EXPECT_EQ(spec.title, row.title) << row.id;

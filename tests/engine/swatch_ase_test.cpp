@@ -25,7 +25,7 @@ std::span<const CommandSpec> rows() {
   return r;
 }
 
-const Document& doc_of(const Engine& e) { return *e.active_slot()->document; }
+const Document& ase_doc_of(const Engine& e) { return *e.active_slot()->document; }
 
 std::string b64_arg(std::string_view bytes) { return R"({"base64": ")" + base64_encode(bytes) + "\"}"; }
 
@@ -95,10 +95,10 @@ TEST(SwatchSaveLoad, RoundTripKeepsNamesAndSpotOrProcess) {
   const std::string b64 = saved.substr(11, saved.size() - 13);
 
   Engine to = test::engine_with(rows());
-  const std::size_t before = doc_of(to).swatches.size();
+  const std::size_t before = ase_doc_of(to).swatches.size();
   EXPECT_EQ(run(to, "swatch.load", R"({"base64": ")" + b64 + "\"}"), R"({"added":4,"replaced":0})");
-  const std::vector<Swatch> got(doc_of(to).swatches.begin() + static_cast<std::ptrdiff_t>(before),
-                                doc_of(to).swatches.end());
+  const std::vector<Swatch> got(ase_doc_of(to).swatches.begin() + static_cast<std::ptrdiff_t>(before),
+                                ase_doc_of(to).swatches.end());
   EXPECT_EQ(got, user_swatches());
 
   // Through a file, choosing by name in list order; other kinds are left out.
@@ -112,8 +112,8 @@ TEST(SwatchSaveLoad, RoundTripKeepsNamesAndSpotOrProcess) {
   Engine third = test::engine_with(rows());
   EXPECT_EQ(run(third, "swatch.load", R"({"path": ")" + path.string() + "\"}"),
             R"({"added":2,"replaced":0})");
-  EXPECT_EQ(doc_of(third).swatches[before].name, "Spot Teal");
-  EXPECT_EQ(doc_of(third).swatches[before + 1].name, "Spot Grey");
+  EXPECT_EQ(ase_doc_of(third).swatches[before].name, "Spot Teal");
+  EXPECT_EQ(ase_doc_of(third).swatches[before + 1].name, "Spot Grey");
   std::filesystem::remove(path);
 
   // A new document has no colour to save: "[Black]" is locked.
@@ -134,22 +134,22 @@ TEST(SwatchLoad, ExistingNamesAreKeptUnlessReplaced) {
   };
   const std::vector<std::uint8_t> bytes = write_ase_swatches(file);
   const std::string text(bytes.begin(), bytes.end());
-  const std::size_t red_at = doc_of(e).swatches.size() - 1;
+  const std::size_t red_at = ase_doc_of(e).swatches.size() - 1;
 
   EXPECT_EQ(run(e, "swatch.load", b64_arg(text)), R"({"added":1,"replaced":0})");
-  EXPECT_EQ(std::get<SwatchColor>(doc_of(e).swatches[red_at].value).color, Color(Rgb{0.9f, 0, 0}));
-  EXPECT_EQ(std::get<SwatchColor>(doc_of(e).swatches.back().value).color, Color(Gray{0.5f}));
+  EXPECT_EQ(std::get<SwatchColor>(ase_doc_of(e).swatches[red_at].value).color, Color(Rgb{0.9f, 0, 0}));
+  EXPECT_EQ(std::get<SwatchColor>(ase_doc_of(e).swatches.back().value).color, Color(Gray{0.5f}));
 
   std::string args = b64_arg(text);
   args.insert(1, R"("replace": true, )");
   EXPECT_EQ(run(e, "swatch.load", args), R"({"added":0,"replaced":3})");
-  const Swatch& red = doc_of(e).swatches[red_at];
+  const Swatch& red = ase_doc_of(e).swatches[red_at];
   EXPECT_EQ(red.name, "Red");
   EXPECT_EQ(red.value, (SwatchValue{SwatchColor{Rgb{1, 0, 0}, ColorType::Spot}}));
   EXPECT_FALSE(red.hidden);
   EXPECT_FALSE(red.named);  // keeps its own flag
-  EXPECT_EQ(std::get<SwatchColor>(doc_of(e).swatches.back().value).color, Color(Gray{0.75f}));
-  for (const Swatch& s : doc_of(e).swatches)
+  EXPECT_EQ(std::get<SwatchColor>(ase_doc_of(e).swatches.back().value).color, Color(Gray{0.75f}));
+  for (const Swatch& s : ase_doc_of(e).swatches)
     if (s.name == "[Black]") {
       EXPECT_EQ(std::get<SwatchColor>(s.value).color, Color(Cmyk{0, 0, 0, 1}));
     }
@@ -191,20 +191,20 @@ TEST(SwatchLoad, CorpusFilesLoadWithTheirNamesTypesAndValues) {
     std::vector<Swatch> want;
     collect(test::parse(test::read_file(dir / (std::string(name) + ".json"))), want);
     Engine e = test::engine_with(rows());
-    const std::size_t before = doc_of(e).swatches.size();
+    const std::size_t before = ase_doc_of(e).swatches.size();
     const std::string path = (dir / (std::string(name) + ".ase")).string();
     EXPECT_EQ(run(e, "swatch.load", R"({"path": ")" + path + "\"}"),
               R"({"added":)" + std::to_string(want.size()) + R"(,"replaced":0})")
         << name;
-    const std::vector<Swatch> got(doc_of(e).swatches.begin() + static_cast<std::ptrdiff_t>(before),
-                                  doc_of(e).swatches.end());
+    const std::vector<Swatch> got(ase_doc_of(e).swatches.begin() + static_cast<std::ptrdiff_t>(before),
+                                  ase_doc_of(e).swatches.end());
     EXPECT_EQ(got, want) << name;
   }
   // Files without an expected decode: every colour entry, groups flattened.
   for (const auto& [file, count] : {std::pair{"ADG3-CMYK.ase", 61}, std::pair{"palette_complex.ase", -1},
                                     std::pair{"unsupported_version.ase", -1}}) {
     Engine e = test::engine_with(rows());
-    const std::size_t before = doc_of(e).swatches.size();
+    const std::size_t before = ase_doc_of(e).swatches.size();
     const std::string bytes = test::read_file(dir / file);
     auto direct = read_ase_swatches({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     ASSERT_TRUE(direct.has_value()) << file;
@@ -214,7 +214,7 @@ TEST(SwatchLoad, CorpusFilesLoadWithTheirNamesTypesAndValues) {
     EXPECT_EQ(run(e, "swatch.load", b64_arg(bytes)),
               R"({"added":)" + std::to_string(direct->size()) + R"(,"replaced":0})")
         << file;
-    EXPECT_EQ(doc_of(e).swatches.size(), before + direct->size()) << file;
+    EXPECT_EQ(ase_doc_of(e).swatches.size(), before + direct->size()) << file;
   }
 }
 
