@@ -131,7 +131,7 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   };
   const std::string_view dialog = "This dialog is not available in this version yet";
   const Case cases[] = {
-      {"File", "app.templates", dialog},
+      {"File", "app.exportFolded", dialog},
       {"File", "app.exportEpub", "EPUB export is not available in this version"},
       {"File", "app.exportFixedEpub", "EPUB export is not available in this version"},
       {"File", "app.exportHtml", "HTML export is not available in this version"},
@@ -150,7 +150,8 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   // Every other dialog is drawn by the host, so its entry is ready.
   const Case ready[] = {{"File", "app.newDocumentDialog", ""}, {"File", "layout.documentSetup", ""},
                         {"Edit", "app.preferences", ""},       {"Edit", "app.findChange", ""},
-                        {"File", "app.exportPdf", ""},         {"File", "app.exportText", ""}};
+                        {"File", "app.exportPdf", ""},         {"File", "app.exportText", ""},
+                        {"File", "app.templates", ""}};
   for (const Case& c : ready) {
     SCOPED_TRACE(std::string(c.id));
     const MenuRows rows = rows_of(c.menu);
@@ -161,7 +162,7 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   }
   // In French the reason is French.
   app.state.language = "fr";
-  EXPECT_EQ(find(rows_of("File"), "app.templates")->reason,
+  EXPECT_EQ(find(rows_of("File"), "app.exportFolded")->reason,
             "Cette bo\u00eete de dialogue n'est pas encore disponible dans cette version");
 }
 
