@@ -263,11 +263,10 @@ TEST_F(DialogHostTest, EntriesKnowTheirDialogs) {
   for (const Case& c : cases) EXPECT_EQ(dialog_opened_by(app, c.id), c.dialog) << c.id;
   // The host draws any dialog; only those whose work is not in this
   // version are held back.
-  for (const char* id :
-       {"newDocument", "cmd:layout.pages.insert", "kvBleedReport", "kvTemplate", "noSuchDialog"})
+  for (const char* id : {"newDocument", "cmd:layout.pages.insert", "kvBleedReport", "kvTemplate",
+                         "kvImportImages", "noSuchDialog"})
     EXPECT_TRUE(dialog_available(app, id)) << id;
-  for (const char* id : {"kvToc", "kvBleed", "kvFolded", "kvImportImages"})
-    EXPECT_FALSE(dialog_available(app, id)) << id;
+  for (const char* id : {"kvToc", "kvBleed", "kvFolded"}) EXPECT_FALSE(dialog_available(app, id)) << id;
 }
 
 TEST_F(DialogHostTest, ShortcutsOpenDrawnDialogs) {

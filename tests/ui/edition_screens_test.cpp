@@ -15,9 +15,11 @@
 #include "ui/dialogs/interface/about_box.h"
 #include "ui/dialogs/interface/about_credits.h"
 #include "ui/edition/edition_fields.h"
+#include "ui/edition/import_images_dialog.h"
 #include "ui/edition/template_cards.h"
 #include "ui/edition/template_dialog.h"
 #include "ui/edition/welcome_screen.h"
+#include "ui/i18n/translate.h"
 #include "ui/panels/glyphs/glyphs_panel.h"
 #include "ui/shared/brand_marks.h"
 #include "ui_commands_fixture.h"
@@ -94,6 +96,11 @@ TEST_F(TemplateDialogTest, OpensOnTheTemplatesStartValues) {
   const PrintableTemplate* carnet = find_printable_template("carnet");
   ASSERT_TRUE(carnet);
   EXPECT_EQ(template_card_details(*carnet, false), "148.5 \u00d7 105 mm \u00b7 16 pages");
+  EXPECT_EQ(localize_text(true,
+                          "Page layout for teaching: reports, booklets, zines, portfolios, posters \u2014 "
+                          "exported as PDF."),
+            "La mise en page pour l'enseignement : dossiers, livrets, zines, portfolios, affiches \u2014 "
+            "export\u00e9s en PDF.");
   EXPECT_EQ(template_card_details(*carnet, true), "148,5 \u00d7 105 mm \u00b7 16 pages");
 }
 
@@ -130,6 +137,50 @@ TEST_F(TemplateDialogTest, SendsTheFieldsAsTheCommandsArguments) {
   const auto calls = calls_of("kestrova.newFromTemplate");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].find("template")->as_string(), "livret");
+}
+
+TEST_F(TemplateDialogTest, ImportImagesOpensOnAFolderAndChecksTheThumbnailSize) {
+  command("kestrova.newFromTemplate");
+  command("kestrova.importImages", edition_args("pages", json::Value(std::uint64_t{12})));
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 12; ++i) paths.push_back("/photos/Voyage/" + std::to_string(i) + ".jpg");
+  open_import_images_dialog(app, paths, "Voyage");
+  // Without a document a blank one is asked for first.
+  const auto blank = calls_of("kestrova.newFromTemplate");
+  ASSERT_EQ(blank.size(), 1u);
+  EXPECT_EQ(json::to_compact(blank[0]), R"({"lang":"","layout":false,"template":"vierge"})");
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(app.open_dialog->dialog, "kvImportImages");
+  EXPECT_TRUE(dialog_available(app, "kvImportImages"));
+  json::Value& f = app.open_dialog->values;
+  EXPECT_EQ(import_images_header(true, f), "12 images \u2014 \u00ab Voyage \u00bb");
+  EXPECT_EQ(f.find("place")->as_string(), "trim");
+  EXPECT_EQ(
+      import_images_header(false, edition_args("paths", json::Value(json::Array{json::Value("a.png")}))),
+      "1 image");
+
+  struct Case {
+    bool table;
+    const char* typed;
+    const char* sent;  // thumbnailMm, or the refusal
+  };
+  const Case cases[] = {{true, "12,5 mm", "12.5"},
+                        {true, "abc", "Indiquez une taille de vignette entre 5 et 80 mm."},
+                        {false, "abc", "20"},
+                        {true, "4", "4.0"}};
+  for (const Case& c : cases) {
+    f.as_object().insert_or_assign("imageToc", json::Value(c.table));
+    f.as_object().insert_or_assign("thumbnailMm", json::Value(c.typed));
+    const CommandResult args = import_images_arguments(app, f);
+    EXPECT_EQ(args ? json::to_compact(*args->find("thumbnailMm")) : args.error().message, c.sent) << c.typed;
+    if (args) {
+      EXPECT_FALSE(args->find("folder"));
+    }
+  }
+  f.as_object().insert_or_assign("imageToc", json::Value(false));
+  ASSERT_TRUE(apply_dialog(app));
+  ASSERT_EQ(calls_of("kestrova.importImages").size(), 1u);
+  EXPECT_EQ(app.status_message, "12 page(s) created.");
 }
 
 TEST_F(TemplateDialogTest, TheWelcomeScreenRendersEachThumbnailOncePerLanguage) {

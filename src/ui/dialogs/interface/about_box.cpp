@@ -68,11 +68,17 @@ std::uint64_t about_count(const CreditsEntry& e, std::uint8_t key) {
   }
 }
 
+// A selectable as wide as its label, so several share a row.
+bool about_choice(std::string_view label, bool selected) {
+  const std::string shown = ui::apply_text_hook(label);
+  return ui::selectable(label, selected, ImVec2(ImGui::CalcTextSize(shown.c_str()).x, 0)).clicked;
+}
+
 void about_tab_row(std::uint8_t& tab) {
   static constexpr std::string_view kTabs[] = {"About", "Contributors", "Models"};
   for (std::uint8_t i = 0; i < 3; ++i) {
     if (i) ImGui::SameLine();
-    if (ui::selectable(kTabs[i], tab == i, ImVec2(0, 0)).clicked) tab = i;
+    if (about_choice(kTabs[i], tab == i)) tab = i;
   }
   ImGui::Separator();
 }
@@ -84,7 +90,7 @@ void about_credits_view(UiApp& app, std::span<const CreditsEntry> records, std::
   static constexpr std::string_view kForms[] = {"Username", "Display name", "Real name"};
   for (std::uint8_t i = 0; i < 3; ++i) {
     ImGui::SameLine();
-    if (ui::selectable(kForms[i], view->name_form == i, ImVec2(0, 0)).clicked) view->name_form = i;
+    if (about_choice(kForms[i], view->name_form == i)) view->name_form = i;
   }
   ImGui::SameLine();
   ui::label("|");
@@ -106,9 +112,9 @@ void about_credits_view(UiApp& app, std::span<const CreditsEntry> records, std::
   ImGui::SameLine();
   ui::label("|");
   ImGui::SameLine();
-  if (ui::selectable("Grab bag", !view->table, ImVec2(0, 0)).clicked) view->table = false;
+  if (about_choice("Grab bag", !view->table)) view->table = false;
   ImGui::SameLine();
-  if (ui::selectable("Table", view->table, ImVec2(0, 0)).clicked) view->table = true;
+  if (about_choice("Table", view->table)) view->table = true;
 
   const auto rows = sorted_contributors(records, view->name_form, view->key, view->ascending);
   ui::label(contributors_summary(rows.size(), total));
@@ -225,7 +231,7 @@ void show_about_modal(UiApp& app, ContributorList contributors) {
     if (brand_link_row("Based on Pressmere (source code on GitHub)", "", false)) link = "github";
     ImGui::Dummy(ImVec2(0, 10));
     for (std::string_view note :
-         {"Free software, distributed under the GNU General Public License.",
+         {"Free software: you may use, study, share and change it.",
           "Based on Pressmere, by its contributors, under its own free licence; its makers are not "
           "affiliated "
           "with this application.",
