@@ -81,7 +81,8 @@ std::uint64_t template_thumbnails_rendered() { return g_thumbnails_rendered; }
 TemplateCardClicks template_card(UiApp& app, const PrintableTemplate& t, bool selected, float width,
                                  float height) {
   const ui::Response r = widget::allocate(ImVec2(width, height), widget::auto_id(t.key), true);
-  TemplateCardClicks clicks{r.clicked, r.double_clicked};
+  // The layout's allocation senses single clicks only.
+  TemplateCardClicks clicks{r.clicked, r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)};
   if (!ImGui::IsItemVisible()) return clicks;
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ImU32 accent = card_color(0xFF00BA);
