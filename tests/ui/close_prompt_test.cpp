@@ -18,6 +18,7 @@
 #include "engine/runner.h"
 #include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
@@ -262,22 +263,23 @@ TEST_F(DialogHostTest, EntriesKnowTheirDialogs) {
   for (const Case& c : cases) EXPECT_EQ(dialog_opened_by(app, c.id), c.dialog) << c.id;
   // The host draws any dialog; only those whose work is not in this
   // version are held back.
-  for (const char* id : {"newDocument", "cmd:layout.pages.insert", "kvBleedReport", "noSuchDialog"})
+  for (const char* id : {"newDocument", "cmd:layout.pages.insert", "kvBleedReport", "kvTemplate",
+                         "kvImportImages", "noSuchDialog"})
     EXPECT_TRUE(dialog_available(app, id)) << id;
-  for (const char* id : {"kvToc", "kvBleed", "kvFolded", "kvTemplate", "kvImportImages"})
-    EXPECT_FALSE(dialog_available(app, id)) << id;
+  for (const char* id : {"kvToc", "kvBleed", "kvFolded"}) EXPECT_FALSE(dialog_available(app, id)) << id;
 }
 
-TEST_F(DialogHostTest, ShortcutsOpenDrawnDialogsAndHeldBackOnesDoNothing) {
+TEST_F(DialogHostTest, ShortcutsOpenDrawnDialogs) {
   command("file.save");
   engine.docs[open_document()].path = "/w/saved.kvbe";
-  // Cmd+Alt+N (New from Template…): its work is not here, so no dialog and
-  // no message, and the keyboard is not taken: Ctrl+S saves.
+  // Cmd+Alt+N opens New from Template on the carnet.
   ui::KeyEvent templates = ctrl(ui::Key::N);
   templates.modifiers.alt = true;
   dispatch_key_events(app, {templates}, false);
-  EXPECT_FALSE(app.open_dialog);
-  EXPECT_EQ(app.status_message, "");
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(app.open_dialog->dialog, "kvTemplate");
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "template"), "carnet");
+  app.open_dialog.reset();
   dispatch_key_events(app, {ctrl(ui::Key::S)}, false);
   EXPECT_EQ(calls_of("file.save").size(), 1u);
   // Ctrl+N opens New Document, and a frame draws it.

@@ -5,6 +5,7 @@
 #include "ui/actions/edit_original.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -73,17 +74,46 @@ TEST_F(EditOriginalTest, WithoutAChosenApplicationTheSystemOpensIt) {
   EXPECT_EQ(json::to_compact(calls_of("links.editTarget").at(1)), "{}");
 }
 
+// An executable file standing for an image editor.
+std::string edit_original_fake_editor() {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kestrova-editor-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path editor = dir / "editor.exe";
+  std::ofstream(editor) << "#!/bin/sh\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  return editor.string();
+}
+
+TEST_F(EditOriginalTest, AnApplicationMustBeAnExecutableFile) {
+  const std::filesystem::path dir = std::filesystem::path(edit_original_fake_editor()).parent_path();
+  const std::string plain = (dir / "notes.txt").string();
+  std::ofstream(plain) << "x";
+  for (const std::string& app_path : {plain, dir.string(), std::string("gimp"), (dir / "missing").string()}) {
+    json::Object args;
+    args.insert_or_assign("app", json::Value(app_path));
+    const CommandResult r = edit(json::Value(std::move(args)), true);
+    ASSERT_FALSE(r.has_value()) << app_path;
+    EXPECT_NE(r.error().message.find("n'est pas un programme"), std::string::npos);
+  }
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(app.state.imageEditors.count("jpg"), 0u);
+}
+
 TEST_F(EditOriginalTest, AChosenApplicationIsRememberedForItsType) {
   // "Edit With…" given the program: remembered for jpg.
-  (void)edit(*json::parse(R"({"app":"C:/Tools/editor.exe"})"), true);
-  EXPECT_EQ(app.state.imageEditors.at("jpg"), "C:/Tools/editor.exe");
-  EXPECT_EQ(started.back().front(), "C:/Tools/editor.exe");
+  const std::string editor = edit_original_fake_editor();
+  json::Object given;
+  given.insert_or_assign("app", json::Value(editor));
+  (void)edit(json::Value(std::move(given)), true);
+  EXPECT_EQ(app.state.imageEditors.at("jpg"), editor);
+  EXPECT_EQ(started.back().front(), editor);
   EXPECT_EQ(app.status_message, "photo.JPG ouvert avec editor. Enregistrez l'image : Kestrova la recharge.");
   // A later "Edit Original" of a jpg opens in it; a png still in the system's.
   answer_target(target("/pics/other.jpg"));
   const CommandResult r = edit(json::Object{}, false);
-  EXPECT_EQ(started.back(), (std::vector<std::string>{"C:/Tools/editor.exe", "/pics/other.jpg"}));
-  EXPECT_EQ(json::to_compact(*r->find("app")), "\"C:/Tools/editor.exe\"");
+  EXPECT_EQ(started.back(), (std::vector<std::string>{editor, "/pics/other.jpg"}));
+  EXPECT_EQ(r->find("app")->as_string(), editor);
   answer_target(target("/pics/logo.png"));
   (void)edit(json::Object{}, false);
   EXPECT_EQ(started.back().front(), "xdg-open");

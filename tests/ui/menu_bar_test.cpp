@@ -133,7 +133,7 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   };
   const std::string_view dialog = "This dialog is not available in this version yet";
   const Case cases[] = {
-      {"File", "app.templates", dialog},
+      {"File", "app.exportFolded", dialog},
   };
   app.state.showFullMenus = true;
   app.state.language = "";
@@ -149,7 +149,7 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   const Case ready[] = {{"File", "app.newDocumentDialog", ""}, {"File", "layout.documentSetup", ""},
                         {"Edit", "app.preferences", ""},       {"Edit", "app.findChange", ""},
                         {"File", "app.exportPdf", ""},         {"File", "app.exportText", ""},
-                        {"File", "app.exportIdml", ""}};
+                        {"File", "app.exportIdml", ""},        {"File", "app.templates", ""}};
   for (const Case& c : ready) {
     SCOPED_TRACE(std::string(c.id));
     const MenuRows rows = rows_of(c.menu);
@@ -160,7 +160,7 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
   }
   // In French the reason is French.
   app.state.language = "fr";
-  EXPECT_EQ(find(rows_of("File"), "app.templates")->reason,
+  EXPECT_EQ(find(rows_of("File"), "app.exportFolded")->reason,
             "Cette bo\u00eete de dialogue n'est pas encore disponible dans cette version");
 }
 

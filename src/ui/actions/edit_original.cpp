@@ -1,5 +1,7 @@
 #include "ui/actions/edit_original.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -14,6 +16,12 @@
 namespace pm {
 
 namespace {
+
+// An existing regular file the user may run.
+bool is_executable_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
 
 std::string edited_file_name(std::string_view path) {
   return std::filesystem::path(std::string(path)).filename().string();
@@ -87,6 +95,9 @@ CommandResult edit_original_image(UiApp& app, const json::Value& args, bool choo
   std::string application;
   if (std::optional<std::string> given = actions::arg_text(args, "app")) {
     application = *given;
+    // The program is started by its path, never looked up in PATH.
+    if (!application.empty() && !is_executable_file(application))
+      return actions::fail(cat("Impossible d'ouvrir l'image : ", application, " n'est pas un programme"));
     if (application.empty())
       app.state.imageEditors.erase(type);
     else

@@ -14,6 +14,7 @@
 
 #include "base/json/value.h"
 #include "geom/units.h"
+#include "ui/shared/decimal_text.h"
 
 namespace pm {
 
@@ -36,12 +37,6 @@ std::string dialog_field_text(const json::Value& fields, std::string_view key);
 // A copy of the field, or of `fallback` when the key is absent.
 json::Value dialog_field_or_default(const json::Value& fields, std::string_view key,
                                     const json::Value& fallback);
-
-// The decimal number a text spells after trimming (sign, digits, fraction,
-// exponent, or inf, infinity, nan in any case); none otherwise.
-std::optional<double> parse_decimal_text(std::string_view text);
-// Trims Unicode white space at both ends.
-std::string_view trim_unicode_space(std::string_view text);
 
 // One (value, label) choice of a combo box; the label is English.
 struct DialogChoice {

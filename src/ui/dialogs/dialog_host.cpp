@@ -164,6 +164,7 @@ void dialog_body_content(UiApp& app, OpenDialog& dialog) {
   if (id == "menus") return menu_customization_body(app, dialog);
   if (id == "newWorkspace") return new_workspace_body(app, dialog);
   if (id == "kvToc") return toc_dialog_body(app, dialog);
+  if (edition_dialog_built(id)) return edition_dialog_body(app, dialog);
 }
 
 void show_dialog(UiApp& app) {

@@ -9,6 +9,8 @@
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/document/close_prompt.h"
+#include "ui/edition/welcome_screen.h"
+#include "ui/frame/frame_layout.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
@@ -186,8 +188,7 @@ void show_central_area(UiApp& app, canvas::CanvasHost& canvas, bool presentation
   // frames reach the canvas through the application.
   app.canvas_host = &canvas;
   if (!active_slot(app)) {
-    // The start screen belongs to the edition's windows, not built yet: the
-    // empty central panel stands for it.
+    draw_welcome_screen(app, paint_brand_band);
     return;
   }
   if (!presentation) show_document_tabs(app);

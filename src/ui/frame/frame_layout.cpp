@@ -19,6 +19,7 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
+#include "ui/dialogs/interface/about_box.h"
 #include "ui/dialogs/place/idml_help_window.h"
 #include "ui/dialogs/place/indesign_guide.h"
 #include "ui/frame/central_area.h"
@@ -32,6 +33,7 @@
 #include "ui/panels/color/color_panel.h"
 #include "ui/panels/conditions/conditions_panel.h"
 #include "ui/panels/datamerge/data_merge_panel.h"
+#include "ui/panels/glyphs/glyphs_panel.h"
 #include "ui/panels/gradient/gradient_panel.h"
 #include "ui/panels/interactive/articles_panel.h"
 #include "ui/panels/interactive/bookmarks_panel.h"
@@ -356,6 +358,7 @@ void show_panel_body(UiApp& app, std::string_view id) {
   if (id == "swatches") return show_swatches_panel(app);
   if (id == "color") return show_color_panel(app);
   if (id == "gradient") return show_gradient_panel(app);
+  if (id == "glyphs") return show_glyphs_panel(app);
   if (id == "table") return show_table_panel(app);
   if (id == "dataMerge") return show_data_merge_panel(app);
   if (id == "conditions") return show_conditions_panel(app);
@@ -518,6 +521,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   show_idml_help_window(app);
   show_open_dialog(app);
   show_close_prompt(app);
+  show_about_modal(app);
   show_indesign_guide(app);
   // 11. Web addresses.
   if (!app.state.pendingUrls.empty())
