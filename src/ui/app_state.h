@@ -248,4 +248,10 @@ double last_canvas_render_ms(const UiApp& app);
 // this version are disabled too.
 bool menu_item_enabled(const UiApp& app, std::string_view id);
 
+// The edition's dialogs built so far (ui/edition/): whether `id` is one,
+// its body, and its apply step (none for another id).
+bool edition_dialog_built(std::string_view id);
+void edition_dialog_body(UiApp& app, OpenDialog& dialog);
+std::optional<CommandResult> apply_built_edition_dialog(UiApp& app, const OpenDialog& dialog);
+
 }  // namespace pm

@@ -261,7 +261,8 @@ TEST_F(FrameLayoutTest, APanelWithoutABodySaysSoAndShowsNoOtherPanelsBody) {
   ImGui::Render();
   EXPECT_EQ(shown, std::vector<std::string>{"No document open"});  // the Pages tab without a document
   open_document();
-  EXPECT_EQ(body_of("glyphs"), "This panel is not available in this version yet\n");
+  // Every panel of the dock has its body now; an id no panel answers to stands for one that has none.
+  EXPECT_EQ(body_of("noSuchPanel"), "This panel is not available in this version yet\n");
   ui::install_text_hook({});
 }
 

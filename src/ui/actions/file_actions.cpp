@@ -16,6 +16,7 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/place/indesign_guide.h"
+#include "ui/edition/template_dialog.h"
 #include "ui/export/export_flows.h"
 #include "ui/i18n/translate.h"
 #include "ui/state/action_table.h"
@@ -206,8 +207,7 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
   if (id == "app.exportText") return export_to_file(app, args, "rtf", "file.exportText");
 
   if (id == "app.templates") {
-    std::string name = arg_text(args, "template").value_or("carnet");
-    open_ui_dialog(app, "kvTemplate", object(std::pair{"template", std::move(name)}));
+    app.open_dialog = open_template_dialog(arg_text(args, "template").value_or("carnet"));
     return null_answer();
   }
   if (id == "app.tocDialog" || id == "app.bleedDialog") {
