@@ -37,12 +37,6 @@ const Page* first_template_page(const Document& doc) {
   return nullptr;
 }
 
-std::size_t total_pages(const Document& doc) {
-  std::size_t n = 0;
-  for (const Shared<Spread>& s : doc.spreads) n += s->pages.size();
-  return n;
-}
-
 // New ids depth first, stories copied or shared by the record's maps.
 void renumber_copy(Document& merged, const Document& template_doc, Item& item, MergeIdMaps& maps) {
   const Id old_id = item.id;
@@ -131,29 +125,18 @@ void apply_template_page_settings(Document& merged, std::size_t page, const Page
   p.margins = from.margins;
   p.width = from.width;
   p.height = from.height;
-  if (!resized) return;
-  std::vector<Page>& pages = spread->pages;
-  if (pages.size() == 2 && pages[0].side == PageSide::Right && pages[1].side == PageSide::Left) {
-    pages[1].x = 0;
-    pages[0].x = pages[1].width;
-    return;
-  }
-  double x = 0;
-  for (Page& each : pages) {
-    each.x = x;
-    x += each.width;
-  }
+  if (resized) layout_spread_pages(spread->pages);
 }
 
 Result<void, CommandError> layout_single_records(MergeContext& c) {
   if (c.selected.empty()) return {};
   fill_record(c, c.selected.front(), identity_id_maps(*c.merged));
   const Document& t = *c.template_doc;
-  const std::size_t n = std::max<std::size_t>(1, total_pages(t));
+  const std::size_t n = std::max<std::size_t>(1, document_page_count(t));
   const Page* first = first_template_page(t);
   const std::optional<Id> parent = first ? first->parent : std::nullopt;
   for (std::size_t r = 1; r < c.selected.size(); ++r) {
-    const std::size_t base = total_pages(*c.merged);
+    const std::size_t base = document_page_count(*c.merged);
     PM_TRY(add_pages(*c.merged, base == 0 ? 0 : base - 1, n, parent));
     for (std::size_t i = 0; i < n; ++i)
       if (const Page* tp = global_page(t, i)) apply_template_page_settings(*c.merged, base + i, *tp);

@@ -3,6 +3,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
+#include "doc/edit/doc_pages.h"
 #include "engine/args.h"
 #include "engine/cmd/datamerge/datamerge.h"
 #include "engine/cmd/datamerge/merge_layout.h"
@@ -64,8 +65,7 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
   if (auto bad = validate_merge_options(options)) return invalid(*bad);
   auto selected = select_records(rows->size(), options.records, options.one, options.range, options.limit);
   if (!selected) return invalid(selected.error().message);
-  std::size_t template_pages = 0;
-  for (const Shared<Spread>& s : active->spreads) template_pages += s->pages.size();
+  const std::size_t template_pages = document_page_count(*active);
   if (options.perPage == "multiple" && (active->settings.facingPages || template_pages != 1))
     return invalid("multiple records on a page need one page with facing pages off");
 
@@ -93,8 +93,7 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
   }
   merged.dataMerge.placeholders.clear();
   merged.title = template_doc.title + " merged";
-  std::size_t pages = 0;
-  for (const Shared<Spread>& s : merged.spreads) pages += s->pages.size();
+  const std::size_t pages = document_page_count(merged);
   const std::size_t overset = engine.cache ? count_overset_stories(*engine.cache, merged) : 0;
 
   json::Array missing;
