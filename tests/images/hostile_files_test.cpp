@@ -76,7 +76,7 @@ std::string turbulence_svg() {
       "numOctaves='1000000'/></filter><rect width='100' height='100' filter='url(#t)'/>");
 }
 
-// A megabyte of text: minutes and gigabytes.
+// A megabyte of text: seconds to minutes of layout, and gigabytes.
 std::string text_svg() {
   std::string body = "<text x='0' y='50' font-size='40'>";
   while (body.size() < (1u << 20)) body += "Lorem ipsum dolor sit amet ";
@@ -120,13 +120,21 @@ TEST_F(HostileFiles, SvgsThatAbortOrNeverEndCostOnlyTheirGraphic) {
     void record(log::Level, std::string_view, std::string_view m) override { lines.emplace_back(m); }
   } rec;
   log::set_logger(&rec);
-  const std::pair<const char*, std::string> cases[] = {
-      {"convolution of order 21", convolve_svg()},
-      {"a million octaves", turbulence_svg()},
-      {"a megabyte of text", text_svg()},
+  // The text takes seconds on a fast machine and minutes on a slow one: its
+  // limit is one no machine meets, so the overrun does not depend on speed.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::chrono::milliseconds limit;
   };
-  for (const auto& [name, bytes] : cases) {
+  const Case cases[] = {
+      {"convolution of order 21", convolve_svg(), std::chrono::milliseconds(1500)},
+      {"a million octaves", turbulence_svg(), std::chrono::milliseconds(1500)},
+      {"a megabyte of text", text_svg(), std::chrono::milliseconds(150)},
+  };
+  for (const auto& [name, bytes, limit] : cases) {
     SCOPED_TRACE(name);
+    set_decoder_limits({limit, decoder_limits().memory});
     const auto start = Clock::now();
     // Placing measures it (with a trial drawing), the screen rasterises it;
     // export converts what parses.
