@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/base64.h"
 #include "base/utf8.h"
 #include "idml/idml_lists.h"
 #include "idml/idml_names.h"
@@ -54,35 +55,6 @@ std::string link_path_from_uri(std::string_view u) {
   return utf8::sanitize(out);
 }
 
-// Lenient: characters outside the alphabet are skipped.
-std::string graphic_base64_decode(std::string_view text) {
-  std::string out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z')
-      v = c - 'A';
-    else if (c >= 'a' && c <= 'z')
-      v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9')
-      v = c - '0' + 52;
-    else if (c == '+' || c == '-')
-      v = 62;
-    else if (c == '/' || c == '_')
-      v = 63;
-    else
-      continue;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
-    }
-  }
-  return out;
-}
-
 std::uint32_t graphic_pixels(double v) {
   const double r = std::round(std::abs(v));
   if (!(r >= 0)) return 0;
@@ -119,7 +91,7 @@ void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const 
   }
   std::string bytes;
   if (const XmlElement* contents = graphic_property(graphic, "Contents"))
-    bytes = graphic_base64_decode(xml_text_content(*contents));
+    bytes = base64_decode(xml_text_content(*contents));
   if (bytes.empty() && path && ctx.linkResolver)
     if (auto linked = ctx.linkResolver(*path)) bytes = std::move(*linked);
 
