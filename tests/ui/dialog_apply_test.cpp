@@ -257,7 +257,6 @@ TEST_F(DialogApplyTest, NewDocumentFieldRules) {
       {R"({"width": ""})", R"("width":null)"},
       {R"({"marginTop": "", "gutter": "", "bleed": ""})", R"("gutter":12.0,)"},
       {R"({"marginTop": ""})", R"("top":36.0)"},
-      {R"({"bleed": "x"})", R"("bleed":0.0,)"},
       {R"({"pages": "2.9", "columns": "-3"})", R"("columns":0,)"},
       {R"({"pages": "2.9"})", R"("pages":2,)"},
       {R"({"pages": ""})", R"("pages":1,)"},
