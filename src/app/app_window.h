@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ struct WindowOptions {
   int height = 900;
   int min_width = 900;
   int min_height = 560;
+  std::optional<ui::WindowPlace> place;  // where it was last time
   // SDL's video driver; empty: SDL_VIDEODRIVER when set, else the display's
   // driver when there is a display, else the offscreen one.
   std::string video_driver;

@@ -13,6 +13,7 @@
 #include "app/settings/prefs_file.h"
 #include "app/settings/settings_store.h"
 #include "app/settings/ui_file.h"
+#include "app/settings/window_file.h"
 #include "app/startup.h"
 #include "base/strings.h"
 #include "color/cms/engine.h"
@@ -369,7 +370,14 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     control = bind_control_port(*launch.port, std::cerr);
     if (!control) return 1;
   }
-  auto window = AppWindow::open(options);
+  // The window opens where it was when the program last ended.
+  std::optional<SettingsFile> window_file;
+  if (!no_prefs())
+    if (auto dir = settings_dir()) window_file = SettingsFile{*dir / "window.json"};
+  WindowOptions placed = options;
+  if (window_file && !placed.place)
+    placed.place = load_settings<ui::WindowPlace>(*window_file, read_window_place);
+  auto window = AppWindow::open(placed);
   if (!window) return report_startup_failure(window.error().message, window.error().detail);
   AppWindow& w = **window;
   std::unique_ptr<Application> app = Application::create(launch, w, std::cerr, std::move(control));
@@ -383,6 +391,9 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     w.end_frame(kClear);
   }
   app->save_settings();
+  if (window_file)
+    if (std::optional<ui::WindowPlace> place = w.toolkit_window().place())
+      (void)store_settings(*window_file, write_window_place(*place));
   // Every file is written and closed by now. Freeing a large document piece
   // by piece took up to a second after the window had gone: the system
   // takes the memory back at once. Replies to automation are sent first.

@@ -73,6 +73,7 @@ class WindowUnderXvfb : public ::testing::Test {
     WindowOptions options;
     options.video_driver = "x11";
     options.title = "pm-window-xvfb";
+    options.place = place_;
     auto w = AppWindow::open(options);
     if (!w) GTEST_SKIP() << "no window under Xvfb: " << w.error().message;
     window_ = std::move(*w);
@@ -154,6 +155,7 @@ class WindowUnderXvfb : public ::testing::Test {
   std::optional<std::string> old_display_;
   std::unique_ptr<AppWindow> window_;
   std::unique_ptr<Application> app_;
+  std::optional<ui::WindowPlace> place_;  // where the window opens
   int wx_ = 0, wy_ = 0;
   bool running_ = true;  // false once the window's frame loop has ended
 };
@@ -198,6 +200,43 @@ TEST_F(WindowUnderXvfb, TheWindowOpensWithinTheScreenWithRoomForAFrame) {
   EXPECT_LE(w, 1440.0f);
   EXPECT_LE(h, 900.0f - 48);
   EXPECT_GE(h, 560.0f);
+}
+
+// Xvfb has no window manager: the frame's corner is the window's own.
+TEST_F(WindowUnderXvfb, TheWindowOpensWhereItWasLeftWhenThatIsOnTheScreen) {
+  struct Case {
+    ui::WindowPlace last;
+    int x, y, width, height;  // -1: centred by the program
+  };
+  const Case cases[] = {
+      {{100, 80, 1000, 700, false}, 100, 80, 1000, 700},
+      // On a screen that has gone (or shrunk): as at a first start.
+      {{3000, 2000, 1000, 700, false}, -1, -1, 1428, 852},
+      // Larger than the screen now: within its work area, with room for a
+      // frame.
+      {{0, 0, 3000, 2000, false}, 0, 0, 1428, 852},
+  };
+  for (const Case& c : cases) {
+    place_ = c.last;
+    start("us");
+    if (IsSkipped() || HasFatalFailure()) return;
+    frames(3);
+    const std::optional<ui::WindowPlace> now = window_->toolkit_window().place();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->width, c.width);
+    EXPECT_EQ(now->height, c.height);
+    if (c.x >= 0) {
+      EXPECT_EQ(now->x, c.x);
+      EXPECT_EQ(now->y, c.y);
+    } else {
+      EXPECT_GE(now->x, 0);
+      EXPECT_LE(now->x + now->width, 1440);
+      EXPECT_LE(now->y + now->height, 900);
+    }
+    TearDown();
+    xvfb_ = -1;
+    dir_.clear();
+  }
 }
 
 TEST_F(WindowUnderXvfb, FrenchLayoutShortcutsFollowTheKeysSymbols) {

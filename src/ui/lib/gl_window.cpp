@@ -215,7 +215,27 @@ struct GlWindow::Native {
   bool waits_in_sdl = true;
   std::shared_ptr<Wake> wake = std::make_shared<Wake>();
   std::deque<SDL_Event> pending;  // polled, not yet given to the toolkit
+  // The inside's place and size while not maximised, kept each frame: a
+  // maximised window is remembered with the size it goes back to.
+  SDL_Rect normal{};
+  bool normal_known = false;
 };
+
+namespace {
+
+// The work area of the screen that holds the title bar of `place` (a
+// stretch 64 wide and 24 high at its top), if any.
+std::optional<SDL_Rect> screen_holding_title(const WindowPlace& place) {
+  const SDL_Rect title{place.x, place.y, std::max(place.width, 64), 24};
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect usable{}, meet{};
+    if (SDL_GetDisplayUsableBounds(i, &usable) != 0 || usable.w <= 0 || usable.h <= 0) continue;
+    if (SDL_IntersectRect(&title, &usable, &meet) && meet.w >= 64 && meet.h >= 24) return usable;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOptions& options) {
   const std::string driver = video_driver_for(options);
@@ -263,6 +283,17 @@ Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOpti
     height = std::min(height, std::max(usable.h - kFrameRoom, options.min_height));
     x = usable.x + std::max(0, (usable.w - width) / 2);
     y = usable.y + std::max(0, (usable.h - height - kFrameRoom) / 2);
+    if (options.place && options.place->width > 0 && options.place->height > 0) {
+      if (const std::optional<SDL_Rect> screen = screen_holding_title(*options.place)) {
+        width = std::clamp(options.place->width, options.min_width,
+                           std::max(screen->w - kFrameRoom / 4, options.min_width));
+        height = std::clamp(options.place->height, options.min_height,
+                            std::max(screen->h - kFrameRoom, options.min_height));
+        x = options.place->x;
+        y = options.place->y;
+        if (options.place->maximized) flags |= SDL_WINDOW_MAXIMIZED;
+      }
+    }
   }
   w->native_->window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
   if (!w->native_->window)
@@ -384,6 +415,12 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
   ImGui::SetCurrentContext(ctx_);
   wait_for_frame();
   SDL_GL_MakeCurrent(native_->window, native_->gl);
+  if ((SDL_GetWindowFlags(native_->window) &
+       (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
+    SDL_GetWindowPosition(native_->window, &native_->normal.x, &native_->normal.y);
+    SDL_GetWindowSize(native_->window, &native_->normal.w, &native_->normal.h);
+    native_->normal_known = true;
+  }
   const auto now = clock::now();
   bool full = native_->wake->take() || continuous_ || busy_frames_ > 0;
   if (repaint_due_ && *repaint_due_ <= now) {
@@ -694,6 +731,22 @@ void GlWindow::set_inner_size(float width, float height) {
   const float z = zoom_ > 0 ? zoom_ : 1.0f;
   SDL_SetWindowSize(native_->window, static_cast<int>(width * z), static_cast<int>(height * z));
   repaint();
+}
+
+std::optional<WindowPlace> GlWindow::place() const {
+  if (offscreen_ || !native_->waits_in_sdl) return std::nullopt;
+  const Uint32 flags = SDL_GetWindowFlags(native_->window);
+  const bool maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+  SDL_Rect inside = native_->normal;
+  if (!native_->normal_known || (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+    SDL_GetWindowPosition(native_->window, &inside.x, &inside.y);
+    SDL_GetWindowSize(native_->window, &inside.w, &inside.h);
+  }
+  // The window manager puts the frame where the window is asked to be: the
+  // frame's corner is what goes back.
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(native_->window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  return WindowPlace{inside.x - left, inside.y - top, inside.w, inside.h, maximized};
 }
 
 std::pair<float, float> GlWindow::inner_size() const {
