@@ -211,7 +211,10 @@ TEST_F(CanvasImageTest, APatchGoesThroughTheInkLimitViewLikeAWholeImage) {
             (std::array<int, 4>{230, 40, 40, 255}));
 }
 
-TEST_F(CanvasImageTest, AStaleAnswerOfTheRenderThreadIsDropped) {
+// While the user scrolls on, each frame supersedes the request before: an
+// answer to an older one, of the document as it is, is shown at once rather
+// than the image from before the scroll.
+TEST_F(CanvasImageTest, AnAnswerToASupersededRequestIsShownAtOnce) {
   frame();
   auto requests = make_channel<RenderRequest>();
   auto results = make_channel<RenderResult>();
@@ -232,13 +235,24 @@ TEST_F(CanvasImageTest, AStaleAnswerOfTheRenderThreadIsDropped) {
   image.pixels = PixelBytes(std::vector<std::uint8_t>{1, 2, 3, 255});
   results->send(RenderResult{image, 1, 5});  // answers the superseded request
   frame();
-  EXPECT_EQ(st.shown->origin_x, before.origin_x);
+  EXPECT_GT(st.shown->origin_x, before.origin_x);
+  EXPECT_EQ(texture->width(), 1u);
   EXPECT_TRUE(st.pending);
-  results->send(RenderResult{image, 2, 5});
+  EXPECT_EQ(st.pending_generation, 2u);
+  results->send(RenderResult{image, 2, 7});
   frame();
   EXPECT_FALSE(st.pending);
-  EXPECT_EQ(texture->width(), 1u);
-  EXPECT_DOUBLE_EQ(host.last_render_ms, 5);
+  EXPECT_DOUBLE_EQ(host.last_render_ms, 7);
+  // An answer of a document since changed is not shown.
+  canvas::canvas_view_mut(app)->x += 400;
+  frame();
+  canvas::canvas_view_mut(app)->x += 400;
+  frame();
+  const std::uint64_t third = st.pending_generation - 1;
+  edit([&](Document& d) { item_by_id_mut(d, item_id)->xf = Affine::translate(5, 0); });
+  results->send(RenderResult{image, third, 9});
+  frame();
+  EXPECT_NE(host.last_render_ms, 9);
 }
 
 TEST_F(CanvasImageTest, SyncRenderStartsNoThreadAndRendersZoomsHere) {

@@ -248,13 +248,29 @@ void keep_image_current(UiApp& app, CanvasHost& host, const CanvasLayout& layout
   want.key = RenderKey{slot.uid, slot.document.get(), slot.revision, preview_like(app)};
   // 2. A finished background render.
   if (st.worker && st.pending) {
-    if (std::optional<RenderResult> result = take_latest_render_result(*st.worker);
-        result && result->generation == st.pending_generation) {
+    std::optional<RenderResult> result = take_latest_render_result(*st.worker);
+    if (result && result->generation == st.pending_generation) {
       upload_canvas_texture(app, st, host.make_texture, std::move(result->image));
       st.shown = st.pending;
       st.shown_document = std::move(st.pending_document);
       st.pending.reset();
+      st.sent.clear();
       host.last_render_ms = result->render_ms;
+    } else if (result) {
+      // The answer to a request superseded while the user scrolled or
+      // zoomed: of the document as it is, at the wanted zoom (or shown at
+      // another zoom), it beats what is shown, so it is shown at once; the
+      // newer request stays outstanding.
+      auto it = std::find_if(st.sent.begin(), st.sent.end(),
+                             [&](const SentRender& r) { return r.generation == result->generation; });
+      if (it != st.sent.end() && it->area.key == want.key &&
+          (same_zoom(it->area.zoom, want.zoom) || !st.shown || !same_zoom(st.shown->zoom, want.zoom))) {
+        upload_canvas_texture(app, st, host.make_texture, std::move(result->image));
+        st.shown = it->area;
+        st.shown_document = it->document;
+        host.last_render_ms = result->render_ms;
+      }
+      if (it != st.sent.end()) st.sent.erase(st.sent.begin(), it + 1);
     }
   }
   // 3. What is shown still covers the view.
@@ -303,6 +319,10 @@ void keep_image_current(UiApp& app, CanvasHost& host, const CanvasLayout& layout
   send_render_request(*st.worker, std::move(*request));
   st.pending_generation = st.request_counter;
   st.pending = want;
+  // The worker answers only the newest of the requests waiting: the list
+  // stays short.
+  if (st.sent.size() >= 8) st.sent.erase(st.sent.begin());
+  st.sent.push_back(SentRender{st.request_counter, want, slot.document});
 }
 
 void show_canvas(UiApp& app, CanvasHost& host) {
