@@ -13,6 +13,7 @@
 #include "ui/panels/pages/page_selection.h"
 #include "ui/panels/pages/page_thumbnails.h"
 #include "ui/shared/json_helpers.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -260,6 +261,7 @@ void show_pages_panel(UiApp& app) {
       page_edges.push_back(max.x);
       const std::string id = "page" + std::to_string(index);
       const ui::Response r = widget::interact(ImRect(min, max), widget::auto_id(id), true);
+      props::note_control(id);
       const bool selected = !editing_parents && std::find(selection.pages.begin(), selection.pages.end(),
                                                           page.id) != selection.pages.end();
       if (CanvasTexture* t = page_thumbnail_texture(cache, host, slot, app.engine.cache, page, index))
