@@ -141,7 +141,7 @@ TEST_F(WindowFaultsPixelsTest, AnOpenSubmenuBesideItsArrow) {
     // Press on the first title, slide right until Layout opens, then down
     // onto its first entry, the Pages submenu.
     click(80, 21);
-    for (float x = 80; x < 500 && open_menu_bar_title(g()) != "Layout"; x += 4)
+    for (float x = 80; x < 500 && open_menu_bar_title(g()) != "Layout"; x += 8)
       frame({ui::PointerMoved{x, 21}});
     ASSERT_EQ(open_menu_bar_title(g()), "Layout") << lang;
     const ImGuiWindow* menu = g().OpenPopupStack.back().Window;
@@ -180,26 +180,20 @@ TEST_F(WindowFaultsPixelsTest, ThePageMenuOpenedAtTheDocksRightEdgeStaysInTheWin
   frame();
   frame();
   ASSERT_TRUE(last.dock);
-  // A click on the dock's empty bottom closes a menu opened on the way.
-  auto close_menu = [&] { click(last.dock->x0 + 100, last.dock->y1 - 60); };
-  // The right-hand page of spread 2–3 lies right of the dock's centre; the
-  // pointer goes down that line until a right click opens the menu of the
-  // third page (index 2).
-  const float x = (last.dock->x0 + last.dock->x1) / 2 + 10;
-  std::optional<float> at;
-  for (float y = last.dock->y0 + 60; y < last.dock->y0 + 400 && !at; y += 6) {
-    click(x, y, 1);
-    auto target =
-        ui::memory_get_temp<std::pair<std::size_t, std::size_t>>(g(), ui::global_id("page_menu_target"));
-    if (!g().OpenPopupStack.empty() && target && target->first == 2) at = y;
-    if (!at) close_menu();
-  }
-  ASSERT_TRUE(at);
+  // The right-hand page of spread 2–3 (index 2), right of the dock's centre.
+  ASSERT_TRUE(rects.count("page2"));
+  const ImVec2 page = rects["page2"].GetCenter();
+  EXPECT_GT(page.x, (last.dock->x0 + last.dock->x1) / 2);
   for (std::string_view lang : {"", "fr"}) {
     language(lang);
-    close_menu();
-    click(x, *at, 1);
+    // A click on the dock's empty bottom closes the menu of the language before.
+    click(last.dock->x0 + 100, last.dock->y1 - 60);
+    click(page.x, page.y, 1);
     ASSERT_FALSE(g().OpenPopupStack.empty()) << lang;
+    auto target =
+        ui::memory_get_temp<std::pair<std::size_t, std::size_t>>(g(), ui::global_id("page_menu_target"));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->first, 2u);
     (void)shot("window_page_menu", lang);
     const ImGuiWindow* menu = g().OpenPopupStack.back().Window;
     ASSERT_NE(menu, nullptr);
