@@ -99,12 +99,12 @@ void draw_placed_graphic(RasterContext& ctx, const DrawContext& dc, const Graphi
         {MoveTo{{cx - 0.6 * u, cy - u}}, LineTo{{cx + u, cy}}, LineTo{{cx - 0.6 * u, cy + u}}, ClosePath{}});
     return;
   }
-  if (dc.options->displayQuality == 0) {
+  const auto grey_box = [&] {
     ctx.set_transform(m);
     ctx.set_paint(RasterPaint::solid({178 / 255.f, 178 / 255.f, 178 / 255.f, 1}));
     ctx.fill_rect({0, 0, w, h});
-    return;
-  }
+  };
+  if (dc.options->displayQuality == 0) return grey_box();
   double scale = std::sqrt(std::abs(m.determinant()));
   if (dc.options->displayQuality == 1) scale = std::min(scale, 1.0);
   ImageSource bytes = asset.bytes;
@@ -113,7 +113,10 @@ void draw_placed_graphic(RasterContext& ctx, const DrawContext& dc, const Graphi
       std::equal(bytes->begin(), bytes->begin() + 4, "%PDF"))
     bytes = pdf_hide_layers_cached(bytes, hidden);
   const auto level = image_level_for_scale(bytes, asset.page, w, scale);
-  if (!level || !*level || (*level)->width == 0 || (*level)->height == 0) return;
+  if (!level || !*level || (*level)->width == 0 || (*level)->height == 0) {
+    if (dc.options->placeholders && bytes && !bytes->empty()) grey_box();
+    return;
+  }
   const auto& sw = render_switches();
   const auto image =
       native_image(*level, sw.separation ? int{std::min<std::uint8_t>(*sw.separation, 3)} : -1);

@@ -212,6 +212,7 @@ std::optional<RenderRequest> build_render_request(const UiApp& app,
   o.overprintPreview = app.state.overprintPreview;
   o.simulateBlendSpace = !app.state.proofColors;
   o.displayQuality = std::uint8_t(app.state.displayQuality);
+  o.placeholders = true;
   return r;
 }
 
