@@ -19,6 +19,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
+#include "doc/text/list_number.h"
 #include "doc/text/story_ops.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
@@ -315,10 +316,10 @@ BENCHMARK(BM_GrepFindThatBacktracks)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark:
 
 // The same pattern as a GREP style over every paragraph of the text, as
 // composing the story applies it.
-void BM_GrepStyleThatBacktracks(benchmark::State& state) {
+void grep_style_over_lines(benchmark::State& state, const char* pattern) {
   const std::string text = backtracking_lines(static_cast<double>(state.range(0)) / 10);
   GrepStyle grep;
-  grep.pattern = "^(\\w+\\s?)*$";
+  grep.pattern = pattern;
   grep.style = "Strong";
   std::vector<StyleOverlay> out;
   for (auto _ : state) {
@@ -332,7 +333,11 @@ void BM_GrepStyleThatBacktracks(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
   }
 }
+void BM_GrepStyleThatBacktracks(benchmark::State& state) { grep_style_over_lines(state, "^(\\w+\\s?)*$"); }
+// The peer: a pattern that styles every word of the same text.
+void BM_GrepStyleOfEveryWord(benchmark::State& state) { grep_style_over_lines(state, "\\w+"); }
 BENCHMARK(BM_GrepStyleThatBacktracks)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepStyleOfEveryWord)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // An XML of one element of `n` lines into one tagged frame: each line is a
 // paragraph with a whole paragraph format (a million took 2.9 GB and could
@@ -373,7 +378,7 @@ void BM_ScriptOfManySteps(benchmark::State& state) {
 BENCHMARK(BM_ScriptOfManySteps)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // An older project text of `n` nested groups: opened by the reader that
-// ungroups past 32 levels.
+// ungroups past 32 levels (32, the peer, opens as any file does).
 void BM_OpenDeeplyNestedGroups(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   NewDocumentOptions o;
@@ -398,7 +403,12 @@ void BM_OpenDeeplyNestedGroups(benchmark::State& state) {
     benchmark::DoNotOptimize(doc);
   }
 }
-BENCHMARK(BM_OpenDeeplyNestedGroups)->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDeeplyNestedGroups)
+    ->Arg(32)
+    ->Arg(100)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
 
 // book.list of a book of `n` members, as the Book panel asks every frame
 // (10,000 members took 6 to 19 s a call): page counts are remembered
@@ -425,6 +435,21 @@ void BM_BookListOfManyMembers(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_BookListOfManyMembers)->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// The marks of `n` notes numbered with symbols (10,000 notes took 1.7 GB:
+// each mark repeated its symbol n / 6 times); the bytes of all marks are
+// counted.
+void BM_SymbolNoteMarks(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (std::uint32_t i = 1; i <= n; ++i) bytes += format_list_number(NumberStyle::Symbols, i).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["mark_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SymbolNoteMarks)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pm
