@@ -92,6 +92,9 @@ TEST_F(DataMergeCommands, SelectReadsTheFileAndKeepsTheSourceIdAcrossSelections)
 
 TEST_F(DataMergeCommands, ArgumentsAndFileFaultsAreNamed) {
   const std::string missing = (dir / "gone.csv").string();
+  // 300 MiB, refused from its size: the sparse file is never read.
+  const std::string huge = write("huge.csv", "a\n");
+  std::filesystem::resize_file(huge, std::uint64_t{300} << 20);
   struct Case {
     json::Value args;
     std::string error;
@@ -104,6 +107,7 @@ TEST_F(DataMergeCommands, ArgumentsAndFileFaultsAreNamed) {
       {obj({{"path", json::Value(dir.string())}}), dir.string() + ": Is a directory"},
       {obj({{"bytes", json::Value(base64_encode("a\n"))}, {"name", "book.xls"}}),
        "xls workbooks are not supported"},
+      {obj({{"path", json::Value(huge)}}), huge + ": the data file is larger than 256 MiB"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(error_of("data.source.select", c.args),
@@ -237,6 +241,28 @@ TEST_F(PlaceholderCommands, TextMarkersGoInAtSnappedOffsetsAndMoveLaterRanges) {
   EXPECT_EQ(std::get<PlaceholderAnchorText>(merge().placeholders[0].anchor).start, 25u);
   EXPECT_EQ(error_of("data.placeholder.remove", obj({{"id", removed}})),
             "invalid parameters for `data.placeholder.remove`: no placeholder");
+}
+
+TEST_F(PlaceholderCommands, ATextPlaceholderFollowsItsMarkerThroughEditsAndUndo) {
+  auto run = [&](std::string_view id, json::Value args) {
+    auto r = run_command(engine, id, std::move(args));
+    ASSERT_TRUE(r.has_value()) << id << ": " << fmt_command_error(r.error());
+  };
+  add(obj({{"field", "Name"}, {"story", story}, {"at", 5}}));
+  auto range = [&] { return std::get<PlaceholderAnchorText>(merge().placeholders.at(0).anchor); };
+  // Typing before the marker moves it on.
+  run("text.select", obj({{"story", story}, {"anchor", 0}, {"focus", 0}}));
+  run("text.insert", obj({{"text", "Oh "}}));
+  ASSERT_EQ(merge().placeholders.size(), 1u);
+  EXPECT_EQ(text().substr(range().start, range().end - range().start), "<<Name>>");
+  EXPECT_EQ(range().start, 8u);
+  // Cutting the marker ends it; undo brings it back.
+  run("text.select", obj({{"story", story}, {"anchor", 7}, {"focus", 17}}));
+  run("edit.cut", json::Object{});
+  EXPECT_TRUE(merge().placeholders.empty());
+  run("edit.undo", json::Object{});
+  ASSERT_EQ(merge().placeholders.size(), 1u);
+  EXPECT_EQ(range().start, 8u);
 }
 
 TEST_F(PlaceholderCommands, FramesTakeImageAndCodeFieldsAndSayWhatIsWrong) {
