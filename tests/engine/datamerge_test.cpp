@@ -226,6 +226,9 @@ TEST_F(PlaceholderCommands, TextMarkersGoInAtSnappedOffsetsAndMoveLaterRanges) {
   engine.active_slot()->selection.text = TextSelection{std::nullopt, text_ref_story(story), 4, 0};
   add(obj({{"field", "Name"}}));
   EXPECT_EQ(text().substr(0, 12), "<<Name>>Dear");
+  // The selection moves on with the text, past the marker.
+  EXPECT_EQ(engine.active_slot()->selection.text,
+            (TextSelection{std::nullopt, text_ref_story(story), 12, 8}));
   const std::string before = text();
   add(obj({{"field", "Name"}, {"role", "hyperlink"}}));
   EXPECT_EQ(text(), before);

@@ -84,6 +84,34 @@ TEST_F(DataMergePanelTest, ALimitOfZeroIsSentAsNoLimit) {
   for (const json::Value& c : calls) EXPECT_EQ(test::answer(c), R"({"limit":null})");
 }
 
+// A drag of Limit sends one data.options as the button goes up: one undo
+// step per drag, with the value it ended on.
+TEST_F(DataMergePanelTest, ADragOfTheLimitIsSentOnceOnRelease) {
+  command("data.options");
+  command("data.fields", json::Value(json::Array{}));
+  open_document(1);
+  auto body = [&] { show_data_merge_panel(app); };
+  ui.frame(body);
+  const ImGuiID id = ImGui::FindWindowByName("test")->GetID("##dm_limit");
+  const std::optional<ImVec2> at = test::find_hovered(ui, id, ImVec2(40, 10), ImVec2(40, 590), body, 4);
+  ASSERT_TRUE(at);
+  ui.mouse_down(true);
+  ui.frame(body);
+  for (int dx = 5; dx <= 40; dx += 5) {
+    ui.move_to(ImVec2(at->x + float(dx), at->y));
+    ui.frame(body);
+  }
+  EXPECT_TRUE(calls_of("data.options").empty());  // nothing while dragging
+  ui.mouse_down(false);
+  ui.frame(body);
+  ui.frame(body);
+  const auto calls = calls_of("data.options");
+  ASSERT_EQ(calls.size(), 1u);
+  const json::Value* limit = calls[0].find("limit");
+  ASSERT_TRUE(limit && limit->is_number());
+  EXPECT_GT(limit->as_f64(), 20);
+}
+
 TEST_F(DataMergePanelTest, WithoutADocumentOnlyTheNotice) {
   ui.frame([&] { show_data_merge_panel(app); });
   EXPECT_TRUE(test::fake_calls().empty());
