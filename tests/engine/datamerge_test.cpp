@@ -3,6 +3,7 @@
 #include "engine/cmd/datamerge/datamerge.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,8 @@ TEST_F(DataMergeCommands, ArgumentsAndFileFaultsAreNamed) {
   // 300 MiB, refused from its size: the sparse file is never read.
   const std::string huge = write("huge.csv", "a\n");
   std::filesystem::resize_file(huge, std::uint64_t{300} << 20);
+  const std::string pipe = (dir / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     json::Value args;
     std::string error;
@@ -108,6 +111,9 @@ TEST_F(DataMergeCommands, ArgumentsAndFileFaultsAreNamed) {
       {obj({{"bytes", json::Value(base64_encode("a\n"))}, {"name", "book.xls"}}),
        "xls workbooks are not supported"},
       {obj({{"path", json::Value(huge)}}), huge + ": the data file is larger than 256 MiB"},
+      // Neither a device nor a pipe is read, so neither can hang the window.
+      {obj({{"path", "/dev/zero"}}), "/dev/zero: not a regular file"},
+      {obj({{"path", json::Value(pipe)}}), pipe + ": not a regular file"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(error_of("data.source.select", c.args),
