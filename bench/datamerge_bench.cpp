@@ -5,8 +5,12 @@
 // records with a text and an image placeholder that all name one logo, in a
 // fresh process (seconds, peak resident memory, assets made).
 //
-// Instructions: valgrind --tool=callgrind taskset -c 0 ./datamerge_bench
-//   --benchmark_filter='ReadCsv100000x20$|TypeIntoTemplate'
+// Instructions (callgrind counting the read or the typing alone):
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*read_data_file*'
+//     ./datamerge_bench --benchmark_filter='ReadCsv100000x20$'
+//   taskset -c 0 valgrind --tool=callgrind
+//     --toggle-collect='*datamerge_type_characters*' ./datamerge_bench
+//     --benchmark_filter='TypeInto.*/0/' (then /1/)
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -208,7 +212,20 @@ BENCHMARK(BM_ReadCsv100000x20_LibreOfficeToXlsx)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// 200 characters typed one by one near the start of the 500-page template,
+// Types `count` characters one by one, each followed by the recomposition
+// the canvas asks for; apart so that callgrind can count it alone
+// (--toggle-collect='*datamerge_type_characters*').
+[[gnu::noinline]] bool datamerge_type_characters(Engine& engine, Id story, const std::string& typed,
+                                                 int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string one(1, typed[static_cast<std::size_t>(i) % typed.size()]);
+    if (!run_command(engine, "text.insert", object_of({{"text", json::Value(one)}}))) return false;
+    benchmark::DoNotOptimize(compose_story_cached(*engine.cache, *engine.active_slot()->document, story));
+  }
+  return true;
+}
+
+// 100 characters typed one by one near the start of the 500-page template,
 // each a full command followed by the recomposition the canvas asks for;
 // argument 1 with the 100,000-record source attached, 0 without.
 void BM_TypeIntoTemplate500Pages(benchmark::State& state) {
@@ -234,18 +251,13 @@ void BM_TypeIntoTemplate500Pages(benchmark::State& state) {
     (void)compose_story_cached(*engine.cache, *engine.active_slot()->document, story);
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i) {
-      const std::string one(1, typed[static_cast<std::size_t>(i) % typed.size()]);
-      if (!run_command(engine, "text.insert", object_of({{"text", json::Value(one)}})))
-        state.SkipWithError("text.insert failed");
-      benchmark::DoNotOptimize(compose_story_cached(*engine.cache, *engine.active_slot()->document, story));
-    }
+    if (!datamerge_type_characters(engine, story, typed, 100)) state.SkipWithError("text.insert failed");
     total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    chars += 200;
+    chars += 100;
   }
   state.counters["ms_per_char"] = total_ms / static_cast<double>(chars);
 }
-BENCHMARK(BM_TypeIntoTemplate500Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TypeIntoTemplate500Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The child: a one-page template with "Dear <<Name>>" and an image frame
 // bound to @Logo, merged for 1,000 records that all name logo.png.
