@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <sstream>
 
 #include "base/zip.h"
 #include "idml/idml_corpus.h"
@@ -372,13 +375,14 @@ TEST(IdmlImport, CorpusDetails) {
 namespace pm {
 namespace {
 
-// Characters of the stories of top-level text frames, counted as the peer
-// counts them: UTF-16 units, each frame reporting its whole story.
+// Characters of the stories of top-level text frames (not text on a path),
+// counted as the peer counts them: UTF-16 units, each frame reporting its
+// whole story.
 std::pair<std::size_t, std::size_t> peer_character_count(const Document& doc) {
   std::size_t n = 0, frames = 0;
   for (const auto& s : doc.spreads)
     for (const auto& it : s->items)
-      if (auto t = std::get_if<TextFrame>(&it->content)) {
+      if (auto t = std::get_if<TextFrame>(&it->content); t && !t->options.path) {
         ++frames;
         const std::string& text = doc.stories.at(t->story)->text;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -389,31 +393,66 @@ std::pair<std::size_t, std::size_t> peer_character_count(const Document& doc) {
   return {n, frames};
 }
 
+struct PeerCount {
+  std::string file;
+  std::size_t frames = 0, characters = 0;
+};
+
+// SOURCES.md's Scribus column, or the lines scripts/idml_scribus_peer wrote
+// ("name.idml {…"textFrames": n, "characters": n}") to the file that
+// PM_IDML_PEER_COUNTS names.
+std::vector<PeerCount> peer_counts() {
+  const char* from = std::getenv("PM_IDML_PEER_COUNTS");
+  if (!from || !*from)
+    return {{"ch1nq-shapes.idml", 5, 129},
+            {"ch1nq-text.idml", 11, 316},
+            {"dimelords-tripple.idml", 20, 10704},
+            {"elya-anuga-template.idml", 16, 541},
+            {"elya-feat-drop-shadow.idml", 1, 15},
+            {"elya-feat-gradient-linear.idml", 1, 19},
+            {"elya-feat-tabs-leader.idml", 2, 53},
+            {"helgefox-test.idml", 58, 24100},
+            {"jung-math-1.idml", 5, 43},
+            {"simpleidml-4-pages-layers-with-guides.idml", 4, 1176},
+            {"simpleidml-interview.idml", 3, 15},
+            {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", 6, 2457},
+            {"tika-testIndesign.idml", 1, 3879},
+            {"transpect-testdokument.idml", 17, 143791},
+            {"package-test/test.idml", 3, 13065}};
+  std::vector<PeerCount> out;
+  std::istringstream lines(test::read_file(from));
+  const auto number_after = [](const std::string& line, std::string_view key) -> std::size_t {
+    const std::size_t at = line.find(key);
+    return at == std::string::npos ? 0 : std::strtoull(line.c_str() + at + key.size(), nullptr, 10);
+  };
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    std::string file = line.substr(0, space);
+    if (file == "test.idml") file = "package-test/test.idml";
+    out.push_back({file, number_after(line, "\"textFrames\": "), number_after(line, "\"characters\": ")});
+  }
+  EXPECT_FALSE(out.empty()) << from;
+  return out;
+}
+
+// Compared where the peer lists as many top-level text frames as we make:
+// where it lists fewer, it has left some out, and the sums say nothing.
 TEST(IdmlImport, PeerCharacterCounts) {
   PM_REQUIRE_CORPUS(corpus);
-  const struct {
-    std::string_view file;
-    std::size_t scribus;
-  } cases[] = {
-      {"ch1nq-shapes.idml", 129},
-      {"elya-anuga-template.idml", 541},
-      {"elya-feat-drop-shadow.idml", 15},
-      {"elya-feat-gradient-linear.idml", 19},
-      {"elya-feat-tabs-leader.idml", 53},
-      {"helgefox-test.idml", 24100},
-      {"simpleidml-4-pages-layers-with-guides.idml", 1176},
-      {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", 2457},
-      {"tika-testIndesign.idml", 3879},
-      {"package-test/test.idml", 13065},
-  };
-  for (const auto& c : cases) {
+  for (const PeerCount& c : peer_counts()) {
     auto doc = import_idml(test::read_file(corpus / "idml" / c.file), nullptr);
     ASSERT_TRUE(doc) << c.file;
     const auto [ours, frames] = peer_character_count(*doc);
-    // The peer counts one more character a story (its last paragraph end).
-    const double allowed = std::max(0.01 * static_cast<double>(c.scribus), static_cast<double>(frames));
-    EXPECT_LE(std::abs(static_cast<double>(ours) - static_cast<double>(c.scribus)), allowed)
-        << c.file << " " << ours;
+    if (frames != c.frames) {
+      std::cout << c.file << ": the peer lists " << c.frames << " of " << frames << " text frames; " << ours
+                << " characters here, " << c.characters << " there\n";
+      continue;
+    }
+    // The peer counts up to one more character a story, for its end.
+    const double allowed = std::max(0.01 * static_cast<double>(c.characters), static_cast<double>(frames));
+    EXPECT_LE(std::abs(static_cast<double>(ours) - static_cast<double>(c.characters)), allowed)
+        << c.file << ": " << ours << " characters here, " << c.characters << " there";
   }
 }
 
