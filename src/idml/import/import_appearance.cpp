@@ -8,6 +8,7 @@
 #include "doc/enums.h"
 #include "idml/idml_lists.h"
 #include "idml/idml_names.h"
+#include "idml/import/idml_elements.h"
 #include "idml/import/idml_import.h"
 #include "idml/import/idml_readers.h"
 #include "idml/lib/corner_names.h"
@@ -15,12 +16,6 @@
 namespace pm {
 
 namespace {
-
-const XmlElement* appearance_child(const XmlElement& e, std::string_view name) {
-  for (const XmlNode& n : e.children)
-    if (const XmlElement* c = n.element(); c && xml_local_name(c->name) == name) return c;
-  return nullptr;
-}
 
 // The model names blend modes as IDML does; an unknown word is Normal.
 BlendMode blend_mode_from_idml(std::string_view word) {
@@ -104,17 +99,17 @@ DropShadow read_drop_shadow(IdmlImportContext& ctx, const XmlElement& s) {
 }
 
 void read_item_transparency(IdmlImportContext& ctx, const XmlElement& e, Item& item) {
-  const XmlElement* t = appearance_child(e, "TransparencySetting");
+  const XmlElement* t = first_child_named(e, "TransparencySetting");
   if (!t) return;
-  if (const XmlElement* b = appearance_child(*t, "BlendingSetting")) {
+  if (const XmlElement* b = first_child_named(*t, "BlendingSetting")) {
     if (auto v = xml_attr_f64(*b, "Opacity"))
       item.opacity = static_cast<float>(std::clamp(*v / 100.0, 0.0, 1.0));
     if (auto mode = find_xml_attribute(*b, "BlendMode")) item.blend = blend_mode_from_idml(*mode);
   }
-  if (const XmlElement* s = appearance_child(*t, "DropShadowSetting");
+  if (const XmlElement* s = first_child_named(*t, "DropShadowSetting");
       s && find_xml_attribute(*s, "Mode") == "Drop")
     item.effects.dropShadow = read_drop_shadow(ctx, *s);
-  if (const XmlElement* f = appearance_child(*t, "FeatherSetting")) {
+  if (const XmlElement* f = first_child_named(*t, "FeatherSetting")) {
     const auto mode = find_xml_attribute(*f, "Mode");
     if (mode && *mode != "None") item.effects.feather = xml_attr_f64(*f, "Width").value_or(9);
   }
@@ -159,7 +154,7 @@ void read_item_appearance(IdmlImportContext& ctx, const XmlElement& e, Item& ite
   }
   read_item_corners(e, item);
   read_item_transparency(ctx, e, item);
-  if (const XmlElement* wrap = appearance_child(e, "TextWrapPreference")) item.wrap = read_text_wrap(*wrap);
+  if (const XmlElement* wrap = first_child_named(e, "TextWrapPreference")) item.wrap = read_text_wrap(*wrap);
 }
 
 }  // namespace pm

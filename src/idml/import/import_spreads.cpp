@@ -24,12 +24,6 @@ std::string_view spread_attr(const XmlElement& e, std::string_view name, std::st
   return v ? *v : absent;
 }
 
-const XmlElement* first_child_named(const XmlElement& e, std::string_view name) {
-  for (const XmlNode& n : e.children)
-    if (const XmlElement* c = n.element(); c && xml_local_name(c->name) == name) return c;
-  return nullptr;
-}
-
 // A property element: the named child of the element's first Properties child.
 const XmlElement* property_child(const XmlElement& e, std::string_view name) {
   const XmlElement* props = first_child_named(e, "Properties");
