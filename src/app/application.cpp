@@ -93,6 +93,10 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   });
   a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
   a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services(a->dialogs_)));
+  a->ui_->services.after_this_frame = [app = a.get()](std::function<void()> work) {
+    app->after_this_frame_.push_back(std::move(work));
+    app->window_.repaint();
+  };
   UiApp& ui = *a->ui_;
   if (recovered) {
     const json::Value* opened = recovered->find("opened");
@@ -205,6 +209,8 @@ void Application::prepare_frame() {
 void Application::run_frame_step(const FrameInput& input) {
   UiApp& ui = *ui_;
   ImGuiContext& ctx = window_.context();
+  // Work held until the last frame was drawn: its status line is on screen.
+  for (std::function<void()>& work : std::exchange(after_this_frame_, {})) work();
   // 5, 6. Recovery saves on the frame clock.
   const double now = input.time;
   if (engine_->recovery_dir) {
@@ -334,16 +340,21 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     const bool open = lower.ends_with(".pressmere") || lower.ends_with(".idml") || lower.ends_with(".kvbe");
     if (!open && !active_document_index(ui))
       (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
-    CommandResult result =
-        open ? while_busy(ui, [&] { return run_ui_command(ui, "file.open", path_args(path)); })
-             : place_file(ui, path_args(path));
-    if (!result) {
-      set_status_message(ui, fmt_command_error(result.error()));
-    } else if (open && is_idml_name(lower)) {
-      report_idml_opened(ui, *result);
-    } else if (open) {
-      show_open_warnings(ui, *result);
+    if (!open) {
+      CommandResult result = place_file(ui, path_args(path));
+      if (!result) set_status_message(ui, fmt_command_error(result.error()));
+      continue;
     }
+    const std::string status =
+        localize_format(ui.french, "Opening {}…", std::array{std::string(file_name_of(path))});
+    (void)busy_after_status(ui, status, [path](UiApp& a) {
+      CommandResult result = while_busy(a, [&] { return run_ui_command(a, "file.open", path_args(path)); });
+      if (result && is_idml_name(path))
+        report_idml_opened(a, *result);
+      else if (result)
+        show_open_warnings(a, *result);
+      return result;
+    });
   }
 }
 

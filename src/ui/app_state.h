@@ -73,6 +73,10 @@ struct HostServices {
   // The pointer shows that work is going on (true) until called with false:
   // around a long placing or opening, which holds the interface thread.
   std::function<void(bool)> show_busy;
+  // Runs the work at the start of the next frame, once this one is drawn,
+  // so that a long open shows first what it is doing; without it the work
+  // runs at once.
+  std::function<void(std::function<void()>)> after_this_frame;
 };
 
 // The question asked before a document with unsaved changes closes: for
@@ -148,6 +152,10 @@ CanvasViewRecord* active_canvas_view_or_new(UiApp& app);
 void set_status_message(UiApp& app, std::string text);
 // Runs `work` with the busy pointer shown.
 CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work);
+// Shows `status` and runs `work` once the status line is drawn (a failure's
+// text then replaces it); at once where the host cannot wait for a frame,
+// answering the work's result. Answers null when the work waits.
+CommandResult busy_after_status(UiApp& app, std::string status, std::function<CommandResult(UiApp&)> work);
 // The warnings of an opened file ("warnings" of file.open) in the status line.
 void show_open_warnings(UiApp& app, const json::Value& result);
 

@@ -287,14 +287,19 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
     return json::Value();
   }
 
-  CommandResult result =
-      place ? place_file(app, actions::path_object("path", *path))
-            : while_busy(app, [&] { return run_ui_command(app, id, actions::path_object("path", *path)); });
-  if (!place && result && is_idml_name(*path))
-    report_idml_opened(app, *result);
-  else if (!place && result)
-    show_open_warnings(app, *result);
-  return result;
+  const std::string name(file_name_of(*path));
+  const std::string status =
+      localize_format(app.french, place ? "Placing {}…" : "Opening {}…", std::array{name});
+  return busy_after_status(app, status, [place, id, picked](UiApp& a) {
+    CommandResult result =
+        place ? place_file(a, actions::path_object("path", picked))
+              : while_busy(a, [&] { return run_ui_command(a, id, actions::path_object("path", picked)); });
+    if (!place && result && is_idml_name(picked))
+      report_idml_opened(a, *result);
+    else if (!place && result)
+      show_open_warnings(a, *result);
+    return result;
+  });
 }
 
 }  // namespace pm
