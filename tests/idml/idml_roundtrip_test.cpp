@@ -240,14 +240,13 @@ std::vector<std::string> differing_parts(std::string_view first, std::string_vie
   return out;
 }
 
-void collect_ids(const XmlElement& e, const std::string& part, std::map<std::string, int>& selfs,
-                 std::map<std::string, int>& keys) {
-  if (auto self = find_xml_attribute(e, "Self")) ++selfs[part + " " + std::string(*self)];
+void collect_ids(const XmlElement& e, std::map<std::string, int>& selfs, std::map<std::string, int>& keys) {
+  if (auto self = find_xml_attribute(e, "Self")) ++selfs[std::string(*self)];
   // Hyperlinks repeat their destination's key; destinations may not.
   if (auto key = find_xml_attribute(e, "DestinationUniqueKey"); key && e.name.ends_with("Destination"))
     ++keys[std::string(*key)];
   for (const XmlNode& n : e.children)
-    if (const XmlElement* c = n.element()) collect_ids(*c, part, selfs, keys);
+    if (const XmlElement* c = n.element()) collect_ids(*c, selfs, keys);
 }
 
 struct RoundTripCase {
@@ -305,7 +304,7 @@ TEST(IdmlRoundTrip, CorpusPackagesSurviveExportAndImport) {
       std::ofstream(base + ".2.idml", std::ios::binary) << *again;
     }
 
-    // No Self twice within a part, no destination key twice in the package.
+    // No Self and no destination key twice in the whole package.
     auto zip = zip::Reader::open(*bytes);
     ASSERT_TRUE(zip);
     std::map<std::string, int> selfs, keys;
@@ -313,7 +312,7 @@ TEST(IdmlRoundTrip, CorpusPackagesSurviveExportAndImport) {
       if (!name.ends_with(".xml")) continue;
       auto root = parse_xml_dom(*zip->read(name));
       ASSERT_TRUE(root) << name;
-      collect_ids(*root, name, selfs, keys);
+      collect_ids(*root, selfs, keys);
     }
     for (const auto& [self, n] : selfs) EXPECT_EQ(n, 1) << self;
     for (const auto& [key, n] : keys) EXPECT_EQ(n, 1) << "DestinationUniqueKey " << key;
