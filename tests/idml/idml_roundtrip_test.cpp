@@ -90,7 +90,12 @@ class RoundTripDiff {
       }
       if (!near(x.xf, y.xf)) note(at + " transform");
       if (x.shape != y.shape) note(at + " shape");
-      if (x.objectStyle != y.objectStyle) lostObjectStyles_.insert(x.objectStyle);
+      // An object style the first document holds no record of is written
+      // as "[None]": the package would otherwise name a style it lacks.
+      const bool recorded = std::any_of(a_.styles->object.begin(), a_.styles->object.end(),
+                                        [&](const ObjectStyle& s) { return s.name == x.objectStyle; });
+      if (x.objectStyle != y.objectStyle && (recorded || y.objectStyle != "[None]"))
+        lostObjectStyles_.insert(x.objectStyle);
       if (auto t = std::get_if<TextFrame>(&x.content)) {
         const auto& u = std::get<TextFrame>(y.content);
         auto sa = a_.stories.find(t->story);
@@ -252,9 +257,7 @@ void collect_ids(const XmlElement& e, std::map<std::string, int>& selfs, std::ma
 struct RoundTripCase {
   std::string_view file;
   // What the second import loses of the first, and the parts whose second
-  // export differs from the first. The import keeps no object style
-  // records yet, so the export writes "[None]" for the object styles its
-  // items name.
+  // export differs from the first.
   std::vector<std::string> lost;
   std::vector<std::string> reexport;
 };
@@ -264,10 +267,7 @@ TEST(IdmlRoundTrip, CorpusPackagesSurviveExportAndImport) {
   const RoundTripCase cases[] = {
       {"ch1nq-shapes.idml", {}, {}},
       {"ch1nq-text.idml", {}, {}},
-      {"dimelords-tripple.idml",
-       {"object style Naviga/Standard/headline-TIT A Kepler 72 lys",
-        "object style Naviga/Standard/image-Bilde"},
-       {}},
+      {"dimelords-tripple.idml", {}, {}},
       {"elya-anuga-template.idml", {}, {}},
       {"elya-feat-drop-shadow.idml", {}, {}},
       {"elya-feat-gradient-linear.idml", {}, {}},
@@ -279,9 +279,7 @@ TEST(IdmlRoundTrip, CorpusPackagesSurviveExportAndImport) {
       {"simpleidml-interview.idml", {}, {}},
       {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", {}, {}},
       {"tika-testIndesign.idml", {}, {}},
-      {"transpect-testdokument.idml",
-       {"object style Bild", "object style Marginalie", "object style best_solution"},
-       {}},
+      {"transpect-testdokument.idml", {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
