@@ -1,7 +1,8 @@
 // The IDML element tree over a generated 20 MB story part: reading it into
 // the tree and writing it back, beside the bare pull reader and beside
 // `xmllint --noout` on the same file; and every XML part of the corpus IDML
-// packages read into trees. Run from the project root so that
+// packages read into trees; the export of a long story, and jung-math-1
+// imported and exported. Run from the project root so that
 // ../shared/corpus is found.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "base/zip.h"
 #include "doc/edit/doc_new.h"
 #include "idml/export/idml_export.h"
+#include "idml/import/idml_import.h"
 #include "idml/xml_tree.h"
 
 namespace {
@@ -185,8 +187,8 @@ Document export_bench_document(std::size_t megabytes) {
   return doc;
 }
 
-void BM_ExportStory(benchmark::State& state) {
-  const Shared<Document> doc = share(export_bench_document(static_cast<std::size_t>(state.range(0))));
+// Exports `doc` once an iteration and counts the package's size.
+void run_exports(benchmark::State& state, const Shared<Document>& doc) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto idml = export_idml(doc, true);
@@ -194,9 +196,48 @@ void BM_ExportStory(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["package_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_ExportStory(benchmark::State& state) {
+  const Shared<Document> doc = share(export_bench_document(static_cast<std::size_t>(state.range(0))));
+  run_exports(state, doc);
   set_bytes(state, doc->stories.begin()->second->text.size());
 }
 BENCHMARK(BM_ExportStory)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// jung-math-1 of the corpus (10 pages, 441 stories, 28 tables) imported,
+// and the imported document exported, each on its own.
+std::string jung_math_package() {
+  const auto path =
+      std::filesystem::current_path() / ".." / "shared" / "corpus" / "idml" / "jung-math-1.idml";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void BM_ImportJungMath(benchmark::State& state) {
+  const std::string bytes = jung_math_package();
+  if (bytes.empty()) state.SkipWithError("../shared/corpus not found");
+  for (auto _ : state) {
+    auto doc = import_idml(bytes, nullptr);
+    if (!doc) state.SkipWithError(doc.error().text().c_str());
+    benchmark::DoNotOptimize(doc);
+  }
+  state.counters["package_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ImportJungMath)->Unit(benchmark::kMillisecond);
+
+void BM_ExportJungMath(benchmark::State& state) {
+  const std::string bytes = jung_math_package();
+  auto doc = import_idml(bytes, nullptr);
+  if (!doc) {
+    state.SkipWithError("jung-math-1 does not import");
+    return;
+  }
+  run_exports(state, share(std::move(*doc)));
+}
+BENCHMARK(BM_ExportJungMath)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

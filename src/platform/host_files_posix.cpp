@@ -1,30 +1,14 @@
 #ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/file_dialogs.h"
 #include "platform/regular_file.h"
+#include "platform/synced_file.h"
 
 namespace pm::platform {
-
-namespace {
-
-std::string os_error(int code) { return std::strerror(code); }
-
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
 
 Result<std::string> read_file_bytes(std::string_view path) {
   auto bytes = read_regular_file(path_from_utf8(path), kLargeFileLimit);
@@ -33,29 +17,22 @@ Result<std::string> read_file_bytes(std::string_view path) {
 }
 
 Result<void> write_file_bytes(std::string_view path, std::string_view bytes) {
-  // Only a regular file is written, as saves do: opening a named pipe with
-  // no reader would wait for one, and a device takes bytes without end.
-  // Non-blocking, so the open itself never waits; the check after it holds
-  // even if something else took the path's place meanwhile.
+  // Only a regular file is replaced, as saves do: a pipe or a device in its
+  // place is refused. The bytes go to a file beside it that is then renamed
+  // over it, so a failure (a full disk, a folder that takes no new file)
+  // leaves any earlier file whole.
   auto target = save_target(path_from_utf8(path));
   if (!target) return Err(std::move(target.error().message));
-  Fd f{::open(target->c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666)};
-  if (f.fd < 0) return Err(os_error(errno));
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return Err(os_error(errno));
-  if (!S_ISREG(st.st_mode)) return Err(std::string("not a regular file"));
-  if (::ftruncate(f.fd, 0) != 0) return Err(os_error(errno));
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(f.fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Err(os_error(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  remove_stale_save_temps(*target);
+  const std::filesystem::path temp = save_temp_path(*target);
+  std::error_code ec = write_file_synced(temp, bytes);
+  if (!ec) std::filesystem::rename(temp, *target, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return Err(ec.message());
   }
-  const int fd = f.fd;
-  f.fd = -1;
-  if (::close(fd) != 0) return Err(os_error(errno));
+  sync_folder(target->parent_path());
   return {};
 }
 

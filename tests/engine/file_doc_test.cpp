@@ -675,14 +675,22 @@ TEST_F(FileDocTest, ExportIdmlWritesTheFileOrAnswersItsBytes) {
   // A folder that cannot be written: the error names the path, and the
   // earlier file stays as it was.
   fs::create_directories(dir_ / "ro");
+  {
+    std::ofstream earlier(dir_ / "ro" / "doc.idml", std::ios::binary);
+    earlier << "earlier";
+  }
   fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   const bool writable = ::access((dir_ / "ro").c_str(), W_OK) == 0;  // root writes anywhere
   if (!writable) {
     EXPECT_TRUE(error("file.exportIdml", obj({{"path", path("ro/doc.idml")}}))
                     .starts_with(path("ro/doc.idml") + ": "));
-    EXPECT_FALSE(fs::exists(dir_ / "ro" / "doc.idml"));
+    EXPECT_EQ(slurp(dir_ / "ro" / "doc.idml"), "earlier");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "ro"), fs::directory_iterator()), 1);
   }
   fs::permissions(dir_ / "ro", fs::perms::owner_all);
+  EXPECT_TRUE(error("file.exportIdml", obj({{"path", path("missing/doc.idml")}}))
+                  .starts_with(path("missing/doc.idml") + ": "));
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
   fs::create_directories(dir_ / "taken.idml");
   EXPECT_EQ(error("file.exportIdml", obj({{"path", path("taken.idml")}})),
             path("taken.idml") + ": Is a directory");

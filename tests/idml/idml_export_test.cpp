@@ -146,6 +146,21 @@ TEST(IdmlExport, StoriesBecomeStyleRangesWithTheirMarkers) {
   collect_elements(*nodes.at(0).element(), "CharacterStyleRange", ranges);
   ASSERT_EQ(ranges.size(), 3u);
   EXPECT_EQ(attr(ranges[1], "ParagraphBreakType"), "NextColumn");
+
+  // A paragraph end formatted otherwise than the text before it keeps its
+  // own format, which an empty last paragraph then shows.
+  story.text = "ab\n";
+  story.paras = {ParaFormat{}, ParaFormat{}};
+  CharFormat bold;
+  bold.over.fontStyle = "Bold";
+  story.chars = {CharRun{2, CharFormat{}}, CharRun{1, bold}};
+  nodes = write_story(context, story);
+  ranges.clear();
+  collect_elements(*nodes.at(0).element(), "CharacterStyleRange", ranges);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(attr(ranges[0], "FontStyle"), "<absent>");
+  EXPECT_EQ(attr(ranges[1], "FontStyle"), "Bold");
+  EXPECT_EQ(ranges[1]->children.size(), 1u);
 }
 
 TEST(IdmlExport, ColoursTintsAndSwatchIds) {

@@ -89,7 +89,8 @@ TEST(IdmlImport, SmallPackage) {
   EXPECT_EQ(s.paras.size(), 2u);
   ASSERT_EQ(doc->spreads[0]->items.size(), 2u);
   const Item& frame = *doc->spreads[0]->items[0];
-  EXPECT_EQ(frame.xf, Affine{});
+  // The identity, from the spread's origin at the middle of the page's height.
+  EXPECT_EQ(frame.xf, Affine::translate(0, 396));
   ASSERT_TRUE(std::holds_alternative<TextFrame>(frame.content));
   EXPECT_EQ(std::get<TextFrame>(frame.content).options.columns, 40u);
   EXPECT_EQ(s.frames, std::vector<Id>{frame.id});
@@ -150,13 +151,18 @@ TEST(IdmlImport, PagesWithoutGeometryStandSideBySide) {
   auto doc = import_idml(
       package({{"designmap.xml",
                 designmap("<Layer Self=\"l1\"/><DocumentPreference PageWidth=\"500\" PageHeight=\"700\"/>"
-                          "<Spread BindingLocation=\"1\"><Page/><Page/></Spread>")}}),
+                          "<Spread BindingLocation=\"1\"><Page/><Page/>"
+                          "<Rectangle Self=\"r1\" ItemTransform=\"1 0 0 1 -400 -300\"/></Spread>")}}),
       nullptr);
   ASSERT_TRUE(doc) << doc.error().text();
   const auto& pages = doc->spreads[0]->pages;
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].x, 0);
   EXPECT_EQ(pages[1].x, 500);
+  // The pages stand from -350 to 350 on the spread, as placed pages do.
+  ASSERT_EQ(doc->spreads[0]->items.size(), 1u);
+  EXPECT_EQ(doc->spreads[0]->items[0]->xf.e, 100);
+  EXPECT_EQ(doc->spreads[0]->items[0]->xf.f, 50);
 }
 
 // The raw deflate stream of n zero bytes (n > 1): one literal, then copies

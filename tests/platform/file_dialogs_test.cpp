@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -136,7 +137,22 @@ TEST(HostFiles, WholeFileReadsAndWrites) {
   const std::string path = (dir / "é.bin").string();
   const std::string bytes("a\0b\xff", 4);
   ASSERT_TRUE(write_file_bytes(path, bytes).has_value());
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
   ASSERT_TRUE(write_file_bytes(path, bytes).has_value());  // replaced, not appended
+  // By a new file renamed over the old one: a failed write leaves it whole.
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);
+  const fs::path ro = dir / "ro";
+  fs::create_directories(ro);
+  { std::ofstream(ro / "kept.idml") << "earlier"; }
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(ro.c_str(), W_OK) != 0) {  // root writes anywhere
+    EXPECT_FALSE(write_file_bytes((ro / "kept.idml").string(), "new").has_value());
+    EXPECT_EQ(*read_file_bytes((ro / "kept.idml").string()), "earlier");
+  }
+  fs::permissions(ro, fs::perms::owner_all);
   auto back = read_file_bytes(path);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, bytes);

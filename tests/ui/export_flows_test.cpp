@@ -139,6 +139,31 @@ TEST_F(ExportFlowsTest, IdmlTellsHowToOpenItInFrench) {
       app.status_message,
       "Livre.idml export\u00e9 pour InDesign : dans InDesign, Fichier \u203a Ouvrir\u2026 ce fichier, puis "
       "enregistrez-le en .indd.");
+  // A folder that takes no file: the error names the path.
+  app.services.write_file_bytes = [](std::string_view, std::string_view) {
+    return std::optional<std::string>("Permission denied");
+  };
+  EXPECT_EQ(test::answer(run_ui_command(app, "app.exportIdml", obj({{"path", "/ro/Livre.idml"}}))),
+            "error: /ro/Livre.idml: Permission denied");
+}
+
+TEST_F(ExportFlowsTest, PackageNamesItsIdmlCopy) {
+  open_document(1, "Livre");
+  command("file.package",
+          json::Value(obj({{"dir", "/out/Livre Folder"},
+                           {"files", json::Array{json::Value("/out/Livre Folder/Livre.kvbe"),
+                                                 json::Value("/out/Livre Folder/Livre.idml"),
+                                                 json::Value("/out/Livre Folder/Report.txt")}}})));
+  picked = "/out/Livre Folder";
+  app.state.language = "";
+  sync_interface_language(app);
+  (void)run_ui_command(app, "app.packageDialog", json::Object{});
+  EXPECT_EQ(app.status_message, "Packaged 3 files into /out/Livre Folder, with the IDML copy Livre.idml");
+  app.state.language = "fr";
+  sync_interface_language(app);
+  (void)run_ui_command(app, "app.packageDialog", json::Object{});
+  EXPECT_EQ(app.status_message,
+            "3 fichiers rassembl\u00e9s dans /out/Livre Folder, dont la copie IDML Livre.idml");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "base/base64.h"
 #include "base/zip.h"
+#include "doc/edit/style_ops.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -157,6 +158,8 @@ IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_image
   add_styles("CellStyle", kIdmlCellStyleNames, styles.cell);
   add_styles("TableStyle", kIdmlTableStyleNames, styles.table);
   add_styles("ObjectStyle", kIdmlObjectStyleNames, styles.object);
+  // The styles part always holds the built-in object styles.
+  add_styles("ObjectStyle", kIdmlObjectStyleNames, default_styles().object);
   for (const auto& [id, story] : d.stories) {
     const auto& frames = story->frames;
     for (std::size_t i = 0; i < frames.size(); ++i) {

@@ -347,9 +347,11 @@ XmlElement write_page_item(IdmlExportContext& context, const Item& item, const A
   xml_set_attr(e, "Visible", spread_bool(!item.hidden));
   xml_set_attr(e, "Locked", spread_bool(item.locked));
   xml_set_attr(e, "Nonprinting", spread_bool(item.nonprinting));
+  // A style the document does not hold would be a reference to nothing.
+  const bool known_style = context.styleIds.contains("ObjectStyle/" + item.objectStyle);
   xml_set_attr(e, "AppliedObjectStyle",
                context.style_id("ObjectStyle", kIdmlObjectStyleNames,
-                                item.objectStyle.empty() ? std::string_view("[None]") : item.objectStyle));
+                                known_style ? std::string_view(item.objectStyle) : "[None]"));
   xml_set_attr(e, "ItemTransform", format_item_transform(transform));
   write_fill_attributes(e, context, item.fill);
   write_stroke_attributes(context, e, item.stroke);

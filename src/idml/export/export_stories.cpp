@@ -235,6 +235,18 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
       }
       segments.emplace_back(start, start, f);
     }
+    // The paragraph's break goes with the last segment unless its own run
+    // is formatted otherwise; then it gets a range of its own.
+    const CharFormat* break_run = nullptr;
+    if (p + 1 < ranges.size()) {
+      break_run = std::get<2>(segments.back());
+      for (auto it = first; it != runs.end() && std::get<0>(*it) <= end; ++it)
+        if (end < std::get<1>(*it)) {
+          if (!(*std::get<2>(*it) == *break_run)) break_run = std::get<2>(*it);
+          break;
+        }
+    }
+    const bool own_break = break_run && break_run != std::get<2>(segments.back());
     for (std::size_t k = 0; k < segments.size(); ++k) {
       const auto [ss, se, run] = segments[k];
       StorySegmentState st;
@@ -315,12 +327,17 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
         }
       }
       story_close_content(st);
-      if (k + 1 == segments.size() && p + 1 < ranges.size()) st.range.emplace_back(XmlElement("Br"));
+      if (k + 1 == segments.size() && break_run && !own_break) st.range.emplace_back(XmlElement("Br"));
       if (!st.range.empty())
         story_close_range(context, st, *run);
       else if (st.para_level.empty())
         st.para_level.emplace_back(write_char_style_range(context, *run));
       for (XmlNode& n : st.para_level) para.children.push_back(std::move(n));
+    }
+    if (own_break) {
+      XmlElement br = write_char_style_range(context, *break_run);
+      br.children.emplace_back(XmlElement("Br"));
+      para.children.emplace_back(std::move(br));
     }
     out.emplace_back(std::move(para));
   }

@@ -314,11 +314,17 @@ Spread read_spread(IdmlImportContext& ctx, const XmlElement& element, Id id, boo
   std::vector<PageBox> boxes;
   for (const XmlElement* p : pages) boxes.push_back(page_box(ctx, *p));
   // Pages the file places nowhere (no bounds and no transform) stand side by
-  // side from the spine, as the binding puts them.
+  // side from the spine, as the binding puts them, centred on the spread's
+  // horizontal axis as placed pages are.
   bool all_unplaced = !pages.empty();
   for (const XmlElement* p : pages)
     if (find_xml_attribute(*p, "GeometricBounds") || find_xml_attribute(*p, "ItemTransform"))
       all_unplaced = false;
+  if (all_unplaced)
+    for (PageBox& b : boxes) {
+      b.top = -ctx.settings.pageHeight / 2;
+      b.bottom = ctx.settings.pageHeight / 2;
+    }
   if (all_unplaced && pages.size() > 1) {
     const std::string_view binding = spread_attr(element, "BindingLocation", "");
     const double w = ctx.settings.pageWidth;

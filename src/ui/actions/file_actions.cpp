@@ -55,8 +55,15 @@ CommandResult package_into(UiApp& app, const std::string& dir) {
   const json::Value* where = result->find("dir");
   std::size_t count = files != nullptr && files->is_array() ? files->as_array().size() : 0;
   std::string folder = where != nullptr && where->is_string() ? where->as_string() : std::string();
-  set_status_message(app, app.french ? cat(count, " fichiers rassembl\u00e9s dans ", folder)
-                                     : cat("Packaged ", count, " files into ", folder));
+  std::string message = app.french ? cat(count, " fichiers rassembl\u00e9s dans ", folder)
+                                   : cat("Packaged ", count, " files into ", folder);
+  // The IDML copy is named: it is what goes to InDesign users.
+  if (files != nullptr && files->is_array())
+    for (const json::Value& f : files->as_array())
+      if (f.is_string() && ends_with_ci(f.as_string(), ".idml"))
+        message += app.french ? cat(", dont la copie IDML ", file_name_of(f.as_string()))
+                              : cat(", with the IDML copy ", file_name_of(f.as_string()));
+  set_status_message(app, message);
   return result;
 }
 
