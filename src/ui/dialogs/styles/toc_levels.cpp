@@ -49,7 +49,7 @@ void toc_dialog_body(UiApp& app, OpenDialog& dialog) {
   dialog_label(app, "Title:");
   ImGui::SameLine();
   dialog_field_text_edit(dialog.values, "title", 260);
-  dialog_field_checkbox(dialog.values, "pageNumbers", "Page numbers");
+  dialog_field_checkbox(dialog.values, "pageNumbers", dialog_text(app, "Page numbers"));
   dialog_heading(app, "Paragraph styles in the table of contents");
   json::Object levels;
   if (const json::Value* field = dialog.values.is_object() ? dialog.values.find("levels") : nullptr;
