@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
@@ -16,8 +17,10 @@
 #include "app/settings/window_file.h"
 #include "app/startup.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "color/cms/engine.h"
 #include "engine/engine.h"
+#include "engine/kestrova/image_files.h"
 #include "engine/recovery.h"
 #include "engine/runner.h"
 #include "platform/dirs.h"
@@ -26,6 +29,8 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/dialogs/place/indesign_guide.h"
+#include "ui/edition/edition_fields.h"
+#include "ui/edition/import_images_dialog.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
@@ -332,6 +337,17 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     if (path.empty()) continue;
     if (is_placeable_image_name(path) && ui.open_dialog && ui.open_dialog->dialog == "kvImportImages")
       continue;
+    // A folder becomes an image book: one page per image it holds.
+    if (std::error_code ec; std::filesystem::is_directory(path_from_utf8(path), ec)) {
+      auto listed = list_folder_images(path);
+      if (!listed)
+        set_status_message(ui, listed.error().message);
+      else if (listed->empty())
+        set_status_message(ui, std::string(localize_text(ui.french, "No images in this folder.")));
+      else
+        open_import_images_dialog(ui, *listed, path_display_name(path));
+      continue;
+    }
     const std::string lower = to_lower_ascii(path);
     if (is_indesign_document_name(path)) {
       explain_indesign_document(ui, path);

@@ -70,6 +70,10 @@ struct HostServices {
   std::function<void(std::string_view purpose)> request_file;
   std::function<void(std::string_view purpose, PathAnswer done)> start_pick_file;
   std::function<void(std::string_view suggested, PathAnswer done)> start_pick_save_path;
+  // Several files for a purpose, and a folder; both block until answered
+  // (the empty list, none: cancelled).
+  std::function<std::vector<std::string>(std::string_view purpose)> pick_files;
+  std::function<std::optional<std::string>()> pick_folder;
   // The pointer shows that work is going on (true) until called with false:
   // around a long placing or opening, which holds the interface thread.
   std::function<void(bool)> show_busy;

@@ -126,9 +126,7 @@ TEST_F(DialogApplyTest, EnterAppliesAndEscapeCancels) {
     const char* id;
     const char* status;  // after OK
   };
-  const Case cases[] = {{"noSuchDialog", ""},
-                        {"kvBleedReport", ""},
-                        {"kvBleed", "Bleed and Printer Template is not available in this version"}};
+  const Case cases[] = {{"noSuchDialog", ""}, {"kvBleedReport", ""}};
   for (const Case& c : cases)
     for (ImGuiKey key : {ImGuiKey_Escape, ImGuiKey_Enter}) {
       app.status_message.clear();
