@@ -61,6 +61,8 @@ using bench::kA4Width;
 constexpr const char* kPlaceChild = "--place-export-child";
 constexpr const char* kOpenChild = "--cold-open-child";
 constexpr const char* kProseChild = "--prose-child";
+// Writes the book's project file, for profiling the cold-open child alone.
+constexpr const char* kWriteBook = "--write-book";
 
 // About 6,700 bytes fill an A4 page at 10 on 12 pt inside 36 pt margins.
 constexpr std::size_t kTextBytes = 500 * 6700;
@@ -563,6 +565,10 @@ int main(int argc, char** argv) {
     return pm::place_export_child(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], pm::kOpenChild) == 0) return pm::cold_open_child(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], pm::kProseChild) == 0) return pm::prose_child(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], pm::kWriteBook) == 0) {
+    std::ofstream(argv[2], std::ios::binary) << *pm::write_project(pm::bench::book_document());
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
