@@ -87,6 +87,8 @@ class AppWindow final : public control::WindowCommands {
   // WindowCommands: repaint is safe from any thread.
   void repaint() override { window_->repaint(); }
   void close() override { window_->close(); }
+  // Whether close() was called: nothing more needs showing.
+  bool closing() const { return window_->closing(); }
   void focus() override { window_->focus(); }
   void set_inner_size(float width, float height) override { window_->set_inner_size(width, height); }
   std::pair<float, float> inner_size() const override { return window_->inner_size(); }

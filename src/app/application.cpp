@@ -414,6 +414,9 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     app->prepare_frame();
     if (!w.begin_frame(input, [&] { return app->filter_raw_input(); })) break;
     app->run_frame_step(input);
+    // A frame that closed the window (app.quit, the last prompt answered)
+    // is not drawn: on a software renderer that was most of the quitting.
+    if (w.closing()) break;
     app->show_frame();
     w.end_frame(kClear);
   }
