@@ -4,11 +4,13 @@
 // print system, and a paragraph style's parent that would make a cycle.
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "base/json/writer.h"
@@ -20,6 +22,8 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/document_dialogs.h"
 #include "ui/i18n/translate.h"
+#include "ui/shared/panel_support.h"
+#include "widget_harness.h"
 
 namespace pm {
 namespace {
@@ -176,6 +180,36 @@ TEST_F(DialogDocumentsTest, NewDocumentRefusesTextItCannotReadAndKeepsIt) {
       EXPECT_EQ(dialog_field_text(app.open_dialog->values, c.key), c.text);
       app.open_dialog.reset();
     }
+  // The refusal stays while the field is still wrong and goes once it reads.
+  app.state.language = "";
+  sync_interface_language(app);
+  open_ui_dialog(app, "newDocument", json::Object{});
+  set_dialog_field(app.open_dialog->values, "marginTop", json::Value("15 mm20"));
+  EXPECT_FALSE(apply_dialog(app).has_value());
+  ASSERT_TRUE(app.open_dialog);
+  test::WidgetHarness ui;
+  std::map<std::string, ImRect> rects;
+  props::install_control_rect_recorder(
+      [&](std::string_view salt, ImVec2 min, ImVec2 max) { rects[std::string(salt)] = ImRect(min, max); });
+  auto body = [&] { new_document_body(app, *app.open_dialog); };
+  ui.frames(3, body);  // the grid's columns settle
+  ASSERT_TRUE(rects.count("##field.marginTop"));
+  ui.click(rects["##field.marginTop"].GetCenter(), body);
+  auto retype = [&](std::string_view text) {
+    ImGui::GetIO().KeyCtrl = true;
+    ui.press(ImGuiKey_A, body);
+    ImGui::GetIO().KeyCtrl = false;
+    ui.type(text);
+    ui.frames(2, body);
+  };
+  retype("15 mm2");
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "marginTop"), "15 mm2");
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "status"), "Top: enter a length such as 15 mm");
+  retype("20 mm");
+  EXPECT_EQ(dialog_field_text(app.open_dialog->values, "marginTop"), "20 mm");
+  EXPECT_FALSE(app.open_dialog->values.find("status"));
+  props::install_control_rect_recorder({});
+  app.open_dialog.reset();
   // An emptied margin is no typo: it takes the default of 36 pt.
   new_document(R"({"marginTop": " "})");
   EXPECT_DOUBLE_EQ(engine.active_slot()->document->spreads.at(0)->pages.at(0).margins.top, 36);

@@ -69,11 +69,30 @@ void docdlg_combo(std::string_view id, std::string_view face, float width, List&
 
 void docdlg_empty_cell() { ui::label(""); }
 
+std::optional<std::string> new_document_problem(const UiApp& app, const json::Value& f);
+std::optional<std::string> document_setup_problem(const UiApp& app, const json::Value& f);
+
+// Draws the fields with `fields`; the refusal an OK left in the dialog goes
+// once an edit makes every field read: it would otherwise go on blaming a
+// field the user has mended.
+template <class Fields, class Problem>
+void docdlg_fields_mending_refusal(UiApp& app, OpenDialog& dialog, Fields fields, Problem problem) {
+  const bool refused = dialog.values.is_object() && dialog.values.find("status");
+  const json::Value before = refused ? dialog.values : json::Value();
+  fields(app, dialog);
+  if (!refused || !dialog.values.is_object() || dialog.values == before || problem(app, dialog.values))
+    return;
+  json::Object& values = dialog.values.as_object();
+  if (const auto status = values.find("status"); status != values.end()) values.erase(status);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ New Document
 
-void new_document_body(UiApp& app, OpenDialog& dialog) {
+namespace {
+
+void new_document_fields(UiApp& app, OpenDialog& dialog) {
   json::Value& f = dialog.values;
   dialog_label(app, "Preset");
   ImGui::SameLine();
@@ -113,6 +132,12 @@ void new_document_body(UiApp& app, OpenDialog& dialog) {
   text_cell("Bleed", "bleed");
   check_cell("Primary Text Frame", "primaryTextFrame");
   end_dialog_grid();
+}
+
+}  // namespace
+
+void new_document_body(UiApp& app, OpenDialog& dialog) {
+  docdlg_fields_mending_refusal(app, dialog, new_document_fields, new_document_problem);
 }
 
 namespace {
@@ -217,7 +242,9 @@ void open_document_setup_dialog(UiApp& app) {
   app.open_dialog = dialog_defaults("documentSetup", json::Value(std::move(fields)));
 }
 
-void document_setup_body(UiApp& app, OpenDialog& dialog) {
+namespace {
+
+void document_setup_fields(UiApp& app, OpenDialog& dialog) {
   json::Value& f = dialog.values;
   if (begin_dialog_grid("ds", 4)) {
     dialog_grid_cell();
@@ -325,6 +352,12 @@ void document_setup_body(UiApp& app, OpenDialog& dialog) {
   }
   dialog_field_checkbox(f, "adjustLayout",
                         dialog_text(app, "Adjust Layout (objects follow the new page size)"));
+}
+
+}  // namespace
+
+void document_setup_body(UiApp& app, OpenDialog& dialog) {
+  docdlg_fields_mending_refusal(app, dialog, document_setup_fields, document_setup_problem);
 }
 
 namespace {
