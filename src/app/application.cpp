@@ -363,7 +363,7 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     }
     const std::string status =
         localize_format(ui.french, "Opening {}…", std::array{std::string(file_name_of(path))});
-    (void)busy_after_status(ui, status, [path](UiApp& a) {
+    (void)run_after_status(ui, status, [path](UiApp& a) {
       CommandResult result = while_busy(a, [&] { return run_ui_command(a, "file.open", path_args(path)); });
       if (result && is_idml_name(path))
         report_idml_opened(a, *result);

@@ -40,7 +40,7 @@ CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work)
   return result;
 }
 
-CommandResult busy_after_status(UiApp& app, std::string status, std::function<CommandResult(UiApp&)> work) {
+CommandResult run_after_status(UiApp& app, std::string status, std::function<CommandResult(UiApp&)> work) {
   if (!app.services.after_this_frame) return work(app);
   set_status_message(app, std::move(status));
   app.services.after_this_frame([&app, work = std::move(work)] {

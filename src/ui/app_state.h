@@ -159,7 +159,7 @@ CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work)
 // Shows `status` and runs `work` once the status line is drawn (a failure's
 // text then replaces it); at once where the host cannot wait for a frame,
 // answering the work's result. Answers null when the work waits.
-CommandResult busy_after_status(UiApp& app, std::string status, std::function<CommandResult(UiApp&)> work);
+CommandResult run_after_status(UiApp& app, std::string status, std::function<CommandResult(UiApp&)> work);
 // The warnings of an opened file ("warnings" of file.open) in the status line.
 void show_open_warnings(UiApp& app, const json::Value& result);
 

@@ -289,7 +289,7 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
   const std::string name(file_name_of(*path));
   const std::string status =
       localize_format(app.french, place ? "Placing {}…" : "Opening {}…", std::array{name});
-  return busy_after_status(app, status, [place, id, picked](UiApp& a) {
+  return run_after_status(app, status, [place, id, picked](UiApp& a) {
     CommandResult result =
         place ? place_file(a, actions::path_object("path", picked))
               : while_busy(a, [&] { return run_ui_command(a, id, actions::path_object("path", picked)); });
