@@ -116,6 +116,13 @@ double cpu_seconds() {
          double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU milliseconds of the calling thread so far.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct ProgramWindow {
   std::unique_ptr<AppWindow> window;
   std::unique_ptr<Application> app;
@@ -132,13 +139,17 @@ struct ProgramWindow {
     return true;
   }
   // One frame as the program runs it: it waits until something asks for it.
-  void frame() {
+  // `drawing_ms` adds up the wall time of the drawing.
+  void frame(double* drawing_ms = nullptr) {
     static constexpr float kClear[4] = {8 / 255.f, 8 / 255.f, 8 / 255.f, 180 / 255.f};
     app->prepare_frame();
     window->begin_frame(input, [&] { return app->filter_raw_input(); });
     app->run_frame_step(input);
     app->show_frame();
+    const auto t0 = std::chrono::steady_clock::now();
     window->end_frame(kClear);
+    if (drawing_ms)
+      *drawing_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
   void settle() {
     for (int i = 0; i < 20; ++i) {
@@ -183,10 +194,48 @@ void BM_IdleCpuWithADocumentOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleCpuWithADocumentOpen)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+// `pages` A4 pages, a full-page frame on each threaded into one story that
+// fills them, open in the window with the caret on page 1 and the Type tool.
+void open_threaded_story(ProgramWindow& p, std::size_t pages) {
+  NewDocumentOptions o;
+  o.width = bench::kA4Width;
+  o.height = bench::kA4Height;
+  o.pages = pages;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  ParaFormat f = para_format_default();
+  f.chars.size = 10.0;
+  f.chars.leading = LeadingPoints{12.0};
+  const std::string text = bench::body_text(pages * 6700);
+  Id story = 0, previous = 0;
+  for (std::size_t i = 0; i < o.pages; ++i) {
+    const auto r =
+        new_text_frame(doc, SpreadList::Doc, i, Rect{36, 36, bench::kA4Width - 36, bench::kA4Height - 36},
+                       doc.layers.front().id, i == 0 ? std::string_view(text) : "", f);
+    if (!r) break;
+    if (i == 0) story = r->second;
+    if (previous) (void)thread_frames(doc, previous, r->first);
+    previous = r->first;
+  }
+  add_document(p.app->engine(), doc_slot_new(std::move(doc)));
+  UiApp& ui = p.app->ui();
+  p.settle();
+  json::Object select;
+  select.emplace("story", json::Value(story));
+  select.emplace("anchor", json::Value(std::uint64_t{120}));
+  (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
+  (void)run_ui_command(ui, "tool.select", *json::parse(R"({"tool": "type"})"));
+  // The keys go to the canvas once its window has the focus (a click).
+  ImGui::SetCurrentContext(&p.window->context());
+  ImGui::SetWindowFocus("central_panel");
+  p.settle();
+}
+
 // A character typed into a text frame (as the automation server hands it
 // over, with a repaint request) until the frame that shows it has been
 // drawn: the text command, the render thread's new page image, its upload.
-// Was 22 to 44 ms; keep it under 50 ms.
+// Was 22 to 44 ms; keep it under 50 ms. The argument: 0 for one small
+// frame in a new document, else a story threaded through that many pages.
 void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
   ProgramWindow p;
   if (!p.open()) {
@@ -194,30 +243,35 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
     return;
   }
   UiApp& ui = p.app->ui();
-  (void)run_ui_command(ui, "file.new", json::Object{});
-  p.settle();
   Engine& engine = p.app->engine();
-  auto frame_made =
-      run_command(engine, "frame.create",
-                  *json::parse(R"({"rect": [80, 80, 500, 300], "content": "text", "text": "A"})"));
-  if (!frame_made || !frame_made->find("id")) {
-    state.SkipWithError("no text frame");
-    return;
+  if (state.range(0) > 0) {
+    open_threaded_story(p, std::size_t(state.range(0)));
+  } else {
+    (void)run_ui_command(ui, "file.new", json::Object{});
+    p.settle();
+    auto frame_made =
+        run_command(engine, "frame.create",
+                    *json::parse(R"({"rect": [80, 80, 500, 300], "content": "text", "text": "A"})"));
+    if (!frame_made || !frame_made->find("id")) {
+      state.SkipWithError("no text frame");
+      return;
+    }
+    json::Object place;
+    place.emplace("frame", *frame_made->find("id"));
+    place.emplace("point", json::Value(json::Array{json::Value(120.0), json::Value(100.0)}));
+    (void)run_ui_command(ui, "text.placeCaret", json::Value(std::move(place)));
+    (void)run_ui_command(ui, "tool.select", *json::parse(R"({"tool": "type"})"));
+    // The keys go to the canvas once its window has the focus (a click).
+    ImGui::SetCurrentContext(&p.window->context());
+    ImGui::SetWindowFocus("central_panel");
+    p.settle();
   }
-  json::Object place;
-  place.emplace("frame", *frame_made->find("id"));
-  place.emplace("point", json::Value(json::Array{json::Value(120.0), json::Value(100.0)}));
-  (void)run_ui_command(ui, "text.placeCaret", json::Value(std::move(place)));
-  (void)run_ui_command(ui, "tool.select", *json::parse(R"({"tool": "type"})"));
-  // The keys go to the canvas once its window has the focus (a click).
-  ImGui::SetCurrentContext(&p.window->context());
-  ImGui::SetWindowFocus("central_panel");
-  p.settle();
   canvas::CanvasHost& host = p.window->canvas();
   ui::GlWindow& gl = p.window->toolkit_window();
-  double frames = 0;
+  double frames = 0, pixels = 0, drawing_ms = 0, interface_ms = 0;
   for (auto _ : state) {
     const std::uint64_t drawn = gl.full_frames() + gl.partial_frames();
+    const std::uint64_t pixels0 = gl.drawn_pixels();
     const DocSlot& slot = engine.docs[*engine.active];
     const std::uint64_t revision = slot.revision;
     const auto t0 = std::chrono::steady_clock::now();
@@ -226,7 +280,9 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
     bool shown = false;
     for (int i = 0; i < 200 && !shown; ++i) {
       p.window->repaint_after(std::chrono::milliseconds(200));  // never wait for ever
-      p.frame();
+      const double c0 = thread_cpu_ms();
+      p.frame(&drawing_ms);
+      interface_ms += thread_cpu_ms() - c0;
       const DocSlot& now = engine.docs[*engine.active];
       shown = now.revision != revision && host.render->shown_document &&
               same(host.render->shown_document, now.document);
@@ -237,21 +293,27 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     frames += double(gl.full_frames() + gl.partial_frames() - drawn);
+    pixels += double(gl.drawn_pixels() - pixels0);
     state.PauseTiming();
     p.settle();
     state.ResumeTiming();
   }
-  state.counters["frames_per_key"] = frames / double(std::max<std::int64_t>(state.iterations(), 1));
+  const double keys = double(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["frames_per_key"] = frames / keys;
+  // Pixels the frames drew (the damaged rectangles), the wall time of their
+  // drawing (the software GL driver's share, waited for) and the interface
+  // thread's CPU time.
+  state.counters["pixels_drawn_per_key"] = pixels / keys;
+  state.counters["drawing_ms_per_key"] = drawing_ms / keys;
+  state.counters["interface_cpu_ms_per_key"] = interface_ms / keys;
 }
 
-BENCHMARK(BM_KeyPressToGlyphOnScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
-
-// CPU milliseconds of the calling thread so far.
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+BENCHMARK(BM_KeyPressToGlyphOnScreen)
+    ->Arg(0)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(40);
 
 // Resident memory of this process, megabytes.
 double resident_mb() {
@@ -274,38 +336,9 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
     state.SkipWithError("no offscreen window");
     return;
   }
-  NewDocumentOptions o;
-  o.width = bench::kA4Width;
-  o.height = bench::kA4Height;
-  o.pages = 500;
-  o.margins = {36, 36, 36, 36};
-  Document doc = document_new(o);
-  ParaFormat f = para_format_default();
-  f.chars.size = 10.0;
-  f.chars.leading = LeadingPoints{12.0};
-  const std::string text = bench::body_text(500 * 6700);
-  Id story = 0, previous = 0;
-  for (std::size_t i = 0; i < o.pages; ++i) {
-    const auto r =
-        new_text_frame(doc, SpreadList::Doc, i, Rect{36, 36, bench::kA4Width - 36, bench::kA4Height - 36},
-                       doc.layers.front().id, i == 0 ? std::string_view(text) : "", f);
-    if (!r) break;
-    if (i == 0) story = r->second;
-    if (previous) (void)thread_frames(doc, previous, r->first);
-    previous = r->first;
-  }
+  open_threaded_story(p, 500);
   Engine& engine = p.app->engine();
-  add_document(engine, doc_slot_new(std::move(doc)));
   UiApp& ui = p.app->ui();
-  p.settle();
-  json::Object select;
-  select.emplace("story", json::Value(story));
-  select.emplace("anchor", json::Value(std::uint64_t{120}));
-  (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
-  (void)run_ui_command(ui, "tool.select", *json::parse(R"({"tool": "type"})"));
-  ImGui::SetCurrentContext(&p.window->context());
-  ImGui::SetWindowFocus("central_panel");
-  p.settle();
   canvas::CanvasHost& host = p.window->canvas();
   std::vector<double> per_key, cpu_per_key;
   double grown = 0;

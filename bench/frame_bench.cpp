@@ -9,8 +9,10 @@
 
 #include "bench_window.h"
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
+#include "geom/shapes.h"
 #include "ui/app_state.h"
 #include "ui/bars/app_bar.h"
 #include "ui/canvas/canvas_frame.h"
@@ -157,6 +159,85 @@ void BM_FrameStoryEditor600KB(benchmark::State& state) {
   state.counters["story_bytes"] = double(text.size());
 }
 BENCHMARK(BM_FrameStoryEditor600KB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A page of `n` small rectangles, all selected, with the control bar and
+// the properties in the dock: each frame reads every selected object
+// (10,000 took 7 s a frame).
+void BM_FrameWithManySelectedObjects(benchmark::State& state) {
+  const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "fr");
+  if (!window) return;
+  ui::GlWindow& w = *window;
+  const auto n = static_cast<std::size_t>(state.range(0));
+  Engine engine = engine_new();
+  NewDocumentOptions o;
+  o.pages = 1;
+  Document doc = document_new(o);
+  const Id layer = doc.layers.front().id;
+  std::vector<Id> ids;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = 36 + static_cast<double>(i % 100) * 5, y = 36 + static_cast<double>(i / 100 % 140) * 5;
+    const Id id = issue_id(doc);
+    if (!insert_item(doc, SpreadList::Doc, 0,
+                     new_item(id, layer, Shape::Rectangle, rect_path({x, y, x + 4, y + 4}))))
+      std::abort();
+    ids.push_back(id);
+  }
+  add_document(engine, doc_slot_new(std::move(doc)));
+  engine.active_slot()->selection.items = ids;
+  UiApp app(engine);
+  app.interface_ready = true;
+  app.state.controlBar = true;
+  canvas::CanvasHost host;
+  host.make_texture = make_gl_canvas_texture;
+  host.render->worker_started = true;
+  auto run_frame = [&] {
+    w.begin_frame();
+    frame::show_ui_frame(app, host, {});
+    w.end_frame();
+  };
+  for (int i = 0; i < 3; ++i) run_frame();
+  for (auto _ : state) run_frame();
+  state.counters["selected"] = double(engine.active_slot()->selection.items.size());
+}
+BENCHMARK(BM_FrameWithManySelectedObjects)
+    ->Arg(100)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A frame whose status line was given a message of `kib` KiB (3 MB took
+// 52 s a frame): the bar shows its first line, cut.
+void BM_FrameWithLongStatusMessage(benchmark::State& state) {
+  const std::unique_ptr<ui::GlWindow> window = bench::open_bench_window(state, "fr");
+  if (!window) return;
+  ui::GlWindow& w = *window;
+  Engine engine = engine_new();
+  NewDocumentOptions o;
+  o.pages = 1;
+  add_document(engine, doc_slot_new(document_new(o)));
+  UiApp app(engine);
+  app.interface_ready = true;
+  std::string message;
+  while (message.size() < static_cast<std::size_t>(state.range(0)) * 1024) message += "a long message ";
+  set_status_message(app, message);
+  canvas::CanvasHost host;
+  host.make_texture = make_gl_canvas_texture;
+  host.render->worker_started = true;
+  auto run_frame = [&] {
+    w.begin_frame();
+    frame::show_ui_frame(app, host, {});
+    w.end_frame();
+  };
+  for (int i = 0; i < 3; ++i) run_frame();
+  for (auto _ : state) run_frame();
+}
+BENCHMARK(BM_FrameWithLongStatusMessage)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(3'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace pm

@@ -19,6 +19,7 @@ Result<std::unique_ptr<AppWindow>, WindowError> AppWindow::open(const WindowOpti
   o.video_driver = options.video_driver;
   o.min_width = options.min_width;
   o.min_height = options.min_height;
+  o.place = options.place;
   o.window_class = "org.kestrova.DiveRidider";
   auto opened = ui::GlWindow::open(o);
   if (!opened) return Err(std::move(opened.error()));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ struct WindowOptions {
   int height = 900;
   int min_width = 900;
   int min_height = 560;
+  std::optional<ui::WindowPlace> place;  // where it was last time
   // SDL's video driver; empty: SDL_VIDEODRIVER when set, else the display's
   // driver when there is a display, else the offscreen one.
   std::string video_driver;
@@ -85,6 +87,8 @@ class AppWindow final : public control::WindowCommands {
   // WindowCommands: repaint is safe from any thread.
   void repaint() override { window_->repaint(); }
   void close() override { window_->close(); }
+  // Whether close() was called: nothing more needs showing.
+  bool closing() const { return window_->closing(); }
   void focus() override { window_->focus(); }
   void set_inner_size(float width, float height) override { window_->set_inner_size(width, height); }
   std::pair<float, float> inner_size() const override { return window_->inner_size(); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
@@ -13,10 +14,13 @@
 #include "app/settings/prefs_file.h"
 #include "app/settings/settings_store.h"
 #include "app/settings/ui_file.h"
+#include "app/settings/window_file.h"
 #include "app/startup.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "color/cms/engine.h"
 #include "engine/engine.h"
+#include "engine/kestrova/image_files.h"
 #include "engine/recovery.h"
 #include "engine/runner.h"
 #include "platform/dirs.h"
@@ -25,6 +29,8 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/dialogs/place/indesign_guide.h"
+#include "ui/edition/edition_fields.h"
+#include "ui/edition/import_images_dialog.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"
@@ -92,6 +98,10 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   });
   a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
   a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services(a->dialogs_)));
+  a->ui_->services.after_this_frame = [app = a.get()](std::function<void()> work) {
+    app->after_this_frame_.push_back(std::move(work));
+    app->window_.repaint();
+  };
   UiApp& ui = *a->ui_;
   if (recovered) {
     const json::Value* opened = recovered->find("opened");
@@ -204,6 +214,8 @@ void Application::prepare_frame() {
 void Application::run_frame_step(const FrameInput& input) {
   UiApp& ui = *ui_;
   ImGuiContext& ctx = window_.context();
+  // Work held until the last frame was drawn: its status line is on screen.
+  for (std::function<void()>& work : std::exchange(after_this_frame_, {})) work();
   // 5, 6. Recovery saves on the frame clock.
   const double now = input.time;
   if (engine_->recovery_dir) {
@@ -325,6 +337,17 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     if (path.empty()) continue;
     if (is_placeable_image_name(path) && ui.open_dialog && ui.open_dialog->dialog == "kvImportImages")
       continue;
+    // A folder becomes an image book: one page per image it holds.
+    if (std::error_code ec; std::filesystem::is_directory(path_from_utf8(path), ec)) {
+      auto listed = list_folder_images(path);
+      if (!listed)
+        set_status_message(ui, listed.error().message);
+      else if (listed->empty())
+        set_status_message(ui, std::string(localize_text(ui.french, "No images in this folder.")));
+      else
+        open_import_images_dialog(ui, *listed, path_display_name(path));
+      continue;
+    }
     const std::string lower = to_lower_ascii(path);
     if (is_indesign_document_name(path)) {
       explain_indesign_document(ui, path);
@@ -333,16 +356,21 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     const bool open = lower.ends_with(".pressmere") || lower.ends_with(".idml") || lower.ends_with(".kvbe");
     if (!open && !active_document_index(ui))
       (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
-    CommandResult result =
-        open ? while_busy(ui, [&] { return run_ui_command(ui, "file.open", path_args(path)); })
-             : place_file(ui, path_args(path));
-    if (!result) {
-      set_status_message(ui, fmt_command_error(result.error()));
-    } else if (open && is_idml_name(lower)) {
-      report_idml_opened(ui, *result);
-    } else if (open) {
-      show_open_warnings(ui, *result);
+    if (!open) {
+      CommandResult result = place_file(ui, path_args(path));
+      if (!result) set_status_message(ui, fmt_command_error(result.error()));
+      continue;
     }
+    const std::string status =
+        localize_format(ui.french, "Opening {}…", std::array{std::string(file_name_of(path))});
+    (void)busy_after_status(ui, status, [path](UiApp& a) {
+      CommandResult result = while_busy(a, [&] { return run_ui_command(a, "file.open", path_args(path)); });
+      if (result && is_idml_name(path))
+        report_idml_opened(a, *result);
+      else if (result)
+        show_open_warnings(a, *result);
+      return result;
+    });
   }
 }
 
@@ -369,7 +397,14 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     control = bind_control_port(*launch.port, std::cerr);
     if (!control) return 1;
   }
-  auto window = AppWindow::open(options);
+  // The window opens where it was when the program last ended.
+  std::optional<SettingsFile> window_file;
+  if (!no_prefs())
+    if (auto dir = settings_dir()) window_file = SettingsFile{*dir / "window.json"};
+  WindowOptions placed = options;
+  if (window_file && !placed.place)
+    placed.place = load_settings<ui::WindowPlace>(*window_file, read_window_place);
+  auto window = AppWindow::open(placed);
   if (!window) return report_startup_failure(window.error().message, window.error().detail);
   AppWindow& w = **window;
   std::unique_ptr<Application> app = Application::create(launch, w, std::cerr, std::move(control));
@@ -379,10 +414,16 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     app->prepare_frame();
     if (!w.begin_frame(input, [&] { return app->filter_raw_input(); })) break;
     app->run_frame_step(input);
+    // A frame that closed the window (app.quit, the last prompt answered)
+    // is not drawn: on a software renderer that was most of the quitting.
+    if (w.closing()) break;
     app->show_frame();
     w.end_frame(kClear);
   }
   app->save_settings();
+  if (window_file)
+    if (std::optional<ui::WindowPlace> place = w.toolkit_window().place())
+      (void)store_settings(*window_file, write_window_place(*place));
   // Every file is written and closed by now. Freeing a large document piece
   // by piece took up to a second after the window had gone: the system
   // takes the memory back at once. Replies to automation are sent first.

@@ -102,6 +102,7 @@ class Application {
   AppWindow& window_;
   std::unique_ptr<Engine> engine_;
   std::shared_ptr<FileDialogs> dialogs_;
+  std::vector<std::function<void()>> after_this_frame_;  // run as the next frame starts
   std::unique_ptr<UiApp> ui_;
   control::RenderState render_;
   std::optional<SettingsFile> ui_file_;  // none without a settings folder or with PRESSMERE_NO_PREFS

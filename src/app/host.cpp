@@ -63,6 +63,8 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs) {
       dialogs->start(platform::save_dialog_args(suggested, file_dialog_title("", true)), std::move(done));
     };
   }
+  s.pick_files = [](std::string_view purpose) { return platform::pick_open_files(purpose); };
+  s.pick_folder = [] { return platform::pick_folder(); };
   s.read_file_bytes = native.read_file_bytes;
   s.read_clipboard_text = native.clipboard_text;
   if (native.write_file_bytes)

@@ -48,6 +48,9 @@ class CowVector {
   operator const std::vector<T>&() const { return vec(); }  // NOLINT: reads as the vector it is
   // Whether the two share one buffer (a copy never changed since).
   bool shares_with(const CowVector& other) const { return p_ && p_ == other.p_; }
+  // The shared buffer (none while empty): lets a reader remember what it
+  // worked out from these elements for as long as they live.
+  std::shared_ptr<const std::vector<T>> buffer() const { return p_; }
 
   // Changing: these clone a shared buffer first.
   std::vector<T>& mut() {

@@ -5,6 +5,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace pm {
 
@@ -20,6 +23,12 @@ void advise_huge_pages(void* data, std::size_t bytes) {
 #else
   (void)data;
   (void)bytes;
+#endif
+}
+
+void release_free_heap_pages() {
+#if defined(__GLIBC__)
+  (void)malloc_trim(0);
 #endif
 }
 

@@ -15,4 +15,10 @@ inline constexpr std::size_t kHugePageWorthwhile = std::size_t{8} << 20;
 // Asks for huge pages over the whole 2 MiB pages inside [data, data + bytes).
 void advise_huge_pages(void* data, std::size_t bytes);
 
+// Gives the heap's free pages back to the system. The allocator keeps what
+// is freed for later allocations, so a process that once held two book-long
+// compositions at a time would keep the room of both for ever. Costs a walk
+// of the free lists: for after a large release, not for every free.
+void release_free_heap_pages();
+
 }  // namespace pm

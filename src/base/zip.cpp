@@ -1,5 +1,6 @@
 #include "base/zip.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -207,6 +208,41 @@ std::string unreadable(std::string_view name, std::string_view why) {
   return cat("cannot read entry ", shown(name), ": ", why);
 }
 
+// A deflated entry inflated by libdeflate in one call, its checksum
+// checked: several times faster than the library's zlib reading. None when
+// the entry is anything but whole, honest data of its claimed size (the
+// library's reading then tells what is wrong).
+template <class Buffer>
+std::optional<Buffer> inflate_whole(zip_t* archive, zip_uint64_t index, const zip_stat_t& st) {
+  zip_file_t* f = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
+  if (!f) return std::nullopt;
+  std::string packed(static_cast<std::size_t>(st.comp_size), '\0');
+  const zip_int64_t n = zip_fread(f, packed.data(), packed.size());
+  zip_fclose(f);
+  if (n < 0 || static_cast<zip_uint64_t>(n) != st.comp_size) return std::nullopt;
+  struct Decompressor {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~Decompressor() { libdeflate_free_decompressor(d); }
+  };
+  thread_local Decompressor decompressor;
+  if (!decompressor.d) return std::nullopt;
+  Buffer out;
+  const auto size = static_cast<std::size_t>(st.size);
+  if constexpr (std::is_same_v<Buffer, std::string>)
+    out.reserve(size + Reader::kTextRoom);
+  else
+    out.reserve(size);
+  advise_huge_pages(out.data(), out.capacity());
+  out.resize(size);
+  std::size_t used = 0, made = 0;
+  const libdeflate_result r = libdeflate_deflate_decompress_ex(decompressor.d, packed.data(), packed.size(),
+                                                               out.data(), out.size(), &used, &made);
+  if (r != LIBDEFLATE_SUCCESS || used != packed.size() || made != size ||
+      libdeflate_crc32(0, out.data(), size) != st.crc)
+    return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 template <class Buffer>
@@ -222,13 +258,6 @@ Result<Buffer> Reader::read_into(std::size_t entry) const {
     return Err(cat("entry ", shown(name), " is too large"));
   if (impl_->total_read + st.size > lim.max_total) return Err("archive expands beyond the size limit");
   const std::uint64_t claim = st.size;
-  zip_file_t* f = zip_fopen_index(impl_->archive, index, 0);
-  if (!f) {
-    zip_error_t* e = zip_get_error(impl_->archive);
-    if (is_damage(zip_error_code_zip(e))) return Err(damaged(name));
-    return Err(unreadable(name, zip_error_strerror(e)));
-  }
-
   // The header's size is only a claim: the buffer grows with the data
   // actually produced, starting from what the stored bytes can plausibly
   // give, and the claim only caps it. Pretty-printed JSON packs 20 to 50
@@ -241,6 +270,24 @@ Result<Buffer> Reader::read_into(std::size_t entry) const {
   if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < packed) packed = st.comp_size;
   const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
   const std::uint64_t first = stored ? packed : std::max<std::uint64_t>(packed * kPlausibleRatio, 64 << 10);
+  const std::uint64_t wanted =
+      ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+  // Whole and honest deflated data within what the first buffer would hold
+  // is inflated in one call; anything else is read below, which says why.
+  if ((st.valid & wanted) == wanted && st.comp_method == ZIP_CM_DEFLATE &&
+      st.encryption_method == ZIP_EM_NONE && st.comp_size <= impl_->archive_size && claim <= first) {
+    if (std::optional<Buffer> whole = inflate_whole<Buffer>(impl_->archive, index, st)) {
+      impl_->total_read += claim;
+      return std::move(*whole);
+    }
+  }
+  zip_file_t* f = zip_fopen_index(impl_->archive, index, 0);
+  if (!f) {
+    zip_error_t* e = zip_get_error(impl_->archive);
+    if (is_damage(zip_error_code_zip(e))) return Err(damaged(name));
+    return Err(unreadable(name, zip_error_strerror(e)));
+  }
+
   Buffer out;
   std::uint64_t got = 0;
   std::string failure;

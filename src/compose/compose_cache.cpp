@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/huge_pages.h"
 #include "base/json/writer.h"
 #include "compose/compose_story.h"
 #include "compose/composer.h"
@@ -379,8 +380,22 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
     }
   }
   if (!page_label && replaced) {
-    std::lock_guard lock(cache.previous_mutex_);
-    cache.previous_[story_id] = {std::move(replaced->words), std::move(replaced->composition)};
+    Shared<ComposedStory> dropped;
+    const Shared<ComposedStory> kept = replaced->composition;
+    {
+      std::lock_guard lock(cache.previous_mutex_);
+      ComposeCache::Previous& previous = cache.previous_[story_id];
+      dropped = std::move(previous.composition);
+      previous = {std::move(replaced->words), std::move(replaced->composition)};
+    }
+    // A long composition that shares no lines with the one kept (this one
+    // was made afresh, after an edit that moved every page after it) frees
+    // as much as it held: give those pages back.
+    constexpr std::size_t kLongComposition = 64;  // frames
+    const bool release = dropped && dropped.use_count() == 1 && dropped->frames.size() >= kLongComposition &&
+                         kept && kept->tookOverFrom != dropped->serial;
+    dropped.reset();
+    if (release) release_free_heap_pages();
   }
   return composed;
 }

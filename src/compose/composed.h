@@ -20,6 +20,7 @@
 #include "base/shared.h"
 #include "compose/cluster.h"
 #include "compose/cluster_style.h"
+#include "compose/composed_lines.h"
 #include "doc/item.h"
 #include "doc/story.h"
 #include "doc/stroke.h"
@@ -76,6 +77,7 @@ struct ComposedLine {
   std::uint8_t spacingGrade = 0;  // 0..3
   friend bool operator==(const ComposedLine&, const ComposedLine&) = default;
 };
+using ComposedLines = ComposedLineList<ComposedLine>;
 
 // A filled rectangle behind or around text: paragraph rules, shading and
 // borders, footnote separators.
@@ -164,8 +166,9 @@ struct PlacedFootnote {
 
 struct ComposedFrame {
   // Placement order, column by column, with table anchor lines. Shared with
-  // the composition this one resumed from while unchanged.
-  CowVector<ComposedLine> lines;
+  // the composition this one resumed from while unchanged or only moved in
+  // the text.
+  ComposedLines lines;
   std::vector<FrameDecoration> decorations;
   std::vector<Rect> columns;  // column rectangles in flow order
   std::vector<TablePlacement> tables;

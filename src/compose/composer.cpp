@@ -6,6 +6,7 @@
 #include <memory>
 #include <variant>
 
+#include "base/common_ends.h"
 #include "compose/decorations.h"
 #include "compose/finish.h"
 #include "compose/footnotes.h"
@@ -892,11 +893,7 @@ bool StoryComposer::plan_resume() {
   const bool same_frames = common == ot.slots.size() && common == slots_.size();
 
   const std::string_view a = old.text, b = story_.text;
-  const std::size_t limit = std::min(a.size(), b.size());
-  std::size_t pre = 0;
-  while (pre < limit && a[pre] == b[pre]) ++pre;
-  std::size_t suf = 0;
-  while (suf < limit - pre && a[a.size() - 1 - suf] == b[b.size() - 1 - suf]) ++suf;
+  const auto [pre, suf] = common_text_ends(a, b);
   if (has_private_use(a.substr(pre, a.size() - suf - pre)) ||
       has_private_use(b.substr(pre, b.size() - suf - pre)))
     return false;
@@ -1028,13 +1025,17 @@ bool StoryComposer::try_converge(std::uint64_t p) {
     ComposedFrame& to = out_.frames[f];
     const bool first = f == flow_.frame;
     const std::size_t line0 = first ? cp.lines : 0;
-    for (std::size_t i = line0; i < from.lines.size(); ++i) {
-      ComposedLine line = from.lines[i];
-      line.textStart += shift;
-      line.textEnd += shift;
-      line.paragraphIndex += pshift;
-      for (GlyphCluster& g : line.clusters) g.textStart += shift;
-      to.lines.push_back(std::move(line));
+    if (line0 == 0 && to.lines.empty()) {
+      to.lines = ComposedLines::shifted(from.lines, shift, pshift);
+    } else {
+      for (std::size_t i = line0; i < from.lines.size(); ++i) {
+        ComposedLine line = from.lines[i];
+        line.textStart += shift;
+        line.textEnd += shift;
+        line.paragraphIndex += pshift;
+        for (GlyphCluster& g : line.clusters) g.textStart += shift;
+        to.lines.push_back(std::move(line));
+      }
     }
     to.decorations.insert(to.decorations.end(), from.decorations.begin() + (first ? cp.decorations : 0),
                           from.decorations.end());

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -95,10 +96,34 @@ void apply_grep_style(const GrepStyle& grep, std::string_view text, std::uint64_
   if (!utf8::is_valid(subject)) return;
 
   pcre2_match_data* data = patterns.data();
+  pcre2_match_context* context = patterns.context();
+  // All the searches of one paragraph share a budget in proportion to its
+  // length, so a pattern that backtracks over every paragraph of a long
+  // story costs what the story's text does. PCRE2 does not say what a
+  // search took: each starts under a small limit and is tried again under a
+  // four times higher one, and is charged the limits of all its tries.
+  std::uint64_t work_left = kGrepParagraphSteps + kGrepStepsPerByte * std::uint64_t{subject.size()};
+  auto search = [&](PCRE2_SIZE at, std::uint32_t options) {
+    std::uint64_t limit = kGrepFirstStepLimit;
+    for (;;) {
+      const auto step =
+          static_cast<std::uint32_t>(std::min({limit, work_left, std::uint64_t{kGrepMatchLimit}}));
+      if (step == 0) return PCRE2_ERROR_MATCHLIMIT;
+      pcre2_set_match_limit(context, step);
+      const int rc = pcre2_match(code, bytes, subject.size(), at, options, data, context);
+      if (rc != PCRE2_ERROR_MATCHLIMIT) {
+        if (limit > kGrepFirstStepLimit) work_left -= step;
+        return rc;
+      }
+      work_left -= step;
+      if (step < limit) return rc;  // the budget or the call's limit is spent
+      limit *= 4;
+    }
+  };
   PCRE2_SIZE from = 0;
   std::uint32_t flags = PCRE2_NO_UTF_CHECK;
   while (from <= subject.size()) {
-    int rc = pcre2_match(code, bytes, subject.size(), from, flags, data, patterns.context());
+    int rc = search(from, flags);
     if (rc == PCRE2_ERROR_NOMATCH && (flags & PCRE2_NOTEMPTY_ATSTART)) {
       // No non-empty match where the empty one was: go on one character on.
       if (from >= subject.size()) break;

@@ -111,13 +111,20 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
     std::uint32_t column = 0;
     std::uint64_t lines = 0;
   };
+  // Lines as stored, with their pending paragraph move: reading them whole
+  // would unshare the lines a resumed composition took over.
+  const auto paragraph_of = [](const ComposedLines& lines, std::size_t i) {
+    return lines.stored(i).paragraphIndex + lines.pending_paragraphs();
+  };
   std::uint64_t paragraphs = 0;
   for (const ComposedFrame& frame : frames)
-    for (const ComposedLine& line : frame.lines) paragraphs = std::max(paragraphs, line.paragraphIndex + 1);
+    for (std::size_t i = 0; i < frame.lines.size(); ++i)
+      paragraphs = std::max(paragraphs, paragraph_of(frame.lines, i) + 1);
   std::vector<std::vector<Piece>> pieces(paragraphs);
   for (std::size_t f = 0; f < frames.size(); ++f) {
-    for (const ComposedLine& line : frames[f].lines) {
-      auto& list = pieces[line.paragraphIndex];
+    for (std::size_t i = 0; i < frames[f].lines.size(); ++i) {
+      const ComposedLine& line = frames[f].lines.stored(i);
+      auto& list = pieces[paragraph_of(frames[f].lines, i)];
       if (!list.empty() && list.back().frame == f && list.back().column == line.column)
         ++list.back().lines;
       else
@@ -148,10 +155,10 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
   // Lines are shared with earlier compositions: write only where a mark
   // changes, so untouched frames stay shared.
   for (ComposedFrame& frame : frames) {
-    const auto differs = [&](const ComposedLine& line) {
-      return line.keepViolation != (any && violating[line.paragraphIndex]);
-    };
-    if (std::none_of(frame.lines.begin(), frame.lines.end(), differs)) continue;
+    bool differs = false;
+    for (std::size_t i = 0; i < frame.lines.size() && !differs; ++i)
+      differs = frame.lines.stored(i).keepViolation != (any && violating[paragraph_of(frame.lines, i)]);
+    if (!differs) continue;
     for (ComposedLine& line : frame.lines.mut()) line.keepViolation = any && violating[line.paragraphIndex];
   }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 
+#include "base/common_ends.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
@@ -187,7 +188,7 @@ void compact_below(HistoryEntry& entry, const HistoryEntry& above) {
   const Story& theirs = *above.document->stories.at(*id);
   StoryDelta d;
   d.story = *id;
-  std::tie(d.textHead, d.textTail) = common_ends(mine.text, theirs.text);
+  std::tie(d.textHead, d.textTail) = common_text_ends(mine.text, theirs.text);
   d.text = middle(mine.text, d.textHead, d.textTail);
   std::tie(d.parasHead, d.parasTail) = common_ends(mine.paras, theirs.paras);
   d.paras = middle(mine.paras, d.parasHead, d.parasTail);

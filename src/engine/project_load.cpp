@@ -12,8 +12,9 @@ namespace pm {
 
 namespace fs = std::filesystem;
 
-Result<Document, CommandError> load_project_document(std::string_view bytes) {
-  auto doc = read_project(bytes);
+Result<Document, CommandError> load_project_document(std::string_view bytes,
+                                                     std::vector<std::string>* warnings) {
+  auto doc = read_project(bytes, warnings);
   if (!doc) return Err(CommandError::msg(doc.error().message()));
   return std::move(*doc);
 }

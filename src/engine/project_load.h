@@ -15,8 +15,10 @@
 
 namespace pm {
 
-// A project file's document, its errors worded for the user.
-Result<Document, CommandError> load_project_document(std::string_view bytes);
+// A project file's document, its errors worded for the user; what reading
+// changed goes to `warnings` (when given).
+Result<Document, CommandError> load_project_document(std::string_view bytes,
+                                                     std::vector<std::string>* warnings = nullptr);
 
 struct DocumentFonts {
   std::shared_ptr<const void> handle;  // keeps the fonts loaded; null for none

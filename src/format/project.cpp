@@ -14,6 +14,7 @@
 #include "doc/document_node.h"
 #include "doc/edit/validate.h"
 #include "doc/item.h"
+#include "format/deep_groups.h"
 
 namespace pm {
 
@@ -196,7 +197,21 @@ void decode_base64_into(std::string_view text, Out& out) {
   }
 }
 
-Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
+// The value reader's refusal of a text nested past its limit.
+bool too_deep_to_parse(const Error& e) { return e.message.starts_with("recursion limit exceeded"); }
+
+// The value of an older text whose groups nest past the limit, those groups
+// ungrouped; a warning says how many.
+Result<json::Value> parse_flattened(std::string_view text, std::vector<std::string>* warnings) {
+  auto flat = parse_flattening_deep_groups(text);
+  if (!flat) return Err(std::move(flat).error());
+  if (warnings && flat->dissolved)
+    warnings->push_back(cat("groups nested more than ", kMaxGroupDepth, " deep: ", flat->dissolved,
+                            " inner groups were ungrouped into the group that held them"));
+  return std::move(flat->value);
+}
+
+Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vector<std::string>* warnings) {
   // The caller's bytes outlive the reader: no copy of the archive.
   auto archive = zip::Reader::borrow(bytes);
   if (!archive) return Err(ProjectError::invalid(archive.error().message));
@@ -237,6 +252,15 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
     }
     return {};
   };
+  // An older file whose groups nest past the limit is read again by the
+  // flattening reader.
+  const auto flattened = [&]() -> Result<Document, ProjectError> {
+    auto again = archive->read("document.json");
+    if (!again) return Err(ProjectError::invalid(again.error().message));
+    auto value = parse_flattened(*again, warnings);
+    if (!value) return Err(ProjectError::invalid(value.error().message));
+    return finish_read(std::move(*value), attach);
+  };
   // Records are read straight from the parser's tape, without a value tree
   // (whose memory, fresh in a new process, costs more than the reading);
   // texts it does not take, and older ones to migrate, go through the tree.
@@ -248,23 +272,34 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes) {
       tape.reset();
       text->clear();
       text->shrink_to_fit();
+      if (doc && find_too_deep_group(*doc)) return flattened();
       return finish_document(std::move(doc), attach);
     }
   }
   auto value = json::parse_with_room(*text);
-  if (!value) return Err(ProjectError::invalid(value.error().message));
   text->clear();
   text->shrink_to_fit();
-  migrate_vertical_frames(*value);
-  return finish_read(std::move(*value), attach);
-}
-
-Result<Document, ProjectError> read_text_project(std::string_view bytes) {
-  auto value = json::parse(bytes);
+  if (!value && too_deep_to_parse(value.error())) return flattened();
   if (!value) return Err(ProjectError::invalid(value.error().message));
   migrate_vertical_frames(*value);
-  json::Value copy = *value;
-  return finish_read(std::move(copy), [&](Document& doc) -> Result<void, ProjectError> {
+  Result<Document> doc = json::read<Document>(std::move(*value));
+  if (doc && find_too_deep_group(*doc)) return flattened();
+  return finish_document(std::move(doc), attach);
+}
+
+Result<Document, ProjectError> read_text_project(std::string_view bytes, std::vector<std::string>* warnings) {
+  auto value = json::parse(bytes);
+  if (!value && too_deep_to_parse(value.error())) value = parse_flattened(bytes, warnings);
+  if (!value) return Err(ProjectError::invalid(value.error().message));
+  migrate_vertical_frames(*value);
+  Result<Document> doc = json::read<Document>(json::Value(*value));
+  if (doc && find_too_deep_group(*doc)) {
+    value = parse_flattened(bytes, warnings);
+    if (!value) return Err(ProjectError::invalid(value.error().message));
+    migrate_vertical_frames(*value);
+    doc = json::read<Document>(json::Value(*value));
+  }
+  return finish_document(std::move(doc), [&](Document& doc) -> Result<void, ProjectError> {
     const json::Value* data = value->find("assetData");
     if (!data || !data->is_object()) return {};
     AssetSources sources(doc);
@@ -364,9 +399,9 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
   return std::move(*bytes);
 }
 
-Result<Document, ProjectError> read_project(std::string_view bytes) {
-  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K') return read_zip_project(bytes);
-  return read_text_project(bytes);
+Result<Document, ProjectError> read_project(std::string_view bytes, std::vector<std::string>* warnings) {
+  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K') return read_zip_project(bytes, warnings);
+  return read_text_project(bytes, warnings);
 }
 
 }  // namespace pm

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json/value.h"
 #include "base/result.h"
@@ -39,7 +40,10 @@ struct ProjectError {
 Result<std::string, ProjectError> write_project(const Document& doc);
 // Refuses a file rather than open it with an asset missing: an asset entry
 // that is damaged or cannot be read whole, or a second entry for one asset.
-Result<Document, ProjectError> read_project(std::string_view bytes);
+// Groups an older file nests deeper than kMaxGroupDepth are ungrouped into
+// the group that holds them, with a line in `warnings` (when given).
+Result<Document, ProjectError> read_project(std::string_view bytes,
+                                            std::vector<std::string>* warnings = nullptr);
 
 // The document's pretty JSON text, as "document.json" holds it.
 std::string document_to_pretty_json(const Document& doc);

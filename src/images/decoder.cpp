@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kLog = "pressmere_images::decoder";
 constexpr const char* kHelperName = "kestrova-decoder";
 
-std::atomic<std::int64_t> g_time_ms{10000};
+std::atomic<std::int64_t> g_time_ms{2000};
 std::atomic<std::uint64_t> g_memory{std::uint64_t{1} << 30};
 
 bool is_executable_file(const std::filesystem::path& path) {

@@ -11,7 +11,7 @@
 namespace pm {
 
 struct DecoderLimits {
-  std::chrono::milliseconds time{10000};
+  std::chrono::milliseconds time{2000};
   std::uint64_t memory = std::uint64_t{1} << 30;  // bytes of address space
 };
 DecoderLimits decoder_limits();

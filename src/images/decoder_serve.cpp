@@ -52,21 +52,18 @@ void put_pixels(WireWriter& w, std::uint32_t width, std::uint32_t height, ByteVi
 std::optional<std::string> answer(std::string_view op, const std::vector<std::uint64_t>& args,
                                   ByteView bytes) {
   WireWriter w;
-  // Each answer about a file follows a small trial drawing of it: a file
-  // that crashes or hangs the reader is refused when it is placed, with the
-  // placing's own error, instead of leaving an empty frame. What the trial
-  // cannot draw is not held against the file.
+  // Answers about a file only read it: placing waits for them, so they
+  // never draw (a drawing that hangs or crashes costs the screen's own
+  // decode, off the interface thread, and leaves its frame empty).
   if (op == "pdf-info" && args.empty()) {
     GraphicInfo info;
     info.pdf = read_pdf_info_here(bytes);
     if (!info.pdf) return std::nullopt;
-    if (info.pdf->pages && !info.pdf->pages->empty()) (void)pdf_page_pixmap_here(bytes, 0, 64);
     return encode_graphic_info(info);
   }
   if (op == "svg-info" && args.empty()) {
     auto size = read_svg_size_here(bytes);
     if (!size) return std::nullopt;
-    (void)rasterize_svg_here(bytes, 64);
     GraphicInfo info;
     info.svg = true;
     info.svgWidth = size->first, info.svgHeight = size->second;

@@ -62,6 +62,12 @@ std::optional<ImageLevel> ImageCache::decoded(const ImageSource& source, std::ui
   return level;
 }
 
+bool ImageCache::settled(const ImageSource& source, std::uint32_t page) const {
+  if (!source) return true;
+  std::lock_guard lock(mutex_);
+  return levels_.count(Key{source.get(), page, 0}) || failures_.count(FailureKey{source.get(), page});
+}
+
 std::optional<ImageLevel> ImageCache::level_for_scale(const ImageSource& source, std::uint32_t page,
                                                       double natural_width, double scale) {
   auto level0 = decoded(source, page);
@@ -106,6 +112,7 @@ void cache_image_level(const ImageSource& s, std::uint32_t page, std::uint8_t le
 std::optional<ImageLevel> decoded_image_cached(const ImageSource& s, std::uint32_t page) {
   return image_cache().decoded(s, page);
 }
+bool image_decode_settled(const ImageSource& s, std::uint32_t page) { return image_cache().settled(s, page); }
 std::optional<ImageLevel> image_level_for_scale(const ImageSource& s, std::uint32_t page,
                                                 double natural_width, double scale) {
   return image_cache().level_for_scale(s, page, natural_width, scale);

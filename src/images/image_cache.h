@@ -27,6 +27,9 @@ class ImageCache {
   std::optional<ImageLevel> lookup(const ImageSource& source, std::uint32_t page, std::uint8_t level);
   void store(const ImageSource& source, std::uint32_t page, std::uint8_t level, ImageLevel raster);
   std::optional<ImageLevel> decoded(const ImageSource& source, std::uint32_t page);
+  // Whether `decoded` would answer without decoding: the file is decoded
+  // or known not to decode.
+  bool settled(const ImageSource& source, std::uint32_t page) const;
   std::optional<ImageLevel> level_for_scale(const ImageSource& source, std::uint32_t page,
                                             double natural_width, double scale);
   std::uint64_t byte_count() const;
@@ -75,6 +78,7 @@ std::optional<ImageLevel> lookup_image_level(const ImageSource& source, std::uin
                                              std::uint8_t level);
 void cache_image_level(const ImageSource& source, std::uint32_t page, std::uint8_t level, ImageLevel raster);
 std::optional<ImageLevel> decoded_image_cached(const ImageSource& source, std::uint32_t page);
+bool image_decode_settled(const ImageSource& source, std::uint32_t page);
 // The smallest level with at least 1.2 image pixels per device pixel across
 // the graphic's width, never below about 65 pixels a side, at most level 8.
 std::optional<ImageLevel> image_level_for_scale(const ImageSource& source, std::uint32_t page,

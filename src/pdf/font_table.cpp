@@ -456,18 +456,36 @@ class TextRangesSeen {
 // only at the end.
 std::vector<bool> unsaid(const Font& font, std::span<const RunGlyph> glyphs, std::string_view text) {
   std::vector<bool> out(glyphs.size(), false);
-  TextRangesSeen ranges_seen(glyphs.size());
+  // A range starting at or after every earlier range's end cannot repeat
+  // one: the ranges are gathered only once a glyph goes back in the text.
+  std::optional<TextRangesSeen> ranges_seen;
+  std::uint32_t furthest = 0;
+  const auto text_size = static_cast<std::uint32_t>(text.size());
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const RunGlyph& g = glyphs[i];
     const std::uint32_t gid = g.gid <= 0xFFFF ? g.gid : 0;
-    const std::uint32_t begin = std::min<std::uint32_t>(g.text_begin, std::uint32_t(text.size()));
-    const std::uint32_t end = std::clamp<std::uint32_t>(g.text_end, begin, std::uint32_t(text.size()));
-    if (begin == end || !ranges_seen.insert({begin, end})) {
+    const std::uint32_t begin = std::min(g.text_begin, text_size);
+    const std::uint32_t end = std::clamp(g.text_end, begin, text_size);
+    bool repeated = false;
+    if (begin == end) {
+      repeated = true;
+    } else if (ranges_seen || begin < furthest) {
+      if (!ranges_seen) {
+        ranges_seen.emplace(glyphs.size());
+        for (std::size_t k = 0; k < i; ++k) {
+          const std::uint32_t b = std::min(glyphs[k].text_begin, text_size);
+          ranges_seen->insert({b, std::clamp(glyphs[k].text_end, b, text_size)});
+        }
+      }
+      repeated = !ranges_seen->insert({begin, end});
+    }
+    furthest = std::max(furthest, end);
+    if (repeated || gid >= font.chars.size() || font.chars[gid] == 0) {
       out[i] = true;
-    } else if (gid < font.chars.size() && font.chars[gid] != 0) {
-      out[i] = !utf8::is_encoding_of(text.substr(begin, end - begin), font.chars[gid]);
+    } else if (const char32_t c = font.chars[gid]; c < 0x80) {
+      out[i] = end - begin != 1 || static_cast<unsigned char>(text[begin]) != c;
     } else {
-      out[i] = true;
+      out[i] = !utf8::is_encoding_of(text.substr(begin, end - begin), c);
     }
   }
   return out;

@@ -1,5 +1,7 @@
 #include "pdf/objects.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -309,6 +311,22 @@ void append_pdf_thousandths(std::string& out, double thousandths) {
 
 std::string pdf_ref(std::uint32_t num) { return std::to_string(num) + " 0 R"; }
 
-std::string deflate_bytes(std::string_view data) { return zip::deflate_zlib(data); }
+// Deflating streams took half of an export with zlib; libdeflate writes the
+// same format at the same level in a fraction of the time, and files within
+// a few percent. A compressor per thread: pages are drawn on several.
+std::string deflate_bytes(std::string_view data) {
+  struct Compressor {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    ~Compressor() { libdeflate_free_compressor(c); }
+  };
+  thread_local Compressor compressor;
+  if (!compressor.c) return zip::deflate_zlib(data);
+  std::string out(libdeflate_zlib_compress_bound(compressor.c, data.size()), '\0');
+  const std::size_t n =
+      libdeflate_zlib_compress(compressor.c, data.data(), data.size(), out.data(), out.size());
+  if (n == 0) return zip::deflate_zlib(data);
+  out.resize(n);
+  return out;
+}
 
 }  // namespace pm::pdf

@@ -56,6 +56,12 @@ struct RenderOptions {
   bool overprintPreview = false;
   bool simulateBlendSpace = false;
   std::uint8_t displayQuality = 2;  // 0 fast, 1 typical, 2 high
+  // The screen's: a placed file that cannot be drawn shows as a grey box
+  // (exports leave it out).
+  bool placeholders = false;
+  // Off for a render that must not wait: a placed file not decoded yet is
+  // drawn as a grey box and counted (placed_images_left_out).
+  bool decodeImages = true;
 };
 
 // What one spread's items are drawn with; read-only while they are drawn.

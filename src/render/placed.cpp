@@ -1,6 +1,7 @@
 #include "render/placed.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -12,6 +13,13 @@
 #include "render/page_renderer_p.h"
 
 namespace pm {
+
+namespace {
+// Process-wide: a render's bands may be drawn on the rasteriser's threads.
+std::atomic<std::uint64_t> g_images_left_out{0};
+}  // namespace
+
+std::uint64_t placed_images_left_out() { return g_images_left_out.load(); }
 
 std::vector<std::string>& hidden_pdf_layers() {
   thread_local std::vector<std::string> names;
@@ -99,12 +107,12 @@ void draw_placed_graphic(RasterContext& ctx, const DrawContext& dc, const Graphi
         {MoveTo{{cx - 0.6 * u, cy - u}}, LineTo{{cx + u, cy}}, LineTo{{cx - 0.6 * u, cy + u}}, ClosePath{}});
     return;
   }
-  if (dc.options->displayQuality == 0) {
+  const auto grey_box = [&] {
     ctx.set_transform(m);
     ctx.set_paint(RasterPaint::solid({178 / 255.f, 178 / 255.f, 178 / 255.f, 1}));
     ctx.fill_rect({0, 0, w, h});
-    return;
-  }
+  };
+  if (dc.options->displayQuality == 0) return grey_box();
   double scale = std::sqrt(std::abs(m.determinant()));
   if (dc.options->displayQuality == 1) scale = std::min(scale, 1.0);
   ImageSource bytes = asset.bytes;
@@ -112,8 +120,15 @@ void draw_placed_graphic(RasterContext& ctx, const DrawContext& dc, const Graphi
   if (!hidden.empty() && bytes && bytes->size() >= 4 &&
       std::equal(bytes->begin(), bytes->begin() + 4, "%PDF"))
     bytes = pdf_hide_layers_cached(bytes, hidden);
+  if (!dc.options->decodeImages && !image_decode_settled(bytes, asset.page)) {
+    ++g_images_left_out;
+    return grey_box();
+  }
   const auto level = image_level_for_scale(bytes, asset.page, w, scale);
-  if (!level || !*level || (*level)->width == 0 || (*level)->height == 0) return;
+  if (!level || !*level || (*level)->width == 0 || (*level)->height == 0) {
+    if (dc.options->placeholders && bytes && !bytes->empty()) grey_box();
+    return;
+  }
   const auto& sw = render_switches();
   const auto image =
       native_image(*level, sw.separation ? int{std::min<std::uint8_t>(*sw.separation, 3)} : -1);

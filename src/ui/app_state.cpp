@@ -40,6 +40,16 @@ CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work)
   return result;
 }
 
+CommandResult busy_after_status(UiApp& app, std::string status, std::function<CommandResult(UiApp&)> work) {
+  if (!app.services.after_this_frame) return work(app);
+  set_status_message(app, std::move(status));
+  app.services.after_this_frame([&app, work = std::move(work)] {
+    CommandResult result = work(app);
+    if (!result) set_status_message(app, fmt_command_error(result.error()));
+  });
+  return json::Value();
+}
+
 void sync_interface_language(UiApp& app) {
   app.french = !app.state.language.empty();
   set_french_interface(app.french);

@@ -70,9 +70,17 @@ struct HostServices {
   std::function<void(std::string_view purpose)> request_file;
   std::function<void(std::string_view purpose, PathAnswer done)> start_pick_file;
   std::function<void(std::string_view suggested, PathAnswer done)> start_pick_save_path;
+  // Several files for a purpose, and a folder; both block until answered
+  // (the empty list, none: cancelled).
+  std::function<std::vector<std::string>(std::string_view purpose)> pick_files;
+  std::function<std::optional<std::string>()> pick_folder;
   // The pointer shows that work is going on (true) until called with false:
   // around a long placing or opening, which holds the interface thread.
   std::function<void(bool)> show_busy;
+  // Runs the work at the start of the next frame, once this one is drawn,
+  // so that a long open shows first what it is doing; without it the work
+  // runs at once.
+  std::function<void(std::function<void()>)> after_this_frame;
 };
 
 // The question asked before a document with unsaved changes closes: for
@@ -148,6 +156,10 @@ CanvasViewRecord* active_canvas_view_or_new(UiApp& app);
 void set_status_message(UiApp& app, std::string text);
 // Runs `work` with the busy pointer shown.
 CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work);
+// Shows `status` and runs `work` once the status line is drawn (a failure's
+// text then replaces it); at once where the host cannot wait for a frame,
+// answering the work's result. Answers null when the work waits.
+CommandResult busy_after_status(UiApp& app, std::string status, std::function<CommandResult(UiApp&)> work);
 // The warnings of an opened file ("warnings" of file.open) in the status line.
 void show_open_warnings(UiApp& app, const json::Value& result);
 

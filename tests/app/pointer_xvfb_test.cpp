@@ -280,6 +280,35 @@ TEST_F(PointerUnderXvfb, RulerGuidesFramesAndDoubleClicks) {
   EXPECT_EQ(tool(), "type");
 }
 
+// A press and a 100-pixel drag sent in one go (xdotool gives them within
+// microseconds, so one frame takes them all): the rectangle starts where the
+// button went down, not one motion step further on.
+TEST_F(PointerUnderXvfb, ARectangleDraggedAtOnceStartsAtThePress) {
+  open_page();
+  select_tool("rectangle");
+  const ImVecLike press = page_point(0.3, 0.3);
+  const long sx = std::lround(press.x + wx_), sy = std::lround(press.y + wy_);
+  xdotool("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " mousedown 1 mousemove " +
+          std::to_string(sx + 100) + " " + std::to_string(sy + 60) + " mouseup 1");
+  pause(500ms);
+  const json::Value* r = client_->result(R"({"method":"document.inspect"})");
+  const json::Value* spreads = r ? r->find("spreads") : nullptr;
+  ASSERT_TRUE(spreads && spreads->is_array() && !spreads->as_array().empty())
+      << json::to_compact(client_->last);
+  const json::Value* items = spreads->as_array()[0].find("items");
+  ASSERT_TRUE(items && items->is_array() && items->as_array().size() == 1u)
+      << json::to_compact(client_->last);
+  const json::Value* bounds = items->as_array()[0].find("bounds");
+  ASSERT_TRUE(bounds && bounds->is_array() && bounds->as_array().size() == 4u);
+  const auto& b = bounds->as_array();
+  // Window pixels to page points: the page's centre sits at (cx_, cy_).
+  const double px = (double(sx) - wx_ - cx_) / zoom_ + 595 / 2.0,
+               py = (double(sy) - wy_ - cy_) / zoom_ + 842 / 2.0;
+  EXPECT_NEAR(num(&b[0]), px, 1.0 / zoom_ + 0.01);
+  EXPECT_NEAR(num(&b[1]), py, 1.0 / zoom_ + 0.01);
+  EXPECT_NEAR(num(&b[2]) - num(&b[0]), 100 / zoom_, 1.0 / zoom_ + 0.01);
+}
+
 TEST_F(PointerUnderXvfb, TheWindowGoesOnWhileAFileDialogIsOpen) {
   open_page();
   const json::Value* invoked =

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/settings/color_settings_json.h"
+#include "app/settings/window_file.h"
 #include "base/json/writer.h"
 #include "ui/state/ui_state_defaults.h"
 
@@ -298,6 +299,23 @@ TEST(UiFile, NonFiniteFloatsAreNeverWritten) {
   EXPECT_EQ(back->snapZone, 4.0);
   EXPECT_EQ(back->printerProfiles[0].trimWidth, 0.0);
   EXPECT_EQ(back->floating[0], (FloatingPanel{"layers", 0, 2}));
+}
+
+// "window.json", beside "ui.json": the window's place comes back as it was
+// written; anything else is no place, so the window opens centred.
+TEST(WindowFile, ReadsWhatItWroteAndNothingElse) {
+  for (const ui::WindowPlace& place :
+       {ui::WindowPlace{-1200, 40, 1000, 700, false}, ui::WindowPlace{0, 0, 1440, 852, true}}) {
+    const std::optional<ui::WindowPlace> back = read_window_place(write_window_place(place));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, place);
+  }
+  for (const char* text : {"", "[]", "{}", R"({"x": 1, "y": 2, "width": 0, "height": 700})",
+                           R"({"x": 1.5, "y": 2, "width": 900, "height": 700})",
+                           R"({"x": 1, "y": 2, "width": 1e300, "height": 700})",
+                           R"({"x": 1, "y": 2, "width": 900, "height": 700, "maximized": 1})",
+                           R"({"x": "1", "y": 2, "width": 900, "height": 700})"})
+    EXPECT_FALSE(read_window_place(text)) << text;
 }
 
 }  // namespace

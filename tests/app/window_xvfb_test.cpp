@@ -2,9 +2,11 @@
 // pointer's hover reaches the interface without a click (a dock icon shows
 // its name), and on a French AZERTY layout the letter shortcuts follow the
 // keys' symbols (the key labelled Z undoes, Ctrl+A selects all the text,
-// Ctrl+W never comes from another key), and the window manager's close
-// button asks before a changed document goes. Skipped without Xvfb, xdotool
-// or setxkbmap.
+// Ctrl+W never comes from another key), the window manager's close button
+// asks before a changed document goes, the window opens where it was left,
+// and New Document, Preferences, a style row, the canvas menu, a dropped text
+// file and the spelling check answer the pointer and keys. Skipped without
+// Xvfb, xdotool or setxkbmap.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -17,6 +19,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -24,8 +28,13 @@
 #include "base/json/value.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/view_transform.h"
+#include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/document/close_prompt.h"
+#include "ui/shared/panel_support.h"
 #include "ui/xvfb_server.h"
 
 // Last: its macros (None, Status, Bool) would reach the headers above.
@@ -73,11 +82,15 @@ class WindowUnderXvfb : public ::testing::Test {
     WindowOptions options;
     options.video_driver = "x11";
     options.title = "pm-window-xvfb";
+    options.place = place_;
     auto w = AppWindow::open(options);
     if (!w) GTEST_SKIP() << "no window under Xvfb: " << w.error().message;
     window_ = std::move(*w);
     std::ostringstream err;
     app_ = Application::create(LaunchSettings{}, *window_, err);
+    props::install_control_rect_recorder([this](std::string_view salt, ImVec2 min, ImVec2 max) {
+      rects_[std::string(salt)] = ImRect(min, max);
+    });
     frames(10);
     window_id_ = run_output("DISPLAY=" + display_ + " xdotool search --name pm-window-xvfb | head -1");
     ASSERT_FALSE(window_id_.empty());
@@ -87,6 +100,8 @@ class WindowUnderXvfb : public ::testing::Test {
     if (auto at = geometry.find("Y="); at != std::string::npos) wy_ = std::atoi(geometry.c_str() + at + 2);
   }
   void TearDown() override {
+    props::install_control_rect_recorder({});
+    rects_.clear();
     app_.reset();
     window_.reset();
     if (xvfb_ > 0) {
@@ -154,6 +169,35 @@ class WindowUnderXvfb : public ::testing::Test {
   std::optional<std::string> old_display_;
   std::unique_ptr<AppWindow> window_;
   std::unique_ptr<Application> app_;
+  // A real click (or `count` clicks 0.1 s apart) of `button` at a point of
+  // the window.
+  void click_at(ImVec2 p, int button = 1, int count = 1) {
+    move_to(p.x, p.y);
+    frames(4);
+    ASSERT_EQ(x("click --repeat " + std::to_string(count) + " --delay 100 " + std::to_string(button)), 0);
+    frames(8);
+  }
+  // The centre of a control the interface reported this frame.
+  ImVec2 control(const std::string& salt) {
+    rects_.clear();
+    frames(3);
+    EXPECT_TRUE(rects_.count(salt)) << salt;
+    return rects_.count(salt) ? rects_[salt].GetCenter() : ImVec2(-1, -1);
+  }
+  // Replaces a field's text as a hand does: a click into it, Ctrl held
+  // while A selects all, then the keys.
+  void type_into(const std::string& field, const std::string& text) {
+    click_at(control(field));
+    ASSERT_EQ(x("keydown ctrl"), 0);
+    frames(3);
+    ASSERT_EQ(x("key a"), 0);
+    frames(3);
+    ASSERT_EQ(x("keyup ctrl"), 0);
+    ASSERT_EQ(x("type --delay 40 '" + text + "'"), 0);
+    frames(8);
+  }
+  std::map<std::string, ImRect> rects_;   // the controls of the last frames
+  std::optional<ui::WindowPlace> place_;  // where the window opens
   int wx_ = 0, wy_ = 0;
   bool running_ = true;  // false once the window's frame loop has ended
 };
@@ -198,6 +242,160 @@ TEST_F(WindowUnderXvfb, TheWindowOpensWithinTheScreenWithRoomForAFrame) {
   EXPECT_LE(w, 1440.0f);
   EXPECT_LE(h, 900.0f - 48);
   EXPECT_GE(h, 560.0f);
+}
+
+// Xvfb has no window manager: the frame's corner is the window's own.
+TEST_F(WindowUnderXvfb, TheWindowOpensWhereItWasLeftWhenThatIsOnTheScreen) {
+  struct Case {
+    ui::WindowPlace last;
+    int x, y, width, height;  // -1: centred by the program
+  };
+  const Case cases[] = {
+      {{100, 80, 1000, 700, false}, 100, 80, 1000, 700},
+      // On a screen that has gone (or shrunk): as at a first start.
+      {{3000, 2000, 1000, 700, false}, -1, -1, 1428, 852},
+      // Larger than the screen now: within its work area, with room for a
+      // frame.
+      {{0, 0, 3000, 2000, false}, 0, 0, 1428, 852},
+  };
+  for (const Case& c : cases) {
+    place_ = c.last;
+    start("us");
+    if (IsSkipped() || HasFatalFailure()) return;
+    frames(3);
+    const std::optional<ui::WindowPlace> now = window_->toolkit_window().place();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->width, c.width);
+    EXPECT_EQ(now->height, c.height);
+    if (c.x >= 0) {
+      EXPECT_EQ(now->x, c.x);
+      EXPECT_EQ(now->y, c.y);
+    } else {
+      EXPECT_GE(now->x, 0);
+      EXPECT_LE(now->x + now->width, 1440);
+      EXPECT_LE(now->y + now->height, 900);
+    }
+    TearDown();
+    xvfb_ = -1;
+    dir_.clear();
+  }
+}
+
+// New Document, Preferences, a style row and the canvas's menu, each with
+// the pointer and keys alone, and a text file dropped on the window.
+TEST_F(WindowUnderXvfb, DialogsStylesAndMenusTakeRealInput) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  focus();
+  UiApp& ui = app_->ui();
+  // Ctrl+N: "20" in the millimetre top margin is 20 mm, and the primary
+  // text frame is on the parent page.
+  key("ctrl+n");
+  ASSERT_TRUE(ui.open_dialog && ui.open_dialog->dialog == "newDocument");
+  type_into("##field.marginTop", "20");
+  type_into("##field.pages", "6");
+  click_at(control("##check.facingPages"));
+  click_at(control("##check.primaryTextFrame"));
+  key("Return");
+  ASSERT_FALSE(ui.open_dialog) << ui.status_message;
+  ASSERT_EQ(engine().docs.size(), 1u) << ui.status_message;
+  {
+    const Document& doc = *slot().document;
+    EXPECT_NEAR(doc.spreads.at(0)->pages.at(0).margins.top, 20 * 72 / 25.4, 1e-9);
+    ASSERT_FALSE(doc.parents.empty());
+    bool parent_frame = false;
+    for (const Shared<Item>& item : doc.parents.front()->items)
+      parent_frame = parent_frame || std::holds_alternative<TextFrame>(item->content);
+    EXPECT_TRUE(parent_frame);
+    EXPECT_TRUE(doc.settings.primaryStory);
+  }
+  // A typo in a margin is refused with its reason; the text stays.
+  key("ctrl+n");
+  type_into("##field.marginBottom", "15 mm20");
+  key("Return");
+  ASSERT_TRUE(ui.open_dialog);
+  // The interface starts in French.
+  EXPECT_EQ(dialog_field_text(ui.open_dialog->values, "status"),
+            "Bas : saisissez une longueur, par exemple 15 mm");
+  EXPECT_EQ(dialog_field_text(ui.open_dialog->values, "marginBottom"), "15 mm20");
+  EXPECT_EQ(engine().docs.size(), 1u);
+  key("Escape");
+  ASSERT_FALSE(ui.open_dialog);
+
+  // Ctrl+K, then OK, in a millimetre and an inch document: no length moves.
+  for (const char* unit : {"millimeters", "inches"}) {
+    run("document.preferences",
+        std::string(R"({"horizontalUnits": ")") + unit +
+            R"(", "baselineGrid": {"start": 13.5, "increment": 12}, "grid": {"horizontal": 12, "vertical": 13.5},
+               "pasteboard": [13.5, 33.333333333333336], "keyboardIncrement": 0.30000000000000004})");
+    const DocSettings before = slot().document->settings;
+    key("ctrl+k");
+    ASSERT_TRUE(ui.open_dialog && ui.open_dialog->dialog == "preferences") << unit;
+    key("Return");
+    ASSERT_FALSE(ui.open_dialog) << unit;
+    EXPECT_TRUE(slot().document->settings == before) << unit;
+  }
+
+  // A double click on a paragraph style row opens its options.
+  ui.state.openPanel = "paragraphStyles";
+  click_at(control("style:[Basic Paragraph]"), 1, 2);
+  ASSERT_TRUE(ui.open_dialog);
+  EXPECT_EQ(ui.open_dialog->dialog, "paragraphStyleOptions");
+  key("Escape");
+  ui.state.openPanel.reset();
+  frames(4);
+
+  // A right click on a frame selects it and opens the menu with the Object
+  // entries below the clipboard's.
+  const json::Value made = run("frame.create", R"({"rect": [200, 200, 300, 260]})");
+  run("edit.deselectAll", "{}");
+  frames(5);
+  ASSERT_TRUE(ui.canvas_rect);
+  const CanvasViewRecord* view = canvas::active_canvas_view(ui);
+  ASSERT_NE(view, nullptr);
+  const ViewTransform t = canvas::view_transform_for(*view, *ui.canvas_rect);
+  // The screen point of layout point (250, 230) on the first spread, from
+  // two screen points (the view has no turn).
+  const Point a = screen_to_document(t, 100, 100), b = screen_to_document(t, 300, 300);
+  const double sx = 200 / (b.x - a.x), sy = 200 / (b.y - a.y);
+  const ImVec2 on_frame(float(100 + (250 - a.x) * sx), float(100 + (230 - a.y) * sy));
+  click_at(on_frame, 3);
+  ASSERT_EQ(slot().selection.items.size(), 1u);
+  EXPECT_EQ(slot().selection.items[0], made.find("id")->as_u64());
+  ImGuiContext& g = window_->context();
+  ASSERT_FALSE(g.OpenPopupStack.empty());
+  const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_GT(menu->Size.y, 150.0f) << "only the clipboard's entries";
+  key("Escape");
+
+  // Spread 2–3 chosen in the Pages tab, then a .txt dropped on the window:
+  // the text goes to page 2 (into its margin box, as the toolkit test of
+  // placing measures) and the status line says so.
+  ui.state.dockTab = "pages";
+  click_at(control("page1"));
+  const fs::path text = dir_ / "story.txt";
+  std::ofstream(text) << "A short story placed from a file.\n";
+  FrameInput input;
+  input.dropped = {text.string()};
+  app_->run_frame_step(input);
+  frames(4);
+  EXPECT_NE(ui.status_message.find("page 2"), std::string::npos) << ui.status_message;
+  std::size_t frames_on_spread = 0;
+  for (const Shared<Item>& item : slot().document->spreads.at(1)->items)
+    frames_on_spread += std::holds_alternative<TextFrame>(item->content);
+  EXPECT_EQ(frames_on_spread, 1u);
+
+  // Edit › Spelling › Check Spelling… on a frame with typos: OK in its form
+  // names the misspelled words in the status line.
+  const json::Value typos = run("frame.create", R"({"rect": [100, 400, 400, 460], "content": "text",
+    "text": "Teh quick brwon fox jumsp over the lazy dog."})");
+  run("selection.set", "{\"ids\": [" + std::to_string(typos.find("id")->as_u64()) + "]}");
+  activate_menu_entry(ui, "spelling.check", json::Value());
+  ASSERT_TRUE(ui.open_dialog);
+  key("Return");
+  EXPECT_NE(ui.status_message.find("brwon"), std::string::npos) << ui.status_message;
+  EXPECT_NE(ui.status_message.find("jumsp"), std::string::npos) << ui.status_message;
 }
 
 TEST_F(WindowUnderXvfb, FrenchLayoutShortcutsFollowTheKeysSymbols) {

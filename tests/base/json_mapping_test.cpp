@@ -375,6 +375,9 @@ TEST(JsonMapping, ScalarKinds) {
       {R"({"width": "w", "count": "c", "flag": true})", "invalid type: string \"c\", expected u32"},
       // A key and its alias both present.
       {R"({"flag": true, "name": "a", "title": "b"})", "duplicate field `name`"},
+      // A repeated key: the last one counts, and the earlier is not read.
+      {R"({"width": "w", "flag": true, "width": 2})", "ok"},
+      {R"({"width": 2, "flag": true, "width": "w"})", "invalid type: string \"w\", expected f64"},
       // Beyond its width a number is refused, as an integer is: an infinity
       // could never be written back.
       {R"({"flag": true, "tint": 1e39})", "invalid value: floating point `1e39`, expected f32"},

@@ -226,12 +226,12 @@ TEST(ComposeCache, AnEditChangesItsOwnFrameNotTheFramesAfterIt) {
       line.textStart += 7, line.textEnd += 7;
       for (GlyphCluster& c : line.clusters) c.textStart += 7;
     }
-    shifted.frames[f].lines = CowVector<ComposedLine>(std::move(lines));
+    shifted.frames[f].lines = ComposedLines(std::move(lines));
   }
   EXPECT_TRUE(changed_frame_ids(*before, shifted).empty());
   std::vector<ComposedLine> lines(shifted.frames[2].lines.begin(), shifted.frames[2].lines.end());
   lines.back().clusters.back().glyph += 1;
-  shifted.frames[2].lines = CowVector<ComposedLine>(std::move(lines));
+  shifted.frames[2].lines = ComposedLines(std::move(lines));
   EXPECT_EQ(changed_frame_ids(*before, shifted), std::vector<Id>{frames[2]});
 }
 

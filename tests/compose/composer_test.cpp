@@ -260,7 +260,51 @@ TEST(StoryComposer, ResumingAfterAnEditEqualsComposingAfresh) {
     compose_story_into_frames(fresh, doc, edited, slots, {}, font_catalogue());
     expect_same_composition(resumed, fresh, c.name);
     EXPECT_TRUE(next.resumable) << c.name;
+
+    // Resumed again from the resumed one, whose taken-over lines may still
+    // wait for their move: the moves add up.
+    const Shared<Story> edited_story = doc.stories.at(story);
+    story_insert_text(test::story_mut(doc, story), 1, "ab");
+    const Story& twice = *doc.stories.at(story);
+    ComposedStory again, fresh_again;
+    ComposeTrail last;
+    const ComposeResume resume_again{edited_story.get(), &resumed, &next};
+    compose_story_into_frames(again, doc, twice, slots, {}, font_catalogue(), nullptr, &last, &resume_again);
+    compose_story_into_frames(fresh_again, doc, twice, slots, {}, font_catalogue());
+    expect_same_composition(again, fresh_again, std::string(c.name) + ", then two letters");
   }
+}
+
+TEST(StoryComposer, TakenOverLinesStaySharedUntilRead) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(12 + i % 7);
+  Document doc = pages_doc(6);
+  const auto [frames, story] = threaded_frames(doc, 6, {36, 36, 336, 136}, text, 2, body_format());
+  const std::vector<FrameSlot> slots = collect_story_frames(doc, story);
+  ComposedStory before, resumed;
+  ComposeTrail trail, next;
+  const Shared<Story> old_story = doc.stories.at(story);
+  compose_story_into_frames(before, doc, *old_story, slots, {}, font_catalogue(), nullptr, &trail);
+  story_insert_text(test::story_mut(doc, story), 3, "e");
+  const ComposeResume resume{old_story.get(), &before, &trail};
+  compose_story_into_frames(resumed, doc, *doc.stories.at(story), slots, {}, font_catalogue(), nullptr, &next,
+                            &resume);
+  ASSERT_GT(resumed.tookOverFrom, 0u);
+  const ComposedLines& old_lines = before.frames.back().lines;
+  const ComposedLines& lines = resumed.frames.back().lines;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.pending_bytes(), 1u);
+  EXPECT_EQ(&lines.stored(0), &old_lines[0]);  // not copied
+  EXPECT_EQ(resumed.frames.back().textStart, before.frames.back().textStart + 1);
+  EXPECT_EQ(lines[0].textStart, old_lines[0].textStart + 1);
+  EXPECT_EQ(lines[0].clusters.front().textStart, old_lines[0].clusters.front().textStart + 1);
+  EXPECT_EQ(lines[0].paragraphIndex, old_lines[0].paragraphIndex);
+  // A change applies the move first.
+  ComposedLines copy = lines;
+  copy.mut().front().baseline += 1;
+  EXPECT_EQ(copy.pending_bytes(), 0u);
+  EXPECT_EQ(copy[0].textStart, old_lines[0].textStart + 1);
+  EXPECT_EQ(lines[0].baseline + 1, copy[0].baseline);
 }
 
 // Frames added to the end of the chain (autoflow) or taken from it, and

@@ -6,6 +6,7 @@
 
 #include "base/zip.h"
 #include "compose/hyphen/builtin.h"
+#include "compose/hyphen/builtin_data.h"
 #include "compose/hyphen/dictionary.h"
 
 namespace pm {
@@ -170,6 +171,14 @@ TEST(HyphenDictionary, CompiledInListHasItsCounts) {
     EXPECT_EQ(dict.masks[*i], c.mask) << c.word;
   }
   EXPECT_EQ(hyphenation_dictionary().masks.data(), dict.masks.data());  // built once
+
+  // The list the build read for the program is the stored one, read.
+  auto stored = read_hyphenation_dictionary(
+      std::span<const std::uint8_t>(hyphen::kDictionaryData, hyphen::kDictionaryDataSize));
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE(stored->text == dict.text);
+  EXPECT_TRUE(stored->offsets == dict.offsets);
+  EXPECT_TRUE(stored->masks == dict.masks);
 }
 
 }  // namespace

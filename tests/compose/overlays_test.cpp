@@ -241,6 +241,19 @@ TEST(GrepStyles, NestedRepetitionAndBackReferencesAreBoundedToo) {
     EXPECT_EQ(grep_only(text, {{"S", pattern}}), Overlays{}) << pattern;
 }
 
+// The paragraph's budget grows with its length: a sensible pattern styles
+// every match of a long paragraph, while one that backtracks over each
+// short line of a story gives up on each within that line's budget.
+TEST(GrepStyles, EachParagraphSearchesWithinABudgetOfItsLength) {
+  std::string words;
+  for (int i = 0; i < 20'000; ++i) words += "word ";
+  EXPECT_EQ(grep_only(words, {{"W", "\\b\\w+\\b"}}).size(), 20'000u);
+  EXPECT_EQ(grep_only(words, {{"S", "(?:word ){3}"}}).size(), 6'666u);
+  const std::string line = "many words stand on this line of the long story here.";
+  EXPECT_EQ(grep_only(line, {{"S", "^(\\w+\\s?)*$"}, {"Stop", "\\.$"}}), (Overlays{{52, 53, "Stop"}}));
+  EXPECT_EQ(grep_only("few words here", {{"S", "^(\\w+\\s?)*$"}}), (Overlays{{0, 14, "S"}}));
+}
+
 TEST(GrepStyles, EachThreadCompilesItsOwnPatterns) {
   const std::string text = "one 22 three";
   Overlays other;

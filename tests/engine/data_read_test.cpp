@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "base/zip.h"
+#include "support/mutate.h"
 
 namespace pm {
 namespace {
@@ -207,22 +211,41 @@ TEST(DataRead, HostileSources) {
   row.emplace("a", nested);
   EXPECT_EQ(read_json_rows(json::Array{json::Value(std::move(row))}).error().message,
             "a cell must be a string, number, bool, or null");
-  // Random damage to a small CSV never fails in any other way.
-  const std::string base = "Name,@Photo,#Code\n\"A, b\",x.png,1\nC,\"\"\"q\",2\n";
-  std::uint64_t seed = 12345;
-  for (int i = 0; i < 2000; ++i) {
-    std::string mutant = base;
-    for (int k = 0; k < 4; ++k) {
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      mutant[(seed >> 33) % mutant.size()] = static_cast<char>(seed >> 56);
-    }
-    auto m = read_data_file(mutant, "m.csv", std::nullopt);
-    if (m) {
+  // Damaged CSV and workbook sources: a source whose records have one cell
+  // per field, or a clear message. The workbook is stored, so the damage
+  // reaches the sheet's XML too.
+  auto source_or_message = [](std::string_view name) {
+    return [name](std::string_view bytes, std::size_t) {
+      const auto m = read_data_bytes(std::string(bytes), name, std::nullopt, std::nullopt);
+      if (!m) {
+        EXPECT_TRUE(test::is_clear_error(m.error().message));
+        return;
+      }
       for (const auto& record : m->records) EXPECT_EQ(record.size(), m->fields.size());
-    } else {
-      EXPECT_FALSE(m.error().message.empty());
-    }
-  }
+    };
+  };
+  test::for_each_mutant("Name,@Photo,#Code\n\"A, b\",x.png,1\nC,\"\"\"q\",2\n", 0xC5F,
+                        source_or_message("m.csv"));
+  zip::Writer book;
+  const std::pair<std::string_view, std::string_view> parts[] = {
+      {"xl/workbook.xml",
+       "<workbook><sheets><sheet name=\"S\" r:id=\"a\" xmlns:r=\"r\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships><Relationship Id=\"a\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+       "t=\"inlineStr\"><is><t>@Logo</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\" "
+       "t=\"s\"><v>1</v></c></row><row r=\"4\"><c r=\"C4\" "
+       "t=\"b\"><v>1</v></c></row></sheetData></worksheet>"},
+      {"xl/sharedStrings.xml", "<sst><si><t>Name</t></si><si><t>logo.png</t></si></sst>"},
+  };
+  for (const auto& [part, xml] : parts) ASSERT_TRUE(book.add(part, xml, zip::Method::Store));
+  const auto xlsx = book.finish();
+  ASSERT_TRUE(xlsx.has_value());
+  const auto sound = read_data_bytes(*xlsx, "m.xlsx", std::nullopt, std::nullopt);
+  ASSERT_TRUE(sound.has_value()) << sound.error().message;
+  EXPECT_EQ(names_of(*sound), (std::vector<std::string>{"Name", "Logo"}));
+  test::for_each_mutant(*xlsx, 0x7151, source_or_message("m.xlsx"));
 }
 
 // Files made by other programs, when the corpus is here.

@@ -3,6 +3,7 @@
 #include "engine/cmd/datamerge/datamerge.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,11 @@ TEST_F(DataMergeCommands, SelectReadsTheFileAndKeepsTheSourceIdAcrossSelections)
 
 TEST_F(DataMergeCommands, ArgumentsAndFileFaultsAreNamed) {
   const std::string missing = (dir / "gone.csv").string();
+  // 300 MiB, refused from its size: the sparse file is never read.
+  const std::string huge = write("huge.csv", "a\n");
+  std::filesystem::resize_file(huge, std::uint64_t{300} << 20);
+  const std::string pipe = (dir / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     json::Value args;
     std::string error;
@@ -104,6 +110,10 @@ TEST_F(DataMergeCommands, ArgumentsAndFileFaultsAreNamed) {
       {obj({{"path", json::Value(dir.string())}}), dir.string() + ": Is a directory"},
       {obj({{"bytes", json::Value(base64_encode("a\n"))}, {"name", "book.xls"}}),
        "xls workbooks are not supported"},
+      {obj({{"path", json::Value(huge)}}), huge + ": the data file is larger than 256 MiB"},
+      // Neither a device nor a pipe is read, so neither can hang the window.
+      {obj({{"path", "/dev/zero"}}), "/dev/zero: not a regular file"},
+      {obj({{"path", json::Value(pipe)}}), pipe + ": not a regular file"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(error_of("data.source.select", c.args),
@@ -222,6 +232,9 @@ TEST_F(PlaceholderCommands, TextMarkersGoInAtSnappedOffsetsAndMoveLaterRanges) {
   engine.active_slot()->selection.text = TextSelection{std::nullopt, text_ref_story(story), 4, 0};
   add(obj({{"field", "Name"}}));
   EXPECT_EQ(text().substr(0, 12), "<<Name>>Dear");
+  // The selection moves on with the text, past the marker.
+  EXPECT_EQ(engine.active_slot()->selection.text,
+            (TextSelection{std::nullopt, text_ref_story(story), 12, 8}));
   const std::string before = text();
   add(obj({{"field", "Name"}, {"role", "hyperlink"}}));
   EXPECT_EQ(text(), before);
@@ -237,6 +250,28 @@ TEST_F(PlaceholderCommands, TextMarkersGoInAtSnappedOffsetsAndMoveLaterRanges) {
   EXPECT_EQ(std::get<PlaceholderAnchorText>(merge().placeholders[0].anchor).start, 25u);
   EXPECT_EQ(error_of("data.placeholder.remove", obj({{"id", removed}})),
             "invalid parameters for `data.placeholder.remove`: no placeholder");
+}
+
+TEST_F(PlaceholderCommands, ATextPlaceholderFollowsItsMarkerThroughEditsAndUndo) {
+  auto run = [&](std::string_view id, json::Value args) {
+    auto r = run_command(engine, id, std::move(args));
+    ASSERT_TRUE(r.has_value()) << id << ": " << fmt_command_error(r.error());
+  };
+  add(obj({{"field", "Name"}, {"story", story}, {"at", 5}}));
+  auto range = [&] { return std::get<PlaceholderAnchorText>(merge().placeholders.at(0).anchor); };
+  // Typing before the marker moves it on.
+  run("text.select", obj({{"story", story}, {"anchor", 0}, {"focus", 0}}));
+  run("text.insert", obj({{"text", "Oh "}}));
+  ASSERT_EQ(merge().placeholders.size(), 1u);
+  EXPECT_EQ(text().substr(range().start, range().end - range().start), "<<Name>>");
+  EXPECT_EQ(range().start, 8u);
+  // Cutting the marker ends it; undo brings it back.
+  run("text.select", obj({{"story", story}, {"anchor", 7}, {"focus", 17}}));
+  run("edit.cut", json::Object{});
+  EXPECT_TRUE(merge().placeholders.empty());
+  run("edit.undo", json::Object{});
+  ASSERT_EQ(merge().placeholders.size(), 1u);
+  EXPECT_EQ(range().start, 8u);
 }
 
 TEST_F(PlaceholderCommands, FramesTakeImageAndCodeFieldsAndSayWhatIsWrong) {

@@ -296,6 +296,13 @@ TEST_F(FileDocTest, IdmlPackagesOpenWithTheirLinks) {
      obj({{"base64", base64_encode(test::read_file(corpus / "idml" / "helgefox-test.idml"))},
           {"name", "helge.idml"}}));
   EXPECT_EQ(engine_.active_slot()->document->title, "helge");
+  // file.open hands a package to the same import; the document has no file
+  // of its own until it is saved as a project.
+  const json::Value by_open =
+      ok("file.open", obj({{"path", utf8_from_path(corpus / "idml" / "ch1nq-text.idml")}}));
+  EXPECT_TRUE(by_open.find("warnings")->is_array());
+  EXPECT_EQ(engine_.active_slot()->document->title, "ch1nq-text");
+  EXPECT_FALSE(engine_.active_slot()->path);
 }
 
 TEST_F(FileDocTest, ReadersByNameTakeOnlyRegularFiles) {
@@ -364,6 +371,13 @@ TEST_F(FileDocTest, RevertReloadsAndEmptiesUndo) {
   std::ofstream(dir_ / "r.pressmere", std::ios::trunc) << "garbage";
   EXPECT_EQ(error("file.revert").rfind("not a Pressmere document: ", 0), 0u);
   EXPECT_EQ(engine_.active_slot()->document->title, "Again");
+
+  // A file named .idml is read as IDML: a project saved under such a name
+  // does not revert, and the document stays as it was.
+  ok("file.save", obj({{"path", path("r.idml")}}));
+  edit("Once more");
+  EXPECT_EQ(error("file.revert"), "not an IDML package: unexpected mimetype `application/vnd.pressmere+zip`");
+  EXPECT_EQ(engine_.active_slot()->document->title, "Once more");
 }
 
 TEST_F(FileDocTest, DataSourcesFollowTheDocumentFile) {

@@ -124,7 +124,22 @@ TEST(MergePreview, ShowsARecordAndPutsTheTemplateBack) {
   EXPECT_TRUE(same(engine.active_slot()->document, template_doc));
   EXPECT_EQ(text(), "To <<Name>>");
   EXPECT_FALSE(engine.active_slot()->preview_record.has_value());
-  // A second stop changes nothing; no source gives its message.
+  // Typing ends the preview and lands in the template.
+  ASSERT_TRUE(run_command(engine, "data.preview", obj({{"record", 2}})));
+  engine.active_slot()->selection.text = TextSelection{std::nullopt, text_ref_story(story), 0, 0};
+  ASSERT_TRUE(run_command(engine, "text.insert", obj({{"text", "X"}})));
+  EXPECT_FALSE(engine.active_slot()->preview_record.has_value());
+  EXPECT_EQ(text(), "XTo <<Name>>");
+  // Saving during a preview saves the template.
+  ASSERT_TRUE(run_command(engine, "data.preview", obj({{"record", 3}})));
+  EXPECT_EQ(text(), "XTo Cy");
+  const auto saved = std::filesystem::path(testing::TempDir()) / "pm_merge_preview_save.pressmere";
+  ASSERT_TRUE(run_command(engine, "file.save", obj({{"path", saved.string()}})));
+  ASSERT_TRUE(run_command(engine, "file.open", obj({{"path", saved.string()}})));
+  EXPECT_EQ(story_by_id(*engine.active_slot()->document, story)->text, "XTo <<Name>>");
+  std::filesystem::remove(saved);
+  set_active_document(engine, 0);
+  // Stopping again; without a source the preview gives its message.
   ASSERT_TRUE(run_command(engine, "data.preview.stop", json::Object{}));
   ASSERT_TRUE(run_command(engine, "data.source.remove", json::Object{}));
   auto none = run_command(engine, "data.preview", json::Object{});

@@ -356,6 +356,19 @@ TEST(FilePlace, BytesThatAreNoVideoOrSoundAreRefusedWhateverTheirName) {
   EXPECT_TRUE(same(engine.active_slot()->document, before));
 }
 
+TEST(FilePlace, AGraphicWhoseDrawingNeverEndsIsPlacedWithoutDrawingIt) {
+  // A million turbulence octaves: minutes to draw, but placing only
+  // measures the file, so the frame comes at once at the file's size.
+  const std::string noise =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='80'><filter id='t' x='0' y='0' "
+      "width='1' height='1'><feTurbulence baseFrequency='0.05' numOctaves='1000000'/></filter>"
+      "<rect width='120' height='80' filter='url(#t)'/></svg>";
+  Engine engine = test::engine_with(commands(), letter_document());
+  auto r = run_command(engine, "file.place", b64(noise, "noise.svg"));
+  ASSERT_TRUE(r) << error_text(r);
+  EXPECT_EQ(frame_rect(item_of(engine, *r)), (Rect{36, 36, 36 + 90, 36 + 60}));
+}
+
 TEST(FilePlace, PlainTextGoesIntoANewFrameOnTheMarginBoxOrTheSelectedTextFrame) {
   Document doc = letter_document(2);
   const auto targets = add_targets(doc);

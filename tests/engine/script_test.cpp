@@ -231,6 +231,20 @@ TEST(Script, AScriptRunningItselfIsRefusedPastTheNestingLimit) {
   EXPECT_EQ(slot.document->title, "Sample");
 }
 
+TEST(Script, StepsWhoseResultsPassTheBoundStopTheScript) {
+  Engine engine = test::engine_with(script_commands());
+  const json::Value big(std::string(4000, 'x'));
+  std::vector<ScriptStep> steps(4, ScriptStep{"test.echo", big});
+  steps.push_back({"test.nudge", json::Value()});
+  const ScriptOutcome outcome = run_script_steps(engine, steps, {}, std::size_t{10} << 20 >> 10);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->index, 2u);
+  EXPECT_EQ(outcome.failure->command, "test.echo");
+  EXPECT_TRUE(outcome.failure->message.starts_with("the results of the steps so far take more than "));
+  EXPECT_EQ(outcome.results.size(), 2u);
+  EXPECT_EQ(engine.active_slot()->document->title, "Sample");  // the later step did not run
+}
+
 TEST(Script, AScriptFileIsRunFromItsText) {
   const auto path = platform::temp_dir() / path_from_utf8("pm-h18-script.pmscript");
   {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json/writer.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/validate.h"
 #include "doc/text/story_edit.h"
@@ -487,6 +488,14 @@ TEST_F(XmlFixture, ImportRoundTripAndFaults) {
   EXPECT_EQ(run("file.importXml", obj({{"text", Value(bomb)}})),
             *json::parse(R"({"placed":1,"unmatched":0})"));
   EXPECT_EQ(story_by_id(doc(), story_of(a))->text, "[]");
+
+  // A text of more lines than one import makes paragraphs is refused
+  // before anything is made.
+  std::string lines = "<r><a>";
+  for (int i = 0; i <= 200'000; ++i) lines += "x\n";
+  refused("file.importXml", json::to_compact(obj({{"text", Value(lines + "</a></r>")}})),
+          "invalid parameters for `file.importXml`: the XML makes 200001 paragraphs; one import takes at "
+          "most 200000");
 }
 
 }  // namespace

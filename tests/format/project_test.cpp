@@ -380,16 +380,17 @@ TEST(Project, GroupsNestAsDeepAsTheReaderGoesAndNoDeeper) {
   EXPECT_EQ(validate_document(huge).error().message, "item 10: groups nested more than 32 deep");
 }
 
-TEST(Project, FilesNestedDeeperThanTheLimitAreRefused) {
-  // Crafted texts: groups nested on a spread, within the JSON reader's
-  // limit but past the group limit, and 10,000 deep.
+TEST(Project, OlderFilesNestedDeeperThanTheLimitOpenWithTheirInnerGroupsUngrouped) {
+  // Crafted texts: groups nested on a spread, each moved one point right,
+  // within the JSON reader's limit but past the group limit, and 10,000
+  // deep (far past the JSON reader's limit).
   const std::string doc_json = document_to_pretty_json(sample());
-  auto nested_text = [&](std::size_t depth) {
+  auto nested_text = [&](std::size_t depth, const std::string& leaf_extra = "") {
     std::string group;
     for (std::size_t i = 0; i < depth; ++i)
       group += cat(R"({"id": )", 10 + i, R"(, "layer": 0, "shape": "group", "path": {"subpaths": []}, )",
-                   R"("content": {"type": "group", "items": [)");
-    group += R"({"id": 9, "layer": 0, "path": {"subpaths": []}})";
+                   R"("xf": [1, 0, 0, 1, 1, 0], "content": {"type": "group", "items": [)");
+    group += R"({"id": 9, "layer": 0, "path": {"subpaths": []}, "xf": [2, 0, 0, 2, 0, 5])" + leaf_extra + "}";
     for (std::size_t i = 0; i < depth; ++i) group += "]}}";
     std::string text = doc_json;
     const std::string items = "\"items\": [";
@@ -401,12 +402,33 @@ TEST(Project, FilesNestedDeeperThanTheLimitAreRefused) {
     return text;
   };
   EXPECT_EQ(read_error(archive({{"document.json", nested_text(kMaxGroupDepth)}})), "ok");
-  EXPECT_EQ(read_error(archive({{"document.json", nested_text(kMaxGroupDepth + 1)}})),
-            cat("not a Pressmere document: item 10: groups nested more than ", kMaxGroupDepth, " deep"));
-  for (const std::string& deep : {archive({{"document.json", nested_text(10000)}}), nested_text(10000)}) {
-    const std::string error = read_error(deep);
-    EXPECT_EQ(error.rfind("not a Pressmere document: recursion limit exceeded at line ", 0), 0u) << error;
+  for (const std::size_t depth : {kMaxGroupDepth + 1, std::size_t{10000}}) {
+    for (const std::string& file : {archive({{"document.json", nested_text(depth)}}), nested_text(depth)}) {
+      SCOPED_TRACE(cat(depth, file.starts_with("PK") ? " (archive)" : " (text)"));
+      std::vector<std::string> warnings;
+      auto doc = read_project(file, &warnings);
+      ASSERT_TRUE(doc.has_value()) << doc.error().message();
+      EXPECT_EQ(warnings, std::vector<std::string>{cat("groups nested more than 32 deep: ", depth - 32,
+                                                       " inner groups were ungrouped into the group that "
+                                                       "held them")});
+      const Item& outer = *doc->spreads[0]->items.front();
+      EXPECT_EQ(item_group_depth(outer), kMaxGroupDepth);
+      // The leaf is drawn where it was: the ungrouped groups' moves are in
+      // its own transform, the kept groups keep theirs.
+      const Item* at = &outer;
+      for (std::size_t level = 0; level < kMaxGroupDepth; ++level)
+        at = std::get<Group>(at->content).items.front().get();
+      EXPECT_EQ(at->id, 9u);
+      EXPECT_EQ(at->xf, (Affine{2, 0, 0, 2, static_cast<double>(depth - 32), 5}));
+      EXPECT_TRUE(validate_document(*doc).has_value());
+    }
   }
+  // Nesting past the JSON reader's limit outside groups is still refused.
+  std::string deep_label = ", \"unknown\": ";
+  for (int i = 0; i < 200; ++i) deep_label += "[";
+  for (int i = 0; i < 200; ++i) deep_label += "]";
+  EXPECT_EQ(read_error(archive({{"document.json", nested_text(40, deep_label)}})),
+            "not a Pressmere document: nesting deeper than 127 levels");
 }
 
 TEST(Project, DamagedEntriesAreNamedNeverDropped) {

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <sstream>
 
 #include "base/zip.h"
 #include "idml/idml_corpus.h"
@@ -19,9 +22,10 @@ namespace {
 
 constexpr std::string_view kMime = "application/vnd.adobe.indesign-idml-package";
 
-std::string package(const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string package(const std::vector<std::pair<std::string, std::string>>& entries,
+                    zip::Method method = zip::Method::Deflate) {
   zip::Writer w;
-  for (const auto& [name, bytes] : entries) EXPECT_TRUE(w.add(name, bytes, zip::Method::Deflate).has_value());
+  for (const auto& [name, bytes] : entries) EXPECT_TRUE(w.add(name, bytes, method).has_value());
   return *w.finish();
 }
 
@@ -161,6 +165,59 @@ TEST(IdmlImport, PagesWithoutGeometryStandSideBySide) {
   EXPECT_EQ(doc->spreads[0]->items[0]->xf.f, 50);
 }
 
+// The raw deflate stream of n zero bytes (n > 1): one literal, then copies
+// of 258 bytes at distance 1, in fixed Huffman codes, written without ever
+// holding the n bytes.
+std::string deflated_zeros(std::uint64_t n) {
+  std::string out;
+  std::uint64_t acc = 0;
+  unsigned bits = 0;
+  const auto put = [&](std::uint64_t value, unsigned count) {  // value already LSB first
+    acc |= value << bits;
+    bits += count;
+    while (bits >= 8) {
+      out.push_back(static_cast<char>(acc & 0xFF));
+      acc >>= 8;
+      bits -= 8;
+    }
+  };
+  const auto reversed = [](unsigned code, unsigned count) {
+    unsigned r = 0;
+    for (unsigned i = 0; i < count; ++i) r |= ((code >> i) & 1u) << (count - 1 - i);
+    return r;
+  };
+  const unsigned literal_zero = reversed(0x30, 8);  // literal 0
+  const unsigned copy_258 = reversed(0xC5, 8);      // length 258, then distance 1 (5 zero bits)
+  put(0b011, 3);                                    // final block, fixed codes
+  put(literal_zero, 8);
+  const std::uint64_t rest = n - 1;
+  for (std::uint64_t i = 0; i < rest / 258; ++i) put(copy_258, 13);
+  for (std::uint64_t i = 0; i < rest % 258; ++i) put(literal_zero, 8);
+  put(0, 7);  // end of block
+  if (bits > 0) out.push_back(static_cast<char>(acc & 0xFF));
+  return out;
+}
+
+// A package whose "Stories/big.xml" inflates to `size` zeros while its
+// headers claim `claimed` bytes.
+std::string package_with_zeros(std::uint32_t size, std::uint32_t claimed) {
+  std::string bytes = package({{"designmap.xml", designmap("")}, {"Stories/big.xml", deflated_zeros(size)}},
+                              zip::Method::Store);
+  // Stored becomes deflated, and the size is the claim, in the last entry's
+  // local and central headers.
+  const std::size_t central = bytes.rfind(std::string("PK\x01\x02", 4));
+  const std::size_t local = bytes.rfind(std::string("PK\x03\x04", 4), central);
+  const auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  bytes.replace(local + 8, 2, std::string("\x08\0", 2));
+  bytes.replace(central + 10, 2, std::string("\x08\0", 2));
+  bytes.replace(local + 22, 4, le32(claimed));
+  bytes.replace(central + 24, 4, le32(claimed));
+  return bytes;
+}
+
 TEST(IdmlImport, HostilePackages) {
   // Entry names are looked up, never used as paths; links are asked of the
   // loader as written.
@@ -183,15 +240,17 @@ TEST(IdmlImport, HostilePackages) {
   EXPECT_EQ(asked, (std::vector<std::string>{"../../../etc/passwd", "/dev/zero"}));
   for (const auto& [id, asset] : doc->assets) EXPECT_TRUE(asset->bytes->empty());
 
-  // An entry over the limit is refused before it is inflated, whether its
-  // size is true or only claimed.
-  std::string zeros((std::size_t{256} << 20) + 1, '\0');
-  zip::Writer w;
-  ASSERT_TRUE(w.add("designmap.xml", designmap(""), zip::Method::Deflate).has_value());
-  ASSERT_TRUE(w.add("Stories/big.xml", zeros, zip::Method::Deflate, 1).has_value());
-  zeros = std::string();
-  EXPECT_EQ(import_error(*w.finish()),
-            "IDML part Stories/big.xml: Stories/big.xml is larger than 256 MiB uncompressed");
+  // An entry of 1 GiB of zeros is refused before it is inflated when its
+  // header tells its size, and stopped while inflating when it claims less.
+  EXPECT_EQ(*zip::inflate_raw(deflated_zeros(1000), 2000), std::string(1000, '\0'));
+  for (const std::uint32_t claimed : {std::uint32_t{1} << 30, std::uint32_t{1000}}) {
+    std::string bytes = package_with_zeros(std::uint32_t{1} << 30, claimed);
+    const std::string text = import_error(bytes);
+    if (claimed > kIdmlMaxEntry)
+      EXPECT_EQ(text, "IDML part Stories/big.xml: Stories/big.xml is larger than 256 MiB uncompressed");
+    else
+      EXPECT_TRUE(text.starts_with("IDML part Stories/big.xml: Stories/big.xml is damaged")) << text;
+  }
   std::string claim = package({{"designmap.xml", designmap("")}, {"Stories/claim.xml", "x"}});
   // The uncompressed size of the last entry, in its local and central headers.
   const std::size_t central = claim.rfind(std::string("PK\x01\x02", 4));
@@ -322,13 +381,14 @@ TEST(IdmlImport, CorpusDetails) {
 namespace pm {
 namespace {
 
-// Characters of the stories of top-level text frames, counted as the peer
-// counts them: UTF-16 units, each frame reporting its whole story.
+// Characters of the stories of top-level text frames (not text on a path),
+// counted as the peer counts them: UTF-16 units, each frame reporting its
+// whole story.
 std::pair<std::size_t, std::size_t> peer_character_count(const Document& doc) {
   std::size_t n = 0, frames = 0;
   for (const auto& s : doc.spreads)
     for (const auto& it : s->items)
-      if (auto t = std::get_if<TextFrame>(&it->content)) {
+      if (auto t = std::get_if<TextFrame>(&it->content); t && !t->options.path) {
         ++frames;
         const std::string& text = doc.stories.at(t->story)->text;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -339,31 +399,66 @@ std::pair<std::size_t, std::size_t> peer_character_count(const Document& doc) {
   return {n, frames};
 }
 
+struct PeerCount {
+  std::string file;
+  std::size_t frames = 0, characters = 0;
+};
+
+// SOURCES.md's Scribus column, or the lines scripts/idml_scribus_peer wrote
+// ("name.idml {…"textFrames": n, "characters": n}") to the file that
+// PM_IDML_PEER_COUNTS names.
+std::vector<PeerCount> peer_counts() {
+  const char* from = std::getenv("PM_IDML_PEER_COUNTS");
+  if (!from || !*from)
+    return {{"ch1nq-shapes.idml", 5, 129},
+            {"ch1nq-text.idml", 11, 316},
+            {"dimelords-tripple.idml", 20, 10704},
+            {"elya-anuga-template.idml", 16, 541},
+            {"elya-feat-drop-shadow.idml", 1, 15},
+            {"elya-feat-gradient-linear.idml", 1, 19},
+            {"elya-feat-tabs-leader.idml", 2, 53},
+            {"helgefox-test.idml", 58, 24100},
+            {"jung-math-1.idml", 5, 43},
+            {"simpleidml-4-pages-layers-with-guides.idml", 4, 1176},
+            {"simpleidml-interview.idml", 3, 15},
+            {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", 6, 2457},
+            {"tika-testIndesign.idml", 1, 3879},
+            {"transpect-testdokument.idml", 17, 143791},
+            {"package-test/test.idml", 3, 13065}};
+  std::vector<PeerCount> out;
+  std::istringstream lines(test::read_file(from));
+  const auto number_after = [](const std::string& line, std::string_view key) -> std::size_t {
+    const std::size_t at = line.find(key);
+    return at == std::string::npos ? 0 : std::strtoull(line.c_str() + at + key.size(), nullptr, 10);
+  };
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    std::string file = line.substr(0, space);
+    if (file == "test.idml") file = "package-test/test.idml";
+    out.push_back({file, number_after(line, "\"textFrames\": "), number_after(line, "\"characters\": ")});
+  }
+  EXPECT_FALSE(out.empty()) << from;
+  return out;
+}
+
+// Compared where the peer lists as many top-level text frames as we make:
+// where it lists fewer, it has left some out, and the sums say nothing.
 TEST(IdmlImport, PeerCharacterCounts) {
   PM_REQUIRE_CORPUS(corpus);
-  const struct {
-    std::string_view file;
-    std::size_t scribus;
-  } cases[] = {
-      {"ch1nq-shapes.idml", 129},
-      {"elya-anuga-template.idml", 541},
-      {"elya-feat-drop-shadow.idml", 15},
-      {"elya-feat-gradient-linear.idml", 19},
-      {"elya-feat-tabs-leader.idml", 53},
-      {"helgefox-test.idml", 24100},
-      {"simpleidml-4-pages-layers-with-guides.idml", 1176},
-      {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml", 2457},
-      {"tika-testIndesign.idml", 3879},
-      {"package-test/test.idml", 13065},
-  };
-  for (const auto& c : cases) {
+  for (const PeerCount& c : peer_counts()) {
     auto doc = import_idml(test::read_file(corpus / "idml" / c.file), nullptr);
     ASSERT_TRUE(doc) << c.file;
     const auto [ours, frames] = peer_character_count(*doc);
-    // The peer counts one more character a story (its last paragraph end).
-    const double allowed = std::max(0.01 * static_cast<double>(c.scribus), static_cast<double>(frames));
-    EXPECT_LE(std::abs(static_cast<double>(ours) - static_cast<double>(c.scribus)), allowed)
-        << c.file << " " << ours;
+    if (frames != c.frames) {
+      std::cout << c.file << ": the peer lists " << c.frames << " of " << frames << " text frames; " << ours
+                << " characters here, " << c.characters << " there\n";
+      continue;
+    }
+    // The peer counts up to one more character a story, for its end.
+    const double allowed = std::max(0.01 * static_cast<double>(c.characters), static_cast<double>(frames));
+    EXPECT_LE(std::abs(static_cast<double>(ours) - static_cast<double>(c.characters)), allowed)
+        << c.file << ": " << ours << " characters here, " << c.characters << " there";
   }
 }
 

@@ -126,27 +126,30 @@ TEST_F(HostileFiles, SvgsThatAbortOrNeverEndCostOnlyTheirGraphic) {
     const char* name;
     std::string bytes;
     std::chrono::milliseconds limit;
+    bool measured;  // the reader gives its size (it aborts on reading the other)
   };
   const Case cases[] = {
-      {"convolution of order 21", convolve_svg(), std::chrono::milliseconds(1500)},
-      {"a million octaves", turbulence_svg(), std::chrono::milliseconds(1500)},
-      {"a megabyte of text", text_svg(), std::chrono::milliseconds(150)},
+      {"convolution of order 21", convolve_svg(), std::chrono::milliseconds(1500), false},
+      {"a million octaves", turbulence_svg(), std::chrono::milliseconds(1500), true},
+      {"a megabyte of text", text_svg(), std::chrono::milliseconds(150), true},
   };
-  for (const auto& [name, bytes, limit] : cases) {
+  for (const auto& [name, bytes, limit, measured] : cases) {
     SCOPED_TRACE(name);
+    // Placing only measures it: the answer needs no drawing, so it comes
+    // at once whatever the drawing would cost.
+    set_decoder_limits({std::chrono::milliseconds(1500), decoder_limits().memory});
+    EXPECT_EQ(graphic_natural_size(view(bytes)).has_value(), measured);
+    EXPECT_EQ(parse_svg(view(bytes)).has_value(), measured);
+    // The screen rasterises it (off the interface thread): that fails at
+    // the limit, once.
     set_decoder_limits({limit, decoder_limits().memory});
     const auto start = Clock::now();
-    // Placing measures it (with a trial drawing), the screen rasterises it;
-    // export converts what parses.
-    EXPECT_FALSE(graphic_natural_size(view(bytes)));
-    EXPECT_FALSE(parse_svg(view(bytes)));
     EXPECT_FALSE(pixmap_from_image(view(bytes), 0));
-    // Two requests of 1.5 s at most (the measure is remembered), and
-    // start-up.
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
   }
   log::set_logger(nullptr);
-  EXPECT_EQ(rec.lines.size(), 6u);
+  // One line per failed request: the aborted measure and each drawing.
+  EXPECT_EQ(rec.lines.size(), 4u);
 
   // The program goes on reading files.
   TearDown();

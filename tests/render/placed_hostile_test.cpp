@@ -75,10 +75,17 @@ TEST(PlacedHostileFiles, ThePageRendersWithoutThem) {
   place(doc, std::string(png.begin(), png.end()), "image/png", {0, 50, 100, 100});
 
   const Pixmap page = render(doc);
+  // The screen shows a grey box where a graphic cannot be drawn.
+  RenderOptions screen;
+  screen.placeholders = true;
+  const Pixmap shown = render(doc, 0, 1, screen);
   set_decoder_limits(saved);
   EXPECT_EQ(pixel(page, 25, 25), kWhite);
   EXPECT_EQ(pixel(page, 75, 25), kWhite);
   EXPECT_EQ(pixel(page, 50, 75), kGreen);
+  for (const Rgba& at : {pixel(shown, 25, 25), pixel(shown, 75, 25)})
+    EXPECT_EQ(at, (Rgba{178, 178, 178, 255}));
+  EXPECT_EQ(pixel(shown, 50, 75), kGreen);
 }
 
 }  // namespace

@@ -78,12 +78,13 @@ TEST_F(AppBarTest, TheMenuBarCanBeHidden) {
   EXPECT_TRUE(icons_.count("search"));  // the right end is still drawn
 }
 
-TEST_F(AppBarTest, TheSearchBoxDoesNothingAndALongerWorkspaceNameMovesTheLeftEdge) {
+TEST_F(AppBarTest, TheSearchBoxOpensQuickApplyAndALongerWorkspaceNameMovesTheLeftEdge) {
   ui_.frame(cluster());
   const float short_edge = left_edge_;
   ui_.click(icons_.at("search").centre, cluster());
   EXPECT_EQ(app_.status_message, "");
-  EXPECT_FALSE(app_.palette_query);
+  ASSERT_TRUE(app_.palette_query);
+  EXPECT_EQ(*app_.palette_query, "");
 
   app_.state.customWorkspaces.emplace_back().name = "My very long workspace for books";
   app_.state.workspace = "My very long workspace for books";

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "compose/compose_cache.h"
+#include "doc/asset.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
@@ -18,6 +19,8 @@
 #include "doc/text/story_ops.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"
+#include "images/image_cache.h"
+#include "images/pixmap.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_upload.h"
 #include "ui/canvas/scroll_bars.h"
@@ -211,7 +214,10 @@ TEST_F(CanvasImageTest, APatchGoesThroughTheInkLimitViewLikeAWholeImage) {
             (std::array<int, 4>{230, 40, 40, 255}));
 }
 
-TEST_F(CanvasImageTest, AStaleAnswerOfTheRenderThreadIsDropped) {
+// While the user scrolls on, each frame supersedes the request before: an
+// answer to an older one, of the document as it is, is shown at once rather
+// than the image from before the scroll.
+TEST_F(CanvasImageTest, AnAnswerToASupersededRequestIsShownAtOnce) {
   frame();
   auto requests = make_channel<RenderRequest>();
   auto results = make_channel<RenderResult>();
@@ -232,13 +238,69 @@ TEST_F(CanvasImageTest, AStaleAnswerOfTheRenderThreadIsDropped) {
   image.pixels = PixelBytes(std::vector<std::uint8_t>{1, 2, 3, 255});
   results->send(RenderResult{image, 1, 5});  // answers the superseded request
   frame();
-  EXPECT_EQ(st.shown->origin_x, before.origin_x);
+  EXPECT_GT(st.shown->origin_x, before.origin_x);
+  EXPECT_EQ(texture->width(), 1u);
   EXPECT_TRUE(st.pending);
-  results->send(RenderResult{image, 2, 5});
+  EXPECT_EQ(st.pending_generation, 2u);
+  results->send(RenderResult{image, 2, 7});
   frame();
   EXPECT_FALSE(st.pending);
-  EXPECT_EQ(texture->width(), 1u);
-  EXPECT_DOUBLE_EQ(host.last_render_ms, 5);
+  EXPECT_DOUBLE_EQ(host.last_render_ms, 7);
+  // An answer of a document since changed is not shown.
+  canvas::canvas_view_mut(app)->x += 400;
+  frame();
+  canvas::canvas_view_mut(app)->x += 400;
+  frame();
+  const std::uint64_t third = st.pending_generation - 1;
+  edit([&](Document& d) { item_by_id_mut(d, item_id)->xf = Affine::translate(5, 0); });
+  results->send(RenderResult{image, third, 9});
+  frame();
+  EXPECT_NE(host.last_render_ms, 9);
+}
+
+// The interface thread never waits for a placed file's decoding when a
+// render thread can do it: the file shows as a grey box, and the render
+// thread is asked for the area (its decoding fills the shared cache).
+TEST_F(CanvasImageTest, APlacedFileNotDecodedYetIsLeftToTheRenderThread) {
+  frame();
+  auto requests = make_channel<RenderRequest>();
+  auto results = make_channel<RenderResult>();
+  CanvasRenderState& st = *host.render;
+  st.worker.emplace(requests, results);
+  Pixmap green;
+  green.width = green.height = 4;
+  green.pixels.resize(4 * 4 * 4);
+  for (std::size_t i = 0; i < green.pixels.size(); i += 4) green.pixels[i + 1] = green.pixels[i + 3] = 255;
+  const ImageSource png = share(encode_png(green));  // new bytes: not decoded yet
+  Id frame_id = 0;
+  edit([&](Document& d) {
+    Asset asset;
+    asset.id = issue_id(d);
+    asset.mime = "image/png";
+    asset.bytes = png;
+    d.assets[asset.id] = share(asset);
+    Item item = new_item(issue_id(d), d.layers.front().id, Shape::Rectangle, rect_path({300, 100, 400, 200}));
+    Graphic g;
+    g.asset = asset.id;
+    g.size = {100, 100};
+    g.xf = Affine::translate(300, 100);
+    item.content = g;
+    frame_id = item.id;
+    EXPECT_TRUE(insert_item(d, SpreadList::Doc, 0, std::move(item)).has_value());
+  });
+  frame();
+  EXPECT_EQ(host.render->patch_count, 1u);
+  EXPECT_FALSE(image_decode_settled(png, 0));
+  EXPECT_EQ(pixel_at(350, 150)[0], 178);
+  EXPECT_EQ(pixel_at(350, 150)[1], 178);
+  ASSERT_EQ(requests->size(), 1u);
+  EXPECT_TRUE(st.pending);
+  // Once decoded (as the render thread does), an edit here draws it.
+  ASSERT_TRUE(decoded_image_cached(png, 0));
+  edit([&](Document& d) { item_by_id_mut(d, frame_id)->xf = Affine::translate(0, 100); });
+  frame();
+  EXPECT_EQ(pixel_at(350, 250)[0], 0);
+  EXPECT_EQ(pixel_at(350, 250)[1], 255);
 }
 
 TEST_F(CanvasImageTest, SyncRenderStartsNoThreadAndRendersZoomsHere) {

@@ -261,12 +261,10 @@ TEST_F(DialogHostTest, EntriesKnowTheirDialogs) {
       {"view.zoomIn", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(dialog_opened_by(app, c.id), c.dialog) << c.id;
-  // The host draws any dialog; only those whose work is not in this
-  // version are held back.
+  // The host draws any dialog.
   for (const char* id : {"newDocument", "cmd:layout.pages.insert", "kvBleedReport", "kvTemplate",
-                         "kvImportImages", "noSuchDialog"})
+                         "kvImportImages", "kvToc", "kvBleed", "kvFolded", "noSuchDialog"})
     EXPECT_TRUE(dialog_available(app, id)) << id;
-  for (const char* id : {"kvToc", "kvBleed", "kvFolded"}) EXPECT_FALSE(dialog_available(app, id)) << id;
 }
 
 TEST_F(DialogHostTest, ShortcutsOpenDrawnDialogs) {

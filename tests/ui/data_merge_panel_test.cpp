@@ -84,6 +84,60 @@ TEST_F(DataMergePanelTest, ALimitOfZeroIsSentAsNoLimit) {
   for (const json::Value& c : calls) EXPECT_EQ(test::answer(c), R"({"limit":null})");
 }
 
+// A drag of Limit sends one data.options as the button goes up: one undo
+// step per drag, with the value it ended on.
+TEST_F(DataMergePanelTest, ADragOfTheLimitIsSentOnceOnRelease) {
+  command("data.options");
+  command("data.fields", json::Value(json::Array{}));
+  open_document(1);
+  auto body = [&] { show_data_merge_panel(app); };
+  ui.frame(body);
+  const ImGuiID id = ImGui::FindWindowByName("test")->GetID("##dm_limit");
+  const std::optional<ImVec2> at = test::find_hovered(ui, id, ImVec2(40, 10), ImVec2(40, 590), body, 4);
+  ASSERT_TRUE(at);
+  ui.mouse_down(true);
+  ui.frame(body);
+  for (int dx = 5; dx <= 40; dx += 5) {
+    ui.move_to(ImVec2(at->x + float(dx), at->y));
+    ui.frame(body);
+  }
+  EXPECT_TRUE(calls_of("data.options").empty());  // nothing while dragging
+  ui.mouse_down(false);
+  ui.frame(body);
+  ui.frame(body);
+  const auto calls = calls_of("data.options");
+  ASSERT_EQ(calls.size(), 1u);
+  const json::Value* limit = calls[0].find("limit");
+  ASSERT_TRUE(limit && limit->is_number());
+  EXPECT_GT(limit->as_f64(), 20);
+}
+
+// The merge runs under the busy pointer and its warnings reach the status
+// line.
+TEST_F(DataMergePanelTest, TheMergeShowsTheBusyPointerAndItsWarnings) {
+  command("data.options");
+  command("data.fields", json::Value(json::Array{}));
+  json::Object answer;
+  answer.emplace("warnings",
+                 json::Array{json::Value("The data file is missing. This merge used the cached rows."),
+                             json::Value("Record 2, field code: the QR cell is empty.")});
+  command("data.merge", json::Value(std::move(answer)));
+  open_document(1);
+  std::vector<bool> busy;
+  app.services.show_busy = [&](bool on) { busy.push_back(on); };
+  auto body = [&] { show_data_merge_panel(app); };
+  ui.frame(body);
+  const ImGuiID id = ImGui::FindWindowByName("test")->GetID("###Create Merged Document…");
+  const std::optional<ImVec2> at = test::find_hovered(ui, id, ImVec2(40, 10), ImVec2(40, 790), body, 4);
+  ASSERT_TRUE(at);
+  ui.click(*at, body);
+  EXPECT_EQ(calls_of("data.merge").size(), 1u);
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+  EXPECT_EQ(app.status_message,
+            "The data file is missing. This merge used the cached rows. Record 2, field code: the QR cell is "
+            "empty.");
+}
+
 TEST_F(DataMergePanelTest, WithoutADocumentOnlyTheNotice) {
   ui.frame([&] { show_data_merge_panel(app); });
   EXPECT_TRUE(test::fake_calls().empty());

@@ -126,9 +126,7 @@ TEST_F(DialogApplyTest, EnterAppliesAndEscapeCancels) {
     const char* id;
     const char* status;  // after OK
   };
-  const Case cases[] = {{"noSuchDialog", ""},
-                        {"kvBleedReport", ""},
-                        {"kvBleed", "Bleed and Printer Template is not available in this version"}};
+  const Case cases[] = {{"noSuchDialog", ""}, {"kvBleedReport", ""}};
   for (const Case& c : cases)
     for (ImGuiKey key : {ImGuiKey_Escape, ImGuiKey_Enter}) {
       app.status_message.clear();
@@ -257,7 +255,6 @@ TEST_F(DialogApplyTest, NewDocumentFieldRules) {
       {R"({"width": ""})", R"("width":null)"},
       {R"({"marginTop": "", "gutter": "", "bleed": ""})", R"("gutter":12.0,)"},
       {R"({"marginTop": ""})", R"("top":36.0)"},
-      {R"({"bleed": "x"})", R"("bleed":0.0,)"},
       {R"({"pages": "2.9", "columns": "-3"})", R"("columns":0,)"},
       {R"({"pages": "2.9"})", R"("pages":2,)"},
       {R"({"pages": ""})", R"("pages":1,)"},

@@ -146,6 +146,41 @@ TEST_F(DialogDocumentsTest, ABareNumberIsInTheUnitTheFieldShows) {
   EXPECT_EQ(json::to_compact(*setup().find("height")), "792.0");
 }
 
+TEST_F(DialogDocumentsTest, NewDocumentRefusesTextItCannotReadAndKeepsIt) {
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* english;
+    const char* french;
+  };
+  const Case cases[] = {
+      {"marginTop", "15 mm20", "Top: enter a length such as 15 mm",
+       "Haut : saisissez une longueur, par exemple 15 mm"},
+      {"marginOutside", "quinze", "Outside: enter a length such as 15 mm", nullptr},
+      {"gutter", "5,5 mm", "Gutter: enter a length such as 15 mm", nullptr},
+      {"bleed", "3mmm", "Bleed: enter a length such as 15 mm", nullptr},
+      {"width", "21O mm", "Width: enter a length such as 15 mm", nullptr},
+      {"pages", "1O", "Pages: enter a whole number", "Pages : saisissez un nombre entier"},
+  };
+  for (const Case& c : cases)
+    for (bool french : {false, true}) {
+      if (french && !c.french) continue;
+      app.state.language = french ? "fr" : "";
+      sync_interface_language(app);
+      open_ui_dialog(app, "newDocument", json::Object{});
+      set_dialog_field(app.open_dialog->values, c.key, json::Value(c.text));
+      EXPECT_FALSE(apply_dialog(app).has_value()) << c.text;
+      EXPECT_FALSE(engine.active_slot()) << c.text;
+      ASSERT_TRUE(app.open_dialog) << c.text;
+      EXPECT_EQ(dialog_field_text(app.open_dialog->values, "status"), french ? c.french : c.english);
+      EXPECT_EQ(dialog_field_text(app.open_dialog->values, c.key), c.text);
+      app.open_dialog.reset();
+    }
+  // An emptied margin is no typo: it takes the default of 36 pt.
+  new_document(R"({"marginTop": " "})");
+  EXPECT_DOUBLE_EQ(engine.active_slot()->document->spreads.at(0)->pages.at(0).margins.top, 36);
+}
+
 TEST_F(DialogDocumentsTest, APrimaryTextFrameKeepsTheNewDocumentsPages) {
   new_document(R"({"pages": "4", "primaryTextFrame": true})");
   ASSERT_TRUE(engine.active_slot()->document->settings.primaryStory);

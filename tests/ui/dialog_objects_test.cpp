@@ -334,15 +334,16 @@ TEST_F(DialogObjectsTest, EditionDialogsAreRoutedByExactId) {
   EXPECT_EQ(test::answer(confirm("kvBleedReport", R"({"x": 1})")), "null");
   EXPECT_FALSE(app.open_dialog);
   EXPECT_TRUE(test::fake_calls().empty());
+  // The others run their own steps: an empty contents choice is refused
+  // before any command, a bleed without a size reopens its dialog.
   const CommandResult toc = confirm("kvToc", "{}");
   ASSERT_FALSE(toc.has_value());
-  EXPECT_EQ(fmt_command_error(toc.error()), "Table of Contents is not available in this version");
-  EXPECT_EQ(app.status_message, "Table of Contents is not available in this version");
-  french(true);
+  EXPECT_EQ(fmt_command_error(toc.error()), "choose at least one paragraph style");
   const CommandResult bleed = confirm("kvBleed", "{}");
   ASSERT_FALSE(bleed.has_value());
-  EXPECT_NE(fmt_command_error(bleed.error()).find("n'est pas disponible dans cette version"),
-            std::string::npos);
+  EXPECT_EQ(fmt_command_error(bleed.error()), "Indiquez la largeur et la hauteur finies en mm.");
+  ASSERT_TRUE(app.open_dialog);
+  app.open_dialog.reset();
   const CommandResult other_case = confirm("kvbleedreport", "{}");
   ASSERT_FALSE(other_case.has_value());
   EXPECT_EQ(fmt_command_error(other_case.error()), "unknown dialog kvbleedreport");

@@ -94,6 +94,33 @@ TEST_F(DockChromeTest, TabsAreTheirTranslatedLabelsWide) {
   ui::install_text_hook({});
 }
 
+// The ≡ beside the tabs opens the chosen tab's menu; its entries run their
+// commands on the page in view.
+TEST_F(DockChromeTest, TheMenuIconOpensTheTabsMenu) {
+  open_document(4);
+  command("layout.pages.insert");
+  app.state.dockTab = "pages";
+  ui.frame([&] { strip(); });
+  const ImVec2 icon = rects.at("dockmenu").GetCenter();
+  ui.click(icon, [&] { strip(); });
+  ui.frame([&] { strip(); });
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ASSERT_EQ(g.OpenPopupStack.Size, 1);
+  // The first entry the pointer finds below the icon is "Insert Page".
+  bool clicked = false;
+  for (float y = icon.y + 6; y < icon.y + 80 && !clicked; y += 2) {
+    ui.move_to(ImVec2(icon.x - 20, y));
+    ui.frame([&] { strip(); });
+    if (g.HoveredId != 0 && g.HoveredWindow && g.HoveredWindow->Flags & ImGuiWindowFlags_Popup) {
+      ui.click(ImVec2(icon.x - 20, y), [&] { strip(); });
+      clicked = true;
+    }
+  }
+  ASSERT_TRUE(clicked);
+  ASSERT_EQ(calls_of("layout.pages.insert").size(), 1u);
+  EXPECT_EQ(test::answer(calls_of("layout.pages.insert")[0]), R"({"after":0,"count":1})");
+}
+
 TEST_F(DockChromeTest, TitleBarButtonsCloseOrAskToDock) {
   struct Case {
     float panel_width;

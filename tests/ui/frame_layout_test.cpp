@@ -5,6 +5,7 @@
 #include "ui/frame/frame_layout.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "engine/engine.h"
 #include "ui/canvas/canvas_frame.h"
@@ -106,6 +107,19 @@ TEST_F(FrameLayoutTest, TheFrameLendsItsCanvasToThePanels) {
   open_document();
   frame();
   EXPECT_EQ(app.canvas_host, &host);
+}
+
+// Quick Apply (Ctrl+Return, the app bar's search box) is drawn by the frame.
+TEST_F(FrameLayoutTest, QuickApplyIsShownWhileItsQueryIsSet) {
+  open_document();
+  frame();
+  EXPECT_EQ(ImGui::FindWindowByName("palette"), nullptr);
+  app.palette_query = std::string();
+  frame();
+  const ImGuiWindow* palette = ImGui::FindWindowByName("palette");
+  ASSERT_NE(palette, nullptr);
+  EXPECT_TRUE(palette->Active);
+  EXPECT_TRUE(app.palette_query);
 }
 
 TEST_F(FrameLayoutTest, BeforeTheInterfaceIsReadyOnlyTheClipboardIsFlushed) {

@@ -71,17 +71,12 @@ TEST_F(MenuActivateTest, SelectAllNamesTheSpreadInView) {
 
 TEST_F(MenuActivateTest, AnActionThatCannotRunSaysWhy) {
   open_document();
-  for (bool french : {false, true}) {
-    app.state.language = french ? "fr" : "";
-    sync_interface_language(app);
-    app.status_message.clear();
-    activate_menu_entry(app, "app.quickToc", json::Value());
-    EXPECT_EQ(
-        app.status_message,
-        french
-            ? "\u00ab Ins\u00e9rer une table des mati\u00e8res \u00bb n'est pas disponible dans cette version"
-            : "Insert Table of Contents is not available in this version");
-  }
+  // The quick contents need heading styles: the command's refusal shows.
+  activate_menu_entry(app, "app.quickToc", json::Value());
+  EXPECT_EQ(
+      app.status_message,
+      "invalid parameters for `kestrova.insertToc`: the document has no Heading 1 or Heading 2 paragraph "
+      "style (Titre 1, Titre 2)");
 }
 
 TEST(ArgumentHelp, Parameters) {

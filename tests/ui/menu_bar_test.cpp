@@ -105,13 +105,12 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
       {"view.zoomIn", false, true},
       {"help.about", false, true},
       {"edit.dynamicSpelling", false, true},
-      // The edition's contents and image tools are not in this version.
-      {"app.quickToc", false, false},
-      {"app.importImages", false, false},
-      // Their dialogs' work is not in this version.
-      {"app.tocDialog", false, false},
-      {"app.bleedDialog", false, false},
-      {"app.exportFolded", false, false},
+      // The edition's tools; the image import makes a document itself.
+      {"app.quickToc", false, true},
+      {"app.importImages", true, true},
+      {"app.tocDialog", false, true},
+      {"app.bleedDialog", false, true},
+      {"app.exportFolded", false, true},
       {"app.editOriginal", false, false},
       {"edit.undo", false, false},  // nothing to undo yet
       {"file.close", false, true},
@@ -126,30 +125,20 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
   for (const Case& c : cases) EXPECT_EQ(menu_item_enabled(app, c.id), c.with) << c.id;
 }
 
-TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
+TEST_F(MenuBarTest, EntriesWhoseDialogsAreDrawnAreReady) {
   open_document();
   struct Case {
     std::string_view menu, id, reason;
   };
-  const std::string_view dialog = "This dialog is not available in this version yet";
-  const Case cases[] = {
-      {"File", "app.exportFolded", dialog},
-  };
   app.state.showFullMenus = true;
   app.state.language = "";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.id));
-    const MenuRows rows = rows_of(c.menu);
-    const MenuRow* row = find(rows, c.id);
-    ASSERT_NE(row, nullptr);
-    EXPECT_FALSE(row->enabled);
-    EXPECT_EQ(row->reason, c.reason);
-  }
-  // Every other dialog is drawn by the host, so its entry is ready.
+  // Every dialog is drawn by the host, so its entry is ready.
   const Case ready[] = {{"File", "app.newDocumentDialog", ""}, {"File", "layout.documentSetup", ""},
                         {"Edit", "app.preferences", ""},       {"Edit", "app.findChange", ""},
                         {"File", "app.exportPdf", ""},         {"File", "app.exportText", ""},
-                        {"File", "app.exportIdml", ""},        {"File", "app.templates", ""}};
+                        {"File", "app.exportIdml", ""},        {"File", "app.templates", ""},
+                        {"File", "app.exportFolded", ""},      {"File", "app.bleedDialog", ""},
+                        {"File", "app.importImageFolder", ""}};
   for (const Case& c : ready) {
     SCOPED_TRACE(std::string(c.id));
     const MenuRows rows = rows_of(c.menu);
@@ -158,10 +147,6 @@ TEST_F(MenuBarTest, EntriesOfUnbuiltWorkAreDisabledWithTheReason) {
     EXPECT_TRUE(row->enabled);
     EXPECT_EQ(row->reason, "");
   }
-  // In French the reason is French.
-  app.state.language = "fr";
-  EXPECT_EQ(find(rows_of("File"), "app.exportFolded")->reason,
-            "Cette bo\u00eete de dialogue n'est pas encore disponible dans cette version");
 }
 
 // The exports listed as not built must really refuse: a row left behind

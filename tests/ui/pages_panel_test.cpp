@@ -70,6 +70,12 @@ TEST_F(PagesTest, DropsSendMoveOrParent) {
   ASSERT_EQ(parents.size(), 2u);
   EXPECT_EQ(test::answer(parents[0]), R"({"pages":[5],"parent":null})");
   EXPECT_EQ(test::answer(parents[1]), R"({"pages":[1],"parent":"A"})");
+  // Dropped between thumbnails: before the page at the insertion point.
+  struct Gap {
+    std::size_t from, insertion, to;
+  };
+  for (const Gap& g : {Gap{0, 3, 2}, Gap{5, 2, 2}, Gap{3, 12, 11}, Gap{4, 0, 0}, Gap{4, 5, 4}, Gap{4, 4, 4}})
+    EXPECT_EQ(page_gap_move_target(g.from, g.insertion), g.to) << g.from << " before " << g.insertion;
 }
 
 TEST_F(PagesTest, FooterInBothLanguagesAndTheSizeMenuRange) {

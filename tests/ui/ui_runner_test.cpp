@@ -183,6 +183,51 @@ TEST_F(UiRunnerTest, IdmlNoticeOnlyAfterASuccessfulOpen) {
   EXPECT_EQ(test::answer(open_or_place_file(app, "open")), test::answer(json::Value()));
 }
 
+TEST_F(UiRunnerTest, AnOpenShowsWhatItDoesBeforeItStarts) {
+  // A host that draws a frame before running held work: the status line
+  // says what is being opened while the file is read.
+  std::vector<std::function<void()>> held;
+  sync_interface_language(app);
+  app.services.after_this_frame = [&](std::function<void()> work) { held.push_back(std::move(work)); };
+  json::Object opened;
+  opened.emplace("warnings", json::Array{json::Value("IDML import left out 2 text variable(s)"),
+                                         json::Value("IDML import left out 1 URL hyperlink(s)")});
+  const json::Value answer(opened);
+  command("file.open", answer);
+  pick("/w/Book.idml");
+  EXPECT_EQ(test::answer(open_or_place_file(app, "idml")), test::answer(json::Value()));
+  EXPECT_EQ(app.status_message, "Opening Book.idml\u2026");
+  EXPECT_TRUE(calls_of("file.open").empty());
+  ASSERT_EQ(held.size(), 1u);
+  held[0]();
+  EXPECT_EQ(calls_of("file.open").size(), 1u);
+  EXPECT_TRUE(app.status_message.starts_with("Opened from InDesign (IDML)."));
+  EXPECT_TRUE(app.status_message.ends_with(
+      " IDML import left out 2 text variable(s); IDML import left out 1 URL hyperlink(s)."))
+      << app.status_message;
+
+  // A damaged file: its error replaces the status line.
+  held.clear();
+  app.state.language = "fr";
+  sync_interface_language(app);
+  test::fake_answers()[0] =
+      Err(CommandError::msg("not an IDML package: invalid Zip archive: Not a zip archive"));
+  (void)open_or_place_file(app, "idml");
+  EXPECT_EQ(app.status_message, "Ouverture de Book.idml\u2026");
+  ASSERT_EQ(held.size(), 1u);
+  held[0]();
+  EXPECT_EQ(app.status_message, "not an IDML package: invalid Zip archive: Not a zip archive");
+  // The losses in French.
+  held.clear();
+  test::fake_answers()[0] = answer;
+  (void)open_or_place_file(app, "idml");
+  held.at(0)();
+  EXPECT_TRUE(
+      app.status_message.ends_with(" L'import IDML a laissé de côté 2 variable(s) de texte ; "
+                                   "L'import IDML a laissé de côté 1 hyperlien(s) URL."))
+      << app.status_message;
+}
+
 TEST(UiPathNames, DefaultExtensionAndPlaceableImages) {
   const std::pair<std::string_view, std::string_view> extensions[] = {
       {"/w/Book", "/w/Book.kvbe"},       {"/w/Book.final", "/w/Book.final"},

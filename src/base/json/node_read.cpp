@@ -1,6 +1,7 @@
 #include "base/json/node_read.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/json/field_lookup.h"
 #include "base/strings.h"
@@ -83,6 +84,89 @@ Result<void> read_adjacent_node(const VariantDesc& d, std::span<const NodeAltOps
   return Err(invalid_type(n, cat("adjacently tagged enum ", d.name)));
 }
 
+// A field the object did not name.
+Result<void> fill_absent(const FieldDesc& f, void* rec) {
+  switch (f.absence) {
+    case Absence::Required:
+      return Err(missing_field(f.key));
+    case Absence::Optional:
+      f.ops->set_none(rec);
+      break;
+    case Absence::Default:
+      f.ops->set_default(rec);
+      break;
+  }
+  return {};
+}
+
+// Most objects name each field once, with a few dozen members at most:
+// their values are read straight off the tape, without building the member
+// lists (which cost a large file's opening more than the reading). None,
+// and nothing read, for any other object.
+std::optional<Result<void>> read_record_on_tape(const RecordDesc& d, const NodeFieldList& fields, void* rec,
+                                                const Node& n, const Ctx& c) {
+  if (d.has_flatten) return std::nullopt;
+  struct Named {
+    std::size_t field;
+    std::string_view key;
+    Node value;
+  };
+  union Slot {  // left unset until used: this runs once per object of the file
+    Slot() {}
+    Named named;
+  };
+  constexpr std::size_t kMaxNamed = 64;
+  Slot named[kMaxNamed];
+  std::size_t count = 0;
+  bool fits = true;
+  detail::SeenSet seen(d.fields.size());
+  // Objects written by this program name their fields in the record's
+  // order: the field after the last one found is tried before the look-up.
+  std::size_t next = 0;
+  n.for_each_member([&](std::string_view key, const Node& value) {
+    if (!fits) return;
+    std::size_t field = next;
+    if (field >= d.fields.size() || d.fields[field].key != key) {
+      std::size_t from = 0;
+      const int i = detail::find_field(d, from, key);
+      if (i < 0) return;
+      field = static_cast<std::size_t>(i);
+    }
+    // A field named twice (a repeated key, or two keys of one field) is left
+    // to the sorted members, which keep the last repeat and refuse the rest.
+    if (count == kMaxNamed || seen.test(field)) {
+      fits = false;
+      return;
+    }
+    seen.set(field);
+    std::construct_at(&named[count++].named, Named{field, key, value});
+    next = field + 1;
+  });
+  if (!fits) return std::nullopt;
+  // Of several members that cannot be read, the one the sorted members give
+  // first is told, as the reader of the sorted members does.
+  std::optional<Error> first_error;
+  std::size_t first_rank = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Named& m = named[k].named;
+    auto r = fields[m.field]->read(rec, m.value, c);
+    if (r) continue;
+    std::size_t rank = 0;
+    (void)detail::find_field(d, rank, m.key);
+    if (!first_error || rank < first_rank) {
+      first_error = std::move(r).error();
+      first_rank = rank;
+    }
+  }
+  if (first_error) return Result<void>(Err(std::move(*first_error)));
+  for (std::size_t i = 0; i < d.fields.size(); ++i) {
+    if (seen.test(i)) continue;
+    auto r = fill_absent(d.fields[i], rec);
+    if (!r) return r;
+  }
+  return Result<void>{};
+}
+
 }  // namespace
 
 Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& fields, void* rec,
@@ -111,16 +195,8 @@ Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& field
       continue;
     }
     if (seen.test(i)) continue;
-    switch (f.absence) {
-      case Absence::Required:
-        return Err(missing_field(f.key));
-      case Absence::Optional:
-        f.ops->set_none(rec);
-        break;
-      case Absence::Default:
-        f.ops->set_default(rec);
-        break;
-    }
+    auto r = fill_absent(f, rec);
+    if (!r) return r;
   }
   return {};
 }
@@ -128,6 +204,7 @@ Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& field
 Result<void> read_record_node(const RecordDesc& d, const NodeFieldList& fields, void* rec, const Node& n,
                               const Ctx& c, std::string_view expecting) {
   if (n.is_object()) {
+    if (std::optional<Result<void>> read = read_record_on_tape(d, fields, rec, n, c)) return std::move(*read);
     std::vector<Node> values;
     std::vector<NodeMember> members;
     n.members(values, members);

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "base/log.h"
 #include "compose/hyphen/builtin_data.h"
 
 namespace pm {
@@ -17,14 +16,14 @@ const HyphenationPatterns& hyphenation_patterns() {
 }
 
 const HyphenationDictionary& hyphenation_dictionary() {
+  // Read at build time: copying it is all the first hyphenated word costs.
   static const HyphenationDictionary* const dictionary = [] {
-    auto read = read_hyphenation_dictionary(
-        std::span<const std::uint8_t>(hyphen::kDictionaryData, hyphen::kDictionaryDataSize));
-    if (!read) {
-      log::error("pressmere_compose::hyphen", read.error().message);
-      return new HyphenationDictionary();
-    }
-    return new HyphenationDictionary(std::move(*read));
+    auto* dict = new HyphenationDictionary();
+    const std::size_t words = hyphen::kDictionaryWordCount;
+    dict->offsets.assign(hyphen::kDictionaryOffsets, hyphen::kDictionaryOffsets + words + 1);
+    dict->masks.assign(hyphen::kDictionaryMasks, hyphen::kDictionaryMasks + words);
+    dict->text.assign(hyphen::kDictionaryText, dict->offsets.back());
+    return dict;
   }();
   return *dictionary;
 }

@@ -6,6 +6,12 @@
 
 namespace pm {
 
+const XmlElement* first_child_named(const XmlElement& element, std::string_view name) {
+  for (const XmlNode& n : element.children)
+    if (const XmlElement* c = n.element(); c && xml_local_name(c->name) == name) return c;
+  return nullptr;
+}
+
 std::vector<const XmlElement*> children_named(std::span<const XmlNode> children, std::string_view name) {
   std::vector<const XmlElement*> out;
   for (const XmlNode& n : children)

@@ -20,6 +20,8 @@
 namespace pm {
 
 std::vector<const XmlElement*> children_named(std::span<const XmlNode> children, std::string_view name);
+// The first child element of that local name, or none.
+const XmlElement* first_child_named(const XmlElement& element, std::string_view name);
 std::vector<const XmlElement*> master_spread_elements(IdmlElements elements);
 // The reader of one page item under a parent transform (a, b, c, d, e, f).
 using IdmlPageItemReader =

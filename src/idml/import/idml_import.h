@@ -41,6 +41,9 @@ TextFrameOptions read_text_frame_options(const XmlElement& preference);
 // under a parent transform, or nothing for any other element.
 std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& element,
                                       const Affine& parent);
+// Object style, fill and stroke (not for a group), corners, transparency,
+// effects and text wrap of an item's element.
+void read_item_appearance(IdmlImportContext& ctx, const XmlElement& element, Item& item, bool group);
 // The placed file a frame holds, as an asset of the import and the
 // frame's graphic content, with the frame's fitting.
 void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const XmlElement& graphic,

@@ -20,6 +20,9 @@
 
 namespace pm {
 
+// A tint in percent as a fraction held to 0..1; IDML writes -1 for none,
+// which gives 1.
+float idml_percent_tint(double percent);
 // The swatch an IDML colour or swatch id stands for, "[None]" when none;
 // a hidden colour or gradient becomes a swatch the first time it is named.
 std::string swatch_ref(IdmlImportContext& ctx, std::string_view reference);
@@ -36,6 +39,7 @@ std::optional<std::string> read_linked_file(std::string_view path);
 std::optional<std::string> object_style_attribute(const IdmlImportContext& ctx,
                                                   const XmlAttributes& attributes, std::string_view name);
 Stroke read_idml_stroke(IdmlImportContext& ctx, const XmlAttributes& attributes, bool useObjectStyles);
+std::string object_style_ref(const IdmlImportContext& ctx, std::string_view reference);
 std::string character_style_ref(const IdmlImportContext& ctx, std::string_view reference);
 std::string paragraph_style_ref(const IdmlImportContext& ctx, std::string_view reference);
 

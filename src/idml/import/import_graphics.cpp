@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "idml/idml_lists.h"
 #include "idml/idml_names.h"
+#include "idml/import/idml_elements.h"
 #include "idml/import/idml_import.h"
 #include "idml/import/idml_readers.h"
 #include "idml/lib/image_sniff.h"
@@ -16,15 +17,9 @@ namespace pm {
 
 namespace {
 
-const XmlElement* graphic_child(const XmlElement& e, std::string_view name) {
-  for (const XmlNode& n : e.children)
-    if (const XmlElement* c = n.element(); c && xml_local_name(c->name) == name) return c;
-  return nullptr;
-}
-
 const XmlElement* graphic_property(const XmlElement& e, std::string_view name) {
-  const XmlElement* props = graphic_child(e, "Properties");
-  return props ? graphic_child(*props, name) : nullptr;
+  const XmlElement* props = first_child_named(e, "Properties");
+  return props ? first_child_named(*props, name) : nullptr;
 }
 
 int graphic_hex(char c) {
@@ -84,7 +79,7 @@ void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const 
   }
   std::optional<std::string> path;
   std::string format;
-  const XmlElement* link = graphic_child(graphic, "Link");
+  const XmlElement* link = first_child_named(graphic, "Link");
   if (link) {
     if (auto uri = find_xml_attribute(*link, "LinkResourceURI")) path = link_path_from_uri(*uri);
     if (auto f = find_xml_attribute(*link, "LinkResourceFormat")) format = std::string(*f);
@@ -137,7 +132,7 @@ void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const 
     if (cut != std::string::npos) asset.link = *path;
   }
   // A placed PDF names the page it shows, counting from 1.
-  if (const XmlElement* pdf = graphic_child(graphic, "PDFAttribute")) {
+  if (const XmlElement* pdf = first_child_named(graphic, "PDFAttribute")) {
     if (auto page = xml_attr_f64(*pdf, "PageNumber"); page && *page >= 1)
       asset.page = static_cast<std::uint32_t>(std::min(*page, 4294967295.0)) - 1;
   }
@@ -150,7 +145,7 @@ void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const 
   content.asset = asset_id;
   content.size = {std::abs(R - L), std::abs(B - T)};
   content.xf = affine_multiply(g, Affine::translate(L, T));
-  if (const XmlElement* fit = graphic_child(frame, "FrameFittingOption")) {
+  if (const XmlElement* fit = first_child_named(frame, "FrameFittingOption")) {
     content.crop = {xml_attr_f64(*fit, "TopCrop").value_or(0), xml_attr_f64(*fit, "LeftCrop").value_or(0),
                     xml_attr_f64(*fit, "BottomCrop").value_or(0),
                     xml_attr_f64(*fit, "RightCrop").value_or(0)};

@@ -14,7 +14,6 @@
 #include "idml/import/idml_elements.h"
 #include "idml/import/idml_import.h"
 #include "idml/import/idml_readers.h"
-#include "idml/lib/corner_names.h"
 
 namespace pm {
 
@@ -23,12 +22,6 @@ namespace {
 std::string_view spread_attr(const XmlElement& e, std::string_view name, std::string_view absent) {
   auto v = find_xml_attribute(e, name);
   return v ? *v : absent;
-}
-
-const XmlElement* first_child_named(const XmlElement& e, std::string_view name) {
-  for (const XmlNode& n : e.children)
-    if (const XmlElement* c = n.element(); c && xml_local_name(c->name) == name) return c;
-  return nullptr;
 }
 
 // A property element: the named child of the element's first Properties child.
@@ -68,39 +61,6 @@ PathData read_path_geometry(const XmlElement& e) {
     if (!sub.anchors.empty()) path.subpaths.push_back(std::move(sub));
   }
   return path;
-}
-
-// A tint in percent as a fraction; held to 0..1, absent when not a number.
-std::optional<float> percent_fraction(const XmlElement& e, std::string_view name) {
-  const auto v = xml_attr_f64(e, name);
-  if (!v || *v < 0) return std::nullopt;
-  return static_cast<float>(std::min(*v / 100.0, 1.0));
-}
-
-void read_item_appearance(IdmlImportContext& ctx, const XmlElement& e, Item& item, bool group) {
-  if (auto style = find_xml_attribute(e, "AppliedObjectStyle")) {
-    auto found = ctx.objectStyleNames.find(std::string(*style));
-    if (found != ctx.objectStyleNames.end()) item.objectStyle = found->second;
-  }
-  if (!group) {
-    if (auto color = object_style_attribute(ctx, e.attributes, "FillColor"))
-      item.fill.swatch = swatch_ref(ctx, *color);
-    if (auto tint = percent_fraction(e, "FillTint")) item.fill.tint = *tint;
-    item.stroke = read_idml_stroke(ctx, e.attributes, true);
-  }
-  const std::array<std::string_view, 4> names = corner_names_for_path(item.path);
-  for (std::size_t i = 0; i < 4; ++i) {
-    const auto option = find_xml_attribute(e, cat(names[i], "CornerOption"));
-    const auto radius = xml_attr_f64(e, cat(names[i], "CornerRadius"));
-    if (option) item.corners.corners[i].shape = corner_shape_from_idml(*option);
-    if (radius && *radius >= 0) item.corners.corners[i].size = *radius;
-  }
-  if (const XmlElement* blend = first_child_named(e, "TransparencySetting")) {
-    if (const XmlElement* b = first_child_named(*blend, "BlendingSetting")) {
-      if (auto v = xml_attr_f64(*b, "Opacity"))
-        item.opacity = static_cast<float>(std::clamp(*v / 100.0, 0.0, 1.0));
-    }
-  }
 }
 
 }  // namespace

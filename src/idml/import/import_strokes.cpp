@@ -67,15 +67,6 @@ std::optional<std::string> object_style_attribute(const IdmlImportContext& ctx,
   return std::nullopt;
 }
 
-namespace {
-
-// Tints: negative gives 1, else percent as a fraction, limited to 0..1.
-float idml_stroke_tint(double percent) {
-  return percent < 0 ? 1.0f : static_cast<float>(std::min(percent / 100, 1.0));
-}
-
-}  // namespace
-
 Stroke read_idml_stroke(IdmlImportContext& ctx, const XmlAttributes& attributes, bool useObjectStyles) {
   const auto get = [&](std::string_view name) -> std::optional<std::string> {
     if (useObjectStyles) return object_style_attribute(ctx, attributes, name);
@@ -89,7 +80,7 @@ Stroke read_idml_stroke(IdmlImportContext& ctx, const XmlAttributes& attributes,
   Stroke s = no_stroke();
   if (auto v = get("StrokeColor")) s.swatch = swatch_ref(ctx, *v);
   if (auto v = number("StrokeWeight")) s.weight = *v;
-  if (auto v = number("StrokeTint")) s.tint = idml_stroke_tint(*v);
+  if (auto v = number("StrokeTint")) s.tint = idml_percent_tint(*v);
   if (auto v = get("StrokeType")) s.type = stroke_type_from_idml(*v);
   if (auto v = get("StrokeAlignment"))
     s.align = *v == "InsideAlignment"    ? StrokeAlign::Inside
@@ -103,7 +94,7 @@ Stroke read_idml_stroke(IdmlImportContext& ctx, const XmlAttributes& attributes,
   if (auto v = get("LeftLineEnd")) s.start = arrowhead_from_idml(*v);
   if (auto v = get("RightLineEnd")) s.end = arrowhead_from_idml(*v);
   if (auto v = get("GapColor")) s.gapSwatch = swatch_ref(ctx, *v);
-  if (auto v = number("GapTint")) s.gapTint = idml_stroke_tint(*v);
+  if (auto v = number("GapTint")) s.gapTint = idml_percent_tint(*v);
   if (auto v = get("OverprintStroke")) s.overprint = *v == "true";
   if (auto v = get("OverprintGap")) s.gapOverprint = *v == "true";
   return s;

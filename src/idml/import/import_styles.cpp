@@ -1,9 +1,10 @@
-// Style sheets: conditions, numbered lists, and the paragraph and character
-// styles gathered from their groups; object styles are kept by id for the
-// page items that name them.
+// Style sheets: conditions, numbered lists, and the paragraph, character,
+// cell, table and object styles gathered from their groups; object styles
+// are also kept by id for the page items that name them.
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "doc/text/text_unicode.h"
 #include "idml/idml_lists.h"
 #include "idml/idml_names.h"
@@ -15,7 +16,7 @@ namespace pm {
 namespace {
 
 struct GatheredStyles {
-  std::vector<const XmlElement*> paragraph, character, object;
+  std::vector<const XmlElement*> paragraph, character, object, cell, table;
 };
 
 void gather_style_group(const XmlElement& group, std::string_view style, std::string_view nested,
@@ -51,6 +52,114 @@ std::optional<std::string> resolve_based_on(const IdmlImportContext& ctx, const 
       paragraph ? paragraph_style_ref(ctx, trimmed) : character_style_ref(ctx, trimmed);
   if (!paragraph && parent == "[None]") return std::nullopt;
   return parent;
+}
+
+// "true" switches a part of an object style on, anything else off; without
+// the switch the part is there when its key attribute is.
+bool object_style_part_on(const XmlElement& e, std::string_view enable, std::string_view key) {
+  if (auto v = find_xml_attribute(e, enable)) return *v == "true";
+  return find_xml_attribute(e, key).has_value();
+}
+
+// A solid stroke from the colour and weight under `prefix`; a negative
+// weight is 0, an unreadable one 1.
+CellStroke style_cell_stroke(IdmlImportContext& ctx, const XmlElement& e, std::string_view prefix) {
+  CellStroke s;
+  if (auto c = find_xml_attribute(e, cat(prefix, "StrokeColor"))) s.color = swatch_ref(ctx, *c);
+  s.weight = std::max(xml_attr_f64(e, cat(prefix, "StrokeWeight")).value_or(1.0), 0.0);
+  return s;
+}
+
+std::uint32_t style_count(double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0)); }
+
+float style_tint(std::optional<double> percent) { return percent ? idml_percent_tint(*percent) : 1.0f; }
+
+CellStyle read_cell_style(IdmlImportContext& ctx, const XmlElement& e) {
+  CellStyle s;
+  s.name = style_name(e, kIdmlCellStyleNames);
+  if (auto c = find_xml_attribute(e, "FillColor")) s.fill = swatch_ref(ctx, *c);
+  if (auto t = xml_attr_f64(e, "FillTint")) s.fillTint = idml_percent_tint(*t);
+  const auto top = xml_attr_f64(e, "TopInset"), left = xml_attr_f64(e, "LeftInset");
+  const auto bottom = xml_attr_f64(e, "BottomInset"), right = xml_attr_f64(e, "RightInset");
+  if (top && left && bottom && right) s.insets = std::array<double, 4>{*top, *left, *bottom, *right};
+  if (auto vj = find_xml_attribute(e, "VerticalJustification"))
+    s.vj = *vj == "JustifyAlign"  ? VerticalJustification::Justify
+           : *vj == "CenterAlign" ? VerticalJustification::Center
+           : *vj == "BottomAlign" ? VerticalJustification::Bottom
+                                  : VerticalJustification::Top;
+  if (find_xml_attribute(e, "TopEdgeStrokeWeight") || find_xml_attribute(e, "TopEdgeStrokeColor"))
+    s.stroke = style_cell_stroke(ctx, e, "TopEdge");
+  if (auto p = find_xml_attribute(e, "AppliedParagraphStyle")) {
+    std::string name = paragraph_style_ref(ctx, *p);
+    if (name != "[No Paragraph Style]") s.paragraphStyle = std::move(name);
+  }
+  return s;
+}
+
+// A region's cell style by the name rule alone; "[None]" is none.
+std::optional<std::string> region_cell_style(const XmlElement& e, std::string_view attribute) {
+  auto v = find_xml_attribute(e, attribute);
+  if (!v) return std::nullopt;
+  std::string_view ref = *v;
+  while (ref.starts_with("CellStyle/")) ref.remove_prefix(10);
+  std::string name = program_name_from_idml(kIdmlCellStyleNames, unescape_idml_name(ref));
+  if (name == "[None]") return std::nullopt;
+  return name;
+}
+
+TableStyle read_table_style(IdmlImportContext& ctx, const XmlElement& e) {
+  TableStyle s;
+  s.name = style_name(e, kIdmlTableStyleNames);
+  s.header = region_cell_style(e, "HeaderRegionCellStyle");
+  s.body = region_cell_style(e, "BodyRegionCellStyle");
+  s.footer = region_cell_style(e, "FooterRegionCellStyle");
+  s.leftColumn = region_cell_style(e, "LeftColumnRegionCellStyle");
+  s.rightColumn = region_cell_style(e, "RightColumnRegionCellStyle");
+  if (find_xml_attribute(e, "TopBorderStrokeWeight")) s.border = style_cell_stroke(ctx, e, "TopBorder");
+  if (auto first = xml_attr_f64(e, "StartRowFillCount"); first && *first > 0) {
+    AltFills f;
+    f.first = style_count(*first);
+    const auto first_color = find_xml_attribute(e, "StartRowFillColor");
+    f.firstColor = first_color ? swatch_ref(ctx, *first_color) : "[None]";
+    f.firstTint = style_tint(xml_attr_f64(e, "StartRowFillTint"));
+    f.next = style_count(xml_attr_f64(e, "EndRowFillCount").value_or(1));
+    const auto next_color = find_xml_attribute(e, "EndRowFillColor");
+    f.nextColor = next_color ? swatch_ref(ctx, *next_color) : "[None]";
+    f.nextTint = style_tint(xml_attr_f64(e, "EndRowFillTint"));
+    f.skipFirst = 0;
+    f.skipLast = 0;
+    s.altRows = f;
+  }
+  s.spaceBefore = xml_attr_f64(e, "SpaceBefore");
+  s.spaceAfter = xml_attr_f64(e, "SpaceAfter");
+  return s;
+}
+
+ObjectStyle read_object_style(IdmlImportContext& ctx, const XmlElement& e) {
+  ObjectStyle s;
+  s.name = style_name(e, kIdmlObjectStyleNames);
+  if (auto based_on = xml_attr_owned(e, "BasedOn")) {
+    std::string parent = object_style_ref(ctx, *based_on);
+    if (parent != "[None]" && parent != s.name) s.basedOn = std::move(parent);
+  }
+  if (object_style_part_on(e, "EnableFill", "FillColor")) {
+    Fill fill;
+    if (auto c = find_xml_attribute(e, "FillColor")) fill.swatch = swatch_ref(ctx, *c);
+    fill.tint = style_tint(xml_attr_f64(e, "FillTint"));
+    s.fill = fill;
+  }
+  if (object_style_part_on(e, "EnableStroke", "StrokeColor"))
+    s.stroke = read_idml_stroke(ctx, e.attributes, false);
+  if (object_style_part_on(e, "EnableParagraphStyle", "AppliedParagraphStyle"))
+    if (auto p = find_xml_attribute(e, "AppliedParagraphStyle"))
+      s.paragraphStyle = paragraph_style_ref(ctx, *p);
+  if (find_xml_attribute(e, "EnableTextFrameGeneralOptions") == "true")
+    for (const XmlNode& n : e.children)
+      if (const XmlElement* c = n.element(); c && xml_local_name(c->name) == "TextFramePreference") {
+        s.textFrame = read_text_frame_options(*c);
+        break;
+      }
+  return s;
 }
 
 template <class Style>
@@ -103,6 +212,10 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
       gather_style_group(e, "CharacterStyle", "CharacterStyleGroup", g.character, 0);
     else if (name == "RootObjectStyleGroup")
       gather_style_group(e, "ObjectStyle", "ObjectStyleGroup", g.object, 0);
+    else if (name == "RootCellStyleGroup")
+      gather_style_group(e, "CellStyle", "CellStyleGroup", g.cell, 0);
+    else if (name == "RootTableStyleGroup")
+      gather_style_group(e, "TableStyle", "TableStyleGroup", g.table, 0);
   }
   for (const XmlElement* e : g.paragraph)
     ctx.paragraphStyleNames[style_self(*e)] = style_name(*e, kIdmlParagraphStyleNames);
@@ -131,6 +244,17 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     s.chars = read_idml_char_attrs(ctx, *e);
     replace_or_append_style(ctx.styles.character, std::move(s));
   }
+  // The document keeps its own "[None]" cell style and "[Basic Table]".
+  for (const XmlElement* e : g.cell) {
+    CellStyle s = read_cell_style(ctx, *e);
+    if (s.name != "[None]") replace_or_append_style(ctx.styles.cell, std::move(s));
+  }
+  for (const XmlElement* e : g.table) {
+    TableStyle s = read_table_style(ctx, *e);
+    if (s.name != "[No table style]" && s.name != "[Basic Table]")
+      replace_or_append_style(ctx.styles.table, std::move(s));
+  }
+  for (const XmlElement* e : g.object) replace_or_append_style(ctx.styles.object, read_object_style(ctx, *e));
 }
 
 }  // namespace pm

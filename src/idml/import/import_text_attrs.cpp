@@ -38,7 +38,7 @@ std::optional<T> idml_word(const std::pair<std::string_view, T> (&table)[N],
 // Tints of fills and strokes: negative gives 1, else a fraction.
 std::optional<float> idml_tint(std::optional<double> percent) {
   if (!percent) return std::nullopt;
-  return *percent < 0 ? 1.0f : static_cast<float>(*percent / 100);
+  return idml_percent_tint(*percent);
 }
 
 std::optional<double> idml_divided(std::optional<double> v, double by) {

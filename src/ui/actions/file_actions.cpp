@@ -16,7 +16,12 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/place/indesign_guide.h"
+#include "ui/edition/bleed_dialog.h"
+#include "ui/edition/folded_dialog.h"
+#include "ui/edition/image_references.h"
+#include "ui/edition/import_images_dialog.h"
 #include "ui/edition/template_dialog.h"
+#include "ui/edition/toc_dialog.h"
 #include "ui/export/export_flows.h"
 #include "ui/i18n/translate.h"
 #include "ui/state/action_table.h"
@@ -24,11 +29,6 @@
 namespace pm::actions {
 
 namespace {
-
-const Document* active_document(const UiApp& app) {
-  std::optional<std::size_t> index = active_document_index(app);
-  return index ? app.engine.docs[*index].document.get() : nullptr;
-}
 
 // What file names are suggested from: the saved name, else the title.
 std::string title_of(const UiApp& app) {
@@ -142,24 +142,8 @@ CommandResult save_swatches(UiApp& app, const json::Value& args) {
   return with_save_path(app, "Swatches.ase", save_swatches_to);
 }
 
-// A PDF shows the current contents: a generated table of contents is
-// brought up to date first.
-void update_toc_if_any(UiApp& app) {
-  const Document* doc = active_document(app);
-  if (doc != nullptr && doc->toc) (void)run_ui_command(app, "toc.update", json::Object{});
-}
-
 json::Object copy_object(const json::Value& args) {
   return args.is_object() ? args.as_object() : json::Object{};
-}
-
-// The edition's image and contents tools are not part of this version.
-CommandResult not_in_this_version(const UiApp& app, std::string_view id) {
-  const UiActionInfo* row = find_ui_action(id);
-  const std::string_view title = row ? row->title : id;
-  return fail(app.french ? cat("\u00ab ", localize_text(true, title),
-                               " \u00bb n'est pas disponible dans cette version")
-                         : cat(title, " is not available in this version"));
 }
 
 }  // namespace
@@ -186,7 +170,7 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
   if (id == "app.saveSwatches") return save_swatches(app, args);
 
   if (id == "app.exportPdf") {
-    update_toc_if_any(app);
+    update_toc_before_output(app);
     return export_pdf_to_file(app, args);
   }
   if (id == "app.exportInteractivePdf") {
@@ -198,7 +182,7 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
     return export_pdf_to_file(app, json::Value(std::move(options)));
   }
   if (id == "app.printBooklet") {
-    update_toc_if_any(app);
+    update_toc_before_output(app);
     return export_to_file(app, args, "pdf", "file.printBooklet");
   }
   if (id == "app.exportPng") return export_page_png(app, args);
@@ -217,16 +201,24 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
     app.open_dialog = open_template_dialog(arg_text(args, "template").value_or("carnet"));
     return null_answer();
   }
-  if (id == "app.tocDialog" || id == "app.bleedDialog") {
-    open_ui_dialog(app, id == "app.tocDialog" ? "kvToc" : "kvBleed");
+  if (id == "app.tocDialog") {
+    app.open_dialog = open_toc_dialog(app);
+    return null_answer();
+  }
+  if (id == "app.bleedDialog") {
+    open_bleed_dialog(app);
     return null_answer();
   }
   if (id == "app.exportFolded" || id == "app.foldedTest") {
     // The dialog holds the flip choice; the argument is not read.
-    open_ui_dialog(app, "kvFolded", object(std::pair{"test", id == "app.foldedTest"}));
+    app.open_dialog = open_folded_dialog(id == "app.foldedTest");
     return null_answer();
   }
-  if (ui_action_unbuilt(id)) return not_in_this_version(app, id);
+  if (id == "app.importImages" || id == "app.importImageFolder")
+    return run_import_images_action(app, id == "app.importImageFolder");
+  if (id == "app.quickToc") return quick_insert_toc(app);
+  if (id == "app.exportImageReferences") return export_image_references(app);
+  if (id == "app.importImageReferences") return import_image_references(app);
   if (id == "app.editOriginal" || id == "app.editWith")
     return edit_original_image(app, args, id == "app.editWith");
   return std::nullopt;
@@ -294,14 +286,19 @@ CommandResult open_or_place_path(UiApp& app, std::string_view purpose, const std
     return json::Value();
   }
 
-  CommandResult result =
-      place ? place_file(app, actions::path_object("path", *path))
-            : while_busy(app, [&] { return run_ui_command(app, id, actions::path_object("path", *path)); });
-  if (!place && result && is_idml_name(*path))
-    report_idml_opened(app, *result);
-  else if (!place && result)
-    show_open_warnings(app, *result);
-  return result;
+  const std::string name(file_name_of(*path));
+  const std::string status =
+      localize_format(app.french, place ? "Placing {}…" : "Opening {}…", std::array{name});
+  return busy_after_status(app, status, [place, id, picked](UiApp& a) {
+    CommandResult result =
+        place ? place_file(a, actions::path_object("path", picked))
+              : while_busy(a, [&] { return run_ui_command(a, id, actions::path_object("path", picked)); });
+    if (!place && result && is_idml_name(picked))
+      report_idml_opened(a, *result);
+    else if (!place && result)
+      show_open_warnings(a, *result);
+    return result;
+  });
 }
 
 }  // namespace pm

@@ -57,9 +57,12 @@ void show_app_bar_end(UiApp& app, const AppBarEndInputs& inputs, const BrandArt&
   const float cy = origin.y + std::max(avail.y, 26.0f) / 2;
   float x = origin.x + avail.x;
 
-  // Search box: a place holder; the palette has its own action.
+  // Search box: the entry to Quick Apply, whose field takes what is typed
+  // (a box that looked like a field and took nothing misled the user).
   x -= 4 + 125;
   const ui::Response box = place(x, cy - 9, 125, 18, widget::auto_id("##search_box"), true);
+  if (box.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+  if (box.clicked) app.palette_query = std::string();
   ui::painter_add_rect(list, box.min, box.max, 1, inputs.box_fill, inputs.box_outline);
   paint_icon_slot(list, ImVec2(box.min.x + 3, box.min.y + 2), ImVec2(box.min.x + 17, box.min.y + 16),
                   "search", inputs.search_icon);

@@ -10,6 +10,7 @@
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "render/changed_regions.h"
+#include "render/placed.h"
 #include "ui/canvas/canvas_upload.h"
 #include "ui/canvas/scroll_bars.h"
 #include "ui/lib/themes.h"
@@ -61,6 +62,35 @@ double elapsed_ms(std::chrono::steady_clock::time_point since) {
 
 bool sync_render_asked() { return std::getenv("PRESSMERE_SYNC_RENDER") != nullptr; }
 
+// Asks the worker for `area` of the document.
+void ask_render_worker(UiApp& app, CanvasRenderState& st, const CanvasLayout& layout, const ImageArea& area,
+                       double ppp, Shared<Document> document) {
+  std::optional<RenderRequest> request = build_render_request(app, layout.placements, area, ppp);
+  if (!request) return;
+  st.pending_document = std::move(document);
+  ++st.request_counter;
+  request->generation = st.request_counter;
+  send_render_request(*st.worker, std::move(*request));
+  st.pending_generation = st.request_counter;
+  st.pending = area;
+  // The worker answers only the newest of the requests waiting: the list
+  // stays short.
+  if (st.sent.size() >= 8) st.sent.erase(st.sent.begin());
+  st.sent.push_back(SentRender{st.request_counter, area, st.pending_document});
+}
+
+// A render on the interface thread never waits for a placed file to be
+// decoded when a worker can: the file is a grey box until the worker's
+// render of the same area, which decodes it, comes back.
+void render_here_decoding_on_worker(RenderRequest& request, const CanvasRenderState& st) {
+  request.options.decodeImages = !st.worker;
+}
+void finish_render_here(UiApp& app, CanvasRenderState& st, const CanvasLayout& layout, double ppp,
+                        std::uint64_t left_out_before, const Shared<Document>& document) {
+  if (st.worker && st.shown && placed_images_left_out() != left_out_before)
+    ask_render_worker(app, st, layout, *st.shown, ppp, document);
+}
+
 // Tries to repaint only what changed between the shown and the current
 // document; answers whether the frame is done.
 bool patch_changed_region(UiApp& app, CanvasHost& host, const CanvasLayout& layout, const DocSlot& slot,
@@ -101,10 +131,13 @@ bool patch_changed_region(UiApp& app, CanvasHost& host, const CanvasLayout& layo
   std::optional<RenderRequest> request = build_render_request(app, layout.placements, s, ppp);
   if (!request) return false;
   const Affine transform{scale, 0, 0, scale, -s.origin_x * scale - x0, -s.origin_y * scale - y0};
+  render_here_decoding_on_worker(*request, st);
+  const std::uint64_t left_out = placed_images_left_out();
   Pixmap patch = render_page(st.patch_renderer, *slot.document, *app.engine.cache, request->spreads,
                              std::uint32_t(x1 - x0), std::uint32_t(y1 - y0), transform, request->options);
   upload_canvas_patch(app, st, std::uint32_t(x0), std::uint32_t(y0), std::move(patch));
   commit_shown_image(st, wanted, slot.document);
+  finish_render_here(app, st, layout, ppp, left_out, slot.document);
   ++st.patch_count;
   host.last_render_ms = elapsed_ms(started);
   return true;
@@ -212,6 +245,7 @@ std::optional<RenderRequest> build_render_request(const UiApp& app,
   o.overprintPreview = app.state.overprintPreview;
   o.simulateBlendSpace = !app.state.proofColors;
   o.displayQuality = std::uint8_t(app.state.displayQuality);
+  o.placeholders = true;
   return r;
 }
 
@@ -248,13 +282,29 @@ void keep_image_current(UiApp& app, CanvasHost& host, const CanvasLayout& layout
   want.key = RenderKey{slot.uid, slot.document.get(), slot.revision, preview_like(app)};
   // 2. A finished background render.
   if (st.worker && st.pending) {
-    if (std::optional<RenderResult> result = take_latest_render_result(*st.worker);
-        result && result->generation == st.pending_generation) {
+    std::optional<RenderResult> result = take_latest_render_result(*st.worker);
+    if (result && result->generation == st.pending_generation) {
       upload_canvas_texture(app, st, host.make_texture, std::move(result->image));
       st.shown = st.pending;
       st.shown_document = std::move(st.pending_document);
       st.pending.reset();
+      st.sent.clear();
       host.last_render_ms = result->render_ms;
+    } else if (result) {
+      // The answer to a request superseded while the user scrolled or
+      // zoomed: of the document as it is, at the wanted zoom (or shown at
+      // another zoom), it beats what is shown, so it is shown at once; the
+      // newer request stays outstanding.
+      auto it = std::find_if(st.sent.begin(), st.sent.end(),
+                             [&](const SentRender& r) { return r.generation == result->generation; });
+      if (it != st.sent.end() && it->area.key == want.key &&
+          (same_zoom(it->area.zoom, want.zoom) || !st.shown || !same_zoom(st.shown->zoom, want.zoom))) {
+        upload_canvas_texture(app, st, host.make_texture, std::move(result->image));
+        st.shown = it->area;
+        st.shown_document = it->document;
+        host.last_render_ms = result->render_ms;
+      }
+      if (it != st.sent.end()) st.sent.erase(st.sent.begin(), it + 1);
     }
   }
   // 3. What is shown still covers the view.
@@ -280,6 +330,8 @@ void keep_image_current(UiApp& app, CanvasHost& host, const CanvasLayout& layout
     const auto started = std::chrono::steady_clock::now();
     std::optional<RenderRequest> request = build_render_request(app, layout.placements, want, ppp);
     if (!request) return;
+    render_here_decoding_on_worker(*request, st);
+    const std::uint64_t left_out = placed_images_left_out();
     Pixmap image = render_page(st.sync_renderer, *slot.document, *app.engine.cache, request->spreads,
                                request->width, request->height, request->view_transform, request->options);
     upload_canvas_texture(app, st, host.make_texture, std::move(image));
@@ -288,6 +340,7 @@ void keep_image_current(UiApp& app, CanvasHost& host, const CanvasLayout& layout
     st.pending.reset();
     st.pending_document.reset();
     host.last_render_ms = elapsed_ms(started);
+    finish_render_here(app, st, layout, ppp, left_out, slot.document);
     return;
   }
   // 7. A zoom or scroll change: ask the worker unless the outstanding
@@ -295,14 +348,7 @@ void keep_image_current(UiApp& app, CanvasHost& host, const CanvasLayout& layout
   if (st.pending && st.pending->key == want.key && same_zoom(st.pending->zoom, want.zoom) &&
       covers(*st.pending, *view, size, 0.0))
     return;
-  std::optional<RenderRequest> request = build_render_request(app, layout.placements, want, ppp);
-  if (!request) return;
-  st.pending_document = slot.document;
-  ++st.request_counter;
-  request->generation = st.request_counter;
-  send_render_request(*st.worker, std::move(*request));
-  st.pending_generation = st.request_counter;
-  st.pending = want;
+  ask_render_worker(app, st, layout, want, ppp, slot.document);
 }
 
 void show_canvas(UiApp& app, CanvasHost& host) {

@@ -16,6 +16,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/panel_support.h"
 
 namespace pm {
 
@@ -110,7 +111,9 @@ bool dialog_field_text_edit(json::Value& fields, std::string_view key, float wid
   std::string text = dialog_field_text(fields, key);
   ImGui::SetNextItemWidth(width);
   const std::string id = cat("##field.", key);
-  if (!ImGui::InputText(id.c_str(), &text)) return false;
+  const bool changed = ImGui::InputText(id.c_str(), &text);
+  props::note_control(id);  // where tests driving the pointer find it
+  if (!changed) return false;
   set_dialog_field(fields, key, json::Value(std::move(text)));
   return true;
 }
@@ -140,7 +143,9 @@ bool multiline_field_active() {
 bool dialog_field_checkbox(json::Value& fields, std::string_view key, std::string_view label) {
   bool on = dialog_field_bool(fields, key);
   const VerbatimTexts verbatim;  // the caller gives the label in the interface language
-  if (!ui::checkbox(cat(label, "##check.", key), &on).changed) return false;
+  const bool changed = ui::checkbox(cat(label, "##check.", key), &on).changed;
+  props::note_control(cat("##check.", key));
+  if (!changed) return false;
   set_dialog_field(fields, key, json::Value(on));
   return true;
 }

@@ -212,7 +212,7 @@ CommandResult apply_dialog(UiApp& app) {
   OpenDialog dialog = std::move(*app.open_dialog);
   app.open_dialog.reset();
   const std::string& id = dialog.dialog;
-  if (id == "newDocument") return apply_new_document(app, dialog);
+  if (id == "newDocument") return apply_new_document(app, std::move(dialog));
   if (id == "documentSetup") return apply_document_setup(app, std::move(dialog));
   if (id == "print") return apply_print(app, dialog);
   if (id == "footnoteOptions") return apply_footnote_options(app, dialog);

@@ -155,19 +155,11 @@ bool is_edition_dialog(std::string_view id) {
   return false;
 }
 
-bool edition_dialog_works(std::string_view id) { return id == "kvBleedReport" || edition_dialog_built(id); }
+bool edition_dialog_works(std::string_view id) { return edition_dialog_built(id); }
 
 CommandResult apply_edition_dialog(UiApp& app, const OpenDialog& dialog) {
   if (auto done = apply_built_edition_dialog(app, dialog)) return std::move(*done);
-  if (edition_dialog_works(dialog.dialog)) return json::Value();
-  // The edition's operations are not part of this version: say so rather
-  // than close the dialog as if it had done its work.
-  const std::string title = dialog_title(app, dialog.dialog);
-  std::string message = app.state.language.empty() ? cat(title, " is not available in this version")
-                                                   : cat("\u00ab ", localize_text(true, title),
-                                                         " \u00bb n'est pas disponible dans cette version");
-  set_status_message(app, message);
-  return Err(CommandError::msg(std::move(message)));
+  return json::Value();
 }
 
 void trim_size_rows(bool french, json::Value& fields) {

@@ -36,11 +36,9 @@ CommandResult apply_import_options(UiApp& app, const OpenDialog& dialog);
 
 // Whether the id is one of the edition's six dialogs (exact case).
 bool is_edition_dialog(std::string_view id);
-// Whether an edition dialog's OK does its work in this version: only the
-// bleed report's, which just closes it.
+// Whether an edition dialog is built (ui/edition/).
 bool edition_dialog_works(std::string_view id);
-// The confirmation of an edition dialog: the bleed report only closes; the
-// others answer that they are not available in this version.
+// The confirmation of an edition dialog: its own apply step.
 CommandResult apply_edition_dialog(UiApp& app, const OpenDialog& dialog);
 void trim_size_rows(bool french, json::Value& fields);
 void printer_profile_list(std::span<const PrinterProfile> profiles, std::string_view current,

@@ -8,6 +8,8 @@
 #include "base/strings.h"
 #include "doc/document.h"
 #include "engine/engine.h"
+#include "engine/kestrova/image_files.h"
+#include "engine/kestrova/natural_order.h"
 #include "ui/edition/edition_fields.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/text_layout.h"
@@ -74,6 +76,33 @@ json::Value import_images_start_fields(UiApp& app, json::Value fields) {
   start("fontFamily", json::Value("Inter"));
   start("page", json::Value(std::uint64_t(page_at_view_centre(app).value_or(0))));
   return fields;
+}
+
+CommandResult run_import_images_action(UiApp& app, bool folder) {
+  if (folder) {
+    if (!app.services.pick_folder) return json::Value();
+    const std::optional<std::string> chosen = app.services.pick_folder();
+    if (!chosen) return json::Value();
+    auto images = list_folder_images(*chosen);
+    if (!images) {
+      set_status_message(app, images.error().message);
+      return Err(images.error());
+    }
+    if (images->empty()) {
+      set_status_message(app, std::string(localize_text(app.french, "No images in this folder.")));
+      return json::Value();
+    }
+    open_import_images_dialog(app, *images, path_display_name(*chosen));
+    return json::Value();
+  }
+  if (!app.services.pick_files) return Err(CommandError::msg("needs a file picker"));
+  std::vector<std::string> paths = app.services.pick_files("images");
+  if (paths.empty()) return json::Value();
+  std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+    return natural_less(file_name_of(a), file_name_of(b));
+  });
+  open_import_images_dialog(app, paths, "");
+  return json::Value();
 }
 
 void open_import_images_dialog(UiApp& app, const std::vector<std::string>& paths, const std::string& folder) {

@@ -10,6 +10,9 @@
 
 namespace pm {
 
+// "app.importImageFolder" (`folder`) and "app.importImages": the chosen
+// images, in the natural order of their names, open the dialog.
+CommandResult run_import_images_action(UiApp& app, bool folder);
 // The opening fields for these paths (already in order) and a folder name
 // ("" for separate files); a blank document is made first when none is open.
 void open_import_images_dialog(UiApp& app, const std::vector<std::string>& paths, const std::string& folder);

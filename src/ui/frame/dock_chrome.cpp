@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
+#include "ui/canvas/canvas_view.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/json_helpers.h"
 #include "ui/shared/panel_support.h"
 #include "ui/widgets/widget_core.h"
 
@@ -28,6 +31,30 @@ ImU32 chrome_color(const UiPalette& p, std::size_t slot) { return ui::palette_co
 constexpr std::size_t kChromeDivider = 0;                            // #0A0F11
 constexpr std::size_t kChromeStripFill = 2;                          // #12171A
 constexpr std::size_t kChromeChosenFill = palette_slot::panel_fill;  // #171D21
+
+// The ≡ menu of the chosen tab: what the tab's panel offers, with the page
+// and spread in view as their target.
+void dock_tab_menu(UiApp& app) {
+  const bool document = active_document_index(app).has_value();
+  auto entry = [&](std::string_view label, std::string_view id, json::Value args) {
+    if (ui::menu_item(label, {}, false, document).clicked) activate_menu_entry(app, id, args);
+  };
+  const std::string& tab = app.state.dockTab;
+  if (tab == "pages") {
+    const std::uint64_t page = page_at_view_centre(app).value_or(0);
+    entry("Insert Page", "layout.pages.insert",
+          json_object_of({{"after", json::Value(page)}, {"count", 1u}}));
+    const std::uint64_t spread =
+        spread_at_view_centre(app, canvas::canvas_layout(app).placements).value_or(0);
+    entry("Duplicate Spread", "layout.pages.duplicateSpread",
+          json_object_of({{"spread", json::Value(spread)}}));
+    entry("Go to Page\u2026", "view.goToPage", json::Value());
+  } else if (tab == "layers") {
+    entry("New Layer\u2026", "layer.new", json::Value());
+  } else {
+    entry("Document Setup\u2026", "layout.documentSetup", json::Value());
+  }
+}
 
 }  // namespace
 
@@ -55,7 +82,23 @@ void dock_tab_strip(const UiPalette& palette, UiApp& app, const std::function<vo
     x = r.Max.x;
   }
   const ImVec2 icon(strip.max.x - 24, strip.min.y + 4);
+  const ui::Response menu =
+      widget::interact(ImRect(icon, ImVec2(icon.x + 18, icon.y + 18)), widget::auto_id("dockmenu"), true);
+  props::note_control("dockmenu");
+  if (menu.hovered) {
+    list.AddRectFilled(icon, ImVec2(icon.x + 18, icon.y + 18),
+                       chrome_color(palette, palette_slot::hover_fill));
+    ui::show_tooltip("Panel menu");
+  }
   paint_icon(list, icon, ImVec2(icon.x + 18, icon.y + 18), "menu", chrome_color(palette, palette_slot::icon));
+  if (menu.clicked) ImGui::OpenPopup("dock_tab_menu");
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
+  if (ImGui::BeginPopup("dock_tab_menu")) {
+    ui::keep_popup_inside_window();
+    dock_tab_menu(app);
+    ImGui::EndPopup();
+  }
+  ImGui::PopStyleVar();
 
   // The chosen tab's panel, inside the body frame's margins.
   const ImVec2 at = ImGui::GetCursorScreenPos();

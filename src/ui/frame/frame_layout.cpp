@@ -30,6 +30,7 @@
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/palette.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/menus/quick_apply.h"
 #include "ui/panels/color/color_panel.h"
 #include "ui/panels/conditions/conditions_panel.h"
 #include "ui/panels/datamerge/data_merge_panel.h"
@@ -57,6 +58,7 @@
 #include "ui/panels/swatches/swatches_panel.h"
 #include "ui/panels/table/table_panel.h"
 #include "ui/shared/panel_helpers.h"
+#include "ui/shared/shortcut_texts.h"
 #include "ui/shared/ui_lists.h"
 #include "ui/shared/web_addresses.h"
 #include "ui/story_editor/story_editor.h"
@@ -519,6 +521,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   if (hooks.windows_above) hooks.windows_above(app);
   show_story_editor(app);
   show_idml_help_window(app);
+  show_quick_apply(app, [](std::string_view shortcut) { return shortcut_display_text(shortcut); });
   show_open_dialog(app);
   show_close_prompt(app);
   show_about_modal(app);

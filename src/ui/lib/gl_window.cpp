@@ -26,6 +26,7 @@
 #endif
 
 #include "base/strings.h"
+#include "ui/lib/draw_damage.h"
 #include "ui/lib/fonts.h"
 
 namespace pm::ui {
@@ -209,13 +210,36 @@ struct GlWindow::Native {
   int target_width = 0;
   int target_height = 0;
   bool target_filled = false;
+  // What the target shows: the last frame's draw lists and clear colour.
+  DrawSnapshot drawn;
+  float drawn_clear[4] = {0, 0, 0, 0};
   bool backends = false;
   // Drivers with input of their own wait in SDL; the others (offscreen)
   // have nothing to wait for but repaint requests and timers.
   bool waits_in_sdl = true;
   std::shared_ptr<Wake> wake = std::make_shared<Wake>();
   std::deque<SDL_Event> pending;  // polled, not yet given to the toolkit
+  // The inside's place and size while not maximised, kept each frame: a
+  // maximised window is remembered with the size it goes back to.
+  SDL_Rect normal{};
+  bool normal_known = false;
 };
+
+namespace {
+
+// The work area of the screen that holds the title bar of `place` (a
+// stretch 64 wide and 24 high at its top), if any.
+std::optional<SDL_Rect> screen_holding_title(const WindowPlace& place) {
+  const SDL_Rect title{place.x, place.y, std::max(place.width, 64), 24};
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect usable{}, meet{};
+    if (SDL_GetDisplayUsableBounds(i, &usable) != 0 || usable.w <= 0 || usable.h <= 0) continue;
+    if (SDL_IntersectRect(&title, &usable, &meet) && meet.w >= 64 && meet.h >= 24) return usable;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOptions& options) {
   const std::string driver = video_driver_for(options);
@@ -263,6 +287,17 @@ Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOpti
     height = std::min(height, std::max(usable.h - kFrameRoom, options.min_height));
     x = usable.x + std::max(0, (usable.w - width) / 2);
     y = usable.y + std::max(0, (usable.h - height - kFrameRoom) / 2);
+    if (options.place && options.place->width > 0 && options.place->height > 0) {
+      if (const std::optional<SDL_Rect> screen = screen_holding_title(*options.place)) {
+        width = std::clamp(options.place->width, options.min_width,
+                           std::max(screen->w - kFrameRoom / 4, options.min_width));
+        height = std::clamp(options.place->height, options.min_height,
+                            std::max(screen->h - kFrameRoom, options.min_height));
+        x = options.place->x;
+        y = options.place->y;
+        if (options.place->maximized) flags |= SDL_WINDOW_MAXIMIZED;
+      }
+    }
   }
   w->native_->window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
   if (!w->native_->window)
@@ -311,13 +346,14 @@ unsigned create_glyph_texture(ImGuiContext& ctx) {
   return texture;
 }
 
-void upload_glyph_texture(ImGuiContext& ctx, unsigned texture) {
+bool upload_glyph_texture(ImGuiContext& ctx, unsigned texture) {
   GlyphTextureView update = take_glyph_texture_update(ctx);
-  if (!update.pixels) return;
+  if (!update.pixels) return false;
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, update.width, update.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                update.pixels);
+  return true;
 }
 
 GlWindow::~GlWindow() {
@@ -384,6 +420,12 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
   ImGui::SetCurrentContext(ctx_);
   wait_for_frame();
   SDL_GL_MakeCurrent(native_->window, native_->gl);
+  if ((SDL_GetWindowFlags(native_->window) &
+       (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
+    SDL_GetWindowPosition(native_->window, &native_->normal.x, &native_->normal.y);
+    SDL_GetWindowSize(native_->window, &native_->normal.w, &native_->normal.h);
+    native_->normal_known = true;
+  }
   const auto now = clock::now();
   bool full = native_->wake->take() || continuous_ || busy_frames_ > 0;
   if (repaint_due_ && *repaint_due_ <= now) {
@@ -564,7 +606,7 @@ void GlWindow::end_frame(const float clear_rgba[4]) {
 
 void GlWindow::render(const float clear_rgba[4]) {
   Native& n = *native_;
-  upload_glyph_texture(*ctx_, n.glyph_texture);
+  if (upload_glyph_texture(*ctx_, n.glyph_texture)) n.drawn.valid = false;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(n.window, &w, &h);
   if (w <= 0 || h <= 0) return;
@@ -583,13 +625,27 @@ void GlWindow::render(const float clear_rgba[4]) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, n.target);
   ImDrawData* data = ImGui::GetDrawData();
-  const bool partial = frame_clip_ && n.target_filled;
+  // Only what differs from the frame the target holds is drawn: the draw
+  // lists compared with the last frame's, and the texels uploaded since.
+  DrawSnapshot now = snapshot_draw_data(*data);
+  const std::vector<TextureChange> textures = take_texture_changes();
+  std::optional<PointRect> damage;
+  if (n.target_filled && std::equal(clear_rgba, clear_rgba + 4, n.drawn_clear))
+    damage = draw_damage(n.drawn, now, textures);
+  if (damage && frame_clip_)
+    damage = damage->z > damage->x
+                 ? PointRect(std::min(damage->x, frame_clip_->x), std::min(damage->y, frame_clip_->y),
+                             std::max(damage->z, frame_clip_->z), std::max(damage->w, frame_clip_->w))
+                 : *frame_clip_;
+  n.drawn = std::move(now);
+  std::copy(clear_rgba, clear_rgba + 4, n.drawn_clear);
+  const bool partial = damage.has_value();
   glViewport(0, 0, w, h);
   glClearColor(clear_rgba[0], clear_rgba[1], clear_rgba[2], clear_rgba[3]);
   if (partial) {
     // Only the rectangle changes: every draw command is clipped to it, and
     // the clear too, so the rest of the last frame stays.
-    const PointRect r = *frame_clip_;
+    const PointRect r = *damage;
     for (int i = 0; i < data->CmdListsCount; ++i)
       for (ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer) {
         cmd.ClipRect.x = std::max(cmd.ClipRect.x, r.x);
@@ -607,10 +663,13 @@ void GlWindow::render(const float clear_rgba[4]) {
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     ++partial_frames_;
+    last_frame_pixels_ = std::uint64_t(std::max(x1 - x0, 0)) * std::uint64_t(std::max(y1 - y0, 0));
   } else {
     glClear(GL_COLOR_BUFFER_BIT);
     ++full_frames_;
+    last_frame_pixels_ = std::uint64_t(w) * std::uint64_t(h);
   }
+  drawn_pixels_ += last_frame_pixels_;
   ImGui_ImplOpenGL3_RenderDrawData(data);
   n.target_filled = true;
   if (capture_ || capture_once_) {
@@ -640,6 +699,7 @@ void GlWindow::reload_fonts() {
   ImGui::SetCurrentContext(ctx_);
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
+  if (native_) native_->drawn.valid = false;
 }
 
 std::vector<std::string> GlWindow::take_dropped_files() { return std::exchange(dropped_, {}); }
@@ -694,6 +754,22 @@ void GlWindow::set_inner_size(float width, float height) {
   const float z = zoom_ > 0 ? zoom_ : 1.0f;
   SDL_SetWindowSize(native_->window, static_cast<int>(width * z), static_cast<int>(height * z));
   repaint();
+}
+
+std::optional<WindowPlace> GlWindow::place() const {
+  if (offscreen_ || !native_->waits_in_sdl) return std::nullopt;
+  const Uint32 flags = SDL_GetWindowFlags(native_->window);
+  const bool maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+  SDL_Rect inside = native_->normal;
+  if (!native_->normal_known || (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+    SDL_GetWindowPosition(native_->window, &inside.x, &inside.y);
+    SDL_GetWindowSize(native_->window, &inside.w, &inside.h);
+  }
+  // The window manager puts the frame where the window is asked to be: the
+  // frame's corner is what goes back.
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(native_->window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  return WindowPlace{inside.x - left, inside.y - top, inside.w, inside.h, maximized};
 }
 
 std::pair<float, float> GlWindow::inner_size() const {

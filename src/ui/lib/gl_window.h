@@ -29,9 +29,20 @@
 namespace pm::ui {
 
 // The texture our own right-to-left labels draw from, in the current GL
-// context: made once, then refreshed each frame with what the labels added.
+// context: made once, then refreshed each frame with what the labels added
+// (answers whether they added any).
 unsigned create_glyph_texture(ImGuiContext& ctx);
-void upload_glyph_texture(ImGuiContext& ctx, unsigned texture);
+bool upload_glyph_texture(ImGuiContext& ctx, unsigned texture);
+
+// Where a window was: its frame's top-left corner on the screen (the
+// window manager's frame included), the size of its inside and whether it
+// was maximised. The size is the one it had before it was maximised.
+struct WindowPlace {
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+  bool maximized = false;
+  friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
+};
 
 struct GlWindowOptions {
   int width = 1440;
@@ -46,6 +57,9 @@ struct GlWindowOptions {
   int min_width = 0;  // 0: no minimum
   int min_height = 0;
   std::string window_class = {};  // the X11 and Wayland class; empty: SDL's
+  // Where the window was last time; taken only when its title bar would be
+  // on a screen, with the size kept within that screen's work area.
+  std::optional<WindowPlace> place = {};
 };
 
 // Why the window could not be opened: a short message and the detailed one.
@@ -152,10 +166,16 @@ class GlWindow {
   // The content area in points.
   void set_inner_size(float width, float height);
   std::pair<float, float> inner_size() const;
+  // Where the window is now, to be given back at the next opening; none for
+  // an offscreen window.
+  std::optional<WindowPlace> place() const;
 
   // Frames that drew everything and frames that drew a rectangle alone.
   std::uint64_t full_frames() const { return full_frames_; }
   std::uint64_t partial_frames() const { return partial_frames_; }
+  // Pixels drawn by the last frame, and by all frames so far.
+  std::uint64_t last_frame_pixels() const { return last_frame_pixels_; }
+  std::uint64_t drawn_pixels() const { return drawn_pixels_; }
 
  private:
   GlWindow() = default;
@@ -190,6 +210,8 @@ class GlWindow {
   bool buttons_down_[3] = {false, false, false};  // by the window's button events handed over so far
   std::uint64_t full_frames_ = 0;
   std::uint64_t partial_frames_ = 0;
+  std::uint64_t last_frame_pixels_ = 0;
+  std::uint64_t drawn_pixels_ = 0;
 };
 
 }  // namespace pm::ui

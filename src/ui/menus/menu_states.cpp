@@ -145,9 +145,8 @@ std::optional<std::string> menu_item_unready_reason(const UiApp& app, std::strin
   if (std::optional<std::string> dialog = dialog_opened_by(app, id);
       dialog && !dialog_available(app, *dialog))
     return std::string(kDialogNotAvailable);
-  // The edition's tools of this kind, actions and commands, are not built.
-  if (ui_action_unbuilt(id) || (id.starts_with("kestrova.") && !find_command(id)))
-    return std::string(kNotInThisVersion);
+  // An edition command this copy was built without.
+  if (id.starts_with("kestrova.") && !find_command(id)) return std::string(kNotInThisVersion);
   return export_unavailable_reason(app, id);
 }
 

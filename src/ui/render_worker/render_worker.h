@@ -98,6 +98,13 @@ std::optional<RenderResult> take_latest_render_result(RenderWorker& worker);
 void render_worker_loop(Channel<RenderRequest>& requests, Channel<RenderResult>& results,
                         const RepaintFunction& repaint, const RenderFunction& render);
 
+// A request sent to the worker: what its answer will show.
+struct SentRender {
+  std::uint64_t generation = 0;
+  ImageArea area;
+  Shared<Document> document;
+};
+
 // The render state of one canvas pane.
 struct CanvasRenderState {
   std::unique_ptr<CanvasTexture> texture;  // the toolkit texture "canvas"
@@ -107,6 +114,7 @@ struct CanvasRenderState {
   std::optional<ImageArea> shown;
   std::uint64_t pending_generation = 0;
   std::optional<ImageArea> pending;
+  std::vector<SentRender> sent;  // not yet answered, oldest first; the last is `pending`
   std::uint64_t request_counter = 0;
   Shared<Document> shown_document;
   Shared<Document> pending_document;

@@ -140,11 +140,6 @@ const UiActionInfo* find_ui_action(std::string_view id) {
   return nullptr;
 }
 
-bool ui_action_unbuilt(std::string_view id) {
-  return id == "app.importImages" || id == "app.importImageFolder" || id == "app.quickToc" ||
-         id == "app.exportImageReferences" || id == "app.importImageReferences";
-}
-
 std::optional<UiActionLookup> ui_action_lookup(std::string_view id) {
   const UiActionInfo* a = find_ui_action(id);
   if (a == nullptr) return std::nullopt;

@@ -28,10 +28,8 @@ std::span<const UiActionInfo> ui_action_table();
 // The row with exactly this id, or nullptr. "help.app" has no row.
 const UiActionInfo* find_ui_action(std::string_view id);
 
-// The edition's image and contents tools, which are not part of this
-// version: their menu entries are disabled with this reason.
+// The reason an entry naming an edition command this copy lacks is disabled.
 inline constexpr std::string_view kNotInThisVersion = "Not available in this version";
-bool ui_action_unbuilt(std::string_view id);
 
 struct UiActionLookup {
   std::string_view label;

@@ -147,6 +147,13 @@ CommandResult handle_data_placeholder_add(Engine& engine, json::Value args) {
         story_replace_text(*story_by_id_mut(doc, story_id), at, at, marker);
         shift_placeholder_ranges(doc, story_id, at, static_cast<std::int64_t>(marker.size()));
         anchor = PlaceholderAnchorText{story_id, at, at + marker.size()};
+        // The caret or the selected text moves on past the marker, as after
+        // typing it, so that the next field goes in after this one.
+        if (TextSelection* t = selection.text ? &*selection.text : nullptr;
+            t && !t->nested() && t->ref.story == story_id) {
+          if (t->anchor >= at) t->anchor += marker.size();
+          if (t->focus >= at) t->focus += marker.size();
+        }
       } else {
         anchor = PlaceholderAnchorText{story_id, at, std::max(at, snapped(story->text, end))};
       }

@@ -319,17 +319,19 @@ CommandResult handle_file_open(Engine& engine, Value args) {
     return open_legacy_project(engine, *bytes, path, !(lang && lang->empty()));
   }
 
-  auto doc = load_project_document(*bytes);
+  std::vector<std::string> warnings;
+  auto doc = load_project_document(*bytes, &warnings);
   if (!doc) return Err(std::move(doc.error()));
   refresh_data_source_links(*doc, path);
   DocumentFonts fonts = load_document_fonts_folder(*doc, path);
+  warnings.insert(warnings.end(), fonts.warnings.begin(), fonts.warnings.end());
   DocSlot slot = new_slot(engine, std::move(*doc), path);
   slot.document_fonts = std::move(fonts.handle);
   const std::size_t index = add_document(engine, std::move(slot));
   Object out;
   out.insert_or_assign("documentFonts", Value(fonts.faces));
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));
-  out.insert_or_assign("warnings", string_array(fonts.warnings));
+  out.insert_or_assign("warnings", string_array(warnings));
   return Value(std::move(out));
 }
 

@@ -17,6 +17,7 @@
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/kestrova/bleed_background.h"
+#include "engine/kestrova/image_files.h"
 #include "engine/kestrova/image_table.h"
 #include "engine/kestrova/natural_order.h"
 #include "engine/kestrova/templates.h"
@@ -60,36 +61,6 @@ std::string file_name_text(const std::string& path) {
 }
 
 }  // namespace
-
-bool is_image_file_name(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || name == "..") return false;
-  const std::string ext = to_lower_ascii(name.substr(dot + 1));
-  for (std::string_view e : {"png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp", "psd", "svg"})
-    if (ext == e) return true;
-  return false;
-}
-
-Result<std::vector<std::string>, CommandError> list_folder_images(const std::string& folder) {
-  std::error_code ec;
-  fs::directory_iterator it(path_from_utf8(folder), ec), end;
-  if (ec) return Err(CommandError::msg(cat(folder, ": ", ec.message())));
-  std::vector<std::string> names;
-  for (; it != end; it.increment(ec)) {
-    if (ec) break;
-    std::error_code kind;
-    if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
-    const std::string name = utf8::sanitize(utf8_from_path(it->path().filename()));
-    if (name.starts_with('.') || !is_image_file_name(name)) continue;
-    names.push_back(name);
-  }
-  std::stable_sort(names.begin(), names.end(),
-                   [](const std::string& a, const std::string& b) { return natural_less(a, b); });
-  std::vector<std::string> out;
-  for (const std::string& n : names)
-    out.push_back(utf8::sanitize(utf8_from_path(path_from_utf8(folder) / path_from_utf8(n))));
-  return out;
-}
 
 std::optional<std::pair<std::size_t, Rect>> page_placement_rect(const Document& doc, std::size_t page,
                                                                 std::string_view placement) {

@@ -9,6 +9,7 @@
 #include "doc/doc_error.h"
 #include "doc/document.h"
 #include "engine/command.h"
+#include "engine/kestrova/image_files.h"
 #include "geom/point.h"
 
 namespace pm {
@@ -36,10 +37,6 @@ inline constexpr std::uint64_t kEditionFileLimit = std::uint64_t{512} << 20;
 // The throw-away eight-page document of the folded test print.
 DocResult<Document> build_folded_test_document(double width_mm, double height_mm, bool french);
 
-// The image files of a folder (regular files with an image extension, not
-// hidden), in the natural order of their names.
-Result<std::vector<std::string>, CommandError> list_folder_images(const std::string& folder);
-bool is_image_file_name(std::string_view name);
 std::string title_from_file_name(std::string_view name);
 bool page_is_empty(const Document& doc, std::size_t page);
 // The frame of an image on the page, in spread coordinates: "trim",

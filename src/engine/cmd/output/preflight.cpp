@@ -3,7 +3,10 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -66,6 +69,39 @@ void each_text_family(const Styles& styles, const Story& story, Fn&& fn) {
   }
 }
 
+// Drawable text glyphs without a glyph in their font, counted once per line
+// buffer: a composition resumed after an edit shares the buffers of the
+// frames it took over, and the glyphs do not depend on the text offsets it
+// has yet to move. The status bar counts errors after every key.
+std::size_t missing_glyphs(const ComposedLines& lines) {
+  using Buffer = std::shared_ptr<const std::vector<ComposedLine>>;
+  const Buffer buffer = lines.stored_buffer();
+  if (!buffer) return 0;
+  struct Counted {
+    std::weak_ptr<const std::vector<ComposedLine>> buffer;  // so that a reused address is told apart
+    std::size_t count = 0;
+  };
+  static std::mutex mutex;
+  static std::unordered_map<const void*, Counted> counts;
+  static std::size_t purge_above = 1024;
+  {
+    std::lock_guard lock(mutex);
+    const auto it = counts.find(buffer.get());
+    if (it != counts.end() && it->second.buffer.lock() == buffer) return it->second.count;
+  }
+  std::size_t missing = 0;
+  for (const ComposedLine& line : *buffer)
+    for (const GlyphCluster& g : line.clusters)
+      if (g.glyph == 0 && g.drawable && g.textLength > 0) ++missing;
+  std::lock_guard lock(mutex);
+  if (counts.size() > purge_above) {
+    std::erase_if(counts, [](const auto& kv) { return kv.second.buffer.expired(); });
+    purge_above = std::max<std::size_t>(1024, 2 * counts.size());
+  }
+  counts[buffer.get()] = {buffer, missing};
+  return missing;
+}
+
 void check_fonts_and_glyphs(const Document& doc, ComposeCache& cache, std::vector<PreflightIssue>& out) {
   const FontSet fonts = font_set_for_id(font_catalogue(), doc.font_set_id);
   std::map<std::string, bool, std::less<>> available;
@@ -83,12 +119,10 @@ void check_fonts_and_glyphs(const Document& doc, ComposeCache& cache, std::vecto
     std::size_t missing = 0;
     std::optional<Id> where;
     for (const ComposedFrame& frame : composed->frames)
-      for (const ComposedLine& line : frame.lines)
-        for (const GlyphCluster& g : line.clusters)
-          if (g.glyph == 0 && g.drawable && g.textLength > 0) {
-            ++missing;
-            if (!where) where = frame.frameId;
-          }
+      if (const std::size_t n = missing_glyphs(frame.lines)) {
+        missing += n;
+        if (!where) where = frame.frameId;
+      }
     if (missing > 0)
       glyphs.push_back(
           issue(doc, "error", "missingGlyphs",

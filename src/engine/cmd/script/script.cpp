@@ -28,6 +28,29 @@ std::optional<std::uint64_t> parse_index(std::string_view s) {
   return n;
 }
 
+// About the memory a value holds: each node and the bytes of its texts.
+// Walks without recursion.
+std::size_t script_value_bytes(const json::Value& root) {
+  std::size_t bytes = 0;
+  std::vector<const json::Value*> todo{&root};
+  while (!todo.empty()) {
+    const json::Value& v = *todo.back();
+    todo.pop_back();
+    bytes += sizeof(json::Value);
+    if (v.is_string()) {
+      bytes += v.as_string().size();
+    } else if (v.is_array()) {
+      for (const json::Value& e : v.as_array()) todo.push_back(&e);
+    } else if (v.is_object()) {
+      for (const auto& [key, e] : v.as_object()) {
+        bytes += sizeof(std::string) + key.size();
+        todo.push_back(&e);
+      }
+    }
+  }
+  return bytes;
+}
+
 // Compact JSON text, cut after 120 bytes (on a character start) with "…".
 std::string shown(const json::Value& v) {
   std::string text = json::to_compact(v);
@@ -189,8 +212,9 @@ Result<json::Value> substitute_step_refs(const json::Value& params, const std::v
 }
 
 ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& steps,
-                               const std::function<void()>& after_step) {
+                               const std::function<void()>& after_step, std::size_t results_limit) {
   ScriptOutcome outcome;
+  std::size_t results_bytes = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     auto params = substitute_step_refs(steps[i].params, outcome.results);
     if (!params) {
@@ -200,6 +224,16 @@ ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& st
     auto result = run_command(engine, steps[i].command, std::move(*params));
     if (!result) {
       outcome.failure = ScriptFailure{i, steps[i].command, fmt_command_error(result.error())};
+      return outcome;
+    }
+    // Every result is kept (a later step may name any of them) and all are
+    // answered: past the bound the script stops rather than take the
+    // machine's memory.
+    results_bytes += script_value_bytes(*result);
+    if (results_bytes > results_limit) {
+      outcome.failure = ScriptFailure{i, steps[i].command,
+                                      cat("the results of the steps so far take more than ",
+                                          static_cast<std::uint64_t>(results_limit >> 20), " MiB")};
       return outcome;
     }
     outcome.results.push_back(std::move(*result));

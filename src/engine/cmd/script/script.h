@@ -36,10 +36,16 @@ struct ScriptOutcome {
 
 Result<std::vector<ScriptStep>> split_script(std::string_view text);
 Result<ScriptStep> parse_script_step(const json::Value& value);
+// What the results of one script's steps may take together (they are all
+// kept and answered, then written out as text).
+inline constexpr std::size_t kScriptResultsLimit = std::size_t{256} << 20;
+
 // Runs the steps in order until one fails; `after_step`, when given, runs
-// after each step that succeeded.
+// after each step that succeeded. A step whose result takes the results
+// past `results_limit` bytes fails.
 ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& steps,
-                               const std::function<void()>& after_step = {});
+                               const std::function<void()>& after_step = {},
+                               std::size_t results_limit = kScriptResultsLimit);
 Result<json::Value> substitute_step_refs(const json::Value& params, const std::vector<json::Value>& results);
 Result<json::Value> resolve_step_ref(std::string_view reference, const std::vector<json::Value>& results);
 

@@ -36,6 +36,10 @@ struct ImportParagraph {
   std::string text;
 };
 
+// Paragraphs one import may make: each carries a whole paragraph format
+// (about 2.5 KB), so this many take about 500 MB.
+constexpr std::uint64_t kMaxImportedParagraphs = 200'000;
+
 struct ImportTarget {
   std::string tag;
   Id story = 0;
@@ -205,6 +209,14 @@ CommandResult handle_file_import_xml(Engine& engine, Value args) {
     records.emplace_back(target->story, import_paragraphs(element, tag_styles));
   }
   const std::uint64_t placed = records.size();
+  // A text of a million lines would take gigabytes before it could be
+  // saved.
+  std::uint64_t paragraphs = 0;
+  for (const auto& record : records) paragraphs += record.second.size();
+  if (paragraphs > kMaxImportedParagraphs)
+    return Err(invalid_params_error(
+        "file.importXml",
+        cat("the XML makes ", paragraphs, " paragraphs; one import takes at most ", kMaxImportedParagraphs)));
   return edit_active_document(engine, [&](Document& d, Selection& selection) -> CommandResult {
     apply_xml_import(d, records);
     // A text selection in a replaced story must stay inside its new text.

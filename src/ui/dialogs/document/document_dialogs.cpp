@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -114,13 +115,54 @@ void new_document_body(UiApp& app, OpenDialog& dialog) {
   end_dialog_grid();
 }
 
-CommandResult apply_new_document(UiApp& app, const OpenDialog& dialog) {
-  const json::Value& f = dialog.values;
-  // The fields show millimetres, the new document's unit, except the page
-  // size, which shows the unit of the preset chosen last.
-  Unit size_unit = Unit::Millimeters;
+namespace {
+
+// The fields show millimetres, the new document's unit, except the page
+// size, which shows the unit of the preset chosen last.
+Unit new_document_size_unit(const json::Value& f) {
+  Unit unit = Unit::Millimeters;
   for (const PagePreset& p : kPagePresets)
-    if (p.name == dialog_field_text(f, "preset")) size_unit = p.unit;
+    if (p.name == dialog_field_text(f, "preset")) unit = p.unit;
+  return unit;
+}
+
+// The first field of New Document that holds text it cannot read, as the
+// line that names it; an empty field is no typo (it takes its default) and
+// a value out of range is the command's to refuse.
+std::optional<std::string> new_document_problem(const UiApp& app, const json::Value& f) {
+  auto typed = [&](std::string_view key) {
+    const json::Value* v = docdlg_member(f, key);
+    return v && v->is_string() && !trim_unicode_space(v->as_string()).empty();
+  };
+  auto line = [&](std::string_view label, std::string_view what) {
+    return cat(dialog_text(app, label), " ", dialog_text(app, what));
+  };
+  for (auto [key, label] : {std::pair{"pages", "Pages:"}, std::pair{"columns", "Columns:"}})
+    if (typed(key) && !dialog_field_number(f, key)) return line(label, "enter a whole number");
+  const Unit size_unit = new_document_size_unit(f);
+  for (auto [key, label, unit] :
+       {std::tuple{"width", "Width:", size_unit}, std::tuple{"height", "Height:", size_unit},
+        std::tuple{"gutter", "Gutter:", Unit::Millimeters},
+        std::tuple{"marginTop", "Top:", Unit::Millimeters},
+        std::tuple{"marginBottom", "Bottom:", Unit::Millimeters},
+        std::tuple{"marginInside", "Inside:", Unit::Millimeters},
+        std::tuple{"marginOutside", "Outside:", Unit::Millimeters},
+        std::tuple{"bleed", "Bleed:", Unit::Millimeters}})
+    if (typed(key) && !dialog_field_measure(f, key, unit)) return line(label, "enter a length such as 15 mm");
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandResult apply_new_document(UiApp& app, OpenDialog dialog) {
+  if (std::optional<std::string> problem = new_document_problem(app, dialog.values)) {
+    // No document is made from a value the user did not give.
+    set_dialog_field(dialog.values, "status", json::Value(*problem));
+    app.open_dialog = std::move(dialog);
+    return Err(CommandError::msg(*problem));
+  }
+  const json::Value& f = dialog.values;
+  const Unit size_unit = new_document_size_unit(f);
   auto mm = [&](std::string_view key) { return dialog_field_measure(f, key, Unit::Millimeters); };
   json::Object margins;
   for (auto [member, key] : {std::pair{"top", "marginTop"}, std::pair{"bottom", "marginBottom"},

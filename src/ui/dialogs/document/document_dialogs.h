@@ -22,7 +22,7 @@ void document_setup_body(UiApp& app, OpenDialog& dialog);
 void print_dialog_body(UiApp& app, OpenDialog& dialog);
 void footnote_options_body(UiApp& app, OpenDialog& dialog);
 
-CommandResult apply_new_document(UiApp& app, const OpenDialog& dialog);
+CommandResult apply_new_document(UiApp& app, OpenDialog dialog);
 // Refuses fields that do not read (the dialog stays open with its
 // "status" line); otherwise runs "layout.documentSetup".
 CommandResult apply_document_setup(UiApp& app, OpenDialog dialog);

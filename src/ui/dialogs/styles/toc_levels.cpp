@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -43,19 +44,35 @@ void toc_levels_rows(json::Object& levels, bool& changed) {
   }
 }
 
-void toc_dialog_body(UiApp&, OpenDialog& dialog) {
+void toc_dialog_body(UiApp& app, OpenDialog& dialog) {
+  ImGui::Dummy(ImVec2(std::max(420.0f, ImGui::GetContentRegionAvail().x), 0));
+  dialog_label(app, "Title:");
+  ImGui::SameLine();
+  dialog_field_text_edit(dialog.values, "title", 260);
+  dialog_field_checkbox(dialog.values, "pageNumbers", dialog_text(app, "Page numbers"));
+  dialog_heading(app, "Paragraph styles in the table of contents");
   json::Object levels;
   if (const json::Value* field = dialog.values.is_object() ? dialog.values.find("levels") : nullptr;
       field && field->is_object())
     levels = field->as_object();
   bool changed = false;
+  const float rows = float(levels.size()) * (ImGui::GetFrameHeight() + 4);
+  ImGui::BeginChild("kv_toc_scroll", ImVec2(0, std::min(300.0f, rows + 8)));
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8, 2));
   if (ImGui::BeginTable("kv_toc_levels", 2, ImGuiTableFlags_SizingFixedFit)) {
     toc_levels_rows(levels, changed);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
+  ImGui::EndChild();
   if (changed) set_dialog_field(dialog.values, "levels", json::Value(std::move(levels)));
+  ImGui::Dummy(ImVec2(0, 4));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
+  ui::label_wrapped_colored(
+      "Level 1, 2 or 3 for the styles to list (\u2014 leaves a style out). The table of contents goes in the "
+      "selected text frame, or in a new frame on the current page.",
+      IM_COL32(154, 163, 165, 255));
+  ImGui::PopTextWrapPos();
 }
 
 }  // namespace pm

@@ -21,8 +21,8 @@ std::uint64_t toc_level_of(const json::Value& level);
 // two-column grid.
 void toc_levels_rows(json::Object& levels, bool& changed);
 
-// The dialog's body: the rows over the field "levels", written back when a
-// row changed.
+// The dialog's body: the title, the page-number check box and the rows over
+// the field "levels", written back when a row changed.
 void toc_dialog_body(UiApp& app, OpenDialog& dialog);
 
 }  // namespace pm

@@ -7,7 +7,9 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <type_traits>
 
+#include "base/strings.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
@@ -33,6 +35,46 @@ constexpr MergeChoice kFittingChoices[] = {{"fitProportionally", "Fit proportion
 
 void dm_option(UiApp& app, std::string_view key, json::Value value) {
   (void)run_ui_command(app, "data.options", json_object_of({{key, std::move(value)}}));
+}
+
+// Runs a data command that may read a large file or make many pages, with
+// the busy pointer, and puts the warnings it answers in the status line.
+void dm_run_with_warnings(UiApp& app, std::string_view id, json::Value args) {
+  const CommandResult r = while_busy(app, [&] { return run_ui_command(app, id, std::move(args)); });
+  const json::Value* warnings = r && r->is_object() ? r->find("warnings") : nullptr;
+  if (!warnings || !warnings->is_array() || warnings->as_array().empty()) return;
+  const json::Array& list = warnings->as_array();
+  std::string text;
+  for (std::size_t i = 0; i < list.size() && i < 3; ++i)
+    if (list[i].is_string()) text += (text.empty() ? "" : " ") + list[i].as_string();
+  if (list.size() > 3) text += cat(" (+", list.size() - 3, ")");
+  set_status_message(app, std::move(text));
+}
+
+// A drag field whose value goes to the document once, when the drag or the
+// typing into it ends, so that one drag is one undo step. While it is held,
+// the dragged value is kept in the toolkit's storage under the field's id.
+template <class T>
+bool drag_sent_on_release(const char* label, T& value, float speed, T low, T high, const char* format) {
+  const ImGuiID id = ImGui::GetID(label);
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  if (ImGui::GetActiveID() == id) {
+    if constexpr (std::is_same_v<T, int>)
+      value = storage.GetInt(id, value);
+    else
+      value = storage.GetFloat(id, value);
+  }
+  if constexpr (std::is_same_v<T, int>)
+    ImGui::DragInt(label, &value, speed, low, high, format, ImGuiSliderFlags_AlwaysClamp);
+  else
+    ImGui::DragFloat(label, &value, speed, low, high, format);
+  if (ImGui::IsItemActive()) {
+    if constexpr (std::is_same_v<T, int>)
+      storage.SetInt(id, value);
+    else
+      storage.SetFloat(id, value);
+  }
+  return ImGui::IsItemDeactivatedAfterEdit();
 }
 
 std::optional<std::string> merge_choice_dropdown(const char* id, const std::string& current,
@@ -116,14 +158,14 @@ void show_data_merge_panel(UiApp& app) {
     std::optional<std::string> path;
     if (app.services.pick_file) path = app.services.pick_file("dataMerge");
     if (path)
-      (void)run_ui_command(app, "data.source.select", json_object_of({{"path", json::Value(*path)}}));
+      dm_run_with_warnings(app, "data.source.select", json_object_of({{"path", json::Value(*path)}}));
     else
       set_status_message(app, std::string(localize_text(
                                   french_interface(), "Pass csv, rows, or bytes from the control channel.")));
   }
   if (!source) ImGui::BeginDisabled();
   ImGui::SameLine();
-  if (ui::button("Update").clicked) (void)run_ui_command(app, "data.source.update", json::Object{});
+  if (ui::button("Update").clicked) dm_run_with_warnings(app, "data.source.update", json::Object{});
   ImGui::SameLine();
   if (ui::button("Remove").clicked) (void)run_ui_command(app, "data.source.remove", json::Object{});
   if (!source) ImGui::EndDisabled();
@@ -194,7 +236,7 @@ void show_data_merge_panel(UiApp& app) {
   if (o.records == "one") {
     int one = int(std::max<std::uint32_t>(o.one, 1));
     const std::string format = std::string(localize_text(french_interface(), "Record")) + " %d";
-    if (ImGui::DragInt("##dm_one", &one, 1, 1, int(count), format.c_str(), ImGuiSliderFlags_AlwaysClamp))
+    if (drag_sent_on_release("##dm_one", one, 1, 1, int(count), format.c_str()))
       dm_option(app, "one", json::Value(one));
   } else if (o.records == "range") {
     // The range is sent once the edit ends, not at every keystroke: one
@@ -225,7 +267,7 @@ void show_data_merge_panel(UiApp& app) {
       ImGui::SameLine(70);
       float v = float(insets[i]);
       ImGui::SetNextItemWidth(90);
-      if (ImGui::DragFloat("##inset", &v, 1)) {
+      if (drag_sent_on_release("##inset", v, 1, 0.0f, 0.0f, "%.3f")) {
         insets[i] = v;
         changed = true;
       }
@@ -238,9 +280,9 @@ void show_data_merge_panel(UiApp& app) {
     float cs = float(o.columnSpacing), rs = float(o.rowSpacing);
     const std::string cs_format = std::string(localize_text(french_interface(), "Column spacing")) + " %.2f";
     const std::string rs_format = std::string(localize_text(french_interface(), "Row spacing")) + " %.2f";
-    if (ImGui::DragFloat("##dm_cs", &cs, 1, 0, 0, cs_format.c_str()))
+    if (drag_sent_on_release("##dm_cs", cs, 1, 0.0f, 0.0f, cs_format.c_str()))
       dm_option(app, "columnSpacing", std::isfinite(cs) ? json::Value(double(cs)) : json::Value());
-    if (ImGui::DragFloat("##dm_rs", &rs, 1, 0, 0, rs_format.c_str()))
+    if (drag_sent_on_release("##dm_rs", rs, 1, 0.0f, 0.0f, rs_format.c_str()))
       dm_option(app, "rowSpacing", std::isfinite(rs) ? json::Value(double(rs)) : json::Value());
   }
   if (auto v = merge_choice_dropdown("dm_fitting", o.fitting, kFittingChoices)) dm_option(app, "fitting", *v);
@@ -249,10 +291,10 @@ void show_data_merge_panel(UiApp& app) {
   if (ui::checkbox("Link images", &link).changed) dm_option(app, "linkImages", json::Value(link));
   int limit = int(o.limit.value_or(0));
   const std::string limit_format = std::string(localize_text(french_interface(), "Limit")) + " %d";
-  if (ImGui::DragInt("##dm_limit", &limit, 1, 0, 100000, limit_format.c_str(), ImGuiSliderFlags_AlwaysClamp))
+  if (drag_sent_on_release("##dm_limit", limit, 1, 0, 100000, limit_format.c_str()))
     dm_option(app, "limit", merge_limit_value(limit));
   ImGui::Dummy(ImVec2(0, 6));
-  if (ui::button("Create Merged Document…").clicked) (void)run_ui_command(app, "data.merge", json::Object{});
+  if (ui::button("Create Merged Document…").clicked) dm_run_with_warnings(app, "data.merge", json::Object{});
 }
 
 }  // namespace pm

@@ -201,6 +201,22 @@ std::vector<std::uint32_t> glyph_tile_rows(std::uint32_t rows, std::uint32_t cel
   return tiles;
 }
 
+std::vector<Pixmap> glyph_grid_tiles(const FontSet& fonts, std::string_view family, std::string_view style,
+                                     const std::vector<char32_t>& shown, std::uint32_t columns,
+                                     std::uint32_t cell, std::uint32_t color) {
+  const std::uint32_t rows = std::uint32_t((shown.size() + columns - 1) / columns);
+  std::vector<Pixmap> tiles;
+  std::size_t first = 0;
+  for (std::uint32_t tile_rows : glyph_tile_rows(rows, cell)) {
+    const std::size_t last = std::min(shown.size(), first + std::size_t(tile_rows) * columns);
+    const std::vector<char32_t> part(shown.begin() + std::ptrdiff_t(first),
+                                     shown.begin() + std::ptrdiff_t(last));
+    tiles.push_back(render_glyph_preview(fonts, family, style, part, columns, cell, color));
+    first = last;
+  }
+  return tiles;
+}
+
 std::string glyphs_footer(bool french, std::size_t count) {
   std::string text(localize_text(french, "{count} glyphs \u2014 click to insert at the text cursor"));
   const std::string n = std::to_string(count);
@@ -257,19 +273,14 @@ void show_glyphs_panel(UiApp& app) {
   auto image = ui::memory_shared<GlyphGridImage>(ctx, key);
   if (!image->made) {
     const CanvasTextureFactory make = canvas_texture_factory(app);
-    std::size_t first = 0;
-    for (std::uint32_t tile_rows : glyph_tile_rows(rows, cell)) {
-      const std::size_t last = std::min(shown.size(), first + std::size_t(tile_rows) * columns);
-      const std::vector<char32_t> part(shown.begin() + std::ptrdiff_t(first),
-                                       shown.begin() + std::ptrdiff_t(last));
-      GlyphGridTile tile{tile_rows, nullptr};
-      if (make) {
-        Pixmap pixels = render_glyph_preview(fonts, state.family, state.style, part, columns, cell, color);
-        if (pixels.width && pixels.height)
-          tile.texture = make(pixels.pixels.data(), pixels.width, pixels.height);
-      }
+    const std::vector<std::uint32_t> tile_rows = glyph_tile_rows(rows, cell);
+    std::vector<Pixmap> pixels;
+    if (make) pixels = glyph_grid_tiles(fonts, state.family, state.style, shown, columns, cell, color);
+    for (std::size_t i = 0; i < tile_rows.size(); ++i) {
+      GlyphGridTile tile{tile_rows[i], nullptr};
+      if (i < pixels.size() && pixels[i].width && pixels[i].height)
+        tile.texture = make(pixels[i].pixels.data(), pixels[i].width, pixels[i].height);
       image->tiles.push_back(std::move(tile));
-      first = last;
     }
     image->made = true;
   }

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fonts/catalogue.h"
+#include "images/pixmap.h"
+
 namespace pm {
 
 struct UiApp;
@@ -43,6 +46,10 @@ std::uint32_t glyph_columns(float width);
 std::optional<std::size_t> glyph_cell_at(std::uint32_t columns, std::size_t count, float x, float y);
 // Rows of each tile of the grid image for `rows` rows of `cell` pixels.
 std::vector<std::uint32_t> glyph_tile_rows(std::uint32_t rows, std::uint32_t cell);
+// The grid image's tiles, top first: `columns` cells of `cell` pixels a row.
+std::vector<Pixmap> glyph_grid_tiles(const FontSet& fonts, std::string_view family, std::string_view style,
+                                     const std::vector<char32_t>& shown, std::uint32_t columns,
+                                     std::uint32_t cell, std::uint32_t color);
 // "1200 glyphs — click to insert at the text cursor", translated.
 std::string glyphs_footer(bool french, std::size_t count);
 

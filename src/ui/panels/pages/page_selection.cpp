@@ -162,6 +162,28 @@ bool page_drag_active() {
   return p && p->IsDataType(kPageDragType);
 }
 
+std::optional<std::size_t> page_gap_drop_target(ImVec2 min, ImVec2 max, ImGuiID id, bool& hovering) {
+  hovering = false;
+  if (!ImGui::BeginDragDropTargetCustom(ImRect(min, max), id)) return std::nullopt;
+  std::optional<std::size_t> out;
+  if (const ImGuiPayload* p =
+          ImGui::AcceptDragDropPayload(kPageDragType, ImGuiDragDropFlags_AcceptBeforeDelivery |
+                                                          ImGuiDragDropFlags_AcceptNoDrawDefaultRect)) {
+    const std::optional<PageDragPayload> payload =
+        decode_page_payload(std::string_view(static_cast<const char*>(p->Data), std::size_t(p->DataSize)));
+    if (const auto* page = payload ? std::get_if<PageDragPage>(&*payload) : nullptr) {
+      hovering = true;
+      if (p->IsDelivery()) out = page->index;
+    }
+  }
+  ImGui::EndDragDropTarget();
+  return out;
+}
+
+std::size_t page_gap_move_target(std::size_t from, std::size_t insertion) {
+  return from < insertion ? insertion - 1 : insertion;
+}
+
 void apply_page_drop(UiApp& app, const PendingPageDrop& drop) {
   const json::Value target(static_cast<std::uint64_t>(drop.target));
   if (const auto* page = std::get_if<PageDragPage>(&drop.payload)) {

@@ -72,6 +72,13 @@ void page_drag_source(const PageDragPayload& payload, const std::string& label);
 std::optional<PageDragPayload> page_drop_target();
 // Whether the toolkit holds one of the panel's payloads.
 bool page_drag_active();
+// A dragged page over the rectangle min-max (a spread's row; a thumbnail
+// inside it, the smaller target, wins): `hovering` is set while it is there; answers the
+// dragged page's index when it is released there.
+std::optional<std::size_t> page_gap_drop_target(ImVec2 min, ImVec2 max, ImGuiID id, bool& hovering);
+// The index a page moved from `from` takes when dropped before the page at
+// `insertion` (the page count: after the last), in the order before the move.
+std::size_t page_gap_move_target(std::size_t from, std::size_t insertion);
 
 // Runs the drop's command: a page moved onto another, or a parent applied
 // to the page dropped on.

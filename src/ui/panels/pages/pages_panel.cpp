@@ -13,6 +13,7 @@
 #include "ui/panels/pages/page_selection.h"
 #include "ui/panels/pages/page_thumbnails.h"
 #include "ui/shared/json_helpers.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -249,13 +250,18 @@ void show_pages_panel(UiApp& app) {
                              ImVec2(centre, row.min.y + 6.5f), widget_color(p, palette_slot::icon));
     const double spine = spread_spine(spread);
     const ImVec2 after_row = ImGui::GetCursorScreenPos();
+    std::vector<float> page_centres, page_edges;  // edges: left of the first, then each right
     for (std::size_t k = 0; k < spread.pages.size(); ++k) {
       const Page& page = spread.pages[k];
       const std::size_t index = spread_first + k;
       const ImVec2 min(centre + float((page.x - spine) * scale), row.min.y + 8);
       const ImVec2 max(min.x + float(page.width * scale), min.y + float(page.height * scale));
+      page_centres.push_back((min.x + max.x) / 2);
+      if (page_edges.empty()) page_edges.push_back(min.x);
+      page_edges.push_back(max.x);
       const std::string id = "page" + std::to_string(index);
       const ui::Response r = widget::interact(ImRect(min, max), widget::auto_id(id), true);
+      props::note_control(id);
       const bool selected = !editing_parents && std::find(selection.pages.begin(), selection.pages.end(),
                                                           page.id) != selection.pages.end();
       if (CanvasTexture* t = page_thumbnail_texture(cache, host, slot, app.engine.cache, page, index))
@@ -309,6 +315,22 @@ void show_pages_panel(UiApp& app) {
         }
         widget::paint_galley_at(list, *g, c, 0.5f, 0.5f);
       }
+    }
+    // A page dropped beside the thumbnails goes between the pages there: the
+    // insertion mark shows where.
+    if (dragging && !editing_parents) {
+      bool hovering = false;
+      const std::optional<std::size_t> from =
+          page_gap_drop_target(row.min, row.max, ImGui::GetID(("gap" + std::to_string(s)).c_str()), hovering);
+      const float x = ImGui::GetIO().MousePos.x;
+      std::size_t before = 0;
+      while (before < page_centres.size() && page_centres[before] < x) ++before;
+      if (hovering) {
+        const float mark = page_edges.empty() ? x : page_edges[std::min(before, page_edges.size() - 1)];
+        list.AddLine(ImVec2(mark, row.min.y + 6), ImVec2(mark, row.max.y - 14), kPageDropOutline, 2);
+      }
+      if (from)
+        drop = PendingPageDrop{PageDragPage{*from}, page_gap_move_target(*from, spread_first + before)};
     }
     ImGui::SetCursorScreenPos(after_row);
   }

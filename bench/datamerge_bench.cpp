@@ -1,0 +1,327 @@
+// Data merge: reading a CSV of 100,000 records of 20 fields (in process for
+// the time, and in a fresh process for the peak resident memory) beside
+// LibreOffice Calc converting the same file to XLSX; typing into a 500-page
+// template with that source attached and without it; and a merge of 1,000
+// records with a text and an image placeholder that all name one logo, in a
+// fresh process (seconds, peak resident memory, assets made).
+//
+// Instructions (callgrind counting the read or the typing alone):
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*read_data_file*'
+//     ./datamerge_bench --benchmark_filter='ReadCsv100000x20$'
+//   taskset -c 0 valgrind --tool=callgrind
+//     --toggle-collect='*datamerge_type_characters*' ./datamerge_bench
+//     --benchmark_filter='TypeInto.*/0/' (then /1/)
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+#include "bench_page.h"
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
+#include "engine/cmd/datamerge/data_read.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "geom/shapes.h"
+#include "images/pixmap.h"
+
+extern char** environ;
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kReadChild = "--read-child";
+constexpr const char* kMergeChild = "--merge-child";
+
+// The run's own folder for the data files, removed at exit.
+struct MergeBenchFolder {
+  fs::path dir;
+  MergeBenchFolder() {
+    char tmpl[] = "/tmp/pm_datamerge_bench_XXXXXX";
+    dir = ::mkdtemp(tmpl);
+  }
+  ~MergeBenchFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const fs::path& merge_bench_folder() {
+  static const MergeBenchFolder folder;
+  return folder.dir;
+}
+
+json::Value object_of(std::initializer_list<std::pair<const char*, json::Value>> members) {
+  json::Object o;
+  for (const auto& [k, v] : members) o.insert_or_assign(k, v);
+  return json::Value(std::move(o));
+}
+
+// 100,000 records of 20 fields: names, numbers, quoted cells with commas and
+// accents; about 19 MB.
+const std::string& large_csv() {
+  static const std::string text = [] {
+    std::string out;
+    for (int c = 0; c < 20; ++c) out += cat(c ? "," : "", "Field", c);
+    out += "\n";
+    for (int r = 0; r < 100000; ++r) {
+      for (int c = 0; c < 20; ++c) {
+        if (c) out += ",";
+        switch (c % 4) {
+          case 0:
+            out += cat("Name ", r);
+            break;
+          case 1:
+            out += cat(r * 7 + c);
+            break;
+          case 2:
+            out += cat("\"Caf\xC3\xA9, ", c, "\"");
+            break;
+          default:
+            out += cat(r % 1000, ".", c);
+            break;
+        }
+      }
+      out += "\n";
+    }
+    return out;
+  }();
+  return text;
+}
+
+const fs::path& large_csv_file() {
+  static const fs::path path = [] {
+    const fs::path p = merge_bench_folder() / "large.csv";
+    std::ofstream(p, std::ios::binary) << large_csv();
+    return p;
+  }();
+  return path;
+}
+
+void BM_ReadCsv100000x20(benchmark::State& state) {
+  const std::string& csv = large_csv();
+  for (auto _ : state) {
+    auto r = read_data_file(csv, "large.csv", std::nullopt);
+    if (!r || r->records.size() != 100000) state.SkipWithError("the CSV did not read");
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["MB"] = static_cast<double>(csv.size()) / 1e6;
+}
+BENCHMARK(BM_ReadCsv100000x20)->Unit(benchmark::kMillisecond);
+
+// Runs this program again with one flag; the child prints its seconds, its
+// peak resident kilobytes and one count.
+bool run_child(const char* flag, double& seconds, long& peak_kb, unsigned long long& count) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+  std::string exe = "/proc/self/exe", arg = flag, folder = merge_bench_folder().string();
+  char* argv[] = {exe.data(), arg.data(), folder.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipefd[1]);
+  std::string line;
+  char buf[256];
+  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
+    line.append(buf, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+         std::sscanf(line.c_str(), "%lf %ld %llu", &seconds, &peak_kb, &count) == 3;
+}
+
+int print_child_result(double seconds, unsigned long long count) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%.6f %ld %llu\n", seconds, usage.ru_maxrss, count);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// The child: the file read through data.source.select, as the panel does.
+int read_child(const fs::path& folder) {
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(document_new(NewDocumentOptions{})));
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_command(engine, "data.source.select", object_of({{"path", (folder / "large.csv").string()}}));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!r) return 1;
+  return print_child_result(seconds, r->find("records")->as_u64());
+}
+
+void BM_ReadCsv100000x20_FreshProcess(benchmark::State& state) {
+  (void)large_csv_file();
+  double seconds = 0;
+  long peak = 0;
+  unsigned long long records = 0;
+  for (auto _ : state) {
+    if (!run_child(kReadChild, seconds, peak, records)) {
+      state.SkipWithError("the child could not read the file");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024;
+  state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_ReadCsv100000x20_FreshProcess)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The peer: LibreOffice Calc converting the same file to XLSX, start-up
+// included, in a fresh process of its own (its peak memory as the system
+// counts its children).
+void BM_ReadCsv100000x20_LibreOfficeToXlsx(benchmark::State& state) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+    state.SkipWithError("soffice not found");
+    return;
+  }
+  const fs::path dir = merge_bench_folder();
+  const std::string cmd = cat("soffice -env:UserInstallation=file://", (dir / "profile").string(),
+                              " --headless --infilter=CSV:44,34,76,1,,0,false,false,false --convert-to xlsx"
+                              " --outdir ",
+                              (dir / "xlsx").string(), " ", large_csv_file().string(), " >/dev/null 2>&1");
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("soffice failed");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  state.counters["peak_rss_MB_children"] = static_cast<double>(children.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_ReadCsv100000x20_LibreOfficeToXlsx)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Types `count` characters one by one, each followed by the recomposition
+// the canvas asks for; apart so that callgrind can count it alone
+// (--toggle-collect='*datamerge_type_characters*').
+[[gnu::noinline]] bool datamerge_type_characters(Engine& engine, Id story, const std::string& typed,
+                                                 int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string one(1, typed[static_cast<std::size_t>(i) % typed.size()]);
+    if (!run_command(engine, "text.insert", object_of({{"text", json::Value(one)}}))) return false;
+    benchmark::DoNotOptimize(compose_story_cached(*engine.cache, *engine.active_slot()->document, story));
+  }
+  return true;
+}
+
+// 100 characters typed one by one near the start of the 500-page template,
+// each a full command followed by the recomposition the canvas asks for;
+// argument 1 with the 100,000-record source attached, 0 without.
+void BM_TypeIntoTemplate500Pages(benchmark::State& state) {
+  static const Document with_source = [] {
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(bench::threaded_a4_pages(500)));
+    (void)run_command(engine, "data.source.select", object_of({{"path", large_csv_file().string()}}));
+    return *engine.active_slot()->document;
+  }();
+  static const Document without_source = bench::threaded_a4_pages(500);
+  const Document& doc = state.range(0) ? with_source : without_source;
+  if (state.range(0) && doc.dataMerge.sources.empty()) state.SkipWithError("the source did not attach");
+  const Id story = doc.stories.begin()->first;
+  const std::string typed = "typing one character at a time ";
+  double total_ms = 0;
+  std::size_t chars = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(doc));
+    (void)run_command(engine, "text.select",
+                      object_of({{"story", json::Value(story)}, {"anchor", 100}, {"focus", 100}}));
+    (void)compose_story_cached(*engine.cache, *engine.active_slot()->document, story);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!datamerge_type_characters(engine, story, typed, 100)) state.SkipWithError("text.insert failed");
+    total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    chars += 100;
+  }
+  state.counters["ms_per_char"] = total_ms / static_cast<double>(chars);
+}
+BENCHMARK(BM_TypeIntoTemplate500Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The child: a one-page template with "Dear <<Name>>" and an image frame
+// bound to @Logo, merged for 1,000 records that all name logo.png.
+int merge_child(const fs::path& folder) {
+  Pixmap logo;
+  logo.width = 400;
+  logo.height = 200;
+  logo.pixels = std::vector<std::uint8_t>(std::size_t{400} * 200 * 4, 200);
+  const auto png = encode_png(logo);
+  std::ofstream(folder / "logo.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::string csv = "Name,@Logo\n";
+  for (int i = 0; i < 1000; ++i) csv += cat("Person ", i, ",logo.png\n");
+  std::ofstream(folder / "people.csv", std::ios::binary) << csv;
+
+  NewDocumentOptions o;
+  o.title = "Cards";
+  o.width = 612;
+  o.height = 792;
+  Document doc = document_new(o);
+  const Id layer = doc.layers.front().id;
+  (void)new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 336, 136}, layer, "Dear <<Name>>", ParaFormat{});
+  Item frame = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({36, 200, 336, 350}));
+  const Id frame_id = *insert_item(doc, SpreadList::Doc, 0, std::move(frame));
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  if (!run_command(engine, "data.source.select", object_of({{"path", (folder / "people.csv").string()}})) ||
+      !run_command(engine, "data.placeholder.add", object_of({{"field", "Logo"}, {"item", frame_id}})))
+    return 1;
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_command(engine, "data.merge", json::Value(json::Object{}));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!r || r->find("pages")->as_u64() != 1000) return 1;
+  return print_child_result(seconds, engine.active_slot()->document->assets.size());
+}
+
+void BM_Merge1000RecordsWithOneLogo_FreshProcess(benchmark::State& state) {
+  double seconds = 0;
+  long peak = 0;
+  unsigned long long assets = 0;
+  for (auto _ : state) {
+    if (!run_child(kMergeChild, seconds, peak, assets)) {
+      state.SkipWithError("the child could not merge");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024;
+  state.counters["assets"] = static_cast<double>(assets);
+}
+BENCHMARK(BM_Merge1000RecordsWithOneLogo_FreshProcess)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pm
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], pm::kReadChild) == 0) return pm::read_child(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], pm::kMergeChild) == 0) return pm::merge_child(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

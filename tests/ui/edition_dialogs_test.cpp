@@ -1,0 +1,442 @@
+// The edition's bleed dialog and report, printer profiles, folded notebook,
+// contents dialog, image references and image import actions.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "base/json/writer.h"
+#include "doc/edit/doc_new.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/edition/bleed_dialog.h"
+#include "ui/edition/edition_fields.h"
+#include "ui/edition/folded_dialog.h"
+#include "ui/edition/image_references.h"
+#include "ui/edition/import_images_dialog.h"
+#include "ui/edition/toc_dialog.h"
+#include "ui/state/ui_state.h"
+#include "ui_commands_fixture.h"
+#include "ui_test_context.h"
+
+namespace pm {
+namespace {
+
+using test::obj;
+
+constexpr double kPt = 2.834645669291339;
+
+class EditionDialogsTest : public ::testing::Test, public test::UiCommandsFixture {
+ protected:
+  // An A4 page (or the given size in mm), single pages unless `facing`.
+  void open_page(double w_mm = 210, double h_mm = 297, std::array<double, 4> bleed_mm = {},
+                 bool facing = false) {
+    NewDocumentOptions o;
+    o.title = "Scenario";
+    o.width = w_mm * kPt;
+    o.height = h_mm * kPt;
+    o.facingPages = facing;
+    for (std::size_t i = 0; i < 4; ++i) o.bleed[i] = bleed_mm[i] * kPt;
+    add_document(engine, doc_slot_new(document_new(o)));
+  }
+  std::string field(std::string_view key) const {
+    const json::Value* v = app.open_dialog ? app.open_dialog->values.find(key) : nullptr;
+    return v ? (v->is_string() ? v->as_string() : json::to_compact(*v)) : "-";
+  }
+  void set(std::string_view key, json::Value v) {
+    app.open_dialog->values.as_object().insert_or_assign(std::string(key), std::move(v));
+  }
+  // Draws the open dialog's body for one frame, without GL.
+  void draw_open_dialog() {
+    ui::testing::UiTestContext ui;
+    ui.begin_frame();
+    ImGui::Begin("dialog");
+    edition_dialog_body(app, *app.open_dialog);
+    ImGui::End();
+    ui.end_frame();
+  }
+};
+
+TEST_F(EditionDialogsTest, BleedStartsFromTheDocument) {
+  open_page();
+  ASSERT_TRUE(run_ui_action(app, "app.bleedDialog", json::Object{}));
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(app.open_dialog->dialog, "kvBleed");
+  EXPECT_EQ(dialog_title(app, "kvBleed"), "Bleed and Printer Template");
+  EXPECT_EQ(field("trimWidth") + " " + field("trimHeight") + " " + field("bleed"), "210 297 3");
+  EXPECT_EQ(field("background"), "black");
+  EXPECT_EQ(field("noSpine"), "false");
+  draw_open_dialog();
+
+  // A bleed without the spine side: no spine, unless the pages face.
+  for (bool facing : {false, true}) {
+    engine.docs.clear();
+    open_page(148.5, 210, {3, 3, 0, 3}, facing);
+    open_bleed_dialog(app);
+    EXPECT_EQ(field("trimWidth"), "148.5");
+    EXPECT_EQ(field("bleed"), "3");
+    EXPECT_EQ(field("noSpine"), facing ? "false" : "true");
+    EXPECT_EQ(field("background"), "none");
+    draw_open_dialog();  // facing shows the single-pages choice
+  }
+  engine.docs.clear();
+  engine.active.reset();
+  open_bleed_dialog(app);
+  EXPECT_EQ(field("trimWidth") + " " + field("trimHeight") + " " + field("bleed"), "210 297 3");
+}
+
+TEST_F(EditionDialogsTest, BleedRefusalsReopenTheDialogWithTheirMessage) {
+  command("layout.documentSetup");
+  command("kestrova.applyBleed", Err(CommandError::msg("no active document")));
+  struct Case {
+    const char* width;
+    const char* bleed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"210", "20,1", "Le fond perdu doit \u00eatre compris entre 0 et 20 mm."},
+      {"210", "-1", "Le fond perdu doit \u00eatre compris entre 0 et 20 mm."},
+      {"210", "", "Le fond perdu doit \u00eatre compris entre 0 et 20 mm."},
+      {"", "", "Indiquez la largeur et la hauteur finies en mm."},
+      {"210", "20", "Fond perdu non appliqu\u00e9 : no active document"},
+  };
+  for (const Case& c : cases) {
+    open_bleed_dialog(app);
+    set("trimWidth", json::Value(c.width));
+    set("bleed", json::Value(c.bleed));
+    set("profileName", json::Value("kept"));
+    EXPECT_FALSE(apply_dialog(app));
+    ASSERT_TRUE(app.open_dialog) << c.bleed;
+    EXPECT_EQ(app.open_dialog->dialog, "kvBleed");
+    EXPECT_EQ(field("message"), c.message) << c.width << " " << c.bleed;
+    EXPECT_EQ(field("profileName"), "kept");
+  }
+  // Without a document the trim size is the page size: no resizing.
+  EXPECT_TRUE(calls_of("layout.documentSetup").empty());
+  EXPECT_EQ(calls_of("kestrova.applyBleed").size(), 1u);
+}
+
+TEST_F(EditionDialogsTest, BleedResizesOnlyBeyondATwentiethOfAMillimetre) {
+  command("layout.documentSetup");
+  json::Array gaps;
+  for (int i = 1; i <= 45; ++i) gaps.push_back(json::Value(std::to_string(i)));
+  command("kestrova.applyBleed",
+          obj({{"bleed", json::Array{json::Value(3.0), json::Value(3.0), json::Value(0.0), json::Value(3.0)}},
+               {"extended", json::Value(std::uint64_t{1})},
+               {"backgrounds", json::Value(std::uint64_t{1})},
+               {"gaps", json::Value(std::move(gaps))}}));
+  open_page();
+  for (const char* width : {"210.04", "210.06"}) {
+    open_bleed_dialog(app);
+    set("trimWidth", json::Value(width));
+    ASSERT_TRUE(apply_dialog(app));
+  }
+  const auto setups = calls_of("layout.documentSetup");
+  ASSERT_EQ(setups.size(), 1u);
+  EXPECT_NEAR(setups[0].find("width")->as_f64(), 210.06 * kPt, 1e-9);
+  EXPECT_TRUE(setups[0].find("adjustLayout")->as_bool());
+  EXPECT_EQ(
+      json::to_compact(calls_of("kestrova.applyBleed")[0]),
+      R"({"background":"black","bleed":3.0,"extend":true,"minPpi":300.0,"safe":5.0,"singlePages":false})");
+
+  EXPECT_EQ(app.status_message, "Fond perdu appliqu\u00e9 : 1 objet(s) agrandi(s), 1 fond(s).");
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(app.open_dialog->dialog, "kvBleedReport");
+  const std::string pages = bleed_report_pages(*app.open_dialog->values.find("gaps"));
+  EXPECT_TRUE(pages.starts_with("Pages : 1, 2, ")) << pages;
+  EXPECT_TRUE(pages.ends_with(", 39, 40 \u2026 (+5)")) << pages;
+  draw_open_dialog();
+  EXPECT_EQ(bleed_report_pages(json::Array{json::Value(std::uint64_t{3})}), "");
+  ASSERT_TRUE(apply_dialog(app));  // the report only closes
+  EXPECT_FALSE(app.open_dialog);
+}
+
+TEST_F(EditionDialogsTest, BleedArgumentsFollowTheSpineAndBackgroundChoices) {
+  struct Case {
+    json::Value fields;
+    const char* bleed;
+    bool single;
+    const char* background;
+  };
+  const Case cases[] = {
+      {obj({{"facing", true}, {"singlePages", true}, {"noSpine", true}}), "2.5", true, "none"},
+      {obj({{"facing", false}, {"singlePages", true}, {"noSpine", true}}), "[2.5,2.5,0.0,2.5]", false,
+       "none"},
+      {obj({{"background", "swatch"}, {"swatch", ""}}), "2.5", false, "none"},
+      {obj({{"background", "swatch"}, {"swatch", "[Black]"}}), "2.5", false, "[Black]"},
+      {obj({{"background", "richBlack"}}), "2.5", false, "richBlack"},
+  };
+  for (const Case& c : cases) {
+    json::Value f = c.fields;
+    f.as_object().insert_or_assign("bleed", json::Value("2,5 mm"));
+    const json::Value args = bleed_command_arguments(f);
+    EXPECT_EQ(json::to_compact(*args.find("bleed")), c.bleed);
+    EXPECT_EQ(args.find("singlePages")->as_bool(), c.single);
+    EXPECT_EQ(args.find("background")->as_string(), c.background);
+  }
+}
+
+TEST_F(EditionDialogsTest, PrinterTemplatesFillTheFieldsOrSayWhy) {
+  app.french = true;
+  command("kestrova.printerTemplate",
+          obj({{"trimWidth", 148.5},
+               {"trimHeight", 210.0},
+               {"bleed", json::Array{json::Value(3.0), json::Value(3.0), json::Value(0.0), json::Value(3.0)}},
+               {"source", "given"}}));
+  json::Value f = bleed_dialog_start_fields(app);
+  import_printer_template(app, f, "/tmp/gabarits/A5 imprimeur.pdf");
+  EXPECT_EQ(f.find("trimWidth")->as_string(), "148.5");
+  EXPECT_EQ(f.find("bleed")->as_string(), "3");
+  EXPECT_TRUE(f.find("noSpine")->as_bool());
+  EXPECT_EQ(f.find("template")->as_string(), "A5 imprimeur.pdf");
+  EXPECT_EQ(
+      f.find("message")->as_string(),
+      "Gabarit A5 imprimeur.pdf : format fini 148,5 \u00d7 210 mm, fond perdu 3 / 3 / 0 / 3 mm (format fini "
+      "indiqu\u00e9 dans la fen\u00eatre : le PDF n'a pas de TrimBox).");
+  EXPECT_EQ(json::to_compact(calls_of("kestrova.printerTemplate")[0]),
+            R"({"path":"/tmp/gabarits/A5 imprimeur.pdf"})");
+}
+
+TEST_F(EditionDialogsTest, APdfWithoutTrimBoxIsImportedAgainWithTheTypedSize) {
+  command("kestrova.printerTemplate", Err(CommandError::msg("the PDF has no TrimBox")));
+  json::Value f = obj({{"trimWidth", ""}, {"trimHeight", "210"}});
+  import_printer_template(app, f, "t.pdf");
+  EXPECT_EQ(calls_of("kestrova.printerTemplate").size(), 1u);
+  EXPECT_TRUE(f.find("message")->as_string().starts_with("Ce PDF n'indique pas son format fini (TrimBox)."));
+  f.as_object().insert_or_assign("trimWidth", json::Value("148"));
+  import_printer_template(app, f, "t.pdf");
+  const auto calls = calls_of("kestrova.printerTemplate");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(json::to_compact(calls[2]), R"({"path":"t.pdf","trimHeight":210.0,"trimWidth":148.0})");
+  EXPECT_FALSE(f.find("template"));
+}
+
+TEST_F(EditionDialogsTest, ProfilesAreSavedOncePerNameInLetterOrder) {
+  json::Value f = bleed_dialog_start_fields(app);
+  for (const char* name : {"b", "  A ", "c", "b"}) {
+    f.as_object().insert_or_assign("profileName", json::Value(name));
+    save_printer_profile(app.state, f);
+  }
+  f.as_object().insert_or_assign("profileName", json::Value("a"));
+  save_printer_profile(app.state, f);
+  // After a restart: the list as written to and read back from the settings.
+  auto restored = json::read<UiState>(json::to_value(app.state));
+  ASSERT_TRUE(restored);
+  std::string names;
+  for (const PrinterProfile& p : restored->printerProfiles) names += p.name + ",";
+  EXPECT_EQ(names, "A,a,b,c,");
+  EXPECT_EQ(f.find("profile")->as_string(), "a");
+  json::Value chosen = json::Object{};
+  choose_printer_profile(restored->printerProfiles[0], chosen);
+  EXPECT_EQ(json::to_compact(chosen),
+            R"({"bleed":"3","minPpi":"300","noSpine":false,"profile":"A","profileName":"A","safe":"5",)"
+            R"("singlePages":false,"trimHeight":"297","trimWidth":"210"})");
+}
+
+TEST_F(EditionDialogsTest, FoldedProposesItsNameAndSendsTheLabelsOfTheLanguage) {
+  command("kestrova.foldedTest", obj({{"base64", "JVBERi0="}}));
+  command("file.exportFolded", obj({{"base64", "JVBERi0="}}));
+  command("toc.update");
+  std::vector<std::string> suggested;
+  std::string written;
+  app.services.pick_save_path = [&](std::string_view name) -> std::optional<std::string> {
+    suggested.emplace_back(name);
+    return "/out/" + std::string(name);
+  };
+  app.services.write_file_bytes = [&](std::string_view,
+                                      std::string_view bytes) -> std::optional<std::string> {
+    written = bytes;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(run_ui_action(app, "app.foldedTest", obj({{"flip", true}})));
+  EXPECT_EQ(dialog_title(app, "kvFolded"), "Folded Notebook Test Print");
+  EXPECT_EQ(field("flip"), "false");
+  draw_open_dialog();
+  const CommandResult done = apply_dialog(app);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(json::to_compact(*done), R"({"bytes":5,"path":"/out/Folded notebook test.pdf"})");
+  EXPECT_EQ(written, "%PDF-");
+  EXPECT_EQ(json::to_compact(calls_of("kestrova.foldedTest")[0]),
+            "{\"back\":\"back\",\"flip\":false,\"front\":\"front\",\"lang\":\"\",\"stripLabel\":\"strip "
+            "{n}/{count} \u00b7 {side}\"}");
+
+  open_page();
+  app.state.language = "fr";
+  app.open_dialog = open_folded_dialog(true);
+  ASSERT_TRUE(apply_dialog(app));
+  const json::Value french = calls_of("kestrova.foldedTest")[1];
+  EXPECT_EQ(french.find("stripLabel")->as_string(), "bande {n}/{count} \u00b7 {side}");
+  EXPECT_NEAR(french.find("width")->as_f64(), 210, 1e-9);
+  EXPECT_NEAR(french.find("height")->as_f64(), 297, 1e-9);
+
+  // The export refreshes a table of contents whose story still exists.
+  app.state.language = "";
+  app.open_dialog = open_folded_dialog(false);
+  ASSERT_TRUE(apply_dialog(app));
+  EXPECT_TRUE(calls_of("toc.update").empty());
+  auto doc = std::make_shared<Document>(*engine.docs[0].document);
+  doc->stories.emplace(Id(900), share(Story{}));
+  doc->toc = Toc{};
+  doc->toc->story = 900;
+  engine.docs[0].document = doc;
+  app.open_dialog = open_folded_dialog(false);
+  ASSERT_TRUE(apply_dialog(app));
+  EXPECT_EQ(calls_of("toc.update").size(), 1u);
+  EXPECT_EQ(suggested.back(), "Scenario \u2014 folded.pdf");
+  EXPECT_EQ(suggested[1], "Test carnet pli\u00e9.pdf");
+
+  app.services.pick_save_path = [](std::string_view) { return std::optional<std::string>(); };
+  app.open_dialog = open_folded_dialog(true);
+  EXPECT_EQ(json::to_compact(*apply_dialog(app)), "null");  // cancelled: nothing runs
+  EXPECT_EQ(calls_of("kestrova.foldedTest").size(), 2u);
+}
+
+TEST_F(EditionDialogsTest, TheFoldedTestPrintIsAValidPdf) {
+  std::string written;
+  app.services.pick_save_path = [](std::string_view name) {
+    return std::optional<std::string>(std::string(name));
+  };
+  app.services.write_file_bytes = [&](std::string_view,
+                                      std::string_view bytes) -> std::optional<std::string> {
+    written = bytes;
+    return std::nullopt;
+  };
+  app.open_dialog = open_folded_dialog(true);
+  const CommandResult done = apply_dialog(app);
+  ASSERT_TRUE(done) << test::answer(done);
+  ASSERT_TRUE(written.starts_with("%PDF-"));
+  if (std::system("command -v qpdf > /dev/null 2>&1") != 0) GTEST_SKIP() << "qpdf is not installed";
+  const auto path = std::filesystem::temp_directory_path() / "pm_folded_test.pdf";
+  std::ofstream(path, std::ios::binary) << written;
+  EXPECT_EQ(std::system(("qpdf --check '" + path.string() + "' > /dev/null").c_str()), 0);
+  std::filesystem::remove(path);
+}
+
+TEST_F(EditionDialogsTest, ContentsListTheStylesAndRefuseAnEmptyChoice) {
+  open_page();
+  auto doc = std::make_shared<Document>(*engine.docs[0].document);
+  Styles styles;
+  for (const char* name : {"[Basic Paragraph]", "Body", "Heading 1", "TOC Level 1", "TOCx"}) {
+    ParagraphStyle s;
+    s.name = name;
+    styles.paragraph.push_back(s);
+  }
+  doc->styles = share(std::move(styles));
+  engine.docs[0].document = doc;
+  command("toc.generate");
+  command("kestrova.insertToc", obj({{"entries", json::Value(std::uint64_t{0})}}));
+
+  ASSERT_TRUE(run_ui_action(app, "app.tocDialog", json::Object{}));
+  EXPECT_EQ(json::to_compact(app.open_dialog->values),
+            R"({"levels":{"Body":0,"Heading 1":1,"TOCx":0},"pageNumbers":true,"title":"Contents"})");
+  EXPECT_TRUE(dialog_available(app, "kvToc"));
+  ASSERT_TRUE(apply_dialog(app));
+  EXPECT_EQ(
+      json::to_compact(calls_of("toc.generate")[0]),
+      R"({"entries":[{"level":1,"style":"Heading 1"}],"page":1,"pageNumbers":true,"title":"Contents"})");
+
+  // The last table's levels and title come back; every style at — is refused.
+  doc = std::make_shared<Document>(*engine.docs[0].document);
+  doc->toc = Toc{};
+  doc->toc->title = "Sommaire";
+  doc->toc->entries.push_back(TocEntry{"Body", 1});
+  engine.docs[0].document = doc;
+  app.open_dialog = open_toc_dialog(app);
+  EXPECT_EQ(app.open_dialog->values.find("levels")->find("Body")->as_u64(), 1u);
+  EXPECT_EQ(app.open_dialog->values.find("levels")->find("Heading 1")->as_u64(), 0u);
+  EXPECT_EQ(field("title"), "Sommaire");
+  set("levels", obj({{"Body", json::Value(std::uint64_t{0})}}));
+  const CommandResult refused = apply_dialog(app);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "choose at least one paragraph style");
+  EXPECT_EQ(calls_of("toc.generate").size(), 1u);
+
+  ASSERT_TRUE(run_ui_action(app, "app.quickToc", json::Object{}));
+  EXPECT_EQ(json::to_compact(calls_of("kestrova.insertToc")[0]), R"({"page":0,"title":"Contents"})");
+  EXPECT_EQ(app.status_message,
+            "No headings yet: apply the Heading 1 / Heading 2 styles, then Layout \u203a Update Table of "
+            "Contents.");
+}
+
+TEST_F(EditionDialogsTest, ReferencesFilesMustBeUtf8AndLoseTheirByteOrderMarks) {
+  command("kestrova.updateImageReferences",
+          obj({{"entries", json::Value(std::uint64_t{2})}, {"unknown", json::Array{json::Value("x.jpg")}}}));
+  command("kestrova.imageReferences", obj({{"entries", json::Value(std::uint64_t{0})}}));
+  const auto dir = std::filesystem::temp_directory_path() / "pm_references_test";
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const char* name, std::string_view bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  const std::string body = "Page\tFichier\tL\u00e9gende\n1\ta.jpg\tPhare\n";
+  const CommandResult cp1252 =
+      import_image_references_from(app, write("cp1252.tsv", "Page\tFichier\tL\xe9gende\n"));
+  ASSERT_FALSE(cp1252);
+  EXPECT_EQ(app.status_message, "Le fichier doit \u00eatre enregistr\u00e9 en texte UTF-8.");
+  EXPECT_TRUE(calls_of("kestrova.updateImageReferences").empty());
+  for (const std::string& bytes : {body, "\xEF\xBB\xBF\xEF\xBB\xBF" + body})
+    ASSERT_TRUE(import_image_references_from(app, write("refs.tsv", bytes)));
+  const auto calls = calls_of("kestrova.updateImageReferences");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], calls[1]);
+  EXPECT_EQ(calls[0].find("text")->as_string(), body);
+  EXPECT_EQ(app.status_message, "2 r\u00e9f\u00e9rences mises \u00e0 jour ; absentes de la table : x.jpg.");
+  // A folder is no references file.
+  EXPECT_FALSE(import_image_references_from(app, dir.string()));
+  std::filesystem::remove_all(dir);
+
+  bool asked = false;
+  app.services.pick_save_path = [&](std::string_view) {
+    asked = true;
+    return std::optional<std::string>("/x.tsv");
+  };
+  EXPECT_FALSE(run_ui_action(app, "app.exportImageReferences", json::Object{})->has_value());
+  EXPECT_EQ(app.status_message,
+            "Aucune table illustr\u00e9e avec r\u00e9f\u00e9rences exportables dans ce document.");
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(EditionDialogsTest, AFolderOfImagesOpensTheImportInNumberOrder) {
+  command("kestrova.newFromTemplate");
+  const auto dir = std::filesystem::temp_directory_path() / "pm_import_folder_test" / "Voyage";
+  std::filesystem::create_directories(dir);
+  for (int i = 12; i >= 1; --i) std::ofstream(dir / (std::to_string(i) + ".jpg")) << "x";
+  std::ofstream(dir / "notes.txt") << "x";
+  app.services.pick_folder = [&] { return std::optional<std::string>(dir.string()); };
+  ASSERT_TRUE(run_ui_action(app, "app.importImageFolder", json::Object{}));
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(app.open_dialog->dialog, "kvImportImages");
+  EXPECT_EQ(import_images_header(false, app.open_dialog->values), "12 images \u2014 \u00ab Voyage \u00bb");
+  const json::Array& paths = app.open_dialog->values.find("paths")->as_array();
+  ASSERT_EQ(paths.size(), 12u);
+  EXPECT_EQ(
+      path_display_name(paths.front().as_string()) + " \u2192 " + path_display_name(paths.back().as_string()),
+      "1.jpg \u2192 12.jpg");
+  EXPECT_EQ(calls_of("kestrova.newFromTemplate").size(), 1u);  // a blank document first
+  std::filesystem::remove_all(dir.parent_path());
+
+  app.open_dialog.reset();
+  app.services.pick_files = [](std::string_view) {
+    return std::vector<std::string>{"/p/10.png", "/q/2.png"};
+  };
+  ASSERT_TRUE(run_ui_action(app, "app.importImages", json::Object{}));
+  EXPECT_EQ(app.open_dialog->values.find("paths")->as_array().front().as_string(), "/q/2.png");
+  app.services.pick_files = nullptr;
+  const auto refused = run_ui_action(app, "app.importImages", json::Object{});
+  ASSERT_TRUE(refused && !*refused);
+  EXPECT_EQ(refused->error().message, "needs a file picker");
+}
+
+TEST_F(EditionDialogsTest, TheEditionsMenuEntriesAreEnabled) {
+  open_page();
+  for (const char* id : {"app.templates", "app.bleedDialog", "app.exportFolded", "app.foldedTest",
+                         "app.tocDialog", "app.quickToc", "app.importImages", "app.importImageFolder",
+                         "app.exportImageReferences", "app.importImageReferences"})
+    EXPECT_TRUE(menu_item_enabled(app, id)) << id;
+  for (const char* dialog : {"kvToc", "kvBleed", "kvFolded", "kvTemplate", "kvImportImages", "kvBleedReport"})
+    EXPECT_TRUE(dialog_available(app, dialog)) << dialog;
+}
+
+}  // namespace
+}  // namespace pm
