@@ -269,6 +269,15 @@ TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
   const XmlElement* group = first_element(*parsed, "ParagraphStyleGroup");
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(attr(group, "Self"), "ParagraphStyleGroup/Heads");
+  // Groups and styles stand in the order the style list first names them,
+  // so the group comes before the root style added after its member.
+  std::vector<std::string> root_order;
+  for (const XmlNode& n : first_element(*parsed, "RootParagraphStyleGroup")->children)
+    if (const XmlElement* e = n.element()) root_order.push_back(attr(e, "Self"));
+  const auto at = [&](std::string_view self) {
+    return std::find(root_order.begin(), root_order.end(), self);
+  };
+  EXPECT_LT(at("ParagraphStyleGroup/Heads"), at("ParagraphStyle/Heads%3aTitle 2"));
 
   Story story;
   story.text = "x";

@@ -15,6 +15,9 @@ struct StyleGroupNode {
   std::string name;
   std::vector<XmlElement> styles;
   std::vector<StyleGroupNode> groups;
+  // (is a group, index) in the order the style list first names each, so
+  // that a package read back lists the styles as the document does.
+  std::vector<std::pair<bool, std::size_t>> order;
 };
 
 void style_group_insert(StyleGroupNode& root, std::string_view style_name, XmlElement element) {
@@ -27,19 +30,25 @@ void style_group_insert(StyleGroupNode& root, std::string_view style_name, XmlEl
       auto it = std::find_if(node->groups.begin(), node->groups.end(),
                              [&](const StyleGroupNode& g) { return g.name == piece; });
       if (it == node->groups.end()) {
-        node->groups.push_back(StyleGroupNode{std::string(piece), {}, {}});
+        node->order.emplace_back(true, node->groups.size());
+        node->groups.push_back(StyleGroupNode{std::string(piece), {}, {}, {}});
         it = node->groups.end() - 1;
       }
       node = &*it;
     }
   }
+  node->order.emplace_back(false, node->styles.size());
   node->styles.push_back(std::move(element));
 }
 
 void write_style_groups(StyleGroupNode& node, XmlElement& parent, std::string_view kind,
                         const std::string& path) {
-  for (XmlElement& s : node.styles) parent.children.emplace_back(std::move(s));
-  for (StyleGroupNode& g : node.groups) {
+  for (const auto& [is_group, index] : node.order) {
+    if (!is_group) {
+      parent.children.emplace_back(std::move(node.styles[index]));
+      continue;
+    }
+    StyleGroupNode& g = node.groups[index];
     const std::string sub = path.empty() ? g.name : path + ":" + g.name;
     XmlElement e{std::string(kind)};
     xml_set_attr(e, "Self", std::string(kind) + "/" + escape_idml_name_part(sub));
