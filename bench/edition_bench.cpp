@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_window.h"
+#include "doc/edit/doc_new.h"
 #include "engine/engine.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
@@ -67,9 +68,24 @@ void BM_SteadyWelcomeFrame(benchmark::State& state) {
   for (auto _ : state) w.frame();
   state.counters["thumbnails"] = double(template_thumbnails_rendered() - before);
 }
-BENCHMARK(BM_SteadyWelcomeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyWelcomeFrame)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-void BM_GlyphGrid1200(benchmark::State& state) {
+// The peer: the same window with a blank A4 page open in place of the
+// welcome screen.
+void BM_SteadyDocumentFrame(benchmark::State& state) {
+  WelcomeWindow w(state);
+  if (!w.window) return;
+  NewDocumentOptions o;
+  o.width = 595.2755905511812;
+  o.height = 841.8897637795277;
+  add_document(w.engine, doc_slot_new(document_new(o)));
+  for (int i = 0; i < 3; ++i) w.frame();
+  for (auto _ : state) w.frame();
+}
+BENCHMARK(BM_SteadyDocumentFrame)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Characters of the face, repeated up to `count` (it has fewer than 1,200).
+void glyph_grid_run(benchmark::State& state, std::size_t count) {
   const FontSet fonts{&font_catalogue(), nullptr};
   const FaceRef face = face_or_fallback(fonts, "Source Serif 4", "Regular");
   if (!face) {
@@ -79,9 +95,8 @@ void BM_GlyphGrid1200(benchmark::State& state) {
   std::vector<char32_t> face_chars;
   for (const auto& [c, glyph] : face_char_map(*face))
     if (c > 0x20) face_chars.push_back(c);
-  // The face has fewer: its characters again, as many cells as the panel's cap.
   std::vector<char32_t> shown;
-  while (shown.size() < kMaxShownGlyphs) shown.push_back(face_chars[shown.size() % face_chars.size()]);
+  while (shown.size() < count) shown.push_back(face_chars[shown.size() % face_chars.size()]);
   std::size_t tiles = 0;
   for (auto _ : state) {
     const std::vector<Pixmap> grid =
@@ -91,7 +106,12 @@ void BM_GlyphGrid1200(benchmark::State& state) {
   }
   state.counters["tiles"] = double(tiles);
 }
+
+void BM_GlyphGrid1200(benchmark::State& state) { glyph_grid_run(state, kMaxShownGlyphs); }
 BENCHMARK(BM_GlyphGrid1200)->Unit(benchmark::kMillisecond);
+// The peer: a tenth of the characters.
+void BM_GlyphGrid120(benchmark::State& state) { glyph_grid_run(state, 120); }
+BENCHMARK(BM_GlyphGrid120)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pm

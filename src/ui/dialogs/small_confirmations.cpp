@@ -32,14 +32,6 @@ CommandResult smallc_run_with(UiApp& app, std::string_view id, std::string_view 
 constexpr std::string_view kEditionDialogs[] = {"kvToc",      "kvBleed",        "kvFolded",
                                                 "kvTemplate", "kvImportImages", "kvBleedReport"};
 
-// A label then a text edit of `width` in the next grid cell.
-void smallc_edit_cell(json::Value& fields, std::string_view label, std::string_view key, float width) {
-  dialog_grid_cell();
-  ui::label(label);
-  dialog_grid_cell();
-  dialog_field_text_edit(fields, key, width);
-}
-
 }  // namespace
 
 CommandResult apply_ruby(UiApp& app, const OpenDialog& dialog) {
@@ -160,64 +152,6 @@ bool edition_dialog_works(std::string_view id) { return edition_dialog_built(id)
 CommandResult apply_edition_dialog(UiApp& app, const OpenDialog& dialog) {
   if (auto done = apply_built_edition_dialog(app, dialog)) return std::move(*done);
   return json::Value();
-}
-
-void trim_size_rows(bool french, json::Value& fields) {
-  struct Row {
-    std::string_view key, label;
-  };
-  static constexpr Row kRows[] = {{"trimWidth", "Trim width (mm)"},
-                                  {"trimHeight", "Trim height (mm)"},
-                                  {"bleed", "Bleed (mm)"},
-                                  {"safe", "Safety margin for text (mm)"},
-                                  {"minPpi", "Minimum image resolution (ppi)"}};
-  const VerbatimTexts verbatim;
-  for (const Row& row : kRows) {
-    dialog_grid_cell();
-    ui::label(localize_text(french, row.label));
-    dialog_grid_cell();
-    dialog_field_text_edit(fields, row.key, 70);
-  }
-}
-
-void printer_profile_list(std::span<const PrinterProfile> profiles, std::string_view current,
-                          std::optional<PrinterProfile>& chosen) {
-  const VerbatimTexts verbatim;
-  for (std::size_t i = 0; i < profiles.size(); ++i)
-    if (ui::selectable(cat(profiles[i].name, "##profile", i), profiles[i].name == current).clicked)
-      chosen = profiles[i];
-}
-
-void background_swatch_list(const UiApp& app, std::string& chosen) {
-  const DocSlot* slot = app.engine.active_slot();
-  if (!slot) return;
-  const VerbatimTexts verbatim;
-  std::size_t i = 0;
-  for (const Swatch& s : slot->document->swatches) {
-    if (s.name == "[None]" || s.hidden) continue;
-    if (ui::selectable(cat(s.name, "##bgswatch", i++), s.name == chosen).clicked) chosen = s.name;
-  }
-}
-
-// ------------------------------------------------------ printable-template rows
-
-void template_size_rows(json::Value& fields) {
-  for (auto [label, key] : {std::pair{"Width", "width"}, std::pair{"Height", "height"}}) {
-    dialog_grid_cell();
-    ui::label(label);
-    dialog_grid_cell();
-    dialog_field_text_edit(fields, key, 56);
-    ImGui::SameLine();
-    ui::label("mm");
-  }
-  smallc_edit_cell(fields, "Pages", "pages", 56);
-}
-
-void template_margin_rows(json::Value& fields) {
-  smallc_edit_cell(fields, "Top", "marginTop", 40);
-  smallc_edit_cell(fields, "Bottom", "marginBottom", 40);
-  smallc_edit_cell(fields, "Inside", "marginInside", 40);
-  smallc_edit_cell(fields, "Outside", "marginOutside", 40);
 }
 
 }  // namespace pm

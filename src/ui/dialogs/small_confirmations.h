@@ -1,8 +1,7 @@
 #pragma once
 // The confirmations of the small dialogs (Ruby, Go to Page, Object Layer
-// Options, New Workspace), Import Options' style mapping, the routing of the
-// edition's dialogs with the bleed set-up's lists, and the size and margin
-// rows of the printable-template window.
+// Options, New Workspace), Import Options' style mapping and the routing of
+// the edition's dialogs.
 
 #include <optional>
 #include <span>
@@ -40,13 +39,5 @@ bool is_edition_dialog(std::string_view id);
 bool edition_dialog_works(std::string_view id);
 // The confirmation of an edition dialog: its own apply step.
 CommandResult apply_edition_dialog(UiApp& app, const OpenDialog& dialog);
-void trim_size_rows(bool french, json::Value& fields);
-void printer_profile_list(std::span<const PrinterProfile> profiles, std::string_view current,
-                          std::optional<PrinterProfile>& chosen);
-void background_swatch_list(const UiApp& app, std::string& chosen);
-
-// The printable-template window's rows.
-void template_size_rows(json::Value& fields);
-void template_margin_rows(json::Value& fields);
 
 }  // namespace pm

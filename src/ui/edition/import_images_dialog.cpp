@@ -211,7 +211,9 @@ CommandResult apply_import_images_dialog(UiApp& app, const OpenDialog& dialog) {
     set_status_message(app, args.error().message);
     return args;
   }
-  CommandResult result = run_ui_command(app, "kestrova.importImages", std::move(*args));
+  // Thousands of images take a while: the pointer says that work goes on.
+  CommandResult result =
+      while_busy(app, [&] { return run_ui_command(app, "kestrova.importImages", std::move(*args)); });
   if (!result) return result;
   const std::uint64_t pages = import_count(*result, "pages");
   const std::uint64_t low = import_count(*result, "lowResolution");

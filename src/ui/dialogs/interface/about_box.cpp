@@ -10,6 +10,7 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/interface/about_credits.h"
 #include "ui/i18n/translate.h"
+#include "ui/lib/key_events.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
@@ -256,7 +257,12 @@ void show_about_modal(UiApp& app, ContributorList contributors) {
     ImGui::EndChild();
     ImGui::Separator();
   }
-  if (ui::button("  Close  ").clicked || ImGui::IsKeyPressed(ImGuiKey_Escape)) {
+  // The window's own key events: the toolkit does not see a key the
+  // interface took for itself.
+  bool escape = ImGui::IsKeyPressed(ImGuiKey_Escape);
+  for (const ui::KeyEvent& e : ui::frame_key_events(*ImGui::GetCurrentContext()))
+    escape = escape || (e.pressed && e.key == ui::Key::Escape);
+  if (ui::button("  Close  ").clicked || escape) {
     app.state.about = false;
     ImGui::CloseCurrentPopup();
   }
