@@ -149,10 +149,18 @@ bool run_child(const char* flag, double& seconds, long& peak_kb, unsigned long l
          std::sscanf(line.c_str(), "%lf %ld %llu", &seconds, &peak_kb, &count) == 3;
 }
 
+// The child's peak resident kilobytes: VmHWM of its own memory, since
+// ru_maxrss keeps the parent's peak across the spawn.
+long own_peak_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
 int print_child_result(double seconds, unsigned long long count) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.6f %ld %llu\n", seconds, usage.ru_maxrss, count);
+  std::printf("%.6f %ld %llu\n", seconds, own_peak_kb(), count);
   std::fflush(stdout);
   std::_Exit(0);
 }
