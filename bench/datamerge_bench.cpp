@@ -3,7 +3,8 @@
 // LibreOffice Calc converting the same file to XLSX; typing into a 500-page
 // template with that source attached and without it; and a merge of 1,000
 // records with a text and an image placeholder that all name one logo, in a
-// fresh process (seconds, peak resident memory, assets made).
+// fresh process (seconds, peak resident memory, assets made), and the same
+// with a QR code per record.
 //
 // Instructions (callgrind counting the read or the typing alone):
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*read_data_file*'
@@ -47,6 +48,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kReadChild = "--read-child";
 constexpr const char* kMergeChild = "--merge-child";
+constexpr const char* kQrMergeChild = "--qr-merge-child";
 
 // The run's own folder for the data files, removed at exit.
 struct MergeBenchFolder {
@@ -149,10 +151,18 @@ bool run_child(const char* flag, double& seconds, long& peak_kb, unsigned long l
          std::sscanf(line.c_str(), "%lf %ld %llu", &seconds, &peak_kb, &count) == 3;
 }
 
+// The child's peak resident kilobytes: VmHWM of its own memory, since
+// ru_maxrss keeps the parent's peak across the spawn.
+long own_peak_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
 int print_child_result(double seconds, unsigned long long count) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.6f %ld %llu\n", seconds, usage.ru_maxrss, count);
+  std::printf("%.6f %ld %llu\n", seconds, own_peak_kb(), count);
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -259,9 +269,10 @@ void BM_TypeIntoTemplate500Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeIntoTemplate500Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The child: a one-page template with "Dear <<Name>>" and an image frame
-// bound to @Logo, merged for 1,000 records that all name logo.png.
-int merge_child(const fs::path& folder) {
+// The child: a one-page template with "Dear <<Name>>" and a frame bound to
+// @Logo, merged for 1,000 records that all name logo.png; or, with `qr`, the
+// frame bound to #Code and a code of its own for each record.
+int merge_child(const fs::path& folder, bool qr) {
   Pixmap logo;
   logo.width = 400;
   logo.height = 200;
@@ -269,8 +280,9 @@ int merge_child(const fs::path& folder) {
   const auto png = encode_png(logo);
   std::ofstream(folder / "logo.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  std::string csv = "Name,@Logo\n";
-  for (int i = 0; i < 1000; ++i) csv += cat("Person ", i, ",logo.png\n");
+  std::string csv = qr ? "Name,#Code\n" : "Name,@Logo\n";
+  for (int i = 0; i < 1000; ++i)
+    csv += qr ? cat("Person ", i, ",code-", i, "\n") : cat("Person ", i, ",logo.png\n");
   std::ofstream(folder / "people.csv", std::ios::binary) << csv;
 
   NewDocumentOptions o;
@@ -285,7 +297,8 @@ int merge_child(const fs::path& folder) {
   Engine engine = engine_new();
   add_document(engine, doc_slot_new(std::move(doc)));
   if (!run_command(engine, "data.source.select", object_of({{"path", (folder / "people.csv").string()}})) ||
-      !run_command(engine, "data.placeholder.add", object_of({{"field", "Logo"}, {"item", frame_id}})))
+      !run_command(engine, "data.placeholder.add",
+                   object_of({{"field", qr ? "Code" : "Logo"}, {"item", frame_id}})))
     return 1;
   const auto start = std::chrono::steady_clock::now();
   auto r = run_command(engine, "data.merge", json::Value(json::Object{}));
@@ -313,12 +326,31 @@ BENCHMARK(BM_Merge1000RecordsWithOneLogo_FreshProcess)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
+void BM_Merge1000RecordsWithQrCodes_FreshProcess(benchmark::State& state) {
+  double seconds = 0;
+  long peak = 0;
+  unsigned long long assets = 0;
+  for (auto _ : state) {
+    if (!run_child(kQrMergeChild, seconds, peak, assets)) {
+      state.SkipWithError("the child could not merge");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024;
+}
+BENCHMARK(BM_Merge1000RecordsWithQrCodes_FreshProcess)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace pm
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], pm::kReadChild) == 0) return pm::read_child(argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], pm::kMergeChild) == 0) return pm::merge_child(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], pm::kMergeChild) == 0) return pm::merge_child(argv[2], false);
+  if (argc == 3 && std::strcmp(argv[1], pm::kQrMergeChild) == 0) return pm::merge_child(argv[2], true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -135,11 +135,19 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
   const std::size_t n = std::max<std::size_t>(1, document_page_count(t));
   const Page* first = first_template_page(t);
   const std::optional<Id> parent = first ? first->parent : std::nullopt;
+  // Every other record's pages go in at once: inserting pages re-forms all
+  // the spreads and measures every item on them, so inserting them record
+  // by record grew with the square of the records.
+  const std::size_t first_base = document_page_count(*c.merged);
+  const std::size_t added = n * (c.selected.size() - 1);
+  if (added > 0) {
+    PM_TRY(add_pages(*c.merged, first_base == 0 ? 0 : first_base - 1, added, parent));
+    for (std::size_t k = 0; k < added; ++k)
+      if (const Page* tp = global_page(t, k % n))
+        apply_template_page_settings(*c.merged, first_base + k, *tp);
+  }
   for (std::size_t r = 1; r < c.selected.size(); ++r) {
-    const std::size_t base = document_page_count(*c.merged);
-    PM_TRY(add_pages(*c.merged, base == 0 ? 0 : base - 1, n, parent));
-    for (std::size_t i = 0; i < n; ++i)
-      if (const Page* tp = global_page(t, i)) apply_template_page_settings(*c.merged, base + i, *tp);
+    const std::size_t base = first_base + (r - 1) * n;
     MergeIdMaps maps;
     std::size_t pages_before = 0;
     for (const Shared<Spread>& spread : t.spreads) {
