@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"

@@ -1,5 +1,6 @@
 #include "engine/cmd/kestrova/kestrova.h"
 
+#include "base/strings.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/engine.h"
