@@ -277,7 +277,7 @@ void Application::run_frame_step(const FrameInput& input) {
   handle_dropped_files(input.dropped);
 }
 
-void Application::answer_control_requests(bool commands_only) {
+void Application::answer_control_requests(bool commands_only, std::optional<control::ControlRequest> first) {
   // A driving program sends its next command as soon as a reply comes:
   // while one comes within a moment, engine commands are answered back to
   // back and the window draws when the driver pauses (at least four times a
@@ -288,7 +288,15 @@ void Application::answer_control_requests(bool commands_only) {
     RequestChannel requests = std::move(control_requests);
     control::ControlContext cctx = control_context();
     const double draw_by = wall_clock_ms() + 250;
-    std::optional<control::ControlRequest> request = std::exchange(deferred_request, std::nullopt);
+    // What waits for a frame waits until the interface has drawn two (the
+    // first ones lay out less), and what came after it waits with it.
+    if (deferred_request && ready_frames < 2) {
+      window_.repaint();
+      control_requests = std::move(requests);
+      return;
+    }
+    std::optional<control::ControlRequest> request =
+        deferred_request ? std::exchange(deferred_request, std::nullopt) : std::move(first);
     if (!request) request = requests->try_recv();
     // Anything but a command, or the request to quit, may look at what the
     // window shows.
@@ -296,7 +304,7 @@ void Application::answer_control_requests(bool commands_only) {
       return r.method == "command" || r.method == "app.quit";
     };
     while (request) {
-      if (commands_only && !without_frame(*request)) {
+      if (!without_frame(*request) && (commands_only || ready_frames < 2)) {
         deferred_request = std::exchange(request, std::nullopt);
         window_.repaint();
         break;
@@ -313,8 +321,10 @@ void Application::answer_control_requests(bool commands_only) {
             PendingCaptureReply{request->reply, std::move(shot.path), id, wall_clock_ms() + 8000});
       }
       request = requests->try_recv();
+      // Not before the interface has drawn once: its first frame lays out
+      // less than the others.
       if (request || !command || !ui.held_input.empty() || !capture_requests.empty() || window_.closing() ||
-          (!commands_only && wall_clock_ms() > draw_by))
+          (!commands_only && (!ui.interface_ready || wall_clock_ms() > draw_by)))
         continue;
       request = requests->recv_timeout(std::chrono::milliseconds(2));
       if (request && !without_frame(*request)) {
@@ -332,8 +342,7 @@ void Application::answer_commands_before_first_frame() {
   apply_settings();
   // A driver connected while the window opened; its first request is read
   // only now that the server runs.
-  if (!deferred_request) deferred_request = control_requests->recv_timeout(std::chrono::milliseconds(100));
-  answer_control_requests(true);
+  answer_control_requests(true, control_requests->recv_timeout(std::chrono::milliseconds(100)));
 }
 
 void Application::keep_unsaved_work() {
@@ -407,6 +416,7 @@ void Application::show_frame() {
     window_.repaint_after(std::chrono::milliseconds(static_cast<long long>(std::max(seconds, 0.0) * 1000)));
   };
   last_frame_rects = frame::show_ui_frame(ui, window_.canvas(), hooks);
+  if (ui.interface_ready && ready_frames < 2) ++ready_frames;
 }
 
 int run_application(const LaunchSettings& launch, const WindowOptions& options) {
