@@ -1,6 +1,9 @@
 #include "app/app_window.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "app/canvas_overlays.h"
@@ -25,6 +28,8 @@ Result<std::unique_ptr<AppWindow>, WindowError> AppWindow::open(const WindowOpti
   if (!opened) return Err(std::move(opened.error()));
   std::unique_ptr<AppWindow> w(new AppWindow);
   w->window_ = std::move(*opened);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  w->shown_ = !driver || (std::string_view(driver) != "offscreen" && std::string_view(driver) != "dummy");
   // The program draws a frame only when something asks for one.
   w->window_->set_continuous(false);
   w->canvas_ = std::make_unique<canvas::CanvasHost>();

@@ -87,6 +87,8 @@ class AppWindow final : public control::WindowCommands {
   // WindowCommands: repaint is safe from any thread.
   void repaint() override { window_->repaint(); }
   void close() override { window_->close(); }
+  // False on SDL's offscreen and dummy drivers, whose window nobody sees.
+  bool shown() const { return shown_; }
   // Whether close() was called: nothing more needs showing.
   bool closing() const { return window_->closing(); }
   void focus() override { window_->focus(); }
@@ -98,7 +100,8 @@ class AppWindow final : public control::WindowCommands {
   void handle_close_request();
   std::unique_ptr<ui::GlWindow> window_;
   std::unique_ptr<canvas::CanvasHost> canvas_;
-  bool close_asked_ = false;                // by the window, not yet taken by the application
+  bool close_asked_ = false;  // by the window, not yet taken by the application
+  bool shown_ = true;
   std::vector<std::uint64_t> capture_ids_;  // to take at the end of this frame
   std::vector<std::pair<std::uint64_t, control::Image>> captured_;
 };

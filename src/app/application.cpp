@@ -174,20 +174,25 @@ void Application::apply_theme() {
   style.WindowRounding = style.FrameRounding = palette.corner_radius;
 }
 
-void Application::prepare_frame() {
+void Application::apply_settings() {
   UiApp& ui = *ui_;
-  ImGuiContext& ctx = window_.context();
-  ImGui::SetCurrentContext(&ctx);
   // 1. Colour settings kept with the interface state, once.
   if (!color_settings_applied) {
     color_settings_applied = true;
     if (ui.state.colorSettings) (void)load_color_profile(*ui.state.colorSettings);
   }
+  // 3. Language flag.
+  sync_interface_language(ui);
+}
+
+void Application::prepare_frame() {
+  UiApp& ui = *ui_;
+  ImGuiContext& ctx = window_.context();
+  ImGui::SetCurrentContext(&ctx);
+  apply_settings();
   // 2. Interface zoom.
   const float scale = std::min(std::max(0.5f, ui.state.uiScale), 3.0f);
   if (std::fabs(window_.zoom() - scale) > 0.001f) window_.set_zoom(scale);
-  // 3. Language flag.
-  sync_interface_language(ui);
   // 4. Fonts, text hook and theme.
   if (fonts_installed) {
     if (ui.state.language != font_language) {
@@ -233,23 +238,7 @@ void Application::run_frame_step(const FrameInput& input) {
   if (dt > 0) frame_rate = frame_rate * 0.9 + std::min(1.0 / dt, 240.0) * 0.1;
   last_frame_time = now;
   // 8. Automation requests, all of them, in the order they were sent.
-  if (control_requests) {
-    RequestChannel requests = std::move(control_requests);
-    control::ControlContext cctx = control_context();
-    while (auto request = requests->try_recv()) {
-      control::ControlOutcome outcome = control::execute_control_request(ui, cctx, *request);
-      if (auto* reply = std::get_if<json::Value>(&outcome)) {
-        (void)control::send_control_reply(request->reply, std::move(*reply));
-      } else {
-        auto& shot = std::get<control::PendingScreenshot>(outcome);
-        const std::uint64_t id = ++capture_counter;
-        capture_requests.push_back(CaptureRequest{id, wall_clock_ms() + 120, 0});
-        pending_capture_replies.push_back(
-            PendingCaptureReply{request->reply, std::move(shot.path), id, wall_clock_ms() + 8000});
-      }
-    }
-    control_requests = std::move(requests);
-  }
+  answer_control_requests(false);
   // 9. Synthetic input drains over the coming frames.
   if (!ui.held_input.empty()) window_.repaint();
   // 10. Screenshots that arrived.
@@ -298,6 +287,74 @@ void Application::run_frame_step(const FrameInput& input) {
   if (ui.quit_confirmed) window_.close();
   // 14. Dropped files.
   handle_dropped_files(input.dropped);
+}
+
+void Application::answer_control_requests(bool commands_only, std::optional<control::ControlRequest> first) {
+  // A driving program sends its next command as soon as a reply comes:
+  // while one comes within a moment, engine commands are answered back to
+  // back and the window draws when the driver pauses (at least four times a
+  // second, unless nobody sees it yet), instead of a frame between every two
+  // commands.
+  UiApp& ui = *ui_;
+  if (control_requests) {
+    RequestChannel requests = std::move(control_requests);
+    control::ControlContext cctx = control_context();
+    const double draw_by = wall_clock_ms() + 250;
+    // What waits for a frame waits until the interface has drawn two (the
+    // first ones lay out less), and what came after it waits with it.
+    if (deferred_request && ready_frames < 2) {
+      window_.repaint();
+      control_requests = std::move(requests);
+      return;
+    }
+    std::optional<control::ControlRequest> request =
+        deferred_request ? std::exchange(deferred_request, std::nullopt) : std::move(first);
+    if (!request) request = requests->try_recv();
+    // Anything but a command, or the request to quit, may look at what the
+    // window shows.
+    const auto without_frame = [](const control::ControlRequest& r) {
+      return r.method == "command" || r.method == "app.quit";
+    };
+    while (request) {
+      if (!without_frame(*request) && (commands_only || ready_frames < 2)) {
+        deferred_request = std::exchange(request, std::nullopt);
+        window_.repaint();
+        break;
+      }
+      const bool command = request->method == "command";
+      control::ControlOutcome outcome = control::execute_control_request(ui, cctx, *request);
+      if (auto* reply = std::get_if<json::Value>(&outcome)) {
+        (void)control::send_control_reply(request->reply, std::move(*reply));
+      } else {
+        auto& shot = std::get<control::PendingScreenshot>(outcome);
+        const std::uint64_t id = ++capture_counter;
+        capture_requests.push_back(CaptureRequest{id, wall_clock_ms() + 120, 0});
+        pending_capture_replies.push_back(
+            PendingCaptureReply{request->reply, std::move(shot.path), id, wall_clock_ms() + 8000});
+      }
+      request = requests->try_recv();
+      // Not before the interface has drawn once: its first frame lays out
+      // less than the others.
+      if (request || !command || !ui.held_input.empty() || !capture_requests.empty() || window_.closing() ||
+          (!commands_only && (!ui.interface_ready || wall_clock_ms() > draw_by)))
+        continue;
+      request = requests->recv_timeout(std::chrono::milliseconds(2));
+      if (request && !without_frame(*request)) {
+        deferred_request = std::exchange(request, std::nullopt);
+        window_.repaint();
+      }
+    }
+    control_requests = std::move(requests);
+  }
+}
+
+void Application::answer_commands_before_first_frame() {
+  if (!control_requests) return;
+  ImGui::SetCurrentContext(&window_.context());
+  apply_settings();
+  // A driver connected while the window opened; its first request is read
+  // only now that the server runs.
+  answer_control_requests(true, control_requests->recv_timeout(std::chrono::milliseconds(100)));
 }
 
 void Application::keep_unsaved_work() {
@@ -387,6 +444,7 @@ void Application::show_frame() {
     window_.repaint_after(std::chrono::milliseconds(static_cast<long long>(std::max(seconds, 0.0) * 1000)));
   };
   last_frame_rects = frame::show_ui_frame(ui, window_.canvas(), hooks);
+  if (ui.interface_ready && ready_frames < 2) ++ready_frames;
 }
 
 int run_application(const LaunchSettings& launch, const WindowOptions& options) {
@@ -408,9 +466,10 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
   if (!window) return report_startup_failure(window.error().message, window.error().detail);
   AppWindow& w = **window;
   std::unique_ptr<Application> app = Application::create(launch, w, std::cerr, std::move(control));
+  if (!w.shown()) app->answer_commands_before_first_frame();
   static constexpr float kClear[4] = {8 / 255.f, 8 / 255.f, 8 / 255.f, 180 / 255.f};
   FrameInput input;
-  for (;;) {
+  while (!w.closing()) {
     app->prepare_frame();
     if (!w.begin_frame(input, [&] { return app->filter_raw_input(); })) break;
     app->run_frame_step(input);

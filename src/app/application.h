@@ -67,6 +67,10 @@ class Application {
   void prepare_frame();
   // The rest, once the frame's input is in.
   void run_frame_step(const FrameInput& input);
+  // Where nobody sees the window: a driving program's commands that came
+  // before the first frame are answered before it is drawn (its fonts and
+  // shaders are most of the start-up); the rest wait for the frame.
+  void answer_commands_before_first_frame();
   // Writes every unsaved document to the recovery folder (when there is
   // one); a failure goes to the status line and stderr.
   void keep_unsaved_work();
@@ -81,6 +85,15 @@ class Application {
   std::function<double()> wall_clock_ms;
 
   RequestChannel control_requests;  // none without a port
+  // Answers the automation requests waiting (step 8 of a frame), `first`
+  // before them. `commands_only`: anything else waits for a frame.
+  void answer_control_requests(bool commands_only, std::optional<control::ControlRequest> first = {});
+  // The colour settings once, and the interface language.
+  void apply_settings();
+  // A request that came while commands were answered back to back, but that
+  // wants the frame drawn first: the next frame answers it before the others.
+  std::optional<control::ControlRequest> deferred_request;
+  int ready_frames = 0;  // frames drawn with the interface ready, up to 2
   std::vector<CaptureRequest> capture_requests;
   std::vector<PendingCaptureReply> pending_capture_replies;
   std::uint64_t capture_counter = 0;

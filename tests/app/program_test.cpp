@@ -252,6 +252,36 @@ TEST(Program, SecondInstanceReportsTheBindFailure) {
   EXPECT_EQ(first.stop(), 0);
 }
 
+// Commands sent back to back are answered without a frame between them
+// (before the first one, where no window is shown), but a request about the
+// window still sees the frame drawn after them.
+TEST(Program, WindowRequestsAfterBackToBackCommandsSeeTheirFrame) {
+  Scratch s;
+  const std::uint16_t port = free_port();
+  auto env = base_env(s);
+  env.push_back("PRESSMERE_NO_PREFS=1");
+  Program p({"--control", std::to_string(port)}, env, s.dir / "err.txt");
+  std::optional<platform::LoopbackSocket> socket;
+  for (int i = 0; i < 3000 && !socket; ++i) {
+    if (auto c = platform::connect_loopback(port))
+      socket = std::move(*c);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(socket) << p.stderr_text();
+  Client c(port);
+  auto made = c.call(R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
+  ASSERT_TRUE(made.find("ok") && made.find("ok")->as_bool()) << json::to_compact(made);
+  auto framed = c.call(
+      R"({"method":"command","params":{"command":"frame.create","params":{"rect":[72,72,400,300],"content":"text","text":"x"}}})");
+  ASSERT_TRUE(framed.find("ok") && framed.find("ok")->as_bool()) << json::to_compact(framed);
+  auto ui = c.call(R"({"method":"ui.inspect"})");
+  const json::Value* rect = ui.find("result") ? ui.find("result")->find("canvasRect") : nullptr;
+  EXPECT_TRUE(rect && rect->is_array()) << json::to_compact(ui);
+  EXPECT_EQ(c.ask(R"({"method":"app.quit","id":2})"), R"({"id":2,"ok":true,"result":null})");
+  EXPECT_EQ(p.wait_exit(20), 0);
+}
+
 TEST(Program, RestartOnTheSamePortBinds) {
   Scratch s;
   const std::uint16_t port = free_port();

@@ -52,4 +52,20 @@ class SeenSet {
   std::uint64_t* words_;
 };
 
+// A field the object did not name: refused when required, else left empty
+// or given its default.
+inline Result<void> fill_absent(const FieldDesc& f, void* rec) {
+  switch (f.absence) {
+    case Absence::Required:
+      return Err(missing_field(f.key));
+    case Absence::Optional:
+      f.ops->set_none(rec);
+      break;
+    case Absence::Default:
+      f.ops->set_default(rec);
+      break;
+  }
+  return {};
+}
+
 }  // namespace pm::json::detail

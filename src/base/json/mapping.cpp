@@ -303,16 +303,8 @@ Result<void> read_object_form(const RecordDesc& d, void* rec, Object&& obj, cons
       continue;
     }
     if (seen.test(i)) continue;
-    switch (f.absence) {
-      case Absence::Required:
-        return Err(missing_field(f.key));
-      case Absence::Optional:
-        f.ops->set_none(rec);
-        break;
-      case Absence::Default:
-        f.ops->set_default(rec);
-        break;
-    }
+    auto r = detail::fill_absent(f, rec);
+    if (!r) return r;
   }
   return {};
 }

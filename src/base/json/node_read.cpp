@@ -84,21 +84,6 @@ Result<void> read_adjacent_node(const VariantDesc& d, std::span<const NodeAltOps
   return Err(invalid_type(n, cat("adjacently tagged enum ", d.name)));
 }
 
-// A field the object did not name.
-Result<void> fill_absent(const FieldDesc& f, void* rec) {
-  switch (f.absence) {
-    case Absence::Required:
-      return Err(missing_field(f.key));
-    case Absence::Optional:
-      f.ops->set_none(rec);
-      break;
-    case Absence::Default:
-      f.ops->set_default(rec);
-      break;
-  }
-  return {};
-}
-
 // Most objects name each field once, with a few dozen members at most:
 // their values are read straight off the tape, without building the member
 // lists (which cost a large file's opening more than the reading). None,
@@ -161,7 +146,7 @@ std::optional<Result<void>> read_record_on_tape(const RecordDesc& d, const NodeF
   if (first_error) return Result<void>(Err(std::move(*first_error)));
   for (std::size_t i = 0; i < d.fields.size(); ++i) {
     if (seen.test(i)) continue;
-    auto r = fill_absent(d.fields[i], rec);
+    auto r = detail::fill_absent(d.fields[i], rec);
     if (!r) return r;
   }
   return Result<void>{};
@@ -195,7 +180,7 @@ Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& field
       continue;
     }
     if (seen.test(i)) continue;
-    auto r = fill_absent(f, rec);
+    auto r = detail::fill_absent(f, rec);
     if (!r) return r;
   }
   return {};
