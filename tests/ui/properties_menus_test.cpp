@@ -160,6 +160,10 @@ TEST_F(PropertiesMenusTest, WideListsTakeTheButtonWidthAndScrollWhenLong) {
       EXPECT_GE(popup->Size.x, c.button_width) << "widened to its button";
     }
     EXPECT_LE(child->Size.y, c.max_height);
+    if (!c.scrolls) {
+      EXPECT_LT(child->Size.y, c.rows * 30.0f) << "a short list makes a short popup";
+      EXPECT_LT(popup->Size.y, c.rows * 30.0f + 30);
+    }
     EXPECT_EQ(child->ScrollMax.y > 0, c.scrolls) << c.rows << " rows";
   }
 }
