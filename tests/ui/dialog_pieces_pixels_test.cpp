@@ -8,7 +8,7 @@
 #include "offscreen_window.h"
 #include "screenshot_golden.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/dialogs/place/idml_help_window.h"
+#include "ui/dialogs/place/indesign_guide.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/gl_window.h"
 #include "ui/lib/palette.h"
@@ -87,7 +87,7 @@ TEST_F(DialogPiecesPixels, IdmlGuideInBothLanguages) {
   app.indesign_notice = "\u201cBrochure.indd\u201d is an InDesign document: open its IDML export instead.";
   for (const std::string l : {"", "fr"}) {
     language(l);
-    const ui::Screenshot& shot = draw([&] { show_idml_help_window(app); });
+    const ui::Screenshot& shot = draw([&] { show_indesign_guide(app); });
     ui::testing::write_screenshot(shot, std::string("b47b_idml_help") + (l.empty() ? "_en" : "_fr") + ".png");
     EXPECT_TRUE(app.indesign_guide_open);
   }

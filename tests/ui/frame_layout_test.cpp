@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/engine.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/dialogs/place/indesign_guide.h"
 #include "ui/frame/central_area.h"
 #include "ui/lib/toolkit.h"
 #include "ui_commands_fixture.h"
@@ -120,6 +125,29 @@ TEST_F(FrameLayoutTest, QuickApplyIsShownWhileItsQueryIsSet) {
   ASSERT_NE(palette, nullptr);
   EXPECT_TRUE(palette->Active);
   EXPECT_TRUE(app.palette_query);
+}
+
+// The InDesign guide with a notice (an .indd dropped) is one window: the
+// notice above the steps, one row of buttons; no second window under it.
+TEST_F(FrameLayoutTest, TheInDesignGuideIsOneWindowWithItsNotice) {
+  explain_indesign_document(app, "/tmp/Poster.indd");
+  frame();
+  frame();
+  std::vector<std::string> shown;
+  for (const ImGuiWindow* w : ctx.ctx().Windows)
+    if (w->Active && !(w->Flags & ImGuiWindowFlags_ChildWindow) && !(w->Flags & ImGuiWindowFlags_Tooltip))
+      shown.push_back(w->Name);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "indesign-guide"), 1);
+  for (const std::string& name : shown) EXPECT_EQ(name.find("idml_help"), std::string::npos) << name;
+  const ImGuiWindow* guide = ImGui::FindWindowByName("indesign-guide");
+  ASSERT_NE(guide, nullptr);
+  bool steps = false;
+  for (const ImGuiWindow* w : ctx.ctx().Windows)
+    steps |=
+        w->Active && w->ParentWindow == guide && std::string(w->Name).find("idml_guide") != std::string::npos;
+  EXPECT_TRUE(steps) << "the step-by-step guide is inside the guide window";
+  ASSERT_TRUE(app.indesign_notice);
+  EXPECT_TRUE(app.indesign_notice->starts_with("\u201cPoster.indd\u201d"));
 }
 
 TEST_F(FrameLayoutTest, BeforeTheInterfaceIsReadyOnlyTheClipboardIsFlushed) {

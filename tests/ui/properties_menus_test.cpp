@@ -153,13 +153,28 @@ TEST_F(PropertiesMenusTest, WideListsTakeTheButtonWidthAndScrollWhenLong) {
         for (int i = 0; i < c.rows; ++i) ui::selectable("Row " + std::to_string(i), false);
       });
     };
-    for (int i = 0; i < 4; ++i) draw(menu);
+    // No frame shows a short list's popup at another height than its last:
+    // it never flashes at the scroll limit while it is being measured.
+    std::vector<float> shown;
+    for (int i = 0; i < 4; ++i) {
+      draw(menu);
+      const ImGuiWindow* p = ImGui::GetCurrentContext()->OpenPopupStack.back().Window;
+      if (p && !p->Hidden) shown.push_back(p->Size.y);
+    }
     ASSERT_NE(child, nullptr);
     ImGuiWindow* popup = ImGui::GetCurrentContext()->OpenPopupStack.back().Window;
+    ASSERT_FALSE(shown.empty());
+    if (!c.scrolls) {
+      for (float h : shown) EXPECT_FLOAT_EQ(h, popup->Size.y) << c.rows << " rows";
+    }
     if (c.button_width > 0) {
       EXPECT_GE(popup->Size.x, c.button_width) << "widened to its button";
     }
     EXPECT_LE(child->Size.y, c.max_height);
+    if (!c.scrolls) {
+      EXPECT_LT(child->Size.y, c.rows * 30.0f) << "a short list makes a short popup";
+      EXPECT_LT(popup->Size.y, c.rows * 30.0f + 30);
+    }
     EXPECT_EQ(child->ScrollMax.y > 0, c.scrolls) << c.rows << " rows";
   }
 }

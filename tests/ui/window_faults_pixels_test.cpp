@@ -202,5 +202,32 @@ TEST_F(WindowFaultsPixelsTest, ThePageMenuOpenedAtTheDocksRightEdgeStaysInTheWin
   }
 }
 
+// The Properties panel's style list with two styles: no frame shows its
+// popup taller than its rows (the list's scroll limit while it is measured).
+TEST_F(WindowFaultsPixelsTest, AShortStyleListMakesAShortPopup) {
+  run("selection.set", "{\"ids\": [" + std::to_string(frame_id) + "]}");
+  run("style.paragraph.create", R"({"name": "Body"})");
+  frame();
+  frame();
+  ASSERT_TRUE(rects.count("text_style_box"));
+  const ImRect box = rects["text_style_box"];
+  const ImVec2 at(box.Max.x - 8, box.GetCenter().y);
+  std::vector<std::vector<ui::InputEvent>> steps{{ui::PointerMoved{at.x, at.y}},
+                                                 {ui::PointerButton{at.x, at.y, 0, true, {}}},
+                                                 {ui::PointerButton{at.x, at.y, 0, false, {}}}};
+  steps.resize(8);
+  int shown = 0;
+  for (std::vector<ui::InputEvent>& input : steps) {
+    frame(std::move(input));
+    if (g().OpenPopupStack.empty() || !g().OpenPopupStack.back().Window) continue;
+    const ImGuiWindow* popup = g().OpenPopupStack.back().Window;
+    if (popup->Hidden) continue;
+    ++shown;
+    EXPECT_LT(popup->Size.y, 90.0f) << "frame " << shown;
+  }
+  EXPECT_GT(shown, 2);
+  (void)shot("window_style_list", "");
+}
+
 }  // namespace
 }  // namespace pm

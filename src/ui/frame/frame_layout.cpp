@@ -20,7 +20,6 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/dialogs/interface/about_box.h"
-#include "ui/dialogs/place/idml_help_window.h"
 #include "ui/dialogs/place/indesign_guide.h"
 #include "ui/frame/central_area.h"
 #include "ui/frame/dock_chrome.h"
@@ -520,7 +519,6 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   show_floating_panels(app, rects);
   if (hooks.windows_above) hooks.windows_above(app);
   show_story_editor(app);
-  show_idml_help_window(app);
   show_quick_apply(app, [](std::string_view shortcut) { return shortcut_display_text(shortcut); });
   show_open_dialog(app);
   show_close_prompt(app);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "base/strings.h"
 #include "ui/i18n/translate.h"
@@ -40,12 +41,29 @@ void popup_list_frame(std::optional<float> width, float max_height, const std::f
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const float content = storage->GetFloat(id, max_height);
   const float height = std::clamp(content, 1.0f, max_height);
+  ImGuiWindow* host = ImGui::GetCurrentWindow();
+  const ImGuiID measured_at = ImGui::GetID("##pick_frame_measured");
+  const int frame = ImGui::GetFrameCount();
+  const bool first_measure = storage->GetInt(measured_at, -2) < frame - 1;
+  float measured = height;
   if (ImGui::BeginChild(id, ImVec2(w, height), false)) {
     if (list) list();
-    storage->SetFloat(
-        id, ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + ImGui::GetStyle().WindowPadding.y);
+    measured = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + ImGui::GetStyle().WindowPadding.y;
+    storage->SetFloat(id, measured);
+    storage->SetInt(measured_at, frame);
   }
   ImGui::EndChild();
+  // A popup fits its content a frame late: when a list just opened measures
+  // another height than it was laid out at, its popup stays hidden this frame
+  // and the next, so that it never shows at the old height first (a short
+  // list drawn at the scroll limit). A list that changes while it is open
+  // (a search narrowing it) follows at once.
+  if (first_measure && (host->Flags & ImGuiWindowFlags_Popup) &&
+      std::abs(std::clamp(measured, 1.0f, max_height) - height) > 0.5f) {
+    host->Hidden = true;
+    host->HiddenFramesCannotSkipItems =
+        std::max<ImS8>(host->HiddenFramesCannotSkipItems, 2);  // counted down first
+  }
 }
 
 void pick_name_list(std::span<const std::string> names, std::string_view current,

@@ -10,6 +10,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/fonts.h"
 #include "ui/lib/toolkit.h"
+#include "ui/widgets/idml_help.h"
 #include "ui/widgets/widgets.h"
 
 namespace pm {
@@ -186,30 +187,21 @@ void show_indesign_guide(UiApp& app) {
                              ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   ImGui::PopStyleColor();
-  bool close = false, open_idml = false;
+  IdmlHelpRequests requests;
   if (shown) {
-    const VerbatimTexts verbatim;
-    // The step-by-step guide is the help window's; the host shows the title,
-    // the notice and the two requests it answers.
-    idg_text(english ? "Working with InDesign" : "Travailler avec InDesign", "semibold", 20,
-             widget_color(palette, palette_slot::text));
-    ImGui::Dummy(ImVec2(0, 4));
-    if (app.indesign_notice) {
-      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 620);
-      idg_text(*app.indesign_notice, "", 13, widget_color(palette, palette_slot::text), true);
-      ImGui::PopTextWrapPos();
-      ImGui::Dummy(ImVec2(0, 6));
-    }
-    ImGui::Dummy(ImVec2(0, 10));
-    open_idml = ui::button(english ? "  Open an InDesign File (IDML)\u2026  ##idg_req_open"
-                                   : "  Ouvrir un fichier InDesign (IDML)\u2026  ##idg_req_open")
-                    .clicked;
-    ImGui::SameLine();
-    close = ui::button(english ? "  Close  ##idg_req_close" : "  Fermer  ##idg_req_close").clicked;
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) close = true;
-    if (close || open_idml) ImGui::CloseCurrentPopup();
+    // One window: the title, the notice in its frame, the step-by-step guide
+    // and the two buttons.
+    IdmlHelpColors colors;
+    colors.title = widget_color(palette, palette_slot::text_strong);
+    colors.body = widget_color(palette, palette_slot::text);
+    colors.step = widget_color(palette, palette_slot::accent);
+    colors.note = widget_color(palette, palette_slot::text_muted);
+    idml_help_window_body(!english, colors, app.indesign_notice, vp->Size.y, requests);
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) requests.close = true;
+    if (requests.close || requests.open_idml) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
+  const bool close = requests.close, open_idml = requests.open_idml;
   if (close || open_idml) idg_close(app);
   if (open_idml) (void)run_ui_command(app, "app.openIdml", json::Value(json::Object{}));
 }
