@@ -135,8 +135,8 @@ class GlWindow {
   void repaint();
   // A frame after the delay (timers that change pixels).
   void repaint_after(std::chrono::milliseconds delay);
-  // `rect` changes after the delay (a caret's blink): a frame then, which
-  // draws that rectangle besides what differs from the last frame.
+  // Only `rect` changes after the delay: unless something else asks for a
+  // frame meanwhile, that frame draws the rectangle alone.
   void repaint_rect_after(std::chrono::milliseconds delay, PointRect rect);
   // A function that asks this window for a frame from any thread, and stays
   // safe to call after the window is gone.
@@ -185,7 +185,7 @@ class GlWindow {
   std::optional<std::chrono::steady_clock::time_point> repaint_due_;
   std::optional<std::chrono::steady_clock::time_point> partial_due_;
   std::optional<PointRect> partial_rect_;
-  std::optional<PointRect> frame_clip_;  // this frame draws at least this rectangle
+  std::optional<PointRect> frame_clip_;  // this frame draws this rectangle only
   std::vector<std::string> dropped_;
   std::vector<int> release_next_;  // held keys pressed and released in one frame
   std::optional<ImVec2> pointer_;  // the pointer's last position from the window's events, pixels
