@@ -65,7 +65,7 @@ TEST(DrawDamage, TheRectangleCoversWhatMovedAndTheTexelsThatChanged) {
   EXPECT_LE(d->z, d->x);
 }
 
-TEST(DrawDamage, WhatCannotBeComparedIsAFullFrameAndNewTrianglesTheirOwnBox) {
+TEST(DrawDamage, WhatCannotBeComparedIsAFullFrame) {
   EXPECT_FALSE(draw_damage(DrawSnapshot{}, scene(120), {}));
   EXPECT_FALSE(draw_damage(scene(120, "canvas"), scene(120, "panel"), {}));
   DrawSnapshot resized = scene(120);
@@ -74,18 +74,11 @@ TEST(DrawDamage, WhatCannotBeComparedIsAFullFrameAndNewTrianglesTheirOwnBox) {
   DrawSnapshot callback = scene(120);
   callback.lists[0].commands[1].callback = true;
   EXPECT_FALSE(draw_damage(scene(120), callback, {}));
-  // A list that draws a triangle more: the triangles between the common
-  // start and end of its commands.
+  // A list that changed its shape (a glyph more) is redrawn whole.
   DrawSnapshot more = scene(120);
   more.lists[0].indices.insert(more.lists[0].indices.end(), {4, 5, 6});
   more.lists[0].commands[1].elements = 9;
-  std::optional<ImVec4> d = draw_damage(scene(120), more, {});
-  ASSERT_TRUE(d);
-  EXPECT_FLOAT_EQ(d->x, 119);
-  EXPECT_FLOAT_EQ(d->z, 123);
-  // Commands that no longer pair up: all of both lists.
-  more.lists[0].commands[1].texture = kCanvas;
-  d = draw_damage(scene(120), more, {});
+  const std::optional<ImVec4> d = draw_damage(scene(120), more, {});
   ASSERT_TRUE(d);
   EXPECT_FLOAT_EQ(d->x, 99);
   EXPECT_FLOAT_EQ(d->z, 301);

@@ -54,59 +54,6 @@ void add_list(DamageBox& box, const DrawSnapshot::List& list) {
     });
 }
 
-// The triangles of the command, as the vertices they join.
-std::vector<const ImDrawVert*> triangle_vertices(const DrawSnapshot::List& list,
-                                                 const DrawSnapshot::Command& c) {
-  std::vector<const ImDrawVert*> out;
-  out.reserve(c.elements);
-  each_triangle(list, c, [&](std::size_t p, std::size_t q, std::size_t r) {
-    out.insert(out.end(), {&list.vertices[p], &list.vertices[q], &list.vertices[r]});
-  });
-  return out;
-}
-
-bool same_triangle(const ImDrawVert* const* a, const ImDrawVert* const* b) {
-  for (int k = 0; k < 3; ++k)
-    if (std::memcmp(a[k], b[k], sizeof(ImDrawVert)) != 0) return false;
-  return true;
-}
-
-void add_triangles(DamageBox& box, const std::vector<const ImDrawVert*>& t, std::size_t from, std::size_t to,
-                   const ImVec4& clip) {
-  for (std::size_t i = from; i < to; ++i) {
-    const ImVec2 p = t[3 * i]->pos, q = t[3 * i + 1]->pos, r = t[3 * i + 2]->pos;
-    box.add(std::min({p.x, q.x, r.x}), std::min({p.y, q.y, r.y}), std::max({p.x, q.x, r.x}),
-            std::max({p.y, q.y, r.y}), clip);
-  }
-}
-
-// A list that drew more or fewer triangles: where its commands pair up (the
-// same texture and clip), the triangles between the common start and the
-// common end of each pair (drawing order outside them is the same), else
-// all of both lists.
-void add_changed_middle(DamageBox& box, const DrawSnapshot::List& a, const DrawSnapshot::List& b) {
-  const auto pairs = [](const DrawSnapshot::Command& x, const DrawSnapshot::Command& y) {
-    return x.clip.x == y.clip.x && x.clip.y == y.clip.y && x.clip.z == y.clip.z && x.clip.w == y.clip.w &&
-           x.texture == y.texture && x.callback == y.callback;
-  };
-  if (a.commands.size() != b.commands.size() ||
-      !std::equal(a.commands.begin(), a.commands.end(), b.commands.begin(), pairs)) {
-    add_list(box, a);
-    add_list(box, b);
-    return;
-  }
-  for (std::size_t c = 0; c < b.commands.size(); ++c) {
-    const std::vector<const ImDrawVert*> ta = triangle_vertices(a, a.commands[c]);
-    const std::vector<const ImDrawVert*> tb = triangle_vertices(b, b.commands[c]);
-    const std::size_t na = ta.size() / 3, nb = tb.size() / 3, most = std::min(na, nb);
-    std::size_t head = 0, tail = 0;
-    while (head < most && same_triangle(&ta[3 * head], &tb[3 * head])) ++head;
-    while (tail < most - head && same_triangle(&ta[3 * (na - 1 - tail)], &tb[3 * (nb - 1 - tail)])) ++tail;
-    add_triangles(box, ta, head, na - tail, a.commands[c].clip);
-    add_triangles(box, tb, head, nb - tail, b.commands[c].clip);
-  }
-}
-
 // Screen position as an affine function of one texture coordinate, fitted
 // through the triangle's vertices: an image quad's halves fit, anything
 // sheared or turned does not.
@@ -224,7 +171,8 @@ std::optional<ImVec4> draw_damage(const DrawSnapshot& before, const DrawSnapshot
         (a.indices.empty() ||
          std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(ImDrawIdx)) == 0);
     if (!same_shape) {
-      add_changed_middle(box, a, b);
+      add_list(box, a);
+      add_list(box, b);
       continue;
     }
     if (!b.vertices.empty() &&
