@@ -268,10 +268,9 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
   }
   canvas::CanvasHost& host = p.window->canvas();
   ui::GlWindow& gl = p.window->toolkit_window();
-  double frames = 0, pixels = 0, drawing_ms = 0, interface_ms = 0;
+  double frames = 0, drawing_ms = 0, interface_ms = 0;
   for (auto _ : state) {
     const std::uint64_t drawn = gl.full_frames() + gl.partial_frames();
-    const std::uint64_t pixels0 = gl.drawn_pixels();
     const DocSlot& slot = engine.docs[*engine.active];
     const std::uint64_t revision = slot.revision;
     const auto t0 = std::chrono::steady_clock::now();
@@ -293,17 +292,14 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     frames += double(gl.full_frames() + gl.partial_frames() - drawn);
-    pixels += double(gl.drawn_pixels() - pixels0);
     state.PauseTiming();
     p.settle();
     state.ResumeTiming();
   }
   const double keys = double(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["frames_per_key"] = frames / keys;
-  // Pixels the frames drew (the damaged rectangles), the wall time of their
-  // drawing (the software GL driver's share, waited for) and the interface
-  // thread's CPU time.
-  state.counters["pixels_drawn_per_key"] = pixels / keys;
+  // The wall time of the frames' drawing (the software GL driver's share,
+  // waited for) and the interface thread's CPU time.
   state.counters["drawing_ms_per_key"] = drawing_ms / keys;
   state.counters["interface_cpu_ms_per_key"] = interface_ms / keys;
 }

@@ -18,7 +18,6 @@
 #include "ui/canvas/overlays/layout_guides.h"
 #include "ui/canvas/overlays/selection_overlay.h"
 #include "ui/canvas/overlays/transparency.h"
-#include "ui/lib/draw_damage.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/canvas_colors.h"
 
@@ -129,9 +128,7 @@ ImTextureID load_inverse_selection_texture(std::uint32_t width, std::uint32_t he
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                straight.data());
-  const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name));
-  ui::note_texture_change(id);  // the name may have shown other pixels before
-  return id;
+  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name));
 }
 
 void release_inverse_selection_texture(ImTextureID texture) {

@@ -8,6 +8,7 @@
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "render/glyph_cache.h"
 
 namespace pm {
 
@@ -26,6 +27,14 @@ void collect_ids(const std::vector<Shared<Item>>& items, std::map<Id, const Shar
 }
 
 Rect grown(const Rect& r, double g) { return {r.x0 - g, r.y0 - g, r.x1 + g, r.y1 + g}; }
+
+// Whether the item stands where it stood, on the very same spread record.
+bool same_item_at(const Document& a, const ItemLocation& la, const Document& b, const ItemLocation& lb) {
+  if (!(la == lb)) return false;
+  const auto& sa = spread_list(a, la.list);
+  const auto& sb = spread_list(b, lb.list);
+  return la.spread < sa.size() && lb.spread < sb.size() && same(sa[la.spread], sb[lb.spread]);
+}
 
 }  // namespace
 
@@ -76,7 +85,46 @@ std::optional<Rect> composed_ink(const ComposedStory& story, Id frame) {
   return std::nullopt;
 }
 
-std::optional<ChangedRegion> frame_region(const Document& doc, Id id, const std::optional<Rect>& ink) {
+std::optional<Rect> changed_lines_box(const ComposedStory& a, const ComposedStory& b, Id frame) {
+  if (!(a.runStyles == b.runStyles)) return std::nullopt;  // styles numbered apart
+  const auto find = [frame](const ComposedStory& s) -> const ComposedFrame* {
+    for (const ComposedFrame& f : s.frames)
+      if (f.frameId == frame) return &f;
+    return nullptr;
+  };
+  const ComposedFrame* fa = find(a);
+  const ComposedFrame* fb = find(b);
+  if (!fa || !fb || fa->vertical || fb->vertical || !(fa->decorations == fb->decorations) ||
+      !fa->tables.empty() || !fb->tables.empty() || !fa->footnotes.empty() || !fb->footnotes.empty() ||
+      !(fa->anchoredObjects == fb->anchoredObjects))
+    return std::nullopt;
+  Rect box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  const auto add = [&box](const ComposedLine& line) {
+    double left = std::min(line.leftX, line.endX), right = std::max(line.rightX, line.endX);
+    for (const GlyphCluster& c : line.clusters) {
+      left = std::min(left, c.x);
+      right = std::max(right, c.x + std::max(c.width, 0.0));
+    }
+    // As the renderer pads a line to decide whether to draw it, and a point
+    // more for smoothed edges.
+    const double pad = std::max(line.ascent, 1.0) + 1;
+    box = {std::min(box.x0, left - pad), std::min(box.y0, line.baseline - line.ascent - pad),
+           std::max(box.x1, right + pad),
+           std::max(box.y1, line.baseline + std::max(line.descent, 0.0) + pad)};
+  };
+  const std::size_t n = std::max(fa->lines.size(), fb->lines.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool in_a = i < fa->lines.size(), in_b = i < fb->lines.size();
+    if (in_a && in_b && lines_draw_alike(a, fa->lines[i], b, fb->lines[i], false)) continue;
+    if (in_a) add(fa->lines[i]);
+    if (in_b) add(fb->lines[i]);
+  }
+  if (!(box.x1 > box.x0)) return Rect{0, 0, 0, 0};
+  return box;
+}
+
+std::optional<ChangedRegion> frame_region(const Document& doc, Id id, const std::optional<Rect>& ink,
+                                          const std::optional<Rect>& only) {
   const auto loc = find_item_location(doc, id);
   if (!loc) return std::nullopt;
   const auto& list = spread_list(doc, loc->list);
@@ -99,6 +147,10 @@ std::optional<ChangedRegion> frame_region(const Document& doc, Id id, const std:
       r = {std::min(r.x0, q.x), std::min(r.y0, q.y), std::max(r.x1, q.x), std::max(r.y1, q.y)};
     }
   };
+  if (only) {
+    add(*only, affine_multiply(m, item->xf));
+    return ChangedRegion{loc->list == SpreadList::Doc ? 0u : 1u, loc->spread, r.x0, r.y0, r.x1, r.y1};
+  }
   add(item_bounds(*item), m);
   if (ink) add(*ink, affine_multiply(m, item->xf));
   const double side = 24 + 0.1 * std::max(r.width(), r.height());
@@ -209,8 +261,9 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     if (identical && !touched.contains(id)) continue;
     if (!identical) story_changed = true;
     if ((so ? so->notes.size() : 0) != (sn ? sn->notes.size() : 0)) return std::nullopt;
-    auto add_frame = [&](const Document& doc, Id frame, const std::optional<Rect>& ink = std::nullopt) {
-      const auto r = frame_region(doc, frame, ink);
+    auto add_frame = [&](const Document& doc, Id frame, const std::optional<Rect>& ink = std::nullopt,
+                         const std::optional<Rect>& only = std::nullopt) {
+      const auto r = frame_region(doc, frame, ink, only);
       if (!r) {
         unbounded = true;
         return;
@@ -221,9 +274,21 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     if (cache && so && sn) old_composed = find_cached_composition(*cache, a, id);
     if (old_composed && *old_composed) {
       const Shared<ComposedStory> now = compose_story_cached(*cache, b, id);
+      // Editorial-note markers are drawn by their text offsets, which lines
+      // drawing alike may not share.
+      const bool by_lines = sn->editorial.empty() && so->editorial.empty();
       for (const Id frame : changed_frame_ids(**old_composed, *now)) {
-        if (find_item_location(a, frame)) add_frame(a, frame, composed_ink(**old_composed, frame));
-        if (find_item_location(b, frame)) add_frame(b, frame, composed_ink(*now, frame));
+        // A frame that stays where it was and only changed some lines: those
+        // lines (the frame item itself, had it changed, is added above).
+        const std::optional<Rect> lines =
+            by_lines ? changed_lines_box(**old_composed, *now, frame) : std::nullopt;
+        const auto la = find_item_location(a, frame), lb = find_item_location(b, frame);
+        if (lines && la && lb && same_item_at(a, *la, b, *lb)) {
+          if (lines->x1 > lines->x0) add_frame(b, frame, std::nullopt, lines);
+          continue;
+        }
+        if (la) add_frame(a, frame, composed_ink(**old_composed, frame));
+        if (lb) add_frame(b, frame, composed_ink(*now, frame));
       }
     } else {
       if (so)

@@ -37,9 +37,16 @@ std::optional<Rect> item_change_region(const Item& item);
 bool has_unbounded_effects(const Item& item);
 std::vector<Id> frame_story_ids(const Item& item);
 // `ink`, in the frame's own coordinates, is where its composed text reaches
-// (a word longer than its column runs past the frame's edge).
+// (a word longer than its column runs past the frame's edge). With `only`
+// (frame coordinates), the region is that box alone, not the frame's.
 std::optional<ChangedRegion> frame_region(const Document& doc, Id item,
-                                          const std::optional<Rect>& ink = std::nullopt);
+                                          const std::optional<Rect>& ink = std::nullopt,
+                                          const std::optional<Rect>& only = std::nullopt);
+// The box, in the frame's own coordinates, of the lines of one frame that do
+// not draw alike in the two compositions, with the margin the renderer culls
+// lines by (an empty box when all do); none when more than its lines differ
+// or the frame is not in both.
+std::optional<Rect> changed_lines_box(const ComposedStory& a, const ComposedStory& b, Id frame);
 // Where the composed lines of the frame reach, in its own coordinates; none
 // for a frame it does not hold or one of vertical text.
 std::optional<Rect> composed_ink(const ComposedStory& story, Id frame);

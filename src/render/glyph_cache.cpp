@@ -107,6 +107,18 @@ std::uint64_t content_hash(const std::vector<std::uint64_t>& w) {
 
 }  // namespace
 
+bool lines_draw_alike(const ComposedStory& a, const ComposedLine& la, const ComposedStory& b,
+                      const ComposedLine& lb, bool sideways) {
+  if (la.ascent != lb.ascent || la.descent != lb.descent || la.leftX != lb.leftX || la.rightX != lb.rightX ||
+      la.endX != lb.endX || la.keepViolation != lb.keepViolation || la.spacingGrade != lb.spacingGrade ||
+      la.clusters.size() != lb.clusters.size())
+    return false;
+  std::vector<std::uint64_t> wa, wb;
+  line_content(wa, a, la, sideways);
+  line_content(wb, b, lb, sideways);
+  return wa == wb;
+}
+
 LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& line, bool sideways) {
   LineGlyphs out;
   const double b = line.baseline;

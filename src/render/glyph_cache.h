@@ -120,4 +120,9 @@ class FrameGlyphCache {
 
 LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& line, bool sideways);
 
+// Whether two lines draw the same pixels: the same glyphs and run styles at
+// the same places, the same extent and the same marks (text offsets aside).
+bool lines_draw_alike(const ComposedStory& a, const ComposedLine& la, const ComposedStory& b,
+                      const ComposedLine& lb, bool sideways);
+
 }  // namespace pm

@@ -166,7 +166,14 @@ TEST_F(CanvasImageTest, TwoHundredEditsKeepTheCachesBoundedAndThePatchedImageTru
       else
         story_insert_text(s, 10 + std::uint64_t(i % 40), "e");
     });
+    const std::size_t uploads = texture->updates.size();
     frame();
+    // A letter typed into the first line patches the lines it changed, not
+    // the 100-point frame with its margins.
+    if (i == 0) {
+      ASSERT_EQ(texture->updates.size(), uploads + 1);
+      EXPECT_LT(texture->updates.back().h, 50u);
+    }
     most_entries = std::max(most_entries, glyphs.entry_count());
     most_line_glyphs = std::max(most_line_glyphs, glyphs.line_glyphs());
     most_compositions = std::max(most_compositions, engine.cache->entry_count());

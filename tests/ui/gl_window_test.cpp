@@ -57,16 +57,13 @@ class OffscreenWindow : public ::testing::Test {
     window_ = std::move(*w);
     window_->set_continuous(false);
   }
-  // Two squares: left at (20, 30), right at (140, 30).
-  void frame(ImU32 left, ImU32 right, const float* clear = nullptr) {
+  // Two squares in one colour: left at (20, 30), right at (140, 30).
+  void frame(ImU32 color) {
     window_->begin_frame();
     ImDrawList* list = ImGui::GetForegroundDrawList();
-    list->AddRectFilled(ImVec2(20, 30), ImVec2(60, 70), left);
-    list->AddRectFilled(ImVec2(140, 30), ImVec2(180, 70), right);
-    if (clear)
-      window_->end_frame(clear);
-    else
-      window_->end_frame();
+    list->AddRectFilled(ImVec2(20, 30), ImVec2(60, 70), color);
+    list->AddRectFilled(ImVec2(140, 30), ImVec2(180, 70), color);
+    window_->end_frame();
   }
   std::array<int, 3> at(int x, int y) const {
     const Screenshot& s = window_->last_frame();
@@ -76,53 +73,49 @@ class OffscreenWindow : public ::testing::Test {
   std::unique_ptr<GlWindow> window_;
 };
 
-TEST_F(OffscreenWindow, AFrameDrawsOnlyWhatDiffersFromTheLastOne) {
+TEST_F(OffscreenWindow, ARectangleAloneIsRedrawnAlone) {
   constexpr ImU32 kRed = IM_COL32(255, 0, 0, 255), kBlue = IM_COL32(0, 0, 255, 255);
   for (int i = 0; i < 4; ++i) {
     window_->repaint();
-    if (i == 3) window_->capture_next_frame();
-    frame(kRed, kRed);
+    frame(kRed);
   }
-  const std::array<int, 3> background = at(5, 5);
   const std::uint64_t full = window_->full_frames();
-  // The left square turns blue: its rectangle (and a pixel around) alone is drawn.
-  window_->repaint();
+  // The scene turns blue, but only the left square's rectangle is asked for.
+  window_->repaint_rect_after(0ms, PointRect(15, 25, 65, 75));
   window_->capture_next_frame();
-  frame(kBlue, kRed);
+  frame(kBlue);
+  EXPECT_EQ(window_->partial_frames(), 1u);
   EXPECT_EQ(window_->full_frames(), full);
-  EXPECT_GT(window_->last_frame_pixels(), 40u * 40u);
-  EXPECT_LE(window_->last_frame_pixels(), 46u * 46u);
   EXPECT_EQ(at(40, 50), (std::array<int, 3>{0, 0, 255}));
   EXPECT_EQ(at(160, 50), (std::array<int, 3>{255, 0, 0}));
-  EXPECT_EQ(at(100, 90), background);
-  // Nothing changed: next to nothing is drawn, and the picture stays.
+  // Outside both squares, the last frame's background is still there.
+  EXPECT_EQ(at(100, 90), at(5, 5));
+  // A full repaint brings the rest.
   window_->repaint();
   window_->capture_next_frame();
-  frame(kBlue, kRed);
-  EXPECT_LE(window_->last_frame_pixels(), 1u);
-  EXPECT_EQ(at(40, 50), (std::array<int, 3>{0, 0, 255}));
-  EXPECT_EQ(at(160, 50), (std::array<int, 3>{255, 0, 0}));
-  // Another clear colour is a full frame.
-  static constexpr float kGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-  window_->repaint();
-  frame(kBlue, kRed, kGrey);
+  frame(kBlue);
   EXPECT_EQ(window_->full_frames(), full + 1);
-  EXPECT_EQ(window_->last_frame_pixels(), 200u * 100u);
+  EXPECT_EQ(at(160, 50), (std::array<int, 3>{0, 0, 255}));
+  // A repaint asked for meanwhile makes the rectangle's frame a full one.
+  window_->repaint_rect_after(0ms, PointRect(15, 25, 65, 75));
+  window_->repaint();
+  frame(kRed);
+  EXPECT_EQ(window_->partial_frames(), 1u);
 }
 
 TEST_F(OffscreenWindow, AWaitingWindowWakesForARepaintFromAnotherThread) {
   for (int i = 0; i < 4; ++i) {
     window_->repaint();
-    frame(IM_COL32_WHITE, IM_COL32_WHITE);
+    frame(IM_COL32_WHITE);
   }
   std::function<void()> repaint = window_->repaint_function();
   std::thread other([repaint] {
     std::this_thread::sleep_for(50ms);
     repaint();
   });
-  frame(IM_COL32_WHITE, IM_COL32_WHITE);  // returns only once woken
+  frame(IM_COL32_WHITE);  // returns only once woken
   other.join();
-  EXPECT_GE(window_->full_frames() + window_->partial_frames(), 5u);
+  EXPECT_GE(window_->full_frames(), 5u);
   // The function outlives the window harmlessly.
   window_.reset();
   repaint();

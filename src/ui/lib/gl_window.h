@@ -29,10 +29,9 @@
 namespace pm::ui {
 
 // The texture our own right-to-left labels draw from, in the current GL
-// context: made once, then refreshed each frame with what the labels added
-// (answers whether they added any).
+// context: made once, then refreshed each frame with what the labels added.
 unsigned create_glyph_texture(ImGuiContext& ctx);
-bool upload_glyph_texture(ImGuiContext& ctx, unsigned texture);
+void upload_glyph_texture(ImGuiContext& ctx, unsigned texture);
 
 // Where a window was: its frame's top-left corner on the screen (the
 // window manager's frame included), the size of its inside and whether it
@@ -173,9 +172,6 @@ class GlWindow {
   // Frames that drew everything and frames that drew a rectangle alone.
   std::uint64_t full_frames() const { return full_frames_; }
   std::uint64_t partial_frames() const { return partial_frames_; }
-  // Pixels drawn by the last frame, and by all frames so far.
-  std::uint64_t last_frame_pixels() const { return last_frame_pixels_; }
-  std::uint64_t drawn_pixels() const { return drawn_pixels_; }
 
  private:
   GlWindow() = default;
@@ -210,8 +206,6 @@ class GlWindow {
   bool buttons_down_[3] = {false, false, false};  // by the window's button events handed over so far
   std::uint64_t full_frames_ = 0;
   std::uint64_t partial_frames_ = 0;
-  std::uint64_t last_frame_pixels_ = 0;
-  std::uint64_t drawn_pixels_ = 0;
 };
 
 }  // namespace pm::ui
