@@ -128,6 +128,21 @@ void BM_FramePagesPanel200Filling(benchmark::State& state) { pages_bench(state, 
 BENCHMARK(BM_FramePagesPanel200Settled)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FramePagesPanel200Filling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The frames of `app` with the canvas rendered here, after three that
+// settle it.
+void run_settled_frames(benchmark::State& state, ui::GlWindow& w, UiApp& app) {
+  canvas::CanvasHost host;
+  host.make_texture = make_gl_canvas_texture;
+  host.render->worker_started = true;
+  auto run_frame = [&] {
+    w.begin_frame();
+    frame::show_ui_frame(app, host, {});
+    w.end_frame();
+  };
+  for (int i = 0; i < 3; ++i) run_frame();
+  for (auto _ : state) run_frame();
+}
+
 // The story editor open on a story of about 600 KB; with the argument 0 the
 // same frame with the editor closed, for what the editor itself costs.
 void BM_FrameStoryEditor600KB(benchmark::State& state) {
@@ -146,16 +161,7 @@ void BM_FrameStoryEditor600KB(benchmark::State& state) {
   app.interface_ready = true;
   app.story_editor_open = state.range(0) != 0;
   app.story_editor_story = ids->second;
-  canvas::CanvasHost host;
-  host.make_texture = make_gl_canvas_texture;
-  host.render->worker_started = true;
-  auto run_frame = [&] {
-    w.begin_frame();
-    frame::show_ui_frame(app, host, {});
-    w.end_frame();
-  };
-  for (int i = 0; i < 3; ++i) run_frame();
-  for (auto _ : state) run_frame();
+  run_settled_frames(state, w, app);
   state.counters["story_bytes"] = double(text.size());
 }
 BENCHMARK(BM_FrameStoryEditor600KB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -187,16 +193,7 @@ void BM_FrameWithManySelectedObjects(benchmark::State& state) {
   UiApp app(engine);
   app.interface_ready = true;
   app.state.controlBar = true;
-  canvas::CanvasHost host;
-  host.make_texture = make_gl_canvas_texture;
-  host.render->worker_started = true;
-  auto run_frame = [&] {
-    w.begin_frame();
-    frame::show_ui_frame(app, host, {});
-    w.end_frame();
-  };
-  for (int i = 0; i < 3; ++i) run_frame();
-  for (auto _ : state) run_frame();
+  run_settled_frames(state, w, app);
   state.counters["selected"] = double(engine.active_slot()->selection.items.size());
 }
 BENCHMARK(BM_FrameWithManySelectedObjects)
@@ -221,16 +218,7 @@ void BM_FrameWithLongStatusMessage(benchmark::State& state) {
   std::string message;
   while (message.size() < static_cast<std::size_t>(state.range(0)) * 1024) message += "a long message ";
   set_status_message(app, message);
-  canvas::CanvasHost host;
-  host.make_texture = make_gl_canvas_texture;
-  host.render->worker_started = true;
-  auto run_frame = [&] {
-    w.begin_frame();
-    frame::show_ui_frame(app, host, {});
-    w.end_frame();
-  };
-  for (int i = 0; i < 3; ++i) run_frame();
-  for (auto _ : state) run_frame();
+  run_settled_frames(state, w, app);
 }
 BENCHMARK(BM_FrameWithLongStatusMessage)
     ->Arg(30)

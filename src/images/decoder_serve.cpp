@@ -54,7 +54,7 @@ std::optional<std::string> answer(std::string_view op, const std::vector<std::ui
   WireWriter w;
   // Answers about a file only read it: placing waits for them, so they
   // never draw (a drawing that hangs or crashes costs the screen's own
-  // decode, off the interface thread, and leaves its frame empty).
+  // decode, off the interface thread, which shows a grey box instead).
   if (op == "pdf-info" && args.empty()) {
     GraphicInfo info;
     info.pdf = read_pdf_info_here(bytes);

@@ -192,10 +192,10 @@ class PointerUnderXvfb : public ::testing::Test {
   }
   // Opens an A4 document and reads where its page lies.
   void open_page() {
-    ASSERT_TRUE(
-        client_->call(R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})")
-            .find("ok")
-            ->as_bool());
+    // No answer (a program that did not start) fails here, not as a null.
+    const json::Value made =
+        client_->call(R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
+    ASSERT_TRUE(made.find("ok") && made.find("ok")->as_bool()) << json::to_compact(made);
     for (int i = 0; i < 100; ++i) {
       const json::Value* r = client_->result(R"({"method":"ui.inspect"})");
       const json::Value* rect = r ? r->find("canvasRect") : nullptr;

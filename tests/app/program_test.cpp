@@ -600,11 +600,9 @@ TEST_F(Automation, SeventeenthConnectionIsRefused) {
   std::vector<std::unique_ptr<Client>> open;
   for (int i = 0; i < 16; ++i) {
     open.push_back(std::make_unique<Client>(port_));
-    ASSERT_EQ(open.back()
-                  ->call(R"({"method":"ui.tool.select","params":{"tool":"selection"}})")
-                  .find("ok")
-                  ->as_bool(),
-              true);
+    const json::Value selected =
+        open.back()->call(R"({"method":"ui.tool.select","params":{"tool":"selection"}})");
+    ASSERT_TRUE(selected.find("ok") && selected.find("ok")->as_bool()) << json::to_compact(selected);
   }
   Client extra(port_);
   EXPECT_EQ(extra.line(), R"({"error":"too many control connections","ok":false})");
@@ -636,10 +634,11 @@ TEST_F(Automation, RenderScreenshotAndKeys) {
   Client c(port_);
   auto made = c.call(R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
   ASSERT_TRUE(made.find("ok") && made.find("ok")->as_bool()) << json::to_compact(made);
-  ASSERT_TRUE(c.call(R"({"method":"ui.set","params":{"status":"Prêt"}})").find("ok")->as_bool());
+  const json::Value set = c.call(R"({"method":"ui.set","params":{"status":"Prêt"}})");
+  ASSERT_TRUE(set.find("ok") && set.find("ok")->as_bool()) << json::to_compact(set);
 
   auto render = c.call(R"({"method":"ui.render","params":{"page":0,"scale":1}})");
-  ASSERT_TRUE(render.find("ok")->as_bool()) << json::to_compact(render);
+  ASSERT_TRUE(render.find("ok") && render.find("ok")->as_bool()) << json::to_compact(render);
   const json::Value& r = *render.find("result");
   EXPECT_EQ(r.find("width")->as_u64(), 595u);
   EXPECT_EQ(r.find("height")->as_u64(), 842u);
@@ -650,7 +649,7 @@ TEST_F(Automation, RenderScreenshotAndKeys) {
 
   const fs::path shot = scratch_->dir / "window.png";
   auto taken = c.call(R"({"method":"ui.screenshot","params":{"path":")" + shot.string() + "\"}}");
-  ASSERT_TRUE(taken.find("ok")->as_bool()) << json::to_compact(taken);
+  ASSERT_TRUE(taken.find("ok") && taken.find("ok")->as_bool()) << json::to_compact(taken);
   EXPECT_EQ(taken.find("result")->find("width")->as_u64(), 1440u);
   EXPECT_EQ(taken.find("result")->find("height")->as_u64(), 900u);
   EXPECT_EQ(png_size(read_file(shot)), (std::pair<std::uint32_t, std::uint32_t>{1440, 900}));
