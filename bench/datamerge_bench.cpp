@@ -178,20 +178,27 @@ int read_child(const fs::path& folder) {
   return print_child_result(seconds, r->find("records")->as_u64());
 }
 
-void BM_ReadCsv100000x20_FreshProcess(benchmark::State& state) {
-  (void)large_csv_file();
+// Times the child run with `flag` and reports its own peak memory and, when
+// `count_name` is given, the count it printed.
+void time_fresh_child(benchmark::State& state, const char* flag, const char* failure,
+                      const char* count_name) {
   double seconds = 0;
   long peak = 0;
-  unsigned long long records = 0;
+  unsigned long long count = 0;
   for (auto _ : state) {
-    if (!run_child(kReadChild, seconds, peak, records)) {
-      state.SkipWithError("the child could not read the file");
+    if (!run_child(flag, seconds, peak, count)) {
+      state.SkipWithError(failure);
       return;
     }
     state.SetIterationTime(seconds);
   }
   state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024;
-  state.counters["records"] = static_cast<double>(records);
+  if (count_name) state.counters[count_name] = static_cast<double>(count);
+}
+
+void BM_ReadCsv100000x20_FreshProcess(benchmark::State& state) {
+  (void)large_csv_file();
+  time_fresh_child(state, kReadChild, "the child could not read the file", "records");
 }
 BENCHMARK(BM_ReadCsv100000x20_FreshProcess)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -308,18 +315,7 @@ int merge_child(const fs::path& folder, bool qr) {
 }
 
 void BM_Merge1000RecordsWithOneLogo_FreshProcess(benchmark::State& state) {
-  double seconds = 0;
-  long peak = 0;
-  unsigned long long assets = 0;
-  for (auto _ : state) {
-    if (!run_child(kMergeChild, seconds, peak, assets)) {
-      state.SkipWithError("the child could not merge");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024;
-  state.counters["assets"] = static_cast<double>(assets);
+  time_fresh_child(state, kMergeChild, "the child could not merge", "assets");
 }
 BENCHMARK(BM_Merge1000RecordsWithOneLogo_FreshProcess)
     ->UseManualTime()
@@ -327,17 +323,7 @@ BENCHMARK(BM_Merge1000RecordsWithOneLogo_FreshProcess)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Merge1000RecordsWithQrCodes_FreshProcess(benchmark::State& state) {
-  double seconds = 0;
-  long peak = 0;
-  unsigned long long assets = 0;
-  for (auto _ : state) {
-    if (!run_child(kQrMergeChild, seconds, peak, assets)) {
-      state.SkipWithError("the child could not merge");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024;
+  time_fresh_child(state, kQrMergeChild, "the child could not merge", nullptr);
 }
 BENCHMARK(BM_Merge1000RecordsWithQrCodes_FreshProcess)
     ->UseManualTime()
