@@ -23,6 +23,7 @@
 #include "engine_fixtures.h"
 #include "output_fixtures.h"
 #include "story_fixtures.h"
+#include "support/classic_pdf.h"
 #include "text_fixtures.h"
 
 namespace pm {
@@ -209,28 +210,9 @@ TEST(PageTransitions, TargetsDurationsAndTheList) {
   for (const auto& r : refusals) EXPECT_EQ(run_refused(engine, "page.transition", r.args), r.error) << r.args;
 }
 
-// A PDF of numbered objects with a classic cross-reference table.
-std::string interactive_test_pdf(const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.5\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += cat(i + 1, " 0 obj\n", objects[i], "\nendobj\n");
-  }
-  const std::size_t xref = out.size();
-  out += cat("xref\n0 ", objects.size() + 1, "\n0000000000 65535 f\r\n");
-  for (std::size_t o : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
-    out += line;
-  }
-  out += cat("trailer\n<</Size ", objects.size() + 1, "/Root 1 0 R>>\nstartxref\n", xref, "\n%%EOF\n");
-  return out;
-}
-
 // Layer A shown and layer B hidden by default.
 std::string two_layer_pdf() {
-  return interactive_test_pdf({
+  return test::classic_pdf({
       "<</Type/Catalog/Pages 2 0 R/OCProperties<</OCGs[5 0 R 6 0 R]/D<</OFF[6 0 R]>>>>>>",
       "<</Type/Pages/Kids[3 0 R]/Count 1>>",
       "<</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]/Contents 4 0 R>>",

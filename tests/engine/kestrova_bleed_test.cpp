@@ -15,6 +15,7 @@
 #include "engine/kestrova/template_builders.h"
 #include "geom/shapes.h"
 #include "kestrova_fixtures.h"
+#include "support/classic_pdf.h"
 
 namespace pm {
 namespace {
@@ -27,22 +28,7 @@ std::string bleed_test_pdf(const std::string& boxes) {
   const std::vector<std::string> objects = {"<</Type/Catalog/Pages 2 0 R>>",
                                             "<</Type/Pages/Kids[3 0 R]/Count 1>>",
                                             "<</Type/Page/Parent 2 0 R" + boxes + ">>"};
-  std::string out = "%PDF-1.5\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f\r\n";
-  for (std::size_t o : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
-    out += line;
-  }
-  out += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return test::classic_pdf(objects);
 }
 
 std::string pt(double mm) { return std::to_string(mm * 72 / 25.4); }

@@ -22,6 +22,7 @@
 #include "format/project.h"
 #include "geom/path.h"
 #include "images/pixmap.h"
+#include "support/classic_pdf.h"
 #include "support/corpus.h"
 
 namespace pm {
@@ -48,22 +49,7 @@ std::string pdf_bytes(int pages) {
     objects.push_back(i + 1 == pages && i > 0 ? "<</Type/Page/Parent 2 0 R/MediaBox[0 0 300 150]>>"
                                               : "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]"
                                                 "/TrimBox[10 10 110 60]>>");
-  std::string out = "%PDF-1.5\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f\r\n";
-  for (std::size_t o : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
-    out += line;
-  }
-  out += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return test::classic_pdf(objects);
 }
 
 // Single Letter-wide pages with 36-point margins.

@@ -12,6 +12,7 @@
 #include "images/image_cache.h"
 #include "images/pixmap.h"
 #include "images/raster.h"
+#include "support/classic_pdf.h"
 
 namespace pm {
 namespace {
@@ -20,22 +21,7 @@ using test::view;
 
 // A PDF from numbered object bodies (1, 2, ...) with a classic xref.
 std::string make_pdf(const std::vector<std::string>& objects, const std::string& tail = "") {
-  std::string out = "%PDF-1.5\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f\r\n";
-  for (std::size_t o : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
-    out += line;
-  }
-  out += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n" + tail;
-  return out;
+  return test::classic_pdf(objects) + tail;
 }
 
 // One 100 × 100 page: its left half red inside layer "Red" (object 5), its
