@@ -159,7 +159,7 @@ int cold_child(const char* flag, const char* path) {
     auto d = read_project(bytes);
     if (!d) failure = d.error().message();
   } else if (std::strcmp(flag, kColdTreeFlag) == 0) {
-    auto v = json::parse_with_room(bytes);
+    auto v = json::parse_with_room(bytes, true);
     auto d = v ? json::read<Document>(std::move(*v)) : Result<Document>(Err(v.error()));
     if (!d) failure = d.error().message;
   } else {

@@ -208,6 +208,27 @@ std::string unreadable(std::string_view name, std::string_view why) {
   return cat("cannot read entry ", shown(name), ": ", why);
 }
 
+// Room for an entry of `size` bytes, with a text's room past its end, in
+// fresh memory that is written once, front to back.
+template <class Buffer>
+Buffer room_for(std::size_t size) {
+  if constexpr (std::is_same_v<Buffer, Text>) {
+    Text out = Text::uninitialised(size);
+    advise_huge_pages(out.data(), size + Reader::kTextRoom);
+    return out;
+  } else {
+    Buffer out;
+    // A byte vector keeps no room past the claim.
+    if constexpr (std::is_same_v<Buffer, std::string>)
+      out.reserve(size + Reader::kTextRoom);
+    else
+      out.reserve(size);
+    advise_huge_pages(out.data(), out.capacity());
+    out.resize(size);
+    return out;
+  }
+}
+
 // A deflated entry inflated by libdeflate in one call, its checksum
 // checked: several times faster than the library's zlib reading. None when
 // the entry is anything but whole, honest data of its claimed size (the
@@ -226,24 +247,101 @@ std::optional<Buffer> inflate_whole(zip_t* archive, zip_uint64_t index, const zi
   };
   thread_local Decompressor decompressor;
   if (!decompressor.d) return std::nullopt;
-  Buffer out;
   const auto size = static_cast<std::size_t>(st.size);
-  if constexpr (std::is_same_v<Buffer, std::string>)
-    out.reserve(size + Reader::kTextRoom);
-  else
-    out.reserve(size);
-  advise_huge_pages(out.data(), out.capacity());
-  out.resize(size);
+  Buffer out = room_for<Buffer>(size);
   std::size_t used = 0, made = 0;
   const libdeflate_result r = libdeflate_deflate_decompress_ex(decompressor.d, packed.data(), packed.size(),
-                                                               out.data(), out.size(), &used, &made);
+                                                               out.data(), size, &used, &made);
   if (r != LIBDEFLATE_SUCCESS || used != packed.size() || made != size ||
       libdeflate_crc32(0, out.data(), size) != st.crc)
     return std::nullopt;
   return out;
 }
 
+// The entry read through the library, the buffer growing with the data
+// actually produced from `first` bytes on, up to the claim.
+template <class Buffer>
+Result<Buffer> read_stream(zip_t* archive, zip_uint64_t index, std::string_view name, std::uint64_t claim,
+                           std::uint64_t first, std::uint64_t& total_read) {
+  zip_file_t* f = zip_fopen_index(archive, index, 0);
+  if (!f) {
+    zip_error_t* e = zip_get_error(archive);
+    if (is_damage(zip_error_code_zip(e))) return Err(damaged(name));
+    return Err(unreadable(name, zip_error_strerror(e)));
+  }
+
+  Buffer out;
+  std::uint64_t got = 0;
+  std::string failure;
+  for (;;) {
+    if (got == out.size()) {
+      if (got == claim) {
+        // Anything beyond the claim means the claim is false.
+        char extra;
+        zip_int64_t n = zip_fread(f, &extra, 1);
+        if (n > 0) {
+          failure = false_size(name, claim);
+        } else if (n < 0) {
+          const bool damage = is_damage(zip_error_code_zip(zip_file_get_error(f)));
+          failure = damage ? damaged(name) : unreadable(name, zip_file_strerror(f));
+        }
+        break;
+      }
+      const std::uint64_t want = std::max({first, 2 * got, std::uint64_t{4096}});
+      const auto room = static_cast<std::size_t>(std::min(claim, want));
+      if constexpr (std::is_same_v<Buffer, std::string>)
+        out.reserve(room + Reader::kTextRoom);
+      else
+        out.reserve(room);
+      // A large entry is written once, front to back, into fresh memory.
+      advise_huge_pages(out.data(), out.capacity());
+      out.resize(room);
+    }
+    zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
+    if (n == 0) {  // the data ends short of the claim
+      failure = false_size(name, claim);
+      break;
+    }
+    if (n < 0) {
+      const int code = zip_error_code_zip(zip_file_get_error(f));
+      // At the end of the data the library checks the checksum, then the
+      // size; an inconsistency there is a size that disagrees.
+      if (code == ZIP_ER_INCONS)
+        failure = false_size(name, claim);
+      else if (is_damage(code))
+        failure = damaged(name);
+      else
+        failure = unreadable(name, zip_file_strerror(f));
+      break;
+    }
+    got += static_cast<std::uint64_t>(n);
+  }
+  if (zip_fclose(f) != 0 && failure.empty()) failure = damaged(name);
+  if (!failure.empty()) return Err(std::move(failure));
+  total_read += got;
+  return out;
+}
+
 }  // namespace
+
+Text Text::uninitialised(std::size_t size) {
+  Text t;
+  t.fresh_ = std::make_unique_for_overwrite<char[]>(size + Reader::kTextRoom);
+  std::memset(t.fresh_.get() + size, 0, Reader::kTextRoom);
+  t.size_ = size;
+  return t;
+}
+
+bool Text::has_room(std::size_t n) const {
+  if (fresh_) return n <= Reader::kTextRoom;
+  return kept_.capacity() - kept_.size() >= n;
+}
+
+void Text::release() {
+  fresh_.reset();
+  size_ = 0;
+  kept_ = std::string();
+}
 
 template <class Buffer>
 Result<Buffer> Reader::read_into(std::size_t entry) const {
@@ -281,64 +379,13 @@ Result<Buffer> Reader::read_into(std::size_t entry) const {
       return std::move(*whole);
     }
   }
-  zip_file_t* f = zip_fopen_index(impl_->archive, index, 0);
-  if (!f) {
-    zip_error_t* e = zip_get_error(impl_->archive);
-    if (is_damage(zip_error_code_zip(e))) return Err(damaged(name));
-    return Err(unreadable(name, zip_error_strerror(e)));
+  if constexpr (std::is_same_v<Buffer, Text>) {
+    auto text = read_stream<std::string>(impl_->archive, index, name, claim, first, impl_->total_read);
+    if (!text) return Err(std::move(text).error());
+    return Text(std::move(*text));
+  } else {
+    return read_stream<Buffer>(impl_->archive, index, name, claim, first, impl_->total_read);
   }
-
-  Buffer out;
-  std::uint64_t got = 0;
-  std::string failure;
-  for (;;) {
-    if (got == out.size()) {
-      if (got == claim) {
-        // Anything beyond the claim means the claim is false.
-        char extra;
-        zip_int64_t n = zip_fread(f, &extra, 1);
-        if (n > 0) {
-          failure = false_size(name, claim);
-        } else if (n < 0) {
-          const bool damage = is_damage(zip_error_code_zip(zip_file_get_error(f)));
-          failure = damage ? damaged(name) : unreadable(name, zip_file_strerror(f));
-        }
-        break;
-      }
-      const std::uint64_t want = std::max({first, 2 * got, std::uint64_t{4096}});
-      const auto room = static_cast<std::size_t>(std::min(claim, want));
-      // A byte vector keeps no room past the claim.
-      if constexpr (std::is_same_v<Buffer, std::string>)
-        out.reserve(room + kTextRoom);
-      else
-        out.reserve(room);
-      // A large entry is written once, front to back, into fresh memory.
-      advise_huge_pages(out.data(), out.capacity());
-      out.resize(room);
-    }
-    zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
-    if (n == 0) {  // the data ends short of the claim
-      failure = false_size(name, claim);
-      break;
-    }
-    if (n < 0) {
-      const int code = zip_error_code_zip(zip_file_get_error(f));
-      // At the end of the data the library checks the checksum, then the
-      // size; an inconsistency there is a size that disagrees.
-      if (code == ZIP_ER_INCONS)
-        failure = false_size(name, claim);
-      else if (is_damage(code))
-        failure = damaged(name);
-      else
-        failure = unreadable(name, zip_file_strerror(f));
-      break;
-    }
-    got += static_cast<std::uint64_t>(n);
-  }
-  if (zip_fclose(f) != 0 && failure.empty()) failure = damaged(name);
-  if (!failure.empty()) return Err(std::move(failure));
-  impl_->total_read += got;
-  return out;
 }
 
 Result<std::size_t> Reader::index_of(std::string_view name) const {
@@ -355,6 +402,10 @@ Result<std::string> Reader::read_at(std::size_t index) const { return read_into<
 
 Result<std::vector<std::uint8_t>> Reader::read_bytes(std::string_view name) const {
   return read_into<std::vector<std::uint8_t>>(PM_TRY(index_of(name)));
+}
+
+Result<Text> Reader::read_text(std::string_view name) const {
+  return read_into<Text>(PM_TRY(index_of(name)));
 }
 
 // ---------------------------------------------------------------------------

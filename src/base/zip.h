@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -42,6 +43,32 @@ class Writer {
   std::unique_ptr<Impl> impl_;
 };
 
+// An entry's bytes in memory that was not cleared before they were written
+// into it (clearing a large text costs as much as a fast inflate), with
+// Reader::kTextRoom readable bytes past its end.
+class Text {
+ public:
+  Text() = default;
+  // A text read into a string, which keeps the room.
+  explicit Text(std::string kept) : kept_(std::move(kept)) {}
+  // Room for `size` bytes to be written, then the (cleared) room past them.
+  static Text uninitialised(std::size_t size);
+
+  char* data() { return fresh_ ? fresh_.get() : kept_.data(); }
+  const char* data() const { return fresh_ ? fresh_.get() : kept_.data(); }
+  std::size_t size() const { return fresh_ ? size_ : kept_.size(); }
+  std::string_view view() const { return {data(), size()}; }
+  // Whether `n` bytes past the end may be read.
+  bool has_room(std::size_t n) const;
+  // Frees the memory; the text is empty afterwards.
+  void release();
+
+ private:
+  std::unique_ptr<char[]> fresh_;
+  std::size_t size_ = 0;
+  std::string kept_;
+};
+
 class Reader {
  public:
   // Fails with the archive library's description when the bytes are no
@@ -69,6 +96,8 @@ class Reader {
   static constexpr std::size_t kTextRoom = 64;
   Result<std::string> read(std::string_view name) const;
   Result<std::vector<std::uint8_t>> read_bytes(std::string_view name) const;
+  // read's text, in memory not cleared first.
+  Result<Text> read_text(std::string_view name) const;
   // The same for the entry at this place of names(), so that of two entries
   // of one name either can be had.
   Result<std::string> read_at(std::size_t index) const;

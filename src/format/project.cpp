@@ -104,6 +104,9 @@ void collect_vertical_frame_ids(const json::Node& v, std::set<Id>& ids, int dept
 }
 
 bool needs_vertical_migration(const json::Node& root) {
+  // Only a frame whose options say "vertical": true can make a story
+  // vertical; most files have none, which one pass over the tape tells.
+  if (!root.may_hold_true_member("vertical")) return false;
   std::set<Id> ids;
   collect_vertical_frame_ids(root, ids, 0);
   if (ids.empty()) return false;
@@ -225,7 +228,7 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vec
     }
   }
   if (!archive->contains("document.json")) return Err(ProjectError::invalid("missing document.json"));
-  auto text = archive->read("document.json");
+  auto text = archive->read_text("document.json");
   if (!text) return Err(ProjectError::invalid(text.error().message));
   static_assert(zip::Reader::kTextRoom >= json::kParseRoom);
   const auto attach = [&](Document& doc) -> Result<void, ProjectError> {
@@ -265,20 +268,17 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vec
   // (whose memory, fresh in a new process, costs more than the reading);
   // texts it does not take, and older ones to migrate, go through the tree.
   {
-    std::optional<json::ParsedText> tape =
-        json::parse_tape(*text, text->capacity() - text->size() >= json::kParseRoom);
+    std::optional<json::ParsedText> tape = json::parse_tape(text->view(), text->has_room(json::kParseRoom));
     if (tape && !needs_vertical_migration(tape->root())) {
       Result<Document> doc = read_document_node(tape->root());
       tape.reset();
-      text->clear();
-      text->shrink_to_fit();
+      text->release();
       if (doc && find_too_deep_group(*doc)) return flattened();
       return finish_document(std::move(doc), attach);
     }
   }
-  auto value = json::parse_with_room(*text);
-  text->clear();
-  text->shrink_to_fit();
+  auto value = json::parse_with_room(text->view(), text->has_room(json::kParseRoom));
+  text->release();
   if (!value && too_deep_to_parse(value.error())) return flattened();
   if (!value) return Err(ProjectError::invalid(value.error().message));
   migrate_vertical_frames(*value);

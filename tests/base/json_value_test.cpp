@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "base/json/literal.h"
@@ -196,6 +199,32 @@ TEST(JsonParse, FastReaderAgreesOnDamagedText) {
     EXPECT_EQ(outcome(parse(text)), outcome(detail::parse_with_positions(text))) << "mutant " << i;
     expect_tape_agrees(text, "mutant " + std::to_string(i));
   });
+}
+
+TEST(JsonParse, TapeTellsWhetherAMemberMayBeTrue) {
+  // A number whose second word, read as a word of its own, would be a
+  // string (the tape's first) followed by true.
+  char digits[32];
+  const double looks_like_string = std::bit_cast<double>(std::uint64_t{'"'} << 56);
+  const auto end = std::to_chars(digits, digits + sizeof digits, looks_like_string).ptr;
+  const std::string odd_number = R"({"vertical": [)" + std::string(digits, end) + ", true]}";
+  struct Case {
+    std::string text;
+    bool may;
+  } cases[] = {
+      {R"({"a": [1, -2, 3.5, {"b": {"vertical": true}}]})", true},
+      {R"([{"vertical": false}, {"vertical": 1}, {"vertical": "true"}])", false},
+      {R"({"vertical": {"x": true}, "name": "vertical"})", false},
+      {R"(["vertical", true])", true},  // a maybe: callers look closer
+      {R"({"verticals": true, "vertica": true})", false},
+      {odd_number, false},
+      {R"(true)", false},
+  };
+  for (const Case& c : cases) {
+    const auto tape = parse_tape(c.text, false);
+    ASSERT_TRUE(tape.has_value()) << c.text;
+    EXPECT_EQ(tape->root().may_hold_true_member("vertical"), c.may) << c.text;
+  }
 }
 
 // Objects behave as the ordered map they replace: one value per key, kept in

@@ -31,6 +31,14 @@ TEST(Zip, WritesStoredEntryFirstAndReadsBack) {
   EXPECT_EQ(*r->read("doc.json"), std::string(5000, 'x'));
   EXPECT_EQ(*r->read("assets/1.bin"), "");
   EXPECT_FALSE(r->read("DOC.json").has_value());
+  // A text, deflated or stored, read into memory not cleared first.
+  for (const char* name : {"doc.json", "mimetype", "assets/1.bin"}) {
+    auto text = r->read_text(name);
+    ASSERT_TRUE(text.has_value()) << name;
+    EXPECT_EQ(text->view(), *r->read(name)) << name;
+    EXPECT_TRUE(text->has_room(Reader::kTextRoom)) << name;
+  }
+  EXPECT_FALSE(r->read_text("DOC.json").has_value());
 
   // Borrowed bytes read the same.
   auto borrowed = Reader::borrow(bytes);
@@ -105,6 +113,7 @@ TEST(Zip, DamageAndFalseSizesAreNamed) {
     ASSERT_FALSE(got.has_value()) << c.what;
     EXPECT_EQ(got.error().message, c.want) << c.what;
     EXPECT_EQ(r->read_bytes(c.name).error().message, c.want) << c.what;
+    EXPECT_EQ(r->read_text(c.name).error().message, c.want) << c.what;
   }
   // The undamaged entry of each archive still reads.
   auto r = Reader::open(stored_bit);

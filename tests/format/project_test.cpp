@@ -502,6 +502,34 @@ TEST(Project, MigratesVerticalFrames) {
   EXPECT_TRUE(stories.find("3")->find("vertical")->as_bool());
   EXPECT_FALSE(stories.find("4")->find("vertical")->as_bool());
   EXPECT_EQ(stories.find("5")->find("vertical"), nullptr);
+
+  // An older file whose frame options say "vertical" opens with the story
+  // vertical, unless the story says otherwise; a story's own "vertical"
+  // alone changes nothing else.
+  const std::string text = document_to_pretty_json(sample());
+  auto with = [](std::string t, std::string_view from, std::string_view to) {
+    const std::size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return t.replace(at, from.size(), to);
+  };
+  const std::string vertical_frame = with(text, R"("options": {)", R"("options": {"vertical": true,)");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool vertical;
+  } cases[] = {
+      {"written by this program", text, false},
+      {"vertical frame", vertical_frame, true},
+      {"frame says false", with(text, R"("options": {)", R"("options": {"vertical": false,)"), false},
+      {"story says false", with(vertical_frame, R"("frames": [)", R"("vertical": false, "frames": [)"),
+       false},
+      {"vertical story", with(text, R"("frames": [)", R"("vertical": true, "frames": [)"), true},
+  };
+  for (const Case& c : cases) {
+    auto d = read_project(archive({{"document.json", c.text}}));
+    ASSERT_TRUE(d.has_value()) << c.what << ": " << d.error().message();
+    EXPECT_EQ(d->stories.at(3)->vertical, c.vertical) << c.what;
+  }
 }
 
 }  // namespace

@@ -27,6 +27,29 @@ void Node::members(std::vector<Node>& values, std::vector<NodeMember>& out) cons
   out.resize(kept);
 }
 
+bool Node::may_hold_true_member(std::string_view key) const {
+  if (!is_array() && !is_object()) return false;
+  for (std::size_t i = index_ + 1, end = scope_end(); i < end;) {
+    switch (static_cast<char>(tape_[i] >> 56)) {
+      case '"':
+        // The word after a string inside a container is a value or the
+        // closing bracket.
+        if (static_cast<char>(tape_[i + 1] >> 56) == 't' && Node(tape_, strings_, i).as_string() == key)
+          return true;
+        ++i;
+        break;
+      case 'l':
+      case 'u':
+      case 'd':
+        i += 2;
+        break;
+      default:
+        ++i;
+    }
+  }
+  return false;
+}
+
 Value Node::to_value() const {
   switch (kind()) {
     case Kind::Null:

@@ -117,6 +117,11 @@ class Node {
     for (std::size_t i = index_ + 1, end = scope_end(); i < end; i = after(i + 1))
       f(Node(tape_, strings_, i).as_string(), Node(tape_, strings_, i + 1));
   }
+  // False when no object within the node has a member `key` whose value is
+  // true; true when one may (a string `key` just before a true counts too):
+  // one pass over the tape, for a caller that looks for such members.
+  bool may_hold_true_member(std::string_view key) const;
+
   // An object's members sorted by key, the last of repeated keys kept.
   // `values` holds the member values the members point into.
   void members(std::vector<Node>& values, std::vector<NodeMember>& out) const;

@@ -361,8 +361,8 @@ Result<Value> parse(std::string_view text) {
   return detail::parse_with_positions(text);
 }
 
-Result<Value> parse_with_room(const std::string& text) {
-  if (auto v = parse_fast(text, text.capacity() - text.size() >= kParseRoom)) return std::move(*v);
+Result<Value> parse_with_room(std::string_view text, bool has_room) {
+  if (auto v = parse_fast(text, has_room)) return std::move(*v);
   return detail::parse_with_positions(text);
 }
 

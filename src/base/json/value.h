@@ -139,11 +139,12 @@ inline bool operator==(const Object& a, const Object& b) { return a.members_ == 
 // and column.
 Result<Value> parse(std::string_view text);
 
-// parse for a text whose string has kParseRoom bytes of capacity past its
-// end: the fast reader then reads it where it lies instead of copying it
-// (for a large document the copy's fresh memory costs more than its bytes).
+// parse for a text that may have kParseRoom readable bytes past its end
+// (`has_room`): the fast reader then reads it where it lies instead of
+// copying it (for a large document the copy's fresh memory costs more than
+// its bytes).
 inline constexpr std::size_t kParseRoom = 64;
-Result<Value> parse_with_room(const std::string& text);
+Result<Value> parse_with_room(std::string_view text, bool has_room);
 
 namespace detail {
 // The slower of parse's two readers, the one that words its errors; parse
