@@ -83,7 +83,7 @@ Result<Point> NodeReader<Codec<Point>>::read(const Node& n, const Ctx& c) {
     Result<void> failed;
     n.for_each_element([&](const Node& e) {
       if (i >= 2) return false;
-      auto d = Codec<double>::read(e.to_value(), c);
+      auto d = NodeReader<Codec<double>>::read(e, c);
       if (!d) {
         failed = Err(std::move(d).error());
         return false;
@@ -103,9 +103,9 @@ Result<Point> NodeReader<Codec<Point>>::read(const Node& n, const Ctx& c) {
     std::optional<double> x, y;
     for (const NodeMember& m : members) {
       if (m.key == "x")
-        x = PM_TRY(Codec<double>::read(m.value->to_value(), c));
+        x = PM_TRY(NodeReader<Codec<double>>::read(*m.value, c));
       else if (m.key == "y")
-        y = PM_TRY(Codec<double>::read(m.value->to_value(), c));
+        y = PM_TRY(NodeReader<Codec<double>>::read(*m.value, c));
     }
     if (!x) return Err(missing_field("x"));
     if (!y) return Err(missing_field("y"));

@@ -387,6 +387,21 @@ TEST(JsonMapping, ScalarKinds) {
   EXPECT_EQ(p->tint, std::numeric_limits<float>::max());
   EXPECT_EQ(p->width, 3.0);
   EXPECT_EQ(p->name, "t");
+  // The tape gives scalars the very values the value tree gives.
+  for (const std::string text : {
+           R"({"flag": true, "small": 255, "count": 7, "index": 18446744073709551615, "shift": -32768,
+               "offset": -9223372036854775808, "width": -0.1, "tint": 3.4028235e38, "name": "na\u00efve",
+               "cap": "projecting", "size": [1, 2.5], "tags": ["a", "b"], "color": [1, 2, 3]})",
+           R"({"flag": false, "width": 12, "tint": -7, "shift": 5, "offset": 9223372036854775807,
+               "maybe": 1e-300, "insets": [0.1, 2, -3, 4e10], "tint": 1.1})",
+       }) {
+    const auto tape = parse_tape(text, false);
+    ASSERT_TRUE(tape.has_value()) << text;
+    auto from_tree = read<Probe>(*parse(text));
+    auto from_tape = read_node<Probe>(tape->root());
+    ASSERT_TRUE(from_tree.has_value() && from_tape.has_value()) << text;
+    EXPECT_EQ(to_text(*from_tape), to_text(*from_tree)) << text;
+  }
 }
 
 TEST(JsonMapping, IdKeys) {

@@ -16,9 +16,13 @@
 // every record below it are built there, unless a branch is declared
 // extern (PM_JSON_EXTERN_NODE_RECORD) and built in a unit of its own.
 
+#include <cfloat>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,6 +47,92 @@ template <class C>
 struct NodeReader {
   static codec_result_t<C> read(const Node& n, const Ctx& c) { return C::read(n.to_value(), c); }
 };
+
+// ---------------------------------------------------------------------------
+// Scalars: taken straight from a node of the kind they accept, without a
+// value in between; any other node goes to the codec, which words the
+// refusal.
+
+template <>
+struct NodeReader<Codec<bool>> {
+  static Result<bool> read(const Node& n, const Ctx& c) {
+    if (n.kind() == Kind::Bool) return n.as_bool();
+    return Codec<bool>::read(n.to_value(), c);
+  }
+};
+
+template <>
+struct NodeReader<Codec<std::string>> {
+  static Result<std::string> read(const Node& n, const Ctx& c) {
+    if (n.is_string()) return std::string(n.as_string());
+    return Codec<std::string>::read(n.to_value(), c);
+  }
+};
+
+template <>
+struct NodeReader<Codec<double>> {
+  static Result<double> read(const Node& n, const Ctx& c) {
+    // The tape holds no number beyond the range, but the codec's rule is
+    // kept where it would apply.
+    if (const Kind k = n.kind();
+        k == Kind::U64 || k == Kind::I64 || (k == Kind::F64 && std::isfinite(n.as_f64())))
+      return n.as_f64();
+    return Codec<double>::read(n.to_value(), c);
+  }
+};
+
+template <>
+struct NodeReader<Codec<float>> {
+  static Result<float> read(const Node& n, const Ctx& c) {
+    switch (n.kind()) {
+      case Kind::U64:
+        return static_cast<float>(n.as_u64());
+      case Kind::I64:
+        return static_cast<float>(n.as_i64());
+      case Kind::F64:
+        // Within the range a float holds, the nearest float is finite.
+        if (const double d = n.as_f64(); std::fabs(d) <= static_cast<double>(FLT_MAX))
+          return static_cast<float>(d);
+        break;
+      default:
+        break;
+    }
+    return Codec<float>::read(n.to_value(), c);
+  }
+};
+
+template <class I, class Name>
+struct NodeReader<IntCodec<I, Name>> {
+  static Result<I> read(const Node& n, const Ctx& c) {
+    const Kind k = n.kind();
+    if (k == Kind::U64 && n.as_u64() <= static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
+      return static_cast<I>(n.as_u64());
+    if constexpr (std::is_signed_v<I>) {
+      if (k == Kind::I64 && n.as_i64() >= std::numeric_limits<I>::min()) return static_cast<I>(n.as_i64());
+    }
+    return IntCodec<I, Name>::read(n.to_value(), c);
+  }
+};
+// clang-format off
+template <class I>
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char> &&
+           std::is_base_of_v<IntCodec<I>, Codec<I>>)
+struct NodeReader<Codec<I>> : NodeReader<IntCodec<I>> {};
+// clang-format on
+
+template <class E, class Table>
+struct NodeReader<EnumCodec<E, Table>> {
+  static Result<E> read(const Node& n, const Ctx& c) {
+    if (n.is_string())
+      if (auto i = match_name(Table::wire, n.as_string())) return static_cast<E>(*i);
+    return EnumCodec<E, Table>::read(n.to_value(), c);
+  }
+};
+// clang-format off
+template <class E>
+  requires(Enumeration<E> && std::is_base_of_v<EnumCodec<E, EnumInfo<E>>, Codec<E>>)
+struct NodeReader<Codec<E>> : NodeReader<EnumCodec<E, EnumInfo<E>>> {};
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Records
@@ -156,11 +246,16 @@ template <class R>
 struct NodeReader<Codec<R>> {
   // clang-format on
   static Result<R> read(const Node& n, const Ctx& c) {
-    const RecordDesc& d = record_desc<R>();
     R r{};
-    auto res = read_record_node(d, node_fields<R>(), &r, n, c, d.expecting);
+    auto res = read_into(r, n, c);
     if (!res) return Err(std::move(res).error());
     return r;
+  }
+  // Reads into a record fresh from R{}, where it is to stay: a large record
+  // is not moved there afterwards.
+  static Result<void> read_into(R& r, const Node& n, const Ctx& c) {
+    const RecordDesc& d = record_desc<R>();
+    return read_record_node(d, node_fields<R>(), &r, n, c, d.expecting);
   }
 };
 
@@ -200,13 +295,18 @@ struct NodeReader<VectorCodec<T, E>> {
     out.reserve(list_reserve(n.count_hint(), sizeof(T)));
     Result<void> failed;
     n.for_each_element([&](const Node& e) {
-      auto r = NodeReader<E>::read(e, c);
-      if (!r) {
-        failed = Err(std::move(r).error());
-        return false;
+      if constexpr (requires(T & t) { NodeReader<E>::read_into(t, e, c); }) {
+        failed = NodeReader<E>::read_into(out.emplace_back(), e, c);
+        return bool(failed);
+      } else {
+        auto r = NodeReader<E>::read(e, c);
+        if (!r) {
+          failed = Err(std::move(r).error());
+          return false;
+        }
+        out.push_back(std::move(*r));
+        return true;
       }
-      out.push_back(std::move(*r));
-      return true;
     });
     if (!failed) return Err(std::move(failed).error());
     return out;
@@ -307,9 +407,16 @@ struct NodeReader<Codec<std::map<std::string, T, Cmp, Alloc>>> {
 template <class T>
 struct NodeReader<Codec<std::shared_ptr<const T>>> {
   static Result<Shared<T>> read(const Node& n, const Ctx& c) {
-    auto r = NodeReader<Codec<T>>::read(n, c);
-    if (!r) return Err(std::move(r).error());
-    return share(std::move(*r));
+    if constexpr (requires(T & t) { NodeReader<Codec<T>>::read_into(t, n, c); }) {
+      auto p = std::make_shared<T>();
+      auto r = NodeReader<Codec<T>>::read_into(*p, n, c);
+      if (!r) return Err(std::move(r).error());
+      return Shared<T>(std::move(p));
+    } else {
+      auto r = NodeReader<Codec<T>>::read(n, c);
+      if (!r) return Err(std::move(r).error());
+      return share(std::move(*r));
+    }
   }
 };
 template <class T>
