@@ -273,34 +273,6 @@ bool may_hold_minus_zero(std::string_view text) {
   return false;
 }
 
-// The deepest nesting of arrays and objects on the tape.
-int tape_depth(const std::uint64_t* tape) {
-  const std::size_t end = static_cast<std::size_t>(tape[0] & 0xFFFFFFFFu);
-  int depth = 0, deepest = 0;
-  for (std::size_t i = 1; i < end;) {
-    switch (static_cast<char>(tape[i] >> 56)) {
-      case '[':
-      case '{':
-        deepest = std::max(deepest, ++depth);
-        ++i;
-        break;
-      case ']':
-      case '}':
-        --depth;
-        ++i;
-        break;
-      case 'l':
-      case 'u':
-      case 'd':
-        i += 2;
-        break;
-      default:
-        ++i;
-    }
-  }
-  return deepest;
-}
-
 // Texts up to this size leave simdjson's buffers to the next parse on the
 // same thread (they keep the pages a parse touched, about three times the
 // text): fresh memory costs a page fault per page, which on a large document
@@ -341,18 +313,17 @@ Node ParsedText::root() const { return impl_->root; }
 std::optional<ParsedText> parse_tape(std::string_view text, bool has_room) {
   if (text.empty() || may_hold_minus_zero(text)) return std::nullopt;
   auto impl = std::make_unique<ParsedText::Impl>();
-  if (impl->parser.allocate(text.size()) != simdjson::SUCCESS) return std::nullopt;
+  // The value tree refuses a container nested at depth kMaxDepth (the root
+  // being at 0), so the deepest allowed nesting is kMaxDepth containers:
+  // simdjson refuses a container at its max_depth or deeper.
+  if (impl->parser.allocate(text.size(), kMaxDepth + 1) != simdjson::SUCCESS) return std::nullopt;
   // The tape and the strings are written front to back once: in a fresh
   // process, fewer and larger pages make most of the parse.
   advise_huge_pages(impl->parser.doc.tape.get(), (text.size() + 3) * sizeof(std::uint64_t));
   advise_huge_pages(impl->parser.doc.string_buf.get(), 5 * text.size() / 3);
   auto doc = impl->parser.parse(text.data(), text.size(), !has_room);
   if (doc.error()) return std::nullopt;
-  const std::uint64_t* tape = impl->parser.doc.tape.get();
-  // The value tree refuses a container nested at depth kMaxDepth (the root
-  // being at 0), so the deepest allowed nesting is kMaxDepth containers.
-  if (tape_depth(tape) > kMaxDepth) return std::nullopt;
-  impl->root = Node(tape, impl->parser.doc.string_buf.get(), 1);
+  impl->root = Node(impl->parser.doc.tape.get(), impl->parser.doc.string_buf.get(), 1);
   return ParsedText(std::move(impl));
 }
 
