@@ -454,6 +454,16 @@ TEST(JsonMapping, TaggedVariants) {
        "invalid type: integer `0`, expected variant identifier"},
       {R"({"flag": true, "paint": {"model": null}})", "invalid type: null, expected variant identifier"},
       {R"({"flag": true, "paint": {"r": 1}})", "missing field `model`"},
+      // A repeated tag or field: the last one counts.
+      {R"({"flag": true, "paint": {"model": "gray", "gray": 1, "model": "rgb", "r": 1, "g": 0, "b": 0}})",
+       "ok"},
+      {R"({"flag": true, "paint": {"model": "gray", "gray": "x", "gray": 1}})", "ok"},
+      {R"({"flag": true, "paint": {"model": "gray", "gray": 1, "gray": "x"}})",
+       "invalid type: string \"x\", expected f64"},
+      // Of two bad values the key that sorts first is told.
+      {R"({"flag": true, "paint": {"model": "rgb", "r": "x", "g": 0, "b": "y"}})",
+       "invalid type: string \"y\", expected f64"},
+      {R"({"flag": true, "paint": {"g": 0, "model": "rgb", "b": 1}})", "missing field `r`"},
       {R"({"flag": true, "paint": []})", "missing field `model`"},
       {R"({"flag": true, "paint": "rgb"})",
        "invalid type: string \"rgb\", expected internally tagged enum Color"},

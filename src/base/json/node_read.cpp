@@ -35,7 +35,7 @@ Result<void> read_array_node(const RecordDesc& d, const NodeFieldList& fields, v
   for (std::size_t i = 0; i < count; ++i) {
     const FieldDesc& f = d.fields[i];
     if (i < elements.size()) {
-      auto r = fields[i]->read(rec, elements[i], c);
+      auto r = fields[i].read(rec, elements[i], c);
       if (!r) return r;
     } else if (f.absence == Absence::Default) {
       f.ops->set_default(rec);
@@ -84,12 +84,21 @@ Result<void> read_adjacent_node(const VariantDesc& d, std::span<const NodeAltOps
   return Err(invalid_type(n, cat("adjacently tagged enum ", d.name)));
 }
 
+// Keys are short: compared in place, without a call.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 // Most objects name each field once, with a few dozen members at most:
 // their values are read straight off the tape, without building the member
-// lists (which cost a large file's opening more than the reading). None,
-// and nothing read, for any other object.
+// lists (which cost a large file's opening more than the reading).
 std::optional<Result<void>> read_record_on_tape(const RecordDesc& d, const NodeFieldList& fields, void* rec,
-                                                const Node& n, const Ctx& c) {
+                                                const Node& n, const Ctx& c, const std::string_view* skip) {
   if (d.has_flatten) return std::nullopt;
   struct Named {
     std::size_t field;
@@ -109,9 +118,9 @@ std::optional<Result<void>> read_record_on_tape(const RecordDesc& d, const NodeF
   // order: the field after the last one found is tried before the look-up.
   std::size_t next = 0;
   n.for_each_member([&](std::string_view key, const Node& value) {
-    if (!fits) return;
+    if (!fits || (skip && same_key(key, *skip))) return;
     std::size_t field = next;
-    if (field >= d.fields.size() || d.fields[field].key != key) {
+    if (field >= d.fields.size() || !same_key(d.fields[field].key, key)) {
       std::size_t from = 0;
       const int i = detail::find_field(d, from, key);
       if (i < 0) return;
@@ -134,7 +143,7 @@ std::optional<Result<void>> read_record_on_tape(const RecordDesc& d, const NodeF
   std::size_t first_rank = 0;
   for (std::size_t k = 0; k < count; ++k) {
     const Named& m = named[k].named;
-    auto r = fields[m.field]->read(rec, m.value, c);
+    auto r = fields[m.field].read(rec, m.value, c);
     if (r) continue;
     std::size_t rank = 0;
     (void)detail::find_field(d, rank, m.key);
@@ -144,15 +153,14 @@ std::optional<Result<void>> read_record_on_tape(const RecordDesc& d, const NodeF
     }
   }
   if (first_error) return Result<void>(Err(std::move(*first_error)));
-  for (std::size_t i = 0; i < d.fields.size(); ++i) {
+  // The record is fresh: only absences that change it are filled.
+  for (const std::uint16_t i : fields.absent_work) {
     if (seen.test(i)) continue;
     auto r = detail::fill_absent(d.fields[i], rec);
     if (!r) return r;
   }
   return Result<void>{};
 }
-
-}  // namespace
 
 Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& fields, void* rec,
                                  std::span<const NodeMember> members, const Ctx& c) {
@@ -167,14 +175,14 @@ Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& field
     }
     const auto k = static_cast<std::size_t>(i);
     if (seen.test(k)) return Err(duplicate_field(d.fields[k].key));
-    auto r = fields[k]->read(rec, *m.value, c);
+    auto r = fields[k].read(rec, *m.value, c);
     if (!r) return r;
     seen.set(k);
   }
   for (std::size_t i = 0; i < d.fields.size(); ++i) {
     const FieldDesc& f = d.fields[i];
     if (f.flatten) {
-      auto r = fields[i]->read_members(rec, rest, kBuffered);
+      auto r = fields[i].read_members(rec, rest, kBuffered);
       if (!r) return r;
       rest.clear();
       continue;
@@ -189,7 +197,8 @@ Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& field
 Result<void> read_record_node(const RecordDesc& d, const NodeFieldList& fields, void* rec, const Node& n,
                               const Ctx& c, std::string_view expecting) {
   if (n.is_object()) {
-    if (std::optional<Result<void>> read = read_record_on_tape(d, fields, rec, n, c)) return std::move(*read);
+    if (std::optional<Result<void>> read = read_record_on_tape(d, fields, rec, n, c, nullptr))
+      return std::move(*read);
     std::vector<Node> values;
     std::vector<NodeMember> members;
     n.members(values, members);
@@ -217,6 +226,22 @@ Result<void> read_variant_node(const VariantDesc& d, std::span<const NodeAltOps>
                                const Node& n, const Ctx& c) {
   if (d.tagging == Tagging::Adjacent) return read_adjacent_node(d, alts, var, n, c);
   if (n.is_object()) {
+    // With one tag, an alternative that reads its record off the tape takes
+    // the object's other members there; anything else goes the sorted way.
+    std::optional<Node> tag;
+    int tags = 0;
+    n.for_each_member([&](std::string_view key, const Node& value) {
+      if (key == d.tag) {
+        tag = value;
+        ++tags;
+      }
+    });
+    if (tags == 1) {
+      auto idx = identify_variant(d.wire, tag->to_value(), c);
+      if (!idx) return Err(std::move(idx).error());
+      if (const auto on_tape = alts[*idx].read_on_tape)
+        if (std::optional<Result<void>> read = on_tape(var, n, d.tag)) return std::move(*read);
+    }
     std::vector<Node> values;
     std::vector<NodeMember> members;
     n.members(values, members);

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -144,13 +145,28 @@ struct NodeFieldOps {
   virtual Result<void> read_members(void* rec, std::span<const NodeMember> rest, const Ctx& c) const = 0;
 };
 
-using NodeFieldList = std::vector<std::unique_ptr<const NodeFieldOps>>;
+// How a record's fields are read from nodes, parallel to its descriptor's
+// fields.
+struct NodeFieldList {
+  std::vector<std::unique_ptr<const NodeFieldOps>> ops;
+  // The fields whose absence changes a record fresh from R{} or refuses it
+  // (required, with a default value, or optional where R{} holds a value):
+  // the others are left as they are when absent.
+  std::vector<std::uint16_t> absent_work;
+  const NodeFieldOps& operator[](std::size_t i) const { return *ops[i]; }
+};
 
 // The generic engine (node_read.cpp); `fields` runs parallel to d.fields.
 Result<void> read_record_node(const RecordDesc& d, const NodeFieldList& fields, void* rec, const Node& n,
                               const Ctx& c, std::string_view expecting);
 Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& fields, void* rec,
                                  std::span<const NodeMember> members, const Ctx& c);
+// An object read into a record fresh from R{} straight off the tape, its
+// members in text order, those named `*skip` passed over; none, with
+// nothing read, for an object the sorted members must read (a flattened
+// field, a field named twice, more than 64 fields named).
+std::optional<Result<void>> read_record_on_tape(const RecordDesc& d, const NodeFieldList& fields, void* rec,
+                                                const Node& n, const Ctx& c, const std::string_view* skip);
 
 template <class T>
 struct NodeMembersReader;
@@ -219,21 +235,43 @@ class NodeFieldBuilder {
 template <class R>
 struct NodeDescriber {
   NodeFieldList* fields;
+  const R* fresh;
   template <class M, class... Rules>
   NodeFieldBuilder<R, M> operator()(std::string_view, M R::*mp, Rules&&...) {
-    fields->emplace_back();
-    NodeFieldBuilder<R, M> b(&fields->back(), mp);
+    const auto index = static_cast<std::uint16_t>(fields->ops.size());
+    if (absence_works<Rules...>(fresh->*mp)) fields->absent_work.push_back(index);
+    fields->ops.emplace_back();
+    NodeFieldBuilder<R, M> b(&fields->ops.back(), mp);
     if constexpr (HasCodec<M>) b.template with<Codec<M>>();
     return b;
   }
+
+ private:
+  // Mirrors what the descriptor's rules make of an absent field.
+  template <class... Rules, class M>
+  static bool absence_works(const M& fresh_value) {
+    if constexpr ((std::is_same_v<std::decay_t<Rules>, RequiredRule> || ...))
+      return true;
+    else if constexpr ((is_default_rule<std::decay_t<Rules>>::value || ...))
+      return true;
+    else if constexpr ((std::is_same_v<std::decay_t<Rules>, OptionalRule> || ...))
+      return fresh_value.has_value();
+    else
+      return false;
+  }
+  template <class T>
+  struct is_default_rule : std::false_type {};
+  template <class T>
+  struct is_default_rule<DefaultRule<T>> : std::true_type {};
 };
 
 template <class R>
 const NodeFieldList& node_fields() {
   static const NodeFieldList* list = [] {
     auto* l = new NodeFieldList;
-    l->reserve(record_desc<R>().fields.size());
-    NodeDescriber<R> v{l};
+    l->ops.reserve(record_desc<R>().fields.size());
+    static const R fresh{};
+    NodeDescriber<R> v{l, &fresh};
     R::fields(v);
     return l;
   }();
@@ -440,6 +478,10 @@ struct NodeAltOps {
   Result<void> (*read)(void* var, const Node& content, const Ctx& c, const AltOps& alt) = nullptr;
   Result<void> (*read_members)(void* var, std::span<const NodeMember> rest, const Ctx& c,
                                const AltOps& alt) = nullptr;
+  // Internal tagging: the alternative read from the object's members but
+  // the tag, as read_members does, straight off the tape; none when it
+  // cannot be (nothing read). Null for an alternative that never can.
+  std::optional<Result<void>> (*read_on_tape)(void* var, const Node& object, std::string_view tag) = nullptr;
 };
 
 Result<void> read_variant_node(const VariantDesc& d, std::span<const NodeAltOps> alts, void* var,
@@ -489,9 +531,40 @@ struct NodeAltImpl {
   }
 };
 
+template <class V, std::size_t I>
+struct NodeAltOnTape {
+  using A = std::variant_alternative_t<I, V>;
+  static constexpr bool can() {
+    constexpr Form f = NodeAltImpl<V, I>::form();
+    if constexpr (tagging_of<V>() != Tagging::Internal)
+      return false;
+    else if constexpr (f == Form::Unit || f == Form::Struct)
+      return true;
+    else if constexpr (f == Form::Newtype && Record<A>)
+      return requires(A & a, const Node& n) { NodeReader<Codec<A>>::read_into(a, n, kBuffered); };
+    else
+      return false;
+  }
+  static constexpr bool kCan = can();
+
+  static std::optional<Result<void>> read(void* var, const Node& object, std::string_view tag) {
+    if constexpr (!kCan) {
+      (void)var, (void)object, (void)tag;
+      return std::nullopt;
+    } else if constexpr (NodeAltImpl<V, I>::form() == Form::Unit) {
+      static_cast<V*>(var)->template emplace<I>();  // an object's other keys are ignored
+      return Result<void>{};
+    } else {
+      A& a = static_cast<V*>(var)->template emplace<I>();
+      return read_record_on_tape(record_desc<A>(), node_fields<A>(), &a, object, kBuffered, &tag);
+    }
+  }
+};
+
 template <class V, std::size_t... I>
 std::array<NodeAltOps, sizeof...(I)> node_alts(std::index_sequence<I...>) {
-  return {NodeAltOps{&NodeAltImpl<V, I>::read, &NodeAltImpl<V, I>::read_members}...};
+  return {NodeAltOps{&NodeAltImpl<V, I>::read, &NodeAltImpl<V, I>::read_members,
+                     NodeAltOnTape<V, I>::kCan ? &NodeAltOnTape<V, I>::read : nullptr}...};
 }
 
 template <class V>
