@@ -84,10 +84,10 @@ Result<void> read_adjacent_node(const VariantDesc& d, std::span<const NodeAltOps
   return Err(invalid_type(n, cat("adjacently tagged enum ", d.name)));
 }
 
-// Keys are short: compared in place, without a call.
-bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
+// Keys are short: compared in place, without a call. `word` is key_word(a).
+bool same_key(std::string_view a, std::uint64_t word, std::string_view b) {
+  if (a.size() != b.size() || key_word(b) != word) return false;
+  for (std::size_t i = 8; i < a.size(); ++i)
     if (a[i] != b[i]) return false;
   return true;
 }
@@ -118,9 +118,9 @@ std::optional<Result<void>> read_record_on_tape(const RecordDesc& d, const NodeF
   // order: the field after the last one found is tried before the look-up.
   std::size_t next = 0;
   n.for_each_member([&](std::string_view key, const Node& value) {
-    if (!fits || (skip && same_key(key, *skip))) return;
+    if (!fits || (skip && key == *skip)) return;
     std::size_t field = next;
-    if (field >= d.fields.size() || !same_key(d.fields[field].key, key)) {
+    if (field >= d.fields.size() || !same_key(d.fields[field].key, fields.key_words[field], key)) {
       std::size_t from = 0;
       const int i = detail::find_field(d, from, key);
       if (i < 0) return;

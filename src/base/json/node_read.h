@@ -18,6 +18,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -153,8 +155,33 @@ struct NodeFieldList {
   // (required, with a default value, or optional where R{} holds a value):
   // the others are left as they are when absent.
   std::vector<std::uint16_t> absent_work;
+  // key_word of each field's key, for comparing keys without a call.
+  std::vector<std::uint64_t> key_words;
   const NodeFieldOps& operator[](std::size_t i) const { return *ops[i]; }
 };
+
+// The bytes of a key's first eight (or fewer) positions folded into one
+// word, read within the key: two keys of one length up to 8 bytes are equal
+// exactly when their words are, and longer ones differ when their words do.
+inline std::uint64_t key_word(std::string_view key) {
+  const char* p = key.data();
+  const std::size_t n = key.size();
+  auto load32 = [](const char* at) {
+    std::uint32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return std::uint64_t{v};
+  };
+  if (n >= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  if (n >= 4) return load32(p) | load32(p + n - 4) << 32;
+  if (n == 0) return 0;
+  return std::uint64_t{static_cast<unsigned char>(p[0])} |
+         std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+         std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+}
 
 // The generic engine (node_read.cpp); `fields` runs parallel to d.fields.
 Result<void> read_record_node(const RecordDesc& d, const NodeFieldList& fields, void* rec, const Node& n,
@@ -273,6 +300,7 @@ const NodeFieldList& node_fields() {
     static const R fresh{};
     NodeDescriber<R> v{l, &fresh};
     R::fields(v);
+    for (const FieldDesc& f : record_desc<R>().fields) l->key_words.push_back(key_word(f.key));
     return l;
   }();
   return *list;
