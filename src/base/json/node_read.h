@@ -6,11 +6,12 @@
 // absence rules, defaults, aliases and keys come from the record's one
 // descriptor (record_desc).
 //
-// Codecs of containers, records and tagged variants read nodes themselves;
-// any other codec (scalars, enumerations, codecs a type declares by hand)
-// reads the node's value, which for a scalar costs nothing. A type whose own
-// codec reads containers may declare a NodeReader beside it, visible wherever
-// its records are instantiated.
+// Codecs of containers, records, tagged variants, scalars and enumerations
+// read nodes themselves; any other codec (codecs a type declares by hand)
+// reads the node's value. Records are read into objects fresh from R{}
+// where they are to stay, and only absences that change such an object are
+// filled. A type whose own codec reads containers may declare a NodeReader
+// beside it, visible wherever its records are instantiated.
 //
 // Instantiate in one translation unit per document type: the readers of
 // every record below it are built there, unless a branch is declared
@@ -183,7 +184,8 @@ inline std::uint64_t key_word(std::string_view key) {
          std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
 }
 
-// The generic engine (node_read.cpp); `fields` runs parallel to d.fields.
+// The generic engine (node_read.cpp); `fields` runs parallel to d.fields,
+// `rec` is fresh from R{}.
 Result<void> read_record_node(const RecordDesc& d, const NodeFieldList& fields, void* rec, const Node& n,
                               const Ctx& c, std::string_view expecting);
 Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& fields, void* rec,
