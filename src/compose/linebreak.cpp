@@ -56,8 +56,12 @@ bool cjk_break_allowed(const ShapedCluster& before, const ShapedCluster& after, 
 
 namespace {
 
+// Below the first character `is_cjk_char` accepts.
+constexpr std::uint32_t kFirstCjkChar = 0x1100;
+
 // The CJK rule with the kinsoku sets on both sides.
 bool cjk_allowed_with_kinsoku(const ShapedCluster& a, const ShapedCluster& b, bool korean) {
+  if (a.ch < kFirstCjkChar && b.ch < kFirstCjkChar) return false;  // most text, without a call
   return cjk_break_allowed(a, b, korean) && !in_kinsoku_no_start(b.ch) && !in_kinsoku_no_end(a.ch);
 }
 
@@ -356,19 +360,29 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
     }
   };
 
+  // What a box adds per unit of its letter space and of its glyph width.
+  const double letter_stretch = std::max(pr.letterSpaceMax - pr.letterSpaceDesired, 0.0);
+  const double letter_shrink = std::max(pr.letterSpaceDesired - pr.letterSpaceMin, 0.0);
+  const double glyph_stretch = std::max(pr.glyphScaleMax - pr.glyphScaleDesired, 0.0);
+  const double glyph_shrink = std::max(pr.glyphScaleDesired - pr.glyphScaleMin, 0.0);
+  // The previous cluster's protrusion into the right margin, where a glue or
+  // a penalty takes it as its hang.
+  const auto before_hang = [&](std::size_t k) { return k == 0 ? 0.0 : right_protrusion(cl[k - 1], om); };
+
   for (std::size_t k = 0; k < n; ++k) {
     const ShapedCluster& c = cl[k];
-    const double bg = k == 0 ? 0.0 : right_protrusion(cl[k - 1], om);
     if (is_forced_break_char(c.ch)) {
       // The glue before a break penalty is a breakpoint of its own; it gets the
       // penalty's hang so that a line protruding into the margin is not
       // dropped as overfull there before the penalty is reached.
+      const double bg = before_hang(k);
       out.push(glue(0, kInfPenalty, bg), k);
       out.push(penalty_item(-kInfPenalty, bg), k + 1);
       word_start = -1;
       continue;
     }
     if (is_word_space(c) && allows_break(c)) {
+      const double bg = before_hang(k);
       if (pr.justify) {
         BreakItem g = glue(c.advance, 0, bg);
         if (takes_word_spacing(c)) {
@@ -397,28 +411,33 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
       push_break_penalty(p, k + 1);
       continue;
     }
-    BreakItem box;
-    box.width = c.advance;
-    box.hang = om ? left_protrusion(c) : 0.0;
-    if (pr.justify && !c.fixedWidth) {
-      const double g = c.advance / gdiv;
-      box.stretch[1] = c.spaceWidth * std::max(pr.letterSpaceMax - pr.letterSpaceDesired, 0.0);
-      box.shrink[1] = c.spaceWidth * std::max(pr.letterSpaceDesired - pr.letterSpaceMin, 0.0);
-      box.stretch[2] = g * std::max(pr.glyphScaleMax - pr.glyphScaleDesired, 0.0);
-      box.shrink[2] = g * std::max(pr.glyphScaleDesired - pr.glyphScaleMin, 0.0);
-    }
     // Boxes with no break between them act as one: the breaker sees a word
     // (or the part of one up to a hyphenation point) instead of each glyph.
-    // The hang is the first glyph's, the one that can start a line.
-    if (!out.items.empty() && out.items.back().kind == ItemKind::Box) {
-      BreakItem& word = out.items.back();
-      word.width += box.width;
-      for (int d = 0; d < 3; ++d) {
-        word.stretch[d] += box.stretch[d];
-        word.shrink[d] += box.shrink[d];
+    // The hang is the first glyph's, the one that can start a line. A glyph
+    // without stretch or shrink adds none.
+    const bool elastic = pr.justify && !c.fixedWidth;
+    if (out.items.empty() || out.items.back().kind != ItemKind::Box) {
+      BreakItem box;
+      box.width = c.advance;
+      box.hang = om ? left_protrusion(c) : 0.0;
+      if (elastic) {
+        const double g = c.advance / gdiv;
+        box.stretch[1] = c.spaceWidth * letter_stretch;
+        box.shrink[1] = c.spaceWidth * letter_shrink;
+        box.stretch[2] = g * glyph_stretch;
+        box.shrink[2] = g * glyph_shrink;
       }
-    } else {
       out.push(box, k);
+    } else {
+      BreakItem& word = out.items.back();
+      word.width += c.advance;
+      if (elastic) {
+        const double g = c.advance / gdiv;
+        word.stretch[1] += c.spaceWidth * letter_stretch;
+        word.shrink[1] += c.spaceWidth * letter_shrink;
+        word.stretch[2] += g * glyph_stretch;
+        word.shrink[2] += g * glyph_shrink;
+      }
     }
 
     if (k + 1 == n || is_word_space(cl[k + 1]) || !allows_break(c)) continue;

@@ -477,13 +477,13 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
   // 11. Glyph clusters.
   const double pen_start = geometry.left - left_hang + offset;
   std::vector<double>& pen_at = scratch.penAt;
-  pen_at.assign(n + 1, pen_start);
+  pen_at.resize(n + 1);  // every entry is written below
   out.clusters.reserve(n);
   double pen = pen_start;
   for (std::size_t i = 0; i < n; ++i) {
     const ShapedCluster& c = w[i];
     const double s = scale[i], e = extra[i];
-    GlyphCluster g;
+    GlyphCluster& g = out.clusters.emplace_back();
     if (c.tcy) {
       out.tcyGroups.push_back(*c.tcy);
       g.tcyGroup = static_cast<std::uint32_t>(out.tcyGroups.size());
@@ -501,7 +501,6 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
     g.drawable = is_drawable(c.ch);
     g.upright = c.verticalGlyph;
     g.rtl = false;
-    out.clusters.push_back(g);
     pen_at[i] = pen;
     pen += c.advance * s + e;
   }
