@@ -126,10 +126,9 @@ void shape_words(const FontFace& face, std::string_view seg, bool upright,
         all_found = false;
         break;
       }
-      for (ShapedGlyph g : *it->second) {
-        g.cluster += o;
-        out.push_back(g);
-      }
+      const std::size_t at = out.size();
+      out.insert(out.end(), it->second->begin(), it->second->end());
+      for (std::size_t k = at; k < out.size(); ++k) out[k].cluster += o;
       o = e;
     }
     if (all_found) return;
@@ -340,6 +339,7 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
     std::tie(em_top, em_bottom) = face.ideographic_em_box();
   double dx_mark = std::clamp(p.diacriticXOffset, -1000.0, 1000.0) / 1000.0 * p.size * p.hScale;
   double dy_mark = std::clamp(p.diacriticYOffset, -1000.0, 1000.0) / 1000.0 * p.size * p.vScale;
+  const double face_ascent = face.ascent * units_scale_y, face_descent = face.descent * units_scale_y;
   char32_t replacement_first = 0;
   if (replacement && !replacement->empty()) replacement_first = utf8::decode(*replacement, 0).cp;
 
@@ -386,8 +386,8 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
       c.advance = double(g.x_advance) * units_scale;
       c.xOffset = double(g.x_offset) * units_scale;
       c.yOffset = -(double(g.y_offset) * units_scale_y);
-      c.ascent = face.ascent * units_scale_y;
-      c.descent = face.descent * units_scale_y;
+      c.ascent = face_ascent;
+      c.descent = face_descent;
     }
     if (last_of_cluster) c.advance += tracking;
     if (c.ch == 0xAD) c.advance = 0;

@@ -555,6 +555,8 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     bool any_filled = false;
 
     const std::size_t active_count = active.size();
+    // Whether a line far too short may be passed over without its ratio.
+    const bool may_pass_short = !last_pass && p > -kInfPenalty;
     std::size_t kept = 0;
     for (std::size_t read = 0; read < active_count; ++read) {
       const std::size_t ai = active[read];
@@ -567,17 +569,20 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
       if (std::fabs(shortfall) >= kEps) {
         const bool stretching = shortfall > 0;
         double F[3];
-        for (int d = 0; d < 3; ++d)
-          F[d] = stretching ? stretch_b[d] - a.totalStretch[d] : shrink_b[d] - a.totalShrink[d];
-        // A line far too short to reach the tolerance: r is at least 0.75 of
-        // the shortfall over all the stretch (less what the tests below let
-        // go unaccounted), so it is no candidate and stays active. Most
-        // pairs of a breakpoint and an active node are such lines.
-        if (stretching && !last_pass && p > -kInfPenalty &&
-            0.75 * (shortfall - 2e-6) >
-                tau * (std::max(F[0], 0.0) + std::max(F[1], 0.0) + std::max(F[2], 0.0)) * (1 + 1e-9)) {
-          active[kept++] = ai;
-          continue;
+        if (stretching) {
+          for (int d = 0; d < 3; ++d) F[d] = stretch_b[d] - a.totalStretch[d];
+          // A line far too short to reach the tolerance: r is at least 0.75
+          // of the shortfall over all the stretch (less what the tests below
+          // let go unaccounted), so it is no candidate and stays active. Most
+          // pairs of a breakpoint and an active node are such lines.
+          if (may_pass_short &&
+              0.75 * (shortfall - 2e-6) >
+                  tau * (std::max(F[0], 0.0) + std::max(F[1], 0.0) + std::max(F[2], 0.0)) * (1 + 1e-9)) {
+            active[kept++] = ai;
+            continue;
+          }
+        } else {
+          for (int d = 0; d < 3; ++d) F[d] = shrink_b[d] - a.totalShrink[d];
         }
         double rem = std::fabs(shortfall);
         if (F[0] > kEps && rem > kEps) {

@@ -32,6 +32,7 @@ bool is_space(const ShapedCluster& c) {
 bool is_visible(const ShapedCluster& c) { return c.advance > 0 && !is_space(c); }
 
 bool is_drawable(std::uint32_t ch) {
+  if (ch >= 0x20 && ch < 0xAD) return true;  // most text, at two tests
   return !(ch == kTab || ch == 0x0A || (ch >= kMarkColumnBreak && ch <= kMarkRightIndentTab) ||
            ch == kMarkTable || ch == 0xAD || ch == 0x2028 || ch == 0x2060);
 }
@@ -245,8 +246,9 @@ bool kashida_position(std::span<const ShapedCluster> w, std::size_t i) {
   if (i + 1 >= w.size()) return false;
   const ShapedCluster& a = w[i];
   const ShapedCluster& b = w[i + 1];
+  // The shaper's flag first: it is clear for most text.
+  if (!b.safeToInsertTatweel || !a.allowKashidas || !b.allowKashidas) return false;
   if (a.textOffset == b.textOffset) return false;
-  if (!a.allowKashidas || !b.allowKashidas || !b.safeToInsertTatweel) return false;
   if (!a.face || a.face != b.face) return false;
   if (glyph_for_char(*a.face, kTatweel) == 0) return false;
   if (!kashida_before_ok(a.ch) || !kashida_after_ok(b.ch)) return false;
