@@ -300,6 +300,7 @@ struct BreakNode {
   std::int64_t previous = -1;  // none for the start node
   std::uint64_t position = 0;
   std::uint64_t line = 0;
+  double lineWidth = 0;  // of the line the node starts
   double totalWidth = 0;
   double totalStretch[3] = {0, 0, 0};
   double totalShrink[3] = {0, 0, 0};
@@ -528,6 +529,15 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     while (widths.size() <= line) widths.push_back(line_width_at(lw, widths.size()));
     return widths[line];
   };
+  nodes[0].lineWidth = width_of_line(0);
+  // Whether each active node has no less width behind it, no less stretch
+  // and a line no narrower than the one before it in the list.
+  const auto no_less = [](const BreakNode& x, const BreakNode& y) {
+    return x.lineWidth >= y.lineWidth && x.totalWidth >= y.totalWidth &&
+           x.totalStretch[0] >= y.totalStretch[0] && x.totalStretch[1] >= y.totalStretch[1] &&
+           x.totalStretch[2] >= y.totalStretch[2];
+  };
+  bool ordered = true;
 
   for (std::size_t b = 0; b < m; ++b) {
     const BreakItem& it = items[b];
@@ -557,11 +567,22 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     const std::size_t active_count = active.size();
     // Whether a line far too short may be passed over without its ratio.
     const bool may_pass_short = !last_pass && p > -kInfPenalty;
+    // The latest node found far too short. A node with no less width behind
+    // it, no less stretch and a line no narrower comes out far too short as
+    // well (every step of the test below keeps the order of its operands),
+    // so it is not measured again; in an ordered list, neither is any node
+    // after it.
+    const BreakNode* short_node = nullptr;
     std::size_t kept = 0;
     for (std::size_t read = 0; read < active_count; ++read) {
       const std::size_t ai = active[read];
       const BreakNode& a = nodes[ai];
-      const double L = width_of_line(a.line);
+      const double L = a.lineWidth;
+      if (short_node && no_less(a, *short_node)) {
+        active[kept++] = ai;
+        short_node = &a;
+        continue;
+      }
       const double natural = width_b - a.totalWidth + pw;
       const double shortfall = L + h - natural;
       double r = 0;
@@ -579,6 +600,15 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
               0.75 * (shortfall - 2e-6) >
                   tau * (std::max(F[0], 0.0) + std::max(F[1], 0.0) + std::max(F[2], 0.0)) * (1 + 1e-9)) {
             active[kept++] = ai;
+            if (ordered) {
+              kept = static_cast<std::size_t>(
+                  std::copy(active.begin() + static_cast<std::ptrdiff_t>(read) + 1,
+                            active.begin() + static_cast<std::ptrdiff_t>(active_count),
+                            active.begin() + static_cast<std::ptrdiff_t>(kept)) -
+                  active.begin());
+              break;
+            }
+            short_node = &a;
             continue;
           }
         } else {
@@ -698,6 +728,8 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         nn.hyphenCount = flagged ? prev.hyphenCount + 1 : 0;
         nn.flagged = flagged;
         nn.fitness = static_cast<std::uint8_t>(si / S);
+        nn.lineWidth = width_of_line(nn.line);
+        ordered = active.empty() || (ordered && no_less(nn, nodes[active.back()]));
         nodes.push_back(nn);
         active.push_back(nodes.size() - 1);
       }
