@@ -113,30 +113,26 @@ void shape_words(const FontFace& face, std::string_view seg, bool upright,
               language ? std::optional<std::string>(std::string(*language)) : std::nullopt};
   std::shared_ptr<WordShapeCache> cache = plan_words(key);
 
-  // Fast path: every word is cached; copy under the shared lock.
+  // The words found cached, copied under the shared lock up to the first
+  // one that is not; the rest are looked up once more and shaped if new.
+  std::size_t from = 0;
   {
     std::shared_lock lock(cache->lock);
-    const std::size_t mark = out.size();
-    bool all_found = true;
-    for (std::size_t o = 0; o < seg.size();) {
-      std::size_t sp = seg.find(' ', o);
+    while (from < seg.size()) {
+      std::size_t sp = seg.find(' ', from);
       std::size_t e = sp == std::string_view::npos ? seg.size() : sp + 1;
-      auto it = cache->words.find(seg.substr(o, e - o));
-      if (it == cache->words.end()) {
-        all_found = false;
-        break;
-      }
+      auto it = cache->words.find(seg.substr(from, e - from));
+      if (it == cache->words.end()) break;
       const std::size_t at = out.size();
       out.insert(out.end(), it->second->begin(), it->second->end());
-      for (std::size_t k = at; k < out.size(); ++k) out[k].cluster += o;
-      o = e;
+      for (std::size_t k = at; k < out.size(); ++k) out[k].cluster += from;
+      from = e;
     }
-    if (all_found) return;
-    out.resize(mark);
   }
+  if (from == seg.size()) return;
 
   std::vector<std::string_view> words;
-  for (std::size_t o = 0; o < seg.size();) {
+  for (std::size_t o = from; o < seg.size();) {
     std::size_t sp = seg.find(' ', o);
     std::size_t e = sp == std::string_view::npos ? seg.size() : sp + 1;
     words.push_back(seg.substr(o, e - o));
@@ -170,12 +166,11 @@ void shape_words(const FontFace& face, std::string_view seg, bool upright,
     if (cache->words.size() + fresh.size() > kMaxWords) cache->words.clear();
     for (auto& [w, g] : fresh) cache->words.try_emplace(std::string(w), g);
   }
-  std::uint64_t base = 0;
+  std::uint64_t base = from;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    for (ShapedGlyph g : *found[i]) {
-      g.cluster += base;
-      out.push_back(g);
-    }
+    const std::size_t at = out.size();
+    out.insert(out.end(), found[i]->begin(), found[i]->end());
+    for (std::size_t k = at; k < out.size(); ++k) out[k].cluster += base;
     base += words[i].size();
   }
 }
@@ -349,7 +344,8 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
   std::size_t seg_index = 0;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const ShapedGlyph& g = glyphs[i];
-    while (seg_index + 1 < seg_glyphs.size() && seg_glyphs[seg_index + 1].first <= i) ++seg_index;
+    if (seg_glyphs.size() > 1)
+      while (seg_index + 1 < seg_glyphs.size() && seg_glyphs[seg_index + 1].first <= i) ++seg_index;
     const bool upright = seg_glyphs[seg_index].second;
     ShapedCluster& c = out.emplace_back(proto);
     std::uint64_t offset = replacement ? start : shaped_base + g.cluster;

@@ -448,7 +448,8 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
       p.flagged = true;
       push_break_penalty(p, k + 1);
     } else if (break_after_char(c.ch) || c.breakClass == 1 ||
-               cjk_allowed_with_kinsoku(c, b, pr.koreanCharBreaks)) {
+               ((c.ch >= kFirstCjkChar || b.ch >= kFirstCjkChar) &&
+                cjk_allowed_with_kinsoku(c, b, pr.koreanCharBreaks))) {
       push_break_penalty(penalty_item(0, right_protrusion(c, om)), k + 1);
     } else if (hyphen_flag(hyph, k)) {
       BreakItem p = penalty_item(pr.hyphenPenalty);
