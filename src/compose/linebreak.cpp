@@ -1,6 +1,7 @@
 #include "compose/linebreak.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <compare>
 #include <cstdint>
@@ -523,7 +524,7 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     double total = 0;
     std::size_t from = 0;
   };
-  std::vector<Slot> slots(4 * S);
+  std::vector<Slot> slots(4 * S);  // at most 32, a bit each in `filled`
   // Line widths by line number, asked of the caller once each.
   std::vector<double> widths;
   const auto width_of_line = [&](std::size_t line) {
@@ -563,7 +564,7 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     const double shrink_b[3] = {sums.shrink[0][b], sums.shrink[1][b], sums.shrink[2][b]};
     bool dropped = false;
     std::size_t last_dropped = 0;
-    bool any_filled = false;
+    std::uint32_t filled = 0;  // the slots filled for this breakpoint, by bit
 
     const std::size_t active_count = active.size();
     // Whether a line far too short may be passed over without its ratio.
@@ -682,19 +683,19 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         slot.stamp = stamp;
         slot.total = total;
         slot.from = ai;
-        any_filled = true;
+        filled |= std::uint32_t{1} << (c * S + hslot);
       }
     }
 
     active.resize(kept);
-    if (last_pass && active.empty() && !any_filled && dropped) {
+    if (last_pass && active.empty() && filled == 0 && dropped) {
       slots[0] = Slot{stamp, nodes[last_dropped].demerits + 1e8, last_dropped};
-      any_filled = true;
+      filled = 1;
     }
-    if (any_filled) {
+    if (filled != 0) {
       double dmin = std::numeric_limits<double>::infinity();
-      for (const Slot& s : slots)
-        if (s.stamp == stamp) dmin = std::min(dmin, s.total);
+      for (std::uint32_t f = filled; f != 0; f &= f - 1)
+        dmin = std::min(dmin, slots[static_cast<std::size_t>(std::countr_zero(f))].total);
       // Totals after the items a new line discards at its start.
       BreakNode proto;
       proto.totalWidth = sums.width[b];
@@ -717,9 +718,10 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
           break;
         }
       }
-      for (std::size_t si = 0; si < slots.size(); ++si) {
+      for (std::uint32_t f = filled; f != 0; f &= f - 1) {
+        const std::size_t si = static_cast<std::size_t>(std::countr_zero(f));
         const Slot& s = slots[si];
-        if (s.stamp != stamp || s.total > dmin + 3000) continue;
+        if (s.total > dmin + 3000) continue;
         const BreakNode& prev = nodes[s.from];
         BreakNode nn = proto;
         nn.previous = static_cast<std::int64_t>(s.from);
@@ -735,7 +737,7 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         active.push_back(nodes.size() - 1);
       }
     }
-    if (!any_filled && active.empty()) return std::nullopt;
+    if (filled == 0 && active.empty()) return std::nullopt;
   }
 
   std::optional<std::size_t> best;
