@@ -516,7 +516,6 @@ TEST(GoldenParagraph, LinesOfChangingWidths) {
   }
 }
 
-
 TEST(GoldenParagraph, ShapedByRunShaping) {
   static auto catalogue = build_font_catalogue({});
   Story story;
