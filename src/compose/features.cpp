@@ -113,31 +113,26 @@ void shape_words(const FontFace& face, std::string_view seg, bool upright,
               language ? std::optional<std::string>(std::string(*language)) : std::nullopt};
   std::shared_ptr<WordShapeCache> cache = plan_words(key);
 
-  // Fast path: every word is cached; copy under the shared lock.
+  // The words found cached, copied under the shared lock up to the first
+  // one that is not; the rest are looked up once more and shaped if new.
+  std::size_t from = 0;
   {
     std::shared_lock lock(cache->lock);
-    const std::size_t mark = out.size();
-    bool all_found = true;
-    for (std::size_t o = 0; o < seg.size();) {
-      std::size_t sp = seg.find(' ', o);
+    while (from < seg.size()) {
+      std::size_t sp = seg.find(' ', from);
       std::size_t e = sp == std::string_view::npos ? seg.size() : sp + 1;
-      auto it = cache->words.find(seg.substr(o, e - o));
-      if (it == cache->words.end()) {
-        all_found = false;
-        break;
-      }
-      for (ShapedGlyph g : *it->second) {
-        g.cluster += o;
-        out.push_back(g);
-      }
-      o = e;
+      auto it = cache->words.find(seg.substr(from, e - from));
+      if (it == cache->words.end()) break;
+      const std::size_t at = out.size();
+      out.insert(out.end(), it->second->begin(), it->second->end());
+      for (std::size_t k = at; k < out.size(); ++k) out[k].cluster += from;
+      from = e;
     }
-    if (all_found) return;
-    out.resize(mark);
   }
+  if (from == seg.size()) return;
 
   std::vector<std::string_view> words;
-  for (std::size_t o = 0; o < seg.size();) {
+  for (std::size_t o = from; o < seg.size();) {
     std::size_t sp = seg.find(' ', o);
     std::size_t e = sp == std::string_view::npos ? seg.size() : sp + 1;
     words.push_back(seg.substr(o, e - o));
@@ -171,12 +166,11 @@ void shape_words(const FontFace& face, std::string_view seg, bool upright,
     if (cache->words.size() + fresh.size() > kMaxWords) cache->words.clear();
     for (auto& [w, g] : fresh) cache->words.try_emplace(std::string(w), g);
   }
-  std::uint64_t base = 0;
+  std::uint64_t base = from;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    for (ShapedGlyph g : *found[i]) {
-      g.cluster += base;
-      out.push_back(g);
-    }
+    const std::size_t at = out.size();
+    out.insert(out.end(), found[i]->begin(), found[i]->end());
+    for (std::size_t k = at; k < out.size(); ++k) out[k].cluster += base;
     base += words[i].size();
   }
 }
@@ -340,6 +334,7 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
     std::tie(em_top, em_bottom) = face.ideographic_em_box();
   double dx_mark = std::clamp(p.diacriticXOffset, -1000.0, 1000.0) / 1000.0 * p.size * p.hScale;
   double dy_mark = std::clamp(p.diacriticYOffset, -1000.0, 1000.0) / 1000.0 * p.size * p.vScale;
+  const double face_ascent = face.ascent * units_scale_y, face_descent = face.descent * units_scale_y;
   char32_t replacement_first = 0;
   if (replacement && !replacement->empty()) replacement_first = utf8::decode(*replacement, 0).cp;
 
@@ -349,7 +344,8 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
   std::size_t seg_index = 0;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const ShapedGlyph& g = glyphs[i];
-    while (seg_index + 1 < seg_glyphs.size() && seg_glyphs[seg_index + 1].first <= i) ++seg_index;
+    if (seg_glyphs.size() > 1)
+      while (seg_index + 1 < seg_glyphs.size() && seg_glyphs[seg_index + 1].first <= i) ++seg_index;
     const bool upright = seg_glyphs[seg_index].second;
     ShapedCluster& c = out.emplace_back(proto);
     std::uint64_t offset = replacement ? start : shaped_base + g.cluster;
@@ -386,8 +382,8 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
       c.advance = double(g.x_advance) * units_scale;
       c.xOffset = double(g.x_offset) * units_scale;
       c.yOffset = -(double(g.y_offset) * units_scale_y);
-      c.ascent = face.ascent * units_scale_y;
-      c.descent = face.descent * units_scale_y;
+      c.ascent = face_ascent;
+      c.descent = face_descent;
     }
     if (last_of_cluster) c.advance += tracking;
     if (c.ch == 0xAD) c.advance = 0;

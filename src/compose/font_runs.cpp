@@ -172,6 +172,21 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
       c = d.cp;
       len = d.size;
     }
+    if (c >= 0x20 && c < 0x7F && (c < '0' || c > '9')) {
+      // Printable ASCII but the digits: nothing to substitute, no marker, no
+      // joiner; only letters (the strong ones of ASCII) set the digits' context.
+      if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') digit_context = 0;
+      const FontFace* chosen = (c == 0x20 || primary_covers(c)) ? &primary_ref
+                               : fallback                       ? fallback_face(c)
+                                                                : &primary_ref;
+      if (chosen->face_id != run_face->face_id) {
+        shape_pending(o);
+        run_start = o;
+        run_face = chosen;
+      }
+      ++o;
+      continue;
+    }
     BidiClass b = fast_bidi_class(c);
     Digits mode = p.digits;
     if (b == BidiClass::AL) {

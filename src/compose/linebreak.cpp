@@ -1,6 +1,7 @@
 #include "compose/linebreak.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <compare>
 #include <cstdint>
@@ -56,8 +57,12 @@ bool cjk_break_allowed(const ShapedCluster& before, const ShapedCluster& after, 
 
 namespace {
 
+// Below the first character `is_cjk_char` accepts.
+constexpr std::uint32_t kFirstCjkChar = 0x1100;
+
 // The CJK rule with the kinsoku sets on both sides.
 bool cjk_allowed_with_kinsoku(const ShapedCluster& a, const ShapedCluster& b, bool korean) {
+  if (a.ch < kFirstCjkChar && b.ch < kFirstCjkChar) return false;  // most text, without a call
   return cjk_break_allowed(a, b, korean) && !in_kinsoku_no_start(b.ch) && !in_kinsoku_no_end(a.ch);
 }
 
@@ -296,6 +301,7 @@ struct BreakNode {
   std::int64_t previous = -1;  // none for the start node
   std::uint64_t position = 0;
   std::uint64_t line = 0;
+  double lineWidth = 0;  // of the line the node starts
   double totalWidth = 0;
   double totalStretch[3] = {0, 0, 0};
   double totalShrink[3] = {0, 0, 0};
@@ -356,19 +362,29 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
     }
   };
 
+  // What a box adds per unit of its letter space and of its glyph width.
+  const double letter_stretch = std::max(pr.letterSpaceMax - pr.letterSpaceDesired, 0.0);
+  const double letter_shrink = std::max(pr.letterSpaceDesired - pr.letterSpaceMin, 0.0);
+  const double glyph_stretch = std::max(pr.glyphScaleMax - pr.glyphScaleDesired, 0.0);
+  const double glyph_shrink = std::max(pr.glyphScaleDesired - pr.glyphScaleMin, 0.0);
+  // The previous cluster's protrusion into the right margin, where a glue or
+  // a penalty takes it as its hang.
+  const auto before_hang = [&](std::size_t k) { return k == 0 ? 0.0 : right_protrusion(cl[k - 1], om); };
+
   for (std::size_t k = 0; k < n; ++k) {
     const ShapedCluster& c = cl[k];
-    const double bg = k == 0 ? 0.0 : right_protrusion(cl[k - 1], om);
     if (is_forced_break_char(c.ch)) {
       // The glue before a break penalty is a breakpoint of its own; it gets the
       // penalty's hang so that a line protruding into the margin is not
       // dropped as overfull there before the penalty is reached.
+      const double bg = before_hang(k);
       out.push(glue(0, kInfPenalty, bg), k);
       out.push(penalty_item(-kInfPenalty, bg), k + 1);
       word_start = -1;
       continue;
     }
     if (is_word_space(c) && allows_break(c)) {
+      const double bg = before_hang(k);
       if (pr.justify) {
         BreakItem g = glue(c.advance, 0, bg);
         if (takes_word_spacing(c)) {
@@ -397,28 +413,33 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
       push_break_penalty(p, k + 1);
       continue;
     }
-    BreakItem box;
-    box.width = c.advance;
-    box.hang = om ? left_protrusion(c) : 0.0;
-    if (pr.justify && !c.fixedWidth) {
-      const double g = c.advance / gdiv;
-      box.stretch[1] = c.spaceWidth * std::max(pr.letterSpaceMax - pr.letterSpaceDesired, 0.0);
-      box.shrink[1] = c.spaceWidth * std::max(pr.letterSpaceDesired - pr.letterSpaceMin, 0.0);
-      box.stretch[2] = g * std::max(pr.glyphScaleMax - pr.glyphScaleDesired, 0.0);
-      box.shrink[2] = g * std::max(pr.glyphScaleDesired - pr.glyphScaleMin, 0.0);
-    }
     // Boxes with no break between them act as one: the breaker sees a word
     // (or the part of one up to a hyphenation point) instead of each glyph.
-    // The hang is the first glyph's, the one that can start a line.
-    if (!out.items.empty() && out.items.back().kind == ItemKind::Box) {
-      BreakItem& word = out.items.back();
-      word.width += box.width;
-      for (int d = 0; d < 3; ++d) {
-        word.stretch[d] += box.stretch[d];
-        word.shrink[d] += box.shrink[d];
+    // The hang is the first glyph's, the one that can start a line. A glyph
+    // without stretch or shrink adds none.
+    const bool elastic = pr.justify && !c.fixedWidth;
+    if (out.items.empty() || out.items.back().kind != ItemKind::Box) {
+      BreakItem box;
+      box.width = c.advance;
+      box.hang = om ? left_protrusion(c) : 0.0;
+      if (elastic) {
+        const double g = c.advance / gdiv;
+        box.stretch[1] = c.spaceWidth * letter_stretch;
+        box.shrink[1] = c.spaceWidth * letter_shrink;
+        box.stretch[2] = g * glyph_stretch;
+        box.shrink[2] = g * glyph_shrink;
       }
-    } else {
       out.push(box, k);
+    } else {
+      BreakItem& word = out.items.back();
+      word.width += c.advance;
+      if (elastic) {
+        const double g = c.advance / gdiv;
+        word.stretch[1] += c.spaceWidth * letter_stretch;
+        word.shrink[1] += c.spaceWidth * letter_shrink;
+        word.stretch[2] += g * glyph_stretch;
+        word.shrink[2] += g * glyph_shrink;
+      }
     }
 
     if (k + 1 == n || is_word_space(cl[k + 1]) || !allows_break(c)) continue;
@@ -428,7 +449,8 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
       p.flagged = true;
       push_break_penalty(p, k + 1);
     } else if (break_after_char(c.ch) || c.breakClass == 1 ||
-               cjk_allowed_with_kinsoku(c, b, pr.koreanCharBreaks)) {
+               ((c.ch >= kFirstCjkChar || b.ch >= kFirstCjkChar) &&
+                cjk_allowed_with_kinsoku(c, b, pr.koreanCharBreaks))) {
       push_break_penalty(penalty_item(0, right_protrusion(c, om)), k + 1);
     } else if (hyphen_flag(hyph, k)) {
       BreakItem p = penalty_item(pr.hyphenPenalty);
@@ -502,13 +524,22 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     double total = 0;
     std::size_t from = 0;
   };
-  std::vector<Slot> slots(4 * S);
+  std::vector<Slot> slots(4 * S);  // at most 32, a bit each in `filled`
   // Line widths by line number, asked of the caller once each.
   std::vector<double> widths;
   const auto width_of_line = [&](std::size_t line) {
     while (widths.size() <= line) widths.push_back(line_width_at(lw, widths.size()));
     return widths[line];
   };
+  nodes[0].lineWidth = width_of_line(0);
+  // Whether each active node has no less width behind it, no less stretch
+  // and a line no narrower than the one before it in the list.
+  const auto no_less = [](const BreakNode& x, const BreakNode& y) {
+    return x.lineWidth >= y.lineWidth && x.totalWidth >= y.totalWidth &&
+           x.totalStretch[0] >= y.totalStretch[0] && x.totalStretch[1] >= y.totalStretch[1] &&
+           x.totalStretch[2] >= y.totalStretch[2];
+  };
+  bool ordered = true;
 
   for (std::size_t b = 0; b < m; ++b) {
     const BreakItem& it = items[b];
@@ -533,14 +564,27 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
     const double shrink_b[3] = {sums.shrink[0][b], sums.shrink[1][b], sums.shrink[2][b]};
     bool dropped = false;
     std::size_t last_dropped = 0;
-    bool any_filled = false;
+    std::uint32_t filled = 0;  // the slots filled for this breakpoint, by bit
 
     const std::size_t active_count = active.size();
+    // Whether a line far too short may be passed over without its ratio.
+    const bool may_pass_short = !last_pass && p > -kInfPenalty;
+    // The latest node found far too short. A node with no less width behind
+    // it, no less stretch and a line no narrower comes out far too short as
+    // well (every step of the test below keeps the order of its operands),
+    // so it is not measured again; in an ordered list, neither is any node
+    // after it.
+    const BreakNode* short_node = nullptr;
     std::size_t kept = 0;
     for (std::size_t read = 0; read < active_count; ++read) {
       const std::size_t ai = active[read];
       const BreakNode& a = nodes[ai];
-      const double L = width_of_line(a.line);
+      const double L = a.lineWidth;
+      if (short_node && no_less(a, *short_node)) {
+        active[kept++] = ai;
+        short_node = &a;
+        continue;
+      }
       const double natural = width_b - a.totalWidth + pw;
       const double shortfall = L + h - natural;
       double r = 0;
@@ -548,17 +592,29 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
       if (std::fabs(shortfall) >= kEps) {
         const bool stretching = shortfall > 0;
         double F[3];
-        for (int d = 0; d < 3; ++d)
-          F[d] = stretching ? stretch_b[d] - a.totalStretch[d] : shrink_b[d] - a.totalShrink[d];
-        // A line far too short to reach the tolerance: r is at least 0.75 of
-        // the shortfall over all the stretch (less what the tests below let
-        // go unaccounted), so it is no candidate and stays active. Most
-        // pairs of a breakpoint and an active node are such lines.
-        if (stretching && !last_pass && p > -kInfPenalty &&
-            0.75 * (shortfall - 2e-6) >
-                tau * (std::max(F[0], 0.0) + std::max(F[1], 0.0) + std::max(F[2], 0.0)) * (1 + 1e-9)) {
-          active[kept++] = ai;
-          continue;
+        if (stretching) {
+          for (int d = 0; d < 3; ++d) F[d] = stretch_b[d] - a.totalStretch[d];
+          // A line far too short to reach the tolerance: r is at least 0.75
+          // of the shortfall over all the stretch (less what the tests below
+          // let go unaccounted), so it is no candidate and stays active. Most
+          // pairs of a breakpoint and an active node are such lines.
+          if (may_pass_short &&
+              0.75 * (shortfall - 2e-6) >
+                  tau * (std::max(F[0], 0.0) + std::max(F[1], 0.0) + std::max(F[2], 0.0)) * (1 + 1e-9)) {
+            active[kept++] = ai;
+            if (ordered) {
+              kept = static_cast<std::size_t>(
+                  std::copy(active.begin() + static_cast<std::ptrdiff_t>(read) + 1,
+                            active.begin() + static_cast<std::ptrdiff_t>(active_count),
+                            active.begin() + static_cast<std::ptrdiff_t>(kept)) -
+                  active.begin());
+              break;
+            }
+            short_node = &a;
+            continue;
+          }
+        } else {
+          for (int d = 0; d < 3; ++d) F[d] = shrink_b[d] - a.totalShrink[d];
         }
         double rem = std::fabs(shortfall);
         if (F[0] > kEps && rem > kEps) {
@@ -627,19 +683,19 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         slot.stamp = stamp;
         slot.total = total;
         slot.from = ai;
-        any_filled = true;
+        filled |= std::uint32_t{1} << (c * S + hslot);
       }
     }
 
     active.resize(kept);
-    if (last_pass && active.empty() && !any_filled && dropped) {
+    if (last_pass && active.empty() && filled == 0 && dropped) {
       slots[0] = Slot{stamp, nodes[last_dropped].demerits + 1e8, last_dropped};
-      any_filled = true;
+      filled = 1;
     }
-    if (any_filled) {
+    if (filled != 0) {
       double dmin = std::numeric_limits<double>::infinity();
-      for (const Slot& s : slots)
-        if (s.stamp == stamp) dmin = std::min(dmin, s.total);
+      for (std::uint32_t f = filled; f != 0; f &= f - 1)
+        dmin = std::min(dmin, slots[static_cast<std::size_t>(std::countr_zero(f))].total);
       // Totals after the items a new line discards at its start.
       BreakNode proto;
       proto.totalWidth = sums.width[b];
@@ -662,9 +718,10 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
           break;
         }
       }
-      for (std::size_t si = 0; si < slots.size(); ++si) {
+      for (std::uint32_t f = filled; f != 0; f &= f - 1) {
+        const std::size_t si = static_cast<std::size_t>(std::countr_zero(f));
         const Slot& s = slots[si];
-        if (s.stamp != stamp || s.total > dmin + 3000) continue;
+        if (s.total > dmin + 3000) continue;
         const BreakNode& prev = nodes[s.from];
         BreakNode nn = proto;
         nn.previous = static_cast<std::int64_t>(s.from);
@@ -674,11 +731,13 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         nn.hyphenCount = flagged ? prev.hyphenCount + 1 : 0;
         nn.flagged = flagged;
         nn.fitness = static_cast<std::uint8_t>(si / S);
+        nn.lineWidth = width_of_line(nn.line);
+        ordered = active.empty() || (ordered && no_less(nn, nodes[active.back()]));
         nodes.push_back(nn);
         active.push_back(nodes.size() - 1);
       }
     }
-    if (!any_filled && active.empty()) return std::nullopt;
+    if (filled == 0 && active.empty()) return std::nullopt;
   }
 
   std::optional<std::size_t> best;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "base/panic.h"
@@ -32,6 +33,7 @@ bool is_space(const ShapedCluster& c) {
 bool is_visible(const ShapedCluster& c) { return c.advance > 0 && !is_space(c); }
 
 bool is_drawable(std::uint32_t ch) {
+  if (ch >= 0x20 && ch < 0xAD) return true;  // most text, at two tests
   return !(ch == kTab || ch == 0x0A || (ch >= kMarkColumnBreak && ch <= kMarkRightIndentTab) ||
            ch == kMarkTable || ch == 0xAD || ch == 0x2028 || ch == 0x2060);
 }
@@ -241,12 +243,14 @@ bool kashida_after_ok(std::uint32_t c) {
 // Seen, sheen, sad and dad take the kashida of their word before any other.
 bool preferred_kashida_base(std::uint32_t c) { return c >= 0x633 && c <= 0x636; }
 
-bool kashida_position(std::span<const ShapedCluster> w, std::size_t i) {
+template <class Line>
+bool kashida_position(const Line& w, std::size_t i) {
   if (i + 1 >= w.size()) return false;
   const ShapedCluster& a = w[i];
   const ShapedCluster& b = w[i + 1];
+  // The shaper's flag first: it is clear for most text.
+  if (!b.safeToInsertTatweel || !a.allowKashidas || !b.allowKashidas) return false;
   if (a.textOffset == b.textOffset) return false;
-  if (!a.allowKashidas || !b.allowKashidas || !b.safeToInsertTatweel) return false;
   if (!a.face || a.face != b.face) return false;
   if (glyph_for_char(*a.face, kTatweel) == 0) return false;
   if (!kashida_before_ok(a.ch) || !kashida_after_ok(b.ch)) return false;
@@ -265,6 +269,36 @@ bool changes_when_set(const ShapedCluster& c) {
          c.ch == kMarkRightIndentTab;
 }
 
+// A line that ends in an added hyphen and needs no other change, read as
+// its clusters in the paragraph followed by the hyphen: copying the line
+// only to append one glyph cost more than setting it.
+struct HyphenatedLine {
+  std::span<const ShapedCluster> body;  // not empty
+  ShapedCluster hyphen;
+  std::size_t size() const { return body.size() + 1; }
+  const ShapedCluster& operator[](std::size_t i) const { return i < body.size() ? body[i] : hyphen; }
+};
+
+std::vector<std::size_t> line_justification_spaces(std::span<const ShapedCluster> w) {
+  return justification_spaces(w);
+}
+std::vector<std::size_t> line_justification_spaces(const HyphenatedLine& w) {
+  std::vector<std::size_t> out = justification_spaces(w.body);
+  if (is_space(w.hyphen) && !w.hyphen.noBreak) out.push_back(w.body.size());
+  return out;
+}
+
+std::vector<std::size_t> line_letter_spacing_gaps(std::span<const ShapedCluster> w) {
+  return letter_spacing_gaps(w);
+}
+std::vector<std::size_t> line_letter_spacing_gaps(const HyphenatedLine& w) {
+  // The gaps of the body, and the one between its last glyph and the hyphen.
+  std::vector<std::size_t> out = letter_spacing_gaps(w.body);
+  const ShapedCluster& last = w.body.back();
+  if (!(last.fixedWidth && last.breakClass == 0)) out.push_back(w.body.size() - 1);
+  return out;
+}
+
 // Buffers a thread reuses from line to line: a book sets tens of thousands
 // of lines, and allocating these afresh for each cost about as much as the
 // setting itself.
@@ -273,41 +307,11 @@ struct LineScratch {
   std::vector<double> scale, extra, penAt, letterCaps, glyphCaps;
 };
 
-}  // namespace
-
-BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::size_t first, std::size_t end,
-                                bool ends_with_hyphen, const LineGeometry& geometry, const ParaProps& para,
-                                const BreakParams& params, bool last_line, bool left_hand_page,
-                                const ParagraphBidi& bidi) {
-  if (first > end || end > clusters.size()) panic("line cluster range outside the paragraph");
-  thread_local LineScratch scratch;
-  struct Shed {  // a very long line's buffers are not kept
-    LineScratch& s;
-    ~Shed() {
-      constexpr std::size_t kKept = std::size_t{1} << 12;
-      if (s.working.capacity() > kKept || s.scale.capacity() > kKept) s = LineScratch{};
-    }
-  } shed{scratch};
-
-  // 1. The clusters as set, with a scale and an extra width per cluster.
-  // Most lines change none of them and are read in place; the others get a
-  // working copy.
-  const std::span<const ShapedCluster> source = clusters.subspan(first, end - first);
-  std::span<const ShapedCluster> w = source;
-  TabResult tabs;
-  if (ends_with_hyphen || std::any_of(source.begin(), source.end(), changes_when_set)) {
-    std::vector<ShapedCluster>& copy = scratch.working;
-    copy.reserve(source.size() + 1);  // room for the hyphen, so adding it copies nothing
-    copy.assign(source.begin(), source.end());
-    if (!copy.empty()) {
-      // 2, 3. Character alignment, then the hyphen on the shifted baseline.
-      align_characters(copy);
-      if (ends_with_hyphen) copy.push_back(hyphen_cluster(copy.back()));
-    }
-    // 4. Tabs.
-    tabs = size_tabs(copy, geometry, para);
-    w = copy;
-  }
+// Steps 5 to 14 of setting a line: its clusters as set (tabs sized).
+template <class Line>
+BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, const LineGeometry& geometry,
+                   const ParaProps& para, const BreakParams& params, bool last_line, bool left_hand_page,
+                   [[maybe_unused]] const ParagraphBidi& bidi) {
   const std::size_t n = w.size();
   std::vector<double>& scale = scratch.scale;
   std::vector<double>& extra = scratch.extra;
@@ -337,7 +341,7 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
     double H = L.hang;
     if (para.kinsokuHang == KinsokuHang::Regular) {
       double total = 0;
-      for (const ShapedCluster& c : w) total += c.advance;
+      for (std::size_t i = 0; i < n; ++i) total += w[i].advance;
       H = std::min(H, std::max(total - (geometry.right - geometry.left), 0.0));
     }
     grow = left_hang + std::max(right_hang, H);
@@ -345,9 +349,9 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
 
   // 6. Free space and what to do with it.
   double natural = 0;
-  for (const ShapedCluster& c : w) natural += c.advance;
+  for (std::size_t i = 0; i < n; ++i) natural += w[i].advance;
   double free = (geometry.right - geometry.left) + grow - natural;
-  const std::vector<std::size_t> gaps = justification_spaces(w);
+  const std::vector<std::size_t> gaps = line_justification_spaces(w);
   const Align align = effective_alignment(para.align, left_hand_page);
   const bool justified_kind = is_justified_kind(align);
   const bool justify = justified_kind && !tabs.hasTab && (!last_line || align == Align::FullyJustified);
@@ -438,7 +442,7 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
     // 9. A single word.
     switch (para.singleWordJustify) {
       case Align::FullyJustified: {
-        const std::vector<std::size_t> positions = letter_spacing_gaps(w);
+        const std::vector<std::size_t> positions = line_letter_spacing_gaps(w);
         if (!positions.empty())
           for (const auto& [i, share] : spread_amount_pairs(positions, free / double(positions.size())))
             extra[i] += share;
@@ -477,13 +481,13 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
   // 11. Glyph clusters.
   const double pen_start = geometry.left - left_hang + offset;
   std::vector<double>& pen_at = scratch.penAt;
-  pen_at.assign(n + 1, pen_start);
+  pen_at.resize(n + 1);  // every entry is written below
   out.clusters.reserve(n);
   double pen = pen_start;
   for (std::size_t i = 0; i < n; ++i) {
     const ShapedCluster& c = w[i];
     const double s = scale[i], e = extra[i];
-    GlyphCluster g;
+    GlyphCluster& g = out.clusters.emplace_back();
     if (c.tcy) {
       out.tcyGroups.push_back(*c.tcy);
       g.tcyGroup = static_cast<std::uint32_t>(out.tcyGroups.size());
@@ -501,7 +505,6 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
     g.drawable = is_drawable(c.ch);
     g.upright = c.verticalGlyph;
     g.rtl = false;
-    out.clusters.push_back(g);
     pen_at[i] = pen;
     pen += c.advance * s + e;
   }
@@ -514,35 +517,38 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
     out.clusters[i].width -= k;
   }
 
-  // 12. Bidi reordering of groups of clusters standing for the same text.
-  if (n > 0 && bidi.anyRightToLeft) {
-    std::vector<std::size_t> group_first;
-    for (std::size_t i = 0; i < n; ++i)
-      if (i == 0 || w[i].bidiStart != w[i - 1].bidiStart || w[i].textOffset != w[i - 1].textOffset)
-        group_first.push_back(i);
-    std::uint8_t para_level = 0;
-    for (const BidiParagraph& p : bidi.paragraphs) {
-      if (p.start <= w[0].bidiStart && w[0].bidiStart < std::max(p.end, p.start + 1)) {
-        para_level = p.level;
-        break;
+  // 12. Bidi reordering of groups of clusters standing for the same text
+  // (a hyphenated line read in place has no right-to-left text).
+  if constexpr (std::is_same_v<Line, std::span<const ShapedCluster>>) {
+    if (n > 0 && bidi.anyRightToLeft) {
+      std::vector<std::size_t> group_first;
+      for (std::size_t i = 0; i < n; ++i)
+        if (i == 0 || w[i].bidiStart != w[i - 1].bidiStart || w[i].textOffset != w[i - 1].textOffset)
+          group_first.push_back(i);
+      std::uint8_t para_level = 0;
+      for (const BidiParagraph& p : bidi.paragraphs) {
+        if (p.start <= w[0].bidiStart && w[0].bidiStart < std::max(p.end, p.start + 1)) {
+          para_level = p.level;
+          break;
+        }
       }
-    }
-    const std::vector<std::uint8_t> group_levels = cluster_levels(w, group_first, bidi.levels, para_level);
-    std::vector<UBiDiLevel> levels(group_levels.begin(), group_levels.end());
-    reset_trailing_levels(w, group_first, levels, UBiDiLevel(para_level));
-    std::vector<std::int32_t> visual(levels.size());
-    ubidi_reorderVisual(levels.data(), std::int32_t(levels.size()), visual.data());
-    double running = pen_start;
-    for (std::int32_t gi : visual) {
-      const std::size_t g = std::size_t(gi);
-      const std::size_t a = group_first[g];
-      const std::size_t b = g + 1 < group_first.size() ? group_first[g + 1] : n;
-      const double shift = running - pen_at[a];
-      for (std::size_t j = a; j < b; ++j) {
-        out.clusters[j].x += shift;
-        out.clusters[j].rtl = levels[g] % 2 == 1;
+      const std::vector<std::uint8_t> group_levels = cluster_levels(w, group_first, bidi.levels, para_level);
+      std::vector<UBiDiLevel> levels(group_levels.begin(), group_levels.end());
+      reset_trailing_levels(w, group_first, levels, UBiDiLevel(para_level));
+      std::vector<std::int32_t> visual(levels.size());
+      ubidi_reorderVisual(levels.data(), std::int32_t(levels.size()), visual.data());
+      double running = pen_start;
+      for (std::int32_t gi : visual) {
+        const std::size_t g = std::size_t(gi);
+        const std::size_t a = group_first[g];
+        const std::size_t b = g + 1 < group_first.size() ? group_first[g + 1] : n;
+        const double shift = running - pen_at[a];
+        for (std::size_t j = a; j < b; ++j) {
+          out.clusters[j].x += shift;
+          out.clusters[j].rtl = levels[g] % 2 == 1;
+        }
+        running += pen_at[b] - pen_at[a];
       }
-      running += pen_at[b] - pen_at[a];
     }
   }
 
@@ -600,6 +606,50 @@ BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::si
     out.clusters.push_back(kg);
   }
   return out;
+}
+
+}  // namespace
+
+BuiltLine build_paragraph_lines(std::span<const ShapedCluster> clusters, std::size_t first, std::size_t end,
+                                bool ends_with_hyphen, const LineGeometry& geometry, const ParaProps& para,
+                                const BreakParams& params, bool last_line, bool left_hand_page,
+                                const ParagraphBidi& bidi) {
+  if (first > end || end > clusters.size()) panic("line cluster range outside the paragraph");
+  thread_local LineScratch scratch;
+  struct Shed {  // a very long line's buffers are not kept
+    LineScratch& s;
+    ~Shed() {
+      constexpr std::size_t kKept = std::size_t{1} << 12;
+      if (s.working.capacity() > kKept || s.scale.capacity() > kKept) s = LineScratch{};
+    }
+  } shed{scratch};
+
+  // 1. The clusters as set, with a scale and an extra width per cluster.
+  // Most lines change none of them and are read in place; the others get a
+  // working copy.
+  const std::span<const ShapedCluster> source = clusters.subspan(first, end - first);
+  std::span<const ShapedCluster> w = source;
+  TabResult tabs;
+  const bool changes = std::any_of(source.begin(), source.end(), changes_when_set);
+  if (ends_with_hyphen && !changes && !source.empty() && !bidi.anyRightToLeft) {
+    // Character alignment and tabs leave such a line as it is.
+    const HyphenatedLine line{source, hyphen_cluster(source.back())};
+    return set_line(line, tabs, scratch, geometry, para, params, last_line, left_hand_page, bidi);
+  }
+  if (ends_with_hyphen || changes) {
+    std::vector<ShapedCluster>& copy = scratch.working;
+    copy.reserve(source.size() + 1);  // room for the hyphen, so adding it copies nothing
+    copy.assign(source.begin(), source.end());
+    if (!copy.empty()) {
+      // 2, 3. Character alignment, then the hyphen on the shifted baseline.
+      align_characters(copy);
+      if (ends_with_hyphen) copy.push_back(hyphen_cluster(copy.back()));
+    }
+    // 4. Tabs.
+    tabs = size_tabs(copy, geometry, para);
+    w = copy;
+  }
+  return set_line(w, tabs, scratch, geometry, para, params, last_line, left_hand_page, bidi);
 }
 
 }  // namespace pm

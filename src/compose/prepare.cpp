@@ -57,7 +57,9 @@ void analyse_bidi(const Story& story, const ParaProps& para, PreparedParagraph& 
       open = c.characterDirection;
     }
     c.bidiStart = text.size();
-    if (c.textLength > 0 && c.displayChar == c.ch && c.textOffset + c.textLength <= story.text.size())
+    if (c.textLength == 1 && c.displayChar == c.ch && c.ch < 0x80)
+      text.push_back(char(c.ch));  // the story's own byte, without the general append
+    else if (c.textLength > 0 && c.displayChar == c.ch && c.textOffset + c.textLength <= story.text.size())
       text.append(story.text, c.textOffset, c.textLength);
     else
       utf8::append(text, char32_t(c.displayChar));

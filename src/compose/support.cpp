@@ -61,7 +61,17 @@ void adjust_paragraph_clusters(std::vector<ShapedCluster>& clusters, const ParaP
   }
   const bool hangs = para.kinsoku && para.kinsokuHang != KinsokuHang::None;
   const std::size_t n = clusters.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  // Without kinsoku or bunri-kinshi (most text) only numerals may lose a
+  // break between them.
+  const bool cjk_rules = para.kinsoku || para.bunriKinshi;
+  for (std::size_t i = 0; i < n && !cjk_rules; ++i) {
+    ShapedCluster& c = clusters[i];
+    c.ideographicSpaceIsSpace = para.treatIdeographicSpaceAsSpace;
+    if (c.ideographicSpaceIsSpace && c.ch == 0x3000) c.spaceWidth = c.advance;
+    if (para.rensuuji && c.breakClass != 0 && i + 1 < n && is_numeral(c.ch) && is_numeral(clusters[i + 1].ch))
+      c.breakClass = 0;
+  }
+  for (std::size_t i = 0; i < n && cjk_rules; ++i) {
     ShapedCluster& c = clusters[i];
     if (hangs && contains(hanging, c.ch)) c.hang = c.advance;
     c.ideographicSpaceIsSpace = para.treatIdeographicSpaceAsSpace;

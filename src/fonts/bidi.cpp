@@ -219,6 +219,18 @@ BidiParagraphInfo bidi_paragraph(std::string_view text, std::optional<std::uint8
 std::vector<ShapingRun> itemize_runs(std::string_view text) {
   std::vector<ShapingRun> runs;
   if (text.empty()) return runs;
+  // ASCII, the most text shaped: one left-to-right run, Latin where it has
+  // a letter and common script where it has none.
+  bool ascii = true, letter = false;
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    ascii = ascii && b < 0x80;
+    letter = letter || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+  }
+  if (ascii) {
+    runs.push_back(ShapingRun{0, text.size(), 0, letter ? std::uint8_t(USCRIPT_LATIN) : kScriptCommon});
+    return runs;
+  }
   BidiParagraphInfo info = bidi_paragraph(text);
 
   auto script_of = [](char32_t c) {

@@ -160,7 +160,8 @@ std::vector<ShapedGlyph> shape_horizontal(const FontFace& face, std::string_view
   hb_font_t* font = shaping_font(face);
   if (!font) return result;
   auto feats = hb_features(features);
-  BufferHolder buffer;
+  // One buffer per thread, reset for each run: most calls shape a word.
+  thread_local BufferHolder buffer;
   std::vector<ShapedGlyph> run_glyphs;
   for (const ShapingRun& run : itemize_runs(text)) {
     std::string_view pre = run.start > 0 ? text.substr(0, run.start) : context.pre_context;

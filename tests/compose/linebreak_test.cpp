@@ -476,6 +476,46 @@ TEST(GoldenParagraph, BothBreakers) {
   for (const Case& c : cases) EXPECT_EQ(texts(p, run(c.breaker, p, c.params, 150)), c.lines) << c.name;
 }
 
+// Lines of changing widths, and glyphs that pull back: the breaker may not
+// assume that a later line or a later node is the longer one.
+TEST(GoldenParagraph, LinesOfChangingWidths) {
+  Para p = english(kEnglish);
+  for (std::size_t i = 0; i < p.cl.size(); i += 7)
+    if (p.cl[i].ch != ' ') p.cl[i].advance = -1.5;  // a kerned-back glyph
+  const double widths[] = {110, 170, 130, 160, 100, 150};
+  auto changing = [&](std::size_t k) { return widths[k % std::size(widths)]; };
+  BreakParams letters = justified();
+  letters.letterSpaceMax = 0.1;
+  letters.letterSpaceMin = -0.05;
+  struct Case {
+    const char* name;
+    BreakParams params;
+    Texts lines;
+  };
+  const Case cases[] = {
+      // clang-format off
+      {"justified", justified(),
+       {"The committee agreed that the", "printing of the annual report should begin im-",
+        "mediately, although several members", "questioned whether the extraordinary ex-",
+        "penditure on typography", "was justified. Nevertheless, the manuscript",
+        "went to the compositor on Tues-", "day afternoon./"}},
+      {"ragged", ragged(),
+       {"The committee agreed that", "the printing of the annual report should be-",
+        "gin immediately, although several", "members questioned whether the extraor-", "dinary expenditure on",
+        "typography was justified. Nevertheless,", "the manuscript went to the",
+        "compositor on Tuesday afternoon./"}},
+      {"letter spacing", letters,
+       {"The committee agreed that the", "printing of the annual report should begin im-",
+        "mediately, although several members", "questioned whether the extraordinary ex-",
+        "penditure on typography", "was justified. Nevertheless, the manuscript",
+        "went to the compositor on Tues-", "day afternoon./"}},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(texts(p, break_lines_total_fit(p.cl, p.hy, c.params, LineWidth(changing))), c.lines) << c.name;
+  }
+}
+
 TEST(GoldenParagraph, ShapedByRunShaping) {
   static auto catalogue = build_font_catalogue({});
   Story story;

@@ -11,6 +11,7 @@
 
 #include "compose/compose_fixtures.h"
 #include "compose/composer.h"
+#include "compose/font_runs.h"
 #include "compose/prepare.h"
 #include "doc/edit/style_ops.h"
 #include "doc/text/story_edit.h"
@@ -326,6 +327,60 @@ TEST(LineGlyphs, HyphenAlignmentAndDrawable) {
   line = set_line(mixed, p, {});
   EXPECT_NEAR(line.clusters[0].yOffset, -3, 1e-9);
   EXPECT_NEAR(line.clusters[1].yOffset, 0, 1e-9);
+}
+
+// A hyphenated line is read in place, with the hyphen after it: set as its
+// clusters and the hyphen together, whatever the paragraph does with space.
+TEST(LineGlyphs, HyphenatedLineSetAsItsClustersAndTheHyphen) {
+  struct Case {
+    const char* what;
+    std::string text;
+    void (*adjust)(ParaProps&);
+    bool last = false;
+  };
+  const Case cases[] = {
+      {"justified", "ab cd ef gh", [](ParaProps& p) { p.align = Align::LeftJustified; }},
+      {"letters and glyphs stretch", "ab cd ef",
+       [](ParaProps& p) {
+         p.align = Align::FullyJustified;
+         p.letterSpaceMax = 0.2;
+         p.glyphScaleMax = 1.1;
+         p.glyphScaleMin = 0.9;
+       }},
+      {"too long, compressed", "abcdef ghijkl mnopq rstu",
+       [](ParaProps& p) {
+         p.align = Align::LeftJustified;
+         p.letterSpaceMin = -0.1;
+       },
+       true},
+      {"one word spread over its letters", "abcd",
+       [](ParaProps& p) {
+         p.align = Align::LeftJustified;
+         p.singleWordJustify = Align::FullyJustified;
+       }},
+      {"optical margins, centred", "\"ab cd",
+       [](ParaProps& p) {
+         p.align = Align::Center;
+         p.opticalMargin = true;
+       }},
+  };
+  for (const Case& c : cases) {
+    ParaProps p;
+    c.adjust(p);
+    const auto cl = clusters_of(c.text);
+    Setting hyphen;
+    hyphen.hyphen = true;
+    hyphen.last = c.last;
+    auto with = cl;
+    with.push_back(hyphen_cluster(with.back()));
+    Setting plain;
+    plain.last = c.last;
+    const BuiltLine in_place = set_line(cl, p, hyphen);
+    const BuiltLine appended = set_line(with, p, plain);
+    EXPECT_EQ(in_place.clusters, appended.clusters) << c.what;
+    EXPECT_EQ(in_place.endX, appended.endX) << c.what;
+    EXPECT_EQ(in_place.wordSpaceRatio, appended.wordSpaceRatio) << c.what;
+  }
 }
 
 TEST(LineGlyphs, TateChuYokoPlacementsSitInTheLine) {

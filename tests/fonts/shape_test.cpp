@@ -101,6 +101,7 @@ TEST(Itemize, RunsByDirectionAndScript) {
       {"abc \u05D0\u05D1\u05D2 def",
        {{0, 4, 0, "Latn"}, {4, 10, 1, "Hebr"}, {10, 11, 0, "Hebr"}, {11, 14, 0, "Latn"}}},
       {"12, 34.", {{0, 7, 0, "Zyyy"}}},
+      {"(Word, 12) ", {{0, 11, 0, "Latn"}}},
       {"e\u0301x", {{0, 4, 0, "Latn"}}},
       {"ab \u0434\u0430 cd", {{0, 3, 0, "Latn"}, {3, 8, 0, "Cyrl"}, {8, 10, 0, "Latn"}}},
       // First strong letter Arabic: the whole paragraph is right to left.
