@@ -356,11 +356,12 @@ void append_pdf_thousandths(std::string& out, double thousandths) {
 std::string pdf_ref(std::uint32_t num) { return std::to_string(num) + " 0 R"; }
 
 // Deflating streams took half of an export with zlib; libdeflate writes the
-// same format at the same level in a fraction of the time, and files within
-// a few percent. A compressor per thread: pages are drawn on several.
+// same format in a fraction of the time. Its level 5 does a sixth less work
+// than 6 for files about 3 % larger than zlib's default level writes. A
+// compressor per thread: pages are drawn on several.
 std::string deflate_bytes(std::string_view data) {
   struct Compressor {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    libdeflate_compressor* c = libdeflate_alloc_compressor(5);
     ~Compressor() { libdeflate_free_compressor(c); }
   };
   thread_local Compressor compressor;
