@@ -106,14 +106,13 @@ std::string family_at(const Styles& styles, const Story& story, std::uint64_t of
 // free of the story's marker characters.
 bool own_text(std::string_view story_text, std::uint64_t start, std::uint64_t length) {
   if (length == 0 || start > story_text.size() || length > story_text.size() - start) return false;
-  // Most clusters are one ASCII letter: no marker character, and a
-  // character starts at it.
+  // Most clusters are one ASCII letter: a character starts at it, and the
+  // marker characters lie outside ASCII.
   if (length == 1 && static_cast<unsigned char>(story_text[start]) < 0x80)
     return utf8::is_char_boundary(story_text, start + 1);
   const std::string_view t = story_text.substr(start, length);
   if (!utf8::is_char_boundary(story_text, start) || !utf8::is_char_boundary(story_text, start + length))
     return false;
-  // Most clusters are one ASCII letter: no marker character there.
   if (std::all_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
     return true;
   for (auto [offset, cp] : utf8::chars(t)) {
