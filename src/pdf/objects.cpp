@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -316,10 +317,11 @@ char* put_pdf_number(char* p, double v) {
   if (std::abs(f) < kThousandthsExactBelow) {
     const double x = double(f) * 1000;
     const auto k = static_cast<std::int64_t>(x < 0 ? x - 0.5 : x + 0.5);
+    // The neighbours of a float that is neither zero nor near the largest.
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    const auto away = std::bit_cast<float>(bits + 1), toward = std::bit_cast<float>(bits - 1);
     const double d = std::abs(double(k) - x);
-    const double up = std::abs(double(k) - double(std::nextafter(f, INFINITY)) * 1000);
-    const double down = std::abs(double(k) - double(std::nextafter(f, -INFINITY)) * 1000);
-    if (d < up && d < down) {
+    if (d < std::abs(double(k) - double(away) * 1000) && d < std::abs(double(k) - double(toward) * 1000)) {
       char buf[24];
       char* end = buf + sizeof buf;
       return copy_from(p, thousandths_digits(end, k), end);
