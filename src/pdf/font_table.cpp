@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <utility>
@@ -504,7 +505,7 @@ std::vector<std::uint32_t> FontTable::unsaid_glyphs(FontRef ref, std::span<const
   }
   if (!font) {
     std::vector<std::uint32_t> all(glyphs.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
+    std::iota(all.begin(), all.end(), 0u);
     return all;
   }
   return unsaid(*font, glyphs, text);

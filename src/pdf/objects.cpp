@@ -290,8 +290,8 @@ char* copy_from(char* p, const char* from, const char* to) {
   return p + (to - from);
 }
 
-// Below 8000 a float's neighbours lie more than a thousandth apart, so at
-// most one three-decimal number reads back as it.
+// Below 8000 neighbouring floats lie less than a thousandth apart, so at
+// most one three-decimal number reads back as a given float.
 constexpr float kThousandthsExactBelow = 8000;
 
 }  // namespace
