@@ -63,6 +63,8 @@ constexpr const char* kOpenChild = "--cold-open-child";
 constexpr const char* kProseChild = "--prose-child";
 // Writes the book's project file, for profiling the cold-open child alone.
 constexpr const char* kWriteBook = "--write-book";
+// Writes the generated prose, for profiling the prose child alone.
+constexpr const char* kWriteProse = "--write-prose";
 
 // About 6,700 bytes fill an A4 page at 10 on 12 pt inside 36 pt margins.
 constexpr std::size_t kTextBytes = 500 * 6700;
@@ -308,10 +310,14 @@ std::vector<std::pair<std::string, json::Value>> prose_steps(const std::string& 
 int prose_child(const char* text, const char* pdf) {
   Engine engine = engine_new();
   for (auto& [id, args] : prose_steps(text, pdf)) {
+    const auto start = std::chrono::steady_clock::now();
     if (!run_command(engine, id, std::move(args))) {
       std::fprintf(stderr, "%s failed\n", id.c_str());
       return 1;
     }
+    // Each step's seconds on standard error, for a look at where the time goes.
+    std::fprintf(stderr, "%s %.3f s\n", id.c_str(),
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::printf("%zu\n", document_page_count(*engine.active_slot()->document));
   std::fflush(stdout);
@@ -333,7 +339,9 @@ ProgramRun run_program(const std::string& text, const std::string& pdf) {
   if (auto l = platform::LoopbackListener::bind(0)) port = l->port();
   const fs::path home = scratch().dir / "home";
   fs::create_directories(home);
-  std::vector<std::string> args{PM_KESTROVA, "--control", std::to_string(port)};
+  // PM_BENCH_PROGRAM runs another build of the program (an earlier one, to compare).
+  const char* program = std::getenv("PM_BENCH_PROGRAM");
+  std::vector<std::string> args{program ? program : PM_KESTROVA, "--control", std::to_string(port)};
   std::vector<std::string> env{"HOME=" + home.string(),   "APPDATA=" + home.string(),
                                "TMPDIR=" + home.string(), "SDL_VIDEODRIVER=offscreen",
                                "PRESSMERE_NO_PREFS=1",    "LP_NUM_THREADS=2"};
@@ -567,6 +575,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], pm::kProseChild) == 0) return pm::prose_child(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], pm::kWriteBook) == 0) {
     std::ofstream(argv[2], std::ios::binary) << *pm::write_project(pm::bench::book_document());
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], pm::kWriteProse) == 0) {
+    std::ofstream(argv[2], std::ios::binary) << pm::bench::prose_text(pm::kProseBytes);
     return 0;
   }
   benchmark::Initialize(&argc, argv);

@@ -315,6 +315,10 @@ void Application::answer_control_requests(bool commands_only, std::optional<cont
     const auto without_frame = [](const control::ControlRequest& r) {
       return r.method == "command" || r.method == "app.quit";
     };
+    // The window draws nothing while commands run: where it is seen, the
+    // pointer (the display server's) shows that work goes on until the
+    // window draws again.
+    bool busy = false;
     while (request) {
       if (!without_frame(*request) && (commands_only || ready_frames < 2)) {
         deferred_request = std::exchange(request, std::nullopt);
@@ -322,6 +326,10 @@ void Application::answer_control_requests(bool commands_only, std::optional<cont
         break;
       }
       const bool command = request->method == "command";
+      if (command && !busy && window_.shown() && ui.services.show_busy) {
+        ui.services.show_busy(true);
+        busy = true;
+      }
       control::ControlOutcome outcome = control::execute_control_request(ui, cctx, *request);
       if (auto* reply = std::get_if<json::Value>(&outcome)) {
         (void)control::send_control_reply(request->reply, std::move(*reply));
@@ -344,6 +352,7 @@ void Application::answer_control_requests(bool commands_only, std::optional<cont
         window_.repaint();
       }
     }
+    if (busy) ui.services.show_busy(false);
     control_requests = std::move(requests);
   }
 }

@@ -5,9 +5,12 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <utility>
@@ -454,8 +457,8 @@ class TextRangesSeen {
 // does not depend on the order pages are drawn in; a glyph the character
 // map does not reach always asks for actual text, as its map text is chosen
 // only at the end.
-std::vector<bool> unsaid(const Font& font, std::span<const RunGlyph> glyphs, std::string_view text) {
-  std::vector<bool> out(glyphs.size(), false);
+std::vector<std::uint32_t> unsaid(const Font& font, std::span<const RunGlyph> glyphs, std::string_view text) {
+  std::vector<std::uint32_t> out;
   // A range starting at or after every earlier range's end cannot repeat
   // one: the ranges are gathered only once a glyph goes back in the text.
   std::optional<TextRangesSeen> ranges_seen;
@@ -480,27 +483,31 @@ std::vector<bool> unsaid(const Font& font, std::span<const RunGlyph> glyphs, std
       repeated = !ranges_seen->insert({begin, end});
     }
     furthest = std::max(furthest, end);
-    if (repeated || gid >= font.chars.size() || font.chars[gid] == 0) {
-      out[i] = true;
-    } else if (const char32_t c = font.chars[gid]; c < 0x80) {
-      out[i] = end - begin != 1 || static_cast<unsigned char>(text[begin]) != c;
-    } else {
-      out[i] = !utf8::is_encoding_of(text.substr(begin, end - begin), c);
+    bool said = false;
+    if (!repeated && gid < font.chars.size() && font.chars[gid] != 0) {
+      const char32_t c = font.chars[gid];
+      said = c < 0x80 ? end - begin == 1 && static_cast<unsigned char>(text[begin]) == c
+                      : utf8::is_encoding_of(text.substr(begin, end - begin), c);
     }
+    if (!said) out.push_back(static_cast<std::uint32_t>(i));
   }
   return out;
 }
 
 }  // namespace
 
-std::vector<bool> FontTable::unsaid_glyphs(FontRef ref, std::span<const RunGlyph> glyphs,
-                                           std::string_view text) const {
+std::vector<std::uint32_t> FontTable::unsaid_glyphs(FontRef ref, std::span<const RunGlyph> glyphs,
+                                                    std::string_view text) const {
   Font* font = nullptr;
   {
     std::lock_guard lock(impl_->mutex);
     font = impl_->get(ref);
   }
-  if (!font) return std::vector<bool>(glyphs.size(), true);
+  if (!font) {
+    std::vector<std::uint32_t> all(glyphs.size());
+    std::iota(all.begin(), all.end(), 0u);
+    return all;
+  }
   return unsaid(*font, glyphs, text);
 }
 
@@ -509,16 +516,50 @@ FontTable::Shown FontTable::show(FontRef ref, std::span<const RunGlyph> glyphs, 
   Shown out;
   out.tj_array = show_tj(ref, glyphs, text, begin, end);
   // Asked of a whole run only: pieces are shown where the caller already knows.
-  if (begin == 0 && end >= glyphs.size() && out.tj_array != "[]") {
-    const std::vector<bool> flags = unsaid_glyphs(ref, glyphs, text);
-    out.needs_actual_text = std::find(flags.begin(), flags.end(), true) != flags.end();
-  }
+  if (begin == 0 && end >= glyphs.size() && out.tj_array != "[]")
+    out.needs_actual_text = !unsaid_glyphs(ref, glyphs, text).empty();
   return out;
 }
 
 std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, std::string_view text,
                                std::size_t begin, std::size_t end) {
   std::string tj;
+  append_tj(tj, ref, glyphs, text, begin, end);
+  return tj;
+}
+
+namespace {
+
+// std::round without the library call (a call per glyph shown): exact, as
+// a double below 2^52 and its truncation differ by a representable amount.
+double rounded(double x) {
+  if (!(std::abs(x) < 4503599627370496.0)) return x;  // already whole, or not finite
+  const double t = double(std::int64_t(x));
+  const double f = x - t;
+  return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+}
+
+// Two hex digits per byte value.
+constexpr auto kHexPairs = [] {
+  std::array<char, 512> out{};
+  constexpr char digits[] = "0123456789ABCDEF";
+  for (int i = 0; i < 256; ++i) {
+    out[2 * i] = digits[i >> 4];
+    out[2 * i + 1] = digits[i & 15];
+  }
+  return out;
+}();
+
+char* put_hex4(char* p, std::uint32_t v) {
+  std::memcpy(p, &kHexPairs[2 * ((v >> 8) & 0xFF)], 2);
+  std::memcpy(p + 2, &kHexPairs[2 * (v & 0xFF)], 2);
+  return p + 4;
+}
+
+}  // namespace
+
+void FontTable::append_tj(std::string& tj, FontRef ref, std::span<const RunGlyph> glyphs,
+                          std::string_view text, std::size_t begin, std::size_t end) {
   Font* font = nullptr;
   {
     // Fonts are never removed, so the pointer outlives the lock.
@@ -527,23 +568,31 @@ std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, st
   }
   end = std::min(end, glyphs.size());
   if (!font || begin >= end) {
-    tj = "[]";
-    return tj;
+    tj += "[]";
+    return;
   }
 
   // An adjustment is in thousandths of the size and moves the pen left: a
   // glyph's own width minus the advance wanted. An x offset shifts one
-  // glyph and is taken back after it.
-  tj.reserve(8 + 6 * (end - begin));
-  tj = "[";
+  // glyph and is taken back after it. Written through a pointer into room
+  // made ahead: this runs for every glyph of the document.
+  std::size_t at = tj.size();
+  constexpr std::size_t kGlyphRoom = 6 + kPdfNumberRoom;  // "><0012" and an adjustment
+  tj.resize(at + 16 * (end - begin) + 2 * kGlyphRoom);
+  auto room = [&] {
+    if (tj.size() - at < kGlyphRoom) tj.resize(2 * tj.size() + kGlyphRoom);
+    return tj.data() + at;
+  };
   bool in_string = false;
   auto put_adjustment = [&](double n) {
-    const double thousandths = std::round(n * 1000);
+    const double thousandths = rounded(n * 1000);
     if (thousandths == 0) return;  // none to make
-    if (in_string) tj += ">";
+    char* p = room();
+    if (in_string) *p++ = '>';
     in_string = false;
-    append_pdf_thousandths(tj, thousandths);
+    at = std::size_t(put_pdf_thousandths(p, thousandths) - tj.data());
   };
+  tj[at++] = '[';
 
   // A glyph repeating an earlier glyph's text gives the map nothing. Only
   // glyphs the character map does not reach ask (few: ligatures), so the
@@ -560,17 +609,16 @@ std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, st
     }
     return ranges_seen->insert(range);
   };
-  std::vector<std::uint32_t> gids;
+  auto gid_of = [](const RunGlyph& g) { return g.gid <= 0xFFFF ? g.gid : 0; };
   std::vector<std::pair<std::uint32_t, std::string_view>> unmapped;
-  gids.reserve(end - begin);
   if (begin == 0) put_adjustment(-double(glyphs[0].dx) * 1000);
   for (std::size_t i = begin; i < end; ++i) {
     const RunGlyph& g = glyphs[i];
-    const std::uint32_t gid = g.gid <= 0xFFFF ? g.gid : 0;
-    gids.push_back(gid);
-    if (!in_string) tj += "<";
+    const std::uint32_t gid = gid_of(g);
+    char* p = room();
+    if (!in_string) *p++ = '<';
     in_string = true;
-    append_hex4(tj, gid);
+    at = std::size_t(put_hex4(p, gid) - tj.data());
 
     const auto [b, e] = clamped(g);
     if (b < e) {
@@ -585,16 +633,17 @@ std::string FontTable::show_tj(FontRef ref, std::span<const RunGlyph> glyphs, st
       put_adjustment(font->width(gid) - double(g.advance) * 1000 + double(g.dx) * 1000 -
                      double(glyphs[i + 1].dx) * 1000);
   }
-  if (in_string) tj += ">";
-  tj += "]";
+  char* p = room();
+  if (in_string) *p++ = '>';
+  *p++ = ']';
+  tj.resize(std::size_t(p - tj.data()));
 
   std::lock_guard lock(font->mutex);
-  for (std::uint32_t gid : gids) font->used_mask[gid] = 1;
+  for (std::size_t i = begin; i < end; ++i) font->used_mask[gid_of(glyphs[i])] = 1;
   for (const auto& [gid, t] : unmapped) {
     auto [it, inserted] = font->texts.try_emplace(gid, t);
     if (!inserted && t < it->second) it->second = t;
   }
-  return tj;
 }
 
 Result<bool> FontTable::Impl::put_font(Font& font, std::uint32_t object) {

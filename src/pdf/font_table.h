@@ -57,10 +57,13 @@ class FontTable {
   // The operand alone, for callers that decide actual text themselves.
   std::string show_tj(FontRef font, std::span<const RunGlyph> glyphs, std::string_view text,
                       std::size_t begin = 0, std::size_t end = SIZE_MAX);
-  // For each glyph of the run, whether the Unicode map cannot say the text
-  // it stands for (the cases listed above): such glyphs need actual text.
-  std::vector<bool> unsaid_glyphs(FontRef font, std::span<const RunGlyph> glyphs,
-                                  std::string_view text) const;
+  // The same, appended to `out`.
+  void append_tj(std::string& out, FontRef font, std::span<const RunGlyph> glyphs, std::string_view text,
+                 std::size_t begin = 0, std::size_t end = SIZE_MAX);
+  // The glyphs of the run (indices, ascending) whose text the Unicode map
+  // cannot say (the cases listed above): such glyphs need actual text.
+  std::vector<std::uint32_t> unsaid_glyphs(FontRef font, std::span<const RunGlyph> glyphs,
+                                           std::string_view text) const;
 
   // Subsets each font to its used glyphs and puts its objects, the Type0
   // dictionary of font i at `type0_objects[i]` (reserved by the caller);

@@ -3,9 +3,11 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -254,37 +256,11 @@ std::string pdf_name(std::string_view name) {
   return out;
 }
 
-std::string pdf_number(double v) {
-  if (!std::isfinite(v)) return "0";
-  // Readers hold integers to 32 bits and a large whole number is written
-  // without a point: anything larger is clamped to the largest
-  // single-precision value below 2^31.
-  constexpr double kLargest = 2147483520.0;
-  auto f = static_cast<float>(std::clamp(v, -kLargest, kLargest));
-  if (f == 0) return "0";
-  // Fixed notation: PDF numbers have no exponent.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
-  return std::string(buf, res.ptr);
-}
+namespace {
 
-void append_pdf_thousandths(std::string& out, double thousandths) {
-  // Below 8000 the float nearest to k/1000 has no shorter decimal form than
-  // k's own, and no other three-decimal form reaches it: the digits of k
-  // with trailing zeros dropped are what the float conversion writes.
-  // Anything else (not finite included) takes the float conversion.
-  constexpr double kExactBelow = 8'000'000;
-  if (!(std::abs(thousandths) < kExactBelow)) {
-    out += pdf_number(thousandths / 1000.0);
-    return;
-  }
-  const auto k = static_cast<std::int64_t>(thousandths);
-  if (k == 0) {
-    out += '0';
-    return;
-  }
-  char buf[16];
-  char* end = buf + sizeof buf;
+// The digits of a whole number k of thousandths, trailing zeros of its
+// fraction dropped, ending at `end`; where they begin.
+char* thousandths_digits(char* end, std::int64_t k) {
   char* p = end;
   std::uint64_t u = k < 0 ? std::uint64_t(-k) : std::uint64_t(k);
   std::uint64_t frac = u % 1000;
@@ -306,17 +282,89 @@ void append_pdf_thousandths(std::string& out, double thousandths) {
     u /= 10;
   } while (u != 0);
   if (k < 0) *--p = '-';
-  out.append(p, std::size_t(end - p));
+  return p;
+}
+
+char* copy_from(char* p, const char* from, const char* to) {
+  std::memcpy(p, from, std::size_t(to - from));
+  return p + (to - from);
+}
+
+// Below 8000 neighbouring floats lie less than a thousandth apart, so at
+// most one three-decimal number reads back as a given float.
+constexpr float kThousandthsExactBelow = 8000;
+
+}  // namespace
+
+char* put_pdf_number(char* p, double v) {
+  if (!std::isfinite(v)) {
+    *p = '0';
+    return p + 1;
+  }
+  // Readers hold integers to 32 bits and a large whole number is written
+  // without a point: anything larger is clamped to the largest
+  // single-precision value below 2^31.
+  constexpr double kLargest = 2147483520.0;
+  const auto f = static_cast<float>(std::clamp(v, -kLargest, kLargest));
+  if (f == 0) {
+    *p = '0';
+    return p + 1;
+  }
+  // Most numbers in a page are whole or have three decimals. Such a number
+  // k / 1000 is the shortest text of f when f is the float nearest to it;
+  // 1000 times a float and its neighbours are exact in double, so the
+  // distances are compared exactly (a tie takes the general path).
+  if (std::abs(f) < kThousandthsExactBelow) {
+    const double x = double(f) * 1000;
+    const auto k = static_cast<std::int64_t>(x < 0 ? x - 0.5 : x + 0.5);
+    // The neighbours of a float that is neither zero nor near the largest.
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    const auto away = std::bit_cast<float>(bits + 1), toward = std::bit_cast<float>(bits - 1);
+    const double d = std::abs(double(k) - x);
+    if (d < std::abs(double(k) - double(away) * 1000) && d < std::abs(double(k) - double(toward) * 1000)) {
+      char buf[24];
+      char* end = buf + sizeof buf;
+      return copy_from(p, thousandths_digits(end, k), end);
+    }
+  }
+  // Fixed notation: PDF numbers have no exponent.
+  char buf[kPdfNumberRoom];
+  auto res = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+  return copy_from(p, buf, res.ptr);
+}
+
+std::string pdf_number(double v) {
+  char buf[kPdfNumberRoom];
+  return std::string(buf, put_pdf_number(buf, v));
+}
+
+char* put_pdf_thousandths(char* p, double thousandths) {
+  // Below 8000 the float nearest to k/1000 has no shorter decimal form than
+  // k's own, and no other three-decimal form reaches it: the digits of k
+  // with trailing zeros dropped are what the float conversion writes.
+  // Anything else (not finite included) takes the float conversion.
+  constexpr double kExactBelow = 8'000'000;
+  if (!(std::abs(thousandths) < kExactBelow)) return put_pdf_number(p, thousandths / 1000.0);
+  const auto k = static_cast<std::int64_t>(thousandths);
+  char buf[24];
+  char* end = buf + sizeof buf;
+  return copy_from(p, thousandths_digits(end, k), end);
+}
+
+void append_pdf_thousandths(std::string& out, double thousandths) {
+  char buf[kPdfNumberRoom];
+  out.append(buf, put_pdf_thousandths(buf, thousandths));
 }
 
 std::string pdf_ref(std::uint32_t num) { return std::to_string(num) + " 0 R"; }
 
 // Deflating streams took half of an export with zlib; libdeflate writes the
-// same format at the same level in a fraction of the time, and files within
-// a few percent. A compressor per thread: pages are drawn on several.
+// same format in a fraction of the time. Its level 5 does a sixth less work
+// than 6 for files about 3 % larger than zlib's default level writes. A
+// compressor per thread: pages are drawn on several.
 std::string deflate_bytes(std::string_view data) {
   struct Compressor {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    libdeflate_compressor* c = libdeflate_alloc_compressor(5);
     ~Compressor() { libdeflate_free_compressor(c); }
   };
   thread_local Compressor compressor;

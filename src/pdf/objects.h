@@ -56,13 +56,19 @@ std::string pdf_name(std::string_view name);
 // clamped to the range readers accept (magnitudes below 2^31); "0" for
 // values that are not finite.
 std::string pdf_number(double v);
+// The room pdf_number's text takes at most.
+inline constexpr std::size_t kPdfNumberRoom = 64;
+// Writes it at `p`, which has that room; the end.
+char* put_pdf_number(char* p, double v);
 // Appends pdf_number(k / 1000.0) for a whole number k of thousandths (text
 // adjustments are rounded so), written without a conversion through float
 // text where that gives the same digits.
 void append_pdf_thousandths(std::string& out, double k);
+// Writes it at `p`, which has kPdfNumberRoom; the end.
+char* put_pdf_thousandths(char* p, double k);
 // "<</Type … >>" helpers are plain string building; this gives "n 0 R".
 std::string pdf_ref(std::uint32_t num);
-// Deflate (zlib format) at the default level.
+// Deflate (zlib format).
 std::string deflate_bytes(std::string_view data);
 
 }  // namespace pm::pdf

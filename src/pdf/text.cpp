@@ -106,9 +106,15 @@ std::string family_at(const Styles& styles, const Story& story, std::uint64_t of
 // free of the story's marker characters.
 bool own_text(std::string_view story_text, std::uint64_t start, std::uint64_t length) {
   if (length == 0 || start > story_text.size() || length > story_text.size() - start) return false;
+  // Most clusters are one ASCII letter: a character starts at it, and the
+  // marker characters lie outside ASCII.
+  if (length == 1 && static_cast<unsigned char>(story_text[start]) < 0x80)
+    return utf8::is_char_boundary(story_text, start + 1);
   const std::string_view t = story_text.substr(start, length);
   if (!utf8::is_char_boundary(story_text, start) || !utf8::is_char_boundary(story_text, start + length))
     return false;
+  if (std::all_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+    return true;
   for (auto [offset, cp] : utf8::chars(t)) {
     (void)offset;
     if (is_marker_char(cp)) return false;
@@ -259,6 +265,7 @@ void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double bas
   // tracked spacing comes out as composed; in units of the size across.
   const double across = face.units_per_em * first.xScale;
   std::string text;
+  text.reserve(run.size() + 16);
   std::vector<RunGlyph> glyphs;
   glyphs.reserve(run.size());
   std::shared_ptr<const GlyphChars> chars;
@@ -270,7 +277,10 @@ void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double bas
     g.advance = float((i + 1 < run.size() ? run[i + 1].x - c.x : c.width) / across);
     auto append = [&](std::string_view t) {
       g.text_begin = std::uint32_t(text.size());
-      text.append(t);
+      if (t.size() == 1)
+        text.push_back(t.front());  // most clusters: one letter, without a call
+      else
+        text.append(t);
       g.text_end = std::uint32_t(text.size());
     };
     auto share_previous = [&] {
@@ -402,6 +412,11 @@ void add_bar(std::vector<DecorationSegment>& bars, std::optional<std::size_t>& l
   }
   last = bars.size();
   bars.push_back(std::move(bar));
+}
+
+bool has_bars(const ComposedStory& story) {
+  return std::any_of(story.runStyles.begin(), story.runStyles.end(),
+                     [](const RunStyle& s) { return s.underline || s.strikethrough; });
 }
 
 void collect_bars(const ComposedStory& story, const ComposedLine& line,
@@ -544,8 +559,9 @@ void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const Composed
     if (fd.taggedStory) fd.paragraphs.emplace(fd.taggedStory->text);
   }
   std::vector<DecorationSegment> bars;
+  const bool bars_wanted = has_bars(story);
   for (const ComposedLine& line : frame.lines) {
-    collect_bars(story, line, bars);
+    if (bars_wanted) collect_bars(story, line, bars);
     const std::vector<GlyphCluster>& clusters = line.clusters;
     const GlyphCluster* hyphen = inserted_hyphen(line);
     for (std::size_t i = 0; i < clusters.size();) {

@@ -2,8 +2,10 @@
 // for transparency groups and soft masks.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "base/strings.h"
 #include "pdf/writer_p.h"
 
 namespace pm::pdf::detail {
@@ -50,7 +52,16 @@ namespace {
 constexpr std::string_view kGroupIsolated = "/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>";
 constexpr std::string_view kGroupPlain = "/Group<</Type/Group/S/Transparency/CS/DeviceRGB>>";
 
-std::string unit(std::uint8_t c) { return pdf_number(c / 255.0); }
+// A colour component of 0..255 as a number of 0..1; one text per value,
+// made once: every run of text sets its colour.
+const std::string& unit(std::uint8_t c) {
+  static const std::array<std::string, 256> texts = [] {
+    std::array<std::string, 256> out;
+    for (int i = 0; i < 256; ++i) out[std::size_t(i)] = pdf_number(i / 255.0);
+    return out;
+  }();
+  return texts[c];
+}
 
 float clamp_opacity(float o) {
   if (!std::isfinite(o)) return 1;
@@ -58,7 +69,13 @@ float clamp_opacity(float o) {
 }
 
 std::string matrix_text(const Affine& m) {
-  return num(m.a) + " " + num(m.b) + " " + num(m.c) + " " + num(m.d) + " " + num(m.e) + " " + num(m.f);
+  char buf[6 * kPdfNumberRoom];
+  char* p = buf;
+  for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+    if (p != buf) *p++ = ' ';
+    p = put_pdf_number(p, v);
+  }
+  return std::string(buf, p);
 }
 
 bool finite(const Affine& m) {
@@ -114,9 +131,9 @@ std::string components(const DeviceColor& c) {
     case DeviceColor::Space::Gray:
       return unit(c.c[0]);
     case DeviceColor::Space::Rgb:
-      return unit(c.c[0]) + " " + unit(c.c[1]) + " " + unit(c.c[2]);
+      return cat(unit(c.c[0]), " ", unit(c.c[1]), " ", unit(c.c[2]));
     case DeviceColor::Space::Cmyk:
-      return unit(c.c[0]) + " " + unit(c.c[1]) + " " + unit(c.c[2]) + " " + unit(c.c[3]);
+      return cat(unit(c.c[0]), " ", unit(c.c[1]), " ", unit(c.c[2]), " ", unit(c.c[3]));
   }
   return "0";
 }
@@ -430,7 +447,7 @@ class Surface final : public PageSurface {
     // search and selection see the words around them as they are. Glyphs
     // standing for one text form one cluster; neighbouring clusters that
     // need spans share one.
-    const std::vector<bool> unsaid = doc_.fonts.unsaid_glyphs(font, glyphs, text);
+    const std::vector<std::uint32_t> unsaid = doc_.fonts.unsaid_glyphs(font, glyphs, text);
     auto range_of = [&](const RunGlyph& g) {
       const auto b = std::min<std::uint32_t>(g.text_begin, static_cast<std::uint32_t>(text.size()));
       return std::pair{b, std::clamp<std::uint32_t>(g.text_end, b, static_cast<std::uint32_t>(text.size()))};
@@ -440,7 +457,8 @@ class Surface final : public PageSurface {
       std::uint32_t text_begin, text_end;
     };
     std::vector<Span> spans;
-    for (std::size_t i = 0; i < glyphs.size();) {
+    // Most runs have no such glyph: then there is no cluster to look at.
+    for (std::size_t i = 0, next_unsaid = 0; next_unsaid < unsaid.size() && i < glyphs.size();) {
       const auto range = range_of(glyphs[i]);
       std::size_t j = i + 1;
       while (j < glyphs.size()) {
@@ -448,8 +466,8 @@ class Surface final : public PageSurface {
         if (next != range && next.first != next.second) break;
         ++j;
       }
-      bool needs_span = false;  // a plain loop: this runs once per glyph of the document
-      for (std::size_t k = i; k < j && !needs_span; ++k) needs_span = unsaid[k];
+      const bool needs_span = unsaid[next_unsaid] < j;
+      while (next_unsaid < unsaid.size() && unsaid[next_unsaid] < j) ++next_unsaid;
       if (needs_span) {
         if (!spans.empty() && spans.back().end == i) {
           spans.back().end = j;
@@ -480,7 +498,7 @@ class Surface final : public PageSurface {
 
     // The text operators: pieces of a segment split where spans begin and
     // end, so that a span may also run on across segments.
-    std::string shown;
+    std::string shown = "BT\n" + font_name + " " + num(size) + " Tf\n";
     {
       std::vector<std::size_t> cuts{glyphs.size()};
       for (const auto& seg : segments) cuts.push_back(seg.begin);
@@ -495,27 +513,31 @@ class Surface final : public PageSurface {
       for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
         const std::size_t a = cuts[c], b = cuts[c + 1];
         while (k + 1 < segments.size() && segments[k + 1].begin <= a) ++k;
-        if (segments[k].begin == a)
-          shown += "1 0 0 -1 " + num(segments[k].x) + " " + num(segments[k].y) + " Tm\n";
+        if (segments[k].begin == a) {
+          shown += "1 0 0 -1 ";
+          shown += num(segments[k].x);
+          shown += ' ';
+          shown += num(segments[k].y);
+          shown += " Tm\n";
+        }
         const bool in_span = !two_passes && span < spans.size() && spans[span].begin <= a;
-        if (in_span && spans[span].begin == a)
-          shown += "/Span <</ActualText " +
-                   pdf_text_string(
-                       text.substr(spans[span].text_begin, spans[span].text_end - spans[span].text_begin)) +
-                   ">> BDC\n";
-        shown +=
-            doc_.fonts.show_tj(font, parts[k], text, a - segments[k].begin, b - segments[k].begin) + " TJ\n";
+        if (in_span && spans[span].begin == a) {
+          shown += "/Span <</ActualText ";
+          shown += pdf_text_string(
+              text.substr(spans[span].text_begin, spans[span].text_end - spans[span].text_begin));
+          shown += ">> BDC\n";
+        }
+        doc_.fonts.append_tj(shown, font, parts[k], text, a - segments[k].begin, b - segments[k].begin);
+        shown += " TJ\n";
         if (in_span && spans[span].end == b) {
           shown += "EMC\n";
           ++span;
         }
       }
     }
+    shown += "ET\n";
     auto paint_text = [&](bool fill, bool stroke) {
-      paint(fill, stroke, "BT\n" + font_name + " " + num(size) + " Tf\n" + shown + "ET\n",
-            fill && stroke ? 2
-            : stroke       ? 1
-                           : 0);
+      paint(fill, stroke, shown, fill && stroke ? 2 : stroke ? 1 : 0);
     };
     if (two_passes) {
       // The text is painted twice; one span around both says it once.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +87,40 @@ TEST(PdfLexical, Numbers) {
   EXPECT_EQ(pdf_ref(17), "17 0 R");
 }
 
+// The float conversion pdf_number stands for, without its short cut for
+// whole numbers and thousandths.
+std::string float_text(double v) {
+  if (!std::isfinite(v)) return "0";
+  const auto f = static_cast<float>(std::clamp(v, -2147483520.0, 2147483520.0));
+  if (f == 0) return "0";
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+  return std::string(buf, res.ptr);
+}
+
+TEST(PdfLexical, NumbersAreTheFloatConversionsText) {
+  // Thousandths and the floats either side of them up to past the short
+  // cut's end, fractions of 255 (colours), then a spread of magnitudes.
+  std::vector<double> vs;
+  for (std::int64_t k = -9'000'000; k <= 9'000'000; k += (k > -20000 && k < 20000) ? 1 : 331) {
+    const float f = static_cast<float>(double(k) / 1000.0);
+    for (float g : {f, std::nextafter(f, INFINITY), std::nextafter(f, -INFINITY)}) vs.push_back(g);
+    vs.push_back(double(k) / 1000.0 + 1e-9);
+  }
+  for (int c = 0; c < 256; ++c) vs.push_back(c / 255.0);
+  std::uint64_t seed = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double mantissa = double(seed >> 11) / double(1ULL << 53);
+    vs.push_back((seed & 1 ? -1 : 1) * mantissa * std::pow(10.0, int((seed >> 3) % 16) - 8));
+  }
+  std::size_t wrong = 0;
+  for (double v : vs)
+    if (pdf_number(v) != float_text(v) && wrong++ < 5)
+      ADD_FAILURE() << v << ": " << pdf_number(v) << " against " << float_text(v);
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST(PdfLexical, ThousandthsAreWrittenAsTheFloatConversionWritesThem) {
   // Every value near zero, then a stride across the whole range the short
   // form covers and past its end, where the float conversion takes over.
@@ -96,8 +133,8 @@ TEST(PdfLexical, ThousandthsAreWrittenAsTheFloatConversionWritesThem) {
   for (std::int64_t k : ks) {
     std::string out = "x";
     append_pdf_thousandths(out, double(k));
-    if (out != "x" + pdf_number(double(k) / 1000.0) && wrong++ < 5)
-      ADD_FAILURE() << k << ": " << out << " against " << pdf_number(double(k) / 1000.0);
+    if (out != "x" + float_text(double(k) / 1000.0) && wrong++ < 5)
+      ADD_FAILURE() << k << ": " << out << " against " << float_text(double(k) / 1000.0);
   }
   EXPECT_EQ(wrong, 0u);
   for (double v : {std::nan(""), double(INFINITY)}) {
