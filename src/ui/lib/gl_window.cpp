@@ -26,6 +26,7 @@
 #endif
 
 #include "base/strings.h"
+#include "ui/lib/draw_damage.h"
 #include "ui/lib/fonts.h"
 
 namespace pm::ui {
@@ -209,6 +210,9 @@ struct GlWindow::Native {
   int target_width = 0;
   int target_height = 0;
   bool target_filled = false;
+  // What the target shows: the last frame's draw lists and clear colour.
+  DrawSnapshot drawn;
+  float drawn_clear[4] = {0, 0, 0, 0};
   bool backends = false;
   // Drivers with input of their own wait in SDL; the others (offscreen)
   // have nothing to wait for but repaint requests and timers.
@@ -342,13 +346,14 @@ unsigned create_glyph_texture(ImGuiContext& ctx) {
   return texture;
 }
 
-void upload_glyph_texture(ImGuiContext& ctx, unsigned texture) {
+bool upload_glyph_texture(ImGuiContext& ctx, unsigned texture) {
   GlyphTextureView update = take_glyph_texture_update(ctx);
-  if (!update.pixels) return;
+  if (!update.pixels) return false;
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, update.width, update.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                update.pixels);
+  return true;
 }
 
 GlWindow::~GlWindow() {
@@ -601,7 +606,7 @@ void GlWindow::end_frame(const float clear_rgba[4]) {
 
 void GlWindow::render(const float clear_rgba[4]) {
   Native& n = *native_;
-  upload_glyph_texture(*ctx_, n.glyph_texture);
+  if (upload_glyph_texture(*ctx_, n.glyph_texture)) n.drawn.valid = false;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(n.window, &w, &h);
   if (w <= 0 || h <= 0) return;
@@ -620,35 +625,43 @@ void GlWindow::render(const float clear_rgba[4]) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, n.target);
   ImDrawData* data = ImGui::GetDrawData();
-  const bool partial = frame_clip_ && n.target_filled;
+  // Only what differs from the frame the target holds is drawn: the draw
+  // lists compared with the last frame's, and the texels uploaded since.
+  DrawSnapshot now = snapshot_draw_data(*data);
+  const std::vector<TextureChange> textures = take_texture_changes();
+  std::optional<PointRect> damage;
+  if (n.target_filled && std::equal(clear_rgba, clear_rgba + 4, n.drawn_clear))
+    damage = draw_damage(n.drawn, now, textures);
+  if (damage && frame_clip_)
+    damage = damage->z > damage->x
+                 ? PointRect(std::min(damage->x, frame_clip_->x), std::min(damage->y, frame_clip_->y),
+                             std::max(damage->z, frame_clip_->z), std::max(damage->w, frame_clip_->w))
+                 : *frame_clip_;
+  n.drawn = std::move(now);
+  std::copy(clear_rgba, clear_rgba + 4, n.drawn_clear);
+  // Only the damaged pixels change: every command is clipped to them, as
+  // the back end will scissor it, and the clear too, so the rest of the
+  // last frame stays.
+  const std::optional<PixelRect> pixels = damage ? clip_to_damage(*data, *damage) : std::nullopt;
   glViewport(0, 0, w, h);
   glClearColor(clear_rgba[0], clear_rgba[1], clear_rgba[2], clear_rgba[3]);
-  if (partial) {
-    // Only the rectangle changes: every draw command is clipped to it, and
-    // the clear too, so the rest of the last frame stays.
-    const PointRect r = *frame_clip_;
-    for (int i = 0; i < data->CmdListsCount; ++i)
-      for (ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer) {
-        cmd.ClipRect.x = std::max(cmd.ClipRect.x, r.x);
-        cmd.ClipRect.y = std::max(cmd.ClipRect.y, r.y);
-        cmd.ClipRect.z = std::max(cmd.ClipRect.x, std::min(cmd.ClipRect.z, r.z));
-        cmd.ClipRect.w = std::max(cmd.ClipRect.y, std::min(cmd.ClipRect.w, r.w));
-      }
-    const ImVec2 scale = data->FramebufferScale;
-    const int x0 = std::clamp(int((r.x - data->DisplayPos.x) * scale.x), 0, w);
-    const int y0 = std::clamp(int((r.y - data->DisplayPos.y) * scale.y), 0, h);
-    const int x1 = std::clamp(int((r.z - data->DisplayPos.x) * scale.x + 1), 0, w);
-    const int y1 = std::clamp(int((r.w - data->DisplayPos.y) * scale.y + 1), 0, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, h - y1, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+  if (pixels) {
+    if (!pixels->empty()) {
+      const int fb_height = int(data->DisplaySize.y * data->FramebufferScale.y);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(pixels->x0, fb_height - pixels->y1, pixels->x1 - pixels->x0, pixels->y1 - pixels->y0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
     ++partial_frames_;
+    last_frame_pixels_ = pixels->area();
   } else {
     glClear(GL_COLOR_BUFFER_BIT);
     ++full_frames_;
+    last_frame_pixels_ = std::uint64_t(w) * std::uint64_t(h);
   }
-  ImGui_ImplOpenGL3_RenderDrawData(data);
+  drawn_pixels_ += last_frame_pixels_;
+  if (!pixels || !pixels->empty()) ImGui_ImplOpenGL3_RenderDrawData(data);
   n.target_filled = true;
   if (capture_ || capture_once_) {
     capture_once_ = false;
@@ -677,6 +690,7 @@ void GlWindow::reload_fonts() {
   ImGui::SetCurrentContext(ctx_);
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
+  if (native_) native_->drawn.valid = false;
 }
 
 std::vector<std::string> GlWindow::take_dropped_files() { return std::exchange(dropped_, {}); }
