@@ -223,6 +223,12 @@ struct GlWindow::Native {
   // maximised window is remembered with the size it goes back to.
   SDL_Rect normal{};
   bool normal_known = false;
+  // Copies a rectangle of the back buffer to the screen without a swap
+  // (GL's window coordinates), where the window system offers it: a frame
+  // that changed a few pixels sends only those. The screen holds all of the
+  // last frame while `screen_whole`; a window event may have lost some of it.
+  std::function<void(int, int, int, int)> present_rect;
+  bool screen_whole = false;
 };
 
 namespace {
@@ -237,6 +243,47 @@ std::optional<SDL_Rect> screen_holding_title(const WindowPlace& place) {
     if (SDL_IntersectRect(&title, &usable, &meet) && meet.w >= 64 && meet.h >= 24) return usable;
   }
   return std::nullopt;
+}
+
+// GLX's copy of a back-buffer rectangle to the window (its pixels go to
+// the X server, not the whole window's), when the window's context is a GLX
+// one that offers it. Looked up by name, without the X headers.
+std::function<void(int, int, int, int)> glx_present_rect() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11" ||
+      SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", SDL_FALSE) ||
+      SDL_GetHintBoolean("SDL_VIDEO_FORCE_EGL", SDL_FALSE))
+    return {};
+  using CurrentDisplay = void* (*)();
+  using CurrentContext = void* (*)();
+  using CurrentDrawable = unsigned long (*)();
+  using QueryContext = int (*)(void*, void*, int, int*);
+  using QueryExtensions = const char* (*)(void*, int);
+  using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
+  const auto display_of = reinterpret_cast<CurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+  const auto context_of = reinterpret_cast<CurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+  const auto drawable_of = reinterpret_cast<CurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+  const auto query_context = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
+  const auto extensions =
+      reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+  const auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+  if (!display_of || !context_of || !drawable_of || !query_context || !extensions || !copy) return {};
+  void* display = display_of();
+  void* context = context_of();
+  const unsigned long drawable = drawable_of();
+  constexpr int kGlxScreen = 0x800C;
+  int screen = 0;
+  if (!display || !context || !drawable || query_context(display, context, kGlxScreen, &screen) != 0)
+    return {};
+  const char* list = extensions(display, screen);
+  bool offered = false;
+  for (std::string_view rest = list ? list : ""; !rest.empty() && !offered;) {
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    offered = rest.substr(0, end) == "GLX_MESA_copy_sub_buffer";
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  if (!offered) return {};
+  return [copy, display, drawable](int x, int y, int w, int h) { copy(display, drawable, x, y, w, h); };
 }
 
 }  // namespace
@@ -311,6 +358,7 @@ Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOpti
                            cat("GraphicsDevice { api: \"OpenGL 3.3\", error: \"", SDL_GetError(), "\" }")});
   SDL_GL_MakeCurrent(w->native_->window, w->native_->gl);
   SDL_GL_SetSwapInterval(running == "offscreen" ? 0 : 1);
+  w->native_->present_rect = glx_present_rect();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 #if defined(__SANITIZE_ADDRESS__)
   keep_gl_driver_loaded();
@@ -493,6 +541,9 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
     } else {
       if (e.type == SDL_QUIT) terminate_requested_ = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+      // Shown, exposed, resized, restored: the screen may have lost pixels
+      // the next frame would not send.
+      if (e.type == SDL_WINDOWEVENT) native_->screen_whole = false;
       // The pointer follows the window's motion events whether or not the
       // window has the keyboard or a button is held.
       if (e.type == SDL_MOUSEMOTION) {
@@ -678,9 +729,26 @@ void GlWindow::render(const float clear_rgba[4]) {
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, n.target);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  SDL_GL_SwapWindow(n.window);
+  const bool rect_alone = pixels && n.present_rect && n.screen_whole;
+  last_frame_sent_pixels_ = rect_alone ? pixels->area() : std::uint64_t(w) * std::uint64_t(h);
+  if (rect_alone) {
+    // The back buffer may hold an older frame elsewhere: only the damaged
+    // pixels go into it and from it to the screen.
+    if (!pixels->empty()) {
+      const int fb_height = int(data->DisplaySize.y * data->FramebufferScale.y);
+      const int x0 = pixels->x0, x1 = pixels->x1, y0 = fb_height - pixels->y1, y1 = fb_height - pixels->y0;
+      glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      n.present_rect(x0, y0, x1 - x0, y1 - y0);
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+  } else {
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(n.window);
+    n.screen_whole = true;
+  }
   // Nothing shows an offscreen frame: wait for it, so that a frame's time
   // includes its drawing.
   if (offscreen_) glFinish();

@@ -176,6 +176,9 @@ class GlWindow {
   // Pixels drawn by the last frame, and by all frames so far.
   std::uint64_t last_frame_pixels() const { return last_frame_pixels_; }
   std::uint64_t drawn_pixels() const { return drawn_pixels_; }
+  // Pixels the last frame sent to the screen: the whole window, or the ones
+  // it drew where the window system takes a rectangle alone.
+  std::uint64_t last_frame_sent_pixels() const { return last_frame_sent_pixels_; }
 
  private:
   GlWindow() = default;
@@ -212,6 +215,7 @@ class GlWindow {
   std::uint64_t partial_frames_ = 0;
   std::uint64_t last_frame_pixels_ = 0;
   std::uint64_t drawn_pixels_ = 0;
+  std::uint64_t last_frame_sent_pixels_ = 0;
 };
 
 }  // namespace pm::ui
