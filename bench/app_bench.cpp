@@ -250,7 +250,7 @@ void open_threaded_story(ProgramWindow& p, std::size_t pages) {
 // The frames from a key handed over until its glyph is on screen (a
 // function of its own for callgrind's --toggle-collect).
 [[gnu::noinline]] bool frames_until_shown(ProgramWindow& p, std::uint64_t revision, double& drawing_ms,
-                                          double& interface_ms) {
+                                          double& interface_ms, double& sent_pixels) {
   const Engine& engine = p.app->engine();
   const canvas::CanvasHost& host = p.window->canvas();
   for (int i = 0; i < 200; ++i) {
@@ -258,6 +258,7 @@ void open_threaded_story(ProgramWindow& p, std::size_t pages) {
     const double c0 = thread_cpu_ms();
     p.frame(&drawing_ms);
     interface_ms += thread_cpu_ms() - c0;
+    sent_pixels += double(p.window->toolkit_window().last_frame_sent_pixels());
     const DocSlot& now = engine.docs[*engine.active];
     if (now.revision != revision && host.render->shown_document &&
         same(host.render->shown_document, now.document))
@@ -298,7 +299,7 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
   }
   p.draw_whole = state.range(1) != 0;
   ui::GlWindow& gl = p.window->toolkit_window();
-  double frames = 0, drawing_ms = 0, interface_ms = 0, pixels = 0;
+  double frames = 0, drawing_ms = 0, interface_ms = 0, pixels = 0, sent = 0;
   std::vector<double> per_key;
   for (auto _ : state) {
     const std::uint64_t drawn = gl.full_frames() + gl.partial_frames();
@@ -308,7 +309,7 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     ui.held_input.push_back(ui::TextTyped{"x"});
     p.window->repaint();
-    const bool shown = frames_until_shown(p, revision, drawing_ms, interface_ms);
+    const bool shown = frames_until_shown(p, revision, drawing_ms, interface_ms, sent);
     if (!shown) {
       state.SkipWithError("the typed character never showed");
       return;
@@ -330,8 +331,11 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
   // waited for) and the interface thread's CPU time.
   state.counters["drawing_ms_per_key"] = drawing_ms / keys;
   state.counters["interface_cpu_ms_per_key"] = interface_ms / keys;
-  // The pixels those frames drew (the window has 1440 × 900).
+  // The pixels those frames drew (the window has 1440 × 900), and sent to
+  // the screen (offscreen: the whole window, as a window system without a
+  // rectangle copy takes it).
   state.counters["pixels_drawn_per_key"] = pixels / keys;
+  state.counters["pixels_sent_per_key"] = sent / keys;
 }
 
 BENCHMARK(BM_KeyPressToGlyphOnScreen)

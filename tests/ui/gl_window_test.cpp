@@ -1,7 +1,7 @@
 // The window: how it reads key presses on other keyboard layouts, and, on
-// SDL's offscreen driver, that a frame asked for one rectangle draws that
-// rectangle alone and that a waiting window wakes for a repaint from another
-// thread.
+// SDL's offscreen driver, that a frame draws only what differs from the last
+// one, leaving the picture a whole frame draws, and that a waiting window
+// wakes for a repaint from another thread.
 
 #include "ui/lib/gl_window.h"
 

@@ -694,11 +694,11 @@ void GlWindow::render(const float clear_rgba[4]) {
   // the back end will scissor it, and the clear too, so the rest of the
   // last frame stays.
   const std::optional<PixelRect> pixels = damage ? clip_to_damage(*data, *damage) : std::nullopt;
+  const int fb_height = int(data->DisplaySize.y * data->FramebufferScale.y);  // as the back end has it
   glViewport(0, 0, w, h);
   glClearColor(clear_rgba[0], clear_rgba[1], clear_rgba[2], clear_rgba[3]);
   if (pixels) {
     if (!pixels->empty()) {
-      const int fb_height = int(data->DisplaySize.y * data->FramebufferScale.y);
       glEnable(GL_SCISSOR_TEST);
       glScissor(pixels->x0, fb_height - pixels->y1, pixels->x1 - pixels->x0, pixels->y1 - pixels->y0);
       glClear(GL_COLOR_BUFFER_BIT);
@@ -735,7 +735,6 @@ void GlWindow::render(const float clear_rgba[4]) {
     // The back buffer may hold an older frame elsewhere: only the damaged
     // pixels go into it and from it to the screen.
     if (!pixels->empty()) {
-      const int fb_height = int(data->DisplaySize.y * data->FramebufferScale.y);
       const int x0 = pixels->x0, x1 = pixels->x1, y0 = fb_height - pixels->y1, y1 = fb_height - pixels->y0;
       glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
