@@ -257,10 +257,10 @@ namespace {
 
 int backend_height(const ImDrawData& data) { return int(data.DisplaySize.y * data.FramebufferScale.y); }
 
-}  // namespace
-
-PixelRect scissor_pixels(const ImDrawData& data, const ImVec4& clip) {
-  // The back end's own arithmetic, in floats as it does it.
+// The pixels the GL back end's scissor lets a command with this clip
+// rectangle draw: its own arithmetic, in floats as it does it (it truncates
+// the clip's corner and size to whole pixels).
+PixelRect backend_scissor_pixels(const ImDrawData& data, const ImVec4& clip) {
   const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
   const int fb_height = backend_height(data);
   const ImVec2 min((clip.x - off.x) * scale.x, (clip.y - off.y) * scale.y);
@@ -270,6 +270,8 @@ PixelRect scissor_pixels(const ImDrawData& data, const ImVec4& clip) {
   const int w = int(max.x - min.x), h = int(max.y - min.y);
   return {x, fb_height - y - h, x + w, fb_height - y};
 }
+
+}  // namespace
 
 std::optional<PixelRect> clip_to_damage(ImDrawData& data, const ImVec4& damage) {
   const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
@@ -286,7 +288,7 @@ std::optional<PixelRect> clip_to_damage(ImDrawData& data, const ImVec4& damage) 
   for (int i = 0; i < data.CmdListsCount; ++i)
     for (const ImDrawCmd& cmd : data.CmdLists[i]->CmdBuffer) {
       if (cmd.UserCallback) return std::nullopt;
-      const PixelRect f = scissor_pixels(data, cmd.ClipRect);
+      const PixelRect f = backend_scissor_pixels(data, cmd.ClipRect);
       const PixelRect in{std::max(f.x0, d.x0), std::max(f.y0, d.y0), std::min(f.x1, d.x1),
                          std::min(f.y1, d.y1)};
       if (in.empty()) {
@@ -296,7 +298,7 @@ std::optional<PixelRect> clip_to_damage(ImDrawData& data, const ImVec4& damage) 
       // Corners inside the pixels, so that truncation lands on them.
       const ImVec4 clip(off.x + (float(in.x0) + 0.5f) / scale.x, off.y + (float(in.y0) - 0.75f) / scale.y,
                         off.x + (float(in.x1) + 0.75f) / scale.x, off.y + (float(in.y1) - 0.5f) / scale.y);
-      if (!(scissor_pixels(data, clip) == in)) return std::nullopt;
+      if (!(backend_scissor_pixels(data, clip) == in)) return std::nullopt;
       clips.push_back(clip);
     }
   std::size_t k = 0;

@@ -64,10 +64,6 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-// The pixels the GL back end's scissor lets a command with this clip
-// rectangle draw (it truncates the clip's corner and size to whole pixels).
-PixelRect scissor_pixels(const ImDrawData& data, const ImVec4& clip);
-
 // Clips every command of `data` to the pixels that cover `damage` (display
 // points), so that the back end draws in them exactly what a whole frame
 // draws there, and nothing outside them: those pixels are what the frame
