@@ -694,25 +694,26 @@ void GlWindow::render(const float clear_rgba[4]) {
   // the back end will scissor it, and the clear too, so the rest of the
   // last frame stays.
   const std::optional<PixelRect> pixels = damage ? clip_to_damage(*data, *damage) : std::nullopt;
+  const bool partial = pixels.has_value();
+  const PixelRect rect = pixels.value_or(PixelRect{0, 0, w, h});
   const int fb_height = int(data->DisplaySize.y * data->FramebufferScale.y);  // as the back end has it
   glViewport(0, 0, w, h);
   glClearColor(clear_rgba[0], clear_rgba[1], clear_rgba[2], clear_rgba[3]);
-  if (pixels) {
-    if (!pixels->empty()) {
+  if (partial) {
+    if (!rect.empty()) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(pixels->x0, fb_height - pixels->y1, pixels->x1 - pixels->x0, pixels->y1 - pixels->y0);
+      glScissor(rect.x0, fb_height - rect.y1, rect.x1 - rect.x0, rect.y1 - rect.y0);
       glClear(GL_COLOR_BUFFER_BIT);
       glDisable(GL_SCISSOR_TEST);
     }
     ++partial_frames_;
-    last_frame_pixels_ = pixels->area();
   } else {
     glClear(GL_COLOR_BUFFER_BIT);
     ++full_frames_;
-    last_frame_pixels_ = std::uint64_t(w) * std::uint64_t(h);
   }
+  last_frame_pixels_ = rect.area();
   drawn_pixels_ += last_frame_pixels_;
-  if (!pixels || !pixels->empty()) ImGui_ImplOpenGL3_RenderDrawData(data);
+  if (!rect.empty()) ImGui_ImplOpenGL3_RenderDrawData(data);
   n.target_filled = true;
   if (capture_ || capture_once_) {
     capture_once_ = false;
@@ -729,13 +730,13 @@ void GlWindow::render(const float clear_rgba[4]) {
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, n.target);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  const bool rect_alone = pixels && n.present_rect && n.screen_whole;
-  last_frame_sent_pixels_ = rect_alone ? pixels->area() : std::uint64_t(w) * std::uint64_t(h);
+  const bool rect_alone = partial && n.present_rect && n.screen_whole;
+  last_frame_sent_pixels_ = rect_alone ? rect.area() : std::uint64_t(w) * std::uint64_t(h);
   if (rect_alone) {
     // The back buffer may hold an older frame elsewhere: only the damaged
     // pixels go into it and from it to the screen.
-    if (!pixels->empty()) {
-      const int x0 = pixels->x0, x1 = pixels->x1, y0 = fb_height - pixels->y1, y1 = fb_height - pixels->y0;
+    if (!rect.empty()) {
+      const int x0 = rect.x0, x1 = rect.x1, y0 = fb_height - rect.y1, y1 = fb_height - rect.y0;
       glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       n.present_rect(x0, y0, x1 - x0, y1 - y0);
