@@ -14,6 +14,7 @@
 #include <ctime>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/application.h"
 #include "app/control_server.h"
@@ -127,6 +128,9 @@ struct ProgramWindow {
   std::unique_ptr<AppWindow> window;
   std::unique_ptr<Application> app;
   FrameInput input;
+  // Every frame drawn whole, as before the window compared its frames: the
+  // clear colour changes from frame to frame (invisibly).
+  bool draw_whole = false;
   bool open() {
     ::setenv("PRESSMERE_NO_PREFS", "1", 1);
     WindowOptions options;
@@ -142,12 +146,14 @@ struct ProgramWindow {
   // `drawing_ms` adds up the wall time of the drawing.
   void frame(double* drawing_ms = nullptr) {
     static constexpr float kClear[4] = {8 / 255.f, 8 / 255.f, 8 / 255.f, 180 / 255.f};
+    static constexpr float kOtherClear[4] = {8 / 255.f, 8 / 255.f, 8 / 255.f, 181 / 255.f};
+    other_clear_ = draw_whole && !other_clear_;
     app->prepare_frame();
     window->begin_frame(input, [&] { return app->filter_raw_input(); });
     app->run_frame_step(input);
     app->show_frame();
     const auto t0 = std::chrono::steady_clock::now();
-    window->end_frame(kClear);
+    window->end_frame(other_clear_ ? kOtherClear : kClear);
     if (drawing_ms)
       *drawing_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
@@ -157,6 +163,9 @@ struct ProgramWindow {
       frame();
     }
   }
+
+ private:
+  bool other_clear_ = false;
 };
 
 // The window with one A4 document open and nothing happening, for 20 s of
@@ -234,8 +243,30 @@ void open_threaded_story(ProgramWindow& p, std::size_t pages) {
 // A character typed into a text frame (as the automation server hands it
 // over, with a repaint request) until the frame that shows it has been
 // drawn: the text command, the render thread's new page image, its upload.
-// Was 22 to 44 ms; keep it under 50 ms. The argument: 0 for one small
-// frame in a new document, else a story threaded through that many pages.
+// Was 22 to 44 ms when every frame drew the whole window; the frames after
+// a key draw only what changed. The arguments: 0 for one small frame in a
+// new document, else a story threaded through that many pages; 1 to draw
+// every frame whole (the peer).
+// The frames from a key handed over until its glyph is on screen (a
+// function of its own for callgrind's --toggle-collect).
+[[gnu::noinline]] bool frames_until_shown(ProgramWindow& p, std::uint64_t revision, double& drawing_ms,
+                                          double& interface_ms, double& sent_pixels) {
+  const Engine& engine = p.app->engine();
+  const canvas::CanvasHost& host = p.window->canvas();
+  for (int i = 0; i < 200; ++i) {
+    p.window->repaint_after(std::chrono::milliseconds(200));  // never wait for ever
+    const double c0 = thread_cpu_ms();
+    p.frame(&drawing_ms);
+    interface_ms += thread_cpu_ms() - c0;
+    sent_pixels += double(p.window->toolkit_window().last_frame_sent_pixels());
+    const DocSlot& now = engine.docs[*engine.active];
+    if (now.revision != revision && host.render->shown_document &&
+        same(host.render->shown_document, now.document))
+      return true;
+  }
+  return false;
+}
+
 void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
   ProgramWindow p;
   if (!p.open()) {
@@ -266,47 +297,51 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
     ImGui::SetWindowFocus("central_panel");
     p.settle();
   }
-  canvas::CanvasHost& host = p.window->canvas();
+  p.draw_whole = state.range(1) != 0;
   ui::GlWindow& gl = p.window->toolkit_window();
-  double frames = 0, drawing_ms = 0, interface_ms = 0;
+  double frames = 0, drawing_ms = 0, interface_ms = 0, pixels = 0, sent = 0;
+  std::vector<double> per_key;
   for (auto _ : state) {
     const std::uint64_t drawn = gl.full_frames() + gl.partial_frames();
+    const std::uint64_t drawn_pixels = gl.drawn_pixels();
     const DocSlot& slot = engine.docs[*engine.active];
     const std::uint64_t revision = slot.revision;
     const auto t0 = std::chrono::steady_clock::now();
     ui.held_input.push_back(ui::TextTyped{"x"});
     p.window->repaint();
-    bool shown = false;
-    for (int i = 0; i < 200 && !shown; ++i) {
-      p.window->repaint_after(std::chrono::milliseconds(200));  // never wait for ever
-      const double c0 = thread_cpu_ms();
-      p.frame(&drawing_ms);
-      interface_ms += thread_cpu_ms() - c0;
-      const DocSlot& now = engine.docs[*engine.active];
-      shown = now.revision != revision && host.render->shown_document &&
-              same(host.render->shown_document, now.document);
-    }
+    const bool shown = frames_until_shown(p, revision, drawing_ms, interface_ms, sent);
     if (!shown) {
       state.SkipWithError("the typed character never showed");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    per_key.push_back(seconds * 1e3);
     frames += double(gl.full_frames() + gl.partial_frames() - drawn);
+    pixels += double(gl.drawn_pixels() - drawn_pixels);
     state.PauseTiming();
     p.settle();
     state.ResumeTiming();
   }
   const double keys = double(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["frames_per_key"] = frames / keys;
+  std::sort(per_key.begin(), per_key.end());
+  state.counters["median_ms_per_key"] = per_key.empty() ? 0.0 : per_key[per_key.size() / 2];
   // The wall time of the frames' drawing (the software GL driver's share,
   // waited for) and the interface thread's CPU time.
   state.counters["drawing_ms_per_key"] = drawing_ms / keys;
   state.counters["interface_cpu_ms_per_key"] = interface_ms / keys;
+  // The pixels those frames drew (the window has 1440 × 900), and sent to
+  // the screen (offscreen: the whole window, as a window system without a
+  // rectangle copy takes it).
+  state.counters["pixels_drawn_per_key"] = pixels / keys;
+  state.counters["pixels_sent_per_key"] = sent / keys;
 }
 
 BENCHMARK(BM_KeyPressToGlyphOnScreen)
-    ->Arg(0)
-    ->Arg(10)
+    ->Args({0, 0})
+    ->Args({10, 0})
+    ->Args({10, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(40);

@@ -18,6 +18,7 @@
 #include "ui/canvas/overlays/layout_guides.h"
 #include "ui/canvas/overlays/selection_overlay.h"
 #include "ui/canvas/overlays/transparency.h"
+#include "ui/lib/draw_damage.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/canvas_colors.h"
 
@@ -128,7 +129,9 @@ ImTextureID load_inverse_selection_texture(std::uint32_t width, std::uint32_t he
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                straight.data());
-  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name));
+  const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name));
+  ui::note_texture_change(id);  // the name may have shown other pixels before
+  return id;
 }
 
 void release_inverse_selection_texture(ImTextureID texture) {

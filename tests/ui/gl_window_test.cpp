@@ -1,7 +1,7 @@
 // The window: how it reads key presses on other keyboard layouts, and, on
-// SDL's offscreen driver, that a frame asked for one rectangle draws that
-// rectangle alone and that a waiting window wakes for a repaint from another
-// thread.
+// SDL's offscreen driver, that a frame draws only what differs from the last
+// one, leaving the picture a whole frame draws, and that a waiting window
+// wakes for a repaint from another thread.
 
 #include "ui/lib/gl_window.h"
 
@@ -10,8 +10,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace pm::ui {
 namespace {
@@ -57,13 +59,16 @@ class OffscreenWindow : public ::testing::Test {
     window_ = std::move(*w);
     window_->set_continuous(false);
   }
-  // Two squares in one colour: left at (20, 30), right at (140, 30).
-  void frame(ImU32 color) {
+  // Two squares: left at (20, 30), right at (140, 30).
+  void frame(ImU32 left, ImU32 right, const float* clear = nullptr) {
     window_->begin_frame();
     ImDrawList* list = ImGui::GetForegroundDrawList();
-    list->AddRectFilled(ImVec2(20, 30), ImVec2(60, 70), color);
-    list->AddRectFilled(ImVec2(140, 30), ImVec2(180, 70), color);
-    window_->end_frame();
+    list->AddRectFilled(ImVec2(20, 30), ImVec2(60, 70), left);
+    list->AddRectFilled(ImVec2(140, 30), ImVec2(180, 70), right);
+    if (clear)
+      window_->end_frame(clear);
+    else
+      window_->end_frame();
   }
   std::array<int, 3> at(int x, int y) const {
     const Screenshot& s = window_->last_frame();
@@ -73,49 +78,107 @@ class OffscreenWindow : public ::testing::Test {
   std::unique_ptr<GlWindow> window_;
 };
 
-TEST_F(OffscreenWindow, ARectangleAloneIsRedrawnAlone) {
+TEST_F(OffscreenWindow, AFrameDrawsOnlyWhatDiffersFromTheLastOne) {
   constexpr ImU32 kRed = IM_COL32(255, 0, 0, 255), kBlue = IM_COL32(0, 0, 255, 255);
   for (int i = 0; i < 4; ++i) {
     window_->repaint();
-    frame(kRed);
+    if (i == 3) window_->capture_next_frame();
+    frame(kRed, kRed);
   }
+  const std::array<int, 3> background = at(5, 5);
   const std::uint64_t full = window_->full_frames();
-  // The scene turns blue, but only the left square's rectangle is asked for.
-  window_->repaint_rect_after(0ms, PointRect(15, 25, 65, 75));
+  // The left square turns blue: its rectangle (and a pixel around) alone is drawn.
+  window_->repaint();
   window_->capture_next_frame();
-  frame(kBlue);
-  EXPECT_EQ(window_->partial_frames(), 1u);
+  frame(kBlue, kRed);
   EXPECT_EQ(window_->full_frames(), full);
+  EXPECT_GT(window_->last_frame_pixels(), 40u * 40u);
+  EXPECT_LE(window_->last_frame_pixels(), 46u * 46u);
   EXPECT_EQ(at(40, 50), (std::array<int, 3>{0, 0, 255}));
   EXPECT_EQ(at(160, 50), (std::array<int, 3>{255, 0, 0}));
-  // Outside both squares, the last frame's background is still there.
-  EXPECT_EQ(at(100, 90), at(5, 5));
-  // A full repaint brings the rest.
+  EXPECT_EQ(at(100, 90), background);
+  // Nothing changed: next to nothing is drawn, and the picture stays.
   window_->repaint();
   window_->capture_next_frame();
-  frame(kBlue);
-  EXPECT_EQ(window_->full_frames(), full + 1);
-  EXPECT_EQ(at(160, 50), (std::array<int, 3>{0, 0, 255}));
-  // A repaint asked for meanwhile makes the rectangle's frame a full one.
-  window_->repaint_rect_after(0ms, PointRect(15, 25, 65, 75));
+  frame(kBlue, kRed);
+  EXPECT_LE(window_->last_frame_pixels(), 1u);
+  EXPECT_EQ(at(40, 50), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(at(160, 50), (std::array<int, 3>{255, 0, 0}));
+  // Another clear colour is a full frame.
+  static constexpr float kGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
   window_->repaint();
-  frame(kRed);
-  EXPECT_EQ(window_->partial_frames(), 1u);
+  frame(kBlue, kRed, kGrey);
+  EXPECT_EQ(window_->full_frames(), full + 1);
+  EXPECT_EQ(window_->last_frame_pixels(), 200u * 100u);
+}
+
+// A frame that draws only what changed must leave the picture a full frame
+// of the same scene draws, to the pixel: at the damaged rectangle's edges
+// too, where clip rectangles with fractions of a point end, and at a zoom
+// that puts points between pixels.
+TEST_F(OffscreenWindow, APartialFrameLeavesThePictureAFullFrameDraws) {
+  static constexpr float kClearA[4] = {0, 0, 0, 1}, kClearB[4] = {1, 0, 1, 1};
+  const auto mark_x = [](int step) { return 30.35f + 9.3f * float(step); };
+  const auto mark_y = [](int step) { return 20.6f + 5.7f * float(step); };
+  const auto scene = [&](int step, const float* clear) {
+    window_->capture_next_frame();
+    window_->begin_frame();
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    // The whole window is covered: a clear colour that shows is a fault.
+    list->AddRectFilled(ImVec2(0, 0), ImVec2(400, 200), IM_COL32(60, 60, 60, 255));
+    list->PushClipRect(ImVec2(10.3f, 8.6f), ImVec2(150.7f, 73.2f));
+    list->AddRectFilled(ImVec2(12, 10), ImVec2(140, 70), IM_COL32_WHITE);
+    // A pointer's marks: a thin line across and a dashed one, moving.
+    const float x = mark_x(step), y = mark_y(step);
+    list->AddLine(ImVec2(x, 0), ImVec2(x, 100), IM_COL32(200, 30, 30, 255), 1.0f);
+    for (float t = 0; t < 150; t += 3)
+      list->AddLine(ImVec2(t, y), ImVec2(t + 1.5f, y), IM_COL32(30, 30, 200, 255), 1.0f);
+    list->PopClipRect();
+    // Every other step the next frame also draws a rectangle asked for (a
+    // caret's blink), with fractions of a point.
+    if (step % 2 == 0) {
+      const float cx = mark_x(step + 1) + 20;
+      window_->repaint_rect_after(0ms, PointRect(cx - 1.3f, y - 8.2f, cx + 0.6f, y + 3.1f));
+    }
+    window_->end_frame(clear);
+    return window_->last_frame().rgba;
+  };
+  for (const float zoom : {1.0f, 1.25f}) {
+    window_->set_zoom(zoom);
+    for (int i = 0; i < 3; ++i) scene(0, kClearA);
+    for (int step = 1; step < 6; ++step) {
+      const std::uint64_t partial = window_->partial_frames();
+      const std::vector<std::uint8_t> drawn = scene(step, kClearA);
+      ASSERT_EQ(window_->partial_frames(), partial + 1) << "zoom " << zoom << ", step " << step;
+      // Another clear colour draws everything again; the scene hides it.
+      const std::vector<std::uint8_t> whole = scene(step, kClearB);
+      ASSERT_EQ(drawn.size(), whole.size());
+      std::size_t differ = 0, first = drawn.size();
+      for (std::size_t i = 0; i < drawn.size(); i += 4)
+        if (std::memcmp(&drawn[i], &whole[i], 3) != 0) {
+          if (differ++ == 0) first = i / 4;
+        }
+      EXPECT_EQ(differ, 0u) << "zoom " << zoom << ", step " << step << ": first at ("
+                            << first % std::size_t(window_->last_frame().width) << ", "
+                            << first / std::size_t(window_->last_frame().width) << ")";
+      scene(step, kClearA);  // the clear colour back: a full frame again
+    }
+  }
 }
 
 TEST_F(OffscreenWindow, AWaitingWindowWakesForARepaintFromAnotherThread) {
   for (int i = 0; i < 4; ++i) {
     window_->repaint();
-    frame(IM_COL32_WHITE);
+    frame(IM_COL32_WHITE, IM_COL32_WHITE);
   }
   std::function<void()> repaint = window_->repaint_function();
   std::thread other([repaint] {
     std::this_thread::sleep_for(50ms);
     repaint();
   });
-  frame(IM_COL32_WHITE);  // returns only once woken
+  frame(IM_COL32_WHITE, IM_COL32_WHITE);  // returns only once woken
   other.join();
-  EXPECT_GE(window_->full_frames(), 5u);
+  EXPECT_GE(window_->full_frames() + window_->partial_frames(), 5u);
   // The function outlives the window harmlessly.
   window_.reset();
   repaint();

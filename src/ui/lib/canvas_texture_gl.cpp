@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "ui/lib/canvas_texture.h"
+#include "ui/lib/draw_damage.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -12,7 +13,10 @@ namespace {
 
 class GlCanvasTexture final : public CanvasTexture {
  public:
-  GlCanvasTexture(GLuint name, std::uint32_t w, std::uint32_t h) : name_(name), width_(w), height_(h) {}
+  // A name given again after another texture had it shows other pixels.
+  GlCanvasTexture(GLuint name, std::uint32_t w, std::uint32_t h) : name_(name), width_(w), height_(h) {
+    ui::note_texture_change(id());
+  }
   ~GlCanvasTexture() override { glDeleteTextures(1, &name_); }
   GlCanvasTexture(const GlCanvasTexture&) = delete;
   GlCanvasTexture& operator=(const GlCanvasTexture&) = delete;
@@ -30,6 +34,7 @@ class GlCanvasTexture final : public CanvasTexture {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     width_ = w;
     height_ = h;
+    ui::note_texture_change(id());
   }
   void update(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
               const std::uint8_t* rgba) override {
@@ -38,6 +43,7 @@ class GlCanvasTexture final : public CanvasTexture {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), GLint(y), GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE,
                     rgba);
+    ui::note_texture_change(id(), x, y, w, h, width_, height_);
   }
   std::uint32_t width() const override { return width_; }
   std::uint32_t height() const override { return height_; }

@@ -26,6 +26,7 @@
 #endif
 
 #include "base/strings.h"
+#include "ui/lib/draw_damage.h"
 #include "ui/lib/fonts.h"
 
 namespace pm::ui {
@@ -209,6 +210,9 @@ struct GlWindow::Native {
   int target_width = 0;
   int target_height = 0;
   bool target_filled = false;
+  // What the target shows: the last frame's draw lists and clear colour.
+  DrawSnapshot drawn;
+  float drawn_clear[4] = {0, 0, 0, 0};
   bool backends = false;
   // Drivers with input of their own wait in SDL; the others (offscreen)
   // have nothing to wait for but repaint requests and timers.
@@ -219,6 +223,12 @@ struct GlWindow::Native {
   // maximised window is remembered with the size it goes back to.
   SDL_Rect normal{};
   bool normal_known = false;
+  // Copies a rectangle of the back buffer to the screen without a swap
+  // (GL's window coordinates), where the window system offers it: a frame
+  // that changed a few pixels sends only those. The screen holds all of the
+  // last frame while `screen_whole`; a window event may have lost some of it.
+  std::function<void(int, int, int, int)> present_rect;
+  bool screen_whole = false;
 };
 
 namespace {
@@ -233,6 +243,47 @@ std::optional<SDL_Rect> screen_holding_title(const WindowPlace& place) {
     if (SDL_IntersectRect(&title, &usable, &meet) && meet.w >= 64 && meet.h >= 24) return usable;
   }
   return std::nullopt;
+}
+
+// GLX's copy of a back-buffer rectangle to the window (its pixels go to
+// the X server, not the whole window's), when the window's context is a GLX
+// one that offers it. Looked up by name, without the X headers.
+std::function<void(int, int, int, int)> glx_present_rect() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11" ||
+      SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", SDL_FALSE) ||
+      SDL_GetHintBoolean("SDL_VIDEO_FORCE_EGL", SDL_FALSE))
+    return {};
+  using CurrentDisplay = void* (*)();
+  using CurrentContext = void* (*)();
+  using CurrentDrawable = unsigned long (*)();
+  using QueryContext = int (*)(void*, void*, int, int*);
+  using QueryExtensions = const char* (*)(void*, int);
+  using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
+  const auto display_of = reinterpret_cast<CurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+  const auto context_of = reinterpret_cast<CurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+  const auto drawable_of = reinterpret_cast<CurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+  const auto query_context = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
+  const auto extensions =
+      reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+  const auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+  if (!display_of || !context_of || !drawable_of || !query_context || !extensions || !copy) return {};
+  void* display = display_of();
+  void* context = context_of();
+  const unsigned long drawable = drawable_of();
+  constexpr int kGlxScreen = 0x800C;
+  int screen = 0;
+  if (!display || !context || !drawable || query_context(display, context, kGlxScreen, &screen) != 0)
+    return {};
+  const char* list = extensions(display, screen);
+  bool offered = false;
+  for (std::string_view rest = list ? list : ""; !rest.empty() && !offered;) {
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    offered = rest.substr(0, end) == "GLX_MESA_copy_sub_buffer";
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  if (!offered) return {};
+  return [copy, display, drawable](int x, int y, int w, int h) { copy(display, drawable, x, y, w, h); };
 }
 
 }  // namespace
@@ -307,6 +358,7 @@ Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOpti
                            cat("GraphicsDevice { api: \"OpenGL 3.3\", error: \"", SDL_GetError(), "\" }")});
   SDL_GL_MakeCurrent(w->native_->window, w->native_->gl);
   SDL_GL_SetSwapInterval(running == "offscreen" ? 0 : 1);
+  w->native_->present_rect = glx_present_rect();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 #if defined(__SANITIZE_ADDRESS__)
   keep_gl_driver_loaded();
@@ -342,13 +394,14 @@ unsigned create_glyph_texture(ImGuiContext& ctx) {
   return texture;
 }
 
-void upload_glyph_texture(ImGuiContext& ctx, unsigned texture) {
+bool upload_glyph_texture(ImGuiContext& ctx, unsigned texture) {
   GlyphTextureView update = take_glyph_texture_update(ctx);
-  if (!update.pixels) return;
+  if (!update.pixels) return false;
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, update.width, update.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                update.pixels);
+  return true;
 }
 
 GlWindow::~GlWindow() {
@@ -488,6 +541,9 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
     } else {
       if (e.type == SDL_QUIT) terminate_requested_ = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+      // Shown, exposed, resized, restored: the screen may have lost pixels
+      // the next frame would not send.
+      if (e.type == SDL_WINDOWEVENT) native_->screen_whole = false;
       // The pointer follows the window's motion events whether or not the
       // window has the keyboard or a button is held.
       if (e.type == SDL_MOUSEMOTION) {
@@ -601,7 +657,7 @@ void GlWindow::end_frame(const float clear_rgba[4]) {
 
 void GlWindow::render(const float clear_rgba[4]) {
   Native& n = *native_;
-  upload_glyph_texture(*ctx_, n.glyph_texture);
+  if (upload_glyph_texture(*ctx_, n.glyph_texture)) n.drawn.valid = false;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(n.window, &w, &h);
   if (w <= 0 || h <= 0) return;
@@ -620,35 +676,44 @@ void GlWindow::render(const float clear_rgba[4]) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, n.target);
   ImDrawData* data = ImGui::GetDrawData();
-  const bool partial = frame_clip_ && n.target_filled;
+  // Only what differs from the frame the target holds is drawn: the draw
+  // lists compared with the last frame's, and the texels uploaded since.
+  DrawSnapshot now = snapshot_draw_data(*data);
+  const std::vector<TextureChange> textures = take_texture_changes();
+  std::optional<PointRect> damage;
+  if (n.target_filled && std::equal(clear_rgba, clear_rgba + 4, n.drawn_clear))
+    damage = draw_damage(n.drawn, now, textures);
+  if (damage && frame_clip_)
+    damage = damage->z > damage->x
+                 ? PointRect(std::min(damage->x, frame_clip_->x), std::min(damage->y, frame_clip_->y),
+                             std::max(damage->z, frame_clip_->z), std::max(damage->w, frame_clip_->w))
+                 : *frame_clip_;
+  n.drawn = std::move(now);
+  std::copy(clear_rgba, clear_rgba + 4, n.drawn_clear);
+  // Only the damaged pixels change: every command is clipped to them, as
+  // the back end will scissor it, and the clear too, so the rest of the
+  // last frame stays.
+  const std::optional<PixelRect> pixels = damage ? clip_to_damage(*data, *damage) : std::nullopt;
+  const bool partial = pixels.has_value();
+  const PixelRect rect = pixels.value_or(PixelRect{0, 0, w, h});
+  const int fb_height = int(data->DisplaySize.y * data->FramebufferScale.y);  // as the back end has it
   glViewport(0, 0, w, h);
   glClearColor(clear_rgba[0], clear_rgba[1], clear_rgba[2], clear_rgba[3]);
   if (partial) {
-    // Only the rectangle changes: every draw command is clipped to it, and
-    // the clear too, so the rest of the last frame stays.
-    const PointRect r = *frame_clip_;
-    for (int i = 0; i < data->CmdListsCount; ++i)
-      for (ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer) {
-        cmd.ClipRect.x = std::max(cmd.ClipRect.x, r.x);
-        cmd.ClipRect.y = std::max(cmd.ClipRect.y, r.y);
-        cmd.ClipRect.z = std::max(cmd.ClipRect.x, std::min(cmd.ClipRect.z, r.z));
-        cmd.ClipRect.w = std::max(cmd.ClipRect.y, std::min(cmd.ClipRect.w, r.w));
-      }
-    const ImVec2 scale = data->FramebufferScale;
-    const int x0 = std::clamp(int((r.x - data->DisplayPos.x) * scale.x), 0, w);
-    const int y0 = std::clamp(int((r.y - data->DisplayPos.y) * scale.y), 0, h);
-    const int x1 = std::clamp(int((r.z - data->DisplayPos.x) * scale.x + 1), 0, w);
-    const int y1 = std::clamp(int((r.w - data->DisplayPos.y) * scale.y + 1), 0, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, h - y1, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    if (!rect.empty()) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(rect.x0, fb_height - rect.y1, rect.x1 - rect.x0, rect.y1 - rect.y0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
     ++partial_frames_;
   } else {
     glClear(GL_COLOR_BUFFER_BIT);
     ++full_frames_;
   }
-  ImGui_ImplOpenGL3_RenderDrawData(data);
+  last_frame_pixels_ = rect.area();
+  drawn_pixels_ += last_frame_pixels_;
+  if (!rect.empty()) ImGui_ImplOpenGL3_RenderDrawData(data);
   n.target_filled = true;
   if (capture_ || capture_once_) {
     capture_once_ = false;
@@ -665,9 +730,25 @@ void GlWindow::render(const float clear_rgba[4]) {
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, n.target);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  SDL_GL_SwapWindow(n.window);
+  const bool rect_alone = partial && n.present_rect && n.screen_whole;
+  last_frame_sent_pixels_ = rect_alone ? rect.area() : std::uint64_t(w) * std::uint64_t(h);
+  if (rect_alone) {
+    // The back buffer may hold an older frame elsewhere: only the damaged
+    // pixels go into it and from it to the screen.
+    if (!rect.empty()) {
+      const int x0 = rect.x0, x1 = rect.x1, y0 = fb_height - rect.y1, y1 = fb_height - rect.y0;
+      glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      n.present_rect(x0, y0, x1 - x0, y1 - y0);
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+  } else {
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(n.window);
+    n.screen_whole = true;
+  }
   // Nothing shows an offscreen frame: wait for it, so that a frame's time
   // includes its drawing.
   if (offscreen_) glFinish();
@@ -677,6 +758,7 @@ void GlWindow::reload_fonts() {
   ImGui::SetCurrentContext(ctx_);
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
+  if (native_) native_->drawn.valid = false;
 }
 
 std::vector<std::string> GlWindow::take_dropped_files() { return std::exchange(dropped_, {}); }

@@ -29,9 +29,10 @@
 namespace pm::ui {
 
 // The texture our own right-to-left labels draw from, in the current GL
-// context: made once, then refreshed each frame with what the labels added.
+// context: made once, then refreshed each frame with what the labels added
+// (answers whether they added any).
 unsigned create_glyph_texture(ImGuiContext& ctx);
-void upload_glyph_texture(ImGuiContext& ctx, unsigned texture);
+bool upload_glyph_texture(ImGuiContext& ctx, unsigned texture);
 
 // Where a window was: its frame's top-left corner on the screen (the
 // window manager's frame included), the size of its inside and whether it
@@ -147,8 +148,8 @@ class GlWindow {
   void repaint();
   // A frame after the delay (timers that change pixels).
   void repaint_after(std::chrono::milliseconds delay);
-  // Only `rect` changes after the delay: unless something else asks for a
-  // frame meanwhile, that frame draws the rectangle alone.
+  // `rect` changes after the delay (a caret's blink): a frame then, which
+  // draws that rectangle besides what differs from the last frame.
   void repaint_rect_after(std::chrono::milliseconds delay, PointRect rect);
   // A function that asks this window for a frame from any thread, and stays
   // safe to call after the window is gone.
@@ -172,6 +173,12 @@ class GlWindow {
   // Frames that drew everything and frames that drew a rectangle alone.
   std::uint64_t full_frames() const { return full_frames_; }
   std::uint64_t partial_frames() const { return partial_frames_; }
+  // Pixels drawn by the last frame, and by all frames so far.
+  std::uint64_t last_frame_pixels() const { return last_frame_pixels_; }
+  std::uint64_t drawn_pixels() const { return drawn_pixels_; }
+  // Pixels the last frame sent to the screen: the whole window, or the ones
+  // it drew where the window system takes a rectangle alone.
+  std::uint64_t last_frame_sent_pixels() const { return last_frame_sent_pixels_; }
 
  private:
   GlWindow() = default;
@@ -197,7 +204,7 @@ class GlWindow {
   std::optional<std::chrono::steady_clock::time_point> repaint_due_;
   std::optional<std::chrono::steady_clock::time_point> partial_due_;
   std::optional<PointRect> partial_rect_;
-  std::optional<PointRect> frame_clip_;  // this frame draws this rectangle only
+  std::optional<PointRect> frame_clip_;  // this frame draws at least this rectangle
   std::vector<std::string> dropped_;
   std::vector<int> release_next_;  // held keys pressed and released in one frame
   std::optional<ImVec2> pointer_;  // the pointer's last position from the window's events, pixels
@@ -206,6 +213,9 @@ class GlWindow {
   bool buttons_down_[3] = {false, false, false};  // by the window's button events handed over so far
   std::uint64_t full_frames_ = 0;
   std::uint64_t partial_frames_ = 0;
+  std::uint64_t last_frame_pixels_ = 0;
+  std::uint64_t drawn_pixels_ = 0;
+  std::uint64_t last_frame_sent_pixels_ = 0;
 };
 
 }  // namespace pm::ui
