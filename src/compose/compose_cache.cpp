@@ -405,7 +405,7 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
     // seldom fits the room the copy before left, so freed room stays
     // resident until then.
     constexpr std::size_t kLongComposition = 64;  // frames
-    constexpr std::uint64_t kRecompositionsBetweenReleases = 32;
+    constexpr std::uint64_t kRecompositionsBetweenReleases = 16;
     const bool long_story = dropped && dropped->frames.size() >= kLongComposition;
     const bool unshared = long_story && kept && kept->tookOverFrom != dropped->serial;
     std::weak_ptr<const ComposedStory> watched;
