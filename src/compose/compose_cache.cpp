@@ -401,9 +401,9 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
     // as much as it held: give those pages back once it is gone, here or,
     // when the renderer or a reader still holds it, at a later store. And
     // every so many recompositions of a long story: each key in a book
-    // copies the story's text a byte longer than the copy before, which
-    // seldom fits the room the copy before left, so freed room stays
-    // resident until then.
+    // copies the story's record (its text and paragraph formats, many
+    // megabytes), a little longer than the copy before, which seldom fits
+    // the room an earlier copy left, so freed room stays resident until then.
     constexpr std::size_t kLongComposition = 64;  // frames
     constexpr std::uint64_t kRecompositionsBetweenReleases = 16;
     const bool long_story = dropped && dropped->frames.size() >= kLongComposition;
