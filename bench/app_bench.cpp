@@ -7,6 +7,10 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -356,6 +360,15 @@ double resident_mb() {
   return double(resident) * 4096.0 / 1e6;
 }
 
+// Bytes the heap has handed out and not taken back, megabytes.
+double heap_in_use_mb() {
+#if defined(__GLIBC__)
+  return double(mallinfo2().uordblks) / 1e6;
+#else
+  return 0;
+#endif
+}
+
 // 500 A4 pages, a full-page frame on each threaded into one story that
 // fills them, the caret on page 1 and the window's frame loop: 1,000 keys
 // typed one a frame (as the automation hands them over), each until the
@@ -372,9 +385,9 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   UiApp& ui = p.app->ui();
   canvas::CanvasHost& host = p.window->canvas();
   std::vector<double> per_key, cpu_per_key;
-  double grown = 0;
+  double grown = 0, heap_grown = 0;
   for (auto _ : state) {
-    const double rss0 = resident_mb();
+    const double rss0 = resident_mb(), heap0 = heap_in_use_mb();
     for (int k = 0; k < 1000; ++k) {
       const std::uint64_t revision = engine.docs[*engine.active].revision;
       ui.held_input.push_back(ui::TextTyped{k % 7 == 6 ? " " : "e"});
@@ -396,6 +409,7 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
       cpu_per_key.push_back(cpu);
     }
     grown = resident_mb() - rss0;
+    heap_grown = heap_in_use_mb() - heap0;
   }
   const auto median = [](std::vector<double>& v) {
     std::sort(v.begin(), v.end());
@@ -406,6 +420,8 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   state.counters["median_ms_per_key"] = median(per_key);
   state.counters["median_interface_cpu_ms_per_key"] = median(cpu_per_key);
   state.counters["rss_growth_mb"] = grown;
+  // Of which the heap's allocated bytes (the rest: freed room still resident).
+  state.counters["heap_in_use_growth_mb"] = heap_grown;
 }
 BENCHMARK(BM_Type1000KeysInto500PageStory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

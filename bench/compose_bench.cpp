@@ -120,6 +120,50 @@ void BM_FirstEditAfterColdCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstEditAfterColdCompose)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Apart, so that callgrind can count it alone (--toggle-collect=*measured_compose*).
+[[gnu::noinline]] Shared<ComposedStory> measured_compose(ComposeCache& cache, const Document& doc, Id story) {
+  return compose_story_cached(cache, doc, story);
+}
+
+// Keys typed on page 1 of 500 full A4 pages (3.35 MB of text), through the
+// composition cache. Argument 0: a character that leaves the paragraph's
+// line count alone (the layout falls back into step on page 1). Argument
+// 1: a line's worth of text put in and taken out in turn, so that every
+// page after the first moves by a line (a whole-book reflow, as a typed
+// key does every 70 keys or so).
+void BM_KeyOnPage1OfFullPages(benchmark::State& state) {
+  auto [doc, story] = threaded_document(500, kA4Height - 72, body_text(500 * 6700));
+  ComposeCache cache;
+  (void)compose_story_cached(cache, doc, story);
+  const bool reflow = state.range(0) != 0;
+  const std::string line(110, 'e');
+  std::size_t at = 40, n = 0;
+  const auto edit = [&] {
+    Story& s = *story_by_id_mut(doc, story);
+    if (!reflow)
+      story_insert_text(s, at++, "e");
+    else if (n++ % 2 == 0)
+      story_insert_text(s, 40, line);
+    else
+      story_delete_range(s, 40, 40 + line.size());
+  };
+  for (int i = 0; i < 2; ++i) {
+    edit();
+    (void)compose_story_cached(cache, doc, story);
+  }
+  std::size_t filled = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    edit();
+    state.ResumeTiming();
+    const Shared<ComposedStory> s = measured_compose(cache, doc, story);
+    filled = pages_with_text(*s);
+    benchmark::DoNotOptimize(s.get());
+  }
+  state.counters["pages"] = static_cast<double>(filled);
+}
+BENCHMARK(BM_KeyOnPage1OfFullPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 }  // namespace
 }  // namespace pm
 

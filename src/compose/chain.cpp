@@ -75,9 +75,10 @@ double path_total_length(const PathData& path) {
 
 }  // namespace
 
-std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id) {
+std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id, bool* reads_story) {
   std::vector<FrameSlot> slots;
   const Shared<Story> story = story_by_id(doc, story_id);
+  if (reads_story) *reads_story = story && story->vertical;
   if (!story) return slots;
   std::vector<std::size_t> first_pages;  // of the document spreads, when first needed
   for (const Id frame_id : story->frames) {
@@ -103,6 +104,7 @@ std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id) {
     const auto to_frame = [&](Point p) { return inverse->apply(p); };
 
     const bool on_path = text->options.path.has_value();
+    if (on_path && reads_story) *reads_story = true;
 
     // Text wrap of the other top-level items of the spread. The item that
     // holds the frame (the frame itself or its top-level group) casts none

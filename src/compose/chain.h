@@ -62,6 +62,8 @@ struct ComposeOptions {
 
 // The slots of the story's thread, in thread order; frames that are missing
 // or are not text frames are left out. Empty when the document lacks the story.
-std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id);
+// `reads_story`, when given, is set to whether the slots depend on the
+// story itself besides its frame list (a vertical story, text on a path).
+std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id, bool* reads_story = nullptr);
 
 }  // namespace pm

@@ -317,6 +317,7 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
   Shared<Story> earlier_story;
   Shared<ComposedStory> earlier;
   Shared<ComposeTrail> earlier_trail;
+  bool same_chain = false;
   {
     std::lock_guard lock(cache.table_mutex_);
     ++cache.generation_;
@@ -331,6 +332,12 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
         earlier_story = e.story;
         earlier = e.composition;
         earlier_trail = e.trail;
+        // The chain's words name everything its frames are collected from
+        // (but the story, for vertical text and text on a path).
+        same_chain = !e.trail->slotsReadStory && !story->vertical && e.chainEnd == key.chainEnd &&
+                     std::equal(w.begin() + static_cast<std::ptrdiff_t>(key.chainBegin),
+                                w.begin() + static_cast<std::ptrdiff_t>(key.chainEnd),
+                                e.words.begin() + static_cast<std::ptrdiff_t>(key.chainBegin));
       }
     }
   }
@@ -351,7 +358,8 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
   ComposeTrail trail;
   const ComposeResume resume{earlier_story.get(), earlier.get(), earlier_trail.get()};
   Shared<ComposedStory> composed =
-      share(compose_story_resuming(doc, story_id, options, trail, earlier ? &resume : nullptr));
+      share(compose_story_resuming(doc, story_id, options, trail, earlier ? &resume : nullptr,
+                                   same_chain ? &earlier_trail->slots : nullptr));
   // A context refused because it is being built: hand the composition out,
   // but do not keep it.
   if ((running_header && !options.varContext) || (!story->xrefs.empty() && !options.anchorPages))
@@ -390,11 +398,26 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
     }
     // A long composition that shares no lines with the one kept (this one
     // was made afresh, after an edit that moved every page after it) frees
-    // as much as it held: give those pages back.
+    // as much as it held: give those pages back once it is gone, here or,
+    // when the renderer or a reader still holds it, at a later store. And
+    // every so many recompositions of a long story: each key in a book
+    // copies the story's record (its text and paragraph formats, many
+    // megabytes), a little longer than the copy before, which seldom fits
+    // the room an earlier copy left, so freed room stays resident until then.
     constexpr std::size_t kLongComposition = 64;  // frames
-    const bool release = dropped && dropped.use_count() == 1 && dropped->frames.size() >= kLongComposition &&
-                         kept && kept->tookOverFrom != dropped->serial;
+    constexpr std::uint64_t kRecompositionsBetweenReleases = 16;
+    const bool long_story = dropped && dropped->frames.size() >= kLongComposition;
+    const bool unshared = long_story && kept && kept->tookOverFrom != dropped->serial;
+    std::weak_ptr<const ComposedStory> watched;
+    if (unshared) watched = dropped;
     dropped.reset();
+    bool release = unshared && watched.expired();
+    {
+      std::lock_guard lock(cache.previous_mutex_);
+      if (!watched.expired()) cache.releasing_.push_back(std::move(watched));
+      if (std::erase_if(cache.releasing_, [](const auto& w) { return w.expired(); }) > 0) release = true;
+      if (long_story && ++cache.long_recompositions_ % kRecompositionsBetweenReleases == 0) release = true;
+    }
     if (release) release_free_heap_pages();
   }
   return composed;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -94,6 +95,10 @@ class ComposeCache {
 
   std::mutex previous_mutex_;
   std::unordered_map<Id, Previous> previous_;
+  // Long compositions let go while something else still held them: the
+  // heap's free pages go back once they are freed.
+  std::vector<std::weak_ptr<const ComposedStory>> releasing_;
+  std::uint64_t long_recompositions_ = 0;
 
   friend Shared<ComposedStory> compose_story_cached(ComposeCache&, const Document&, Id,
                                                     const std::optional<std::string>&);

@@ -17,8 +17,10 @@ ComposedStory compose_story(const Document& doc, Id story_id, const ComposeOptio
 
 // The same, leaving in `trail` what a later composition needs to resume
 // from this one, and resuming from `resume` (an earlier composition of the
-// same story in the same frames) when given.
+// same story in the same frames) when given. `slots`, when given, are the
+// story's frames as collect_story_frames gives them for this document.
 ComposedStory compose_story_resuming(const Document& doc, Id story_id, const ComposeOptions& options,
-                                     ComposeTrail& trail, const ComposeResume* resume);
+                                     ComposeTrail& trail, const ComposeResume* resume,
+                                     const std::vector<FrameSlot>* slots = nullptr);
 
 }  // namespace pm

@@ -42,6 +42,7 @@ struct ComposeTrail {
   std::vector<NamedListNumber> namedLists;
   std::vector<KeepOptions> keepOptions;  // of every paragraph composed
   std::vector<FrameSlot> slots;          // the frames composed into
+  bool slotsReadStory = false;           // they depend on the story besides its frame list
   // The first paragraph this composition set itself; the ones before were
   // taken over from an earlier composition (0 when composed from scratch).
   std::uint64_t resumedAt = 0;

@@ -106,10 +106,16 @@ KeepDecision keep_decision(const KeepSituation& s) {
 
 void mark_keep_violations(std::vector<ComposedFrame>& frames,
                           const std::function<KeepOptions(std::uint64_t paragraph)>& options) {
+  // Where each paragraph's lines went: its pieces (runs of lines in one
+  // column of one frame), of which the checks read the first and the last.
   struct Piece {
     std::size_t frame = 0;
     std::uint32_t column = 0;
     std::uint64_t lines = 0;
+  };
+  struct Pieces {
+    std::uint64_t count = 0;
+    Piece first, last;
   };
   // Lines as stored, with their pending paragraph move: reading them whole
   // would unshare the lines a resumed composition took over.
@@ -120,34 +126,37 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
   for (const ComposedFrame& frame : frames)
     for (std::size_t i = 0; i < frame.lines.size(); ++i)
       paragraphs = std::max(paragraphs, paragraph_of(frame.lines, i) + 1);
-  std::vector<std::vector<Piece>> pieces(paragraphs);
+  std::vector<Pieces> pieces(paragraphs);
   for (std::size_t f = 0; f < frames.size(); ++f) {
     for (std::size_t i = 0; i < frames[f].lines.size(); ++i) {
       const ComposedLine& line = frames[f].lines.stored(i);
-      auto& list = pieces[paragraph_of(frames[f].lines, i)];
-      if (!list.empty() && list.back().frame == f && list.back().column == line.column)
-        ++list.back().lines;
-      else
-        list.push_back({f, line.column, 1});
+      Pieces& p = pieces[paragraph_of(frames[f].lines, i)];
+      if (p.count > 0 && p.last.frame == f && p.last.column == line.column) {
+        ++p.last.lines;
+      } else {
+        p.last = {f, line.column, 1};
+        ++p.count;
+      }
+      if (p.count == 1) p.first = p.last;
     }
   }
 
   std::vector<bool> violating(paragraphs, false);
   bool any = false;
   for (std::uint64_t para = 0; para < paragraphs; ++para) {
-    const std::vector<Piece>& list = pieces[para];
-    if (list.empty()) continue;
+    const Pieces& p = pieces[para];
+    if (p.count == 0) continue;
     const KeepOptions o = options(para);
     bool bad = false;
-    if (o.keepLinesTogether && list.size() >= 2 &&
-        (o.keepAllLines || list.front().lines < at_least_one(o.keepFirst) ||
-         list.back().lines < at_least_one(o.keepLast))) {
+    if (o.keepLinesTogether && p.count >= 2 &&
+        (o.keepAllLines || p.first.lines < at_least_one(o.keepFirst) ||
+         p.last.lines < at_least_one(o.keepLast))) {
       bad = true;
-    } else if (o.keepWithNext > 0 && para + 1 < paragraphs && !pieces[para + 1].empty()) {
-      const Piece& here = list.back();
-      const Piece& there = pieces[para + 1].front();
+    } else if (o.keepWithNext > 0 && para + 1 < paragraphs && pieces[para + 1].count > 0) {
+      const Piece& here = p.last;
+      const Piece& there = pieces[para + 1].first;
       bad = there.frame != here.frame || there.column != here.column ||
-            (there.lines < o.keepWithNext && pieces[para + 1].size() > 1);
+            (there.lines < o.keepWithNext && pieces[para + 1].count > 1);
     }
     violating[para] = bad;
     any = any || bad;

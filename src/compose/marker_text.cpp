@@ -134,18 +134,26 @@ std::vector<NamedListNumber> named_list_numbers(const Document& doc, const Story
   std::vector<NamedListNumber> out(count);
   if (story.paras.empty() || !doc.styles) return out;
   const Styles& styles = *doc.styles;
-  // Most paragraphs take their list settings from their style alone.
+  // Most paragraphs take their list settings from their style alone: the
+  // paragraph's own attributes override the style's one by one, and only
+  // the list type, name and start decide here.
   std::unordered_map<std::string, ParaProps> by_style;
   std::unordered_map<std::string, std::uint32_t> counters;
-  const ParaAttrs plain{};
+  const ParaProps* last_style = nullptr;
+  const std::string* last_style_name = nullptr;
   ParaProps own;
   for (std::size_t p = 0; p < count; ++p) {
     const ParaFormat& f = story.paras[std::min(p, story.paras.size() - 1)];
     const ParaProps* resolved = nullptr;
-    if (f.para == plain) {
-      auto it = by_style.find(f.style);
-      if (it == by_style.end()) it = by_style.emplace(f.style, resolve_para_format(styles, f).para).first;
-      resolved = &it->second;
+    if (!f.para.listType && !f.para.listName && !f.para.startAt) {
+      if (!last_style || *last_style_name != f.style) {
+        auto it = by_style.find(f.style);
+        if (it == by_style.end())
+          it = by_style.emplace(f.style, resolve_paragraph_style(styles, f.style).para).first;
+        last_style = &it->second;
+        last_style_name = &it->first;
+      }
+      resolved = last_style;
     } else {
       own = resolve_para_format(styles, f).para;
       resolved = &own;

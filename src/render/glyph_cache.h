@@ -51,15 +51,16 @@ struct FrameGlyphs {
 
 // Frames are trimmed when they hold more than kHigh glyphs, down to kLow,
 // lines past kLineHigh down to kLineLow (typing leaves lines behind at every
-// key), but what the current render used stays. Frame entries hold their
+// key; a line costs about 160 bytes a glyph, so the bound is some 13 MB, a
+// dozen full pages), but what the current render used stays. Frame entries hold their
 // composition weakly: once the compose cache lets a composition go, it is
 // freed, and its entries go at the next render.
 class FrameGlyphCache {
  public:
   static constexpr std::uint64_t kHigh = 2000000;
   static constexpr std::uint64_t kLow = 1000000;
-  static constexpr std::uint64_t kLineHigh = 250000;
-  static constexpr std::uint64_t kLineLow = 125000;
+  static constexpr std::uint64_t kLineHigh = 80000;
+  static constexpr std::uint64_t kLineLow = 40000;
 
   Shared<FrameGlyphs> frame_glyphs(std::uint64_t render_count, const Shared<ComposedStory>& story,
                                    const ComposedFrame& frame);

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "compose/compose_story.h"
 #include "compose/story_doc_fixtures.h"
+#include "doc/edit/doc_items.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
@@ -233,6 +235,71 @@ TEST(ComposeCache, AnEditChangesItsOwnFrameNotTheFramesAfterIt) {
   lines.back().clusters.back().glyph += 1;
   shifted.frames[2].lines = ComposedLines(std::move(lines));
   EXPECT_EQ(changed_frame_ids(*before, shifted), std::vector<Id>{frames[2]});
+}
+
+// What the cache gives after each of a run of edits, each composition
+// resumed from the one before (reusing its frame slots while the chain
+// stands), equals composing afresh: lines, keep marks, list labels.
+TEST(ComposeCache, EditsThroughTheCacheEqualComposingAfresh) {
+  Document doc = pages_doc(5);
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += (i ? "\n" : "") + std::to_string(i) + " A paragraph that flows on.";
+  const auto [frames, story] = test::threaded_frames(doc, 5, {36, 36, 336, 136}, text);
+  const auto para = [&](std::size_t p) -> ParaAttrs& { return test::story_mut(doc, story).paras.at(p).para; };
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+  };
+  const Case cases[] = {
+      {"a letter typed", [&] { story_insert_text(test::story_mut(doc, story), 3, "e"); }},
+      {"a paragraph numbered in a named list by its own attributes",
+       [&] {
+         para(2).listType = ListType::Numbers;
+         para(2).listName = "Steps";
+         para(6).listType = ListType::Numbers;
+         para(6).listName = "Steps";
+       }},
+      {"a start number of its own", [&] { para(6).startAt = TriState<std::uint32_t>(std::in_place, 7u); }},
+      {"keep with next everywhere",
+       [&] {
+         for (ParaFormat& f : test::story_mut(doc, story).paras) f.para.keepWithNext = 2;
+       }},
+      {"a letter typed among the keeps", [&] { story_insert_text(test::story_mut(doc, story), 40, "e"); }},
+      {"the story made vertical", [&] { test::story_mut(doc, story).vertical = true; }},
+      {"back to horizontal", [&] { test::story_mut(doc, story).vertical = false; }},
+      {"a frame moved",
+       [&] {
+         item_by_id_mut(doc, frames[1])->path = rect_path({40, 50, 300, 140});
+       }},
+      {"a letter typed after the move", [&] { story_insert_text(test::story_mut(doc, story), 9, "e"); }},
+  };
+  ComposeCache cache;
+  (void)compose_story_cached(cache, doc, story);
+  for (const Case& c : cases) {
+    c.edit();
+    const Shared<ComposedStory> cached = compose_story_cached(cache, doc, story);
+    const ComposedStory fresh = compose_story(doc, story, {});
+    EXPECT_EQ(cached->overset, fresh.overset) << c.name;
+    ASSERT_EQ(cached->frames.size(), fresh.frames.size()) << c.name;
+    for (std::size_t f = 0; f < fresh.frames.size(); ++f) {
+      const ComposedFrame& a = cached->frames[f];
+      const ComposedFrame& b = fresh.frames[f];
+      EXPECT_EQ(a.textStart, b.textStart) << c.name << " frame " << f;
+      EXPECT_EQ(a.vertical, b.vertical) << c.name << " frame " << f;
+      ASSERT_EQ(a.lines.size(), b.lines.size()) << c.name << " frame " << f;
+      for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        ComposedLine la = a.lines[i], lb = b.lines[i];
+        ASSERT_EQ(la.clusters.size(), lb.clusters.size()) << c.name << " frame " << f << " line " << i;
+        for (std::size_t k = 0; k < la.clusters.size(); ++k) {
+          EXPECT_EQ(cached->runStyles.at(la.clusters[k].styleIndex),
+                    fresh.runStyles.at(lb.clusters[k].styleIndex))
+              << c.name;
+          la.clusters[k].styleIndex = lb.clusters[k].styleIndex = 0;
+        }
+        EXPECT_EQ(la, lb) << c.name << " frame " << f << " line " << i;
+      }
+    }
+  }
 }
 
 TEST(ComposeCache, ContextsThatNeedEachOtherStillCompose) {
