@@ -38,13 +38,21 @@ std::optional<Id> first_frame(const Story& story) {
   return story.frames.empty() ? std::nullopt : std::optional<Id>(story.frames.front());
 }
 
-void check_overset(const Document& doc, ComposeCache& cache, std::vector<PreflightIssue>& out) {
-  for (const auto& [id, story] : doc.stories) {
-    if (story->frames.empty()) continue;
-    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
-    if (!composed->overset) continue;
+// The composition of every story shown in frames, looked up once for all
+// the checks (a look-up walks the story's frames).
+using Compositions = std::map<Id, Shared<ComposedStory>>;
+Compositions compose_shown_stories(const Document& doc, ComposeCache& cache) {
+  Compositions out;
+  for (const auto& [id, story] : doc.stories)
+    if (!story->frames.empty()) out.emplace(id, compose_story_cached(cache, doc, id));
+  return out;
+}
+
+void check_overset(const Document& doc, const Compositions& composed, std::vector<PreflightIssue>& out) {
+  for (const auto& [id, composition] : composed) {
+    if (!composition->overset) continue;
     out.push_back(issue(doc, "error", "overset", "Overset text: the text does not fit its frames",
-                        story->frames.back()));
+                        doc.stories.at(id)->frames.back()));
   }
 }
 
@@ -162,7 +170,8 @@ std::size_t missing_glyphs(const ComposedLines& lines) {
   return missing;
 }
 
-void check_fonts_and_glyphs(const Document& doc, ComposeCache& cache, std::vector<PreflightIssue>& out) {
+void check_fonts_and_glyphs(const Document& doc, const Compositions& compositions,
+                            std::vector<PreflightIssue>& out) {
   const FontSet fonts = font_set_for_id(font_catalogue(), doc.font_set_id);
   std::map<std::string, bool, std::less<>> available;
   std::set<std::string, std::less<>> reported;
@@ -175,10 +184,10 @@ void check_fonts_and_glyphs(const Document& doc, ComposeCache& cache, std::vecto
       if (!it->second && reported.insert(family).second)
         out.push_back(issue(doc, "error", "missingFont", cat("Missing font: ", family), first_frame(*story)));
     });
-    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
+    const ComposedStory& composed = *compositions.at(id);
     std::size_t missing = 0;
     std::optional<Id> where;
-    for (const ComposedFrame& frame : composed->frames)
+    for (const ComposedFrame& frame : composed.frames)
       if (const std::size_t n = missing_glyphs(frame.lines)) {
         missing += n;
         if (!where) where = frame.frameId;
@@ -264,8 +273,9 @@ void check_images(const Document& doc, double min_ppi, std::vector<PreflightIssu
 
 std::vector<PreflightIssue> preflight_document(const Document& doc, ComposeCache& cache, double min_ppi) {
   std::vector<PreflightIssue> out;
-  check_overset(doc, cache, out);
-  check_fonts_and_glyphs(doc, cache, out);
+  const Compositions composed = compose_shown_stories(doc, cache);
+  check_overset(doc, composed, out);
+  check_fonts_and_glyphs(doc, composed, out);
   check_rgb_swatches(doc, out);
   check_images(doc, min_ppi, out);
   return out;
