@@ -108,17 +108,32 @@ struct StoryFamilies {
   }
 };
 
+// By story id, for the stories of the document checked last.
+struct FamilyTables {
+  std::mutex mutex;
+  std::map<Id, StoryFamilies> tables;
+};
+FamilyTables& family_tables() {
+  static FamilyTables* tables = new FamilyTables();
+  return *tables;
+}
+
+// Forgets the stories the document does not hold, and what they held.
+void keep_family_tables_of(const Document& doc) {
+  FamilyTables& t = family_tables();
+  std::lock_guard lock(t.mutex);
+  std::erase_if(t.tables, [&](const auto& kv) { return !doc.stories.contains(kv.first); });
+}
+
 // The font family of every stretch of the story's text, in text order (a
 // family repeated by the next stretch is given once).
 template <class Fn>
 void each_text_family(const Shared<Styles>& styles, Id id, const Story& story, Fn&& fn) {
   if (story.paras.empty()) return;
-  static std::mutex mutex;
-  static std::map<Id, StoryFamilies> tables;
-  std::lock_guard lock(mutex);
-  StoryFamilies& table = tables[id];
+  FamilyTables& tables = family_tables();
+  std::lock_guard lock(tables.mutex);
+  StoryFamilies& table = tables.tables[id];
   table.refresh(story, styles);
-  if (tables.size() > 256) std::erase_if(tables, [&](const auto& kv) { return &kv.second != &table; });
   std::size_t pos = 0, para = 0;
   const std::string* given = nullptr;
   for (const CharRun& run : story.chars) {
@@ -176,6 +191,7 @@ void check_fonts_and_glyphs(const Document& doc, const Compositions& composition
   std::map<std::string, bool, std::less<>> available;
   std::set<std::string, std::less<>> reported;
   std::vector<PreflightIssue> glyphs;
+  keep_family_tables_of(doc);
   for (const auto& [id, story] : doc.stories) {
     if (story->frames.empty()) continue;
     each_text_family(doc.styles, id, *story, [&](const std::string& family) {
