@@ -48,7 +48,7 @@ inline const Document& book_document() {
               story.text += para == 3 ? "The end." : "\n";
             }
             story.paras.assign(4, ParaFormat{});
-            story.paras[0].style = "Heading";
+            story.paras.mut()[0].style = "Heading";
             CharFormat italic;
             italic.style = "Emphasis";
             italic.over.size = 11.5;

@@ -182,7 +182,7 @@ Document export_bench_document(std::size_t megabytes) {
     story.chars.push_back(CharRun{10, CharFormat{}});
     story.chars.push_back(CharRun{story.text.size() - start - 10 + 1, bold});
   }
-  story.chars.back().len -= 1;  // the last paragraph has no line feed
+  story.chars.mut().back().len -= 1;  // the last paragraph has no line feed
   doc.stories.emplace(story.id, share(std::move(story)));
   return doc;
 }

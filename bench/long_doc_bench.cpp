@@ -50,7 +50,7 @@ LongDoc long_document() {
     const Id story =
         new_text_frame(d.doc, SpreadList::Doc, p, box, std::nullopt, text, para_format_default())->second;
     Story& s = *story_by_id_mut(d.doc, story);
-    for (std::size_t h = 0; h < kHeadingsPerPage; ++h) s.paras[2 * h].style = h % 2 == 0 ? "H1" : "H2";
+    for (std::size_t h = 0; h < kHeadingsPerPage; ++h) s.paras.mut()[2 * h].style = h % 2 == 0 ? "H1" : "H2";
     for (std::size_t m = 0; m < kMarkersPerPage; ++m) {
       IndexRef ref;
       ref.topics = {"Topic " + std::to_string((p + m) % 8), "Sub " + std::to_string(m)};

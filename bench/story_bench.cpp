@@ -30,7 +30,7 @@ Story megabyte_story() {
     story_split_run_at(s, a);
     story_split_run_at(s, b);
     std::uint64_t start = 0;
-    for (CharRun& r : s.chars) {
+    for (CharRun& r : s.chars.mut()) {
       if (start >= a && start + r.len <= b) r.format.style = "Emphasis";
       start += r.len;
     }

@@ -40,7 +40,7 @@ Document styled_document() {
                                para_format_default());
     if (!made) continue;
     Story& story = story_make_mut(doc, doc.stories.at(made->second));
-    for (ParaFormat& p : story.paras) p.style = "Style " + std::to_string(used++ % kStyles);
+    for (ParaFormat& p : story.paras.mut()) p.style = "Style " + std::to_string(used++ % kStyles);
   }
   return doc;
 }

@@ -36,7 +36,7 @@ Document xref_bench_document() {
     auto made = new_text_frame(doc, SpreadList::Doc, page, Rect{36, 36, 300, 500}, std::nullopt, text,
                                para_format_default());
     if (!made) continue;
-    make_mut(doc.stories.at(made->second)).paras.at(0) = head;
+    make_mut(doc.stories.at(made->second)).paras.mut().at(0) = head;
   }
   return doc;
 }

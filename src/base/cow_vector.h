@@ -72,10 +72,14 @@ class CowVector {
     if (n != size()) mut().resize(n);
   }
   void clear() { p_.reset(); }
+  void resize(size_type n, const T& value) {
+    if (n != size()) mut().resize(n, value);
+  }
   template <class It>
   void assign(It first, It last) {
     p_ = std::make_shared<std::vector<T>>(first, last);
   }
+  void assign(size_type n, const T& value) { p_ = std::make_shared<std::vector<T>>(n, value); }
   const_iterator erase(const_iterator first, const_iterator last) {
     const std::ptrdiff_t at = first - begin();
     const std::ptrdiff_t n = last - first;
@@ -89,6 +93,12 @@ class CowVector {
     const std::ptrdiff_t at = pos - begin();
     std::vector<T>& v = mut();
     auto it = v.insert(v.begin() + at, first, last);
+    return v.data() + (it - v.begin());
+  }
+  const_iterator insert(const_iterator pos, size_type n, const T& value) {
+    const std::ptrdiff_t at = pos - begin();
+    std::vector<T>& v = mut();
+    auto it = v.insert(v.begin() + at, n, value);
     return v.data() + (it - v.begin());
   }
   const_iterator insert(const_iterator pos, const T& value) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cow_vector.h"
 #include "base/id.h"
 #include "base/json/mapping.h"
 #include "base/out_of_line.h"
@@ -42,7 +43,10 @@ struct ParaFormat {
     v("chars", &ParaFormat::chars).when(json::if_not_default);
     v("table", &ParaFormat::table, json::optional).when(json::if_some);
   }
-  friend bool operator==(const ParaFormat&, const ParaFormat&) = default;
+  // The very same format (shared by copies of a story) is equal at once.
+  friend bool operator==(const ParaFormat& a, const ParaFormat& b) {
+    return &a == &b || (a.style == b.style && a.para == b.para && a.chars == b.chars && a.table == b.table);
+  }
 };
 
 // A run's format without its length: what text is inserted with.
@@ -71,7 +75,9 @@ struct CharRun {
     v("len", &CharRun::len, json::required).as_usize();
     v("format", &CharRun::format, json::flatten);
   }
-  friend bool operator==(const CharRun&, const CharRun&) = default;
+  friend bool operator==(const CharRun& a, const CharRun& b) {
+    return &a == &b || (a.len == b.len && a.format == b.format);
+  }
 };
 
 // An object that travels with the text: a whole page item and its place.
@@ -94,8 +100,10 @@ using StoryLink = std::pair<Id, std::uint64_t>;
 struct Story {
   Id id = 0;  // 0 for a story held inside another record
   std::string text;
-  std::vector<ParaFormat> paras;
-  std::vector<CharRun> chars;
+  // Copies of a story share these until one of them changes them: typing
+  // changes the text and one run, not the paragraph formats.
+  CowVector<ParaFormat> paras;
+  CowVector<CharRun> chars;
   std::vector<Id> frames;  // the thread, in flow order
   TextDirection direction = TextDirection::LeftToRight;
   bool vertical = false;

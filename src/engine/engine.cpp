@@ -128,9 +128,9 @@ struct pm::StoryDelta {
   std::size_t textHead = 0, textTail = 0;
   std::string text;
   std::size_t parasHead = 0, parasTail = 0;
-  std::vector<ParaFormat> paras;
+  CowVector<ParaFormat> paras;
   std::size_t charsHead = 0, charsTail = 0;
-  std::vector<CharRun> chars;
+  CowVector<CharRun> chars;
 };
 
 namespace pm {
@@ -149,14 +149,31 @@ std::pair<std::size_t, std::size_t> common_ends(const Seq& a, const Seq& b) {
   return {head, tail};
 }
 
+// Lists shared by the two steps (after a key, the paragraph formats) are
+// the same from end to end without a look at their elements.
+template <class T>
+std::pair<std::size_t, std::size_t> common_ends(const CowVector<T>& a, const CowVector<T>& b) {
+  if (a.shares_with(b)) return {a.size(), 0};
+  return common_ends(a.vec(), b.vec());
+}
+
 template <class Seq>
 Seq middle(const Seq& s, std::size_t head, std::size_t tail) {
   return Seq(s.begin() + static_cast<std::ptrdiff_t>(head), s.end() - static_cast<std::ptrdiff_t>(tail));
 }
 
-template <class Seq>
-Seq spliced(const Seq& above, std::size_t head, std::size_t tail, const Seq& mid) {
-  Seq out;
+std::string spliced(const std::string& above, std::size_t head, std::size_t tail, const std::string& mid) {
+  std::string out;
+  out.reserve(head + mid.size() + tail);
+  out.append(above, 0, head).append(mid).append(above, above.size() - tail, tail);
+  return out;
+}
+
+// A list the step shares with the step above comes back shared.
+template <class T>
+CowVector<T> spliced(const CowVector<T>& above, std::size_t head, std::size_t tail, const CowVector<T>& mid) {
+  if (mid.empty() && head + tail == above.size()) return above;
+  std::vector<T> out;
   out.reserve(head + mid.size() + tail);
   out.insert(out.end(), above.begin(), above.begin() + static_cast<std::ptrdiff_t>(head));
   out.insert(out.end(), mid.begin(), mid.end());
@@ -200,8 +217,8 @@ void compact_below(HistoryEntry& entry, const HistoryEntry& above) {
   Story& hollow = make_mut(make_mut(entry.document).stories.at(*id));
   hollow.text.clear();
   hollow.text.shrink_to_fit();
-  hollow.paras = std::vector<ParaFormat>();
-  hollow.chars = std::vector<CharRun>();
+  hollow.paras.clear();
+  hollow.chars.clear();
   entry.delta = share(std::move(d));
 }
 

@@ -179,7 +179,7 @@ TEST(FrameChain, TypeOnAPathMeasuresThePath) {
   o.inset = {5, 5, 5, 5};
   Story& s = test::story_mut(doc, story);
   s.chars = {CharRun{1, {}}, CharRun{1, {}}};
-  s.chars[1].format.over.size = 24.0;
+  s.chars.mut()[1].format.over.size = 24.0;
 
   const std::vector<FrameSlot> slots = collect_story_frames(doc, story);
   ASSERT_EQ(slots.size(), 1u);

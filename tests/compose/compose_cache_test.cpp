@@ -317,7 +317,7 @@ TEST(ComposeCache, ContextsThatNeedEachOtherStillCompose) {
   story_insert_text(hs, hs.text.size(), marker_text(variable));
   const Id anchor = story_insert_text_anchor(hs, 0, "top");
   Story& ss = test::story_mut(doc, s);
-  ss.paras[0].style = "Heading";
+  ss.paras.mut()[0].style = "Heading";
   story_insert_xref(ss, ss.text.size(), CrossRef{anchor, "Page Number"});
 
   ComposeCache cache;

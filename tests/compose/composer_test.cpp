@@ -62,7 +62,7 @@ TEST(StoryComposer, KeepWithNextHeadingMovesWithItsSuccessor) {
     Document doc = pages_doc(1);
     const std::string text = numbered_lines(7) + "\nHeading\n" + words(60);
     const auto [frames, story] = threaded_frames(doc, 1, {36, 36, 336, 136}, text, 2);
-    test::story_mut(doc, story).paras[7].para.keepWithNext = c.keepWithNext;
+    test::story_mut(doc, story).paras.mut()[7].para.keepWithNext = c.keepWithNext;
     const Composed r = compose_counting_rollbacks(doc, story);
     const auto firsts = first_lines(r.story);
     EXPECT_EQ(firsts.at(7).second, c.headingColumn) << c.name;
@@ -150,7 +150,7 @@ TEST(StoryComposer, ParagraphStarts) {
     Document doc = pages_doc(2);
     const auto [frames, story] = threaded_frames(doc, 2, {36, 36, 336, 136}, "One\nTwo", 2);
     Story& s = test::story_mut(doc, story);
-    for (ParaFormat& f : s.paras) {
+    for (ParaFormat& f : s.paras.mut()) {
       f.para.startParagraph = c.start;
       f.para.spaceBefore = c.spaceBefore;
     }
@@ -379,7 +379,7 @@ TEST(StoryComposer, PreparingAheadEqualsPreparingInPlace) {
     };
     // A page number in one paragraph, bullets on a few.
     story_insert_text(s, starts()[marker_paragraph] + 3, utf8::encode(kMarkPageNumber));
-    for (std::size_t p = 20; p < 24; ++p) s.paras.at(p).para.listType = ListType::Bullets;
+    for (std::size_t p = 20; p < 24; ++p) s.paras.mut().at(p).para.listType = ListType::Bullets;
     // Colours first met in an order other than the one of the table, so that
     // a style numbered by first use shows.
     const char* const fills[] = {"Cyan", "Magenta", "Yellow"};
@@ -388,7 +388,7 @@ TEST(StoryComposer, PreparingAheadEqualsPreparingInPlace) {
       story_split_run_at(s, at);
       story_split_run_at(s, at + 4);
       std::uint64_t run_start = 0;
-      for (CharRun& run : s.chars) {
+      for (CharRun& run : s.chars.mut()) {
         if (run_start == at) run.format.over.fill = fills[(p * 5 / 3) % 3];
         run_start += run.len;
       }

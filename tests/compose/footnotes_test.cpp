@@ -199,7 +199,7 @@ TEST(FootnoteComposition, AParagraphMovedToTheNextPageNumbersItsNotesThere) {
   doc.footnoteOptions.restart = NoteRestart::Page;
   const std::string text = "Alpha\nBeta\nGamma";
   const auto [frames, story] = threaded_frames(doc, 2, {36, 36, 336, 336}, text);
-  test::story_mut(doc, story).paras.back().para.startParagraph = StartParagraph::NextFrame;
+  test::story_mut(doc, story).paras.mut().back().para.startParagraph = StartParagraph::NextFrame;
   add_notes(doc, story, {5, 10, text.size()});
   const ComposedStory s = compose(doc, story);
   EXPECT_EQ(placed_numbers(s), (std::vector<std::vector<std::string>>{{"1", "2"}, {"1"}}));
@@ -335,7 +335,7 @@ TEST(FootnoteComposition, RollbackTakesBackTheNotesOfTheParagraphsItUndoes) {
   for (int i = 0; i < 60; ++i) text += " word";
   const auto [frames, story] = threaded_frames(doc, 3, {36, 36, 336, 156}, text);
   add_notes(doc, story, {3, kept_ref});
-  ParaFormat& kept = test::story_mut(doc, story).paras.back();
+  ParaFormat& kept = test::story_mut(doc, story).paras.mut().back();
   kept.para.keepLinesTogether = true;
   kept.para.keepAllLines = true;
   std::uint64_t rollbacks = 0;

@@ -78,7 +78,7 @@ struct ListDoc {
       Story& story = test::story_mut(doc, s);
       story.paras = {item, test::body_format(), item};
     }
-    test::story_mut(doc, second).paras[2].para.startAt = 10u;
+    test::story_mut(doc, second).paras.mut()[2].para.startAt = 10u;
     doc.settings.lists = {NumberedList{"Steps", continues}};
   }
 };

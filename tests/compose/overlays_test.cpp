@@ -306,7 +306,7 @@ TEST(StyleOverlays, ApplyUnderTheRunsOwnFormatting) {
   Story story = story_new(1);
   story.text = "aaa bbb ccc";
   story.chars = {CharRun{4, {}}, CharRun{4, CharFormat{"Big", {}}}, CharRun{3, {}}};
-  story.chars[2].format.over.size = 8.0;
+  story.chars.mut()[2].format.over.size = 8.0;
   const CharProps para;
   ClusterStyleTable table;
   const std::vector<GrepStyle> grep = {{"Red", "a+ b+ c"}, {"Blue", "b"}, {"Nowhere", "cc$"}};

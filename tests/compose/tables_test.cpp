@@ -58,12 +58,14 @@ TableStory table_story(const Table& table, const Layout& layout = {}) {
   out.story = test::threaded_frames(out.doc, layout.frames, layout.rect, text, layout.columns).second;
   Story& story = test::story_mut(out.doc, out.story);
   out.paragraph = static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + out.anchor, '\n'));
-  story.paras[out.paragraph].table = table.id;
+  story.paras.mut()[out.paragraph].table = table.id;
   story.tables[table.id] = share(Table(table));
   return out;
 }
 
-ParaFormat& table_paragraph(TableStory& ts) { return test::story_mut(ts.doc, ts.story).paras[ts.paragraph]; }
+ParaFormat& table_paragraph(TableStory& ts) {
+  return test::story_mut(ts.doc, ts.story).paras.mut()[ts.paragraph];
+}
 
 ComposedStory compose(const TableStory& ts, const ComposeOptions& options = {}) {
   ComposedStory out;

@@ -34,7 +34,7 @@ struct HeaderDoc {
   // in the "Heading" style.
   Id story(std::size_t page, Rect rect, std::string_view text, std::vector<std::size_t> headings) {
     const Id id = test::add_frame(doc, page, rect, text).second;
-    for (std::size_t p : headings) test::story_mut(doc, id).paras.at(p).style = "Heading";
+    for (std::size_t p : headings) test::story_mut(doc, id).paras.mut().at(p).style = "Heading";
     return id;
   }
   std::vector<std::string> on_page(std::uint64_t page) {
@@ -108,7 +108,7 @@ TEST(RunningHeaders, FirstAndLastOnAPage) {
        [](HeaderDoc& d) {
          const auto r = new_text_frame(d.doc, SpreadList::Parent, 0, kFrame, std::nullopt, "Parent",
                                        test::body_format());
-         test::story_mut(d.doc, r->second).paras[0].style = "Heading";
+         test::story_mut(d.doc, r->second).paras.mut()[0].style = "Heading";
          d.story(0, kFrame, "Page", {0});
        },
        0,
@@ -250,7 +250,7 @@ struct CycleDoc {
     doc.xrefFormats = {XrefFormat{"F", "page <pageNum />"}};
     source = test::add_frame(doc, 0, kFrame, "Chapter One\nsee ").second;
     target = test::add_frame(doc, 1, kFrame, "Target " + std::string(kFirstHeader)).second;
-    test::story_mut(doc, source).paras[0].style = "Heading";
+    test::story_mut(doc, source).paras.mut()[0].style = "Heading";
     anchor = story_insert_text_anchor(test::story_mut(doc, target), 0, "T");
     story_insert_xref(test::story_mut(doc, source), 16, CrossRef{anchor, "F"});
   }

@@ -57,12 +57,12 @@ Story story_with_every_mark() {
   s.id = 3;
   s.text = "One" + e00a + e00f + e00b + e00c + e00d + e00e + e010 + "\n" + e009;
   s.paras = {para(), para("Table Anchor")};
-  s.paras[0].para.align = Align::Center;
-  s.paras[0].chars.size = 9;
-  s.paras[1].table = 9;
+  s.paras.mut()[0].para.align = Align::Center;
+  s.paras.mut()[0].chars.size = 9;
+  s.paras.mut()[1].table = 9;
   s.chars = {run(3), run(s.text.size() - 3, "Emph")};
-  s.chars[1].format.over.underline = true;
-  s.chars[1].format.over.strikethroughOffset = std::optional<double>();  // through the buffered path
+  s.chars.mut()[1].format.over.underline = true;
+  s.chars.mut()[1].format.over.strikethroughOffset = std::optional<double>();  // through the buffered path
   s.frames = {11, 12};
   s.direction = TextDirection::RightToLeft;
   s.vertical = true;
@@ -102,9 +102,9 @@ TEST(Story, WrittenForm) {
   s.id = 5;
   s.text = "A\n\uE00Bb";
   s.paras = {para(), para("Body")};
-  s.paras[1].para.align = Align::Center;
+  s.paras.mut()[1].para.align = Align::Center;
   s.chars = {run(2), run(4, "Emph")};
-  s.chars[1].format.over.size = 12;
+  s.chars.mut()[1].format.over.size = 12;
   s.frames = {7};
   s.rev = 3;
   s.anchors.push_back(share(TextAnchor{(Id{5} << 24) + 1, "Anchor 1"}));

@@ -31,7 +31,7 @@ Table merged_table() {
   t.cells[0].rowSpan = 2;
   t.cells[0].text = cell_story("merged\ntwo lines");
   t.cells[0].text.paras.push_back(ParaFormat{});
-  t.cells[0].text.chars.back().len = t.cells[0].text.text.size();
+  t.cells[0].text.chars.mut().back().len = t.cells[0].text.text.size();
   t.cells[0].vj = VerticalJustification::Center;
   t.cells[0].graphic = Graphic{};
   t.cells[1].text = cell_story("right");

@@ -31,7 +31,7 @@ struct TrackedText {
     story_split_run_at(s, start);
     story_split_run_at(s, end);
     std::uint64_t pos = 0;
-    for (CharRun& run : s.chars) {
+    for (CharRun& run : s.chars.mut()) {
       if (pos >= start && pos + run.len <= end && run.len > 0) run.format.over.change = mark;
       pos += run.len;
     }
@@ -176,7 +176,7 @@ TEST(TrackedChanges, AnInsertionInTwoFormatsIsTwoChanges) {
   Story& s = story_make_mut(doc.stories.at(f.story));
   story_split_run_at(s, 3);
   std::uint64_t pos = 0;
-  for (CharRun& run : s.chars) {
+  for (CharRun& run : s.chars.mut()) {
     if (pos == 3) run.format.over.underline = true;
     pos += run.len;
   }

@@ -6,6 +6,7 @@
 #include "engine/cmd/edit/edit.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "text_fixtures.h"
 
 namespace pm {
 namespace {
@@ -165,6 +166,51 @@ TEST(Undo, ThousandAndOneEditsKeepAThousandSteps) {
   EXPECT_EQ(slot.undo.front().document->spreads[0]->items[0]->xf.e, 1.0);
   // An old snapshot still shows its own state after all later edits.
   EXPECT_EQ(start->spreads[0]->items[0]->xf.e, 0.0);
+}
+
+// Keys typed through the text commands: each step's story shares the
+// paragraph formats of the step before unless the key began or joined a
+// paragraph, and undoing every key, then redoing them, gives back each
+// document byte for byte.
+TEST(Undo, TypedKeysShareParagraphFormatsAndUndoRedoRetraceThem) {
+  test::TextDoc t = test::text_document("first paragraph\nsecond\nthird");
+  Engine engine = test::engine_with(test::text_command_table(), t.doc);
+  DocSlot& slot = *engine.active_slot();
+  slot.selection.text = TextSelection{t.frame, text_ref_story(t.story), 6, 6};
+  const auto written = [&] { return json::to_text(*slot.document); };
+  std::vector<std::string> states{written()};
+  const struct {
+    const char* command;
+    const char* args;
+    bool paras_shared;
+  } keys[] = {
+      {"text.insert", R"({"text": "a"})", true},
+      {"text.insert", R"({"text": "b"})", true},
+      {"text.insert", R"({"text": "\n"})", false},
+      {"text.insert", R"({"text": "c d"})", true},
+      {"text.delete", "{}", true},
+      {"text.delete", R"({"word": true})", true},
+      {"text.delete", "{}", false},
+      {"text.insert", R"({"text": "\n\ne"})", false},
+      {"text.delete", R"({"forward": true})", true},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(std::string(k.command) + " " + k.args);
+    const Shared<Story> before = slot.document->stories.at(t.story);
+    const CommandResult r = run_command(engine, k.command, test::parse(k.args));
+    ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+    EXPECT_EQ(slot.document->stories.at(t.story)->paras.shares_with(before->paras), k.paras_shared);
+    states.push_back(written());
+  }
+  ASSERT_EQ(slot.undo.size(), std::size(keys));
+  for (std::size_t i = states.size() - 1; i-- > 0;) {
+    ASSERT_TRUE(run_command(engine, "edit.undo", json::Value()).has_value());
+    EXPECT_EQ(written(), states[i]) << i;
+  }
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(run_command(engine, "edit.redo", json::Value()).has_value());
+    EXPECT_EQ(written(), states[i]) << i;
+  }
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ Document replace_fixture(Id& story_id) {
   set_font(t.doc, t.story, 0, 5, "OLD FACE");
   set_font(t.doc, t.story, 6, 10, "Old Face", "Bold");
   // Paragraph-level overrides are not replaced.
-  story_by_id_mut(t.doc, t.story)->paras[0].chars.fontFamily = "Old Face";
+  story_by_id_mut(t.doc, t.story)->paras.mut()[0].chars.fontFamily = "Old Face";
   story_id = t.story;
   return std::move(t.doc);
 }

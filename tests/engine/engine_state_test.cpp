@@ -79,7 +79,7 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
     // The spliced story keeps no room for what the step above holds.
     for (const auto& [id, story] : e.document->stories) {
       if (story->text.empty()) {
-        EXPECT_EQ(story->paras.capacity() + story->chars.capacity(), 0u);
+        EXPECT_EQ(story->paras.vec().capacity() + story->chars.vec().capacity(), 0u);
       }
     }
   }

@@ -81,8 +81,8 @@ TEST(LegacyConvert, ParagraphStylesCoverEveryParagraphTheRangeTouches) {
   };
   for (const Case& c : cases) {
     Story story = story_new_with_text(1, "One\nTwo\nThree", ParaFormat{});
-    story.paras[1].table = 77;
-    story.paras[1].para.align = Align::Right;
+    story.paras.mut()[1].table = 77;
+    story.paras.mut()[1].para.align = Align::Right;
     const std::uint64_t rev = story.rev;
     story_set_para_style_range(story, c.start, c.end, {"Title", Align::Center});
     ASSERT_EQ(story.paras.size(), 3u);
@@ -110,7 +110,7 @@ TEST(LegacyConvert, CharacterFormatsCoverWholeCharactersOfTheRange) {
   };
   for (const Case& c : cases) {
     Story story = story_new_with_text(1, "a\xC3\xA9 b", ParaFormat{});
-    story.chars[0].format.over.tracking = 25;
+    story.chars.mut()[0].format.over.tracking = 25;
     const Story before = story;
     story_set_char_format_range(story, c.start, c.end, {14, "Bold", "Serif", "#C00"});
     if (c.run_lengths.empty()) {
@@ -131,7 +131,7 @@ TEST(LegacyConvert, CharacterFormatsCoverWholeCharactersOfTheRange) {
   }
   // Without a family or fill, those overrides are left as they were.
   Story story = story_new_with_text(1, "abc", ParaFormat{});
-  story.chars[0].format.over.fill = "Green";
+  story.chars.mut()[0].format.over.fill = "Green";
   story_set_char_format_range(story, 0, 3, {9, "Italic", std::nullopt, std::nullopt});
   ASSERT_EQ(story.chars.size(), 1u);
   EXPECT_EQ(story.chars[0].format.over.fill, "Green");

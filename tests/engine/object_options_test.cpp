@@ -342,7 +342,7 @@ TEST_F(Options, CreateOutlinesKeepsWhereTheTextStood) {
     CharRun red = s.chars.front();
     red.len = 2;
     red.format.over.fill = "Red";
-    s.chars.front().len = 2;
+    s.chars.mut().front().len = 2;
     s.chars.insert(s.chars.begin(), red);
     nested =
         new_text_frame(d, SpreadList::Doc, 0, Rect{0, 0, 100, 40}, d.layers[0].id, "xy", ParaFormat{})->first;

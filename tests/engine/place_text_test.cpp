@@ -170,8 +170,8 @@ TEST(PlaceText, RefusalsChangeNothing) {
 ImportedText styled_import() {
   ImportedText in;
   in.story = story_new_with_text(0, "styled", para_format_default());
-  in.story.paras[0].style = "Body";
-  in.story.chars[0].format.style = "Em";
+  in.story.paras.mut()[0].style = "Body";
+  in.story.chars.mut()[0].format.style = "Em";
   ImportedStyle body;
   body.name = "Body";
   body.para.spaceBefore = 9;

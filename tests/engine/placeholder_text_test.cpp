@@ -55,7 +55,7 @@ bool fits(const PlaceholderFixture& f, const std::string& text) {
   story.text = text;
   story.paras.resize(1);
   story.chars.resize(1);
-  story.chars[0].len = text.size();
+  story.chars.mut()[0].len = text.size();
   return !story_fit_state(doc, f.story).overset;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "compose/compose_cache.h"
+#include "doc/edit/style_ops.h"
+#include "doc/text/story_edit.h"
 #include "engine/runner.h"
 #include "output_docs.h"
 
@@ -89,6 +92,55 @@ TEST(Preflight, CleanDocumentsAndNoDocument) {
   auto r = run_command(engine, "preflight.run", Value());
   ASSERT_TRUE(r.has_value());
   EXPECT_TRUE(r->as_array().empty());
+}
+
+// The missing families in the order the text first uses them, as the story
+// and its styles change between checks (the check remembers what it worked
+// out for a story's paragraph formats).
+TEST(Preflight, MissingFontsFollowEditsOfTheStoryAndTheStyles) {
+  Document doc = test::sample_document(1, 0);
+  const Id story = test::add_text(doc, 0, {100, 100, 400, 300}, "aa\nbb\ncc").second;
+  {
+    Story& s = *story_by_id_mut(doc, story);
+    s.paras.mut()[0].chars.fontFamily = "Missing A";
+    s.paras.mut()[1].style = "Body";
+    s.paras.mut()[2].chars.fontFamily = "Missing B";
+    story_split_run_at(s, 4);
+    story_split_run_at(s, 6);
+    s.chars.mut()[1].format.over.fontFamily = "Missing C";  // the second "b" and its line feed
+  }
+  ParagraphStyle body;
+  body.name = "Body";
+  styles_mut(doc).paragraph.push_back(body);
+  ComposeCache cache;
+  const auto missing = [&] {
+    std::string out;
+    for (const PreflightIssue& i : preflight_document(doc, cache, 150))
+      if (i.kind == "missingFont")
+        out += (out.empty() ? "" : ", ") + i.message.substr(i.message.rfind(' ') + 1);
+    return out;
+  };
+  const struct {
+    const char* what;
+    void (*edit)(Document&, Id);
+    const char* want;
+  } steps[] = {
+      {"as made", [](Document&, Id) {}, "A, C, B"},
+      {"a letter typed", [](Document& d, Id id) { story_insert_text(*story_by_id_mut(d, id), 1, "a"); },
+       "A, C, B"},
+      {"a paragraph's family",
+       [](Document& d, Id id) { story_by_id_mut(d, id)->paras.mut()[2].chars.fontFamily = "Missing D"; },
+       "A, C, D"},
+      {"the style's family",
+       [](Document& d, Id) { styles_mut(d).paragraph.back().chars.fontFamily = "Missing E"; }, "A, E, C, D"},
+      {"a paragraph joined", [](Document& d, Id id) { story_delete_range(*story_by_id_mut(d, id), 3, 4); },
+       "A, C, D"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.edit(doc, story);
+    EXPECT_EQ(missing(), step.want);
+  }
 }
 
 }  // namespace

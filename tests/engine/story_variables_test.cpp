@@ -131,7 +131,7 @@ TEST_F(Variables, DeleteReplacesInstancesEverywhereAndRenumbersLaterMarkers) {
   s.frames = {t.frame};
   story_split_run_at(s, 1);
   story_split_run_at(s, 4);
-  s.chars[1].format.over.fontStyle = "Bold";
+  s.chars.mut()[1].format.over.fontStyle = "Bold";
   const Id table = issue_id(d);
   story_insert_table(
       s, s.text.size(),

@@ -199,7 +199,7 @@ TEST_F(StyleFixture, DeleteReplacesTheStyleEverywhereItIsNamed) {
   run(engine, "style.paragraph.create", R"({"name": "Sub", "basedOn": "Head"})");
   Document d = *slot().document;
   add_cell_and_footnote(d, t.story, "Head");
-  story_make_mut(d, d.stories.at(t.story)).paras.front().style = "Head";
+  story_make_mut(d, d.stories.at(t.story)).paras.mut().front().style = "Head";
   {
     // What else names it: a second style of the name (as a file may hold),
     // a next style, an object style's and a cell style's paragraph style,

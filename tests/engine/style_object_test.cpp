@@ -35,7 +35,7 @@ struct ObjectStyleFixture : ::testing::Test {
     styles_mut(t.doc).object.push_back(child);
     styles_mut(t.doc).paragraph.push_back(ParagraphStyle{"Head", std::nullopt, std::nullopt, {}, {}, {}});
     Story& story = story_make_mut(t.doc, t.doc.stories.at(t.story));
-    story.paras.front().para.leftIndent = 5;
+    story.paras.mut().front().para.leftIndent = 5;
     engine = test::engine_with(test::text_command_table(), t.doc);
   }
   const Document& doc() { return *engine.active_slot()->document; }

@@ -56,18 +56,18 @@ struct RenameFixture : ::testing::Test {
     ParaFormat format = para_format_default();
     format.style = "Title";
     format.para = nested;
-    story.paras.front() = format;
-    story.chars.front().format.style = "Em";
+    story.paras.mut().front() = format;
+    story.chars.mut().front().format.style = "Em";
     Table table;
     table.id = issue_id(doc);
     table.rows = {Row{}};
     table.columns = {Column{100}};
     table.cells = {cell_with_text("cell", format)};
-    table.cells[0].text.chars.front().format.style = "Em";
+    table.cells[0].text.chars.mut().front().format.style = "Em";
     story_insert_table(story, story.text.size(), std::move(table));
     const Id note = story_insert_footnote(story, 2, "note", format);
     ASSERT_NE(note, 0u);
-    make_mut(story.notes.front()).text.chars.front().format.style = "Em";
+    make_mut(story.notes.front()).text.chars.mut().front().format.style = "Em";
 
     // A story that uses neither style still has its rev raised.
     auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 500, 300, 600}, std::nullopt, "plain",

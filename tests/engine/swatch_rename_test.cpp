@@ -29,7 +29,7 @@ Story coloured_story(std::string text) {
   s.text = std::move(text);
   s.paras.resize(1 + static_cast<std::size_t>(std::count(s.text.begin(), s.text.end(), '\n')));
   s.chars.push_back(CharRun{s.text.size(), CharFormat{}});
-  s.chars.back().format.over.fill = std::string(kOld);
+  s.chars.mut().back().format.over.fill = std::string(kOld);
   return s;
 }
 
@@ -56,12 +56,12 @@ Fixture fixture() {
   rect.effects.dropShadow.color = std::string(kOld);
 
   Story& story = make_mut(doc.stories.at(f.story));
-  story.chars.front().format.over.fill = std::string(kOld);
-  story.chars.front().format.over.underlineColor = std::string(kOld);
-  story.paras.front().para.shadingColor = std::string(kOld);
-  story.paras.front().para.ruleAbove = Rule{};
-  story.paras.front().para.ruleAbove->color = std::string(kOld);
-  story.paras.back().chars.stroke = std::string(kOld);
+  story.chars.mut().front().format.over.fill = std::string(kOld);
+  story.chars.mut().front().format.over.underlineColor = std::string(kOld);
+  story.paras.mut().front().para.shadingColor = std::string(kOld);
+  story.paras.mut().front().para.ruleAbove = Rule{};
+  story.paras.mut().front().para.ruleAbove->color = std::string(kOld);
+  story.paras.mut().back().chars.stroke = std::string(kOld);
   Table table;
   table.id = 77;
   table.rows.resize(1);

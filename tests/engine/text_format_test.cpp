@@ -239,7 +239,7 @@ TEST_F(TextFormat, BreakingTheLinkKeepsTheLook) {
   styles.character.push_back(emphasis);
   doc.styles = share(std::move(styles));
   Story s = *doc.stories.at(t.story);
-  s.paras[0].style = "Heading";
+  s.paras.mut()[0].style = "Heading";
   doc.stories[t.story] = share(std::move(s));
   engine.active_slot()->document = share(std::move(doc));
   select(0, 5);
@@ -257,7 +257,7 @@ TEST_F(TextFormat, BreakingTheLinkKeepsTheLook) {
     Story st = *d.stories.at(t.story);
     story_split_run_at(st, 12);
     story_split_run_at(st, 18);
-    st.chars[2].format.style = "Emphasis";
+    st.chars.mut()[2].format.style = "Emphasis";
     d.stories[t.story] = share(std::move(st));
     return share(std::move(d));
   }();

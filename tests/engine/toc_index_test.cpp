@@ -37,7 +37,7 @@ struct BookDoc {
 
 void set_para_style(Document& doc, Id story_id, std::size_t para, std::string_view style) {
   Story& story = *story_by_id_mut(doc, story_id);
-  story.paras.at(para).style = std::string(style);
+  story.paras.mut().at(para).style = std::string(style);
 }
 
 Id add_page_frame(Document& doc, std::size_t page, std::string_view text) {

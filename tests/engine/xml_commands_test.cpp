@@ -279,7 +279,7 @@ TEST_F(XmlFixture, ExportForms) {
       "  <b>right</b>\n  <story>x &amp;&lt;&gt;&quot;' y\nsecond\nline\nthird</story>\n</Root>\n");
   EXPECT_EQ(plain_story_text("a\uE00Bb\uE1FF\u2028c\uE200"), "ab\nc\uE200");
   Document m = doc();
-  story_by_id_mut(m, story_of(three))->paras[1].style = "Head";
+  story_by_id_mut(m, story_of(three))->paras.mut()[1].style = "Head";
   slot().document = share(std::move(m));
   run_json("xml.mapStyle", R"({"style":"Head","tag":"h"})");
   run_json("xml.newTag", R"({"name":"unused"})");

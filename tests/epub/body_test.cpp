@@ -109,7 +109,7 @@ TEST(EpubStoryMarkup, ParagraphsRunsAndTags) {
             "underline;\">a</span><span class=\"emphasis\">&lt;c</span></p>\n");
   doc.conditions[1].visible = true;
   EXPECT_NE(story_markup(doc, hello).find("</span>b<span"), std::string::npos);
-  s.chars[1].format.over.change = ChangeMark::Deleted;
+  s.chars.mut()[1].format.over.change = ChangeMark::Deleted;
   EXPECT_EQ(story_markup(doc, hello), both_hidden);
   styles_mut(doc).exportTags["c:Emphasis"] = {"em", ""};
   EXPECT_NE(story_markup(doc, hello).find("<em class=\"emphasis\">&lt;c</em>"), std::string::npos);

@@ -110,9 +110,9 @@ inline Document rich() {
   Story& s = make_mut(d.stories.at(3));
   s.text = "Hello\xEE\x80\x8A\n\xEE\x80\x89";
   s.paras = {ParaFormat{}, ParaFormat{}};
-  s.paras[1].table = 15;
+  s.paras.mut()[1].table = 15;
   s.chars = {CharRun{5, CharFormat{}}, CharRun{s.text.size() - 5, CharFormat{"[None]", {}}}};
-  s.chars[1].format.over.size = 14.0;
+  s.chars.mut()[1].format.over.size = 14.0;
   Footnote note;
   note.id = 16;
   note.text = plain_story(0, "A note.");

@@ -368,7 +368,7 @@ TEST(ExportPdf, TaggedExportHasHeadingsParagraphsAndFigures) {
                      "  A heading\nA paragraph of body text.", para_format_default())
           .value();
   (void)frame;
-  story_by_id_mut(doc, story)->paras[0] = title;
+  story_by_id_mut(doc, story)->paras.mut()[0] = title;
   Item pic = filled_rect(doc, {20, 220, 120, 320}, "Red");
   pic.content = Graphic{};
   pic.altText = "Red square";

@@ -86,7 +86,7 @@ inline Document sample_document(const Bytes& placed_pdf) {
       new_text_frame(doc, SpreadList::Doc, 0, {56, 56, 540, 300}, doc.layers.front().id, text, body).value();
   (void)frame;
   Story& s = *story_by_id_mut(doc, story);
-  s.paras[0] = heading;
+  s.paras.mut()[0] = heading;
   styles_mut(doc).exportTags["p:Heading"] = ExportTag{"h1", ""};
 
   add_graphic_frame(doc, {56, 320, 256, 520},

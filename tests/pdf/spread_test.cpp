@@ -226,7 +226,7 @@ TEST(StructureTree, ParagraphsBecomeHeadingsQuotesAndParagraphs) {
   (void)frame;
   Story& story = *story_by_id_mut(doc, story_id);
   const char* styles[] = {"H1", "H8", "H0", "Hx", "H10", "Quote", "Body", "[Basic Paragraph]"};
-  for (std::size_t k = 0; k < 8; ++k) story.paras[k].style = styles[k];
+  for (std::size_t k = 0; k < 8; ++k) story.paras.mut()[k].style = styles[k];
   Styles& st = styles_mut(doc);
   for (const auto& [style, tag] :
        {std::pair{"H1", "h1"}, std::pair{"H8", "h8"}, std::pair{"H0", "h0"}, std::pair{"Hx", "hx"},

@@ -70,9 +70,9 @@ TEST(RtfExport, Document) {
             "\\pard\\ql\\li0\\ri0\\fi0\\sb0\\sa0{\\plain\\f0\\fs24 Hi}\\par\n}");
 
   Story s = test::story_of("");
-  s.paras[0].para.leftIndent = 18;
-  s.paras[0].para.firstLineIndent = -9;
-  s.paras[0].para.align = Align::FullyJustified;
+  s.paras.mut()[0].para.leftIndent = 18;
+  s.paras.mut()[0].para.firstLineIndent = -9;
+  s.paras.mut()[0].para.align = Align::FullyJustified;
   CharFormat f = char_format_default();
   f.over.fontStyle = "Bold Italic";
   f.over.size = 10.5;

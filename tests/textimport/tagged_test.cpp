@@ -70,7 +70,7 @@ TEST(TaggedExport, Writes) {
   EXPECT_EQ(export_tagged_text(doc, story_new(0)), std::string(kHead) + "<ParaStyle:[Basic Paragraph]>");
 
   Story s = test::story_of("Title\na<b é\U0001F600\u2028");
-  s.paras[0].style = "Ti<t:l>e";
+  s.paras.mut()[0].style = "Ti<t:l>e";
   CharFormat em = char_format_default();
   em.style = "Emphasis";
   em.over.size = 12;
@@ -101,7 +101,7 @@ TEST(TaggedExport, LeavesOutDeletedAndHiddenRuns) {
 TEST(TaggedExport, ReadsBackWhatItWrites) {
   Document doc;
   Story s = test::story_of("Head\nbody 😀 text");
-  s.paras[0].style = "Heading";
+  s.paras.mut()[0].style = "Heading";
   CharFormat f = char_format_default();
   f.style = "Strong";
   f.over.fontFamily = "Inter";

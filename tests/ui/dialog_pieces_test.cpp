@@ -276,7 +276,7 @@ TEST_F(XrefLists, KeysCountEveryParagraphAndLabelsCutAtFiftyTwoCharacters) {
   EXPECT_EQ(rows[3].key, std::to_string(other) + ":0");
   EXPECT_EQ(rows[3].label.size(), 104u);  // 52 characters of two bytes
   // A filter keeps the paragraphs of that style only.
-  make_mut(make_mut(engine.docs[*engine.active].document).stories.at(story)).paras[2].style = "Head";
+  make_mut(make_mut(engine.docs[*engine.active].document).stories.at(story)).paras.mut()[2].style = "Head";
   const auto heads = xref_paragraph_rows(doc(), "Head");
   ASSERT_EQ(heads.size(), 1u);
   EXPECT_EQ(heads[0].key, s + ":2");

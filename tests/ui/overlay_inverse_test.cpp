@@ -58,7 +58,7 @@ TEST(OverlayInverse, BlackBarWithWhiteGlyphs) {
 
   // A glyph whose fill is "[None]" leaves only the bar.
   Story none = *s.doc.stories.at(s.story);
-  for (CharRun& run : none.chars) run.format.over.fill = "[None]";
+  for (CharRun& run : none.chars.mut()) run.format.over.fill = "[None]";
   s.doc.stories[s.story] = share(std::move(none));
   auto plain = s.composed();
   Pixmap bare = render_inverse_selection(

@@ -64,7 +64,7 @@ std::string format_note_number(const FootnoteOptions& options, std::uint32_t n, 
 Story collect_endnotes(const Document& doc, Id story) {
   const EndnoteOptions& options = doc.endnoteOptions;
   Story out = story_new(story);
-  out.paras[0].style = options.headingStyle;
+  out.paras.mut()[0].style = options.headingStyle;
   const CharFormat plain = char_format_default();
   story_insert_formatted_text(out, 0, options.heading, plain);
 
@@ -74,7 +74,7 @@ Story collect_endnotes(const Document& doc, Id story) {
   for (const auto& s : stories_in_reading_order(doc)) {
     for (const auto& note : s->endnotes) {
       if (!out.text.empty()) story_insert_formatted_text(out, out.text.size(), "\n", plain);
-      out.paras.back() = note_format;
+      out.paras.mut().back() = note_format;
       const std::string label =
           options.prefix +
           format_list_number(options.style,

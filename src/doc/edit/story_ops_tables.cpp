@@ -27,10 +27,10 @@ Cell cell_story_like(const Cell& cell) {
   out.colSpan = 1;
   out.text = story_new(0);
   if (!cell.text.paras.empty()) {
-    out.text.paras[0] = cell.text.paras[0];
-    out.text.paras[0].table.reset();
+    out.text.paras.mut()[0] = cell.text.paras[0];
+    out.text.paras.mut()[0].table.reset();
   }
-  if (!cell.text.chars.empty()) out.text.chars[0].format = cell.text.chars[0].format;
+  if (!cell.text.chars.empty()) out.text.chars.mut()[0].format = cell.text.chars[0].format;
   return out;
 }
 
@@ -58,7 +58,7 @@ std::size_t story_insert_table(Story& story, std::uint64_t offset, Table table) 
   story.tables.insert_or_assign(id, share(std::move(table)));
   story_insert_formatted_text(story, p, insert, story_format_at(story, p));
   const std::size_t anchor_para = h + (lead ? 1 : 0);
-  if (anchor_para < story.paras.size()) story.paras[anchor_para].table = id;
+  if (anchor_para < story.paras.size()) story.paras.mut()[anchor_para].table = id;
   story_fix_table_paragraphs(story);
   story.rev += 1;
   return p + (lead ? 1 : 0);

@@ -106,10 +106,10 @@ void put_grid(Table& table, Grid g, bool columns) {
 Cell default_cell_like_text(const Cell& cell) {
   Cell out = default_cell();
   if (!cell.text.paras.empty()) {
-    out.text.paras[0] = cell.text.paras[0];
-    out.text.paras[0].table.reset();
+    out.text.paras.mut()[0] = cell.text.paras[0];
+    out.text.paras.mut()[0].table.reset();
   }
-  if (!cell.text.chars.empty()) out.text.chars[0].format = cell.text.chars[0].format;
+  if (!cell.text.chars.empty()) out.text.chars.mut()[0].format = cell.text.chars[0].format;
   return out;
 }
 
@@ -215,7 +215,7 @@ void append_cell_text(Story& dst, const Story& src) {
   story_insert_text(dst, dst.text.size(), "\n");
   story_paste_slice(dst, dst.text.size(), src);
   for (std::size_t i = 0; i < src.paras.size() && old_paras + i < dst.paras.size(); ++i) {
-    ParaFormat& p = dst.paras[old_paras + i];
+    ParaFormat& p = dst.paras.mut()[old_paras + i];
     const auto table = p.table;
     p = src.paras[i];
     p.table = table;
@@ -256,8 +256,8 @@ Table table_from_cells(Id id, const std::vector<std::vector<std::string>>& rows,
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
       Story& text = t.cells[r * cols + c].text;
-      text.paras[0] = format;
-      text.chars[0].format = chars;
+      text.paras.mut()[0] = format;
+      text.chars.mut()[0].format = chars;
       story_insert_formatted_text(text, 0, rows[r][c], chars);
     }
   }
@@ -478,7 +478,7 @@ void apply_cell_style(const CellStyle& style, Cell& cell) {
   if (style.vj) cell.vj = *style.vj;
   if (style.stroke) cell.strokes.fill(*style.stroke);
   if (style.paragraphStyle) {
-    for (ParaFormat& p : cell.text.paras) p.style = *style.paragraphStyle;
+    for (ParaFormat& p : cell.text.paras.mut()) p.style = *style.paragraphStyle;
     cell.text.rev += 1;
   }
   cell.style = style.name == "[None]" ? std::string{} : style.name;

@@ -121,12 +121,12 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
   // Runs.
   const std::uint64_t len = text.size();
   if (story.chars.size() == 1 && story.chars[0].len == 0) {
-    story.chars[0] = CharRun{len, std::move(format)};
+    story.chars.mut()[0] = CharRun{len, std::move(format)};
   } else if (at + len == story.text.size()) {
     // Appending, as importers do: the last run grows or a new one follows
     // it, and the runs stay merged without a pass over all of them.
     if (!story.chars.empty() && story.chars.back().format == format)
-      story.chars.back().len += len;
+      story.chars.mut().back().len += len;
     else
       story.chars.push_back(CharRun{len, std::move(format)});
     story.rev += 1;
@@ -135,7 +135,7 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
              i < story.chars.size() && story.chars[i].format == format) {
     // Splitting the run, growing its first half and merging the halves
     // again gives the run grown in place, without shifting the run list.
-    story.chars[i].len += len;
+    story.chars.mut()[i].len += len;
   } else {
     story_split_run_at(story, at);
     std::size_t d = story.chars.size();
@@ -150,9 +150,9 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
       }
     }
     if (d > 0 && story.chars[d - 1].format == format)
-      story.chars[d - 1].len += len;
+      story.chars.mut()[d - 1].len += len;
     else if (d < story.chars.size() && story.chars[d].format == format)
-      story.chars[d].len += len;
+      story.chars.mut()[d].len += len;
     else
       story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(d),
                          CharRun{len, std::move(format)});
@@ -193,7 +193,8 @@ void story_delete_range(Story& story, std::uint64_t start_in, std::uint64_t end_
           text.substr(ranges[p].first, start - ranges[p].first).find(anchor) != std::string_view::npos;
       const bool f = story.paras[p + m].table && p + m < ranges.size() &&
                      text.substr(end, ranges[p + m].second - end).find(anchor) != std::string_view::npos;
-      story.paras[p].table = c ? story.paras[p].table : f ? story.paras[p + m].table : std::nullopt;
+      const std::optional<Id> table = c ? story.paras[p].table : f ? story.paras[p + m].table : std::nullopt;
+      story.paras.mut()[p].table = table;
     }
     if (p + 1 < story.paras.size()) {
       const std::size_t last = std::min(p + 1 + m, story.paras.size());
@@ -206,14 +207,14 @@ void story_delete_range(Story& story, std::uint64_t start_in, std::uint64_t end_
   CharFormat kept = story_format_at(story, start);
   story.text.erase(start, end - start);
   std::uint64_t run_start = 0;
-  for (CharRun& r : story.chars) {
+  for (CharRun& r : story.chars.mut()) {
     const std::uint64_t run_end = run_start + r.len;
     const std::uint64_t lo = std::max<std::uint64_t>(run_start, start);
     const std::uint64_t hi = std::min<std::uint64_t>(run_end, end);
     run_start = run_end;
     if (lo < hi) r.len -= hi - lo;
   }
-  std::erase_if(story.chars, [](const CharRun& r) { return r.len == 0; });
+  std::erase_if(story.chars.mut(), [](const CharRun& r) { return r.len == 0; });
   if (story.chars.empty()) story.chars.push_back(CharRun{0, std::move(kept)});
 
   story_merge_runs(story);
@@ -276,13 +277,16 @@ void story_delete_ranges(Story& story, std::vector<std::pair<std::uint64_t, std:
       if (removed(r, at) && paragraph + 1 < gone.size()) gone[paragraph + 1] = 1;
       ++paragraph;
     }
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < story.paras.size(); ++i)
-      if (!gone[i]) {
-        if (out != i) story.paras[out] = std::move(story.paras[i]);
-        ++out;
-      }
-    story.paras.resize(out);
+    if (std::find(gone.begin(), gone.end(), 1) != gone.end()) {
+      std::vector<ParaFormat>& paras = story.paras.mut();
+      std::size_t out = 0;
+      for (std::size_t i = 0; i < paras.size(); ++i)
+        if (!gone[i]) {
+          if (out != i) paras[out] = std::move(paras[i]);
+          ++out;
+        }
+      paras.resize(out);
+    }
   }
 
   // Runs and text, in one walk each.
@@ -290,7 +294,7 @@ void story_delete_ranges(Story& story, std::vector<std::pair<std::uint64_t, std:
   {
     std::uint64_t run_start = 0;
     std::size_t r = 0;
-    for (CharRun& run : story.chars) {
+    for (CharRun& run : story.chars.mut()) {
       const std::uint64_t run_end = run_start + run.len;
       while (r < ranges.size() && ranges[r].second <= run_start) ++r;
       for (std::size_t k = r; k < ranges.size() && ranges[k].first < run_end; ++k) {
@@ -301,7 +305,7 @@ void story_delete_ranges(Story& story, std::vector<std::pair<std::uint64_t, std:
       run_start = run_end;
     }
   }
-  std::erase_if(story.chars, [](const CharRun& run) { return run.len == 0; });
+  std::erase_if(story.chars.mut(), [](const CharRun& run) { return run.len == 0; });
   if (story.chars.empty()) story.chars.push_back(CharRun{0, std::move(kept)});
   std::string rest;
   std::uint64_t from = 0;
@@ -329,7 +333,7 @@ void story_split_run_at(Story& story, std::uint64_t offset) {
   for (std::size_t i = 0; i < story.chars.size(); ++i) {
     const std::uint64_t end = start + story.chars[i].len;
     if (start < offset && offset < end) {
-      story.chars[i].len = offset - start;
+      story.chars.mut()[i].len = offset - start;
       CharRun tail{end - offset, story.chars[i].format};
       story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(tail));
       return;
@@ -340,7 +344,13 @@ void story_split_run_at(Story& story, std::uint64_t offset) {
 }
 
 void story_merge_runs(Story& story) {
-  auto& runs = story.chars;
+  // Runs already merged stay shared with the story's copies.
+  const CowVector<CharRun>& now = story.chars;
+  bool merged = !now.empty();
+  for (std::size_t i = 0; merged && i < now.size(); ++i)
+    merged = (now[i].len > 0 || now.size() == 1) && (i == 0 || !(now[i - 1].format == now[i].format));
+  if (merged) return;
+  std::vector<CharRun>& runs = story.chars.mut();
   std::size_t out = 0;  // runs[0, out) is the list built so far
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (runs[i].len > 0) {
@@ -363,7 +373,7 @@ void story_merge_runs(Story& story) {
 
 Story story_new_with_text(Id id, std::string_view text, const ParaFormat& format) {
   Story s = story_new(id);
-  s.paras[0] = format;
+  s.paras.mut()[0] = format;
   story_insert_text(s, 0, text);
   return s;
 }
@@ -375,7 +385,7 @@ std::uint64_t mark_range_deleted(Story& story, std::uint64_t start, std::uint64_
   story_split_run_at(story, end);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> inserted;
   std::uint64_t pos = 0;
-  for (CharRun& run : story.chars) {
+  for (CharRun& run : story.chars.mut()) {
     const std::uint64_t next = pos + run.len;
     if (pos >= start && next <= end && run.len > 0) {
       if (run.format.over.change == ChangeMark::Inserted)

@@ -27,7 +27,7 @@ constexpr unsigned char kTableLast = 0x89;
 const std::vector<CharRun>& runs_or_default(const Story& story) {
   static const std::vector<CharRun>* const fallback =
       new std::vector<CharRun>{CharRun{0, shared_char_format_default()}};
-  return story.chars.empty() ? *fallback : story.chars;
+  return story.chars.empty() ? *fallback : story.chars.vec();
 }
 
 // The next line feed or marker lead byte in text[from, end), or end.
@@ -81,7 +81,7 @@ std::size_t StoryRewriter::run_holding(std::size_t byte) {
 void StoryRewriter::append_run(std::uint64_t len, std::size_t run, const CharAttrs* overlay) {
   if (len == 0) return;
   if (!out_.chars.empty() && run == last_run_ && overlay == last_overlay_) {
-    out_.chars.back().len += len;
+    out_.chars.mut().back().len += len;
     return;
   }
   last_run_ = run;
@@ -89,7 +89,7 @@ void StoryRewriter::append_run(std::uint64_t len, std::size_t run, const CharAtt
   CharFormat format = runs_[run].format;
   if (overlay) char_attrs_overlay(format.over, *overlay);
   if (!out_.chars.empty() && out_.chars.back().format == format)
-    out_.chars.back().len += len;
+    out_.chars.mut().back().len += len;
   else
     out_.chars.push_back(CharRun{len, std::move(format)});
 }
@@ -163,7 +163,7 @@ void StoryRewriter::copy_to(std::size_t end) {
     if (last == kTableLast) {
       // The paragraph that now holds a table's anchor takes its link.
       if (!para_linked_ && para_ < old_.paras.size() && old_.paras[para_].table) {
-        out_.paras.back().table = old_.paras[para_].table;
+        out_.paras.mut().back().table = old_.paras[para_].table;
         para_linked_ = true;
       }
       continue;

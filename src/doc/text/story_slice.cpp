@@ -126,7 +126,7 @@ std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& s
   // link the insertions left it, so a table whose anchor paragraph received
   // the paste's last line stays anchored.
   for (std::size_t k = 1; k < slice.paras.size() && p0 + k < story.paras.size(); ++k) {
-    ParaFormat& f = story.paras[p0 + k];
+    ParaFormat& f = story.paras.mut()[p0 + k];
     f.style = slice.paras[k].style;
     f.para = slice.paras[k].para;
     f.chars = slice.paras[k].chars;
@@ -153,7 +153,7 @@ std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& s
       Table copy = *it->second;
       copy.id = n;
       story.tables.insert_or_assign(n, share(std::move(copy)));
-      if (p0 + i < story.paras.size()) story.paras[p0 + i].table = n;
+      if (p0 + i < story.paras.size()) story.paras.mut()[p0 + i].table = n;
       ++n;
     }
   }

@@ -131,7 +131,7 @@ DocResult<Id> add_cover_background(TemplateContext& ctx) {
 void set_story_paper_text(Document& doc, Id story) {
   Story* s = story_by_id_mut(doc, story);
   if (!s) return;
-  for (CharRun& run : s->chars) run.format.over.fill = "[Paper]";
+  for (CharRun& run : s->chars.mut()) run.format.over.fill = "[Paper]";
   raise_story_rev(*s);
 }
 
@@ -174,7 +174,7 @@ void story_edit_paragraphs(Story& story, std::uint64_t start, std::uint64_t end,
   const std::size_t from = clamp_offset(story, start);
   const std::size_t to = clamp_offset(story, std::max(start, end));
   const std::size_t first = paragraph_of(story, from), last = paragraph_of(story, to);
-  for (std::size_t i = first; i <= last && i < story.paras.size(); ++i) edit(story.paras[i]);
+  for (std::size_t i = first; i <= last && i < story.paras.size(); ++i) edit(story.paras.mut()[i]);
   raise_story_rev(story);
 }
 
@@ -185,7 +185,7 @@ void story_edit_runs(Story& story, std::uint64_t start, std::uint64_t end,
   story_split_run_at(story, from);
   story_split_run_at(story, to);
   std::uint64_t at = 0;
-  for (CharRun& run : story.chars) {
+  for (CharRun& run : story.chars.mut()) {
     const std::uint64_t run_end = at + run.len;
     if (run.len > 0 && at >= from && run_end <= to) edit(run.format.over);
     at = run_end;

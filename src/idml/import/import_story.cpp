@@ -455,7 +455,7 @@ Story build_idml_story(IdmlImportContext& ctx, Id id, const XmlElement& element)
   s.paras = std::move(b.paras);
   for (auto& [index, table] : b.tables) {
     if (index >= s.paras.size()) continue;
-    s.paras[index].table = table.id;
+    s.paras.mut()[index].table = table.id;
     const Id tid = table.id;
     s.tables[tid] = share(std::move(table));
   }
@@ -490,7 +490,7 @@ Story build_idml_story(IdmlImportContext& ctx, Id id, const XmlElement& element)
   story_sync_marks(s);
   if (!validate_story(s)) {
     s.tables.clear();
-    for (ParaFormat& p : s.paras) p.table.reset();
+    for (ParaFormat& p : s.paras.mut()) p.table.reset();
   }
   ctx.anchorOwner = saved_owner;
   return s;

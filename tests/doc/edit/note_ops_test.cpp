@@ -143,14 +143,14 @@ TEST(NoteOps, ListOffsetAcrossStories) {
   numbered.para.listType = ListType::Numbers;
   numbered.para.listName = "Steps";
   Story& a = make_mut(doc.stories[10]);
-  a.paras[0] = numbered;
+  a.paras.mut()[0] = numbered;
   story_insert_text(a, 0, "one\ntwo\n");
-  a.paras[2] = para_format_default();                  // not in the list
+  a.paras.mut()[2] = para_format_default();            // not in the list
   EXPECT_EQ(story_list_offset(doc, 20, "Steps"), 0u);  // the list does not continue
   doc.settings.lists.push_back({"Steps", true});
   EXPECT_EQ(story_list_offset(doc, 20, "Steps"), 2u);
   EXPECT_EQ(story_list_offset(doc, 10, "Steps"), 0u);
-  make_mut(doc.stories[10]).paras[1].para.startAt = 7u;
+  make_mut(doc.stories[10]).paras.mut()[1].para.startAt = 7u;
   EXPECT_EQ(story_list_offset(doc, 20, "Steps"), 7u);
 }
 

@@ -157,7 +157,7 @@ TEST(TableOps, InsertedRowKindsAndTemplate) {
   Table t = new_table(1, 1, 1, 1, 1, 10);  // header, body, footer
   t.rows[1].height = 20;
   t.cells[1].fill = "Blue";
-  t.cells[1].text.paras[0].style = "Body";
+  t.cells[1].text.paras.mut()[0].style = "Body";
   insert_rows(t, 1, 1);  // between header and body: body, like the body row
   EXPECT_EQ(t.rows[1].kind, RowKind::Body);
   EXPECT_EQ(t.rows[1].height, 20.0);
@@ -255,8 +255,8 @@ TEST(TableOps, SplitKeepsNeighboursWhole) {
 
 TEST(TableOps, MergeKeepsFormatsOfTheMovedTexts) {
   Table t = lettered(1, 2);
-  t.cells[1].text.paras[0].style = "Second";
-  t.cells[1].text.chars[0].format.style = "Emphasis";
+  t.cells[1].text.paras.mut()[0].style = "Second";
+  t.cells[1].text.chars.mut()[0].format.style = "Emphasis";
   ASSERT_TRUE(merge_cells(t, {0, 0, 0, 1}).has_value());
   const Story& text = t.cells[0].text;
   EXPECT_EQ(text.text, "a\nb");

@@ -12,6 +12,7 @@
 #include "doc/story.h"
 #include "doc/story_fixtures.h"
 #include "doc/text/story_ops.h"
+#include "support/json_support.h"
 
 namespace pm {
 namespace {
@@ -28,7 +29,7 @@ CharFormat fmt(std::string style) { return CharFormat{std::move(style), {}}; }
 Story make(const std::vector<std::pair<std::string, std::string>>& runs) {
   Story s = story_new(5);
   for (const auto& [text, style] : runs) story_insert_formatted_text(s, s.text.size(), text, fmt(style));
-  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = test::pfmt(cat("P", i));
+  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras.mut()[i] = test::pfmt(cat("P", i));
   s.rev = 0;
   return s;
 }
@@ -85,7 +86,7 @@ TEST(StoryEdit, InsertionCases) {
 
 TEST(StoryEdit, InsertIntoEmptyStoryTakesItsRunFormat) {
   Story s = story_new(1);
-  s.chars[0].format = fmt("F");
+  s.chars.mut()[0].format = fmt("F");
   story_insert_text(s, 0, "hi");
   EXPECT_EQ(runs_of(s), "2:F");
 }
@@ -271,7 +272,7 @@ TEST(StoryEdit, DeletingManyRangesAtOnceAsOneByOne) {
   Story base = marked_story();
   story_insert_formatted_text(base, 2, "one\ntwo", fmt("B"));
   story_insert_formatted_text(base, base.text.size(), "\nthree\nfour", fmt("C"));
-  for (std::size_t i = 0; i < base.paras.size(); ++i) base.paras[i] = test::pfmt(cat("P", i));
+  for (std::size_t i = 0; i < base.paras.size(); ++i) base.paras.mut()[i] = test::pfmt(cat("P", i));
   const std::uint64_t n = base.text.size();
   const std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> cases{
       {{1, 3}, {5, 9}, {12, 30}, {n - 6, n - 2}},
@@ -365,6 +366,46 @@ TEST(StoryEdit, TableAnchorsThroughEdits) {
     EXPECT_EQ(paras_of(s), c.want_paras);
     EXPECT_EQ(s.tables.size(), c.want_tables);
     expect_valid(s);
+  }
+}
+
+// An edit of a copy leaves the original as it was, byte for byte, and
+// shares with it what the edit leaves alone: typing within a paragraph
+// copies no paragraph format, a merge with nothing to merge no run.
+TEST(StoryEdit, AnEditedCopySharesWhatTheEditLeavesAlone) {
+  struct Case {
+    const char* what;
+    void (*edit)(Story&);
+    bool paras_shared, runs_shared;
+  } cases[] = {
+      {"type a letter", [](Story& s) { story_insert_text(s, 1, "e"); }, true, false},
+      {"type a letter at the end", [](Story& s) { story_insert_text(s, s.text.size(), "e"); }, true, false},
+      {"type a new paragraph", [](Story& s) { story_insert_text(s, 1, "\n"); }, false, false},
+      {"delete within a paragraph", [](Story& s) { story_delete_range(s, 0, 1); }, true, false},
+      {"delete across paragraphs", [](Story& s) { story_delete_range(s, 1, 4); }, false, false},
+      {"delete ranges within paragraphs",
+       [](Story& s) {
+         story_delete_ranges(s, {{0, 1}, {4, 5}});
+       },
+       true, false},
+      {"delete ranges across paragraphs",
+       [](Story& s) {
+         story_delete_ranges(s, {{0, 1}, {2, 4}});
+       },
+       false, false},
+      {"split a run", [](Story& s) { story_split_run_at(s, 1); }, true, false},
+      {"merge merged runs", [](Story& s) { story_merge_runs(s); }, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Story original = make({{"ab\ncd", "A"}, {"ef\ngh", "B"}});
+    const std::string before = test::compact(original);
+    Story copy = original;
+    c.edit(copy);
+    expect_valid(copy);
+    EXPECT_EQ(test::compact(original), before);
+    EXPECT_EQ(copy.paras.shares_with(original.paras), c.paras_shared);
+    EXPECT_EQ(copy.chars.shares_with(original.chars), c.runs_shared);
   }
 }
 

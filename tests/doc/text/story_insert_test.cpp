@@ -57,7 +57,7 @@ TEST(StoryInsert, MarksWithTheirEntries) {
   // An anchor whose marker is missing has no offset.
   Story t = story_new(1);
   t.text = AN;
-  t.chars[0].len = 3;
+  t.chars.mut()[0].len = 3;
   t.anchors = {share(TextAnchor{1, "a"}), share(TextAnchor{2, "b"})};
   EXPECT_EQ(story_anchor_offset(t, 2), std::nullopt);
 }

@@ -65,7 +65,7 @@ TEST(StoryOps, FreshFootnotesAndAnchors) {
 TEST(StoryOps, RepairLists) {
   Story s = story_new(1);
   s.text = FN + XR + FN;
-  s.chars[0].len = s.text.size();
+  s.chars.mut()[0].len = s.text.size();
   s.xrefs = {share(CrossRef{1, "keep"}), share(CrossRef{2, "x"}), share(CrossRef{3, "y"})};
   story_sync_footnotes(s);
   story_sync_marks(s);
@@ -137,11 +137,11 @@ TEST(StoryOps, TableLookupsAndWritableAccess) {
 TEST(StoryOps, FixTableParagraphs) {
   Story s = story_new(1);
   s.text = TB + "\n" + TB + "x\nq";
-  s.chars[0].len = s.text.size();
+  s.chars.mut()[0].len = s.text.size();
   s.paras.assign(3, para_format_default());
-  s.paras[0].table = 4;
-  s.paras[1].table = 4;  // second link to the same table: dropped
-  s.paras[2].table = 9;  // no such table, no anchor: dropped
+  s.paras.mut()[0].table = 4;
+  s.paras.mut()[1].table = 4;  // second link to the same table: dropped
+  s.paras.mut()[2].table = 9;  // no such table, no anchor: dropped
   s.tables[4] = share(table_2x2(4, {"", "", "", ""}));
   s.tables[5] = share(table_2x2(5, {"", "", "", ""}));  // unlinked: removed
   story_fix_table_paragraphs(s);
@@ -154,8 +154,8 @@ TEST(StoryOps, FixTableParagraphs) {
 
 TEST(StoryOps, CellsOfInsertedRows) {
   Table t = table_2x2(1, {"a", "b", "c", "d"});
-  t.cells[0].text.paras[0].style = "Head";
-  t.cells[0].text.chars[0].format.style = "Strong";
+  t.cells[0].text.paras.mut()[0].style = "Head";
+  t.cells[0].text.chars.mut()[0].format.style = "Strong";
   t.cells[0].colSpan = 2;
   t.cells[0].fill = "Blue";
   t.cells.pop_back();  // damaged: slot (1, 1) missing

@@ -35,7 +35,7 @@ Story make_rewrite_story(const std::vector<std::pair<std::string, std::string>>&
   Story s = story_new(5);
   for (const auto& [text, style] : runs)
     story_insert_formatted_text(s, s.text.size(), text, rewrite_fmt(style));
-  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = test::pfmt(cat("P", i));
+  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras.mut()[i] = test::pfmt(cat("P", i));
   for (std::size_t i = 0; i < s.notes.size(); ++i) make_mut(s.notes[i]).id = 100 + i;
   for (std::size_t i = 0; i < s.anchors.size(); ++i)
     s.anchors[i] = share(TextAnchor{(Id{5} << 24) + 10 + i, cat("A", i)});
@@ -52,7 +52,7 @@ Story one_by_one(Story s, const std::vector<Edit>& edits, const CharAttrs* overl
     story_split_run_at(s, e->start);
     story_split_run_at(s, e->start + e->text.size());
     std::uint64_t at = 0;
-    for (CharRun& run : s.chars) {
+    for (CharRun& run : s.chars.mut()) {
       if (run.len > 0 && at >= e->start && at + run.len <= e->start + e->text.size())
         char_attrs_overlay(run.format.over, *overlay);
       at += run.len;
@@ -175,7 +175,7 @@ TEST(StoryRewrite, TableLinksFollowTheirAnchors) {
   Story s = make_rewrite_story({{"x\n" + TB + "\ny", "A"}});
   // x0 \n1 TB2-4 \n5 y6: the second paragraph anchors table 7.
   s.tables.insert_or_assign(7, share(test::small_table(7)));
-  s.paras[1].table = 7;
+  s.paras.mut()[1].table = 7;
   struct Case {
     Edit edit;
     std::string paras;

@@ -25,7 +25,7 @@ using namespace test::marks;
 
 Story with_paras(std::string text) {
   Story s = story_new_with_text(2, text, para_format_default());
-  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras[i] = test::pfmt(cat("P", i));
+  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras.mut()[i] = test::pfmt(cat("P", i));
   return s;
 }
 

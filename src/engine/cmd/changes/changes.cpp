@@ -48,7 +48,7 @@ void clear_tracked_marks(Story& story, std::uint64_t start, std::uint64_t end) {
   story_split_run_at(story, start);
   story_split_run_at(story, end);
   std::uint64_t pos = 0;
-  for (CharRun& run : story.chars) {
+  for (CharRun& run : story.chars.mut()) {
     const std::uint64_t next = pos + run.len;
     if (run.len > 0 && pos >= start && next <= end) run.format.over.change.reset();
     pos = next;
@@ -112,7 +112,7 @@ std::uint64_t resolve_story_changes(Document& doc, Shared<Story>& shared, bool a
   Story& story = story_make_mut(doc, shared);
   // All at once: one deletion per change rewrote the story once per change.
   story_delete_ranges(story, std::move(removed));
-  for (CharRun& run : story.chars) run.format.over.change.reset();
+  for (CharRun& run : story.chars.mut()) run.format.over.change.reset();
   story_merge_runs(story);
   ++story.rev;
   return count;

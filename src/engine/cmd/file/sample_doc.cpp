@@ -267,7 +267,7 @@ TextFrame* text_frame_of(Document& doc, Id frame) {
 template <class F>
 void for_all_runs(Document& doc, Id story_id, F f) {
   if (Story* story = story_by_id_mut(doc, story_id))
-    for (CharRun& run : story->chars) f(run.format.over);
+    for (CharRun& run : story->chars.mut()) f(run.format.over);
 }
 
 Build build_parent_spread(Document& doc) {
@@ -277,7 +277,7 @@ Build build_parent_spread(Document& doc) {
       PM_TRY(add_sample_text_frame(doc, true, 0, {924, 750, 1182, 762},
                                    std::string("SPRING ISSUE  ·  ") + std::string(kPageNumber), "Folio"));
   if (Story* s = story_by_id_mut(doc, story))
-    if (!s->paras.empty()) s->paras.front().para.align = Align::Right;
+    if (!s->paras.empty()) s->paras.mut().front().para.align = Align::Right;
   for (double x : {42.0, 654.0}) {
     Item rule = new_item(issue_id(doc), first_layer(doc), Shape::GraphicLine,
                          line_path({x, 742}, {x + 612 - 96, 742}));
@@ -311,10 +311,10 @@ Build build_cover(Document& doc) {
 }
 
 void edit_body_story(Story& story) {
-  if (!story.paras.empty()) story.paras.front().style = "Body First";
+  if (!story.paras.empty()) story.paras.mut().front().style = "Body First";
   story_split_run_at(story, 20);
   std::uint64_t at = 0;
-  for (CharRun& run : story.chars) {
+  for (CharRun& run : story.chars.mut()) {
     if (at >= 20) break;
     run.format.style = "Accent";
     run.format.over = CharAttrs{};
@@ -466,7 +466,7 @@ Build build_colour_page(Document& doc) {
   const std::size_t anchor = story_insert_table(*story, story->text.size(), swatch_table(table_id));
   const auto para = static_cast<std::size_t>(
       std::count(story->text.begin(), story->text.begin() + static_cast<std::ptrdiff_t>(anchor), '\n'));
-  if (para < story->paras.size()) story->paras[para].para.startParagraph = StartParagraph::NextColumn;
+  if (para < story->paras.size()) story->paras.mut()[para].para.startParagraph = StartParagraph::NextColumn;
   return {};
 }
 

@@ -303,7 +303,7 @@ void story_apply_char_overrides(Story& story, std::uint64_t start, std::uint64_t
   story_split_run_at(story, start);
   story_split_run_at(story, end);
   std::uint64_t at = 0;
-  for (CharRun& run : story.chars) {
+  for (CharRun& run : story.chars.mut()) {
     if (run.len > 0 && at >= start && at + run.len <= end) char_attrs_overlay(run.format.over, attrs);
     at += run.len;
   }

@@ -87,7 +87,7 @@ struct FontSwap {
   // The changed runs; the text's rev rises once when there are any.
   std::uint64_t replace_runs(Story& text) const {
     std::uint64_t changed = 0;
-    for (CharRun& run : text.chars)
+    for (CharRun& run : text.chars.mut())
       if (matches(run.format.over)) {
         apply(run.format.over);
         ++changed;

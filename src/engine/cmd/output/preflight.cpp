@@ -1,10 +1,12 @@
 #include "engine/cmd/output/preflight.h"
 
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -36,34 +38,115 @@ std::optional<Id> first_frame(const Story& story) {
   return story.frames.empty() ? std::nullopt : std::optional<Id>(story.frames.front());
 }
 
-void check_overset(const Document& doc, ComposeCache& cache, std::vector<PreflightIssue>& out) {
-  for (const auto& [id, story] : doc.stories) {
-    if (story->frames.empty()) continue;
-    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
-    if (!composed->overset) continue;
+// The composition of every story shown in frames, looked up once for all
+// the checks (a look-up walks the story's frames).
+using Compositions = std::map<Id, Shared<ComposedStory>>;
+Compositions compose_shown_stories(const Document& doc, ComposeCache& cache) {
+  Compositions out;
+  for (const auto& [id, story] : doc.stories)
+    if (!story->frames.empty()) out.emplace(id, compose_story_cached(cache, doc, id));
+  return out;
+}
+
+void check_overset(const Document& doc, const Compositions& composed, std::vector<PreflightIssue>& out) {
+  for (const auto& [id, composition] : composed) {
+    if (!composition->overset) continue;
     out.push_back(issue(doc, "error", "overset", "Overset text: the text does not fit its frames",
-                        story->frames.back()));
+                        doc.stories.at(id)->frames.back()));
   }
 }
 
-// The font family of every stretch of the story's text, in text order.
+// What the font check worked out for one story: which of its paragraphs
+// share a format, and the family of each such format with a run's. Kept
+// while the story keeps its list of paragraph formats (typing does) and the
+// document its styles, so that after a key only the runs are looked at.
+struct StoryFamilies {
+  struct Kind {
+    const ParaFormat* format = nullptr;
+    std::optional<ResolvedPara> resolved;
+    std::deque<std::pair<CharFormat, std::string>> families;  // by run format; entries stay put
+  };
+  std::shared_ptr<const std::vector<ParaFormat>> paras;  // held, so never changed in place
+  Shared<Styles> styles;
+  std::vector<std::uint32_t> kind;  // per paragraph
+  std::vector<Kind> kinds;
+
+  void refresh(const Story& story, const Shared<Styles>& now) {
+    if (paras != story.paras.buffer()) {
+      paras = story.paras.buffer();
+      kind.clear();
+      kinds.clear();
+      // Equal formats among the last few kinds share one: a story mostly
+      // alternates between a handful.
+      for (const ParaFormat& f : story.paras) {
+        std::uint32_t k = static_cast<std::uint32_t>(kinds.size());
+        for (std::size_t back = 0; back < 8 && back < kinds.size(); ++back)
+          if (*kinds[kinds.size() - 1 - back].format == f) {
+            k = static_cast<std::uint32_t>(kinds.size() - 1 - back);
+            break;
+          }
+        if (k == kinds.size()) kinds.push_back(Kind{&f, std::nullopt, {}});
+        kind.push_back(k);
+      }
+    } else if (styles != now) {
+      for (Kind& k : kinds) {
+        k.resolved.reset();
+        k.families.clear();
+      }
+    }
+    styles = now;
+  }
+
+  const std::string& family(std::uint32_t k, const CharFormat& run) {
+    Kind& entry = kinds[k];
+    for (const auto& [format, family] : entry.families)
+      if (format == run) return family;
+    if (!entry.resolved) entry.resolved = resolve_para_format(*styles, *entry.format);
+    return entry.families
+        .emplace_back(run, resolve_char_format(*styles, entry.resolved->chars, run).fontFamily)
+        .second;
+  }
+};
+
+// By story id, for the stories of the document checked last.
+struct FamilyTables {
+  std::mutex mutex;
+  std::map<Id, StoryFamilies> tables;
+};
+FamilyTables& family_tables() {
+  static FamilyTables* tables = new FamilyTables();
+  return *tables;
+}
+
+// Forgets the stories the document does not hold, and what they held.
+void keep_family_tables_of(const Document& doc) {
+  FamilyTables& t = family_tables();
+  std::lock_guard lock(t.mutex);
+  std::erase_if(t.tables, [&](const auto& kv) { return !doc.stories.contains(kv.first); });
+}
+
+// The font family of every stretch of the story's text, in text order (a
+// family repeated by the next stretch is given once).
 template <class Fn>
-void each_text_family(const Styles& styles, const Story& story, Fn&& fn) {
+void each_text_family(const Shared<Styles>& styles, Id id, const Story& story, Fn&& fn) {
   if (story.paras.empty()) return;
+  FamilyTables& tables = family_tables();
+  std::lock_guard lock(tables.mutex);
+  StoryFamilies& table = tables.tables[id];
+  table.refresh(story, styles);
   std::size_t pos = 0, para = 0;
-  std::optional<ResolvedPara> resolved;
+  const std::string* given = nullptr;
   for (const CharRun& run : story.chars) {
     const std::size_t end = std::min<std::size_t>(story.text.size(), pos + run.len);
+    std::uint32_t kind = UINT32_MAX;
+    const std::string* family = nullptr;
     while (pos < end) {
-      if (!resolved)
-        resolved = resolve_para_format(styles, story.paras[std::min(para, story.paras.size() - 1)]);
+      const std::uint32_t k = table.kind[std::min(para, table.kind.size() - 1)];
+      if (k != kind) family = &table.family(kind = k, run.format);
       const std::size_t newline = story.text.find('\n', pos);
       const std::size_t stop = newline == std::string::npos ? end : std::min(end, newline + 1);
-      fn(resolve_char_format(styles, resolved->chars, run).fontFamily);
-      if (stop == newline + 1) {
-        ++para;
-        resolved.reset();
-      }
+      if (family != given) fn(*(given = family));
+      if (stop == newline + 1) ++para;
       pos = stop;
     }
   }
@@ -102,23 +185,25 @@ std::size_t missing_glyphs(const ComposedLines& lines) {
   return missing;
 }
 
-void check_fonts_and_glyphs(const Document& doc, ComposeCache& cache, std::vector<PreflightIssue>& out) {
+void check_fonts_and_glyphs(const Document& doc, const Compositions& compositions,
+                            std::vector<PreflightIssue>& out) {
   const FontSet fonts = font_set_for_id(font_catalogue(), doc.font_set_id);
   std::map<std::string, bool, std::less<>> available;
   std::set<std::string, std::less<>> reported;
   std::vector<PreflightIssue> glyphs;
+  keep_family_tables_of(doc);
   for (const auto& [id, story] : doc.stories) {
     if (story->frames.empty()) continue;
-    each_text_family(*doc.styles, *story, [&](const std::string& family) {
+    each_text_family(doc.styles, id, *story, [&](const std::string& family) {
       auto it = available.find(family);
       if (it == available.end()) it = available.emplace(family, family_available(fonts, family)).first;
       if (!it->second && reported.insert(family).second)
         out.push_back(issue(doc, "error", "missingFont", cat("Missing font: ", family), first_frame(*story)));
     });
-    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
+    const ComposedStory& composed = *compositions.at(id);
     std::size_t missing = 0;
     std::optional<Id> where;
-    for (const ComposedFrame& frame : composed->frames)
+    for (const ComposedFrame& frame : composed.frames)
       if (const std::size_t n = missing_glyphs(frame.lines)) {
         missing += n;
         if (!where) where = frame.frameId;
@@ -204,8 +289,9 @@ void check_images(const Document& doc, double min_ppi, std::vector<PreflightIssu
 
 std::vector<PreflightIssue> preflight_document(const Document& doc, ComposeCache& cache, double min_ppi) {
   std::vector<PreflightIssue> out;
-  check_overset(doc, cache, out);
-  check_fonts_and_glyphs(doc, cache, out);
+  const Compositions composed = compose_shown_stories(doc, cache);
+  check_overset(doc, composed, out);
+  check_fonts_and_glyphs(doc, composed, out);
   check_rgb_swatches(doc, out);
   check_images(doc, min_ppi, out);
   return out;

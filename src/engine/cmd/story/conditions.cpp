@@ -82,7 +82,7 @@ bool story_rename_condition(Story& story, std::string_view old_name,
   bool runs_changed = false;
   // Every run, the one empty run of an empty story included, so that no
   // name of a deleted condition is left behind.
-  for (CharRun& run : story.chars) {
+  for (CharRun& run : story.chars.mut()) {
     auto& list = run.format.over.conditions;
     if (!lists_name(list, old_name)) continue;
     if (new_name) {
@@ -127,7 +127,7 @@ void story_apply_condition(Story& text, std::size_t start, std::size_t end,
   story_split_run_at(text, start);
   story_split_run_at(text, end);
   std::size_t at = 0;
-  for (CharRun& run : text.chars) {
+  for (CharRun& run : text.chars.mut()) {
     const std::size_t run_end = at + run.len;
     if (run.len > 0 && at >= start && run_end <= end) {
       auto& current = run.format.over.conditions;

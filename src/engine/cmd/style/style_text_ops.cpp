@@ -23,7 +23,7 @@ void for_runs_within(Story& story, std::size_t start, std::size_t end, Fn&& fn) 
   story_split_run_at(story, start);
   story_split_run_at(story, end);
   std::size_t at = 0;
-  for (CharRun& run : story.chars) {
+  for (CharRun& run : story.chars.mut()) {
     if (run.len > 0 && at >= start && at + run.len <= end) fn(run);
     at += run.len;
   }
@@ -54,7 +54,7 @@ void apply_paragraph_style_range(Story& story, std::size_t start, std::size_t en
   const std::size_t first = line_feeds_before(story.text, a);
   const std::size_t last = line_feeds_before(story.text, b);
   for (std::size_t p = first; p <= last && p < story.paras.size(); ++p) {
-    ParaFormat& format = story.paras[p];
+    ParaFormat& format = story.paras.mut()[p];
     format.style = std::string(style);
     if (clear) {
       format.para = ParaAttrs{};

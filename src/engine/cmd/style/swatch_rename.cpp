@@ -77,11 +77,11 @@ struct Renamer {
   // copies and caches learn of it.
   bool story(Story& s) const {
     bool changed = false;
-    for (ParaFormat& p : s.paras) {
+    for (ParaFormat& p : s.paras.mut()) {
       changed |= para(p.para);
       changed |= chars(p.chars);
     }
-    for (CharRun& r : s.chars) changed |= chars(r.format.over);
+    for (CharRun& r : s.chars.mut()) changed |= chars(r.format.over);
     for (auto& [id, t] : s.tables) changed |= shared(t, [&](Table& x) { return table(x); });
     for (auto* notes : {&s.notes, &s.endnotes})
       for (Shared<Footnote>& n : *notes) changed |= shared(n, [&](Footnote& f) { return story(f.text); });

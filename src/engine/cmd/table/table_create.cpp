@@ -118,11 +118,11 @@ CommandResult handle_table_insert(Engine& engine, json::Value args) {
     para.table.reset();
     const CharFormat chars = story_format_at(story, start);
     for (Cell& cell : table.cells) {
-      if (!cell.text.paras.empty()) cell.text.paras[0] = para;
+      if (!cell.text.paras.empty()) cell.text.paras.mut()[0] = para;
       if (cell.text.chars.empty())
         cell.text.chars.push_back(CharRun{0, chars});
       else
-        cell.text.chars[0].format = chars;
+        cell.text.chars.mut()[0].format = chars;
     }
     story_delete_range(story, start, end);
     story_insert_table(story, start, std::move(table));

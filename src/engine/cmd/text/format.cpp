@@ -149,7 +149,7 @@ void story_set_char_attrs(Story& story, std::size_t start, std::size_t end, cons
   story_split_run_at(story, s);
   story_split_run_at(story, e);
   std::size_t at = 0;
-  for (CharRun& run : story.chars) {
+  for (CharRun& run : story.chars.mut()) {
     const std::size_t run_end = at + run.len;
     if (run.len > 0 && at >= s && run_end <= e) {
       char_attrs_overlay(run.format.over, set);
@@ -169,8 +169,8 @@ void story_set_para_attrs(Story& story, std::size_t start, std::size_t end, cons
   const std::size_t first = std::min(count_lf(story.text, s), story.paras.size() - 1);
   const std::size_t last = std::min(count_lf(story.text, l), story.paras.size() - 1);
   for (std::size_t i = first; i <= last; ++i) {
-    para_attrs_overlay(story.paras[i].para, set);
-    for (const std::string& key : clear) (void)para_attrs_set(story.paras[i].para, key, Value());
+    para_attrs_overlay(story.paras.mut()[i].para, set);
+    for (const std::string& key : clear) (void)para_attrs_set(story.paras.mut()[i].para, key, Value());
   }
   story.rev += 1;
 }
@@ -189,7 +189,7 @@ CommandResult apply_char_attrs(Engine& engine, const json::Value& attrs) {
         story_set_char_attrs(*story, t.start, t.end, parsed.first, parsed.second);
       } else if (story->text.empty()) {
         if (story->chars.empty()) story->chars.push_back(CharRun{0, char_format_default()});
-        char_attrs_overlay(story->chars.front().format.over, parsed.first);
+        char_attrs_overlay(story->chars.mut().front().format.over, parsed.first);
         story->rev += 1;
       }
     }
@@ -380,7 +380,7 @@ CommandResult handle_style_break_link(Engine& engine, json::Value args) {
         const std::size_t first = std::min(count_lf(story->text, s), story->paras.size() - 1);
         const std::size_t last = std::min(count_lf(story->text, l), story->paras.size() - 1);
         for (std::size_t i = first; i <= last; ++i) {
-          ParaFormat& para = story->paras[i];
+          ParaFormat& para = story->paras.mut()[i];
           const ResolvedPara resolved = resolve_para_format(*styles, para);
           para.style = "[No Paragraph Style]";
           para.para = para_props_diff(para_props_defaults(), resolved.para);
@@ -398,7 +398,7 @@ CommandResult handle_style_break_link(Engine& engine, json::Value args) {
         story_split_run_at(*story, a);
         story_split_run_at(*story, b);
         std::size_t at = 0;
-        for (CharRun& run : story->chars) {
+        for (CharRun& run : story->chars.mut()) {
           const std::size_t run_end = at + run.len;
           if (run.len > 0 && at >= a && run_end <= b) {
             const CharProps resolved = resolve_char_format(*styles, base, run.format);
