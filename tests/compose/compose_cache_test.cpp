@@ -245,7 +245,9 @@ TEST(ComposeCache, EditsThroughTheCacheEqualComposingAfresh) {
   std::string text;
   for (int i = 0; i < 30; ++i) text += (i ? "\n" : "") + std::to_string(i) + " A paragraph that flows on.";
   const auto [frames, story] = test::threaded_frames(doc, 5, {36, 36, 336, 136}, text);
-  const auto para = [&](std::size_t p) -> ParaAttrs& { return test::story_mut(doc, story).paras.at(p).para; };
+  const auto para = [&](std::size_t p) -> ParaAttrs& {
+    return test::story_mut(doc, story).paras.mut().at(p).para;
+  };
   struct Case {
     const char* name;
     std::function<void()> edit;
@@ -262,7 +264,7 @@ TEST(ComposeCache, EditsThroughTheCacheEqualComposingAfresh) {
       {"a start number of its own", [&] { para(6).startAt = TriState<std::uint32_t>(std::in_place, 7u); }},
       {"keep with next everywhere",
        [&] {
-         for (ParaFormat& f : test::story_mut(doc, story).paras) f.para.keepWithNext = 2;
+         for (ParaFormat& f : test::story_mut(doc, story).paras.mut()) f.para.keepWithNext = 2;
        }},
       {"a letter typed among the keeps", [&] { story_insert_text(test::story_mut(doc, story), 40, "e"); }},
       {"the story made vertical", [&] { test::story_mut(doc, story).vertical = true; }},
