@@ -20,13 +20,22 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// 64-bit FNV-1a, used twice with different seeds for the file identifier.
-std::uint64_t fnv1a(std::uint64_t h, std::string_view data) {
-  for (unsigned char ch : data) {
-    h ^= ch;
-    h *= 0x100000001b3ULL;
+// Two 64-bit digests of an object for the file identifier, eight bytes a
+// step (a byte at a time cost ten instructions a byte of the whole file):
+// FNV-1a's multiply on whole words, rotated so high bits reach the low ones.
+void digest(std::uint64_t& h1, std::uint64_t& h2, std::string_view data) {
+  std::size_t i = 0;
+  for (; i + 8 <= data.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, data.data() + i, 8);
+    h1 = std::rotl((h1 ^ w) * 0x100000001b3ULL, 29);
+    h2 = std::rotl((h2 ^ w) * 0x9e3779b97f4a7c15ULL, 31);
   }
-  return h;
+  for (; i < data.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(data[i]);
+    h1 = (h1 ^ ch) * 0x100000001b3ULL;
+    h2 = (h2 ^ ch) * 0x9e3779b97f4a7c15ULL;
+  }
 }
 
 }  // namespace
@@ -122,8 +131,8 @@ Result<Bytes> ObjectWriter::write_file(std::string_view version_number, std::uin
     add(" 0 obj\n");
     add(*objs[i]);
     add("\nendobj\n");
-    h1 = fnv1a(h1, *objs[i]);
-    h2 = fnv1a(h2 ^ (i + 1), *objs[i]);
+    h2 ^= i + 1;
+    digest(h1, h2, *objs[i]);
     objs[i] = std::string();
   }
   impl_->spent = true;
