@@ -8,8 +8,9 @@
 // needs and the composition each story had before its latest recomposition,
 // so the renderer can tell which frames changed.
 //
-// Four parts, each behind its own mutex; never two at once, and none while
-// composing, building a context or computing a key.
+// Five parts, each behind its own mutex; never two at once, and none while
+// composing, building a context or computing a key (but the spread digests',
+// taken only around a look-up or a store of one digest).
 
 #include <cstdint>
 #include <functional>
