@@ -173,7 +173,23 @@ bool starts_with(const std::vector<std::uint64_t>& words, const std::vector<std:
 
 // --- the key -----------------------------------------------------------------
 
-ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story) {
+std::uint64_t ComposeCache::spread_digest(const Shared<Spread>& spread, std::uint64_t context,
+                                          const std::function<std::uint64_t()>& compute) {
+  {
+    std::lock_guard lock(spread_mutex_);
+    const auto it = spread_digests_.find(spread.get());
+    if (it != spread_digests_.end() && it->second.context == context) return it->second.digest;
+  }
+  const std::uint64_t d = compute();
+  std::lock_guard lock(spread_mutex_);
+  // Spreads replaced by edits stay until the table outgrows any book.
+  constexpr std::size_t kMaxSpreadDigests = 1 << 14;
+  if (spread_digests_.size() >= kMaxSpreadDigests) spread_digests_.clear();
+  spread_digests_[spread.get()] = SpreadDigest{spread, context, d};
+  return d;
+}
+
+ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story, ComposeCache* cache) {
   ComposeKey key;
   auto& w = key.words;
   w.push_back(identity(story));
@@ -183,7 +199,8 @@ ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story) {
   w.push_back(doc.font_set_id);
   key.chainBegin = w.size();
   std::set<std::pair<SpreadList, std::size_t>> met;
-  std::vector<std::size_t> first_pages;  // of the document spreads, when first needed
+  std::vector<std::size_t> first_pages;      // of the document spreads, when first needed
+  std::optional<std::uint64_t> doc_context;  // what a spread's digest reads of the document
   for (const Id frame : story->frames) {
     const std::optional<ItemLocation> loc = find_item_location(doc, frame);
     const auto& spreads = loc ? spread_list(doc, loc->list) : doc.spreads;
@@ -211,8 +228,27 @@ ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story) {
       for (std::size_t s = 0; s < doc.spreads.size(); ++s)
         first_pages[s + 1] = first_pages[s] + doc.spreads[s]->pages.size();
     }
-    w.push_back(spread_context_digest(doc, loc->list,
-                                      loc->list == SpreadList::Doc ? first_pages[loc->spread] : 0, spread));
+    const std::size_t first_page = loc->list == SpreadList::Doc ? first_pages[loc->spread] : 0;
+    const auto compute = [&] { return spread_context_digest(doc, loc->list, first_page, spread); };
+    if (!cache) {
+      w.push_back(compute());
+      continue;
+    }
+    if (!doc_context) {
+      SipHasher13 h;
+      for (const Layer& layer : doc.layers) {
+        h.word(layer.id);
+        h.byte(layer.visible ? 1 : 0);
+      }
+      h.byte(0xFF);
+      feed_rendering(h, doc.sections);
+      doc_context = h.finish();
+    }
+    SipHasher13 context;
+    context.word(*doc_context);
+    context.word(static_cast<std::uint64_t>(loc->list));
+    context.word(first_page);
+    w.push_back(cache->spread_digest(spreads[loc->spread], context.finish(), compute));
   }
   key.chainEnd = w.size();
   // Frames without a grid of their own use the document's.
@@ -266,7 +302,7 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
     return share(std::move(empty));
   }
   const Shared<Story>& story = found->second;
-  ComposeKey key = compose_cache_key(doc, story);
+  ComposeKey key = compose_cache_key(doc, story, &cache);
   auto& w = key.words;
 
   const bool variables = has_variable_marker(story->text);
@@ -427,7 +463,7 @@ std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache& cache
                                                              Id story_id) {
   const Shared<Story> story = story_by_id(doc, story_id);
   if (!story) return std::nullopt;
-  const std::vector<std::uint64_t> words = compose_cache_key(doc, story).words;
+  const std::vector<std::uint64_t> words = compose_cache_key(doc, story, &cache).words;
   {
     std::lock_guard lock(cache.table_mutex_);
     const auto it = cache.table_.find({story_id, std::nullopt});

@@ -8,8 +8,9 @@
 // needs and the composition each story had before its latest recomposition,
 // so the renderer can tell which frames changed.
 //
-// Four parts, each behind its own mutex; never two at once, and none while
-// composing, building a context or computing a key.
+// Five parts, each behind its own mutex; never two at once, and none while
+// composing, building a context or computing a key (but the spread digests',
+// taken only around a look-up or a store of one digest).
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@ namespace pm {
 struct ComposeTrail;
 struct Document;
 struct Item;
+struct Spread;
 struct Story;
 struct Styles;
 
@@ -55,6 +57,13 @@ class ComposeCache {
 
   std::size_t entry_count() const;
   std::uint64_t generation() const;
+
+  // The digest of what composition reads of a spread besides its items'
+  // identities, remembered per spread: a key is computed several times a
+  // frame, over every frame of a story, and a long story's spreads seldom
+  // change. `context` names everything else the digest reads.
+  std::uint64_t spread_digest(const Shared<Spread>& spread, std::uint64_t context,
+                              const std::function<std::uint64_t()>& compute);
 
  private:
   struct TableKey {
@@ -93,6 +102,14 @@ class ComposeCache {
   ContextSlot<VarContext> var_context_;
   ContextSlot<AnchorPageMap> anchor_pages_;
 
+  struct SpreadDigest {
+    Shared<Spread> spread;  // held, so its address names it
+    std::uint64_t context = 0;
+    std::uint64_t digest = 0;
+  };
+  std::mutex spread_mutex_;
+  std::unordered_map<const Spread*, SpreadDigest> spread_digests_;
+
   std::mutex previous_mutex_;
   std::unordered_map<Id, Previous> previous_;
   // Long compositions let go while something else still held them: the
@@ -114,7 +131,8 @@ class ComposeCache {
 Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& doc, Id story_id,
                                            const std::optional<std::string>& page_label = std::nullopt);
 
-ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story);
+// `cache`, when given, remembers the spreads' digests.
+ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story, ComposeCache* cache = nullptr);
 
 // Changes whenever a story, a spread, the style sheets, the text variables
 // or the number of sections changes.
