@@ -73,9 +73,7 @@ class WindowUnderXvfb : public ::testing::Test {
     ASSERT_EQ(std::system(("setxkbmap -display " + display_ + " " + layout).c_str()), 0);
     dir_ = fs::temp_directory_path() / ("kestrova-window-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    const char* old = std::getenv("DISPLAY");
-    old_display_ = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("DISPLAY", display_.c_str(), 1);
+    display_env_.emplace(display_);
     ::setenv("APPDATA", dir_.c_str(), 1);
     ::setenv("PRESSMERE_NO_PREFS", "1", 1);
     ::setenv("PRESSMERE_SYNC_RENDER", "1", 1);
@@ -108,10 +106,7 @@ class WindowUnderXvfb : public ::testing::Test {
       ::kill(xvfb_, SIGTERM);
       ::waitpid(xvfb_, nullptr, 0);
     }
-    if (old_display_)
-      ::setenv("DISPLAY", old_display_->c_str(), 1);
-    else
-      ::unsetenv("DISPLAY");
+    display_env_.reset();
     ::unsetenv("APPDATA");
     ::unsetenv("PRESSMERE_NO_PREFS");
     ::unsetenv("PRESSMERE_SYNC_RENDER");
@@ -166,7 +161,7 @@ class WindowUnderXvfb : public ::testing::Test {
   std::string display_, window_id_;
   pid_t xvfb_ = -1;
   fs::path dir_;
-  std::optional<std::string> old_display_;
+  std::optional<test::ScopedDisplay> display_env_;
   std::unique_ptr<AppWindow> window_;
   std::unique_ptr<Application> app_;
   // A real click (or `count` clicks 0.1 s apart) of `button` at a point of

@@ -33,9 +33,7 @@ class ScreenUnderXvfb : public ::testing::Test {
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
     xvfb_ = std::make_unique<test::XvfbServer>("640x480x24", 11);
     if (!xvfb_->ready()) GTEST_SKIP() << "Xvfb did not start";
-    const char* old = std::getenv("DISPLAY");
-    old_display_ = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    display_env_.emplace(xvfb_->display());
     ui::GlWindowOptions o;
     o.width = 200;
     o.height = 100;
@@ -56,10 +54,7 @@ class ScreenUnderXvfb : public ::testing::Test {
     if (display_) XCloseDisplay(display_);
     window_.reset();
     xvfb_.reset();
-    if (old_display_)
-      ::setenv("DISPLAY", old_display_->c_str(), 1);
-    else
-      ::unsetenv("DISPLAY");
+    display_env_.reset();
   }
   // A window-wide background with a thin line and a dashed one that move
   // with the step, as the pointer's marks on the rulers do.
@@ -98,7 +93,7 @@ class ScreenUnderXvfb : public ::testing::Test {
 
   std::unique_ptr<test::XvfbServer> xvfb_;
   std::unique_ptr<ui::GlWindow> window_;
-  std::optional<std::string> old_display_;
+  std::optional<test::ScopedDisplay> display_env_;
   Display* display_ = nullptr;
   unsigned long x_window_ = 0;
 };

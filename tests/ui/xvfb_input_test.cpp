@@ -42,9 +42,7 @@ class XvfbInputTest : public ::testing::Test, public test::UiCommandsFixture {
     if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     xvfb_ = std::make_unique<Xvfb>();
     if (!xvfb_->ready()) GTEST_SKIP() << "Xvfb did not start";
-    const char* old = std::getenv("DISPLAY");
-    old_display_ = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    display_env_.emplace(xvfb_->display());
     ui::GlWindowOptions o;
     o.width = 640;
     o.height = 480;
@@ -64,10 +62,7 @@ class XvfbInputTest : public ::testing::Test, public test::UiCommandsFixture {
   void TearDown() override {
     window_.reset();
     xvfb_.reset();
-    if (old_display_)
-      setenv("DISPLAY", old_display_->c_str(), 1);
-    else
-      unsetenv("DISPLAY");
+    display_env_.reset();
   }
   void xdotool(const std::string& args) {
     ASSERT_EQ(std::system(("DISPLAY=" + xvfb_->display() + " xdotool " + args + " >/dev/null 2>&1").c_str()),
@@ -93,7 +88,7 @@ class XvfbInputTest : public ::testing::Test, public test::UiCommandsFixture {
   std::function<void()> body;
   std::unique_ptr<Xvfb> xvfb_;
   std::unique_ptr<ui::GlWindow> window_;
-  std::optional<std::string> old_display_;
+  std::optional<test::ScopedDisplay> display_env_;
   std::string window_id_;
 };
 

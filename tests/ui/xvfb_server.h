@@ -38,6 +38,28 @@ inline std::string run_output(const std::string& command) {
   return out;
 }
 
+// Points DISPLAY at a test's own server while it lives, then gives the
+// variable back as it was (or unset).
+class ScopedDisplay {
+ public:
+  explicit ScopedDisplay(const std::string& display) {
+    if (const char* old = std::getenv("DISPLAY")) old_ = old, had_ = true;
+    ::setenv("DISPLAY", display.c_str(), 1);
+  }
+  ~ScopedDisplay() {
+    if (had_)
+      ::setenv("DISPLAY", old_.c_str(), 1);
+    else
+      ::unsetenv("DISPLAY");
+  }
+  ScopedDisplay(const ScopedDisplay&) = delete;
+  ScopedDisplay& operator=(const ScopedDisplay&) = delete;
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
 class XvfbServer {
  public:
   // `offset` keeps servers of different test files on different displays.

@@ -37,9 +37,7 @@ class XvfbWindowTest : public ::testing::Test, public test::UiCommandsFixture {
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
     xvfb_ = std::make_unique<test::XvfbServer>("1440x900x24", 7);
     if (!xvfb_->ready()) GTEST_SKIP() << "Xvfb did not start";
-    const char* old = std::getenv("DISPLAY");
-    old_display_ = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    display_env_.emplace(xvfb_->display());
     ui::GlWindowOptions o;
     o.title = "pm-xvfb-window";
     o.video_driver = "x11";
@@ -68,10 +66,7 @@ class XvfbWindowTest : public ::testing::Test, public test::UiCommandsFixture {
   void TearDown() override {
     window_.reset();
     xvfb_.reset();
-    if (old_display_)
-      setenv("DISPLAY", old_display_->c_str(), 1);
-    else
-      unsetenv("DISPLAY");
+    display_env_.reset();
   }
   void xdotool(const std::string& args) {
     ASSERT_EQ(std::system(("DISPLAY=" + xvfb_->display() + " xdotool " + args + " >/dev/null 2>&1").c_str()),
@@ -115,7 +110,7 @@ class XvfbWindowTest : public ::testing::Test, public test::UiCommandsFixture {
   std::unique_ptr<ui::GlWindow> window_;
   canvas::CanvasHost host_;
   frame::FrameRects rects_;
-  std::optional<std::string> old_display_;
+  std::optional<test::ScopedDisplay> display_env_;
   std::string window_id_;
 };
 
