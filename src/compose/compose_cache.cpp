@@ -178,11 +178,12 @@ std::uint64_t ComposeCache::spread_digest(const Shared<Spread>& spread, std::uin
   {
     std::lock_guard lock(spread_mutex_);
     const auto it = spread_digests_.find(spread.get());
-    if (it != spread_digests_.end() && it->second.context == context) return it->second.digest;
+    if (it != spread_digests_.end() && it->second.context == context && !it->second.spread.expired())
+      return it->second.digest;
   }
   const std::uint64_t d = compute();
   std::lock_guard lock(spread_mutex_);
-  // Spreads replaced by edits stay until the table outgrows any book.
+  // Entries of freed spreads are dropped once the table outgrows any book.
   constexpr std::size_t kMaxSpreadDigests = 1 << 14;
   if (spread_digests_.size() >= kMaxSpreadDigests) spread_digests_.clear();
   spread_digests_[spread.get()] = SpreadDigest{spread, context, d};

@@ -103,7 +103,9 @@ class ComposeCache {
   ContextSlot<AnchorPageMap> anchor_pages_;
 
   struct SpreadDigest {
-    Shared<Spread> spread;  // held, so its address names it
+    // Not held: an edit that replaces a spread frees it; a spread made
+    // later at the same address finds this one expired.
+    std::weak_ptr<const Spread> spread;
     std::uint64_t context = 0;
     std::uint64_t digest = 0;
   };
