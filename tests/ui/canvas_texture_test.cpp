@@ -21,6 +21,7 @@
 #include "geom/shapes.h"
 #include "images/image_cache.h"
 #include "images/pixmap.h"
+#include "render/page_renderer.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_upload.h"
 #include "ui/canvas/scroll_bars.h"
@@ -192,6 +193,96 @@ TEST_F(CanvasImageTest, TwoHundredEditsKeepTheCachesBoundedAndThePatchedImageTru
   for (std::size_t k = 0; k < patched.size(); ++k)
     differ += std::abs(int(patched[k]) - int(texture->pixels[k])) > 2;
   EXPECT_EQ(differ, 0u);
+}
+
+// Typing as a user does while the window catches up: several keys between
+// two frames (each composed through the cache, as placing the caret does),
+// letters typed at a line's end so that every later line of the paragraph
+// rewraps, accented words, a paragraph that gains and loses lines, a
+// paragraph break. After every frame the patched image equals a fresh render
+// of the document as it is.
+TEST_F(CanvasImageTest, EveryFrameWhileTypingEqualsAFreshRender) {
+  Id story = 0;
+  edit([&](Document& d) {
+    std::string text;
+    for (int i = 0; i < 9; ++i)
+      text += "Typing at full speed into a long story, with the mouse and keys, while it rewraps. ";
+    text += "\nA second paragraph follows the first and moves down as it grows.\n";
+    for (int i = 0; i < 6; ++i) text += "Frames hold the text of a story, which flows into the next one. ";
+    const Id layer = d.layers.front().id;
+    const auto a =
+        new_text_frame(d, SpreadList::Doc, 0, {50, 120, 400, 420}, layer, text, para_format_default());
+    const auto b =
+        new_text_frame(d, SpreadList::Doc, 0, {50, 450, 550, 640}, layer, "", para_format_default());
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(thread_frames(d, a->first, b->first).has_value());
+    story = a->second;
+  });
+  frame();
+  CanvasRenderState& st = *host.render;
+  const auto composed = [&] {
+    return compose_story_cached(*engine.cache, *engine.active_slot()->document, story);
+  };
+  // The end of line `n` of the first frame, before its line feed or space.
+  const auto line_end = [&](std::size_t n) -> std::uint64_t {
+    const Shared<ComposedStory> c = composed();
+    const auto& lines = c->frames.front().lines;
+    return lines[std::min(n, lines.size() - 1)].textEnd - 1;
+  };
+  struct Key {
+    enum { Type, TypeAtLineEnd, Delete } what;
+    std::uint64_t at;  // offset, or the line
+    std::string text;
+  };
+  std::vector<std::vector<Key>> frames;
+  const std::string typed = " Typing at full speed into a long story, with the mouse and keys. ";
+  for (std::size_t i = 0; i < typed.size(); i += 1 + i % 3) {
+    std::vector<Key> keys;
+    for (std::size_t k = i; k < std::min(typed.size(), i + 1 + i % 3); ++k)
+      keys.push_back({Key::Type, 130 + k, typed.substr(k, 1)});
+    frames.push_back(keys);
+  }
+  for (const char* word : {"\xC3\xA9t\xC3\xA9 ", "d\xC3\xA9j\xC3\xA0 ",
+                           "\xC3\xA7"
+                           "a, ",
+                           "o\xC3\xB9?"})
+    frames.push_back({{Key::TypeAtLineEnd, 2, word}, {Key::TypeAtLineEnd, 4, "x"}});
+  for (int i = 0; i < 6; ++i) frames.push_back({{Key::TypeAtLineEnd, std::uint64_t(1 + i), "mm"}});
+  frames.push_back({{Key::Delete, 40, ""}, {Key::Delete, 200, ""}});
+  frames.push_back({{Key::Type, 300, "\n"}});
+  frames.push_back({{Key::Delete, 300, ""}, {Key::Type, 60, "W"}, {Key::Type, 61, "W"}});
+  int checked = 0;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    for (const Key& key : frames[f]) {
+      const std::uint64_t at = key.what == Key::TypeAtLineEnd ? line_end(key.at) : key.at;
+      edit([&](Document& d) {
+        Story& s = *story_by_id_mut(d, story);
+        if (key.what == Key::Delete)
+          story_delete_range(s, at, at + 12);
+        else
+          story_insert_text(s, at, key.text);
+      });
+      (void)composed();  // the caret is placed in the new composition
+    }
+    frame();
+    ASSERT_EQ(st.shown->key.revision, engine.active_slot()->revision);
+    std::optional<RenderRequest> request =
+        build_render_request(app, canvas_layout(app).placements, *st.shown, 1.0);
+    ASSERT_TRUE(request);
+    PageRenderer fresh = page_renderer_new();
+    Pixmap image = render_page(fresh, *engine.active_slot()->document, *engine.cache, request->spreads,
+                               request->width, request->height, request->view_transform, request->options);
+    apply_view_treatments(app, image);
+    unpremultiply_pixels(image.pixels.data(), std::size_t(image.width) * image.height);
+    ASSERT_EQ(texture->pixels.size(), image.pixels.size());
+    std::size_t differ = 0, first = 0;
+    for (std::size_t k = 0; k < image.pixels.size(); ++k)
+      if (std::abs(int(image.pixels[k]) - int(texture->pixels[k])) > 2 && differ++ == 0) first = k / 4;
+    EXPECT_EQ(differ, 0u) << "frame " << f << ": first at (" << first % image.width << ", "
+                          << first / image.width << ")";
+    ++checked;
+  }
+  EXPECT_GT(st.patch_count, std::uint64_t(checked) / 2);
 }
 
 TEST_F(CanvasImageTest, ASwatchEditRepaintsTheWholePage) {

@@ -83,6 +83,14 @@ TEST(DrawDamage, WhatCannotBeComparedIsAFullFrameAndNewTrianglesTheirOwnBox) {
   ASSERT_TRUE(d);
   EXPECT_FLOAT_EQ(d->x, 119);
   EXPECT_FLOAT_EQ(d->z, 123);
+  // The same, in the frame that uploads a patch of the image: the patched
+  // texels too (the caret blinking while a key's lines are repainted).
+  d = draw_damage(scene(120), more, {TextureChange{kCanvas, false, 100, 20, 110, 30, 400, 200}});
+  ASSERT_TRUE(d);
+  EXPECT_FLOAT_EQ(d->x, 119);
+  EXPECT_FLOAT_EQ(d->z, 157);
+  EXPECT_FLOAT_EQ(d->y, 58);
+  EXPECT_FLOAT_EQ(d->w, 81);
   // Commands that no longer pair up: all of both lists.
   more.lists[0].commands[1].texture = kCanvas;
   d = draw_damage(scene(120), more, {});

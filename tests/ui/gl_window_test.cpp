@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "ui/lib/canvas_texture.h"
+
 namespace pm::ui {
 namespace {
 
@@ -163,6 +165,73 @@ TEST_F(OffscreenWindow, APartialFrameLeavesThePictureAFullFrameDraws) {
                             << first / std::size_t(window_->last_frame().width) << ")";
       scene(step, kClearA);  // the clear colour back: a full frame again
     }
+  }
+}
+
+// The canvas's page image is a texture patched a rectangle at a time (a
+// typed key repaints a few lines): the frame after a patch draws where the
+// patched texels show, and leaves the picture a whole frame draws, with the
+// image at a fraction of a point, at a zoom that puts points between pixels,
+// and while the caret blinks in the image's own draw list.
+TEST_F(OffscreenWindow, APatchedImageLeavesThePictureAFullFrameDraws) {
+  static constexpr float kClearA[4] = {0, 0, 0, 1}, kClearB[4] = {1, 0, 1, 1};
+  for (const float zoom : {1.0f, 1.25f}) {
+    window_->set_zoom(zoom);
+    constexpr std::uint32_t kW = 150, kH = 70;
+    std::vector<std::uint8_t> white(std::size_t(kW) * kH * 4, 255);
+    window_->repaint();
+    window_->begin_frame();  // a current context for the texture
+    std::unique_ptr<CanvasTexture> texture = make_gl_canvas_texture(white.data(), kW, kH);
+    window_->end_frame();
+    ASSERT_TRUE(texture);
+    // The caret blinks in the same list: a list that draws more or fewer
+    // triangles than the last frame still shows the patched texels.
+    bool caret = false;
+    const auto scene = [&](const float* clear) {
+      window_->capture_next_frame();
+      window_->begin_frame();
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      list->AddRectFilled(ImVec2(0, 0), ImVec2(400, 200), IM_COL32(60, 60, 60, 255));
+      list->PushClipRect(ImVec2(10.3f, 8.6f), ImVec2(150.7f, 73.2f));
+      const ImVec2 o(12.4f, 9.7f), e(o.x + float(kW) / zoom, o.y + float(kH) / zoom);
+      list->AddImageQuad(texture->id(), o, ImVec2(e.x, o.y), e, ImVec2(o.x, e.y));
+      list->AddRect(ImVec2(30.5f, 15.5f), ImVec2(90.5f, 60.5f), IM_COL32(80, 140, 220, 255));  // a frame edge
+      if (caret) list->AddRectFilled(ImVec2(120.3f, 20.2f), ImVec2(121.5f, 34.1f), IM_COL32(0, 0, 0, 255));
+      list->PopClipRect();
+      window_->end_frame(clear);
+      return window_->last_frame().rgba;
+    };
+    for (int i = 0; i < 3; ++i) scene(kClearA);
+    for (int step = 0; step < 8; ++step) {
+      // A line of "glyphs" drawn anew: dark strokes over white, a band at a
+      // time, at places that move from step to step.
+      const std::uint32_t x = std::uint32_t(7 + 13 * step) % (kW - 40),
+                          y = std::uint32_t(3 + 9 * step) % (kH - 12);
+      const std::uint32_t w = 33, h = 11;
+      std::vector<std::uint8_t> patch(std::size_t(w) * h * 4, 255);
+      for (std::uint32_t k = 0; k < w * h; ++k)
+        if ((k % w + std::uint32_t(step)) % 4 == 0 || k / w == std::uint32_t(step) % h)
+          patch[4 * k] = patch[4 * k + 1] = patch[4 * k + 2] = std::uint8_t(20 * step);
+      texture->update(x, y, w, h, patch.data());
+      caret = step % 2 == 0;
+      const std::uint64_t partial = window_->partial_frames();
+      const std::vector<std::uint8_t> drawn = scene(kClearA);
+      ASSERT_EQ(window_->partial_frames(), partial + 1) << "zoom " << zoom << ", step " << step;
+      EXPECT_LT(window_->last_frame_pixels(), 200u * 100u / 4);  // the patch and the caret, not the window
+      const std::vector<std::uint8_t> whole = scene(kClearB);
+      ASSERT_EQ(drawn.size(), whole.size());
+      std::size_t differ = 0, first = drawn.size();
+      for (std::size_t i = 0; i < drawn.size(); i += 4)
+        if (std::memcmp(&drawn[i], &whole[i], 3) != 0 && differ++ == 0) first = i / 4;
+      EXPECT_EQ(differ, 0u) << "zoom " << zoom << ", step " << step << ": first at ("
+                            << first % std::size_t(window_->last_frame().width) << ", "
+                            << first / std::size_t(window_->last_frame().width) << ")";
+      scene(kClearA);
+    }
+    window_->repaint();
+    window_->begin_frame();
+    texture.reset();
+    window_->end_frame();
   }
 }
 

@@ -225,10 +225,8 @@ std::optional<ImVec4> draw_damage(const DrawSnapshot& before, const DrawSnapshot
          std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(ImDrawIdx)) == 0);
     if (!same_shape) {
       add_changed_middle(box, a, b);
-      continue;
-    }
-    if (!b.vertices.empty() &&
-        std::memcmp(a.vertices.data(), b.vertices.data(), b.vertices.size() * sizeof(ImDrawVert)) != 0) {
+    } else if (!b.vertices.empty() && std::memcmp(a.vertices.data(), b.vertices.data(),
+                                                  b.vertices.size() * sizeof(ImDrawVert)) != 0) {
       moved.assign(b.vertices.size(), 0);
       for (std::size_t k = 0; k < b.vertices.size(); ++k)
         moved[k] = std::memcmp(&a.vertices[k], &b.vertices[k], sizeof(ImDrawVert)) != 0;
@@ -239,6 +237,8 @@ std::optional<ImVec4> draw_damage(const DrawSnapshot& before, const DrawSnapshot
           add_triangle(box, b, p, q, r, c.clip);
         });
     }
+    // Whatever else changed in the list (a caret that blinked off draws
+    // fewer triangles), an image drawn the same shows the texels uploaded.
     for (const DrawSnapshot::Command& c : b.commands)
       for (const TextureChange& change : textures)
         if (change.texture == c.texture)
