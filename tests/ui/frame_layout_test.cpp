@@ -89,6 +89,14 @@ TEST_F(FrameLayoutTest, EachModeDrawsItsBarsAtTheirSizes) {
   }
 }
 
+// Menus and popups reach over the bars and the canvas: nothing of the frame
+// itself is drawn above every window (a size list opened down to the status
+// bar had the bar's top line across it).
+TEST_F(FrameLayoutTest, NothingOfTheFrameIsDrawnAboveItsPopups) {
+  frame();
+  EXPECT_EQ(ImGui::GetForegroundDrawList()->VtxBuffer.Size, 0);
+}
+
 TEST_F(FrameLayoutTest, ControlBarNeedsADocumentAndShownPanels) {
   app.state.controlBar = true;
   EXPECT_FALSE(frame().control_bar);

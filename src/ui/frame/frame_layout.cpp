@@ -446,10 +446,14 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
       rest.y0 = cb.y1;
     }
     const FrameRect sb{rest.x0, rest.y1 - kStatusBarHeight, rest.x1, rest.y1};
-    edge_panel("status_bar", sb, {8, 8, 0, 0}, col(palette[palette_slot::panel_fill]), 0,
-               [&] { show_status_bar(app); });
-    ImGui::GetForegroundDrawList()->AddLine(ImVec2(sb.x0, sb.y0 + 0.5f), ImVec2(sb.x1, sb.y0 + 0.5f),
-                                            col(palette[palette_slot::field_fill]));
+    // The top line in the bar's own list: a popup that reaches the bar covers it.
+    edge_panel(
+        "status_bar", sb, {8, 8, 0, 0}, col(palette[palette_slot::panel_fill]), 0,
+        [&] { show_status_bar(app); },
+        [&](ImDrawList& list) {
+          list.AddLine(ImVec2(sb.x0, sb.y0 + 0.5f), ImVec2(sb.x1, sb.y0 + 0.5f),
+                       col(palette[palette_slot::field_fill]));
+        });
     rects.status_bar = sb;
     rest.y1 = sb.y0;
     if (debug) std::cerr << "after status " << rect_text(rest) << "\n";
