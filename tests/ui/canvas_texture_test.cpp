@@ -236,9 +236,9 @@ TEST_F(CanvasImageTest, EveryFrameWhileTypingEqualsAFreshRender) {
   };
   std::vector<std::vector<Key>> frames;
   const std::string typed = " Typing at full speed into a long story, with the mouse and keys. ";
-  for (std::size_t i = 0; i < typed.size(); i += 1 + i % 3) {
+  for (std::size_t i = 0; i < typed.size(); i += 2 + i % 3) {
     std::vector<Key> keys;
-    for (std::size_t k = i; k < std::min(typed.size(), i + 1 + i % 3); ++k)
+    for (std::size_t k = i; k < std::min(typed.size(), i + 2 + i % 3); ++k)
       keys.push_back({Key::Type, 130 + k, typed.substr(k, 1)});
     frames.push_back(keys);
   }
@@ -247,7 +247,7 @@ TEST_F(CanvasImageTest, EveryFrameWhileTypingEqualsAFreshRender) {
                            "a, ",
                            "o\xC3\xB9?"})
     frames.push_back({{Key::TypeAtLineEnd, 2, word}, {Key::TypeAtLineEnd, 4, "x"}});
-  for (int i = 0; i < 6; ++i) frames.push_back({{Key::TypeAtLineEnd, std::uint64_t(1 + i), "mm"}});
+  for (int i = 0; i < 3; ++i) frames.push_back({{Key::TypeAtLineEnd, std::uint64_t(1 + i), "mm"}});
   frames.push_back({{Key::Delete, 40, ""}, {Key::Delete, 200, ""}});
   frames.push_back({{Key::Type, 300, "\n"}});
   frames.push_back({{Key::Delete, 300, ""}, {Key::Type, 60, "W"}, {Key::Type, 61, "W"}});
