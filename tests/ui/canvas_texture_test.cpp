@@ -2,7 +2,8 @@
 // the texture, a swatch edit repaints the page, a patch goes through the same
 // proof and ink-limit passes as a whole image, a stale answer of the render
 // thread is never shown, 200 edits keep the caches bounded and the patched
-// image true, and the colour conversions of the canvas.
+// image true, every frame of a typing run equals a fresh render, and the
+// colour conversions of the canvas.
 
 #include <gtest/gtest.h>
 
