@@ -3,11 +3,13 @@
 #include "ui/input/shortcuts.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "engine/engine.h"
 #include "engine/tool_bridge.h"
 #include "ui/app_state.h"
 #include "ui_commands_fixture.h"
+#include "ui_test_context.h"
 
 namespace pm {
 namespace {
@@ -133,6 +135,41 @@ TEST_F(DispatchTest, TheFramesKeyEventsAreRead) {
   dispatch_shortcuts(app, *ctx);
   EXPECT_EQ(calls_of("file.save").size(), 1u);
   ImGui::DestroyContext(ctx);
+}
+
+// Escape closes the pick list on top before the tool or a shortcut sees
+// it (the Type tool's caret stays in the story); with no popup open it
+// reaches the tool as before; a modal keeps it for its own answer.
+TEST_F(DispatchTest, EscapeClosesTheTopPopupFirst) {
+  ui::testing::UiTestContext ui(false);
+  set_tool(engine, "pen");
+  const auto frame = [&](std::vector<KeyEvent> events, const char* open, bool modal = false) {
+    ui.begin_frame();
+    ui::set_frame_key_events(ui.ctx(), std::move(events));
+    dispatch_shortcuts(app, ui.ctx());
+    if (open != nullptr && !ImGui::IsPopupOpen(open) && modal) ImGui::OpenPopup(open);
+    const bool shown = open != nullptr && (modal ? ImGui::BeginPopupModal(open) : ImGui::BeginPopup(open));
+    if (shown) {
+      ImGui::TextUnformatted("a row");
+      ImGui::EndPopup();
+    }
+    ui.end_frame();
+    return shown;
+  };
+  frame({press(Key::Escape)}, nullptr);
+  EXPECT_EQ(calls_of("tool.select").size(), 1u);
+
+  ui.begin_frame();
+  ImGui::OpenPopup("pick list");
+  ui.end_frame();
+  EXPECT_TRUE(frame({}, "pick list"));
+  EXPECT_FALSE(frame({press(Key::Escape)}, "pick list"));
+  EXPECT_TRUE(ui::frame_key_events(ui.ctx()).empty());
+  EXPECT_EQ(calls_of("tool.select").size(), 1u);
+
+  EXPECT_TRUE(frame({}, "question", true));
+  EXPECT_TRUE(frame({press(Key::Escape)}, "question", true));
+  EXPECT_EQ(ui::frame_key_events(ui.ctx()).size(), 1u);
 }
 
 }  // namespace
