@@ -172,5 +172,46 @@ TEST_F(DispatchTest, EscapeClosesTheTopPopupFirst) {
   EXPECT_EQ(ui::frame_key_events(ui.ctx()).size(), 1u);
 }
 
+// A dialog's drop-down open above it: Escape closes the list, and neither
+// the dialog nor the toolkit's key state sees the press.
+TEST_F(DispatchTest, EscapeInADialogsListClosesTheListOnly) {
+  ui::testing::UiTestContext ui(false);
+  ImGuiIO& io = ImGui::GetIO();
+  for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+  app.open_dialog = OpenDialog{"findChange", json::Object{}};
+  bool list_open = false, cancelled = false;
+  const auto frame = [&](bool escape, bool open_list) {
+    io.KeysDown[ImGuiKey_Escape] = escape;
+    ui.begin_frame();
+    ui::set_frame_key_events(ui.ctx(),
+                             escape ? std::vector<KeyEvent>{press(Key::Escape)} : std::vector<KeyEvent>{});
+    dispatch_shortcuts(app, ui.ctx());
+    if (!ImGui::IsPopupOpen("dialog")) ImGui::OpenPopup("dialog");
+    if (ImGui::BeginPopupModal("dialog")) {
+      if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) cancelled = true;
+      if (open_list) ImGui::OpenPopup("list");
+      list_open = ImGui::BeginPopup("list");
+      if (list_open) {
+        ImGui::TextUnformatted("Document");
+        ImGui::EndPopup();
+      }
+      ImGui::EndPopup();
+    }
+    ui.end_frame();
+  };
+  frame(false, false);
+  frame(false, true);
+  frame(false, false);
+  ASSERT_TRUE(list_open);
+  frame(true, false);
+  EXPECT_FALSE(list_open);
+  EXPECT_FALSE(cancelled);
+  EXPECT_TRUE(app.open_dialog.has_value());
+  frame(false, false);
+  // With the list closed, Escape is the dialog's again.
+  frame(true, false);
+  EXPECT_FALSE(app.open_dialog.has_value());
+}
+
 }  // namespace
 }  // namespace pm

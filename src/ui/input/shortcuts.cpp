@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <map>
 
@@ -47,6 +48,11 @@ bool close_top_popup_on_escape(ImGuiContext& ctx, std::vector<ui::KeyEvent>& eve
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(&ctx);
   ImGui::ClosePopupToLevel(ctx.OpenPopupStack.Size - 1, true);
+  // Nor does the toolkit report the press this frame (a dialog under a
+  // list it opened would take it as Cancel).
+  if (const int index = ImGui::GetKeyIndex(ImGuiKey_Escape);
+      index >= 0 && index < IM_ARRAYSIZE(ctx.IO.KeysDownDuration) && ctx.IO.KeysDownDuration[index] == 0.0f)
+    ctx.IO.KeysDownDuration[index] = FLT_MIN;
   ImGui::SetCurrentContext(previous);
   events.erase(escape);
   return true;
@@ -58,10 +64,9 @@ void dispatch_shortcuts(UiApp& app, ImGuiContext& ctx) {
   const bool focused = ImGui::GetIO().WantTextInput;
   ImGui::SetCurrentContext(previous);
   std::vector<ui::KeyEvent> events = ui::frame_key_events(ctx);
-  // The pick list or menu on top takes Escape before the text, the tool or
-  // a shortcut does; the rest of the frame no longer sees that press.
-  if (!app.close_prompt && !app.open_dialog && !app.palette_query && close_top_popup_on_escape(ctx, events))
-    ui::set_frame_key_events(ctx, events);
+  // The pick list or menu on top takes Escape before the text, the tool, a
+  // dialog or a shortcut does; the rest of the frame no longer sees it.
+  if (close_top_popup_on_escape(ctx, events)) ui::set_frame_key_events(ctx, events);
   dispatch_key_events(app, events, focused);
 }
 
