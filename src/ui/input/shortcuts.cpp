@@ -3,7 +3,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cstdio>
 #include <map>
 
@@ -18,6 +17,7 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
+#include "ui/widgets/widget_core.h"
 
 namespace pm {
 
@@ -50,9 +50,7 @@ bool close_top_popup_on_escape(ImGuiContext& ctx, std::vector<ui::KeyEvent>& eve
   ImGui::ClosePopupToLevel(ctx.OpenPopupStack.Size - 1, true);
   // Nor does the toolkit report the press this frame (a dialog under a
   // list it opened would take it as Cancel).
-  if (const int index = ImGui::GetKeyIndex(ImGuiKey_Escape);
-      index >= 0 && index < IM_ARRAYSIZE(ctx.IO.KeysDownDuration) && ctx.IO.KeysDownDuration[index] == 0.0f)
-    ctx.IO.KeysDownDuration[index] = FLT_MIN;
+  (void)widget::take_key_press(ImGuiKey_Escape);
   ImGui::SetCurrentContext(previous);
   events.erase(escape);
   return true;

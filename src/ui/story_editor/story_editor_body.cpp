@@ -4,7 +4,6 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -178,20 +177,13 @@ void story_editor_view_ui(StoryFieldView& view, const Story& story, bool story_c
   // Escape puts back the text the field had when it was clicked, which
   // here is an edit that throws that typing away; the field does not see
   // the press, takes this frame's other keys, and lets go after them.
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
-  const bool leave = ImGui::GetActiveID() == id && escape >= 0 &&
-                     escape < IM_ARRAYSIZE(g.IO.KeysDownDuration) && g.IO.KeysDownDuration[escape] == 0.0f;
-  if (leave) g.IO.KeysDownDuration[escape] = FLT_MIN;
+  const bool leave = ImGui::GetActiveID() == id && widget::take_key_press(ImGuiKey_Escape);
   const float rows = std::max(20.0f * ImGui::GetTextLineHeight(), ImGui::GetContentRegionAvail().y);
   if (ImGui::InputTextMultiline("##story_text", &text, ImVec2(-1, rows)) && text != view.shown) {
     pending = story_range_of_field_edit(story.text, minimal_text_edit(view.shown, text));
     view.field_edited = true;
   }
-  if (leave) {
-    g.IO.KeysDownDuration[escape] = 0.0f;
-    if (ImGui::GetActiveID() == id) ImGui::ClearActiveID();
-  }
+  if (leave && ImGui::GetActiveID() == id) ImGui::ClearActiveID();
 }
 
 }  // namespace
