@@ -97,7 +97,12 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     if (engine.recovery_dir) (void)save_recovery_entries(engine, *engine.recovery_dir);
   });
   a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
-  a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services(a->dialogs_)));
+  a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services(a->dialogs_, [&engine] {
+                                                const DocSlot* slot = engine.active_slot();
+                                                return slot != nullptr && slot->path
+                                                           ? utf8_from_path(slot->path->parent_path())
+                                                           : std::string();
+                                              })));
   a->ui_->services.after_this_frame = [app = a.get()](std::function<void()> work) {
     app->after_this_frame_.push_back(std::move(work));
     app->window_.repaint();

@@ -39,7 +39,11 @@ std::string file_dialog_title(std::string_view purpose, bool save) {
   return std::string(localize_text(french_interface(), english));
 }
 
-HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs) {
+HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFolder document_folder) {
+  // Where the user was: the document's folder, else the documents folder.
+  auto start = [document_folder = std::move(document_folder)] {
+    return platform::dialog_start_folder(document_folder ? document_folder() : std::string());
+  };
   platform::HostServices native = platform::native_host_services([]() -> std::optional<std::string> {
     if (!SDL_HasClipboardText()) return std::nullopt;
     char* text = SDL_GetClipboardText();
@@ -49,22 +53,30 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs) {
     return out;
   });
   HostServices s;
-  s.pick_file = native.pick_open_file;
-  s.pick_save_path = native.pick_save_file;
+  s.pick_file = [start](std::string_view purpose) {
+    return platform::pick_open_file(purpose, platform::run_program, start());
+  };
+  s.pick_save_path = [start](std::string_view suggested) {
+    return platform::pick_save_file(suggested, platform::run_program, start());
+  };
   if (dialogs) {
-    s.start_pick_file = [dialogs](std::string_view purpose, PathAnswer done) {
+    s.start_pick_file = [dialogs, start](std::string_view purpose, PathAnswer done) {
       dialogs->start(
           platform::open_dialog_args(
               purpose, false, file_dialog_title(purpose, false),
-              [](std::string_view label) { return std::string(localize_text(french_interface(), label)); }),
+              [](std::string_view label) { return std::string(localize_text(french_interface(), label)); },
+              start()),
           std::move(done));
     };
-    s.start_pick_save_path = [dialogs](std::string_view suggested, PathAnswer done) {
-      dialogs->start(platform::save_dialog_args(suggested, file_dialog_title("", true)), std::move(done));
+    s.start_pick_save_path = [dialogs, start](std::string_view suggested, PathAnswer done) {
+      dialogs->start(platform::save_dialog_args(suggested, file_dialog_title("", true), start()),
+                     std::move(done));
     };
   }
-  s.pick_files = [](std::string_view purpose) { return platform::pick_open_files(purpose); };
-  s.pick_folder = [] { return platform::pick_folder(); };
+  s.pick_files = [start](std::string_view purpose) {
+    return platform::pick_open_files(purpose, platform::run_program, start());
+  };
+  s.pick_folder = [start] { return platform::pick_folder(platform::run_program, start()); };
   s.read_file_bytes = native.read_file_bytes;
   s.read_clipboard_text = native.clipboard_text;
   if (native.write_file_bytes)

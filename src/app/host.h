@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +40,13 @@ class FileDialogs {
 // dialog, in the interface language.
 std::string file_dialog_title(std::string_view purpose, bool save);
 
+// The folder of the active document's file; empty when it has none.
+using DocumentFolder = std::function<std::string()>;
+
 // Without `dialogs`, the file dialogs block the interface until answered.
-HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs = nullptr);
+// The dialogs start in `document_folder`'s answer when it gives one, else in
+// the user's documents folder.
+HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs = nullptr,
+                                DocumentFolder document_folder = {});
 
 }  // namespace pm::app

@@ -21,6 +21,13 @@ std::optional<std::filesystem::path> app_data_dir();
 // on Linux $XDG_STATE_HOME, else $HOME/.local/state; none when nothing is set.
 std::optional<std::filesystem::path> app_state_dir();
 
+// The user's documents folder, where file dialogs start when no document
+// folder applies. On Linux the xdg-user-dirs convention: XDG_DOCUMENTS_DIR
+// from $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config/user-dirs.dirs), else
+// from the environment, else $HOME; a folder that does not exist gives
+// $HOME. On Windows none: the native dialog's own default is that folder.
+std::optional<std::filesystem::path> documents_dir();
+
 // The temporary folder (TMPDIR, TEMP or TMP, else /tmp).
 std::filesystem::path temp_dir();
 

@@ -25,6 +25,8 @@ std::optional<std::filesystem::path> app_data_dir() {
 
 std::optional<std::filesystem::path> app_state_dir() { return app_data_dir(); }
 
+std::optional<std::filesystem::path> documents_dir() { return std::nullopt; }
+
 std::filesystem::path temp_dir() {
   std::error_code ec;
   auto p = std::filesystem::temp_directory_path(ec);

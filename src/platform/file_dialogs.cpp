@@ -5,6 +5,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "platform/dirs.h"
 #include "platform/thread_name.h"
 
 namespace pm::platform {
@@ -77,6 +78,14 @@ std::vector<std::string> answer(const ProgramRun& run, const DialogRunner& runne
   return paths;
 }
 
+// zenity's starting place: a folder (shown with nothing picked) or a
+// folder and a file name.
+std::string start_arg(std::string_view folder, std::string_view name = {}) {
+  std::string arg = cat("--filename=", folder);
+  if (!arg.ends_with('/')) arg += '/';
+  return arg.append(name);
+}
+
 std::optional<std::string> first(std::vector<std::string> paths) {
   if (paths.empty()) return std::nullopt;
   return std::move(paths.front());
@@ -92,7 +101,8 @@ std::span<const FileFilter> file_dialog_filters(std::string_view purpose) {
 }
 
 std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple, std::string_view title,
-                                          const std::function<std::string(std::string_view)>& label) {
+                                          const std::function<std::string(std::string_view)>& label,
+                                          std::string_view start) {
   std::vector<std::string> args{"zenity", "--file-selection"};
   if (!title.empty()) args.push_back(cat("--title=", title));
   if (multiple) {
@@ -104,20 +114,31 @@ std::vector<std::string> open_dialog_args(std::string_view purpose, bool multipl
     if (label) f.label = shown = label(f.label);
     args.push_back(filter_arg(f));
   }
+  if (!start.empty()) args.push_back(start_arg(start));
   return args;
 }
 
-std::vector<std::string> folder_dialog_args(std::string_view title) {
+std::vector<std::string> folder_dialog_args(std::string_view title, std::string_view start) {
   std::vector<std::string> args{"zenity", "--file-selection", "--directory"};
   if (!title.empty()) args.push_back(cat("--title=", title));
+  if (!start.empty()) args.push_back(start_arg(start));
   return args;
 }
 
-std::vector<std::string> save_dialog_args(std::string_view suggested_name, std::string_view title) {
-  std::vector<std::string> args{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                cat("--filename=", suggested_name)};
+std::vector<std::string> save_dialog_args(std::string_view suggested_name, std::string_view title,
+                                          std::string_view start) {
+  const bool has_folder = suggested_name.find('/') != std::string_view::npos;
+  std::vector<std::string> args{
+      "zenity", "--file-selection", "--save", "--confirm-overwrite",
+      has_folder || start.empty() ? cat("--filename=", suggested_name) : start_arg(start, suggested_name)};
   if (!title.empty()) args.push_back(cat("--title=", title));
   return args;
+}
+
+std::string dialog_start_folder(std::string_view folder) {
+  if (!folder.empty()) return std::string(folder);
+  const std::optional<std::filesystem::path> documents = documents_dir();
+  return documents ? utf8_from_path(*documents) : std::string();
 }
 
 struct DialogInProgress::State {
@@ -156,20 +177,30 @@ DialogInProgress start_dialog(ProgramRun run, DialogRunner runner, std::function
   return dialog;
 }
 
-std::optional<std::string> pick_open_file(std::string_view purpose, const DialogRunner& run) {
-  return first(answer(ProgramRun{open_dialog_args(purpose, false), std::nullopt, false}, run));
+std::optional<std::string> pick_open_file(std::string_view purpose, const DialogRunner& run,
+                                          std::string_view folder) {
+  return first(answer(
+      ProgramRun{open_dialog_args(purpose, false, {}, {}, dialog_start_folder(folder)), std::nullopt, false},
+      run));
 }
 
-std::vector<std::string> pick_open_files(std::string_view purpose, const DialogRunner& run) {
-  return answer(ProgramRun{open_dialog_args(purpose, true), std::nullopt, false}, run);
+std::vector<std::string> pick_open_files(std::string_view purpose, const DialogRunner& run,
+                                         std::string_view folder) {
+  return answer(
+      ProgramRun{open_dialog_args(purpose, true, {}, {}, dialog_start_folder(folder)), std::nullopt, false},
+      run);
 }
 
-std::optional<std::string> pick_folder(const DialogRunner& run) {
-  return first(answer(ProgramRun{folder_dialog_args(), std::nullopt, false}, run));
+std::optional<std::string> pick_folder(const DialogRunner& run, std::string_view folder) {
+  return first(
+      answer(ProgramRun{folder_dialog_args({}, dialog_start_folder(folder)), std::nullopt, false}, run));
 }
 
-std::optional<std::string> pick_save_file(std::string_view suggested_name, const DialogRunner& run) {
-  return first(answer(ProgramRun{save_dialog_args(suggested_name), std::nullopt, false}, run));
+std::optional<std::string> pick_save_file(std::string_view suggested_name, const DialogRunner& run,
+                                          std::string_view folder) {
+  return first(answer(
+      ProgramRun{save_dialog_args(suggested_name, {}, dialog_start_folder(folder)), std::nullopt, false},
+      run));
 }
 
 HostServices native_host_services(std::function<std::optional<std::string>()> clipboard_text) {

@@ -31,11 +31,21 @@ using DialogRunner = std::function<Result<ProgramOutput>(const ProgramRun&)>;
 // These dialogs block until the user answers. A cancelled dialog, or one
 // that could not be shown at all, gives none (or the empty list). Paths come
 // back as UTF-8, with U+FFFD in place of bytes that are not.
-std::optional<std::string> pick_open_file(std::string_view purpose, const DialogRunner& run = run_program);
-std::vector<std::string> pick_open_files(std::string_view purpose, const DialogRunner& run = run_program);
-std::optional<std::string> pick_folder(const DialogRunner& run = run_program);
+// Each starts in `folder` when it is not empty, else in the user's
+// documents folder (`dialog_start_folder`).
+std::optional<std::string> pick_open_file(std::string_view purpose, const DialogRunner& run = run_program,
+                                          std::string_view folder = {});
+std::vector<std::string> pick_open_files(std::string_view purpose, const DialogRunner& run = run_program,
+                                         std::string_view folder = {});
+std::optional<std::string> pick_folder(const DialogRunner& run = run_program, std::string_view folder = {});
 std::optional<std::string> pick_save_file(std::string_view suggested_name,
-                                          const DialogRunner& run = run_program);
+                                          const DialogRunner& run = run_program,
+                                          std::string_view folder = {});
+
+// Where a dialog starts: `folder` (a document's own folder) when not empty,
+// else the user's documents folder; empty when neither is known (the dialog
+// program's own default then applies).
+std::string dialog_start_folder(std::string_view folder = {});
 
 // A dialog shown without waiting for it, so that the window goes on drawing
 // and answering while the user chooses: the dialog program runs on a thread
@@ -61,12 +71,16 @@ class DialogInProgress {
 // The argument lists of the dialog program (zenity): the program is given
 // each piece as an argument, never through a shell. A title, when given,
 // names the dialog's window; `label`, when given, gives each filter's label
-// as shown (in the interface's language).
+// as shown (in the interface's language). `start`, when not empty, is the
+// folder the dialog shows first; a suggested name that holds a folder of its
+// own keeps it.
 std::vector<std::string> open_dialog_args(std::string_view purpose, bool multiple,
                                           std::string_view title = {},
-                                          const std::function<std::string(std::string_view)>& label = {});
-std::vector<std::string> folder_dialog_args(std::string_view title = {});
-std::vector<std::string> save_dialog_args(std::string_view suggested_name, std::string_view title = {});
+                                          const std::function<std::string(std::string_view)>& label = {},
+                                          std::string_view start = {});
+std::vector<std::string> folder_dialog_args(std::string_view title = {}, std::string_view start = {});
+std::vector<std::string> save_dialog_args(std::string_view suggested_name, std::string_view title = {},
+                                          std::string_view start = {});
 
 // Whole files: the bytes, or the system's message for the failure.
 Result<std::string> read_file_bytes(std::string_view path);

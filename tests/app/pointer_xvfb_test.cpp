@@ -140,10 +140,16 @@ class PointerUnderXvfb : public ::testing::Test {
              << "echo '" << (dir_ / "saved.kvbe").string() << "'\n";
     }
     fs::permissions(dir_ / "bin" / "zenity", fs::perms::owner_all);
-    std::vector<std::string> env{"DISPLAY=" + display_,      "SDL_VIDEODRIVER=x11",
-                                 "APPDATA=" + dir_.string(), "HOME=" + dir_.string(),
-                                 "TMPDIR=" + dir_.string(),  "PRESSMERE_NO_PREFS=1",
-                                 "PRESSMERE_SYNC_RENDER=1",  "LP_NUM_THREADS=2"};
+    std::vector<std::string> env{"DISPLAY=" + display_,
+                                 "SDL_VIDEODRIVER=x11",
+                                 "APPDATA=" + dir_.string(),
+                                 "HOME=" + dir_.string(),
+                                 "TMPDIR=" + dir_.string(),
+                                 "PRESSMERE_NO_PREFS=1",
+                                 "PRESSMERE_SYNC_RENDER=1",
+                                 "LP_NUM_THREADS=2",
+                                 "XDG_DOCUMENTS_DIR=" + (dir_ / "Documents").string()};
+    fs::create_directories(dir_ / "Documents");
     if (const char* path = std::getenv("PATH")) env.push_back("PATH=" + (dir_ / "bin").string() + ":" + path);
     program_ = spawn({PM_KESTROVA, "--control", std::to_string(port_)}, env, dir_ / "err.txt");
     ASSERT_GT(program_, 0);
@@ -325,9 +331,19 @@ TEST_F(PointerUnderXvfb, TheWindowGoesOnWhileAFileDialogIsOpen) {
   std::ofstream(dir_ / "release") << "";
   for (int i = 0; i < 200 && !fs::exists(dir_ / "saved.kvbe"); ++i) pause(50ms);
   EXPECT_TRUE(fs::exists(dir_ / "saved.kvbe"));
-  // The dialog's title is in the interface language, French at first.
-  EXPECT_NE(read_file(dir_ / "zenity-args.txt").find("--title=Enregistrer sous\n"), std::string::npos)
-      << read_file(dir_ / "zenity-args.txt");
+  // The dialog's title is in the interface language, French at first; a
+  // new document's dialog starts in the documents folder, not in the
+  // program's working folder.
+  const std::string args = read_file(dir_ / "zenity-args.txt");
+  EXPECT_NE(args.find("--title=Enregistrer sous\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("--filename=" + (dir_ / "Documents").string() + "/"), std::string::npos) << args;
+  // Once saved, the next one starts in the document's folder.
+  fs::remove(dir_ / "zenity-args.txt");
+  ASSERT_NE(client_->result(R"({"method":"ui.menu.invoke","params":{"id":"app.saveCopyDialog"}})"), nullptr)
+      << json::to_compact(client_->last);
+  for (int i = 0; i < 100 && !fs::exists(dir_ / "zenity-args.txt"); ++i) pause(50ms);
+  const std::string again = read_file(dir_ / "zenity-args.txt");
+  EXPECT_NE(again.find("--filename=" + dir_.string() + "/saved"), std::string::npos) << again;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "base/json/value.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "engine/tool_bridge.h"
 #include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/canvas/canvas_view.h"
@@ -362,7 +363,12 @@ TEST_F(WindowUnderXvfb, DialogsStylesAndMenusTakeRealInput) {
   const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
   ASSERT_NE(menu, nullptr);
   EXPECT_GT(menu->Size.y, 150.0f) << "only the clipboard's entries";
+  // Escape closes the menu and only the menu; a second one reaches the tool.
   key("Escape");
+  EXPECT_TRUE(g.OpenPopupStack.empty());
+  EXPECT_EQ(slot().selection.items.size(), 1u);
+  key("Escape");
+  EXPECT_TRUE(slot().selection.items.empty());
 
   // Spread 2–3 chosen in the Pages tab, then a .txt dropped on the window:
   // the text goes to page 2 (into its margin box, as the toolkit test of
@@ -391,6 +397,49 @@ TEST_F(WindowUnderXvfb, DialogsStylesAndMenusTakeRealInput) {
   key("Return");
   EXPECT_NE(ui.status_message.find("brwon"), std::string::npos) << ui.status_message;
   EXPECT_NE(ui.status_message.find("jumsp"), std::string::npos) << ui.status_message;
+}
+
+// Typing in a story with the Type tool: Escape closes the paragraph style
+// list opened from the Properties panel and leaves the caret in the text;
+// after that, and after a click on a panel button, the keys go on into the
+// story.
+TEST_F(WindowUnderXvfb, APanelsPopupAndButtonsLeaveTheTypingInTheStory) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  run("file.new", "{}");
+  const json::Value made =
+      run("frame.create", R"({"rect": [200, 200, 400, 260], "content": "text", "text": "Hello"})");
+  run("tool.select", R"({"tool": "type"})");
+  run("edit.deselectAll", "{}");
+  frames(5);
+  focus();
+  ASSERT_TRUE(app_->ui().canvas_rect);
+  const CanvasViewRecord* view = canvas::active_canvas_view(app_->ui());
+  ASSERT_NE(view, nullptr);
+  const ViewTransform t = canvas::view_transform_for(*view, *app_->ui().canvas_rect);
+  const Point a = screen_to_document(t, 100, 100), b = screen_to_document(t, 300, 300);
+  const double sx = 200 / (b.x - a.x), sy = 200 / (b.y - a.y);
+  click_at(ImVec2(float(100 + (390 - a.x) * sx), float(100 + (210 - a.y) * sy)));
+  ASSERT_TRUE(slot().selection.text.has_value());
+  const Id story = slot().selection.text->ref.story;
+  const auto text = [&] { return slot().document->stories.at(story)->text; };
+  key("x");
+  ASSERT_EQ(text(), "Hellox");
+
+  ImGuiContext& g = window_->context();
+  click_at(control("text_style_box"));
+  ASSERT_FALSE(g.OpenPopupStack.empty()) << "the style list did not open";
+  key("Escape");
+  EXPECT_TRUE(g.OpenPopupStack.empty()) << "Escape left the style list open";
+  ASSERT_TRUE(slot().selection.text.has_value()) << "Escape reached the text instead";
+  EXPECT_EQ(current_tool(engine()).id(), "type");
+  key("y");
+  EXPECT_EQ(text(), "Helloxy");
+
+  click_at(control("palign-center"));
+  key("z");
+  EXPECT_EQ(text(), "Helloxyz") << "the panel kept the keys after its button";
+  (void)made;
 }
 
 TEST_F(WindowUnderXvfb, FrenchLayoutShortcutsFollowTheKeysSymbols) {

@@ -1,8 +1,11 @@
 #include "platform/dirs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace pm::platform {
 namespace {
@@ -59,6 +62,44 @@ TEST(Dirs, AppDataWinsThenXdgThenHome) {
     EXPECT_EQ(app_data_dir(), std::nullopt);
     EXPECT_EQ(app_state_dir(), std::nullopt);
   }
+}
+
+// The documents folder as xdg-user-dir finds it: the user-dirs.dirs entry
+// ($HOME expanded), else the environment, else $HOME; a folder that does not
+// exist falls back to $HOME.
+TEST(Dirs, DocumentsFolderFollowsUserDirs) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::temp_directory_path() / ("pm_documents_dir_" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home / ".config");
+  fs::create_directories(home / "Mes documents");
+  fs::create_directories(home / "Docs");
+  const auto user_dirs = [&](const std::string& text) {
+    std::ofstream(home / ".config/user-dirs.dirs") << text;
+  };
+  const std::string h = home.string();
+  {
+    EnvGuard g{{"HOME", h.c_str()}, {"XDG_CONFIG_HOME", nullptr}, {"XDG_DOCUMENTS_DIR", nullptr}};
+    EXPECT_EQ(documents_dir(), home);  // no file, no variable
+    user_dirs(
+        "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+        "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
+    EXPECT_EQ(documents_dir(), home / "Mes documents");
+    user_dirs("XDG_DOCUMENTS_DIR=\"" + h + "/Docs\"\n");
+    EXPECT_EQ(documents_dir(), home / "Docs");
+    user_dirs("XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n");
+    EXPECT_EQ(documents_dir(), home);
+  }
+  {
+    const std::string docs = h + "/Docs";
+    EnvGuard g{{"HOME", h.c_str()}, {"XDG_CONFIG_HOME", "/nonexistent"}, {"XDG_DOCUMENTS_DIR", docs.c_str()}};
+    EXPECT_EQ(documents_dir(), home / "Docs");
+  }
+  {
+    EnvGuard g{{"HOME", nullptr}, {"XDG_CONFIG_HOME", nullptr}, {"XDG_DOCUMENTS_DIR", nullptr}};
+    EXPECT_EQ(documents_dir(), std::nullopt);
+  }
+  fs::remove_all(home);
 }
 
 TEST(Dirs, TempDir) {

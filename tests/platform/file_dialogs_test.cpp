@@ -15,6 +15,9 @@
 #include <mutex>
 #include <thread>
 
+#include "base/utf8.h"
+#include "platform/dirs.h"
+
 namespace pm::platform {
 namespace {
 
@@ -49,9 +52,10 @@ TEST(FileDialogs, FiltersByPurpose) {
 TEST(FileDialogs, ArgumentListsAndAnswers) {
   FakeDialog d;
   d.out = "/home/u/a b.pdf\n";
-  EXPECT_EQ(pick_open_file("printerTemplate", d.runner()), "/home/u/a b.pdf");
+  EXPECT_EQ(pick_open_file("printerTemplate", d.runner(), "/docs/été"), "/home/u/a b.pdf");
   EXPECT_EQ(d.argv, (std::vector<std::string>{"zenity", "--file-selection",
-                                              "--file-filter=Gabarit d'imprimeur (PDF) | *.pdf *.PDF"}));
+                                              "--file-filter=Gabarit d'imprimeur (PDF) | *.pdf *.PDF",
+                                              "--filename=/docs/été/"}));
 
   d.out = "/a/1.png\n/a/$(rm -rf x).png\n";
   EXPECT_EQ(pick_open_files("images", d.runner()),
@@ -59,12 +63,12 @@ TEST(FileDialogs, ArgumentListsAndAnswers) {
   EXPECT_EQ(d.argv[2], "--multiple");
 
   d.out = "/lib/Library.pmlib\n";
-  EXPECT_EQ(pick_save_file("Library.pmlib", d.runner()), "/lib/Library.pmlib");
-  EXPECT_EQ(d.argv.back(), "--filename=Library.pmlib");
+  EXPECT_EQ(pick_save_file("Library.pmlib", d.runner(), "/lib/"), "/lib/Library.pmlib");
+  EXPECT_EQ(d.argv.back(), "--filename=/lib/Library.pmlib");
 
   d.out = "/x/\xff\n";  // not UTF-8
-  EXPECT_EQ(pick_folder(d.runner()), "/x/\xEF\xBF\xBD");
-  EXPECT_EQ(d.argv, folder_dialog_args());
+  EXPECT_EQ(pick_folder(d.runner(), "/x"), "/x/\xEF\xBF\xBD");
+  EXPECT_EQ(d.argv, folder_dialog_args({}, "/x"));
 
   d.exit_code = 1;  // cancelled
   d.out.clear();
@@ -74,6 +78,24 @@ TEST(FileDialogs, ArgumentListsAndAnswers) {
 
   DialogRunner missing = [](const ProgramRun&) -> Result<ProgramOutput> { return Err("zenity: not found"); };
   EXPECT_EQ(pick_folder(missing), std::nullopt);
+}
+
+// Without a document's folder a dialog starts in the user's documents
+// folder, not wherever the program was started from; a suggested name that
+// holds its own folder keeps it.
+TEST(FileDialogs, DialogsStartInTheDocumentsFolder) {
+  const std::string documents = dialog_start_folder();
+  ASSERT_EQ(documents, utf8_from_path(documents_dir().value_or("")));
+  EXPECT_EQ(dialog_start_folder("/work/book"), "/work/book");
+  FakeDialog d;
+  if (!documents.empty()) {
+    (void)pick_save_file("Report.pdf", d.runner());
+    EXPECT_EQ(d.argv[4], "--filename=" + documents + "/Report.pdf");
+    (void)pick_open_files("images", d.runner());
+    EXPECT_EQ(d.argv.back(), "--filename=" + documents + "/");
+  }
+  EXPECT_EQ(save_dialog_args("/elsewhere/Report.pdf", {}, "/work")[4], "--filename=/elsewhere/Report.pdf");
+  EXPECT_EQ(save_dialog_args("Report.pdf", {}, {})[4], "--filename=Report.pdf");
 }
 
 TEST(FileDialogs, TitlesNameTheDialogWindow) {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -461,6 +462,33 @@ TEST_F(DialogBodiesTest, FindTextButtonsAndTheirStatus) {
   EXPECT_EQ(field("status"), "0 replacement(s) made");
   EXPECT_EQ(calls_of("find.next").size(), 1u);
   EXPECT_NE(json::to_compact(calls_of("find.next")[0]).find(R"("change":"")"), std::string::npos);
+}
+
+// The dialog is centred when it opens; a result line that makes it taller
+// does not move it (a click aimed at a button from the frame before still
+// lands), and another dialog opened in its place is centred again.
+TEST_F(DialogBodiesTest, ADialogStaysWhereItOpenedWhileItGrows) {
+  const auto rect = [] {
+    ImGuiWindow* w = ImGui::FindWindowByName("dialog");
+    EXPECT_NE(w, nullptr);
+    return w != nullptr ? ImVec4(w->Pos.x, w->Pos.y, w->Size.x, w->Size.y) : ImVec4();
+  };
+  const auto centred = [](ImVec4 r) {
+    return std::abs(r.x + r.z / 2 - 720) <= 1 && std::abs(r.y + r.w / 2 - 450) <= 1;
+  };
+  open("findChange", R"({"find": "cat"})");
+  draw(4);
+  const ImVec4 opened = rect();
+  EXPECT_TRUE(centred(opened));
+  set_dialog_field(fields(), "status", json::Value("3 match(es)"));
+  draw(4);
+  const ImVec4 grown = rect();
+  EXPECT_GT(grown.w, opened.w);
+  EXPECT_EQ(grown.x, opened.x);
+  EXPECT_EQ(grown.y, opened.y);
+  open("goToPage");
+  draw(4);
+  EXPECT_TRUE(centred(rect()));
 }
 
 TEST_F(DialogBodiesTest, FindErrorsShowTheirText) {

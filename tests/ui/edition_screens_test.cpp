@@ -229,6 +229,7 @@ TEST(AboutBox, CountsWidthsAndTheContributorOrder) {
   people[2].commits = 300;
   people[2].lines_deleted = 1234;
   EXPECT_EQ(contributors_summary(people.size(), 1200), "3 contributors \u00b7 1,200 commits");
+  EXPECT_EQ(contributors_summary(0, 0, true), "0 contributeurs \u00b7 0 commits");
   auto order = [&](std::uint8_t form, std::uint8_t key, bool ascending) {
     std::string out;
     for (const CreditsEntry& e : sorted_contributors(people, form, key, ascending)) out += e.handle + " ";

@@ -164,6 +164,8 @@ TEST_F(ExportFlowsTest, PackageNamesItsIdmlCopy) {
   (void)run_ui_command(app, "app.packageDialog", json::Object{});
   EXPECT_EQ(app.status_message,
             "3 fichiers rassembl\u00e9s dans /out/Livre Folder, dont la copie IDML Livre.idml");
+  // The folder proposed is named in the interface language.
+  EXPECT_EQ(suggestions, (std::vector<std::string>{"Livre Folder", "Dossier Livre"}));
 }
 
 }  // namespace

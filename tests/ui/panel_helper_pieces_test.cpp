@@ -298,6 +298,7 @@ TEST_F(PanelFlyoutTest, HeightLimitAndFloatPositions) {
 // ----------------------------------------------------------- style pieces
 
 TEST_F(PanelPiecesTest, StyleHeaderButtons) {
+  app.french = false;  // the English interface
   for (const char* id : {"style.paragraph.create", "style.character.create", "style.paragraph.apply"})
     command(id);
   struct Case {
@@ -334,6 +335,7 @@ TEST_F(PanelPiecesTest, StyleHeaderButtons) {
 }
 
 TEST_F(PanelPiecesTest, NewStyleFromSelectionAlwaysProposesStyleOne) {
+  app.french = false;  // the English interface
   command("style.paragraph.create");
   command("style.character.create");
   for (TextStyleKind kind : {TextStyleKind::paragraph, TextStyleKind::character}) {
@@ -349,6 +351,32 @@ TEST_F(PanelPiecesTest, NewStyleFromSelectionAlwaysProposesStyleOne) {
   EXPECT_EQ(
       calls_of("style.character.create"),
       (std::vector<json::Value>(2, *json::parse(R"({"fromSelection":true,"name":"Character Style 1"})"))));
+}
+
+// In French a new style is proposed under its French name (a style's name
+// is never translated where it is shown), from both buttons.
+TEST_F(PanelPiecesTest, NewStylesAreNamedInFrenchInTheFrenchInterface) {
+  command("style.paragraph.create");
+  command("style.character.create");
+  app.french = true;
+  for (TextStyleKind kind : {TextStyleKind::paragraph, TextStyleKind::character}) {
+    test::WidgetHarness fresh;
+    auto body = [&] {
+      new_style_from_selection_button(app, kind);
+      style_header_buttons(app, kind, "");
+    };
+    fresh.frames(2, body);
+    ASSERT_TRUE(test::click_widget(fresh, test::probe_id({"plus"}), body));
+    ASSERT_TRUE(test::click_widget(fresh, test::probe_id({"style-new"}), body));
+  }
+  EXPECT_EQ(
+      calls_of("style.paragraph.create"),
+      (std::vector<json::Value>{*json::parse(R"({"fromSelection":true,"name":"Style de paragraphe 1"})"),
+                                *json::parse(R"({"name":"Style de paragraphe 1"})")}));
+  EXPECT_EQ(
+      calls_of("style.character.create"),
+      (std::vector<json::Value>{*json::parse(R"({"fromSelection":true,"name":"Style de caract\u00e8re 1"})"),
+                                *json::parse(R"({"name":"Style de caract\u00e8re 1"})")}));
 }
 
 TEST_F(PanelPiecesTest, StyleRowMenuEntries) {
@@ -604,6 +632,7 @@ TEST_F(PanelPiecesTest, StylisticSetLabelsInBothLanguages) {
 
 // With the engine's own commands: the second "… Style 1" is numbered on.
 TEST_F(PanelPiecesTest, TwoNewStylesFromTheSelectionGetTwoNames) {
+  app.french = false;  // the English interface
   open_document();
   auto body = [&] { new_style_from_selection_button(app, TextStyleKind::paragraph); };
   ui.frames(2, body);

@@ -3,11 +3,13 @@
 #include "ui/input/shortcuts.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "engine/engine.h"
 #include "engine/tool_bridge.h"
 #include "ui/app_state.h"
 #include "ui_commands_fixture.h"
+#include "ui_test_context.h"
 
 namespace pm {
 namespace {
@@ -133,6 +135,82 @@ TEST_F(DispatchTest, TheFramesKeyEventsAreRead) {
   dispatch_shortcuts(app, *ctx);
   EXPECT_EQ(calls_of("file.save").size(), 1u);
   ImGui::DestroyContext(ctx);
+}
+
+// Escape closes the pick list on top before the tool or a shortcut sees
+// it (the Type tool's caret stays in the story); with no popup open it
+// reaches the tool as before; a modal keeps it for its own answer.
+TEST_F(DispatchTest, EscapeClosesTheTopPopupFirst) {
+  ui::testing::UiTestContext ui(false);
+  set_tool(engine, "pen");
+  const auto frame = [&](std::vector<KeyEvent> events, const char* open, bool modal = false) {
+    ui.begin_frame();
+    ui::set_frame_key_events(ui.ctx(), std::move(events));
+    dispatch_shortcuts(app, ui.ctx());
+    if (open != nullptr && !ImGui::IsPopupOpen(open) && modal) ImGui::OpenPopup(open);
+    const bool shown = open != nullptr && (modal ? ImGui::BeginPopupModal(open) : ImGui::BeginPopup(open));
+    if (shown) {
+      ImGui::TextUnformatted("a row");
+      ImGui::EndPopup();
+    }
+    ui.end_frame();
+    return shown;
+  };
+  frame({press(Key::Escape)}, nullptr);
+  EXPECT_EQ(calls_of("tool.select").size(), 1u);
+
+  ui.begin_frame();
+  ImGui::OpenPopup("pick list");
+  ui.end_frame();
+  EXPECT_TRUE(frame({}, "pick list"));
+  EXPECT_FALSE(frame({press(Key::Escape)}, "pick list"));
+  EXPECT_TRUE(ui::frame_key_events(ui.ctx()).empty());
+  EXPECT_EQ(calls_of("tool.select").size(), 1u);
+
+  EXPECT_TRUE(frame({}, "question", true));
+  EXPECT_TRUE(frame({press(Key::Escape)}, "question", true));
+  EXPECT_EQ(ui::frame_key_events(ui.ctx()).size(), 1u);
+}
+
+// A dialog's drop-down open above it: Escape closes the list, and neither
+// the dialog nor the toolkit's key state sees the press.
+TEST_F(DispatchTest, EscapeInADialogsListClosesTheListOnly) {
+  ui::testing::UiTestContext ui(false);
+  ImGuiIO& io = ImGui::GetIO();
+  for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+  app.open_dialog = OpenDialog{"findChange", json::Object{}};
+  bool list_open = false, cancelled = false;
+  const auto frame = [&](bool escape, bool open_list) {
+    io.KeysDown[ImGuiKey_Escape] = escape;
+    ui.begin_frame();
+    ui::set_frame_key_events(ui.ctx(),
+                             escape ? std::vector<KeyEvent>{press(Key::Escape)} : std::vector<KeyEvent>{});
+    dispatch_shortcuts(app, ui.ctx());
+    if (!ImGui::IsPopupOpen("dialog")) ImGui::OpenPopup("dialog");
+    if (ImGui::BeginPopupModal("dialog")) {
+      if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) cancelled = true;
+      if (open_list) ImGui::OpenPopup("list");
+      list_open = ImGui::BeginPopup("list");
+      if (list_open) {
+        ImGui::TextUnformatted("Document");
+        ImGui::EndPopup();
+      }
+      ImGui::EndPopup();
+    }
+    ui.end_frame();
+  };
+  frame(false, false);
+  frame(false, true);
+  frame(false, false);
+  ASSERT_TRUE(list_open);
+  frame(true, false);
+  EXPECT_FALSE(list_open);
+  EXPECT_FALSE(cancelled);
+  EXPECT_TRUE(app.open_dialog.has_value());
+  frame(false, false);
+  // With the list closed, Escape is the dialog's again.
+  frame(true, false);
+  EXPECT_FALSE(app.open_dialog.has_value());
 }
 
 }  // namespace

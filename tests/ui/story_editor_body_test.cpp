@@ -1,8 +1,10 @@
 #include "ui/story_editor/story_editor_body.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "ui_test_context.h"
@@ -96,6 +98,43 @@ TEST(StoryEditorBody, StyleColumnAddsARowPerWholeSixtyBytes) {
       {"one\n" + std::string(60, 'b') + "\n", 3, 4},
   };
   for (const Case& c : cases) EXPECT_NEAR(style_column_rows(c.text, c.paragraphs), c.rows, 0.01) << c.text;
+}
+
+// Escape in the field leaves it and keeps what was typed (the toolkit's own
+// Escape put back the text from when the field was clicked: the typing was
+// lost from the story).
+TEST(StoryEditorBody, EscapeLeavesTheFieldWithTheTypingKept) {
+  ui::testing::UiTestContext ctx;
+  ImGuiIO& io = ImGui::GetIO();
+  for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+  Story story;
+  story.text = "Premier texte.";
+  story.paras.resize(1);
+  std::optional<TextEditRange> pending;
+  const auto frame = [&] {
+    ctx.begin_frame();
+    story_editor_body_ui(story, "", 14, IM_COL32_WHITE, pending);
+    ctx.end_frame();
+    if (pending) story.text.replace(pending->start, pending->end - pending->start, pending->text);
+    pending.reset();
+  };
+  io.MousePos = ImVec2(900, 20);  // right of the text on its line: the caret goes to its end
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field did not take the click";
+  io.AddInputCharactersUTF8(" Deux");
+  frame();
+  ASSERT_EQ(story.text, "Premier texte. Deux");
+  io.AddInputCharactersUTF8("!");  // a key in the same frame as Escape still counts
+  io.KeysDown[ImGuiKey_Escape] = true;
+  frame();
+  io.KeysDown[ImGuiKey_Escape] = false;
+  frame();
+  EXPECT_EQ(story.text, "Premier texte. Deux!");
+  EXPECT_EQ(ImGui::GetActiveID(), 0u);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ class TablePanelGridsTest : public TablePanelTest {
                               {"range", obj({{"r0", 0}, {"c0", 0}})},
                               {"cells", json::Value(json::Array{obj({{"row", 0}, {"col", 0}})})},
                               {"style", "Grid"}}));
-    for (const char* id : {"table.deleteRow", "table.setCell", "style.table.apply", "style.cell.apply"})
+    for (const char* id : {"table.deleteRow", "table.setCell", "style.table.apply", "style.cell.apply",
+                           "style.table.create", "style.cell.create"})
       command(id);
     open_document(1);
     Document d = *engine.docs[0].document;
@@ -146,6 +147,23 @@ TEST_F(TablePanelGridsTest, StyleDropDownsListTheDocumentsStylesAndApplyToTheTab
     EXPECT_EQ(test::answer(calls[0]), sent);
     EXPECT_TRUE(g.OpenPopupStack.empty()) << "a pick closes the list";
   }
+}
+
+// Each plus button works (they once shared one id, and neither took a
+// click) and proposes the first style name in the interface language.
+TEST_F(TablePanelGridsTest, NewStylesAreProposedInTheInterfaceLanguage) {
+  auto body = [&] { show_table_panel(app); };
+  for (const bool french : {false, true}) {
+    app.french = french;
+    ui.click(centre_of("tp_newtable"), body);
+    ui.click(centre_of("tp_newcell"), body);
+  }
+  EXPECT_EQ(
+      calls_of("style.table.create"),
+      (std::vector<json::Value>{obj({{"name", "Table Style 1"}}), obj({{"name", "Style de tableau 1"}})}));
+  EXPECT_EQ(calls_of("style.cell.create"),
+            (std::vector<json::Value>{obj({{"fromSelection", true}, {"name", "Cell Style 1"}}),
+                                      obj({{"fromSelection", true}, {"name", "Style de cellule 1"}})}));
 }
 
 }  // namespace

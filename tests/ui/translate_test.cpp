@@ -163,6 +163,32 @@ TEST(TranslateTest, CommandErrorsInFrench) {
   EXPECT_EQ(translate("command `x` without the rest"), std::nullopt);
 }
 
+// The system's words for the common file failures become our message, in
+// French, with the system's words kept after it; a path before them stays.
+TEST(TranslateTest, SystemFileErrorsInFrench) {
+  struct Case {
+    std::string_view en, fr;
+  };
+  const Case cases[] = {
+      {"/ro/Rapport \u00e9t\u00e9.idml: Permission denied",
+       "/ro/Rapport \u00e9t\u00e9.idml : acc\u00e8s refus\u00e9 (Permission denied)"},
+      {"No such file or directory", "fichier ou dossier introuvable (No such file or directory)"},
+      {"invalid parameters for `file.exportPdf`: /mnt/usb/a.pdf: No space left on device",
+       "param\u00e8tres non valables pour \u00ab file.exportPdf \u00bb : /mnt/usb/a.pdf : plus de place sur "
+       "le disque (No space left on device)"},
+      {"/cd/a.kvbe: Read-only file system",
+       "/cd/a.kvbe : le disque est en lecture seule (Read-only file system)"},
+      {"/w/Out: File exists", "/w/Out : un fichier de ce nom existe d\u00e9j\u00e0 (File exists)"},
+      {"/w/Livre.kvbe: Is a directory", "/w/Livre.kvbe : c'est un dossier, pas un fichier (Is a directory)"},
+      {"/w/x: Operation not permitted", "/w/x : acc\u00e8s refus\u00e9 (Operation not permitted)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(localize_text(true, c.en), c.fr) << c.en;
+  // Only the whole reason counts, and English stays as the system wrote it.
+  EXPECT_EQ(translate("Mode: No such file or directory here"), std::nullopt);
+  EXPECT_EQ(translate("/w/xPermission denied"), std::nullopt);
+  EXPECT_EQ(localize_text(false, cases[0].en), cases[0].en);
+}
+
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {
   EXPECT_EQ(localize_text(true, "Window"), "Fenêtre");
   EXPECT_EQ(localize_text(false, "Window"), "Window");

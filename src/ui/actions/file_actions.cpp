@@ -3,6 +3,7 @@
 // or the export flow takes over.
 
 #include <array>
+#include <span>
 #include <utility>
 
 #include "base/strings.h"
@@ -67,7 +68,10 @@ CommandResult package_into(UiApp& app, const std::string& dir) {
   return result;
 }
 
-CommandResult package(UiApp& app) { return with_save_path(app, title_of(app) + " Folder", package_into); }
+CommandResult package(UiApp& app) {
+  const std::string title = title_of(app);
+  return with_save_path(app, localize_format(app.french, "{} Folder", std::span(&title, 1)), package_into);
+}
 
 CommandResult place_with_options_from(UiApp& app, const std::string& picked) {
   const std::string* path = &picked;

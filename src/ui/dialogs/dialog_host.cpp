@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "base/strings.h"
@@ -167,6 +168,41 @@ void dialog_body_content(UiApp& app, OpenDialog& dialog) {
   if (edition_dialog_built(id)) return edition_dialog_body(app, dialog);
 }
 
+namespace {
+
+// A dialog is centred while it opens (its first frames, while the toolkit
+// learns its size), then stays where it is as its size changes, so a button
+// does not move from under the pointer when a line of results appears; it
+// is only pushed back inside the screen.
+struct DialogPlacement {
+  std::string dialog;
+  int frames = 0;
+};
+
+void place_dialog(const std::string& dialog, ImVec4 screen) {
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  const ImGuiID key = ImHashStr("dialog_placement");
+  ImGuiWindow* shown = ImGui::FindWindowByName(kDialogPopup);
+  const bool open_before = shown != nullptr && shown->WasActive;
+  DialogPlacement placement = ui::memory_get_temp<DialogPlacement>(ctx, key).value_or(DialogPlacement{});
+  if (!open_before || placement.dialog != dialog) placement = DialogPlacement{dialog, 0};
+  constexpr int kCentredFrames = 2;
+  if (placement.frames < kCentredFrames) {
+    ++placement.frames;
+    ImGui::SetNextWindowPos(ImVec2(screen.x + screen.z / 2, screen.y + screen.w / 2), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+  } else {
+    const float x =
+        std::clamp(shown->Pos.x, screen.x, std::max(screen.x, screen.x + screen.z - shown->Size.x));
+    const float y =
+        std::clamp(shown->Pos.y, screen.y, std::max(screen.y, screen.y + screen.w - shown->Size.y));
+    if (x != shown->Pos.x || y != shown->Pos.y) ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
+  }
+  ui::memory_insert_temp(ctx, key, std::move(placement));
+}
+
+}  // namespace
+
 void show_dialog(UiApp& app) {
   if (!app.open_dialog) return;
   OpenDialog copy = *app.open_dialog;
@@ -174,8 +210,7 @@ void show_dialog(UiApp& app) {
   DialogOutcome outcome = DialogOutcome::None;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   if (!ImGui::IsPopupOpen(kDialogPopup)) ImGui::OpenPopup(kDialogPopup);
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
+  place_dialog(copy.dialog, ImVec4(vp->Pos.x, vp->Pos.y, vp->Size.x, vp->Size.y));
   const DialogWidthLimits width = dialog_body_width(copy.dialog);
   ImGui::SetNextWindowSizeConstraints(ImVec2(width.min, 0), ImVec2(width.max, vp->Size.y));
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));

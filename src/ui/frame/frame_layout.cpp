@@ -17,6 +17,7 @@
 #include "ui/bars/status_bar.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/pointer/keyboard_home.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/dialogs/interface/about_box.h"
@@ -528,6 +529,8 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   show_close_prompt(app);
   show_about_modal(app);
   show_indesign_guide(app);
+  // A click on a panel leaves the typing where it was.
+  canvas::return_keys_to_canvas(*ImGui::GetCurrentContext());
   // 11. Web addresses.
   if (!app.state.pendingUrls.empty())
     open_pending_urls(app, hooks.open_url ? hooks.open_url : UrlOpener(open_url_detached));

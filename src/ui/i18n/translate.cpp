@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "base/json/literal.h"
 #include "base/strings.h"
@@ -119,6 +122,49 @@ std::optional<std::string_view> translate_count(std::string_view text) {
   return std::nullopt;
 }
 
+// The system's own words for the common file failures, as the I/O layer
+// passes them on ("/x/a.pdf: Permission denied"), each with our message,
+// which the table translates. The system's words stay after it as a detail.
+struct SystemError {
+  std::string system;
+  std::string_view ours;
+};
+
+const std::vector<SystemError>& system_errors() {
+  static const auto* list = [] {
+    constexpr std::pair<std::errc, std::string_view> kOurs[] = {
+        {std::errc::permission_denied, "access denied"},
+        {std::errc::operation_not_permitted, "access denied"},
+        {std::errc::no_such_file_or_directory, "file or folder not found"},
+        {std::errc::no_space_on_device, "no space left on the disk"},
+        {std::errc::read_only_file_system, "the disk is read-only"},
+        {std::errc::file_exists, "a file of that name already exists"},
+        {std::errc::is_a_directory, "this is a folder, not a file"},
+    };
+    auto* l = new std::vector<SystemError>;
+    for (const auto& [code, ours] : kOurs)
+      l->push_back(SystemError{std::make_error_code(code).message(), ours});
+    return l;
+  }();
+  return *list;
+}
+
+// "{where}: {system's words}" or the words alone, in French: "{where} :
+// {our message} ({system's words})".
+std::optional<std::string_view> translate_system_error(std::string_view text) {
+  for (const SystemError& e : system_errors()) {
+    if (!text.ends_with(e.system)) continue;
+    std::string_view where = text.substr(0, text.size() - e.system.size());
+    if (!where.empty() && !where.ends_with(": ")) continue;
+    const std::optional<std::string_view> ours = look_up(e.ours);
+    if (!ours) return std::nullopt;
+    where = trim_end_white_space(where);
+    if (!where.empty()) where.remove_suffix(1);  // the colon, spaced below
+    return intern_composed_translation(cat(where, where.empty() ? "" : " : ", *ours, " (", e.system, ")"));
+  }
+  return std::nullopt;
+}
+
 // The command runner's error forms ("command `x` is not available right
 // now: no document open"): the frame in French, the id as it is, the
 // reason translated when the table has it.
@@ -144,7 +190,7 @@ std::optional<std::string_view> translate_command_error(std::string_view text) {
     if (middle == std::string_view::npos) continue;
     const std::string_view id = text.substr(f.head.size(), middle - f.head.size());
     const std::string_view reason = text.substr(middle + f.middle.size());
-    const std::string_view shown = look_up(reason).value_or(reason);
+    const std::string_view shown = look_up(reason).value_or(translate_system_error(reason).value_or(reason));
     return intern_composed_translation(cat(f.head_fr, id, f.middle_fr, shown));
   }
   return std::nullopt;
@@ -217,6 +263,7 @@ std::optional<std::string_view> translate(std::string_view text) {
   if (text.size() > kVersionPrefix.size() && text.starts_with(kVersionPrefix))
     return composed(kVersionPrefix, text.substr(kVersionPrefix.size()));
   if (auto error = translate_command_error(text)) return error;
+  if (auto error = translate_system_error(text)) return error;
   if (text.size() <= 80) return translate_count(text);
   return std::nullopt;
 }

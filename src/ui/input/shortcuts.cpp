@@ -1,5 +1,8 @@
 #include "ui/input/shortcuts.h"
 
+#include <imgui_internal.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -14,6 +17,7 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
+#include "ui/widgets/widget_core.h"
 
 namespace pm {
 
@@ -32,12 +36,36 @@ void select_tool_by_key(UiApp& app, std::string_view tool) {
 
 }  // namespace
 
+bool close_top_popup_on_escape(ImGuiContext& ctx, std::vector<ui::KeyEvent>& events) {
+  if (ctx.OpenPopupStack.empty()) return false;
+  const auto escape = std::find_if(events.begin(), events.end(), [](const ui::KeyEvent& e) {
+    return e.pressed && !e.repeat && e.key == ui::Key::Escape;
+  });
+  if (escape == events.end()) return false;
+  // Dialogs, the about box and the close question answer Escape themselves.
+  const ImGuiWindow* top = ctx.OpenPopupStack.back().Window;
+  if (top != nullptr && (top->Flags & ImGuiWindowFlags_Modal) != 0) return false;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(&ctx);
+  ImGui::ClosePopupToLevel(ctx.OpenPopupStack.Size - 1, true);
+  // Nor does the toolkit report the press this frame (a dialog under a
+  // list it opened would take it as Cancel).
+  (void)widget::take_key_press(ImGuiKey_Escape);
+  ImGui::SetCurrentContext(previous);
+  events.erase(escape);
+  return true;
+}
+
 void dispatch_shortcuts(UiApp& app, ImGuiContext& ctx) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(&ctx);
   const bool focused = ImGui::GetIO().WantTextInput;
   ImGui::SetCurrentContext(previous);
-  dispatch_key_events(app, ui::frame_key_events(ctx), focused);
+  std::vector<ui::KeyEvent> events = ui::frame_key_events(ctx);
+  // The pick list or menu on top takes Escape before the text, the tool, a
+  // dialog or a shortcut does; the rest of the frame no longer sees it.
+  if (close_top_popup_on_escape(ctx, events)) ui::set_frame_key_events(ctx, events);
+  dispatch_key_events(app, events, focused);
 }
 
 void dispatch_key_events(UiApp& app, const std::vector<ui::KeyEvent>& events, bool text_field_focused) {

@@ -20,5 +20,9 @@ struct UiApp;
 void dispatch_shortcuts(UiApp& app, ImGuiContext& ctx);
 // The same over a given list of events (the frame's, for the above).
 void dispatch_key_events(UiApp& app, const std::vector<ui::KeyEvent>& events, bool text_field_focused);
+// Escape pressed while a popup (a pick list, a menu, a dialog's drop-down)
+// is open closes the topmost one, unless it is a modal, and is taken out of
+// `events` and of the toolkit's keys for the frame; true when it did.
+bool close_top_popup_on_escape(ImGuiContext& ctx, std::vector<ui::KeyEvent>& events);
 
 }  // namespace pm

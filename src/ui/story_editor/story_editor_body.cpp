@@ -173,11 +173,17 @@ void story_editor_view_ui(StoryFieldView& view, const Story& story, bool story_c
         state && story_field_text(*state) != view.shown)
       widget::replace_active_text(id, view.shown, true);
   view.field_edited = false;
+  // Escape leaves the field and keeps what was typed. The toolkit's own
+  // Escape puts back the text the field had when it was clicked, which
+  // here is an edit that throws that typing away; the field does not see
+  // the press, takes this frame's other keys, and lets go after them.
+  const bool leave = ImGui::GetActiveID() == id && widget::take_key_press(ImGuiKey_Escape);
   const float rows = std::max(20.0f * ImGui::GetTextLineHeight(), ImGui::GetContentRegionAvail().y);
   if (ImGui::InputTextMultiline("##story_text", &text, ImVec2(-1, rows)) && text != view.shown) {
     pending = story_range_of_field_edit(story.text, minimal_text_edit(view.shown, text));
     view.field_edited = true;
   }
+  if (leave && ImGui::GetActiveID() == id) ImGui::ClearActiveID();
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ class ScopedFont {
 // Whether the key went down in this frame (the key map's index of an
 // ImGuiKey_ value).
 bool key_pressed(ImGuiKey key);
+// The same, and the press is taken: nothing drawn after it in this frame
+// sees the key go down.
+bool take_key_press(ImGuiKey key);
 
 // Puts `text` into the text field being typed in (`edit_id`), so that it
 // shows it from this frame on: the caret goes to the end, or with

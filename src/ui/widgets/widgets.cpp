@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -133,6 +134,16 @@ ScopedFont::~ScopedFont() { ImGui::PopFont(); }
 bool key_pressed(ImGuiKey key) {
   const int index = ImGui::GetKeyIndex(key);
   return index >= 0 && ImGui::IsKeyPressed(index, true);
+}
+
+bool take_key_press(ImGuiKey key) {
+  ImGuiIO& io = ImGui::GetIO();
+  const int index = ImGui::GetKeyIndex(key);
+  if (index < 0 || index >= IM_ARRAYSIZE(io.KeysDownDuration) || io.KeysDownDuration[index] != 0.0f)
+    return false;
+  // Held, but no longer "pressed in this frame" (a duration of exactly 0).
+  io.KeysDownDuration[index] = FLT_MIN;
+  return true;
 }
 
 }  // namespace widget

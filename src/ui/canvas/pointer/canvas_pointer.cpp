@@ -1,5 +1,7 @@
 #include "ui/canvas/pointer/canvas_pointer.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,6 +10,7 @@
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/pointer/keyboard_home.h"
 #include "ui/canvas/pointer/pointer_memory.h"
 #include "ui/canvas/pointer/tool_feedback.h"
 #include "ui/lib/key_events.h"
@@ -440,6 +443,7 @@ void canvas_pointer(UiApp& app, CanvasHost& host, const CanvasPointerInput& in) 
   // 9. Keys and text go to the tool unless a text field has them.
   if (input.text_field_focused || !ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) return;
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  note_canvas_has_keys(ctx, *ImGui::GetCurrentWindow());
   if (tool_edits_text(app.engine)) {
     const std::string text = utf8_of(ImGui::GetIO().InputQueueCharacters);
     if (!text.empty()) {

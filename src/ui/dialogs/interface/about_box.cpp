@@ -118,7 +118,10 @@ void about_credits_view(UiApp& app, std::span<const CreditsEntry> records, std::
   if (about_choice("Table", view->table)) view->table = true;
 
   const auto rows = sorted_contributors(records, view->name_form, view->key, view->ascending);
-  ui::label(contributors_summary(rows.size(), total));
+  {
+    const VerbatimTexts verbatim;  // translated as it is made
+    ui::label(contributors_summary(rows.size(), total, french_interface()));
+  }
   ImGui::Separator();
   ImGui::BeginChild("credits_scroll", ImVec2(0, 0));
   if (rows.empty()) {
@@ -157,8 +160,9 @@ ContributorList built_in_contributors() { return {}; }
 
 float about_window_width(std::uint8_t tab) { return tab == 0 ? 460.0f : 640.0f; }
 
-std::string contributors_summary(std::size_t count, std::uint64_t total_commits) {
-  return cat(std::to_string(count), " contributors \u00b7 ", grouped_thousands(total_commits), " commits");
+std::string contributors_summary(std::size_t count, std::uint64_t total_commits, bool french) {
+  const std::string values[] = {std::to_string(count), grouped_thousands(total_commits)};
+  return localize_format(french, "{} contributors \u00b7 {} commits", values);
 }
 
 std::weak_ordering compare_contributors(const CreditsEntry& a, const CreditsEntry& b, std::uint8_t name_form,

@@ -23,8 +23,8 @@ ContributorList built_in_contributors();
 
 // 460 points on the About tab, 640 on the credits tabs.
 float about_window_width(std::uint8_t tab);
-// "3 contributors · 1,200 commits".
-std::string contributors_summary(std::size_t count, std::uint64_t total_commits);
+// "3 contributors · 1,200 commits", in French with `french`.
+std::string contributors_summary(std::size_t count, std::uint64_t total_commits, bool french = false);
 // The order of two records under a name form (0 user, 1 display, 2 real)
 // and a sort key (0 to 9).
 std::weak_ordering compare_contributors(const CreditsEntry& a, const CreditsEntry& b, std::uint8_t name_form,
