@@ -150,20 +150,17 @@ TEST_F(TablePanelGridsTest, StyleDropDownsListTheDocumentsStylesAndApplyToTheTab
 }
 
 // Each plus button works (they once shared one id, and neither took a
-// click) and proposes the first style name in the interface language.
-TEST_F(TablePanelGridsTest, NewStylesAreProposedInTheInterfaceLanguage) {
+// click) and proposes the first style name, the same in both interfaces.
+TEST_F(TablePanelGridsTest, EachNewStyleButtonTakesItsClick) {
   auto body = [&] { show_table_panel(app); };
   for (const bool french : {false, true}) {
     app.french = french;
     ui.click(centre_of("tp_newtable"), body);
     ui.click(centre_of("tp_newcell"), body);
   }
-  EXPECT_EQ(
-      calls_of("style.table.create"),
-      (std::vector<json::Value>{obj({{"name", "Table Style 1"}}), obj({{"name", "Style de tableau 1"}})}));
+  EXPECT_EQ(calls_of("style.table.create"), (std::vector<json::Value>(2, obj({{"name", "Table Style 1"}}))));
   EXPECT_EQ(calls_of("style.cell.create"),
-            (std::vector<json::Value>{obj({{"fromSelection", true}, {"name", "Cell Style 1"}}),
-                                      obj({{"fromSelection", true}, {"name", "Style de cellule 1"}})}));
+            (std::vector<json::Value>(2, obj({{"fromSelection", true}, {"name", "Cell Style 1"}}))));
 }
 
 }  // namespace

@@ -45,23 +45,10 @@ json::Value style_group_args(TextStyleKind kind, std::string_view full_name, std
                          {"group", json::Value(std::string(group))}});
 }
 
-namespace {
-// The name a new style is proposed under, in the interface language: a
-// style's name is the user's and is never translated where it is shown.
-std::string proposed_style_name(const UiApp& app, bool paragraph) {
-  return std::string(localize_text(app.french, paragraph ? "Paragraph Style 1" : "Character Style 1"));
-}
-}  // namespace
-
 void style_header_buttons(UiApp& app, TextStyleKind kind, std::string_view current) {
   const bool paragraph = kind == TextStyleKind::paragraph;
-  if (tooltip_icon_button("style-new", false, "Create new style", 23, 21).clicked) {
-    json::Object args;
-    // In English the engine's own default name applies.
-    if (app.french) args.emplace("name", json::Value(proposed_style_name(app, paragraph)));
-    run_style_piece(app, paragraph ? "style.paragraph.create" : "style.character.create",
-                    json::Value(std::move(args)));
-  }
+  if (tooltip_icon_button("style-new", false, "Create new style", 23, 21).clicked)
+    run_style_piece(app, paragraph ? "style.paragraph.create" : "style.character.create", json::Object{});
   ImGui::SameLine(0, 12);
   if (tooltip_icon_button("style-clear", false, "Clear overrides", 23, 21).clicked && paragraph &&
       !current.empty())
@@ -76,9 +63,10 @@ void style_header_buttons(UiApp& app, TextStyleKind kind, std::string_view curre
 void new_style_from_selection_button(UiApp& app, TextStyleKind kind) {
   if (!icon_button("plus", 20, false, "Create New Style from Selection").clicked) return;
   const bool paragraph = kind == TextStyleKind::paragraph;
-  run_style_piece(app, paragraph ? "style.paragraph.create" : "style.character.create",
-                  json_object_of({{"name", json::Value(proposed_style_name(app, paragraph))},
-                                  {"fromSelection", json::Value(true)}}));
+  run_style_piece(
+      app, paragraph ? "style.paragraph.create" : "style.character.create",
+      json_object_of({{"name", json::Value(paragraph ? "Paragraph Style 1" : "Character Style 1")},
+                      {"fromSelection", json::Value(true)}}));
 }
 
 void style_row_context_menu(UiApp& app, std::string_view full_name, std::string_view shown, bool paragraph,

@@ -118,17 +118,12 @@ void tp_style_row(UiApp& app, std::string_view label, float label_width, std::st
   const bool plus = icon_button("plus", 20, false, cat("New ", label)).clicked;
   props::note_control(cat("tp_new", kind));
   ImGui::PopID();
-  // Proposed in the interface language: a style's name is never translated
-  // where it is shown.
   if (plus && kind == "table")
-    (void)run_ui_command(
-        app, "style.table.create",
-        json_object_of({{"name", json::Value(std::string(localize_text(app.french, "Table Style 1")))}}));
+    (void)run_ui_command(app, "style.table.create", json_object_of({{"name", json::Value("Table Style 1")}}));
   if (plus && kind == "cell")
     (void)run_ui_command(
         app, "style.cell.create",
-        json_object_of({{"name", json::Value(std::string(localize_text(app.french, "Cell Style 1")))},
-                        {"fromSelection", json::Value(true)}}));
+        json_object_of({{"name", json::Value("Cell Style 1")}, {"fromSelection", json::Value(true)}}));
 }
 
 }  // namespace
