@@ -76,6 +76,8 @@ void analyse_bidi(const Story& story, const ParaProps& para, PreparedParagraph& 
 
 // Right-to-left clusters of one character show its mirror image ("(" as ")").
 void mirror_glyphs(PreparedParagraph& out) {
+  // Shaping mirrors no glyph: without right-to-left text none changes.
+  if (!out.bidi.anyRightToLeft) return;
   auto& cl = out.clusters;
   for (std::size_t i = 0; i < cl.size(); ++i) {
     ShapedCluster& c = cl[i];
