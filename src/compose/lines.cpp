@@ -279,15 +279,6 @@ struct HyphenatedLine {
   const ShapedCluster& operator[](std::size_t i) const { return i < body.size() ? body[i] : hyphen; }
 };
 
-std::vector<std::size_t> line_justification_spaces(std::span<const ShapedCluster> w) {
-  return justification_spaces(w);
-}
-std::vector<std::size_t> line_justification_spaces(const HyphenatedLine& w) {
-  std::vector<std::size_t> out = justification_spaces(w.body);
-  if (is_space(w.hyphen) && !w.hyphen.noBreak) out.push_back(w.body.size());
-  return out;
-}
-
 std::vector<std::size_t> line_letter_spacing_gaps(std::span<const ShapedCluster> w) {
   return letter_spacing_gaps(w);
 }
@@ -304,7 +295,8 @@ std::vector<std::size_t> line_letter_spacing_gaps(const HyphenatedLine& w) {
 // setting itself.
 struct LineScratch {
   std::vector<ShapedCluster> working;
-  std::vector<double> scale, extra, penAt, letterCaps, glyphCaps;
+  std::vector<double> scale, extra, penAt, letterCaps, glyphCaps, wordCaps;
+  std::vector<std::size_t> gaps;
 };
 
 // Steps 5 to 14 of setting a line: its clusters as set (tabs sized).
@@ -347,11 +339,19 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
     grow = left_hang + std::max(right_hang, H);
   }
 
-  // 6. Free space and what to do with it.
+  // 6. Free space and what to do with it; the word spaces justification
+  // may widen.
   double natural = 0;
-  for (std::size_t i = 0; i < n; ++i) natural += w[i].advance;
+  double magnitude = 0;  // bounds every advance and spacing unit
+  std::vector<std::size_t>& gaps = scratch.gaps;
+  gaps.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const ShapedCluster& c = w[i];
+    natural += c.advance;
+    magnitude += std::abs(c.advance) + std::abs(c.spaceWidth);
+    if (is_space(c) && !c.noBreak) gaps.push_back(i);
+  }
   double free = (geometry.right - geometry.left) + grow - natural;
-  const std::vector<std::size_t> gaps = line_justification_spaces(w);
   const Align align = effective_alignment(para.align, left_hand_page);
   const bool justified_kind = is_justified_kind(align);
   const bool justify = justified_kind && !tabs.hasTab && (!last_line || align == Align::FullyJustified);
@@ -402,11 +402,10 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
         range_for(sign, params.letterSpaceMin, params.letterSpaceDesired, params.letterSpaceMax);
     const double glyph_range =
         range_for(sign, params.glyphScaleMin, params.glyphScaleDesired, params.glyphScaleMax);
-    std::vector<double> wcap(gaps.size(), 0.0);
+    std::vector<double>& wcap = scratch.wordCaps;
+    wcap.assign(gaps.size(), 0.0);
     std::vector<double>& lcap = scratch.letterCaps;
     std::vector<double>& gcap = scratch.glyphCaps;
-    lcap.assign(n, 0.0);
-    gcap.assign(n, 0.0);
     double Wc = 0, Lc = 0, Gc = 0;
     for (std::size_t k = 0; k < gaps.size(); ++k) {
       const ShapedCluster& c = w[gaps[k]];
@@ -414,7 +413,14 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
       Wc += wcap[k];
     }
     const double desired_scale = std::max(params.glyphScaleDesired, 0.01);
-    for (std::size_t i = 0; i < n; ++i) {
+    // Without letter or glyph ranges (most paragraphs) every cap below is
+    // zero, given finite measures, and neither is read: Lc and Gc stay 0.
+    const bool no_caps = letter_range == 0 && glyph_range == 0 && magnitude < 1e300;
+    if (!no_caps) {
+      lcap.assign(n, 0.0);
+      gcap.assign(n, 0.0);
+    }
+    for (std::size_t i = 0; i < n && !no_caps; ++i) {
       const ShapedCluster& c = w[i];
       if (is_space(c) || !(c.advance > 0)) continue;
       const bool in_jidori_group = c.fixedWidth && c.breakClass == 0;
