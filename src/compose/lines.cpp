@@ -342,13 +342,15 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
   // 6. Free space and what to do with it; the word spaces justification
   // may widen.
   double natural = 0;
-  double magnitude = 0;  // bounds every advance and spacing unit
+  double magnitude = 0;        // bounds every advance and spacing unit
+  bool tatweel_after = false;  // whether the shaper allows a tatweel anywhere
   std::vector<std::size_t>& gaps = scratch.gaps;
   gaps.clear();
   for (std::size_t i = 0; i < n; ++i) {
     const ShapedCluster& c = w[i];
     natural += c.advance;
     magnitude += std::abs(c.advance) + std::abs(c.spaceWidth);
+    tatweel_after = tatweel_after || c.safeToInsertTatweel;
     if (is_space(c) && !c.noBreak) gaps.push_back(i);
   }
   double free = (geometry.right - geometry.left) + grow - natural;
@@ -357,8 +359,10 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
   const bool justify = justified_kind && !tabs.hasTab && (!last_line || align == Align::FullyJustified);
   const bool compress = justified_kind && !justify && !tabs.hasTab && free < 0 && !gaps.empty();
 
-  // 7. Kashidas, one per word at most.
-  if (justify && free > 0 && para.kashidas && para.arabicJustification != "DefaultJustification") {
+  // 7. Kashidas, one per word at most (none where the shaper allows no
+  // tatweel).
+  if (justify && free > 0 && para.kashidas && tatweel_after &&
+      para.arabicJustification != "DefaultJustification") {
     std::vector<std::size_t> chosen;
     std::optional<std::size_t> word_choice;
     bool preferred = false;
@@ -493,24 +497,16 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
   for (std::size_t i = 0; i < n; ++i) {
     const ShapedCluster& c = w[i];
     const double s = scale[i], e = extra[i];
-    GlyphCluster& g = out.clusters.emplace_back();
+    std::uint32_t tcy_group = 0;
     if (c.tcy) {
       out.tcyGroups.push_back(*c.tcy);
-      g.tcyGroup = static_cast<std::uint32_t>(out.tcyGroups.size());
+      tcy_group = static_cast<std::uint32_t>(out.tcyGroups.size());
     }
-    g.face = c.face;
-    g.x = pen + c.xOffset * s;
-    g.yOffset = c.yOffset - c.baselineShift;
-    g.width = c.advance * s + e;
-    g.xScale = c.unitsScale * s;
-    g.yScale = c.unitsScaleY;
-    g.textStart = c.textOffset;
-    g.textLength = c.textLength;
-    g.glyph = c.glyph;
-    g.styleIndex = c.styleIndex;
-    g.drawable = is_drawable(c.ch);
-    g.upright = c.verticalGlyph;
-    g.rtl = false;
+    // Made in place at once, so that the flags sharing a word take one store.
+    out.clusters.emplace_back(c.face, pen + c.xOffset * s, c.yOffset - c.baselineShift, c.advance * s + e,
+                              c.unitsScale * s, c.unitsScaleY, c.textOffset,
+                              static_cast<std::uint32_t>(c.textLength), c.glyph, c.styleIndex, tcy_group,
+                              is_drawable(c.ch), c.verticalGlyph, false);
     pen_at[i] = pen;
     pen += c.advance * s + e;
   }
