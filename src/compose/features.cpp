@@ -352,7 +352,12 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
   }
   const auto build = [&]<bool kPlain>() {
     std::size_t seg_index = 0;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const std::size_t count = glyphs.size();
+    const std::size_t first_new = out.size();
+    out.resize(first_new + count, proto);
+    ShapedCluster* const made = out.data() + first_new;
+    bool first_of_cluster = true;  // the glyph before ended its cluster
+    for (std::size_t i = 0; i < count; ++i) {
       const ShapedGlyph& g = glyphs[i];
       bool upright = false;
       if constexpr (!kPlain) {
@@ -360,16 +365,17 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
           while (seg_index + 1 < seg_glyphs.size() && seg_glyphs[seg_index + 1].first <= i) ++seg_index;
         upright = seg_glyphs[seg_index].second;
       }
-      ShapedCluster& c = out.emplace_back(proto);
+      ShapedCluster& c = made[i];
       const std::uint64_t offset = (!kPlain && replacement) ? start : shaped_base + g.cluster;
-      const bool first_of_cluster = i == 0 || glyphs[i - 1].cluster != g.cluster;
-      const bool last_of_cluster = i + 1 == glyphs.size() || glyphs[i + 1].cluster != g.cluster;
+      const bool last_of_cluster = i + 1 == count || glyphs[i + 1].cluster != g.cluster;
       c.textOffset = offset;
       if (!kPlain && replacement) {
         c.textLength = i == 0 ? end - start : 0;
+      } else if (first_of_cluster && i + 1 < count && glyphs[i + 1].cluster > g.cluster) {
+        c.textLength = glyphs[i + 1].cluster - g.cluster;  // the next glyph starts the next text
       } else if (first_of_cluster) {
         std::uint64_t next = end;
-        for (std::size_t k = i + 1; k < glyphs.size(); ++k) {
+        for (std::size_t k = i + 1; k < count; ++k) {
           std::uint64_t o = shaped_base + glyphs[k].cluster;
           if (o > offset) {
             next = o;
@@ -418,6 +424,7 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
       c.safeToInsertTatweel = g.safe_to_insert_tatweel != 0;
       c.rtl = g.right_to_left != 0;
       c.verticalGlyph = upright;
+      first_of_cluster = last_of_cluster;
     }
   };
   if (plain)

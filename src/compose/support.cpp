@@ -64,14 +64,16 @@ void adjust_paragraph_clusters(std::vector<ShapedCluster>& clusters, const ParaP
   // Without kinsoku or bunri-kinshi (most text) only numerals may lose a
   // break between them.
   const bool cjk_rules = para.kinsoku || para.bunriKinshi;
-  // Read once: a store into a cluster's flags might otherwise change them.
+  // Read once, as is the clusters' address: a store into a cluster's flags
+  // might otherwise change them.
   const bool ideographic_space = para.treatIdeographicSpaceAsSpace;
   const bool rensuuji = para.rensuuji;
+  ShapedCluster* const cl = clusters.data();
   for (std::size_t i = 0; i < n && !cjk_rules; ++i) {
-    ShapedCluster& c = clusters[i];
+    ShapedCluster& c = cl[i];
     c.ideographicSpaceIsSpace = ideographic_space;
     if (ideographic_space && c.ch == 0x3000) c.spaceWidth = c.advance;
-    if (rensuuji && c.breakClass != 0 && i + 1 < n && is_numeral(c.ch) && is_numeral(clusters[i + 1].ch))
+    if (rensuuji && is_numeral(c.ch) && c.breakClass != 0 && i + 1 < n && is_numeral(cl[i + 1].ch))
       c.breakClass = 0;
   }
   for (std::size_t i = 0; i < n && cjk_rules; ++i) {
