@@ -66,12 +66,19 @@ LineMetrics line_metrics(std::span<const ShapedCluster> line, double s, double l
   // clusters all stand on the baseline (most lines) is measured in the same
   // pass that finds it.
   std::size_t r = 0;
+  double r_size = line[0].fontSize;
   bool on_baseline = true;
-  for (std::size_t i = 0; i < line.size() && on_baseline; ++i) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
     const ShapedCluster& c = line[i];
-    on_baseline = CharacterAlignment(c.characterAlignment) == CharacterAlignment::Baseline;
-    if (i > 0 && c.fontSize >= line[r].fontSize) r = i;
-    if (on_baseline) add(c, 0);
+    if (CharacterAlignment(c.characterAlignment) != CharacterAlignment::Baseline) {
+      on_baseline = false;
+      break;
+    }
+    if (c.fontSize >= r_size) {
+      r = i;
+      r_size = c.fontSize;
+    }
+    add(c, 0);
   }
   if (!on_baseline) {
     m = LineMetrics{};
