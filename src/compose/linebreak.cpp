@@ -29,10 +29,6 @@ bool is_forced_break_char(std::uint32_t ch) {
   return ch == 0x2028 || (ch >= kMarkColumnBreak && ch <= kMarkPageBreak);
 }
 
-bool is_word_space(const ShapedCluster& c) {
-  return c.ch == 0x20 || (c.ch >= 0x2002 && c.ch <= 0x200A) || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
-}
-
 namespace {
 
 bool allows_break(const ShapedCluster& c) { return !c.noBreak && c.breakClass != 0; }

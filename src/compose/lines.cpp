@@ -26,11 +26,7 @@ constexpr std::uint32_t kTab = 0x09;
 constexpr std::uint32_t kTatweel = 0x0640;
 constexpr std::size_t kMaxLeaderCopies = 2000;
 
-bool is_space(const ShapedCluster& c) {
-  return c.ch == 0x20 || (c.ch >= 0x2002 && c.ch <= 0x200A) || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
-}
-
-bool is_visible(const ShapedCluster& c) { return c.advance > 0 && !is_space(c); }
+bool is_visible(const ShapedCluster& c) { return c.advance > 0 && !is_word_space(c); }
 
 bool is_drawable(std::uint32_t ch) {
   if (ch >= 0x20 && ch < 0xAD) return true;  // most text, at two tests
@@ -351,7 +347,7 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
     natural += c.advance;
     magnitude += std::abs(c.advance) + std::abs(c.spaceWidth);
     tatweel_after = tatweel_after || c.safeToInsertTatweel;
-    if (is_space(c) && !c.noBreak) gaps.push_back(i);
+    if (is_word_space(c) && !c.noBreak) gaps.push_back(i);
   }
   double free = (geometry.right - geometry.left) + grow - natural;
   const Align align = effective_alignment(para.align, left_hand_page);
@@ -372,7 +368,7 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
       preferred = false;
     };
     for (std::size_t i = 0; i < n; ++i) {
-      if (is_space(w[i])) {
+      if (is_word_space(w[i])) {
         close_word();
         continue;
       }
@@ -426,7 +422,7 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
     }
     for (std::size_t i = 0; i < n && !no_caps; ++i) {
       const ShapedCluster& c = w[i];
-      if (is_space(c) || !(c.advance > 0)) continue;
+      if (is_word_space(c) || !(c.advance > 0)) continue;
       const bool in_jidori_group = c.fixedWidth && c.breakClass == 0;
       if (i < last_visible && !in_jidori_group) lcap[i] = c.spaceWidth * letter_range;
       if (!c.fixedWidth) gcap[i] = c.advance / desired_scale * glyph_range;

@@ -8,6 +8,7 @@
 
 #include "base/utf8.h"
 #include "compose/linebreak.h"
+#include "compose/word_spacing.h"
 #include "doc/document.h"
 #include "fonts/glyphs.h"
 
@@ -26,10 +27,6 @@ std::u32string decode_all(std::string_view text) {
 
 bool contains(std::u32string_view set, std::uint32_t c) {
   return set.find(char32_t(c)) != std::u32string_view::npos;
-}
-
-bool is_justification_space(const ShapedCluster& c) {
-  return c.ch == 0x20 || (c.ch >= 0x2002 && c.ch <= 0x200A) || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
 }
 
 // Dashes and dots whose pairs bunri-kinshi keeps together.
@@ -148,7 +145,7 @@ std::vector<std::size_t> paragraph_lines_in_column(const ComposedFrame& frame, s
 std::vector<std::size_t> justification_spaces(std::span<const ShapedCluster> line) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < line.size(); ++i)
-    if (is_justification_space(line[i]) && !line[i].noBreak) out.push_back(i);
+    if (is_word_space(line[i]) && !line[i].noBreak) out.push_back(i);
   return out;
 }
 
