@@ -379,7 +379,8 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
   for (std::size_t k = 0; k < n; ++k) {
     const ShapedCluster& c = cl[k];
     // Printable ASCII but the space, '-' and '/' (most clusters) is no
-    // break, no space, no soft hyphen and breaks after none of its own.
+    // forced break, no space and no soft hyphen, and allows no break after
+    // it by its own character.
     const bool plain = c.ch - 0x21 < 0x5E && c.ch != 0x2D && c.ch != 0x2F;
     if (plain) {
       // A box, below.
