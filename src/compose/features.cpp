@@ -271,7 +271,7 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
 
   // What every cluster of the run shares is set once and copied, which is
   // cheaper than building each record from scratch.
-  const ShapedCluster proto = run_cluster(face, p, settings, styleIndex);
+  ShapedCluster proto = run_cluster(face, p, settings, styleIndex);
   const double units_scale = proto.unitsScale;
   const double units_scale_y = proto.unitsScaleY;
   double manual =
@@ -341,62 +341,96 @@ void otf_features_for_run(std::string_view text, std::uint64_t start, std::uint6
   // Grow geometrically: this runs once per font run into the same list.
   if (out.capacity() < out.size() + glyphs.size())
     out.reserve(std::max(out.size() + glyphs.size(), 2 * out.capacity()));
-  std::size_t seg_index = 0;
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    const ShapedGlyph& g = glyphs[i];
-    if (seg_glyphs.size() > 1)
-      while (seg_index + 1 < seg_glyphs.size() && seg_glyphs[seg_index + 1].first <= i) ++seg_index;
-    const bool upright = seg_glyphs[seg_index].second;
-    ShapedCluster& c = out.emplace_back(proto);
-    std::uint64_t offset = replacement ? start : shaped_base + g.cluster;
-    bool first_of_cluster = i == 0 || glyphs[i - 1].cluster != g.cluster;
-    bool last_of_cluster = i + 1 == glyphs.size() || glyphs[i + 1].cluster != g.cluster;
-    c.textOffset = offset;
-    if (replacement) {
-      c.textLength = i == 0 ? end - start : 0;
-    } else if (first_of_cluster) {
-      std::uint64_t next = end;
-      for (std::size_t k = i + 1; k < glyphs.size(); ++k) {
-        std::uint64_t o = shaped_base + glyphs[k].cluster;
-        if (o > offset) {
-          next = o;
-          break;
+  const bool shift_marks = dx_mark != 0 || dy_mark != 0;
+  // Story text shaped sideways as one segment without mark offsets (most
+  // text) takes the loop without the tests for the other cases; what it
+  // shares with the run is in the prototype.
+  const bool plain = !replacement && seg_glyphs.size() == 1 && !seg_glyphs[0].second && !shift_marks;
+  if (plain) {
+    proto.ascent = face_ascent;
+    proto.descent = face_descent;
+  }
+  const auto build = [&]<bool kPlain>() {
+    std::size_t seg_index = 0;
+    const std::size_t count = glyphs.size();
+    const std::size_t first_new = out.size();
+    out.resize(first_new + count, proto);
+    ShapedCluster* const made = out.data() + first_new;
+    bool first_of_cluster = true;  // the glyph before ended its cluster
+    for (std::size_t i = 0; i < count; ++i) {
+      const ShapedGlyph& g = glyphs[i];
+      bool upright = false;
+      if constexpr (!kPlain) {
+        if (seg_glyphs.size() > 1)
+          while (seg_index + 1 < seg_glyphs.size() && seg_glyphs[seg_index + 1].first <= i) ++seg_index;
+        upright = seg_glyphs[seg_index].second;
+      }
+      ShapedCluster& c = made[i];
+      const std::uint64_t offset = (!kPlain && replacement) ? start : shaped_base + g.cluster;
+      const bool last_of_cluster = i + 1 == count || glyphs[i + 1].cluster != g.cluster;
+      c.textOffset = offset;
+      if (!kPlain && replacement) {
+        c.textLength = i == 0 ? end - start : 0;
+      } else if (first_of_cluster && i + 1 < count && glyphs[i + 1].cluster > g.cluster) {
+        c.textLength = glyphs[i + 1].cluster - g.cluster;  // the next glyph starts the next text
+      } else if (first_of_cluster) {
+        std::uint64_t next = end;
+        for (std::size_t k = i + 1; k < count; ++k) {
+          std::uint64_t o = shaped_base + glyphs[k].cluster;
+          if (o > offset) {
+            next = o;
+            break;
+          }
+        }
+        c.textLength = next > offset ? next - offset : 0;
+      }
+      if (offset >= text.size())
+        c.ch = 0x20;
+      else if (std::uint8_t(text[offset]) < 0x80)
+        c.ch = std::uint8_t(text[offset]);
+      else
+        c.ch = std::uint32_t(utf8::decode(text, offset).cp);
+      if constexpr (kPlain) {
+        c.displayChar = c.ch;
+        c.advance = double(g.x_advance) * units_scale;
+        c.xOffset = double(g.x_offset) * units_scale;
+        c.yOffset = -(double(g.y_offset) * units_scale_y);
+      } else {
+        c.displayChar = (replacement_first && is_digit_char(c.ch)) ? std::uint32_t(replacement_first) : c.ch;
+        if (upright) {
+          c.advance = -double(g.y_advance) * units_scale_y;
+          c.xOffset = -double(g.y_offset) * units_scale_y;
+          c.yOffset = -(double(g.x_offset) * units_scale);
+          c.ascent = em_top * units_scale_y;
+          c.descent = -em_bottom * units_scale_y;
+        } else {
+          c.advance = double(g.x_advance) * units_scale;
+          c.xOffset = double(g.x_offset) * units_scale;
+          c.yOffset = -(double(g.y_offset) * units_scale_y);
+          c.ascent = face_ascent;
+          c.descent = face_descent;
         }
       }
-      c.textLength = next > offset ? next - offset : 0;
+      if (last_of_cluster) c.advance += tracking;
+      if (c.ch == 0xAD) c.advance = 0;
+      if constexpr (!kPlain) {
+        // Marks move only when the run asks for it; the mark test reads GDEF.
+        if (shift_marks && is_mark_glyph(face, g.glyph)) {
+          c.xOffset += dx_mark;
+          c.yOffset -= dy_mark;
+        }
+      }
+      c.glyph = g.glyph;
+      c.safeToInsertTatweel = g.safe_to_insert_tatweel != 0;
+      c.rtl = g.right_to_left != 0;
+      c.verticalGlyph = upright;
+      first_of_cluster = last_of_cluster;
     }
-    if (offset >= text.size())
-      c.ch = 0x20;
-    else if (std::uint8_t(text[offset]) < 0x80)
-      c.ch = std::uint8_t(text[offset]);
-    else
-      c.ch = std::uint32_t(utf8::decode(text, offset).cp);
-    c.displayChar = (replacement_first && is_digit_char(c.ch)) ? std::uint32_t(replacement_first) : c.ch;
-    if (upright) {
-      c.advance = -double(g.y_advance) * units_scale_y;
-      c.xOffset = -double(g.y_offset) * units_scale_y;
-      c.yOffset = -(double(g.x_offset) * units_scale);
-      c.ascent = em_top * units_scale_y;
-      c.descent = -em_bottom * units_scale_y;
-    } else {
-      c.advance = double(g.x_advance) * units_scale;
-      c.xOffset = double(g.x_offset) * units_scale;
-      c.yOffset = -(double(g.y_offset) * units_scale_y);
-      c.ascent = face_ascent;
-      c.descent = face_descent;
-    }
-    if (last_of_cluster) c.advance += tracking;
-    if (c.ch == 0xAD) c.advance = 0;
-    // Marks move only when the run asks for it; the mark test reads GDEF.
-    if ((dx_mark != 0 || dy_mark != 0) && is_mark_glyph(face, g.glyph)) {
-      c.xOffset += dx_mark;
-      c.yOffset -= dy_mark;
-    }
-    c.glyph = g.glyph;
-    c.safeToInsertTatweel = g.safe_to_insert_tatweel != 0;
-    c.rtl = g.right_to_left != 0;
-    c.verticalGlyph = upright;
-  }
+  };
+  if (plain)
+    build.template operator()<true>();
+  else
+    build.template operator()<false>();
 }
 
 std::size_t shaping_plan_cache_size() {

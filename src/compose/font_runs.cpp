@@ -161,7 +161,33 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
     otf_features_for_run(text, o, o + len, s, p, face, settings, styleIndex, out, context.vertical);
   };
 
+  // Printable ASCII but the digits that the primary face covers (the space
+  // always counts as covered), as bit masks of the two halves of ASCII;
+  // and the letters, which sit in the upper half.
+  constexpr std::uint64_t kPrintableLow = (~std::uint64_t{0} << 0x20) & ~(std::uint64_t{0x3FF} << '0');
+  constexpr std::uint64_t kPrintableHigh = ~(std::uint64_t{1} << (0x7F - 64));
+  constexpr std::uint64_t kLettersHigh =
+      (std::uint64_t{0x3FFFFFF} << ('A' - 64)) | (std::uint64_t{0x3FFFFFF} << ('a' - 64));
+  const std::uint64_t plain_low = (coverage[0] | (std::uint64_t{1} << 0x20)) & kPrintableLow;
+  const std::uint64_t plain_high = coverage[1] & kPrintableHigh;
+
   for (std::uint64_t o = start; o < end;) {
+    if (run_face->face_id == primary_ref.face_id) {
+      // A stretch of such characters leaves the run as it is; only letters
+      // set the digits' context.
+      std::uint64_t letters = 0;  // upper-half characters seen, as bits
+      const std::uint64_t from = o;
+      while (o < end) {
+        const std::uint8_t b = std::uint8_t(text[o]);
+        if (b >= 0x80) break;
+        const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+        if (!((b < 64 ? plain_low : plain_high) & bit)) break;
+        if (b >= 64) letters |= bit;
+        ++o;
+      }
+      if ((letters & kLettersHigh) != 0) digit_context = 0;
+      if (o != from) continue;
+    }
     char32_t c;
     std::uint64_t len;
     if (std::uint8_t(text[o]) < 0x80) {

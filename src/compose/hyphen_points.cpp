@@ -1,5 +1,6 @@
 #include "compose/hyphen_points.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -51,7 +52,10 @@ bool is_language_english(std::string_view name) {
 
 bool hyphen_points_apostrophe(char32_t c) { return c == 0x27 || c == 0x2019; }
 
-bool word_char(char32_t c) { return is_hyphenation_letter(c) || hyphen_points_apostrophe(c); }
+bool word_char(char32_t c) {
+  if (c < 0x80) return (c | 0x20) - 'a' < 26 || c == 0x27;  // ASCII letters and the apostrophe
+  return is_hyphenation_letter(c) || hyphen_points_apostrophe(c);
+}
 
 }  // namespace
 
@@ -103,11 +107,22 @@ std::vector<std::uint8_t> mark_hyphenation_points(std::string_view text,
       ++i;
       continue;
     }
+    // The word: letters and apostrophes, soft hyphens and trailing glyphs
+    // (which carry no text length); the furthest text end among its
+    // clusters; whether a soft hyphen is in it or just before it.
     std::size_t end = i;
+    std::uint64_t word_end = first.textOffset;
+    bool soft_hyphen = i > 0 && clusters[i - 1].ch == 0xAD;
     while (end < n) {
       const ShapedCluster& c = clusters[end];
-      const bool part = word_char(c.ch) || c.ch == 0xAD || c.textLength == 0;
-      if (!part || c.noBreak) break;
+      if (c.noBreak) break;
+      if (!word_char(c.ch)) {
+        if (c.ch == 0xAD)
+          soft_hyphen = true;
+        else if (c.textLength != 0)
+          break;
+      }
+      word_end = std::max(word_end, c.textOffset + c.textLength);
       ++end;
     }
     if (end == i) {
@@ -116,13 +131,6 @@ std::vector<std::uint8_t> mark_hyphenation_points(std::string_view text,
     }
     const std::size_t next = end;
     const std::uint64_t word_start = first.textOffset;
-    // The furthest text end: trailing glyphs of a cluster carry no length.
-    std::uint64_t word_end = word_start;
-    bool soft_hyphen = i > 0 && clusters[i - 1].ch == 0xAD;
-    for (std::size_t k = i; k < end; ++k) {
-      word_end = std::max(word_end, clusters[k].textOffset + clusters[k].textLength);
-      soft_hyphen = soft_hyphen || clusters[k].ch == 0xAD;
-    }
     bool skip = soft_hyphen || word_end <= word_start || word_end > text.size();
     if (!skip && !para.hyphLastWord) {
       bool later_word = false;

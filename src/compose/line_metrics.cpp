@@ -52,13 +52,45 @@ LineMetrics line_metrics(std::span<const ShapedCluster> line, double s, double l
     m.leading = leading;
     return m;
   }
+  bool any_leading = false;
+  const auto add = [&](const ShapedCluster& c, double raise) {
+    raise += c.baselineShift;
+    m.ascent = std::max(m.ascent, c.ascent + std::max(raise, 0.0));
+    m.descent = std::max(m.descent, c.descent - std::min(raise, 0.0));
+    if (!std::isnan(c.leading)) {
+      m.leading = any_leading ? std::max(m.leading, c.leading) : c.leading;
+      any_leading = true;
+    }
+  };
+  // R, the last cluster of the largest size, sets the em box. A line whose
+  // clusters all stand on the baseline (most lines) is measured in the same
+  // pass that finds it.
   std::size_t r = 0;
-  for (std::size_t i = 1; i < line.size(); ++i)
-    if (line[i].fontSize >= line[r].fontSize) r = i;
+  double r_size = line[0].fontSize;
+  bool on_baseline = true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const ShapedCluster& c = line[i];
+    if (CharacterAlignment(c.characterAlignment) != CharacterAlignment::Baseline) {
+      on_baseline = false;
+      break;
+    }
+    if (c.fontSize >= r_size) {
+      r = i;
+      r_size = c.fontSize;
+    }
+    add(c, 0);
+  }
+  if (!on_baseline) {
+    m = LineMetrics{};
+    any_leading = false;
+    r = 0;
+    for (std::size_t i = 1; i < line.size(); ++i)
+      if (line[i].fontSize >= line[r].fontSize) r = i;
+  }
   const ShapedCluster& R = line[r];
   const EmBox rb = em_box(R);
-  bool any_leading = false;
-  for (const ShapedCluster& c : line) {
+  for (std::size_t i = 0; i < line.size() && !on_baseline; ++i) {
+    const ShapedCluster& c = line[i];
     double raise = 0;
     switch (CharacterAlignment(c.characterAlignment)) {
       case CharacterAlignment::Baseline:
@@ -81,13 +113,7 @@ LineMetrics line_metrics(std::span<const ShapedCluster> line, double s, double l
         raise = c.descent - R.descent;
         break;
     }
-    raise += c.baselineShift;
-    m.ascent = std::max(m.ascent, c.ascent + std::max(raise, 0.0));
-    m.descent = std::max(m.descent, c.descent - std::min(raise, 0.0));
-    if (!std::isnan(c.leading)) {
-      m.leading = any_leading ? std::max(m.leading, c.leading) : c.leading;
-      any_leading = true;
-    }
+    add(c, raise);
   }
   switch (LeadingModel(R.leadingModel)) {
     case LeadingModel::Roman:

@@ -29,10 +29,6 @@ bool is_forced_break_char(std::uint32_t ch) {
   return ch == 0x2028 || (ch >= kMarkColumnBreak && ch <= kMarkPageBreak);
 }
 
-bool is_word_space(const ShapedCluster& c) {
-  return c.ch == 0x20 || (c.ch >= 0x2002 && c.ch <= 0x200A) || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
-}
-
 namespace {
 
 bool allows_break(const ShapedCluster& c) { return !c.noBreak && c.breakClass != 0; }
@@ -316,6 +312,9 @@ constexpr double kInfPenalty = 10000;
 struct ItemList {
   std::vector<BreakItem> items;
   std::vector<std::size_t> origin;  // cluster index of each item
+  // No box stretches or shrinks its letter spacing or glyph widths (their
+  // ranges are zero, as in most paragraphs): those sums are left out.
+  bool rigid = false;
   void push(const BreakItem& it, std::size_t o) {
     items.push_back(it);
     origin.push_back(o);
@@ -339,9 +338,10 @@ BreakItem penalty_item(double penalty, double hang = 0) {
   return p;
 }
 
-// Fills `out`, emptied first (its buffers are kept).
+// Fills `out`, emptied first (its buffers are kept). `may_be_rigid` lets it
+// leave out letter and glyph elasticity that comes to zero.
 void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t> hyph, const BreakParams& pr,
-                 HyphenWidths& hyphen_width, ItemList& out) {
+                 HyphenWidths& hyphen_width, ItemList& out, bool may_be_rigid = true) {
   const std::size_t n = cl.size();
   const bool om = pr.opticalMargin;
   const double gdiv = std::max(pr.glyphScaleDesired, 0.01);
@@ -367,13 +367,24 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
   const double letter_shrink = std::max(pr.letterSpaceDesired - pr.letterSpaceMin, 0.0);
   const double glyph_stretch = std::max(pr.glyphScaleMax - pr.glyphScaleDesired, 0.0);
   const double glyph_shrink = std::max(pr.glyphScaleDesired - pr.glyphScaleMin, 0.0);
+  // Zero ranges give every box zero letter and glyph elasticity, as long as
+  // the measures they multiply are finite; `magnitude` bounds those.
+  out.rigid =
+      may_be_rigid && letter_stretch == 0 && letter_shrink == 0 && glyph_stretch == 0 && glyph_shrink == 0;
+  double magnitude = 0;
   // The previous cluster's protrusion into the right margin, where a glue or
   // a penalty takes it as its hang.
   const auto before_hang = [&](std::size_t k) { return k == 0 ? 0.0 : right_protrusion(cl[k - 1], om); };
 
   for (std::size_t k = 0; k < n; ++k) {
     const ShapedCluster& c = cl[k];
-    if (is_forced_break_char(c.ch)) {
+    // Printable ASCII but the space, '-' and '/' (most clusters) is no
+    // forced break, no space and no soft hyphen, and allows no break after
+    // it by its own character.
+    const bool plain = c.ch - 0x21 < 0x5E && c.ch != 0x2D && c.ch != 0x2F;
+    if (plain) {
+      // A box, below.
+    } else if (is_forced_break_char(c.ch)) {
       // The glue before a break penalty is a breakpoint of its own; it gets the
       // penalty's hang so that a line protruding into the margin is not
       // dropped as overfull there before the penalty is reached.
@@ -382,8 +393,7 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
       out.push(penalty_item(-kInfPenalty, bg), k + 1);
       word_start = -1;
       continue;
-    }
-    if (is_word_space(c) && allows_break(c)) {
+    } else if (is_word_space(c) && allows_break(c)) {
       const double bg = before_hang(k);
       if (pr.justify) {
         BreakItem g = glue(c.advance, 0, bg);
@@ -400,8 +410,7 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
         out.push(glue(c.advance, -pr.raggedStretch), k);
       }
       continue;
-    }
-    if (c.ch == 0xAD) {
+    } else if (c.ch == 0xAD) {
       BreakItem p = penalty_item(pr.hyphenPenalty);
       std::size_t q = k;
       while (q > 0 && cl[q - 1].ch == 0xAD) --q;
@@ -417,7 +426,11 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
     // (or the part of one up to a hyphenation point) instead of each glyph.
     // The hang is the first glyph's, the one that can start a line. A glyph
     // without stretch or shrink adds none.
-    const bool elastic = pr.justify && !c.fixedWidth;
+    bool elastic = pr.justify && !c.fixedWidth;
+    if (elastic && out.rigid) {
+      magnitude += std::abs(c.advance) + std::abs(c.spaceWidth);
+      elastic = false;
+    }
     if (out.items.empty() || out.items.back().kind != ItemKind::Box) {
       BreakItem box;
       box.width = c.advance;
@@ -444,11 +457,11 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
 
     if (k + 1 == n || is_word_space(cl[k + 1]) || !allows_break(c)) continue;
     const ShapedCluster& b = cl[k + 1];
-    if (hyphen_char(c.ch)) {
+    if (!plain && hyphen_char(c.ch)) {
       BreakItem p = penalty_item(50, right_protrusion(c, om));
       p.flagged = true;
       push_break_penalty(p, k + 1);
-    } else if (break_after_char(c.ch) || c.breakClass == 1 ||
+    } else if ((!plain && break_after_char(c.ch)) || c.breakClass == 1 ||
                ((c.ch >= kFirstCjkChar || b.ch >= kFirstCjkChar) &&
                 cjk_allowed_with_kinsoku(c, b, pr.koreanCharBreaks))) {
       push_break_penalty(penalty_item(0, right_protrusion(c, om)), k + 1);
@@ -465,6 +478,7 @@ void build_items(std::span<const ShapedCluster> cl, std::span<const std::uint8_t
   const double last_hang = right_protrusion(cl[n - 1], om);
   out.push(glue(0, kInfPenalty, last_hang), n);
   out.push(penalty_item(-kInfPenalty, last_hang), n);
+  if (out.rigid && !(magnitude < 1e300)) build_items(cl, hyph, pr, hyphen_width, out, false);
 }
 
 // Prefix sums of width, stretch and shrink over the items before index i.
@@ -472,14 +486,16 @@ struct Sums {
   std::vector<double> width;
   std::vector<double> stretch[3];
   std::vector<double> shrink[3];
-  // Refills the sums for `items`, keeping the buffers.
-  void fill(const std::vector<BreakItem>& items) {
+  // Refills the sums for `items`, keeping the buffers; for rigid items only
+  // the width and the word spaces' sums.
+  void fill(const std::vector<BreakItem>& items, bool rigid) {
+    const int kinds = rigid ? 1 : 3;
     const std::size_t m = items.size();
     // Every entry is written below: resizing spares zeroing them first.
     width.resize(m + 1);
     width[0] = 0;
     for (auto* sums : {stretch, shrink})
-      for (int d = 0; d < 3; ++d) {
+      for (int d = 0; d < kinds; ++d) {
         sums[d].resize(m + 1);
         sums[d][0] = 0;
       }
@@ -487,7 +503,7 @@ struct Sums {
       const BreakItem& it = items[i];
       const bool counts = it.kind != ItemKind::Penalty;
       width[i + 1] = width[i] + (counts ? it.width : 0);
-      for (int d = 0; d < 3; ++d) {
+      for (int d = 0; d < kinds; ++d) {
         stretch[d][i + 1] = stretch[d][i] + (counts ? it.stretch[d] : 0);
         shrink[d][i + 1] = shrink[d][i] + (counts ? it.shrink[d] : 0);
       }
@@ -498,7 +514,10 @@ struct Sums {
 constexpr double kEps = 1e-9;
 
 // One pass at tolerance tau; the chosen break items in paragraph order, or
-// none when the pass fails.
+// none when the pass fails. kRigid: the items have no letter or glyph
+// elasticity, whose sums then count as zero (the signs of zeros change no
+// test below).
+template <bool kRigid>
 std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakItem>& items, const Sums& sums,
                                                        const BreakParams& pr, LineWidth lw, double tau) {
   const std::size_t m = items.size();
@@ -560,8 +579,14 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
 
     const std::size_t stamp = b + 1;
     const double width_b = sums.width[b];
-    const double stretch_b[3] = {sums.stretch[0][b], sums.stretch[1][b], sums.stretch[2][b]};
-    const double shrink_b[3] = {sums.shrink[0][b], sums.shrink[1][b], sums.shrink[2][b]};
+    double stretch_b[3] = {sums.stretch[0][b], 0, 0};
+    double shrink_b[3] = {sums.shrink[0][b], 0, 0};
+    if constexpr (!kRigid) {
+      for (int d = 1; d < 3; ++d) {
+        stretch_b[d] = sums.stretch[d][b];
+        shrink_b[d] = sums.shrink[d][b];
+      }
+    }
     bool dropped = false;
     std::size_t last_dropped = 0;
     std::uint32_t filled = 0;  // the slots filled for this breakpoint, by bit
@@ -593,7 +618,9 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
         const bool stretching = shortfall > 0;
         double F[3];
         if (stretching) {
-          for (int d = 0; d < 3; ++d) F[d] = stretch_b[d] - a.totalStretch[d];
+          F[0] = stretch_b[0] - a.totalStretch[0];
+          F[1] = kRigid ? 0 : stretch_b[1] - a.totalStretch[1];
+          F[2] = kRigid ? 0 : stretch_b[2] - a.totalStretch[2];
           // A line far too short to reach the tolerance: r is at least 0.75
           // of the shortfall over all the stretch (less what the tests below
           // let go unaccounted), so it is no candidate and stays active. Most
@@ -614,7 +641,9 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
             continue;
           }
         } else {
-          for (int d = 0; d < 3; ++d) F[d] = shrink_b[d] - a.totalShrink[d];
+          F[0] = shrink_b[0] - a.totalShrink[0];
+          F[1] = kRigid ? 0 : shrink_b[1] - a.totalShrink[1];
+          F[2] = kRigid ? 0 : shrink_b[2] - a.totalShrink[2];
         }
         double rem = std::fabs(shortfall);
         if (F[0] > kEps && rem > kEps) {
@@ -700,8 +729,8 @@ std::optional<std::vector<std::size_t>> total_fit_pass(const std::vector<BreakIt
       BreakNode proto;
       proto.totalWidth = sums.width[b];
       for (int d = 0; d < 3; ++d) {
-        proto.totalStretch[d] = sums.stretch[d][b];
-        proto.totalShrink[d] = sums.shrink[d][b];
+        proto.totalStretch[d] = stretch_b[d];
+        proto.totalShrink[d] = shrink_b[d];
       }
       for (std::size_t i = b; i < m; ++i) {
         const BreakItem& x = items[i];
@@ -808,10 +837,11 @@ std::vector<LineBreak> break_lines_total_fit(std::span<const ShapedCluster> cl,
   } shed{scratch};
   ItemList& il = scratch.items;
   build_items(cl, hyph, pr, hyphen_width, il);
-  scratch.sums.fill(il.items);
+  scratch.sums.fill(il.items, il.rigid);
   for (double tau : {2.5, 12.0, std::numeric_limits<double>::infinity()}) {
-    if (auto breaks = total_fit_pass(il.items, scratch.sums, pr, lw, tau))
-      return lines_from_breaks(cl, il, *breaks);
+    auto breaks = il.rigid ? total_fit_pass<true>(il.items, scratch.sums, pr, lw, tau)
+                           : total_fit_pass<false>(il.items, scratch.sums, pr, lw, tau);
+    if (breaks) return lines_from_breaks(cl, il, *breaks);
   }
   return break_lines_single(cl, hyph, pr, lw);
 }

@@ -60,8 +60,6 @@ class LineWidth {
 inline constexpr std::uint32_t HYPHEN_CHARS[2] = {0x002D, 0x2010};
 
 bool is_forced_break_char(std::uint32_t ch);
-// U+0020, U+2002 to U+200A, and U+3000 when it counts as a space.
-bool is_word_space(const ShapedCluster& c);
 bool cjk_break_allowed(const ShapedCluster& before, const ShapedCluster& after, bool koreanCharBreaks);
 // Width in points of a hyphen in the cluster's face and size: the first of
 // HYPHEN_CHARS the face has, else its glyph 0; 0 for a cluster without a face.

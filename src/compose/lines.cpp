@@ -26,11 +26,7 @@ constexpr std::uint32_t kTab = 0x09;
 constexpr std::uint32_t kTatweel = 0x0640;
 constexpr std::size_t kMaxLeaderCopies = 2000;
 
-bool is_space(const ShapedCluster& c) {
-  return c.ch == 0x20 || (c.ch >= 0x2002 && c.ch <= 0x200A) || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
-}
-
-bool is_visible(const ShapedCluster& c) { return c.advance > 0 && !is_space(c); }
+bool is_visible(const ShapedCluster& c) { return c.advance > 0 && !is_word_space(c); }
 
 bool is_drawable(std::uint32_t ch) {
   if (ch >= 0x20 && ch < 0xAD) return true;  // most text, at two tests
@@ -279,15 +275,6 @@ struct HyphenatedLine {
   const ShapedCluster& operator[](std::size_t i) const { return i < body.size() ? body[i] : hyphen; }
 };
 
-std::vector<std::size_t> line_justification_spaces(std::span<const ShapedCluster> w) {
-  return justification_spaces(w);
-}
-std::vector<std::size_t> line_justification_spaces(const HyphenatedLine& w) {
-  std::vector<std::size_t> out = justification_spaces(w.body);
-  if (is_space(w.hyphen) && !w.hyphen.noBreak) out.push_back(w.body.size());
-  return out;
-}
-
 std::vector<std::size_t> line_letter_spacing_gaps(std::span<const ShapedCluster> w) {
   return letter_spacing_gaps(w);
 }
@@ -304,7 +291,8 @@ std::vector<std::size_t> line_letter_spacing_gaps(const HyphenatedLine& w) {
 // setting itself.
 struct LineScratch {
   std::vector<ShapedCluster> working;
-  std::vector<double> scale, extra, penAt, letterCaps, glyphCaps;
+  std::vector<double> scale, extra, penAt, letterCaps, glyphCaps, wordCaps;
+  std::vector<std::size_t> gaps;
 };
 
 // Steps 5 to 14 of setting a line: its clusters as set (tabs sized).
@@ -347,18 +335,30 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
     grow = left_hang + std::max(right_hang, H);
   }
 
-  // 6. Free space and what to do with it.
+  // 6. Free space and what to do with it; the word spaces justification
+  // may widen.
   double natural = 0;
-  for (std::size_t i = 0; i < n; ++i) natural += w[i].advance;
+  double magnitude = 0;        // bounds every advance and spacing unit
+  bool tatweel_after = false;  // whether the shaper allows a tatweel anywhere
+  std::vector<std::size_t>& gaps = scratch.gaps;
+  gaps.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const ShapedCluster& c = w[i];
+    natural += c.advance;
+    magnitude += std::abs(c.advance) + std::abs(c.spaceWidth);
+    tatweel_after = tatweel_after || c.safeToInsertTatweel;
+    if (is_word_space(c) && !c.noBreak) gaps.push_back(i);
+  }
   double free = (geometry.right - geometry.left) + grow - natural;
-  const std::vector<std::size_t> gaps = line_justification_spaces(w);
   const Align align = effective_alignment(para.align, left_hand_page);
   const bool justified_kind = is_justified_kind(align);
   const bool justify = justified_kind && !tabs.hasTab && (!last_line || align == Align::FullyJustified);
   const bool compress = justified_kind && !justify && !tabs.hasTab && free < 0 && !gaps.empty();
 
-  // 7. Kashidas, one per word at most.
-  if (justify && free > 0 && para.kashidas && para.arabicJustification != "DefaultJustification") {
+  // 7. Kashidas, one per word at most (none where the shaper allows no
+  // tatweel).
+  if (justify && free > 0 && para.kashidas && tatweel_after &&
+      para.arabicJustification != "DefaultJustification") {
     std::vector<std::size_t> chosen;
     std::optional<std::size_t> word_choice;
     bool preferred = false;
@@ -368,7 +368,7 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
       preferred = false;
     };
     for (std::size_t i = 0; i < n; ++i) {
-      if (is_space(w[i])) {
+      if (is_word_space(w[i])) {
         close_word();
         continue;
       }
@@ -402,11 +402,10 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
         range_for(sign, params.letterSpaceMin, params.letterSpaceDesired, params.letterSpaceMax);
     const double glyph_range =
         range_for(sign, params.glyphScaleMin, params.glyphScaleDesired, params.glyphScaleMax);
-    std::vector<double> wcap(gaps.size(), 0.0);
+    std::vector<double>& wcap = scratch.wordCaps;
+    wcap.assign(gaps.size(), 0.0);
     std::vector<double>& lcap = scratch.letterCaps;
     std::vector<double>& gcap = scratch.glyphCaps;
-    lcap.assign(n, 0.0);
-    gcap.assign(n, 0.0);
     double Wc = 0, Lc = 0, Gc = 0;
     for (std::size_t k = 0; k < gaps.size(); ++k) {
       const ShapedCluster& c = w[gaps[k]];
@@ -414,9 +413,16 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
       Wc += wcap[k];
     }
     const double desired_scale = std::max(params.glyphScaleDesired, 0.01);
-    for (std::size_t i = 0; i < n; ++i) {
+    // Without letter or glyph ranges (most paragraphs) every cap below is
+    // zero, given finite measures, and neither is read: Lc and Gc stay 0.
+    const bool no_caps = letter_range == 0 && glyph_range == 0 && magnitude < 1e300;
+    if (!no_caps) {
+      lcap.assign(n, 0.0);
+      gcap.assign(n, 0.0);
+    }
+    for (std::size_t i = 0; i < n && !no_caps; ++i) {
       const ShapedCluster& c = w[i];
-      if (is_space(c) || !(c.advance > 0)) continue;
+      if (is_word_space(c) || !(c.advance > 0)) continue;
       const bool in_jidori_group = c.fixedWidth && c.breakClass == 0;
       if (i < last_visible && !in_jidori_group) lcap[i] = c.spaceWidth * letter_range;
       if (!c.fixedWidth) gcap[i] = c.advance / desired_scale * glyph_range;
@@ -487,24 +493,16 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
   for (std::size_t i = 0; i < n; ++i) {
     const ShapedCluster& c = w[i];
     const double s = scale[i], e = extra[i];
-    GlyphCluster& g = out.clusters.emplace_back();
+    std::uint32_t tcy_group = 0;
     if (c.tcy) {
       out.tcyGroups.push_back(*c.tcy);
-      g.tcyGroup = static_cast<std::uint32_t>(out.tcyGroups.size());
+      tcy_group = static_cast<std::uint32_t>(out.tcyGroups.size());
     }
-    g.face = c.face;
-    g.x = pen + c.xOffset * s;
-    g.yOffset = c.yOffset - c.baselineShift;
-    g.width = c.advance * s + e;
-    g.xScale = c.unitsScale * s;
-    g.yScale = c.unitsScaleY;
-    g.textStart = c.textOffset;
-    g.textLength = c.textLength;
-    g.glyph = c.glyph;
-    g.styleIndex = c.styleIndex;
-    g.drawable = is_drawable(c.ch);
-    g.upright = c.verticalGlyph;
-    g.rtl = false;
+    // Made in place at once, so that the flags sharing a word take one store.
+    out.clusters.emplace_back(c.face, pen + c.xOffset * s, c.yOffset - c.baselineShift, c.advance * s + e,
+                              c.unitsScale * s, c.unitsScaleY, c.textOffset,
+                              static_cast<std::uint32_t>(c.textLength), c.glyph, c.styleIndex, tcy_group,
+                              is_drawable(c.ch), c.verticalGlyph, false);
     pen_at[i] = pen;
     pen += c.advance * s + e;
   }

@@ -43,11 +43,35 @@ ShapedRun shape_paragraph(const Document& doc, const Story& story, const Paragra
 void analyse_bidi(const Story& story, const ParaProps& para, PreparedParagraph& out) {
   std::string& text = out.bidiText;
   std::uint8_t open = 0;  // a CharacterDirection value
-  for (std::size_t i = 0; i < out.clusters.size(); ++i) {
-    ShapedCluster& c = out.clusters[i];
-    if (i > 0 && c.textLength == 0 && c.textOffset == out.clusters[i - 1].textOffset) {
-      c.bidiStart = out.clusters[i - 1].bidiStart;
-      c.bidiEnd = out.clusters[i - 1].bidiEnd;
+  const std::string_view story_text = story.text;
+  // A one-byte ASCII cluster that shows the story's own byte there.
+  const auto own_ascii = [&](const ShapedCluster& c) {
+    return c.textLength == 1 && c.displayChar == c.ch && c.ch < 0x80 && c.textOffset < story_text.size() &&
+           std::uint8_t(story_text[c.textOffset]) == c.ch;
+  };
+  const std::size_t n = out.clusters.size();
+  ShapedCluster* const cl = out.clusters.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    ShapedCluster& c = cl[i];
+    if (c.characterDirection == open && own_ascii(c)) {
+      // A stretch of such clusters over consecutive bytes (most text): the
+      // story's bytes, appended at once.
+      std::size_t j = i + 1;
+      while (j < n && cl[j].characterDirection == open && cl[j].textOffset == c.textOffset + (j - i) &&
+             own_ascii(cl[j]))
+        ++j;
+      const std::uint64_t base = text.size();
+      for (std::size_t k = i; k < j; ++k) {
+        cl[k].bidiStart = base + (k - i);
+        cl[k].bidiEnd = base + (k - i) + 1;
+      }
+      text.append(story_text.substr(c.textOffset, j - i));
+      i = j - 1;
+      continue;
+    }
+    if (i > 0 && c.textLength == 0 && c.textOffset == cl[i - 1].textOffset) {
+      c.bidiStart = cl[i - 1].bidiStart;
+      c.bidiEnd = cl[i - 1].bidiEnd;
       continue;
     }
     if (c.characterDirection != open) {
@@ -76,6 +100,8 @@ void analyse_bidi(const Story& story, const ParaProps& para, PreparedParagraph& 
 
 // Right-to-left clusters of one character show its mirror image ("(" as ")").
 void mirror_glyphs(PreparedParagraph& out) {
+  // Shaping mirrors no glyph: without right-to-left text none changes.
+  if (!out.bidi.anyRightToLeft) return;
   auto& cl = out.clusters;
   for (std::size_t i = 0; i < cl.size(); ++i) {
     ShapedCluster& c = cl[i];

@@ -8,6 +8,7 @@
 
 #include "base/utf8.h"
 #include "compose/linebreak.h"
+#include "compose/word_spacing.h"
 #include "doc/document.h"
 #include "fonts/glyphs.h"
 
@@ -26,10 +27,6 @@ std::u32string decode_all(std::string_view text) {
 
 bool contains(std::u32string_view set, std::uint32_t c) {
   return set.find(char32_t(c)) != std::u32string_view::npos;
-}
-
-bool is_justification_space(const ShapedCluster& c) {
-  return c.ch == 0x20 || (c.ch >= 0x2002 && c.ch <= 0x200A) || (c.ch == 0x3000 && c.ideographicSpaceIsSpace);
 }
 
 // Dashes and dots whose pairs bunri-kinshi keeps together.
@@ -64,11 +61,16 @@ void adjust_paragraph_clusters(std::vector<ShapedCluster>& clusters, const ParaP
   // Without kinsoku or bunri-kinshi (most text) only numerals may lose a
   // break between them.
   const bool cjk_rules = para.kinsoku || para.bunriKinshi;
+  // Read once, as is the clusters' address: a store into a cluster's flags
+  // might otherwise change them.
+  const bool ideographic_space = para.treatIdeographicSpaceAsSpace;
+  const bool rensuuji = para.rensuuji;
+  ShapedCluster* const cl = clusters.data();
   for (std::size_t i = 0; i < n && !cjk_rules; ++i) {
-    ShapedCluster& c = clusters[i];
-    c.ideographicSpaceIsSpace = para.treatIdeographicSpaceAsSpace;
-    if (c.ideographicSpaceIsSpace && c.ch == 0x3000) c.spaceWidth = c.advance;
-    if (para.rensuuji && c.breakClass != 0 && i + 1 < n && is_numeral(c.ch) && is_numeral(clusters[i + 1].ch))
+    ShapedCluster& c = cl[i];
+    c.ideographicSpaceIsSpace = ideographic_space;
+    if (ideographic_space && c.ch == 0x3000) c.spaceWidth = c.advance;
+    if (rensuuji && is_numeral(c.ch) && c.breakClass != 0 && i + 1 < n && is_numeral(cl[i + 1].ch))
       c.breakClass = 0;
   }
   for (std::size_t i = 0; i < n && cjk_rules; ++i) {
@@ -143,7 +145,7 @@ std::vector<std::size_t> paragraph_lines_in_column(const ComposedFrame& frame, s
 std::vector<std::size_t> justification_spaces(std::span<const ShapedCluster> line) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < line.size(); ++i)
-    if (is_justification_space(line[i]) && !line[i].noBreak) out.push_back(i);
+    if (is_word_space(line[i]) && !line[i].noBreak) out.push_back(i);
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "compose/compose_fixtures.h"
@@ -54,12 +55,16 @@ TEST(LineMetrics, CharacterAlignmentAgainstTheLargestCluster) {
       {"ideographic face bottom", A::IcfBottom, 14, 8, 0, 18, 8},
   };
   for (const auto& c : cases) {
-    std::vector<ShapedCluster> line{sized(12, c.ascent, c.descent), sized(24, 18, 6)};
-    line[0].characterAlignment = std::uint8_t(c.align);
-    line[0].baselineShift = c.shift;
-    const LineMetrics m = line_metrics(line, 12, 14, fonts(), "Source Serif 4", "Regular");
-    EXPECT_NEAR(m.ascent, c.lineAscent, 1e-9) << c.name;
-    EXPECT_NEAR(m.descent, c.lineDescent, 1e-9) << c.name;
+    // The 12-point cluster before and after the large one on the baseline.
+    for (const bool last : {false, true}) {
+      std::vector<ShapedCluster> line{sized(12, c.ascent, c.descent), sized(24, 18, 6)};
+      line[0].characterAlignment = std::uint8_t(c.align);
+      line[0].baselineShift = c.shift;
+      if (last) std::swap(line[0], line[1]);
+      const LineMetrics m = line_metrics(line, 12, 14, fonts(), "Source Serif 4", "Regular");
+      EXPECT_NEAR(m.ascent, c.lineAscent, 1e-9) << c.name << (last ? ", last" : "");
+      EXPECT_NEAR(m.descent, c.lineDescent, 1e-9) << c.name << (last ? ", last" : "");
+    }
   }
 }
 

@@ -97,6 +97,10 @@ TEST(FontRuns, DigitShapes) {
   const std::vector<Case> cases = {
       {"after Arabic letter", "\u0627 12", "Arabic", Digits::Default, U"\u0627 \u0661\u0662"},
       {"after Latin letter", "a 12", "Arabic", Digits::Default, U"a 12"},
+      {"Latin letter after Arabic", "\u0627 b 12", "Arabic", Digits::Default, U"\u0627 b 12"},
+      // ASCII punctuation, below and above the letters, sets no context.
+      {"punctuation after Arabic", "\u0627 ([_]) 12", "Arabic", Digits::Default,
+       U"\u0627 ([_]) \u0661\u0662"},
       {"paragraph start, Arabic", "12", "Arabic", Digits::Default, U"\u0661\u0662"},
       {"paragraph start, English", "12", "English: USA", Digits::Default, U"12"},
       {"farsi everywhere", "a1\u0662\u06F3", "English: USA", Digits::Farsi, U"a\u06F1\u06F2\u06F3"},
