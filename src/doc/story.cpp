@@ -3,8 +3,12 @@
 namespace pm {
 
 bool operator==(const Story& a, const Story& b) {
-  return a.id == b.id && a.text == b.text && a.paras == b.paras && a.chars == b.chars &&
-         a.frames == b.frames && a.direction == b.direction && a.vertical == b.vertical && a.rev == b.rev &&
+  return a.rev == b.rev && a.text == b.text && a.paras == b.paras && a.chars == b.chars &&
+         equal_apart_from_text(a, b);
+}
+
+bool equal_apart_from_text(const Story& a, const Story& b) {
+  return a.id == b.id && a.frames == b.frames && a.direction == b.direction && a.vertical == b.vertical &&
          equal_values(a.tables, b.tables) && equal_values(a.notes, b.notes) &&
          equal_values(a.endnotes, b.endnotes) && equal_values(a.anchors, b.anchors) &&
          equal_values(a.xrefs, b.xrefs) && equal_values(a.indexRefs, b.indexRefs) &&

@@ -142,6 +142,8 @@ struct Story {
   }
   // Shared entries compare by value, not identity.
   friend bool operator==(const Story& a, const Story& b);
+  // Equal but for their text, paragraphs, runs and revision.
+  friend bool equal_apart_from_text(const Story& a, const Story& b);
 };
 
 // A footnote or an endnote.
