@@ -1,5 +1,7 @@
 #include "doc/story.h"
 
+#include <bit>
+
 namespace pm {
 
 bool operator==(const Story& a, const Story& b) {
@@ -28,7 +30,24 @@ PM_JSON_INSTANTIATE_RECORD(pm::Table)
 
 namespace pm {
 
-PM_DEFINE_OUT_OF_LINE_COPY(Story)
+std::size_t story_text_capacity(std::size_t bytes) {
+  constexpr std::size_t kLongText = std::size_t{1} << 16;
+  if (bytes < kLongText) return bytes;
+  const std::size_t grid = std::bit_ceil(bytes / 64);
+  const std::size_t want = bytes + bytes / 64;
+  return (want + grid - 1) / grid * grid;
+}
+
+// A story is copied to be edited: a long text gets room for what is typed
+// next (copied into the room, since a string's assignment keeps it).
+Story::Story(const Story& other) {
+  text.reserve(story_text_capacity(other.text.size()));
+  *this = other;
+}
+Story::Story(Story&&) noexcept = default;
+Story& Story::operator=(const Story&) = default;
+Story& Story::operator=(Story&&) noexcept = default;
+Story::~Story() = default;
 PM_DEFINE_OUT_OF_LINE_COPY(Table)
 bool operator==(const Table&, const Table&) = default;
 PM_DEFINE_OUT_OF_LINE_COPY(Cell)

@@ -94,6 +94,12 @@ struct AnchoredObject {
   friend bool operator==(const AnchoredObject&, const AnchoredObject&) = default;
 };
 
+// The room a story's text of `bytes` gets when copied or grown in the
+// middle: a long one is rounded up to a fixed grid with some room beyond,
+// so that typing seldom reallocates it and its size stays the same for
+// many keys (the room a freed copy leaves then fits the next one).
+std::size_t story_text_capacity(std::size_t bytes);
+
 // (parent story id, the parent's rev when this story last copied it)
 using StoryLink = std::pair<Id, std::uint64_t>;
 
