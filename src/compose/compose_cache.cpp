@@ -183,9 +183,12 @@ std::uint64_t ComposeCache::spread_digest(const Shared<Spread>& spread, std::uin
   }
   const std::uint64_t d = compute();
   std::lock_guard lock(spread_mutex_);
-  // Entries of freed spreads are dropped once the table outgrows any book.
-  constexpr std::size_t kMaxSpreadDigests = 1 << 14;
-  if (spread_digests_.size() >= kMaxSpreadDigests) spread_digests_.clear();
+  // Entries of freed spreads go once the table has doubled since they last
+  // went: it stays within about twice the spreads alive.
+  if (spread_digests_.size() >= spread_sweep_at_) {
+    std::erase_if(spread_digests_, [](const auto& kv) { return kv.second.spread.expired(); });
+    spread_sweep_at_ = std::max<std::size_t>(2 * spread_digests_.size(), kMinSpreadSweep);
+  }
   spread_digests_[spread.get()] = SpreadDigest{spread, context, d};
   return d;
 }

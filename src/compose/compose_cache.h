@@ -111,6 +111,8 @@ class ComposeCache {
   };
   std::mutex spread_mutex_;
   std::unordered_map<const Spread*, SpreadDigest> spread_digests_;
+  static constexpr std::size_t kMinSpreadSweep = 256;
+  std::size_t spread_sweep_at_ = kMinSpreadSweep;
 
   std::mutex previous_mutex_;
   std::unordered_map<Id, Previous> previous_;

@@ -99,6 +99,8 @@ struct Document {
 
   // Shared parts compare by value.
   friend bool operator==(const Document& a, const Document& b);
+  // Equal but for what their stories hold.
+  friend bool equal_apart_from_stories(const Document& a, const Document& b);
 
   PM_OUT_OF_LINE_COPY(Document)
   static constexpr std::string_view type_name = "Document";

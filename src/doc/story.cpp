@@ -1,10 +1,16 @@
 #include "doc/story.h"
 
+#include <bit>
+
 namespace pm {
 
 bool operator==(const Story& a, const Story& b) {
-  return a.id == b.id && a.text == b.text && a.paras == b.paras && a.chars == b.chars &&
-         a.frames == b.frames && a.direction == b.direction && a.vertical == b.vertical && a.rev == b.rev &&
+  return a.rev == b.rev && a.text == b.text && a.paras == b.paras && a.chars == b.chars &&
+         equal_apart_from_text(a, b);
+}
+
+bool equal_apart_from_text(const Story& a, const Story& b) {
+  return a.id == b.id && a.frames == b.frames && a.direction == b.direction && a.vertical == b.vertical &&
          equal_values(a.tables, b.tables) && equal_values(a.notes, b.notes) &&
          equal_values(a.endnotes, b.endnotes) && equal_values(a.anchors, b.anchors) &&
          equal_values(a.xrefs, b.xrefs) && equal_values(a.indexRefs, b.indexRefs) &&
@@ -24,7 +30,24 @@ PM_JSON_INSTANTIATE_RECORD(pm::Table)
 
 namespace pm {
 
-PM_DEFINE_OUT_OF_LINE_COPY(Story)
+std::size_t story_text_capacity(std::size_t bytes) {
+  constexpr std::size_t kLongText = std::size_t{1} << 16;
+  if (bytes < kLongText) return bytes;
+  const std::size_t grid = std::bit_ceil(bytes / 64);
+  const std::size_t want = bytes + bytes / 64;
+  return (want + grid - 1) / grid * grid;
+}
+
+// A story is copied to be edited: a long text gets room for what is typed
+// next (copied into the room, since a string's assignment keeps it).
+Story::Story(const Story& other) {
+  text.reserve(story_text_capacity(other.text.size()));
+  *this = other;
+}
+Story::Story(Story&&) noexcept = default;
+Story& Story::operator=(const Story&) = default;
+Story& Story::operator=(Story&&) noexcept = default;
+Story::~Story() = default;
 PM_DEFINE_OUT_OF_LINE_COPY(Table)
 bool operator==(const Table&, const Table&) = default;
 PM_DEFINE_OUT_OF_LINE_COPY(Cell)

@@ -94,6 +94,12 @@ struct AnchoredObject {
   friend bool operator==(const AnchoredObject&, const AnchoredObject&) = default;
 };
 
+// The room a story's text of `bytes` gets when copied or grown in the
+// middle: a long one is rounded up to a fixed grid with some room beyond,
+// so that typing seldom reallocates it and its size stays the same for
+// many keys (the room a freed copy leaves then fits the next one).
+std::size_t story_text_capacity(std::size_t bytes);
+
 // (parent story id, the parent's rev when this story last copied it)
 using StoryLink = std::pair<Id, std::uint64_t>;
 
@@ -142,6 +148,8 @@ struct Story {
   }
   // Shared entries compare by value, not identity.
   friend bool operator==(const Story& a, const Story& b);
+  // Equal but for their text, paragraphs, runs and revision.
+  friend bool equal_apart_from_text(const Story& a, const Story& b);
 };
 
 // A footnote or an endnote.

@@ -125,6 +125,12 @@ void close_document(Engine& engine, std::size_t index) {
 // text, paragraphs and character runs, between a common start and end.
 struct pm::StoryDelta {
   Id story = 0;
+  // The step's document is the one above but for this story's text,
+  // paragraphs, runs and revision: the step keeps no document of its own
+  // (a key in a book would keep its list of spreads and the story's list
+  // of frames, kilobytes each).
+  bool onlyText = false;
+  std::uint64_t rev = 0;
   std::size_t textHead = 0, textTail = 0;
   std::string text;
   std::size_t parasHead = 0, parasTail = 0;
@@ -211,6 +217,13 @@ void compact_below(HistoryEntry& entry, const HistoryEntry& above) {
   d.paras = middle(mine.paras, d.parasHead, d.parasTail);
   std::tie(d.charsHead, d.charsTail) = common_ends(mine.chars, theirs.chars);
   d.chars = middle(mine.chars, d.charsHead, d.charsTail);
+  if (equal_apart_from_text(mine, theirs) && equal_apart_from_stories(*entry.document, *above.document)) {
+    d.onlyText = true;
+    d.rev = mine.rev;
+    entry.document.reset();
+    entry.delta = share(std::move(d));
+    return;
+  }
   // In place when nothing else holds the step's document and story (after
   // a key, nothing does), else on copies. Emptied so that they keep no
   // room: clearing alone would.
@@ -227,11 +240,12 @@ void restore_below(HistoryEntry& entry, const Document& above) {
   if (!entry.delta) return;
   const StoryDelta& d = *entry.delta;
   const Story& theirs = *above.stories.at(d.story);
-  Story story = *entry.document->stories.at(d.story);
+  Story story = d.onlyText ? theirs : *entry.document->stories.at(d.story);
   story.text = spliced(theirs.text, d.textHead, d.textTail, d.text);
   story.paras = spliced(theirs.paras, d.parasHead, d.parasTail, d.paras);
   story.chars = spliced(theirs.chars, d.charsHead, d.charsTail, d.chars);
-  Document whole = *entry.document;
+  if (d.onlyText) story.rev = d.rev;
+  Document whole = d.onlyText ? above : *entry.document;
   whole.stories.at(d.story) = share(std::move(story));
   entry.document = share(std::move(whole));
   entry.delta.reset();
@@ -258,6 +272,24 @@ void truncate_undo(DocSlot& slot, std::size_t count) {
   for (std::size_t i = slot.undo.size() - 1; i >= count && i > 0; --i)
     restore_below(slot.undo[i - 1], *slot.undo[i].document);
   slot.undo.resize(count);
+}
+
+void erase_undo_steps(DocSlot& slot, std::size_t first, std::size_t last) {
+  last = std::min(last, slot.undo.size());
+  if (first >= last) return;
+  // The step below may be a splice of the first one erased: made whole from
+  // it first, worked out down from the newest step on copies.
+  if (first > 0 && slot.undo[first - 1].delta) {
+    HistoryEntry above = slot.undo.back();
+    for (std::size_t i = slot.undo.size() - 1; i-- > first;) {
+      HistoryEntry below = slot.undo[i];
+      restore_below(below, *above.document);
+      above = std::move(below);
+    }
+    restore_below(slot.undo[first - 1], *above.document);
+  }
+  slot.undo.erase(slot.undo.begin() + static_cast<std::ptrdiff_t>(first),
+                  slot.undo.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 std::string document_name(const DocSlot& slot) {

@@ -40,6 +40,8 @@ struct HistoryEntry {
   Shared<Document> document;
   // When set, `document` holds one story without its text, paragraphs and
   // character runs: they are those of the step above with this spliced in.
+  // When that story's text was all that changed, `document` is none: the
+  // step is the document above with the splice.
   Shared<StoryDelta> delta = nullptr;
 };
 
@@ -238,6 +240,9 @@ void push_history(DocSlot& slot, HistoryEntry entry);
 HistoryEntry pop_undo_step(DocSlot& slot);
 // Keeps the oldest `count` undo steps, the newest of them whole.
 void truncate_undo(DocSlot& slot, std::size_t count);
+// Drops the undo steps [first, last); the ones below still come back as
+// they were.
+void erase_undo_steps(DocSlot& slot, std::size_t first, std::size_t last);
 // Puts back the unfilled document a data-merge preview kept.
 void end_data_merge_preview(DocSlot& slot);
 // The file name of the slot's path, else the document's title.

@@ -69,13 +69,28 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
     story_insert_text(story(d, b->second), 0, "z");
   });
   step([&](Document& d) { story_insert_text(story(d, b->second), 1, "w"); });
+  step([&](Document& d) {  // more than a story changes
+    story_insert_text(story(d, a->second), 0, "t");
+    d.title = "renamed";
+  });
+  step([&](Document& d) {  // more than the story's text changes
+    story_insert_text(story(d, b->second), 0, "v");
+    story(d, b->second).vertical = true;
+  });
+  step([&](Document& d) { story_insert_text(story(d, a->second), 1, "q"); });
   ASSERT_EQ(slot.undo.size(), states.size() - 1);
   // Every step but the newest and the one kept beside two changed stories
-  // holds a spliced story; the newest holds its document as it was.
-  std::size_t spliced = 0;
+  // holds a spliced story; the newest holds its document as it was. Where
+  // only the story's text, paragraphs or runs changed, the step keeps no
+  // document at all.
+  std::size_t spliced = 0, bare = 0;
   for (const HistoryEntry& e : slot.undo) {
     if (!e.delta) continue;
     ++spliced;
+    if (!e.document) {
+      ++bare;
+      continue;
+    }
     // The spliced story keeps no room for what the step above holds.
     for (const auto& [id, story] : e.document->stories) {
       if (story->text.empty()) {
@@ -84,6 +99,7 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
     }
   }
   EXPECT_EQ(spliced, slot.undo.size() - 2);
+  EXPECT_EQ(bare, spliced - 2);
   EXPECT_FALSE(slot.undo.back().delta);
   EXPECT_TRUE(same(slot.undo.back().document, states[states.size() - 2]));
 

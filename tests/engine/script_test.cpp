@@ -13,6 +13,7 @@
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "platform/dirs.h"
+#include "text_fixtures.h"
 
 namespace pm {
 namespace {
@@ -214,6 +215,28 @@ TEST(Script, ALongScriptHoldsOnlyItsLatestSteps) {
   ASSERT_EQ(slot.undo.size(), 2u);
   ASSERT_TRUE(run_command(engine, "edit.undo", json::Value()));
   EXPECT_EQ(slot.document->title, "Sample+");
+}
+
+// Keys typed elsewhere in the story: the step before the script keeps its
+// story as a splice of the script's first step, which the script drops
+// while it runs.
+TEST(Script, ALongScriptOfKeysUndoesBackToTheTextBeforeIt) {
+  test::TextDoc t = test::text_document("first paragraph");
+  Engine engine = test::engine_with(script_commands(), t.doc);
+  DocSlot& slot = *engine.active_slot();
+  slot.selection.text = TextSelection{t.frame, text_ref_story(t.story), 5, 5};
+  const auto written = [&] { return slot.document->stories.at(t.story)->text; };
+  const std::string untouched = written();
+  ASSERT_TRUE(run_command(engine, "text.insert", *json::parse(R"({"text": "a"})")));
+  const std::string typed = written();
+  std::string text = "text.move {\"dir\": \"storyStart\"}\n";
+  for (int i = 0; i < 40; ++i) text += "text.insert {\"text\": \"x\"}\n";
+  ASSERT_EQ(run_script(engine, text), "ok");
+  ASSERT_EQ(slot.undo.size(), 2u);
+  ASSERT_TRUE(run_command(engine, "edit.undo", json::Value()));
+  EXPECT_EQ(written(), typed);
+  ASSERT_TRUE(run_command(engine, "edit.undo", json::Value()));
+  EXPECT_EQ(written(), untouched);
 }
 
 TEST(Script, AScriptRunningItselfIsRefusedPastTheNestingLimit) {

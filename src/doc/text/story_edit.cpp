@@ -21,6 +21,21 @@ constexpr std::array<char32_t, 7> kDeleteOrder{kMarkFootnote, kMarkEndnote, kMar
                                                kMarkIndex,    kMarkObject,  kMarkEditorial};
 // clang-format on
 
+// Inserts into the middle of a text. Past its room a long text grows to
+// the story's rounded size, not to double.
+void insert_into_text(std::string& text, std::size_t at, std::string_view more) {
+  const std::size_t want = text.size() + more.size();
+  const std::size_t room = story_text_capacity(want);
+  if (want <= text.capacity() || room == want) {
+    text.insert(at, more);
+    return;
+  }
+  std::string grown;
+  grown.reserve(room);  // exactly, from an empty string
+  grown.append(text, 0, at).append(more).append(text, at);
+  text = std::move(grown);
+}
+
 // Markers of U+E000 to U+E03F are EE 80 xx; one pass over the inserted text
 // tells which kinds it carries.
 bool holds_byte_after_ee80(std::string_view text, unsigned char last) {
@@ -116,7 +131,11 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
     }
   }
 
-  story.text.insert(at, text);
+  // Appending (as importers do) keeps the usual doubling.
+  if (at < story.text.size())
+    insert_into_text(story.text, at, text);
+  else
+    story.text.append(text);
 
   // Runs.
   const std::uint64_t len = text.size();

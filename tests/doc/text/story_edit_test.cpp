@@ -409,5 +409,33 @@ TEST(StoryEdit, AnEditedCopySharesWhatTheEditLeavesAlone) {
   }
 }
 
+// A long story copied for each key: the copy holds the key without
+// reallocating, and copy after copy keeps one size (the room a freed copy
+// leaves fits the next), with nothing else about the copy changed.
+TEST(StoryEdit, KeysTypedIntoCopiesOfALongStoryKeepTheTextsRoom) {
+  Story story = make({{std::string(300000, 'a') + "\n" + std::string(200000, 'b'), "A"}});
+  story.frames = {4, 5};
+  story.rev = 3;
+  std::size_t room = 0;
+  for (int key = 0; key < 50; ++key) {
+    Story copy = story;
+    EXPECT_EQ(copy, story);
+    const char* const text = copy.text.data();
+    story_insert_text(copy, 1000 + key, "e");
+    EXPECT_EQ(copy.text.data(), text) << key;  // no reallocation
+    if (key == 0) room = copy.text.capacity();
+    EXPECT_EQ(copy.text.capacity(), room) << key;
+    story = std::move(copy);
+  }
+  EXPECT_GT(room, story.text.size());
+  EXPECT_LT(room, story.text.size() + story.text.size() / 16);
+  EXPECT_EQ(story.text.substr(1000, 50), std::string(50, 'e'));
+  expect_valid(story);
+  // Past its room the text grows to the next rounded size, not to double.
+  story_insert_text(story, 10, std::string(room - story.text.size() + 1, 'c'));
+  EXPECT_EQ(story.text.capacity(), story_text_capacity(story.text.size()));
+  EXPECT_LT(story.text.capacity(), room + room / 8);
+}
+
 }  // namespace
 }  // namespace pm

@@ -271,8 +271,7 @@ CommandResult handle_script_run(Engine& engine, json::Value args) {
     if (!slot || slot->uid != noted->uid) return;
     const std::size_t base = std::min(noted->undo, slot->undo.size());
     if (slot->undo.size() > base + kScriptStepsKept)
-      slot->undo.erase(slot->undo.begin() + static_cast<std::ptrdiff_t>(base),
-                       slot->undo.end() - static_cast<std::ptrdiff_t>(kScriptStepsKept));
+      erase_undo_steps(*slot, base, slot->undo.size() - kScriptStepsKept);
   };
   ScriptOutcome outcome = run_script_steps(engine, *steps, keep_recent_steps);
   if (noted) {
