@@ -419,6 +419,11 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   // thread's own CPU time in them.
   state.counters["median_ms_per_key"] = median(per_key);
   state.counters["median_interface_cpu_ms_per_key"] = median(cpu_per_key);
+  // The slowest keys are those whose paragraph gained or lost a line and
+  // moved every later page.
+  state.counters["max_interface_cpu_ms_per_key"] = cpu_per_key.empty() ? 0.0 : cpu_per_key.back();
+  state.counters["keys_over_100_ms"] =
+      static_cast<double>(std::count_if(per_key.begin(), per_key.end(), [](double ms) { return ms > 100; }));
   state.counters["rss_growth_mb"] = grown;
   // Of which the heap's allocated bytes (the rest: freed room still resident).
   state.counters["heap_in_use_growth_mb"] = heap_grown;
