@@ -415,10 +415,17 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
+  // The keys whose paragraph gained or lost a line and moved every later
+  // page: the interface thread's time in them.
+  std::vector<double> slow_cpu;
+  for (std::size_t k = 0; k < per_key.size(); ++k)
+    if (per_key[k] > 50) slow_cpu.push_back(cpu_per_key[k]);
   // Wall time of the frames from the key to its glyph, and the interface
   // thread's own CPU time in them.
   state.counters["median_ms_per_key"] = median(per_key);
   state.counters["median_interface_cpu_ms_per_key"] = median(cpu_per_key);
+  state.counters["keys_over_50_ms"] = static_cast<double>(slow_cpu.size());
+  state.counters["median_interface_cpu_ms_per_slow_key"] = median(slow_cpu);
   state.counters["rss_growth_mb"] = grown;
   // Of which the heap's allocated bytes (the rest: freed room still resident).
   state.counters["heap_in_use_growth_mb"] = heap_grown;

@@ -113,6 +113,8 @@ class StoryComposer {
   FlowPosition flow_position(double column_top) const {
     return {flow_.hasContent, flow_.lastBaseline, flow_.lastAdjust, flow_.pendingSpace, column_top};
   }
+  // The current column, widened for a paragraph that spans columns.
+  Rect paragraph_column(const ParaProps& para) const;
 
   // --- steps --------------------------------------------------------------------
   void setup();
@@ -123,6 +125,12 @@ class StoryComposer {
   void rollback(std::uint64_t q);
   PlaceOutcome place_paragraph(std::uint64_t p, const ResolvedPara& resolved, const PreparedParagraph& prep,
                                ByteRange range, const AheadParagraph* ahead);
+  // Places paragraph p with the earlier composition's lines of it, when
+  // they are its lines here too and all fit the column; false otherwise,
+  // with nothing changed.
+  bool take_placed_lines(std::uint64_t p, const ParaProps& para, ByteRange range);
+  // Whether paragraph p's lines, just placed, may be taken over later.
+  bool lines_reusable(std::uint64_t p, const ParaProps& para, ByteRange range) const;
   void start_lookahead(std::uint64_t first);
   bool ahead_usable(std::uint64_t p, const ListLabel& label) const;
   // False when the table did not fit: the story is overset from its paragraph.
@@ -165,6 +173,12 @@ class StoryComposer {
   std::uint64_t converge_from_ = 0;
   std::int64_t byte_shift_ = 0;       // new offset - old offset after the edit
   std::int64_t paragraph_shift_ = 0;  // new index - old index after the edit
+  // From this paragraph on, text and formats are the earlier composition's
+  // (shifted): its lines of a paragraph may be taken over where they fit.
+  std::uint64_t reuse_from_ = 0;
+  std::vector<PlacedLines> placed_;
+  std::vector<double> baselines_;  // of the lines being taken over
+  std::uint64_t lines_taken_over_ = 0;
 
   StoryShapeContext markers_;  // of the current paragraph
 
@@ -180,6 +194,7 @@ class StoryComposer {
   bool para_at_top_ = false;
   std::uint64_t para_lines_ = 0;
   std::uint64_t para_lines_before_ = 0;
+  bool para_adjusted_ = false;  // a line's leading reference is off its baseline
 
   // Where the current paragraph's first line went, for the rule above.
   struct FirstLine {
@@ -277,6 +292,20 @@ void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
   }
 }
 
+Rect StoryComposer::paragraph_column(const ParaProps& para) const {
+  Rect col = column_rect(flow_.frame, flow_.column);
+  if (flow_.column == 0) {
+    if (const auto* span = std::get_if<SpanSpan>(&para.spanColumns)) {
+      const std::size_t count = column_count(flow_.frame);
+      const std::size_t last = span->value == 0 ? count - 1 : std::min<std::size_t>(count, span->value) - 1;
+      const Rect far = column_rect(flow_.frame, last);
+      col.x0 = std::min(col.x0, far.x0);
+      col.x1 = std::max(col.x1, far.x1);
+    }
+  }
+  return col;
+}
+
 PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara& resolved,
                                             const PreparedParagraph& prep, ByteRange range,
                                             const AheadParagraph* ahead) {
@@ -287,6 +316,7 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
   std::uint64_t& L = para_lines_;
   std::uint64_t& Lprev = para_lines_before_;
   L = Lprev = 0;
+  para_adjusted_ = false;
   std::size_t first = 0;  // first cluster still to place
 
   while (true) {
@@ -298,17 +328,8 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
     }
     const FrameSlot& slot = slots_[flow_.frame];
 
-    // F1: the column, widened for a paragraph that spans columns.
-    Rect col = column_rect(flow_.frame, flow_.column);
-    if (flow_.column == 0) {
-      if (const auto* span = std::get_if<SpanSpan>(&para.spanColumns)) {
-        const std::size_t count = column_count(flow_.frame);
-        const std::size_t last = span->value == 0 ? count - 1 : std::min<std::size_t>(count, span->value) - 1;
-        const Rect far = column_rect(flow_.frame, last);
-        col.x0 = std::min(col.x0, far.x0);
-        col.x1 = std::max(col.x1, far.x1);
-      }
-    }
+    // F1.
+    const Rect col = paragraph_column(para);
 
     // F2, F3: free spans around text wrap, one per coming line.
     std::vector<FreeSpan> spans;
@@ -371,6 +392,7 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
                                 : line_metrics(line_span, s, prep.leading, fonts_, resolved.chars.fontFamily,
                                                resolved.chars.fontStyle);
       double y = line_baseline(m, flow_position(col.y0), slot, para.gridAlign, L == 0);
+      para_adjusted_ = para_adjusted_ || m.adjust != 0;
 
       // L3: text wrap.
       double band_x0 = col.x0, band_x1 = col.x1;
@@ -607,6 +629,8 @@ void StoryComposer::setup() {
   forced_.assign(n, {});
   start_next_.assign(n, false);
   keep_options_.assign(n, KeepOptions{});
+  placed_.assign(n, {});
+  reuse_from_ = n;
   budget_ = rollback_budget(n);
   footnotes_ = start_footnote_state(doc_, story_);
   footnotes_.compose = compose_nested;
@@ -630,6 +654,9 @@ void StoryComposer::reset() {
   forced_.assign(n, {});
   start_next_.assign(n, false);
   keep_options_.assign(n, KeepOptions{});
+  placed_.assign(n, {});
+  reuse_from_ = n;
+  lines_taken_over_ = 0;
   checkpoints_.clear();
   keeps_.clear();
   rollback_events_.clear();
@@ -674,7 +701,11 @@ bool StoryComposer::paragraph_loop() {
 
     // P3: a table paragraph (one naming a table the story lacks stays text).
     if (const Table* table = paragraph_table(story_, p)) {
-      if (!place_table(p, *table, para, range)) break;
+      placed_[p] = {};
+      if (!place_table(p, *table, para, range)) {
+        std::fill(placed_.begin() + static_cast<std::ptrdiff_t>(p), placed_.end(), PlacedLines{});
+        break;
+      }
       ++p;
       continue;
     }
@@ -716,29 +747,44 @@ bool StoryComposer::paragraph_loop() {
     if (label.text) text.listLabel = *label.text;
     if (p == 0 && options_.leadText) text.leadText = *options_.leadText;
     if (in_chain()) text.column = column_rect(flow_.frame, flow_.column);
-    if (!lookahead_ && options_.prepareAhead && p >= start_ + kSerialParagraphs && n - p > kSerialParagraphs)
-      start_lookahead(p + 1);
-    AheadParagraph* ahead = lookahead_ ? lookahead_->take(p) : nullptr;
-    if (ahead && !ahead_usable(p, label)) ahead = nullptr;
-    PreparedParagraph own;
-    if (ahead)
-      adopt_ahead_styles(*ahead, style_table_);
-    else
-      own = prepare_paragraph(doc_, story_, text, para, resolved.chars, markers_, fonts_, style_table_,
-                              exceptions_);
-    const PreparedParagraph& prep = ahead ? ahead->prep : own;
+    const bool labelled = label.text && !label.text->empty();
+    if (!labelled && take_placed_lines(p, para, range)) {
+      ++lines_taken_over_;
+    } else {
+      if (!lookahead_ && options_.prepareAhead && p >= start_ + kSerialParagraphs &&
+          n - p > kSerialParagraphs)
+        start_lookahead(p + 1);
+      AheadParagraph* ahead = lookahead_ ? lookahead_->take(p) : nullptr;
+      if (ahead && !ahead_usable(p, label)) ahead = nullptr;
+      PreparedParagraph own;
+      if (ahead)
+        adopt_ahead_styles(*ahead, style_table_);
+      else
+        own = prepare_paragraph(doc_, story_, text, para, resolved.chars, markers_, fonts_, style_table_,
+                                exceptions_);
+      const PreparedParagraph& prep = ahead ? ahead->prep : own;
 
-    // P7.
-    const PlaceOutcome outcome = place_paragraph(p, resolved, prep, range, ahead);
-    if (std::holds_alternative<Overset>(outcome)) break;
-    if (const auto* back = std::get_if<Rollback>(&outcome)) {
-      // Resuming keeps everything before its first paragraph; a rollback
-      // further back needs a composition from scratch.
-      if (back->to < start_) return false;
-      rollback_events_.emplace_back(p, back->to);
-      rollback(back->to);
-      p = back->to;
-      continue;
+      // P7.
+      const PlaceOutcome outcome = place_paragraph(p, resolved, prep, range, ahead);
+      if (std::holds_alternative<Overset>(outcome)) {
+        std::fill(placed_.begin() + static_cast<std::ptrdiff_t>(p), placed_.end(), PlacedLines{});
+        break;
+      }
+      if (const auto* back = std::get_if<Rollback>(&outcome)) {
+        // Resuming keeps everything before its first paragraph; a rollback
+        // further back needs a composition from scratch.
+        if (back->to < start_) return false;
+        rollback_events_.emplace_back(p, back->to);
+        rollback(back->to);
+        p = back->to;
+        continue;
+      }
+      placed_[p] = {};
+      if (!labelled && lines_reusable(p, para, range)) {
+        const auto count = static_cast<std::uint32_t>(para_lines_);
+        placed_[p] = {static_cast<std::uint32_t>(flow_.frame),
+                      static_cast<std::uint32_t>(out_.frames[flow_.frame].lines.size()) - count, count};
+      }
     }
 
     // P8.
@@ -760,6 +806,92 @@ bool StoryComposer::paragraph_loop() {
     flow_.pendingSpace += para.spaceAfter;
     ++p;
   }
+  return true;
+}
+
+// --- lines taken over from the earlier composition ----------------------------------
+
+namespace {
+
+// Whether the bytes hold a character from U+E000 (marker characters).
+bool has_private_use(std::string_view bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) == 0xEE || static_cast<unsigned char>(c) == 0xEF) return true;
+  return false;
+}
+
+}  // namespace
+
+bool StoryComposer::lines_reusable(std::uint64_t p, const ParaProps& para, ByteRange range) const {
+  if (!in_chain() || para_lines_ == 0 || para_lines_before_ != 0 || para_adjusted_) return false;
+  if (para_start_frame_ != flow_.frame || para_start_column_ != flow_.column) return false;
+  if (forced_[p].set || footnotes_active(footnotes_) || !para.nestedLineStyles.empty()) return false;
+  if (p == 0 && options_.leadText) return false;
+  if (!slots_[flow_.frame].obstacles.empty()) return false;
+  if (flow_.frame > UINT32_MAX || out_.frames[flow_.frame].lines.size() > UINT32_MAX) return false;
+  const std::string_view text = story_.text;
+  return range.first <= range.second && range.second <= text.size() &&
+         !has_private_use(text.substr(range.first, range.second - range.first));
+}
+
+bool StoryComposer::take_placed_lines(std::uint64_t p, const ParaProps& para, ByteRange range) {
+  if (!resume_ || p < reuse_from_ || !in_chain()) return false;
+  const std::int64_t old_index = static_cast<std::int64_t>(p) - paragraph_shift_;
+  const ComposeTrail& ot = *resume_->trail;
+  if (old_index < 0 || static_cast<std::uint64_t>(old_index) >= ot.placed.size()) return false;
+  const PlacedLines at = ot.placed[static_cast<std::size_t>(old_index)];
+  if (at.count == 0 || forced_[p].set || footnotes_active(footnotes_) || (p == 0 && options_.leadText))
+    return false;
+  const ComposedStory& oc = *resume_->composed;
+  if (at.frame >= oc.frames.size() || at.frame >= ot.slots.size()) return false;
+  const ComposedLines& old = oc.frames[at.frame].lines;
+  if (std::uint64_t(at.line) + at.count > old.size()) return false;
+  const FrameSlot& slot = slots_[flow_.frame];
+  const FrameSlot& old_slot = ot.slots[at.frame];
+  if (!slot.obstacles.empty() || slot.leftHandPage != old_slot.leftHandPage ||
+      slot.vertical != old_slot.vertical)
+    return false;
+  const Rect col = paragraph_column(para);
+  const ComposedLine& head = old.stored(at.line);
+  const std::uint64_t bytes = old.pending_bytes() + static_cast<std::uint64_t>(byte_shift_);
+  if (head.leftX != col.x0 || head.rightX != col.x1 || head.textStart + bytes != range.first) return false;
+
+  // The baselines the lines get here, as placing them sets them; all must
+  // fit the column, or the paragraph is set afresh.
+  FlowState flow = flow_;
+  baselines_.clear();
+  for (std::uint32_t k = 0; k < at.count; ++k) {
+    const ComposedLine& line = old.stored(at.line + k);
+    const LineMetrics m{line.ascent, line.descent, line.leading, 0};
+    const FlowPosition where{flow.hasContent, flow.lastBaseline, flow.lastAdjust, flow.pendingSpace, col.y0};
+    const double y = line_baseline(m, where, slot, para.gridAlign, k == 0);
+    if (!(y + m.descent <= col.y1 + 0.01)) return false;
+    baselines_.push_back(y);
+    flow.hasContent = true;
+    flow.lastBaseline = y;
+    flow.lastDescent = m.descent;
+    flow.lastAdjust = 0;
+    flow.pendingSpace = 0;
+  }
+
+  ComposedFrame& frame = out_.frames[flow_.frame];
+  for (std::uint32_t k = 0; k < at.count; ++k) {
+    ComposedLine line = old.stored(at.line + k);
+    line.textStart += bytes;
+    line.textEnd += bytes;
+    for (GlyphCluster& g : line.clusters) g.textStart += bytes;
+    line.paragraphIndex = p;
+    line.baseline = baselines_[k];
+    line.column = static_cast<std::uint32_t>(flow_.column);
+    line.keepViolation = false;
+    frame.lines.push_back(std::move(line));
+  }
+  first_line_ = {true, flow_.frame, baselines_.front(), head.ascent};
+  flow_ = flow;
+  para_lines_ = at.count;
+  para_lines_before_ = 0;
+  placed_[p] = {static_cast<std::uint32_t>(flow_.frame),
+                static_cast<std::uint32_t>(frame.lines.size()) - at.count, at.count};
   return true;
 }
 
@@ -790,6 +922,16 @@ void StoryComposer::start_lookahead(std::uint64_t first) {
         same = w == *width;
     }
   if (same) in.columnWidth = width;
+  // Helpers leave the paragraphs whose lines will likely be taken over
+  // (those the earlier composition set in one column).
+  if (resume_ && reuse_from_ < paragraphs_.size()) {
+    const ComposeTrail& ot = *resume_->trail;
+    in.skip.assign(paragraphs_.size(), false);
+    for (std::uint64_t p = std::max<std::uint64_t>(first, reuse_from_); p < paragraphs_.size(); ++p) {
+      const std::uint64_t old = p - static_cast<std::uint64_t>(paragraph_shift_);
+      in.skip[p] = old < ot.placed.size() && ot.placed[old].count > 0;
+    }
+  }
   lookahead_ = std::make_unique<ParagraphLookahead>(std::move(in), first, helpers);
 }
 
@@ -807,11 +949,11 @@ bool StoryComposer::ahead_usable(std::uint64_t p, const ListLabel& label) const 
 
 namespace {
 
-// Whether the bytes hold a character from U+E000 (marker characters).
-bool has_private_use(std::string_view bytes) {
-  for (const char c : bytes)
-    if (static_cast<unsigned char>(c) == 0xEE || static_cast<unsigned char>(c) == 0xEF) return true;
-  return false;
+// Formats are large: those a story copy shares with the original compare
+// by address first.
+template <class T>
+bool same_value(const T& a, const T& b) {
+  return &a == &b || a == b;
 }
 
 // The runs cut to [from, to) of the text, as (length, format) pieces.
@@ -832,7 +974,7 @@ bool same_runs(const std::vector<std::pair<std::uint64_t, const CharFormat*>>& a
                const std::vector<std::pair<std::uint64_t, const CharFormat*>>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].first != b[i].first || !(*a[i].second == *b[i].second)) return false;
+    if (a[i].first != b[i].first || !same_value(*a[i].second, *b[i].second)) return false;
   return true;
 }
 
@@ -852,7 +994,7 @@ std::uint64_t runs_agree_from(const Story& now, const Story& old, std::int64_t s
       ++b;
       continue;
     }
-    if (!(a->format == b->format)) break;
+    if (!same_value(a->format, b->format)) break;
     const std::uint64_t common = std::min(a->len, b->len);
     end_now -= common;
     end_old -= common;
@@ -904,7 +1046,7 @@ bool StoryComposer::plan_resume() {
   const std::uint64_t p0_start = paragraphs_[p0].first;
   if (old.paras.size() < p0 || story_.paras.size() < p0) return false;
   for (std::uint64_t i = 0; i < p0; ++i)
-    if (!(old.paras[i] == story_.paras[i])) return false;
+    if (!same_value(old.paras[i], story_.paras[i])) return false;
   if (!same_runs(runs_between(old, 0, p0_start), runs_between(story_, 0, p0_start))) return false;
   for (std::uint64_t i = 0; i < p0 && i < ot.namedLists.size() && i < named_lists_.size(); ++i)
     if (!(ot.namedLists[i] == named_lists_[i])) return false;
@@ -935,8 +1077,9 @@ bool StoryComposer::plan_resume() {
   std::uint64_t paras_from = story_.paras.size();
   while (
       paras_from > 0 && static_cast<std::int64_t>(paras_from) - 1 - paragraph_shift_ >= 0 &&
-      story_.paras[paras_from - 1] ==
-          old.paras[static_cast<std::size_t>(static_cast<std::int64_t>(paras_from) - 1 - paragraph_shift_)])
+      same_value(
+          story_.paras[paras_from - 1],
+          old.paras[static_cast<std::size_t>(static_cast<std::int64_t>(paras_from) - 1 - paragraph_shift_)]))
     --paras_from;
   std::uint64_t lists_from = named_lists_.size();
   while (lists_from > 0 && static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_ >= 0 &&
@@ -945,15 +1088,16 @@ bool StoryComposer::plan_resume() {
          named_lists_[lists_from - 1] == ot.namedLists[static_cast<std::size_t>(
                                              static_cast<std::int64_t>(lists_from) - 1 - paragraph_shift_)])
     --lists_from;
-  converge_from_ = paragraphs_.size();  // never, unless found below
-  for (std::uint64_t j = p0 + 1; same_frames && j < paragraphs_.size(); ++j) {
+  reuse_from_ = paragraphs_.size();  // never, unless found below
+  for (std::uint64_t j = p0 + 1; j < paragraphs_.size(); ++j) {
     const std::uint64_t start = paragraphs_[j].first;
     if (start == 0 || start - 1 < b.size() - suf || start < runs_from || j < paras_from || j < lists_from)
       continue;
     if (static_cast<std::int64_t>(j) - paragraph_shift_ <= 0) continue;
-    converge_from_ = j;
+    reuse_from_ = j;
     break;
   }
+  converge_from_ = same_frames ? reuse_from_ : paragraphs_.size();
 
   // Take over the old composition before paragraph s.
   const ParagraphCheckpoint& cp = ot.checkpoints[s];
@@ -979,6 +1123,7 @@ bool StoryComposer::plan_resume() {
     forced_[i] = i < ot.forced.size() ? ot.forced[i] : ForcedBreak{};
     start_next_[i] = i < ot.startNext.size() && ot.startNext[i];
     keep_options_[i] = ot.keepOptions[i];
+    if (i < ot.placed.size()) placed_[i] = ot.placed[i];
   }
   for (const auto& event : ot.rollbacks)
     if (event.first < s) rollback_events_.push_back(event);
@@ -1052,6 +1197,7 @@ bool StoryComposer::try_converge(std::uint64_t p) {
     forced_[i] = o < ot.forced.size() ? ot.forced[o] : ForcedBreak{};
     start_next_[i] = o < ot.startNext.size() && ot.startNext[o];
     if (o < ot.keepOptions.size()) keep_options_[i] = ot.keepOptions[o];
+    placed_[i] = o < ot.placed.size() ? ot.placed[o] : PlacedLines{};
   }
   for (const auto& [from, to] : ot.rollbacks)
     if (from >= q) rollback_events_.emplace_back(from + pshift, to + pshift);
@@ -1066,6 +1212,8 @@ void StoryComposer::take_trail(ComposeTrail& trail) {
   trail.rollbacks = std::move(rollback_events_);
   trail.namedLists = std::move(named_lists_);
   trail.keepOptions = std::move(keep_options_);
+  trail.placed = std::move(placed_);
+  trail.linesTakenOver = lines_taken_over_;
   trail.slots = slots_;
   trail.resumedAt = start_;
   // A composition that spent its rollback budget might not be reproduced.

@@ -30,6 +30,19 @@ struct ParagraphCheckpoint {
   friend bool operator==(const ParagraphCheckpoint&, const ParagraphCheckpoint&) = default;
 };
 
+// Where a paragraph's lines stand in a composition, when a later one may
+// take them over: the paragraph was set in one column from its first line,
+// in a frame without text wrap, as its own text and format alone decide (no
+// marker characters, list label, notes, nested line styles or forced
+// break). Placed again in a column of the same x and width, with the same
+// text and format, it breaks into the same lines; only their baselines,
+// column and text offsets can differ.
+struct PlacedLines {
+  std::uint32_t frame = 0;
+  std::uint32_t line = 0;   // the first, in the frame's lines
+  std::uint32_t count = 0;  // 0 when they may not be taken over
+};
+
 // What a composition leaves behind so that the next one, after an edit of
 // the story, can keep the lines before the edit and after the point where
 // the layout falls back into step.
@@ -42,7 +55,10 @@ struct ComposeTrail {
   std::vector<NamedListNumber> namedLists;
   std::vector<KeepOptions> keepOptions;  // of every paragraph composed
   std::vector<FrameSlot> slots;          // the frames composed into
-  bool slotsReadStory = false;           // they depend on the story besides its frame list
+  std::vector<PlacedLines> placed;       // one per paragraph
+  // Paragraphs set with the earlier composition's lines, not prepared again.
+  std::uint64_t linesTakenOver = 0;
+  bool slotsReadStory = false;  // they depend on the story besides its frame list
   // The first paragraph this composition set itself; the ones before were
   // taken over from an earlier composition (0 when composed from scratch).
   std::uint64_t resumedAt = 0;

@@ -168,7 +168,7 @@ void finish_composed_frames(ComposedStory& out, const std::vector<FrameSlot>& sl
     }
   }
 
-  mark_keep_violations(out.frames, keeps);
+  mark_keep_violations(out.frames, keeps, out.tookOverFrom ? out.tookOverAfter + 1 : out.frames.size());
 }
 
 }  // namespace pm

@@ -105,7 +105,10 @@ KeepDecision keep_decision(const KeepSituation& s) {
 }
 
 void mark_keep_violations(std::vector<ComposedFrame>& frames,
-                          const std::function<KeepOptions(std::uint64_t paragraph)>& options) {
+                          const std::function<KeepOptions(std::uint64_t paragraph)>& options,
+                          std::size_t settled_from) {
+  settled_from = std::min(settled_from, frames.size());
+  const bool settled = settled_from < frames.size();
   // Where each paragraph's lines went: its pieces (runs of lines in one
   // column of one frame), of which the checks read the first and the last.
   struct Piece {
@@ -122,15 +125,26 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
   const auto paragraph_of = [](const ComposedLines& lines, std::size_t i) {
     return lines.stored(i).paragraphIndex + lines.pending_paragraphs();
   };
-  std::uint64_t paragraphs = 0;
-  for (const ComposedFrame& frame : frames)
-    for (std::size_t i = 0; i < frame.lines.size(); ++i)
-      paragraphs = std::max(paragraphs, paragraph_of(frame.lines, i) + 1);
-  std::vector<Pieces> pieces(paragraphs);
+  // The paragraphs checked: those with a line before the settled frames.
+  // The others lie wholly in them, as do the paragraphs after them, so
+  // their marks stand.
+  std::uint64_t checked = 0;
+  for (std::size_t f = 0; f < settled_from; ++f)
+    for (std::size_t i = 0; i < frames[f].lines.size(); ++i)
+      checked = std::max(checked, paragraph_of(frames[f].lines, i) + 1);
+  // And the first paragraph after them, for keep with next.
+  std::vector<Pieces> pieces(checked + (settled ? 1 : 0));
   for (std::size_t f = 0; f < frames.size(); ++f) {
+    bool past = false;
     for (std::size_t i = 0; i < frames[f].lines.size(); ++i) {
       const ComposedLine& line = frames[f].lines.stored(i);
-      Pieces& p = pieces[paragraph_of(frames[f].lines, i)];
+      const std::uint64_t para = paragraph_of(frames[f].lines, i);
+      if (para >= pieces.size()) {
+        past = f >= settled_from;
+        if (past) break;
+        continue;
+      }
+      Pieces& p = pieces[para];
       if (p.count > 0 && p.last.frame == f && p.last.column == line.column) {
         ++p.last.lines;
       } else {
@@ -139,11 +153,11 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
       }
       if (p.count == 1) p.first = p.last;
     }
+    if (past) break;
   }
 
-  std::vector<bool> violating(paragraphs, false);
-  bool any = false;
-  for (std::uint64_t para = 0; para < paragraphs; ++para) {
+  std::vector<bool> violating(checked, false);
+  for (std::uint64_t para = 0; para < checked; ++para) {
     const Pieces& p = pieces[para];
     if (p.count == 0) continue;
     const KeepOptions o = options(para);
@@ -152,23 +166,27 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
         (o.keepAllLines || p.first.lines < at_least_one(o.keepFirst) ||
          p.last.lines < at_least_one(o.keepLast))) {
       bad = true;
-    } else if (o.keepWithNext > 0 && para + 1 < paragraphs && pieces[para + 1].count > 0) {
+    } else if (o.keepWithNext > 0 && para + 1 < pieces.size() && pieces[para + 1].count > 0) {
       const Piece& here = p.last;
       const Piece& there = pieces[para + 1].first;
       bad = there.frame != here.frame || there.column != here.column ||
             (there.lines < o.keepWithNext && pieces[para + 1].count > 1);
     }
     violating[para] = bad;
-    any = any || bad;
   }
   // Lines are shared with earlier compositions: write only where a mark
   // changes, so untouched frames stay shared.
-  for (ComposedFrame& frame : frames) {
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    ComposedLines& lines = frames[f].lines;
+    if (f >= settled_from && (lines.empty() || paragraph_of(lines, 0) >= checked)) break;
     bool differs = false;
-    for (std::size_t i = 0; i < frame.lines.size() && !differs; ++i)
-      differs = frame.lines.stored(i).keepViolation != (any && violating[paragraph_of(frame.lines, i)]);
+    for (std::size_t i = 0; i < lines.size() && !differs; ++i) {
+      const std::uint64_t para = paragraph_of(lines, i);
+      if (para < checked) differs = lines.stored(i).keepViolation != violating[para];
+    }
     if (!differs) continue;
-    for (ComposedLine& line : frame.lines.mut()) line.keepViolation = any && violating[line.paragraphIndex];
+    for (ComposedLine& line : lines.mut())
+      if (line.paragraphIndex < checked) line.keepViolation = violating[line.paragraphIndex];
   }
 }
 

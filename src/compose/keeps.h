@@ -86,8 +86,12 @@ KeepDecision keep_decision(const KeepSituation& situation);
 
 // Flags every line of each paragraph whose keep options the composed frames
 // break, and clears the flag of every other line. `options` gives a paragraph's keep options by index;
-// paragraphs without lines take no part.
+// paragraphs without lines take no part. Frames from `settled_from` on were
+// taken over whole, marks and all, from a composition whose layout this one
+// fell back into step with: only paragraphs that reach back before them are
+// checked again.
 void mark_keep_violations(std::vector<ComposedFrame>& frames,
-                          const std::function<KeepOptions(std::uint64_t paragraph)>& options);
+                          const std::function<KeepOptions(std::uint64_t paragraph)>& options,
+                          std::size_t settled_from = SIZE_MAX);
 
 }  // namespace pm

@@ -38,6 +38,8 @@ std::size_t ParagraphLookahead::helper_count(std::size_t paragraphs) {
 ParagraphLookahead::ParagraphLookahead(LookaheadInputs inputs, std::size_t first, std::size_t helpers)
     : in_(std::move(inputs)), first_(first), next_(first), taken_(first) {
   slots_.resize(in_.paragraphs->size());
+  for (std::size_t p = first; p < slots_.size() && p < in_.skip.size(); ++p)
+    if (in_.skip[p]) slots_[p].state = State::Skipped;
   try {
     for (std::size_t i = 0; i < helpers; ++i) threads_.emplace_back([this] { work(); });
   } catch (...) {

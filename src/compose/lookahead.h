@@ -58,6 +58,9 @@ struct LookaheadInputs {
   StoryShapeContext context;  // what a paragraph without markers is shaped with
   // The width every column of the chain has, when they all have one.
   std::optional<double> columnWidth;
+  // Paragraphs not to prepare: the composer expects to take their lines
+  // over from an earlier composition.
+  std::vector<bool> skip;
 };
 
 class ParagraphLookahead {

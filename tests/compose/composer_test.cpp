@@ -357,6 +357,87 @@ TEST(StoryComposer, ResumingAfterTheChainGrewOrShrankEqualsComposingAfresh) {
   }
 }
 
+// A paragraph that gains or loses a line moves every line after it: the
+// resumed composition takes over the earlier one's lines of the paragraphs
+// that land in a column as wide again (only those across a column's end
+// are set afresh), and still equals a fresh composition, with the keep
+// options deciding again where each paragraph goes.
+TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(40 - (i * 7) % 37);
+  const auto gain = [](Story& s) { story_insert_text(s, 3, words(30) + " "); };
+  struct Case {
+    const char* name;
+    std::function<void(ParaAttrs&, std::size_t)> format;
+    std::function<void(Story&)> edit;
+    bool narrow_frame = false;  // frame 2 in one column: wider lines there
+  };
+  const auto plain = [](ParaAttrs&, std::size_t) {};
+  const Case cases[] = {
+      {"a paragraph gains a line", plain, gain},
+      {"a paragraph loses a line", plain, [](Story& s) { story_delete_range(s, 2, 2 + 5 * 12); }},
+      {"a paragraph split in two", plain, [](Story& s) { story_insert_text(s, 3, "\n"); }},
+      {"justified, indented, spaced",
+       [](ParaAttrs& a, std::size_t) {
+         a.align = Align::LeftJustified;
+         a.firstLineIndent = 9.0;
+         a.spaceBefore = 4.0;
+       },
+       gain},
+      {"widows and orphans kept",
+       [](ParaAttrs& a, std::size_t) {
+         a.keepLinesTogether = true;
+         a.keepFirst = 2u;
+         a.keepLast = 2u;
+       },
+       gain},
+      {"every fifth paragraph kept with the next",
+       [](ParaAttrs& a, std::size_t p) {
+         if (p % 5 == 0) a.keepWithNext = 2u;
+       },
+       gain},
+      {"a frame of another width on the way", plain, gain, true},
+  };
+  for (const Case& c : cases) {
+    Document doc = pages_doc(12);
+    const auto [frames, story] = threaded_frames(doc, 12, {36, 36, 336, 336}, text, 2);
+    if (c.narrow_frame) test::frame_options(doc, frames[2]).columns = 1;
+    {
+      Story& s = test::story_mut(doc, story);
+      auto& paras = s.paras.mut();
+      for (std::size_t p = 0; p < paras.size(); ++p) c.format(paras[p].para, p);
+    }
+    const std::vector<FrameSlot> slots = collect_story_frames(doc, story);
+    ComposedStory before;
+    ComposeTrail trail;
+    const Shared<Story> old_story = doc.stories.at(story);
+    compose_story_into_frames(before, doc, *old_story, slots, {}, font_catalogue(), nullptr, &trail);
+    ASSERT_FALSE(before.overset) << c.name;
+
+    c.edit(test::story_mut(doc, story));
+    const Shared<Story> edited = doc.stories.at(story);
+    ComposedStory resumed, fresh;
+    ComposeTrail next;
+    const ComposeResume resume{old_story.get(), &before, &trail};
+    compose_story_into_frames(resumed, doc, *edited, slots, {}, font_catalogue(), nullptr, &next, &resume);
+    compose_story_into_frames(fresh, doc, *edited, slots, {}, font_catalogue());
+    expect_same_composition(resumed, fresh, c.name);
+    EXPECT_EQ(resumed.tookOverFrom, 0u) << c.name << ": the layout should not fall back into step";
+    EXPECT_GT(next.linesTakenOver, 20u) << c.name;
+
+    // And back: lines taken over are taken over again.
+    story_insert_text(test::story_mut(doc, story), 1, words(25) + " ");
+    ComposedStory again, fresh_again;
+    ComposeTrail last;
+    const ComposeResume resume_again{edited.get(), &resumed, &next};
+    compose_story_into_frames(again, doc, *doc.stories.at(story), slots, {}, font_catalogue(), nullptr, &last,
+                              &resume_again);
+    compose_story_into_frames(fresh_again, doc, *doc.stories.at(story), slots, {}, font_catalogue());
+    expect_same_composition(again, fresh_again, std::string(c.name) + ", then more words");
+    EXPECT_GT(last.linesTakenOver, 20u) << c.name;
+  }
+}
+
 // Paragraphs prepared ahead on a helper give the composition the composer
 // makes preparing each itself: the same lines, the run styles numbered in
 // the same order, in a chain whose columns all have one width (the breaks

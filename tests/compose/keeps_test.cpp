@@ -166,5 +166,36 @@ TEST(KeepCheck, FlagsParagraphsWhoseOptionsAreBroken) {
   }
 }
 
+// Frames taken over whole from an earlier composition keep their marks:
+// only paragraphs with a line before them are checked again, and where one
+// of those reaches into them its lines there are marked too; the others'
+// frames stay shared.
+TEST(KeepCheck, FramesTakenOverKeepTheirMarks) {
+  const auto marked = [](std::uint64_t para, std::uint32_t column, bool flag) {
+    ComposedLine l = line_of(para, column);
+    l.keepViolation = flag;
+    return l;
+  };
+  std::vector<ComposedFrame> frames(3);
+  frames[0].lines = std::vector<ComposedLine>{line_of(0, 0), line_of(0, 0), line_of(1, 0)};
+  // Paragraph 1 goes on into frame 1 (marked by the earlier composition as
+  // it stood then); paragraphs 2 and 3 lie wholly in the frames taken over.
+  frames[1].lines = std::vector<ComposedLine>{marked(1, 0, false), marked(2, 0, false), marked(2, 0, false)};
+  frames[2].lines = std::vector<ComposedLine>{marked(3, 0, true)};
+  const auto untouched = frames[2].lines.stored_buffer();
+  mark_keep_violations(
+      frames,
+      [](std::uint64_t p) {
+        if (p == 0) return KeepOptions{.keepWithNext = 2};  // its next's first piece is 1 line
+        return together(1, 1, true);                        // keep all lines
+      },
+      1);
+  EXPECT_TRUE(frames[0].lines[0].keepViolation);  // its next's first piece of 1 line, read on
+  EXPECT_TRUE(frames[0].lines[2].keepViolation);  // paragraph 1 split
+  EXPECT_TRUE(frames[1].lines[0].keepViolation);  // and marked where it goes on
+  EXPECT_FALSE(frames[1].lines[1].keepViolation);
+  EXPECT_EQ(frames[2].lines.stored_buffer(), untouched);
+}
+
 }  // namespace
 }  // namespace pm
