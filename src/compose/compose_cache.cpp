@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <set>
-#include <unordered_set>
 #include <utility>
 
 #include "base/huge_pages.h"
@@ -627,28 +626,44 @@ bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
 
 }  // namespace
 
+namespace {
+
+// Each frame id of the frames with the index of its first frame, by id: a
+// look-up without a node per frame (this runs twice a key over a book).
+std::vector<std::pair<Id, std::size_t>> first_frame_by_id(const std::vector<ComposedFrame>& frames) {
+  std::vector<std::pair<Id, std::size_t>> out;
+  out.reserve(frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) out.emplace_back(frames[i].frameId, i);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+const std::pair<Id, std::size_t>* find_frame(const std::vector<std::pair<Id, std::size_t>>& by_id, Id id) {
+  const auto it = std::lower_bound(by_id.begin(), by_id.end(), std::pair<Id, std::size_t>{id, 0});
+  return it != by_id.end() && it->first == id ? &*it : nullptr;
+}
+
+}  // namespace
+
 std::vector<Id> changed_frame_ids(const ComposedStory& old_story, const ComposedStory& new_story) {
   std::vector<Id> out;
   const bool same_styles = old_story.runStyles == new_story.runStyles;
-  std::unordered_map<Id, const ComposedFrame*> old_frames;
-  for (const ComposedFrame& f : old_story.frames) old_frames.try_emplace(f.frameId, &f);
+  const std::vector<std::pair<Id, std::size_t>> old_frames = first_frame_by_id(old_story.frames);
   // Frames the new composition took over whole from the old one hold the
   // same lines.
   const bool took_over = old_story.serial != 0 && new_story.tookOverFrom == old_story.serial;
   for (std::size_t i = 0; i < new_story.frames.size(); ++i) {
     const ComposedFrame& frame = new_story.frames[i];
-    const auto old = old_frames.find(frame.frameId);
-    if (old != old_frames.end() && same_styles && took_over && i > new_story.tookOverAfter &&
-        i < old_story.frames.size() && old->second == &old_story.frames[i] &&
-        old->second->lines.size() == frame.lines.size() && same_extras(*old->second, frame))
+    const auto* found = find_frame(old_frames, frame.frameId);
+    const ComposedFrame* old = found ? &old_story.frames[found->second] : nullptr;
+    if (old && same_styles && took_over && i > new_story.tookOverAfter && found->second == i &&
+        old->lines.size() == frame.lines.size() && same_extras(*old, frame))
       continue;
-    if (old == old_frames.end() || !same_styles || !same_frame_content(*old->second, frame))
-      out.push_back(frame.frameId);
+    if (!old || !same_styles || !same_frame_content(*old, frame)) out.push_back(frame.frameId);
   }
-  std::unordered_set<Id> new_ids;
-  for (const ComposedFrame& f : new_story.frames) new_ids.insert(f.frameId);
+  const std::vector<std::pair<Id, std::size_t>> new_ids = first_frame_by_id(new_story.frames);
   for (const ComposedFrame& frame : old_story.frames)
-    if (!new_ids.contains(frame.frameId)) out.push_back(frame.frameId);
+    if (!find_frame(new_ids, frame.frameId)) out.push_back(frame.frameId);
   return out;
 }
 
