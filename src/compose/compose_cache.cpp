@@ -339,6 +339,15 @@ std::size_t ComposeCache::TableKeyHash::operator()(const TableKey& k) const {
   return h;
 }
 
+bool ComposeCache::holds_variable_marker(const Shared<Story>& story) const {
+  {
+    std::lock_guard lock(table_mutex_);
+    const auto hit = table_.find({story->id, std::nullopt});
+    if (hit != table_.end() && same(hit->second.story, story)) return hit->second.variables;
+  }
+  return has_variable_marker(story->text);
+}
+
 std::size_t ComposeCache::entry_count() const {
   std::lock_guard lock(table_mutex_);
   return table_.size();
@@ -362,16 +371,7 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
   auto& w = key.words;
 
   ComposeCache::TableKey table_key{story_id, page_label};
-  // A scan of the whole text, asked several times a frame: the entry of the
-  // very same story object already knows (a held story never changes).
-  const bool variables = [&] {
-    {
-      std::lock_guard lock(cache.table_mutex_);
-      const auto hit = cache.table_.find(table_key);
-      if (hit != cache.table_.end() && same(hit->second.story, story)) return hit->second.variables;
-    }
-    return has_variable_marker(story->text);
-  }();
+  const bool variables = cache.holds_variable_marker(story);
   const bool running_header = variables && shows_running_header(doc, story->text);
   if (variables) {
     w.push_back(total_pages(doc));

@@ -67,6 +67,11 @@ class ComposeCache {
   std::uint64_t spread_digest(const Shared<Spread>& spread, std::uint64_t context,
                               const std::function<std::uint64_t()>& compute);
 
+  // Whether the story's text holds a text variable's marker: a scan of the
+  // whole text, answered by the story's unlabelled entry while it holds the
+  // very same story (a held story never changes).
+  bool holds_variable_marker(const Shared<Story>& story) const;
+
   // Appends the words that name the story's frame chain, and the items they
   // name, to `key`: those of the story's latest key while what they read is
   // the same (the story's frame list, the document's spread lists by

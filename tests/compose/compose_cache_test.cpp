@@ -386,6 +386,7 @@ TEST(ComposeCache, AVariableMarkerTypedOrDeletedChangesWhatTheKeyReads) {
   set_value(doc, "third");
   const auto with_marker = compose_story_cached(cache, doc, f.storyA);
   EXPECT_FALSE(same(with_marker, composed)) << "a marker typed";
+  EXPECT_TRUE(cache.holds_variable_marker(story_by_id(doc, f.storyA)));
   const auto labelled = compose_story_cached(cache, doc, f.storyA, "1");
   set_value(doc, "fourth");
   EXPECT_FALSE(same(compose_story_cached(cache, doc, f.storyA, "1"), labelled)) << "a page's own entry";
@@ -394,6 +395,7 @@ TEST(ComposeCache, AVariableMarkerTypedOrDeletedChangesWhatTheKeyReads) {
   composed = compose_story_cached(cache, doc, f.storyA);
   set_value(doc, "fifth");
   EXPECT_TRUE(same(compose_story_cached(cache, doc, f.storyA), composed)) << "the marker deleted";
+  EXPECT_FALSE(cache.holds_variable_marker(story_by_id(doc, f.storyA)));
 }
 
 TEST(ComposeCache, ContextsThatNeedEachOtherStillCompose) {
