@@ -629,13 +629,13 @@ bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
 namespace {
 
 // Each frame id of the frames with the index of its first frame, by id: a
-// look-up without a node per frame (this runs twice a key over a book).
-std::vector<std::pair<Id, std::size_t>> first_frame_by_id(const std::vector<ComposedFrame>& frames) {
-  std::vector<std::pair<Id, std::size_t>> out;
-  out.reserve(frames.size());
+// look-up without a node per frame (this runs twice a key over a book), in
+// a list kept from call to call.
+void first_frame_by_id(const std::vector<ComposedFrame>& frames,
+                       std::vector<std::pair<Id, std::size_t>>& out) {
+  out.clear();
   for (std::size_t i = 0; i < frames.size(); ++i) out.emplace_back(frames[i].frameId, i);
   std::sort(out.begin(), out.end());
-  return out;
 }
 
 const std::pair<Id, std::size_t>* find_frame(const std::vector<std::pair<Id, std::size_t>>& by_id, Id id) {
@@ -648,7 +648,8 @@ const std::pair<Id, std::size_t>* find_frame(const std::vector<std::pair<Id, std
 std::vector<Id> changed_frame_ids(const ComposedStory& old_story, const ComposedStory& new_story) {
   std::vector<Id> out;
   const bool same_styles = old_story.runStyles == new_story.runStyles;
-  const std::vector<std::pair<Id, std::size_t>> old_frames = first_frame_by_id(old_story.frames);
+  thread_local std::vector<std::pair<Id, std::size_t>> old_frames, new_ids;
+  first_frame_by_id(old_story.frames, old_frames);
   // Frames the new composition took over whole from the old one hold the
   // same lines.
   const bool took_over = old_story.serial != 0 && new_story.tookOverFrom == old_story.serial;
@@ -661,7 +662,7 @@ std::vector<Id> changed_frame_ids(const ComposedStory& old_story, const Composed
       continue;
     if (!old || !same_styles || !same_frame_content(*old, frame)) out.push_back(frame.frameId);
   }
-  const std::vector<std::pair<Id, std::size_t>> new_ids = first_frame_by_id(new_story.frames);
+  first_frame_by_id(new_story.frames, new_ids);
   for (const ComposedFrame& frame : old_story.frames)
     if (!find_frame(new_ids, frame.frameId)) out.push_back(frame.frameId);
   return out;
