@@ -3,6 +3,8 @@
 // sees the value while the lock is held, and whose result must not point
 // into it. With a std::shared_mutex, readers share the lock.
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
@@ -33,8 +35,14 @@ class Guarded {
   template <class F>
   decltype(auto) write(F&& f) {
     std::lock_guard lock(mutex_);
+    writes_.fetch_add(1, std::memory_order_release);
     return std::forward<F>(f)(value_);
   }
+
+  // How many writes have begun: what is read after this count is at least
+  // as new as the count says, so a result kept with it is current while the
+  // count stays the same.
+  std::uint64_t writes() const { return writes_.load(std::memory_order_acquire); }
 
   // A copy taken under the lock.
   T copy() const {
@@ -43,6 +51,7 @@ class Guarded {
 
  private:
   mutable Mutex mutex_;
+  std::atomic<std::uint64_t> writes_{0};
   T value_;
 };
 

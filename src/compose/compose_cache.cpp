@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <set>
-#include <unordered_set>
 #include <utility>
 
 #include "base/huge_pages.h"
@@ -193,19 +192,58 @@ std::uint64_t ComposeCache::spread_digest(const Shared<Spread>& spread, std::uin
   return d;
 }
 
-ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story, ComposeCache* cache) {
-  ComposeKey key;
+void ComposeCache::append_chain(const Document& doc, const Story& story, ComposeKey& key,
+                                const std::function<void(ComposeKey&)>& compute) {
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard lock(chain_mutex_);
+    const auto seen = std::find_if(seen_spreads_.begin(), seen_spreads_.end(), [&](const SeenSpreads& s) {
+      return s.spreads == doc.spreads && s.parents == doc.parents;
+    });
+    if (seen != seen_spreads_.end()) {
+      serial = seen->serial;
+      std::rotate(seen_spreads_.begin(), seen, seen + 1);
+    } else {
+      // A few lists: the open documents' snapshots take turns.
+      constexpr std::size_t kSeenSpreadLists = 4;
+      if (seen_spreads_.size() >= kSeenSpreadLists) seen_spreads_.pop_back();
+      serial = ++spreads_serial_;
+      seen_spreads_.insert(seen_spreads_.begin(), {doc.spreads, doc.parents, serial});
+    }
+    const auto memo = chains_.find(story.id);
+    if (memo != chains_.end() && memo->second.spreads == serial && memo->second.frames == story.frames &&
+        memo->second.layers == doc.layers && memo->second.sections == doc.sections) {
+      key.words.insert(key.words.end(), memo->second.words.begin(), memo->second.words.end());
+      key.items.insert(key.items.end(), memo->second.items.begin(), memo->second.items.end());
+      return;
+    }
+  }
+  const std::size_t words_from = key.words.size(), items_from = key.items.size();
+  compute(key);
+  ChainMemo memo{story.frames,
+                 serial,
+                 doc.layers,
+                 doc.sections,
+                 {key.words.begin() + static_cast<std::ptrdiff_t>(words_from), key.words.end()},
+                 {key.items.begin() + static_cast<std::ptrdiff_t>(items_from), key.items.end()}};
+  std::lock_guard lock(chain_mutex_);
+  // Stories of documents closed since are dropped once there are more than
+  // any document holds.
+  constexpr std::size_t kMaxChainMemos = 1 << 13;
+  if (chains_.size() >= kMaxChainMemos) chains_.clear();
+  chains_[story.id] = std::move(memo);
+}
+
+namespace {
+
+// The words of the story's frame chain: each frame's top-level item, and
+// once per spread its wrap items and the digest of its context.
+void compute_chain(const Document& doc, const Story& story, ComposeCache* cache, ComposeKey& key) {
   auto& w = key.words;
-  w.push_back(identity(story));
-  w.push_back(story->rev);
-  w.push_back(identity(doc.styles));
-  w.push_back(doc.sections.size());
-  w.push_back(doc.font_set_id);
-  key.chainBegin = w.size();
   std::set<std::pair<SpreadList, std::size_t>> met;
   std::vector<std::size_t> first_pages;      // of the document spreads, when first needed
   std::optional<std::uint64_t> doc_context;  // what a spread's digest reads of the document
-  for (const Id frame : story->frames) {
+  for (const Id frame : story.frames) {
     const std::optional<ItemLocation> loc = find_item_location(doc, frame);
     const auto& spreads = loc ? spread_list(doc, loc->list) : doc.spreads;
     if (!loc || loc->path.empty() || loc->spread >= spreads.size() ||
@@ -254,6 +292,23 @@ ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story, Co
     context.word(first_page);
     w.push_back(cache->spread_digest(spreads[loc->spread], context.finish(), compute));
   }
+}
+
+}  // namespace
+
+ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story, ComposeCache* cache) {
+  ComposeKey key;
+  auto& w = key.words;
+  w.push_back(identity(story));
+  w.push_back(story->rev);
+  w.push_back(identity(doc.styles));
+  w.push_back(doc.sections.size());
+  w.push_back(doc.font_set_id);
+  key.chainBegin = w.size();
+  if (cache)
+    cache->append_chain(doc, *story, key, [&](ComposeKey& k) { compute_chain(doc, *story, cache, k); });
+  else
+    compute_chain(doc, *story, nullptr, key);
   key.chainEnd = w.size();
   // Frames without a grid of their own use the document's.
   SipHasher13 grids;
@@ -287,6 +342,15 @@ std::size_t ComposeCache::TableKeyHash::operator()(const TableKey& k) const {
   return h;
 }
 
+bool ComposeCache::holds_variable_marker(const Shared<Story>& story) const {
+  {
+    std::lock_guard lock(table_mutex_);
+    const auto hit = table_.find({story->id, std::nullopt});
+    if (hit != table_.end() && same(hit->second.story, story)) return hit->second.variables;
+  }
+  return has_variable_marker(story->text);
+}
+
 std::size_t ComposeCache::entry_count() const {
   std::lock_guard lock(table_mutex_);
   return table_.size();
@@ -309,7 +373,8 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
   ComposeKey key = compose_cache_key(doc, story, &cache);
   auto& w = key.words;
 
-  const bool variables = has_variable_marker(story->text);
+  ComposeCache::TableKey table_key{story_id, page_label};
+  const bool variables = cache.holds_variable_marker(story);
   const bool running_header = variables && shows_running_header(doc, story->text);
   if (variables) {
     w.push_back(total_pages(doc));
@@ -351,7 +416,6 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
   for (const NumberedList& list : doc.settings.lists)
     w.push_back(story_list_offset(doc, story_id, list.name));
 
-  ComposeCache::TableKey table_key{story_id, page_label};
   // The entry this one replaces, when only the story changed since: the new
   // composition resumes from it.
   Shared<Story> earlier_story;
@@ -417,7 +481,8 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
     // clang-format off
     ComposeCache::Entry entry{std::move(w),      key.chainBegin,    key.chainEnd,
                               story,             doc.styles,        std::move(key.items),
-                              composed,          cache.generation_, share(std::move(trail))};
+                              composed,          cache.generation_, share(std::move(trail)),
+                              variables};
     // clang-format on
     const auto it = cache.table_.find(table_key);
     if (it != cache.table_.end()) {
@@ -564,28 +629,45 @@ bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
 
 }  // namespace
 
+namespace {
+
+// Each frame id of the frames with the index of its first frame, by id: a
+// look-up without a node per frame (this runs twice a key over a book), in
+// a list kept from call to call.
+void first_frame_by_id(const std::vector<ComposedFrame>& frames,
+                       std::vector<std::pair<Id, std::size_t>>& out) {
+  out.clear();
+  for (std::size_t i = 0; i < frames.size(); ++i) out.emplace_back(frames[i].frameId, i);
+  std::sort(out.begin(), out.end());
+}
+
+const std::pair<Id, std::size_t>* find_frame(const std::vector<std::pair<Id, std::size_t>>& by_id, Id id) {
+  const auto it = std::lower_bound(by_id.begin(), by_id.end(), std::pair<Id, std::size_t>{id, 0});
+  return it != by_id.end() && it->first == id ? &*it : nullptr;
+}
+
+}  // namespace
+
 std::vector<Id> changed_frame_ids(const ComposedStory& old_story, const ComposedStory& new_story) {
   std::vector<Id> out;
   const bool same_styles = old_story.runStyles == new_story.runStyles;
-  std::unordered_map<Id, const ComposedFrame*> old_frames;
-  for (const ComposedFrame& f : old_story.frames) old_frames.try_emplace(f.frameId, &f);
+  thread_local std::vector<std::pair<Id, std::size_t>> old_frames, new_ids;
+  first_frame_by_id(old_story.frames, old_frames);
   // Frames the new composition took over whole from the old one hold the
   // same lines.
   const bool took_over = old_story.serial != 0 && new_story.tookOverFrom == old_story.serial;
   for (std::size_t i = 0; i < new_story.frames.size(); ++i) {
     const ComposedFrame& frame = new_story.frames[i];
-    const auto old = old_frames.find(frame.frameId);
-    if (old != old_frames.end() && same_styles && took_over && i > new_story.tookOverAfter &&
-        i < old_story.frames.size() && old->second == &old_story.frames[i] &&
-        old->second->lines.size() == frame.lines.size() && same_extras(*old->second, frame))
+    const auto* found = find_frame(old_frames, frame.frameId);
+    const ComposedFrame* old = found ? &old_story.frames[found->second] : nullptr;
+    if (old && same_styles && took_over && i > new_story.tookOverAfter && found->second == i &&
+        old->lines.size() == frame.lines.size() && same_extras(*old, frame))
       continue;
-    if (old == old_frames.end() || !same_styles || !same_frame_content(*old->second, frame))
-      out.push_back(frame.frameId);
+    if (!old || !same_styles || !same_frame_content(*old, frame)) out.push_back(frame.frameId);
   }
-  std::unordered_set<Id> new_ids;
-  for (const ComposedFrame& f : new_story.frames) new_ids.insert(f.frameId);
+  first_frame_by_id(new_story.frames, new_ids);
   for (const ComposedFrame& frame : old_story.frames)
-    if (!new_ids.contains(frame.frameId)) out.push_back(frame.frameId);
+    if (!find_frame(new_ids, frame.frameId)) out.push_back(frame.frameId);
   return out;
 }
 

@@ -8,9 +8,9 @@
 // needs and the composition each story had before its latest recomposition,
 // so the renderer can tell which frames changed.
 //
-// Five parts, each behind its own mutex; never two at once, and none while
-// composing, building a context or computing a key (but the spread digests',
-// taken only around a look-up or a store of one digest).
+// Six parts, each behind its own mutex; never two at once, and none while
+// composing, building a context or computing a key (but the spread digests'
+// and the chain memos', taken only around a look-up or a store of one).
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +25,8 @@
 #include "base/shared.h"
 #include "compose/chain.h"
 #include "compose/composed.h"
+#include "doc/layer.h"
+#include "doc/section.h"
 
 namespace pm {
 
@@ -65,6 +67,18 @@ class ComposeCache {
   std::uint64_t spread_digest(const Shared<Spread>& spread, std::uint64_t context,
                               const std::function<std::uint64_t()>& compute);
 
+  // Whether the story's text holds a text variable's marker: a scan of the
+  // whole text, answered by the story's unlabelled entry while it holds the
+  // very same story (a held story never changes).
+  bool holds_variable_marker(const Shared<Story>& story) const;
+
+  // Appends the words that name the story's frame chain, and the items they
+  // name, to `key`: those of the story's latest key while what they read is
+  // the same (the story's frame list, the document's spread lists by
+  // identity, its layers and sections), else what `compute` appends.
+  void append_chain(const Document& doc, const Story& story, ComposeKey& key,
+                    const std::function<void(ComposeKey&)>& compute);
+
  private:
   struct TableKey {
     Id story = 0;
@@ -83,6 +97,7 @@ class ComposeCache {
     Shared<ComposedStory> composition;
     std::uint64_t lastUse = 0;
     Shared<ComposeTrail> trail;  // lets the next composition after an edit resume from this one
+    bool variables = false;      // whether the story's text holds a variable marker
   };
   struct Previous {
     std::vector<std::uint64_t> words;
@@ -113,6 +128,25 @@ class ComposeCache {
   std::unordered_map<const Spread*, SpreadDigest> spread_digests_;
   static constexpr std::size_t kMinSpreadSweep = 256;
   std::size_t spread_sweep_at_ = kMinSpreadSweep;
+
+  // The spread lists of the documents keyed lately, each under a serial
+  // that names it in the chain memos (held: a held spread never changes).
+  struct SeenSpreads {
+    std::vector<Shared<Spread>> spreads, parents;
+    std::uint64_t serial = 0;
+  };
+  struct ChainMemo {
+    std::vector<Id> frames;
+    std::uint64_t spreads = 0;  // a SeenSpreads serial
+    std::vector<Layer> layers;
+    std::vector<Section> sections;
+    std::vector<std::uint64_t> words;
+    std::vector<Shared<Item>> items;
+  };
+  std::mutex chain_mutex_;
+  std::vector<SeenSpreads> seen_spreads_;  // the latest first
+  std::uint64_t spreads_serial_ = 0;
+  std::unordered_map<Id, ChainMemo> chains_;
 
   std::mutex previous_mutex_;
   std::unordered_map<Id, Previous> previous_;

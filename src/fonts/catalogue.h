@@ -36,6 +36,8 @@ struct CatalogEntry {
 
 using FaceList = std::vector<FaceRef>;
 
+struct FontMenuEntry;  // font_lists.h
+
 struct FolderFileCacheEntry {
   std::uint64_t length = 0;
   std::optional<std::filesystem::file_time_type> modified;
@@ -75,6 +77,20 @@ class FontCatalogue {
   Guarded<FallbackMemory> fallback_memory;
 
   std::once_flag system_scan;
+
+  // Changes whenever the loaded faces or the scan's entries change: lists
+  // made from them stay current while it stays the same.
+  std::uint64_t generation() const { return loaded_faces.writes() + entries.writes(); }
+
+  // The font menu's sorted family lists (font_lists.h), per folder face list
+  // and name language, each with the generation it was made at.
+  struct FontMenuMemo {
+    Shared<FaceList> folder_faces;
+    bool english = false;
+    std::uint64_t generation = 0;
+    Shared<std::vector<FontMenuEntry>> entries;
+  };
+  Guarded<std::vector<FontMenuMemo>> font_menu_memo;
 
   // The cached outline of a glyph; never fails.
   Shared<GlyphOutline> glyph_outline(const FaceRef& face, std::uint32_t glyph);

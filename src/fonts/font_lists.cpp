@@ -115,6 +115,33 @@ void sort_font_menu_entries(std::vector<FontMenuEntry>& entries, bool english) {
   entries = std::move(sorted);
 }
 
+Shared<std::vector<FontMenuEntry>> sorted_font_menu_entries(const FontSet& set, bool english) {
+  FontCatalogue& cat = *set.catalogue;
+  ensure_scanned(cat);
+  // Read before the lists: a change while they are made leaves a list that
+  // is remade next time, never one kept as current when it is not.
+  const std::uint64_t generation = cat.generation();
+  const auto matches = [&](const FontCatalogue::FontMenuMemo& m) {
+    return m.folder_faces == set.folder_faces && m.english == english;
+  };
+  Shared<std::vector<FontMenuEntry>> kept = cat.font_menu_memo.read([&](const auto& memo) {
+    const auto it = std::find_if(memo.begin(), memo.end(), matches);
+    return it != memo.end() && it->generation == generation ? it->entries : nullptr;
+  });
+  if (kept) return kept;
+  std::vector<FontMenuEntry> entries = font_menu_entries(set);
+  sort_font_menu_entries(entries, english);
+  kept = share(std::move(entries));
+  cat.font_menu_memo.write([&](auto& memo) {
+    std::erase_if(memo, matches);
+    // Folder face lists of documents closed since go with the oldest.
+    constexpr std::size_t kMenuMemos = 8;
+    if (memo.size() >= kMenuMemos) memo.erase(memo.begin());
+    memo.push_back({set.folder_faces, english, generation, kept});
+  });
+  return kept;
+}
+
 bool font_menu_entry_matches(const FontMenuEntry& entry, std::string_view query) {
   if (query.empty()) return true;
   if (fonttext::lower(entry.family).find(query) != std::string::npos) return true;

@@ -23,6 +23,10 @@ struct FontMenuEntry {
 std::vector<std::string> family_styles(const FontSet& set, std::string_view family);
 std::vector<FontMenuEntry> font_menu_entries(const FontSet& set);
 void sort_font_menu_entries(std::vector<FontMenuEntry>& entries, bool show_font_names_in_english);
+// The two above, kept by the catalogue until its faces or entries change
+// (the interface asks for them every frame).
+Shared<std::vector<FontMenuEntry>> sorted_font_menu_entries(const FontSet& set,
+                                                            bool show_font_names_in_english);
 bool font_menu_entry_matches(const FontMenuEntry& entry, std::string_view query);
 
 struct VariationAxisInfo {

@@ -1,13 +1,13 @@
 #include "render/changed_regions.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/story_marks.h"
 #include "render/glyph_cache.h"
 
 namespace pm {
@@ -158,24 +158,12 @@ std::optional<ChangedRegion> frame_region(const Document& doc, Id id, const std:
       loc->list == SpreadList::Doc ? 0u : 1u, loc->spread, r.x0 - side, r.y0 - 24, r.x1 + side, r.y1 + 24};
 }
 
-bool has_page_dependent_story(const Document& doc) {
+bool has_page_dependent_story(const Document& doc, const ComposeCache* cache) {
   for (const auto& [id, story] : doc.stories) {
     if (!story) continue;
     if (!story->xrefs.empty()) return true;
     if (doc.toc && doc.toc->story == id) return true;
-    // Text-variable markers: U+E100..U+E1FF, UTF-8 EE 84 80 .. EE 87 BF.
-    // memchr finds the rare lead byte many bytes at a time.
-    const std::string& t = story->text;
-    const char* at = t.data();
-    const char* const end = t.data() + t.size();
-    while (end - at > 2) {
-      const void* hit = std::memchr(at, 0xEE, static_cast<std::size_t>(end - at - 2));
-      if (!hit) break;
-      at = static_cast<const char*>(hit);
-      const auto b = static_cast<unsigned char>(at[1]);
-      if (b >= 0x84 && b <= 0x87) return true;
-      ++at;
-    }
+    if (cache ? cache->holds_variable_marker(story) : has_variable_marker(story->text)) return true;
   }
   return false;
 }
@@ -298,7 +286,7 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     }
     if (unbounded) return std::nullopt;
   }
-  if (story_changed && has_page_dependent_story(b)) return std::nullopt;
+  if (story_changed && has_page_dependent_story(b, cache)) return std::nullopt;
   if (std::any_of(out.begin(), out.end(), [](const ChangedRegion& r) { return r.list == 1; }))
     return std::nullopt;
   return out;

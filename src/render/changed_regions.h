@@ -50,7 +50,8 @@ std::optional<Rect> changed_lines_box(const ComposedStory& a, const ComposedStor
 // Where the composed lines of the frame reach, in its own coordinates; none
 // for a frame it does not hold or one of vertical text.
 std::optional<Rect> composed_ink(const ComposedStory& story, Id frame);
-bool has_page_dependent_story(const Document& doc);
+// `cache`, when given, answers whether a story holds a variable's marker.
+bool has_page_dependent_story(const Document& doc, const ComposeCache* cache = nullptr);
 std::vector<Id> common_item_ids(const std::vector<Shared<Item>>& items, const std::set<Id>& old_ids,
                                 const std::set<Id>& new_ids);
 

@@ -304,6 +304,100 @@ TEST(ComposeCache, EditsThroughTheCacheEqualComposingAfresh) {
   }
 }
 
+TEST(ComposeCache, KeysThroughTheCacheEqualKeysComputedAfresh) {
+  // The cache remembers each story's chain words; one cache sees a run of
+  // snapshots, some seen before, and another document holding the same
+  // story id.
+  Fixture f;
+  std::vector<std::pair<const char*, Document>> docs;
+  const auto then = [&](const char* name, const std::function<void(Document&)>& change) {
+    Document d = docs.empty() ? f.doc : docs.back().second;
+    change(d);
+    docs.emplace_back(name, std::move(d));
+  };
+  // clang-format off
+  then("as made", [](Document&) {});
+  then("the story's text", [&](Document& d) { edit_text(d, f.storyA); });
+  then("the frame moved", [&](Document& d) { item_by_id_mut(d, f.frameA)->xf = Affine::translate(5, 0); });
+  docs.push_back(docs.front());
+  then("the wrap layer hidden", [](Document& d) { d.layers.back().visible = false; });
+  then("a section from page 2", [](Document& d) {
+    Section section;
+    section.start = 1;
+    section.startNumber = 5;
+    d.sections.push_back(section);
+  });
+  then("its prefix shown", [](Document& d) {
+    d.sections.back().prefix = "A-";
+    d.sections.back().includePrefix = true;
+  });
+  then("a frame on page 2 threaded after A's", [&](Document& d) {
+    const Id next = add_frame(d, 1, {36, 400, 336, 600}, "").first;
+    ASSERT_TRUE(thread_frames(d, f.frameA, next).has_value());
+  });
+  then("A's frame list alone changed",
+       [&](Document& d) { test::story_mut(d, f.storyA).frames.push_back(f.frameB); });
+  then("a page's margins", [](Document& d) { make_mut(d.spreads[1]).pages[0].margins.top = 72; });
+  then("a page before the frames", [](Document& d) {
+    Spread extra = *d.spreads[0];
+    extra.items.clear();
+    d.spreads.insert(d.spreads.begin(), share(std::move(extra)));
+  });
+  // clang-format on
+  Fixture other;  // the same ids, other objects
+  item_by_id_mut(other.doc, other.wrapItem)->xf = Affine::translate(0, 40);
+  docs.emplace_back("another document", other.doc);
+  docs.push_back(docs[2]);
+
+  ComposeCache cache;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, doc] : docs) {
+      for (const Id story : {f.storyA, f.storyB}) {
+        const Shared<Story> s = story_by_id(doc, story);
+        if (!s) continue;
+        const ComposeKey fresh = compose_cache_key(doc, s);
+        const ComposeKey cached = compose_cache_key(doc, s, &cache);
+        EXPECT_EQ(cached.words, fresh.words) << name << " story " << story << " round " << round;
+        EXPECT_EQ(cached.items, fresh.items) << name;
+        EXPECT_EQ(cached.chainEnd, fresh.chainEnd) << name;
+      }
+    }
+  }
+}
+
+TEST(ComposeCache, AVariableMarkerTypedOrDeletedChangesWhatTheKeyReads) {
+  // Whether the text holds a marker is remembered per story object: an
+  // edit makes a new one, so the variables' values count from the edit on.
+  Fixture f;
+  f.doc.textVariables.push_back(TextVariable{"Edition", VarCustom{"first"}, "", ""});
+  const std::string marker = marker_text(0xE100 + static_cast<char32_t>(f.doc.textVariables.size() - 1));
+  ComposeCache cache;
+  const auto set_value = [](Document& d, const char* value) {
+    std::get<VarCustom>(d.textVariables.back().kind).text = value;
+  };
+  Document doc = f.doc;
+  auto composed = compose_story_cached(cache, doc, f.storyA);
+  set_value(doc, "second");
+  EXPECT_TRUE(same(compose_story_cached(cache, doc, f.storyA), composed)) << "no marker yet";
+
+  story_insert_text(test::story_mut(doc, f.storyA), 0, marker);
+  composed = compose_story_cached(cache, doc, f.storyA);
+  EXPECT_TRUE(same(compose_story_cached(cache, doc, f.storyA), composed));
+  set_value(doc, "third");
+  const auto with_marker = compose_story_cached(cache, doc, f.storyA);
+  EXPECT_FALSE(same(with_marker, composed)) << "a marker typed";
+  EXPECT_TRUE(cache.holds_variable_marker(story_by_id(doc, f.storyA)));
+  const auto labelled = compose_story_cached(cache, doc, f.storyA, "1");
+  set_value(doc, "fourth");
+  EXPECT_FALSE(same(compose_story_cached(cache, doc, f.storyA, "1"), labelled)) << "a page's own entry";
+
+  story_delete_range(test::story_mut(doc, f.storyA), 0, marker.size());
+  composed = compose_story_cached(cache, doc, f.storyA);
+  set_value(doc, "fifth");
+  EXPECT_TRUE(same(compose_story_cached(cache, doc, f.storyA), composed)) << "the marker deleted";
+  EXPECT_FALSE(cache.holds_variable_marker(story_by_id(doc, f.storyA)));
+}
+
 TEST(ComposeCache, ContextsThatNeedEachOtherStillCompose) {
   // H shows a running header of "Heading" paragraphs and holds a text
   // anchor; S has a "Heading" paragraph and refers to that anchor. Building

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "fonts/catalogue_fixtures.h"
+#include "fonts/fallback.h"
 #include "fonts/glyphs.h"
 #include "fonts/style_lookup.h"
 
@@ -46,6 +47,45 @@ TEST(FontLists, FamilyStylesAndMenu) {
   EXPECT_TRUE(font_menu_entry_matches(entries[3], "min"));
   EXPECT_EQ(style_base_name("  Semibold Italic {wdth:80,wght:600} "), "Semibold Italic");
   EXPECT_EQ(style_base_name("{wght:650}"), "");
+}
+
+TEST(FontLists, TheKeptMenuFollowsFacesRemovedAndLoaded) {
+  auto cat = test::bare_catalogue();
+  const FontSet set{cat.get(), nullptr};
+  const auto fresh = [](const FontSet& s) {
+    std::vector<FontMenuEntry> entries = font_menu_entries(s);
+    sort_font_menu_entries(entries, false);
+    return entries;
+  };
+  const auto lists_space_mono = [](const std::vector<FontMenuEntry>& entries) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const auto& e) { return e.family == "Space Mono"; });
+  };
+  const Shared<std::vector<FontMenuEntry>> first = sorted_font_menu_entries(set, false);
+  EXPECT_EQ(*first, fresh(set));
+  EXPECT_TRUE(same(sorted_font_menu_entries(set, false), first)) << "kept while nothing changed";
+  EXPECT_TRUE(lists_space_mono(*first));
+
+  cat->loaded_faces.write([](FaceList& faces) {
+    std::erase_if(faces, [](const FaceRef& f) { return f->family == "Space Mono"; });
+  });
+  const Shared<std::vector<FontMenuEntry>> removed = sorted_font_menu_entries(set, false);
+  EXPECT_FALSE(lists_space_mono(*removed)) << "a font removed";
+  EXPECT_EQ(*removed, fresh(set));
+
+  const std::span<const std::uint8_t> bytes = test::compiled_in_bytes(16);
+  const FaceList space_mono =
+      faces_from_bytes(*cat, {bytes.begin(), bytes.end()}, FaceSource{FaceSourceKind::CompiledIn, {}, 0});
+  ASSERT_FALSE(space_mono.empty());
+  const FontSet with_folder{cat.get(), share(FaceList(space_mono))};
+  EXPECT_TRUE(lists_space_mono(*sorted_font_menu_entries(with_folder, false))) << "a document's own fonts";
+  EXPECT_FALSE(lists_space_mono(*sorted_font_menu_entries(set, false)));
+
+  add_loaded_faces(*cat, space_mono);
+  const Shared<std::vector<FontMenuEntry>> loaded = sorted_font_menu_entries(set, false);
+  EXPECT_TRUE(lists_space_mono(*loaded)) << "a font loaded";
+  EXPECT_EQ(*loaded, fresh(set));
+  EXPECT_TRUE(same(sorted_font_menu_entries(set, false), loaded));
 }
 
 TEST(FontLists, FaceQueries) {

@@ -29,7 +29,7 @@ TEST(FontFamilyListPixels, TheOpenMenuInBothLanguages) {
   if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
   std::unique_ptr<ui::GlWindow> window = std::move(*w);
   test::UiCommandsFixture f;
-  const std::vector<FontFamilyEntry> entries = font_family_entries(f.app);
+  const std::vector<FontFamilyEntry> entries = *font_family_entries(f.app);
   ASSERT_GE(entries.size(), 2u) << "the machine's fonts";
   std::vector<std::string> favourites{entries[0].family};
   const std::string current = entries[1].family;

@@ -240,7 +240,7 @@ TEST_F(FontFamilyMenuTest, PreviewsRenderOncePerFamilyAndAgainAtANewScale) {
 TEST(FontFamilyList, PickStoresTheEnglishNameAndCloses) {
   test::UiCommandsFixture f;
   test::WidgetHarness ui;
-  const FontFamilyListState state{menu_test_entries(), "Gamma Mono"};
+  const FontFamilyListState state{share(menu_test_entries()), "Gamma Mono"};
   std::optional<std::string> slot = "earlier";
   bool open = false;
   bool opened = false;
@@ -291,7 +291,7 @@ TEST(CharacterPanelFontMenu, StarsAndRowsBecomeCommands) {
   f.command("type.char");
   f.command("prefs.set");
   f.open_document();
-  const std::vector<FontFamilyEntry> entries = font_family_entries(f.app);
+  const std::vector<FontFamilyEntry> entries = *font_family_entries(f.app);
   ASSERT_GE(entries.size(), 2u) << "the machine's fonts";
   test::WidgetHarness ui;
   ImGui::GetIO().DisplaySize = ImVec2(440, 700);

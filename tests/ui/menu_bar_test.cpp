@@ -28,7 +28,7 @@ class MenuBarTest : public ::testing::Test {
     add_document(engine, doc_slot_new(document_new(o)));
   }
   MenuRows rows_of(std::string_view title) {
-    for (const Menu& m : build_menus())
+    for (const Menu& m : menu_trees())  // what the menu bar shows
       if (m.title == title) return menu_rows(app, m.items, m.title);
     ADD_FAILURE() << "no menu " << title;
     return {};
@@ -231,6 +231,8 @@ TEST_F(MenuBarTest, CheckMarks) {
   MenuRows view = rows_of("View");
   EXPECT_EQ(find(view, "view.rulers")->text, "✓ Show/Hide Rulers");
   EXPECT_EQ(find(view, "view.zoomIn")->text, "Zoom In");
+  app.state.rulers = false;  // the trees are kept; the state is read anew
+  EXPECT_EQ(find(rows_of("View"), "view.rulers")->text, "   Show/Hide Rulers");
 }
 
 TEST_F(MenuBarTest, CanvasContextMenuStartsWithTheClipboard) {

@@ -78,7 +78,7 @@ TEST_F(PanelPiecesTest, FamilyListSeparatesGroupsAndShowsNativeNames) {
 }
 
 TEST_F(PanelPiecesTest, FamilyEntriesAreSortedByGroupThenName) {
-  const std::vector<FontFamilyEntry> entries = font_family_entries(app);
+  const std::vector<FontFamilyEntry> entries = *font_family_entries(app);
   for (std::size_t i = 1; i < entries.size(); ++i) {
     const auto key = [](const FontFamilyEntry& e) {
       return std::pair(e.script_class, to_lower_ascii(font_family_display_name(e, false)));
@@ -104,7 +104,7 @@ TEST_F(PanelPiecesTest, ChoosingAFamilySendsItWithItsStyleAndKeepsTheSearch) {
   command("type.char");
   command("prefs.set");
   open_document();
-  const std::vector<FontFamilyEntry> entries = font_family_entries(app);
+  const std::vector<FontFamilyEntry> entries = *font_family_entries(app);
   if (entries.empty()) GTEST_SKIP() << "no fonts installed";
   auto body = [&] { font_family_dropdown(app, "", 180); };
   test::ShownTexts shown;
@@ -132,7 +132,7 @@ TEST_F(PanelPiecesTest, ChoosingAFamilySendsItWithItsStyleAndKeepsTheSearch) {
 TEST_F(PanelPiecesTest, StyleDropDownShowsADashAndSendsTheStyle) {
   command("type.char");
   open_document();
-  const std::vector<FontFamilyEntry> entries = font_family_entries(app);
+  const std::vector<FontFamilyEntry> entries = *font_family_entries(app);
   std::string family, style;
   for (const FontFamilyEntry& e : entries)
     if (const auto styles = family_styles(active_font_set(app), e.family); styles.size() >= 2) {

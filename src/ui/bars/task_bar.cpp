@@ -292,11 +292,9 @@ void show_task_bar(UiApp& app, bool editing) {
   const FontSet set = tbar_font_set(app);
   // Family and style.
   const std::string family = tbar_text(chars, "fontFamily").value_or("");
-  const std::vector<FontMenuEntry> entries = [&] {
-    std::vector<FontMenuEntry> e = font_menu_entries(set);
-    sort_font_menu_entries(e, app.engine.prefs.showFontNamesInEnglish);
-    return e;
-  }();
+  const Shared<std::vector<FontMenuEntry>> kept_entries =
+      sorted_font_menu_entries(set, app.engine.prefs.showFontNamesInEnglish);
+  const std::vector<FontMenuEntry>& entries = *kept_entries;
   auto display = [&](const FontMenuEntry& e) {
     return !app.engine.prefs.showFontNamesInEnglish && e.localized_family ? *e.localized_family : e.family;
   };

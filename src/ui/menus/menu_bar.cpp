@@ -160,7 +160,7 @@ std::optional<std::string> open_menu_bar_title(ImGuiContext& ctx) {
 void show_menu_bar(UiApp& app) {
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const std::vector<Menu> menus = build_menus();
+  const std::vector<Menu>& menus = menu_trees();
   const ImGuiID open_key = ui::global_id(kOpenMenuKey);
 
   // The menu open on the last frame, unless the toolkit closed it since (a

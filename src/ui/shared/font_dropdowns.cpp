@@ -51,9 +51,9 @@ const Document* font_menu_document(const UiApp& app) {
 }  // namespace
 
 void font_family_dropdown(UiApp& app, std::string_view current_family, float width) {
-  const std::vector<FontFamilyEntry> entries = font_family_entries(app);
+  const Shared<std::vector<FontFamilyEntry>> entries = font_family_entries(app);
   std::string shown = current_family.empty() ? "\u2014" : std::string(current_family);
-  for (const FontFamilyEntry& e : entries)
+  for (const FontFamilyEntry& e : *entries)
     if (e.family == current_family)
       shown = font_family_display_name(e, app.engine.prefs.showFontNamesInEnglish);
   ui::Response face;
@@ -70,7 +70,7 @@ void font_family_dropdown(UiApp& app, std::string_view current_family, float wid
   std::optional<std::string> chosen;
   const Document* doc = font_menu_document(app);
   const FontSet set = active_font_set(app);
-  font_family_menu_list(FontFamilyMenu{kept->search, kept->favourites_only, entries, favourites,
+  font_family_menu_list(FontFamilyMenu{kept->search, kept->favourites_only, *entries, favourites,
                                        app.engine.prefs.showFontNamesInEnglish, current_family,
                                        font_family_menu_colors(), favourites_changed,
                                        doc ? doc->font_set_id : 0, set, canvas_texture_factory(app), chosen});

@@ -97,10 +97,8 @@ FontSet active_font_set(const UiApp& app) {
   return font_set_for_id(font_catalogue(), doc ? doc->font_set_id : 0);
 }
 
-std::vector<FontFamilyEntry> font_family_entries(const UiApp& app) {
-  std::vector<FontFamilyEntry> entries = font_menu_entries(active_font_set(app));
-  sort_font_menu_entries(entries, app.engine.prefs.showFontNamesInEnglish);
-  return entries;
+Shared<std::vector<FontFamilyEntry>> font_family_entries(const UiApp& app) {
+  return sorted_font_menu_entries(active_font_set(app), app.engine.prefs.showFontNamesInEnglish);
 }
 
 std::string style_for_family_change(std::span<const std::string> styles) {
@@ -136,7 +134,7 @@ std::optional<std::string> font_family_list_ui(const UiApp& app, std::span<const
 }
 
 void pick_font_family(const UiApp& app, const FontFamilyListState& state, std::optional<std::string>& slot) {
-  if (std::optional<std::string> family = font_family_list_ui(app, state.entries, state.current)) {
+  if (std::optional<std::string> family = font_family_list_ui(app, *state.entries, state.current)) {
     slot = std::move(family);
     ImGui::CloseCurrentPopup();
   }

@@ -30,7 +30,7 @@ using FontFamilyEntry = FontMenuEntry;
 FontSet active_font_set(const UiApp& app);
 // The families of the active font set, sorted by group and then by the name
 // shown (following the English-names preference).
-std::vector<FontFamilyEntry> font_family_entries(const UiApp& app);
+Shared<std::vector<FontFamilyEntry>> font_family_entries(const UiApp& app);
 // The style a family starts in when chosen: "Regular" when it has one, else
 // its first style, else "".
 std::string starting_style_of_family(const FontSet& set, std::string_view family);
@@ -50,7 +50,7 @@ std::optional<std::string> font_family_list_ui(const UiApp& app, std::span<const
 // What the family list of a popup is handed: its entries and the family in
 // use.
 struct FontFamilyListState {
-  std::vector<FontFamilyEntry> entries;
+  Shared<std::vector<FontFamilyEntry>> entries;
   std::string current;
 };
 // font_family_list_ui inside a popup: a clicked family goes to `slot`

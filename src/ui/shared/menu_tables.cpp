@@ -624,6 +624,11 @@ std::vector<Menu> build_menus() {
   return out;
 }
 
+const std::vector<Menu>& menu_trees() {
+  static const auto* trees = new std::vector<Menu>(build_menus());
+  return *trees;
+}
+
 namespace {
 
 void walk(const std::vector<MenuItem>& items, const std::string& path, std::vector<MenuItemPath>& out) {

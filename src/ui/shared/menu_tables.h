@@ -56,6 +56,12 @@ std::vector<MenuItem> parse_menu_entries(std::span<const std::string> entries);
 MenuItem menu_command_item(std::string_view id, json::Value args);
 // The nine trees, parsed anew on every call.
 std::vector<Menu> build_menus();
+// The nine trees parsed once: what they are parsed from (the tables, the
+// panel and theme lists, the actions' and commands' labels) never changes
+// while the program runs. What a menu shows of the state (check marks,
+// enabled items, hidden items, shortcuts, the language) is read when its
+// rows are made.
+const std::vector<Menu>& menu_trees();
 
 // Every command item of the nine menus with its English menu path ("Edit",
 // "Edit/Spelling"), depth first; separators and submenus are not listed.

@@ -146,7 +146,7 @@ void character_rows(PsoInputs& in) {
                                family_value.is_string() ? family_value.as_string() : std::string()};
   const std::string& family = families.current;
   std::string face = family;
-  for (const FontFamilyEntry& e : families.entries)
+  for (const FontFamilyEntry& e : *families.entries)
     if (e.family == family)
       face = std::string(font_family_display_name(e, in.app.engine.prefs.showFontNamesInEnglish));
   pso_row_label(in, "Font Family:");

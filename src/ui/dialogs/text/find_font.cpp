@@ -97,10 +97,10 @@ void find_font_body(UiApp& app, OpenDialog& dialog) {
   dialog_heading(app, "Replace With");
   // The interface's font family list, named as every font menu names it.
   const FontSet set = active_font_set(app);
-  const std::vector<FontFamilyEntry> entries = font_family_entries(app);
+  const Shared<std::vector<FontFamilyEntry>> entries = font_family_entries(app);
   std::vector<DialogChoice> families;
-  families.reserve(entries.size());
-  for (const FontFamilyEntry& e : entries)
+  families.reserve(entries->size());
+  for (const FontFamilyEntry& e : *entries)
     families.push_back(
         {e.family, std::string(font_family_display_name(e, app.engine.prefs.showFontNamesInEnglish))});
   std::vector<DialogChoice> styles;

@@ -43,14 +43,14 @@ struct GlyphGridImage {
 ImU32 glyph_col(const Rgba8& c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 void glyph_font_row(UiApp& app, GlyphsPanelState& state) {
-  const std::vector<FontFamilyEntry> entries = font_family_entries(app);
+  const Shared<std::vector<FontFamilyEntry>> entries = font_family_entries(app);
   std::string shown = state.family;
-  for (const FontFamilyEntry& e : entries)
+  for (const FontFamilyEntry& e : *entries)
     if (e.family == state.family)
       shown = std::string(font_family_display_name(e, app.engine.prefs.showFontNamesInEnglish));
   ImGui::SetNextItemWidth(140);
   if (ImGui::BeginCombo("##glyph_family", shown.c_str(), ImGuiComboFlags_HeightLarge)) {
-    if (std::optional<std::string> picked = font_family_list_ui(app, entries, state.family)) {
+    if (std::optional<std::string> picked = font_family_list_ui(app, *entries, state.family)) {
       state.family = *picked;
       const std::vector<std::string> styles = family_styles(active_font_set(app), state.family);
       state.style = styles.empty() ? "Regular" : styles.front();

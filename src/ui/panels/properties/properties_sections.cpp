@@ -361,7 +361,7 @@ void show_character_section(UiApp& app) {
     const FontSet fonts = active_font_set(app);
     FontFamilyListState families{font_family_entries(app), family.value_or("")};
     std::string shown = family ? *family : "—";
-    for (const FontFamilyEntry& e : families.entries)
+    for (const FontFamilyEntry& e : *families.entries)
       if (family && e.family == *family)
         shown = font_family_display_name(e, app.engine.prefs.showFontNamesInEnglish);
     ui::GalleyRef t = widget::plain_galley(shown, 11.5f, section_color(palette_slot::text));
