@@ -199,6 +199,16 @@ TEST(FontTable, ActualTextWhereTheUnicodeMapCannotSayIt) {
       const Case& c = cases[reversed ? std::size(cases) - 1 - i : i];
       EXPECT_EQ(table.show(*font, c.glyphs, c.text).needs_actual_text, c.actual)
           << c.what << (reversed ? " (reversed)" : "");
+      // The one-walk form: the same operand where it answers, and it
+      // answers every run whose texts go forward without actual text.
+      std::string said = "BT ";
+      const bool answered = table.append_said_tj(said, *font, c.glyphs, c.text);
+      bool forward = true;
+      for (std::size_t k = 0; k < c.glyphs.size(); ++k)
+        forward = forward && c.glyphs[k].text_begin < c.glyphs[k].text_end &&
+                  (k == 0 || c.glyphs[k].text_begin >= c.glyphs[k - 1].text_end);
+      EXPECT_EQ(answered, !c.actual && forward) << c.what;
+      EXPECT_EQ(said, answered ? "BT " + table.show_tj(*font, c.glyphs, c.text) : "BT ") << c.what;
     }
   }
 }
