@@ -377,6 +377,11 @@ char* put_pdf_thousandths(char* p, double thousandths) {
   return copy_from(p, thousandths_digits(end, k), end);
 }
 
+void append_pdf_number(std::string& out, double v) {
+  char buf[kPdfNumberRoom];
+  out.append(buf, put_pdf_number(buf, v));
+}
+
 void append_pdf_thousandths(std::string& out, double thousandths) {
   char buf[kPdfNumberRoom];
   out.append(buf, put_pdf_thousandths(buf, thousandths));

@@ -68,14 +68,20 @@ float clamp_opacity(float o) {
   return std::clamp(o, 0.0f, 1.0f);
 }
 
-std::string matrix_text(const Affine& m) {
+void append_matrix(std::string& out, const Affine& m) {
   char buf[6 * kPdfNumberRoom];
   char* p = buf;
   for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
     if (p != buf) *p++ = ' ';
     p = put_pdf_number(p, v);
   }
-  return std::string(buf, p);
+  out.append(buf, p);
+}
+
+std::string matrix_text(const Affine& m) {
+  std::string out;
+  append_matrix(out, m);
+  return out;
 }
 
 bool finite(const Affine& m) {
@@ -288,7 +294,8 @@ class Surface final : public PageSurface {
     }
     out() += "q\n";
     if (!e.hides) {
-      out() += matrix_text(m) + " cm\n";
+      append_matrix(out(), m);
+      out() += " cm\n";
       ctm_ = affine_multiply(ctm_, m);
     }
     stack_.push_back(std::move(e));
@@ -411,6 +418,7 @@ class Surface final : public PageSurface {
     struct Segment {
       std::size_t begin, end;
       double x, y;
+      bool finite_dx = true;
     };
     // Equal offsets give equal baselines; the pen is summed (in the same
     // order) only where a segment starts.
@@ -419,20 +427,19 @@ class Surface final : public PageSurface {
     std::size_t pen_at = 0;  // the glyphs whose advances `pen` holds
     float dy = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-      const float gdy = std::isfinite(glyphs[i].dy) ? glyphs[i].dy : 0.0f;
-      if (!segments.empty() && gdy == dy) {
-        segments.back().end = i + 1;
-        continue;
-      }
+      const RunGlyph& g = glyphs[i];
+      const float gdy = std::isfinite(g.dy) ? g.dy : 0.0f;
+      const bool same =
+          !segments.empty() && (gdy == dy || segments.back().y == origin.y - double(gdy) * size);
       dy = gdy;
-      const double y = origin.y - double(dy) * size;
-      if (!segments.empty() && segments.back().y == y) {
-        segments.back().end = i + 1;
-        continue;
+      if (!same) {
+        for (; pen_at < i; ++pen_at)
+          if (std::isfinite(glyphs[pen_at].advance))
+            pen += glyphs[pen_at].advance * static_cast<double>(size);
+        segments.push_back({i, i, pen, origin.y - double(dy) * size});
       }
-      for (; pen_at < i; ++pen_at)
-        if (std::isfinite(glyphs[pen_at].advance)) pen += glyphs[pen_at].advance * static_cast<double>(size);
-      segments.push_back({i, i + 1, pen, y});
+      segments.back().end = i + 1;
+      segments.back().finite_dx = segments.back().finite_dx && std::isfinite(g.dx);
     }
 
     // Each segment's glyphs as shown (the segment's baseline carries the
@@ -442,7 +449,7 @@ class Surface final : public PageSurface {
     parts.reserve(segments.size());
     for (const auto& seg : segments) {
       const std::span<const RunGlyph> part = glyphs.subspan(seg.begin, seg.end - seg.begin);
-      if (std::all_of(part.begin(), part.end(), [](const RunGlyph& g) { return std::isfinite(g.dx); })) {
+      if (seg.finite_dx) {
         parts.push_back(part);
         continue;
       }
@@ -459,12 +466,16 @@ class Surface final : public PageSurface {
     bool stroke_alpha = stroke_ && alpha_gradient(*stroke_);
     const bool two_passes = fill_ && stroke_ && (fill_alpha || stroke_alpha);
 
-    std::string shown = "BT\n" + font_name + " " + num(size) + " Tf\n";
+    std::string shown = "BT\n";
+    shown += font_name;
+    shown += ' ';
+    append_pdf_number(shown, size);
+    shown += " Tf\n";
     auto put_matrix = [&](const Segment& seg) {
       shown += "1 0 0 -1 ";
-      shown += num(seg.x);
+      append_pdf_number(shown, seg.x);
       shown += ' ';
-      shown += num(seg.y);
+      append_pdf_number(shown, seg.y);
       shown += " Tm\n";
     };
     // Most runs: one baseline and every glyph's text said by the Unicode
