@@ -472,14 +472,10 @@ const GlyphCluster* inserted_hyphen(const ComposedLine& line) {
 }
 
 // Whether `next` continues the run that `first` starts.
-// Asked of every glyph: the usual answer (the same face, scales and offset
-// as the first) is found by comparing for equality first.
 bool joins_run(const GlyphCluster& first, const GlyphCluster& next, bool vertical) {
-  auto near = [](double a, double b, double within) { return a == b || std::abs(a - b) <= within; };
-  return next.drawable && next.face && next.glyph != 0 &&
-         (next.face == first.face || next.face->face_id == first.face->face_id) &&
-         next.styleIndex == first.styleIndex && near(next.xScale, first.xScale, 1e-9) &&
-         near(next.yScale, first.yScale, 1e-9) && near(next.yOffset, first.yOffset, 1e-6) &&
+  return next.drawable && next.face && next.glyph != 0 && next.face->face_id == first.face->face_id &&
+         next.styleIndex == first.styleIndex && std::abs(next.xScale - first.xScale) <= 1e-9 &&
+         std::abs(next.yScale - first.yScale) <= 1e-9 && std::abs(next.yOffset - first.yOffset) <= 1e-6 &&
          !(vertical && (next.upright || next.tcyGroup != 0));
 }
 

@@ -425,22 +425,26 @@ class Surface final : public PageSurface {
     std::vector<Segment> segments;
     double pen = origin.x;
     std::size_t pen_at = 0;  // the glyphs whose advances `pen` holds
-    float dy = 0;
+    auto offset_of = [](const RunGlyph& g) { return std::isfinite(g.dy) ? g.dy : 0.0f; };
+    float dy = offset_of(glyphs[0]);
+    Segment segment{0, 0, pen, origin.y - double(dy) * size};
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       const RunGlyph& g = glyphs[i];
-      const float gdy = std::isfinite(g.dy) ? g.dy : 0.0f;
-      const bool same =
-          !segments.empty() && (gdy == dy || segments.back().y == origin.y - double(gdy) * size);
-      dy = gdy;
-      if (!same) {
-        for (; pen_at < i; ++pen_at)
-          if (std::isfinite(glyphs[pen_at].advance))
-            pen += glyphs[pen_at].advance * static_cast<double>(size);
-        segments.push_back({i, i, pen, origin.y - double(dy) * size});
+      if (const float next = offset_of(g); next != dy) {
+        dy = next;
+        if (const double y = origin.y - double(dy) * size; y != segment.y) {
+          segment.end = i;
+          segments.push_back(segment);
+          for (; pen_at < i; ++pen_at)
+            if (std::isfinite(glyphs[pen_at].advance))
+              pen += glyphs[pen_at].advance * static_cast<double>(size);
+          segment = Segment{i, i, pen, y};
+        }
       }
-      segments.back().end = i + 1;
-      segments.back().finite_dx = segments.back().finite_dx && std::isfinite(g.dx);
+      segment.finite_dx = segment.finite_dx && std::isfinite(g.dx);
     }
+    segment.end = glyphs.size();
+    segments.push_back(segment);
 
     // Each segment's glyphs as shown (the segment's baseline carries the
     // vertical offset); copied only where an offset along it needs mending.
