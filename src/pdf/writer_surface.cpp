@@ -464,8 +464,12 @@ class Surface final : public PageSurface {
       parts.push_back(copy);
     }
 
-    std::string font_name = frame().res.name_for(Resources::Font, font_ref(font));
-    use({SharedUse::Font, font.index});
+    std::optional<std::pair<std::uint32_t, std::string>>& named = frame().last_font;
+    if (!named || named->first != font.index) {
+      named.emplace(font.index, frame().res.name_for(Resources::Font, font_ref(font)));
+      use({SharedUse::Font, font.index});
+    }
+    const std::string& font_name = named->second;
     bool fill_alpha = fill_ && alpha_gradient(*fill_);
     bool stroke_alpha = stroke_ && alpha_gradient(*stroke_);
     const bool two_passes = fill_ && stroke_ && (fill_alpha || stroke_alpha);
@@ -651,6 +655,8 @@ class Surface final : public PageSurface {
   struct Frame {
     std::string content;
     Resources res;
+    // The resource name of the font text was last shown in.
+    std::optional<std::pair<std::uint32_t, std::string>> last_font;
     Affine base;                       // the CTM this stream starts with
     Rect bbox;                         // the page's extent in this stream's space
     std::vector<std::uint32_t> mcids;  // marked content begun in this stream
@@ -836,9 +842,13 @@ class Surface final : public PageSurface {
   }
 
   std::string color_operator(const DeviceColor& c, bool stroke) {
+    // Every run of text sets its colour, mostly the one before.
+    std::optional<std::pair<DeviceColor, std::string>>& last = last_color_[stroke];
+    if (last && last->first == c) return last->second;
     static constexpr const char* kOps[2][3] = {{"g", "rg", "k"}, {"G", "RG", "K"}};
     if (c.space == DeviceColor::Space::Cmyk) violation("device CMYK colour");
-    return components(c) + " " + kOps[stroke][static_cast<int>(c.space)] + "\n";
+    last.emplace(c, components(c) + " " + kOps[stroke][static_cast<int>(c.space)] + "\n");
+    return last->second;
   }
 
   std::string line_operators() const {
@@ -934,6 +944,7 @@ class Surface final : public PageSurface {
 
   DocState& doc_;
   std::uint32_t index_;
+  std::optional<std::pair<DeviceColor, std::string>> last_color_[2];  // fill, stroke
   std::string rgb_space_;  // what RGB samples and colours are written in
   double width_ = 0, height_ = 0;
   std::vector<Frame> frames_;
