@@ -426,25 +426,36 @@ class Surface final : public PageSurface {
     double pen = origin.x;
     std::size_t pen_at = 0;  // the glyphs whose advances `pen` holds
     auto offset_of = [](const RunGlyph& g) { return std::isfinite(g.dy) ? g.dy : 0.0f; };
-    float dy = offset_of(glyphs[0]);
+    float dy = offset_of(glyphs[0]), last_dy = glyphs[0].dy;
     Segment segment{0, 0, pen, origin.y - double(dy) * size};
+    // Zero times an x offset is zero, or not a number for one that is not
+    // finite: the sum tells whether the segment's offsets need mending.
+    float dx_check = 0;
+    auto close_segment = [&](std::size_t end) {
+      segment.end = end;
+      segment.finite_dx = dx_check == 0;
+      segments.push_back(segment);
+      dx_check = 0;
+    };
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       const RunGlyph& g = glyphs[i];
-      if (const float next = offset_of(g); next != dy) {
-        dy = next;
-        if (const double y = origin.y - double(dy) * size; y != segment.y) {
-          segment.end = i;
-          segments.push_back(segment);
-          for (; pen_at < i; ++pen_at)
-            if (std::isfinite(glyphs[pen_at].advance))
-              pen += glyphs[pen_at].advance * static_cast<double>(size);
-          segment = Segment{i, i, pen, y};
+      // Mostly the raw offset of the glyph before (a NaN never is).
+      if (g.dy != last_dy) {
+        last_dy = g.dy;
+        if (const float next = offset_of(g); next != dy) {
+          dy = next;
+          if (const double y = origin.y - double(dy) * size; y != segment.y) {
+            close_segment(i);
+            for (; pen_at < i; ++pen_at)
+              if (std::isfinite(glyphs[pen_at].advance))
+                pen += glyphs[pen_at].advance * static_cast<double>(size);
+            segment = Segment{i, i, pen, y};
+          }
         }
       }
-      segment.finite_dx = segment.finite_dx && std::isfinite(g.dx);
+      dx_check += g.dx * 0.0f;
     }
-    segment.end = glyphs.size();
-    segments.push_back(segment);
+    close_segment(glyphs.size());
 
     // Each segment's glyphs as shown (the segment's baseline carries the
     // vertical offset); copied only where an offset along it needs mending.
