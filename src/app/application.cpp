@@ -351,7 +351,10 @@ void Application::answer_control_requests(bool commands_only, std::optional<cont
       if (request || !command || !ui.held_input.empty() || !capture_requests.empty() || window_.closing() ||
           (!commands_only && (!ui.interface_ready || wall_clock_ms() > draw_by)))
         continue;
-      request = requests->recv_timeout(std::chrono::milliseconds(2));
+      // Before the first frame nobody sees the window: a driver held up for
+      // a moment (a loaded machine) still gets its next command answered
+      // without the interface's fonts and first frame made in between.
+      request = requests->recv_timeout(std::chrono::milliseconds(commands_only ? 100 : 2));
       if (request && !without_frame(*request)) {
         deferred_request = std::exchange(request, std::nullopt);
         window_.repaint();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -89,8 +90,11 @@ struct Font {
   std::vector<char32_t> chars;  // see glyph_chars
   std::vector<float> widths;    // per glyph id, as width() gives them
 
-  std::mutex mutex;  // guards the two below
-  std::vector<std::uint8_t> used_mask = std::vector<std::uint8_t>(0x10000, 0);
+  // Set while pages are drawn on several threads, read once they are done:
+  // a relaxed store is a plain one, and no lock is taken per glyph.
+  std::unique_ptr<std::atomic<std::uint8_t>[]> used_mask =
+      std::make_unique<std::atomic<std::uint8_t>[]>(0x10000);
+  std::mutex mutex;  // guards texts
   // For glyphs the character map does not reach: the least text (in byte
   // order) each stood for, so that the choice does not depend on which
   // page showed it first.
@@ -450,6 +454,15 @@ class TextRangesSeen {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> seen_;
 };
 
+// Whether the glyph's character in the map is its text [begin, end).
+bool map_says(const Font& font, std::uint32_t gid, std::string_view text, std::uint32_t begin,
+              std::uint32_t end) {
+  if (gid >= font.chars.size() || font.chars[gid] == 0) return false;
+  const char32_t c = font.chars[gid];
+  return c < 0x80 ? end - begin == 1 && static_cast<unsigned char>(text[begin]) == c
+                  : utf8::is_encoding_of(text.substr(begin, end - begin), c);
+}
+
 // Whether the Unicode map cannot say each glyph's text: a glyph standing for
 // no text, for text an earlier glyph of the run already gave, for other text
 // than its character, or one the character map does not reach. Decided from
@@ -483,13 +496,7 @@ std::vector<std::uint32_t> unsaid(const Font& font, std::span<const RunGlyph> gl
       repeated = !ranges_seen->insert({begin, end});
     }
     furthest = std::max(furthest, end);
-    bool said = false;
-    if (!repeated && gid < font.chars.size() && font.chars[gid] != 0) {
-      const char32_t c = font.chars[gid];
-      said = c < 0x80 ? end - begin == 1 && static_cast<unsigned char>(text[begin]) == c
-                      : utf8::is_encoding_of(text.substr(begin, end - begin), c);
-    }
-    if (!said) out.push_back(static_cast<std::uint32_t>(i));
+    if (repeated || !map_says(font, gid, text, begin, end)) out.push_back(static_cast<std::uint32_t>(i));
   }
   return out;
 }
@@ -558,25 +565,23 @@ char* put_hex4(char* p, std::uint32_t v) {
 
 }  // namespace
 
-void FontTable::append_tj(std::string& tj, FontRef ref, std::span<const RunGlyph> glyphs,
-                          std::string_view text, std::size_t begin, std::size_t end) {
-  Font* font = nullptr;
-  {
-    // Fonts are never removed, so the pointer outlives the lock.
-    std::lock_guard lock(impl_->mutex);
-    font = impl_->get(ref);
-  }
-  end = std::min(end, glyphs.size());
-  if (!font || begin >= end) {
-    tj += "[]";
-    return;
-  }
+namespace {
 
+// The TJ operand of glyphs [begin, end), appended to `tj`. With kSaidOnly
+// (a whole run) it gives up, leaving `tj` as it was, at the first glyph
+// whose text the Unicode map may not say: each must have text of its own
+// past every earlier glyph's, and the map's character for it (unsaid()
+// then finds none). The glyphs it looked at are recorded as used either
+// way: the caller shows them all.
+template <bool kSaidOnly>
+bool put_tj(Font& font, std::string& tj, std::span<const RunGlyph> glyphs, std::string_view text,
+            std::size_t begin, std::size_t end) {
   // An adjustment is in thousandths of the size and moves the pen left: a
   // glyph's own width minus the advance wanted. An x offset shifts one
   // glyph and is taken back after it. Written through a pointer into room
   // made ahead: this runs for every glyph of the document.
-  std::size_t at = tj.size();
+  const std::size_t start = tj.size();
+  std::size_t at = start;
   constexpr std::size_t kGlyphRoom = 6 + kPdfNumberRoom;  // "><0012" and an adjustment
   tj.resize(at + 16 * (end - begin) + 2 * kGlyphRoom);
   auto room = [&] {
@@ -609,28 +614,34 @@ void FontTable::append_tj(std::string& tj, FontRef ref, std::span<const RunGlyph
     }
     return ranges_seen->insert(range);
   };
-  auto gid_of = [](const RunGlyph& g) { return g.gid <= 0xFFFF ? g.gid : 0; };
   std::vector<std::pair<std::uint32_t, std::string_view>> unmapped;
+  std::uint32_t furthest = 0;
   if (begin == 0) put_adjustment(-double(glyphs[0].dx) * 1000);
   for (std::size_t i = begin; i < end; ++i) {
     const RunGlyph& g = glyphs[i];
-    const std::uint32_t gid = gid_of(g);
-    char* p = room();
-    if (!in_string) *p++ = '<';
-    in_string = true;
-    at = std::size_t(put_hex4(p, gid) - tj.data());
-
+    const std::uint32_t gid = g.gid <= 0xFFFF ? g.gid : 0;
     const auto [b, e] = clamped(g);
-    if (b < e) {
-      if (!(gid < font->chars.size() && font->chars[gid] != 0)) {
+    if constexpr (kSaidOnly) {
+      if (!(b < e && b >= furthest && map_says(font, gid, text, b, e))) {
+        tj.resize(start);
+        return false;
+      }
+      furthest = e;
+    } else if (b < e) {
+      if (!(gid < font.chars.size() && font.chars[gid] != 0)) {
         if (first_seen(i, {b, e})) unmapped.emplace_back(gid, text.substr(b, e - b));
       } else if (ranges_seen) {
         ranges_seen->insert({b, e});
       }
     }
+    font.used_mask[gid].store(1, std::memory_order_relaxed);
 
+    char* p = room();
+    if (!in_string) *p++ = '<';
+    in_string = true;
+    at = std::size_t(put_hex4(p, gid) - tj.data());
     if (i + 1 < glyphs.size())
-      put_adjustment(font->width(gid) - double(g.advance) * 1000 + double(g.dx) * 1000 -
+      put_adjustment(font.width(gid) - double(g.advance) * 1000 + double(g.dx) * 1000 -
                      double(glyphs[i + 1].dx) * 1000);
   }
   char* p = room();
@@ -638,18 +649,48 @@ void FontTable::append_tj(std::string& tj, FontRef ref, std::span<const RunGlyph
   *p++ = ']';
   tj.resize(std::size_t(p - tj.data()));
 
-  std::lock_guard lock(font->mutex);
-  for (std::size_t i = begin; i < end; ++i) font->used_mask[gid_of(glyphs[i])] = 1;
-  for (const auto& [gid, t] : unmapped) {
-    auto [it, inserted] = font->texts.try_emplace(gid, t);
-    if (!inserted && t < it->second) it->second = t;
+  if (!unmapped.empty()) {
+    std::lock_guard lock(font.mutex);
+    for (const auto& [gid, t] : unmapped) {
+      auto [it, inserted] = font.texts.try_emplace(gid, t);
+      if (!inserted && t < it->second) it->second = t;
+    }
   }
+  return true;
+}
+
+}  // namespace
+
+void FontTable::append_tj(std::string& tj, FontRef ref, std::span<const RunGlyph> glyphs,
+                          std::string_view text, std::size_t begin, std::size_t end) {
+  Font* font = nullptr;
+  {
+    // Fonts are never removed, so the pointer outlives the lock.
+    std::lock_guard lock(impl_->mutex);
+    font = impl_->get(ref);
+  }
+  end = std::min(end, glyphs.size());
+  if (!font || begin >= end) {
+    tj += "[]";
+    return;
+  }
+  put_tj<false>(*font, tj, glyphs, text, begin, end);
+}
+
+bool FontTable::append_said_tj(std::string& tj, FontRef ref, std::span<const RunGlyph> glyphs,
+                               std::string_view text) {
+  Font* font = nullptr;
+  {
+    std::lock_guard lock(impl_->mutex);
+    font = impl_->get(ref);
+  }
+  return font && !glyphs.empty() && put_tj<true>(*font, tj, glyphs, text, 0, glyphs.size());
 }
 
 Result<bool> FontTable::Impl::put_font(Font& font, std::uint32_t object) {
   font.used = {0};
-  for (std::uint32_t g = 0; g < font.used_mask.size(); ++g)
-    if (font.used_mask[g]) font.used.insert(g);
+  for (std::uint32_t g = 0; g < 0x10000; ++g)
+    if (font.used_mask[g].load(std::memory_order_relaxed)) font.used.insert(g);
 
   SubsetInput in;
   if (!prepare_subset(font, font.used, in)) return Err("the font cannot be subset");

@@ -60,6 +60,12 @@ class FontTable {
   // The same, appended to `out`.
   void append_tj(std::string& out, FontRef font, std::span<const RunGlyph> glyphs, std::string_view text,
                  std::size_t begin = 0, std::size_t end = SIZE_MAX);
+  // The whole run's operand appended to `out`, when no glyph of it needs
+  // actual text (unsaid_glyphs would find none); false, with `out` as it
+  // was, when one may: the caller then looks for them. One walk for the
+  // common run instead of two.
+  bool append_said_tj(std::string& out, FontRef font, std::span<const RunGlyph> glyphs,
+                      std::string_view text);
   // The glyphs of the run (indices, ascending) whose text the Unicode map
   // cannot say (the cases listed above): such glyphs need actual text.
   std::vector<std::uint32_t> unsaid_glyphs(FontRef font, std::span<const RunGlyph> glyphs,

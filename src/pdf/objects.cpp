@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -267,29 +268,45 @@ std::string pdf_name(std::string_view name) {
 
 namespace {
 
+// Two decimal digits per value below 100.
+constexpr auto kDecimalPairs = [] {
+  std::array<char, 200> out{};
+  for (int i = 0; i < 100; ++i) {
+    out[std::size_t(2 * i)] = char('0' + i / 10);
+    out[std::size_t(2 * i + 1)] = char('0' + i % 10);
+  }
+  return out;
+}();
+
+char* put_pair(char* p, std::uint64_t v) {
+  std::memcpy(p - 2, &kDecimalPairs[2 * v], 2);
+  return p - 2;
+}
+
 // The digits of a whole number k of thousandths, trailing zeros of its
-// fraction dropped, ending at `end`; where they begin.
+// fraction dropped, ending at `end`; where they begin. Every adjustment of
+// every line goes through here: two digits a step.
 char* thousandths_digits(char* end, std::int64_t k) {
   char* p = end;
   std::uint64_t u = k < 0 ? std::uint64_t(-k) : std::uint64_t(k);
-  std::uint64_t frac = u % 1000;
+  const std::uint64_t frac = u % 1000;
   u /= 1000;
   if (frac != 0) {
-    int digits = 3;
-    while (frac % 10 == 0) {
-      frac /= 10;
-      --digits;
-    }
-    for (int i = 0; i < digits; ++i) {
-      *--p = char('0' + frac % 10);
-      frac /= 10;
+    if (frac % 100 == 0) {
+      *--p = char('0' + frac / 100);
+    } else if (frac % 10 == 0) {
+      p = put_pair(p, frac / 10);
+    } else {
+      p = put_pair(p, frac % 100);
+      *--p = char('0' + frac / 100);
     }
     *--p = '.';
   }
-  do {
-    *--p = char('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  for (; u >= 100; u /= 100) p = put_pair(p, u % 100);
+  if (u >= 10)
+    p = put_pair(p, u);
+  else
+    *--p = char('0' + u);
   if (k < 0) *--p = '-';
   return p;
 }
@@ -358,6 +375,11 @@ char* put_pdf_thousandths(char* p, double thousandths) {
   char buf[24];
   char* end = buf + sizeof buf;
   return copy_from(p, thousandths_digits(end, k), end);
+}
+
+void append_pdf_number(std::string& out, double v) {
+  char buf[kPdfNumberRoom];
+  out.append(buf, put_pdf_number(buf, v));
 }
 
 void append_pdf_thousandths(std::string& out, double thousandths) {

@@ -60,6 +60,8 @@ std::string pdf_number(double v);
 inline constexpr std::size_t kPdfNumberRoom = 64;
 // Writes it at `p`, which has that room; the end.
 char* put_pdf_number(char* p, double v);
+// Appends pdf_number(v) to `out`.
+void append_pdf_number(std::string& out, double v);
 // Appends pdf_number(k / 1000.0) for a whole number k of thousandths (text
 // adjustments are rounded so), written without a conversion through float
 // text where that gives the same digits.

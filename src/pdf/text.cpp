@@ -185,6 +185,8 @@ struct FrameDraw {
   std::optional<Id> tagged;  // the story whose runs are tagged
   Shared<Story> taggedStory;
   std::optional<ParagraphCounter> paragraphs;
+  // The paint of the last run's style: the runs of a frame mostly share one.
+  std::optional<std::pair<std::uint32_t, RunPaint>> lastPaint;
 };
 
 // The run's transformation: horizontal scale and skew about the first
@@ -243,7 +245,9 @@ void draw_glyph_run(FrameDraw& fd, std::span<const GlyphCluster> run, double bas
   const GlyphCluster& first = run.front();
   if (first.styleIndex >= fd.story.runStyles.size()) return;
   const RunStyle& style = fd.story.runStyles[first.styleIndex];
-  const RunPaint paint = run_paint(fd.ctx, style);
+  if (!fd.lastPaint || fd.lastPaint->first != first.styleIndex)
+    fd.lastPaint.emplace(first.styleIndex, run_paint(fd.ctx, style));
+  const RunPaint& paint = fd.lastPaint->second;
   if (!paint.fill && !paint.stroke) return;
   const Affine transform = run_transform(first, style, baseline, turn);
   const FontFace& face = *first.face;
@@ -553,7 +557,7 @@ void draw_frame_text(PdfExportContext& ctx, PageSurface& surface, const Composed
     if (saved) surface.pop();
   }
 
-  FrameDraw fd{ctx, surface, story, story_text, saved, nullptr, std::nullopt};
+  FrameDraw fd{ctx, surface, story, story_text, saved, nullptr, std::nullopt, std::nullopt};
   if (saved && ctx.document) {
     fd.taggedStory = story_by_id(*ctx.document, *saved);
     if (fd.taggedStory) fd.paragraphs.emplace(fd.taggedStory->text);

@@ -68,14 +68,20 @@ float clamp_opacity(float o) {
   return std::clamp(o, 0.0f, 1.0f);
 }
 
-std::string matrix_text(const Affine& m) {
+void append_matrix(std::string& out, const Affine& m) {
   char buf[6 * kPdfNumberRoom];
   char* p = buf;
   for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
     if (p != buf) *p++ = ' ';
     p = put_pdf_number(p, v);
   }
-  return std::string(buf, p);
+  out.append(buf, p);
+}
+
+std::string matrix_text(const Affine& m) {
+  std::string out;
+  append_matrix(out, m);
+  return out;
 }
 
 bool finite(const Affine& m) {
@@ -288,7 +294,8 @@ class Surface final : public PageSurface {
     }
     out() += "q\n";
     if (!e.hides) {
-      out() += matrix_text(m) + " cm\n";
+      append_matrix(out(), m);
+      out() += " cm\n";
       ctm_ = affine_multiply(ctm_, m);
     }
     stack_.push_back(std::move(e));
@@ -411,95 +418,147 @@ class Surface final : public PageSurface {
     struct Segment {
       std::size_t begin, end;
       double x, y;
+      bool finite_dx = true;
     };
+    // Equal offsets give equal baselines; the pen is summed (in the same
+    // order) only where a segment starts.
     std::vector<Segment> segments;
     double pen = origin.x;
+    std::size_t pen_at = 0;  // the glyphs whose advances `pen` holds
+    auto offset_of = [](const RunGlyph& g) { return std::isfinite(g.dy) ? g.dy : 0.0f; };
+    float dy = offset_of(glyphs[0]), last_dy = glyphs[0].dy;
+    Segment segment{0, 0, pen, origin.y - double(dy) * size};
+    // Zero times an x offset is zero, or not a number for one that is not
+    // finite: the sum tells whether the segment's offsets need mending.
+    float dx_check = 0;
+    auto close_segment = [&](std::size_t end) {
+      segment.end = end;
+      segment.finite_dx = dx_check == 0;
+      segments.push_back(segment);
+      dx_check = 0;
+    };
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-      const auto& g = glyphs[i];
-      double y = origin.y - (std::isfinite(g.dy) ? g.dy : 0.0) * size;
-      if (segments.empty() || segments.back().y != y)
-        segments.push_back({i, i + 1, pen, y});
-      else
-        segments.back().end = i + 1;
-      if (std::isfinite(g.advance)) pen += g.advance * static_cast<double>(size);
+      const RunGlyph& g = glyphs[i];
+      // Mostly the raw offset of the glyph before (a NaN never is).
+      if (g.dy != last_dy) {
+        last_dy = g.dy;
+        if (const float next = offset_of(g); next != dy) {
+          dy = next;
+          if (const double y = origin.y - double(dy) * size; y != segment.y) {
+            close_segment(i);
+            for (; pen_at < i; ++pen_at)
+              if (std::isfinite(glyphs[pen_at].advance))
+                pen += glyphs[pen_at].advance * static_cast<double>(size);
+            segment = Segment{i, i, pen, y};
+          }
+        }
+      }
+      dx_check += g.dx * 0.0f;
     }
+    close_segment(glyphs.size());
 
     // Each segment's glyphs as shown (the segment's baseline carries the
     // vertical offset); copied only where an offset along it needs mending.
     std::vector<std::vector<RunGlyph>> mended;
     std::vector<std::span<const RunGlyph>> parts;
-    mended.reserve(segments.size());  // the spans point into it
     parts.reserve(segments.size());
     for (const auto& seg : segments) {
       const std::span<const RunGlyph> part = glyphs.subspan(seg.begin, seg.end - seg.begin);
-      if (std::all_of(part.begin(), part.end(), [](const RunGlyph& g) { return std::isfinite(g.dx); })) {
+      if (seg.finite_dx) {
         parts.push_back(part);
         continue;
       }
+      if (mended.empty()) mended.reserve(segments.size());  // the spans point into it
       std::vector<RunGlyph>& copy = mended.emplace_back(part.begin(), part.end());
       for (auto& g : copy)
         if (!std::isfinite(g.dx)) g.dx = 0;
       parts.push_back(copy);
     }
 
-    // Only the glyphs whose text the Unicode map cannot say (a ligature, a
-    // glyph standing for another text) get an actual-text span, so that
-    // search and selection see the words around them as they are. Glyphs
-    // standing for one text form one cluster; neighbouring clusters that
-    // need spans share one.
-    const std::vector<std::uint32_t> unsaid = doc_.fonts.unsaid_glyphs(font, glyphs, text);
-    auto range_of = [&](const RunGlyph& g) {
-      const auto b = std::min<std::uint32_t>(g.text_begin, static_cast<std::uint32_t>(text.size()));
-      return std::pair{b, std::clamp<std::uint32_t>(g.text_end, b, static_cast<std::uint32_t>(text.size()))};
+    std::optional<std::pair<std::uint32_t, std::string>>& named = frame().last_font;
+    if (!named || named->first != font.index) {
+      named.emplace(font.index, frame().res.name_for(Resources::Font, font_ref(font)));
+      use({SharedUse::Font, font.index});
+    }
+    const std::string& font_name = named->second;
+    bool fill_alpha = fill_ && alpha_gradient(*fill_);
+    bool stroke_alpha = stroke_ && alpha_gradient(*stroke_);
+    const bool two_passes = fill_ && stroke_ && (fill_alpha || stroke_alpha);
+
+    std::string shown = "BT\n";
+    shown += font_name;
+    shown += ' ';
+    append_pdf_number(shown, size);
+    shown += " Tf\n";
+    auto put_matrix = [&](const Segment& seg) {
+      shown += "1 0 0 -1 ";
+      append_pdf_number(shown, seg.x);
+      shown += ' ';
+      append_pdf_number(shown, seg.y);
+      shown += " Tm\n";
     };
+    // Most runs: one baseline and every glyph's text said by the Unicode
+    // map, so no actual text and one piece.
     struct Span {
       std::size_t begin, end;
       std::uint32_t text_begin, text_end;
     };
     std::vector<Span> spans;
-    // Most runs have no such glyph: then there is no cluster to look at.
-    for (std::size_t i = 0, next_unsaid = 0; next_unsaid < unsaid.size() && i < glyphs.size();) {
-      const auto range = range_of(glyphs[i]);
-      std::size_t j = i + 1;
-      while (j < glyphs.size()) {
-        const auto next = range_of(glyphs[j]);
-        if (next != range && next.first != next.second) break;
-        ++j;
+    const std::size_t head = shown.size();
+    if (segments.size() == 1) {
+      put_matrix(segments[0]);
+      if (doc_.fonts.append_said_tj(shown, font, parts[0], text))
+        shown += " TJ\n";
+      else
+        shown.resize(head);
+    }
+    if (shown.size() == head) {
+      // Only the glyphs whose text the Unicode map cannot say (a ligature, a
+      // glyph standing for another text) get an actual-text span, so that
+      // search and selection see the words around them as they are. Glyphs
+      // standing for one text form one cluster; neighbouring clusters that
+      // need spans share one.
+      const std::vector<std::uint32_t> unsaid = doc_.fonts.unsaid_glyphs(font, glyphs, text);
+      auto range_of = [&](const RunGlyph& g) {
+        const auto b = std::min<std::uint32_t>(g.text_begin, static_cast<std::uint32_t>(text.size()));
+        return std::pair{b,
+                         std::clamp<std::uint32_t>(g.text_end, b, static_cast<std::uint32_t>(text.size()))};
+      };
+      // Most runs have no such glyph: then there is no cluster to look at.
+      for (std::size_t i = 0, next_unsaid = 0; next_unsaid < unsaid.size() && i < glyphs.size();) {
+        const auto range = range_of(glyphs[i]);
+        std::size_t j = i + 1;
+        while (j < glyphs.size()) {
+          const auto next = range_of(glyphs[j]);
+          if (next != range && next.first != next.second) break;
+          ++j;
+        }
+        const bool needs_span = unsaid[next_unsaid] < j;
+        while (next_unsaid < unsaid.size() && unsaid[next_unsaid] < j) ++next_unsaid;
+        if (needs_span) {
+          if (!spans.empty() && spans.back().end == i) {
+            spans.back().end = j;
+            spans.back().text_begin = std::min(spans.back().text_begin, range.first);
+            spans.back().text_end = std::max(spans.back().text_end, range.second);
+          } else {
+            spans.push_back({i, j, range.first, range.second});
+          }
+        }
+        i = j;
       }
-      const bool needs_span = unsaid[next_unsaid] < j;
-      while (next_unsaid < unsaid.size() && unsaid[next_unsaid] < j) ++next_unsaid;
-      if (needs_span) {
-        if (!spans.empty() && spans.back().end == i) {
-          spans.back().end = j;
-          spans.back().text_begin = std::min(spans.back().text_begin, range.first);
-          spans.back().text_end = std::max(spans.back().text_end, range.second);
-        } else {
-          spans.push_back({i, j, range.first, range.second});
+
+      // Texts out of order (glyphs reordered by shaping) cannot be said piece
+      // by piece: the whole run gets one span, as its text stands.
+      for (std::size_t i = 1; i < glyphs.size() && !spans.empty(); ++i) {
+        const auto prev = range_of(glyphs[i - 1]), cur = range_of(glyphs[i]);
+        if (cur != prev && cur.first != cur.second && cur.first < prev.second) {
+          spans = {{0, glyphs.size(), 0, static_cast<std::uint32_t>(text.size())}};
+          break;
         }
       }
-      i = j;
-    }
 
-    // Texts out of order (glyphs reordered by shaping) cannot be said piece
-    // by piece: the whole run gets one span, as its text stands.
-    for (std::size_t i = 1; i < glyphs.size() && !spans.empty(); ++i) {
-      const auto prev = range_of(glyphs[i - 1]), cur = range_of(glyphs[i]);
-      if (cur != prev && cur.first != cur.second && cur.first < prev.second) {
-        spans = {{0, glyphs.size(), 0, static_cast<std::uint32_t>(text.size())}};
-        break;
-      }
-    }
-
-    std::string font_name = frame().res.name_for(Resources::Font, font_ref(font));
-    use({SharedUse::Font, font.index});
-    bool fill_alpha = fill_ && alpha_gradient(*fill_);
-    bool stroke_alpha = stroke_ && alpha_gradient(*stroke_);
-    const bool two_passes = fill_ && stroke_ && (fill_alpha || stroke_alpha);
-
-    // The text operators: pieces of a segment split where spans begin and
-    // end, so that a span may also run on across segments.
-    std::string shown = "BT\n" + font_name + " " + num(size) + " Tf\n";
-    {
+      // The text operators: pieces of a segment split where spans begin and
+      // end, so that a span may also run on across segments.
       std::vector<std::size_t> cuts{glyphs.size()};
       for (const auto& seg : segments) cuts.push_back(seg.begin);
       if (!two_passes)
@@ -513,13 +572,7 @@ class Surface final : public PageSurface {
       for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
         const std::size_t a = cuts[c], b = cuts[c + 1];
         while (k + 1 < segments.size() && segments[k + 1].begin <= a) ++k;
-        if (segments[k].begin == a) {
-          shown += "1 0 0 -1 ";
-          shown += num(segments[k].x);
-          shown += ' ';
-          shown += num(segments[k].y);
-          shown += " Tm\n";
-        }
+        if (segments[k].begin == a) put_matrix(segments[k]);
         const bool in_span = !two_passes && span < spans.size() && spans[span].begin <= a;
         if (in_span && spans[span].begin == a) {
           shown += "/Span <</ActualText ";
@@ -613,6 +666,8 @@ class Surface final : public PageSurface {
   struct Frame {
     std::string content;
     Resources res;
+    // The resource name of the font text was last shown in.
+    std::optional<std::pair<std::uint32_t, std::string>> last_font;
     Affine base;                       // the CTM this stream starts with
     Rect bbox;                         // the page's extent in this stream's space
     std::vector<std::uint32_t> mcids;  // marked content begun in this stream
@@ -798,9 +853,13 @@ class Surface final : public PageSurface {
   }
 
   std::string color_operator(const DeviceColor& c, bool stroke) {
+    // Every run of text sets its colour, mostly the one before.
+    std::optional<std::pair<DeviceColor, std::string>>& last = last_color_[stroke];
+    if (last && last->first == c) return last->second;
     static constexpr const char* kOps[2][3] = {{"g", "rg", "k"}, {"G", "RG", "K"}};
     if (c.space == DeviceColor::Space::Cmyk) violation("device CMYK colour");
-    return components(c) + " " + kOps[stroke][static_cast<int>(c.space)] + "\n";
+    last.emplace(c, components(c) + " " + kOps[stroke][static_cast<int>(c.space)] + "\n");
+    return last->second;
   }
 
   std::string line_operators() const {
@@ -896,6 +955,7 @@ class Surface final : public PageSurface {
 
   DocState& doc_;
   std::uint32_t index_;
+  std::optional<std::pair<DeviceColor, std::string>> last_color_[2];  // fill, stroke
   std::string rgb_space_;  // what RGB samples and colours are written in
   double width_ = 0, height_ = 0;
   std::vector<Frame> frames_;

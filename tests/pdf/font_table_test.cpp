@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -199,6 +200,16 @@ TEST(FontTable, ActualTextWhereTheUnicodeMapCannotSayIt) {
       const Case& c = cases[reversed ? std::size(cases) - 1 - i : i];
       EXPECT_EQ(table.show(*font, c.glyphs, c.text).needs_actual_text, c.actual)
           << c.what << (reversed ? " (reversed)" : "");
+      // The one-walk form: the same operand where it answers, and it
+      // answers every run whose texts go forward without actual text.
+      std::string said = "BT ";
+      const bool answered = table.append_said_tj(said, *font, c.glyphs, c.text);
+      bool forward = true;
+      for (std::size_t k = 0; k < c.glyphs.size(); ++k)
+        forward = forward && c.glyphs[k].text_begin < c.glyphs[k].text_end &&
+                  (k == 0 || c.glyphs[k].text_begin >= c.glyphs[k - 1].text_end);
+      EXPECT_EQ(answered, !c.actual && forward) << c.what;
+      EXPECT_EQ(said, answered ? "BT " + table.show_tj(*font, c.glyphs, c.text) : "BT ") << c.what;
     }
   }
 }
@@ -307,6 +318,30 @@ std::string run_content(const std::vector<RunGlyph>& glyphs, std::string_view te
   const std::string file(bytes->begin(), bytes->end());
   const std::size_t at = file.find("BT\n");
   return file.substr(at, file.find("ET\n", at) + 3 - at);
+}
+
+TEST(FontTable, BaselinesAndOffsetsThatAreNotFinite) {
+  const std::uint32_t a = gid('a'), b = gid('b');
+  const float w = 0.5f, nan = std::numeric_limits<float>::quiet_NaN(),
+              inf = std::numeric_limits<float>::infinity();
+  // Raised in the middle: a text matrix each time the baseline moves, the
+  // raised one 0.25 em up where the pen stands after two glyphs.
+  const std::string raised = run_content({{a, w, 0, 0, 0, 1},
+                                          {b, w, 0, 0, 1, 2},
+                                          {a, w, 0, 0.25f, 2, 3},
+                                          {b, w, 0, 0.25f, 3, 4},
+                                          {a, w, 0, 0, 4, 5}},
+                                         "ababa");
+  std::size_t matrices = 0;
+  for (std::size_t at = raised.find(" Tm\n"); at != std::string::npos; at = raised.find(" Tm\n", at + 1))
+    ++matrices;
+  EXPECT_EQ(matrices, 3u) << raised;
+  EXPECT_NE(raised.find("1 0 0 -1 22 47 Tm\n"), std::string::npos) << raised;
+  // Offsets that are not finite count as none, on the baseline and along it.
+  const std::string plain = run_content({{a, w, 0, 0, 0, 1}, {b, w, 0, 0, 1, 2}, {a, w, 0, 0, 2, 3}}, "aba");
+  EXPECT_EQ(run_content({{a, w, nan, 0, 0, 1}, {b, w, 0, inf, 1, 2}, {a, w, inf, -0.0f, 2, 3}}, "aba"),
+            plain);
+  EXPECT_EQ(run_content({{a, w, 0, nan, 0, 1}, {b, w, -inf, nan, 1, 2}, {a, w, 0, 0, 2, 3}}, "aba"), plain);
 }
 
 TEST(FontTable, SpansHoldOnlyWhatTheMapCannotSay) {
