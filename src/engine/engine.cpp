@@ -257,7 +257,11 @@ void push_history(DocSlot& slot, HistoryEntry entry) {
   slot.undo.push_back(std::move(entry));
   slot.redo.clear();
   if (slot.undo.size() > std::max<std::size_t>(slot.history_limit, 1)) slot.undo.pop_front();
-  if (slot.undo.size() >= 2) compact_below(slot.undo[slot.undo.size() - 2], slot.undo.back());
+  // The saved snapshot stays whole: undoing back to it gives back that very
+  // object, so the document counts as saved again (it costs nothing, the
+  // slot holds it anyway).
+  if (slot.undo.size() >= 2 && !same(slot.undo[slot.undo.size() - 2].document, slot.saved))
+    compact_below(slot.undo[slot.undo.size() - 2], slot.undo.back());
 }
 
 HistoryEntry pop_undo_step(DocSlot& slot) {

@@ -79,10 +79,10 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
   });
   step([&](Document& d) { story_insert_text(story(d, a->second), 1, "q"); });
   ASSERT_EQ(slot.undo.size(), states.size() - 1);
-  // Every step but the newest and the one kept beside two changed stories
-  // holds a spliced story; the newest holds its document as it was. Where
-  // only the story's text, paragraphs or runs changed, the step keeps no
-  // document at all.
+  // Every step but the newest, the saved one and the one kept beside two
+  // changed stories holds a spliced story; the newest holds its document as
+  // it was. Where only the story's text, paragraphs or runs changed, the
+  // step keeps no document at all.
   std::size_t spliced = 0, bare = 0;
   for (const HistoryEntry& e : slot.undo) {
     if (!e.delta) continue;
@@ -98,7 +98,8 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
       }
     }
   }
-  EXPECT_EQ(spliced, slot.undo.size() - 2);
+  EXPECT_EQ(spliced, slot.undo.size() - 3);
+  EXPECT_TRUE(same(slot.undo.front().document, slot.saved));
   EXPECT_EQ(bare, spliced - 2);
   EXPECT_FALSE(slot.undo.back().delta);
   EXPECT_TRUE(same(slot.undo.back().document, states[states.size() - 2]));
@@ -113,6 +114,10 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
     const HistoryEntry e = pop_undo_step(slot);
     EXPECT_FALSE(e.delta);
     EXPECT_EQ(*e.document, *states[i]) << i;
+    // Back at the saved state, the very snapshot saved: no longer unsaved.
+    if (i == 0) {
+      EXPECT_TRUE(same(e.document, slot.saved));
+    }
   }
   EXPECT_TRUE(slot.undo.empty());
 }
