@@ -208,8 +208,20 @@ std::string unreadable(std::string_view name, std::string_view why) {
   return cat("cannot read entry ", shown(name), ": ", why);
 }
 
-// Room for an entry of `size` bytes, with a text's room past its end, in
-// fresh memory that is written once, front to back.
+// Grows a string or byte vector to `size` bytes, a string with a text's
+// room past its end (a byte vector keeps none past the claim), in fresh
+// memory that is written once, front to back.
+template <class Buffer>
+void grow_to(Buffer& out, std::size_t size) {
+  if constexpr (std::is_same_v<Buffer, std::string>)
+    out.reserve(size + Reader::kTextRoom);
+  else
+    out.reserve(size);
+  advise_huge_pages(out.data(), out.capacity());
+  out.resize(size);
+}
+
+// Room for an entry of `size` bytes, with a text's room past its end.
 template <class Buffer>
 Buffer room_for(std::size_t size) {
   if constexpr (std::is_same_v<Buffer, Text>) {
@@ -218,13 +230,7 @@ Buffer room_for(std::size_t size) {
     return out;
   } else {
     Buffer out;
-    // A byte vector keeps no room past the claim.
-    if constexpr (std::is_same_v<Buffer, std::string>)
-      out.reserve(size + Reader::kTextRoom);
-    else
-      out.reserve(size);
-    advise_huge_pages(out.data(), out.capacity());
-    out.resize(size);
+    grow_to(out, size);
     return out;
   }
 }
@@ -288,14 +294,7 @@ Result<Buffer> read_stream(zip_t* archive, zip_uint64_t index, std::string_view 
         break;
       }
       const std::uint64_t want = std::max({first, 2 * got, std::uint64_t{4096}});
-      const auto room = static_cast<std::size_t>(std::min(claim, want));
-      if constexpr (std::is_same_v<Buffer, std::string>)
-        out.reserve(room + Reader::kTextRoom);
-      else
-        out.reserve(room);
-      // A large entry is written once, front to back, into fresh memory.
-      advise_huge_pages(out.data(), out.capacity());
-      out.resize(room);
+      grow_to(out, static_cast<std::size_t>(std::min(claim, want)));
     }
     zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
     if (n == 0) {  // the data ends short of the claim

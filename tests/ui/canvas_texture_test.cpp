@@ -100,6 +100,20 @@ class CanvasImageTest : public ::testing::Test, public test::UiCommandsFixture {
     bump_revision(slot);
   }
   void frame() { keep_image_current(app, host, canvas_layout(app), 1.0); }
+  // Two threaded text frames on the page, the first holding `text`; the
+  // story's id.
+  Id threaded_story(const std::string& text, const Rect& first, const Rect& second) {
+    Id story = 0;
+    edit([&](Document& d) {
+      const Id layer = d.layers.front().id;
+      const auto a = new_text_frame(d, SpreadList::Doc, 0, first, layer, text, para_format_default());
+      const auto b = new_text_frame(d, SpreadList::Doc, 0, second, layer, "", para_format_default());
+      ASSERT_TRUE(a && b);
+      ASSERT_TRUE(thread_frames(d, a->first, b->first).has_value());
+      story = a->second;
+    });
+    return story;
+  }
   // The texture pixel showing a spread point.
   const std::uint8_t* pixel_at(double x, double y) {
     const CanvasLayout layout = canvas_layout(app);
@@ -141,20 +155,10 @@ TEST_F(CanvasImageTest, TwoHundredEditsKeepTheCachesBoundedAndThePatchedImageTru
   // Two threaded frames of text on the page; each edit types or deletes a
   // character in the first, and the frame after it patches the image. The
   // typed word grows past the frame's right edge, and the patch follows it.
-  Id story = 0;
-  edit([&](Document& d) {
-    std::string text;
-    for (int i = 0; i < 12; ++i)
-      text += "Frames hold the text of a story, which flows from one frame into the next one.\n";
-    const Id layer = d.layers.front().id;
-    const auto a =
-        new_text_frame(d, SpreadList::Doc, 0, {50, 250, 550, 350}, layer, text, para_format_default());
-    const auto b =
-        new_text_frame(d, SpreadList::Doc, 0, {50, 380, 550, 480}, layer, "", para_format_default());
-    ASSERT_TRUE(a && b);
-    ASSERT_TRUE(thread_frames(d, a->first, b->first).has_value());
-    story = a->second;
-  });
+  std::string text;
+  for (int i = 0; i < 12; ++i)
+    text += "Frames hold the text of a story, which flows from one frame into the next one.\n";
+  const Id story = threaded_story(text, {50, 250, 550, 350}, {50, 380, 550, 480});
   frame();
   const std::uint64_t patches = host.render->patch_count;
   const FrameGlyphCache& glyphs = host.render->patch_renderer.frameGlyphs;
@@ -203,22 +207,12 @@ TEST_F(CanvasImageTest, TwoHundredEditsKeepTheCachesBoundedAndThePatchedImageTru
 // paragraph break. After every frame the patched image equals a fresh render
 // of the document as it is.
 TEST_F(CanvasImageTest, EveryFrameWhileTypingEqualsAFreshRender) {
-  Id story = 0;
-  edit([&](Document& d) {
-    std::string text;
-    for (int i = 0; i < 9; ++i)
-      text += "Typing at full speed into a long story, with the mouse and keys, while it rewraps. ";
-    text += "\nA second paragraph follows the first and moves down as it grows.\n";
-    for (int i = 0; i < 6; ++i) text += "Frames hold the text of a story, which flows into the next one. ";
-    const Id layer = d.layers.front().id;
-    const auto a =
-        new_text_frame(d, SpreadList::Doc, 0, {50, 120, 400, 420}, layer, text, para_format_default());
-    const auto b =
-        new_text_frame(d, SpreadList::Doc, 0, {50, 450, 550, 640}, layer, "", para_format_default());
-    ASSERT_TRUE(a && b);
-    ASSERT_TRUE(thread_frames(d, a->first, b->first).has_value());
-    story = a->second;
-  });
+  std::string text;
+  for (int i = 0; i < 9; ++i)
+    text += "Typing at full speed into a long story, with the mouse and keys, while it rewraps. ";
+  text += "\nA second paragraph follows the first and moves down as it grows.\n";
+  for (int i = 0; i < 6; ++i) text += "Frames hold the text of a story, which flows into the next one. ";
+  const Id story = threaded_story(text, {50, 120, 400, 420}, {50, 450, 550, 640});
   frame();
   CanvasRenderState& st = *host.render;
   const auto composed = [&] {
