@@ -81,6 +81,9 @@ struct HostServices {
   // so that a long open shows first what it is doing; without it the work
   // runs at once.
   std::function<void(std::function<void()>)> after_this_frame;
+  // A file's last change and size, for the images another program edits;
+  // without it they are read from the file system.
+  std::function<std::optional<FileStamp>(const std::string& path)> file_stamp;
 };
 
 // The question asked before a document with unsaved changes closes: for
@@ -172,6 +175,15 @@ void sync_interface_language(UiApp& app);
 // Runs an interface action; none when the id is not one. An action's
 // failure is a message-kind error whose text is the action's own.
 std::optional<CommandResult> run_ui_action(UiApp& app, std::string_view id, const json::Value& args);
+
+// Choosing a menu entry, pressing its shortcut or a tool-box option button
+// (defined in ui/actions/menu_activate.cpp): the entry's id runs through
+// run_ui_command, except that an entry without arguments (`args` null, as
+// from a menu) first adds the interface's part of a few commands (the
+// clipboard for cut, copy and paste; the print, document-setup and
+// text-frame-options dialogs; a dialog for a command that needs input). Any
+// other `args` runs as given, nothing added.
+void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& args);
 
 // Runs an interface action, answering it unchanged; or else the engine
 // command, after which the engine's interface requests are handled and a

@@ -29,7 +29,6 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "engine/tool_bridge.h"
-#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/view_transform.h"

@@ -16,7 +16,6 @@
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
-#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"

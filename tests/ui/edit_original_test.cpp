@@ -8,8 +8,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <limits>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui_commands_fixture.h"
@@ -187,14 +192,16 @@ namespace pm {
 namespace {
 
 // A watched image saved by its editor: reloaded once the change has settled,
-// in its own document only.
+// in its own document only. The file's stamps and the clock are the test's
+// own, so nothing depends on the file system's time or on earlier tests.
 class WatchEditedLinksTest : public test::UiCommandsFixture, public ::testing::Test {
  protected:
   WatchEditedLinksTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("kv_watch_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir);
-    file = (dir / "photo.jpg").string();
+    app.services.file_stamp = [this](const std::string& path) -> std::optional<FileStamp> {
+      auto it = stamps.find(path);
+      if (it == stamps.end()) return std::nullopt;
+      return it->second;
+    };
     write("1234");
     json::Value target = json::Object{};
     target["path"] = file;
@@ -203,20 +210,15 @@ class WatchEditedLinksTest : public test::UiCommandsFixture, public ::testing::T
     command("links.update", *json::parse(R"({"updated":1})"));
     open_document();
   }
-  ~WatchEditedLinksTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  void write(std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
+  // The editor saves: a later change time, the bytes' size.
+  void write(std::string_view bytes) { stamps[file] = FileStamp{++clock_ns, bytes.size()}; }
   void watch(double now) { watch_edited_links(app, *ImGui::GetCurrentContext(), now, {}); }
   std::size_t reloads() const { return calls_of("links.update").size(); }
 
   test::WidgetHarness ui;  // the drawing context the throttle lives in
-  std::filesystem::path dir;
-  std::string file;
+  const std::string file = "/pictures/photo.jpg";
+  std::map<std::string, FileStamp> stamps;
+  std::uint64_t clock_ns = 1'700'000'000'000'000'000;
 };
 
 TEST_F(WatchEditedLinksTest, ASettledSaveIsReloadedOnce) {
@@ -239,7 +241,7 @@ TEST_F(WatchEditedLinksTest, ASettledSaveIsReloadedOnce) {
   EXPECT_EQ(reloads(), 1u);
   // Removing the file clears its stamp quietly; putting it back is a change.
   app.status_message.clear();
-  std::filesystem::remove(file);
+  stamps.erase(file);
   watch(4.8);
   EXPECT_FALSE(app.watched_links[0].stamp.has_value());
   write("back");
@@ -264,9 +266,12 @@ TEST_F(WatchEditedLinksTest, OtherDocumentsWaitAndTheListKeepsSixtyFour) {
   watch(3);
   EXPECT_EQ(reloads(), 1u);
 
+  // Images of a document that is not open (no slot number reaches the
+  // largest), so that none of them is the one edited below.
   app.watched_links.clear();
+  constexpr std::uint64_t kClosedDocument = std::numeric_limits<std::uint64_t>::max();
   for (std::uint64_t i = 0; i < 65; ++i) {
-    app.watched_links.push_back(WatchedLink{std::nullopt, file, 99, i, false});
+    app.watched_links.push_back(WatchedLink{std::nullopt, file, kClosedDocument, i, false});
     if (app.watched_links.size() > kMaxWatchedLinks) app.watched_links.erase(app.watched_links.begin());
   }
   ASSERT_TRUE(edit_original_image(app, json::Object{}, false, [](const auto&) { return std::nullopt; }));

@@ -1,5 +1,4 @@
 // Menu entry activation, held input and the Help menu's web addresses.
-#include "ui/actions/menu_activate.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,7 @@
 #include "ui/lib/gl_window.h"
 #include "ui/lib/palette.h"
 #include "ui/shared/panel_support.h"
+#include "ui/widgets/widgets.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {

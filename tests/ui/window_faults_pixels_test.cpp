@@ -14,13 +14,14 @@
 #include "engine/runner.h"
 #include "offscreen_window.h"
 #include "screenshot_golden.h"
-#include "ui/actions/menu_activate.h"
+#include "ui/app_state.h"
 #include "ui/bars/app_bar.h"
 #include "ui/canvas/pointer/canvas_pointer.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/shared/panel_support.h"
 #include "ui/widgets/widget_core.h"
+#include "ui/widgets/widgets.h"
 
 namespace pm {
 namespace {

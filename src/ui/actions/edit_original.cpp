@@ -58,6 +58,14 @@ std::optional<FileStamp> read_file_stamp(const std::string& path) {
   return FileStamp{std::uint64_t(since_1970.count()), std::uint64_t(size)};
 }
 
+namespace {
+
+std::optional<FileStamp> stamp_of(const UiApp& app, const std::string& path) {
+  return app.services.file_stamp ? app.services.file_stamp(path) : read_file_stamp(path);
+}
+
+}  // namespace
+
 std::string image_type_of(std::string_view path) {
   const std::string name = edited_file_name(path);
   const std::size_t dot = name.rfind('.');
@@ -124,7 +132,7 @@ CommandResult edit_original_image(UiApp& app, const json::Value& args, bool choo
   std::erase_if(app.watched_links,
                 [&](const WatchedLink& w) { return w.document == document && w.asset == asset; });
   if (app.watched_links.size() >= kMaxWatchedLinks) app.watched_links.erase(app.watched_links.begin());
-  app.watched_links.push_back(WatchedLink{read_file_stamp(path), path, document, asset, false});
+  app.watched_links.push_back(WatchedLink{stamp_of(app, path), path, document, asset, false});
 
   const std::string with = system_opener ? std::string() : application_suffix(application);
   const json::Value* extracted = actions::member(*r, "extracted");
@@ -148,14 +156,16 @@ void watch_edited_links(UiApp& app, ImGuiContext& ctx, double now,
   if (app.watched_links.empty()) return;
   if (repaint_after) repaint_after(1.0);
   const ImGuiID key = ui::global_id("kv-watch-links");
-  if (std::optional<double> last = ui::memory_get_temp<double>(ctx, key); last && now - *last < 1.0) return;
+  // A clock behind the last check (a new context, a reset clock) checks now.
+  if (std::optional<double> last = ui::memory_get_temp<double>(ctx, key); last && now >= *last && now - *last < 1.0)
+    return;
   ui::memory_insert_temp(ctx, key, now);
 
   const std::optional<std::size_t> active = active_document_index(app);
   const std::uint64_t document = active ? app.engine.docs[*active].uid : 0;
   std::vector<std::pair<std::uint64_t, std::string>> reload;
   for (WatchedLink& w : app.watched_links) {
-    const std::optional<FileStamp> stamp = read_file_stamp(w.path);
+    const std::optional<FileStamp> stamp = stamp_of(app, w.path);
     if (!stamp) {
       if (w.stamp) {
         w.stamp.reset();

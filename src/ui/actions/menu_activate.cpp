@@ -1,5 +1,3 @@
-#include "ui/actions/menu_activate.h"
-
 #include <algorithm>
 #include <utility>
 

@@ -11,7 +11,6 @@
 #include "engine/registry.h"
 #include "engine/tool_bridge.h"
 #include "render/page_renderer.h"
-#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/control/control.h"
 #include "ui/control/render_state.h"

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/frame/frame_layout.h"

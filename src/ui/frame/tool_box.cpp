@@ -7,7 +7,6 @@
 
 #include "engine/engine.h"
 #include "engine/runner.h"
-#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"

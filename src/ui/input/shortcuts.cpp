@@ -13,7 +13,6 @@
 #include "engine/tool_bridge.h"
 #include "platform/dirs.h"
 #include "tools/lib/tool.h"
-#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"

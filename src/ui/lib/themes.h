@@ -2,12 +2,13 @@
 // The five interface colour themes: one fixed palette of 31 colours each,
 // chosen by the interface state's "brightness".
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "base/json/value.h"
+#include "ui/lib/brightness.h"
 #include "ui/lib/palette.h"
-#include "ui/state/ui_state.h"
 
 namespace pm {
 

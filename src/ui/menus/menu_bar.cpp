@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "ui/actions/menu_activate.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/input/shortcuts.h"

@@ -19,11 +19,10 @@
 #include "base/out_of_line.h"
 #include "color/settings.h"
 #include "geom/units.h"
+#include "ui/lib/brightness.h"
 
 namespace pm {
 
-// The interface colour themes; the position selects the palette.
-enum class Brightness : std::uint8_t { Dark, MediumDark, MediumLight, Light, HighContrast };
 enum class ScreenMode : std::uint8_t { Normal, Preview, Bleed, Slug, Presentation };
 enum class DisplayQuality : std::uint8_t { Fast, Typical, High };
 
@@ -228,12 +227,6 @@ inline constexpr std::size_t kUiStateKeyCount = 53;
 }  // namespace pm
 
 namespace pm::json {
-template <>
-struct EnumInfo<Brightness> {
-  static constexpr std::string_view name = "Brightness";
-  static constexpr auto wire =
-      enum_names<Brightness>("Dark", "MediumDark", "MediumLight", "Light", "HighContrast");
-};
 template <>
 struct EnumInfo<ScreenMode> {
   static constexpr std::string_view name = "ScreenMode";
