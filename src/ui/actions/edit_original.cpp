@@ -157,7 +157,8 @@ void watch_edited_links(UiApp& app, ImGuiContext& ctx, double now,
   if (repaint_after) repaint_after(1.0);
   const ImGuiID key = ui::global_id("kv-watch-links");
   // A clock behind the last check (a new context, a reset clock) checks now.
-  if (std::optional<double> last = ui::memory_get_temp<double>(ctx, key); last && now >= *last && now - *last < 1.0)
+  if (std::optional<double> last = ui::memory_get_temp<double>(ctx, key);
+      last && now >= *last && now - *last < 1.0)
     return;
   ui::memory_insert_temp(ctx, key, now);
 
