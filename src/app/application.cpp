@@ -22,6 +22,7 @@
 #include "engine/engine.h"
 #include "engine/kestrova/image_files.h"
 #include "engine/recovery.h"
+#include "engine/recovery_entry.h"
 #include "engine/runner.h"
 #include "platform/dirs.h"
 #include "ui/app_state.h"
@@ -374,7 +375,13 @@ void Application::answer_commands_before_first_frame() {
   answer_control_requests(true, control_requests->recv_timeout(std::chrono::milliseconds(100)));
 }
 
+void Application::end_session() {
+  if (!engine_->recovery_dir || keep_recovery_entries) return;
+  for (const DocSlot& slot : engine_->docs) clear_recovery_entry(*engine_->recovery_dir, slot.uid);
+}
+
 void Application::keep_unsaved_work() {
+  keep_recovery_entries = true;
   if (!engine_->recovery_dir) return;
   const bool unsaved =
       std::any_of(engine_->docs.begin(), engine_->docs.end(), [](const DocSlot& s) { return s.unsaved(); });
@@ -496,6 +503,7 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     app->show_frame();
     w.end_frame(kClear);
   }
+  if (w.closing()) app->end_session();
   app->save_settings();
   if (window_file)
     if (std::optional<ui::WindowPlace> place = w.toolkit_window().place())

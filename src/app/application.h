@@ -74,6 +74,10 @@ class Application {
   // Writes every unsaved document to the recovery folder (when there is
   // one); a failure goes to the status line and stderr.
   void keep_unsaved_work();
+  // Once the window has closed: a close the user or a driving program asked
+  // for lets the open documents go, so their recovery entries leave the
+  // folder; after a signal to end they stay for the next start.
+  void end_session();
   void show_frame();
   // Writes "ui.json" and "prefs.json" unless PRESSMERE_NO_PREFS is set.
   void save_settings();
@@ -93,7 +97,8 @@ class Application {
   // A request that came while commands were answered back to back, but that
   // wants the frame drawn first: the next frame answers it before the others.
   std::optional<control::ControlRequest> deferred_request;
-  int ready_frames = 0;  // frames drawn with the interface ready, up to 2
+  bool keep_recovery_entries = false;  // a signal to end kept the unsaved work
+  int ready_frames = 0;                // frames drawn with the interface ready, up to 2
   std::vector<CaptureRequest> capture_requests;
   std::vector<PendingCaptureReply> pending_capture_replies;
   std::uint64_t capture_counter = 0;

@@ -49,6 +49,14 @@ class CloseRequestTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
+  // The documents waiting in the recovery folder.
+  std::size_t recovery_entries() const {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(*app_->engine().recovery_dir, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".pressmere") ++n;
+    return n;
+  }
   // One frame as the window's loop runs it; false once the window closes.
   bool frame() {
     FrameInput input;
@@ -122,10 +130,24 @@ TEST_F(CloseRequestTest, ASignalToEndKeepsUnsavedWorkForTheNextStartWithoutAskin
   for (int i = 0; i < 5 && !closed; ++i) closed = !frame();
   EXPECT_TRUE(closed);
   EXPECT_FALSE(ui.close_prompt);
-  std::size_t kept = 0;
-  for (const auto& e : fs::directory_iterator(*app_->engine().recovery_dir))
-    if (e.path().extension() == ".pressmere") ++kept;
-  EXPECT_EQ(kept, 1u);
+  app_->end_session();
+  EXPECT_EQ(recovery_entries(), 1u);
+}
+
+TEST_F(CloseRequestTest, AQuitLetsTheOpenDocumentsGoWithTheirRecoveryEntries) {
+  // A driving program's "app.quit" closes the window at once: the documents
+  // still open are let go, so the next start does not reopen them.
+  UiApp& ui = app_->ui();
+  ASSERT_TRUE(app_->engine().recovery_dir);
+  ASSERT_TRUE(run_ui_command(ui, "file.new", json::Object{}).has_value());
+  DocSlot& slot = app_->engine().docs.at(0);
+  slot.saved = share(Document(*slot.document));  // a change not saved yet
+  ASSERT_TRUE(run_ui_command(ui, "file.recovery.save", json::Object{}).has_value());
+  ASSERT_EQ(recovery_entries(), 1u);
+  ASSERT_TRUE(frame());
+  window_->close();
+  app_->end_session();
+  EXPECT_EQ(recovery_entries(), 0u);
 }
 
 TEST_F(CloseRequestTest, AnExceptionNothingCaughtKeepsUnsavedWorkFirst) {
