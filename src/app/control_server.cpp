@@ -109,6 +109,10 @@ class LineReader {
 
 void serve_control_connection(LoopbackSocket socket, const RequestChannel& requests, const WakeWindow& wake,
                               const ControlServerOptions& options) {
+  // A client that connected and closed again asks nothing: its slot is free
+  // at once, without looking it up in the kernel's tables (slow with
+  // thousands of connections just closed).
+  if (socket.peer_left_without_a_word()) return;
   // Anyone on the machine can reach the loopback port; only the user who
   // runs the program may drive it.
   if (!socket.peer_is_same_user()) {

@@ -42,6 +42,9 @@ class LoopbackSocket {
   // kernel's tables are asked; a peer that cannot be found counts as another
   // user.
   bool peer_is_same_user() const;
+  // True when the peer has already closed its end and sent nothing: the
+  // stream's end is all there is to read now. Does not wait.
+  bool peer_left_without_a_word() const;
 
  private:
   friend class LoopbackListener;

@@ -155,6 +155,15 @@ bool LoopbackSocket::peer_is_same_user() const {
   return false;
 }
 
+bool LoopbackSocket::peer_left_without_a_word() const {
+  char byte = 0;
+  for (;;) {
+    const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 0;
+  }
+}
+
 Result<LoopbackListener> LoopbackListener::bind(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return Err(system_error_text(errno));

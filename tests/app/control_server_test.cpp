@@ -165,6 +165,33 @@ TEST(ControlServer, LineLimitCountsTheCarriageReturn) {
   EXPECT_TRUE(closed);
 }
 
+// A client that connects and closes again frees its slot at once: the server
+// tells it apart from one that is still there or that sent something.
+TEST(ControlServer, APeerThatLeftWithoutAWordIsToldApart) {
+  auto listener = platform::LoopbackListener::bind(0);
+  ASSERT_TRUE(listener.has_value());
+  auto accepted_from = [&](auto act) {
+    auto client = platform::connect_loopback(listener->port());
+    EXPECT_TRUE(client.has_value());
+    auto served = listener->accept();
+    EXPECT_TRUE(served.has_value());
+    act(*client);
+    // The peer's end reaches this side within a moment on loopback.
+    bool left = false;
+    for (int i = 0; i < 100 && !left; ++i) {
+      left = served->peer_left_without_a_word();
+      if (!left) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return left;
+  };
+  EXPECT_FALSE(accepted_from([](LoopbackSocket&) {}));  // still connected
+  EXPECT_FALSE(accepted_from([](LoopbackSocket& c) {
+    (void)c.write_all("{\"method\":\"m\"}\n");
+    c.close();
+  }));                                                               // a request, then gone
+  EXPECT_TRUE(accepted_from([](LoopbackSocket& c) { c.close(); }));  // gone without a word
+}
+
 TEST(ControlServer, SixteenConnectionsAtOnce) {
   Server server;
   std::vector<LoopbackSocket> open;
