@@ -439,6 +439,15 @@ TEST_F(WindowUnderXvfb, APanelsPopupAndButtonsLeaveTheTypingInTheStory) {
   click_at(control("palign-center"));
   key("z");
   EXPECT_EQ(text(), "Helloxyz") << "the panel kept the keys after its button";
+
+  // Ctrl+= and Ctrl+- zoom and type nothing into the story.
+  const auto zoom = [&] { return canvas::active_canvas_view(app_->ui())->zoom; };
+  const double before = zoom();
+  key("ctrl+equal");
+  EXPECT_GT(zoom(), before * 1.2);
+  key("ctrl+minus");
+  EXPECT_NEAR(zoom(), before, before * 1e-6);
+  EXPECT_EQ(text(), "Helloxyz");
   (void)made;
 }
 
@@ -478,6 +487,21 @@ TEST_F(WindowUnderXvfb, FrenchLayoutShortcutsFollowTheKeysSymbols) {
   EXPECT_EQ(slot().selection.text->start(), 0u);
   EXPECT_EQ(slot().selection.text->end(), std::string("Bonjour tout le monde").size());
   EXPECT_EQ(engine().docs.size(), 1u);
+
+  // The key marked "-" (the US 6 place) with Ctrl zooms out, "=" zooms in;
+  // neither types. AltGr's characters still type.
+  key("End");
+  const Id story = slot().selection.text->ref.story;
+  const auto story_text = [&] { return slot().document->stories.at(story)->text; };
+  const auto zoom = [&] { return canvas::active_canvas_view(app_->ui())->zoom; };
+  const double before = zoom();
+  key("ctrl+minus");
+  EXPECT_LT(zoom(), before * 0.8) << "Ctrl with the key marked - did not zoom out";
+  key("ctrl+equal");
+  EXPECT_NEAR(zoom(), before, before * 1e-6);
+  ASSERT_EQ(x("type --delay 60 '@#{'"), 0);
+  frames(8);
+  EXPECT_EQ(story_text(), "Bonjour tout le monde@#{");
   (void)made;
 }
 
