@@ -549,14 +549,15 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
       io.KeyCtrl = (mod & KMOD_CTRL) != 0;
       io.KeyAlt = (mod & KMOD_ALT) != 0;
       io.KeySuper = (mod & KMOD_GUI) != 0;
-      // The text the press types comes as the next event.
+      // The text the press types comes as the next event; a command
+      // chord's is dropped.
       std::string typed;
       if (down && pending.size() > 1 && pending[1].type == SDL_TEXTINPUT) typed = pending[1].text.text;
-      if (down) chord_down_ = command_chord(e.key.keysym.mod);
+      drop_text_ = !typed.empty() && command_chord(e.key.keysym.mod);
       if (std::optional<Key> key = key_of(e.key.keysym, typed))
         raw.events.push_back(KeyEvent{*key, down, e.key.repeat != 0, modifiers_from_sdl(e.key.keysym.mod),
-                                      chord_down_ ? std::string() : std::move(typed)});
-    } else if (e.type == SDL_TEXTINPUT && chord_down_) {
+                                      drop_text_ ? std::string() : std::move(typed)});
+    } else if (e.type == SDL_TEXTINPUT && std::exchange(drop_text_, false)) {
       // The character of a command chord: not text.
     } else {
       if (e.type == SDL_QUIT) terminate_requested_ = true;

@@ -209,7 +209,7 @@ class GlWindow {
   std::optional<PointRect> frame_clip_;  // this frame draws at least this rectangle
   std::vector<std::string> dropped_;
   std::vector<int> release_next_;  // held keys pressed and released in one frame
-  bool chord_down_ = false;        // the last key pressed was a command chord: its text is dropped
+  bool drop_text_ = false;         // the next event is a command chord's text, which types nothing
   std::optional<ImVec2> pointer_;  // the pointer's last position from the window's events, pixels
   std::optional<ImVec2> held_pointer_;
   bool held_buttons_[3] = {false, false, false};
