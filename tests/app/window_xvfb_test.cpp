@@ -26,14 +26,17 @@
 
 #include "app/application.h"
 #include "base/json/value.h"
+#include "base/json/writer.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "engine/tool_bridge.h"
+#include "support/classic_pdf.h"
 #include "ui/app_state.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/view_transform.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/document/close_prompt.h"
+#include "ui/edition/import_images_dialog.h"
 #include "ui/shared/panel_support.h"
 #include "ui/xvfb_server.h"
 
@@ -438,6 +441,15 @@ TEST_F(WindowUnderXvfb, APanelsPopupAndButtonsLeaveTheTypingInTheStory) {
   click_at(control("palign-center"));
   key("z");
   EXPECT_EQ(text(), "Helloxyz") << "the panel kept the keys after its button";
+
+  // Ctrl+= and Ctrl+- zoom and type nothing into the story.
+  const auto zoom = [&] { return canvas::active_canvas_view(app_->ui())->zoom; };
+  const double before = zoom();
+  key("ctrl+equal");
+  EXPECT_GT(zoom(), before * 1.2);
+  key("ctrl+minus");
+  EXPECT_NEAR(zoom(), before, before * 1e-6);
+  EXPECT_EQ(text(), "Helloxyz");
   (void)made;
 }
 
@@ -477,7 +489,114 @@ TEST_F(WindowUnderXvfb, FrenchLayoutShortcutsFollowTheKeysSymbols) {
   EXPECT_EQ(slot().selection.text->start(), 0u);
   EXPECT_EQ(slot().selection.text->end(), std::string("Bonjour tout le monde").size());
   EXPECT_EQ(engine().docs.size(), 1u);
+
+  // The key marked "-" (the US 6 place) with Ctrl zooms out, "=" zooms in;
+  // neither types. AltGr's characters still type.
+  key("End");
+  const Id story = slot().selection.text->ref.story;
+  const auto story_text = [&] { return slot().document->stories.at(story)->text; };
+  const auto zoom = [&] { return canvas::active_canvas_view(app_->ui())->zoom; };
+  const double before = zoom();
+  key("ctrl+minus");
+  EXPECT_LT(zoom(), before * 0.8) << "Ctrl with the key marked - did not zoom out";
+  key("ctrl+equal");
+  EXPECT_NEAR(zoom(), before, before * 1e-6);
+  ASSERT_EQ(x("type --delay 60 '@#{'"), 0);
+  frames(8);
+  EXPECT_EQ(story_text(), "Bonjour tout le monde@#{");
   (void)made;
+}
+
+// The bleed dialog only reads a printer's PDF when it is picked: Cancel
+// leaves the document as it was, OK applies the template with the bleed and
+// one Ctrl+Z takes all of it back. Ticking the import dialog's table box
+// leaves its OK button where it was.
+TEST_F(WindowUnderXvfb, TheBleedAndImportDialogsWaitForOkAndKeepTheirButtons) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  run("file.new", "{}");
+  frames(5);
+  focus();
+  UiApp& ui = app_->ui();
+  const fs::path pdf = dir_ / "a5 printer.pdf";
+  const auto pt = [](double mm) { return std::to_string(mm * 72 / 25.4); };
+  std::ofstream(pdf, std::ios::binary)
+      << test::classic_pdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                            "<</Type/Page/Parent 2 0 R/MediaBox[0 0 " + pt(154) + " " + pt(216) +
+                                "]/TrimBox[" + pt(3) + " " + pt(3) + " " + pt(151) + " " + pt(213) + "]>>"});
+  ui.services.start_pick_file = nullptr;
+  ui.services.pick_file = [&](std::string_view) { return std::optional<std::string>(pdf.string()); };
+  const Shared<Document> start = slot().document;
+  const std::size_t steps = slot().undo.size();
+  for (const char* answer : {"##dialog_cancel", "##dialog_ok"}) {
+    activate_menu_entry(ui, "app.bleedDialog", json::Value());
+    frames(4);
+    ASSERT_TRUE(ui.open_dialog && ui.open_dialog->dialog == "kvBleed");
+    click_at(control("printer_template_import"));
+    EXPECT_EQ(dialog_field_text(ui.open_dialog->values, "trimWidth"), "148");
+    EXPECT_TRUE(same(slot().document, start)) << "picking the PDF changed the document";
+    click_at(control(answer));
+  }
+  EXPECT_EQ(slot().document->settings.pageWidth, 148 * 72 / 25.4);
+  EXPECT_EQ(slot().undo.size(), steps + 1);
+  if (ui.open_dialog) key("Escape");  // the bleed report
+  key("ctrl+z");
+  EXPECT_EQ(slot().document->settings.pageWidth, start->settings.pageWidth);
+  EXPECT_EQ(slot().document->settings.pageHeight, start->settings.pageHeight);
+  EXPECT_EQ(slot().document->layers.size(), start->layers.size());
+
+  open_import_images_dialog(ui, {(dir_ / "a.png").string(), (dir_ / "b.png").string()}, "");
+  frames(6);
+  const ImVec2 ok = control("##dialog_ok");
+  click_at(control("##check.imageToc"));
+  EXPECT_EQ(json::to_compact(*ui.open_dialog->values.find("imageToc")), "true");
+  const ImVec2 after = control("##dialog_ok");
+  EXPECT_EQ(after.x, ok.x);
+  EXPECT_EQ(after.y, ok.y) << "the OK button moved";
+  key("Escape");
+}
+
+// A wheel turn over the data-merge panel scrolls it and leaves the preview
+// record alone; a zine made from its template opens on its first page.
+TEST_F(WindowUnderXvfb, AWheelOverTheMergePanelKeepsTheRecordAndATemplateOpensOnPageOne) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  run("kestrova.newFromTemplate", R"({"template": "zine"})");
+  frames(10);
+  {
+    const CanvasViewRecord* view = canvas::active_canvas_view(app_->ui());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(app_->ui().canvas_rect);
+    const ViewTransform t = canvas::view_transform_for(*view, *app_->ui().canvas_rect);
+    const ScreenRect& r = *app_->ui().canvas_rect;
+    const Point centre = screen_to_document(t, float(r.x + r.width / 2), float(r.y + r.height / 2));
+    const Document& doc = *slot().document;
+    // Layout y grows spread by spread: the centre is on the first one.
+    ASSERT_GE(doc.spreads.size(), 2u);
+    EXPECT_LT(centre.y, doc.spreads[0]->pages[0].height) << "the zine opened past its first spread";
+  }
+  const fs::path csv = dir_ / "rows.csv";
+  {
+    std::ofstream out(csv);
+    out << "name,n\n";
+    for (int i = 1; i <= 40; ++i) out << "row" << i << "," << i << "\n";
+  }
+  json::Object source;
+  source.emplace("path", json::Value(csv.string()));
+  run("data.source.select", json::to_compact(json::Value(std::move(source))));
+  run("data.preview", R"({"record": 3})");
+  app_->ui().state.openPanel = "dataMerge";
+  frames(10);
+  focus();
+  // The pointer over the record field: the turn scrolls the panel (the
+  // field moves up) and the record stays.
+  const ImVec2 field = control("dm_record");
+  move_to(field.x, field.y);
+  frames(3);
+  ASSERT_EQ(x("click 5"), 0);
+  frames(8);
+  EXPECT_LT(control("dm_record").y, field.y) << "the panel did not scroll";
+  EXPECT_EQ(slot().preview_record, std::optional<std::uint32_t>(3));
 }
 
 // What a window manager sends when its close button is clicked: the

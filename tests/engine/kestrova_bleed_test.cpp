@@ -185,6 +185,43 @@ TEST_F(KestrovaBleed, PrinterTemplates) {
             std::string::npos);
 }
 
+// The bleed dialog: the template is only measured when picked; OK sends it
+// with the trim size and the bleed as one command, one undo step, and a
+// part that fails leaves the document as it was.
+TEST_F(KestrovaBleed, TemplateTrimAndBleedAreOneUndoStep) {
+  write("a5.pdf", bleed_test_pdf("/MediaBox[0 0 " + pt(154) + " " + pt(216) + "]/TrimBox[" + pt(3) + " " +
+                                 pt(3) + " " + pt(151) + " " + pt(213) + "]"));
+  write("junk.pdf", "%PDF and nothing more");
+  open_template("vierge", obj({{"bleed", Value(0.0)}, {"layout", Value(false)}}));
+  const Shared<Document> start = engine_.active_slot()->document;
+  const std::size_t steps = engine_.active_slot()->undo.size();
+  ok("kestrova.printerTemplate", obj({{"path", Value(path("a5.pdf"))}, {"apply", Value(false)}}));
+  EXPECT_TRUE(same(engine_.active_slot()->document, start));
+
+  const Value junk = obj({{"path", Value(path("junk.pdf"))}});
+  EXPECT_NE(error("kestrova.applyBleed",
+                  obj({{"template", junk}, {"trimWidth", Value(148.0)}, {"trimHeight", Value(210.0)}})),
+            "");
+  EXPECT_NE(error("kestrova.applyBleed", obj({{"trimWidth", Value(148.0)}})), "");
+  EXPECT_TRUE(same(engine_.active_slot()->document, start));
+  EXPECT_EQ(engine_.active_slot()->undo.size(), steps);
+
+  ok("kestrova.applyBleed", obj({{"bleed", Value(3.0)},
+                                 {"template", obj({{"path", Value(path("a5.pdf"))}})},
+                                 {"trimWidth", Value(148.0)},
+                                 {"trimHeight", Value(210.0)}}));
+  EXPECT_NEAR(doc().settings.pageWidth, 148 * kMmToPt, 1e-9);
+  EXPECT_NEAR(doc().settings.bleed[0], 3 * kMmToPt, 1e-9);
+  std::size_t guides = 0;
+  for (const auto& item : doc().spreads[0]->items) guides += item->label == kPrinterTemplateLabel;
+  EXPECT_EQ(guides, 1u);
+  ASSERT_EQ(engine_.active_slot()->undo.size(), steps + 1);
+  ok("edit.undo", obj({}));
+  EXPECT_EQ(doc().settings.pageWidth, start->settings.pageWidth);
+  EXPECT_EQ(doc().settings.pageHeight, start->settings.pageHeight);
+  EXPECT_EQ(doc().layers.size(), start->layers.size());
+}
+
 // The output of a command run on a file, empty when it fails.
 std::string bleed_test_output(const std::string& command) {
   std::string out;

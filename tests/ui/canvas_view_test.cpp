@@ -50,6 +50,34 @@ TEST_F(CanvasViewTest, FitGivesTheZoomThatLeavesFortyPointsEachSide) {
   EXPECT_DOUBLE_EQ(view().zoom, kMinZoom);
 }
 
+// A new document's default view opens on its first spread, though the
+// default origin is nearer the second one of small pages (a zine's 2–3);
+// a view the user moved fits the spread it looks at.
+TEST_F(CanvasViewTest, ANewViewFitsTheFirstSpread) {
+  NewDocumentOptions o;
+  o.width = 298;
+  o.height = 420;
+  o.pages = 8;
+  o.facingPages = true;
+  add_document(engine, doc_slot_new(document_new(o)));
+  app.canvas_rect = ScreenRect{0, 0, 1000, 760};
+  const CanvasLayout layout = canvas_layout(app);
+  ASSERT_GE(layout.placements.size(), 3u);
+  const auto centre_y = [&] {
+    const ViewTransform t = view_transform_for(view(), *app.canvas_rect);
+    return view_to_layout(t, 500, 380).y;
+  };
+  view() = CanvasViewRecord{};
+  canvas::fit_view(app, *app.canvas_rect, "spread");
+  const Rect& first = layout.placements[0].bounds;
+  EXPECT_NEAR(centre_y(), (first.y0 + first.y1) / 2, 1e-6);
+  view().y = layout.placements[2].bounds.y0;
+  view().fitted = false;
+  canvas::fit_view(app, *app.canvas_rect, "spread");
+  const Rect& third = layout.placements[2].bounds;
+  EXPECT_NEAR(centre_y(), (third.y0 + third.y1) / 2, 1e-6);
+}
+
 TEST_F(CanvasViewTest, SelectionFitWithNothingSelectedKeepsTheView) {
   open_page(1000, 600, ScreenRect{0, 0, 580, 1000});
   const CanvasViewRecord before = view();

@@ -464,10 +464,12 @@ TEST_F(DialogBodiesTest, FindTextButtonsAndTheirStatus) {
   EXPECT_NE(json::to_compact(calls_of("find.next")[0]).find(R"("change":"")"), std::string::npos);
 }
 
-// The dialog is centred when it opens; a result line that makes it taller
-// does not move it (a click aimed at a button from the frame before still
-// lands), and another dialog opened in its place is centred again.
-TEST_F(DialogBodiesTest, ADialogStaysWhereItOpenedWhileItGrows) {
+// The dialog is centred when it opens. As it grows it keeps its left and
+// bottom edges, so OK and Cancel stay under the pointer (the import dialog's
+// table box adds its options above them); Find/Change keeps room for its
+// result line, so nothing there moves when one comes. Another dialog opened
+// in its place is centred again.
+TEST_F(DialogBodiesTest, ADialogsButtonsStayWhereTheyWereWhileItGrows) {
   const auto rect = [] {
     ImGuiWindow* w = ImGui::FindWindowByName("dialog");
     EXPECT_NE(w, nullptr);
@@ -482,10 +484,22 @@ TEST_F(DialogBodiesTest, ADialogStaysWhereItOpenedWhileItGrows) {
   EXPECT_TRUE(centred(opened));
   set_dialog_field(fields(), "status", json::Value("3 match(es)"));
   draw(4);
+  const ImVec4 found = rect();
+  EXPECT_EQ(found.y, opened.y);
+  EXPECT_EQ(found.w, opened.w);
+
+  open("kvImportImages");
+  draw(4);
+  const ImVec4 before = rect();
+  set_dialog_field(fields(), "imageToc", json::Value(true));
+  draw(2);
   const ImVec4 grown = rect();
-  EXPECT_GT(grown.w, opened.w);
-  EXPECT_EQ(grown.x, opened.x);
-  EXPECT_EQ(grown.y, opened.y);
+  EXPECT_GT(grown.w, before.w + 20);
+  EXPECT_EQ(grown.x, before.x);
+  EXPECT_FLOAT_EQ(grown.y + grown.w, before.y + before.w);
+  set_dialog_field(fields(), "imageToc", json::Value(false));
+  draw(2);
+  EXPECT_FLOAT_EQ(rect().y, before.y);
   open("goToPage");
   draw(4);
   EXPECT_TRUE(centred(rect()));

@@ -132,13 +132,15 @@ TEST_F(EditionDialogsTest, BleedResizesOnlyBeyondATwentiethOfAMillimetre) {
     set("trimWidth", json::Value(width));
     ASSERT_TRUE(apply_dialog(app));
   }
-  const auto setups = calls_of("layout.documentSetup");
-  ASSERT_EQ(setups.size(), 1u);
-  EXPECT_NEAR(setups[0].find("width")->as_f64(), 210.06 * kPt, 1e-9);
-  EXPECT_TRUE(setups[0].find("adjustLayout")->as_bool());
+  // The size goes with the bleed, in the one command of the dialog's OK.
+  EXPECT_TRUE(calls_of("layout.documentSetup").empty());
+  const auto applied = calls_of("kestrova.applyBleed");
+  ASSERT_EQ(applied.size(), 2u);
   EXPECT_EQ(
-      json::to_compact(calls_of("kestrova.applyBleed")[0]),
+      json::to_compact(applied[0]),
       R"({"background":"black","bleed":3.0,"extend":true,"minPpi":300.0,"safe":5.0,"singlePages":false})");
+  EXPECT_NEAR(applied[1].find("trimWidth")->as_f64(), 210.06, 1e-9);
+  EXPECT_NEAR(applied[1].find("trimHeight")->as_f64(), 297, 1e-9);
 
   EXPECT_EQ(app.status_message, "Fond perdu appliqu\u00e9 : 1 objet(s) agrandi(s), 1 fond(s).");
   ASSERT_TRUE(app.open_dialog);
@@ -194,8 +196,15 @@ TEST_F(EditionDialogsTest, PrinterTemplatesFillTheFieldsOrSayWhy) {
       f.find("message")->as_string(),
       "Gabarit A5 imprimeur.pdf : format fini 148,5 \u00d7 210 mm, fond perdu 3 / 3 / 0 / 3 mm (format fini "
       "indiqu\u00e9 dans la fen\u00eatre : le PDF n'a pas de TrimBox).");
+  // Picking only reads the PDF; OK sends it with the bleed.
   EXPECT_EQ(json::to_compact(calls_of("kestrova.printerTemplate")[0]),
-            R"({"path":"/tmp/gabarits/A5 imprimeur.pdf"})");
+            R"({"apply":false,"path":"/tmp/gabarits/A5 imprimeur.pdf"})");
+  command("kestrova.applyBleed", obj({}));
+  app.open_dialog = OpenDialog{"kvBleed", f};
+  (void)apply_dialog(app);
+  ASSERT_EQ(calls_of("kestrova.applyBleed").size(), 1u);
+  EXPECT_EQ(json::to_compact(*calls_of("kestrova.applyBleed")[0].find("template")),
+            R"({"apply":true,"path":"/tmp/gabarits/A5 imprimeur.pdf"})");
 }
 
 TEST_F(EditionDialogsTest, APdfWithoutTrimBoxIsImportedAgainWithTheTypedSize) {
@@ -208,7 +217,8 @@ TEST_F(EditionDialogsTest, APdfWithoutTrimBoxIsImportedAgainWithTheTypedSize) {
   import_printer_template(app, f, "t.pdf");
   const auto calls = calls_of("kestrova.printerTemplate");
   ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(json::to_compact(calls[2]), R"({"path":"t.pdf","trimHeight":210.0,"trimWidth":148.0})");
+  EXPECT_EQ(json::to_compact(calls[2]),
+            R"({"apply":false,"path":"t.pdf","trimHeight":210.0,"trimWidth":148.0})");
   EXPECT_FALSE(f.find("template"));
 }
 

@@ -8,6 +8,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "ui/dialogs/place/indesign_guide.h"
 #include "ui/frame/central_area.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/panel_support.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
 
@@ -260,6 +263,41 @@ TEST_F(DocumentTabsTest, CloseClosesOnlyItsOwnDocumentAndActivationRunsAlone) {
   ASSERT_EQ(calls_of("file.activate").size(), 1u);
   EXPECT_EQ(test::answer(calls_of("file.activate")[0]), "{\"index\":0}");
   EXPECT_EQ(calls_of("file.close").size(), 1u);
+}
+
+// Twelve documents are wider than the strip: every one is reachable, by
+// its tab or by the list at the strip's right end, and no tab reaches past
+// the strip under what is drawn beside it.
+TEST_F(DocumentTabsTest, TwelveDocumentsAreAllReachable) {
+  std::map<std::string, ImRect> rects;
+  props::install_control_rect_recorder(
+      [&](std::string_view salt, ImVec2 min, ImVec2 max) { rects[std::string(salt)] = ImRect(min, max); });
+  for (int i = 1; i <= 12; ++i) open_document(1, "Document " + std::to_string(i));  // the last is active
+  tabs_frame(std::nullopt, false);
+  const float width = ImGui::GetIO().DisplaySize.x;
+  ASSERT_TRUE(rects.contains("doclist"));
+  EXPECT_LE(rects["doclist"].Max.x, width);
+  EXPECT_GT(rects["doclist"].Max.x, width - 10);
+  std::set<std::uint64_t> reached;
+  const auto activated = [&] {
+    for (const json::Value& args : calls_of("file.activate")) reached.insert(args.find("index")->as_u64());
+  };
+  // Clicks along the strip reach the tabs in view, the active one among them.
+  for (float x = 40; x < rects["doclist"].Min.x; x += 60) click(ImVec2(x, 14));
+  activated();
+  EXPECT_TRUE(reached.contains(11)) << "the active tab is out of view";
+  EXPECT_LT(reached.size(), 12u);
+  // The list names them all.
+  for (std::uint64_t i = 0; i < 12; ++i) {
+    click(rects["doclist"].GetCenter());
+    tabs_frame(std::nullopt, false);  // a new list is measured in its first frame
+    const std::string entry = "doclist" + std::to_string(i);
+    ASSERT_TRUE(rects.contains(entry)) << "the list has no entry " << i;
+    click(rects[entry].GetCenter());
+  }
+  activated();
+  EXPECT_EQ(reached.size(), 12u);
+  props::install_control_rect_recorder({});
 }
 
 TEST_F(FrameLayoutTest, SecondPaneStartsFromTheFirstPanesView) {

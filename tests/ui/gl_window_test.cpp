@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,31 @@ TEST(GlWindowKeys, LettersFollowTheLayoutsSymbol) {
       {"Escape", 27, kScanEscape, {Key::Escape, kScanEscape}},
   };
   for (const Case& c : cases) EXPECT_EQ(read_key_press(c.sym, c.scancode), c.want) << c.what;
+}
+
+// SDL reports the digit row as digits on every layout: the character the
+// press types decides, where it is a named key's.
+TEST(GlWindowKeys, TheDigitRowFollowsTheCharacterItTypes) {
+  constexpr int kScan6 = 35, kScan4 = 33;
+  struct Case {
+    const char* what;
+    int scancode;
+    const char* typed;
+    bool shift;
+    std::optional<Key> want;
+  };
+  const Case cases[] = {
+      {"AZERTY key marked -", kScan6, "-", false, Key::Minus},
+      {"AZERTY key marked - under Shift types 6", kScan6, "6", true, Key::Num6},
+      {"AZERTY key marked ', Ctrl held", kScan4, "'", false, Key::Quote},
+      {"AZERTY key marked &: no named key types it", kScan1, "&", false, Key::Num1},
+      {"AZERTY key marked \u00e9", kScan2, "\u00e9", false, Key::Num2},
+      {"no text (Ctrl+_ is a control character)", kScan6, "", false, Key::Num6},
+      {"US 6", kScan6, "6", false, Key::Num6},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(read_key_press('0' + (c.scancode - kScan1 + 1) % 10, c.scancode, c.typed, c.shift).key, c.want)
+        << c.what;
 }
 
 class OffscreenWindow : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/tool_bridge.h"
+#include "tools/lib/tool.h"
 #include "ui/app_state.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
@@ -113,6 +114,20 @@ TEST_F(DispatchTest, PlainKeysSelectToolsAndDeleteNeverClears) {
   keys({press(Key::C, true)});
   EXPECT_EQ(calls_of("edit.copy").size(), 1u);
   EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>("abc"));
+}
+
+// While typing, a press that typed a character is text: AltGr comes as
+// Ctrl+Alt on Windows layouts, and its "@" must not also run Ctrl+Alt+J.
+TEST_F(DispatchTest, WhileTypingAKeyThatTypedRunsNoShortcut) {
+  app.state.shortcuts["app.save"] = "Cmd+Alt+J";
+  engine.tool = create_tool("type");
+  engine.docs[0].selection.text = TextSelection{};
+  KeyEvent altgr = press(Key::J, true, false, true);
+  altgr.typed = "@";
+  keys({altgr});
+  EXPECT_TRUE(calls_of("file.save").empty());
+  keys({press(Key::J, true, false, true)});
+  EXPECT_EQ(calls_of("file.save").size(), 1u);
 }
 
 TEST_F(DispatchTest, EscapeReturnsToTheSelectionTool) {

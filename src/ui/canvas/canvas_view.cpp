@@ -137,7 +137,11 @@ void fit_view(UiApp& app, const ScreenRect& r, std::string_view target) {
   const CanvasLayout layout = canvas_layout(app);
   if (layout.placements.empty()) return;
   CanvasViewRecord* existing = canvas::active_canvas_view(app);
-  const std::size_t nearest = nearest_by(existing, app.canvas_rect, layout.placements).value_or(0);
+  // The view a new document gets looks at no spread of its own yet: it
+  // opens on the first one, not on whichever the default origin is near.
+  const bool placed = existing != nullptr && !(*existing == CanvasViewRecord{});
+  const std::size_t nearest =
+      nearest_by(placed ? existing : nullptr, app.canvas_rect, layout.placements).value_or(0);
   const SpreadPlacement& placement = layout.placements[nearest];
   std::optional<Rect> box;
   if (target == "all") {

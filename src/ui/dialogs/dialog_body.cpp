@@ -12,6 +12,7 @@
 #include "ui/lib/fonts.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/widgets.h"
 
 namespace pm {
@@ -61,9 +62,11 @@ void dialog_button_row(DialogBodyContext& context) {
   ImGui::PushStyleColor(ImGuiCol_Button,
                         stored ? widget_color(*stored, palette_slot::accent) : IM_COL32(196, 0, 143, 255));
   const bool ok = ui::button(cat(localize_text(context.app.french, "  OK  "), "##dialog_ok")).clicked;
+  props::note_control("##dialog_ok");  // where tests driving the pointer find it
   ImGui::PopStyleColor();
   ImGui::SameLine();
   const bool cancel = ui::button(cat(localize_text(context.app.french, "Cancel"), "##dialog_cancel")).clicked;
+  props::note_control("##dialog_cancel");
   const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
   // Enter belongs to a multi-line editor while it holds the keyboard: there
   // it starts a new line and must not close the dialog under the user.

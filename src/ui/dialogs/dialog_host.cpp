@@ -171,9 +171,10 @@ void dialog_body_content(UiApp& app, OpenDialog& dialog) {
 namespace {
 
 // A dialog is centred while it opens (its first frames, while the toolkit
-// learns its size), then stays where it is as its size changes, so a button
-// does not move from under the pointer when a line of results appears; it
-// is only pushed back inside the screen.
+// learns its size), then keeps its left and bottom edges as its size
+// changes: it grows upward, so the buttons along its bottom do not move
+// from under the pointer when a choice adds lines or a line of results
+// appears. It is only pushed back inside the screen.
 struct DialogPlacement {
   std::string dialog;
   int frames = 0;
@@ -192,10 +193,12 @@ void place_dialog(const std::string& dialog, ImVec4 screen) {
     ImGui::SetNextWindowPos(ImVec2(screen.x + screen.z / 2, screen.y + screen.w / 2), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
   } else {
-    const float x =
-        std::clamp(shown->Pos.x, screen.x, std::max(screen.x, screen.x + screen.z - shown->Size.x));
-    const float y =
-        std::clamp(shown->Pos.y, screen.y, std::max(screen.y, screen.y + screen.w - shown->Size.y));
+    // The size this frame takes from what the last one drew (the size
+    // constraints are set before this call).
+    const ImVec2 size = ImGui::CalcWindowNextAutoFitSize(shown);
+    const float bottom = shown->Pos.y + shown->Size.y;
+    const float x = std::clamp(shown->Pos.x, screen.x, std::max(screen.x, screen.x + screen.z - size.x));
+    const float y = std::clamp(bottom - size.y, screen.y, std::max(screen.y, screen.y + screen.w - size.y));
     if (x != shown->Pos.x || y != shown->Pos.y) ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
   }
   ui::memory_insert_temp(ctx, key, std::move(placement));
@@ -210,9 +213,9 @@ void show_dialog(UiApp& app) {
   DialogOutcome outcome = DialogOutcome::None;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   if (!ImGui::IsPopupOpen(kDialogPopup)) ImGui::OpenPopup(kDialogPopup);
-  place_dialog(copy.dialog, ImVec4(vp->Pos.x, vp->Pos.y, vp->Size.x, vp->Size.y));
   const DialogWidthLimits width = dialog_body_width(copy.dialog);
   ImGui::SetNextWindowSizeConstraints(ImVec2(width.min, 0), ImVec2(width.max, vp->Size.y));
+  place_dialog(copy.dialog, ImVec4(vp->Pos.x, vp->Pos.y, vp->Size.x, vp->Size.y));
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
   const bool shown =
       ImGui::BeginPopupModal(kDialogPopup, nullptr,

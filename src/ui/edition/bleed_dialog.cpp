@@ -15,6 +15,7 @@
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/decimal_text.h"
+#include "ui/shared/panel_support.h"
 #include "ui/state/ui_state.h"
 
 namespace pm {
@@ -115,7 +116,9 @@ void pick_printer_template(UiApp& app, json::Value& fields) {
 }
 
 void printer_template_import_row(UiApp& app, json::Value& fields) {
-  if (ui::button("Import a Printer Template (PDF)\u2026").clicked) pick_printer_template(app, fields);
+  const bool clicked = ui::button("Import a Printer Template (PDF)\u2026").clicked;
+  props::note_control("printer_template_import");  // where tests driving the pointer find it
+  if (clicked) pick_printer_template(app, fields);
   if (const json::Value* name = bleed_field(fields, "template"); name && name->is_string()) {
     ImGui::SameLine();
     const VerbatimTexts verbatim;
@@ -329,17 +332,16 @@ CommandResult apply_bleed_dialog(UiApp& app, const OpenDialog& dialog) {
     page_w = slot->document->settings.pageWidth / kPointsPerMm;
     page_h = slot->document->settings.pageHeight / kPointsPerMm;
   }
+  // The template read when it was picked, the trim size and the bleed go
+  // to the document together, as one undo step.
+  json::Value args = bleed_command_arguments(f);
   if (!(std::fabs(page_w - *width) <= 0.05) || !(std::fabs(page_h - *height) <= 0.05)) {
-    json::Object setup;
-    setup.insert_or_assign("width", finite_or_null(*width * kPointsPerMm));
-    setup.insert_or_assign("height", finite_or_null(*height * kPointsPerMm));
-    setup.insert_or_assign("adjustLayout", json::Value(true));
-    CommandResult sized = run_ui_command(app, "layout.documentSetup", json::Value(std::move(setup)));
-    if (!sized)
-      return reopen_dialog_with_message(app, "kvBleed", f,
-                                        cat("Format non appliqu\u00e9 : ", fmt_command_error(sized.error())));
+    bleed_set(args, "trimWidth", finite_or_null(*width));
+    bleed_set(args, "trimHeight", finite_or_null(*height));
   }
-  CommandResult result = run_ui_command(app, "kestrova.applyBleed", bleed_command_arguments(f));
+  if (const json::Value* t = bleed_field(f, "templateArguments"); t && t->is_object())
+    bleed_set(args, "template", *t);
+  CommandResult result = run_ui_command(app, "kestrova.applyBleed", std::move(args));
   if (!result)
     return reopen_dialog_with_message(
         app, "kvBleed", f, cat("Fond perdu non appliqu\u00e9 : ", fmt_command_error(result.error())));
@@ -354,8 +356,11 @@ CommandResult apply_bleed_dialog(UiApp& app, const OpenDialog& dialog) {
 }
 
 void import_printer_template(UiApp& app, json::Value& fields, const std::string& path) {
+  // Only read here: the document takes the template when the dialog is
+  // confirmed, and Cancel leaves it as it was.
   json::Object args;
   args.insert_or_assign("path", json::Value(path));
+  args.insert_or_assign("apply", json::Value(false));
   CommandResult result = run_ui_command(app, "kestrova.printerTemplate", json::Value(args));
   const auto no_trim_box = [](const CommandResult& r) {
     return !r && fmt_command_error(r.error()).find("TrimBox") != std::string::npos;
@@ -366,7 +371,7 @@ void import_printer_template(UiApp& app, json::Value& fields, const std::string&
     if (w && h) {
       args.insert_or_assign("trimWidth", finite_or_null(*w));
       args.insert_or_assign("trimHeight", finite_or_null(*h));
-      result = run_ui_command(app, "kestrova.printerTemplate", json::Value(std::move(args)));
+      result = run_ui_command(app, "kestrova.printerTemplate", json::Value(args));
     }
   }
   if (!result) {
@@ -392,6 +397,8 @@ void import_printer_template(UiApp& app, json::Value& fields, const std::string&
   bleed_set(fields, "noSpine", json::Value(bleeds.size() >= 3 && bleeds[2] == 0 && largest > 0));
   const std::string name = path_display_name(path);
   bleed_set(fields, "template", json::Value(name));
+  args.insert_or_assign("apply", json::Value(true));
+  bleed_set(fields, "templateArguments", json::Value(std::move(args)));
   const json::Value* source = bleed_field(r, "source");
   const bool given = source && source->is_string() && source->as_string() == "given";
   std::string message =

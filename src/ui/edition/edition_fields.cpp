@@ -8,11 +8,13 @@
 #include <filesystem>
 
 #include "base/json/writer.h"
+#include "base/strings.h"
 #include "base/utf8.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/decimal_text.h"
+#include "ui/shared/panel_support.h"
 
 namespace pm {
 
@@ -75,7 +77,9 @@ bool edition_text_field(json::Value& fields, std::string_view key, float width) 
 bool edition_checkbox_field(json::Value& fields, std::string_view key, std::string_view label) {
   const json::Value* v = edition_find_field(fields, key);
   bool on = v && v->is_bool() && v->as_bool();
-  if (!ui::checkbox(label, &on).changed) return false;
+  const bool changed = ui::checkbox(label, &on).changed;
+  props::note_control(cat("##check.", key));  // where tests driving the pointer find it
+  if (!changed) return false;
   edition_set_field(fields, key, json::Value(on));
   return true;
 }

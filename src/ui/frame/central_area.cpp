@@ -5,16 +5,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/strings.h"
 #include "engine/engine.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/edition/welcome_screen.h"
 #include "ui/frame/frame_layout.h"
+#include "ui/i18n/translate.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
 #include "ui/rtl/rtl_text.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/widget_core.h"
 
 namespace pm::frame {
@@ -129,16 +132,40 @@ void show_document_tabs(UiApp& app) {
   ImGui::PushID("document_tabs");
   const bool preview = app.state.screenMode == ScreenMode::Preview;
   const std::optional<std::size_t> active = active_document_index(app);
-  std::optional<std::size_t> to_close, to_activate;
-  float x = strip_min.x;
-  const float cy = strip_min.y + kTabStripHeight * 0.5f;
+  struct Tab {
+    std::string label;
+    ui::GalleyRef galley;
+    float x = 0, w = 0;  // from the strip's left edge, unscrolled
+  };
+  std::vector<Tab> tabs;
+  float total = 0;
   for (std::size_t i = 0; i < app.engine.docs.size(); ++i) {
     const DocSlot& slot = app.engine.docs[i];
     const bool is_active = active && *active == i;
-    const std::string label = document_tab_label(document_name(slot), slot.unsaved(),
-                                                 tab_zoom_percent(app, slot, is_active), is_active, preview);
-    const ui::GalleyRef galley = tab_galley(label, is_active ? white : grey);
-    const float w = document_tab_width(galley->size().x, is_active);
+    Tab tab;
+    tab.label = document_tab_label(document_name(slot), slot.unsaved(),
+                                   tab_zoom_percent(app, slot, is_active), is_active, preview);
+    tab.galley = tab_galley(tab.label, is_active ? white : grey);
+    tab.x = total;
+    tab.w = document_tab_width(tab.galley->size().x, is_active);
+    total += tab.w;
+    tabs.push_back(std::move(tab));
+  }
+  // More tabs than the strip holds: a button at its right end lists every
+  // open document, and the tabs slide so that the active one is in view.
+  const bool overflow = total > width;
+  const float tabs_right = overflow ? std::max(strip_max.x - kTabListButtonWidth, strip_min.x) : strip_max.x;
+  float scroll = 0;
+  if (overflow && active && *active < tabs.size()) {
+    const Tab& a = tabs[*active];
+    scroll = std::clamp(a.x + a.w - (tabs_right - strip_min.x), 0.0f, a.x);
+  }
+  std::optional<std::size_t> to_close, to_activate;
+  const float cy = strip_min.y + kTabStripHeight * 0.5f;
+  ImGui::PushClipRect(strip_min, ImVec2(tabs_right, strip_max.y), true);
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const bool is_active = active && *active == i;
+    const float x = strip_min.x + tabs[i].x - scroll, w = tabs[i].w;
     const ImVec2 tmin(x, strip_min.y), tmax(x + w, strip_max.y);
     if (is_active) list.AddRectFilled(tmin, tmax, active_fill);
     // The close square first, so that it takes a click over the tab.
@@ -163,13 +190,38 @@ void show_document_tabs(UiApp& app) {
       bool hovered = false, held = false;
       tab_clicked = ImGui::ButtonBehavior(tab_box, tab_id, &hovered, &held);
     }
-    widget::paint_galley_at(list, *galley, ImVec2(x + 32, cy), 0, 0.5f);
+    widget::paint_galley_at(list, *tabs[i].galley, ImVec2(x + 32, cy), 0, 0.5f);
     list.AddLine(ImVec2(tmax.x - 0.5f, strip_min.y), ImVec2(tmax.x - 0.5f, strip_max.y), line);
     if (close_clicked)
       to_close = i;
     else if (tab_clicked)
       to_activate = i;
-    x += w;
+  }
+  ImGui::PopClipRect();
+  if (overflow) {
+    const ImRect button(ImVec2(tabs_right, strip_min.y), strip_max);
+    const ImGuiID list_id = ImGui::GetID("doclist");
+    ImGui::SetCursorScreenPos(button.Min);
+    ImGui::ItemSize(button.GetSize());
+    bool hovered = false, held = false;
+    if (ImGui::ItemAdd(button, list_id) && ImGui::ButtonBehavior(button, list_id, &hovered, &held))
+      ImGui::OpenPopup("##open_documents");
+    props::note_control("doclist");  // where tests driving the pointer find it
+    list.AddLine(ImVec2(button.Min.x + 0.5f, strip_min.y), ImVec2(button.Min.x + 0.5f, strip_max.y), line);
+    widget::paint_chevron(list, button.GetCenter(), 4, 2, hovered ? white : grey);
+    if (hovered) ui::show_tooltip("Open documents");
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
+    ImGui::SetNextWindowPos(ImVec2(strip_max.x, strip_max.y), ImGuiCond_Always, ImVec2(1, 0));
+    if (ImGui::BeginPopup("##open_documents")) {
+      const VerbatimTexts verbatim;
+      for (std::size_t i = 0; i < tabs.size(); ++i) {
+        if (ui::selectable(cat(tabs[i].label, "##doclist", i), active && *active == i).clicked)
+          to_activate = i;
+        props::note_control(cat("doclist", i));
+      }
+      ImGui::EndPopup();
+    }
+    ImGui::PopStyleVar();
   }
   ImGui::PopID();
   ImGui::SetCursorScreenPos(ImVec2(strip_min.x, strip_max.y));

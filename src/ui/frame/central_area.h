@@ -21,6 +21,8 @@ struct CanvasHost;
 namespace pm::frame {
 
 inline constexpr float kTabStripHeight = 28;
+// The button listing the open documents when their tabs do not fit.
+inline constexpr float kTabListButtonWidth = 28;
 inline constexpr float kSecondWindowWidth = 960;
 inline constexpr float kSecondWindowHeight = 720;
 
@@ -38,7 +40,9 @@ double tab_zoom_percent(UiApp& app, const DocSlot& slot, bool active);
 // pane 0's (which the canvas then keeps as it is) or the default view.
 void ensure_second_pane_view(UiApp& app);
 
-// The tab strip; runs "file.close" or "file.activate" for a click.
+// The tab strip; runs "file.close" or "file.activate" for a click. When the
+// tabs do not fit, the active one is kept in view and a button at the right
+// end lists every open document.
 void show_document_tabs(UiApp& app);
 
 // The content of the central panel. `divider` fills the band between split

@@ -76,6 +76,9 @@ void dispatch_key_events(UiApp& app, const std::vector<ui::KeyEvent>& events, bo
   const bool typing = tool_edits_text(app.engine);
   for (const ui::KeyEvent& event : events) {
     if (!event.pressed || event.repeat) continue;
+    // A key that typed into the story is text, not a shortcut (AltGr comes
+    // as Ctrl+Alt on some layouts: its "@" or "#" must not also run one).
+    if (typing && !event.typed.empty()) continue;
     const ui::KeyModifiers& mods = event.modifiers;
     std::optional<std::string> matched;
     for (const auto& [id, text] : shortcut_table(app)) {

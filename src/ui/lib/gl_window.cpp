@@ -107,16 +107,28 @@ std::optional<Key> key_from_sdl(SDL_Keycode sym) {
   return std::nullopt;
 }
 
-// The key a press stands for: its symbol in the active layout. Layouts whose
-// digit row types other characters unshifted (AZERTY) keep the digits by
-// their place, as desktop programs do.
-std::optional<Key> key_of(const SDL_Keysym& ks) {
-  if (std::optional<Key> key = key_from_sdl(ks.sym)) return key;
-  if (ks.scancode >= SDL_SCANCODE_1 && ks.scancode <= SDL_SCANCODE_9)
+bool on_digit_row(SDL_Scancode scancode) { return scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0; }
+
+// The key a press stands for: the character the active layout gives it.
+// SDL reports the digit row as digits whatever the layout types there, so
+// for that row the character the press typed (`typed`, when one follows
+// it) decides: on AZERTY the key that types "-" unshifted is the minus key.
+// Where no named key's character comes (AZERTY "&", "é", or a digit under
+// Shift), the digits keep their place, as desktop programs do.
+std::optional<Key> key_of(const SDL_Keysym& ks, std::string_view typed) {
+  if (on_digit_row(ks.scancode)) {
+    if (typed.size() == 1 && (ks.mod & KMOD_SHIFT) == 0)
+      if (std::optional<Key> key = key_from_sdl(SDL_Keycode(typed[0])); key && *key >= Key::Quote) return key;
+    if (ks.scancode == SDL_SCANCODE_0) return Key::Num0;
     return static_cast<Key>(static_cast<int>(Key::Num1) + (ks.scancode - SDL_SCANCODE_1));
-  if (ks.scancode == SDL_SCANCODE_0) return Key::Num0;
-  return std::nullopt;
+  }
+  return key_from_sdl(ks.sym);
 }
+
+// A chord with Ctrl and without Alt commands, it never types: X still gives
+// such presses their character ("=" for Ctrl+=). Ctrl with Alt stays text:
+// Windows layouts report AltGr ("@", "#", "{" on French keys) as Ctrl+Alt.
+bool command_chord(Uint16 mod) { return (mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0; }
 
 // The slot of ImGui's key state for a key: ImGui reads Ctrl+A, C, V, X, Y
 // and Z in its text fields at the US letter places, so letters go by symbol.
@@ -142,11 +154,12 @@ int imgui_slot(const SDL_Keysym& ks) {
 
 }  // namespace
 
-KeyReading read_key_press(std::int32_t sym, int scancode) {
+KeyReading read_key_press(std::int32_t sym, int scancode, std::string_view typed, bool shift) {
   SDL_Keysym ks{};
   ks.sym = sym;
   ks.scancode = static_cast<SDL_Scancode>(scancode);
-  return KeyReading{key_of(ks), imgui_slot(ks)};
+  ks.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
+  return KeyReading{key_of(ks, typed), imgui_slot(ks)};
 }
 
 namespace {
@@ -536,8 +549,16 @@ bool GlWindow::begin_frame(const RawInputHook& raw_input_hook) {
       io.KeyCtrl = (mod & KMOD_CTRL) != 0;
       io.KeyAlt = (mod & KMOD_ALT) != 0;
       io.KeySuper = (mod & KMOD_GUI) != 0;
-      if (std::optional<Key> key = key_of(e.key.keysym))
-        raw.events.push_back(KeyEvent{*key, down, e.key.repeat != 0, modifiers_from_sdl(e.key.keysym.mod)});
+      // The text the press types comes as the next event; a command
+      // chord's is dropped.
+      std::string typed;
+      if (down && pending.size() > 1 && pending[1].type == SDL_TEXTINPUT) typed = pending[1].text.text;
+      drop_text_ = !typed.empty() && command_chord(e.key.keysym.mod);
+      if (std::optional<Key> key = key_of(e.key.keysym, typed))
+        raw.events.push_back(KeyEvent{*key, down, e.key.repeat != 0, modifiers_from_sdl(e.key.keysym.mod),
+                                      drop_text_ ? std::string() : std::move(typed)});
+    } else if (e.type == SDL_TEXTINPUT && std::exchange(drop_text_, false)) {
+      // The character of a command chord: not text.
     } else {
       if (e.type == SDL_QUIT) terminate_requested_ = true;
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;

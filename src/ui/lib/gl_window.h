@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,15 +77,16 @@ struct Screenshot {
 };
 
 // How the window reads a key press: the key its symbol in the active layout
-// stands for (the digit row also by its place, for layouts that type other
-// characters there), and the slot of ImGui's key state it sets (-1: none).
-// `sym` and `scancode` are SDL's key code and scan code.
+// stands for (on the digit row, which SDL reports as digits, the named key
+// whose character the unshifted press typed, else the digit by its place),
+// and the slot of ImGui's key state it sets (-1: none). `sym` and `scancode`
+// are SDL's key code and scan code, `typed` the text the press typed.
 struct KeyReading {
   std::optional<Key> key;
   int imgui_slot = -1;
   friend bool operator==(const KeyReading&, const KeyReading&) = default;
 };
-KeyReading read_key_press(std::int32_t sym, int scancode);
+KeyReading read_key_press(std::int32_t sym, int scancode, std::string_view typed = {}, bool shift = false);
 
 // A rectangle in points: min x, min y, max x, max y.
 using PointRect = ImVec4;
@@ -207,6 +209,7 @@ class GlWindow {
   std::optional<PointRect> frame_clip_;  // this frame draws at least this rectangle
   std::vector<std::string> dropped_;
   std::vector<int> release_next_;  // held keys pressed and released in one frame
+  bool drop_text_ = false;         // the next event is a command chord's text, which types nothing
   std::optional<ImVec2> pointer_;  // the pointer's last position from the window's events, pixels
   std::optional<ImVec2> held_pointer_;
   bool held_buttons_[3] = {false, false, false};

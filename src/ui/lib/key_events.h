@@ -47,6 +47,9 @@ struct KeyEvent {
   bool pressed = true;  // false for a release
   bool repeat = false;  // an auto-repeat of a held key
   KeyModifiers modifiers;
+  // The text the press typed into the toolkit's input, as the window saw it
+  // (never a command chord's: the window drops that).
+  std::string typed = {};
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "base/strings.h"
 #include "color/swatch.h"
@@ -356,15 +358,64 @@ CommandResult handle_kestrova_apply_bleed(Engine& engine, Value args) {
         return Err(invalid_params_error_owned(kApplyBleed, cat("unknown swatch `", a.background, "`")));
     }
   }
-  if (arg_bool(args, "singlePages").value_or(false) && slot && slot->document->settings.facingPages) {
-    json::Object setup;
-    setup.insert_or_assign("facingPages", Value(false));
-    PM_TRY(run_command(engine, "layout.documentSetup", Value(std::move(setup))));
+  const std::optional<double> trim_w = arg_f64(args, "trimWidth"), trim_h = arg_f64(args, "trimHeight");
+  const bool resize = trim_w || trim_h;
+  if (resize) {
+    const auto good = [](std::optional<double> v) {
+      return v && std::isfinite(*v) && *v >= 10 && *v <= 2000;
+    };
+    if (!good(trim_w) || !good(trim_h))
+      return Err(
+          invalid_params_error(kApplyBleed, "trimWidth and trimHeight must be between 10 and 2000 mm"));
   }
+  const Value* printer_template = json_object_get(args, "template");
+  if (printer_template && !printer_template->is_object())
+    return Err(invalid_params_error(kApplyBleed, "`template` must be an object"));
   for (double& v : a.bleed) v *= kMmToPt;
   a.tolerance = tolerance * kMmToPt;
   a.safe = safe * kMmToPt;
-  return apply_bleed(engine, a);
+
+  // The printer's template, the trim size and the facing-pages switch run
+  // as parts of this command: the bleed dialog's OK is one undo step. A
+  // failed part puts back what the parts before it changed.
+  std::optional<std::tuple<Shared<Document>, Selection, std::uint64_t>> before;
+  if (slot) before.emplace(slot->document, clone_selection(slot->selection), slot->revision);
+  const auto put_back = [&] {
+    DocSlot* now = engine.active_slot();
+    if (!before || !now) return;
+    now->document = std::get<0>(*before);
+    now->selection = std::get<1>(*before);
+    now->revision = std::get<2>(*before);
+  };
+  const auto part = [&](std::string_view id, Value part_args) -> Result<void, CommandError> {
+    CommandResult r = run_handler(engine, id, std::move(part_args));
+    if (!r) {
+      put_back();
+      return Err(std::move(r).error());
+    }
+    return {};
+  };
+  if (printer_template) {
+    Value template_args = *printer_template;
+    template_args.as_object().insert_or_assign("apply", Value(true));
+    PM_TRY(part("kestrova.printerTemplate", std::move(template_args)));
+  }
+  if (resize) {
+    json::Object setup;
+    setup.insert_or_assign("width", Value(*trim_w * kMmToPt));
+    setup.insert_or_assign("height", Value(*trim_h * kMmToPt));
+    setup.insert_or_assign("adjustLayout", Value(true));
+    PM_TRY(part("layout.documentSetup", Value(std::move(setup))));
+  }
+  slot = engine.active_slot();
+  if (arg_bool(args, "singlePages").value_or(false) && slot && slot->document->settings.facingPages) {
+    json::Object setup;
+    setup.insert_or_assign("facingPages", Value(false));
+    PM_TRY(part("layout.documentSetup", Value(std::move(setup))));
+  }
+  CommandResult result = apply_bleed(engine, a);
+  if (!result) put_back();
+  return result;
 }
 
 }  // namespace pm

@@ -67,7 +67,11 @@ std::vector<CommandSpec> register_kestrova_commands() {
        "background?: "
        "none|black (RGB 0 0 0, the black of RGB images)|richBlack (C60 M40 Y40 K100)|<swatch> (a rectangle "
        "behind every page, page + bleed, on a locked bottom layer; replaces the previous one), safe?: 5 (mm, "
-       "report only), minPpi?: 300} → {bleed: [top, bottom, inside, outside] (mm), extended, backgrounds, "
+       "report only), minPpi?: 300, trimWidth?, trimHeight? (mm: the page size, set first), template?: "
+       "{path, "
+       "page?, trimWidth?, trimHeight?} (a printer template shown first, as kestrova.printerTemplate does)} "
+       "→ "
+       "{bleed: [top, bottom, inside, outside] (mm), extended, backgrounds, "
        "gaps, "
        "textNearTrim, lowResolution, locked: [page names]}",
        require_document,

@@ -202,7 +202,8 @@ CommandResult handle_kestrova_printer_template(Engine& engine, Value args) {
     setup.insert_or_assign("width", Value(trim_w * kMmToPt));
     setup.insert_or_assign("height", Value(trim_h * kMmToPt));
     setup.insert_or_assign("adjustLayout", Value(arg_bool(args, "adjustLayout").value_or(true)));
-    PM_TRY(run_command(engine, "layout.documentSetup", Value(std::move(setup))));
+    // Part of this command: the size and the guide are one undo step.
+    PM_TRY(run_handler(engine, "layout.documentSetup", Value(std::move(setup))));
   }
   PrinterTemplateGuide g;
   g.bleed_mm = bleed;

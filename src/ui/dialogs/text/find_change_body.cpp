@@ -90,15 +90,15 @@ void fc_text_mode(UiApp& app, json::Value& f) {
     ImGui::SameLine();
     if (ui::button(cat(dialog_text(app, "Count"), "##fc_count")).clicked) find_count_clicked(app, f);
   }
+  // The result line keeps its room before the first result, so that the
+  // buttons above it and below it stay where they are when it comes.
   const json::Value* status = f.is_object() ? f.find("status") : nullptr;
-  if (status && status->is_string()) {
-    const VerbatimTexts verbatim;
-    // Only the two fixed results are translated; counts and errors stay as stored.
-    const std::string& text = status->as_string();
-    const bool fixed = text == "Found" || text == "No matches";
-    ui::label_colored(fixed ? dialog_text(app, text) : std::string_view(text),
-                      widget_color(widget_palette(), palette_slot::text_muted));
-  }
+  const VerbatimTexts verbatim;
+  // Only the two fixed results are translated; counts and errors stay as stored.
+  const std::string text = status && status->is_string() ? status->as_string() : std::string(" ");
+  const bool fixed = text == "Found" || text == "No matches";
+  ui::label_colored(fixed ? dialog_text(app, text) : std::string_view(text),
+                    widget_color(widget_palette(), palette_slot::text_muted));
 }
 
 void fc_object_mode(UiApp& app, json::Value& f) {

@@ -16,6 +16,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/json_helpers.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/panel_rows.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -104,6 +105,7 @@ std::optional<std::uint32_t> record_navigation_row(std::uint32_t current, std::u
   ImGui::SetNextItemWidth(60);
   if (ImGui::DragInt("##dm_record", &value, 1, 1, int(count), "%d", ImGuiSliderFlags_AlwaysClamp))
     wanted = value;
+  props::note_control("dm_record");  // where tests driving the pointer find it
   // What does not fit the panel's width goes on the next line.
   ImGui::SameLine();
   const std::string record_label(localize_text(french_interface(), "Record"));
