@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "base/zip.h"
@@ -22,11 +23,28 @@ namespace {
 
 constexpr std::string_view kMime = "application/vnd.adobe.indesign-idml-package";
 
+// A name given twice is written twice: the writer would replace the first
+// entry, so the repeat goes in under a stand-in of the same length whose
+// bytes are then overwritten with the name, in the local header and the
+// central directory alike.
 std::string package(const std::vector<std::pair<std::string, std::string>>& entries,
                     zip::Method method = zip::Method::Deflate) {
   zip::Writer w;
-  for (const auto& [name, bytes] : entries) EXPECT_TRUE(w.add(name, bytes, method).has_value());
-  return *w.finish();
+  std::vector<std::pair<std::string, std::string>> stand_ins;
+  std::set<std::string> seen;
+  for (const auto& [name, bytes] : entries) {
+    std::string written = name;
+    if (!seen.insert(name).second) {
+      written[0] = static_cast<char>('#' + stand_ins.size());
+      stand_ins.emplace_back(written, name);
+    }
+    EXPECT_TRUE(w.add(written, bytes, method).has_value());
+  }
+  std::string out = *w.finish();
+  for (const auto& [stand_in, name] : stand_ins)
+    for (std::size_t at = 0; (at = out.find(stand_in, at)) != std::string::npos; at += name.size())
+      out.replace(at, name.size(), name);
+  return out;
 }
 
 std::string designmap(std::string_view body) {
@@ -79,6 +97,9 @@ TEST(IdmlImport, SmallPackage) {
        {"Stories/Story_u1.xml", "<idPkg:Story><Story Self=\"st1\"/></idPkg:Story>"},
        {"Stories/Story_u1.xml", story},
        {"designmap.xml", designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_u1.xml\"/>")}});
+  zip::Limits both;
+  both.duplicate_names = true;
+  ASSERT_EQ(zip::Reader::borrow(bytes, both)->names().size(), 4u);  // both entries are there
   auto doc = import_idml(bytes, nullptr);
   ASSERT_TRUE(doc) << doc.error().text();
   EXPECT_EQ(doc->title, "Brochure");
