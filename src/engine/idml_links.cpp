@@ -129,6 +129,8 @@ Result<Bytes, LinkedFileFault> read_linked_picture(const fs::path& path, std::ui
   }
   auto file = platform::open_regular_file(path, limit);
   if (!file) return Err(LinkedFileFault::Missing);
+  // Unbuffered, so the first read takes the signature's bytes and no more.
+  std::setvbuf(file->get(), nullptr, _IONBF, 0);
   Bytes bytes;
   if (!read_more(file->get(), bytes, kSignatureBytes, limit)) return Err(LinkedFileFault::Missing);
   if (!picture_signature(bytes) &&
