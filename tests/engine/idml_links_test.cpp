@@ -177,9 +177,11 @@ TEST_F(IdmlLinksOpen, RelativeLinksOpenNothingOutsideThePackage) {
   if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   const fs::path log = root_ / "strace.log";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string command = cat("PM_IDML_LINKS_CHILD='", utf8_from_path(root_ / "pkg" / "doc.idml"),
-                                  "' strace -f -qq -s 0 -o '", log.string(), "' -e trace=openat,read,close '",
-                                  self, "' --gtest_filter=IdmlLinksOpen.ChildOpen > /dev/null 2>&1");
+  // LeakSanitizer, when built in, cannot run under ptrace.
+  const std::string command =
+      cat("ASAN_OPTIONS=detect_leaks=0 PM_IDML_LINKS_CHILD='", utf8_from_path(root_ / "pkg" / "doc.idml"),
+          "' strace -f -qq -s 0 -o '", log.string(), "' -e trace=openat,read,close '", self,
+          "' --gtest_filter=IdmlLinksOpen.ChildOpen > /dev/null 2>&1");
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const std::string trace = test::read_text_file(log);
   const std::string root = utf8_from_path(root_.path());

@@ -84,7 +84,9 @@ TEST(IdmlOpen, TheCorpusTextWithItsFontsMissingCountsItsOversetFrames) {
   EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
     return w.starts_with("font `") && w.find("is missing") != std::string::npos;
   })) << json::to_compact(*opened);
-  EXPECT_EQ(warnings.back(), "8 of 13 text frames end overset") << json::to_compact(*opened);
+  EXPECT_TRUE(std::find(warnings.begin(), warnings.end(), "8 of 13 text frames end overset") !=
+              warnings.end())
+      << json::to_compact(*opened);
 }
 
 TEST(IdmlOpen, APictureNotFoundIsNamedByTheOpenAndThePdfExport) {

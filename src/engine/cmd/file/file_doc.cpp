@@ -1,6 +1,7 @@
 #include "engine/cmd/file/file_doc.h"
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -503,9 +504,13 @@ CommandResult handle_file_open_idml(Engine& engine, Value args) {
   slot.document_fonts = std::move(fonts.handle);
   slot.outside_links = std::move(outside);
   const std::size_t index = add_document(engine, std::move(slot));
-  if (engine.cache)
-    for (std::string& w : missing_font_warnings(*engine.docs[index].document, *engine.cache))
-      warnings.push_back(std::move(w));
+  // Text set in another face, and maybe no longer fitting, comes first: the
+  // status line shows the start of the list.
+  if (engine.cache) {
+    std::vector<std::string> fonts_lost = missing_font_warnings(*engine.docs[index].document, *engine.cache);
+    warnings.insert(warnings.begin(), std::make_move_iterator(fonts_lost.begin()),
+                    std::make_move_iterator(fonts_lost.end()));
+  }
   Object out;
   out.insert_or_assign("documentFonts", Value(fonts.faces));
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));

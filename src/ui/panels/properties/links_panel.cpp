@@ -184,7 +184,7 @@ void show_links_panel(UiApp& app) {
       if (texts.outside) {
         // A package that pulls a file from elsewhere on the disk says so.
         widget::ScopedFont small("", 11);
-        ui::label_colored(localize_text(app.french, "⚠ Outside the document's folder"), kLinksAmber);
+        ui::label_colored(localize_text(app.french, "⚠ Outside the folder"), kLinksAmber);
         props::note_control("outside:" + name);
         if (ImGui::IsItemHovered()) {
           const VerbatimTexts verbatim;
