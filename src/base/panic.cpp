@@ -1,6 +1,7 @@
 #include "base/panic.h"
 
 #include <atomic>
+#include <string>
 
 #include "base/log.h"
 #include "base/result.h"
@@ -13,11 +14,11 @@ std::atomic<PanicHook> g_hook{nullptr};
 void set_panic_hook(PanicHook hook) { g_hook.store(hook); }
 PanicHook panic_hook() { return g_hook.load(); }
 
-void panic(const std::string& msg, std::source_location where) {
+void panic(const std::string& msg, PanicSite where) {
   std::string text = "panic at ";
-  text += where.file_name();
+  text += where.file;
   text += ':';
-  text += std::to_string(where.line());
+  text += std::to_string(where.line);
   text += ": ";
   text += msg;
   log::error("pressmere::panic", text);

@@ -2,7 +2,6 @@
 // A panic is a bug: it logs "panic at {file}:{line}: {msg}" and throws
 // pm::Panic, which the command runner and every thread entry catch.
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +19,16 @@ void set_panic_hook(PanicHook hook);
 // The hook installed now (nullptr for none), so a new one can chain to it.
 PanicHook panic_hook();
 
-[[noreturn]] void panic(const std::string& msg, std::source_location where = std::source_location::current());
+// Where panic was called. Not std::source_location: clang 14, which builds
+// the fuzz harnesses, cannot compile libstdc++'s.
+struct PanicSite {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr PanicSite current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
+[[noreturn]] void panic(const std::string& msg, PanicSite where = PanicSite::current());
 
 }  // namespace pm

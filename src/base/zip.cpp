@@ -146,20 +146,26 @@ Result<Reader> Reader::open_source(Reader r, std::string_view bytes, Limits limi
   r.impl_->archive_size = bytes.size();
   zip_error_t err;
   zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
-  if (!src) {
-    std::string msg = error_text(&err);
-    zip_error_fini(&err);
-    return Err(msg);
-  }
   // Consistency checks catch local headers that disagree with the central
-  // directory, among them overlapping entries.
-  r.impl_->archive = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
-  if (!r.impl_->archive) {
+  // directory, among them overlapping entries; they refuse a repeated name
+  // too, so an archive allowed those is opened again without them.
+  for (const int flags : {ZIP_RDONLY | ZIP_CHECKCONS, ZIP_RDONLY}) {
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    if (!src) {
+      std::string msg = error_text(&err);
+      zip_error_fini(&err);
+      return Err(msg);
+    }
+    r.impl_->archive = zip_open_from_source(src, flags, &err);
+    if (r.impl_->archive) break;
     zip_source_free(src);
-    std::string msg = error_text(&err);
+    if (flags == ZIP_RDONLY || !limits.duplicate_names || zip_error_code_zip(&err) != ZIP_ER_EXISTS) {
+      std::string msg = error_text(&err);
+      zip_error_fini(&err);
+      return Err(msg);
+    }
     zip_error_fini(&err);
-    return Err(msg);
+    zip_error_init(&err);
   }
   zip_error_fini(&err);
   zip_int64_t n = zip_get_num_entries(r.impl_->archive, 0);

@@ -22,6 +22,11 @@ struct Limits {
   std::uint64_t max_entry = std::uint64_t{1} << 30;  // uncompressed bytes of one entry
   std::uint64_t max_total = std::uint64_t{4} << 30;  // uncompressed bytes read from one archive
   std::uint64_t max_entries = 100000;
+  // Two entries of one name are both listed (read_at gives either) instead
+  // of failing the archive. Such an archive skips the library's local-header
+  // checks, which refuse duplicates too; every entry is still read within
+  // the bounds above and against its checksum.
+  bool duplicate_names = false;
 };
 
 // Writes an archive in memory. Every entry gets the same header settings:

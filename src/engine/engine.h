@@ -166,6 +166,9 @@ struct DocSlot {
   Shared<Document> kept;                       // the unfilled document during a data-merge preview
   std::shared_ptr<const void> document_fonts;  // dropping the last handle unregisters them
   bool show_parents = false;                   // the canvas shows and edits the parent spreads
+  // Linked files the open found outside the file's folder, which the Links
+  // panel marks.
+  std::vector<std::string> outside_links;
 
   // Compiled once in engine.cpp rather than in every file that drops a slot.
   // The histories are deques, whose move may allocate: moving a slot may

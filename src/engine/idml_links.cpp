@@ -1,11 +1,18 @@
 #include "engine/idml_links.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <span>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "images/bytes.h"
 #include "images/pdf.h"
 #include "images/sniff.h"
 #include "platform/regular_file.h"
@@ -16,13 +23,56 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Only a regular file holding a picture or a PDF the program reads, so a
-// package cannot pull arbitrary files into a document.
-std::optional<std::string> link_bytes_text(const fs::path& path) {
-  auto bytes = platform::read_regular_file_bytes(path, platform::kLargeFileLimit);
-  if (!bytes) return std::nullopt;
-  if (sniff_mime(*bytes) == "application/octet-stream" || !graphic_natural_size(*bytes)) return std::nullopt;
-  return std::string(bytes->begin(), bytes->end());
+// The bytes the first read takes: every binary signature the sniffer knows
+// and a BMP's header size fit in them.
+constexpr std::size_t kSignatureBytes = 32;
+// The sniffer's SVG test looks this far.
+constexpr std::size_t kSvgHeadBytes = 4096;
+
+// A picture's or PDF's extension, or none at all (some systems name files
+// without one): a link to "server.key" is not even opened.
+bool picture_name(const fs::path& path) {
+  static constexpr std::array<std::string_view, 16> kExtensions{
+      ".png",  ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".tif", ".tiff",
+      ".webp", ".bmp", ".dib",  ".psd", ".psb",  ".svg", ".pdf", ".ai"};
+  const std::string ext = to_lower_ascii(utf8_from_path(path.extension()));
+  return ext.empty() || std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
+}
+
+// After byte order marks and white space, text that may open an SVG file.
+bool may_open_svg(ByteView head) {
+  std::size_t at = starts_with(head, "\xEF\xBB\xBF") ? 3 : 0;
+  while (at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
+    ++at;
+  return at < head.size() && head[at] == '<';
+}
+
+// Whether the first bytes start a picture the program reads. A BMP needs a
+// known header size too: "BM" alone starts many text files.
+bool picture_signature(ByteView head) {
+  const std::string_view mime = sniff_mime(head);
+  if (mime == "image/bmp") {
+    if (head.size() < 18) return false;
+    const std::uint32_t header = le32(&head[14]);
+    return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
+           header == 124;
+  }
+  return mime != "application/octet-stream";
+}
+
+// Reads on until `bytes` holds `upto` bytes (the whole file when none);
+// false on a read error or past `limit` (a file growing while it is read).
+bool read_more(std::FILE* file, Bytes& bytes, std::optional<std::size_t> upto, std::uint64_t limit) {
+  std::array<std::uint8_t, 1 << 16> buffer{};
+  for (;;) {
+    std::size_t want = buffer.size();
+    if (upto) want = std::min(want, *upto - std::min(*upto, bytes.size()));
+    if (want == 0) return true;
+    const std::size_t n = std::fread(buffer.data(), 1, want, file);
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    if (bytes.size() > limit) return false;
+    if (n < want) return !std::ferror(file);
+  }
 }
 
 // A path component that stays where it is put: no "..", no root, no drive.
@@ -48,44 +98,109 @@ fs::path joined_link(fs::path base, std::span<const std::string_view> parts) {
   return base;
 }
 
+// Where a link is sought inside the package's folder, best first.
+std::vector<fs::path> folder_candidates(const fs::path& base, std::string_view link, bool absolute) {
+  std::vector<fs::path> out;
+  const auto parts = link_components(link);
+  const auto safe = [](std::span<const std::string_view> ps) {
+    return std::all_of(ps.begin(), ps.end(), is_safe_link_component);
+  };
+  if (!absolute)
+    if (auto inside = link_inside(base, link)) out.push_back(std::move(*inside));
+  for (std::size_t i = parts.size(); i-- > 0;) {
+    if (to_lower_ascii(parts[i]) != "links") continue;
+    const auto rest = std::span(parts).subspan(i + 1);
+    if (!rest.empty() && safe(rest)) out.push_back(joined_link(base / "Links", rest));
+    break;
+  }
+  if (!parts.empty() && is_safe_link_component(parts.back())) {
+    out.push_back(base / path_from_utf8(parts.back()));
+    out.push_back(base / "Links" / path_from_utf8(parts.back()));
+  }
+  return out;
+}
+
 }  // namespace
 
-IdmlLinkResolver plain_idml_link_resolver() {
-  return [](std::string_view link) { return link_bytes_text(path_from_utf8(link)); };
+Result<Bytes, LinkedFileFault> read_linked_picture(const fs::path& path, std::uint64_t limit) {
+  if (!picture_name(path)) {
+    const bool exists = platform::check_regular_file(path, limit).has_value();
+    return Err(exists ? LinkedFileFault::NotPicture : LinkedFileFault::Missing);
+  }
+  auto file = platform::open_regular_file(path, limit);
+  if (!file) return Err(LinkedFileFault::Missing);
+  // Unbuffered, so the first read takes the signature's bytes and no more.
+  std::setvbuf(file->get(), nullptr, _IONBF, 0);
+  Bytes bytes;
+  if (!read_more(file->get(), bytes, kSignatureBytes, limit)) return Err(LinkedFileFault::Missing);
+  if (!picture_signature(bytes) &&
+      (!may_open_svg(bytes) || !read_more(file->get(), bytes, kSvgHeadBytes, limit) ||
+       !looks_like_svg(bytes)))
+    return Err(LinkedFileFault::NotPicture);
+  if (!read_more(file->get(), bytes, std::nullopt, limit)) return Err(LinkedFileFault::Missing);
+  bytes.resize(picture_length(bytes));
+  if (!graphic_natural_size(bytes)) return Err(LinkedFileFault::NotPicture);
+  return bytes;
+}
+
+std::optional<fs::path> link_inside(const fs::path& folder, std::string_view link) {
+  const auto parts = link_components(link);
+  if (parts.empty() || link.starts_with('/') || link.starts_with('\\') ||
+      !std::all_of(parts.begin(), parts.end(), is_safe_link_component))
+    return std::nullopt;
+  return joined_link(folder, parts);
+}
+
+bool path_inside_folder(const fs::path& file, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path f = fs::weakly_canonical(file, ec);
+  if (ec) return false;
+  const fs::path d = fs::weakly_canonical(folder, ec);
+  if (ec || d.empty()) return false;
+  auto d_end = d.end();
+  if (d_end != d.begin() && std::prev(d_end)->empty()) --d_end;  // a trailing separator
+  return std::mismatch(d.begin(), d_end, f.begin(), f.end()).first == d_end;
 }
 
 IdmlLinkResolver searching_idml_link_resolver(std::optional<fs::path> base,
-                                              std::map<std::string, std::string>& found) {
-  return [base = std::move(base), &found](std::string_view link) -> std::optional<std::string> {
-    std::vector<fs::path> candidates{path_from_utf8(link)};
-    if (base) {
-      const auto parts = link_components(link);
-      const auto safe = [](std::span<const std::string_view> ps) {
-        return std::all_of(ps.begin(), ps.end(), is_safe_link_component);
-      };
-      if (!link.starts_with('/') && !link.starts_with('\\') && !parts.empty() && safe(parts))
-        candidates.push_back(joined_link(*base, parts));
-      for (std::size_t i = parts.size(); i-- > 0;) {
-        if (to_lower_ascii(parts[i]) != "links") continue;
-        const auto rest = std::span(parts).subspan(i + 1);
-        if (!rest.empty() && safe(rest)) candidates.push_back(joined_link(*base / "Links", rest));
-        break;
-      }
-      if (!parts.empty() && is_safe_link_component(parts.back())) {
-        candidates.push_back(*base / path_from_utf8(parts.back()));
-        candidates.push_back(*base / "Links" / path_from_utf8(parts.back()));
-      }
-    }
+                                              std::shared_ptr<IdmlLinkLog> log) {
+  return [base = std::move(base), log = std::move(log)](std::string_view link) -> std::optional<std::string> {
+    const fs::path as_given = path_from_utf8(link);
+    const bool absolute = as_given.is_absolute();
+    std::vector<fs::path> candidates;
+    if (base) candidates = folder_candidates(*base, link, absolute);
+    if (absolute) candidates.push_back(as_given);
     for (const fs::path& c : candidates) {
-      auto bytes = link_bytes_text(c);
+      auto bytes = read_linked_picture(c);
       if (!bytes) continue;
-      std::error_code ec;
-      const fs::path absolute = fs::absolute(c, ec);
-      found[std::string(link)] = utf8_from_path(ec || absolute.empty() ? c : absolute);
-      return bytes;
+      if (log) {
+        std::error_code ec;
+        const fs::path full = fs::absolute(c, ec);
+        const std::string text = utf8::sanitize(utf8_from_path(ec || full.empty() ? c : full));
+        log->found[std::string(link)] = text;
+        if ((!base || !path_inside_folder(c, *base)) &&
+            std::find(log->outside.begin(), log->outside.end(), text) == log->outside.end())
+          log->outside.push_back(text);
+      }
+      return std::string(bytes->begin(), bytes->end());
     }
     return std::nullopt;
   };
+}
+
+IdmlLinkResolver package_idml_link_resolver(const std::optional<fs::path>& package,
+                                            std::shared_ptr<IdmlLinkLog> log) {
+  std::optional<fs::path> base;
+  if (package) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(*package, ec);
+    if (!ec && full.has_parent_path()) base = full.parent_path();
+  }
+  return searching_idml_link_resolver(std::move(base), std::move(log));
+}
+
+std::string outside_link_warning(std::string_view path) {
+  return cat("linked file outside the document's folder: ", path);
 }
 
 }  // namespace pm

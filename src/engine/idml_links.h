@@ -1,21 +1,63 @@
 #pragma once
-// The loaders through which an IDML import reads the files a package links.
+// The files an opened package or older project links: where they are sought
+// and how they are read.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/result.h"
+#include "doc/asset.h"
 #include "idml/import/import_context.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
-// The IDML link loaders. The plain one reads each link exactly where it
-// points. The searching one also looks inside `base` (the package's folder)
-// and its Links folder, by the link's own safe components only, and records
-// in `found` the absolute path that answered each link text.
-IdmlLinkResolver plain_idml_link_resolver();
+enum class LinkedFileFault : std::uint8_t {
+  Missing,     // nothing readable there, or not a regular file
+  NotPicture,  // a file, but no picture or PDF the program reads
+};
+
+// The picture or PDF at `path`, of at most `limit` bytes. The name and the
+// first bytes decide whether the file can be one before the rest is read,
+// so a link to a key file, /etc/passwd or /proc/self/environ reads a few
+// bytes at most; bytes after the picture's own end are left out.
+Result<Bytes, LinkedFileFault> read_linked_picture(const std::filesystem::path& path,
+                                                   std::uint64_t limit = platform::kLargeFileLimit);
+
+// `folder` joined with a relative link made only of plain components (no
+// "..", root or drive); none for any other link.
+std::optional<std::filesystem::path> link_inside(const std::filesystem::path& folder, std::string_view link);
+
+// Whether `file` lies inside `folder`, symbolic links followed.
+bool path_inside_folder(const std::filesystem::path& file, const std::filesystem::path& folder);
+
+// What a searching loader met.
+struct IdmlLinkLog {
+  // The absolute path that answered each link text.
+  std::map<std::string, std::string> found;
+  // Those paths outside the package's folder, once each, in the order met.
+  std::vector<std::string> outside;
+};
+
+// The IDML link loader. A relative link is sought only inside `base` (the
+// package's folder) and its Links folder, by the link's own safe components,
+// never against the working folder; with no `base` it is not found. An
+// absolute path (a file:// URL's) is sought there by name first, then where
+// it points. `log`, when given, records what answered.
 IdmlLinkResolver searching_idml_link_resolver(std::optional<std::filesystem::path> base,
-                                              std::map<std::string, std::string>& found);
+                                              std::shared_ptr<IdmlLinkLog> log = nullptr);
+
+// The loader for the package at `package` (its folder as `base`).
+IdmlLinkResolver package_idml_link_resolver(const std::optional<std::filesystem::path>& package,
+                                            std::shared_ptr<IdmlLinkLog> log = nullptr);
+
+// The warning naming a linked file found outside the document's folder.
+std::string outside_link_warning(std::string_view path);
 
 }  // namespace pm

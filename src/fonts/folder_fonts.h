@@ -36,6 +36,9 @@ class FontSetRegistration {
   struct Token {
     FontCatalogue* catalogue;
     std::uint32_t id;
+    // Spelled out for make_shared: clang 14 (the fuzz build) has no
+    // parenthesised aggregate initialisation.
+    Token(FontCatalogue* c, std::uint32_t i) : catalogue(c), id(i) {}
     ~Token() { release_folder_fonts(*catalogue, id); }
   };
   std::shared_ptr<Token> token_;

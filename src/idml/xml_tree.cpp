@@ -9,6 +9,8 @@
 
 namespace pm {
 
+XmlElement::XmlElement() = default;
+XmlElement::XmlElement(std::string n) : name(std::move(n)) {}
 XmlElement::XmlElement(const XmlElement&) = default;
 XmlElement::XmlElement(XmlElement&&) noexcept = default;
 XmlElement& XmlElement::operator=(const XmlElement&) = default;
@@ -167,6 +169,15 @@ void escape_xml(std::string& out, std::string_view text, bool attribute) {
                (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
       with = "";  // U+FFFE and U+FFFF are no XML characters
       skip = 3;
+    } else if (c >= 0x80) {
+      // Invalid UTF-8 and encoded surrogates would make the part unreadable.
+      const utf8::Decoded d = utf8::decode(text, i);
+      if (d.cp != utf8::kReplacement || text.substr(i, 3) == "\xEF\xBF\xBD") {
+        i += d.size - 1;
+        continue;
+      }
+      with = "\xEF\xBF\xBD";
+      skip = d.size;
     } else {
       continue;
     }
@@ -247,7 +258,8 @@ void write_xml_dom(const XmlElement& element, std::string& out, std::size_t dept
           } else if constexpr (std::is_same_v<V, XmlCData>) {
             // A "]]>" inside is split across two sections.
             out += "<![CDATA[";
-            std::string_view rest = v.text;
+            const std::string text = utf8::sanitize(v.text);
+            std::string_view rest = text;
             for (std::size_t at; (at = rest.find("]]>")) != std::string_view::npos;
                  rest.remove_prefix(at + 3)) {
               out.append(rest.substr(0, at));
@@ -257,10 +269,10 @@ void write_xml_dom(const XmlElement& element, std::string& out, std::size_t dept
             out += "]]>";
           } else {
             out += "<?";
-            out += v.target;
+            out += utf8::sanitize(v.target);
             if (!v.data.empty()) {
               out += ' ';
-              out += v.data;
+              out += utf8::sanitize(v.data);
             }
             out += "?>";
           }

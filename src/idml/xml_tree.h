@@ -29,8 +29,10 @@ struct XmlElement {
   XmlAttributes attributes;
   std::vector<XmlNode> children;
 
-  XmlElement() = default;
-  explicit XmlElement(std::string n) : name(std::move(n)) {}
+  // Out of line, as the copies are: clang 14 (the fuzz build) would
+  // otherwise need XmlNode complete here.
+  XmlElement();
+  explicit XmlElement(std::string n);
   XmlElement(const XmlElement&);
   XmlElement(XmlElement&&) noexcept;
   XmlElement& operator=(const XmlElement&);

@@ -2,6 +2,7 @@
 // What a placed file is, told from its bytes alone (never from its name).
 // Pure functions: they answer "no" or "unknown" instead of failing.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -27,5 +28,12 @@ bool bytes_of_kind(ByteView bytes, std::string_view mime);
 // The pixel size a raster file's header states (PSD/PSB included); none for
 // PDF, SVG, unknown formats and unreadable headers.
 std::optional<PixelSize> image_pixel_size(ByteView bytes);
+
+// How many of the bytes the picture they begin with takes: up to the end its
+// format marks (PNG's IEND chunk, JPEG's end-of-image marker, GIF's trailer,
+// the file sizes BMP and WebP headers state, PDF's last end-of-file line,
+// SVG's closing tag). All of them when the format marks no end (TIFF, PSD),
+// the mark is missing or the bytes are not a picture.
+std::size_t picture_length(ByteView bytes);
 
 }  // namespace pm

@@ -213,7 +213,13 @@ void draw_raster(PdfExportContext& ctx, PageSurface& surface, const Asset& asset
                  float h) {
   const auto image = converted(ctx, ctx.caches->imageCache, asset.id, [&](Notes& notes) {
     auto made = make_raster(ctx, asset, notes);
-    if (!made) notes.warnings.push_back("image `" + asset.name + "` could not be decoded and was skipped");
+    // A link whose file was never found leaves the asset without bytes:
+    // that is no decoding fault.
+    if (!made && asset.bytes->empty() && asset.link)
+      notes.warnings.push_back("image `" + asset.name + "` was not found (linked as `" + *asset.link +
+                               "`) and was skipped");
+    else if (!made)
+      notes.warnings.push_back("image `" + asset.name + "` could not be decoded and was skipped");
     return made;
   });
   if (!image) return;

@@ -74,6 +74,28 @@ TEST(Zip, HostileArchives) {
   EXPECT_EQ(small_limit->read("doc.json").error().message, "entry doc.json is too large");
 }
 
+TEST(Zip, RepeatedNamesAreRefusedUnlessAllowed) {
+  // The writer replaces an entry of a name it has: write "a.txt" and "b.txt",
+  // then name the second "a.txt" in its local header and the directory.
+  Writer w;
+  ASSERT_TRUE(w.add("a.txt", "first", Method::Store).has_value());
+  ASSERT_TRUE(w.add("b.txt", "second", Method::Deflate).has_value());
+  std::string bytes = *w.finish();
+  for (std::size_t at = 0; (at = bytes.find("b.txt", at)) != std::string::npos;)
+    bytes.replace(at, 5, "a.txt");
+
+  auto refused = Reader::open(bytes);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "File already exists");
+  auto both = Reader::open(bytes, Limits{.duplicate_names = true});
+  ASSERT_TRUE(both.has_value()) << both.error().message;
+  EXPECT_EQ(both->names(), (std::vector<std::string>{"a.txt", "a.txt"}));
+  EXPECT_EQ(*both->read_at(0), "first");
+  EXPECT_EQ(*both->read_at(1), "second");
+  // Other damage is still refused with repeats allowed.
+  EXPECT_FALSE(Reader::open(bytes.substr(0, bytes.size() - 10), Limits{.duplicate_names = true}).has_value());
+}
+
 TEST(Zip, DamageAndFalseSizesAreNamed) {
   Writer w;
   ASSERT_TRUE(w.add("stored.png", std::string(3000, 's'), Method::Store).has_value());

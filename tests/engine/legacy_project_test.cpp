@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/base64.h"
+#include "base/utf8.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
@@ -172,6 +179,48 @@ TEST(LegacyHtml, Paragraphs) {
   EXPECT_TRUE(styled[1].bold);
   EXPECT_EQ(styled[1].size, 12.0);
   EXPECT_FALSE(legacy_html_to_paragraphs("<p style=\"font-weight: bolder\">w</p>")[0].bold);
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+TEST_F(LegacyProject, PicturesOutsideTheFolderAreNamedAndRelativeOnesStayInside) {
+  std::filesystem::create_directories(dir_ / "project");
+  std::filesystem::create_directories(dir_ / "elsewhere");
+  write("elsewhere/far.png", legacy_png());
+  write("up.png", legacy_png());  // beside the project's folder, not in it
+  write("project/near.png", legacy_png());
+  const std::string far = utf8_from_path(dir_ / "elsewhere" / "far.png");
+  write("project/book.kvbe", R"({"format":"kvbe-1","pages":["p"],"frames":[)"
+                             R"({"page":"p","kind":"image","image":")" +
+                                 far +
+                                 R"("},)"
+                                 R"({"page":"p","kind":"image","image":"../up.png"},)"
+                                 R"({"page":"p","kind":"image","image":"near.png"}]})");
+  Value opened = ok("file.open", obj({{"path", Value(path("project/book.kvbe"))}}));
+  std::vector<std::string> warnings;
+  for (const Value& w : opened["warnings"].as_array()) warnings.push_back(w.as_string());
+  EXPECT_EQ(warnings, (std::vector<std::string>{"linked file outside the document's folder: " + far,
+                                                "image not found: ../up.png"}));
+  EXPECT_EQ(engine_.active_slot()->outside_links, std::vector<std::string>{far});
+  std::size_t placed = 0;
+  for (const auto& item : doc().spreads[0]->items) placed += std::holds_alternative<Graphic>(item->content);
+  EXPECT_EQ(placed, 2u);
+
+  // Opened from bytes there is no folder: a relative name finds nothing,
+  // not even in the working folder.
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_ / "project");
+  const std::string bytes =
+      R"({"format":"kvbe-1","pages":["p"],"frames":[{"page":"p","kind":"image","image":"near.png"}]})";
+  Value from_bytes =
+      ok("file.openBytes", obj({{"base64", Value(base64_encode(bytes))}, {"name", Value("b.kvbe")}}));
+  std::filesystem::current_path(cwd);
+  ASSERT_EQ(from_bytes["warnings"].as_array().size(), 1u);
+  EXPECT_EQ(from_bytes["warnings"].as_array()[0].as_string(), "image not found: near.png");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "base/utf8.h"
+#include "engine/idml_links.h"
 #include "engine/runner.h"
 #include "output_docs.h"
 #include "output_fixtures.h"
@@ -352,9 +353,9 @@ TEST(PackageLinks, OnlyReadablePicturesAreTaken) {
   test::write_text_file(folder / "secret.txt", "password=hunter2");
   fs::create_directories(folder / "sub");
   ::mkfifo((folder / "pipe").c_str(), 0600);
-  EXPECT_TRUE(read_package_link(folder / "photo.png"));
+  EXPECT_TRUE(read_linked_picture(folder / "photo.png"));
   for (std::string_view name : {"secret.txt", "sub", "pipe", "absent.png"})
-    EXPECT_FALSE(read_package_link(folder / name)) << name;
+    EXPECT_FALSE(read_linked_picture(folder / name)) << name;
 }
 
 }  // namespace

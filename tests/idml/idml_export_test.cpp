@@ -8,13 +8,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/zip.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "geom/shapes.h"
 #include "idml/idml_names.h"
+#include "idml/import/idml_import.h"
 #include "idml/xml_tree.h"
 
 namespace pm {
@@ -380,6 +387,102 @@ TEST(IdmlExport, EmbeddedBytesWrapEvery76Characters) {
   const std::string two = base64_encode_wrapped(std::string(58, 'x'));
   EXPECT_EQ(two.find('\n'), 76u);
   EXPECT_EQ(two.size(), 76u + 1 + 4);
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// The spread parts' elements of this name, in package order.
+std::vector<XmlElement> spread_elements(const std::string& package, std::string_view name) {
+  std::vector<XmlElement> out;
+  auto zip = zip::Reader::open(package);
+  EXPECT_TRUE(zip);
+  if (!zip) return out;
+  for (const std::string& part : zip->names()) {
+    if (!part.starts_with("Spreads/")) continue;
+    auto root = parse_xml_dom(*zip->read(part));
+    EXPECT_TRUE(root) << part;
+    std::vector<const XmlElement*> found;
+    collect_elements(*root, name, found);
+    for (const XmlElement* e : found) out.push_back(*e);
+  }
+  return out;
+}
+
+TEST(IdmlExport, StrokesWriteTheirArrowheadsAndNoWeightWhereNothingIsDrawn) {
+  Document doc = export_test_document();
+  const struct {
+    std::string swatch;
+    double weight;
+    Arrowhead start, end;
+    std::string_view written_weight, left, right;
+  } cases[] = {
+      {"[Black]", 2, Arrowhead::Triangle, Arrowhead::Bar, "2", "TriangleArrowHead", "BarArrowHead"},
+      {"[None]", 2, Arrowhead::SimpleWide, Arrowhead::None, "0", "SimpleWideArrowHead", "None"},
+      {"[Black]", -3, Arrowhead::None, Arrowhead::Simple, "0", "None", "SimpleArrowHead"},
+  };
+  for (const auto& c : cases) {
+    Item line =
+        new_item(issue_id(doc), doc.layers.front().id, Shape::GraphicLine, line_path({0, 0}, {100, 0}));
+    line.stroke.swatch = c.swatch;
+    line.stroke.weight = c.weight;
+    line.stroke.start = c.start;
+    line.stroke.end = c.end;
+    ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(line)));
+  }
+  auto bytes = export_idml(share(doc), true);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  const std::vector<XmlElement> lines = spread_elements(*bytes, "GraphicLine");
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(attr(&lines[i], "StrokeWeight"), cases[i].written_weight);
+    EXPECT_EQ(attr(&lines[i], "LeftLineEnd"), cases[i].left);
+    EXPECT_EQ(attr(&lines[i], "RightLineEnd"), cases[i].right);
+    std::vector<std::string> order;
+    for (const auto& [name, value] : lines[i].attributes)
+      if (name.starts_with("Stroke") || name.ends_with("LineEnd") || name == "MiterLimit" ||
+          name == "GapColor")
+        order.push_back(name);
+    EXPECT_EQ(order, (std::vector<std::string>{"StrokeColor", "StrokeWeight", "StrokeTint", "StrokeType",
+                                               "StrokeAlignment", "MiterLimit", "LeftLineEnd", "RightLineEnd",
+                                               "GapColor"}));
+  }
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  std::vector<std::pair<Arrowhead, Arrowhead>> ends;
+  for (const Shared<Item>& item : back->spreads[0]->items)
+    if (item->shape == Shape::GraphicLine) ends.emplace_back(item->stroke.start, item->stroke.end);
+  EXPECT_EQ(ends, (std::vector<std::pair<Arrowhead, Arrowhead>>{{Arrowhead::Triangle, Arrowhead::Bar},
+                                                                {Arrowhead::SimpleWide, Arrowhead::None},
+                                                                {Arrowhead::None, Arrowhead::Simple}}));
+}
+
+TEST(IdmlExport, InvalidUtf8AndLoneSurrogatesBecomeReplacementCharacters) {
+  Document doc = export_test_document();
+  // "\xFF" is no UTF-8, "\xED\xA0\x80" a lone high surrogate, "\xC3" cut short;
+  // "\xEF\xBF\xBD" is a replacement character already.
+  const std::string text =
+      "a\xFF"
+      "b\xED\xA0\x80"
+      "c\xEF\xBF\xBD"
+      "d\xC3";
+  ParaFormat format;
+  ASSERT_TRUE(
+      new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 300, 300}, doc.layers.front().id, text, format));
+  make_mut(make_mut(doc.spreads[0]).items.back()).name = "frame\xFF";
+  auto bytes = export_idml(share(doc), true);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  const std::string fffd = "\xEF\xBF\xBD";
+  std::vector<std::string> texts;
+  for (const auto& [id, story] : back->stories) texts.push_back(story->text);
+  EXPECT_EQ(texts, std::vector<std::string>{"a" + fffd + "b" + fffd + "c" + fffd + "d" + fffd});
+  EXPECT_EQ(back->spreads[0]->items.back()->name, "frame" + fffd);
 }
 
 }  // namespace

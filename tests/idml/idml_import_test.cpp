@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
 
+#include "base/strings.h"
 #include "base/zip.h"
 #include "idml/idml_corpus.h"
 #include "idml/lib/corner_names.h"
@@ -22,11 +24,28 @@ namespace {
 
 constexpr std::string_view kMime = "application/vnd.adobe.indesign-idml-package";
 
+// A name given twice is written twice: the writer would replace the first
+// entry, so the repeat goes in under a stand-in of the same length whose
+// bytes are then overwritten with the name, in the local header and the
+// central directory alike.
 std::string package(const std::vector<std::pair<std::string, std::string>>& entries,
                     zip::Method method = zip::Method::Deflate) {
   zip::Writer w;
-  for (const auto& [name, bytes] : entries) EXPECT_TRUE(w.add(name, bytes, method).has_value());
-  return *w.finish();
+  std::vector<std::pair<std::string, std::string>> stand_ins;
+  std::set<std::string> seen;
+  for (const auto& [name, bytes] : entries) {
+    std::string written = name;
+    if (!seen.insert(name).second) {
+      written[0] = static_cast<char>('#' + stand_ins.size());
+      stand_ins.emplace_back(written, name);
+    }
+    EXPECT_TRUE(w.add(written, bytes, method).has_value());
+  }
+  std::string out = *w.finish();
+  for (const auto& [stand_in, name] : stand_ins)
+    for (std::size_t at = 0; (at = out.find(stand_in, at)) != std::string::npos; at += name.size())
+      out.replace(at, name.size(), name);
+  return out;
 }
 
 std::string designmap(std::string_view body) {
@@ -79,6 +98,9 @@ TEST(IdmlImport, SmallPackage) {
        {"Stories/Story_u1.xml", "<idPkg:Story><Story Self=\"st1\"/></idPkg:Story>"},
        {"Stories/Story_u1.xml", story},
        {"designmap.xml", designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_u1.xml\"/>")}});
+  zip::Limits both;
+  both.duplicate_names = true;
+  ASSERT_EQ(zip::Reader::borrow(bytes, both)->names().size(), 4u);  // both entries are there
   auto doc = import_idml(bytes, nullptr);
   ASSERT_TRUE(doc) << doc.error().text();
   EXPECT_EQ(doc->title, "Brochure");
@@ -373,6 +395,134 @@ TEST(IdmlImport, CorpusDetails) {
   std::size_t on_path = 0;
   for (const auto& s : text->spreads) on_path += count_path_frames(s->items);
   EXPECT_EQ(on_path, 2u);
+}
+
+TEST(IdmlImport, DesignmapPartsAreReadOnceAndThoseNotThereAreNamed) {
+  const std::string story =
+      "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange><Content>Once</Content>"
+      "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>";
+  std::vector<std::string> warnings;
+  auto doc = import_idml(
+      package({{"designmap.xml",
+                designmap(
+                    std::string(kSpread) +
+                    "<idPkg:Story src=\"Stories/Story_st1.xml\"/><idPkg:Story src=\"Stories/Story_st1.xml\"/>"
+                    "<idPkg:Story src=\"Stories/Story_gone.xml\"/><idPkg:Story src=\"../../etc/Story.xml\"/>"
+                    "<idPkg:Story src=\"/dev/zero\"/><idPkg:Story src=\"https://example.com/Story.xml\"/>"
+                    "<idPkg:Story src=\"designmap.xml\"/>")},
+               {"Stories/Story_st1.xml", story}}),
+      nullptr, &warnings);
+  ASSERT_TRUE(doc) << doc.error().text();
+  ASSERT_EQ(doc->stories.size(), 1u);
+  EXPECT_EQ(doc->stories.begin()->second->text, "Once");
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "IDML part Stories/Story_gone.xml skipped: not in the package",
+                          "IDML part ../../etc/Story.xml skipped: outside the package",
+                          "IDML part /dev/zero skipped: outside the package",
+                          "IDML part https://example.com/Story.xml skipped: a URL",
+                          "IDML part designmap.xml skipped: not a part",
+                      }));
+}
+
+TEST(IdmlImport, PageBoundsWhoseSumsOverflowCountAsAbsent) {
+  for (std::string_view page :
+       {"<Page GeometricBounds=\"-1e308 -1e308 1e308 1e308\"/>",
+        "<Page GeometricBounds=\"0 0 792 612\" ItemTransform=\"1e308 0 0 1e308 0 0\"/>",
+        "<Page GeometricBounds=\"0 0 792 612\" ItemTransform=\"1 0 0 1 1e308 0\"/>"}) {
+    SCOPED_TRACE(page);
+    auto doc = import_idml(
+        package({{"designmap.xml",
+                  designmap(cat("<Layer Self=\"l1\"/><Spread Self=\"s1\">", page,
+                                "<Page GeometricBounds=\"0 0 792 612\" ItemTransform=\"1 0 0 1 -1e308 0\"/>"
+                                "<Rectangle Self=\"r1\"/></Spread>"))}}),
+        nullptr);
+    ASSERT_TRUE(doc) << doc.error().text();
+    for (const Page& p : doc->spreads[0]->pages) {
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.width) && std::isfinite(p.height))
+          << p.x << " " << p.width << " " << p.height;
+      EXPECT_GT(p.width, 0);
+    }
+    for (const Shared<Item>& item : doc->spreads[0]->items)
+      for (double v : {item->xf.a, item->xf.b, item->xf.c, item->xf.d, item->xf.e, item->xf.f})
+        EXPECT_TRUE(std::isfinite(v));
+  }
+}
+
+TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
+  std::string body;
+  body.reserve(6 * 600'000 + 200);
+  for (int i = 0; i < 600'000; ++i) body += "<Br/>";
+  const std::string story = "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>" +
+                            body + "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>";
+  const std::string bytes = package(
+      {{"designmap.xml", designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_st1.xml\"/>")},
+       {"Stories/Story_st1.xml", story}});
+  ASSERT_LT(bytes.size(), 10u << 20);
+  EXPECT_EQ(import_error(bytes),
+            "invalid IDML document: the package makes 600001 paragraphs; one import takes at most 200000");
+  // At the cap itself the story opens.
+  body.resize(5 * 199'999);
+  auto doc = import_idml(
+      package({{"designmap.xml",
+                designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_st1.xml\"/>")},
+               {"Stories/Story_st1.xml",
+                "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange>"
+                "<CharacterStyleRange>" +
+                    body + "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"}}),
+      nullptr);
+  ASSERT_TRUE(doc) << doc.error().text();
+  EXPECT_EQ(doc->stories.begin()->second->paras.size(), 200'000u);
+}
+
+TEST(IdmlImport, GroupedTableAndCellStylesAreFoundByTheirEscapedIds) {
+  const std::string styles =
+      "<idPkg:Styles><RootCellStyleGroup><CellStyleGroup Self=\"CellStyleGroup/Group\" Name=\"Group\">"
+      "<CellStyle Self=\"CellStyle/Group%3aHead\" Name=\"Group:Head\"/></CellStyleGroup></RootCellStyleGroup>"
+      "<RootTableStyleGroup><TableStyleGroup Self=\"TableStyleGroup/Group\" Name=\"Group\">"
+      "<TableStyle Self=\"TableStyle/Group%3aMy\" Name=\"Group:My\"/></TableStyleGroup></RootTableStyleGroup>"
+      "</idPkg:Styles>";
+  auto doc = import_idml(
+      package(
+          {{"designmap.xml",
+            designmap(
+                std::string(kSpread) +
+                "<idPkg:Styles src=\"Resources/Styles.xml\"/>"
+                "<Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>"
+                "<Table AppliedTableStyle=\"TableStyle/Group%3aMy\"><Row/><Column/>"
+                "<Cell Name=\"0:0\" AppliedCellStyle=\"CellStyle/Group%3aHead\"><Content>a</Content></Cell>"
+                "</Table></CharacterStyleRange></ParagraphStyleRange></Story>")},
+           {"Resources/Styles.xml", styles}}),
+      nullptr);
+  ASSERT_TRUE(doc) << doc.error().text();
+  const Story& s = *doc->stories.begin()->second;
+  ASSERT_EQ(s.tables.size(), 1u);
+  const Table& t = *s.tables.begin()->second;
+  EXPECT_EQ(t.style, "Group/My");
+  EXPECT_EQ(t.cells.at(0).style, "Group/Head");
+  const auto named = [](const auto& list, std::string_view name) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& style) { return style.name == name; });
+  };
+  EXPECT_TRUE(named(doc->styles->table, "Group/My"));
+  EXPECT_TRUE(named(doc->styles->cell, "Group/Head"));
+}
+
+TEST(IdmlImport, LinksNeitherEmbeddedNorFoundAreNamed) {
+  std::vector<std::string> warnings;
+  auto doc = import_idml(
+      package({{"designmap.xml",
+                designmap(
+                    "<Layer Self=\"l1\"/><Spread><Page/>"
+                    "<Rectangle><Image><Link LinkResourceURI=\"file:///Users/d/Links/gone.png\"/></Image>"
+                    "</Rectangle><Rectangle><Image><Link LinkResourceURI=\"file:///Users/d/Links/gone.png\"/>"
+                    "</Image></Rectangle><Rectangle><Image><Link LinkResourceURI=\"Links/here.png\"/></Image>"
+                    "</Rectangle></Spread>")}}),
+      [](std::string_view link) -> std::optional<std::string> {
+        if (link == "Links/here.png") return std::string("\x89PNG\r\n\x1a\n", 8);
+        return std::nullopt;
+      },
+      &warnings);
+  ASSERT_TRUE(doc) << doc.error().text();
+  EXPECT_EQ(warnings, std::vector<std::string>{"linked file not found: /Users/d/Links/gone.png"});
 }
 
 }  // namespace

@@ -77,6 +77,25 @@ class RoundTripDiff {
     return std::all_of(std::begin(d), std::end(d), [](double v) { return std::abs(v) <= 1e-9; });
   }
 
+  // Gradient vectors are written to 1e-9.
+  static bool same_fill(const Fill& x, const Fill& y) {
+    if (x.gradientVector.has_value() != y.gradientVector.has_value()) return false;
+    for (std::size_t i = 0; x.gradientVector && i < 4; ++i)
+      if (std::abs((*x.gradientVector)[i] - (*y.gradientVector)[i]) > 1e-6) return false;
+    return x.swatch == y.swatch && x.tint == y.tint && x.gradientAngle == y.gradientAngle &&
+           x.overprint == y.overprint;
+  }
+
+  // A stroke that draws nothing (no colour, no weight) is written with
+  // weight 0: any such stroke is as good as another.
+  static bool same_stroke(const Stroke& x, const Stroke& y) {
+    const auto drawn = [](const Stroke& s) { return s.swatch != "[None]" && s.weight > 0; };
+    if (!drawn(x) || !drawn(y)) return drawn(x) == drawn(y);
+    Stroke z = y;
+    if (std::abs(z.weight - x.weight) <= 1e-9) z.weight = x.weight;
+    return x == z;
+  }
+
   void items(const std::vector<Shared<Item>>& a, const std::vector<Shared<Item>>& b,
              const std::string& where) {
     if (a.size() != b.size()) return note(where + " items " + str(a.size()) + " -> " + str(b.size()));
@@ -90,6 +109,8 @@ class RoundTripDiff {
       }
       if (!near(x.xf, y.xf)) note(at + " transform");
       if (x.shape != y.shape) note(at + " shape");
+      if (!same_fill(x.fill, y.fill)) note(at + " fill");
+      if (!same_stroke(x.stroke, y.stroke)) note(at + " stroke");
       // An object style the first document holds no record of is written
       // as "[None]": the package would otherwise name a style it lacks.
       const bool recorded = std::any_of(a_.styles->object.begin(), a_.styles->object.end(),

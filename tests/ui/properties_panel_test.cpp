@@ -612,6 +612,10 @@ TEST_F(PropertiesPanelTest, LinksRowsAndFolderRelink) {
   EXPECT_EQ(missing.status, "⚠ Missing");
   EXPECT_EQ(missing.status_tone, LinkRowTexts::Tone::Red);
   EXPECT_EQ(link_row_texts(parse_args(R"({"status":"modified"})")).status_tone, LinkRowTexts::Tone::Amber);
+  const std::vector<std::string> outside{"/home/u/p.png"};
+  EXPECT_TRUE(link_row_texts(parse_args(R"({"path":"/home/u/p.png"})"), outside).outside);
+  EXPECT_FALSE(link_row_texts(parse_args(R"({"path":"/home/u/q.png"})"), outside).outside);
+  EXPECT_FALSE(link_row_texts(parse_args(R"({"path":null})"), outside).outside);
   EXPECT_EQ(folder_of_path("moved/a.jpg"), "moved");
   EXPECT_EQ(folder_of_path(R"(C:\Photos\moved\a.jpg)"), R"(C:\Photos\moved)");
   EXPECT_FALSE(folder_of_path("a.jpg"));
@@ -647,6 +651,15 @@ TEST_F(PropertiesPanelTest, LinksRowsAndFolderRelink) {
   engine.docs[*engine.active].revision += 1;
   draw(body);
   EXPECT_FALSE(drawn("Go To"));
+  EXPECT_FALSE(drawn("outside:a.jpg"));
+
+  // A file the open found outside the document's folder is marked.
+  test::fake_answers()[1] =
+      parse_args(R"([{"asset":3,"name":"a.jpg","path":"/elsewhere/a.jpg","status":"ok","uses":[]}])");
+  engine.docs[*engine.active].outside_links = {"/elsewhere/a.jpg"};
+  engine.docs[*engine.active].revision += 1;
+  draw(body);
+  EXPECT_TRUE(drawn("outside:a.jpg"));
 }
 
 // -------------------------------------------------------- align and wrap

@@ -189,6 +189,11 @@ TEST(TranslateTest, SystemFileErrorsInFrench) {
   EXPECT_EQ(localize_text(false, cases[0].en), cases[0].en);
 }
 
+TEST(LocalizeTextTest, TheImageReferenceActionsHaveTheirFrenchTitles) {
+  EXPECT_EQ(localize_text(true, "Export Image References…"), "Exporter les références des images…");
+  EXPECT_EQ(localize_text(true, "Update Image References…"), "Mettre à jour les références des images…");
+}
+
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {
   EXPECT_EQ(localize_text(true, "Window"), "Fenêtre");
   EXPECT_EQ(localize_text(false, "Window"), "Window");

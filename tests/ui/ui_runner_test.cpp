@@ -226,6 +226,22 @@ TEST_F(UiRunnerTest, AnOpenShowsWhatItDoesBeforeItStarts) {
       app.status_message.ends_with(" L'import IDML a laissé de côté 2 variable(s) de texte ; "
                                    "L'import IDML a laissé de côté 1 hyperlien(s) URL."))
       << app.status_message;
+  // Warnings that name fonts and files keep the names.
+  held.clear();
+  json::Object named;
+  named.emplace(
+      "warnings",
+      json::Array{json::Value("font `Minion Pro` is missing; its text is set in Source Sans 3 Regular"),
+                  json::Value("8 of 13 text frames end overset"),
+                  json::Value("linked file not found: Links/a: b.png")});
+  test::fake_answers()[0] = json::Value(std::move(named));
+  (void)open_or_place_file(app, "idml");
+  held.at(0)();
+  EXPECT_TRUE(
+      app.status_message.ends_with(" la police `Minion Pro` est absente ; son texte est composé en Source "
+                                   "Sans 3 Regular ; 8 blocs de texte "
+                                   "sur 13 finissent en excès ; fichier lié introuvable : Links/a: b.png."))
+      << app.status_message;
 }
 
 TEST(UiPathNames, DefaultExtensionAndPlaceableImages) {

@@ -17,6 +17,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/autoflow.h"
+#include "engine/idml_links.h"
 #include "engine/kestrova/templates.h"
 #include "engine/legacy_project/legacy_convert.h"
 #include "engine/legacy_project/legacy_html.h"
@@ -111,13 +112,8 @@ struct LegacyReaderContext {
   std::map<std::string, std::size_t> pages;
   Document doc;
   LegacyImageIndex images;
+  std::vector<std::string> outside_links;
 };
-
-std::optional<Bytes> read_image(const fs::path& path) {
-  auto bytes = platform::read_regular_file_bytes(path, kLegacyImageLimit);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
-}
 
 // The picture of an image frame: found, kept as an asset and placed
 // centred; a warning when it cannot be found or read.
@@ -137,22 +133,40 @@ void place_legacy_image(LegacyReaderContext& ctx, const Value& frame, Item& item
   } else {
     const std::size_t sep = image->find_last_of("/\\");
     name = sep == std::string::npos ? *image : image->substr(sep + 1);
-    fs::path direct = path_from_utf8(*image);
-    if (direct.is_relative() && ctx.folder) direct = *ctx.folder / direct;
-    if (auto read = read_image(direct)) {
+    // A relative name is sought in the project's folder only, never in the
+    // working folder.
+    std::optional<fs::path> direct = path_from_utf8(*image);
+    if (!direct->is_absolute()) direct = ctx.folder ? link_inside(*ctx.folder, *image) : std::nullopt;
+    bool unsupported = false;
+    std::optional<fs::path> read_from;
+    const auto read_at = [&](const fs::path& p) {
+      auto read = read_linked_picture(p, kLegacyImageLimit);
+      if (!read) {
+        unsupported = unsupported || read.error() == LinkedFileFault::NotPicture;
+        return false;
+      }
       bytes = std::move(*read);
+      read_from = p;
+      return true;
+    };
+    if (direct && read_at(*direct)) {
       link = *image;
     } else if (const auto* found = ctx.images.find(name)) {
       for (const fs::path& p : *found)
-        if (auto r = read_image(p)) {
-          bytes = std::move(*r);
+        if (read_at(p)) {
           link = utf8::sanitize(utf8_from_path(p));
           break;
         }
     }
     if (!link) {
-      ctx.warnings.push_back(cat("image not found: ", *image));
+      ctx.warnings.push_back(unsupported ? cat(name, ": unsupported image")
+                                         : cat("image not found: ", *image));
       return;
+    }
+    if (!ctx.folder || !path_inside_folder(*read_from, *ctx.folder)) {
+      const std::string where = utf8::sanitize(utf8_from_path(*read_from));
+      ctx.warnings.push_back(outside_link_warning(where));
+      ctx.outside_links.push_back(where);
     }
   }
   const ByteView view(bytes.data(), bytes.size());
@@ -296,7 +310,9 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
       const std::size_t dot = name.rfind('.');
       title = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     }
-    if (path->has_parent_path()) folder = path->parent_path();
+    std::error_code ec;
+    const fs::path full = fs::absolute(*path, ec);
+    if (!ec && full.has_parent_path()) folder = full.parent_path();
   }
   const Value* margins = member(root, "margins");
   const Value no_margins;
@@ -314,7 +330,7 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
   options.columns = 1;
   options.gutter = 12;
   options.units = Unit::Millimeters;
-  LegacyReaderContext ctx{{}, folder, {}, document_new(options), LegacyImageIndex(folder)};
+  LegacyReaderContext ctx{{}, folder, {}, document_new(options), LegacyImageIndex(folder), {}};
   Document& doc = ctx.doc;
   TemplateContext tctx = template_context(doc, french);
   build_template_style_sheet(tctx, "");
@@ -432,7 +448,7 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
       if (Item* item = item_by_id_mut(doc, made->first)) item->nonprinting = true;
     }
   if (auto valid = validate_document(doc); !valid) return Err(valid.error());
-  return LegacyImport{std::move(doc), std::move(ctx.warnings)};
+  return LegacyImport{std::move(doc), std::move(ctx.warnings), std::move(ctx.outside_links)};
 }
 
 }  // namespace pm

@@ -17,6 +17,8 @@ namespace pm {
 struct LegacyImport {
   Document document;
   std::vector<std::string> warnings;
+  // Pictures read from outside the project's folder (also in `warnings`).
+  std::vector<std::string> outside_links;
 };
 
 // Whether the first 400 bytes hold the marker "kvbe-1", quotes included.

@@ -270,8 +270,22 @@ void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const St
                                                           "OutsideAlignment"};
   static constexpr std::array<std::string_view, 3> kCaps{"ButtEndCap", "RoundEndCap", "ProjectingEndCap"};
   static constexpr std::array<std::string_view, 3> kJoins{"MiterEndJoin", "RoundEndJoin", "BevelEndJoin"};
-  xml_set_attr(e, "StrokeWeight", format_idml_number(stroke.weight));
+  static constexpr std::array<std::string_view, 12> kLineEnds{"None",
+                                                              "SimpleWideArrowHead",
+                                                              "SimpleArrowHead",
+                                                              "TriangleArrowHead",
+                                                              "TriangleWideArrowHead",
+                                                              "BarbedArrowHead",
+                                                              "CurvedArrowHead",
+                                                              "CircleArrowHead",
+                                                              "CircleSolidArrowHead",
+                                                              "SquareArrowHead",
+                                                              "SquareSolidArrowHead",
+                                                              "BarArrowHead"};
   xml_set_attr(e, "StrokeColor", idml_swatch_id(context, stroke.swatch));
+  // No colour or a negative weight draws nothing: the weight says so too.
+  const bool drawn = stroke.swatch != "[None]" && stroke.weight > 0;
+  xml_set_attr(e, "StrokeWeight", drawn ? format_idml_number(stroke.weight) : std::string("0"));
   xml_set_attr(e, "StrokeTint", spread_percent(stroke.tint));
   if (const auto* named = std::get_if<StrokeStyle>(&stroke.type))
     xml_set_attr(e, "StrokeType", "CustomStrokeStyle/" + named->name);
@@ -281,6 +295,8 @@ void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const St
   xml_set_attr(e, "EndCap", idml_word(kCaps, stroke.cap));
   xml_set_attr(e, "EndJoin", idml_word(kJoins, stroke.join));
   xml_set_attr(e, "MiterLimit", format_idml_number(stroke.miterLimit));
+  xml_set_attr(e, "LeftLineEnd", idml_word(kLineEnds, stroke.start));
+  xml_set_attr(e, "RightLineEnd", idml_word(kLineEnds, stroke.end));
   xml_set_attr(e, "GapColor", idml_swatch_id(context, stroke.gapSwatch));
   xml_set_attr(e, "GapTint", spread_percent(stroke.gapTint));
   xml_set_attr(e, "OverprintStroke", spread_bool(stroke.overprint));

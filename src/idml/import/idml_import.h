@@ -22,6 +22,9 @@ namespace pm {
 // kIdmlMaxPackage in all.
 inline constexpr std::uint64_t kIdmlMaxEntry = std::uint64_t{256} << 20;
 inline constexpr std::uint64_t kIdmlMaxPackage = std::uint64_t{512} << 20;
+// The paragraphs one import may make, as for an XML import: each carries a
+// whole paragraph format.
+inline constexpr std::uint64_t kIdmlMaxParagraphs = 200'000;
 
 // The document an IDML package makes, validated, or the first failure.
 // `link_loader` gives the bytes of a linked file the package does not embed.

@@ -1,5 +1,9 @@
 #include "idml/import/import_context.h"
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "base/strings.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/style_ops.h"
@@ -42,7 +46,40 @@ IdmlImportContext new_import_context(IdmlLinkResolver link_resolver) {
   return ctx;
 }
 
+namespace {
+
+// An upper bound of the paragraphs the stories make (one each, one more per
+// paragraph break and per table, cells and notes included), counted before
+// any is built.
+std::uint64_t story_paragraphs(IdmlElements elements) {
+  std::uint64_t n = 0;
+  std::vector<const XmlElement*> stack;
+  for (const XmlElement& e : elements)
+    if (xml_local_name(e.name) == "Story") {
+      ++n;
+      stack.push_back(&e);
+    }
+  while (!stack.empty()) {
+    const XmlElement* e = stack.back();
+    stack.pop_back();
+    for (const XmlNode& node : e->children)
+      if (const XmlElement* c = node.element()) {
+        const std::string_view name = xml_local_name(c->name);
+        if (name == "Br" || name == "Table" || name == "Cell" || name == "Footnote") ++n;
+        stack.push_back(c);
+      }
+  }
+  return n;
+}
+
+}  // namespace
+
 Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements elements) {
+  if (const std::uint64_t paragraphs = story_paragraphs(elements); paragraphs > kIdmlMaxParagraphs)
+    return Err(IdmlError{
+        IdmlError::Kind::Invalid,
+        {},
+        cat("the package makes ", paragraphs, " paragraphs; one import takes at most ", kIdmlMaxParagraphs)});
   import_preferences(ctx, elements);
   import_composite_fonts(ctx, elements);
   import_kinsoku_tables(ctx, elements);

@@ -114,6 +114,8 @@ struct IdmlImportContext {
   std::size_t droppedAnchoredTextFrames = 0;
   std::size_t droppedTextVariables = 0;
   std::size_t droppedUrlHyperlinks = 0;
+  // Links to files neither the package nor the link loader gave, once each.
+  std::vector<std::string> missingLinks;
 
   // A new id from the one counter of the import.
   Id next_id() { return ++lastId; }

@@ -1,6 +1,7 @@
 // Placed graphics: the file's bytes from the package or the link loader,
 // its type and size, the asset, and the frame's fitting.
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/base64.h"
@@ -89,6 +90,9 @@ void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const 
     bytes = base64_decode(xml_text_content(*contents));
   if (bytes.empty() && path && ctx.linkResolver)
     if (auto linked = ctx.linkResolver(*path)) bytes = std::move(*linked);
+  if (bytes.empty() && path && !path->empty() &&
+      std::find(ctx.missingLinks.begin(), ctx.missingLinks.end(), *path) == ctx.missingLinks.end())
+    ctx.missingLinks.push_back(*path);
 
   Asset asset;
   const SniffedImage sniffed = sniff_image_bytes(bytes);

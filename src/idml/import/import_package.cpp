@@ -1,8 +1,11 @@
 // The package: its entries read from the archive, the designmap with the
 // parts it names spliced in, the walk, the document and its check.
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -28,6 +31,23 @@ IdmlError entry_error(std::string_view name, std::string message) {
   return xml_part_error(utf8::sanitize(name), message);
 }
 
+// Why a part the designmap names is not read, or nothing when it is. Names
+// are looked up among the entries, never used as paths: one that is not
+// there is skipped, saying what it points at.
+std::string_view unreadable_part(std::string_view src, bool in_package) {
+  if (src == "designmap.xml" || src == "mimetype") return "not a part";
+  if (in_package) return {};
+  const std::size_t colon = src.find(':');
+  if (colon != std::string_view::npos && colon > 1 && src.find_first_of("/\\") > colon) return "a URL";
+  bool outside = src.starts_with('/') || src.starts_with('\\') || colon != std::string_view::npos;
+  for (std::size_t start = 0; start <= src.size();) {
+    const std::size_t end = std::min(src.find_first_of("/\\", start), src.size());
+    if (src.substr(start, end - start) == "..") outside = true;
+    start = end + 1;
+  }
+  return outside ? "outside the package" : "not in the package";
+}
+
 }  // namespace
 
 Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver link_loader,
@@ -35,6 +55,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
   zip::Limits limits;
   limits.max_entry = kIdmlMaxEntry;
   limits.max_total = kIdmlMaxPackage;
+  limits.duplicate_names = true;
   auto archive = zip::Reader::borrow(bytes, limits);
   if (!archive) {
     std::string message = archive.error().message;
@@ -65,19 +86,25 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
     return Err(package_error(cat("designmap root is <", root->name, ">")));
 
   std::vector<XmlElement> list;
+  std::unordered_set<std::string> read_parts;
+  std::vector<std::string> skipped;
   for (XmlNode& node : root->children) {
     XmlElement* e = node.element();
     if (!e) continue;
     if (e->name.size() >= 6 && e->name.starts_with("idPkg:")) {
       const auto src = find_xml_attribute(*e, "src");
       if (!src) continue;
+      if (!read_parts.insert(std::string(*src)).second) continue;  // named twice: read once
       auto part_bytes = entries.find(std::string(*src));
-      if (part_bytes == entries.end()) continue;
+      if (const std::string_view why = unreadable_part(*src, part_bytes != entries.end()); !why.empty()) {
+        skipped.push_back(cat("IDML part ", utf8::sanitize(*src), " skipped: ", why));
+        continue;
+      }
       auto part = parse_xml_dom(part_bytes->second);
       if (!part) return Err(xml_part_error(utf8::sanitize(*src), part.error().message));
       for (XmlNode& child : part->children)
         if (XmlElement* c = child.element()) list.push_back(std::move(*c));
-      part_bytes->second = std::string();  // each part is read once
+      part_bytes->second = std::string();
     } else {
       list.push_back(std::move(*e));
     }
@@ -86,12 +113,15 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
   IdmlImportContext ctx = new_import_context(std::move(link_loader));
   if (auto walked = import_designmap(ctx, list); !walked) return Err(std::move(walked.error()));
   if (warnings) {
+    warnings->insert(warnings->end(), skipped.begin(), skipped.end());
     const auto left_out = [&](std::size_t n, std::string_view what) {
       if (n > 0) warnings->push_back(cat("IDML import left out ", n, " ", what));
     };
     left_out(ctx.droppedAnchoredTextFrames, "anchored text frame(s)");
     left_out(ctx.droppedTextVariables, "text variable(s)");
     left_out(ctx.droppedUrlHyperlinks, "URL hyperlink(s)");
+    for (const std::string& link : ctx.missingLinks)
+      warnings->push_back(cat("linked file not found: ", link));
   }
   auto doc = build_document(std::move(ctx), root->attributes);
   if (!doc) return Err(std::move(doc.error()));

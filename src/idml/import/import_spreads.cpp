@@ -2,9 +2,11 @@
 // their options, groups, the spread passes, sections and frame threads.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 #include "base/strings.h"
@@ -258,17 +260,25 @@ struct PageBox {
   double left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The page's box on its spread. Bounds or a transform whose sums overflow
+// (GeometricBounds="1e308 …") count as absent, as non-finite attributes do.
 PageBox page_box(const IdmlImportContext& ctx, const XmlElement& page) {
-  double top = 0, left = 0, bottom = ctx.settings.pageHeight, right = ctx.settings.pageWidth;
+  const std::array<double, 4> fallback{0, 0, ctx.settings.pageHeight, ctx.settings.pageWidth};
+  std::array<double, 4> bounds = fallback;  // top, left, bottom, right
   if (auto b = find_xml_attribute(page, "GeometricBounds")) {
     const std::vector<double> n = parse_number_list(*b);
-    if (n.size() == 4) {
-      top = n[0], left = n[1], bottom = n[2], right = n[3];
-    }
+    if (n.size() == 4) bounds = {n[0], n[1], n[2], n[3]};
   }
+  const auto boxed = [](const Affine& m, const std::array<double, 4>& b) -> std::optional<PageBox> {
+    const Point a = m.apply({b[1], b[0]}), c = m.apply({b[3], b[2]});
+    const PageBox box{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+    if (!std::isfinite(box.right - box.left) || !std::isfinite(box.bottom - box.top)) return std::nullopt;
+    return box;
+  };
   const Affine m = parse_item_transform(find_xml_attribute(page, "ItemTransform"));
-  const Point a = m.apply({left, top}), c = m.apply({right, bottom});
-  return {std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+  if (auto box = boxed(m, bounds)) return *box;
+  if (auto box = boxed(m, fallback)) return *box;
+  return boxed(Affine{}, fallback).value_or(PageBox{0, 0, 612, 792});
 }
 
 bool item_on_parent_spreads(const IdmlImportContext& ctx, Id id) {
@@ -363,6 +373,7 @@ Spread read_spread(IdmlImportContext& ctx, const XmlElement& element, Id id, boo
     if (!(page.width > 0)) page.width = ctx.settings.pageWidth;
     if (!(page.height > 0)) page.height = ctx.settings.pageHeight;
     page.x = boxes[k].left - ox;
+    if (!std::isfinite(page.x)) page.x = 0;
     if (const XmlElement* m = first_child_named(pe, "MarginPreference")) {
       const auto length = [&](std::string_view n, double absent) {
         const double v = xml_attr_f64(*m, n).value_or(absent);

@@ -119,10 +119,12 @@ std::optional<std::size_t> cell_index_part(std::string_view s) {
   return v;
 }
 
-std::string table_style_name(std::string_view value, std::string_view prefix, std::string_view none) {
+// By the rule the style reader names styles with, so "Group%3aMy" is the
+// imported "Group/My".
+std::string table_style_name(std::string_view value, std::string_view prefix, std::string_view none,
+                             IdmlNameTable table) {
   while (value.substr(0, prefix.size()) == prefix) value.remove_prefix(prefix.size());
-  std::string name = unescape_idml_name(value);
-  if (name.substr(0, 4) == "$ID/") name.erase(0, 4);
+  std::string name = program_name_from_idml(table, unescape_idml_name(value));
   if (name == none || name == "[No table style]") return {};
   return name;
 }
@@ -182,7 +184,7 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
   t.options.altRows = read_alternating_fills(ctx, element, "Row", t.options.altRows);
   t.options.altCols = read_alternating_fills(ctx, element, "Column", t.options.altCols);
   if (auto s = find_xml_attribute(element, "AppliedTableStyle"))
-    t.style = table_style_name(*s, "TableStyle/", "[Basic Table]");
+    t.style = table_style_name(*s, "TableStyle/", "[Basic Table]", kIdmlTableStyleNames);
 
   std::vector<CellRange> merges;
   for (const XmlElement* ce : children_named(element.children, "Cell")) {
@@ -216,7 +218,7 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
               : vj == "JustifyAlign" ? VerticalJustification::Justify
                                      : VerticalJustification::Top;
     if (auto s = find_xml_attribute(*ce, "AppliedCellStyle")) {
-      cell.style = table_style_name(*s, "CellStyle/", "[None]");
+      cell.style = table_style_name(*s, "CellStyle/", "[None]", kIdmlCellStyleNames);
     }
     t.cells[*row * C + *col] = std::move(cell);
     if (rs > 1 || cs > 1)

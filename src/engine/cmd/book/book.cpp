@@ -229,7 +229,7 @@ Result<Document, CommandError> load_book_document(const std::string& path) {
   auto bytes = read_whole_file(path_from_utf8(path));
   if (!bytes) return Err(std::move(bytes).error());
   if (is_idml_member_path(path)) {
-    auto imported = import_idml(*bytes, plain_idml_link_resolver());
+    auto imported = import_idml(*bytes, package_idml_link_resolver(path_from_utf8(path)));
     if (!imported) return Err(CommandError::msg(cat(path, ": ", imported.error().text())));
     return std::move(*imported);
   }

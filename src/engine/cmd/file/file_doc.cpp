@@ -1,6 +1,8 @@
 #include "engine/cmd/file/file_doc.h"
 
 #include <chrono>
+#include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "base/json/mapping.h"
@@ -18,6 +20,7 @@
 #include "engine/engine.h"
 #include "engine/idml_links.h"
 #include "engine/legacy_project/legacy_project.h"
+#include "engine/missing_fonts.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
 #include "engine/recovery.h"
@@ -58,24 +61,32 @@ bool is_idml_package(std::string_view bytes) {
     const std::size_t at = 38 + extra;
     if (bytes.size() >= at + kMime.size() && bytes.substr(at, kMime.size()) == kMime) return true;
   }
-  auto archive = zip::Reader::borrow(bytes);
+  zip::Limits limits;
+  limits.duplicate_names = true;
+  auto archive = zip::Reader::borrow(bytes, limits);
   return archive && archive->contains("designmap.xml");
 }
 
-// The imported document, its links pointing at the files that answered.
-Result<Document, CommandError> import_idml_with_links(std::string_view bytes, std::optional<fs::path> base,
-                                                      std::vector<std::string>& warnings) {
-  std::map<std::string, std::string> found;
-  auto doc = import_idml(bytes, searching_idml_link_resolver(std::move(base), found), &warnings);
+// The imported document, its links pointing at the files that answered;
+// links found outside the package's folder are named in the warnings and
+// in `outside`.
+Result<Document, CommandError> import_idml_with_links(std::string_view bytes,
+                                                      const std::optional<fs::path>& package,
+                                                      std::vector<std::string>& warnings,
+                                                      std::vector<std::string>& outside) {
+  auto log = std::make_shared<IdmlLinkLog>();
+  auto doc = import_idml(bytes, package_idml_link_resolver(package, log), &warnings);
   if (!doc) return Err(CommandError::msg(doc.error().text()));
   for (auto& [id, asset] : doc->assets) {
     if (!asset->link) continue;
-    auto hit = found.find(*asset->link);
-    if (hit == found.end()) continue;
+    auto hit = log->found.find(*asset->link);
+    if (hit == log->found.end()) continue;
     Asset changed = *asset;
     changed.link = hit->second;
     asset = share(std::move(changed));
   }
+  for (const std::string& path : log->outside) warnings.push_back(outside_link_warning(path));
+  outside = std::move(log->outside);
   return std::move(*doc);
 }
 
@@ -298,6 +309,7 @@ static CommandResult open_legacy_project(Engine& engine, std::string_view bytes,
   auto read = read_legacy_project(bytes, path, french);
   if (!read) return Err(CommandError::msg(read.error().message));
   DocSlot slot = new_slot(engine, std::move(read->document), path);
+  slot.outside_links = std::move(read->outside_links);
   const std::size_t index = add_document(engine, std::move(slot));
   Object out;
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));
@@ -412,7 +424,7 @@ CommandResult handle_file_revert(Engine& engine, Value) {
   if (!bytes) return Err(std::move(bytes.error()));
   auto doc = [&]() -> Result<Document, CommandError> {
     if (!ends_with_idml(utf8_from_path(path))) return load_project_document(*bytes);
-    auto imported = import_idml(*bytes, plain_idml_link_resolver());
+    auto imported = import_idml(*bytes, package_idml_link_resolver(path));
     if (!imported) return Err(CommandError::msg(imported.error().text()));
     return std::move(*imported);
   }();
@@ -482,17 +494,23 @@ CommandResult handle_file_open_idml(Engine& engine, Value args) {
     bytes = std::move(*read);
     if (path->has_filename()) title = utf8_from_path(path->stem());
   }
-  std::optional<fs::path> base;
-  if (path && path->has_parent_path()) base = path->parent_path();
-  std::vector<std::string> warnings;
-  auto doc = PM_TRY(import_idml_with_links(bytes, std::move(base), warnings));
+  std::vector<std::string> warnings, outside;
+  auto doc = PM_TRY(import_idml_with_links(bytes, path, warnings, outside));
   if (title) doc.title = *title;
   DocumentFonts fonts;
   if (path) fonts = load_document_fonts_folder(doc, *path);
   warnings.insert(warnings.end(), fonts.warnings.begin(), fonts.warnings.end());
   DocSlot slot = new_slot(engine, std::move(doc));
   slot.document_fonts = std::move(fonts.handle);
+  slot.outside_links = std::move(outside);
   const std::size_t index = add_document(engine, std::move(slot));
+  // Text set in another face, and maybe no longer fitting, comes first: the
+  // status line shows the start of the list.
+  if (engine.cache) {
+    std::vector<std::string> fonts_lost = missing_font_warnings(*engine.docs[index].document, *engine.cache);
+    warnings.insert(warnings.begin(), std::make_move_iterator(fonts_lost.begin()),
+                    std::make_move_iterator(fonts_lost.end()));
+  }
   Object out;
   out.insert_or_assign("documentFonts", Value(fonts.faces));
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));

@@ -2,10 +2,13 @@
 // text styles they need, grouped when there are several.
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "engine/args.h"
@@ -167,7 +170,9 @@ CommandResult place_layout_page(Engine& engine, const json::Value& args, const F
                                 std::string_view lower_name) {
   Result<Document, CommandError> loaded = [&]() -> Result<Document, CommandError> {
     if (lower_name.size() >= 5 && lower_name.substr(lower_name.size() - 5) == ".idml") {
-      auto imported = import_idml(source.bytes, plain_idml_link_resolver());
+      std::optional<std::filesystem::path> package;
+      if (source.link) package = path_from_utf8(*source.link);
+      auto imported = import_idml(source.bytes, package_idml_link_resolver(package));
       if (!imported) return Err(CommandError::msg(imported.error().text()));
       return std::move(*imported);
     }

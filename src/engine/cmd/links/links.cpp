@@ -262,25 +262,22 @@ LinkStatus link_status(const Asset& asset) {
   if (!fs::is_regular_file(path, ec)) return LinkStatus::Missing;
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec) return LinkStatus::Missing;
-  if (size != asset.bytes->size()) return LinkStatus::Modified;
-  const auto bytes = read_file_bytes(path);
+  // The asset keeps the picture without what follows its end, so a longer
+  // file may still hold the same picture.
+  if (size < asset.bytes->size()) return LinkStatus::Modified;
+  auto bytes = read_file_bytes(path);
   if (!bytes) return LinkStatus::Missing;
+  bytes->resize(picture_length(*bytes));
   return *bytes == *asset.bytes ? LinkStatus::Ok : LinkStatus::Modified;
 }
 
 Result<LoadedLink, CommandError> load_link_file(const fs::path& path) {
   Bytes bytes = PM_TRY(read_file_bytes(path));
+  bytes.resize(picture_length(bytes));
   const auto size = graphic_natural_size(bytes);
   if (!size)
     return Err(invalid_params_error("links", cat(utf8_from_path(path), ": unsupported or corrupt image")));
   return LoadedLink{std::move(bytes), *size};
-}
-
-std::optional<Bytes> read_package_link(const fs::path& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes) return std::nullopt;
-  if (sniff_mime(*bytes) == "application/octet-stream" || !graphic_natural_size(*bytes)) return std::nullopt;
-  return std::move(*bytes);
 }
 
 std::vector<Id> items_showing_asset(const Document& doc, Id asset) {

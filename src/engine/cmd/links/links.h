@@ -43,12 +43,6 @@ struct LoadedLink {
 // when it is no graphic the program reads.
 Result<LoadedLink, CommandError> load_link_file(const std::filesystem::path& path);
 
-// The bytes of a file that an imported package names as a link, only when
-// it is a regular file holding an image or a PDF that the program reads;
-// none for anything else, so a package cannot pull arbitrary files into a
-// document.
-std::optional<Bytes> read_package_link(const std::filesystem::path& path);
-
 // The ids of the items showing the asset: spreads, then parent spreads, each
 // in stacking order with group members depth first.
 std::vector<Id> items_showing_asset(const Document& doc, Id asset);

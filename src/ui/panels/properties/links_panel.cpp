@@ -3,7 +3,11 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/runner.h"
@@ -49,9 +53,11 @@ std::string json_text(const json::Value* v) { return v ? json::to_compact(*v) : 
 
 }  // namespace
 
-LinkRowTexts link_row_texts(const json::Value& row) {
+LinkRowTexts link_row_texts(const json::Value& row, const std::vector<std::string>& outside) {
   LinkRowTexts t;
   const std::string status = props::string_of(props::member_of(&row, "status")).value_or("");
+  if (const std::optional<std::string> path = props::string_of(props::member_of(&row, "path")))
+    t.outside = std::find(outside.begin(), outside.end(), *path) != outside.end();
   if (status == "modified") {
     t.status = "▲ Modified";
     t.status_tone = LinkRowTexts::Tone::Amber;
@@ -166,7 +172,7 @@ void show_links_panel(UiApp& app) {
       const json::Value& row = rows[i];
       const std::uint64_t asset = link_asset_id(row);
       const std::string name = props::string_of(props::member_of(&row, "name")).value_or("");
-      const LinkRowTexts texts = link_row_texts(row);
+      const LinkRowTexts texts = link_row_texts(row, slot->outside_links);
       ImGui::PushID(static_cast<int>(i));
       ImGui::TableNextColumn();
       {
@@ -175,6 +181,18 @@ void show_links_panel(UiApp& app) {
           choice = LinksChoice{slot->uid, asset};
       }
       props::note_control("link:" + name);
+      if (texts.outside) {
+        // A package that pulls a file from elsewhere on the disk says so.
+        widget::ScopedFont small("", 11);
+        ui::label_colored(localize_text(app.french, "⚠ Outside the folder"), kLinksAmber);
+        props::note_control("outside:" + name);
+        if (ImGui::IsItemHovered()) {
+          const VerbatimTexts verbatim;
+          ImGui::BeginTooltip();
+          ui::label(props::string_of(props::member_of(&row, "path")).value_or(""));
+          ImGui::EndTooltip();
+        }
+      }
       widget::ScopedFont font("", 11);
       ImGui::TableNextColumn();
       ui::label_colored(texts.status, texts.status_tone == LinkRowTexts::Tone::Red     ? kLinksRed

@@ -62,8 +62,11 @@ struct LinkRowTexts {
   enum class Tone { Muted, Amber, Red } status_tone = Tone::Muted;
   std::string page;
   bool page_amber = false;
+  // The open found the file outside the document's folder (its path is in
+  // `outside`, the slot's outside_links).
+  bool outside = false;
 };
-LinkRowTexts link_row_texts(const json::Value& row);
+LinkRowTexts link_row_texts(const json::Value& row, const std::vector<std::string>& outside = {});
 // "Story 41 ← story 7" of a `story.links` row.
 std::string linked_story_label(const json::Value& row);
 // The folder of a picked file: the path without its last component; none

@@ -1,0 +1,139 @@
+// Opening IDML packages through the file commands: what the open and the
+// outputs say about fonts and links the package needs and this machine
+// lacks, hostile geometry that must still save, and the paragraph cap.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/base64.h"
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "base/zip.h"
+#include "engine/command_error.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "engine_fixtures.h"
+#include "output_fixtures.h"
+#include "support/corpus.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::obj;
+
+std::string idml(std::string_view body, std::string_view story = {}) {
+  zip::Writer w;
+  EXPECT_TRUE(w.add("mimetype", "application/vnd.adobe.indesign-idml-package", zip::Method::Store));
+  EXPECT_TRUE(w.add("designmap.xml",
+                    cat("<?xml version=\"1.0\"?><Document><Layer Self=\"l1\"/>", body,
+                        story.empty() ? "" : "<idPkg:Story src=\"Stories/Story_st1.xml\"/>", "</Document>"),
+                    zip::Method::Deflate));
+  if (!story.empty()) {
+    EXPECT_TRUE(w.add("Stories/Story_st1.xml", story, zip::Method::Deflate));
+  }
+  return *w.finish();
+}
+
+CommandResult open_bytes(Engine& engine, const std::string& bytes) {
+  return run_command(engine, "file.openBytes", obj({{"base64", base64_encode(bytes)}, {"name", "doc.idml"}}));
+}
+
+std::vector<std::string> warnings_of(const json::Value& result) {
+  std::vector<std::string> out;
+  if (const json::Value* w = result.find("warnings"); w && w->is_array())
+    for (const json::Value& s : w->as_array()) out.push_back(s.as_string());
+  return out;
+}
+
+// A frame's path: 60 × 30 pt at the page's top left.
+constexpr std::string_view kBox =
+    "<Properties><PathGeometry><GeometryPathType PathOpen=\"false\"><PathPointArray><PathPointType "
+    "Anchor=\"0 0\"/><PathPointType Anchor=\"0 30\"/><PathPointType Anchor=\"60 30\"/><PathPointType "
+    "Anchor=\"60 0\"/></PathPointArray></GeometryPathType></PathGeometry></Properties>";
+
+TEST(IdmlOpen, MissingFontsNameTheFaceUsedAndTheFramesLeftOverset) {
+  const std::string story =
+      "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange "
+      "AppliedFont=\"Nowhere Serif\" PointSize=\"40\"><Content>A line far too long for the little frame it "
+      "is set in</Content></CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>";
+  Engine engine = engine_new();
+  auto opened = open_bytes(
+      engine, idml(cat("<Spread Self=\"s1\"><Page Self=\"p1\"/><TextFrame Self=\"f1\" ParentStory=\"st1\">",
+                       kBox, "</TextFrame></Spread>"),
+                   story));
+  ASSERT_TRUE(opened) << fmt_command_error(opened.error());
+  const std::vector<std::string> warnings = warnings_of(*opened);
+  ASSERT_EQ(warnings.size(), 2u) << json::to_compact(*opened);
+  EXPECT_TRUE(warnings[0].starts_with("font `Nowhere Serif` is missing; its text is set in ")) << warnings[0];
+  EXPECT_EQ(warnings[0].find("a fallback font"), std::string::npos) << warnings[0];  // a face is named
+  EXPECT_EQ(warnings[1], "1 of 1 text frames end overset");
+}
+
+TEST(IdmlOpen, TheCorpusTextWithItsFontsMissingCountsItsOversetFrames) {
+  PM_REQUIRE_CORPUS(corpus);
+  Engine engine = engine_new();
+  auto opened =
+      run_command(engine, "file.open", obj({{"path", utf8_from_path(corpus / "idml" / "ch1nq-text.idml")}}));
+  ASSERT_TRUE(opened) << fmt_command_error(opened.error());
+  const std::vector<std::string> warnings = warnings_of(*opened);
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.starts_with("font `") && w.find("is missing") != std::string::npos;
+  })) << json::to_compact(*opened);
+  EXPECT_TRUE(std::find(warnings.begin(), warnings.end(), "8 of 13 text frames end overset") !=
+              warnings.end())
+      << json::to_compact(*opened);
+}
+
+TEST(IdmlOpen, APictureNotFoundIsNamedByTheOpenAndThePdfExport) {
+  test::TempFolder folder;
+  Engine engine = engine_new();
+  auto opened =
+      open_bytes(engine, idml(cat("<Spread Self=\"s1\"><Page Self=\"p1\"/><Rectangle Self=\"r1\">", kBox,
+                                  "<Image Self=\"i1\"><Properties><GraphicBounds Left=\"0\" Top=\"0\" "
+                                  "Right=\"100\" Bottom=\"100\"/></Properties><Link "
+                                  "LinkResourceURI=\"file:///Users/d/Links/gone.png\"/></Image></Rectangle>"
+                                  "</Spread>")));
+  ASSERT_TRUE(opened) << fmt_command_error(opened.error());
+  EXPECT_EQ(warnings_of(*opened), std::vector<std::string>{"linked file not found: /Users/d/Links/gone.png"});
+  auto pdf = run_command(engine, "file.exportPdf", obj({{"path", utf8_from_path(folder / "out.pdf")}}));
+  ASSERT_TRUE(pdf) << fmt_command_error(pdf.error());
+  const std::vector<std::string> warnings = warnings_of(*pdf);
+  EXPECT_TRUE(
+      std::find(warnings.begin(), warnings.end(),
+                "image `gone.png` was not found (linked as `/Users/d/Links/gone.png`) and was skipped") !=
+      warnings.end())
+      << json::to_compact(*pdf);
+}
+
+TEST(IdmlOpen, PageBoundsThatOverflowStillSave) {
+  test::TempFolder folder;
+  Engine engine = engine_new();
+  ASSERT_TRUE(open_bytes(engine, idml("<Spread Self=\"s1\"><Page Self=\"p1\" GeometricBounds=\"-1e308 -1e308 "
+                                      "1e308 1e308\"/><Page Self=\"p2\" ItemTransform=\"1 0 0 1 1e308 0\"/>"
+                                      "<Rectangle Self=\"r1\"/></Spread>")));
+  auto saved =
+      run_command(engine, "file.saveAs", obj({{"path", utf8_from_path(folder / "saved.pressmere")}}));
+  EXPECT_TRUE(saved) << fmt_command_error(saved.error());
+}
+
+TEST(IdmlOpen, TooManyParagraphsIsATypedErrorAndOpensNothing) {
+  std::string body;
+  for (int i = 0; i < 600'000; ++i) body += "<Br/>";
+  Engine engine = engine_new();
+  auto opened = open_bytes(
+      engine, idml("<Spread Self=\"s1\"><Page Self=\"p1\"/></Spread>",
+                   "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>" + body +
+                       "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"));
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(fmt_command_error(opened.error()),
+            "invalid IDML document: the package makes 600001 paragraphs; one import takes at most 200000");
+  EXPECT_TRUE(engine.docs.empty());
+}
+
+}  // namespace
+}  // namespace pm
