@@ -175,6 +175,9 @@ TEST_F(IdmlLinksOpen, WarningsAndSlotNameEveryOutsideLink) {
 
 TEST_F(IdmlLinksOpen, RelativeLinksOpenNothingOutsideThePackage) {
   if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  // Some sandboxes refuse ptrace: strace is there but cannot watch a child.
+  if (std::system("strace -f -qq -o /dev/null true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here (ptrace refused)";
   const fs::path log = root_ / "strace.log";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   // LeakSanitizer, when built in, cannot run under ptrace.
