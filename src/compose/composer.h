@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/shared.h"
 #include "compose/chain.h"
 #include "compose/composed.h"
 #include "compose/flow_state.h"
 #include "compose/keeps.h"
+#include "compose/linebreak.h"
 #include "compose/marker_text.h"
 
 namespace pm {
@@ -43,6 +45,18 @@ struct PlacedLines {
   std::uint32_t count = 0;  // 0 when they may not be taken over
 };
 
+// The breaks of a whole paragraph, first line included, made in a column
+// from x0 to x1 without text wrap: the breakers decide them from the
+// paragraph's clusters and the column's width alone. A later composition
+// placing the same paragraph (same text and format) in a column of the same
+// x and width gets the same breaks without breaking it again; only what
+// does not fit the column's end is broken again there.
+struct ParagraphBreaks {
+  double x0 = 0;
+  double x1 = 0;
+  std::vector<LineBreak> lines;
+};
+
 // What a composition leaves behind so that the next one, after an edit of
 // the story, can keep the lines before the edit and after the point where
 // the layout falls back into step.
@@ -56,8 +70,13 @@ struct ComposeTrail {
   std::vector<KeepOptions> keepOptions;  // of every paragraph composed
   std::vector<FrameSlot> slots;          // the frames composed into
   std::vector<PlacedLines> placed;       // one per paragraph
+  // One per paragraph: its breaks when it may be placed again with them
+  // (none otherwise). Shared between the compositions that keep them.
+  std::vector<Shared<ParagraphBreaks>> breaks;
   // Paragraphs set with the earlier composition's lines, not prepared again.
   std::uint64_t linesTakenOver = 0;
+  // Paragraphs set again with the earlier composition's breaks.
+  std::uint64_t breaksTakenOver = 0;
   bool slotsReadStory = false;  // they depend on the story besides its frame list
   // The first paragraph this composition set itself; the ones before were
   // taken over from an earlier composition (0 when composed from scratch).
