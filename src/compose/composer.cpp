@@ -186,7 +186,7 @@ class StoryComposer {
   // (shifted): its lines of a paragraph may be taken over where they fit.
   std::uint64_t reuse_from_ = 0;
   std::vector<PlacedLines> placed_;
-  std::vector<Shared<ParagraphBreaks>> breaks_;  // one per paragraph
+  ParagraphBreaksTable breaks_;  // one per paragraph
   // The breaks of the current paragraph's first pass, when it had no text
   // wrap.
   Shared<ParagraphBreaks> first_pass_;
@@ -652,7 +652,7 @@ void StoryComposer::setup() {
   start_next_.assign(n, false);
   keep_options_.assign(n, KeepOptions{});
   placed_.assign(n, {});
-  breaks_.assign(n, nullptr);
+  breaks_.assign(n);
   reuse_from_ = n;
   budget_ = rollback_budget(n);
   footnotes_ = start_footnote_state(doc_, story_);
@@ -678,7 +678,7 @@ void StoryComposer::reset() {
   start_next_.assign(n, false);
   keep_options_.assign(n, KeepOptions{});
   placed_.assign(n, {});
-  breaks_.assign(n, nullptr);
+  breaks_.assign(n);
   reuse_from_ = n;
   lines_taken_over_ = 0;
   breaks_taken_over_ = 0;
@@ -775,7 +775,7 @@ bool StoryComposer::paragraph_loop() {
     const bool labelled = label.text && !label.text->empty();
     if (!labelled && take_placed_lines(p, para, range)) {
       ++lines_taken_over_;
-      if (const Shared<ParagraphBreaks>* known = earlier_breaks(p)) breaks_[p] = *known;
+      if (const Shared<ParagraphBreaks>* known = earlier_breaks(p)) breaks_.set(p, *known);
     } else {
       if (!lookahead_ && options_.prepareAhead && p >= start_ + kSerialParagraphs &&
           n - p > kSerialParagraphs)
@@ -808,8 +808,8 @@ bool StoryComposer::paragraph_loop() {
         continue;
       }
       placed_[p] = {};
-      breaks_[p] = keepable ? std::move(first_pass_) : nullptr;
-      if (breaks_[p] && known && same(breaks_[p], *known)) ++breaks_taken_over_;
+      if (keepable && first_pass_ && known && same(first_pass_, *known)) ++breaks_taken_over_;
+      breaks_.set(p, keepable ? std::move(first_pass_) : nullptr);
       if (!labelled && lines_reusable(p, para, range)) {
         const auto count = static_cast<std::uint32_t>(para_lines_);
         placed_[p] = {static_cast<std::uint32_t>(flow_.frame),
@@ -1175,8 +1175,8 @@ bool StoryComposer::plan_resume() {
     start_next_[i] = i < ot.startNext.size() && ot.startNext[i];
     keep_options_[i] = ot.keepOptions[i];
     if (i < ot.placed.size()) placed_[i] = ot.placed[i];
-    if (i < ot.breaks.size()) breaks_[i] = ot.breaks[i];
   }
+  breaks_.copy_from(ot.breaks, 0, s, 0);
   for (const auto& event : ot.rollbacks)
     if (event.first < s) rollback_events_.push_back(event);
   rollbacks_ = rollback_events_.size();
@@ -1250,8 +1250,8 @@ bool StoryComposer::try_converge(std::uint64_t p) {
     start_next_[i] = o < ot.startNext.size() && ot.startNext[o];
     if (o < ot.keepOptions.size()) keep_options_[i] = ot.keepOptions[o];
     placed_[i] = o < ot.placed.size() ? ot.placed[o] : PlacedLines{};
-    breaks_[i] = o < ot.breaks.size() ? ot.breaks[o] : nullptr;
   }
+  breaks_.copy_from(ot.breaks, p, paragraphs_.size(), paragraph_shift_);
   for (const auto& [from, to] : ot.rollbacks)
     if (from >= q) rollback_events_.emplace_back(from + pshift, to + pshift);
   return true;

@@ -5,7 +5,9 @@
 // the frames run out (overset). Keep options may send it back to an earlier
 // paragraph (a rollback); a budget bounds how often.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/shared.h"
@@ -57,6 +59,55 @@ struct ParagraphBreaks {
   std::vector<LineBreak> lines;
 };
 
+// One entry per paragraph, in chunks shared between compositions: a key
+// that leaves the paragraph count alone copies a chunk pointer for every
+// 64 paragraphs it keeps, not an entry each.
+class ParagraphBreaksTable {
+ public:
+  static constexpr std::size_t kChunk = 64;
+
+  std::size_t size() const { return size_; }
+  void assign(std::size_t n) {
+    chunks_.assign((n + kChunk - 1) / kChunk, nullptr);
+    size_ = n;
+  }
+  const Shared<ParagraphBreaks>& operator[](std::size_t i) const {
+    static const Shared<ParagraphBreaks> none;
+    const auto& c = chunks_[i / kChunk];
+    return c ? (*c)[i % kChunk] : none;
+  }
+  void set(std::size_t i, Shared<ParagraphBreaks> v) {
+    auto& c = chunks_[i / kChunk];
+    if (!c) {
+      if (!v) return;
+      c = std::make_shared<Chunk>();
+    } else if (c.use_count() > 1) {
+      c = std::make_shared<Chunk>(*c);  // held by another table too
+    }
+    (*c)[i % kChunk] = std::move(v);
+  }
+  // Entries [from, to) from `other`'s entries [from - shift, to - shift)
+  // (those past its end are none).
+  void copy_from(const ParagraphBreaksTable& other, std::size_t from, std::size_t to, std::int64_t shift) {
+    for (std::size_t i = from; i < to && i < size_;) {
+      const std::int64_t o = static_cast<std::int64_t>(i) - shift;
+      if (shift == 0 && i % kChunk == 0 && i + kChunk <= to && i / kChunk < other.chunks_.size()) {
+        chunks_[i / kChunk] = other.chunks_[i / kChunk];
+        i += kChunk;
+        continue;
+      }
+      set(i,
+          o >= 0 && static_cast<std::size_t>(o) < other.size_ ? other[static_cast<std::size_t>(o)] : nullptr);
+      ++i;
+    }
+  }
+
+ private:
+  using Chunk = std::array<Shared<ParagraphBreaks>, kChunk>;
+  std::vector<std::shared_ptr<Chunk>> chunks_;
+  std::size_t size_ = 0;
+};
+
 // What a composition leaves behind so that the next one, after an edit of
 // the story, can keep the lines before the edit and after the point where
 // the layout falls back into step.
@@ -72,7 +123,7 @@ struct ComposeTrail {
   std::vector<PlacedLines> placed;       // one per paragraph
   // One per paragraph: its breaks when it may be placed again with them
   // (none otherwise). Shared between the compositions that keep them.
-  std::vector<Shared<ParagraphBreaks>> breaks;
+  ParagraphBreaksTable breaks;
   // Paragraphs set with the earlier composition's lines, not prepared again.
   std::uint64_t linesTakenOver = 0;
   // Paragraphs set again with the earlier composition's breaks.
