@@ -283,7 +283,19 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
   UiApp& ui = p.app->ui();
   Engine& engine = p.app->engine();
   if (state.range(0) > 0) {
-    open_threaded_story(p, std::size_t(state.range(0)));
+    const Id story = open_threaded_story(p, std::size_t(state.range(0)));
+    // A long story: the caret and the view on page 3, where a key moves
+    // every later page once a line.
+    if (state.range(0) >= 100) {
+      const Shared<ComposedStory> c =
+          compose_story_cached(*engine.cache, *engine.docs[*engine.active].document, story);
+      json::Object select;
+      select.emplace("story", json::Value(story));
+      select.emplace("anchor", json::Value(std::uint64_t{c->frames.at(2).textStart + 40}));
+      (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
+      (void)run_ui_command(ui, "view.goToPage", *json::parse(R"({"page": 3})"));
+      p.settle();
+    }
   } else {
     (void)run_ui_command(ui, "file.new", json::Object{});
     p.settle();
@@ -349,6 +361,7 @@ BENCHMARK(BM_KeyPressToGlyphOnScreen)
     ->Args({0, 0})
     ->Args({10, 0})
     ->Args({10, 1})
+    ->Args({500, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(40);
@@ -453,6 +466,21 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
+  // PM_BENCH_KEYS names a file for every key's wall and interface time (ms)
+  // and whether it moved every later page.
+  if (const char* dump = std::getenv("PM_BENCH_KEYS"))
+    if (FILE* f = std::fopen(dump, "w")) {
+      for (std::size_t k = 0; k < per_key.size(); ++k)
+        std::fprintf(f, "%zu %.2f %.2f %d\n", k, per_key[k], cpu_per_key[k], int(moved_pages[k]));
+      std::fclose(f);
+    }
+  // The keys that moved every later page, told by where page 400 begins
+  // (before the medians below sort the lists).
+  std::vector<double> moving_cpu;
+  for (std::size_t k = 0; k < moved_pages.size(); ++k)
+    if (moved_pages[k]) moving_cpu.push_back(cpu_per_key[k]);
+  const double slowest_cpu =
+      cpu_per_key.empty() ? 0.0 : *std::max_element(cpu_per_key.begin(), cpu_per_key.end());
   // The keys whose paragraph gained or lost a line and moved every later
   // page: the interface thread's time in them.
   std::vector<double> slow_cpu;
@@ -464,13 +492,8 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   state.counters["median_interface_cpu_ms_per_key"] = median(cpu_per_key);
   state.counters["keys_over_50_ms"] = static_cast<double>(slow_cpu.size());
   state.counters["median_interface_cpu_ms_per_slow_key"] = median(slow_cpu);
-  // The keys that moved every later page, told by where page 400 begins.
-  std::vector<double> moving_cpu;
-  for (std::size_t k = 0; k < moved_pages.size(); ++k)
-    if (moved_pages[k]) moving_cpu.push_back(cpu_per_key[k]);
   state.counters["page_moving_keys"] = static_cast<double>(moving_cpu.size());
-  state.counters["max_interface_cpu_ms_per_key"] =
-      cpu_per_key.empty() ? 0.0 : *std::max_element(cpu_per_key.begin(), cpu_per_key.end());
+  state.counters["max_interface_cpu_ms_per_key"] = slowest_cpu;
   state.counters["median_interface_cpu_ms_per_page_moving_key"] = median(moving_cpu);
   state.counters["max_interface_cpu_ms_per_page_moving_key"] = moving_cpu.empty() ? 0.0 : moving_cpu.back();
   // Resident memory above its level before the first key: the most after
