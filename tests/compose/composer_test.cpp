@@ -448,6 +448,32 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
   }
 }
 
+// The kept breaks: a table filled from another with the paragraphs moved
+// (a paragraph added or removed before them) or not, and changed after,
+// leaves the other as it was.
+TEST(ParagraphBreaksTable, CopiesMoveEntriesAndChangesStayInTheirTable) {
+  const auto breaks = [](double x) { return share(ParagraphBreaks{x, x + 100, {}}); };
+  ParagraphBreaksTable old;
+  old.assign(300);
+  for (std::size_t i = 0; i < 300; i += 3) old.set(i, breaks(double(i)));
+  for (const std::int64_t shift : {0, 1, -2, 70}) {
+    ParagraphBreaksTable now;
+    now.assign(static_cast<std::size_t>(300 + shift));
+    now.copy_from(old, 5, now.size(), shift);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      const std::int64_t o = static_cast<std::int64_t>(i) - shift;
+      const bool in_old = i >= 5 && o >= 0 && o < 300;
+      EXPECT_EQ(now[i], in_old ? old[static_cast<std::size_t>(o)] : nullptr) << shift << " " << i;
+    }
+    now.set(130, breaks(-1));
+    now.set(129, nullptr);
+    EXPECT_EQ(now[130]->x0, -1) << shift;
+    EXPECT_EQ(now[129], nullptr) << shift;
+  }
+  for (std::size_t i = 0; i < 300; ++i) EXPECT_EQ(old[i] != nullptr, i % 3 == 0) << i;
+  EXPECT_EQ(old[129]->x0, 129);
+}
+
 // Paragraphs prepared ahead on a helper give the composition the composer
 // makes preparing each itself: the same lines, the run styles numbered in
 // the same order, in a chain whose columns all have one width (the breaks
