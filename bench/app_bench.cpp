@@ -23,6 +23,7 @@
 #include "app/application.h"
 #include "app/control_server.h"
 #include "bench_text.h"
+#include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
@@ -209,7 +210,8 @@ BENCHMARK(BM_IdleCpuWithADocumentOpen)->Unit(benchmark::kSecond)->UseRealTime()-
 
 // `pages` A4 pages, a full-page frame on each threaded into one story that
 // fills them, open in the window with the caret on page 1 and the Type tool.
-void open_threaded_story(ProgramWindow& p, std::size_t pages) {
+// Returns the story.
+Id open_threaded_story(ProgramWindow& p, std::size_t pages) {
   NewDocumentOptions o;
   o.width = bench::kA4Width;
   o.height = bench::kA4Height;
@@ -242,6 +244,7 @@ void open_threaded_story(ProgramWindow& p, std::size_t pages) {
   ImGui::SetCurrentContext(&p.window->context());
   ImGui::SetWindowFocus("central_panel");
   p.settle();
+  return story;
 }
 
 // A character typed into a text frame (as the automation server hands it
@@ -280,7 +283,19 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
   UiApp& ui = p.app->ui();
   Engine& engine = p.app->engine();
   if (state.range(0) > 0) {
-    open_threaded_story(p, std::size_t(state.range(0)));
+    const Id story = open_threaded_story(p, std::size_t(state.range(0)));
+    // A long story: the caret and the view on page 3, where a key moves
+    // every later page once a line.
+    if (state.range(0) >= 100) {
+      const Shared<ComposedStory> c =
+          compose_story_cached(*engine.cache, *engine.docs[*engine.active].document, story);
+      json::Object select;
+      select.emplace("story", json::Value(story));
+      select.emplace("anchor", json::Value(std::uint64_t{c->frames.at(2).textStart + 40}));
+      (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
+      (void)run_ui_command(ui, "view.goToPage", *json::parse(R"({"page": 3})"));
+      p.settle();
+    }
   } else {
     (void)run_ui_command(ui, "file.new", json::Object{});
     p.settle();
@@ -346,6 +361,7 @@ BENCHMARK(BM_KeyPressToGlyphOnScreen)
     ->Args({0, 0})
     ->Args({10, 0})
     ->Args({10, 1})
+    ->Args({500, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(40);
@@ -358,6 +374,26 @@ double resident_mb() {
     std::fclose(f);
   }
   return double(resident) * 4096.0 / 1e6;
+}
+
+// The peak resident memory since it was last reset, megabytes.
+double peak_resident_mb() {
+  double kb = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+  }
+  return kb * 1024.0 / 1e6;
+}
+
+// Starts the peak resident memory again from what is resident now.
+void reset_peak_resident() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
 }
 
 // Bytes the heap has handed out and not taken back, megabytes.
@@ -380,14 +416,24 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
     state.SkipWithError("no offscreen window");
     return;
   }
-  open_threaded_story(p, 500);
+  const Id story = open_threaded_story(p, 500);
   Engine& engine = p.app->engine();
   UiApp& ui = p.app->ui();
   canvas::CanvasHost& host = p.window->canvas();
   std::vector<double> per_key, cpu_per_key;
-  double grown = 0, heap_grown = 0;
+  std::vector<bool> moved_pages;
+  double grown = 0, heap_grown = 0, most_grown = 0, peak_grown = 0;
+  // Where the text of page 400 begins: a key that moves every later page
+  // moves it by more than the key's own byte.
+  const auto far_page_start = [&] {
+    const Shared<ComposedStory> c =
+        compose_story_cached(*engine.cache, *engine.docs[*engine.active].document, story);
+    return c->frames.size() > 400 ? c->frames[400].textStart : 0;
+  };
   for (auto _ : state) {
     const double rss0 = resident_mb(), heap0 = heap_in_use_mb();
+    reset_peak_resident();
+    std::uint64_t far = far_page_start();
     for (int k = 0; k < 1000; ++k) {
       const std::uint64_t revision = engine.docs[*engine.active].revision;
       ui.held_input.push_back(ui::TextTyped{k % 7 == 6 ? " " : "e"});
@@ -407,14 +453,34 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
       }
       per_key.push_back(ms);
       cpu_per_key.push_back(cpu);
+      most_grown = std::max(most_grown, resident_mb() - rss0);
+      const std::uint64_t now = far_page_start();
+      moved_pages.push_back(now - far != 1);
+      far = now;
     }
     grown = resident_mb() - rss0;
     heap_grown = heap_in_use_mb() - heap0;
+    peak_grown = peak_resident_mb() - rss0;
   }
   const auto median = [](std::vector<double>& v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
+  // PM_BENCH_KEYS names a file for every key's wall and interface time (ms)
+  // and whether it moved every later page.
+  if (const char* dump = std::getenv("PM_BENCH_KEYS"))
+    if (FILE* f = std::fopen(dump, "w")) {
+      for (std::size_t k = 0; k < per_key.size(); ++k)
+        std::fprintf(f, "%zu %.2f %.2f %d\n", k, per_key[k], cpu_per_key[k], int(moved_pages[k]));
+      std::fclose(f);
+    }
+  // The keys that moved every later page, told by where page 400 begins
+  // (before the medians below sort the lists).
+  std::vector<double> moving_cpu;
+  for (std::size_t k = 0; k < moved_pages.size(); ++k)
+    if (moved_pages[k]) moving_cpu.push_back(cpu_per_key[k]);
+  const double slowest_cpu =
+      cpu_per_key.empty() ? 0.0 : *std::max_element(cpu_per_key.begin(), cpu_per_key.end());
   // The keys whose paragraph gained or lost a line and moved every later
   // page: the interface thread's time in them.
   std::vector<double> slow_cpu;
@@ -426,6 +492,14 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   state.counters["median_interface_cpu_ms_per_key"] = median(cpu_per_key);
   state.counters["keys_over_50_ms"] = static_cast<double>(slow_cpu.size());
   state.counters["median_interface_cpu_ms_per_slow_key"] = median(slow_cpu);
+  state.counters["page_moving_keys"] = static_cast<double>(moving_cpu.size());
+  state.counters["max_interface_cpu_ms_per_key"] = slowest_cpu;
+  state.counters["median_interface_cpu_ms_per_page_moving_key"] = median(moving_cpu);
+  state.counters["max_interface_cpu_ms_per_page_moving_key"] = moving_cpu.empty() ? 0.0 : moving_cpu.back();
+  // Resident memory above its level before the first key: the most after
+  // any key, and the peak of the typing (VmHWM, reset before it).
+  state.counters["rss_growth_most_after_a_key_mb"] = most_grown;
+  state.counters["rss_peak_growth_mb"] = peak_grown;
   state.counters["rss_growth_mb"] = grown;
   // Of which the heap's allocated bytes (the rest: freed room still resident).
   state.counters["heap_in_use_growth_mb"] = heap_grown;

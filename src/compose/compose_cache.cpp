@@ -607,11 +607,16 @@ bool same_extras(const ComposedFrame& a, const ComposedFrame& b) {
 // an earlier frame shifts the offsets of every later one, not what it shows.
 bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
   if (a.lines.size() != b.lines.size()) return false;
-  const std::uint64_t base_a = a.lines.empty() ? 0 : a.lines.front().textStart;
-  const std::uint64_t base_b = b.lines.empty() ? 0 : b.lines.front().textStart;
+  // Lines as stored: a move of their text offsets still pending is the same
+  // for every line of a frame and drops out of the offsets compared (from
+  // the frame's first line), and reading them whole would copy every frame
+  // a resumed composition took over (a whole book after a key that moved
+  // every later page).
+  const std::uint64_t base_a = a.lines.empty() ? 0 : a.lines.stored(0).textStart;
+  const std::uint64_t base_b = b.lines.empty() ? 0 : b.lines.stored(0).textStart;
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
-    const ComposedLine& la = a.lines[i];
-    const ComposedLine& lb = b.lines[i];
+    const ComposedLine& la = a.lines.stored(i);
+    const ComposedLine& lb = b.lines.stored(i);
     if (la.textStart - base_a != lb.textStart - base_b || la.textEnd - base_a != lb.textEnd - base_b ||
         !near(la.baseline, lb.baseline) || !near(la.leftX, lb.leftX) || !near(la.endX, lb.endX) ||
         la.clusters.size() != lb.clusters.size())

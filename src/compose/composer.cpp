@@ -123,14 +123,23 @@ class StoryComposer {
   bool paragraph_loop();
   void push_checkpoint(std::uint64_t p);
   void rollback(std::uint64_t q);
+  // `known`: the paragraph's breaks from an earlier composition, used
+  // when it starts a pass in a column of their x and width.
   PlaceOutcome place_paragraph(std::uint64_t p, const ResolvedPara& resolved, const PreparedParagraph& prep,
-                               ByteRange range, const AheadParagraph* ahead);
+                               ByteRange range, const AheadParagraph* ahead,
+                               const Shared<ParagraphBreaks>* known);
   // Places paragraph p with the earlier composition's lines of it, when
   // they are its lines here too and all fit the column; false otherwise,
   // with nothing changed.
   bool take_placed_lines(std::uint64_t p, const ParaProps& para, ByteRange range);
   // Whether paragraph p's lines, just placed, may be taken over later.
   bool lines_reusable(std::uint64_t p, const ParaProps& para, ByteRange range) const;
+  // Whether paragraph p's breaks depend on nothing but its clusters and the
+  // column, so that they may be kept for a later composition.
+  bool breaks_keepable(std::uint64_t p, const ParaProps& para, ByteRange range, bool labelled) const;
+  // The earlier composition's breaks of paragraph p, when its text and
+  // format are the same here (none otherwise).
+  const Shared<ParagraphBreaks>* earlier_breaks(std::uint64_t p) const;
   void start_lookahead(std::uint64_t first);
   bool ahead_usable(std::uint64_t p, const ListLabel& label) const;
   // False when the table did not fit: the story is overset from its paragraph.
@@ -177,8 +186,13 @@ class StoryComposer {
   // (shifted): its lines of a paragraph may be taken over where they fit.
   std::uint64_t reuse_from_ = 0;
   std::vector<PlacedLines> placed_;
+  ParagraphBreaksTable breaks_;  // one per paragraph
+  // The breaks of the current paragraph's first pass, when it had no text
+  // wrap.
+  Shared<ParagraphBreaks> first_pass_;
   std::vector<double> baselines_;  // of the lines being taken over
   std::uint64_t lines_taken_over_ = 0;
+  std::uint64_t breaks_taken_over_ = 0;
 
   StoryShapeContext markers_;  // of the current paragraph
 
@@ -308,7 +322,8 @@ Rect StoryComposer::paragraph_column(const ParaProps& para) const {
 
 PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara& resolved,
                                             const PreparedParagraph& prep, ByteRange range,
-                                            const AheadParagraph* ahead) {
+                                            const AheadParagraph* ahead,
+                                            const Shared<ParagraphBreaks>* known) {
   const ParaProps& para = resolved.para;
   const std::vector<ShapedCluster>& clusters = prep.clusters;
   const double s = prep.size;
@@ -317,6 +332,7 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
   std::uint64_t& Lprev = para_lines_before_;
   L = Lprev = 0;
   para_adjusted_ = false;
+  first_pass_.reset();
   std::size_t first = 0;  // first cluster still to place
 
   while (true) {
@@ -365,16 +381,22 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
       const double sx1 = k < spans.size() ? spans[k].right : col.x1;
       return std::max(sx1 - sx0 - (indents + (k + L == 0 ? para.firstLineIndent : 0)), 1.0);
     };
-    // Broken ahead at this very width when the paragraph starts its column.
-    const bool broken_ahead = ahead && ahead->lines && first == 0 && L == 0 && spans.empty() && lookahead_ &&
+    // Broken by an earlier composition in a column of this x and width, or
+    // ahead at this very width, when the paragraph starts its column.
+    const bool first_pass = first == 0 && L == 0 && spans.empty();
+    const bool broken_before = known && first_pass && (*known)->x0 == col.x0 && (*known)->x1 == col.x1;
+    const bool broken_ahead = !broken_before && ahead && ahead->lines && first_pass && lookahead_ &&
                               lookahead_->column_width() && col.x1 - col.x0 == *lookahead_->column_width();
     std::vector<LineBreak> broken;
-    if (!broken_ahead) {
+    if (!broken_ahead && !broken_before) {
       const LineBreakerFn breaker =
           choose_line_breaker(para.composer, para.align, para.balanceRagged, prep.hasTab, rest.size());
       broken = breaker(rest, rest_hyphens, prep.params, LineWidth(width));
     }
-    const std::vector<LineBreak>& lines = broken_ahead ? *ahead->lines : broken;
+    const std::vector<LineBreak>& lines = broken_ahead    ? *ahead->lines
+                                          : broken_before ? (*known)->lines
+                                                          : broken;
+    if (first_pass) first_pass_ = broken_before ? *known : share(ParagraphBreaks{col.x0, col.x1, lines});
 
     bool rebreak = false;
     for (std::size_t k = 0; k < lines.size() && !rebreak; ++k) {
@@ -630,6 +652,7 @@ void StoryComposer::setup() {
   start_next_.assign(n, false);
   keep_options_.assign(n, KeepOptions{});
   placed_.assign(n, {});
+  breaks_.assign(n);
   reuse_from_ = n;
   budget_ = rollback_budget(n);
   footnotes_ = start_footnote_state(doc_, story_);
@@ -655,8 +678,10 @@ void StoryComposer::reset() {
   start_next_.assign(n, false);
   keep_options_.assign(n, KeepOptions{});
   placed_.assign(n, {});
+  breaks_.assign(n);
   reuse_from_ = n;
   lines_taken_over_ = 0;
+  breaks_taken_over_ = 0;
   checkpoints_.clear();
   keeps_.clear();
   rollback_events_.clear();
@@ -750,6 +775,7 @@ bool StoryComposer::paragraph_loop() {
     const bool labelled = label.text && !label.text->empty();
     if (!labelled && take_placed_lines(p, para, range)) {
       ++lines_taken_over_;
+      if (const Shared<ParagraphBreaks>* known = earlier_breaks(p)) breaks_.set(p, *known);
     } else {
       if (!lookahead_ && options_.prepareAhead && p >= start_ + kSerialParagraphs &&
           n - p > kSerialParagraphs)
@@ -765,7 +791,9 @@ bool StoryComposer::paragraph_loop() {
       const PreparedParagraph& prep = ahead ? ahead->prep : own;
 
       // P7.
-      const PlaceOutcome outcome = place_paragraph(p, resolved, prep, range, ahead);
+      const bool keepable = breaks_keepable(p, para, range, labelled);
+      const Shared<ParagraphBreaks>* known = keepable ? earlier_breaks(p) : nullptr;
+      const PlaceOutcome outcome = place_paragraph(p, resolved, prep, range, ahead, known);
       if (std::holds_alternative<Overset>(outcome)) {
         std::fill(placed_.begin() + static_cast<std::ptrdiff_t>(p), placed_.end(), PlacedLines{});
         break;
@@ -780,6 +808,8 @@ bool StoryComposer::paragraph_loop() {
         continue;
       }
       placed_[p] = {};
+      if (keepable && first_pass_ && known && same(first_pass_, *known)) ++breaks_taken_over_;
+      breaks_.set(p, keepable ? std::move(first_pass_) : nullptr);
       if (!labelled && lines_reusable(p, para, range)) {
         const auto count = static_cast<std::uint32_t>(para_lines_);
         placed_[p] = {static_cast<std::uint32_t>(flow_.frame),
@@ -832,6 +862,27 @@ bool StoryComposer::lines_reusable(std::uint64_t p, const ParaProps& para, ByteR
   const std::string_view text = story_.text;
   return range.first <= range.second && range.second <= text.size() &&
          !has_private_use(text.substr(range.first, range.second - range.first));
+}
+
+bool StoryComposer::breaks_keepable(std::uint64_t p, const ParaProps& para, ByteRange range,
+                                    bool labelled) const {
+  // Marker characters (page numbers, variables) and nested line styles
+  // depend on where the paragraph stands; notes on the room left.
+  if (labelled || (p == 0 && options_.leadText) || footnotes_active(footnotes_) ||
+      !para.nestedLineStyles.empty())
+    return false;
+  const std::string_view text = story_.text;
+  return range.first <= range.second && range.second <= text.size() &&
+         !has_private_use(text.substr(range.first, range.second - range.first));
+}
+
+const Shared<ParagraphBreaks>* StoryComposer::earlier_breaks(std::uint64_t p) const {
+  if (!resume_ || p < reuse_from_) return nullptr;
+  const std::int64_t old_index = static_cast<std::int64_t>(p) - paragraph_shift_;
+  const ComposeTrail& ot = *resume_->trail;
+  if (old_index < 0 || static_cast<std::uint64_t>(old_index) >= ot.breaks.size()) return nullptr;
+  const Shared<ParagraphBreaks>& known = ot.breaks[static_cast<std::size_t>(old_index)];
+  return known ? &known : nullptr;
 }
 
 bool StoryComposer::take_placed_lines(std::uint64_t p, const ParaProps& para, ByteRange range) {
@@ -1125,6 +1176,7 @@ bool StoryComposer::plan_resume() {
     keep_options_[i] = ot.keepOptions[i];
     if (i < ot.placed.size()) placed_[i] = ot.placed[i];
   }
+  breaks_.copy_from(ot.breaks, 0, s, 0);
   for (const auto& event : ot.rollbacks)
     if (event.first < s) rollback_events_.push_back(event);
   rollbacks_ = rollback_events_.size();
@@ -1199,6 +1251,7 @@ bool StoryComposer::try_converge(std::uint64_t p) {
     if (o < ot.keepOptions.size()) keep_options_[i] = ot.keepOptions[o];
     placed_[i] = o < ot.placed.size() ? ot.placed[o] : PlacedLines{};
   }
+  breaks_.copy_from(ot.breaks, p, paragraphs_.size(), paragraph_shift_);
   for (const auto& [from, to] : ot.rollbacks)
     if (from >= q) rollback_events_.emplace_back(from + pshift, to + pshift);
   return true;
@@ -1213,7 +1266,9 @@ void StoryComposer::take_trail(ComposeTrail& trail) {
   trail.namedLists = std::move(named_lists_);
   trail.keepOptions = std::move(keep_options_);
   trail.placed = std::move(placed_);
+  trail.breaks = std::move(breaks_);
   trail.linesTakenOver = lines_taken_over_;
+  trail.breaksTakenOver = breaks_taken_over_;
   trail.slots = slots_;
   trail.resumedAt = start_;
   // A composition that spent its rollback budget might not be reproduced.

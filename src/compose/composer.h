@@ -5,13 +5,17 @@
 // the frames run out (overset). Keep options may send it back to an earlier
 // paragraph (a rollback); a budget bounds how often.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "base/shared.h"
 #include "compose/chain.h"
 #include "compose/composed.h"
 #include "compose/flow_state.h"
 #include "compose/keeps.h"
+#include "compose/linebreak.h"
 #include "compose/marker_text.h"
 
 namespace pm {
@@ -43,6 +47,67 @@ struct PlacedLines {
   std::uint32_t count = 0;  // 0 when they may not be taken over
 };
 
+// The breaks of a whole paragraph, first line included, made in a column
+// from x0 to x1 without text wrap: the breakers decide them from the
+// paragraph's clusters and the column's width alone. A later composition
+// placing the same paragraph (same text and format) in a column of the same
+// x and width gets the same breaks without breaking it again; only what
+// does not fit the column's end is broken again there.
+struct ParagraphBreaks {
+  double x0 = 0;
+  double x1 = 0;
+  std::vector<LineBreak> lines;
+};
+
+// One entry per paragraph, in chunks shared between compositions: a key
+// that leaves the paragraph count alone copies a chunk pointer for every
+// 64 paragraphs it keeps, not an entry each.
+class ParagraphBreaksTable {
+ public:
+  static constexpr std::size_t kChunk = 64;
+
+  std::size_t size() const { return size_; }
+  void assign(std::size_t n) {
+    chunks_.assign((n + kChunk - 1) / kChunk, nullptr);
+    size_ = n;
+  }
+  const Shared<ParagraphBreaks>& operator[](std::size_t i) const {
+    static const Shared<ParagraphBreaks> none;
+    const auto& c = chunks_[i / kChunk];
+    return c ? (*c)[i % kChunk] : none;
+  }
+  void set(std::size_t i, Shared<ParagraphBreaks> v) {
+    auto& c = chunks_[i / kChunk];
+    if (!c) {
+      if (!v) return;
+      c = std::make_shared<Chunk>();
+    } else if (c.use_count() > 1) {
+      c = std::make_shared<Chunk>(*c);  // held by another table too
+    }
+    (*c)[i % kChunk] = std::move(v);
+  }
+  // Entries [from, to) from `other`'s entries [from - shift, to - shift)
+  // (those past its end are none).
+  void copy_from(const ParagraphBreaksTable& other, std::size_t from, std::size_t to, std::int64_t shift) {
+    for (std::size_t i = from; i < to && i < size_;) {
+      const std::int64_t o = static_cast<std::int64_t>(i) - shift;
+      if (shift == 0 && i % kChunk == 0 && i + kChunk <= to && i / kChunk < other.chunks_.size()) {
+        chunks_[i / kChunk] = other.chunks_[i / kChunk];
+        i += kChunk;
+        continue;
+      }
+      set(i,
+          o >= 0 && static_cast<std::size_t>(o) < other.size_ ? other[static_cast<std::size_t>(o)] : nullptr);
+      ++i;
+    }
+  }
+
+ private:
+  using Chunk = std::array<Shared<ParagraphBreaks>, kChunk>;
+  std::vector<std::shared_ptr<Chunk>> chunks_;
+  std::size_t size_ = 0;
+};
+
 // What a composition leaves behind so that the next one, after an edit of
 // the story, can keep the lines before the edit and after the point where
 // the layout falls back into step.
@@ -56,8 +121,13 @@ struct ComposeTrail {
   std::vector<KeepOptions> keepOptions;  // of every paragraph composed
   std::vector<FrameSlot> slots;          // the frames composed into
   std::vector<PlacedLines> placed;       // one per paragraph
+  // One per paragraph: its breaks when it may be placed again with them
+  // (none otherwise). Shared between the compositions that keep them.
+  ParagraphBreaksTable breaks;
   // Paragraphs set with the earlier composition's lines, not prepared again.
   std::uint64_t linesTakenOver = 0;
+  // Paragraphs set again with the earlier composition's breaks.
+  std::uint64_t breaksTakenOver = 0;
   bool slotsReadStory = false;  // they depend on the story besides its frame list
   // The first paragraph this composition set itself; the ones before were
   // taken over from an earlier composition (0 when composed from scratch).

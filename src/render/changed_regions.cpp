@@ -158,6 +158,26 @@ std::optional<ChangedRegion> frame_region(const Document& doc, Id id, const std:
       loc->list == SpreadList::Doc ? 0u : 1u, loc->spread, r.x0 - side, r.y0 - 24, r.x1 + side, r.y1 + 24};
 }
 
+namespace {
+
+// Whether the view shows any of the frame in either document, or of what
+// its text may reach past its edges (a word longer than its column, a
+// first line's ascent): its region grown by its own width on each side
+// and a quarter of its height above and below.
+bool frame_may_show(const Document& a, const Document& b, Id frame, const RegionShown& shown) {
+  for (const Document* doc : {&a, &b}) {
+    if (!find_item_location(*doc, frame)) continue;
+    const std::optional<ChangedRegion> r = frame_region(*doc, frame);
+    if (!r) return true;  // unbounded: as if shown, the caller redraws all
+    const double w = r->x1 - r->x0, h = r->y1 - r->y0;
+    if (!(w >= 0 && h >= 0)) return true;
+    if (shown({r->list, r->index, r->x0 - w, r->y0 - h / 4, r->x1 + w, r->y1 + h / 4})) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool has_page_dependent_story(const Document& doc, const ComposeCache* cache) {
   for (const auto& [id, story] : doc.stories) {
     if (!story) continue;
@@ -178,7 +198,7 @@ std::vector<Id> common_item_ids(const std::vector<Shared<Item>>& items, const st
 
 std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>& old_doc,
                                                           const Shared<Document>& new_doc,
-                                                          ComposeCache* cache) {
+                                                          ComposeCache* cache, const RegionShown& shown) {
   std::vector<ChangedRegion> out;
   if (same(old_doc, new_doc)) return out;
   const Document& a = *old_doc;
@@ -266,6 +286,7 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
       // drawing alike may not share.
       const bool by_lines = sn->editorial.empty() && so->editorial.empty();
       for (const Id frame : changed_frame_ids(**old_composed, *now)) {
+        if (shown && !frame_may_show(a, b, frame, shown)) continue;
         // A frame that stays where it was and only changed some lines: those
         // lines (the frame item itself, had it changed, is added above).
         const std::optional<Rect> lines =

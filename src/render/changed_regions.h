@@ -5,6 +5,7 @@
 // compared by value or bounded by rectangles.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -26,10 +27,17 @@ struct ChangedRegion {
   friend bool operator==(const ChangedRegion&, const ChangedRegion&) = default;
 };
 
+// Whether a view shows any of a region.
+using RegionShown = std::function<bool(const ChangedRegion&)>;
+
 // None: everything may have changed. An empty list: nothing visible did.
+// With `shown`, a text frame whose composition changed where the view
+// shows none of it (nor of where its text may reach) gives no region: a
+// key that moves every later page of a book compares the lines of the
+// pages in view only.
 std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>& old_doc,
                                                           const Shared<Document>& new_doc,
-                                                          ComposeCache* cache);
+                                                          ComposeCache* cache, const RegionShown& shown = {});
 
 // Bounds of an item on a spread grown by its stroke and text margin; none
 // when its effects or wrap reach further than can be bounded.

@@ -240,6 +240,34 @@ TEST(ComposeCache, AnEditChangesItsOwnFrameNotTheFramesAfterIt) {
 // What the cache gives after each of a run of edits, each composition
 // resumed from the one before (reusing its frame slots while the chain
 // stands), equals composing afresh: lines, keep marks, list labels.
+// The story composed through the cache, as it is now, equals composing it
+// afresh: frames, text ranges, lines and run styles.
+void expect_cached_equals_fresh(ComposeCache& cache, const Document& doc, Id story, const std::string& name) {
+  const Shared<ComposedStory> cached = compose_story_cached(cache, doc, story);
+  const ComposedStory fresh = compose_story(doc, story, {});
+  EXPECT_EQ(cached->overset, fresh.overset) << name;
+  ASSERT_EQ(cached->frames.size(), fresh.frames.size()) << name;
+  for (std::size_t f = 0; f < fresh.frames.size(); ++f) {
+    const ComposedFrame& a = cached->frames[f];
+    const ComposedFrame& b = fresh.frames[f];
+    EXPECT_EQ(a.textStart, b.textStart) << name << " frame " << f;
+    EXPECT_EQ(a.textEnd, b.textEnd) << name << " frame " << f;
+    EXPECT_EQ(a.vertical, b.vertical) << name << " frame " << f;
+    ASSERT_EQ(a.lines.size(), b.lines.size()) << name << " frame " << f;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+      ComposedLine la = a.lines[i], lb = b.lines[i];
+      ASSERT_EQ(la.clusters.size(), lb.clusters.size()) << name << " frame " << f << " line " << i;
+      for (std::size_t k = 0; k < la.clusters.size(); ++k) {
+        EXPECT_EQ(cached->runStyles.at(la.clusters[k].styleIndex),
+                  fresh.runStyles.at(lb.clusters[k].styleIndex))
+            << name;
+        la.clusters[k].styleIndex = lb.clusters[k].styleIndex = 0;
+      }
+      EXPECT_EQ(la, lb) << name << " frame " << f << " line " << i;
+    }
+  }
+}
+
 TEST(ComposeCache, EditsThroughTheCacheEqualComposingAfresh) {
   Document doc = pages_doc(5);
   std::string text;
@@ -279,29 +307,39 @@ TEST(ComposeCache, EditsThroughTheCacheEqualComposingAfresh) {
   (void)compose_story_cached(cache, doc, story);
   for (const Case& c : cases) {
     c.edit();
-    const Shared<ComposedStory> cached = compose_story_cached(cache, doc, story);
-    const ComposedStory fresh = compose_story(doc, story, {});
-    EXPECT_EQ(cached->overset, fresh.overset) << c.name;
-    ASSERT_EQ(cached->frames.size(), fresh.frames.size()) << c.name;
-    for (std::size_t f = 0; f < fresh.frames.size(); ++f) {
-      const ComposedFrame& a = cached->frames[f];
-      const ComposedFrame& b = fresh.frames[f];
-      EXPECT_EQ(a.textStart, b.textStart) << c.name << " frame " << f;
-      EXPECT_EQ(a.vertical, b.vertical) << c.name << " frame " << f;
-      ASSERT_EQ(a.lines.size(), b.lines.size()) << c.name << " frame " << f;
-      for (std::size_t i = 0; i < a.lines.size(); ++i) {
-        ComposedLine la = a.lines[i], lb = b.lines[i];
-        ASSERT_EQ(la.clusters.size(), lb.clusters.size()) << c.name << " frame " << f << " line " << i;
-        for (std::size_t k = 0; k < la.clusters.size(); ++k) {
-          EXPECT_EQ(cached->runStyles.at(la.clusters[k].styleIndex),
-                    fresh.runStyles.at(lb.clusters[k].styleIndex))
-              << c.name;
-          la.clusters[k].styleIndex = lb.clusters[k].styleIndex = 0;
-        }
-        EXPECT_EQ(la, lb) << c.name << " frame " << f << " line " << i;
-      }
-    }
+    expect_cached_equals_fresh(cache, doc, story, c.name);
   }
+}
+
+// Keys that make a paragraph gain or lose a line move every later page;
+// one typed at once after such a key, and undoing and redoing them (the
+// story's earlier snapshots back), still give what composing afresh gives,
+// page numbers included.
+TEST(ComposeCache, KeysThatMoveEveryLaterPageEqualComposingAfresh) {
+  Document doc = pages_doc(8);
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += i ? "\n" : "";
+    for (int w = 0; w < 25 + (i * 11) % 31; ++w) text += w ? " word" : "word";
+    if (i % 9 == 4) text += " on page \xEE\x80\x80";  // the page number marker
+  }
+  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, text);
+  ComposeCache cache;
+  (void)compose_story_cached(cache, doc, story);
+  const auto snapshot = [&] { return doc.stories.at(story); };
+  const Shared<Story> at_start = snapshot();
+  story_insert_text(test::story_mut(doc, story), 3,
+                    "more words that make the first paragraph a line longer ");
+  expect_cached_equals_fresh(cache, doc, story, "a paragraph gains a line");
+  story_insert_text(test::story_mut(doc, story), 10, "e");
+  expect_cached_equals_fresh(cache, doc, story, "a key at once after it");
+  const Shared<Story> after_keys = snapshot();
+  doc.stories.insert_or_assign(story, at_start);
+  expect_cached_equals_fresh(cache, doc, story, "both undone");
+  doc.stories.insert_or_assign(story, after_keys);
+  expect_cached_equals_fresh(cache, doc, story, "redone");
+  story_delete_range(test::story_mut(doc, story), 2, 2 + 160);
+  expect_cached_equals_fresh(cache, doc, story, "a paragraph loses lines");
 }
 
 TEST(ComposeCache, KeysThroughTheCacheEqualKeysComputedAfresh) {

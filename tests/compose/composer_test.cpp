@@ -360,8 +360,9 @@ TEST(StoryComposer, ResumingAfterTheChainGrewOrShrankEqualsComposingAfresh) {
 // A paragraph that gains or loses a line moves every line after it: the
 // resumed composition takes over the earlier one's lines of the paragraphs
 // that land in a column as wide again (only those across a column's end
-// are set afresh), and still equals a fresh composition, with the keep
-// options deciding again where each paragraph goes.
+// are set afresh, with the breaks they had), and still equals a fresh
+// composition, with the keep options deciding again where each paragraph
+// goes.
 TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
   std::string text;
   for (int i = 0; i < 60; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(40 - (i * 7) % 37);
@@ -371,6 +372,7 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
     std::function<void(ParaAttrs&, std::size_t)> format;
     std::function<void(Story&)> edit;
     bool narrow_frame = false;  // frame 2 in one column: wider lines there
+    bool whole = false;         // no paragraph is split across columns
   };
   const auto plain = [](ParaAttrs&, std::size_t) {};
   const Case cases[] = {
@@ -390,7 +392,7 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
          a.keepFirst = 2u;
          a.keepLast = 2u;
        },
-       gain},
+       gain, false, true},
       {"every fifth paragraph kept with the next",
        [](ParaAttrs& a, std::size_t p) {
          if (p % 5 == 0) a.keepWithNext = 2u;
@@ -424,6 +426,11 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
     expect_same_composition(resumed, fresh, c.name);
     EXPECT_EQ(resumed.tookOverFrom, 0u) << c.name << ": the layout should not fall back into step";
     EXPECT_GT(next.linesTakenOver, 20u) << c.name;
+    // Those across a column's end keep their breaks: only what follows the
+    // line that no longer fits is broken again.
+    if (!c.whole) {
+      EXPECT_GT(next.breaksTakenOver, 3u) << c.name;
+    }
 
     // And back: lines taken over are taken over again.
     story_insert_text(test::story_mut(doc, story), 1, words(25) + " ");
@@ -435,7 +442,36 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
     compose_story_into_frames(fresh_again, doc, *doc.stories.at(story), slots, {}, font_catalogue());
     expect_same_composition(again, fresh_again, std::string(c.name) + ", then more words");
     EXPECT_GT(last.linesTakenOver, 20u) << c.name;
+    if (!c.whole) {
+      EXPECT_GT(last.breaksTakenOver, 3u) << c.name;
+    }
   }
+}
+
+// The kept breaks: a table filled from another with the paragraphs moved
+// (a paragraph added or removed before them) or not, and changed after,
+// leaves the other as it was.
+TEST(ParagraphBreaksTable, CopiesMoveEntriesAndChangesStayInTheirTable) {
+  const auto breaks = [](double x) { return share(ParagraphBreaks{x, x + 100, {}}); };
+  ParagraphBreaksTable old;
+  old.assign(300);
+  for (std::size_t i = 0; i < 300; i += 3) old.set(i, breaks(double(i)));
+  for (const std::int64_t shift : {0, 1, -2, 70}) {
+    ParagraphBreaksTable now;
+    now.assign(static_cast<std::size_t>(300 + shift));
+    now.copy_from(old, 5, now.size(), shift);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      const std::int64_t o = static_cast<std::int64_t>(i) - shift;
+      const bool in_old = i >= 5 && o >= 0 && o < 300;
+      EXPECT_EQ(now[i], in_old ? old[static_cast<std::size_t>(o)] : nullptr) << shift << " " << i;
+    }
+    now.set(130, breaks(-1));
+    now.set(129, nullptr);
+    EXPECT_EQ(now[130]->x0, -1) << shift;
+    EXPECT_EQ(now[129], nullptr) << shift;
+  }
+  for (std::size_t i = 0; i < 300; ++i) EXPECT_EQ(old[i] != nullptr, i % 3 == 0) << i;
+  EXPECT_EQ(old[129]->x0, 129);
 }
 
 // Paragraphs prepared ahead on a helper give the composition the composer

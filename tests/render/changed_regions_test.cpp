@@ -1,5 +1,9 @@
 #include "render/changed_regions.h"
 
+#include <set>
+
+#include "compose/story_doc_fixtures.h"
+#include "doc/text/story_edit.h"
 #include "render/render_fixtures.h"
 
 namespace pm::test {
@@ -26,6 +30,45 @@ TEST(ChangedRegions, MovedItemGivesOldAndNewBoxesWithMargin) {
   auto sorted = *r;
   std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.x0 < b.x0; });
   EXPECT_EQ(sorted, want);
+}
+
+// A paragraph that gains a line moves the text of every later page: a view
+// that shows only the first page gets the regions of that page alone, the
+// same ones a view of every page gets there.
+TEST(ChangedRegions, FramesTheViewDoesNotShowGiveNoRegion) {
+  Document doc = pages_doc(8);
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += i ? "\n" : "";
+    for (int w = 0; w < 30 + (i * 7) % 23; ++w) text += w ? " word" : "word";
+  }
+  const auto [frames, story] = threaded_frames(doc, 8, {36, 36, 336, 336}, text);
+  ComposeCache cache;
+  const auto before = share(Document(doc));
+  (void)compose_story_cached(cache, *before, story);
+  Document edited = *before;
+  story_insert_text(story_mut(edited, story), 3, "more words to make the first paragraph a line longer ");
+  const auto after = share(std::move(edited));
+  const Shared<ComposedStory> now = compose_story_cached(cache, *after, story);
+  ASSERT_FALSE(now->overset);
+
+  const auto all = changed_regions(before, after, &cache);
+  std::set<std::uint64_t> asked;
+  const auto first_page = changed_regions(before, after, &cache, [&](const ChangedRegion& r) {
+    asked.insert(r.index);
+    return r.index == 0;
+  });
+  ASSERT_TRUE(all && first_page);
+  std::set<std::uint64_t> spreads;
+  std::vector<ChangedRegion> on_first;
+  for (const ChangedRegion& r : *all) {
+    spreads.insert(r.index);
+    if (r.index == 0) on_first.push_back(r);
+  }
+  EXPECT_GT(spreads.size(), 5u);
+  EXPECT_EQ(asked, spreads);
+  EXPECT_EQ(*first_page, on_first);
+  EXPECT_FALSE(on_first.empty());
 }
 
 TEST(ChangedRegions, EverythingCases) {

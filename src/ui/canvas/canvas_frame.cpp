@@ -100,14 +100,10 @@ bool patch_changed_region(UiApp& app, CanvasHost& host, const CanvasLayout& layo
   if (s.key.slot_uid != wanted.slot_uid || s.key.preview != wanted.preview || !st.texture ||
       !st.shown_document)
     return false;
-  const std::optional<std::vector<ChangedRegion>> regions =
-      changed_regions(st.shown_document, slot.document, app.engine.cache.get());
-  const auto started = std::chrono::steady_clock::now();
-  if (!regions) return false;
   const double scale = s.zoom * ppp;
   const double image_w = std::round(double(s.width) * ppp), image_h = std::round(double(s.height) * ppp);
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const ChangedRegion& region : *regions) {
+  // A region's box in the image's pixels, added to (x0, y0, x1, y1).
+  const auto add_pixels = [&](const ChangedRegion& region, double& x0, double& y0, double& x1, double& y1) {
     const SpreadRef ref{region.list == 1 ? SpreadList::Parent : SpreadList::Doc, region.index};
     const SpreadPlacement* placement = find_placement(layout.placements, ref);
     const Affine m = placement ? placement->transform : Affine{};
@@ -120,7 +116,21 @@ bool patch_changed_region(UiApp& app, CanvasHost& host, const CanvasLayout& layo
       x1 = std::max(x1, std::ceil(px) + 1);
       y1 = std::max(y1, std::ceil(py) + 1);
     }
-  }
+    return placement != nullptr;
+  };
+  // Frames the image holds none of need no finer region: the image is
+  // drawn afresh when the view moves to them.
+  const RegionShown shown = [&](const ChangedRegion& region) {
+    double rx0 = INFINITY, ry0 = INFINITY, rx1 = -INFINITY, ry1 = -INFINITY;
+    if (!add_pixels(region, rx0, ry0, rx1, ry1)) return true;
+    return rx1 > 0 && ry1 > 0 && rx0 < image_w && ry0 < image_h;
+  };
+  const std::optional<std::vector<ChangedRegion>> regions =
+      changed_regions(st.shown_document, slot.document, app.engine.cache.get(), shown);
+  const auto started = std::chrono::steady_clock::now();
+  if (!regions) return false;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const ChangedRegion& region : *regions) (void)add_pixels(region, x0, y0, x1, y1);
   x0 = std::max(x0, 0.0), y0 = std::max(y0, 0.0);
   x1 = std::min(x1, image_w), y1 = std::min(y1, image_h);
   if (regions->empty() || !(x1 > x0 && y1 > y0)) {
