@@ -171,7 +171,7 @@ void show_data_merge_panel(UiApp& app) {
   if (!source) ImGui::EndDisabled();
   ImGui::Separator();
   if (fields.empty()) {
-    ui::label_colored("Pass csv, rows, or bytes from the control channel.", muted);
+    ui::label_wrapped_colored("Pass csv, rows, or bytes from the control channel.", muted);
   } else {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const json::Value& f = fields[i];
