@@ -452,9 +452,12 @@ TEST_F(InteractivePanelsTest, LiquidObjectRowShowsTheDefaultsAndSendsOneKey) {
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Pin top")));
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Resize width")));
   EXPECT_EQ(calls_text("liquid.object"), R"({"pinTop":true} {"resizeWidth":false})");
-  // The alternate layout starts from its defaults.
+  // The alternate layout starts from its defaults, its name in the
+  // interface's language.
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Create")));
-  EXPECT_EQ(calls_text("layout.createAlternate"), R"({"height":768.0,"name":"Tablet H","width":1024.0})");
+  EXPECT_EQ(calls_text("layout.createAlternate"),
+            app.french ? R"({"height":768.0,"name":"Tablette H","width":1024.0})"
+                       : R"({"height":768.0,"name":"Tablet H","width":1024.0})");
 }
 
 // ---------------------------------------------------------- track changes
