@@ -180,6 +180,12 @@ TEST_F(EditionDialogsTest, TheBleedReportIsInTheInterfacesLanguage) {
     EXPECT_TRUE(shown.has(c.counts)) << c.french;
     EXPECT_TRUE(shown.has(c.nothing)) << c.french;
   }
+  // The dialog's refusals too.
+  app.french = false;
+  open_bleed_dialog(app);
+  set("trimWidth", json::Value(""));
+  EXPECT_FALSE(apply_dialog(app));
+  EXPECT_EQ(field("message"), "Give the finished width and height in mm.");
   const json::Value labels(json::Array{json::Value("1"), json::Value("2")});
   EXPECT_EQ(bleed_report_pages(labels, true), "Pages : 1, 2");
   EXPECT_EQ(bleed_report_pages(labels, false), "Pages: 1, 2");

@@ -316,14 +316,20 @@ CommandResult reopen_dialog_with_message(UiApp& app, std::string_view id, json::
 
 CommandResult apply_bleed_dialog(UiApp& app, const OpenDialog& dialog) {
   const json::Value& f = dialog.values;
+  const auto say = [&](std::string_view french, std::string_view english) {
+    return std::string(app.french ? french : english);
+  };
   const std::optional<double> width = read_field_number(f, "trimWidth");
   const std::optional<double> height = read_field_number(f, "trimHeight");
   if (!width || !height)
-    return reopen_dialog_with_message(app, "kvBleed", f, "Indiquez la largeur et la hauteur finies en mm.");
+    return reopen_dialog_with_message(app, "kvBleed", f,
+                                      say("Indiquez la largeur et la hauteur finies en mm.",
+                                          "Give the finished width and height in mm."));
   const std::optional<double> bleed = read_field_number(f, "bleed");
   if (!bleed || !(*bleed >= 0 && *bleed <= 20))
     return reopen_dialog_with_message(app, "kvBleed", f,
-                                      "Le fond perdu doit \u00eatre compris entre 0 et 20 mm.");
+                                      say("Le fond perdu doit \u00eatre compris entre 0 et 20 mm.",
+                                          "The bleed must be between 0 and 20 mm."));
   double page_w = *width, page_h = *height;
   if (const DocSlot* slot = app.engine.active_slot()) {
     page_w = slot->document->settings.pageWidth / kPointsPerMm;
@@ -337,18 +343,22 @@ CommandResult apply_bleed_dialog(UiApp& app, const OpenDialog& dialog) {
     CommandResult sized = run_ui_command(app, "layout.documentSetup", json::Value(std::move(setup)));
     if (!sized)
       return reopen_dialog_with_message(app, "kvBleed", f,
-                                        cat("Format non appliqu\u00e9 : ", fmt_command_error(sized.error())));
+                                        cat(say("Format non appliqu\u00e9 : ", "Page size not applied: "),
+                                            fmt_command_error(sized.error())));
   }
   CommandResult result = run_ui_command(app, "kestrova.applyBleed", bleed_command_arguments(f));
   if (!result)
     return reopen_dialog_with_message(
-        app, "kvBleed", f, cat("Fond perdu non appliqu\u00e9 : ", fmt_command_error(result.error())));
+        app, "kvBleed", f,
+        cat(say("Fond perdu non appliqu\u00e9 : ", "Bleed not applied: "), fmt_command_error(result.error())));
   const auto member = [&](std::string_view key) {
     const json::Value* v = bleed_field(*result, key);
     return v ? json::to_compact(*v) : std::string("null");
   };
-  set_status_message(app, cat("Fond perdu appliqu\u00e9 : ", member("extended"), " objet(s) agrandi(s), ",
-                              member("backgrounds"), " fond(s)."));
+  set_status_message(app, app.french ? cat("Fond perdu appliqu\u00e9 : ", member("extended"),
+                                           " objet(s) agrandi(s), ", member("backgrounds"), " fond(s).")
+                                     : cat("Bleed applied: ", member("extended"), " object(s) extended, ",
+                                           member("backgrounds"), " background(s)."));
   open_ui_dialog(app, "kvBleedReport", *result);
   return result;
 }
