@@ -15,6 +15,7 @@
 #include "compose/compose_story.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
+#include "doc/text/story_ops.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -42,7 +43,8 @@ bool hangul_face_installed() {
 std::string squeezed_lower(std::string_view s) {
   std::string out;
   for (char c : s)
-    if (std::isalnum(static_cast<unsigned char>(c))) out.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      out.push_back(char(std::tolower(static_cast<unsigned char>(c))));
   return out;
 }
 
@@ -112,11 +114,13 @@ TEST(FallbackFaces, TheCanvasDrawsHangulInTheFaceThePdfEmbeds) {
   ASSERT_TRUE(run_command(engine, "file.exportPdf", test::obj({{"path", path}})));
   const std::string pdf = test::read_file(path);
   bool embedded = false;
-  for (std::size_t at = pdf.find("/BaseFont/"); at != std::string::npos; at = pdf.find("/BaseFont/", at + 1)) {
+  for (std::size_t at = pdf.find("/BaseFont/"); at != std::string::npos;
+       at = pdf.find("/BaseFont/", at + 1)) {
     const std::size_t plus = pdf.find('+', at);
     const std::size_t end = pdf.find_first_of("/>\n ", plus);
     if (plus != std::string::npos && plus < at + 20)
-      embedded = embedded || squeezed_lower(pdf.substr(plus + 1, end - plus - 1)).starts_with(squeezed_lower(family));
+      embedded = embedded ||
+                 squeezed_lower(pdf.substr(plus + 1, end - plus - 1)).starts_with(squeezed_lower(family));
   }
   EXPECT_TRUE(embedded) << family;
 }

@@ -12,6 +12,7 @@
 
 #include "base/json/writer.h"
 #include "doc/styles.h"
+#include "panel_probe.h"
 #include "ui/control/control.h"
 #include "ui/dialogs/color/color_dialogs.h"
 #include "ui/dialogs/dialog_defaults.h"
@@ -21,7 +22,6 @@
 #include "ui/dialogs/interface/command_form.h"
 #include "ui/dialogs/preferences/preferences_dialog.h"
 #include "ui/dialogs/styles/paragraph_style_options.h"
-#include "panel_probe.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
 #include "widget_harness.h"

@@ -9,6 +9,7 @@
 
 #include "base/json/writer.h"
 #include "doc/edit/doc_new.h"
+#include "panel_probe.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/edition/bleed_dialog.h"
 #include "ui/edition/edition_fields.h"
@@ -19,7 +20,6 @@
 #include "ui/i18n/translate.h"
 #include "ui/state/action_table.h"
 #include "ui/state/ui_state.h"
-#include "panel_probe.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
 
@@ -254,9 +254,10 @@ TEST_F(EditionDialogsTest, PrinterTemplatesFillTheFieldsOrSayWhy) {
   // In English the line is English, and the guide layer is named in English.
   app.french = false;
   import_printer_template(app, f, "/tmp/gabarits/A5 imprimeur.pdf");
-  EXPECT_EQ(f.find("message")->as_string(),
-            "Template A5 imprimeur.pdf: trim size 148.5 \u00d7 210 mm, bleed 3 / 3 / 0 / 3 mm (trim size typed "
-            "in the window: the PDF has no TrimBox).");
+  EXPECT_EQ(
+      f.find("message")->as_string(),
+      "Template A5 imprimeur.pdf: trim size 148.5 \u00d7 210 mm, bleed 3 / 3 / 0 / 3 mm (trim size typed "
+      "in the window: the PDF has no TrimBox).");
   EXPECT_EQ(calls_of("kestrova.printerTemplate")[1].find("lang")->as_string(), "");
 }
 
@@ -270,7 +271,8 @@ TEST_F(EditionDialogsTest, APdfWithoutTrimBoxIsImportedAgainWithTheTypedSize) {
   import_printer_template(app, f, "t.pdf");
   const auto calls = calls_of("kestrova.printerTemplate");
   ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(json::to_compact(calls[2]), R"({"lang":"fr","path":"t.pdf","trimHeight":210.0,"trimWidth":148.0})");
+  EXPECT_EQ(json::to_compact(calls[2]),
+            R"({"lang":"fr","path":"t.pdf","trimHeight":210.0,"trimWidth":148.0})");
   EXPECT_FALSE(f.find("template"));
 }
 

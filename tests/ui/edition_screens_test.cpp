@@ -14,6 +14,7 @@
 
 #include "base/json/writer.h"
 #include "base/utf8.h"
+#include "panel_probe.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/interface/about_box.h"
 #include "ui/dialogs/interface/about_credits.h"
@@ -25,7 +26,6 @@
 #include "ui/i18n/translate.h"
 #include "ui/panels/glyphs/glyphs_panel.h"
 #include "ui/shared/brand_marks.h"
-#include "panel_probe.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
 

@@ -322,9 +322,9 @@ CommandResult apply_bleed_dialog(UiApp& app, const OpenDialog& dialog) {
   const std::optional<double> width = read_field_number(f, "trimWidth");
   const std::optional<double> height = read_field_number(f, "trimHeight");
   if (!width || !height)
-    return reopen_dialog_with_message(app, "kvBleed", f,
-                                      say("Indiquez la largeur et la hauteur finies en mm.",
-                                          "Give the finished width and height in mm."));
+    return reopen_dialog_with_message(
+        app, "kvBleed", f,
+        say("Indiquez la largeur et la hauteur finies en mm.", "Give the finished width and height in mm."));
   const std::optional<double> bleed = read_field_number(f, "bleed");
   if (!bleed || !(*bleed >= 0 && *bleed <= 20))
     return reopen_dialog_with_message(app, "kvBleed", f,
@@ -348,9 +348,9 @@ CommandResult apply_bleed_dialog(UiApp& app, const OpenDialog& dialog) {
   }
   CommandResult result = run_ui_command(app, "kestrova.applyBleed", bleed_command_arguments(f));
   if (!result)
-    return reopen_dialog_with_message(
-        app, "kvBleed", f,
-        cat(say("Fond perdu non appliqu\u00e9 : ", "Bleed not applied: "), fmt_command_error(result.error())));
+    return reopen_dialog_with_message(app, "kvBleed", f,
+                                      cat(say("Fond perdu non appliqu\u00e9 : ", "Bleed not applied: "),
+                                          fmt_command_error(result.error())));
   const auto member = [&](std::string_view key) {
     const json::Value* v = bleed_field(*result, key);
     return v ? json::to_compact(*v) : std::string("null");
@@ -380,13 +380,14 @@ std::string template_refused_line(bool french, bool no_trim_box, const std::stri
 std::string template_read_line(bool french, std::string_view name, double w, double h,
                                const std::vector<double>& bleeds, bool given, const json::Value* warning) {
   std::string line =
-      french ? cat("Gabarit ", name, " : format fini ", format_display_number(w, true), " \u00d7 ",
-                   format_display_number(h, true), " mm, fond perdu ", joined_numbers(bleeds, true), " mm",
-                   given ? " (format fini indiqu\u00e9 dans la fen\u00eatre : le PDF n'a pas de TrimBox)" : "",
-                   ".")
-             : cat("Template ", name, ": trim size ", format_display_number(w, false), " \u00d7 ",
-                   format_display_number(h, false), " mm, bleed ", joined_numbers(bleeds, false), " mm",
-                   given ? " (trim size typed in the window: the PDF has no TrimBox)" : "", ".");
+      french
+          ? cat("Gabarit ", name, " : format fini ", format_display_number(w, true), " \u00d7 ",
+                format_display_number(h, true), " mm, fond perdu ", joined_numbers(bleeds, true), " mm",
+                given ? " (format fini indiqu\u00e9 dans la fen\u00eatre : le PDF n'a pas de TrimBox)" : "",
+                ".")
+          : cat("Template ", name, ": trim size ", format_display_number(w, false), " \u00d7 ",
+                format_display_number(h, false), " mm, bleed ", joined_numbers(bleeds, false), " mm",
+                given ? " (trim size typed in the window: the PDF has no TrimBox)" : "", ".");
   if (warning && warning->is_string())
     line += cat(french ? " Attention : " : " Warning: ", warning->as_string(), ".");
   return line;
@@ -429,8 +430,9 @@ void import_printer_template(UiApp& app, json::Value& fields, const std::string&
   bleed_set(fields, "template", json::Value(name));
   const json::Value* source = bleed_field(r, "source");
   const bool given = source && source->is_string() && source->as_string() == "given";
-  bleed_set(fields, "message",
-            json::Value(template_read_line(app.french, name, w, h, bleeds, given, bleed_field(r, "warning"))));
+  bleed_set(
+      fields, "message",
+      json::Value(template_read_line(app.french, name, w, h, bleeds, given, bleed_field(r, "warning"))));
 }
 
 void choose_printer_profile(const PrinterProfile& p, json::Value& fields) {
@@ -521,9 +523,10 @@ void bleed_report_body(UiApp& app, OpenDialog& dialog) {
     bleed_small_label(app, pages, kBleedMuted, false);
   }
   if (!any)
-    ui::label_colored(fr ? "Rien \u00e0 signaler : le document est pr\u00eat pour l'export PDF avec fond perdu."
-                         : "Nothing to report: the document is ready for PDF export with bleed.",
-                      IM_COL32(255, 0, 186, 255));
+    ui::label_colored(
+        fr ? "Rien \u00e0 signaler : le document est pr\u00eat pour l'export PDF avec fond perdu."
+           : "Nothing to report: the document is ready for PDF export with bleed.",
+        IM_COL32(255, 0, 186, 255));
   ImGui::Dummy(ImVec2(0, 4));
   bleed_small_label(
       app,

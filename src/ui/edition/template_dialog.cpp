@@ -66,8 +66,7 @@ OpenDialog open_template_dialog(std::string_view key, bool french) {
   f.insert_or_assign("facing", json::Value(t->facing));
   static constexpr std::array<std::string_view, 4> kMargins{"marginTop", "marginBottom", "marginInside",
                                                             "marginOutside"};
-  for (std::size_t i = 0; i < 4; ++i)
-    f.insert_or_assign(std::string(kMargins[i]), length(t->margins[i]));
+  for (std::size_t i = 0; i < 4; ++i) f.insert_or_assign(std::string(kMargins[i]), length(t->margins[i]));
   f.insert_or_assign("bleed", length(t->bleed));
   f.insert_or_assign("layout", json::Value(t->key != "vierge"));
   return OpenDialog{"kvTemplate", json::Value(std::move(f))};

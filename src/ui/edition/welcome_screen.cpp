@@ -88,7 +88,8 @@ void welcome_body(UiApp& app) {
     else
       x = 0;
     x += 190 + 14;
-    if (template_card(app, t, false, 190, 236).clicked) app.open_dialog = open_template_dialog(t.key, app.french);
+    if (template_card(app, t, false, 190, 236).clicked)
+      app.open_dialog = open_template_dialog(t.key, app.french);
   }
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 16));

@@ -8,8 +8,8 @@
 #include "base/strings.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
-#include "ui/shared/indesign_box.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/indesign_box.h"
 #include "ui/widgets/idml_help.h"
 #include "ui/widgets/widgets.h"
 

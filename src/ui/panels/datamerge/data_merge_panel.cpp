@@ -295,8 +295,9 @@ void show_data_merge_panel(UiApp& app) {
     dm_option(app, "limit", merge_limit_value(limit));
   ImGui::Dummy(ImVec2(0, 6));
   if (ui::button("Create Merged Document…").clicked)
-    dm_run_with_warnings(app, "data.merge",
-                         json_object_of({{"titleSuffix", json::Value(std::string(localize_text(app.french, " merged")))}}));
+    dm_run_with_warnings(
+        app, "data.merge",
+        json_object_of({{"titleSuffix", json::Value(std::string(localize_text(app.french, " merged")))}}));
 }
 
 }  // namespace pm
