@@ -122,10 +122,11 @@ Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, s
     for (std::uint64_t i = 0; i < pages; ++i) {
       const auto at = locate_page(doc, k + 1 + i);
       if (!at) return Err(invalid_params_error(kFilePlace, "page insert failed"));
-      const Rect box = page_margin_box(doc.spreads[at->first]->pages[at->second]);
-      auto made = new_text_frame(doc, SpreadList::Doc, at->first, box, document_first_layer(doc), "",
-                                 para_format_default());
+      const Page page = doc.spreads[at->first]->pages[at->second];
+      auto made = new_text_frame(doc, SpreadList::Doc, at->first, page_margin_box(page),
+                                 document_first_layer(doc), "", para_format_default());
       if (!made) return Err(command_error_from_doc_error(made.error()));
+      take_page_columns(*item_by_id_mut(doc, made->first), page);
       if (auto threaded = thread_frames(doc, previous, made->first); !threaded)
         return Err(command_error_from_doc_error(threaded.error()));
       previous = made->first;

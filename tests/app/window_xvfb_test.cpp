@@ -378,7 +378,7 @@ TEST_F(WindowUnderXvfb, DialogsStylesAndMenusTakeRealInput) {
   ui.state.dockTab = "pages";
   click_at(control("page1"));
   const fs::path text = dir_ / "story.txt";
-  std::ofstream(text) << "A short story placed from a file.\n";
+  std::ofstream(text) << "Une courte histoire plac\u00e9e depuis un fichier.\n";
   FrameInput input;
   input.dropped = {text.string()};
   app_->run_frame_step(input);
@@ -390,9 +390,10 @@ TEST_F(WindowUnderXvfb, DialogsStylesAndMenusTakeRealInput) {
   EXPECT_EQ(frames_on_spread, 1u);
 
   // Edit › Spelling › Check Spelling… on a frame with typos: OK in its form
-  // names the misspelled words in the status line.
+  // names the misspelled words in the status line. The document was made in
+  // the French interface, so its text is checked as French.
   const json::Value typos = run("frame.create", R"({"rect": [100, 400, 400, 460], "content": "text",
-    "text": "Teh quick brwon fox jumsp over the lazy dog."})");
+    "text": "Le renard brwon saute jumsp par-dessus le chien."})");
   run("selection.set", "{\"ids\": [" + std::to_string(typos.find("id")->as_u64()) + "]}");
   activate_menu_entry(ui, "spelling.check", json::Value());
   ASSERT_TRUE(ui.open_dialog);

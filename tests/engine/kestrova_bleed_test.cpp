@@ -140,6 +140,20 @@ TEST_F(KestrovaBleed, BackgroundFollowsThePages) {
   EXPECT_FALSE(*refresh_bleed_background(none));
 }
 
+// The guide layer is named in the document's language; importing again in
+// the other language reuses it.
+TEST_F(KestrovaBleed, ThePrinterTemplateLayerIsNamedInTheDocumentsLanguage) {
+  const std::string media = "/MediaBox[0 0 " + pt(216) + " " + pt(303) + "]";
+  write("trim.pdf",
+        bleed_test_pdf(media + "/TrimBox[" + pt(3) + " " + pt(3) + " " + pt(213) + " " + pt(300) + "]"));
+  open_template("vierge", obj({{"layout", Value(false)}, {"lang", Value("")}}));
+  ok("kestrova.printerTemplate", obj({{"path", Value(path("trim.pdf"))}, {"lang", Value("")}}));
+  EXPECT_EQ(doc().layers.front().name, "Printer template (not printed)");
+  const std::size_t layers = doc().layers.size();
+  ok("kestrova.printerTemplate", obj({{"path", Value(path("trim.pdf"))}}));
+  EXPECT_EQ(doc().layers.size(), layers);
+}
+
 TEST_F(KestrovaBleed, PrinterTemplates) {
   const std::string media = "/MediaBox[0 0 " + pt(216) + " " + pt(303) + "]";
   write("trim.pdf",

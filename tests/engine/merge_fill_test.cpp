@@ -187,6 +187,10 @@ TEST(DataMerge, OneCopyOfThePagesPerRecord) {
   EXPECT_EQ(frame_texts(merged), (std::vector<std::string>{"Hello Ada", "Hello Bob", "Hello Cy"}));
   // The template is as it was.
   EXPECT_EQ(frame_texts(*engine.docs[0].document), (std::vector<std::string>{"Hello <<Name>>"}));
+  // The interface names the merged copy in its own language.
+  set_active_document(engine, 0);
+  ASSERT_TRUE(run_command(engine, "data.merge", obj({{"titleSuffix", " fusionn\u00e9"}})));
+  EXPECT_EQ(engine.active_slot()->document->title, "Cards fusionn\u00e9");
 }
 
 TEST(DataMerge, SeveralRecordsOnOnePage) {

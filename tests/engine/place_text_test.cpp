@@ -147,6 +147,37 @@ TEST(PlaceText, NewFramesFollowPageAndSide) {
   }
 }
 
+// A frame made over a two-column page keeps to its columns, on the first
+// page and on the pages autoflow adds; a frame placed in a given rectangle
+// keeps the one column a frame drawn there has.
+TEST(PlaceText, NewFramesTakeThePagesColumns) {
+  NewDocumentOptions options;
+  options.width = 612;
+  options.height = 792;
+  options.columns = 2;
+  options.gutter = 18;
+  Engine engine = test::engine_with(command_registry(), document_new(options));
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "A paragraph long enough to fill the columns of two pages or more.\n";
+  auto placed = run_command(engine, "file.place", with_args(file(text), {{"page", 1u}, {"autoflow", true}}));
+  ASSERT_TRUE(placed) << place_text_error_of(placed);
+  const Document& doc = place_text_doc(engine);
+  const Story& story = *story_by_id(doc, placed->find("story")->as_u64());
+  ASSERT_GE(story.frames.size(), 2u);
+  for (Id id : story.frames) {
+    const auto* frame = std::get_if<TextFrame>(&item_by_id(doc, id)->content);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->options.columns, 2u) << id;
+    EXPECT_EQ(frame->options.gutter, 18) << id;
+  }
+  engine.active_slot()->selection = Selection{};
+  const Value rect(json::Array{Value(40), Value(40), Value(200), Value(200)});
+  auto boxed = run_command(engine, "file.place", with_args(file("x"), {{"rect", rect}}));
+  ASSERT_TRUE(boxed) << place_text_error_of(boxed);
+  const Id in_rect = engine.active_slot()->selection.items.at(0);
+  EXPECT_EQ(std::get<TextFrame>(item_by_id(place_text_doc(engine), in_rect)->content).options.columns, 1u);
+}
+
 TEST(PlaceText, RefusalsChangeNothing) {
   const std::pair<Value, const char*> cases[] = {
       {with_args(file("x"), {{"frame", 99999u}}), "invalid parameters for `file.place`: no such frame"},

@@ -103,6 +103,33 @@ TEST(Spelling, ChecksEachRunInItsOwnLanguage) {
   for (const json::Value& f : quiet->as_array()) EXPECT_TRUE(f.find("suggestions")->as_array().empty());
 }
 
+// A document made for the French interface tags its default text French:
+// ordinary French is not flagged, as it is in an English document.
+TEST(Spelling, ADocumentMadeInFrenchChecksItsTextAsFrench) {
+  REQUIRE_DICTIONARIES();
+  struct Case {
+    const char* command;
+    const char* args;
+    std::size_t flagged;
+  };
+  const Case cases[] = {
+      {"file.new", R"({"language": "French"})", 0},
+      {"kestrova.newFromTemplate", R"({"template": "vierge", "layout": false, "lang": "fr"})", 0},
+      {"file.new", "{}", 4},
+      {"kestrova.newFromTemplate", R"({"template": "vierge", "layout": false, "lang": ""})", 4},
+  };
+  for (const Case& c : cases) {
+    Engine engine = engine_new();
+    ASSERT_TRUE(run_command(engine, c.command, test::parse(c.args))) << c.command << c.args;
+    ASSERT_TRUE(run_command(engine, "frame.create",
+                            test::parse(R"({"rect": [20, 20, 400, 200], "content": "text",)"
+                                        R"( "text": "Deuxième texte importé ici."})")));
+    auto found = run_command(engine, "spelling.check", test::parse(R"({"suggestions": false})"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->as_array().size(), c.flagged) << c.command << c.args << json::to_compact(*found);
+  }
+}
+
 TEST(Spelling, SuggestionsAreDictionaryWordsOneEditAway) {
   REQUIRE_DICTIONARIES();
   const SpellDictionary& en = *spell_dictionary_for_tag("en-US");

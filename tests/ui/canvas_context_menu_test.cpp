@@ -11,6 +11,7 @@
 #include "geom/shapes.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/view_transform.h"
+#include "ui/lib/toolkit.h"
 #include "ui/menus/menu_bar.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"
@@ -70,6 +71,31 @@ TEST_F(CanvasContextMenuTest, ARightClickOnAnItemSelectsItAndOpensTheMenu) {
   EXPECT_EQ(json::to_compact(sets.back()), "{\"ids\":[" + std::to_string(rect_) + "]}");
   EXPECT_GT(shown, 0);
   EXPECT_FALSE(ImGui::GetCurrentContext()->OpenPopupStack.empty());
+}
+
+// The menu's label column ends before its shortcut column starts, with a
+// clear gap, and the window holds both: "Tout déverrouiller sur la planche"
+// does not run into "Alt+Ctrl+L".
+TEST_F(CanvasContextMenuTest, LabelsStopWellBeforeTheirShortcutsAndTheMenuHoldsBoth) {
+  constexpr const char* kLongest = "Tout d\u00e9verrouiller sur la planche";
+  host_.context_menu = [](UiApp&) {
+    ui::menu_item("Couper", "Ctrl+X");
+    ui::menu_item(kLongest, "Alt+Ctrl+L");
+  };
+  frame();
+  ASSERT_TRUE(host_.last_frame);
+  right_click(on_page(150, 140));
+  frame();
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ASSERT_FALSE(g.OpenPopupStack.empty());
+  const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
+  ASSERT_NE(menu, nullptr);
+  const ImGuiMenuColumns& columns = menu->DC.MenuColumns;
+  const float label = ImGui::CalcTextSize(kLongest).x;
+  const float keys = ImGui::CalcTextSize("Alt+Ctrl+L").x;
+  EXPECT_GE(float(columns.OffsetShortcut), float(columns.OffsetLabel) + label + ui::kMenuColumnGap);
+  EXPECT_GE(menu->ContentSize.x, float(columns.OffsetShortcut) + keys);
+  EXPECT_GE(menu->Size.x, menu->ContentSize.x + 2 * ui::kMenuPadding.x);
 }
 
 }  // namespace

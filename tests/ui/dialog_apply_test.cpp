@@ -12,6 +12,7 @@
 
 #include "base/json/writer.h"
 #include "doc/styles.h"
+#include "panel_probe.h"
 #include "ui/control/control.h"
 #include "ui/dialogs/color/color_dialogs.h"
 #include "ui/dialogs/dialog_defaults.h"
@@ -210,6 +211,22 @@ TEST_F(DialogApplyTest, CommandFormRowsAndArguments) {
   show_dialog(app);
   ui.end_frame();
   EXPECT_TRUE(app.open_dialog);
+}
+
+// Optional target ids are the selection's: the form shows no row for them,
+// and OK leaves them out so that the command acts on the selection.
+TEST_F(DialogApplyTest, TheFormHasNoRowForTheSelectionsIds) {
+  command("transform.rotate", json::Value(), std::nullopt, "{angle (degrees, CCW), ids?}", "Rotate");
+  open("cmd:transform.rotate", R"({"angle": "30"})");
+  test::ShownTexts shown;
+  ui::testing::UiTestContext ui;
+  ui.begin_frame();
+  show_dialog(app);
+  ui.end_frame();
+  EXPECT_TRUE(shown.has("Angle *"));
+  EXPECT_FALSE(shown.has("Ids"));
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(sent("transform.rotate"), R"({"angle":30})");
 }
 
 TEST_F(DialogApplyTest, AQueryRunFromItsFormShowsItsAnswer) {

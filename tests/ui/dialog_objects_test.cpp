@@ -341,7 +341,7 @@ TEST_F(DialogObjectsTest, EditionDialogsAreRoutedByExactId) {
   EXPECT_EQ(fmt_command_error(toc.error()), "choose at least one paragraph style");
   const CommandResult bleed = confirm("kvBleed", "{}");
   ASSERT_FALSE(bleed.has_value());
-  EXPECT_EQ(fmt_command_error(bleed.error()), "Indiquez la largeur et la hauteur finies en mm.");
+  EXPECT_EQ(fmt_command_error(bleed.error()), "Give the finished width and height in mm.");
   ASSERT_TRUE(app.open_dialog);
   app.open_dialog.reset();
   const CommandResult other_case = confirm("kvbleedreport", "{}");

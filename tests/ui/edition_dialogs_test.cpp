@@ -9,6 +9,7 @@
 
 #include "base/json/writer.h"
 #include "doc/edit/doc_new.h"
+#include "panel_probe.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/edition/bleed_dialog.h"
 #include "ui/edition/edition_fields.h"
@@ -16,6 +17,8 @@
 #include "ui/edition/image_references.h"
 #include "ui/edition/import_images_dialog.h"
 #include "ui/edition/toc_dialog.h"
+#include "ui/i18n/translate.h"
+#include "ui/state/action_table.h"
 #include "ui/state/ui_state.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
@@ -145,13 +148,65 @@ TEST_F(EditionDialogsTest, BleedResizesOnlyBeyondATwentiethOfAMillimetre) {
   EXPECT_EQ(app.status_message, "Fond perdu appliqu\u00e9 : 1 objet(s) agrandi(s), 1 fond(s).");
   ASSERT_TRUE(app.open_dialog);
   EXPECT_EQ(app.open_dialog->dialog, "kvBleedReport");
-  const std::string pages = bleed_report_pages(*app.open_dialog->values.find("gaps"));
+  const std::string pages = bleed_report_pages(*app.open_dialog->values.find("gaps"), true);
   EXPECT_TRUE(pages.starts_with("Pages : 1, 2, ")) << pages;
   EXPECT_TRUE(pages.ends_with(", 39, 40 \u2026 (+5)")) << pages;
   draw_open_dialog();
-  EXPECT_EQ(bleed_report_pages(json::Array{json::Value(std::uint64_t{3})}), "");
+  EXPECT_EQ(bleed_report_pages(json::Array{json::Value(std::uint64_t{3})}, true), "");
   ASSERT_TRUE(apply_dialog(app));  // the report only closes
   EXPECT_FALSE(app.open_dialog);
+}
+
+// The report speaks the interface's language: French in French, English in
+// English.
+TEST_F(EditionDialogsTest, TheBleedReportIsInTheInterfacesLanguage) {
+  struct Case {
+    bool french;
+    const char* counts;
+    const char* nothing;
+  };
+  const Case cases[] = {
+      {true, "2 objet(s) agrandi(s) jusqu'au bord du fond perdu, 1 fond(s) de page.",
+       "Rien \u00e0 signaler : le document est pr\u00eat pour l'export PDF avec fond perdu."},
+      {false, "2 object(s) extended to the bleed edge, 1 page background(s).",
+       "Nothing to report: the document is ready for PDF export with bleed."},
+  };
+  for (const Case& c : cases) {
+    app.french = c.french;
+    open_ui_dialog(app, "kvBleedReport",
+                   obj({{"bleed", json::Array{json::Value(2.5)}},
+                        {"extended", json::Value(std::uint64_t{2})},
+                        {"backgrounds", json::Value(std::uint64_t{1})}}));
+    test::ShownTexts shown;
+    draw_open_dialog();
+    EXPECT_TRUE(shown.has(c.counts)) << c.french;
+    EXPECT_TRUE(shown.has(c.nothing)) << c.french;
+  }
+  // The dialog's refusals too.
+  app.french = false;
+  open_bleed_dialog(app);
+  set("trimWidth", json::Value(""));
+  EXPECT_FALSE(apply_dialog(app));
+  EXPECT_EQ(field("message"), "Give the finished width and height in mm.");
+  const json::Value labels(json::Array{json::Value("1"), json::Value("2")});
+  EXPECT_EQ(bleed_report_pages(labels, true), "Pages : 1, 2");
+  EXPECT_EQ(bleed_report_pages(labels, false), "Pages: 1, 2");
+}
+
+// Names the interface proposes, in both languages: the merged copy's
+// ending, the course site's menu entry and the alternate layout's name.
+TEST(EditionTexts, ProposedNamesFollowTheInterfaceLanguage) {
+  const UiActionInfo* website = find_ui_action("help.website");
+  ASSERT_NE(website, nullptr);
+  const std::pair<std::string_view, std::string_view> pairs[] = {
+      {" merged", " fusionn\u00e9"},
+      {website->title, "Site du cours Kestrova"},
+      {"Tablet H", "Tablette H"},
+  };
+  for (const auto& [english, french] : pairs) {
+    EXPECT_EQ(localize_text(true, english), french);
+    EXPECT_EQ(localize_text(false, english), english);
+  }
 }
 
 TEST_F(EditionDialogsTest, BleedArgumentsFollowTheSpineAndBackgroundChoices) {
@@ -198,13 +253,21 @@ TEST_F(EditionDialogsTest, PrinterTemplatesFillTheFieldsOrSayWhy) {
       "indiqu\u00e9 dans la fen\u00eatre : le PDF n'a pas de TrimBox).");
   // Picking only reads the PDF; OK sends it with the bleed.
   EXPECT_EQ(json::to_compact(calls_of("kestrova.printerTemplate")[0]),
-            R"({"apply":false,"path":"/tmp/gabarits/A5 imprimeur.pdf"})");
+            R"({"apply":false,"lang":"fr","path":"/tmp/gabarits/A5 imprimeur.pdf"})");
   command("kestrova.applyBleed", obj({}));
   app.open_dialog = OpenDialog{"kvBleed", f};
   (void)apply_dialog(app);
   ASSERT_EQ(calls_of("kestrova.applyBleed").size(), 1u);
   EXPECT_EQ(json::to_compact(*calls_of("kestrova.applyBleed")[0].find("template")),
-            R"({"apply":true,"path":"/tmp/gabarits/A5 imprimeur.pdf"})");
+            R"({"apply":true,"lang":"fr","path":"/tmp/gabarits/A5 imprimeur.pdf"})");
+  // In English the line is English, and the guide layer is named in English.
+  app.french = false;
+  import_printer_template(app, f, "/tmp/gabarits/A5 imprimeur.pdf");
+  EXPECT_EQ(
+      f.find("message")->as_string(),
+      "Template A5 imprimeur.pdf: trim size 148.5 \u00d7 210 mm, bleed 3 / 3 / 0 / 3 mm (trim size typed "
+      "in the window: the PDF has no TrimBox).");
+  EXPECT_EQ(calls_of("kestrova.printerTemplate")[1].find("lang")->as_string(), "");
 }
 
 TEST_F(EditionDialogsTest, APdfWithoutTrimBoxIsImportedAgainWithTheTypedSize) {
@@ -218,7 +281,7 @@ TEST_F(EditionDialogsTest, APdfWithoutTrimBoxIsImportedAgainWithTheTypedSize) {
   const auto calls = calls_of("kestrova.printerTemplate");
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(json::to_compact(calls[2]),
-            R"({"apply":false,"path":"t.pdf","trimHeight":210.0,"trimWidth":148.0})");
+            R"({"apply":false,"lang":"fr","path":"t.pdf","trimHeight":210.0,"trimWidth":148.0})");
   EXPECT_FALSE(f.find("template"));
 }
 

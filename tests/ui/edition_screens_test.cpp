@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/json/writer.h"
 #include "base/utf8.h"
+#include "panel_probe.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/interface/about_box.h"
 #include "ui/dialogs/interface/about_credits.h"
@@ -88,11 +92,11 @@ TEST_F(TemplateDialogTest, OpensOnTheTemplatesStartValues) {
   EXPECT_TRUE(dialog_available(app, "kvTemplate"));
 
   for (const char* key : {"poster", ""}) {
-    const OpenDialog d = open_template_dialog(key);
+    const OpenDialog d = open_template_dialog(key, false);
     EXPECT_EQ(d.values.find("template")->as_string(), "carnet");
     EXPECT_EQ(d.values.find("width")->as_string(), "148.5");
   }
-  EXPECT_FALSE(open_template_dialog("vierge").values.find("layout")->as_bool());
+  EXPECT_FALSE(open_template_dialog("vierge", false).values.find("layout")->as_bool());
   const PrintableTemplate* carnet = find_printable_template("carnet");
   ASSERT_TRUE(carnet);
   EXPECT_EQ(template_card_details(*carnet, false), "148.5 \u00d7 105 mm \u00b7 16 pages");
@@ -102,6 +106,10 @@ TEST_F(TemplateDialogTest, OpensOnTheTemplatesStartValues) {
             "La mise en page pour l'enseignement : dossiers, livrets, zines, portfolios, affiches \u2014 "
             "export\u00e9s en PDF.");
   EXPECT_EQ(template_card_details(*carnet, true), "148,5 \u00d7 105 mm \u00b7 16 pages");
+  // The French fields write 148,5 as the French card does, and still send 148.5.
+  const OpenDialog french = open_template_dialog("carnet", true);
+  EXPECT_EQ(french.values.find("width")->as_string(), "148,5");
+  EXPECT_EQ(json::to_compact(*template_dialog_arguments(app, french.values).find("width")), "148.5");
 }
 
 TEST_F(TemplateDialogTest, SendsTheFieldsAsTheCommandsArguments) {
@@ -113,13 +121,13 @@ TEST_F(TemplateDialogTest, SendsTheFieldsAsTheCommandsArguments) {
                         {"inf", "-"}, {"nan", "-"}, {"1e30", "18446744073709551615"},
                         {"abc", "-"}};
   for (const Case& c : cases) {
-    OpenDialog d = open_template_dialog("zine");
+    OpenDialog d = open_template_dialog("zine", false);
     d.values.as_object().insert_or_assign("pages", json::Value(c.pages));
     const json::Value args = template_dialog_arguments(app, d.values);
     const json::Value* pages = args.find("pages");
     EXPECT_EQ(pages ? json::to_compact(*pages) : std::string("-"), c.sent) << c.pages;
   }
-  OpenDialog d = open_template_dialog("zine");
+  OpenDialog d = open_template_dialog("zine", false);
   auto& f = d.values.as_object();
   f.insert_or_assign("bleed", json::Value("12,5"));
   f.insert_or_assign("width", json::Value("inf"));
@@ -132,7 +140,7 @@ TEST_F(TemplateDialogTest, SendsTheFieldsAsTheCommandsArguments) {
 
   // The dialog host applies it through the command.
   command("kestrova.newFromTemplate", edition_args("index", json::Value(std::uint64_t{0})));
-  app.open_dialog = open_template_dialog("livret");
+  app.open_dialog = open_template_dialog("livret", false);
   ASSERT_TRUE(apply_dialog(app));
   const auto calls = calls_of("kestrova.newFromTemplate");
   ASSERT_EQ(calls.size(), 1u);
@@ -203,6 +211,25 @@ TEST_F(TemplateDialogTest, TheWelcomeScreenRendersEachThumbnailOncePerLanguage) 
   app.french = false;
   frame();
   EXPECT_EQ(template_thumbnails_rendered() - start, 14u);
+}
+
+// Between the buttons and the template heading: the box for users coming
+// with IDML files, in the interface's language.
+TEST_F(TemplateDialogTest, TheWelcomeScreenShowsTheIdmlGuideAfterItsButtons) {
+  ui::testing::UiTestContext ui;
+  for (const bool french : {false, true}) {
+    app.state.language = french ? "fr" : "";
+    sync_interface_language(app);
+    test::ShownTexts shown;
+    ui.begin_frame();
+    draw_welcome_screen(app, nullptr);
+    ui.end_frame();
+    const std::string_view heading = french ? "VOUS VENEZ D'INDESIGN ?" : "COMING FROM INDESIGN?";
+    const std::string button(localize_text(french, "Import a Folder of Images\u2026"));
+    EXPECT_EQ(shown.order_of({button, heading}), (std::vector<std::string>{button, std::string(heading)}));
+  }
+  app.state.language = "";
+  sync_interface_language(app);
 }
 
 TEST(AboutBox, CountsWidthsAndTheContributorOrder) {

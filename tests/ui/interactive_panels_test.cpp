@@ -105,6 +105,27 @@ TEST_F(InteractivePanelsTest, WithoutADocumentEachPanelShowsItsEmptyState) {
   EXPECT_EQ(app.status_message, "");
 }
 
+// A hint is a sentence: in a narrow panel it wraps at the edge instead of
+// running past it.
+TEST_F(InteractivePanelsTest, HintsWrapAtANarrowPanelsEdge) {
+  // Panels whose empty state is the hint alone (11-point text).
+  const std::pair<const char*, void (*)(UiApp&)> cases[] = {
+      {"media", &show_media_panel},
+      {"buttons", &show_buttons_panel},
+  };
+  for (const auto& [name, body] : cases) {
+    SCOPED_TRACE(name);
+    PanelDriver panel(ui, [&] { body(app); });
+    ImGui::GetIO().DisplaySize = ImVec2(160, 600);
+    panel.frame();
+    panel.frame();
+    const ImGuiWindow* window = ImGui::FindWindowByName("test");
+    ASSERT_NE(window, nullptr);
+    EXPECT_LE(window->ContentSize.x, window->Size.x - 2 * window->WindowPadding.x + 1);
+    EXPECT_GT(window->ContentSize.y, 1.5f * 11);  // more than one line
+  }
+}
+
 // -------------------------------------------------------------- hyperlinks
 
 TEST_F(InteractivePanelsTest, HyperlinkArgumentsAndDestinations) {
@@ -452,9 +473,12 @@ TEST_F(InteractivePanelsTest, LiquidObjectRowShowsTheDefaultsAndSendsOneKey) {
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Pin top")));
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Resize width")));
   EXPECT_EQ(calls_text("liquid.object"), R"({"pinTop":true} {"resizeWidth":false})");
-  // The alternate layout starts from its defaults.
+  // The alternate layout starts from its defaults, its name in the
+  // interface's language.
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Create")));
-  EXPECT_EQ(calls_text("layout.createAlternate"), R"({"height":768.0,"name":"Tablet H","width":1024.0})");
+  EXPECT_EQ(calls_text("layout.createAlternate"),
+            app.french ? R"({"height":768.0,"name":"Tablette H","width":1024.0})"
+                       : R"({"height":768.0,"name":"Tablet H","width":1024.0})");
 }
 
 // ---------------------------------------------------------- track changes

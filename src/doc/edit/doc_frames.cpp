@@ -38,6 +38,13 @@ DocResult<std::pair<Id, Id>> new_text_frame(Document& doc, SpreadList list, std:
   return std::pair{frame_id, story_id};
 }
 
+void take_page_columns(Item& frame, const Page& page) {
+  auto* text = std::get_if<TextFrame>(&frame.content);
+  if (!text) return;
+  text->options.columns = std::max<std::uint32_t>(page.columns.count, 1);
+  text->options.gutter = page.columns.gutter;
+}
+
 DocResult<void> thread_frames(Document& doc, Id from, Id next) {
   if (from == next) return Err(DocError::msg("cannot thread a frame to itself"));
   const Shared<Item> first = item_by_id(doc, from);

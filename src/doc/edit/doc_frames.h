@@ -23,6 +23,11 @@ DocResult<std::pair<Id, Id>> new_text_frame(Document& doc, SpreadList list, std:
                                             const Rect& rect, std::optional<Id> layer, std::string_view text,
                                             const ParaFormat& format);
 
+// A text frame made over a page's margin box takes the page's column count
+// (0 counted as 1) and gutter, so its text keeps to the page's columns
+// instead of running across the gutter. Nothing for other items.
+void take_page_columns(Item& frame, const Page& page);
+
 // Threads frame `next` right after frame `from` in the story `from` shows.
 // `next` must be an empty frame or show a story of its own with no text and
 // no other frame; that story is removed.

@@ -43,6 +43,13 @@ Styles default_styles() {
 
 Styles& styles_mut(Document& doc) { return make_mut(doc.styles); }
 
+void set_default_text_language(Document& doc, std::string_view language) {
+  const std::string basic = doc.styles->defaultParagraph;
+  Styles& styles = styles_mut(doc);
+  for (ParagraphStyle& style : styles.paragraph)
+    if (style.name == basic) style.chars.language = std::string(language);
+}
+
 std::optional<ExportTag> find_export_tag(const Styles& styles, std::string_view name, bool character) {
   const auto found = styles.exportTags.find(cat(character ? "c:" : "p:", name));
   if (found == styles.exportTags.end()) return std::nullopt;

@@ -30,6 +30,12 @@ Styles default_styles();
 // version of the document shares them.
 Styles& styles_mut(Document& doc);
 
+// Tags the text of the document's default paragraph style (and every style
+// and paragraph that leaves the language to it) with the language name
+// ("French"), so that spelling and hyphenation follow the language the
+// document is written in rather than the built-in English.
+void set_default_text_language(Document& doc, std::string_view language);
+
 // The export tag stored under "c:" (character) or "p:" (paragraph) and the
 // style name, or none.
 std::optional<ExportTag> find_export_tag(const Styles& styles, std::string_view name, bool character);

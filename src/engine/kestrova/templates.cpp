@@ -241,6 +241,7 @@ Result<Document> build_template_document(std::string_view key, const TemplateOve
   options.primaryTextFrame = false;
   options.units = Unit::Millimeters;
   Document doc = document_new(options);
+  if (french) set_default_text_language(doc, "French");
   TemplateContext ctx = template_context(doc, french);
   build_template_style_sheet(ctx, key);
 

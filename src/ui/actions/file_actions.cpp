@@ -202,7 +202,7 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
   if (id == "app.exportText") return export_to_file(app, args, "rtf", "file.exportText");
 
   if (id == "app.templates") {
-    app.open_dialog = open_template_dialog(arg_text(args, "template").value_or("carnet"));
+    app.open_dialog = open_template_dialog(arg_text(args, "template").value_or("carnet"), app.french);
     return null_answer();
   }
   if (id == "app.tocDialog") {

@@ -403,13 +403,13 @@ void show_canvas(UiApp& app, CanvasHost& host) {
   // 8. Secondary-click selection (it reads this item's click).
   secondary_click_selection(app, rect);
   // 9. The context menu, acting on what step 8 selected.
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
+  ui::push_menu_style();
   if (host.context_menu && ImGui::BeginPopupContextItem("##canvas_context_menu")) {
     ui::keep_popup_inside_window();
     host.context_menu(app);
     ImGui::EndPopup();
   }
-  ImGui::PopStyleVar();
+  ui::pop_menu_style();
   CanvasViewRecord* view = canvas::active_canvas_view(app);
   if (!active_document_index(app) || view == nullptr) {
     host.last_frame.reset();

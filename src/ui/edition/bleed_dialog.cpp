@@ -319,14 +319,20 @@ CommandResult reopen_dialog_with_message(UiApp& app, std::string_view id, json::
 
 CommandResult apply_bleed_dialog(UiApp& app, const OpenDialog& dialog) {
   const json::Value& f = dialog.values;
+  const auto say = [&](std::string_view french, std::string_view english) {
+    return std::string(app.french ? french : english);
+  };
   const std::optional<double> width = read_field_number(f, "trimWidth");
   const std::optional<double> height = read_field_number(f, "trimHeight");
   if (!width || !height)
-    return reopen_dialog_with_message(app, "kvBleed", f, "Indiquez la largeur et la hauteur finies en mm.");
+    return reopen_dialog_with_message(
+        app, "kvBleed", f,
+        say("Indiquez la largeur et la hauteur finies en mm.", "Give the finished width and height in mm."));
   const std::optional<double> bleed = read_field_number(f, "bleed");
   if (!bleed || !(*bleed >= 0 && *bleed <= 20))
     return reopen_dialog_with_message(app, "kvBleed", f,
-                                      "Le fond perdu doit \u00eatre compris entre 0 et 20 mm.");
+                                      say("Le fond perdu doit \u00eatre compris entre 0 et 20 mm.",
+                                          "The bleed must be between 0 and 20 mm."));
   double page_w = *width, page_h = *height;
   if (const DocSlot* slot = app.engine.active_slot()) {
     page_w = slot->document->settings.pageWidth / kPointsPerMm;
@@ -343,17 +349,52 @@ CommandResult apply_bleed_dialog(UiApp& app, const OpenDialog& dialog) {
     bleed_set(args, "template", *t);
   CommandResult result = run_ui_command(app, "kestrova.applyBleed", std::move(args));
   if (!result)
-    return reopen_dialog_with_message(
-        app, "kvBleed", f, cat("Fond perdu non appliqu\u00e9 : ", fmt_command_error(result.error())));
+    return reopen_dialog_with_message(app, "kvBleed", f,
+                                      cat(say("Fond perdu non appliqu\u00e9 : ", "Bleed not applied: "),
+                                          fmt_command_error(result.error())));
   const auto member = [&](std::string_view key) {
     const json::Value* v = bleed_field(*result, key);
     return v ? json::to_compact(*v) : std::string("null");
   };
-  set_status_message(app, cat("Fond perdu appliqu\u00e9 : ", member("extended"), " objet(s) agrandi(s), ",
-                              member("backgrounds"), " fond(s)."));
+  set_status_message(app, app.french ? cat("Fond perdu appliqu\u00e9 : ", member("extended"),
+                                           " objet(s) agrandi(s), ", member("backgrounds"), " fond(s).")
+                                     : cat("Bleed applied: ", member("extended"), " object(s) extended, ",
+                                           member("backgrounds"), " background(s)."));
   open_ui_dialog(app, "kvBleedReport", *result);
   return result;
 }
+
+namespace {
+
+// The printer-template lines in the interface's language.
+std::string template_refused_line(bool french, bool no_trim_box, const std::string& error) {
+  if (no_trim_box)
+    return french ? cat("Ce PDF n'indique pas son format fini (TrimBox). Tapez la largeur et la hauteur "
+                        "finies ci-dessous (donn\u00e9es par l'imprimeur), puis importez-le de nouveau. (",
+                        error, ")")
+                  : cat("This PDF does not give its trim size (TrimBox). Type the finished width and height "
+                        "below (from the printer), then import it again. (",
+                        error, ")");
+  return cat(french ? "Gabarit non import\u00e9 : " : "Template not imported: ", error);
+}
+
+std::string template_read_line(bool french, std::string_view name, double w, double h,
+                               const std::vector<double>& bleeds, bool given, const json::Value* warning) {
+  std::string line =
+      french
+          ? cat("Gabarit ", name, " : format fini ", format_display_number(w, true), " \u00d7 ",
+                format_display_number(h, true), " mm, fond perdu ", joined_numbers(bleeds, true), " mm",
+                given ? " (format fini indiqu\u00e9 dans la fen\u00eatre : le PDF n'a pas de TrimBox)" : "",
+                ".")
+          : cat("Template ", name, ": trim size ", format_display_number(w, false), " \u00d7 ",
+                format_display_number(h, false), " mm, bleed ", joined_numbers(bleeds, false), " mm",
+                given ? " (trim size typed in the window: the PDF has no TrimBox)" : "", ".");
+  if (warning && warning->is_string())
+    line += cat(french ? " Attention : " : " Warning: ", warning->as_string(), ".");
+  return line;
+}
+
+}  // namespace
 
 void import_printer_template(UiApp& app, json::Value& fields, const std::string& path) {
   // Only read here: the document takes the template when the dialog is
@@ -361,6 +402,7 @@ void import_printer_template(UiApp& app, json::Value& fields, const std::string&
   json::Object args;
   args.insert_or_assign("path", json::Value(path));
   args.insert_or_assign("apply", json::Value(false));
+  args.insert_or_assign("lang", json::Value(app.french ? "fr" : ""));
   CommandResult result = run_ui_command(app, "kestrova.printerTemplate", json::Value(args));
   const auto no_trim_box = [](const CommandResult& r) {
     return !r && fmt_command_error(r.error()).find("TrimBox") != std::string::npos;
@@ -376,14 +418,7 @@ void import_printer_template(UiApp& app, json::Value& fields, const std::string&
   }
   if (!result) {
     const std::string error = fmt_command_error(result.error());
-    bleed_set(
-        fields, "message",
-        json::Value(
-            no_trim_box(result)
-                ? cat("Ce PDF n'indique pas son format fini (TrimBox). Tapez la largeur et la hauteur "
-                      "finies ci-dessous (donn\u00e9es par l'imprimeur), puis importez-le de nouveau. (",
-                      error, ")")
-                : cat("Gabarit non import\u00e9 : ", error)));
+    bleed_set(fields, "message", json::Value(template_refused_line(app.french, no_trim_box(result), error)));
     return;
   }
   const json::Value& r = *result;
@@ -401,13 +436,9 @@ void import_printer_template(UiApp& app, json::Value& fields, const std::string&
   bleed_set(fields, "templateArguments", json::Value(std::move(args)));
   const json::Value* source = bleed_field(r, "source");
   const bool given = source && source->is_string() && source->as_string() == "given";
-  std::string message =
-      cat("Gabarit ", name, " : format fini ", format_display_number(w, app.french), " \u00d7 ",
-          format_display_number(h, app.french), " mm, fond perdu ", joined_numbers(bleeds, app.french), " mm",
-          given ? " (format fini indiqu\u00e9 dans la fen\u00eatre : le PDF n'a pas de TrimBox)" : "", ".");
-  if (const json::Value* warning = bleed_field(r, "warning"); warning && warning->is_string())
-    message += cat(" Attention : ", warning->as_string(), ".");
-  bleed_set(fields, "message", json::Value(std::move(message)));
+  bleed_set(
+      fields, "message",
+      json::Value(template_read_line(app.french, name, w, h, bleeds, given, bleed_field(r, "warning"))));
 }
 
 void choose_printer_profile(const PrinterProfile& p, json::Value& fields) {
@@ -443,13 +474,13 @@ void save_printer_profile(UiState& state, json::Value& fields) {
   bleed_set(fields, "profile", json::Value(name));
 }
 
-std::string bleed_report_pages(const json::Value& list) {
+std::string bleed_report_pages(const json::Value& list, bool french) {
   if (!list.is_array()) return {};
   std::vector<std::string_view> pages;
   for (const json::Value& v : list.as_array())
     if (v.is_string()) pages.push_back(v.as_string());
   if (pages.empty()) return {};
-  std::string line = "Pages : ";
+  std::string line = french ? "Pages : " : "Pages: ";
   for (std::size_t i = 0; i < pages.size() && i < 40; ++i) line += cat(i ? ", " : "", pages[i]);
   if (pages.size() > 40) line += cat(" \u2026 (+", pages.size() - 40, ")");
   return line;
@@ -457,41 +488,56 @@ std::string bleed_report_pages(const json::Value& list) {
 
 void bleed_report_body(UiApp& app, OpenDialog& dialog) {
   const json::Value& f = dialog.values;
-  const VerbatimTexts verbatim;  // the report is French in both languages
+  const VerbatimTexts verbatim;  // the report picks its language itself
+  const bool fr = app.french;
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 520);
   ui::TextFormat heading;
   heading.family = "semibold";
   heading.size = 13;
   heading.color = ImGui::GetColorU32(ImGuiCol_Text);
-  const std::string bleeds = cat("Fond perdu (haut / bas / int\u00e9rieur / ext\u00e9rieur) : ",
-                                 joined_numbers(bleed_numbers(bleed_field(f, "bleed")), app.french), " mm");
+  const std::string bleeds = cat(fr ? "Fond perdu (haut / bas / int\u00e9rieur / ext\u00e9rieur) : "
+                                    : "Bleed (top / bottom / inside / outside): ",
+                                 joined_numbers(bleed_numbers(bleed_field(f, "bleed")), fr), " mm");
   ui::galley_label(*ui::ctx_layout_text(*ImGui::GetCurrentContext(), bleeds, heading), bleeds);
   const auto count = [&](std::string_view key) {
     const json::Value* v = bleed_field(f, key);
     return v ? json::to_compact(*v) : std::string("0");
   };
-  ui::label(cat(count("extended"), " objet(s) agrandi(s) jusqu'au bord du fond perdu, ", count("backgrounds"),
-                " fond(s) de page."));
+  ui::label(fr ? cat(count("extended"), " objet(s) agrandi(s) jusqu'au bord du fond perdu, ",
+                     count("backgrounds"), " fond(s) de page.")
+               : cat(count("extended"), " object(s) extended to the bleed edge, ", count("backgrounds"),
+                     " page background(s)."));
+  struct ReportList {
+    const char* key;
+    const char* french;
+    const char* english;
+  };
+  static constexpr ReportList kLists[] = {
+      {"gaps", "Objets qui s'arr\u00eatent \u00e0 la coupe (liser\u00e9 blanc possible)",
+       "Objects that stop at the trim (a white edge may show)"},
+      {"locked", "Objets verrouill\u00e9s non agrandis", "Locked objects not extended"},
+      {"textNearTrim", "Texte dans la zone de s\u00e9curit\u00e9 (risque d'\u00eatre coup\u00e9)",
+       "Text in the safety margin (it may be cut)"},
+      {"lowResolution", "Images sous la r\u00e9solution minimale", "Images under the minimum resolution"}};
   bool any = false;
-  for (auto [key, title] :
-       {std::pair{"gaps", "Objets qui s'arr\u00eatent \u00e0 la coupe (liser\u00e9 blanc possible)"},
-        std::pair{"locked", "Objets verrouill\u00e9s non agrandis"},
-        std::pair{"textNearTrim", "Texte dans la zone de s\u00e9curit\u00e9 (risque d'\u00eatre coup\u00e9)"},
-        std::pair{"lowResolution", "Images sous la r\u00e9solution minimale"}}) {
-    const json::Value* list = bleed_field(f, key);
-    const std::string pages = list ? bleed_report_pages(*list) : std::string();
+  for (const ReportList& l : kLists) {
+    const json::Value* list = bleed_field(f, l.key);
+    const std::string pages = list ? bleed_report_pages(*list, fr) : std::string();
     if (pages.empty()) continue;
     any = true;
-    edition_section_heading(app.french, title);
+    edition_section_heading(false, fr ? l.french : l.english);  // already in the interface's language
     bleed_small_label(app, pages, kBleedMuted, false);
   }
   if (!any)
-    ui::label_colored("Rien \u00e0 signaler : le document est pr\u00eat pour l'export PDF avec fond perdu.",
-                      IM_COL32(255, 0, 186, 255));
+    ui::label_colored(
+        fr ? "Rien \u00e0 signaler : le document est pr\u00eat pour l'export PDF avec fond perdu."
+           : "Nothing to report: the document is ready for PDF export with bleed.",
+        IM_COL32(255, 0, 186, 255));
   ImGui::Dummy(ImVec2(0, 4));
   bleed_small_label(
       app,
-      "Export : Fichier \u203a Exporter en PDF, cochez \u00ab Utiliser le fond perdu du document \u00bb.",
+      fr ? "Export : Fichier \u203a Exporter en PDF, cochez \u00ab Utiliser le fond perdu du document \u00bb."
+         : "Export: File \u203a Export PDF\u2026, tick \u201cUse document bleed\u201d.",
       kBleedMuted, false);
   ImGui::PopTextWrapPos();
 }

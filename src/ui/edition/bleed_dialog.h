@@ -40,9 +40,9 @@ void choose_printer_profile(const PrinterProfile& profile, json::Value& fields);
 // exact name, the list ordered by lower-cased name.
 void save_printer_profile(UiState& state, json::Value& fields);
 
-// The report's "Pages : …" line for a list of page labels: the first 40,
-// then " … (+n)"; empty when the list holds no text.
-std::string bleed_report_pages(const json::Value& list);
+// The report's "Pages : …" line ("Pages: …" in English) for a list of page
+// labels: the first 40, then " … (+n)"; empty when the list holds no text.
+std::string bleed_report_pages(const json::Value& list, bool french);
 void bleed_report_body(UiApp& app, OpenDialog& dialog);
 
 }  // namespace pm

@@ -54,20 +54,20 @@ std::optional<bool> tpl_bool(const json::Value& fields, std::string_view key) {
 
 }  // namespace
 
-OpenDialog open_template_dialog(std::string_view key) {
+OpenDialog open_template_dialog(std::string_view key, bool french) {
   const PrintableTemplate* t = find_printable_template(key);
   if (!t) t = find_printable_template("carnet");
   json::Object f;
   f.insert_or_assign("template", json::Value(std::string(t->key)));
-  f.insert_or_assign("width", json::Value(format_field_number(t->width)));
-  f.insert_or_assign("height", json::Value(format_field_number(t->height)));
+  const auto length = [french](double mm) { return json::Value(format_display_number(mm, french)); };
+  f.insert_or_assign("width", length(t->width));
+  f.insert_or_assign("height", length(t->height));
   f.insert_or_assign("pages", json::Value(std::uint64_t{t->pages}));
   f.insert_or_assign("facing", json::Value(t->facing));
   static constexpr std::array<std::string_view, 4> kMargins{"marginTop", "marginBottom", "marginInside",
                                                             "marginOutside"};
-  for (std::size_t i = 0; i < 4; ++i)
-    f.insert_or_assign(std::string(kMargins[i]), json::Value(format_field_number(t->margins[i])));
-  f.insert_or_assign("bleed", json::Value(format_field_number(t->bleed)));
+  for (std::size_t i = 0; i < 4; ++i) f.insert_or_assign(std::string(kMargins[i]), length(t->margins[i]));
+  f.insert_or_assign("bleed", length(t->bleed));
   f.insert_or_assign("layout", json::Value(t->key != "vierge"));
   return OpenDialog{"kvTemplate", json::Value(std::move(f))};
 }
@@ -88,7 +88,7 @@ void template_dialog_body(UiApp& app, OpenDialog& dialog) {
       x = 0;
     const TemplateCardClicks c = template_card(app, t, t.key == key, 165, 210);
     x += 165 + 10;
-    if (c.clicked && t.key != key) dialog = open_template_dialog(t.key);
+    if (c.clicked && t.key != key) dialog = open_template_dialog(t.key, app.french);
     if (c.double_clicked) dialog.values.as_object().insert_or_assign("confirm", json::Value(true));
   }
   ImGui::PopStyleVar();

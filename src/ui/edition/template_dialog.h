@@ -10,8 +10,9 @@
 namespace pm {
 
 // The dialog on the template `key` (the carnet when the catalogue lacks
-// it), every field at that template's start values.
-OpenDialog open_template_dialog(std::string_view key);
+// it), every field at that template's start values, written with the
+// interface's decimal mark as its cards write them (the fields read either).
+OpenDialog open_template_dialog(std::string_view key, bool french);
 void template_dialog_body(UiApp& app, OpenDialog& dialog);
 // The arguments of kestrova.newFromTemplate the fields give.
 json::Value template_dialog_arguments(const UiApp& app, const json::Value& fields);

@@ -11,6 +11,7 @@
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/brand_marks.h"
+#include "ui/shared/indesign_box.h"
 #include "ui/widgets/welcome_button.h"
 #include "ui/widgets/widget_core.h"
 
@@ -73,7 +74,7 @@ void welcome_buttons(UiApp& app) {
 
 void welcome_body(UiApp& app) {
   welcome_buttons(app);
-  ImGui::Dummy(ImVec2(0, 18));
+  indesign_guide_box(app);  // with its space above and below
   ui::galley_label(
       *welcome_text(localize_text(app.french, "Choose a printable template"), 11, "semibold", kWelcomeAccent),
       "kv_welcome_heading");
@@ -87,7 +88,8 @@ void welcome_body(UiApp& app) {
     else
       x = 0;
     x += 190 + 14;
-    if (template_card(app, t, false, 190, 236).clicked) app.open_dialog = open_template_dialog(t.key);
+    if (template_card(app, t, false, 190, 236).clicked)
+      app.open_dialog = open_template_dialog(t.key, app.french);
   }
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 16));

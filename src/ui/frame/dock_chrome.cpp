@@ -91,13 +91,13 @@ void dock_tab_strip(const UiPalette& palette, UiApp& app, const std::function<vo
   }
   paint_icon(list, icon, ImVec2(icon.x + 18, icon.y + 18), "menu", chrome_color(palette, palette_slot::icon));
   if (menu.clicked) ImGui::OpenPopup("dock_tab_menu");
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
+  ui::push_menu_style();
   if (ImGui::BeginPopup("dock_tab_menu")) {
     ui::keep_popup_inside_window();
     dock_tab_menu(app);
     ImGui::EndPopup();
   }
-  ImGui::PopStyleVar();
+  ui::pop_menu_style();
 
   // The chosen tab's panel, inside the body frame's margins.
   const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -157,6 +157,13 @@ void let_clicks_outside_popups_through() {
   ImGui::ClosePopupToLevel(0, true);
 }
 
+void push_menu_style() {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kMenuColumnGap, ImGui::GetStyle().ItemSpacing.y));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kMenuPadding);
+}
+
+void pop_menu_style() { ImGui::PopStyleVar(2); }
+
 void keep_popup_inside_window() {
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const ImGuiViewport* vp = ImGui::GetMainViewport();

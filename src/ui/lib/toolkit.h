@@ -77,6 +77,14 @@ bool begin_menu(std::string_view text, bool enabled = true);
 // without padding of its own: items then clear the edges, and a parent's ▶
 // arrow clears the submenu opened beside it.
 inline const ImVec2 kMenuPadding{8, 6};
+// The least room between a menu entry's label and its shortcut: with the
+// toolkit's item spacing alone a long label reads as running into its keys.
+inline constexpr float kMenuColumnGap = 20;
+// Pushed around a menu pop-up from before it opens to after its body (the
+// menu lays out its label and shortcut columns with the spacing it opens
+// with): the padding above and the column gap. Pop with pop_menu_style().
+void push_menu_style();
+void pop_menu_style();
 // Called first in a popup's body: moves the popup back inside the window
 // when its size, known only once drawn, makes it run past an edge.
 void keep_popup_inside_window();

@@ -20,7 +20,6 @@ namespace pm {
 namespace {
 
 constexpr float kMinMenuWidth = 240;
-constexpr float kMenuColumnGap = 16;
 
 bool is_hidden(const UiApp& app, const std::string& key) {
   const std::vector<std::string>& hidden = app.state.hiddenMenuItems;
@@ -230,12 +229,9 @@ void show_menu_bar(UiApp& app) {
     const float bottom =
         ui::memory_get_temp<float>(ctx, ui::global_id(kBarBottomKey)).value_or(corners[*open].y);
     ImGui::SetNextWindowPos(ImVec2(corners[*open].x, std::max(bottom, corners[*open].y)));
-    // The bar lays its titles out without spacing; a menu sizes its label
-    // and shortcut columns with the spacing as their gap, so it needs one.
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kMenuColumnGap, ImGui::GetStyle().ItemSpacing.y));
-    // The bar has no padding; a menu needs its own, or a parent's ▶ arrow
-    // touches the submenu that opens beside it.
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
+    // The bar lays its titles out without spacing or padding; a menu needs
+    // both.
+    ui::push_menu_style();
     if (ImGui::BeginPopup(popup_name(menus[*open]).c_str())) {
       add_minimum_width();
       std::size_t hidden = show_menu_items(app, menus[*open].items, menus[*open].title);
@@ -245,7 +241,7 @@ void show_menu_bar(UiApp& app) {
     } else {
       open.reset();
     }
-    ImGui::PopStyleVar(2);
+    ui::pop_menu_style();
   }
   if (open)
     ui::memory_insert_temp_string(ctx, open_key, menus[*open].title);

@@ -27,7 +27,7 @@ ImU32 strong_color() { return widget_color(widget_palette(), palette_slot::text_
 
 void hint_label(std::string_view text, float size) {
   const widget::ScopedFont font("", size);
-  ui::label_colored(text, hint_color());
+  ui::label_wrapped_colored(text, hint_color());
 }
 
 void strong_label_verbatim(std::string_view text) {

@@ -29,7 +29,8 @@ namespace interactive {
 ImU32 hint_color();
 // The palette's strong text colour.
 ImU32 strong_color();
-// A translated label in the hint colour at the size (points).
+// A translated label in the hint colour at the size (points), wrapped at
+// the panel's edge.
 void hint_label(std::string_view text, float size);
 // A label in the palette's strong text colour, shown as given.
 void strong_label_verbatim(std::string_view text);

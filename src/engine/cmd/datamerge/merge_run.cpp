@@ -92,7 +92,8 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
     if (!merged.dataMerge.sources.empty()) merged.dataMerge.sources.front().status = *status;
   }
   merged.dataMerge.placeholders.clear();
-  merged.title = template_doc.title + " merged";
+  // The interface gives the ending in its own language.
+  merged.title = template_doc.title + std::string(json_get_str(args, "titleSuffix").value_or(" merged"));
   const std::size_t pages = document_page_count(merged);
   const std::size_t overset = engine.cache ? count_overset_stories(*engine.cache, merged) : 0;
 

@@ -11,6 +11,7 @@
 #include "base/zip.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/presets.h"
+#include "doc/edit/style_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/file/place.h"
@@ -271,6 +272,9 @@ CommandResult handle_file_new(Engine& engine, Value args) {
   }
 
   Document doc = document_new(options);
+  // The interface names the language of the text its users type.
+  if (auto language = json_get_str(args, "language"); language && !language->empty())
+    set_default_text_language(doc, *language);
   const std::size_t index = add_document(engine, new_slot(engine, std::move(doc)));
   Object out;
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));

@@ -178,11 +178,13 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
         const std::size_t wanted =
             std::min<std::uint64_t>(page_arg && *page_arg > 0 ? *page_arg - 1 : 0, total - 1);
         const auto [spread, in_spread] = *locate_page(doc, wanted);
-        const Rect box = rect ? *rect : page_margin_box(doc.spreads[spread]->pages[in_spread]);
+        const Page page = doc.spreads[spread]->pages[in_spread];
+        const Rect box = rect ? *rect : page_margin_box(page);
         auto made = new_text_frame(doc, SpreadList::Doc, spread, box, document_first_layer(doc), "",
                                    para_format_default());
         if (!made) return Err(command_error_from_doc_error(made.error()));
         frame = made->first;
+        if (!rect) take_page_columns(*item_by_id_mut(doc, *frame), page);
       }
       Item* item = item_by_id_mut(doc, *frame);
       if (!item) return Err(invalid_params_error(kFilePlace, "no such frame"));

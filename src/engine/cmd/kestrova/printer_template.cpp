@@ -25,7 +25,10 @@ namespace {
 using json::Value;
 
 constexpr std::string_view kPrinterTemplate = "kestrova.printerTemplate";
+// The guide layer and its pictures are named in the document's language; a
+// layer of either name is the guide layer.
 constexpr std::string_view kGuideLayer = "Gabarit imprimeur (non imprimé)";
+constexpr std::string_view kGuideLayerEnglish = "Printer template (not printed)";
 
 std::string one_decimal(double v) {
   char text[64];
@@ -49,6 +52,7 @@ struct PrinterTemplateGuide {
   Shared<Bytes> bytes;
   double crop_w = 0, crop_h = 0;
   PdfBox trim;
+  bool french = true;
 };
 
 CommandResult install_printer_template_guide(Engine& engine, const PrinterTemplateGuide& g) {
@@ -69,7 +73,7 @@ CommandResult install_printer_template_guide(Engine& engine, const PrinterTempla
     if (!g.guide) return Value();
     Id layer = 0;
     for (const Layer& l : doc.layers)
-      if (l.name == kGuideLayer) {
+      if (l.name == kGuideLayer || l.name == kGuideLayerEnglish) {
         layer = l.id;
         break;
       }
@@ -79,7 +83,7 @@ CommandResult install_printer_template_guide(Engine& engine, const PrinterTempla
     if (layer == 0) {
       Layer l;
       l.id = issue_id(doc);
-      l.name = std::string(kGuideLayer);
+      l.name = std::string(g.french ? kGuideLayer : kGuideLayerEnglish);
       l.locked = true;
       l.printable = false;
       l.color = {100, 188, 221};
@@ -111,7 +115,7 @@ CommandResult install_printer_template_guide(Engine& engine, const PrinterTempla
         graphic.xf = Affine::translate(x0, y0);
         graphic.autoFit = Fitting::None;
         item.content = graphic;
-        item.name = "Gabarit imprimeur";
+        item.name = g.french ? "Gabarit imprimeur" : "Printer template";
         item.label = std::string(kPrinterTemplateLabel);
         item.opacity = 0.5f;
         item.locked = true;
@@ -216,6 +220,8 @@ CommandResult handle_kestrova_printer_template(Engine& engine, Value args) {
   g.crop_w = crop->width;
   g.crop_h = crop->height;
   g.trim = trim;
+  // Absent or not empty: French, as the edition's other commands read "lang".
+  g.french = json_get_str(args, "lang").value_or("fr") != "";
   PM_TRY(install_printer_template_guide(engine, g));
   return Value(std::move(out));
 }

@@ -211,6 +211,7 @@ CommandResult apply_new_document(UiApp& app, OpenDialog dialog) {
   args.insert_or_assign("primaryTextFrame", dialog_field_bool(f, "primaryTextFrame"));
   args.insert_or_assign("units", "millimeters");
   args.insert_or_assign("untitledName", std::string(dialog_text(app, "Untitled")));
+  if (app.french) args.insert_or_assign("language", "French");
   return run_ui_command(app, "file.new", json::Value(std::move(args)));
 }
 

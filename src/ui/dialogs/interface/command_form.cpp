@@ -63,6 +63,10 @@ std::string form_answer_element(const json::Value& v) {
   return json::to_compact(v);
 }
 
+// Optional target ids stand for the selection, which the command takes
+// when they are left out: in a window nobody types item ids.
+bool is_selection_targets(const CommandArgument& a) { return a.optional && a.name == "ids"; }
+
 const CommandSpec* form_command(const UiApp& app, std::string_view dialog_id) {
   if (!dialog_id.starts_with("cmd:")) return nullptr;
   return find_command_in(app.engine.commands, dialog_id.substr(4));
@@ -195,6 +199,7 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
   const ImU32 muted = widget_color(palette, palette_slot::text_muted);
   if (!arguments.empty() && ImGui::BeginTable("cmdform", 2, ImGuiTableFlags_SizingFixedFit)) {
     for (const CommandArgument& a : arguments) {
+      if (is_selection_targets(a)) continue;
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       const std::string label =

@@ -12,8 +12,8 @@
 #include "base/strings.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
-#include "ui/lib/fonts.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/indesign_box.h"
 #include "ui/widgets/idml_help.h"
 #include "ui/widgets/widgets.h"
 
@@ -26,27 +26,6 @@ bool idg_english(const UiApp& app) { return app.state.language.empty(); }
 bool idg_ends_with_ci(std::string_view name, std::string_view suffix) {
   return name.size() >= 5 && name.size() >= suffix.size() &&
          to_lower_ascii(name.substr(name.size() - suffix.size())) == suffix;
-}
-
-// A label in the given family and size.
-void idg_text(std::string_view text, std::string_view family, float size, ImU32 color, bool wrapped = false) {
-  ImGuiContext* ctx = ImGui::GetCurrentContext();
-  ui::ResolvedFont font = ui::resolve_font(*ctx, family, size);
-  const bool pushed = font.atlas_font != nullptr && font.atlas_font->IsLoaded();
-  if (pushed) {
-    ImGui::PushFont(font.atlas_font);
-    ImGui::SetWindowFontScale(font.scale);
-  }
-  ImGui::PushStyleColor(ImGuiCol_Text, color);
-  if (wrapped)
-    ui::label_wrapped(text);
-  else
-    ui::label(text);
-  ImGui::PopStyleColor();
-  if (pushed) {
-    ImGui::SetWindowFontScale(1.0f);
-    ImGui::PopFont();
-  }
 }
 
 void idg_close(UiApp& app) {
@@ -170,50 +149,6 @@ void set_idml_exported_message(UiApp& app, std::string_view path) {
                          : cat(name,
                                " export\u00e9 pour InDesign : dans InDesign, Fichier \u203a Ouvrir\u2026 ce "
                                "fichier, puis enregistrez-le en .indd."));
-}
-
-void open_idml_guide(UiApp& app, std::optional<std::string> notice) {
-  app.indesign_guide_open = true;
-  app.indesign_notice = std::move(notice);
-}
-
-void indesign_guide_box(UiApp& app) {
-  const bool english = idg_english(app);
-  const UiPalette palette = widget_palette();
-  const VerbatimTexts verbatim;  // the texts are chosen by language here
-  ImGui::Dummy(ImVec2(0, 16));
-  const float width = std::min(820.0f, ImGui::GetContentRegionAvail().x - 28) + 28;
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, widget_color(palette, palette_slot::panel_fill));
-  ImGui::PushStyleColor(ImGuiCol_Border, widget_color(palette, palette_slot::border));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 10));
-  ImGui::BeginChild("indesign_box", ImVec2(width, 0), true,
-                    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_AlwaysAutoResize);
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - 28);
-  idg_text(english ? "COMING FROM INDESIGN?" : "VOUS VENEZ D'INDESIGN ?", "semibold", 11,
-           IM_COL32(255, 0, 186, 255));
-  ImGui::Dummy(ImVec2(0, 2));
-  idg_text(
-      english ? "Save your InDesign project as IDML (File \u203a Save As\u2026 \u203a InDesign Markup), then "
-                "open it here. To send it back: File \u203a Export \u203a Export for InDesign (IDML)."
-              : "Enregistrez votre projet InDesign en IDML (Fichier \u203a Enregistrer sous\u2026 \u203a "
-                "InDesign Markup), puis ouvrez-le ici. Pour le renvoyer : Fichier \u203a Exporter \u203a "
-                "Exporter pour InDesign (IDML).",
-      "", 12.5f, widget_color(palette, palette_slot::text), true);
-  ImGui::PopTextWrapPos();
-  ImGui::Dummy(ImVec2(0, 6));
-  if (ui::button(english ? "Open an InDesign File (IDML)\u2026##idg_open"
-                         : "Ouvrir un fichier InDesign (IDML)\u2026##idg_open")
-          .clicked)
-    (void)run_ui_command(app, "app.openIdml", json::Value(json::Object{}));
-  ImGui::SameLine();
-  if (ui::button(english ? "Step by step##idg_steps" : "Marche \u00e0 suivre##idg_steps").clicked)
-    open_idml_guide(app, std::nullopt);
-  ImGui::EndChild();
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(2);
-  ImGui::Dummy(ImVec2(0, 18));
 }
 
 void show_indesign_guide(UiApp& app) {

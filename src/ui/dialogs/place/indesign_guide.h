@@ -1,7 +1,8 @@
 #pragma once
 // What the program says about InDesign: it reads and writes IDML packages
 // but cannot open InDesign's own documents. The file-name tests, the three
-// status messages, the box of the template chooser and the guide window.
+// status messages and the guide window (the box that opens it is in
+// ui/shared/indesign_box.h).
 // Texts are chosen by the interface language directly, in English or
 // French.
 
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "base/json/value.h"
+#include "ui/shared/indesign_box.h"
 
 namespace pm {
 
@@ -31,11 +33,6 @@ void set_idml_opened_notice(UiApp& app);
 void report_idml_opened(UiApp& app, const json::Value& result);
 void set_idml_exported_message(UiApp& app, std::string_view path);
 
-// Opens the guide with `notice`, dropping any earlier one ("help.indesign").
-void open_idml_guide(UiApp& app, std::optional<std::string> notice);
-
-// The "COMING FROM INDESIGN?" box of the template chooser.
-void indesign_guide_box(UiApp& app);
 // The guide's modal window while it is open; Escape or its Close button
 // closes it and clears the notice.
 void show_indesign_guide(UiApp& app);

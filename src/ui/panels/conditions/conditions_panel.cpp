@@ -154,8 +154,8 @@ void show_conditions_panel(UiApp& app) {
   ImGui::PushID("conditions");
   if (conditions.empty()) {
     widget::ScopedFont font("", 11);
-    ui::label_colored("No conditions. Create one, then select text and click it to apply.",
-                      ui::palette_color(palette, palette_slot::text_muted));
+    ui::label_wrapped_colored("No conditions. Create one, then select text and click it to apply.",
+                              ui::palette_color(palette, palette_slot::text_muted));
   }
   for (const Condition& c : conditions) condition_row(app, c, text_selected, carried, palette);
   ImGui::Dummy(ImVec2(0, 6));

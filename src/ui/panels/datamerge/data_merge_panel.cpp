@@ -173,7 +173,7 @@ void show_data_merge_panel(UiApp& app) {
   if (!source) ImGui::EndDisabled();
   ImGui::Separator();
   if (fields.empty()) {
-    ui::label_colored("Pass csv, rows, or bytes from the control channel.", muted);
+    ui::label_wrapped_colored("Pass csv, rows, or bytes from the control channel.", muted);
   } else {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const json::Value& f = fields[i];
@@ -296,7 +296,10 @@ void show_data_merge_panel(UiApp& app) {
   if (drag_sent_on_release("##dm_limit", limit, 1, 0, 100000, limit_format.c_str()))
     dm_option(app, "limit", merge_limit_value(limit));
   ImGui::Dummy(ImVec2(0, 6));
-  if (ui::button("Create Merged Document…").clicked) dm_run_with_warnings(app, "data.merge", json::Object{});
+  if (ui::button("Create Merged Document…").clicked)
+    dm_run_with_warnings(
+        app, "data.merge",
+        json_object_of({{"titleSuffix", json::Value(std::string(localize_text(app.french, " merged")))}}));
 }
 
 }  // namespace pm

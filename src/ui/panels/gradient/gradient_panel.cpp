@@ -92,7 +92,7 @@ void show_gradient_panel(UiApp& app) {
   const Document& doc = *doc_ref;
   Shared<Item> item = slot.selection.items.empty() ? nullptr : item_by_id(doc, slot.selection.items.front());
   if (!item) {
-    ui::label_colored("Select an object to give its fill a gradient.", muted);
+    ui::label_wrapped_colored("Select an object to give its fill a gradient.", muted);
     return;
   }
   const Gradient* gradient = nullptr;

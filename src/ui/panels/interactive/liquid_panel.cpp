@@ -150,6 +150,10 @@ void show_liquid_panel(UiApp& app) {
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   const ImGuiID alt_id = ui::global_id("alt_layout");
   AltLayoutEntries alt = ui::memory_get_temp<AltLayoutEntries>(ctx, alt_id).value_or(AltLayoutEntries{});
+  // The name proposed until the user types one is in the interface's language.
+  const std::string proposed = AltLayoutEntries{}.name;
+  if (alt.name == proposed || alt.name == localize_text(true, proposed))
+    alt.name = std::string(localize_text(app.french, proposed));
   ImGui::Separator();
   interactive::hint_label("Create Alternate Layout", 11);
   ImGui::SetNextItemWidth(90);

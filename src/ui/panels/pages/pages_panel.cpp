@@ -334,7 +334,7 @@ void show_pages_panel(UiApp& app) {
     }
     ImGui::SetCursorScreenPos(after_row);
   }
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui::kMenuPadding);
+  ui::push_menu_style();
   if (ImGui::BeginPopup("page_menu")) {
     ui::keep_popup_inside_window();
     if (auto target =
@@ -342,7 +342,7 @@ void show_pages_panel(UiApp& app) {
       page_context_menu(app, doc, target->first, target->second, selected_page_indices(selection, doc));
     ImGui::EndPopup();
   }
-  ImGui::PopStyleVar();
+  ui::pop_menu_style();
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));

@@ -139,8 +139,8 @@ void show_table_panel(UiApp& app) {
   const UiPalette p = widget_palette();
   CommandResult got = run_command(app.engine, "table.get", json::Object{});
   if (!got || !got->is_object()) {
-    ui::label_colored("Place the insertion point in a table, or create one.",
-                      widget_color(p, palette_slot::text_muted));
+    ui::label_wrapped_colored("Place the insertion point in a table, or create one.",
+                              widget_color(p, palette_slot::text_muted));
     ImGui::Dummy(ImVec2(0, 6));
     if (ui::button("Create Table…").clicked)
       (void)run_ui_action(app, "app.insertTableDialog", json::Object{});
