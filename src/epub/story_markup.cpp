@@ -145,6 +145,11 @@ class StoryWriter {
   std::size_t run_ = 0;        // the first run that may overlap the paragraph
   std::size_t run_start_ = 0;  // where it starts
   const std::string* open_link_ = nullptr;
+  struct NoteScan {
+    std::size_t at = 0;     // where counting resumes
+    std::size_t count = 0;  // markers before it
+  };
+  NoteScan scans_[2];  // footnotes, endnotes
 
   // The text link around `at`, if any.
   const TextLink* link_at(std::size_t at) const {
@@ -299,7 +304,11 @@ class StoryWriter {
   // itself into the pending list.
   void note_reference(bool endnote, std::size_t at) {
     const auto& list = endnote ? story_.endnotes : story_.notes;
-    const std::size_t index = count_marker(text_.substr(0, at), endnote ? kEndnoteByte : kFootnoteByte);
+    // References come in text order: count on from the previous one.
+    NoteScan& scan = scans_[endnote ? 1 : 0];
+    scan.count += count_marker(text_.substr(scan.at, at - scan.at), endnote ? kEndnoteByte : kFootnoteByte);
+    scan.at = at + 3;
+    const std::size_t index = scan.count++;
     if (index >= list.size() || !list[index]) return;
     set_link(nullptr);  // a link may not hold another
     std::uint32_t& count = endnote ? c_.endnotes : c_.footnotes;

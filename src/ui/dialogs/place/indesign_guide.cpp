@@ -88,21 +88,6 @@ void set_idml_opened_notice(UiApp& app) {
                            "ancr\u00e9s : Aide \u203a Travailler avec InDesign.");
 }
 
-namespace {
-
-// The import's counted losses ("… left out 3 text variable(s)") in the
-// interface's language: the count stands in the text's first number.
-std::string localized_idml_warning(bool french, const std::string& text) {
-  const std::size_t at = text.find_first_of("0123456789");
-  if (at == std::string::npos) return std::string(localize_text(french, text));
-  const std::size_t end = text.find_first_not_of("0123456789", at);
-  const std::string count = text.substr(at, end - at);
-  const std::string pattern = text.substr(0, at) + "{}" + (end == std::string::npos ? "" : text.substr(end));
-  return localize_format(french, pattern, std::array{count});
-}
-
-}  // namespace
-
 void report_idml_opened(UiApp& app, const json::Value& result) {
   set_idml_opened_notice(app);
   const json::Value* warnings = result.find("warnings");
@@ -111,7 +96,7 @@ void report_idml_opened(UiApp& app, const json::Value& result) {
   std::string losses;
   for (const json::Value& w : warnings->as_array())
     if (w.is_string())
-      losses += (losses.empty() ? "" : french ? " ; " : "; ") + localized_idml_warning(french, w.as_string());
+      losses += (losses.empty() ? "" : french ? " ; " : "; ") + localize_counted_text(french, w.as_string());
   if (!losses.empty()) app.status_message += " " + losses + ".";
 }
 
