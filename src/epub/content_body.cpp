@@ -204,7 +204,10 @@ class BodyBuilder {
     const Shared<Item> item = item_by_id(doc_, item_id);
     const auto* g = item ? std::get_if<Graphic>(&item->content) : nullptr;
     const Asset* a = g ? asset(g->asset) : nullptr;
-    if (!a || a->bytes->empty()) return;
+    if (!a || a->bytes->empty()) {
+      if (g) ++context_.losses.images;  // a link not found, or no picture at all
+      return;
+    }
     const std::string type = normalize_media_type(a->mime);
     const bool video = type.starts_with("video/");
     if (!video && !type.starts_with("audio/")) {

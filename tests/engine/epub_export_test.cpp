@@ -63,8 +63,8 @@ std::string epub_book(Engine& engine, std::string_view id, Value args = Value(js
   return bytes;
 }
 
-// A story over 50 small pages with a 6 × 4 table, 20 footnotes, a web link,
-// a superscript and, on page 1, an SVG that names its DOCTYPE.
+// A story over 50 small pages with a 6 × 4 table, 20 footnotes, an endnote,
+// a web link, a superscript and, on page 1, an SVG that names its DOCTYPE.
 Document story_book() {
   NewDocumentOptions options;
   options.title = "Story";
@@ -93,6 +93,8 @@ Document story_book() {
   for (int k = 20; k >= 1; --k)  // from the end, so earlier offsets hold
     story_insert_footnote(story, story_paragraph_ranges(story)[2 * k].second,
                           cat("Note ", k, " of the story."), ParaFormat{});
+  story_insert_endnote(story, story.text.find(" of the story", story.text.find("Paragraph 50")),
+                       "The end note.", ParaFormat{});
   const std::size_t sup = story.text.find("Paragraph 3") + 10;
   story_split_run_at(story, sup);
   story_split_run_at(story, sup + 1);
@@ -307,12 +309,15 @@ TEST(EpubExportCommands, BooksPassEpubcheckAndMarkupParses) {
     for (int r = 1; r <= 6; ++r)
       for (int c = 1; c <= 4; ++c)
         EXPECT_EQ(xpath(*markup, cat("//table//tr[", r, "]/td[", c, "]")), cat("r", r, "c", c));
-    const std::string note = markup == &content ? "//aside" : "//div[@class='note']";
+    const std::string note =
+        markup == &content ? "//aside[starts-with(@id, 'fn')]" : "//div[starts-with(@id, 'fn')]";
     EXPECT_EQ(xpath(*markup, cat("count(", note, ")")), "20");
     for (int k = 1; k <= 20; ++k) {
       EXPECT_EQ(xpath(*markup, cat(note, "[", k, "]")), cat(k, " Note ", k, " of the story."));
       EXPECT_EQ(xpath(*markup, cat("//sup/a[@href='#fn", k, "']")), std::to_string(k));
     }
+    EXPECT_EQ(xpath(*markup, "//*[@id='en1']"), "1 The end note.");
+    EXPECT_EQ(xpath(*markup, "//sup/a[@href='#en1']"), "1");
     EXPECT_EQ(xpath(*markup, "//a[@href='http://example.org/story']"), "story");
     EXPECT_EQ(xpath(*markup, "//sup[not(a)]"), "3");
   }
