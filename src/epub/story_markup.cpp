@@ -23,6 +23,7 @@ namespace {
 // The UTF-8 of the markers the writer acts on: three bytes, EE 80 xx.
 constexpr char kTableByte = '\x89';
 constexpr char kFootnoteByte = '\x8A';
+constexpr char kXrefByte = '\x8C';
 constexpr char kObjectByte = '\x8E';
 constexpr char kEndnoteByte = '\x8F';
 
@@ -209,7 +210,9 @@ class StoryWriter {
   }
 
   void count_objects(std::size_t start, std::size_t end) {
-    c_.losses.anchoredFrames += count_marker(text_.substr(start, end - start), kObjectByte);
+    const std::string_view part = text_.substr(start, end - start);
+    c_.losses.anchoredFrames += count_marker(part, kObjectByte);
+    c_.losses.crossReferences += count_marker(part, kXrefByte);
   }
 
   void runs(std::size_t start, std::size_t end, const CharProps& para_chars) {
@@ -251,16 +254,24 @@ class StoryWriter {
           cat('<', inline_element, class_attr, css.empty() ? std::string() : cat(" style=\"", css, '"'), '>');
       w.close = cat("</", inline_element, '>');
     }
-    const CharProps props = resolve_char_format(styles_, para_chars, cr);
+    // A plain run has its paragraph's position and strike: no resolving.
+    const CharAttrs& own = cr.format.over;
+    Position position = own.position.value_or(para_chars.position);
+    bool strike = own.strikethrough.value_or(para_chars.strikethrough);
+    if (cr.format.style != "[None]") {
+      const CharProps props = resolve_char_format(styles_, para_chars, cr);
+      position = props.position;
+      strike = props.strikethrough;
+    }
     const std::string_view shift =
-        props.position == Position::Superscript || props.position == Position::OtSuperscript ? "sup"
-        : props.position == Position::Subscript || props.position == Position::OtSubscript   ? "sub"
-                                                                                             : "";
+        position == Position::Superscript || position == Position::OtSuperscript ? "sup"
+        : position == Position::Subscript || position == Position::OtSubscript   ? "sub"
+                                                                                 : "";
     if (!shift.empty()) {
       w.open += cat('<', shift, '>');
       w.close = cat("</", shift, '>', w.close);
     }
-    if (props.strikethrough) {
+    if (strike) {
       w.open += "<s>";
       w.close = "</s>" + w.close;
     }
@@ -393,6 +404,8 @@ MarkupContext::MarkupContext(const Document& d, NoteMarkup n) : doc(d), classes(
 std::vector<std::string> export_warnings(const ExportLosses& losses) {
   std::vector<std::string> out;
   if (losses.anchoredFrames) out.push_back(cat(losses.anchoredFrames, " anchored frame(s) left out"));
+  if (losses.crossReferences)
+    out.push_back(cat(losses.crossReferences, " cross-reference(s) left out"));
   if (losses.textOnPaths)
     out.push_back(cat(losses.textOnPaths, " text path(s) written as plain paragraphs, without their path"));
   if (losses.links)

@@ -4,7 +4,7 @@
 // overrides as inline declarations, superscript, subscript and strike as
 // <sup>, <sub> and <s>. Tables become <table>s of their cells' paragraphs,
 // footnotes and endnotes numbered note references, hyperlinks <a href>.
-// What markup cannot hold (anchored frames) is counted.
+// What markup cannot hold (anchored frames, cross-references) is counted.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +32,7 @@ StyleClasses style_classes(const Document& doc);
 // What an export could not write, counted; `export_warnings` names them.
 struct ExportLosses {
   std::size_t anchoredFrames = 0;
+  std::size_t crossReferences = 0;  // their text is composed for pages only
   std::size_t textOnPaths = 0;
   std::size_t links = 0;   // addresses of other schemes, links on text frames, pages without content
   std::size_t images = 0;  // placed files that could not be read

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"

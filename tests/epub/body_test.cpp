@@ -178,12 +178,15 @@ TEST(EpubStoryMarkup, TablesNotesLinksAndShifts) {
                                                        "mailto and page links are kept"}));
   }
 
-  // An anchored frame and text on a path cannot be written: they are named.
+  // An anchored frame, a cross-reference and text on a path cannot be
+  // written: they are named.
   story_insert_anchored_object(s, 0, anchored_object_default());
+  story_insert_xref(s, 0, CrossRef{});
   std::get<TextFrame>(item_by_id_mut(doc, s.frames.front())->content).options.path = PathType{};
   const ContentBody body = build_content_body(doc, path_resolver);
   EXPECT_EQ(body.warnings[0], "1 anchored frame(s) left out");
-  EXPECT_EQ(body.warnings[1], "1 text path(s) written as plain paragraphs, without their path");
+  EXPECT_EQ(body.warnings[1], "1 cross-reference(s) left out");
+  EXPECT_EQ(body.warnings[2], "1 text path(s) written as plain paragraphs, without their path");
 }
 
 TEST(EpubStylesheet, RulesInEmOfTheBaseSize) {
