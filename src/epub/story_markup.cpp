@@ -300,8 +300,10 @@ class StoryWriter {
         piece = stop;
       }
     };
-    for (std::size_t i = text_.find('\xEE', a); i != std::string_view::npos && i < b;
-         i = text_.find('\xEE', i + 1)) {
+    // Only inside the part: a search to the text's end for every run would
+    // make a long story quadratic.
+    const std::string_view part = text_.substr(0, b);
+    for (std::size_t i = part.find('\xEE', a); i != std::string_view::npos; i = part.find('\xEE', i + 1)) {
       const bool foot = is_marker_at(text_, i, kFootnoteByte);
       if (!foot && !is_marker_at(text_, i, kEndnoteByte)) continue;
       flush(i);
