@@ -64,7 +64,8 @@ std::string epub_book(Engine& engine, std::string_view id, Value args = Value(js
 }
 
 // A story over 50 small pages with a 6 × 4 table, 20 footnotes, an endnote,
-// a web link, a superscript and, on page 1, an SVG that names its DOCTYPE.
+// a web link, a page link, a superscript and, on page 1, an SVG that names
+// its DOCTYPE.
 Document story_book() {
   NewDocumentOptions options;
   options.title = "Story";
@@ -103,6 +104,10 @@ Document story_book() {
   const std::size_t link = story.text.find("story");
   doc.hyperlinks.push_back(
       {issue_id(doc), "site", HyperlinkSourceText{id, link, link + 5}, DestUrl{"http://example.org/story"}});
+  // Page 30 has no entry of its own: the link goes where the last written page begins.
+  const std::size_t to_page = story.text.find("Paragraph 2");
+  doc.hyperlinks.push_back(
+      {issue_id(doc), "page", HyperlinkSourceText{id, to_page, to_page + 9}, DestPage{{29}}});
   const std::string svg =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
       "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
@@ -319,6 +324,8 @@ TEST(EpubExportCommands, BooksPassEpubcheckAndMarkupParses) {
     EXPECT_EQ(xpath(*markup, "//*[@id='en1']"), "1 The end note.");
     EXPECT_EQ(xpath(*markup, "//sup/a[@href='#en1']"), "1");
     EXPECT_EQ(xpath(*markup, "//a[@href='http://example.org/story']"), "story");
+    EXPECT_EQ(xpath(*markup, "//a[@href='#page1']"), "Paragraph");
+    EXPECT_EQ(xpath(*markup, "count(//div[@id='page1'])"), "1");
     EXPECT_EQ(xpath(*markup, "//sup[not(a)]"), "3");
   }
   const std::string sheet = epub_entry(workbook_epub, "OEBPS/content.xhtml");
