@@ -1,10 +1,13 @@
 #include "epub/content_body.h"
 
 #include <optional>
+#include <set>
 
 #include "base/strings.h"
 #include "doc/document.h"
+#include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/hyperlink.h"
 #include "doc/text/text_unicode.h"
 #include "epub/markup.h"
 #include "epub/reading_order.h"
@@ -20,11 +23,35 @@ bool shown_as_is(std::string_view media_type) {
          media_type == "image/svg+xml";
 }
 
+std::string_view bytes_text(const Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Whether every `marker` in the text is followed (after white space and an
+// opening quote) by `wanted`.
+bool each_followed_by(std::string_view text, std::string_view marker, char wanted) {
+  for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
+    std::size_t i = at + marker.size();
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                               text[i] == '"' || text[i] == '\'' || text[i] == '='))
+      ++i;
+    if (i >= text.size() || text[i] != wanted) return false;
+  }
+  return true;
+}
+
 // An image as the package stores it: its own bytes when reading systems
 // show them, else a PNG of its first (or placed) page.
-std::optional<MediaFile> package_image(const Asset& asset) {
+std::optional<MediaFile> package_image(const Asset& asset, ExportLosses& losses) {
   std::string type = normalize_media_type(asset.mime);
-  if (shown_as_is(type)) return MediaFile{std::move(type), asset.bytes};
+  if (type == "image/svg+xml") {
+    if (std::optional<std::string> svg = self_contained_svg(bytes_text(*asset.bytes)))
+      return MediaFile{std::move(type), svg->size() == asset.bytes->size()
+                                            ? asset.bytes
+                                            : share(Bytes(svg->begin(), svg->end()))};
+  } else if (shown_as_is(type)) {
+    return MediaFile{std::move(type), asset.bytes};
+  }
   const std::optional<PaintImage> image = pixmap_from_image(ByteView(*asset.bytes), asset.page);
   if (!image) return std::nullopt;
   Pixmap pixmap;
@@ -33,38 +60,104 @@ std::optional<MediaFile> package_image(const Asset& asset) {
   pixmap.height = image->height;
   Bytes png = encode_png(pixmap);
   if (png.empty()) return std::nullopt;
+  if (type == "image/svg+xml") ++losses.svgAsPng;
   return MediaFile{"image/png", share(std::move(png))};
+}
+
+const Hyperlink* item_link(const Document& doc, Id item) {
+  for (const Hyperlink& link : doc.hyperlinks)
+    if (const auto* source = std::get_if<HyperlinkSourceItem>(&link.source); source && source->id == item)
+      return &link;
+  return nullptr;
 }
 
 class BodyBuilder {
  public:
-  BodyBuilder(const Document& doc, const ResourceResolver& resolve) : doc_(doc), resolve_(resolve) {}
+  BodyBuilder(const Document& doc, const ResourceResolver& resolve, NoteMarkup notes)
+      : doc_(doc), resolve_(resolve), context_(doc, notes) {}
 
   ContentBody build() {
-    const StyleClasses classes = style_classes(doc_);
     const std::vector<ReadingEntry> order = reading_order(doc_);
+    // The first entry of each page carries the page's anchor.
+    std::vector<std::optional<std::size_t>> pages(order.size());
     for (std::size_t n = 0; n < order.size(); ++n) {
-      if (order[n].kind == ReadingKind::Story)
-        story_section(order[n].id, cat('s', n), classes);
-      else
-        graphic(order[n].id);
+      pages[n] = item_page_index(doc_, entry_item(order[n]));
+      if (pages[n]) anchored_.emplace(*pages[n], n);
     }
+    // Only pages that links lead to get an anchor: the page itself, or
+    // the next one with content (the last one past the end).
+    const auto written_page = [this](std::uint64_t page) -> std::optional<std::uint64_t> {
+      if (anchored_.empty()) return std::nullopt;
+      auto it = anchored_.lower_bound(page);
+      if (it == anchored_.end()) --it;
+      return it->first;
+    };
+    std::set<std::uint64_t> targets;
+    for (const Hyperlink& link : doc_.hyperlinks)
+      if (const auto* page = std::get_if<DestPage>(&link.dest))
+        if (std::optional<std::uint64_t> at = written_page(page->value.index)) targets.insert(*at);
+    context_.page_anchor = [written_page](std::uint64_t page) -> std::optional<std::string> {
+      const std::optional<std::uint64_t> at = written_page(page);
+      return at ? std::optional<std::string>(cat("page", *at + 1)) : std::nullopt;
+    };
+    context_.image_src = [this](Id id) -> std::optional<std::string> {
+      const Asset* a = asset(id);
+      return a ? image_src(*a) : std::nullopt;
+    };
+    const bool epub = context_.notes == NoteMarkup::Epub;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+      if (pages[n] && targets.contains(*pages[n]))
+        if (auto it = anchored_.find(*pages[n]); it != anchored_.end() && it->second == n)
+          body_.markup += cat("<div id=\"page", *pages[n] + 1, "\"></div>\n");
+      if (order[n].kind == ReadingKind::Story) {
+        // Its notes are written where their references are.
+        if (order[n].id == doc_.endnoteStory) continue;
+        story_section(order[n].id, cat('s', n));
+      } else {
+        graphic(order[n].id);
+      }
+    }
+    std::string footnotes = take_footnotes(context_);
+    std::string endnotes = take_endnotes(context_);
+    if (epub && !endnotes.empty())
+      body_.markup += cat("<section epub:type=\"endnotes\" class=\"notes\">\n", endnotes, "</section>\n");
+    if (!epub && (!footnotes.empty() || !endnotes.empty()))
+      body_.markup += cat("<section class=\"notes\" role=\"doc-endnotes\">\n<hr/>\n", footnotes, endnotes,
+                          "</section>\n");
+    body_.warnings = export_warnings(context_.losses);
     return std::move(body_);
   }
 
  private:
   const Document& doc_;
   const ResourceResolver& resolve_;
+  MarkupContext context_;
   ContentBody body_;
   std::map<Id, std::optional<MediaFile>> images_;  // converted once per asset
+  std::map<std::uint64_t, std::size_t> anchored_;  // page → the entry carrying its anchor
 
-  void story_section(Id story, const std::string& id, const StyleClasses& classes) {
+  Id entry_item(const ReadingEntry& entry) const {
+    if (entry.kind == ReadingKind::Graphic) return entry.id;
+    const auto it = doc_.stories.find(entry.id);
+    return it != doc_.stories.end() && it->second && !it->second->frames.empty() ? it->second->frames.front()
+                                                                                 : 0;
+  }
+
+  void story_section(Id story, const std::string& id) {
     if (auto it = doc_.stories.find(story); it != doc_.stories.end() && it->second) {
       const std::string_view text = it->second->text;
       const std::string prefix = plain_text_prefix(text.substr(0, text.find('\n')), 60);
       if (!trim_unicode_white_space(prefix).empty()) body_.headings.push_back({id, prefix});
+      for (const Id frame : it->second->frames) {
+        const Shared<Item> item = item_by_id(doc_, frame);
+        const auto* text_frame = item ? std::get_if<TextFrame>(&item->content) : nullptr;
+        if (text_frame && text_frame->options.path) ++context_.losses.textOnPaths;
+        if (item && item_link(doc_, frame)) ++context_.losses.links;
+      }
     }
-    body_.markup += cat("<section id=\"", id, "\">\n", story_markup(doc_, story, classes), "</section>\n");
+    const std::string markup = story_markup(context_, story);
+    const std::string notes = context_.notes == NoteMarkup::Epub ? take_footnotes(context_) : std::string();
+    body_.markup += cat("<section id=\"", id, "\">\n", markup, notes, "</section>\n");
   }
 
   const Asset* asset(Id id) const {
@@ -76,7 +169,10 @@ class BodyBuilder {
   std::optional<std::string> image_src(const Asset& a) {
     if (a.bytes->empty()) return std::nullopt;
     auto [it, fresh] = images_.try_emplace(a.id);
-    if (fresh) it->second = package_image(a);
+    if (fresh) {
+      it->second = package_image(a, context_.losses);
+      if (!it->second) ++context_.losses.images;
+    }
     if (!it->second) return std::nullopt;
     const MediaFile& file = *it->second;
     const std::string path = cat("images/", a.id, '.', extension_for_media_type(file.mediaType));
@@ -84,11 +180,34 @@ class BodyBuilder {
     return resolve_(path, file.mediaType, *file.data);
   }
 
+  // The picture, inside the frame's link when it has one that may be written.
+  std::string linked(Id item, std::string markup) {
+    const Hyperlink* link = item_link(doc_, item);
+    if (!link) return markup;
+    std::optional<std::string> href;
+    if (const auto* page = std::get_if<DestPage>(&link->dest)) {
+      if (std::optional<std::string> anchor = context_.page_anchor(page->value.index)) href = "#" + *anchor;
+    } else {
+      std::string buffer;
+      if (std::optional<std::string_view> outside = outside_address(link->dest, buffer))
+        if (std::optional<std::string> address = link_address(*outside))
+          href = escape_html_attribute(*address);
+    }
+    if (!href) {
+      ++context_.losses.links;
+      return markup;
+    }
+    return cat("<a href=\"", *href, "\">", markup, "</a>");
+  }
+
   void graphic(Id item_id) {
     const Shared<Item> item = item_by_id(doc_, item_id);
     const auto* g = item ? std::get_if<Graphic>(&item->content) : nullptr;
     const Asset* a = g ? asset(g->asset) : nullptr;
-    if (!a || a->bytes->empty()) return;
+    if (!a || a->bytes->empty()) {
+      if (g) ++context_.losses.images;  // a link not found, or no picture at all
+      return;
+    }
     const std::string type = normalize_media_type(a->mime);
     const bool video = type.starts_with("video/");
     if (!video && !type.starts_with("audio/")) {
@@ -99,8 +218,10 @@ class BodyBuilder {
       const std::string& align = item->exportOptions.align;
       if (align == "left" || align == "center" || align == "right") style = cat("text-align:", align, ';');
       if (item->exportOptions.pageBreakBefore) style += "page-break-before:always;break-before:page;";
-      body_.markup += cat("<figure", style.empty() ? std::string() : cat(" style=\"", style, '"'),
-                          "><img src=\"", *src, "\" alt=\"", escape_html_attribute(alt), "\"/></figure>\n");
+      body_.markup +=
+          cat("<figure", style.empty() ? std::string() : cat(" style=\"", style, '"'), ">",
+              linked(item_id, cat("<img src=\"", *src, "\" alt=\"", escape_html_attribute(alt), "\"/>")),
+              "</figure>\n");
       return;
     }
     const std::string path = cat("media/", a->id, '.', extension_for_media_type(type));
@@ -124,8 +245,29 @@ class BodyBuilder {
 
 }  // namespace
 
-ContentBody build_content_body(const Document& doc, const ResourceResolver& resolve) {
-  return BodyBuilder(doc, resolve).build();
+ContentBody build_content_body(const Document& doc, const ResourceResolver& resolve, NoteMarkup notes) {
+  return BodyBuilder(doc, resolve, notes).build();
+}
+
+std::optional<std::string> self_contained_svg(std::string_view svg) {
+  std::string out(svg);
+  if (const std::size_t doctype = out.find("<!DOCTYPE"); doctype != std::string::npos) {
+    const std::size_t end = out.find('>', doctype);
+    // An internal subset may declare entities the drawing relies on.
+    if (end == std::string::npos || out.find('[', doctype) < end) return std::nullopt;
+    out.erase(doctype, end + 1 - doctype);
+  }
+  for (std::string_view unsafe : {"<!ENTITY", "<script", "foreignObject", "<?xml-stylesheet", "@import"})
+    if (out.find(unsafe) != std::string::npos) return std::nullopt;
+  // Links and paint servers may only point inside the drawing.
+  if (!each_followed_by(out, "href", '#') || !each_followed_by(out, "url(", '#')) return std::nullopt;
+  for (std::size_t at = out.find('&'); at != std::string::npos; at = out.find('&', at + 1)) {
+    const std::string_view rest = std::string_view(out).substr(at + 1);
+    const bool known = rest.starts_with('#') || rest.starts_with("amp;") || rest.starts_with("lt;") ||
+                       rest.starts_with("gt;") || rest.starts_with("quot;") || rest.starts_with("apos;");
+    if (!known) return std::nullopt;
+  }
+  return out;
 }
 
 }  // namespace pm

@@ -95,10 +95,12 @@ std::string book_identifier(const Document& doc, const EpubOptions& options) {
   return "urn:pressmere:" + css_class_name(options.title ? *options.title : doc.title);
 }
 
-Result<std::string> export_epub_reflowable(const Document& doc, const EpubOptions& options) {
+Result<std::string> export_epub_reflowable(const Document& doc, const EpubOptions& options,
+                                           std::vector<std::string>* warnings) {
   const BookText t = book_text(doc, options);
   const ContentBody body = build_content_body(
       doc, [](std::string_view path, std::string_view, const Bytes&) { return std::string(path); });
+  if (warnings) *warnings = body.warnings;
   const bool cover = options.coverPng.has_value();
 
   const std::string content =

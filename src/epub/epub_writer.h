@@ -30,8 +30,10 @@ struct FixedLayoutPage {
   double height = 0;
 };
 
-// The package's bytes, or the archive writer's error text.
-Result<std::string> export_epub_reflowable(const Document& doc, const EpubOptions& options);
+// The package's bytes, or the archive writer's error text; `warnings`, when
+// given, receives what the book could not hold.
+Result<std::string> export_epub_reflowable(const Document& doc, const EpubOptions& options,
+                                           std::vector<std::string>* warnings = nullptr);
 // The same, one XHTML document per page; a book needs at least one page.
 Result<std::string> export_epub_fixed_layout(const Document& doc, const std::vector<FixedLayoutPage>& pages,
                                              const EpubOptions& options);

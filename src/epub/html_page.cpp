@@ -15,8 +15,9 @@ std::string resource_data_url(std::string_view, std::string_view media_type, con
              base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
 }
 
-std::string export_html(const Document& doc, const HtmlOptions& options) {
-  const ContentBody body = build_content_body(doc, resource_data_url);
+std::string export_html(const Document& doc, const HtmlOptions& options, std::vector<std::string>* warnings) {
+  const ContentBody body = build_content_body(doc, resource_data_url, NoteMarkup::Html);
+  if (warnings) *warnings = body.warnings;
   return cat("<!DOCTYPE html>\n", "<html lang=\"", escape_html_attribute(options.language.value_or("en")),
              "\">\n", "<head>\n", "<meta charset=\"utf-8\">\n",
              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n",

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/asset.h"
 
@@ -20,6 +21,8 @@ struct HtmlOptions {
 // "data:{media type};base64,{bytes}"; the path plays no part.
 std::string resource_data_url(std::string_view path, std::string_view media_type, const Bytes& bytes);
 
-std::string export_html(const Document& doc, const HtmlOptions& options);
+// `warnings`, when given, receives what the page could not hold.
+std::string export_html(const Document& doc, const HtmlOptions& options,
+                        std::vector<std::string>* warnings = nullptr);
 
 }  // namespace pm

@@ -122,6 +122,13 @@ std::string build_stylesheet(const Document& doc) {
     if (own.size) d += cat("font-size: ", em(*own.size, u), "; ");
     css += cat("span.", character_classes.at(style.name), " { ", d, "}\n");
   }
+  // Tables and notes, after the style rules: their selectors meet none of them.
+  css +=
+      "table.table { border-collapse: collapse; margin: 0.5em 0; }\n"
+      "table.table td, table.table th { border: 1px solid #808080; padding: 0.2em 0.4em; vertical-align: "
+      "top; }\n"
+      "aside.note, div.note { font-size: 0.9em; margin: 0.5em 0; }\n"
+      "a.note-back { float: left; margin-right: 0.5em; }\n";
   return css;
 }
 

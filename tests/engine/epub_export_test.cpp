@@ -7,8 +7,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/base64.h"
+#include "base/json/writer.h"
+#include "base/strings.h"
 #include "base/zip.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/story_ops_tables.h"
 #include "doc/edit/style_ops.h"
+#include "doc/edit/table_ops.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
+#include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/cmd/file/sample_doc.h"
 #include "engine/runner.h"
@@ -18,6 +27,7 @@
 #include "output_fixtures.h"
 #include "support/corpus.h"
 #include "support/epubcheck.h"
+#include "textimport/textimport_fixtures.h"
 
 namespace pm {
 namespace {
@@ -51,6 +61,83 @@ std::string epub_book(Engine& engine, std::string_view id, Value args = Value(js
   std::string bytes = base64_decode(r->find("base64")->as_string());
   EXPECT_EQ(bytes.size(), r->find("bytes")->as_u64());
   return bytes;
+}
+
+// A story over 50 small pages with a 6 × 4 table, 20 footnotes, an endnote,
+// a web link, a page link, a superscript and, on page 1, an SVG that names
+// its DOCTYPE.
+Document story_book() {
+  NewDocumentOptions options;
+  options.title = "Story";
+  options.width = 200;
+  options.height = 280;
+  options.pages = 50;
+  Document doc = document_new(options);
+  std::string text;
+  for (int i = 1; i <= 50; ++i)
+    text += cat(i > 1 ? "\n" : "", "Paragraph ", i,
+                " of the story, long enough to wrap over lines of its frame.");
+  const Rect rect{20, 20, 180, 260};
+  auto [frame, id] = new_text_frame(doc, SpreadList::Doc, 0, rect, std::nullopt, text, ParaFormat{}).value();
+  for (std::size_t page = 1; page < 50; ++page) {
+    const Id next =
+        new_text_frame(doc, SpreadList::Doc, page, rect, std::nullopt, "", ParaFormat{}).value().first;
+    EXPECT_TRUE(thread_frames(doc, frame, next).has_value());
+    frame = next;
+  }
+  Story& story = *story_by_id_mut(doc, id);
+  std::vector<std::vector<std::string>> cells(6);
+  for (std::size_t r = 0; r < 6; ++r)
+    for (std::size_t c = 0; c < 4; ++c) cells[r].push_back(cat("r", r + 1, "c", c + 1));
+  story_insert_table(story, story_paragraph_ranges(story)[10].second,
+                     table_from_cells(issue_id(doc), cells, 160, ParaFormat{}, CharFormat{}));
+  for (int k = 20; k >= 1; --k)  // from the end, so earlier offsets hold
+    story_insert_footnote(story, story_paragraph_ranges(story)[2 * k].second,
+                          cat("Note ", k, " of the story."), ParaFormat{});
+  story_insert_endnote(story, story.text.find(" of the story", story.text.find("Paragraph 50")),
+                       "The end note.", ParaFormat{});
+  const std::size_t sup = story.text.find("Paragraph 3") + 10;
+  story_split_run_at(story, sup);
+  story_split_run_at(story, sup + 1);
+  for (std::size_t r = 0, at = 0; r < story.chars.size(); at += story.chars[r].len, ++r)
+    if (at == sup) story.chars.mut()[r].format.over.position = Position::Superscript;
+  const std::size_t link = story.text.find("story");
+  doc.hyperlinks.push_back(
+      {issue_id(doc), "site", HyperlinkSourceText{id, link, link + 5}, DestUrl{"http://example.org/story"}});
+  // Page 30 has no entry of its own: the link goes where the last written page begins.
+  const std::size_t to_page = story.text.find("Paragraph 2");
+  doc.hyperlinks.push_back(
+      {issue_id(doc), "page", HyperlinkSourceText{id, to_page, to_page + 9}, DestPage{{29}}});
+  const std::string svg =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+      "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "version=\"1.1\" width=\"20\" height=\"20\"><rect width=\"20\" height=\"10\" fill=\"#c00\"/></svg>\n";
+  const Id asset = test::add_asset(doc, "mark.svg", svg);
+  make_mut(doc.assets.at(asset)).mime = "image/svg+xml";
+  test::place_image(doc, asset, 20, {150, 0});
+  return doc;
+}
+
+// A blank page with nothing but a placed workbook of 3 × 3 cells.
+Engine workbook_engine() {
+  Engine engine = epub_engine_over(test::sample_document(1, 0));
+  std::string rows;
+  for (int r = 1; r <= 3; ++r) {
+    rows += cat("<row r=\"", r, "\">");
+    for (char c : std::string("ABC"))
+      rows += cat("<c r=\"", c, r, "\" t=\"inlineStr\"><is><t>", c, r, "</t></is></c>");
+    rows += "</row>";
+  }
+  auto placed = run_command(
+      engine, "file.place",
+      test::obj({{"base64", Value(base64_encode(test::xlsx_of(rows)))}, {"name", Value("book.xlsx")}}));
+  EXPECT_TRUE(placed.has_value()) << (placed ? "" : fmt_command_error(placed.error()));
+  return engine;
+}
+
+// What an XPath expression gives over the markup, white space folded.
+std::string xpath(const std::string& markup, const std::string& expression) {
+  return test::html_xpath("normalize-space(" + expression + ")", markup).value_or("?");
 }
 
 TEST(EpubExportCommands, AnswersFilesAndErrors) {
@@ -190,12 +277,68 @@ TEST(EpubExportCommands, BooksPassEpubcheckAndMarkupParses) {
   keep("hostile.epub", epub_book(bad, "file.exportEpub"));
   html_of(bad);
 
+  // The long story, a placed workbook: reflowable and fixed, with no warning.
+  const auto quiet_book = [&](Engine& engine, std::string_view id) {
+    auto r = run_command(engine, id, Value(json::Object{}));
+    EXPECT_TRUE(r.has_value());
+    if (!r) return std::string();
+    EXPECT_EQ(json::to_compact(*r->find("warnings")), "[]") << id;
+    return base64_decode(r->find("base64")->as_string());
+  };
+  Engine story = epub_engine_over(story_book());
+  const std::string story_epub = quiet_book(story, "file.exportEpub");
+  keep("story.epub", story_epub);
+  keep("story-fixed.epub", quiet_book(story, "file.exportFixedEpub"));
+  keep("sample-fixed.epub", quiet_book(plain, "file.exportFixedEpub"));
+  html_of(story);
+  Engine workbook = workbook_engine();
+  const std::string workbook_epub = quiet_book(workbook, "file.exportEpub");
+  keep("workbook.epub", workbook_epub);
+  keep("workbook-fixed.epub", quiet_book(workbook, "file.exportFixedEpub"));
+  html_of(workbook);
+
   const auto run = test::run_epubcheck(files);
   ASSERT_TRUE(run.has_value());
   for (const std::string& f : files) {
     ASSERT_TRUE(run->errors.contains(f)) << f << "\n" << run->output;
     EXPECT_EQ(run->errors.at(f), 0) << f << "\n" << run->output;
+    EXPECT_EQ(run->warnings.at(f), 0) << f << "\n" << run->output;
   }
+
+  // What the story holds is in the book and the page, read by a parser.
+  const std::string content = epub_entry(story_epub, "OEBPS/content.xhtml");
+  const std::string& page = pages[pages.size() - 2];
+  for (const std::string* markup : {&content, &page}) {
+    if (xpath(*markup, "'x'") == "?") GTEST_SKIP() << "xmllint not installed; skipping";
+    EXPECT_EQ(xpath(*markup, "count(//table//td)"), "24");
+    for (int r = 1; r <= 6; ++r)
+      for (int c = 1; c <= 4; ++c)
+        EXPECT_EQ(xpath(*markup, cat("//table//tr[", r, "]/td[", c, "]")), cat("r", r, "c", c));
+    const std::string note =
+        markup == &content ? "//aside[starts-with(@id, 'fn')]" : "//div[starts-with(@id, 'fn')]";
+    EXPECT_EQ(xpath(*markup, cat("count(", note, ")")), "20");
+    for (int k = 1; k <= 20; ++k) {
+      EXPECT_EQ(xpath(*markup, cat(note, "[", k, "]")), cat(k, " Note ", k, " of the story."));
+      EXPECT_EQ(xpath(*markup, cat("//sup/a[@href='#fn", k, "']")), std::to_string(k));
+    }
+    EXPECT_EQ(xpath(*markup, "//*[@id='en1']"), "1 The end note.");
+    EXPECT_EQ(xpath(*markup, "//sup/a[@href='#en1']"), "1");
+    EXPECT_EQ(xpath(*markup, "//a[@href='http://example.org/story']"), "story");
+    EXPECT_EQ(xpath(*markup, "//a[@href='#page1']"), "Paragraph");
+    EXPECT_EQ(xpath(*markup, "count(//div[@id='page1'])"), "1");
+    EXPECT_EQ(xpath(*markup, "//sup[not(a)]"), "3");
+  }
+  const std::string sheet = epub_entry(workbook_epub, "OEBPS/content.xhtml");
+  EXPECT_EQ(xpath(sheet, "count(//table//td)"), "9");
+  EXPECT_EQ(xpath(sheet, "//table//tr[3]/td[2]"), "B3");
+  // The SVG is stored without its DOCTYPE.
+  const std::string opf = epub_entry(story_epub, "OEBPS/content.opf");
+  const std::size_t svg_at = opf.find("media-type=\"image/svg+xml\"");
+  ASSERT_NE(svg_at, std::string::npos);
+  const std::size_t href = opf.rfind("href=\"", svg_at) + 6;
+  const std::string svg = epub_entry(story_epub, "OEBPS/" + opf.substr(href, opf.find('"', href) - href));
+  EXPECT_EQ(svg.find("DOCTYPE"), std::string::npos);
+  EXPECT_NE(svg.find("<rect"), std::string::npos);
 
   for (const std::string& content : contents) {
     const auto xml = test::run_xmllint("--noout", content);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "base/strings.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/story_ops_tables.h"
+#include "doc/edit/table_ops.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
+#include "doc/text/story_ops.h"
 #include "epub/content_body.h"
 #include "epub/epub_fixtures.h"
 #include "epub/reading_order.h"
@@ -115,6 +121,74 @@ TEST(EpubStoryMarkup, ParagraphsRunsAndTags) {
   EXPECT_NE(story_markup(doc, hello).find("<em class=\"emphasis\">&lt;c</em>"), std::string::npos);
 }
 
+// Tables, notes, links, superscript and strike reach the markup; what it
+// cannot hold is counted.
+TEST(EpubStoryMarkup, TablesNotesLinksAndShifts) {
+  Document doc = blank_document();
+  const Id id = add_story(doc, {0, 0, 100, 100}, "Cite here x2 gone");
+  Story& s = story_of(doc, id);
+  ASSERT_NE(story_insert_footnote(s, 4, "Note <1>", ParaFormat{}), 0u);  // "Cite" marker " here x2 gone"
+  for (const std::size_t at : {14, 15}) story_split_run_at(s, at);
+  s.chars.mut()[1].format.over.position = Position::Superscript;  // "2"
+  s.chars.mut()[2].format.over.strikethrough = true;              // " gone"
+  doc.hyperlinks.push_back({1, "a", HyperlinkSourceText{id, 8, 12}, DestUrl{"http://example.org/a b"}});
+  doc.hyperlinks.push_back({2, "b", HyperlinkSourceText{id, 16, 20}, DestUrl{"javascript:alert(1)"}});
+  doc.hyperlinks.push_back({3, "c", HyperlinkSourceText{id, 0, 4}, DestPage{{0}}});
+  Table table = table_from_cells(issue_id(doc), {{"H1", "H2"}, {"a", "b"}, {"c", "d"}}, 100, {}, {});
+  table.rows[0].kind = RowKind::Header;
+  table.cells[4].colSpan = 2;
+  table.cells[4].text.chars.mut()[0].format.over.position = Position::Subscript;
+  story_insert_table(s, s.text.size(), std::move(table));
+
+  for (const NoteMarkup notes : {NoteMarkup::Epub, NoteMarkup::Html}) {
+    const ContentBody body = build_content_body(doc, path_resolver, notes);
+    const std::string_view m = body.markup;
+    const bool epub = notes == NoteMarkup::Epub;
+    EXPECT_TRUE(m.starts_with("<div id=\"page1\"></div>\n<section id=\"s0\">\n")) << m;
+    const std::string noteref = cat("<sup><a", epub ? " epub:type=\"noteref\"" : " role=\"doc-noteref\"",
+                                    " href=\"#fn1\" id=\"fn1-ref\">1</a></sup>");
+    EXPECT_NE(m.find(cat("<p class=\"basic-paragraph\"><a href=\"#page1\">Cite</a>", noteref,
+                         " <a href=\"http://example.org/a%20b\">here</a> x<sup>2</sup><s> gone</s></p>\n")),
+              std::string::npos)
+        << m;
+    EXPECT_NE(
+        m.find("<table class=\"table\">\n<thead>\n<tr><th><p class=\"basic-paragraph\">H1</p>\n</th><th>"
+               "<p class=\"basic-paragraph\">H2</p>\n</th></tr>\n</thead>\n<tbody>\n"),
+        std::string::npos)
+        << m;
+    EXPECT_NE(m.find("<tr><td colspan=\"2\"><p class=\"basic-paragraph\"><sub>c</sub></p>\n</td></tr>\n"),
+              std::string::npos)
+        << m;
+    const std::string note_text = "<p class=\"basic-paragraph\">Note &lt;1&gt;</p>\n";
+    if (epub)
+      EXPECT_NE(m.find(cat("</table>\n<p class=\"basic-paragraph\">&#160;</p>\n<aside epub:type=\"footnote\" "
+                           "id=\"fn1\" class=\"note\">\n<a "
+                           "class=\"note-back\" href=\"#fn1-ref\">1</a>\n",
+                           note_text, "</aside>\n</section>\n")),
+                std::string::npos)
+          << m;
+    else
+      EXPECT_TRUE(
+          m.ends_with(cat("<section class=\"notes\" role=\"doc-endnotes\">\n<hr/>\n<div id=\"fn1\" "
+                          "class=\"note\"><a class=\"note-back\" role=\"doc-backlink\" "
+                          "href=\"#fn1-ref\">1</a>\n",
+                          note_text, "</div>\n</section>\n")))
+          << m;
+    EXPECT_EQ(body.warnings, (std::vector<std::string>{"1 link(s) written as plain text: only http, https, "
+                                                       "mailto and page links are kept"}));
+  }
+
+  // An anchored frame, a cross-reference and text on a path cannot be
+  // written: they are named.
+  story_insert_anchored_object(s, 0, anchored_object_default());
+  story_insert_xref(s, 0, CrossRef{});
+  std::get<TextFrame>(item_by_id_mut(doc, s.frames.front())->content).options.path = PathType{};
+  const ContentBody body = build_content_body(doc, path_resolver);
+  EXPECT_EQ(body.warnings[0], "1 anchored frame(s) left out");
+  EXPECT_EQ(body.warnings[1], "1 cross-reference(s) left out");
+  EXPECT_EQ(body.warnings[2], "1 text path(s) written as plain paragraphs, without their path");
+}
+
 TEST(EpubStylesheet, RulesInEmOfTheBaseSize) {
   Document doc = blank_document();
   EXPECT_TRUE(build_stylesheet(doc).starts_with(
@@ -186,6 +260,22 @@ TEST(EpubContentBody, SectionsFiguresAndFiles) {
   EXPECT_EQ(body.headings[0].id, "s6");  // the empty picture counts as s2
   EXPECT_EQ(body.headings[0].text, std::string(60, 'h'));
   (void)figure;
+}
+
+TEST(EpubContentBody, SvgWithoutDoctypeOrOutsideReferences) {
+  const std::string doctype =
+      "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+      "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">";
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><use href=\"#a\" fill=\"url(#g)\"/></svg>";
+  EXPECT_EQ(self_contained_svg("<?xml version=\"1.0\"?>\n" + doctype + "\n" + svg),
+            "<?xml version=\"1.0\"?>\n\n" + svg);
+  EXPECT_EQ(self_contained_svg(svg), svg);
+  for (const std::string bad :
+       {"<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\">]><svg xmlns=\"&ns;\"/>",
+        "<svg><image xlink:href=\"pic.png\"/></svg>", "<svg><rect fill=\"url(http://x/p#g)\"/></svg>",
+        "<svg><script>alert(1)</script></svg>", "<svg><text>&nbsp;</text></svg>"})
+    EXPECT_EQ(self_contained_svg(bad), std::nullopt) << bad;
 }
 
 }  // namespace

@@ -59,8 +59,11 @@ std::optional<EpubCheckRun> run_epubcheck(const std::vector<std::string>& files)
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {
     if (!line.starts_with("RESULT\t")) continue;
-    const std::size_t tab = line.rfind('\t');
-    run.errors[line.substr(7, tab - 7)] = std::stoi(line.substr(tab + 1));
+    const std::size_t last = line.rfind('\t');
+    const std::size_t tab = line.rfind('\t', last - 1);
+    const std::string file = line.substr(7, tab - 7);
+    run.errors[file] = std::stoi(line.substr(tab + 1, last - tab - 1));
+    run.warnings[file] = std::stoi(line.substr(last + 1));
   }
   return run;
 }

@@ -10,8 +10,9 @@
 namespace pm::test {
 
 struct EpubCheckRun {
-  std::map<std::string, int> errors;  // by file: errors and fatal errors
-  std::string output;                 // the checker's messages
+  std::map<std::string, int> errors;    // by file: errors and fatal errors
+  std::map<std::string, int> warnings;  // by file
+  std::string output;                   // the checker's messages
 };
 
 // None when java or the epubcheck jar is missing.

@@ -147,6 +147,30 @@ TEST_F(ExportFlowsTest, IdmlTellsHowToOpenItInFrench) {
             "error: /ro/Livre.idml: Permission denied");
 }
 
+// A book or a page says where it went and what it left out, in the
+// interface's language; the command's warnings are in the answer.
+TEST_F(ExportFlowsTest, EpubAndHtmlSayWhereTheyWentAndWhatWasLeftOut) {
+  open_document();
+  const json::Value warnings(json::Array{json::Value("2 anchored frame(s) left out"),
+                                         json::Value("1 SVG picture(s) written as PNG")});
+  command("file.exportEpub", json::Value(obj({{"base64", "UEsD"}, {"warnings", warnings}})));
+  command("file.exportHtml", json::Value(obj({{"text", "<p>"}, {"warnings", json::Array{}}})));
+  EXPECT_EQ(
+      test::answer(run_ui_command(app, "app.exportEpub", obj({{"path", "/out/a.epub"}}))),
+      R"({"bytes":3,"path":"/out/a.epub","warnings":["2 anchored frame(s) left out","1 SVG picture(s) written as PNG"]})");
+  EXPECT_EQ(app.status_message,
+            "EPUB exported to /out/a.epub. Warnings: 2 anchored frame(s) left out; 1 SVG picture(s) written "
+            "as PNG");
+  app.state.language = "fr";
+  (void)run_ui_command(app, "app.exportEpub", obj({{"path", "/out/a.epub"}}));
+  EXPECT_EQ(
+      app.status_message,
+      "EPUB export\u00e9 vers /out/a.epub. Avertissements : 2 bloc(s) ancr\u00e9(s) omis ; 1 image(s) SVG "
+      "\u00e9crite(s) en PNG");
+  (void)run_ui_command(app, "app.exportHtml", obj({{"path", "/out/a.html"}}));
+  EXPECT_EQ(app.status_message, "Page HTML export\u00e9e vers /out/a.html");
+}
+
 TEST_F(ExportFlowsTest, PackageNamesItsIdmlCopy) {
   open_document(1, "Livre");
   command("file.package",

@@ -1,5 +1,6 @@
 #include "ui/export/export_flows.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "render/page_renderer.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/place/indesign_guide.h"
+#include "ui/i18n/translate.h"
 
 namespace pm {
 
@@ -79,6 +81,35 @@ json::Value reply(const std::string& path, std::size_t bytes) {
   o.emplace("path", path);
   o.emplace("bytes", static_cast<std::uint64_t>(bytes));
   return o;
+}
+
+// The exports that say where the file went and what it left out, with the
+// status line's text for each.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kReportedExports{{
+    {"file.exportEpub", "EPUB exported to {}"},
+    {"file.exportFixedEpub", "Fixed-layout EPUB exported to {}"},
+    {"file.exportHtml", "HTML page exported to {}"},
+}};
+
+// "EPUB exported to {path}", then the export's warnings, in the
+// interface's language.
+void report_export(UiApp& app, std::string_view command, const std::string& path, const json::Value& result) {
+  const auto* entry = std::find_if(kReportedExports.begin(), kReportedExports.end(),
+                                   [&](const auto& e) { return e.first == command; });
+  if (entry == kReportedExports.end()) return;
+  const bool french = !app.state.language.empty();
+  std::string text = localize_format(french, entry->second, std::span(&path, 1));
+  std::string warnings;
+  if (const json::Value* list = result.is_object() ? result.find("warnings") : nullptr;
+      list && list->is_array())
+    for (const json::Value& w : list->as_array())
+      if (w.is_string())
+        warnings += (warnings.empty() ? ""
+                     : french         ? " ; "
+                                      : "; ") +
+                    localize_counted_text(french, w.as_string());
+  if (!warnings.empty()) text += ". " + localize_format(french, "Warnings: {}", std::span(&warnings, 1));
+  set_status_message(app, std::move(text));
 }
 
 struct UnbuiltExport {
@@ -219,7 +250,11 @@ CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_vi
         std::string bytes = answer_bytes(*result);
         if (bytes.empty() && !has_text_answer(*result)) return fail(kNoData);
         if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
-        return reply(*path, bytes.size());
+        report_export(app, command, *path, *result);
+        json::Value answer = reply(*path, bytes.size());
+        if (const json::Value* warnings = result->find("warnings"))
+          answer.as_object().insert_or_assign("warnings", *warnings);
+        return answer;
       });
 }
 

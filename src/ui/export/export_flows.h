@@ -33,7 +33,9 @@ CommandResult export_page_png(UiApp& app, const json::Value& args);
 // {"path", "bytes"}.
 CommandResult export_idml_to_file(UiApp& app, const json::Value& args);
 // Any other export command, the file name suggested with `extension`.
-// {"path", "bytes"}.
+// {"path", "bytes"}, and the command's "warnings" when it gives them. After
+// an EPUB or HTML export the status line says where the file went and
+// what the export left out.
 CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_view extension,
                              std::string_view command);
 

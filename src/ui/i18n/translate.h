@@ -39,6 +39,9 @@ std::string_view localize_text(bool french, std::string_view text);
 // `localize_text` of a template whose "{}" marks are then filled in order
 // with `values` (a mark without a value stays).
 std::string localize_format(bool french, std::string_view english, std::span<const std::string> values);
+// A counted text ("left out 3 text variable(s)") in the interface's
+// language: its first number is the count, the template holds "{}" there.
+std::string localize_counted_text(bool french, std::string_view text);
 
 // A workspace's name as shown: the seven built-in names are localized when
 // `builtin` is set; a saved workspace's name is shown exactly as typed.

@@ -243,9 +243,12 @@ std::vector<std::string> page_texts(const Document& doc, ComposeCache& cache, st
   return texts;
 }
 
-// {path, bytes} after writing the book to `path`; {base64, bytes} without one.
-CommandResult deliver_epub(const std::optional<std::string>& path, const std::string& bytes) {
+// {path, bytes, warnings} after writing the book to `path`; {base64, bytes,
+// warnings} without one.
+CommandResult deliver_epub(const std::optional<std::string>& path, const std::string& bytes,
+                           const std::vector<std::string>& warnings) {
   Object o;
+  o.insert_or_assign("warnings", warnings_json(warnings));
   if (path) {
     PM_TRY(write_file_replacing(path_from_utf8(*path), bytes));
     o.insert_or_assign("path", Value(*path));
@@ -267,6 +270,7 @@ CommandResult export_epub(Engine& engine, const Value& args, std::string_view id
   options.language = PM_TRY(epub_language(id, args));
   ComposeCache& cache = *engine.cache;
   Result<std::string> book = std::string();
+  std::vector<std::string> warnings;
   if (fixed_layout) {
     const std::size_t count = document_page_total(doc);
     std::vector<std::uint64_t> indexes(count);
@@ -288,10 +292,10 @@ CommandResult export_epub(Engine& engine, const Value& args, std::string_view id
       std::vector<Bytes> cover = render_epub_pages(doc, cache, {0});
       if (!cover.front().empty()) options.coverPng = std::move(cover.front());
     }
-    book = export_epub_reflowable(doc, options);
+    book = export_epub_reflowable(doc, options, &warnings);
   }
   if (!book) return Err(CommandError::msg(book.error().message));
-  return deliver_epub(path, *book);
+  return deliver_epub(path, *book, warnings);
 }
 
 CommandResult handle_file_export_epub(Engine& engine, Value args) {
@@ -310,8 +314,10 @@ CommandResult handle_file_export_html(Engine& engine, Value args) {
   options.title = text_arg(args, "title");
   if (const Value* given = json_object_get(args, "language"); given && !given->is_null())
     options.language = PM_TRY(epub_language("file.exportHtml", args));
-  std::string page = export_html(*slot->document, options);
+  std::vector<std::string> warnings;
+  std::string page = export_html(*slot->document, options, &warnings);
   Object o;
+  o.insert_or_assign("warnings", warnings_json(warnings));
   if (path) {
     PM_TRY(write_file_replacing(path_from_utf8(*path), page));
     o.insert_or_assign("path", Value(*path));
@@ -383,7 +389,7 @@ std::vector<CommandSpec> register_export_commands() {
        "Export EPUB…",
        {},
        "{path?, title?, author?, language?: \"en\", cover?, fixedLayout?} — reflowable EPUB 3 written to "
-       "`path`, or {base64} without a path → {path, bytes}",
+       "`path`, or {base64} without a path → {path, bytes, warnings}",
        require_document,
        handle_file_export_epub,
        false,
@@ -393,7 +399,7 @@ std::vector<CommandSpec> register_export_commands() {
        "Export EPUB (Fixed Layout)…",
        {},
        "{path?, title?, author?, language?: \"en\"} — pre-paginated EPUB 3 written to `path`, or {base64} "
-       "without a path → {path, bytes}",
+       "without a path → {path, bytes, warnings}",
        require_document,
        handle_file_export_fixed_epub,
        false,
@@ -413,7 +419,7 @@ std::vector<CommandSpec> register_export_commands() {
        "Export HTML…",
        {},
        "{path?, title?, language?} — one self-contained web page written to `path`, or {bytes, text} "
-       "without a path",
+       "without a path → {path, bytes, warnings}",
        require_document,
        handle_file_export_html,
        false,

@@ -112,17 +112,12 @@ std::optional<std::vector<std::string>> pattern_values(std::string_view text, st
 }
 
 // The import's warnings in the interface's language: those naming files,
-// fonts or parts by their pattern, counted losses ("… left out 3 text
-// variable(s)") with the count standing in the text's first number.
+// fonts or parts by their pattern, the others as counted losses ("… left
+// out 3 text variable(s)").
 std::string localized_idml_warning(bool french, const std::string& text) {
   for (std::string_view pattern : kNamedWarnings)
     if (auto values = pattern_values(text, pattern)) return localize_format(french, pattern, *values);
-  const std::size_t at = text.find_first_of("0123456789");
-  if (at == std::string::npos) return std::string(localize_text(french, text));
-  const std::size_t end = text.find_first_not_of("0123456789", at);
-  const std::string count = text.substr(at, end - at);
-  const std::string pattern = text.substr(0, at) + "{}" + (end == std::string::npos ? "" : text.substr(end));
-  return localize_format(french, pattern, std::array{count});
+  return localize_counted_text(french, text);
 }
 
 }  // namespace
