@@ -14,6 +14,7 @@
 #include "engine/args.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "geom/qr.h"
 #include "geom/shapes.h"
 #include "images/pixmap.h"
 
@@ -298,6 +299,53 @@ TEST(DataMerge, ImageAndCodeFrames) {
   EXPECT_EQ(merged.assets.size(), 1u);
   EXPECT_EQ(merged.assets.begin()->second->pixels, (std::pair<std::uint32_t, std::uint32_t>{20, 10}));
   std::filesystem::remove_all(dir);
+}
+
+TEST(DataMerge, EveryRecordOfALongMergeGetsItsOwnTextAndCode) {
+  // More records than the codes made ahead at once, with a repeated cell,
+  // an empty one and one too long for any code: each page holds its own
+  // record's text and code, and the warnings name the right records.
+  constexpr std::size_t kRecords = 1100;
+  std::string csv = "Name,#code\n";
+  for (std::size_t i = 1; i <= kRecords; ++i) {
+    std::string cell = cat("c", i);
+    if (i == 700 || i == 1030) cell = "same";
+    if (i == 1025) cell.clear();
+    if (i == 1090) cell = std::string(3000, 'x');
+    csv += cat("N", i, ",", cell, "\n");
+  }
+  Engine engine = merge_engine(1, "Name\nx\n");
+  Document& doc = make_mut(engine.active_slot()->document);
+  const Rect box{100, 300, 200, 400};
+  const Id code =
+      *insert_item(doc, SpreadList::Doc, 0,
+                   new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path(box)));
+  ASSERT_TRUE(run_command(engine, "data.source.select",
+                          obj({{"bytes", json::Value(base64_encode(csv))}, {"name", "d.csv"}})));
+  ASSERT_TRUE(run_command(engine, "data.placeholder.add", obj({{"field", "code"}, {"item", code}})));
+  auto r = run_command(engine, "data.merge", json::Object{});
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  EXPECT_EQ(r->find("pages")->as_u64(), kRecords);
+  EXPECT_EQ(json::to_compact(*r->find("warnings")),
+            R"(["Record 1025, field code: the QR cell is empty.",)"
+            R"("Record 1090, field code: the QR content does not fit."])");
+  const Document& merged = *engine.active_slot()->document;
+  ASSERT_EQ(merged.spreads.size(), kRecords);
+  for (std::size_t i = 1; i <= kRecords; ++i) {
+    SCOPED_TRACE(i);
+    const auto& items = merged.spreads[i - 1]->items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(story_by_id(merged, std::get<TextFrame>(items[0]->content).story)->text, cat("Hello N", i));
+    const auto* group = std::get_if<Group>(&items[1]->content);
+    ASSERT_EQ(group != nullptr, i != 1025 && i != 1090);
+    if (!group) continue;
+    const std::string cell = i == 700 || i == 1030 ? "same" : cat("c", i);
+    EXPECT_EQ(group->items.front()->altText, "QR code: " + cell);
+    if (i % 100 == 0 || cell == "same") {
+      EXPECT_EQ(group->items.front()->path, *qr_code_path(cell, box));
+    }
+    EXPECT_EQ(item_by_id(merged, items[1]->id), items[1]);
+  }
 }
 
 }  // namespace

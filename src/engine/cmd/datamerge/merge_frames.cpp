@@ -1,7 +1,9 @@
 #include "engine/cmd/datamerge/merge_frames.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <thread>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -13,6 +15,7 @@
 #include "geom/qr.h"
 #include "images/pdf.h"
 #include "images/sniff.h"
+#include "platform/processors.h"
 #include "platform/regular_file.h"
 
 namespace pm {
@@ -113,14 +116,57 @@ void place_merge_image(Document& doc, Id frame, std::string_view cell, std::stri
   if (Item* item = item_by_id_mut(doc, frame)) item->content = g;
 }
 
+std::string merge_qr_key(std::string_view cell, const Rect& box) {
+  std::string key(cell);
+  key += '\0';
+  for (double v : {box.x0, box.y0, box.x1, box.y1}) key += cat(std::bit_cast<std::uint64_t>(v), ",");
+  return key;
+}
+
+void make_merge_qr_codes(const std::vector<std::pair<std::string_view, Rect>>& wanted,
+                         MergeImageCache& cache) {
+  std::vector<std::optional<PathData>> made(wanted.size());
+  std::vector<std::uint8_t> tried(wanted.size(), 0);
+  // Encoding is most of a merge with codes; each code stands alone. A code
+  // that failed here is made again as its frame is filled.
+  const auto make = [&](std::size_t first, std::size_t step) {
+    try {
+      for (std::size_t i = first; i < wanted.size(); i += step) {
+        auto path = qr_code_path(wanted[i].first, wanted[i].second);
+        if (path) made[i] = std::move(*path);
+        tried[i] = 1;
+      }
+    } catch (...) {
+    }
+  };
+  const std::size_t workers = std::min<std::size_t>(
+      {platform::available_processors(), 8, std::max<std::size_t>(wanted.size() / 16, 1)});
+  std::vector<std::thread> threads;
+  for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(make, k, workers);
+  make(0, workers);
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    if (tried[i])
+      cache.qrCodes.insert_or_assign(merge_qr_key(wanted[i].first, wanted[i].second), std::move(made[i]));
+}
+
 void place_merge_qr_code(Document& doc, Id frame, std::string_view cell, std::string_view field,
-                         std::uint32_t record, FillReport& report) {
+                         std::uint32_t record, MergeImageCache& cache, FillReport& report) {
   if (cell.empty()) {
     report.warnings.push_back(cat("Record ", record, ", field ", field, ": the QR cell is empty."));
     return;
   }
   const Shared<Item> target = item_by_id(doc, frame);
-  auto path = target ? qr_code_path(cell, frame_box(*target)) : Result<PathData>(Err("no frame"));
+  std::optional<PathData> path;
+  if (target) {
+    const Rect box = frame_box(*target);
+    if (auto ahead = cache.qrCodes.find(merge_qr_key(cell, box)); ahead != cache.qrCodes.end()) {
+      path = std::move(ahead->second);
+      cache.qrCodes.erase(ahead);
+    } else if (auto made = qr_code_path(cell, box)) {
+      path = std::move(*made);
+    }
+  }
   if (!path) {
     report.warnings.push_back(cat("Record ", record, ", field ", field, ": the QR content does not fit."));
     return;

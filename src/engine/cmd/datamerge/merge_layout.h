@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -29,7 +30,9 @@ struct MergeContext {
   std::vector<std::string> warnings;
   std::vector<MissingImage> missing;
   bool parent_warned = false;
-  MergeImageCache images;  // each image file read once a merge
+  MergeImageCache images;       // each image file read once a merge
+  std::size_t filled = 0;       // records filled so far
+  std::size_t codesMadeTo = 0;  // the QR codes of the records before this are made
 };
 
 Result<void, CommandError> layout_single_records(MergeContext& context);
@@ -42,7 +45,9 @@ Result<void, CommandError> copy_template_item(Document& merged, const Document& 
                                               MergeIdMaps& maps);
 // The merged page takes the template page's parent, guides, columns,
 // margins and size; its spread's pages are placed again when the size moved.
-void apply_template_page_settings(Document& merged, std::size_t page, const Page& template_page);
+// The page is given as its spread and its place in it.
+void apply_template_page_settings(Document& merged, std::pair<std::size_t, std::size_t> page,
+                                  const Page& template_page);
 // Stories whose text does not fit their frames.
 std::size_t count_overset_stories(ComposeCache& cache, const Document& doc);
 
