@@ -301,6 +301,36 @@ TEST(DataMerge, ImageAndCodeFrames) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(DataMerge, TellsItsProgressAndStopsWhenAskedLeavingEverythingAsItWas) {
+  Engine engine = merge_engine(1, "Name\nAda\nBob\nCy\n");
+  std::vector<std::string> told;
+  bool go_on = true;
+  engine.progress = [&](std::string_view what, std::uint64_t done, std::uint64_t total) {
+    told.push_back(cat(what, " ", done, "/", total));
+    return go_on;
+  };
+  auto r = run_command(engine, "data.merge", json::Object{});
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.front(), "Merging records 0/3");
+  EXPECT_EQ(told.back().rfind("Checking the merged text 0/", 0), 0u) << told.back();
+  // Stopped at the first report of either stage: no document is made and
+  // the template, its source and its history are as they were.
+  for (std::string_view stage : {"Merging records", "Checking the merged text"}) {
+    SCOPED_TRACE(stage);
+    set_active_document(engine, 0);
+    const Shared<Document> before = engine.active_slot()->document;
+    const std::size_t docs = engine.docs.size(), undo = engine.active_slot()->undo.size();
+    engine.progress = [&](std::string_view what, std::uint64_t, std::uint64_t) { return what != stage; };
+    auto stopped = run_command(engine, "data.merge", json::Object{});
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(fmt_command_error(stopped.error()), "The merge was stopped; no document was made.");
+    EXPECT_EQ(engine.docs.size(), docs);
+    EXPECT_TRUE(same(engine.active_slot()->document, before));
+    EXPECT_EQ(engine.active_slot()->undo.size(), undo);
+  }
+}
+
 TEST(DataMerge, EveryRecordOfALongMergeGetsItsOwnTextAndCode) {
   // More records than the codes made ahead at once, with a repeated cell,
   // an empty one and one too long for any code: each page holds its own

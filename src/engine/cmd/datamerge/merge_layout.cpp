@@ -11,6 +11,7 @@
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
 #include "engine/cmd/datamerge/merge_plan.h"
+#include "engine/progress.h"
 #include "geom/path.h"
 
 namespace pm {
@@ -117,6 +118,7 @@ void make_codes_ahead(MergeContext& c, std::size_t position) {
 }  // namespace
 
 void fill_record(MergeContext& c, std::size_t index, const MergeIdMaps& maps) {
+  if (c.progress) (void)c.progress->step(c.filled);
   make_codes_ahead(c, c.filled++);
   if (index >= c.rows->size()) return;
   const std::uint32_t record = index >= std::numeric_limits<std::uint32_t>::max()
@@ -184,6 +186,7 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
     if (const Page* tp = page_at(t, template_places, k % n))
       apply_template_page_settings(*c.merged, places[first_base + k], *tp);
   for (std::size_t r = 1; r < c.selected.size(); ++r) {
+    if (c.progress && c.progress->stopped()) return Err(CommandError::msg(kMergeStopped));
     const std::size_t base = first_base + (r - 1) * n;
     MergeIdMaps maps;
     std::size_t pages_before = 0;
@@ -247,6 +250,7 @@ Result<void, CommandError> layout_multiple_records(MergeContext& c) {
     for (std::size_t i = 1; i < plan.pages && i < places.size(); ++i)
       apply_template_page_settings(*c.merged, places[i], *page);
   for (const RecordSlot& slot : plan.slots) {
+    if (c.progress && c.progress->stopped()) return Err(CommandError::msg(kMergeStopped));
     if (slot.record >= c.selected.size()) continue;
     if (slot.page == 0 && slot.column == 0 && slot.row == 0) {
       fill_record(c, c.selected[slot.record], identity_id_maps(*c.merged));
@@ -264,10 +268,12 @@ Result<void, CommandError> layout_multiple_records(MergeContext& c) {
   return {};
 }
 
-std::size_t count_overset_stories(ComposeCache& cache, const Document& doc) {
+std::optional<std::size_t> count_overset_stories(ComposeCache& cache, const Document& doc,
+                                                 ProgressReport* progress) {
   const DocumentPass pass(doc);
-  std::size_t n = 0;
+  std::size_t n = 0, done = 0;
   for (const auto& [id, story] : doc.stories) {
+    if (progress && !progress->step(done++)) return std::nullopt;
     const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
     n += composed && composed->overset.has_value();
   }

@@ -17,6 +17,10 @@
 namespace pm {
 
 class ComposeCache;
+class ProgressReport;
+
+// What a merge stopped by the user answers; nothing has been made.
+inline constexpr std::string_view kMergeStopped = "The merge was stopped; no document was made.";
 
 struct MergeContext {
   Document* merged = nullptr;
@@ -30,9 +34,10 @@ struct MergeContext {
   std::vector<std::string> warnings;
   std::vector<MissingImage> missing;
   bool parent_warned = false;
-  MergeImageCache images;       // each image file read once a merge
-  std::size_t filled = 0;       // records filled so far
-  std::size_t codesMadeTo = 0;  // the QR codes of the records before this are made
+  MergeImageCache images;              // each image file read once a merge
+  std::size_t filled = 0;              // records filled so far
+  std::size_t codesMadeTo = 0;         // the QR codes of the records before this are made
+  ProgressReport* progress = nullptr;  // told of each record filled
 };
 
 Result<void, CommandError> layout_single_records(MergeContext& context);
@@ -48,7 +53,9 @@ Result<void, CommandError> copy_template_item(Document& merged, const Document& 
 // The page is given as its spread and its place in it.
 void apply_template_page_settings(Document& merged, std::pair<std::size_t, std::size_t> page,
                                   const Page& template_page);
-// Stories whose text does not fit their frames.
-std::size_t count_overset_stories(ComposeCache& cache, const Document& doc);
+// Stories whose text does not fit their frames; none when the progress
+// report is stopped on the way.
+std::optional<std::size_t> count_overset_stories(ComposeCache& cache, const Document& doc,
+                                                 ProgressReport* progress = nullptr);
 
 }  // namespace pm
