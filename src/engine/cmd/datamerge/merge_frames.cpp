@@ -15,7 +15,6 @@
 #include "geom/qr.h"
 #include "images/pdf.h"
 #include "images/sniff.h"
-#include "platform/processors.h"
 #include "platform/regular_file.h"
 
 namespace pm {
@@ -123,31 +122,39 @@ std::string merge_qr_key(std::string_view cell, const Rect& box) {
   return key;
 }
 
-void make_merge_qr_codes(const std::vector<std::pair<std::string_view, Rect>>& wanted,
-                         MergeImageCache& cache) {
-  std::vector<std::optional<PathData>> made(wanted.size());
-  std::vector<std::uint8_t> tried(wanted.size(), 0);
-  // Encoding is most of a merge with codes; each code stands alone. A code
-  // that failed here is made again as its frame is filled.
+void encode_merge_qr_codes(MergeCodeBatch& batch, std::size_t threads) {
+  const auto& wanted = batch.wanted;
+  batch.made.assign(wanted.size(), std::nullopt);
+  batch.tried.assign(wanted.size(), 0);
+  // Each code stands alone; one that fails here is made again as its frame
+  // is filled.
   const auto make = [&](std::size_t first, std::size_t step) {
     try {
       for (std::size_t i = first; i < wanted.size(); i += step) {
         auto path = qr_code_path(wanted[i].first, wanted[i].second);
-        if (path) made[i] = std::move(*path);
-        tried[i] = 1;
+        if (path) batch.made[i] = std::move(*path);
+        batch.tried[i] = 1;
       }
     } catch (...) {
     }
   };
   const std::size_t workers = std::min<std::size_t>(
-      {platform::available_processors(), 8, std::max<std::size_t>(wanted.size() / 16, 1)});
-  std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(make, k, workers);
+      {std::max<std::size_t>(threads, 1), 8, std::max<std::size_t>(wanted.size() / 16, 1)});
+  std::vector<std::thread> others;
+  try {
+    for (std::size_t k = 1; k < workers; ++k) others.emplace_back(make, k, workers);
+  } catch (...) {
+    // Without more threads the codes left wait for their frames.
+  }
   make(0, workers);
-  for (std::thread& t : threads) t.join();
-  for (std::size_t i = 0; i < wanted.size(); ++i)
-    if (tried[i])
-      cache.qrCodes.insert_or_assign(merge_qr_key(wanted[i].first, wanted[i].second), std::move(made[i]));
+  for (std::thread& t : others) t.join();
+}
+
+void keep_merge_qr_codes(MergeCodeBatch& batch, MergeImageCache& cache) {
+  for (std::size_t i = 0; i < batch.wanted.size() && i < batch.tried.size(); ++i)
+    if (batch.tried[i])
+      cache.qrCodes.insert_or_assign(merge_qr_key(batch.wanted[i].first, batch.wanted[i].second),
+                                     std::move(batch.made[i]));
 }
 
 void place_merge_qr_code(Document& doc, Id frame, std::string_view cell, std::string_view field,

@@ -31,10 +31,17 @@ struct MergeImageCache {
 };
 
 std::string merge_qr_key(std::string_view cell, const Rect& box);
-// The QR codes of the cells, each in its box, made on the processors this
-// process may use and put in the cache.
-void make_merge_qr_codes(const std::vector<std::pair<std::string_view, Rect>>& wanted,
-                         MergeImageCache& cache);
+
+// The QR codes of a batch of cells, each in its box.
+struct MergeCodeBatch {
+  std::vector<std::pair<std::string_view, Rect>> wanted;
+  std::vector<std::optional<PathData>> made;  // none: the text fits no code
+  std::vector<std::uint8_t> tried;            // 0: failed here, made again when its frame is filled
+};
+// Makes the batch's codes on `threads` threads, the calling one among them.
+void encode_merge_qr_codes(MergeCodeBatch& batch, std::size_t threads);
+// Moves the codes made into the cache.
+void keep_merge_qr_codes(MergeCodeBatch& batch, MergeImageCache& cache);
 
 void place_merge_image(Document& doc, Id frame, std::string_view cell, std::string_view field,
                        std::uint32_t record, const MergeOptions& options,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <memory>
 #include <variant>
 
 #include "compose/chain.h"
@@ -13,6 +15,7 @@
 #include "engine/cmd/datamerge/merge_plan.h"
 #include "engine/progress.h"
 #include "geom/path.h"
+#include "platform/processors.h"
 
 namespace pm {
 
@@ -87,32 +90,75 @@ Result<void, CommandError> add_pages(Document& merged, std::size_t after, std::s
 
 namespace {
 
-// The QR codes of the records from `position` on (in merge order), a batch
-// at a time so that few wait in memory.
-void make_codes_ahead(MergeContext& c, std::size_t position) {
-  constexpr std::size_t kBatch = 1024;
-  if (position < c.codesMadeTo) return;
-  c.codesMadeTo = position + kBatch;
-  std::vector<std::pair<std::size_t, Rect>> frames;  // the field's index, the frame's box
-  for (const Placeholder& p : c.template_doc->dataMerge.placeholders) {
-    const auto* anchor = std::get_if<PlaceholderAnchorItem>(&p.anchor);
-    if (p.role != PlaceholderRole::Qr || !anchor) continue;
-    const auto field = std::find_if(c.fields->begin(), c.fields->end(),
-                                    [&](const DataField& f) { return f.name == p.field; });
-    const Shared<Item> item = item_by_id(*c.template_doc, anchor->id);
-    if (field == c.fields->end() || !item) continue;
-    frames.emplace_back(static_cast<std::size_t>(field - c.fields->begin()),
-                        path_bounds(item->path).value_or(Rect{0, 0, 0, 0}));
+constexpr std::size_t kCodeBatch = 1024;
+
+// The QR frames of the template: each one's field and box.
+const std::vector<std::pair<std::size_t, Rect>>& code_frames(MergeContext& c) {
+  if (!c.codeFrames) {
+    c.codeFrames.emplace();
+    for (const Placeholder& p : c.template_doc->dataMerge.placeholders) {
+      const auto* anchor = std::get_if<PlaceholderAnchorItem>(&p.anchor);
+      if (p.role != PlaceholderRole::Qr || !anchor) continue;
+      const auto field = std::find_if(c.fields->begin(), c.fields->end(),
+                                      [&](const DataField& f) { return f.name == p.field; });
+      const Shared<Item> item = item_by_id(*c.template_doc, anchor->id);
+      if (field == c.fields->end() || !item) continue;
+      c.codeFrames->emplace_back(static_cast<std::size_t>(field - c.fields->begin()),
+                                 path_bounds(item->path).value_or(Rect{0, 0, 0, 0}));
+    }
   }
-  if (frames.empty()) return;
-  std::vector<std::pair<std::string_view, Rect>> wanted;
-  for (std::size_t k = position; k < c.selected.size() && k < c.codesMadeTo; ++k) {
+  return *c.codeFrames;
+}
+
+// The cells of the records [from, from + kCodeBatch) in merge order, each
+// with its frame's box.
+std::unique_ptr<MergeCodeBatch> code_batch(MergeContext& c, std::size_t from) {
+  auto batch = std::make_unique<MergeCodeBatch>();
+  for (std::size_t k = from; k < c.selected.size() && k < from + kCodeBatch; ++k) {
     if (c.selected[k] >= c.rows->size()) continue;
     const std::vector<std::string>& cells = (*c.rows)[c.selected[k]];
-    for (const auto& [field, box] : frames)
-      if (field < cells.size() && !cells[field].empty()) wanted.emplace_back(cells[field], box);
+    for (const auto& [field, box] : code_frames(c))
+      if (field < cells.size() && !cells[field].empty()) batch->wanted.emplace_back(cells[field], box);
   }
-  make_merge_qr_codes(wanted, c.images);
+  return batch;
+}
+
+// Encoding is most of a merge with codes: the codes of the records from
+// `position` on are made a batch at a time, so that few wait in memory, and
+// the next batch's on other threads while this one's records are filled.
+// The workers read only the rows and the template, which stay as they are
+// for the whole merge.
+void make_codes_ahead(MergeContext& c, std::size_t position) {
+  if (position < c.codesMadeTo) return;
+  if (code_frames(c).empty()) {
+    c.codesMadeTo = c.selected.size();
+    return;
+  }
+  const std::size_t processors = platform::available_processors();
+  if (c.nextCodes && c.nextCodesFrom == position) {
+    try {
+      c.nextCodesMade.get();
+      keep_merge_qr_codes(*c.nextCodes, c.images);
+    } catch (...) {
+      // Codes that were not made are made as their frames are filled.
+    }
+    c.nextCodes.reset();
+  } else {
+    std::unique_ptr<MergeCodeBatch> now = code_batch(c, position);
+    encode_merge_qr_codes(*now, processors);
+    keep_merge_qr_codes(*now, c.images);
+  }
+  c.codesMadeTo = position + kCodeBatch;
+  if (c.codesMadeTo >= c.selected.size()) return;
+  c.nextCodes = code_batch(c, c.codesMadeTo);
+  c.nextCodesFrom = c.codesMadeTo;
+  try {
+    c.nextCodesMade = std::async(std::launch::async, [batch = c.nextCodes.get(), processors] {
+      encode_merge_qr_codes(*batch, processors);
+    });
+  } catch (...) {
+    c.nextCodes.reset();  // no thread to be had: the next batch is made when it is reached
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // page per record, or several records in a grid on one page.
 
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,8 +38,14 @@ struct MergeContext {
   bool parent_warned = false;
   MergeImageCache images;              // each image file read once a merge
   std::size_t filled = 0;              // records filled so far
-  std::size_t codesMadeTo = 0;         // the QR codes of the records before this are made
   ProgressReport* progress = nullptr;  // told of each record filled
+  // QR codes: those of the records before `codesMadeTo` are in `images`;
+  // the next batch's are being made meanwhile (from `nextCodesFrom`).
+  std::size_t codesMadeTo = 0;
+  std::optional<std::vector<std::pair<std::size_t, Rect>>> codeFrames;  // field index, frame box
+  std::unique_ptr<MergeCodeBatch> nextCodes;
+  std::size_t nextCodesFrom = 0;
+  std::future<void> nextCodesMade;
 };
 
 Result<void, CommandError> layout_single_records(MergeContext& context);
