@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_new.h"
