@@ -4,7 +4,8 @@
 // template with that source attached and without it; and a merge of 1,000
 // records with a text and an image placeholder that all name one logo, in a
 // fresh process (seconds, peak resident memory, assets made), and the same
-// with a QR code per record.
+// with a QR code per record; and merges of 1,000, 10,000 and 100,000 records
+// each with a text, a QR code and an image field.
 //
 // Instructions (callgrind counting the read or the typing alone):
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*read_data_file*'
@@ -12,6 +13,8 @@
 //   taskset -c 0 valgrind --tool=callgrind
 //     --toggle-collect='*datamerge_type_characters*' ./datamerge_bench
 //     --benchmark_filter='TypeInto.*/0/' (then /1/)
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*handle_data_merge*'
+//     ./datamerge_bench --full-merge-child "$(mktemp -d)" 10000
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -49,6 +52,7 @@ namespace fs = std::filesystem;
 constexpr const char* kReadChild = "--read-child";
 constexpr const char* kMergeChild = "--merge-child";
 constexpr const char* kQrMergeChild = "--qr-merge-child";
+constexpr const char* kFullMergeChild = "--full-merge-child";
 
 // The run's own folder for the data files, removed at exit.
 struct MergeBenchFolder {
@@ -128,7 +132,8 @@ BENCHMARK(BM_ReadCsv100000x20)->Unit(benchmark::kMillisecond);
 
 // Runs this program again with one flag; the child prints its seconds, its
 // peak resident kilobytes and one count.
-bool run_child(const char* flag, double& seconds, long& peak_kb, unsigned long long& count) {
+bool run_child(const char* flag, double& seconds, long& peak_kb, unsigned long long& count,
+               std::string extra = {}) {
   int pipefd[2];
   if (pipe(pipefd) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -136,7 +141,7 @@ bool run_child(const char* flag, double& seconds, long& peak_kb, unsigned long l
   posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
   posix_spawn_file_actions_addclose(&actions, pipefd[0]);
   std::string exe = "/proc/self/exe", arg = flag, folder = merge_bench_folder().string();
-  char* argv[] = {exe.data(), arg.data(), folder.data(), nullptr};
+  char* argv[] = {exe.data(), arg.data(), folder.data(), extra.empty() ? nullptr : extra.data(), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -180,13 +185,13 @@ int read_child(const fs::path& folder) {
 
 // Times the child run with `flag` and reports its own peak memory and, when
 // `count_name` is given, the count it printed.
-void time_fresh_child(benchmark::State& state, const char* flag, const char* failure,
-                      const char* count_name) {
+void time_fresh_child(benchmark::State& state, const char* flag, const char* failure, const char* count_name,
+                      std::string extra = {}) {
   double seconds = 0;
   long peak = 0;
   unsigned long long count = 0;
   for (auto _ : state) {
-    if (!run_child(flag, seconds, peak, count)) {
+    if (!run_child(flag, seconds, peak, count, extra)) {
       state.SkipWithError(failure);
       return;
     }
@@ -279,7 +284,7 @@ BENCHMARK(BM_TypeIntoTemplate500Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 // The child: a one-page template with "Dear <<Name>>" and a frame bound to
 // @Logo, merged for 1,000 records that all name logo.png; or, with `qr`, the
 // frame bound to #Code and a code of its own for each record.
-int merge_child(const fs::path& folder, bool qr) {
+void write_logo(const fs::path& folder) {
   Pixmap logo;
   logo.width = 400;
   logo.height = 200;
@@ -287,6 +292,10 @@ int merge_child(const fs::path& folder, bool qr) {
   const auto png = encode_png(logo);
   std::ofstream(folder / "logo.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+int merge_child(const fs::path& folder, bool qr) {
+  write_logo(folder);
   std::string csv = qr ? "Name,#Code\n" : "Name,@Logo\n";
   for (int i = 0; i < 1000; ++i)
     csv += qr ? cat("Person ", i, ",code-", i, "\n") : cat("Person ", i, ",logo.png\n");
@@ -330,6 +339,50 @@ BENCHMARK(BM_Merge1000RecordsWithQrCodes_FreshProcess)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
+// The child: "Dear <<Name>>", a frame bound to #Code and one bound to @Logo,
+// merged for `records` records, each with a code of its own.
+int full_merge_child(const fs::path& folder, const char* count) {
+  const int records = std::atoi(count);
+  write_logo(folder);
+  std::string csv = "Name,#Code,@Logo\n";
+  for (int i = 0; i < records; ++i) csv += cat("Person ", i, ",code-", i, ",logo.png\n");
+  std::ofstream(folder / "people.csv", std::ios::binary) << csv;
+
+  NewDocumentOptions o;
+  o.title = "Cards";
+  o.width = 612;
+  o.height = 792;
+  Document doc = document_new(o);
+  const Id layer = doc.layers.front().id;
+  (void)new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 336, 136}, layer, "Dear <<Name>>", ParaFormat{});
+  Item code = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({36, 200, 186, 350}));
+  const Id code_id = *insert_item(doc, SpreadList::Doc, 0, std::move(code));
+  Item logo = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({236, 200, 536, 350}));
+  const Id logo_id = *insert_item(doc, SpreadList::Doc, 0, std::move(logo));
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  if (!run_command(engine, "data.source.select", object_of({{"path", (folder / "people.csv").string()}})) ||
+      !run_command(engine, "data.placeholder.add", object_of({{"field", "Code"}, {"item", code_id}})) ||
+      !run_command(engine, "data.placeholder.add", object_of({{"field", "Logo"}, {"item", logo_id}})))
+    return 1;
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_command(engine, "data.merge", json::Value(json::Object{}));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!r || r->find("pages")->as_u64() != static_cast<std::uint64_t>(records)) return 1;
+  return print_child_result(seconds, static_cast<unsigned long long>(records));
+}
+
+void BM_MergeTextQrImage_FreshProcess(benchmark::State& state) {
+  time_fresh_child(state, kFullMergeChild, "the child could not merge", "records", cat(state.range(0)));
+}
+BENCHMARK(BM_MergeTextQrImage_FreshProcess)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace pm
 
@@ -337,6 +390,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], pm::kReadChild) == 0) return pm::read_child(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], pm::kMergeChild) == 0) return pm::merge_child(argv[2], false);
   if (argc == 3 && std::strcmp(argv[1], pm::kQrMergeChild) == 0) return pm::merge_child(argv[2], true);
+  if (argc == 4 && std::strcmp(argv[1], pm::kFullMergeChild) == 0)
+    return pm::full_merge_child(argv[2], argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

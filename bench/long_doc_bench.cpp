@@ -1,14 +1,23 @@
 // Regenerating the contents and the index of a 500-page document holding
 // 2,000 headings and 3,000 index markers, and typing one character in a
-// document with 500 endnotes against the same document without them.
+// document with 500 endnotes against the same document without them. Last,
+// the composition of a 200-page story holding 10,000 footnotes numbered in
+// arabic numerals (argument 0) and in lower-case letters (1), with the heap
+// it holds after (mallinfo2).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 
+#include "bench_page.h"
+#include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/style_ops.h"
+#include "doc/story_marks.h"
 #include "doc/styles.h"
+#include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "engine/engine.h"
@@ -111,6 +120,28 @@ void BM_TypeOneCharacter(benchmark::State& state) {
   state.counters["endnotes"] = endnotes ? 500 : 0;
 }
 BENCHMARK(BM_TypeOneCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Compose10000Footnotes(benchmark::State& state) {
+  Document doc = pm::bench::threaded_a4_pages(200);
+  const Id story_id = doc.stories.begin()->first;
+  {
+    Story& story = *story_by_id_mut(doc, story_id);
+    std::string text;
+    for (int i = 0; i < 10000; ++i) text += "note\xEE\x80\x8A ";
+    story_insert_text(story, 0, text);
+  }
+  doc.footnoteOptions.style = state.range(0) ? NumberStyle::LowerLetters : NumberStyle::Arabic;
+  double heap_mb = 0;
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    ComposeCache cache;
+    const Shared<ComposedStory> composed = compose_story_cached(cache, doc, story_id);
+    benchmark::DoNotOptimize(composed);
+    heap_mb = static_cast<double>(mallinfo2().uordblks - before) / 1e6;
+  }
+  state.counters["heap_MB"] = heap_mb;
+}
+BENCHMARK(BM_Compose10000Footnotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bench
 

@@ -3,7 +3,11 @@
 // (availability, guarded edit, undo step) followed by the recomposition the
 // canvas asks for on the next frame. Then the same into a 200-page primary
 // story whose last page is almost full, with smart text reflow adding the
-// pages the typing needs (argument 1) and without it (argument 0).
+// pages the typing needs (argument 1) and without it (argument 0). Last,
+// autoflow of a text that needs 250, 500, 1,000 or 2,000 pages from one frame
+// on the first page; its instructions:
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*autoflow_story*'
+//     ./text_bench --benchmark_filter='BM_AutoflowPages/1000'
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +21,7 @@
 #include "doc/edit/doc_pages.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "engine/autoflow.h"
 #include "engine/cmd/file/text_place.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
@@ -154,6 +159,40 @@ void BM_TypeWithSmartReflowInto200PagePrimaryStory(benchmark::State& state) {
 BENCHMARK(BM_TypeWithSmartReflowInto200PagePrimaryStory)
     ->Arg(1)
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One frame on page 1 of an A4 document and text of 24 pt for about
+// `pages` pages, flowed onto pages added until it fits.
+void BM_AutoflowPages(benchmark::State& state) {
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  NewDocumentOptions o;
+  o.width = kA4Width;
+  o.height = kA4Height;
+  o.margins = {36, 36, 36, 36};
+  ParaFormat format = para_format_default();
+  format.chars.size = 24.0;
+  format.chars.leading = LeadingPoints{28.0};
+  const std::string text = body_text(pages * 1100);
+  std::size_t made = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Document doc = document_new(o);
+    const auto frame = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, kA4Width - 36, kA4Height - 36},
+                                      std::nullopt, text, format);
+    if (!frame) state.SkipWithError("no frame");
+    state.ResumeTiming();
+    auto added = autoflow_story(doc, frame->second, 2 * pages + 100);
+    if (!added) state.SkipWithError("autoflow failed");
+    made = document_page_count(doc);
+  }
+  state.counters["pages"] = static_cast<double>(made);
+}
+BENCHMARK(BM_AutoflowPages)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -4,6 +4,8 @@
 // from the document every frame. Arg 0: every paragraph; arg 1: a style
 // filter that one paragraph in five passes. Run pinned to two cores:
 //   taskset -c 0,1 build/<dir>/bench/xref_bench
+// Also the text of one cross-reference whose format repeats <fullPara />
+// 100,000 times, its target a paragraph of 200 bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/xref_format.h"
 #include "ui/dialogs/text/xref_lists.h"
 #include "ui/lib/gl_window.h"
 
@@ -64,6 +67,21 @@ void BM_FrameWithCrossReferenceLists(benchmark::State& state) {
   state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_FrameWithCrossReferenceLists)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_XrefText100000FullParas(benchmark::State& state) {
+  std::string definition;
+  for (int i = 0; i < 100000; ++i) definition += "<fullPara />";
+  XrefTexts texts;
+  texts.para_text = std::string(200, 'x');
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string shown = render_xref_format(definition, texts);
+    bytes = shown.size();
+    benchmark::DoNotOptimize(shown);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_XrefText100000FullParas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pm

@@ -108,6 +108,15 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     app->after_this_frame_.push_back(std::move(work));
     app->window_.repaint();
   };
+  // A long command draws its progress over the window, which stays alive
+  // (and can stop it) while the command holds this thread.
+  engine.progress = [app = a.get()](std::string_view what, std::uint64_t done, std::uint64_t total) {
+    if (!app->window_.shown()) return true;
+    const bool french = french_interface();
+    return app->window_.toolkit_window().show_progress(
+        localize_text(french, what), total ? static_cast<float>(static_cast<double>(done) / total) : 0.0f,
+        cat(done, " / ", total), localize_text(french, "Stop"));
+  };
   UiApp& ui = *a->ui_;
   if (recovered) {
     const json::Value* opened = recovered->find("opened");

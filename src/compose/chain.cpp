@@ -73,7 +73,27 @@ double path_total_length(const PathData& path) {
   return total;
 }
 
+thread_local DocumentPass* innermost_pass = nullptr;
+
 }  // namespace
+
+DocumentPass::DocumentPass(const Document& d) : doc(d), outer_(innermost_pass) { innermost_pass = this; }
+DocumentPass::~DocumentPass() { innermost_pass = outer_; }
+
+DocumentPass* DocumentPass::current(const Document& d) {
+  return innermost_pass && &innermost_pass->doc == &d ? innermost_pass : nullptr;
+}
+
+const std::vector<std::size_t>& spread_first_pages(const Document& doc, std::vector<std::size_t>& own) {
+  DocumentPass* pass = DocumentPass::current(doc);
+  std::vector<std::size_t>& out = pass ? pass->firstPages : own;
+  if (out.size() != doc.spreads.size() + 1) {
+    out.assign(doc.spreads.size() + 1, 0);
+    for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+      out[s + 1] = out[s] + (doc.spreads[s] ? doc.spreads[s]->pages.size() : 0);
+  }
+  return out;
+}
 
 std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id, bool* reads_story) {
   std::vector<FrameSlot> slots;
@@ -131,12 +151,7 @@ std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id, bo
       // for a frame that is not grouped).
       const Rect bounds = map_rect(item_bounds(*item), [&](Point p) { return world.apply(p); });
       if (const auto page_index = page_index_at_x(spread, 0.5 * (bounds.x0 + bounds.x1))) {
-        if (first_pages.empty()) {
-          first_pages.assign(spreads.size() + 1, 0);
-          for (std::size_t s = 0; s < spreads.size(); ++s)
-            first_pages[s + 1] = first_pages[s] + (spreads[s] ? spreads[s]->pages.size() : 0);
-        }
-        const std::size_t before = first_pages[loc->spread];
+        const std::size_t before = spread_first_pages(doc, first_pages)[loc->spread];
         const Page& page = spread.pages[*page_index];
         const std::size_t absolute = before + *page_index;
         slot.pageKey = absolute;

@@ -66,4 +66,31 @@ struct ComposeOptions {
 // story itself besides its frame list (a vertical story, text on a path).
 std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id, bool* reads_story = nullptr);
 
+// While one lives on a thread, the document it names is taken to stay as it
+// is: what each story's chain reads of the whole document (the first page of
+// every spread, the spread lists a cache has seen) is worked out once for
+// all the stories composed under it instead of once for each, which grew
+// with the square of the stories for a document of one story a page.
+class DocumentPass {
+ public:
+  explicit DocumentPass(const Document& doc);
+  ~DocumentPass();
+  DocumentPass(const DocumentPass&) = delete;
+  DocumentPass& operator=(const DocumentPass&) = delete;
+  // The innermost pass of this thread when it is for `doc`, else null.
+  static DocumentPass* current(const Document& doc);
+
+  const Document& doc;
+  std::vector<std::size_t> firstPages;  // filled when first asked for
+  const void* seenBy = nullptr;         // the cache that gave `seenSerial`
+  std::uint64_t seenSerial = 0;
+
+ private:
+  DocumentPass* outer_;
+};
+
+// The first page of each document spread, then the page count: the pass's
+// when one lives for the document, else worked out into `own`.
+const std::vector<std::size_t>& spread_first_pages(const Document& doc, std::vector<std::size_t>& own);
+
 }  // namespace pm

@@ -8,6 +8,7 @@
 
 #include "base/huge_pages.h"
 #include "base/json/writer.h"
+#include "compose/chain.h"
 #include "compose/compose_story.h"
 #include "compose/composer.h"
 #include "compose/text_context.h"
@@ -197,9 +198,14 @@ void ComposeCache::append_chain(const Document& doc, const Story& story, Compose
   std::uint64_t serial = 0;
   {
     std::lock_guard lock(chain_mutex_);
-    const auto seen = std::find_if(seen_spreads_.begin(), seen_spreads_.end(), [&](const SeenSpreads& s) {
-      return s.spreads == doc.spreads && s.parents == doc.parents;
-    });
+    DocumentPass* pass = DocumentPass::current(doc);
+    const auto seen =
+        pass && pass->seenBy == this
+            ? std::find_if(seen_spreads_.begin(), seen_spreads_.end(),
+                           [&](const SeenSpreads& s) { return s.serial == pass->seenSerial; })
+            : std::find_if(seen_spreads_.begin(), seen_spreads_.end(), [&](const SeenSpreads& s) {
+                return s.spreads == doc.spreads && s.parents == doc.parents;
+              });
     if (seen != seen_spreads_.end()) {
       serial = seen->serial;
       std::rotate(seen_spreads_.begin(), seen, seen + 1);
@@ -209,6 +215,10 @@ void ComposeCache::append_chain(const Document& doc, const Story& story, Compose
       if (seen_spreads_.size() >= kSeenSpreadLists) seen_spreads_.pop_back();
       serial = ++spreads_serial_;
       seen_spreads_.insert(seen_spreads_.begin(), {doc.spreads, doc.parents, serial});
+    }
+    if (pass) {
+      pass->seenBy = this;
+      pass->seenSerial = serial;
     }
     const auto memo = chains_.find(story.id);
     if (memo != chains_.end() && memo->second.spreads == serial && memo->second.frames == story.frames &&
@@ -265,12 +275,8 @@ void compute_chain(const Document& doc, const Story& story, ComposeCache* cache,
     w.push_back(~std::uint64_t{0});
     // Layer visibility of the wrap items and the page geometry do not change
     // the items' identities, yet composition reads them.
-    if (first_pages.empty() && loc->list == SpreadList::Doc) {
-      first_pages.assign(doc.spreads.size() + 1, 0);
-      for (std::size_t s = 0; s < doc.spreads.size(); ++s)
-        first_pages[s + 1] = first_pages[s] + doc.spreads[s]->pages.size();
-    }
-    const std::size_t first_page = loc->list == SpreadList::Doc ? first_pages[loc->spread] : 0;
+    const std::size_t first_page =
+        loc->list == SpreadList::Doc ? spread_first_pages(doc, first_pages)[loc->spread] : 0;
     const auto compute = [&] { return spread_context_digest(doc, loc->list, first_page, spread); };
     if (!cache) {
       w.push_back(compute());

@@ -22,6 +22,7 @@
 #include "doc/document.h"
 #include "doc/edit/selection.h"
 #include "engine/prefs.h"
+#include "engine/progress.h"
 #include "tools/lib/tool.h"
 
 namespace pm {
@@ -208,6 +209,9 @@ struct Engine {
   // The commands run_command looks ids up in: the process-wide registry
   // (tests give their own tables).
   std::span<const CommandSpec> commands;
+  // Told how a long command comes on (engine/progress.h); the window sets
+  // it, and without it a command runs to its end unseen.
+  ProgressHook progress;
 
   // Compiled once in engine.cpp rather than in every file that ends an
   // engine; an engine moves but is never copied.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "compose/compose_cache.h"
 #include "compose/compose_story.h"
 #include "compose/story_doc_fixtures.h"
 #include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_pages.h"
 #include "doc/section.h"
 #include "geom/shapes.h"
 
@@ -124,6 +126,46 @@ TEST(FrameChain, PageLabelSideAndBoxes) {
   EXPECT_EQ(s.pageBox, (Rect{left.x, 0, left.x + 400, 600}));
   // A left page: outside margin on the left.
   EXPECT_EQ(s.marginBox, (Rect{left.x + 40, 10, left.x + 400 - 30, 600 - 20}));
+}
+
+TEST(FrameChain, APassWorksOutPagesOnceAndOnlyForItsDocument) {
+  // Under a pass the chains read as without one, and a document other than
+  // the pass's (here a copy with a page put in front) keeps its own pages.
+  Document doc = pages_doc(5);
+  std::vector<Id> stories;
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+    stories.push_back(
+        add_frame(doc, s, {doc.spreads[s]->pages.back().x + 10, 10, doc.spreads[s]->pages.back().x + 90, 90},
+                  "Text")
+            .second);
+  Document moved = doc;
+  ASSERT_TRUE(insert_pages(moved, std::nullopt, 1, std::nullopt));
+  const auto labels = [&](const Document& d) {
+    std::vector<std::optional<std::string>> out;
+    for (Id story : stories)
+      for (const FrameSlot& slot : collect_story_frames(d, story)) out.push_back(slot.pageLabel);
+    return out;
+  };
+  const auto keys = [&](const Document& d, ComposeCache& cache) {
+    std::vector<std::vector<std::uint64_t>> out;
+    for (Id story : stories) out.push_back(compose_cache_key(d, story_by_id(d, story), &cache).words);
+    return out;
+  };
+  ComposeCache plain_cache, pass_cache;
+  const auto doc_labels = labels(doc), moved_labels = labels(moved);
+  const auto doc_keys = keys(doc, plain_cache), moved_keys = keys(moved, plain_cache);
+  ASSERT_NE(doc_labels, moved_labels);
+  {
+    const DocumentPass pass(doc);
+    EXPECT_EQ(labels(doc), doc_labels);
+    EXPECT_EQ(keys(doc, pass_cache), doc_keys);
+    EXPECT_EQ(labels(moved), moved_labels);
+    EXPECT_EQ(keys(moved, pass_cache), moved_keys);
+    const DocumentPass inner(moved);
+    EXPECT_EQ(labels(moved), moved_labels);
+    EXPECT_EQ(labels(doc), doc_labels);
+  }
+  EXPECT_EQ(DocumentPass::current(doc), nullptr);
 }
 
 TEST(FrameChain, FrameOnAParentSpreadShowsThePrefix) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -273,6 +274,41 @@ TEST(Book, ListCountsAMissingMemberAsNoPages) {
   const std::string before = f.file("a.pmd");
   EXPECT_EQ(f.run("book.paginate"), f.path("gone.pmd") + ": No such file or directory");
   EXPECT_EQ(f.file("a.pmd"), before);
+}
+
+TEST(Book, AMemberThatCannotBeAProjectIsRefusedFromItsFirstBytes) {
+  // A large file of nothing (sparse: no disk taken) is refused without being
+  // read whole, by add, list and paginate alike, and the book is unchanged.
+  BookFolder f;
+  const std::string a = f.member("a.pmd", 2);
+  ASSERT_EQ(f.run("book.new", f.with_path("s.pmbook")), "null");
+  ASSERT_EQ(f.run("book.add", "{\"path\":\"" + a + "\"}"), "null");
+  for (const char* name : {"holes.pmd", "holes.idml"}) {
+    SCOPED_TRACE(name);
+    const std::string p = f.path(name);
+    { std::ofstream(p, std::ios::binary).put('\0'); }
+    fs::resize_file(p, std::uintmax_t{9} << 20);
+    const std::string refusal = p + (std::string_view(name).ends_with(".idml")
+                                         ? ": not an IDML package"
+                                         : ": not a Pressmere document: neither a package nor JSON text");
+    EXPECT_EQ(f.run("book.add", "{\"path\":\"" + p + "\"}"), refusal);
+    ASSERT_EQ(f.engine.book->documents.size(), 1u);
+    f.engine.book->documents.push_back(p);
+    const json::Value list = test::parse(f.run("book.list"));
+    EXPECT_EQ(list.find("documents")->as_array()[1].find("pages")->as_u64(), 0u);
+    const std::string before = f.file("a.pmd");
+    // An IDML member is refused by paginate before any is read.
+    EXPECT_EQ(f.run("book.paginate"), std::string_view(name).ends_with(".idml")
+                                          ? p + ": an IDML chapter can't be rewritten; save it as a project"
+                                          : refusal);
+    EXPECT_EQ(f.file("a.pmd"), before);
+    f.engine.book->documents.pop_back();
+  }
+  // A project in text may begin with white space.
+  const std::string text_member = f.path("t.pmd");
+  std::ofstream(text_member, std::ios::binary) << "  \n"
+                                               << document_to_pretty_json(test::sample_document(1, 0));
+  EXPECT_EQ(f.run("book.add", "{\"path\":\"" + text_member + "\"}"), "null");
 }
 
 // Members are read and checked first and written together: a damaged member

@@ -124,14 +124,15 @@ using test::obj;
 
 class KestrovaImageTable : public test::KestrovaTest {
  protected:
-  // An A4 page with 36 pt margins and an image table of `count` images.
-  void image_book(int count) {
+  // An A4 page with 36 pt margins and an image table of `count` images,
+  // the first named `first` when given.
+  void image_book(int count, std::string first = {}) {
     const double m = 36 / kMmToPt;
     open_template("vierge", obj({{"layout", Value(false)},
                                  {"margins", Value(json::Array{Value(m), Value(m), Value(m), Value(m)})}}));
     json::Array paths;
     for (int i = 1; i <= count; ++i) {
-      const std::string name = "p" + std::to_string(i) + ".png";
+      const std::string name = i == 1 && !first.empty() ? first : "p" + std::to_string(i) + ".png";
       write(name, import_png(30, 20));
       paths.push_back(Value(path(name)));
     }
@@ -206,6 +207,21 @@ TEST_F(KestrovaImageTable, ReferencesRoundTrip) {
   EXPECT_EQ(updated["entries"].as_u64(), 3u);
   EXPECT_EQ(updated["unknown"], Value(json::Array{}));
   EXPECT_EQ(refs()["text"].as_string(), "1 · p1.png\n2 · p2.png\n3 · Trois\n");
+}
+
+TEST_F(KestrovaImageTable, CellsASpreadsheetWouldRunAsFormulasAreQuotedAndComeBack) {
+  image_book(4, "=cmd|' C calc'!A0.png");
+  ok("kestrova.updateImageReferences",
+     obj({{"text", Value("1 · -5 °C\n2 · @home\n3 · +33 1\n4 · 'quoted\n")}}));
+  const std::string listed = refs()["text"].as_string();
+  EXPECT_EQ(refs()["table"].as_string(),
+            "Page\tFichier\tLégende\n1\t'=cmd|' C calc'!A0.png\t'-5 °C\n2\tp2.png\t'@home\n"
+            "3\tp3.png\t'+33 1\n4\tp4.png\t'quoted\n");
+  // Read back, the apostrophes put in go again and nothing else changes.
+  Value updated = ok("kestrova.updateImageReferences", obj({{"text", refs()["table"]}}));
+  EXPECT_EQ(updated["entries"].as_u64(), 4u);
+  EXPECT_EQ(updated["unknown"], Value(json::Array{}));
+  EXPECT_EQ(refs()["text"].as_string(), listed);
 }
 
 }  // namespace

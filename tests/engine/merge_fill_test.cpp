@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_new.h"
 #include "engine/args.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "geom/qr.h"
 #include "geom/shapes.h"
 #include "images/pixmap.h"
 
@@ -302,6 +308,83 @@ TEST(DataMerge, ImageAndCodeFrames) {
   EXPECT_EQ(merged.assets.size(), 1u);
   EXPECT_EQ(merged.assets.begin()->second->pixels, (std::pair<std::uint32_t, std::uint32_t>{20, 10}));
   std::filesystem::remove_all(dir);
+}
+
+TEST(DataMerge, TellsItsProgressAndStopsWhenAskedLeavingEverythingAsItWas) {
+  Engine engine = merge_engine(1, "Name\nAda\nBob\nCy\n");
+  std::vector<std::string> told;
+  bool go_on = true;
+  engine.progress = [&](std::string_view what, std::uint64_t done, std::uint64_t total) {
+    told.push_back(cat(what, " ", done, "/", total));
+    return go_on;
+  };
+  auto r = run_command(engine, "data.merge", json::Object{});
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.front(), "Merging records 0/3");
+  EXPECT_EQ(told.back().rfind("Checking the merged text 0/", 0), 0u) << told.back();
+  // Stopped at the first report of either stage: no document is made and
+  // the template, its source and its history are as they were.
+  for (std::string_view stage : {"Merging records", "Checking the merged text"}) {
+    SCOPED_TRACE(stage);
+    set_active_document(engine, 0);
+    const Shared<Document> before = engine.active_slot()->document;
+    const std::size_t docs = engine.docs.size(), undo = engine.active_slot()->undo.size();
+    engine.progress = [&](std::string_view what, std::uint64_t, std::uint64_t) { return what != stage; };
+    auto stopped = run_command(engine, "data.merge", json::Object{});
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(fmt_command_error(stopped.error()), "The merge was stopped; no document was made.");
+    EXPECT_EQ(engine.docs.size(), docs);
+    EXPECT_TRUE(same(engine.active_slot()->document, before));
+    EXPECT_EQ(engine.active_slot()->undo.size(), undo);
+  }
+}
+
+TEST(DataMerge, EveryRecordOfALongMergeGetsItsOwnTextAndCode) {
+  // More records than the codes made ahead at once, with a repeated cell,
+  // an empty one and one too long for any code: each page holds its own
+  // record's text and code, and the warnings name the right records.
+  constexpr std::size_t kRecords = 1100;
+  std::string csv = "Name,#code\n";
+  for (std::size_t i = 1; i <= kRecords; ++i) {
+    std::string cell = cat("c", i);
+    if (i == 700 || i == 1030) cell = "same";
+    if (i == 1025) cell.clear();
+    if (i == 1090) cell = std::string(3000, 'x');
+    csv += cat("N", i, ",", cell, "\n");
+  }
+  Engine engine = merge_engine(1, "Name\nx\n");
+  Document& doc = make_mut(engine.active_slot()->document);
+  const Rect box{100, 300, 200, 400};
+  const Id code =
+      *insert_item(doc, SpreadList::Doc, 0,
+                   new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path(box)));
+  ASSERT_TRUE(run_command(engine, "data.source.select",
+                          obj({{"bytes", json::Value(base64_encode(csv))}, {"name", "d.csv"}})));
+  ASSERT_TRUE(run_command(engine, "data.placeholder.add", obj({{"field", "code"}, {"item", code}})));
+  auto r = run_command(engine, "data.merge", json::Object{});
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  EXPECT_EQ(r->find("pages")->as_u64(), kRecords);
+  EXPECT_EQ(json::to_compact(*r->find("warnings")),
+            R"(["Record 1025, field code: the QR cell is empty.",)"
+            R"("Record 1090, field code: the QR content does not fit."])");
+  const Document& merged = *engine.active_slot()->document;
+  ASSERT_EQ(merged.spreads.size(), kRecords);
+  for (std::size_t i = 1; i <= kRecords; ++i) {
+    SCOPED_TRACE(i);
+    const auto& items = merged.spreads[i - 1]->items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(story_by_id(merged, std::get<TextFrame>(items[0]->content).story)->text, cat("Hello N", i));
+    const auto* group = std::get_if<Group>(&items[1]->content);
+    ASSERT_EQ(group != nullptr, i != 1025 && i != 1090);
+    if (!group) continue;
+    const std::string cell = i == 700 || i == 1030 ? "same" : cat("c", i);
+    EXPECT_EQ(group->items.front()->altText, "QR code: " + cell);
+    if (i % 100 == 0 || cell == "same") {
+      EXPECT_EQ(group->items.front()->path, *qr_code_path(cell, box));
+    }
+    EXPECT_EQ(item_by_id(merged, items[1]->id), items[1]);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/strings.h"
+#include "doc/edit/doc_items.h"
 #include "geom/bezier.h"
 #include "geom/path.h"
 
@@ -147,19 +148,20 @@ double stroke_outset(const Item& item) {
 Rect item_bounds(const Item& item) { return bounds_of(item).value_or(Rect{}); }
 
 std::optional<std::size_t> item_page_index(const Document& doc, Id item) {
+  // The index names the spread: only its items are measured.
+  const std::optional<ItemLocation> at = find_item_location(doc, item);
+  if (!at || at->list != SpreadList::Doc) return std::nullopt;
   std::size_t passed = 0;
-  for (const auto& spread : doc.spreads) {
-    if (const auto b = find_bounds(spread->items, item)) {
-      const double centre = (b->x0 + b->x1) / 2;
-      for (std::size_t i = 0; i < spread->pages.size(); ++i) {
-        const Page& page = spread->pages[i];
-        if (centre >= page.x && centre < page.x + page.width) return passed + i;
-      }
-      return passed;
-    }
-    passed += spread->pages.size();
+  for (std::size_t s = 0; s < at->spread; ++s) passed += doc.spreads[s]->pages.size();
+  const Spread& spread = *doc.spreads[at->spread];
+  const auto b = find_bounds(spread.items, item);
+  if (!b) return std::nullopt;
+  const double centre = (b->x0 + b->x1) / 2;
+  for (std::size_t i = 0; i < spread.pages.size(); ++i) {
+    const Page& page = spread.pages[i];
+    if (centre >= page.x && centre < page.x + page.width) return passed + i;
   }
-  return std::nullopt;
+  return passed;
 }
 
 Rect item_stroke_bounds(const Item& item) { return grow(item_bounds(item), stroke_outset(item)); }

@@ -141,37 +141,60 @@ namespace pm {
 
 namespace {
 
-std::shared_ptr<const ItemIndex> build_item_index(const Document& doc) {
-  auto index = std::make_shared<ItemIndex>();
+// Enters the item at `position` of the spread's top-level items and its
+// groups' members, depth first, as the full walk would. An id already
+// entered keeps its entry unless the new one comes first in scan order.
+void enter_items(ItemIndex& index, SpreadList list, std::uint32_t spread,
+                 const std::vector<Shared<Item>>& items, std::size_t first, std::size_t end) {
   struct Level {
     const std::vector<Shared<Item>>* items;
-    std::size_t next;
+    std::size_t next, end;
     std::uint32_t node;  // the group's entry
   };
-  std::vector<Level> stack;
+  std::vector<Level> stack{{&items, first, end, ItemIndex::kTop}};
+  while (!stack.empty()) {
+    Level& top = stack.back();
+    if (top.next == top.end) {
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t position = top.next++;
+    const Shared<Item>& item = (*top.items)[position];
+    if (!item) continue;
+    const auto node = static_cast<std::uint32_t>(index.nodes.size());
+    index.nodes.push_back({list, spread, static_cast<std::uint32_t>(position), top.node});
+    const auto [entry, fresh] = index.at.try_emplace(item->id, node);
+    if (!fresh) {
+      const ItemIndex::Node& held = index.nodes[entry->second];
+      if (std::pair{list, spread} < std::pair{held.list, held.spread}) entry->second = node;
+    }
+    if (const auto* group = std::get_if<Group>(&item->content))
+      stack.push_back({&group->items, 0, group->items.size(), node});
+  }
+}
+
+std::shared_ptr<const ItemIndex> build_item_index(const Document& doc) {
+  auto index = std::make_shared<ItemIndex>();
   for (SpreadList list : {SpreadList::Doc, SpreadList::Parent}) {
     const auto& spreads = spread_list(doc, list);
-    for (std::size_t s = 0; s < spreads.size(); ++s) {
-      if (!spreads[s]) continue;
-      stack.assign(1, Level{&spreads[s]->items, 0, ItemIndex::kTop});
-      while (!stack.empty()) {
-        Level& top = stack.back();
-        if (top.next == top.items->size()) {
-          stack.pop_back();
-          continue;
-        }
-        const std::size_t position = top.next++;
-        const Shared<Item>& item = (*top.items)[position];
-        if (!item) continue;
-        const auto node = static_cast<std::uint32_t>(index->nodes.size());
-        index->nodes.push_back(
-            {list, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(position), top.node});
-        index->at.try_emplace(item->id, node);
-        if (const auto* group = std::get_if<Group>(&item->content)) stack.push_back({&group->items, 0, node});
-      }
-    }
+    for (std::size_t s = 0; s < spreads.size(); ++s)
+      if (spreads[s])
+        enter_items(*index, list, static_cast<std::uint32_t>(s), spreads[s]->items, 0,
+                    spreads[s]->items.size());
   }
   return index;
+}
+
+// Enters the item just put in front of the spread's items, when the index
+// belongs to this document alone: copies share it, and one that another
+// snapshot holds may be read by another thread.
+void index_added_item(const Document& doc, SpreadList list, std::size_t spread, std::size_t position) {
+  const std::shared_ptr<const ItemIndex> index = doc.itemIndex.load();
+  // One count is the document's, one this look's.
+  if (!index || index.use_count() != 2) return;
+  const auto& items = spread_list(doc, list)[spread]->items;
+  enter_items(const_cast<ItemIndex&>(*index), list, static_cast<std::uint32_t>(spread), items, position,
+              position + 1);
 }
 
 // What the index says of the id, when the document still holds that item
@@ -248,7 +271,11 @@ DocResult<Id> insert_item(Document& doc, SpreadList list, std::size_t spread, It
   if (!target) return Err(DocError::msg(cat("no spread ", spread_name(list, spread))));
   const Id id = item.id;
   const std::size_t at = std::min(position.value_or(target->items.size()), target->items.size());
+  const bool in_front = at == target->items.size();
   target->items.insert(target->items.begin() + static_cast<std::ptrdiff_t>(at), share(std::move(item)));
+  // An item put in front moves no other, so the index takes it in place;
+  // one put lower leaves those after it to the index's own checks.
+  if (in_front) index_added_item(doc, list, spread, at);
   return id;
 }
 

@@ -28,9 +28,16 @@ std::string roman(std::uint32_t n) {
   return out;
 }
 
+// Repeated letters and symbols stop at ten of a kind: past that a mark grows
+// with every number (the 10,000th note would be 385 letters or 1,667
+// symbols long, and ten thousand of them took seconds and most of a
+// gigabyte to compose), and the number itself is shorter and clearer.
+constexpr std::uint32_t kMaxRepeats = 10;
+
 std::string letters(std::uint32_t n, char first) {
   if (n == 0) return {};
   std::uint32_t m = n - 1;
+  if (m / 26 + 1 > kMaxRepeats) return std::to_string(n);
   return std::string(m / 26 + 1, static_cast<char>(first + m % 26));
 }
 
@@ -41,8 +48,6 @@ std::string lower_ascii(std::string s) {
 }
 
 }  // namespace
-
-constexpr std::uint32_t kMaxSymbolRepeats = 10;
 
 std::string format_list_number(NumberStyle style, std::uint32_t n) {
   switch (style) {
@@ -61,10 +66,7 @@ std::string format_list_number(NumberStyle style, std::uint32_t n) {
     case NumberStyle::Symbols: {
       static constexpr std::string_view kSymbols[] = {"*", "\u2020", "\u2021", "\u00A7", "\u00B6", "\u2016"};
       std::uint32_t m = n == 0 ? 0 : n - 1;
-      // Repeated symbols stop at ten of a kind (n = 60): past that a mark
-      // grows with every note (the 10,000th would be 1,667 symbols long),
-      // and the number itself is shorter and clearer.
-      if (m / 6 + 1 > kMaxSymbolRepeats) return std::to_string(n);
+      if (m / 6 + 1 > kMaxRepeats) return std::to_string(n);  // n = 61 on
       std::string out;
       for (std::uint32_t i = 0; i < m / 6 + 1; ++i) out += kSymbols[m % 6];
       return out;

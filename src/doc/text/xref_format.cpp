@@ -96,7 +96,9 @@ std::string render_xref_format(std::string_view definition, const XrefTexts& tex
     else
       result += tag;
     rest = rest.substr(gt + 1);
+    if (result.size() >= kMaxXrefTextBytes) break;
   }
+  if (result.size() > kMaxXrefTextBytes) result.resize(utf8::floor_char_boundary(result, kMaxXrefTextBytes));
   return convert_quotes(result);
 }
 

@@ -31,6 +31,10 @@ struct XrefTexts {
 
 // Replaces the building blocks of the definition by the target's texts and
 // turns straight double quotes into typographic ones.
+// At most kMaxXrefTextBytes (cut at a character boundary): a definition
+// that repeats a long building block thousands of times would otherwise make
+// every reference megabytes long.
+inline constexpr std::size_t kMaxXrefTextBytes = std::size_t{64} << 10;
 std::string render_xref_format(std::string_view definition, const XrefTexts& texts);
 // The value of name="value" in a tag's inner text, or none.
 std::optional<std::string_view> xref_attribute(std::string_view tag, std::string_view name);

@@ -16,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -423,6 +424,14 @@ GlWindow::~GlWindow() {
     native_->wake->alive = false;
   }
   if (native_ && native_->gl) SDL_GL_MakeCurrent(native_->window, native_->gl);
+  if (progress_ctx_) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(progress_ctx_);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(progress_ctx_);
+    ImGui::SetCurrentContext(previous == progress_ctx_ ? nullptr : previous);
+  }
   if (ctx_) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(ctx_);
@@ -773,6 +782,106 @@ void GlWindow::render(const float clear_rgba[4]) {
   // Nothing shows an offscreen frame: wait for it, so that a frame's time
   // includes its drawing.
   if (offscreen_) glFinish();
+}
+
+bool GlWindow::show_progress(std::string_view title, float fraction, std::string_view detail,
+                             std::string_view stop) {
+  Native& n = *native_;
+  const Uint32 flags = SDL_GetWindowFlags(n.window);
+  if (hidden_ || (flags & SDL_WINDOW_MINIMIZED) || ((flags & SDL_WINDOW_HIDDEN) && !offscreen_)) {
+    SDL_PumpEvents();
+    return true;
+  }
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  if (!progress_ctx_) {
+    ImGui::SetCurrentContext(ctx_);
+    ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+    const ImGuiStyle style = ImGui::GetStyle();
+    progress_ctx_ = ImGui::CreateContext(fonts);
+    ImGui::SetCurrentContext(progress_ctx_);
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::GetStyle() = style;
+    if (!ImGui_ImplSDL2_InitForOpenGL(n.window, n.gl) || !ImGui_ImplOpenGL3_Init("#version 330")) {
+      ImGui::SetCurrentContext(previous);
+      return true;
+    }
+  }
+  ImGui::SetCurrentContext(progress_ctx_);
+  ImGuiIO& io = ImGui::GetIO();
+  bool go_on = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    const bool press = e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING ||
+                       e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) go_on = false;
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+      go_on = false;
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    if (!press) n.pending.push_back(e);
+  }
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  if (zoom_ > 0 && zoom_ != 1.0f) {
+    io.DisplaySize = ImVec2(io.DisplaySize.x / zoom_, io.DisplaySize.y / zoom_);
+    io.DisplayFramebufferScale =
+        ImVec2(io.DisplayFramebufferScale.x * zoom_, io.DisplayFramebufferScale.y * zoom_);
+    if (io.MousePos.x > -FLT_MAX / 2) io.MousePos = ImVec2(io.MousePos.x / zoom_, io.MousePos.y / zoom_);
+  }
+  ImGui::NewFrame();
+  ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 110));
+  const float width = std::min(io.DisplaySize.x - 40.0f, 28.0f * ImGui::GetFontSize());
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  // A size of its own: a window that fits itself to its content is hidden
+  // in its first frame, and each progress frame may be the only one.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float height = 2 * style.WindowPadding.y + ImGui::GetTextLineHeightWithSpacing() +
+                       ImGui::GetFrameHeightWithSpacing() + ImGui::GetFrameHeight();
+  ImGui::SetNextWindowSize(ImVec2(width, height));
+  ImGui::Begin("##progress", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::TextUnformatted(title.data(), title.data() + title.size());
+  const std::string shown(detail);
+  ImGui::ProgressBar(std::clamp(fraction, 0.0f, 1.0f), ImVec2(-1, 0), shown.c_str());
+  const std::string label(stop);
+  const float button = ImGui::CalcTextSize(label.c_str()).x + 2 * style.FramePadding.x;
+  ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - button);
+  if (ImGui::Button(label.c_str())) go_on = false;
+  ImGui::End();
+  ImGui::Render();
+
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(n.window, &w, &h);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  if (n.target_filled && n.target_width == w && n.target_height == h) {
+    // The interface as last drawn stays under the progress.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, n.target);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else {
+    glClearColor(0.09f, 0.11f, 0.13f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (capture_ || capture_once_) {
+    shot_.width = w;
+    shot_.height = h;
+    std::vector<std::uint8_t> flipped(std::size_t(w) * std::size_t(h) * 4);
+    shot_.rgba.assign(flipped.size(), 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    const std::size_t row = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+      std::memcpy(shot_.rgba.data() + std::size_t(y) * row, flipped.data() + std::size_t(h - 1 - y) * row,
+                  row);
+  }
+  SDL_GL_SwapWindow(n.window);
+  if (offscreen_) glFinish();
+  // The next interface frame sends the whole window again.
+  n.screen_whole = false;
+  ImGui::SetCurrentContext(previous);
+  return go_on;
 }
 
 void GlWindow::reload_fonts() {

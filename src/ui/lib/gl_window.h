@@ -172,6 +172,15 @@ class GlWindow {
   // an offscreen window.
   std::optional<WindowPlace> place() const;
 
+  // While a long command holds the interface thread: one frame of its own
+  // over the last one drawn, dimmed, with a small window showing `title`, a
+  // bar filled to `fraction` with `detail` on it and a button labelled
+  // `stop`. Presses and typing go to that window alone; releases, motion,
+  // window events and drops wait for the frames after. Answers false when
+  // the button, Escape or the window's close button was used (a close stays
+  // asked for). Draws nothing on a hidden window.
+  bool show_progress(std::string_view title, float fraction, std::string_view detail, std::string_view stop);
+
   // Frames that drew everything and frames that drew a rectangle alone.
   std::uint64_t full_frames() const { return full_frames_; }
   std::uint64_t partial_frames() const { return partial_frames_; }
@@ -190,6 +199,9 @@ class GlWindow {
   struct Native;
   std::unique_ptr<Native> native_;
   ImGuiContext* ctx_ = nullptr;
+  // The progress frames' own context, made the first time one is shown; it
+  // shares the interface's fonts.
+  ImGuiContext* progress_ctx_ = nullptr;
   Screenshot shot_;
   bool capture_ = false;
   bool capture_once_ = false;

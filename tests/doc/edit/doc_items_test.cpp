@@ -112,6 +112,49 @@ TEST(DocItems, LocationsFollowCopiesChangedAfterTheirIndexWasMade) {
     }
 }
 
+TEST(DocItems, ItemsPutInFrontAreFoundInTheDocumentThatHoldsThem) {
+  // The index takes items put in front as they come, in the document that
+  // alone holds it; a copy that shares it and the original each answer for
+  // themselves, and where an id repeats the first in scan order wins.
+  Fixture f;
+  ASSERT_TRUE(find_item_location(f.doc, f.m3));  // the index is made here
+  Item g = new_item(issue_id(f.doc), 1, Shape::Group, {});
+  Item member = box(f.doc, {0, 0, 5, 5});
+  const Id group = g.id, in_group = member.id;
+  g.content = Group{{share(std::move(member))}};
+  ASSERT_TRUE(insert_item(f.doc, SpreadList::Doc, 2, std::move(g)));
+  Item early = box(f.doc, {0, 0, 1, 1});
+  early.id = group;  // the group's id again, on an earlier spread
+  ASSERT_TRUE(insert_item(f.doc, SpreadList::Doc, 0, std::move(early)));
+  Item late = box(f.doc, {0, 0, 1, 1});
+  late.id = f.a;  // the first box's id again, on a later spread
+  ASSERT_TRUE(insert_item(f.doc, SpreadList::Parent, 0, std::move(late)));
+  Document copy = f.doc;  // shares the index from here on
+  const Id in_copy = insert_item(copy, SpreadList::Doc, 1, box(copy, {0, 0, 1, 1})).value();
+  Item twin = box(f.doc, {0, 0, 1, 1});
+  twin.id = in_copy;  // the same id, in the original on another spread
+  ASSERT_TRUE(insert_item(f.doc, SpreadList::Doc, 2, std::move(twin)));
+  struct Case {
+    const Document* doc;
+    Id id;
+    std::optional<ItemLocation> loc;
+  } cases[] = {
+      {&f.doc, group, ItemLocation{SpreadList::Doc, 0, {3}}},
+      {&f.doc, in_group, ItemLocation{SpreadList::Doc, 2, {0, 0}}},
+      {&f.doc, f.a, ItemLocation{SpreadList::Doc, 0, {0}}},
+      {&f.doc, in_copy, ItemLocation{SpreadList::Doc, 2, {1}}},
+      {&f.doc, f.m3, ItemLocation{SpreadList::Doc, 1, {0, 1, 1}}},
+      {&copy, in_copy, ItemLocation{SpreadList::Doc, 1, {1}}},
+      {&copy, in_group, ItemLocation{SpreadList::Doc, 2, {0, 0}}},
+      {&copy, f.m3, ItemLocation{SpreadList::Doc, 1, {0, 1, 1}}},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(cat(c.doc == &f.doc ? "original " : "copy ", c.id, " round ", round));
+      EXPECT_EQ(find_item_location(*c.doc, c.id), c.loc);
+    }
+}
+
 TEST(DocItems, GroupDepthIsMeasuredAndWalkedWithoutRecursion) {
   const Fixture f;
   EXPECT_EQ(item_group_depth(*item_by_id(f.doc, f.a)), 0u);

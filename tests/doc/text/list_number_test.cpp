@@ -31,6 +31,9 @@ TEST(ListNumber, EveryStyle) {
       {NumberStyle::UpperLetters, 53, "AAA"},
       {NumberStyle::LowerLetters, 0, ""},
       {NumberStyle::LowerLetters, 28, "bb"},
+      {NumberStyle::LowerLetters, 260, "zzzzzzzzzz"},
+      {NumberStyle::LowerLetters, 261, "261"},  // past ten of a kind, the number
+      {NumberStyle::UpperLetters, 10000, "10000"},
       {NumberStyle::ArabicLeadingZero, 0, "00"},
       {NumberStyle::ArabicLeadingZero, 7, "07"},
       {NumberStyle::ArabicLeadingZero, 10, "10"},

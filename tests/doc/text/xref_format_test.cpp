@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "doc/document.h"
 
 namespace pm {
@@ -62,6 +63,16 @@ TEST(XrefFormats, RenderedTexts) {
   };
   // clang-format on
   for (const Case& c : cases) EXPECT_EQ(render_xref_format(c.definition, c.t), c.out) << c.definition;
+}
+
+TEST(XrefFormats, AFormatRepeatingABlockMakesATextOfBoundedLength) {
+  std::string definition;
+  for (int i = 0; i < 100000; ++i) definition += "<fullPara />";
+  const std::string shown = render_xref_format(definition, texts("Caf\xC3\xA9 au lait"));
+  EXPECT_LE(shown.size(), kMaxXrefTextBytes);
+  EXPECT_GT(shown.size(), kMaxXrefTextBytes - 16);
+  EXPECT_TRUE(utf8::is_valid(shown));
+  EXPECT_TRUE(shown.starts_with("Caf\xC3\xA9 au laitCaf\xC3\xA9 au lait"));
 }
 
 TEST(XrefFormats, Attributes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "idml/import/idml_import.h"
 #include "images/pdf.h"
 #include "pdf/export.h"
+#include "platform/regular_file.h"
 
 PM_JSON_INSTANTIATE_RECORD(pm::Book)
 
@@ -224,7 +226,33 @@ std::string book_member_path(const Book& book, const std::string& member) {
   return utf8_from_path(path_from_utf8(book.path).parent_path() / entry);
 }
 
+namespace {
+
+// Whether the member's first bytes can begin a package ("PK") or, for a
+// project, its JSON text: anything else is refused before the whole file,
+// which may be gigabytes of nothing, is read. A file that does not open is
+// left to the full read, which names why.
+bool member_may_be_readable(const std::string& path, bool idml) {
+  auto file = platform::open_regular_file(path_from_utf8(path), platform::kLargeFileLimit);
+  if (!file) return true;
+  char head[64];
+  const std::size_t n = std::fread(head, 1, sizeof head, file->get());
+  std::string_view start(head, n);
+  if (start.starts_with("PK")) return true;
+  if (idml) return false;
+  if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
+  const std::size_t text = start.find_first_not_of(" \t\r\n");
+  return text == std::string_view::npos ? n == sizeof head : start[text] == '{';
+}
+
+}  // namespace
+
 Result<Document, CommandError> load_book_document(const std::string& path) {
+  if (!member_may_be_readable(path, is_idml_member_path(path)))
+    return Err(CommandError::msg(
+        cat(path, ": ",
+            is_idml_member_path(path) ? std::string("not an IDML package")
+                                      : ProjectError::invalid("neither a package nor JSON text").message())));
   // The file errors read "{path}: {error}" already.
   auto bytes = read_whole_file(path_from_utf8(path));
   if (!bytes) return Err(std::move(bytes).error());

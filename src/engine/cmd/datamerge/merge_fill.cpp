@@ -171,7 +171,7 @@ FillReport fill_merge_template(Document& doc, const std::vector<DataField>& fiel
         place_merge_image(doc, mapped->second, *value, p.field, record, options, data_folder, document_folder,
                           *images, report);
       } else if (p.role == PlaceholderRole::Qr) {
-        place_merge_qr_code(doc, mapped->second, *value, p.field, record, report);
+        place_merge_qr_code(doc, mapped->second, *value, p.field, record, *images, report);
       } else if (p.role == PlaceholderRole::Hyperlink) {
         if (auto dest = classify_link(*value))
           links.push_back({HyperlinkSourceItem{mapped->second}, *dest, p.field});

@@ -1,7 +1,9 @@
 #include "engine/cmd/datamerge/merge_frames.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <thread>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -113,14 +115,65 @@ void place_merge_image(Document& doc, Id frame, std::string_view cell, std::stri
   if (Item* item = item_by_id_mut(doc, frame)) item->content = g;
 }
 
+std::string merge_qr_key(std::string_view cell, const Rect& box) {
+  std::string key(cell);
+  key += '\0';
+  for (double v : {box.x0, box.y0, box.x1, box.y1}) key += cat(std::bit_cast<std::uint64_t>(v), ",");
+  return key;
+}
+
+void encode_merge_qr_codes(MergeCodeBatch& batch, std::size_t threads) {
+  const auto& wanted = batch.wanted;
+  batch.made.assign(wanted.size(), std::nullopt);
+  batch.tried.assign(wanted.size(), 0);
+  // Each code stands alone; one that fails here is made again as its frame
+  // is filled.
+  const auto make = [&](std::size_t first, std::size_t step) {
+    try {
+      for (std::size_t i = first; i < wanted.size(); i += step) {
+        auto path = qr_code_path(wanted[i].first, wanted[i].second);
+        if (path) batch.made[i] = std::move(*path);
+        batch.tried[i] = 1;
+      }
+    } catch (...) {
+    }
+  };
+  const std::size_t workers = std::min<std::size_t>(
+      {std::max<std::size_t>(threads, 1), 8, std::max<std::size_t>(wanted.size() / 16, 1)});
+  std::vector<std::thread> others;
+  try {
+    for (std::size_t k = 1; k < workers; ++k) others.emplace_back(make, k, workers);
+  } catch (...) {
+    // Without more threads the codes left wait for their frames.
+  }
+  make(0, workers);
+  for (std::thread& t : others) t.join();
+}
+
+void keep_merge_qr_codes(MergeCodeBatch& batch, MergeImageCache& cache) {
+  for (std::size_t i = 0; i < batch.wanted.size() && i < batch.tried.size(); ++i)
+    if (batch.tried[i])
+      cache.qrCodes.insert_or_assign(merge_qr_key(batch.wanted[i].first, batch.wanted[i].second),
+                                     std::move(batch.made[i]));
+}
+
 void place_merge_qr_code(Document& doc, Id frame, std::string_view cell, std::string_view field,
-                         std::uint32_t record, FillReport& report) {
+                         std::uint32_t record, MergeImageCache& cache, FillReport& report) {
   if (cell.empty()) {
     report.warnings.push_back(cat("Record ", record, ", field ", field, ": the QR cell is empty."));
     return;
   }
   const Shared<Item> target = item_by_id(doc, frame);
-  auto path = target ? qr_code_path(cell, frame_box(*target)) : Result<PathData>(Err("no frame"));
+  std::optional<PathData> path;
+  if (target) {
+    const Rect box = frame_box(*target);
+    if (auto ahead = cache.qrCodes.find(merge_qr_key(cell, box)); ahead != cache.qrCodes.end()) {
+      path = std::move(ahead->second);
+      cache.qrCodes.erase(ahead);
+    } else if (auto made = qr_code_path(cell, box)) {
+      path = std::move(*made);
+    }
+  }
   if (!path) {
     report.warnings.push_back(cat("Record ", record, ", field ", field, ": the QR content does not fit."));
     return;

@@ -1,14 +1,21 @@
 #include "engine/cmd/datamerge/merge_layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <memory>
 #include <variant>
 
+#include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
 #include "engine/cmd/datamerge/merge_plan.h"
+#include "engine/progress.h"
+#include "geom/path.h"
+#include "platform/processors.h"
 
 namespace pm {
 
@@ -16,19 +23,20 @@ namespace {
 
 constexpr std::string_view kParentWarning = "A parent-page placeholder was left unfilled.";
 
-// The spread and the index within it of a global page index.
-std::optional<std::pair<std::size_t, std::size_t>> locate_global_page(const Document& doc, std::size_t page) {
-  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
-    const std::size_t n = doc.spreads[s]->pages.size();
-    if (page < n) return std::pair{s, page};
-    page -= n;
-  }
-  return std::nullopt;
+using PagePlace = std::pair<std::size_t, std::size_t>;  // the spread, the page in it
+
+// Where each of the document's pages is, in page order: made once, since
+// walking the spreads for each page grew with the square of the records.
+std::vector<PagePlace> page_places(const Document& doc) {
+  std::vector<PagePlace> out;
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+    for (std::size_t p = 0; p < doc.spreads[s]->pages.size(); ++p) out.emplace_back(s, p);
+  return out;
 }
 
-const Page* global_page(const Document& doc, std::size_t page) {
-  const auto at = locate_global_page(doc, page);
-  return at ? &doc.spreads[at->first]->pages[at->second] : nullptr;
+const Page* page_at(const Document& doc, const std::vector<PagePlace>& places, std::size_t page) {
+  if (page >= places.size()) return nullptr;
+  return &doc.spreads[places[page].first]->pages[places[page].second];
 }
 
 const Page* first_template_page(const Document& doc) {
@@ -80,7 +88,84 @@ Result<void, CommandError> add_pages(Document& merged, std::size_t after, std::s
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kCodeBatch = 1024;
+
+// The QR frames of the template: each one's field and box.
+const std::vector<std::pair<std::size_t, Rect>>& code_frames(MergeContext& c) {
+  if (!c.codeFrames) {
+    c.codeFrames.emplace();
+    for (const Placeholder& p : c.template_doc->dataMerge.placeholders) {
+      const auto* anchor = std::get_if<PlaceholderAnchorItem>(&p.anchor);
+      if (p.role != PlaceholderRole::Qr || !anchor) continue;
+      const auto field = std::find_if(c.fields->begin(), c.fields->end(),
+                                      [&](const DataField& f) { return f.name == p.field; });
+      const Shared<Item> item = item_by_id(*c.template_doc, anchor->id);
+      if (field == c.fields->end() || !item) continue;
+      c.codeFrames->emplace_back(static_cast<std::size_t>(field - c.fields->begin()),
+                                 path_bounds(item->path).value_or(Rect{0, 0, 0, 0}));
+    }
+  }
+  return *c.codeFrames;
+}
+
+// The cells of the records [from, from + kCodeBatch) in merge order, each
+// with its frame's box.
+std::unique_ptr<MergeCodeBatch> code_batch(MergeContext& c, std::size_t from) {
+  auto batch = std::make_unique<MergeCodeBatch>();
+  for (std::size_t k = from; k < c.selected.size() && k < from + kCodeBatch; ++k) {
+    if (c.selected[k] >= c.rows->size()) continue;
+    const std::vector<std::string>& cells = (*c.rows)[c.selected[k]];
+    for (const auto& [field, box] : code_frames(c))
+      if (field < cells.size() && !cells[field].empty()) batch->wanted.emplace_back(cells[field], box);
+  }
+  return batch;
+}
+
+// Encoding is most of a merge with codes: the codes of the records from
+// `position` on are made a batch at a time, so that few wait in memory, and
+// the next batch's on other threads while this one's records are filled.
+// The workers read only the rows and the template, which stay as they are
+// for the whole merge.
+void make_codes_ahead(MergeContext& c, std::size_t position) {
+  if (position < c.codesMadeTo) return;
+  if (code_frames(c).empty()) {
+    c.codesMadeTo = c.selected.size();
+    return;
+  }
+  const std::size_t processors = platform::available_processors();
+  if (c.nextCodes && c.nextCodesFrom == position) {
+    try {
+      c.nextCodesMade.get();
+      keep_merge_qr_codes(*c.nextCodes, c.images);
+    } catch (...) {
+      // Codes that were not made are made as their frames are filled.
+    }
+    c.nextCodes.reset();
+  } else {
+    std::unique_ptr<MergeCodeBatch> now = code_batch(c, position);
+    encode_merge_qr_codes(*now, processors);
+    keep_merge_qr_codes(*now, c.images);
+  }
+  c.codesMadeTo = position + kCodeBatch;
+  if (c.codesMadeTo >= c.selected.size()) return;
+  c.nextCodes = code_batch(c, c.codesMadeTo);
+  c.nextCodesFrom = c.codesMadeTo;
+  try {
+    c.nextCodesMade = std::async(std::launch::async, [batch = c.nextCodes.get(), processors] {
+      encode_merge_qr_codes(*batch, processors);
+    });
+  } catch (...) {
+    c.nextCodes.reset();  // no thread to be had: the next batch is made when it is reached
+  }
+}
+
+}  // namespace
+
 void fill_record(MergeContext& c, std::size_t index, const MergeIdMaps& maps) {
+  if (c.progress) (void)c.progress->step(c.filled);
+  make_codes_ahead(c, c.filled++);
   if (index >= c.rows->size()) return;
   const std::uint32_t record = index >= std::numeric_limits<std::uint32_t>::max()
                                    ? std::numeric_limits<std::uint32_t>::max()
@@ -112,12 +197,11 @@ Result<void, CommandError> copy_template_item(Document& merged, const Document& 
   return {};
 }
 
-void apply_template_page_settings(Document& merged, std::size_t page, const Page& from) {
-  const auto at = locate_global_page(merged, page);
-  if (!at) return;
-  Spread* spread = spread_make_mut(merged, SpreadList::Doc, at->first);
-  if (!spread) return;
-  Page& p = spread->pages[at->second];
+void apply_template_page_settings(Document& merged, std::pair<std::size_t, std::size_t> at,
+                                  const Page& from) {
+  Spread* spread = spread_make_mut(merged, SpreadList::Doc, at.first);
+  if (!spread || at.second >= spread->pages.size()) return;
+  Page& p = spread->pages[at.second];
   const bool resized = std::abs(p.width - from.width) > 0.01 || std::abs(p.height - from.height) > 0.01;
   p.parent = from.parent;
   p.guides = from.guides;
@@ -140,13 +224,15 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
   // by record grew with the square of the records.
   const std::size_t first_base = document_page_count(*c.merged);
   const std::size_t added = n * (c.selected.size() - 1);
-  if (added > 0) {
-    PM_TRY(add_pages(*c.merged, first_base == 0 ? 0 : first_base - 1, added, parent));
-    for (std::size_t k = 0; k < added; ++k)
-      if (const Page* tp = global_page(t, k % n))
-        apply_template_page_settings(*c.merged, first_base + k, *tp);
-  }
+  const std::vector<PagePlace> template_places = page_places(t);
+  if (added > 0) PM_TRY(add_pages(*c.merged, first_base == 0 ? 0 : first_base - 1, added, parent));
+  // Page settings leave every spread its pages, so the places hold.
+  const std::vector<PagePlace> places = page_places(*c.merged);
+  for (std::size_t k = 0; k < added && first_base + k < places.size(); ++k)
+    if (const Page* tp = page_at(t, template_places, k % n))
+      apply_template_page_settings(*c.merged, places[first_base + k], *tp);
   for (std::size_t r = 1; r < c.selected.size(); ++r) {
+    if (c.progress && c.progress->stopped()) return Err(CommandError::msg(kMergeStopped));
     const std::size_t base = first_base + (r - 1) * n;
     MergeIdMaps maps;
     std::size_t pages_before = 0;
@@ -155,12 +241,11 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
         const Rect b = item_bounds(*item);
         const std::size_t on = page_index_at_x(*spread, (b.x0 + b.x1) / 2).value_or(0);
         const std::size_t tpage = pages_before + (spread->pages.empty() ? 0 : on);
-        const auto target = locate_global_page(*c.merged, base + tpage);
-        if (!target) continue;
-        const Page* merged_page = global_page(*c.merged, base + tpage);
-        const Page* template_page = global_page(t, tpage);
+        if (base + tpage >= places.size()) continue;
+        const Page* merged_page = page_at(*c.merged, places, base + tpage);
+        const Page* template_page = page_at(t, template_places, tpage);
         const double dx = (merged_page ? merged_page->x : 0) - (template_page ? template_page->x : 0);
-        PM_TRY(copy_template_item(*c.merged, t, *item, target->first, dx, 0, maps));
+        PM_TRY(copy_template_item(*c.merged, t, *item, places[base + tpage].first, dx, 0, maps));
       }
       pages_before += spread->pages.size();
     }
@@ -205,33 +290,36 @@ Result<void, CommandError> layout_multiple_records(MergeContext& c) {
   const SlotPlan plan = plan_record_slots(g, c.selected.size());
   if (plan.eachOnOwnPage)
     c.warnings.emplace_back("Only one record fits on the page, so each record has its own page.");
-  if (plan.pages > 1) {
-    PM_TRY(add_pages(*c.merged, 0, plan.pages - 1, page ? page->parent : std::nullopt));
-    if (page)
-      for (std::size_t i = 1; i < plan.pages; ++i) apply_template_page_settings(*c.merged, i, *page);
-  }
+  if (plan.pages > 1) PM_TRY(add_pages(*c.merged, 0, plan.pages - 1, page ? page->parent : std::nullopt));
+  const std::vector<PagePlace> places = page_places(*c.merged);
+  if (page)
+    for (std::size_t i = 1; i < plan.pages && i < places.size(); ++i)
+      apply_template_page_settings(*c.merged, places[i], *page);
   for (const RecordSlot& slot : plan.slots) {
+    if (c.progress && c.progress->stopped()) return Err(CommandError::msg(kMergeStopped));
     if (slot.record >= c.selected.size()) continue;
     if (slot.page == 0 && slot.column == 0 && slot.row == 0) {
       fill_record(c, c.selected[slot.record], identity_id_maps(*c.merged));
       continue;
     }
-    const auto target = locate_global_page(*c.merged, slot.page);
-    if (!target) continue;
+    if (slot.page >= places.size()) continue;
     MergeIdMaps maps;
     for (Id id : content) {
       const Shared<Item> item = item_by_id(t, id);
       if (!item) continue;
-      PM_TRY(copy_template_item(*c.merged, t, *item, target->first, slot.dx, slot.dy, maps));
+      PM_TRY(copy_template_item(*c.merged, t, *item, places[slot.page].first, slot.dx, slot.dy, maps));
     }
     fill_record(c, c.selected[slot.record], maps);
   }
   return {};
 }
 
-std::size_t count_overset_stories(ComposeCache& cache, const Document& doc) {
-  std::size_t n = 0;
+std::optional<std::size_t> count_overset_stories(ComposeCache& cache, const Document& doc,
+                                                 ProgressReport* progress) {
+  const DocumentPass pass(doc);
+  std::size_t n = 0, done = 0;
   for (const auto& [id, story] : doc.stories) {
+    if (progress && !progress->step(done++)) return std::nullopt;
     const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
     n += composed && composed->overset.has_value();
   }

@@ -3,8 +3,11 @@
 // page per record, or several records in a grid on one page.
 
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -16,6 +19,10 @@
 namespace pm {
 
 class ComposeCache;
+class ProgressReport;
+
+// What a merge stopped by the user answers; nothing has been made.
+inline constexpr std::string_view kMergeStopped = "The merge was stopped; no document was made.";
 
 struct MergeContext {
   Document* merged = nullptr;
@@ -29,7 +36,16 @@ struct MergeContext {
   std::vector<std::string> warnings;
   std::vector<MissingImage> missing;
   bool parent_warned = false;
-  MergeImageCache images;  // each image file read once a merge
+  MergeImageCache images;              // each image file read once a merge
+  std::size_t filled = 0;              // records filled so far
+  ProgressReport* progress = nullptr;  // told of each record filled
+  // QR codes: those of the records before `codesMadeTo` are in `images`;
+  // the next batch's are being made meanwhile (from `nextCodesFrom`).
+  std::size_t codesMadeTo = 0;
+  std::optional<std::vector<std::pair<std::size_t, Rect>>> codeFrames;  // field index, frame box
+  std::unique_ptr<MergeCodeBatch> nextCodes;
+  std::size_t nextCodesFrom = 0;
+  std::future<void> nextCodesMade;
 };
 
 Result<void, CommandError> layout_single_records(MergeContext& context);
@@ -42,8 +58,12 @@ Result<void, CommandError> copy_template_item(Document& merged, const Document& 
                                               MergeIdMaps& maps);
 // The merged page takes the template page's parent, guides, columns,
 // margins and size; its spread's pages are placed again when the size moved.
-void apply_template_page_settings(Document& merged, std::size_t page, const Page& template_page);
-// Stories whose text does not fit their frames.
-std::size_t count_overset_stories(ComposeCache& cache, const Document& doc);
+// The page is given as its spread and its place in it.
+void apply_template_page_settings(Document& merged, std::pair<std::size_t, std::size_t> page,
+                                  const Page& template_page);
+// Stories whose text does not fit their frames; none when the progress
+// report is stopped on the way.
+std::optional<std::size_t> count_overset_stories(ComposeCache& cache, const Document& doc,
+                                                 ProgressReport* progress = nullptr);
 
 }  // namespace pm

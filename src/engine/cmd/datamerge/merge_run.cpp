@@ -13,6 +13,7 @@
 #include "engine/command_error.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/progress.h"
 
 namespace pm {
 
@@ -83,10 +84,19 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
   context.data_folder = data_folder;
   context.document_folder = doc_folder;
   context.warnings = std::move(warnings);
+  ProgressReport progress(engine, "Merging records", context.selected.size());
+  context.progress = &progress;
   auto laid_out =
       options.perPage == "multiple" ? layout_multiple_records(context) : layout_single_records(context);
   if (!laid_out) return Err(std::move(laid_out).error());
+  if (progress.stopped()) return Err(CommandError::msg(kMergeStopped));
+  ProgressReport checking(engine, "Checking the merged text", merged.stories.size());
+  const std::optional<std::size_t> overset =
+      engine.cache ? count_overset_stories(*engine.cache, merged, &checking) : 0;
+  if (!overset) return Err(CommandError::msg(kMergeStopped));
 
+  // Past the last point where the user may stop: the template learns what
+  // became of its source.
   if (!from_arguments && status) {
     update_source_status(engine, *status);
     if (!merged.dataMerge.sources.empty()) merged.dataMerge.sources.front().status = *status;
@@ -95,7 +105,6 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
   // The interface gives the ending in its own language.
   merged.title = template_doc.title + std::string(json_get_str(args, "titleSuffix").value_or(" merged"));
   const std::size_t pages = document_page_count(merged);
-  const std::size_t overset = engine.cache ? count_overset_stories(*engine.cache, merged) : 0;
 
   json::Array missing;
   for (const MissingImage& m : context.missing) {
@@ -111,7 +120,7 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
   result.emplace("records", static_cast<std::uint64_t>(context.selected.size()));
   result.emplace("pages", static_cast<std::uint64_t>(pages));
   result.emplace("missingImages", std::move(missing));
-  result.emplace("oversetStories", static_cast<std::uint64_t>(overset));
+  result.emplace("oversetStories", static_cast<std::uint64_t>(*overset));
   result.emplace("warnings", std::move(warning_list));
   add_document(engine, doc_slot_new(std::move(merged)));
   return json::Value(std::move(result));

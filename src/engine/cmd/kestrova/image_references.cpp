@@ -100,6 +100,23 @@ std::vector<std::string> reference_lines(std::string_view text) {
   return lines;
 }
 
+// A table cell a spreadsheet would take as a formula (or whose first
+// character it would drop) starts with an apostrophe, which it shows as text.
+bool spreadsheet_would_evaluate(std::string_view cell) {
+  return !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+}
+
+std::string spreadsheet_cell(std::string cell) {
+  return spreadsheet_would_evaluate(cell) ? "'" + cell : cell;
+}
+
+// A cell read back from the table: the apostrophe put before it goes again.
+std::string_view from_spreadsheet_cell(std::string_view cell) {
+  if (cell.size() > 1 && cell.front() == '\'' && spreadsheet_would_evaluate(cell.substr(1)))
+    cell.remove_prefix(1);
+  return cell;
+}
+
 // The whole text replaced in the format of its first character.
 void replace_story_text(Story& story, std::string_view text) {
   story_replace_text(story, 0, story.text.size(), text);
@@ -126,7 +143,8 @@ CommandResult handle_kestrova_image_references(Engine& engine, Value) {
     const bool prefixed = has_page_label(line);
     const std::string page = prefixed ? line.substr(0, line.find(kPageLabelSeparator)) : std::string();
     const std::string caption = spaces_for(std::string(prefixed ? strip_page_label(line) : line), '\t');
-    table += cat(page, "\t", files[story_id], "\t", caption, "\n");
+    table += cat(spreadsheet_cell(page), "\t", spreadsheet_cell(files[story_id]), "\t",
+                 spreadsheet_cell(caption), "\n");
     ++entries;
   }
   json::Object out;
@@ -168,13 +186,13 @@ CommandResult handle_kestrova_update_image_references(Engine& engine, Value args
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
     const std::size_t second = line.find('\t', tab + 1);
-    const std::string file(legacy_trim_white_space(std::string_view(line).substr(
-        tab + 1, second == std::string::npos ? std::string::npos : second - tab - 1)));
+    const std::string file(from_spreadsheet_cell(legacy_trim_white_space(std::string_view(line).substr(
+        tab + 1, second == std::string::npos ? std::string::npos : second - tab - 1))));
     if (file.empty()) continue;
     if (std::string_view(line).substr(0, line.find_last_not_of(" \t") + 1) == kTableHeader) continue;
     const std::string caption =
         second == std::string::npos ? std::string() : spaces_for(line.substr(second + 1), '\t');
-    queues[file].emplace_back(legacy_trim_white_space(caption));
+    queues[file].emplace_back(from_spreadsheet_cell(legacy_trim_white_space(caption)));
   }
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     std::uint64_t entries = 0;

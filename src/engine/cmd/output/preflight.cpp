@@ -12,6 +12,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -42,6 +43,7 @@ std::optional<Id> first_frame(const Story& story) {
 // the checks (a look-up walks the story's frames).
 using Compositions = std::map<Id, Shared<ComposedStory>>;
 Compositions compose_shown_stories(const Document& doc, ComposeCache& cache) {
+  const DocumentPass pass(doc);
   Compositions out;
   for (const auto& [id, story] : doc.stories)
     if (!story->frames.empty()) out.emplace(id, compose_story_cached(cache, doc, id));

@@ -1,0 +1,84 @@
+// The progress frame a long command draws while it holds the interface
+// thread: the interface stays under it, dimmed, with the bar, and presses go
+// to its button alone; Escape and the window's close button stop the
+// command, and the close stays asked for.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
+#include "images/pixmap.h"
+#include "ui/offscreen_window.h"
+
+namespace pm {
+namespace {
+
+// The pixel at (x, y) of the picture, RGB.
+std::uint32_t rgb_at(const ui::Screenshot& shot, int x, int y) {
+  const std::uint8_t* p = &shot.rgba[(std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4];
+  return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+}
+
+void push_key(SDL_Keycode key, Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  SDL_PushEvent(&e);
+}
+
+TEST(ProgressFrame, ShowsOverTheInterfaceAndStopsOnEscapeOrClose) {
+  auto w = test::open_offscreen_ui_window();
+  if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
+  ui::GlWindow& window = **w;
+  const float white[4] = {1, 1, 1, 1};
+  window.capture_frames(true);
+  window.begin_frame();
+  window.end_frame(white);
+  const ui::Screenshot before = window.last_frame();
+  ASSERT_EQ(rgb_at(before, 5, 5), 0xFFFFFFu);
+
+  window.capture_next_frame();
+  EXPECT_TRUE(window.show_progress("Merging records", 0.5f, "5 / 10", "Stop"));
+  const ui::Screenshot& shown = window.last_frame();
+  ASSERT_EQ(shown.width, before.width);
+  // The corner: the interface, dimmed; the middle: the progress window.
+  const std::uint32_t corner = rgb_at(shown, 5, 5);
+  EXPECT_NE(corner, 0xFFFFFFu);
+  EXPECT_GT(corner & 0xFF, 0x80u);
+  EXPECT_NE(rgb_at(shown, shown.width / 2, shown.height / 2), corner);
+  if (const char* keep = std::getenv("PM_KEEP_PROGRESS_PNG")) {
+    Pixmap picture;
+    picture.width = static_cast<std::uint32_t>(shown.width);
+    picture.height = static_cast<std::uint32_t>(shown.height);
+    picture.pixels = shown.rgba;
+    const auto png = encode_png(picture);
+    std::ofstream(keep, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+
+  // A key released during the progress reaches the interface's next frame;
+  // its press does not.
+  push_key(SDLK_a, SDL_KEYDOWN);
+  push_key(SDLK_a, SDL_KEYUP);
+  EXPECT_TRUE(window.show_progress("Merging records", 0.6f, "6 / 10", "Stop"));
+  EXPECT_TRUE(window.has_pending_input());
+
+  push_key(SDLK_ESCAPE, SDL_KEYDOWN);
+  EXPECT_FALSE(window.show_progress("Merging records", 0.7f, "7 / 10", "Stop"));
+
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  EXPECT_FALSE(window.show_progress("Merging records", 0.8f, "8 / 10", "Stop"));
+  window.begin_frame();
+  window.end_frame(white);
+  EXPECT_TRUE(window.take_close_request());
+}
+
+}  // namespace
+}  // namespace pm
