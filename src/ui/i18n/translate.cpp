@@ -287,6 +287,28 @@ std::string localize_format(bool french, std::string_view english, std::span<con
   return out;
 }
 
+std::string localize_counted(bool french, std::string_view text) {
+  if (!french) return std::string(text);
+  std::string pattern;
+  std::vector<std::string> counts;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < '0' || text[i] > '9') {
+      pattern += text[i++];
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    counts.emplace_back(text.substr(start, i - start));
+    pattern += "{}";
+  }
+  if (counts.empty()) return std::string(localize_text(french, text));
+  if (!translate(pattern)) {
+    record_translation_miss(pattern);
+    return std::string(text);
+  }
+  return localize_format(french, pattern, counts);
+}
+
 std::string_view workspace_display_name(bool french, std::string_view name, bool builtin) {
   if (!builtin || !is_builtin_workspace(name)) return name;
   return localize_text(french, name);
