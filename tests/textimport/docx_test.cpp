@@ -269,10 +269,30 @@ TEST(Docx, ListParagraphsAreCounted) {
   EXPECT_TRUE(docx(listed("1", "0", "no numbering part")).notices.empty());
 }
 
+// Headers and footers (parts with text) and endnotes are not imported either.
+TEST(Docx, HeadersFootersAndEndnotesAreNamed) {
+  const std::string w = std::string(test::kW);
+  const std::string doc = "<w:document " + w + "><w:body>" + para("body") +
+                          "<w:p><w:r><w:endnoteReference w:id=\"2\"/></w:r></w:p></w:body></w:document>";
+  auto r = import_docx(test::zip_of({{"word/document.xml", doc},
+                                     {"word/header1.xml", "<w:hdr " + w + "><w:p/></w:hdr>"},
+                                     {"word/footer2.xml", "<w:ftr " + w + ">" + para("page") + "</w:ftr>"}}));
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->notices, (std::vector<std::string>{"Headers and footers in the Word file were not imported.",
+                                                  "1 endnote(s) in the Word file were not imported."}));
+  auto empty_header = import_docx(test::zip_of(
+      {{"word/document.xml", "<w:document " + w + "><w:body>" + para("x") + "</w:body></w:document>"},
+       {"word/header1.xml", "<w:hdr " + w + "><w:p/></w:hdr>"}}));
+  EXPECT_TRUE(empty_header->notices.empty());
+}
+
 TEST(Docx, CorpusListsAreNamed) {
   PM_REQUIRE_CORPUS(corpus);
   auto r = import_docx(test::read_file(corpus / "docx" / "testWORD_various.docx"));
   ASSERT_TRUE(r) << r.error().text();
+  EXPECT_NE(std::find(r->notices.begin(), r->notices.end(),
+                      "Headers and footers in the Word file were not imported."),
+            r->notices.end());
   bool named = false;
   for (const std::string& n : r->notices)
     named = named || n.starts_with("Bullets of ") || n.starts_with("List numbers of ");

@@ -33,6 +33,7 @@ struct DocxImportState {
   DocxStyles styles;
   std::map<std::string, OoxmlElement, std::less<>> footnotes;
   std::uint64_t tableCount = 0;
+  std::uint64_t endnotes = 0;
   // numId → the levels that show a bullet (the others show a number);
   // lists are not imported, so only counted.
   std::map<std::string, std::set<std::string>, std::less<>> lists;
@@ -49,7 +50,8 @@ void read_docx_numbering(DocxImportState& st, const OoxmlElement& root) {
   for_each_child(root, [&](const OoxmlElement& a) {
     const auto id = ooxml_attr(a, "abstractNumId");
     if (a.name != "abstractNum" || !id) return;
-    auto& [bullets, none] = abstract[std::string(*id)];
+    std::set<std::string>& bullets = abstract[std::string(*id)].first;
+    std::set<std::string>& none = abstract[std::string(*id)].second;
     for_each_child(a, [&](const OoxmlElement& lvl) {
       const auto level = ooxml_attr(lvl, "ilvl");
       if (lvl.name != "lvl" || !level) return;
@@ -114,6 +116,21 @@ void count_docx_list_paragraph(DocxImportState& st, const OoxmlElement* ppr) {
     st.bulleted += 1;
   else
     st.numbered += 1;
+}
+
+// A header or footer part that holds text to show (one that cannot be read
+// shows none).
+bool docx_has_headers_or_footers(const zip::Reader& archive) {
+  for (const std::string& name : archive.names()) {
+    if (!(name.starts_with("word/header") || name.starts_with("word/footer")) || !name.ends_with(".xml") ||
+        name.find('/', 5) != std::string::npos)
+      continue;
+    const auto bytes = read_ooxml_part(archive, name);
+    if (!bytes || !*bytes) continue;
+    const auto tree = parse_ooxml_tree(**bytes);
+    if (tree && ooxml_text(*tree).find_first_not_of(" \t\n") != std::string::npos) return true;
+  }
+  return false;
 }
 
 // Paragraphs the body makes, in its tables and content controls too.
@@ -189,6 +206,8 @@ void import_docx_run(DocxImportState& st, const OoxmlElement& run, Story& story,
     } else if (n == "AlternateContent") {
       // A picture behind a compatibility wrapper is still a picture left out.
       if (holds_picture(el)) note_images(st);
+    } else if (n == "endnoteReference") {
+      st.endnotes += 1;
     } else if (n == "footnoteReference" && notes) {
       const auto id = ooxml_attr(el, "id");
       if (!id) return;
@@ -315,6 +334,10 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   walk_docx_blocks(st, *body, out.story, true, written);
   out.paragraphStyles = select_used_styles(st.styles.paragraph, para_style_names_used(out.story));
   out.characterStyles = select_used_styles(st.styles.character, char_style_names_used(out.story));
+  if (docx_has_headers_or_footers(archive))
+    st.notices.emplace_back("Headers and footers in the Word file were not imported.");
+  if (st.endnotes > 0)
+    st.notices.push_back(cat(st.endnotes, " endnote(s) in the Word file were not imported."));
   if (st.numbered > 0)
     st.notices.push_back(
         cat("List numbers of ", st.numbered, " paragraph(s) in the Word file were not imported."));

@@ -130,9 +130,6 @@ Result<std::string, TextImportError> xlsx_first_sheet_path(const zip::Reader& ar
   return target ? xlsx_target_path(*target) : std::string(kDefaultSheet);
 }
 
-}  // namespace
-
-namespace {
 void append_string_text(const OoxmlElement& element, std::string& out) {
   for (const OoxmlNode& node : element.children) {
     if (const OoxmlElement* child = node.element()) {
@@ -142,6 +139,7 @@ void append_string_text(const OoxmlElement& element, std::string& out) {
     }
   }
 }
+
 }  // namespace
 
 std::string xlsx_string_text(const OoxmlElement& item) {
@@ -159,52 +157,16 @@ std::vector<std::string> xlsx_shared_strings(const OoxmlElement& root) {
 }
 
 XlsxNumberForm xlsx_builtin_number_form(std::uint64_t id) {
+  // What the built-in format of each id shows: d date, t time, s time with
+  // seconds, b date and time, e elapsed time with seconds, "." a number.
+  constexpr std::string_view kForms = "..............ddddtstsb....dddddtstsd........ses..ddtsdtsdd";
+  static_assert(kForms.size() == 59);
   XlsxNumberForm f;
-  switch (id) {
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 36:
-    case 50:
-    case 51:
-    case 54:
-    case 57:
-    case 58:
-      f.date = true;
-      break;
-    case 22:
-      f.date = f.time = true;
-      break;
-    case 18:
-    case 20:
-    case 32:
-    case 34:
-    case 52:
-    case 55:
-      f.time = true;
-      break;
-    case 19:
-    case 21:
-    case 33:
-    case 35:
-    case 45:
-    case 47:
-    case 53:
-    case 56:
-      f.time = f.seconds = true;
-      break;
-    case 46:
-      f.time = f.seconds = f.elapsed = true;
-      break;
-    default:
-      break;
-  }
+  const char form = id < kForms.size() ? kForms[id] : '.';
+  f.date = form == 'd' || form == 'b';
+  f.time = form == 't' || form == 's' || form == 'b' || form == 'e';
+  f.seconds = form == 's' || form == 'e';
+  f.elapsed = form == 'e';
   return f;
 }
 
