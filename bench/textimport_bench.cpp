@@ -168,10 +168,11 @@ void BM_DocxOfEmptyParagraphs(benchmark::State& state) {
   std::string body;
   for (std::int64_t i = 0; i < state.range(0); ++i) body += "<w:p/>";
   zip::Writer w;
-  (void)w.add("word/document.xml",
-              cat("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>",
-                  body, "</w:body></w:document>"),
-              zip::Method::Deflate);
+  (void)w.add(
+      "word/document.xml",
+      cat("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>",
+          body, "</w:body></w:document>"),
+      zip::Method::Deflate);
   const std::string docx = *w.finish();
   state.counters["file_MB"] = static_cast<double>(docx.size()) / 1e6;
   for (auto _ : state) {
@@ -180,7 +181,11 @@ void BM_DocxOfEmptyParagraphs(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(BM_DocxOfEmptyParagraphs)->Arg(200'001)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DocxOfEmptyParagraphs)
+    ->Arg(200'001)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A workbook of three cells at the far corners of a sheet: A1, XFD1 and
 // A1048576.

@@ -44,6 +44,7 @@ TEST(Rtf, Text) {
       {"{\\rtf1 a\\\nb}", "a\nb"},
       // Table cells are separated by tabs, rows end their paragraphs.
       {"{\\rtf1 c\\cell d\\cell\\row e}", "c\td\ne"},
+      {"{\\rtf1 c\\cell\\row\\row e}", "c\n\ne"},
       {"{\\rtf1 \\bin3 {}}x}", "x"},
       {"{\\rtf1 }}}x", "x"},
   };

@@ -355,6 +355,7 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
   } else if (word == "row") {
     // The tab after the row's last cell goes: cells are separated, not ended.
     if (cellTab_) pending_.pop_back();
+    cellTab_ = false;  // a second \row in a row has no tab to take
     paragraph_break();
   } else if (word == "cell") {
     append("\t");
