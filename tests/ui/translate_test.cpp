@@ -201,6 +201,13 @@ TEST(LocalizeTextTest, CountedNotices) {
   EXPECT_EQ(localize_counted(true, "image not found: photo2.png"), "image not found: photo2.png");
   EXPECT_EQ(localize_counted(false, "2 footnote(s) in the RTF file were not imported."),
             "2 footnote(s) in the RTF file were not imported.");
+  // An import refused past its limits: the command error's reason too.
+  EXPECT_EQ(
+      localize_text(true,
+                    "invalid parameters for `file.place`: can't read the file: the file makes 200001 "
+                    "paragraphs; one import takes at most 200000"),
+      "param\u00e8tres non valables pour \u00ab file.place \u00bb : impossible de lire le fichier : il fait "
+      "200001 paragraphes ; une importation en prend au plus 200000");
 }
 
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {
