@@ -1,10 +1,13 @@
 // Text import: a 500-page Word file (6,700 paragraphs, made by LibreOffice
 // from text) read into a story, beside LibreOffice converting the same file
-// to text; and each reader at one and at twice its input (DOCX, RTF of 5 and
-// 10 MB, workbooks of 50,000 and 100,000 cells), for the growth with size.
+// to text; each reader at one and at twice its input (DOCX, RTF of 5 and
+// 10 MB, workbooks of 50,000 and 100,000 cells), for the growth with size;
+// and inputs past the readers' limits (a million empty Word paragraphs,
+// workbook cells at the far corners of a sheet).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +161,49 @@ void BM_ImportXlsx(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportXlsx)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A Word file of `n` empty paragraphs (1.1 MB for a million): read, or
+// refused past the paragraph cap. `refused` counts the runs that failed.
+void BM_DocxOfEmptyParagraphs(benchmark::State& state) {
+  std::string body;
+  for (std::int64_t i = 0; i < state.range(0); ++i) body += "<w:p/>";
+  zip::Writer w;
+  (void)w.add(
+      "word/document.xml",
+      cat("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>",
+          body, "</w:body></w:document>"),
+      zip::Method::Deflate);
+  const std::string docx = *w.finish();
+  state.counters["file_MB"] = static_cast<double>(docx.size()) / 1e6;
+  for (auto _ : state) {
+    auto r = open_text_file("empty.docx", docx);
+    state.counters["refused"] = r ? 0 : 1;
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_DocxOfEmptyParagraphs)
+    ->Arg(200'001)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A workbook of three cells at the far corners of a sheet: A1, XFD1 and
+// A1048576.
+void BM_XlsxFarApartCells(benchmark::State& state) {
+  zip::Writer w;
+  (void)w.add("xl/worksheets/sheet1.xml",
+              "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFD1\"><v>2</v></c></row>"
+              "<row r=\"1048576\"><c r=\"A1048576\"><v>3</v></c></row></sheetData></worksheet>",
+              zip::Method::Deflate);
+  const std::string xlsx = *w.finish();
+  for (auto _ : state) {
+    auto r = open_text_file("far.xlsx", xlsx);
+    if (!r) state.SkipWithError("import failed");
+    state.counters["cells"] = r ? static_cast<double>(r->story.tables.begin()->second->cells.size()) : 0;
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_XlsxFarApartCells)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

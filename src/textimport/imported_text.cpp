@@ -10,6 +10,11 @@ std::string TextImportError::text() const {
   return cat(kind == Kind::Unsupported ? "unsupported text file: " : "can't read the file: ", message);
 }
 
+std::string too_many_paragraphs_text(std::string_view what, std::optional<std::uint64_t> paragraphs) {
+  const std::string count = paragraphs ? cat(*paragraphs) : cat("more than ", kMaxImportedParagraphs);
+  return cat(what, " makes ", count, " paragraphs; one import takes at most ", kMaxImportedParagraphs);
+}
+
 void import_append_text(Story& story, std::string_view text, const CharFormat& format) {
   story_insert_formatted_text(story, story.text.size(), text, format);
   if (!story.tables.empty()) story_fix_table_paragraphs(story);

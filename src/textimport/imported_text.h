@@ -42,6 +42,14 @@ struct TextImportError {
   friend bool operator==(const TextImportError&, const TextImportError&) = default;
 };
 
+// Paragraphs one import may make: each carries a whole paragraph format
+// (about 2.5 KB), so this many take about 500 MB. Readers stop at the cap
+// with the error below rather than run out of memory.
+inline constexpr std::uint64_t kMaxImportedParagraphs = 200'000;
+// "{what} makes {n} paragraphs; one import takes at most 200000", or "more
+// than 200000" for a reader that stopped at the cap.
+std::string too_many_paragraphs_text(std::string_view what, std::optional<std::uint64_t> paragraphs);
+
 // Appends text in the format at the end of a story being imported. Table
 // links are checked only once the story holds a table: a check per
 // insertion over every paragraph would make a long import quadratic.

@@ -95,6 +95,32 @@ TEST(DataRead, QuotesLineEndsAndBlankLines) {
   EXPECT_EQ(d.records, (Records{{"1"}, {"5\""}}));
 }
 
+// A .csv that looks semicolon-separated is read with commas, and says so;
+// a quote left open is named with its line; a field past the paragraph cap
+// is refused.
+TEST(DataRead, SemicolonsOpenQuotesAndLongFields) {
+  ParsedData d = read_ok("name;city\nAda;Paris\n", "people.csv");
+  EXPECT_EQ(names_of(d), std::vector<std::string>{"name;city"});
+  EXPECT_EQ(d.warnings,
+            std::vector<std::string>{
+                "The file looks semicolon-separated (its first line holds semicolons and no commas), "
+                "but a .csv file is read with commas: each line became one field."});
+  EXPECT_TRUE(read_ok("name;city\n", "people.csv", Delimiter::Comma).warnings.empty());
+  EXPECT_TRUE(read_ok("a,b;c\n", "people.csv").warnings.empty());
+
+  d = read_ok("a,b\n1,2\n3,\"open\n4,5\n6,7\n");
+  EXPECT_EQ(d.records, (Records{{"1", "2"}, {"3", "open\n4,5\n6,7\n"}}));
+  EXPECT_EQ(d.warnings,
+            std::vector<std::string>{
+                "The quote opened on line 3 is never closed: the rest of the file was read as one field."});
+
+  std::string lines = "a\n\"";
+  for (int i = 0; i < 199999; ++i) lines += "x\n";
+  EXPECT_EQ(read_ok(lines + "\"\n").records.size(), 1u);
+  EXPECT_EQ(read_error(lines + "x\n\"\n", "data.txt"),
+            "the field begun on line 2 makes more than 200000 paragraphs; one import takes at most 200000");
+}
+
 TEST(DataRead, HeadersAndLimits) {
   const ParsedData d = read_ok("Name, @Photo, #Code,' Title \n");
   ASSERT_EQ(d.fields.size(), 4u);

@@ -9,6 +9,7 @@
 #include "color/swatch.h"
 #include "doc/story.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "engine_fixtures.h"
 
 namespace pm {
@@ -136,6 +137,34 @@ TEST(LegacyConvert, CharacterFormatsCoverWholeCharactersOfTheRange) {
   ASSERT_EQ(story.chars.size(), 1u);
   EXPECT_EQ(story.chars[0].format.over.fill, "Green");
   EXPECT_EQ(story.chars[0].format.over.fontFamily, std::nullopt);
+}
+
+// All paragraphs at once give what the range functions give paragraph by
+// paragraph: over runs that cross paragraphs, empty paragraphs and a table
+// anchor.
+TEST(LegacyConvert, AllParagraphsAtOnceAsOneByOne) {
+  Story story = story_new_with_text(1, "Ab\n\ncd\u00E9f\ng", ParaFormat{});
+  story.chars.mut()[0].format.over.tracking = 25;
+  story_split_run_at(story, 3);
+  story_split_run_at(story, 6);
+  story.chars.mut()[1].format.over.tracking = 40;
+  story.paras.mut()[2].table = 9;
+  const std::vector<LegacyParaFormat> paras = {
+      {"Body", Align::Center}, {"Head", std::nullopt}, {"Body", Align::Right}, {"Head", std::nullopt}};
+  const std::vector<LegacyCharFormat> chars = {{10, "Bold", "Serif", std::nullopt},
+                                               {12, "Regular", std::nullopt, "RED"},
+                                               {14, "Italic", std::nullopt, std::nullopt},
+                                               {9, "Bold Italic", "Mono", "BLUE"}};
+  Story one_by_one = story;
+  const auto ranges = story_paragraph_ranges(one_by_one);
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    story_set_para_style_range(one_by_one, ranges[i].first, ranges[i].first, paras[i]);
+    story_set_char_format_range(one_by_one, ranges[i].first, ranges[i].second, chars[i]);
+  }
+  story_set_paragraph_formats(story, paras, chars);
+  EXPECT_EQ(story.paras.vec(), one_by_one.paras.vec());
+  EXPECT_EQ(story.chars.vec(), one_by_one.chars.vec());
+  EXPECT_EQ(story.paras[2].table, std::optional<Id>(9));
 }
 
 }  // namespace

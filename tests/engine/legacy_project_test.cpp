@@ -157,6 +157,7 @@ TEST(LegacyHtml, Paragraphs) {
       {"<p>one<BR/>two</p>", {"one\u2028two"}},
       {"<p>a\r\n  b</p>", {"a    b"}},
       {"<p>&amp;lt;</p>", {"&lt;"}},
+      {"<p>&amp;amp;&lt;&gt;&quot;&#39;&apos;&nbsp;&bogus; & &amp</p>", {"&amp;<>\"''\u00A0&bogus; & &amp"}},
       {"&lt;b&gt;x", {"x"}},
       {"<p class=x", {}},
       {"abc <p", {"abc"}},

@@ -134,6 +134,30 @@ TEST(PlaceWord, StylesListedAndFailuresChangeNothing) {
   EXPECT_TRUE(before.get() == f.engine.active_slot()->document.get());
 }
 
+// Each reader's paragraph cap: the place fails with the typed error and
+// the document stays as it was.
+TEST(PlaceWord, ReaderCapsChangeNothing) {
+  std::string paras;
+  for (int i = 0; i < 200001; ++i) paras += "<w:p/>";
+  std::string breaks = "{\\rtf1 ";
+  for (int i = 0; i < 200001; ++i) breaks += "\\par ";
+  std::string lines = "<ASCII-WIN>\r\n";
+  for (int i = 0; i < 200001; ++i) lines += "x\r\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"many.docx", test::docx_of(paras)}, {"many.rtf", breaks + "}"}, {"many.txt", lines}};
+  for (const auto& [name, bytes] : cases) {
+    WordFixture f = word_fixture();
+    const Shared<Document> before = f.engine.active_slot()->document;
+    auto r =
+        run_command(f.engine, "file.place", obj({{"base64", base64_encode(bytes)}, {"name", Value(name)}}));
+    ASSERT_FALSE(r) << name;
+    EXPECT_NE(fmt_command_error(r.error()).find("paragraphs; one import takes at most 200000"),
+              std::string::npos)
+        << fmt_command_error(r.error());
+    EXPECT_TRUE(before.get() == f.engine.active_slot()->document.get()) << name;
+  }
+}
+
 TEST(ExportText, Formats) {
   WordFixture f = word_fixture();
   ASSERT_TRUE(run_command(f.engine, "file.place", word_args()));
@@ -146,9 +170,11 @@ TEST(ExportText, Formats) {
   EXPECT_EQ(json_get_str(*rtf, "text")->substr(0, 5), "{\\rtf");
   auto tagged = run_command(f.engine, "file.exportText", obj({{"story", story}, {"format", "tagged"}}));
   ASSERT_TRUE(tagged);
-  const ImportedText back = import_tagged_text(*json_get_str(*tagged, "text"));
-  EXPECT_EQ(back.story.text, "Title\nquoted");
-  EXPECT_EQ(back.story.paras[0].style, "Heading 1");
+  const auto back = import_tagged_text(*json_get_str(*tagged, "text"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->story.text, "Title\nquoted");
+  EXPECT_EQ(back->story.paras[0].style, "Heading 1");
+  EXPECT_EQ(json::to_compact(*json_object_get(*tagged, "warnings")), "[]");
 
   auto unknown = run_command(f.engine, "file.exportText", obj({{"story", story}, {"format", "x"}}));
   ASSERT_FALSE(unknown);

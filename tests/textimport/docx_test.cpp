@@ -5,6 +5,7 @@
 
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
+#include "support/corpus.h"
 #include "textimport/docx/docx_import.h"
 #include "textimport/docx/docx_styles.h"
 #include "textimport/docx/ooxml.h"
@@ -224,6 +225,78 @@ TEST(Docx, Failures) {
   EXPECT_EQ(docx_error(broken_styles).rfind("can't read the file: ", 0), 0u);
   EXPECT_NE(docx_error(broken_styles), "no error");
   EXPECT_EQ(docx_error("PK\x03\x04 not really").rfind("can't read the file: ", 0), 0u);
+  // Past the paragraph cap (table cells count), before any story is made.
+  std::string many;
+  for (int i = 0; i < 199999; ++i) many += "<w:p/>";
+  EXPECT_EQ(docx_error(docx_of(many + "<w:tbl><w:tr><w:tc><w:p/><w:p/></w:tc></w:tr></w:tbl>")),
+            "can't read the file: the file makes 200001 paragraphs; one import takes at most 200000");
+  EXPECT_EQ(docx_error(docx_of(many + "<w:p/>")), "no error");
+}
+
+// List numbers and bullets are not imported; the paragraphs that showed
+// them are counted, numbering given directly or by a style.
+TEST(Docx, ListParagraphsAreCounted) {
+  auto listed = [](std::string_view num_id, std::string_view level, std::string_view text) {
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::string(level) + "\"/><w:numId w:val=\"" +
+           std::string(num_id) + "\"/></w:numPr></w:pPr><w:r><w:t>" + std::string(text) +
+           "</w:t></w:r></w:p>";
+  };
+  const std::string numbering =
+      std::string("<w:numbering ") + std::string(test::kW) +
+      "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"decimal\"/></w:lvl></w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"none\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+      "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num></w:numbering>";
+  const std::string styles =
+      std::string("<w:styles ") + std::string(test::kW) +
+      "><w:style w:type=\"paragraph\" w:styleId=\"L\"><w:name w:val=\"List\"/><w:pPr><w:numPr><w:numId "
+      "w:val=\"2\"/></w:numPr></w:pPr></w:style><w:style w:type=\"paragraph\" w:styleId=\"L2\"><w:name "
+      "w:val=\"List 2\"/><w:basedOn w:val=\"L\"/></w:style></w:styles>";
+  const std::string body =
+      listed("1", "0", "dot") + listed("1", "0", "dot") + listed("1", "1", "one") + listed("2", "0", "two") +
+      listed("2", "1", "unnumbered") + listed("0", "0", "out") + listed("9", "0", "undefined") +
+      "<w:p><w:pPr><w:pStyle w:val=\"L2\"/></w:pPr><w:r><w:t>styled</w:t></w:r></w:p>" + para("plain");
+  std::string doc =
+      std::string("<w:document ") + std::string(test::kW) + "><w:body>" + body + "</w:body></w:document>";
+  auto r = import_docx(test::zip_of(
+      {{"word/document.xml", doc}, {"word/numbering.xml", numbering}, {"word/styles.xml", styles}}));
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->notices,
+            (std::vector<std::string>{"List numbers of 3 paragraph(s) in the Word file were not imported.",
+                                      "Bullets of 2 paragraph(s) in the Word file were not imported."}));
+  EXPECT_TRUE(docx(listed("1", "0", "no numbering part")).notices.empty());
+}
+
+// Headers and footers (parts with text) and endnotes are not imported either.
+TEST(Docx, HeadersFootersAndEndnotesAreNamed) {
+  const std::string w = std::string(test::kW);
+  const std::string doc = "<w:document " + w + "><w:body>" + para("body") +
+                          "<w:p><w:r><w:endnoteReference w:id=\"2\"/></w:r></w:p></w:body></w:document>";
+  auto r = import_docx(test::zip_of({{"word/document.xml", doc},
+                                     {"word/header1.xml", "<w:hdr " + w + "><w:p/></w:hdr>"},
+                                     {"word/footer2.xml", "<w:ftr " + w + ">" + para("page") + "</w:ftr>"}}));
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->notices, (std::vector<std::string>{"Headers and footers in the Word file were not imported.",
+                                                  "1 endnote(s) in the Word file were not imported."}));
+  auto empty_header = import_docx(test::zip_of(
+      {{"word/document.xml", "<w:document " + w + "><w:body>" + para("x") + "</w:body></w:document>"},
+       {"word/header1.xml", "<w:hdr " + w + "><w:p/></w:hdr>"}}));
+  EXPECT_TRUE(empty_header->notices.empty());
+}
+
+TEST(Docx, CorpusListsAreNamed) {
+  PM_REQUIRE_CORPUS(corpus);
+  auto r = import_docx(test::read_file(corpus / "docx" / "testWORD_various.docx"));
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_NE(std::find(r->notices.begin(), r->notices.end(),
+                      "Headers and footers in the Word file were not imported."),
+            r->notices.end());
+  bool named = false;
+  for (const std::string& n : r->notices)
+    named = named || n.starts_with("Bullets of ") || n.starts_with("List numbers of ");
+  EXPECT_TRUE(named) << ::testing::PrintToString(r->notices);
 }
 
 }  // namespace

@@ -37,13 +37,14 @@ TEST(Rtf, Text) {
       {"\r\n{\\rtf1 x}", "x"},
       {"{\\rtf1 x}after", "xafter"},
       {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt shown}}}", "shown"},
-      {"{\\rtf1 {\\headerl left}body}", "leftbody"},
+      {"{\\rtf1 {\\headerl left}body}", "body"},
       {"{\\rtf1 a\\line b\\page c\\tab d\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote}",
        "a\u2028b" + marker_text(kMarkPageBreak) + "c\td\u2014\u2013\u2022\u2018\u2019\u201C\u201D"},
       {"{\\rtf1 \\\\\\{\\}\\~\\-\\_}", "\\{}\u00A0\u00AD\u2011"},
       {"{\\rtf1 a\\\nb}", "a\nb"},
       // Table cells are separated by tabs, rows end their paragraphs.
       {"{\\rtf1 c\\cell d\\cell\\row e}", "c\td\ne"},
+      {"{\\rtf1 c\\cell\\row\\row e}", "c\n\ne"},
       {"{\\rtf1 \\bin3 {}}x}", "x"},
       {"{\\rtf1 }}}x", "x"},
   };
@@ -94,6 +95,36 @@ TEST(Rtf, PicturesNoticeAndFailures) {
   auto too_deep = import_rtf(deep);
   ASSERT_FALSE(too_deep);
   EXPECT_EQ(too_deep.error().text(), "can't read the file: groups nest deeper than 256 levels");
+}
+
+// Headers and footers of every kind stay out of the body; they, footnotes
+// and styles are named in the notices with their counts.
+TEST(Rtf, LeftOutPartsAreNamed) {
+  const ImportedText a = rtf(
+      "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1 Heading 1;}{\\*\\cs10 Strong;}}"
+      "{\\header head}{\\headerl hl}{\\headerr hr}{\\headerf hf}{\\footer foot}{\\footerl fl}{\\footerr fr}"
+      "{\\footerf ff}\\headery720\\footery720 "
+      "\\pard\\s1 Title\\par\\pard\\s0 Body{\\super\\chftn}{\\footnote\\pard note one}"
+      " and{\\footnote two}\\par\\pard {\\cs10 strong} word\\par\\pard plain}");
+  EXPECT_EQ(test::paragraphs_of(a.story),
+            (std::vector<std::string>{"Title", "Body and", "strong word", "plain"}));
+  EXPECT_EQ(a.notices,
+            (std::vector<std::string>{"Headers and footers in the RTF file were not imported.",
+                                      "2 footnote(s) in the RTF file were not imported.",
+                                      "The styles of 2 paragraph(s) in the RTF file were not imported."}));
+  EXPECT_TRUE(rtf("{\\rtf1\\pard\\s0 a\\par b}").notices.empty());
+}
+
+// The paragraph cap of every import: a break past it fails the import.
+TEST(Rtf, ParagraphCap) {
+  std::string many = "{\\rtf1 ";
+  for (int i = 0; i < 200000; ++i) many += "\\par ";
+  auto over = import_rtf(many + "}");
+  ASSERT_FALSE(over);
+  EXPECT_EQ(
+      over.error().text(),
+      "can't read the file: the file makes more than 200000 paragraphs; one import takes at most 200000");
+  EXPECT_TRUE(import_rtf(many.substr(0, many.size() - 5) + "x}"));
 }
 
 }  // namespace

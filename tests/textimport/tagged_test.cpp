@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/edit/story_ops_tables.h"
+#include "doc/edit/table_ops.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "textimport/tagged/tagged_text.h"
 #include "textimport_fixtures.h"
@@ -12,6 +15,12 @@ namespace {
 
 constexpr std::string_view kHead = "<ASCII-WIN>\r\n<Version:7>\r\n";
 
+ImportedText tagged(std::string_view bytes) {
+  auto r = import_tagged_text(bytes);
+  EXPECT_TRUE(r) << r.error().text();
+  return r ? std::move(*r) : ImportedText{};
+}
+
 std::vector<std::string> names(const std::vector<ImportedStyle>& styles) {
   std::vector<std::string> out;
   for (const ImportedStyle& s : styles) out.push_back(s.name);
@@ -19,21 +28,21 @@ std::vector<std::string> names(const std::vector<ImportedStyle>& styles) {
 }
 
 TEST(TaggedImport, StylesTextAndTags) {
-  const ImportedText one = import_tagged_text(std::string(kHead) + "<ParaStyle:Body>Hello");
+  const ImportedText one = tagged(std::string(kHead) + "<ParaStyle:Body>Hello");
   EXPECT_EQ(one.story.text, "Hello");
   EXPECT_EQ(one.story.paras[0].style, "Body");
   EXPECT_EQ(names(one.paragraphStyles), std::vector<std::string>{"Body"});
   EXPECT_TRUE(one.notices.empty());
 
-  const ImportedText three = import_tagged_text(
-      std::string(kHead) + "<ParaStyle:Title>T\r\n<ParaStyle:Body>B\r\nC\r\n<ParaStyle:>D\r\n");
+  const ImportedText three =
+      tagged(std::string(kHead) + "<ParaStyle:Title>T\r\n<ParaStyle:Body>B\r\nC\r\n<ParaStyle:>D\r\n");
   EXPECT_EQ(test::paragraphs_of(three.story), (std::vector<std::string>{"T", "B", "C", "D", ""}));
   std::vector<std::string> styles;
   for (const ParaFormat& p : three.story.paras) styles.push_back(p.style);
   EXPECT_EQ(styles, (std::vector<std::string>{"Title", "Body", "Body", "Body", "Body"}));
   EXPECT_EQ(names(three.paragraphStyles), (std::vector<std::string>{"Title", "Body"}));
 
-  const ImportedText chars = import_tagged_text(
+  const ImportedText chars = tagged(
       std::string(kHead) +
       "\\<a\\>\\\\<0x00E9><0xD800>x<0xD83D><0xDE00><CharStyle:Em><cFont:Garamond><cTypeface:Bold><cSize:12>y"
       "<cSize:big><cFont:><CharStyle:>z<DefineCharStyle:Strong=<cTypeface:Bold>><foo><bar:1><>");
@@ -58,9 +67,18 @@ TEST(TaggedImport, EncodingAndRecognition) {
     utf16 += '\0';
   }
   EXPECT_TRUE(is_tagged_text(utf16));
-  EXPECT_EQ(import_tagged_text(utf16).story.text, "é");
-  EXPECT_EQ(import_tagged_text("<ANSI-WIN>\r\ncaf\xE9").story.text, "caf\uFFFD");
+  EXPECT_EQ(tagged(utf16).story.text, "é");
+  EXPECT_EQ(tagged("<ANSI-WIN>\r\ncaf\xE9").story.text, "caf\uFFFD");
   EXPECT_TRUE(is_tagged_text(" \r\n<ASCII-WIN>"));
+  // A paragraph past the cap fails the import; the cap itself passes.
+  std::string lines(kHead);
+  for (int i = 0; i < 200000; ++i) lines += "x\r\n";
+  EXPECT_TRUE(import_tagged_text(lines.substr(0, lines.size() - 2)));
+  auto over = import_tagged_text(lines + "y");
+  ASSERT_FALSE(over);
+  EXPECT_EQ(
+      over.error().text(),
+      "can't read the file: the file makes more than 200000 paragraphs; one import takes at most 200000");
   EXPECT_FALSE(is_tagged_text("<Version:7>"));
   EXPECT_FALSE(is_tagged_text(std::string(64, ' ') + "<ASCII-WIN>"));
 }
@@ -98,6 +116,37 @@ TEST(TaggedExport, LeavesOutDeletedAndHiddenRuns) {
   EXPECT_EQ(export_tagged_text(doc, s), std::string(kHead) + "<ParaStyle:[Basic Paragraph]>c");
 }
 
+// Font names lose the characters that would end or split a tag, as style
+// names do; what tagged text cannot hold is named.
+TEST(TaggedExport, FontNamesAndLosses) {
+  Document doc;
+  Story s = test::story_of("ab");
+  CharFormat f = char_format_default();
+  f.over.fontFamily = "A>B:C<D";
+  f.over.fontStyle = "x<y>";
+  f.over.underline = true;
+  story_insert_formatted_text(s, 1, "Z", f);
+  story_insert_footnote(s, 3, "note", para_format_default());
+  story_insert_table(s, s.text.size(),
+                     table_from_cells(7, {{"c"}}, 100, para_format_default(), char_format_default()));
+  std::vector<std::string> warnings;
+  const std::string text = export_tagged_text(doc, s, &warnings);
+  EXPECT_NE(text.find("<cFont:ABCD><cTypeface:xy>Z"), std::string::npos) << text;
+  const ImportedText back = tagged(text);
+  ASSERT_GE(back.story.chars.size(), 2u);
+  EXPECT_EQ(back.story.chars[1].format.over.fontFamily, "ABCD");
+  EXPECT_EQ(back.story.chars[1].format.over.fontStyle, "xy");
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "1 table(s) were left out: tagged text holds no tables.",
+                "The text of 1 footnote(s) and endnote(s) was left out: tagged text keeps only their "
+                "markers.",
+                "Underline on 1 run(s) was left out: tagged text holds no underline."}));
+  warnings.clear();
+  (void)export_tagged_text(doc, test::story_of("plain"), &warnings);
+  EXPECT_TRUE(warnings.empty());
+}
+
 TEST(TaggedExport, ReadsBackWhatItWrites) {
   Document doc;
   Story s = test::story_of("Head\nbody 😀 text");
@@ -108,7 +157,7 @@ TEST(TaggedExport, ReadsBackWhatItWrites) {
   f.over.fontStyle = "SemiBold";
   f.over.size = 10.5;
   story_insert_formatted_text(s, s.text.size(), "!", f);
-  const ImportedText back = import_tagged_text(export_tagged_text(doc, s));
+  const ImportedText back = tagged(export_tagged_text(doc, s));
   EXPECT_EQ(back.story.text, s.text);
   EXPECT_EQ(back.story.paras[0].style, "Heading");
   EXPECT_EQ(back.story.paras[1].style, "[Basic Paragraph]");

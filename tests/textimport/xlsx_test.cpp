@@ -78,21 +78,82 @@ TEST(Xlsx, TableOfTheUsedArea) {
   EXPECT_EQ(table_of(*empty).cells.size(), 1u);
 }
 
-TEST(Xlsx, LimitsCutTheTable) {
+// The table spans the rows and columns that hold something when the used
+// area is too large; what still does not fit is refused.
+TEST(Xlsx, FarApartCellsAndLimits) {
+  auto far = import_xlsx_table(test::xlsx_of("<row r=\"1\">" + cell("A1", "a") + cell("XFD1", "b") +
+                                             "</row><row r=\"1048576\">" + cell("A1048576", "c") + "</row>"));
+  ASSERT_TRUE(far) << far.error().text();
+  EXPECT_EQ(table_of(*far).columns.size(), 2u);
+  EXPECT_EQ(texts_of(table_of(*far)), (std::vector<std::string>{"a", "b", "c", ""}));
+  EXPECT_EQ(far->notices,
+            std::vector<std::string>{
+                "1048574 empty row(s) and 16382 empty column(s) between the cells were left out"});
+
   std::string wide = "<row>";
-  for (int c = 0; c < 1500; ++c) wide += "<c t=\"inlineStr\"><is><t>w</t></is></c>";
-  wide += "</row><row r=\"200\"><c r=\"A200\"><v>1</v></c></row>";
-  auto w = import_xlsx_table(test::xlsx_of(wide));
-  ASSERT_TRUE(w);
-  EXPECT_EQ(w->notices, (std::vector<std::string>{"only the first 1000 columns were placed",
-                                                  "only the first 100 rows were placed"}));
-  EXPECT_EQ(table_of(*w).columns.size(), 1000u);
-  EXPECT_EQ(table_of(*w).rows.size(), 100u);
+  for (int c = 0; c < 1001; ++c) wide += "<c t=\"inlineStr\"><is><t>w</t></is></c>";
+  auto w = import_xlsx_table(test::xlsx_of(wide + "</row>"));
+  ASSERT_FALSE(w);
+  EXPECT_EQ(
+      w.error().text(),
+      "can't read the file: the worksheet fills 1 rows and 1001 columns; a placed table takes at most 1000 "
+      "columns and 100000 cells");
 
   std::string tall;
-  for (int r = 1; r <= 40000; ++r) tall += "<row>" + cell("", "1") + cell("", "2") + cell("", "3") + "</row>";
-  auto t = import_xlsx_table(test::xlsx_of(tall));
-  EXPECT_EQ(t->notices, std::vector<std::string>{"only the first 33333 rows were placed"});
+  for (int r = 1; r <= 33334; ++r) tall += "<row>" + cell("", "1") + cell("", "2") + cell("", "3") + "</row>";
+  EXPECT_FALSE(import_xlsx_table(test::xlsx_of(tall)));
+  EXPECT_TRUE(import_xlsx_table(test::xlsx_of(tall.substr(0, tall.rfind("<row>")))));
+}
+
+// Phonetic readings stay out of the text; numbers in a date or time format
+// read as the date or time.
+TEST(Xlsx, PhoneticRunsAndDates) {
+  const std::string styles =
+      "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"[Red]&quot;on &quot;dd\\ mmm yyyy\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot;d&quot;\"/><numFmt numFmtId=\"166\" "
+      "formatCode=\"[h]:mm\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+      "<xf numFmtId=\"22\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/>"
+      "<xf numFmtId=\"21\"/></cellXfs></styleSheet>";
+  auto book = [&](bool date1904) {
+    return test::zip_of(
+        {{"xl/workbook.xml",
+          std::string("<workbook><workbookPr date1904=\"") + (date1904 ? "1" : "0") + "\"/></workbook>"},
+         {"xl/styles.xml", styles},
+         {"xl/sharedStrings.xml",
+          "<sst><si><t>豊田</t><rPh sb=\"0\" eb=\"2\"><t>トヨタ</t></rPh><phoneticPr "
+          "fontId=\"1\"/></si></sst>"},
+         {"xl/worksheets/sheet1.xml",
+          "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c><c "
+          "t=\"inlineStr\"><is><t>東京</t><rPh><t>トウキョウ"
+          "</t></rPh></is></c><c s=\"1\"><v>43363</v></c><c s=\"2\"><v>43363.75</v></c><c "
+          "s=\"3\"><v>43363</v>"
+          "</c><c s=\"4\"><v>43363</v></c><c s=\"5\"><v>1.5</v></c><c s=\"6\"><v>0.5000001</v></c><c "
+          "s=\"1\"><v>60</v></c><c s=\"1\"><v>59</v></c><c s=\"1\" t=\"s\"><v>0</v></c><c "
+          "s=\"0\"><v>43363</v>"
+          "</c></row></sheetData></worksheet>"}});
+  };
+  auto a = import_xlsx_table(book(false));
+  ASSERT_TRUE(a) << a.error().text();
+  EXPECT_EQ(texts_of(table_of(*a)),
+            (std::vector<std::string>{"豊田", "東京", "2018-09-20", "2018-09-20 18:00", "2018-09-20", "43363",
+                                      "36:00", "12:00:00", "1900-02-29", "1900-02-28", "豊田", "43363"}));
+  auto b = import_xlsx_table(book(true));
+  EXPECT_EQ(texts_of(table_of(*b))[2], "2022-09-21");
+
+  const std::pair<std::string_view, XlsxNumberForm> forms[] = {
+      {"General", {}},
+      {"0.00", {}},
+      {"#,##0 \"days\"", {}},
+      {"[Blue]0;[Red]-0", {}},
+      {"\\d0", {}},
+      {"yyyy-mm-dd", {true, false, false, false}},
+      {"mmm", {true, false, false, false}},
+      {"h:mm AM/PM", {false, true, false, false}},
+      {"mm:ss", {false, true, true, false}},
+      {"[mm]:ss", {false, true, true, true}},
+      {"[$-409]d/m/yy h:mm;@", {true, true, false, false}},
+  };
+  for (const auto& [code, want] : forms) EXPECT_EQ(xlsx_number_form(code), want) << code;
 }
 
 TEST(Xlsx, SheetPaths) {
@@ -142,6 +203,19 @@ TEST(XlsxDataSource, RowsUnderTheHeader) {
   EXPECT_EQ(read_xlsx_data_source(two_sheets(rows), std::string("notes")).error().message,
             "no worksheet \"notes\"");
   EXPECT_EQ(read_xlsx_data_source(two_sheets(""), std::nullopt).error().message, "the worksheet is empty");
+  // A date cell of a merge source reads as its date.
+  const std::string dated = test::zip_of(
+      {{"xl/workbook.xml",
+        "<workbook><sheets><sheet name=\"D\" r:id=\"a\" xmlns:r=\"x\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships><R Id=\"a\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+       {"xl/styles.xml",
+        "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+       {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>" + cell("A1", "when", "str") +
+                                        "</row><row><c "
+                                        "r=\"A2\" s=\"1\"><v>21916</v></c></row></sheetData></worksheet>"}});
+  EXPECT_EQ(*read_xlsx_data_source(dated, std::nullopt),
+            (std::vector<std::vector<std::string>>{{"when"}, {"1960-01-01"}}));
 
   std::string wide = "<row>";
   for (int c = 0; c < 201; ++c) wide += "<c t=\"inlineStr\"><is><t>h</t></is></c>";

@@ -301,9 +301,16 @@ TEST_F(DialogObjectsTest, SmallConfirmations) {
 }
 
 TEST_F(DialogObjectsTest, ImportNoticesReachTheStatusLine) {
-  command("file.place", objtest_parsed(R"({"warnings": ["Pictures in the RTF file were not imported."]})"));
+  command("file.place", objtest_parsed(R"({"warnings": ["Pictures in the RTF file were not imported.",
+                                                         "3 footnote(s) in the RTF file were not imported."]})"));
   ASSERT_TRUE(confirm("importOptions", R"({"path": "a.rtf"})").has_value());
-  EXPECT_EQ(app.status_message, "Pictures in the RTF file were not imported.");
+  EXPECT_EQ(app.status_message,
+            "Pictures in the RTF file were not imported. 3 footnote(s) in the RTF file were not imported.");
+  french(true);
+  ASSERT_TRUE(confirm("importOptions", R"({"path": "a.rtf"})").has_value());
+  EXPECT_EQ(app.status_message,
+            "Les images du fichier RTF n'ont pas été importées. 3 note(s) de bas de page du fichier RTF non "
+            "importée(s).");
 }
 
 TEST_F(DialogObjectsTest, GoToPageScrollsOrSaysSoInTheStatusBar) {

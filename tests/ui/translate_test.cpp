@@ -194,6 +194,27 @@ TEST(LocalizeTextTest, TheImageReferenceActionsHaveTheirFrenchTitles) {
   EXPECT_EQ(localize_text(true, "Update Image References…"), "Mettre à jour les références des images…");
 }
 
+// Import notices carry counts: the counts go back into the French form; a
+// notice without one is shown as it came.
+TEST(LocalizeTextTest, CountedNotices) {
+  EXPECT_EQ(localize_counted(true, "2 footnote(s) in the RTF file were not imported."),
+            "2 note(s) de bas de page du fichier RTF non importée(s).");
+  EXPECT_EQ(localize_counted(true, "12 empty row(s) and 3 empty column(s) between the cells were left out"),
+            "12 ligne(s) vide(s) et 3 colonne(s) vide(s) entre les cellules ont été omises");
+  EXPECT_EQ(localize_counted(true, "Headers and footers in the RTF file were not imported."),
+            "Les en-têtes et pieds de page du fichier RTF n'ont pas été importés.");
+  EXPECT_EQ(localize_counted(true, "image not found: photo2.png"), "image not found: photo2.png");
+  EXPECT_EQ(localize_counted(false, "2 footnote(s) in the RTF file were not imported."),
+            "2 footnote(s) in the RTF file were not imported.");
+  // An import refused past its limits: the command error's reason too.
+  EXPECT_EQ(
+      localize_text(true,
+                    "invalid parameters for `file.place`: can't read the file: the file makes 200001 "
+                    "paragraphs; one import takes at most 200000"),
+      "param\u00e8tres non valables pour \u00ab file.place \u00bb : impossible de lire le fichier : il fait "
+      "200001 paragraphes ; une importation en prend au plus 200000");
+}
+
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {
   EXPECT_EQ(localize_text(true, "Window"), "Fenêtre");
   EXPECT_EQ(localize_text(false, "Window"), "Window");

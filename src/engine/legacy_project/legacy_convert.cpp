@@ -8,6 +8,7 @@
 #include "doc/document.h"
 #include "doc/story.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "engine/kestrova/template_builders.h"
 
 namespace pm {
@@ -104,14 +105,64 @@ void story_set_para_style_range(Story& story, std::uint64_t start, std::uint64_t
   });
 }
 
+namespace {
+
+void apply_legacy_chars(CharAttrs& c, const LegacyCharFormat& format) {
+  c.size = format.size;
+  c.fontStyle = format.fontStyle;
+  if (format.fontFamily) c.fontFamily = *format.fontFamily;
+  if (format.fill) c.fill = *format.fill;
+}
+
+ParaFormat legacy_para_format(const ParaFormat& old, const LegacyParaFormat& format) {
+  ParaFormat fresh;
+  fresh.style = format.style;
+  fresh.table = old.table;
+  if (format.align) fresh.para.align = *format.align;
+  return fresh;
+}
+
+}  // namespace
+
 void story_set_char_format_range(Story& story, std::uint64_t start, std::uint64_t end,
                                  const LegacyCharFormat& format) {
-  story_edit_runs(story, start, end, [&](CharAttrs& c) {
-    c.size = format.size;
-    c.fontStyle = format.fontStyle;
-    if (format.fontFamily) c.fontFamily = *format.fontFamily;
-    if (format.fill) c.fill = *format.fill;
-  });
+  story_edit_runs(story, start, end, [&](CharAttrs& c) { apply_legacy_chars(c, format); });
+}
+
+void story_set_paragraph_formats(Story& story, const std::vector<LegacyParaFormat>& paras,
+                                 const std::vector<LegacyCharFormat>& chars) {
+  const auto ranges = story_paragraph_ranges(story);
+  std::vector<ParaFormat>& formats = story.paras.mut();
+  for (std::size_t i = 0; i < paras.size() && i < formats.size(); ++i)
+    formats[i] = legacy_para_format(formats[i], paras[i]);
+  // The runs cut at the edges of the paragraphs' texts, the pieces inside
+  // one taking its character format; runs and ranges are both in order.
+  const std::size_t n = std::min(ranges.size(), chars.size());
+  std::vector<CharRun> out;
+  out.reserve(story.chars.size() + 2 * n);
+  std::size_t k = 0;
+  std::uint64_t at = 0;
+  for (const CharRun& run : story.chars) {
+    if (run.len == 0) out.push_back(run);
+    std::uint64_t s = at;
+    const std::uint64_t e = at + run.len;
+    while (s < e) {
+      while (k < n && ranges[k].second <= s) ++k;
+      std::uint64_t piece_end = e;
+      const bool inside = k < n && ranges[k].first <= s;
+      if (inside)
+        piece_end = std::min<std::uint64_t>(e, ranges[k].second);
+      else if (k < n && ranges[k].first < e)
+        piece_end = ranges[k].first;
+      CharRun& piece = out.emplace_back(CharRun{piece_end - s, run.format});
+      if (inside) apply_legacy_chars(piece.format.over, chars[k]);
+      s = piece_end;
+    }
+    at = e;
+  }
+  story.chars = CowVector<CharRun>(std::move(out));
+  story_merge_runs(story);
+  if (story.rev != UINT64_MAX) ++story.rev;
 }
 
 }  // namespace pm

@@ -71,5 +71,9 @@ void story_set_para_style_range(Story& story, std::uint64_t start, std::uint64_t
 // nothing.
 void story_set_char_format_range(Story& story, std::uint64_t start, std::uint64_t end,
                                  const LegacyCharFormat& format);
+// Both of the above for every paragraph at once, the i-th formats for the
+// i-th paragraph (its text, not its line end), in one pass over the story.
+void story_set_paragraph_formats(Story& story, const std::vector<LegacyParaFormat>& paras,
+                                 const std::vector<LegacyCharFormat>& chars);
 
 }  // namespace pm

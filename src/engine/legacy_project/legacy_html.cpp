@@ -1,6 +1,7 @@
 #include "engine/legacy_project/legacy_html.h"
 
 #include <charconv>
+#include <utility>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -17,12 +18,17 @@ bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
+// Into a new string: replacing in place moves the rest of the text each time.
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
+  std::string out;
+  std::size_t done = 0;
+  for (std::size_t at = 0; (at = text.find(from, done)) != std::string::npos; done = at + from.size()) {
+    out.append(text, done, at - done);
+    out += to;
   }
+  if (done == 0) return;
+  out.append(text, done);
+  text = std::move(out);
 }
 
 std::optional<double> parse_size(std::string value) {
@@ -63,14 +69,33 @@ std::string_view legacy_trim_white_space(std::string_view text) {
 }
 
 std::string decode_html_entities(std::string_view text) {
-  std::string out(text);
-  replace_all(out, "&nbsp;", "\u00A0");
-  replace_all(out, "&lt;", "<");
-  replace_all(out, "&gt;", ">");
-  replace_all(out, "&quot;", "\"");
-  replace_all(out, "&#39;", "'");
-  replace_all(out, "&apos;", "'");
-  replace_all(out, "&amp;", "&");
+  // One pass: an "&" that "&amp;" gives never starts another entity
+  // ("&amp;lt;" reads "&lt;").
+  static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+      {"&nbsp;", "\u00A0"}, {"&lt;", "<"},   {"&gt;", ">"}, {"&quot;", "\""},
+      {"&#39;", "'"},       {"&apos;", "'"}, {"&amp;", "&"}};
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t amp = text.find('&', i);
+    if (amp == std::string_view::npos) break;
+    out.append(text, i, amp - i);
+    i = amp;
+    bool matched = false;
+    for (const auto& [from, to] : kEntities)
+      if (text.substr(i, from.size()) == from) {
+        out += to;
+        i += from.size();
+        matched = true;
+        break;
+      }
+    if (!matched) {
+      out += '&';
+      ++i;
+    }
+  }
+  out.append(text, i);
   return out;
 }
 

@@ -405,18 +405,20 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
     std::string joined;
     for (std::size_t i = 0; i < paras.size(); ++i) joined += (i ? "\n" : "") + paras[i].text;
     story_replace_text(*story, 0, story->text.size(), joined);
-    const auto ranges = story_paragraph_ranges(*story);
-    for (std::size_t i = 0; i < ranges.size() && i < paras.size(); ++i) {
+    std::vector<LegacyParaFormat> para_formats;
+    std::vector<LegacyCharFormat> char_formats;
+    para_formats.reserve(paras.size());
+    char_formats.reserve(paras.size());
+    for (std::size_t i = 0; i < paras.size(); ++i) {
       const LegacyParagraph& p = paras[i];
       const double size = p.size.value_or(base_size);
-      LegacyParaFormat para;
+      LegacyParaFormat& para = para_formats.emplace_back();
       para.style = !p.bold      ? tctx.body()
                    : size >= 16 ? tctx.heading1()
                    : size >= 12 ? tctx.heading2()
                                 : tctx.body();
       para.align = p.align;
-      story_set_para_style_range(*story, ranges[i].first, ranges[i].first, para);
-      LegacyCharFormat chars;
+      LegacyCharFormat& chars = char_formats.emplace_back();
       chars.size = size;
       chars.fontStyle = p.bold && p.italic ? "Bold Italic"
                         : p.bold           ? "Bold"
@@ -427,8 +429,8 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
       else if (!base_font.empty())
         chars.fontFamily = base_font;
       chars.fill = fills[i];
-      story_set_char_format_range(*story, ranges[i].first, ranges[i].second, chars);
     }
+    story_set_paragraph_formats(*story, para_formats, char_formats);
   }
 
   if (const Value* titles = member(root, "page_titles"); titles && titles->is_object())

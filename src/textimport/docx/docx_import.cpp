@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
+#include <set>
 
+#include "base/strings.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
 #include "doc/text/story_edit.h"
@@ -17,12 +20,125 @@ namespace {
 constexpr std::string_view kImagesNotice =
     "Images and drawings in the Word file were not imported (place them separately).";
 
+// The numbering a paragraph style gives (its own "numPr", else its
+// parent's).
+struct DocxStyleNumbering {
+  std::optional<std::string> numId;
+  std::optional<std::string> level;
+  std::optional<std::string> basedOn;
+};
+
 struct DocxImportState {
   std::vector<std::string> notices;
   DocxStyles styles;
   std::map<std::string, OoxmlElement, std::less<>> footnotes;
   std::uint64_t tableCount = 0;
+  std::uint64_t endnotes = 0;
+  // numId → the levels that show a bullet (the others show a number);
+  // lists are not imported, so only counted.
+  std::map<std::string, std::set<std::string>, std::less<>> lists;
+  std::map<std::string, std::set<std::string>, std::less<>> unnumberedLevels;
+  std::map<std::string, DocxStyleNumbering, std::less<>> styleNumbering;
+  std::uint64_t bulleted = 0;
+  std::uint64_t numbered = 0;
 };
+
+// numId → its abstract definition's levels: bullets, and levels that show
+// nothing ("none").
+void read_docx_numbering(DocxImportState& st, const OoxmlElement& root) {
+  std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>, std::less<>> abstract;
+  for_each_child(root, [&](const OoxmlElement& a) {
+    const auto id = ooxml_attr(a, "abstractNumId");
+    if (a.name != "abstractNum" || !id) return;
+    std::set<std::string>& bullets = abstract[std::string(*id)].first;
+    std::set<std::string>& none = abstract[std::string(*id)].second;
+    for_each_child(a, [&](const OoxmlElement& lvl) {
+      const auto level = ooxml_attr(lvl, "ilvl");
+      if (lvl.name != "lvl" || !level) return;
+      const std::string fmt = docx_child_val(lvl, "numFmt").value_or("decimal");
+      if (fmt == "bullet") bullets.emplace(*level);
+      if (fmt == "none") none.emplace(*level);
+    });
+  });
+  for_each_child(root, [&](const OoxmlElement& num) {
+    const auto id = ooxml_attr(num, "numId");
+    const auto ref = docx_child_val(num, "abstractNumId");
+    if (num.name != "num" || !id || !ref) return;
+    auto it = abstract.find(*ref);
+    if (it == abstract.end()) return;
+    st.lists.insert_or_assign(std::string(*id), it->second.first);
+    st.unnumberedLevels.insert_or_assign(std::string(*id), it->second.second);
+  });
+}
+
+void read_docx_style_numbering(DocxImportState& st, const OoxmlElement& root) {
+  for_each_child(root, [&](const OoxmlElement& style) {
+    const auto id = ooxml_attr(style, "styleId");
+    if (style.name != "style" || !id) return;
+    DocxStyleNumbering n;
+    n.basedOn = docx_child_val(style, "basedOn");
+    if (const OoxmlElement* ppr = ooxml_child(style, "pPr"))
+      if (const OoxmlElement* num = ooxml_child(*ppr, "numPr")) {
+        n.numId = docx_child_val(*num, "numId");
+        n.level = docx_child_val(*num, "ilvl");
+      }
+    st.styleNumbering.insert_or_assign(std::string(*id), std::move(n));
+  });
+}
+
+// Counts a paragraph that shows a list number or bullet, given directly or
+// by its style (a numId of 0 takes it out of the list).
+void count_docx_list_paragraph(DocxImportState& st, const OoxmlElement* ppr) {
+  std::optional<std::string> num_id;
+  std::optional<std::string> level;
+  std::optional<std::string> style;
+  if (ppr) {
+    if (const OoxmlElement* num = ooxml_child(*ppr, "numPr")) {
+      num_id = docx_child_val(*num, "numId");
+      level = docx_child_val(*num, "ilvl");
+    }
+    style = docx_child_val(*ppr, "pStyle");
+  }
+  // The style chain, a bounded walk: parents may form a loop.
+  for (int depth = 0; style && depth < 32 && (!num_id || !level); ++depth) {
+    auto it = st.styleNumbering.find(*style);
+    if (it == st.styleNumbering.end()) break;
+    if (!num_id) num_id = it->second.numId;
+    if (!level) level = it->second.level;
+    style = it->second.basedOn;
+  }
+  if (!num_id || *num_id == "0") return;
+  auto list = st.lists.find(*num_id);
+  if (list == st.lists.end()) return;
+  const std::string lvl = level.value_or("0");
+  if (st.unnumberedLevels[*num_id].count(lvl)) return;
+  if (list->second.count(lvl))
+    st.bulleted += 1;
+  else
+    st.numbered += 1;
+}
+
+// A header or footer part that holds text to show (one that cannot be read
+// shows none).
+bool docx_has_headers_or_footers(const zip::Reader& archive) {
+  for (const std::string& name : archive.names()) {
+    if (!(name.starts_with("word/header") || name.starts_with("word/footer")) || !name.ends_with(".xml") ||
+        name.find('/', 5) != std::string::npos)
+      continue;
+    const auto bytes = read_ooxml_part(archive, name);
+    if (!bytes || !*bytes) continue;
+    const auto tree = parse_ooxml_tree(**bytes);
+    if (tree && ooxml_text(*tree).find_first_not_of(" \t\n") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Paragraphs the body makes, in its tables and content controls too.
+std::uint64_t count_docx_paragraphs(const OoxmlElement& element) {
+  std::uint64_t n = element.name == "p" ? 1 : 0;
+  for_each_child(element, [&](const OoxmlElement& child) { n += count_docx_paragraphs(child); });
+  return n;
+}
 
 void note_images(DocxImportState& st) {
   for (const std::string& n : st.notices)
@@ -90,6 +206,8 @@ void import_docx_run(DocxImportState& st, const OoxmlElement& run, Story& story,
     } else if (n == "AlternateContent") {
       // A picture behind a compatibility wrapper is still a picture left out.
       if (holds_picture(el)) note_images(st);
+    } else if (n == "endnoteReference") {
+      st.endnotes += 1;
     } else if (n == "footnoteReference" && notes) {
       const auto id = ooxml_attr(el, "id");
       if (!id) return;
@@ -129,6 +247,7 @@ void walk_docx_paragraph(DocxImportState& st, const OoxmlElement& p, Story& stor
   if (ppr)
     if (const auto id = docx_child_val(*ppr, "pStyle"))
       if (auto it = st.styles.paragraphIds.find(*id); it != st.styles.paragraphIds.end()) style = it->second;
+  count_docx_list_paragraph(st, ppr);
   story_set_paragraph_format(story, story.text.size(), story.text.size(), style, docx_paragraph_attrs(ppr));
   walk_docx_inline(st, p, story, notes);
   written = true;
@@ -190,9 +309,15 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   if (!document_bytes) return Err(TextImportError::unreadable("no word/document.xml (not a Word document)"));
   const OoxmlElement document = PM_TRY(parse_ooxml_tree(*document_bytes));
   document_bytes.reset();
+  if (const std::uint64_t paragraphs = count_docx_paragraphs(document); paragraphs > kMaxImportedParagraphs)
+    return Err(TextImportError::unreadable(too_many_paragraphs_text("the file", paragraphs)));
 
   DocxImportState st;
-  if (auto styles = PM_TRY(read_tree(archive, "word/styles.xml"))) st.styles = read_docx_styles(*styles);
+  if (auto styles = PM_TRY(read_tree(archive, "word/styles.xml"))) {
+    st.styles = read_docx_styles(*styles);
+    read_docx_style_numbering(st, *styles);
+  }
+  if (auto numbering = PM_TRY(read_tree(archive, "word/numbering.xml"))) read_docx_numbering(st, *numbering);
   if (auto notes = PM_TRY(read_tree(archive, "word/footnotes.xml")))
     for (OoxmlNode& node : notes->children)
       if (auto* note = std::get_if<OoxmlElement>(&node.value); note && note->name == "footnote")
@@ -209,6 +334,16 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   walk_docx_blocks(st, *body, out.story, true, written);
   out.paragraphStyles = select_used_styles(st.styles.paragraph, para_style_names_used(out.story));
   out.characterStyles = select_used_styles(st.styles.character, char_style_names_used(out.story));
+  if (docx_has_headers_or_footers(archive))
+    st.notices.emplace_back("Headers and footers in the Word file were not imported.");
+  if (st.endnotes > 0)
+    st.notices.push_back(cat(st.endnotes, " endnote(s) in the Word file were not imported."));
+  if (st.numbered > 0)
+    st.notices.push_back(
+        cat("List numbers of ", st.numbered, " paragraph(s) in the Word file were not imported."));
+  if (st.bulleted > 0)
+    st.notices.push_back(
+        cat("Bullets of ", st.bulleted, " paragraph(s) in the Word file were not imported."));
   out.notices = std::move(st.notices);
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <map>
@@ -28,27 +29,20 @@ struct RtfGroupState {
   bool skipped = false;
   bool fontTable = false;            // inside the font table: \f and \fcharset define fonts
   std::optional<std::int64_t> font;  // \f of the text
+  std::int64_t paraStyle = 0;        // \s of the paragraph; 0 is the default style
+  std::int64_t charStyle = 0;        // \cs of the text
 };
 
-constexpr std::array<std::string_view, 19> kRtfDestinations = {"info",
-                                                               "pict",
-                                                               "header",
-                                                               "footer",
-                                                               "object",
-                                                               "fonttbl",
-                                                               "rsidtbl",
-                                                               "fldinst",
-                                                               "colortbl",
-                                                               "footnote",
-                                                               "xmlnstbl",
-                                                               "listtable",
-                                                               "generator",
-                                                               "themedata",
-                                                               "datastore",
-                                                               "stylesheet",
-                                                               "latentstyles",
-                                                               "listoverridetable",
-                                                               "colorschememapping"};
+constexpr std::array<std::string_view, 25> kRtfDestinations = {
+    "info",      "pict",       "header",       "headerl",           "headerr",
+    "headerf",   "footer",     "footerl",      "footerr",           "footerf",
+    "object",    "fonttbl",    "rsidtbl",      "fldinst",           "colortbl",
+    "footnote",  "xmlnstbl",   "listtable",    "generator",         "themedata",
+    "datastore", "stylesheet", "latentstyles", "listoverridetable", "colorschememapping"};
+
+bool is_header_or_footer(std::string_view word) {
+  return word.starts_with("header") || word.starts_with("footer");
+}
 
 // Windows-1252 for 80 to 9F; the unassigned bytes keep their own value.
 constexpr std::array<char16_t, 32> kCp1252High = {
@@ -118,6 +112,8 @@ class RtfReader {
     derive_format();
   }
   void paragraph_break();
+  void end_paragraph();
+  void note_once(std::string_view text);
   void append(std::string_view s);
   void append_cp(char32_t c);
   void unicode_escape(std::int64_t param);
@@ -144,6 +140,11 @@ class RtfReader {
   std::vector<std::string> notices_;
   Story story_;
   bool cellTab_ = false;  // the pending text ends with the tab of a \cell
+  std::uint64_t paragraphs_ = 1;
+  std::uint64_t footnotes_ = 0;
+  std::uint64_t styledParagraphs_ = 0;
+  bool styledText_ = false;  // the paragraph holds text of a character style
+  bool paragraphText_ = false;
 };
 
 void RtfReader::flush() {
@@ -169,7 +170,20 @@ void RtfReader::derive_format() {
 
 void RtfReader::paragraph_break() {
   flush();
+  end_paragraph();
   import_append_text(story_, "\n", format_);
+}
+
+// Counts the paragraph that ends, and whether it used a style (styles are
+// not imported).
+void RtfReader::end_paragraph() {
+  if (paragraphText_ && (top().paraStyle != 0 || styledText_)) ++styledParagraphs_;
+  styledText_ = paragraphText_ = false;
+  ++paragraphs_;
+}
+
+void RtfReader::note_once(std::string_view text) {
+  if (std::find(notices_.begin(), notices_.end(), text) == notices_.end()) notices_.emplace_back(text);
 }
 
 void RtfReader::append(std::string_view s) {
@@ -180,6 +194,8 @@ void RtfReader::append(std::string_view s) {
   lead_.reset();
   pending_ += s;
   cellTab_ = false;
+  paragraphText_ = true;
+  if (top().charStyle != 0) styledText_ = true;
 }
 
 void RtfReader::append_cp(char32_t c) {
@@ -279,11 +295,9 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
       flush();
       top().skipped = true;
       if (word == "fonttbl") top().fontTable = true;
-      if (word == "pict") {
-        bool noted = false;
-        for (const std::string& n : notices_) noted = noted || n.starts_with("Pictures");
-        if (!noted) notices_.emplace_back("Pictures in the RTF file were not imported.");
-      }
+      if (word == "pict") note_once("Pictures in the RTF file were not imported.");
+      if (is_header_or_footer(word)) note_once("Headers and footers in the RTF file were not imported.");
+      if (word == "footnote") ++footnotes_;
       return;
     }
   if (word == "bin" && param && *param > 0) {
@@ -313,6 +327,7 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
     change([&](RtfGroupState& s) { s.strikethrough = on; });
   } else if (word == "plain") {
     change([&](RtfGroupState& s) {
+      s.charStyle = 0;
       s.size.reset();
       s.bold = s.italic = s.underline = s.strikethrough = false;
     });
@@ -325,6 +340,12 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
     });
   } else if (word == "f") {
     if (param) top().font = *param;
+  } else if (word == "s") {
+    top().paraStyle = param.value_or(0);
+  } else if (word == "cs") {
+    top().charStyle = param.value_or(0);
+  } else if (word == "pard") {
+    top().paraStyle = 0;
   } else if (word == "u") {
     if (param) unicode_escape(*param);
   } else if (word == "uc") {
@@ -334,6 +355,7 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
   } else if (word == "row") {
     // The tab after the row's last cell goes: cells are separated, not ended.
     if (cellTab_) pending_.pop_back();
+    cellTab_ = false;  // a second \row in a row has no tab to take
     paragraph_break();
   } else if (word == "cell") {
     append("\t");
@@ -383,6 +405,7 @@ void RtfReader::control_symbol(char c) {
     case '\r':
     case '\n':
       flush();
+      end_paragraph();
       // The line end takes the format of the story's last run.
       import_append_text(story_, "\n", last_run_format(story_));
       break;
@@ -402,6 +425,8 @@ int hex_digit_value(char c) {
 
 Result<ImportedText, TextImportError> RtfReader::run() {
   while (pos_ < in_.size()) {
+    if (paragraphs_ > kMaxImportedParagraphs)
+      return Err(TextImportError::unreadable(too_many_paragraphs_text("the file", std::nullopt)));
     const char c = in_[pos_];
     if (c == '\r' || c == '\n') {
       ++pos_;
@@ -466,8 +491,13 @@ Result<ImportedText, TextImportError> RtfReader::run() {
     }
   }
   flush();
+  end_paragraph();
   if (!story_.text.empty() && story_.text.back() == '\n')
     story_delete_range(story_, story_.text.size() - 1, story_.text.size());
+  if (footnotes_ > 0) notices_.push_back(cat(footnotes_, " footnote(s) in the RTF file were not imported."));
+  if (styledParagraphs_ > 0)
+    notices_.push_back(
+        cat("The styles of ", styledParagraphs_, " paragraph(s) in the RTF file were not imported."));
   ImportedText out;
   out.story = std::move(story_);
   out.notices = std::move(notices_);

@@ -2,6 +2,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "textimport/export/text_export.h"
 #include "textimport/tagged/tagged_text.h"
@@ -25,7 +26,10 @@ void tagged_code_unit(std::uint32_t unit, std::string& out) {
 
 }  // namespace
 
-std::string export_tagged_text(const Document& doc, const Story& story) {
+std::string export_tagged_text(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
+  std::uint64_t tables = 0;
+  std::uint64_t notes = 0;
+  std::uint64_t underlined = 0;
   std::string out = "<ASCII-WIN>\r\n<Version:7>\r\n";
   const auto ranges = story_paragraph_ranges(story);
   std::size_t run_index = 0;
@@ -56,13 +60,14 @@ std::string export_tagged_text(const Document& doc, const Story& story) {
         open.push_back("CharStyle");
       }
       if (a.fontFamily) {
-        out += cat("<cFont:", *a.fontFamily, ">");
+        out += cat("<cFont:", tagged_name(*a.fontFamily), ">");
         open.push_back("cFont");
       }
       if (a.fontStyle) {
-        out += cat("<cTypeface:", *a.fontStyle, ">");
+        out += cat("<cTypeface:", tagged_name(*a.fontStyle), ">");
         open.push_back("cTypeface");
       }
+      if (a.underline.value_or(false)) ++underlined;
       if (a.size) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.6f", *a.size);
@@ -73,6 +78,8 @@ std::string export_tagged_text(const Document& doc, const Story& story) {
         const utf8::Decoded d = utf8::decode(story.text, q);
         q += d.size;
         const char32_t c = d.cp;
+        if (c == kMarkTable) ++tables;
+        if (c == kMarkFootnote || c == kMarkEndnote) ++notes;
         if (c == '<' || c == '>' || c == '\\') {
           out += '\\';
           out += static_cast<char>(c);
@@ -87,6 +94,16 @@ std::string export_tagged_text(const Document& doc, const Story& story) {
       }
       for (auto it = open.rbegin(); it != open.rend(); ++it) out += cat("<", *it, ":>");
     }
+  }
+  if (warnings) {
+    if (tables > 0) warnings->push_back(cat(tables, " table(s) were left out: tagged text holds no tables."));
+    if (notes > 0)
+      warnings->push_back(cat("The text of ", notes,
+                              " footnote(s) and endnote(s) was left out: tagged text "
+                              "keeps only their markers."));
+    if (underlined > 0)
+      warnings->push_back(
+          cat("Underline on ", underlined, " run(s) was left out: tagged text holds no underline."));
   }
   return out;
 }

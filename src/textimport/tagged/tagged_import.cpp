@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include "base/strings.h"
@@ -24,10 +25,16 @@ struct TaggedParagraph {
   std::vector<TaggedRun> runs;
 };
 
-void add_name(std::vector<std::string>& names, std::string_view name) {
-  if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) return;
-  names.emplace_back(name);
-}
+// Style names in the order first met, each once.
+struct NameList {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+
+  void add(std::string_view name) {
+    if (name.empty()) return;
+    if (seen.emplace(name).second) names.emplace_back(name);
+  }
+};
 
 }  // namespace
 
@@ -69,12 +76,12 @@ bool is_tagged_text(std::string_view bytes) {
   return s.starts_with("<ASCII-") || s.starts_with("<UNICODE-") || s.starts_with("<ANSI-");
 }
 
-ImportedText import_tagged_text(std::string_view bytes) {
+Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes) {
   const std::string text = decode_tagged_text(bytes);
   std::vector<TaggedParagraph> paras(1);
   CharFormat current = char_format_default();
-  std::vector<std::string> para_names;
-  std::vector<std::string> char_names;
+  NameList para_names;
+  NameList char_names;
   std::uint32_t dropped = 0;
   std::optional<std::uint32_t> high;  // a high surrogate tag waiting for its pair
 
@@ -122,7 +129,7 @@ ImportedText import_tagged_text(std::string_view bytes) {
       }
     } else if (name == "ParaStyle") {
       const std::string_view v = trim_unicode_space(value);
-      add_name(para_names, v);
+      para_names.add(v);
       paras.back().style = std::string(v);
     } else if (name == "CharStyle") {
       const std::string_view v = trim_unicode_space(value);
@@ -130,7 +137,7 @@ ImportedText import_tagged_text(std::string_view bytes) {
         current.style = "[None]";
       } else {
         current.style = std::string(v);
-        add_name(char_names, v);
+        char_names.add(v);
       }
     } else if (name == "cFont") {
       current.over.fontFamily = value.empty() ? std::nullopt : std::optional<std::string>(value);
@@ -145,7 +152,7 @@ ImportedText import_tagged_text(std::string_view bytes) {
                               : std::nullopt;
     } else if (name == "DefineParaStyle" || name == "DefineCharStyle") {
       const std::string_view v = trim_unicode_space(value.substr(0, value.find('=')));
-      add_name(name == "DefineParaStyle" ? para_names : char_names, v);
+      (name == "DefineParaStyle" ? para_names : char_names).add(v);
     } else if (name.starts_with("ASCII-") || name.starts_with("UNICODE-") || name.starts_with("ANSI-") ||
                name == "Version") {
     } else {
@@ -157,12 +164,11 @@ ImportedText import_tagged_text(std::string_view bytes) {
   const std::size_t n = text.size();
   while (i < n) {
     const char c = text[i];
-    if (c == '\r') {
-      i += i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
+    if (c == '\r' || c == '\n') {
+      i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
       line_end();
-    } else if (c == '\n') {
-      ++i;
-      line_end();
+      if (paras.size() > kMaxImportedParagraphs)
+        return Err(TextImportError::unreadable(too_many_paragraphs_text("the file", std::nullopt)));
     } else if (c == '<') {
       std::size_t j = i;
       std::size_t depth = 0;
@@ -206,8 +212,10 @@ ImportedText import_tagged_text(std::string_view bytes) {
     if (!paras[k].style.empty()) story.paras.mut().back().style = paras[k].style;
   }
   out.story = std::move(story);
-  for (const std::string& name : para_names) out.paragraphStyles.push_back(ImportedStyle{name, {}, {}, {}});
-  for (const std::string& name : char_names) out.characterStyles.push_back(ImportedStyle{name, {}, {}, {}});
+  for (std::string& name : para_names.names)
+    out.paragraphStyles.push_back(ImportedStyle{std::move(name), {}, {}, {}});
+  for (std::string& name : char_names.names)
+    out.characterStyles.push_back(ImportedStyle{std::move(name), {}, {}, {}});
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -17,6 +18,13 @@ namespace pm {
 namespace {
 
 constexpr std::string_view kDefaultSheet = "xl/worksheets/sheet1.xml";
+
+std::optional<std::uint64_t> parse_u64(std::string_view text) {
+  std::uint64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
 
 std::string xlsx_number_text(std::string_view v) {
   std::string_view t = trim_unicode_space(v);
@@ -42,6 +50,49 @@ Result<std::optional<OoxmlElement>, TextImportError> xlsx_tree(const zip::Reader
   auto bytes = PM_TRY(read_ooxml_part(archive, name));
   if (!bytes) return std::optional<OoxmlElement>();
   return std::optional<OoxmlElement>(PM_TRY(parse_ooxml_tree(*bytes)));
+}
+
+// Days from 1970-01-01 to the civil date (proleptic Gregorian).
+std::tuple<std::int64_t, unsigned, unsigned> civil_from_days(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
+}
+
+std::string two_digits(std::uint64_t v) { return cat(v < 10 ? "0" : "", v); }
+
+Result<XlsxNumberForms, TextImportError> xlsx_read_number_forms(const zip::Reader& archive) {
+  XlsxNumberForms out;
+  // A workbook part that cannot be read leaves the 1900 system; the sheet
+  // path search reports it.
+  if (auto book = PM_TRY(read_ooxml_part(archive, "xl/workbook.xml")))
+    if (auto root = parse_ooxml_tree(*book))
+      if (const OoxmlElement* pr = ooxml_child(*root, "workbookPr")) {
+        const std::string_view flag = ooxml_attr(*pr, "date1904").value_or("");
+        out.date1904 = flag == "1" || flag == "true";
+      }
+  auto styles = PM_TRY(xlsx_tree(archive, "xl/styles.xml"));
+  if (!styles) return out;
+  std::map<std::uint64_t, XlsxNumberForm> custom;
+  if (const OoxmlElement* fmts = ooxml_child(*styles, "numFmts"))
+    for_each_child(*fmts, [&](const OoxmlElement& f) {
+      const auto id = f.name == "numFmt" ? parse_u64(ooxml_attr(f, "numFmtId").value_or("")) : std::nullopt;
+      if (id) custom.insert_or_assign(*id, xlsx_number_form(ooxml_attr(f, "formatCode").value_or("")));
+    });
+  if (const OoxmlElement* xfs = ooxml_child(*styles, "cellXfs"))
+    for_each_child(*xfs, [&](const OoxmlElement& xf) {
+      if (xf.name != "xf") return;
+      const std::uint64_t id = parse_u64(ooxml_attr(xf, "numFmtId").value_or("")).value_or(0);
+      auto it = custom.find(id);
+      out.byStyle.push_back(it != custom.end() ? it->second : xlsx_builtin_number_form(id));
+    });
+  return out;
 }
 
 Result<std::vector<std::string>, TextImportError> xlsx_read_shared(const zip::Reader& archive) {
@@ -79,13 +130,129 @@ Result<std::string, TextImportError> xlsx_first_sheet_path(const zip::Reader& ar
   return target ? xlsx_target_path(*target) : std::string(kDefaultSheet);
 }
 
+void append_string_text(const OoxmlElement& element, std::string& out) {
+  for (const OoxmlNode& node : element.children) {
+    if (const OoxmlElement* child = node.element()) {
+      if (child->name != "rPh" && child->name != "phoneticPr") append_string_text(*child, out);
+    } else {
+      out += std::get<std::string>(node.value);
+    }
+  }
+}
+
 }  // namespace
+
+std::string xlsx_string_text(const OoxmlElement& item) {
+  std::string out;
+  append_string_text(item, out);
+  return out;
+}
 
 std::vector<std::string> xlsx_shared_strings(const OoxmlElement& root) {
   std::vector<std::string> out;
   for_each_child(root, [&](const OoxmlElement& si) {
-    if (si.name == "si") out.push_back(ooxml_text(si));
+    if (si.name == "si") out.push_back(xlsx_string_text(si));
   });
+  return out;
+}
+
+XlsxNumberForm xlsx_builtin_number_form(std::uint64_t id) {
+  // What the built-in format of each id shows: d date, t time, s time with
+  // seconds, b date and time, e elapsed time with seconds, "." a number.
+  constexpr std::string_view kForms = "..............ddddtstsb....dddddtstsd........ses..ddtsdtsdd";
+  static_assert(kForms.size() == 59);
+  XlsxNumberForm f;
+  const char form = id < kForms.size() ? kForms[id] : '.';
+  f.date = form == 'd' || form == 'b';
+  f.time = form == 't' || form == 's' || form == 'b' || form == 'e';
+  f.seconds = form == 's' || form == 'e';
+  f.elapsed = form == 'e';
+  return f;
+}
+
+XlsxNumberForm xlsx_number_form(std::string_view code) {
+  if (to_lower_ascii(code.substr(0, 7)) == "general") return {};
+  // The date and time letters of the first section, repeats folded:
+  // "m/d/yyyy" gives m d y, "[h]:mm" gives h m with the hour elapsed.
+  std::string tokens;
+  XlsxNumberForm f;
+  auto add = [&](char t) {
+    if (tokens.empty() || tokens.back() != t) tokens += t;
+  };
+  for (std::size_t i = 0; i < code.size() && code[i] != ';'; ++i) {
+    const char c = code[i];
+    const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (to_lower_ascii(code.substr(i, 5)) == "am/pm") {
+      i += 4;
+    } else if (to_lower_ascii(code.substr(i, 3)) == "a/p") {
+      i += 2;
+    } else if (c == '"') {
+      const std::size_t close = code.find('"', i + 1);
+      i = close == std::string_view::npos ? code.size() : close;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;  // the next character is shown as it is
+    } else if (c == '[') {
+      // A colour, a condition or a locale, or an elapsed time ("[h]", "[mm]").
+      const std::size_t close = code.find(']', i + 1);
+      const std::size_t end = close == std::string_view::npos ? code.size() : close;
+      const std::string inner = to_lower_ascii(code.substr(i + 1, end - i - 1));
+      if (!inner.empty() && inner.find_first_not_of(inner[0]) == std::string::npos &&
+          (inner[0] == 'h' || inner[0] == 'm' || inner[0] == 's')) {
+        f.elapsed = true;
+        add(inner[0] == 'm' ? 'n' : inner[0]);  // an elapsed "m" is minutes
+      }
+      i = end;
+    } else if (lower == 'y' || lower == 'd' || lower == 'h' || lower == 's' || lower == 'm') {
+      add(lower);
+    }
+  }
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const char t = tokens[k];
+    if (t == 'y' || t == 'd') {
+      f.date = true;
+    } else if (t == 'h' || t == 'n') {
+      f.time = true;
+    } else if (t == 's') {
+      f.time = f.seconds = true;
+    } else if ((k > 0 && tokens[k - 1] == 'h') || (k + 1 < tokens.size() && tokens[k + 1] == 's')) {
+      f.time = true;  // minutes after an hour or before seconds
+    } else {
+      f.date = true;  // a month
+    }
+  }
+  if (!f.time) f.elapsed = false;
+  return f;
+}
+
+std::optional<std::string> xlsx_date_text(double serial, const XlsxNumberForm& form, bool date1904) {
+  if (!std::isfinite(serial) || serial < 0 || serial > 3.0e6 || (!form.date && !form.time))
+    return std::nullopt;
+  const std::int64_t seconds =
+      form.time ? std::llround(serial * 86400.0) : static_cast<std::int64_t>(std::floor(serial)) * 86400;
+  const std::int64_t days = seconds / 86400;
+  const std::int64_t rest = seconds % 86400;
+  std::string out;
+  if (form.date) {
+    // Day 60 of the 1900 system is the 29 February 1900 it counts; days
+    // count from 1899-12-31 before it and from 1899-12-30 after.
+    std::string day;
+    if (!date1904 && days == 60) {
+      day = "1900-02-29";
+    } else {
+      const std::int64_t epoch = date1904 ? -24107 : days < 60 ? -25568 : -25569;
+      const auto [y, m, d] = civil_from_days(epoch + days);
+      if (y < 1 || y > 9999) return std::nullopt;
+      day = cat(y, "-", two_digits(m), "-", two_digits(d));
+    }
+    out = day;
+  }
+  if (form.time) {
+    const std::int64_t hours = form.elapsed && !form.date ? seconds / 3600 : rest / 3600;
+    std::string time = cat(two_digits(static_cast<std::uint64_t>(hours)), ":",
+                           two_digits(static_cast<std::uint64_t>(rest % 3600 / 60)));
+    if (form.seconds) time += cat(":", two_digits(static_cast<std::uint64_t>(rest % 60)));
+    out = out.empty() ? time : cat(out, " ", time);
+  }
   return out;
 }
 
@@ -112,7 +279,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_cell_ref(std::strin
   return std::pair{row - 1, column - 1};
 }
 
-std::string xlsx_cell_text(const OoxmlElement& c, const std::vector<std::string>& shared) {
+std::string xlsx_cell_text(const OoxmlElement& c, const std::vector<std::string>& shared,
+                           const XlsxNumberForms& forms) {
   const std::string_view type = ooxml_attr(c, "t").value_or("");
   const OoxmlElement* v_el = ooxml_child(c, "v");
   const std::string v = v_el ? ooxml_text(*v_el) : std::string();
@@ -127,13 +295,22 @@ std::string xlsx_cell_text(const OoxmlElement& c, const std::vector<std::string>
   if (type == "b") return trim_unicode_space(v) == "1" ? "TRUE" : "FALSE";
   if (type == "inlineStr") {
     const OoxmlElement* is = ooxml_child(c, "is");
-    return is ? ooxml_text(*is) : std::string();
+    return is ? xlsx_string_text(*is) : std::string();
   }
+  if (type.empty() || type == "n")
+    if (const auto style = parse_u64(ooxml_attr(c, "s").value_or(""));
+        style && *style < forms.byStyle.size()) {
+      const std::string_view t = trim_unicode_space(v);
+      double serial = 0;
+      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), serial);
+      if (!t.empty() && ec == std::errc() && end == t.data() + t.size())
+        if (auto date = xlsx_date_text(serial, forms.byStyle[*style], forms.date1904)) return *date;
+    }
   return xlsx_number_text(v);
 }
 
-std::vector<XlsxCell> xlsx_sheet_cells(const OoxmlElement& worksheet,
-                                       const std::vector<std::string>& shared) {
+std::vector<XlsxCell> xlsx_sheet_cells(const OoxmlElement& worksheet, const std::vector<std::string>& shared,
+                                       const XlsxNumberForms& forms) {
   std::vector<XlsxCell> out;
   const OoxmlElement* data = ooxml_child(worksheet, "sheetData");
   if (!data) return out;
@@ -148,7 +325,7 @@ std::vector<XlsxCell> xlsx_sheet_cells(const OoxmlElement& worksheet,
       const auto pos = ref ? parse_cell_ref(*ref) : std::nullopt;
       cell.row = pos ? pos->first : row_counter;
       cell.column = pos ? pos->second : cell_counter;
-      cell.text = xlsx_cell_text(c, shared);
+      cell.text = xlsx_cell_text(c, shared, forms);
       out.push_back(std::move(cell));
       ++cell_counter;
     });
@@ -163,45 +340,58 @@ Result<ImportedText, TextImportError> import_xlsx_table(std::string_view bytes) 
   auto sheet = PM_TRY(xlsx_tree(archive, path));
   if (!sheet) return Err(TextImportError::unreadable(cat("no ", path, " (not an Excel workbook)")));
   const std::vector<std::string> shared = PM_TRY(xlsx_read_shared(archive));
-  std::vector<XlsxCell> cells = xlsx_sheet_cells(*sheet, shared);
+  const XlsxNumberForms forms = PM_TRY(xlsx_read_number_forms(archive));
+  std::vector<XlsxCell> cells = xlsx_sheet_cells(*sheet, shared, forms);
   std::erase_if(cells, [](const XlsxCell& c) { return c.text.empty(); });
 
   ImportedText out;
-  std::size_t columns = 1;
-  std::size_t rows = 1;
-  std::uint64_t row0 = 0;
-  std::uint64_t col0 = 0;
+  // The table's rows and columns: every one between the first and the last
+  // cell that holds something, or, when that area is too large (cells far
+  // apart, such as A1 and XFD1048576), only those that hold something.
+  std::vector<std::uint64_t> rows;
+  std::vector<std::uint64_t> columns;
   if (cells.empty()) {
     out.notices.emplace_back("the worksheet is empty");
+    rows = columns = {0};
   } else {
-    std::uint64_t row1 = 0;
-    std::uint64_t col1 = 0;
-    row0 = col0 = UINT64_MAX;
     for (const XlsxCell& c : cells) {
-      row0 = std::min(row0, c.row);
-      row1 = std::max(row1, c.row);
-      col0 = std::min(col0, c.column);
-      col1 = std::max(col1, c.column);
+      rows.push_back(c.row);
+      columns.push_back(c.column);
     }
-    const std::uint64_t col_span = col1 - col0 + 1;
-    const std::uint64_t row_span = row1 - row0 + 1;
-    columns = static_cast<std::size_t>(std::min<std::uint64_t>(col_span, kXlsxMaxColumns));
-    if (col_span > kXlsxMaxColumns)
-      out.notices.push_back(cat("only the first ", kXlsxMaxColumns, " columns were placed"));
-    const std::size_t row_limit = std::max<std::size_t>(1, kXlsxCellBudget / columns);
-    rows = static_cast<std::size_t>(std::min<std::uint64_t>(row_span, row_limit));
-    if (row_span > row_limit) out.notices.push_back(cat("only the first ", row_limit, " rows were placed"));
+    for (auto* list : {&rows, &columns}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    const std::uint64_t row_span = rows.back() - rows.front() + 1;
+    const std::uint64_t col_span = columns.back() - columns.front() + 1;
+    if (col_span <= kXlsxMaxColumns && row_span <= kXlsxCellBudget / col_span) {
+      auto fill = [](std::vector<std::uint64_t>& list, std::uint64_t span) {
+        const std::uint64_t first = list.front();
+        list.resize(static_cast<std::size_t>(span));
+        for (std::size_t i = 0; i < list.size(); ++i) list[i] = first + i;
+      };
+      fill(rows, row_span);
+      fill(columns, col_span);
+    } else {
+      out.notices.push_back(cat(row_span - rows.size(), " empty row(s) and ", col_span - columns.size(),
+                                " empty column(s) between the cells were left out"));
+    }
+    if (columns.size() > kXlsxMaxColumns || rows.size() > kXlsxCellBudget / columns.size())
+      return Err(
+          TextImportError::unreadable(cat("the worksheet fills ", rows.size(), " rows and ", columns.size(),
+                                          " columns; a placed table takes at most ", kXlsxMaxColumns,
+                                          " columns and ", kXlsxCellBudget, " cells")));
   }
-  std::vector<std::vector<std::string>> grid(rows, std::vector<std::string>(columns));
+  std::vector<std::vector<std::string>> grid(rows.size(), std::vector<std::string>(columns.size()));
   for (XlsxCell& c : cells) {
-    const std::uint64_t r = c.row - row0;
-    const std::uint64_t k = c.column - col0;
-    if (r < rows && k < columns) grid[r][k] = std::move(c.text);
+    const auto r = std::lower_bound(rows.begin(), rows.end(), c.row) - rows.begin();
+    const auto k = std::lower_bound(columns.begin(), columns.end(), c.column) - columns.begin();
+    grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] = std::move(c.text);
   }
   out.story = story_new(0);
   story_insert_table(out.story, 0,
-                     table_from_cells(1, grid, static_cast<double>(columns) * 72.0, para_format_default(),
-                                      char_format_default()));
+                     table_from_cells(1, grid, static_cast<double>(columns.size()) * 72.0,
+                                      para_format_default(), char_format_default()));
   return out;
 }
 
@@ -238,7 +428,8 @@ Result<std::vector<std::vector<std::string>>, TextImportError> read_xlsx_data_so
   auto sheet = PM_TRY(xlsx_tree(archive, path));
   if (!sheet) return Err(TextImportError::unreadable(cat("no ", path, " (not an Excel workbook)")));
   const std::vector<std::string> shared = PM_TRY(xlsx_read_shared(archive));
-  const std::vector<XlsxCell> cells = xlsx_sheet_cells(*sheet, shared);
+  const XlsxNumberForms forms = PM_TRY(xlsx_read_number_forms(archive));
+  const std::vector<XlsxCell> cells = xlsx_sheet_cells(*sheet, shared, forms);
   if (cells.empty()) return Err(TextImportError::unreadable("the worksheet is empty"));
 
   std::uint64_t header = UINT64_MAX;

@@ -21,6 +21,23 @@ struct XlsxCell {
   std::string text;
 };
 
+// How a cell format shows a number: as it is, or as a date, a time of day
+// or both (a time in brackets, "[h]:mm", counts elapsed hours).
+struct XlsxNumberForm {
+  bool date = false;
+  bool time = false;
+  bool seconds = false;
+  bool elapsed = false;
+  friend bool operator==(const XlsxNumberForm&, const XlsxNumberForm&) = default;
+};
+
+// The number form of each cell format of the workbook (a cell's "s" is the
+// index), and whether its dates count from 1904.
+struct XlsxNumberForms {
+  std::vector<XlsxNumberForm> byStyle;
+  bool date1904 = false;
+};
+
 inline constexpr std::size_t kXlsxMaxColumns = 1000;
 inline constexpr std::size_t kXlsxCellBudget = 100000;
 inline constexpr std::size_t kXlsxSourceMaxColumns = 200;
@@ -35,8 +52,19 @@ std::vector<std::string> xlsx_shared_strings(const OoxmlElement& root);
 std::string xlsx_target_path(std::string_view target);
 // "B3" → (2, 1); none for anything else.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_cell_ref(std::string_view ref);
-std::string xlsx_cell_text(const OoxmlElement& c, const std::vector<std::string>& shared);
+// A string item's text without its phonetic readings.
+std::string xlsx_string_text(const OoxmlElement& item);
+// The number form of a built-in format id, or of a format code: its date and
+// time tokens outside quoted text, escapes and bracketed sections.
+XlsxNumberForm xlsx_builtin_number_form(std::uint64_t id);
+XlsxNumberForm xlsx_number_form(std::string_view code);
+// A serial day number as "yyyy-mm-dd", "hh:mm" or both (":ss" when the form
+// shows seconds); none when it is no day of years 1 to 9999.
+std::optional<std::string> xlsx_date_text(double serial, const XlsxNumberForm& form, bool date1904);
+std::string xlsx_cell_text(const OoxmlElement& c, const std::vector<std::string>& shared,
+                           const XlsxNumberForms& forms = {});
 // Every "c" of the worksheet's "sheetData", in document order.
-std::vector<XlsxCell> xlsx_sheet_cells(const OoxmlElement& worksheet, const std::vector<std::string>& shared);
+std::vector<XlsxCell> xlsx_sheet_cells(const OoxmlElement& worksheet, const std::vector<std::string>& shared,
+                                       const XlsxNumberForms& forms = {});
 
 }  // namespace pm

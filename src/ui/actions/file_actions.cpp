@@ -256,7 +256,11 @@ CommandResult place_file(UiApp& app, json::Value args) {
   }
   if (const json::Value* warnings = result->find("warnings"); warnings && warnings->is_array())
     for (const json::Value& w : warnings->as_array())
-      if (w.is_string()) text += (text.empty() ? "" : ". ") + w.as_string();
+      if (w.is_string()) {
+        // Notices that end their own sentence are not given a second stop.
+        if (!text.empty()) text += text.back() == '.' ? " " : ". ";
+        text += localize_counted(app.french, w.as_string());
+      }
   if (!text.empty()) set_status_message(app, std::move(text));
   return result;
 }

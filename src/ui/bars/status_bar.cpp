@@ -60,8 +60,19 @@ void bar_label(BarRow& row, std::string_view text, std::optional<ImU32> color, f
 // The status message is what the user must read: full-strength text at
 // the bar's largest size.
 void status_message_label(BarRow& row, const UiApp& app, const StatusBarColors& colors) {
-  if (!app.status_message.empty())
-    bar_label(row, shown_status_message(app.status_message), colors.text, kMessageSize);
+  if (app.status_message.empty()) return;
+  const std::string shown = shown_status_message(app.status_message);
+  bar_label(row, shown, colors.text, kMessageSize);
+  // A message wider than the bar (an import's list of what it left out)
+  // reads whole in a tooltip over it.
+  if (ImGui::IsItemHovered()) {
+    const VerbatimTexts verbatim;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40);
+    ImGui::TextUnformatted(shown.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+  }
 }
 
 std::size_t page_count(const Document& doc) {

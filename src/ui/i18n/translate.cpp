@@ -165,6 +165,42 @@ std::optional<std::string_view> translate_system_error(std::string_view text) {
   return std::nullopt;
 }
 
+// A text with counts in it: "{}" for each run of digits, and the counts.
+struct CountedText {
+  std::string pattern;
+  std::vector<std::string> counts;
+};
+
+CountedText counted_text(std::string_view text) {
+  CountedText out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < '0' || text[i] > '9') {
+      out.pattern += text[i++];
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    out.counts.emplace_back(text.substr(start, i - start));
+    out.pattern += "{}";
+  }
+  return out;
+}
+
+// The French form with the counts put back, when the table has the pattern.
+std::optional<std::string> counted_translation(const CountedText& counted) {
+  const std::optional<std::string_view> fr = look_up(counted.pattern);
+  if (!fr) return std::nullopt;
+  std::string out(*fr);
+  std::size_t at = 0;
+  for (const std::string& count : counted.counts) {
+    at = out.find("{}", at);
+    if (at == std::string::npos) break;
+    out.replace(at, 2, count);
+    at += count.size();
+  }
+  return out;
+}
+
 // The command runner's error forms ("command `x` is not available right
 // now: no document open"): the frame in French, the id as it is, the
 // reason translated when the table has it.
@@ -190,7 +226,13 @@ std::optional<std::string_view> translate_command_error(std::string_view text) {
     if (middle == std::string_view::npos) continue;
     const std::string_view id = text.substr(f.head.size(), middle - f.head.size());
     const std::string_view reason = text.substr(middle + f.middle.size());
-    const std::string_view shown = look_up(reason).value_or(translate_system_error(reason).value_or(reason));
+    // A reason with counts (an import past its limits) by its pattern.
+    std::optional<std::string> counted;
+    const std::optional<std::string_view> known = look_up(reason);
+    if (!known) counted = counted_translation(counted_text(reason));
+    const std::string_view shown = known     ? *known
+                                   : counted ? std::string_view(*counted)
+                                             : translate_system_error(reason).value_or(reason);
     return intern_composed_translation(cat(f.head_fr, id, f.middle_fr, shown));
   }
   return std::nullopt;
@@ -295,6 +337,15 @@ std::string localize_counted_text(bool french, std::string_view text) {
   const std::string pattern =
       cat(text.substr(0, at), "{}", end == std::string_view::npos ? std::string_view() : text.substr(end));
   return localize_format(french, pattern, std::span(&count, 1));
+}
+
+std::string localize_counted(bool french, std::string_view text) {
+  if (!french) return std::string(text);
+  const CountedText counted = counted_text(text);
+  if (counted.counts.empty()) return std::string(localize_text(french, text));
+  if (auto fr = counted_translation(counted)) return std::move(*fr);
+  record_translation_miss(counted.pattern);
+  return std::string(text);
 }
 
 std::string_view workspace_display_name(bool french, std::string_view name, bool builtin) {

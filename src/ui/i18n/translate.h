@@ -43,6 +43,11 @@ std::string localize_format(bool french, std::string_view english, std::span<con
 // language: its first number is the count, the template holds "{}" there.
 std::string localize_counted_text(bool french, std::string_view text);
 
+// A message with counts in it ("3 footnote(s) …"): each run of digits is
+// taken out, the template with "{}" in its place localized, and the counts
+// put back in order.
+std::string localize_counted(bool french, std::string_view text);
+
 // A workspace's name as shown: the seven built-in names are localized when
 // `builtin` is set; a saved workspace's name is shown exactly as typed.
 std::string_view workspace_display_name(bool french, std::string_view name, bool builtin);

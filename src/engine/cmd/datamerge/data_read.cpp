@@ -9,6 +9,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/text/text_unicode.h"
+#include "textimport/imported_text.h"
 #include "textimport/xlsx/xlsx.h"
 
 namespace pm {
@@ -69,7 +70,12 @@ class DelimitedScanner {
           }
           continue;
         }
-        if (c == '\n') next_line();
+        if (c == '\n') {
+          next_line();
+          // Each line of a field becomes a paragraph where it is merged.
+          if (++field_lines_ >= kMaxImportedParagraphs)
+            return Err(too_many_paragraphs_text(cat("the field begun on line ", quote_line_), std::nullopt));
+        }
         field_ += c;
         continue;
       }
@@ -84,9 +90,11 @@ class DelimitedScanner {
         start_line_ = line_;
       } else if (c == '"') {
         if (skipping_) continue;
-        if (field_.empty())
+        if (field_.empty()) {
           in_quotes_ = true;
-        else
+          quote_line_ = line_;
+          field_lines_ = 0;
+        } else
           field_ += c;
       } else if (c == '\n') {
         next_line();
@@ -100,6 +108,11 @@ class DelimitedScanner {
       if (auto failed = finish_record()) return Err(std::move(*failed));
     }
     return std::move(rows_);
+  }
+
+  // The text ended inside a quoted field: the line its quote opened on.
+  std::optional<std::uint64_t> open_quote_line() const {
+    return in_quotes_ ? std::optional<std::uint64_t>(quote_line_) : std::nullopt;
   }
 
  private:
@@ -161,7 +174,15 @@ class DelimitedScanner {
   std::size_t data_rows_ = 0;
   std::uint64_t line_ = 1;
   std::uint64_t start_line_ = 1;
+  std::uint64_t quote_line_ = 1;
+  std::uint64_t field_lines_ = 0;
 };
+
+// A comma-read file whose first line holds semicolons and no commas.
+bool looks_semicolon_separated(std::string_view text) {
+  std::string_view first = text.substr(0, text.find('\n'));
+  return first.find(';') != std::string_view::npos && first.find(',') == std::string_view::npos;
+}
 
 // A JSON number as a cell: integers in plain decimal, other numbers in
 // their shortest round-trip digits, whole ones with ".0", and an exponent
@@ -277,9 +298,18 @@ Result<ParsedData> read_data_file(std::string_view bytes, std::string_view name,
   if (!utf8::is_valid(text)) return Err(cat(name, " is not UTF-8"));
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const Delimiter chosen = delimiter ? *delimiter : detect_delimiter(text, name);
-  std::vector<RawRow> rows = PM_TRY(DelimitedScanner(delimiter_char(chosen)).scan(text));
+  DelimitedScanner scanner(delimiter_char(chosen));
+  std::vector<RawRow> rows = PM_TRY(scanner.scan(text));
   ParsedData out = PM_TRY(rows_to_data_source(std::move(rows)));
   out.delimiter = chosen;
+  if (!delimiter && chosen == Delimiter::Comma && looks_semicolon_separated(text))
+    out.warnings.insert(out.warnings.begin(),
+                        "The file looks semicolon-separated (its first line holds semicolons and no commas), "
+                        "but a .csv file is read with commas: each line became one field.");
+  if (const auto line = scanner.open_quote_line())
+    out.warnings.insert(out.warnings.begin(),
+                        cat("The quote opened on line ", *line,
+                            " is never closed: the rest of the file was read as one field."));
   return out;
 }
 

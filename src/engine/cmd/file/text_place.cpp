@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "base/strings.h"
@@ -60,19 +62,23 @@ void strip_styles(ImportedText& imported) {
   imported.characterStyles.clear();
 }
 
+// The names of a style list, for look-ups in one step each: a file may
+// bring a hundred thousand styles.
 template <class S>
-bool has_style(const std::vector<S>& styles, std::string_view name) {
-  return std::any_of(styles.begin(), styles.end(), [&](const S& s) { return s.name == name; });
+std::unordered_map<std::string_view, std::size_t> style_index(const std::vector<S>& styles) {
+  std::unordered_map<std::string_view, std::size_t> out;
+  out.reserve(styles.size());
+  for (std::size_t i = 0; i < styles.size(); ++i) out.try_emplace(styles[i].name, i);
+  return out;
 }
 
 // "{name}_wrd_{n}" for the smallest n the document does not use.
-template <class S>
-std::string free_renamed(const std::vector<S>& styles, const std::string& name) {
-  for (std::size_t n = 1; n <= styles.size() + 1; ++n) {
+std::string free_renamed(const std::unordered_map<std::string_view, std::size_t>& names,
+                         const std::string& name) {
+  for (std::size_t n = 1;; ++n) {
     std::string candidate = cat(name, "_wrd_", n);
-    if (!has_style(styles, candidate)) return candidate;
+    if (!names.count(candidate)) return candidate;
   }
-  return cat(name, "_wrd_", styles.size() + 1);
 }
 
 template <class S>
@@ -134,12 +140,14 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
   RenameMap rename = style_map;
   if (mode == StyleConflicts::AutoRename) {
     const Styles& styles = *slot->document->styles;
-    for (const ImportedStyle& s : imported.paragraphStyles)
-      if (!style_map.count(s.name) && has_style(styles.paragraph, s.name))
-        rename.insert_or_assign(s.name, free_renamed(styles.paragraph, s.name));
-    for (const ImportedStyle& s : imported.characterStyles)
-      if (!style_map.count(s.name) && has_style(styles.character, s.name))
-        rename.insert_or_assign(s.name, free_renamed(styles.character, s.name));
+    auto rename_taken = [&](const std::vector<ImportedStyle>& defs, const auto& existing) {
+      const auto names = style_index(existing);
+      for (const ImportedStyle& s : defs)
+        if (!style_map.count(s.name) && names.count(s.name))
+          rename.insert_or_assign(s.name, free_renamed(names, s.name));
+    };
+    rename_taken(imported.paragraphStyles, styles.paragraph);
+    rename_taken(imported.characterStyles, styles.character);
   }
   if (!rename.empty()) {
     rename_definitions(imported.paragraphStyles, rename, style_map);
@@ -225,13 +233,19 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
 void merge_imported_styles(Document& doc, const ImportedText& imported, StyleConflicts mode) {
   if (imported.paragraphStyles.empty() && imported.characterStyles.empty()) return;
   Styles& styles = styles_mut(doc);
+  // Positions, not views of the names: the lists grow as styles are added.
+  auto positions = [](const auto& list) {
+    std::unordered_map<std::string, std::size_t> out;
+    out.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) out.try_emplace(list[i].name, i);
+    return out;
+  };
+  std::unordered_map<std::string, std::size_t> paragraph = positions(styles.paragraph);
   for (const ImportedStyle& def : imported.paragraphStyles) {
-    auto it = std::find_if(styles.paragraph.begin(), styles.paragraph.end(),
-                           [&](const ParagraphStyle& s) { return s.name == def.name; });
-    if (it != styles.paragraph.end()) {
+    if (auto it = paragraph.find(def.name); it != paragraph.end()) {
       if (mode == StyleConflicts::Redefine) {
-        it->para = def.para;
-        it->chars = def.chars;
+        styles.paragraph[it->second].para = def.para;
+        styles.paragraph[it->second].chars = def.chars;
       }
       continue;
     }
@@ -240,19 +254,20 @@ void merge_imported_styles(Document& doc, const ImportedText& imported, StyleCon
     added.basedOn = def.basedOn.value_or("[Basic Paragraph]");
     added.para = def.para;
     added.chars = def.chars;
+    paragraph.emplace(def.name, styles.paragraph.size());
     styles.paragraph.push_back(std::move(added));
   }
+  std::unordered_map<std::string, std::size_t> character = positions(styles.character);
   for (const ImportedStyle& def : imported.characterStyles) {
-    auto it = std::find_if(styles.character.begin(), styles.character.end(),
-                           [&](const CharacterStyle& s) { return s.name == def.name; });
-    if (it != styles.character.end()) {
-      if (mode == StyleConflicts::Redefine) it->chars = def.chars;
+    if (auto it = character.find(def.name); it != character.end()) {
+      if (mode == StyleConflicts::Redefine) styles.character[it->second].chars = def.chars;
       continue;
     }
     CharacterStyle added;
     added.name = def.name;
     added.basedOn = def.basedOn;
     added.chars = def.chars;
+    character.emplace(def.name, styles.character.size());
     styles.character.push_back(std::move(added));
   }
 }

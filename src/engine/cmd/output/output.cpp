@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "base/json/writer.h"
 #include "base/strings.h"
@@ -152,10 +153,16 @@ CommandResult handle_file_export_text(Engine& engine, Value args) {
   const Shared<Story> story = id ? story_by_id(doc, *id) : Shared<Story>();
   if (!story)
     return Err(invalid_params_error(kId, "no story: give `story` or `frame`, or select a text frame"));
+  std::vector<std::string> losses;
   const std::string text = format == "rtf"      ? export_rtf(doc, *story)
-                           : format == "tagged" ? export_tagged_text(doc, *story)
+                           : format == "tagged" ? export_tagged_text(doc, *story, &losses)
                                                 : export_plain_text(*story);
   Object o;
+  if (format == "tagged") {
+    json::Array warnings;
+    for (std::string& w : losses) warnings.emplace_back(std::move(w));
+    o.insert_or_assign("warnings", Value(std::move(warnings)));
+  }
   if (path) {
     PM_TRY(write_file_replacing(path_from_utf8(*path), text));
     o.insert_or_assign("path", Value(*path));

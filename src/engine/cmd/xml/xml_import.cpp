@@ -13,6 +13,7 @@
 #include "engine/cmd/xml/xml.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "textimport/imported_text.h"
 
 namespace pm {
 
@@ -35,10 +36,6 @@ struct ImportParagraph {
   std::optional<std::string> style;
   std::string text;
 };
-
-// Paragraphs one import may make: each carries a whole paragraph format
-// (about 2.5 KB), so this many take about 500 MB.
-constexpr std::uint64_t kMaxImportedParagraphs = 200'000;
 
 struct ImportTarget {
   std::string tag;
@@ -214,9 +211,7 @@ CommandResult handle_file_import_xml(Engine& engine, Value args) {
   std::uint64_t paragraphs = 0;
   for (const auto& record : records) paragraphs += record.second.size();
   if (paragraphs > kMaxImportedParagraphs)
-    return Err(invalid_params_error(
-        "file.importXml",
-        cat("the XML makes ", paragraphs, " paragraphs; one import takes at most ", kMaxImportedParagraphs)));
+    return Err(invalid_params_error("file.importXml", too_many_paragraphs_text("the XML", paragraphs)));
   return edit_active_document(engine, [&](Document& d, Selection& selection) -> CommandResult {
     apply_xml_import(d, records);
     // A text selection in a replaced story must stay inside its new text.

@@ -47,7 +47,8 @@ void dm_run_with_warnings(UiApp& app, std::string_view id, json::Value args) {
   const json::Array& list = warnings->as_array();
   std::string text;
   for (std::size_t i = 0; i < list.size() && i < 3; ++i)
-    if (list[i].is_string()) text += (text.empty() ? "" : " ") + list[i].as_string();
+    if (list[i].is_string())
+      text += (text.empty() ? "" : " ") + localize_counted(app.french, list[i].as_string());
   if (list.size() > 3) text += cat(" (+", list.size() - 3, ")");
   set_status_message(app, std::move(text));
 }
