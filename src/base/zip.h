@@ -13,6 +13,8 @@
 
 #include "base/result.h"
 
+struct zip_source;  // libzip's
+
 namespace pm::zip {
 
 enum class Method : std::uint8_t { Store, Deflate };
@@ -22,6 +24,24 @@ struct Limits {
   std::uint64_t max_entry = std::uint64_t{1} << 30;  // uncompressed bytes of one entry
   std::uint64_t max_total = std::uint64_t{4} << 30;  // uncompressed bytes read from one archive
   std::uint64_t max_entries = 100000;
+};
+
+// An entry's bytes deflated as they come, so that a long text is never held
+// whole: given to Writer::add_deflated, it makes the very bytes `add` makes
+// of the whole text with Method::Deflate at the same level.
+class DeflatedEntry {
+ public:
+  explicit DeflatedEntry(int level = 6);
+  ~DeflatedEntry();
+  DeflatedEntry(DeflatedEntry&&) noexcept;
+  DeflatedEntry& operator=(DeflatedEntry&&) noexcept;
+
+  void write(std::string_view bytes);
+
+ private:
+  friend class Writer;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Writes an archive in memory. Every entry gets the same header settings:
@@ -35,10 +55,13 @@ class Writer {
   Writer& operator=(Writer&&) noexcept;
 
   Result<void> add(std::string_view name, std::string_view bytes, Method method, int level = 6);
+  // The entry whose bytes were deflated as they came.
+  Result<void> add_deflated(std::string_view name, DeflatedEntry entry);
   // Writes the central directory and gives the archive's bytes.
   Result<std::string> finish();
 
  private:
+  Result<void> add_source(std::string_view name, ::zip_source* src, Method method, int level);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
