@@ -271,9 +271,10 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vec
   {
     std::optional<json::ParsedText> tape = json::parse_tape(text->view(), text->has_room(json::kParseRoom));
     if (tape && !needs_vertical_migration(tape->root())) {
+      // The tape holds every value: the text goes before the records come.
+      text->release();
       Result<Document> doc = read_document_node(tape->root());
       tape.reset();
-      text->release();
       if (doc && find_too_deep_group(*doc)) return flattened();
       return finish_document(std::move(doc), attach);
     }
