@@ -170,6 +170,28 @@ TEST(Project, TheSaveStreamsItsTextAndWritesTheSameBytes) {
             "cannot write NaN in field `spaceAfter` of ParaAttrs at stories.3.paras[50000].para.spaceAfter");
 }
 
+// One spread of 3,000 rectangles (a text of some 8 MB): read back whole from
+// the tape alone (the text and the parser's room go before the records are
+// read), saved again to the same bytes.
+TEST(Project, ASpreadOfManyRectanglesReadsBackWhole) {
+  Document d = sample();
+  Spread& spread = make_mut(d.spreads[0]);
+  for (int i = 0; i < 3000; ++i) {
+    Item item;
+    item.id = ++d.nextId;
+    item.path = rect_path(
+        Rect{double(i % 60) * 5, double(i / 60) * 7, double(i % 60) * 5 + 4, double(i / 60) * 7 + 6});
+    spread.items.push_back(share(std::move(item)));
+  }
+  auto bytes = write_project(d);
+  ASSERT_TRUE(bytes.has_value());
+  auto back = read_project(*bytes);
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(back->spreads[0]->items.size(), spread.items.size());
+  EXPECT_EQ(*back, d);
+  EXPECT_EQ(*write_project(*back), *bytes);
+}
+
 TEST(Project, FullDocumentRoundTripAndIndependentReader) {
   Document d = rich();
   ASSERT_TRUE(validate_document(d).has_value()) << validate_document(d).error().message;
