@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/shared_values.h"
 #include "base/strings.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/story_ops_tables.h"
