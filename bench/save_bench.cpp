@@ -7,7 +7,8 @@
 // Counters: `save_peak_MB`, the resident memory a save adds at its peak
 // over what the process held before it (the kernel's peak, reset first);
 // `heap_per_item`, the heap an opened document holds per rectangle;
-// `open_peak_per_item`, the resident memory the open touched at its peak.
+// `open_peak_per_item`, the resident memory the open touched at its peak,
+// per rectangle.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -45,6 +46,31 @@ double status_mb(const char* key) {
   std::fclose(f);
   return kb / 1024;
 }
+
+// What an open costs in memory: the heap the opened document holds, and
+// the resident memory touched at the peak (the heap's free pages go back
+// first, so that the pages the open touches count).
+class OpenMeter {
+ public:
+  OpenMeter() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak
+    rss_ = status_mb("VmRSS");
+    heap_ = heap_in_use();
+  }
+  void count(benchmark::State& state, std::size_t items) const {
+    state.counters["heap_per_item"] = (double(heap_in_use()) - double(heap_)) / double(items);
+    state.counters["open_peak_per_item"] = (status_mb("VmHWM") - rss_) * 1024 * 1024 / double(items);
+  }
+
+ private:
+  static std::size_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  }
+  double rss_ = 0;
+  std::size_t heap_ = 0;
+};
 
 // Writes the project as the save does, and the memory that took.
 void save_counting(benchmark::State& state, const Document& doc) {
@@ -109,21 +135,13 @@ void BM_OpenRectangles(benchmark::State& state) {
   const std::size_t count = static_cast<std::size_t>(state.range(0));
   const std::string file = rectangles_project(count);
   for (auto _ : state) {
-    // The heap's free pages go back first, so that the peak counts the
-    // pages the open touches.
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double rss = status_mb("VmRSS");
-    const struct mallinfo2 a = mallinfo2();
+    const OpenMeter meter;
     auto doc = read_project(file);
-    const struct mallinfo2 b = mallinfo2();
     if (!doc) {
       state.SkipWithError(doc.error().message().c_str());
       return;
     }
-    state.counters["heap_per_item"] =
-        (double(b.uordblks + b.hblkhd) - double(a.uordblks + a.hblkhd)) / double(count);
-    state.counters["open_peak_per_item"] = (status_mb("VmHWM") - rss) * 1024 * 1024 / double(count);
+    meter.count(state, count);
   }
 }
 BENCHMARK(BM_OpenRectangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -162,23 +180,14 @@ void BM_ImportIdmlRectangles(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double rss = status_mb("VmRSS");
-    const struct mallinfo2 a = mallinfo2();
+    const OpenMeter meter;
     auto doc = import_idml(*package, plain_idml_link_resolver());
-    const struct mallinfo2 b = mallinfo2();
     if (!doc) {
       state.SkipWithError(doc.error().text().c_str());
       return;
     }
-    state.counters["heap_per_item"] =
-        (double(b.uordblks + b.hblkhd) - double(a.uordblks + a.hblkhd)) / double(count);
-    state.counters["peak_per_item"] = (status_mb("VmHWM") - rss) * 1024 * 1024 / double(count);
+    meter.count(state, count);
     state.counters["package_MB"] = double(package->size()) / 1e6;
-    state.PauseTiming();
-    auto bytes = write_project(*doc);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(bytes);
   }
 }
 BENCHMARK(BM_ImportIdmlRectangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
