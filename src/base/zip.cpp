@@ -67,6 +67,10 @@ Result<void> Writer::add(std::string_view name, std::string_view bytes, Method m
     return Err(impl_->failed);
   }
   zip_error_fini(&err);
+  return add_source(name, src, method, level);
+}
+
+Result<void> Writer::add_source(std::string_view name, zip_source* src, Method method, int level) {
   std::string n(name);
   zip_int64_t idx = zip_file_add(impl_->archive, n.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
   if (idx < 0) {
@@ -83,6 +87,129 @@ Result<void> Writer::add(std::string_view name, std::string_view bytes, Method m
     return Err(impl_->failed);
   }
   return {};
+}
+
+// libzip deflates an entry with zlib at memory level 9 and no flushes, so the
+// same settings give the same bytes however the input comes in pieces.
+struct DeflatedEntry::Impl {
+  z_stream zs{};
+  bool ready = false;
+  std::string out;  // deflated so far
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  int level;
+
+  explicit Impl(int deflate_level) : level(deflate_level) {
+    ready = deflateInit2(&zs, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+    crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+  }
+  ~Impl() {
+    if (ready) deflateEnd(&zs);
+  }
+  // Deflates `bytes` (the last of them when finishing); false on failure.
+  bool run(std::string_view bytes, int flush) {
+    if (!ready) return false;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    for (;;) {
+      const std::size_t room = std::max<std::size_t>(bytes.size() / 4, 1u << 16);
+      const std::size_t at = out.size();
+      out.resize(at + room);
+      zs.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+      zs.avail_out = static_cast<uInt>(room);
+      const int r = deflate(&zs, flush);
+      out.resize(out.size() - zs.avail_out);
+      if (r == Z_STREAM_ERROR) return ready = false;
+      if (flush == Z_FINISH ? r == Z_STREAM_END : zs.avail_in == 0 && zs.avail_out != 0) return true;
+    }
+  }
+};
+
+DeflatedEntry::DeflatedEntry(int level) : impl_(std::make_unique<Impl>(level)) {}
+DeflatedEntry::~DeflatedEntry() = default;
+DeflatedEntry::DeflatedEntry(DeflatedEntry&&) noexcept = default;
+DeflatedEntry& DeflatedEntry::operator=(DeflatedEntry&&) noexcept = default;
+
+void DeflatedEntry::write(std::string_view bytes) {
+  // zlib counts in 32 bits: a long piece goes in parts.
+  constexpr std::size_t kPart = std::size_t{1} << 30;
+  for (std::size_t at = 0; at < bytes.size(); at += kPart) {
+    const std::string_view part = bytes.substr(at, kPart);
+    impl_->crc = static_cast<std::uint32_t>(
+        crc32(impl_->crc, reinterpret_cast<const Bytef*>(part.data()), static_cast<uInt>(part.size())));
+    impl_->size += part.size();
+    impl_->run(part, Z_NO_FLUSH);
+  }
+}
+
+namespace {
+
+// Serves deflated bytes to libzip as an entry already compressed, which it
+// copies as they are.
+struct Deflated {
+  std::string bytes;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t at = 0;
+};
+
+zip_int64_t serve_deflated(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* d = static_cast<Deflated*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      d->at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const zip_uint64_t n = std::min<zip_uint64_t>(len, d->bytes.size() - d->at);
+      std::memcpy(data, d->bytes.data() + d->at, n);
+      d->at += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                  ZIP_STAT_ENCRYPTION_METHOD;
+      st->size = d->size;
+      st->comp_size = d->bytes.size();
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->encryption_method = ZIP_EM_NONE;
+      st->crc = d->crc;
+      return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+      return static_cast<zip_int64_t>(2 * sizeof(int));
+    case ZIP_SOURCE_FREE:
+      delete d;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+Result<void> Writer::add_deflated(std::string_view name, DeflatedEntry entry) {
+  if (!impl_->failed.empty()) return Err(impl_->failed);
+  DeflatedEntry::Impl& e = *entry.impl_;
+  if (!e.run({}, Z_FINISH)) return Err(impl_->failed = cat("cannot compress ", name));
+  auto* served = new Deflated{std::move(e.out), e.size, e.crc, 0};
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_function_create(serve_deflated, served, &err);
+  if (!src) {
+    delete served;
+    impl_->failed = error_text(&err);
+    zip_error_fini(&err);
+    return Err(impl_->failed);
+  }
+  zip_error_fini(&err);
+  return add_source(name, src, Method::Deflate, e.level);
 }
 
 Result<std::string> Writer::finish() {

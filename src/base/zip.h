@@ -13,6 +13,8 @@
 
 #include "base/result.h"
 
+struct zip_source;  // libzip's
+
 namespace pm::zip {
 
 enum class Method : std::uint8_t { Store, Deflate };
@@ -29,6 +31,24 @@ struct Limits {
   bool duplicate_names = false;
 };
 
+// An entry's bytes deflated as they come, so that a long text is never held
+// whole: given to Writer::add_deflated, it makes the very bytes `add` makes
+// of the whole text with Method::Deflate at the same level.
+class DeflatedEntry {
+ public:
+  explicit DeflatedEntry(int level = 6);
+  ~DeflatedEntry();
+  DeflatedEntry(DeflatedEntry&&) noexcept;
+  DeflatedEntry& operator=(DeflatedEntry&&) noexcept;
+
+  void write(std::string_view bytes);
+
+ private:
+  friend class Writer;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // Writes an archive in memory. Every entry gets the same header settings:
 // modification time 1980-01-01 00:00, no extra fields, no ZIP64, entries in
 // the order added.
@@ -40,10 +60,13 @@ class Writer {
   Writer& operator=(Writer&&) noexcept;
 
   Result<void> add(std::string_view name, std::string_view bytes, Method method, int level = 6);
+  // The entry whose bytes were deflated as they came.
+  Result<void> add_deflated(std::string_view name, DeflatedEntry entry);
   // Writes the central directory and gives the archive's bytes.
   Result<std::string> finish();
 
  private:
+  Result<void> add_source(std::string_view name, ::zip_source* src, Method method, int level);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

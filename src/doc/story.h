@@ -16,6 +16,7 @@
 #include "base/json/mapping.h"
 #include "base/out_of_line.h"
 #include "base/shared.h"
+#include "base/shared_values.h"
 #include "doc/anchor.h"
 #include "doc/enums.h"
 #include "doc/item.h"
@@ -107,8 +108,9 @@ struct Story {
   Id id = 0;  // 0 for a story held inside another record
   std::string text;
   // Copies of a story share these until one of them changes them: typing
-  // changes the text and one run, not the paragraph formats.
-  CowVector<ParaFormat> paras;
+  // changes the text and one run, not the paragraph formats. Paragraphs in
+  // one format share one copy of it.
+  SharedValues<ParaFormat> paras;
   CowVector<CharRun> chars;
   std::vector<Id> frames;  // the thread, in flow order
   TextDirection direction = TextDirection::LeftToRight;

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/common_ends.h"
+#include "base/shared_values.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
@@ -134,7 +135,7 @@ struct pm::StoryDelta {
   std::size_t textHead = 0, textTail = 0;
   std::string text;
   std::size_t parasHead = 0, parasTail = 0;
-  CowVector<ParaFormat> paras;
+  SharedValues<ParaFormat> paras;
   std::size_t charsHead = 0, charsTail = 0;
   CowVector<CharRun> chars;
 };
@@ -162,6 +163,11 @@ std::pair<std::size_t, std::size_t> common_ends(const CowVector<T>& a, const Cow
   if (a.shares_with(b)) return {a.size(), 0};
   return common_ends(a.vec(), b.vec());
 }
+template <class T>
+std::pair<std::size_t, std::size_t> common_ends(const SharedValues<T>& a, const SharedValues<T>& b) {
+  if (a.shares_with(b)) return {a.size(), 0};
+  return common_ends<SharedValues<T>>(a, b);
+}
 
 template <class Seq>
 Seq middle(const Seq& s, std::size_t head, std::size_t tail) {
@@ -180,6 +186,18 @@ template <class T>
 CowVector<T> spliced(const CowVector<T>& above, std::size_t head, std::size_t tail, const CowVector<T>& mid) {
   if (mid.empty() && head + tail == above.size()) return above;
   std::vector<T> out;
+  out.reserve(head + mid.size() + tail);
+  out.insert(out.end(), above.begin(), above.begin() + static_cast<std::ptrdiff_t>(head));
+  out.insert(out.end(), mid.begin(), mid.end());
+  out.insert(out.end(), above.end() - static_cast<std::ptrdiff_t>(tail), above.end());
+  return out;
+}
+// The same for paragraph formats, whose elements stay shared.
+template <class T>
+SharedValues<T> spliced(const SharedValues<T>& above, std::size_t head, std::size_t tail,
+                        const SharedValues<T>& mid) {
+  if (mid.empty() && head + tail == above.size()) return above;
+  SharedValues<T> out;
   out.reserve(head + mid.size() + tail);
   out.insert(out.end(), above.begin(), above.begin() + static_cast<std::ptrdiff_t>(head));
   out.insert(out.end(), mid.begin(), mid.end());

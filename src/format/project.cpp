@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -270,9 +271,10 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vec
   {
     std::optional<json::ParsedText> tape = json::parse_tape(text->view(), text->has_room(json::kParseRoom));
     if (tape && !needs_vertical_migration(tape->root())) {
+      // The tape holds every value: the text goes before the records come.
+      text->release();
       Result<Document> doc = read_document_node(tape->root());
       tape.reset();
-      text->release();
       if (doc && find_too_deep_group(*doc)) return flattened();
       return finish_document(std::move(doc), attach);
     }
@@ -376,8 +378,13 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
   // A value the text cannot hold (a number that is not finite, a string that
   // is not UTF-8, nesting past the reader's limit) would make a file that
   // does not open again: refuse to save instead, naming it.
-  json::JsonWriter text(json::JsonWriter::Style::Pretty);
+  // The text is deflated as it is written, never held whole: a document
+  // the program holds can always be saved, however long its text.
+  zip::DeflatedEntry document(6);
+  json::JsonWriter text(json::JsonWriter::Style::Pretty,
+                        [&](std::string_view piece) { document.write(piece); });
   json::write(text, doc);
+  text.flush();
   if (const auto& bad = text.first_fault()) {
     std::string where =
         bad->field.empty() ? std::string() : cat(" in field `", bad->field, "` of ", bad->record);
@@ -385,7 +392,8 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
   }
   add("mimetype", kProjectMime, zip::Method::Store);
   add("meta.json", json::to_compact(meta), zip::Method::Deflate);
-  add("document.json", text.take(), zip::Method::Deflate);
+  if (failure.empty())
+    if (auto r = w.add_deflated("document.json", std::move(document)); !r) failure = r.error().message;
   for (const auto& [id, asset] : doc.assets) {
     if (!asset || !asset->bytes || asset->bytes->empty()) continue;
     AssetEntryKind k = asset_kind(asset->mime);

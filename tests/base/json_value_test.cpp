@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "base/json/literal.h"
 #include "base/json/node.h"
@@ -302,6 +304,54 @@ TEST(JsonWriter, EscapesAndLayout) {
   auto v = parse(R"({"b": [1, -2, 0.5, true, null], "a": {"x": "y"}})");
   ASSERT_TRUE(v.has_value());
   EXPECT_EQ(to_compact(*v), R"({"a":{"x":"y"},"b":[1,-2,0.5,true,null]})");
+}
+
+// A writer handing its text on in pieces as it grows gives the text it
+// would have held, and a fault found after the keys around it have gone
+// on is named by the same path.
+TEST(JsonWriter, TextHandedOnInPiecesIsTheWholeText) {
+  auto write = [](JsonWriter& w, double bad) {
+    w.begin_object();
+    w.key("stories");
+    w.begin_object();
+    w.key("12");
+    w.begin_object();
+    w.key("paras");
+    w.begin_array();
+    for (int i = 0; i < 60000; ++i) {
+      w.begin_object();
+      w.key("style");
+      w.string("[Basic Paragraph]");
+      w.key("spaceAfter");
+      w.f64(i == 59000 ? bad : i * 0.5);
+      w.end_object();
+    }
+    w.end_array();
+    w.end_object();
+    w.end_object();
+    w.end_object();
+  };
+  for (double bad : {1.0, std::nan("")}) {
+    JsonWriter whole;
+    write(whole, bad);
+    std::string pieces;
+    std::size_t count = 0;
+    JsonWriter streamed(JsonWriter::Style::Pretty, [&](std::string_view piece) {
+      pieces += piece;
+      ++count;
+    });
+    write(streamed, bad);
+    streamed.flush();
+    EXPECT_GT(whole.text().size(), 3 * JsonWriter::kSpill);
+    EXPECT_GE(count, 3u);
+    EXPECT_EQ(pieces, whole.text());
+    EXPECT_TRUE(streamed.text().empty());
+    ASSERT_EQ(streamed.first_fault().has_value(), whole.first_fault().has_value());
+    if (!whole.first_fault()) continue;
+    EXPECT_EQ(whole.first_fault()->path, "stories.12.paras[59000].spaceAfter");
+    EXPECT_EQ(streamed.first_fault()->path, whole.first_fault()->path);
+    EXPECT_EQ(streamed.first_fault()->value, whole.first_fault()->value);
+  }
 }
 
 TEST(JsonValue, DescribeFoundValues) {

@@ -47,6 +47,41 @@ TEST(Zip, WritesStoredEntryFirstAndReadsBack) {
   EXPECT_EQ(*borrowed->read("doc.json"), std::string(5000, 'x'));
 }
 
+// An entry deflated piece by piece makes the bytes of the whole text given
+// at once, whatever the pieces, for texts empty, short and longer than
+// zlib's window and buffers.
+TEST(Zip, AnEntryDeflatedAsItComesIsTheWholeTextsEntry) {
+  std::string long_text;
+  for (int i = 0; long_text.size() < 3'000'000; ++i)
+    long_text += "{\"len\": " + std::to_string(i * 7919 % 100003) + ", \"style\": \"[None]\"},\n";
+  for (const std::string& text : {std::string(), std::string("{}"), std::string(70000, 'q'), long_text}) {
+    auto archive = [&](std::size_t piece) {
+      Writer w;
+      EXPECT_TRUE(w.add("mimetype", "application/vnd.pressmere+zip", Method::Store).has_value());
+      if (piece == 0) {
+        EXPECT_TRUE(w.add("doc.json", text, Method::Deflate).has_value());
+      } else {
+        DeflatedEntry entry;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+          entry.write(std::string_view(text).substr(at, piece));
+        EXPECT_TRUE(w.add_deflated("doc.json", std::move(entry)).has_value());
+      }
+      EXPECT_TRUE(w.add("assets/1.bin", "1234", Method::Store).has_value());
+      auto bytes = w.finish();
+      EXPECT_TRUE(bytes.has_value());
+      return bytes ? *bytes : std::string();
+    };
+    const std::string whole = archive(0);
+    for (std::size_t piece : {std::size_t{1} << 20, std::size_t{65536}, std::size_t{999}, std::size_t{1}}) {
+      if (piece == 1 && text.size() > 100000) continue;
+      EXPECT_EQ(archive(piece), whole) << text.size() << " bytes in pieces of " << piece;
+    }
+    auto r = Reader::open(whole);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r->read("doc.json"), text);
+  }
+}
+
 TEST(Zip, HostileArchives) {
   std::string bytes = sample_archive();
   EXPECT_FALSE(Reader::open("PK not an archive").has_value());

@@ -406,7 +406,7 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
     if (c.narrow_frame) test::frame_options(doc, frames[2]).columns = 1;
     {
       Story& s = test::story_mut(doc, story);
-      auto& paras = s.paras.mut();
+      auto paras = s.paras.mut();
       for (std::size_t p = 0; p < paras.size(); ++p) c.format(paras[p].para, p);
     }
     const std::vector<FrameSlot> slots = collect_story_frames(doc, story);

@@ -94,7 +94,8 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
     // The spliced story keeps no room for what the step above holds.
     for (const auto& [id, story] : e.document->stories) {
       if (story->text.empty()) {
-        EXPECT_EQ(story->paras.vec().capacity() + story->chars.vec().capacity(), 0u);
+        EXPECT_FALSE(story->paras.buffer());
+        EXPECT_EQ(story->chars.vec().capacity(), 0u);
       }
     }
   }

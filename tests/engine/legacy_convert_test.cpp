@@ -162,7 +162,7 @@ TEST(LegacyConvert, AllParagraphsAtOnceAsOneByOne) {
     story_set_char_format_range(one_by_one, ranges[i].first, ranges[i].second, chars[i]);
   }
   story_set_paragraph_formats(story, paras, chars);
-  EXPECT_EQ(story.paras.vec(), one_by_one.paras.vec());
+  EXPECT_TRUE(story.paras == one_by_one.paras);
   EXPECT_EQ(story.chars.vec(), one_by_one.chars.vec());
   EXPECT_EQ(story.paras[2].table, std::optional<Id>(9));
 }

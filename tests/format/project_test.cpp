@@ -19,6 +19,7 @@
 #include "doc/spread.h"
 #include "doc/story.h"
 #include "doc/styles.h"
+#include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "format/project_fixtures.h"
 #include "geom/shapes.h"
@@ -110,6 +111,85 @@ TEST(Project, WritesTheContainerAndReadsItBack) {
   ASSERT_TRUE(back.has_value()) << back.error().message();
   EXPECT_EQ(*back, d);
   EXPECT_EQ(*back->assets.at(5)->bytes, *d.assets.at(5)->bytes);
+}
+
+// The project as the writer made it when it held the whole text: the text
+// written at once, then deflated whole into the archive.
+std::string whole_text_project(const Document& d) {
+  zip::Writer w;
+  EXPECT_TRUE(w.add("mimetype", kProjectMime, zip::Method::Store).has_value());
+  EXPECT_TRUE(w.add("meta.json", R"({"format":"pressmere","generator":"Pressmere 0.4.1","version":1})",
+                    zip::Method::Deflate)
+                  .has_value());
+  EXPECT_TRUE(w.add("document.json", document_to_pretty_json(d), zip::Method::Deflate).has_value());
+  for (const auto& [id, asset] : d.assets) {
+    const bool png = asset->mime == "image/png";
+    EXPECT_TRUE(png || asset->mime == "image/jpeg") << asset->mime;
+    const Bytes& b = *asset->bytes;
+    EXPECT_TRUE(w.add(cat("assets/", id, png ? ".png" : ".jpg"),
+                      std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), zip::Method::Store)
+                    .has_value());
+  }
+  return *w.finish();
+}
+
+// A story of `paragraphs` paragraphs, each in a format of its own.
+Document long_document(std::size_t paragraphs) {
+  Document d = sample();
+  Story& s = make_mut(d.stories.at(3));
+  std::string text;
+  for (std::size_t i = 0; i < paragraphs; ++i) text += cat("\nLine ", i);
+  story_insert_text(s, s.text.size(), text);
+  for (std::size_t i = 0; i < s.paras.size(); ++i) s.paras.mut()[i].para.spaceAfter = double(i) / 8;
+  return d;
+}
+
+// The save writes its text into the archive as it goes, never holding it
+// whole, and the file is the one the whole text made, byte for byte.
+TEST(Project, TheSaveStreamsItsTextAndWritesTheSameBytes) {
+  for (const Document& d : {sample(), rich(), long_document(60000)})
+    EXPECT_EQ(*write_project(d), whole_text_project(d));
+
+  const Document big = long_document(60000);
+  const std::size_t text = document_to_pretty_json(big).size();
+  ASSERT_GT(text, 6u << 20);
+  PeakMeter meter;
+  auto bytes = write_project(big);
+  const std::int64_t peak = meter.peak();
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_LT(peak, static_cast<std::int64_t>(text / 2))
+      << "the save held " << peak << " bytes of a " << text << "-byte text";
+
+  // A value no file can hold, met after the text before it went on, is
+  // named as before and no bytes come back.
+  Document bad = big;
+  make_mut(bad.stories.at(3)).paras.mut()[50000].para.spaceAfter = NAN;
+  auto refused = write_project(bad);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(),
+            "cannot write NaN in field `spaceAfter` of ParaAttrs at stories.3.paras[50000].para.spaceAfter");
+}
+
+// One spread of 3,000 rectangles (a text of some 8 MB): read back whole from
+// the tape alone (the text and the parser's room go before the records are
+// read), saved again to the same bytes.
+TEST(Project, ASpreadOfManyRectanglesReadsBackWhole) {
+  Document d = sample();
+  Spread& spread = make_mut(d.spreads[0]);
+  for (int i = 0; i < 3000; ++i) {
+    Item item;
+    item.id = ++d.nextId;
+    item.path = rect_path(
+        Rect{double(i % 60) * 5, double(i / 60) * 7, double(i % 60) * 5 + 4, double(i / 60) * 7 + 6});
+    spread.items.push_back(share(std::move(item)));
+  }
+  auto bytes = write_project(d);
+  ASSERT_TRUE(bytes.has_value());
+  auto back = read_project(*bytes);
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(back->spreads[0]->items.size(), spread.items.size());
+  EXPECT_EQ(*back, d);
+  EXPECT_EQ(*write_project(*back), *bytes);
 }
 
 TEST(Project, FullDocumentRoundTripAndIndependentReader) {

@@ -56,6 +56,7 @@
 #include "base/panic.h"
 #include "base/result.h"
 #include "base/shared.h"
+#include "base/shared_values.h"
 
 namespace pm::json {
 
@@ -326,6 +327,35 @@ struct Codec<CowVector<T>> {
   }
   static void write(JsonWriter& w, const CowVector<T>& xs) { VectorCodec<T>::write(w, xs.vec()); }
   static Value to_value(const CowVector<T>& xs) { return VectorCodec<T>::to_value(xs.vec()); }
+};
+
+// A list whose equal neighbours share their values is the list of values in
+// the file; read back, values equal to a recent one share its copy again.
+template <class T>
+struct Codec<SharedValues<T>> {
+  static Result<SharedValues<T>> read(Value&& v, const Ctx& c) {
+    if (!v.is_array()) return Err(invalid_type(v, "a sequence"));
+    Array& a = v.as_array();
+    SharedValuesBuilder<T> out;
+    out.reserve(list_reserve(a.size(), sizeof(Shared<T>)));
+    for (Value& e : a) {
+      auto r = Codec<T>::read(std::move(e), c);
+      if (!r) return Err(std::move(r).error());
+      out.push_back(std::move(*r));
+    }
+    return out.take();
+  }
+  static void write(JsonWriter& w, const SharedValues<T>& xs) {
+    w.begin_array();
+    for (const T& x : xs) Codec<T>::write(w, x);
+    w.end_array();
+  }
+  static Value to_value(const SharedValues<T>& xs) {
+    Array a;
+    a.reserve(xs.size());
+    for (const T& x : xs) a.push_back(Codec<T>::to_value(x));
+    return Value(std::move(a));
+  }
 };
 
 std::string array_of_length(std::size_t n);  // "an array of length N"

@@ -391,6 +391,32 @@ struct NodeReader<Codec<CowVector<T>>> {
   }
 };
 
+template <class T>
+struct NodeReader<Codec<SharedValues<T>>> {
+  static Result<SharedValues<T>> read(const Node& n, const Ctx& c) {
+    if (!n.is_array()) return Err(invalid_type(n, "a sequence"));
+    SharedValuesBuilder<T> out;
+    out.reserve(list_reserve(n.count_hint(), sizeof(Shared<T>)));
+    Result<void> failed;
+    n.for_each_element([&](const Node& e) {
+      if constexpr (requires(T & t) { NodeReader<Codec<T>>::read_into(t, e, c); }) {
+        T value{};
+        failed = NodeReader<Codec<T>>::read_into(value, e, c);
+        if (failed) out.push_back(std::move(value));
+      } else {
+        auto r = NodeReader<Codec<T>>::read(e, c);
+        if (!r)
+          failed = Err(std::move(r).error());
+        else
+          out.push_back(std::move(*r));
+      }
+      return bool(failed);
+    });
+    if (!failed) return Err(std::move(failed).error());
+    return out.take();
+  }
+};
+
 template <class T, std::size_t N>
 struct NodeReader<Codec<std::array<T, N>>> {
   static Result<std::array<T, N>> read(const Node& n, const Ctx& c) {

@@ -8,6 +8,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "base/huge_pages.h"
@@ -300,7 +301,7 @@ std::optional<Value> parse_fast(std::string_view text, bool has_room) {
 }  // namespace
 
 struct ParsedText::Impl {
-  simdjson::dom::parser parser;
+  simdjson::dom::document doc;  // the tape and the strings, without the parser's working room
   Node root;
 };
 
@@ -313,17 +314,25 @@ Node ParsedText::root() const { return impl_->root; }
 std::optional<ParsedText> parse_tape(std::string_view text, bool has_room) {
   if (text.empty() || may_hold_minus_zero(text)) return std::nullopt;
   auto impl = std::make_unique<ParsedText::Impl>();
-  // The value tree refuses a container nested at depth kMaxDepth (the root
-  // being at 0), so the deepest allowed nesting is kMaxDepth containers:
-  // simdjson refuses a container at its max_depth or deeper.
-  if (impl->parser.allocate(text.size(), kMaxDepth + 1) != simdjson::SUCCESS) return std::nullopt;
+  if (impl->doc.allocate(text.size()) != simdjson::SUCCESS) return std::nullopt;
   // The tape and the strings are written front to back once: in a fresh
   // process, fewer and larger pages make most of the parse.
-  advise_huge_pages(impl->parser.doc.tape.get(), (text.size() + 3) * sizeof(std::uint64_t));
-  advise_huge_pages(impl->parser.doc.string_buf.get(), 5 * text.size() / 3);
-  auto doc = impl->parser.parse(text.data(), text.size(), !has_room);
-  if (doc.error()) return std::nullopt;
-  impl->root = Node(impl->parser.doc.tape.get(), impl->parser.doc.string_buf.get(), 1);
+  advise_huge_pages(impl->doc.tape.get(), (text.size() + 3) * sizeof(std::uint64_t));
+  advise_huge_pages(impl->doc.string_buf.get(), 5 * text.size() / 3);
+  {
+    // The parser's working room (four bytes per byte of text, and a copy of
+    // a text without room) goes as soon as the tape is written, before the
+    // records are read from it.
+    simdjson::dom::parser parser;
+    // The value tree refuses a container nested at depth kMaxDepth (the root
+    // being at 0), so the deepest allowed nesting is kMaxDepth containers:
+    // simdjson refuses a container at its max_depth or deeper.
+    if (parser.allocate(text.size(), kMaxDepth + 1) != simdjson::SUCCESS) return std::nullopt;
+    auto root = parser.parse_into_document(impl->doc, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                           text.size(), !has_room);
+    if (root.error()) return std::nullopt;
+  }
+  impl->root = Node(impl->doc.tape.get(), impl->doc.string_buf.get(), 1);
   return ParsedText(std::move(impl));
 }
 

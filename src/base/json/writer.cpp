@@ -1,5 +1,6 @@
 #include "base/json/writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -17,6 +18,14 @@ bool is_utf8(std::string_view s) {
   return i == s.size() || utf8::is_valid(s.substr(i));
 }
 
+// The key written at `at` (its opening quote), escapes and all, up to its
+// closing quote.
+std::string_view written_key(std::string_view out, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < out.size() && out[end] != '"') end += out[end] == '\\' ? 2 : 1;
+  return out.substr(at + 1, std::min(end, out.size()) - at - 1);
+}
+
 std::string too_deep_text() { return "nesting deeper than " + std::to_string(kMaxDepth) + " levels"; }
 }  // namespace
 
@@ -26,7 +35,26 @@ void JsonWriter::newline_indent() {
   out_.append(2 * stack_.size(), ' ');
 }
 
+void JsonWriter::spill() {
+  // The keys of the open objects leave with the text: the path of a later
+  // fault names them.
+  spilled_keys_.resize(stack_.size());
+  for (std::size_t d = 0; d < stack_.size(); ++d) {
+    Level& level = stack_[d];
+    if (!level.is_object || !level.has_value || level.key_at == kSpilledKey) continue;
+    spilled_keys_[d] = written_key(out_, level.key_at);
+    level.key_at = kSpilledKey;
+  }
+  sink_(out_);
+  out_.clear();
+}
+
+void JsonWriter::flush() {
+  if (sink_ && !out_.empty()) spill();
+}
+
 void JsonWriter::before_value() {
+  if (sink_ && out_.size() >= kSpill) spill();
   if (after_key_) {
     after_key_ = false;
     return;
@@ -42,6 +70,7 @@ void JsonWriter::before_value() {
 
 void JsonWriter::key(std::string_view k) {
   if (stack_.empty() || !stack_.back().is_object || after_key_) panic("JsonWriter: key outside an object");
+  if (sink_ && out_.size() >= kSpill) spill();
   Level& top = stack_.back();
   if (top.has_value) out_ += ',';
   top.has_value = true;
@@ -107,16 +136,18 @@ void JsonWriter::note_fault(std::string value) {
   Fault bad;
   bad.value = std::move(value);
   bad.depth = stack_.size();
-  for (const Level& level : stack_) {
+  for (std::size_t d = 0; d < stack_.size(); ++d) {
+    const Level& level = stack_[d];
     if (!level.is_object) {
       bad.path += '[' + std::to_string(level.count - 1) + ']';
       continue;
     }
-    // The key as written, escapes and all, up to its closing quote.
-    std::size_t end = level.key_at + 1;
-    while (end < out_.size() && out_[end] != '"') end += out_[end] == '\\' ? 2 : 1;
     if (!bad.path.empty()) bad.path += '.';
-    bad.path.append(out_, level.key_at + 1, end - level.key_at - 1);
+    if (level.key_at == kSpilledKey) {
+      bad.path += spilled_keys_[d];
+      continue;
+    }
+    bad.path += written_key(out_, level.key_at);
   }
   // A key that is not UTF-8 stands in the path as well.
   bad.path = utf8::sanitize(bad.path);

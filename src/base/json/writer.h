@@ -4,7 +4,9 @@
 // width (64- or 32-bit), integral floats with ".0", non-finite floats as null.
 // The compact style writes the same values with no whitespace at all.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,13 @@ class JsonWriter {
   enum class Style : std::uint8_t { Pretty, Compact };
 
   explicit JsonWriter(Style style = Style::Pretty) : style_(style) {}
+  // Hands the text to `sink` in pieces of about kSpill bytes as it grows,
+  // and the rest at flush(), so that a long text is never held whole: the
+  // pieces together are the text take() would give.
+  using Sink = std::function<void(std::string_view)>;
+  static constexpr std::size_t kSpill = std::size_t{1} << 20;
+  JsonWriter(Style style, Sink sink) : style_(style), sink_(std::move(sink)) {}
+  void flush();
 
   void begin_object();
   void end_object();
@@ -66,6 +75,7 @@ class JsonWriter {
   void before_value();
   void newline_indent();
   void note_fault(std::string value);
+  void spill();
 
   struct Level {
     bool is_object;
@@ -73,9 +83,13 @@ class JsonWriter {
     std::size_t count = 0;   // values so far, for array indexes
     std::size_t key_at = 0;  // where the current member's key starts in out_
   };
+  // A key already handed to the sink stands here for the fault's path.
+  static constexpr std::size_t kSpilledKey = static_cast<std::size_t>(-1);
   Style style_;
+  Sink sink_;
   std::string out_;
   std::vector<Level> stack_;
+  std::vector<std::string> spilled_keys_;  // by level, where key_at is kSpilledKey
   bool after_key_ = false;
   std::optional<Fault> fault_;
 };

@@ -74,7 +74,7 @@ Story collect_endnotes(const Document& doc, Id story) {
   for (const auto& s : stories_in_reading_order(doc)) {
     for (const auto& note : s->endnotes) {
       if (!out.text.empty()) story_insert_formatted_text(out, out.text.size(), "\n", plain);
-      out.paras.mut().back() = note_format;
+      out.paras.set(out.paras.size() - 1, note_format);
       const std::string label =
           options.prefix +
           format_list_number(options.style,

@@ -125,10 +125,8 @@ void story_insert_formatted_text(Story& story, std::uint64_t offset, std::string
     // (as importers do) needs no count over the whole text.
     const std::size_t p =
         at == story.text.size() && !story.paras.empty() ? story.paras.size() - 1 : count_lf(story.text, at);
-    if (p < story.paras.size()) {
-      const ParaFormat copy = story.paras[p];
-      story.paras.insert(story.paras.begin() + static_cast<std::ptrdiff_t>(p + 1), m, copy);
-    }
+    if (p < story.paras.size())
+      story.paras.insert(story.paras.begin() + static_cast<std::ptrdiff_t>(p + 1), m, story.paras.shared(p));
   }
 
   // Appending (as importers do) keeps the usual doubling.
@@ -213,7 +211,7 @@ void story_delete_range(Story& story, std::uint64_t start_in, std::uint64_t end_
       const bool f = story.paras[p + m].table && p + m < ranges.size() &&
                      text.substr(end, ranges[p + m].second - end).find(anchor) != std::string_view::npos;
       const std::optional<Id> table = c ? story.paras[p].table : f ? story.paras[p + m].table : std::nullopt;
-      story.paras.mut()[p].table = table;
+      if (story.paras[p].table != table) story.paras.mut()[p].table = table;
     }
     if (p + 1 < story.paras.size()) {
       const std::size_t last = std::min(p + 1 + m, story.paras.size());
@@ -296,16 +294,8 @@ void story_delete_ranges(Story& story, std::vector<std::pair<std::uint64_t, std:
       if (removed(r, at) && paragraph + 1 < gone.size()) gone[paragraph + 1] = 1;
       ++paragraph;
     }
-    if (std::find(gone.begin(), gone.end(), 1) != gone.end()) {
-      std::vector<ParaFormat>& paras = story.paras.mut();
-      std::size_t out = 0;
-      for (std::size_t i = 0; i < paras.size(); ++i)
-        if (!gone[i]) {
-          if (out != i) paras[out] = std::move(paras[i]);
-          ++out;
-        }
-      paras.resize(out);
-    }
+    if (std::find(gone.begin(), gone.end(), 1) != gone.end())
+      story.paras.keep_if([&](std::size_t i) { return i >= gone.size() || !gone[i]; });
   }
 
   // Runs and text, in one walk each.

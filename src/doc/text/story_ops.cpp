@@ -249,7 +249,7 @@ void story_fix_table_paragraphs(Story& story) {
   const std::string_view text = story.text;
   std::unordered_set<Id> kept;
   for (std::size_t i = 0; i < story.paras.size(); ++i) {
-    std::optional<Id>& link = story.paras.mut()[i].table;
+    const std::optional<Id>& link = story.paras[i].table;
     if (!link) continue;
     // A paragraph past the text's paragraphs holds no text, so no anchor.
     const bool one_anchor =
@@ -258,7 +258,7 @@ void story_fix_table_paragraphs(Story& story) {
     if (one_anchor && story.tables.count(*link) && !kept.count(*link))
       kept.insert(*link);
     else
-      link.reset();
+      story.paras.mut()[i].table.reset();
   }
   std::erase_if(story.tables, [&](const auto& entry) { return !kept.count(entry.first); });
 }

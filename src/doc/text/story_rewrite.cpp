@@ -55,13 +55,13 @@ StoryRewriter::StoryRewriter(const Story& old, std::set<Id> keep_anchors)
   next_editorial_ = next_editorial_id(old.editorial);
 }
 
-const ParaFormat& StoryRewriter::old_para(std::size_t index) const {
-  static const ParaFormat* const fallback = new ParaFormat(para_format_default());
+const Shared<ParaFormat>& StoryRewriter::old_para(std::size_t index) const {
+  static const Shared<ParaFormat>* const fallback = new Shared<ParaFormat>(share(para_format_default()));
   if (old_.paras.empty()) return *fallback;
-  return old_.paras[std::min(index, old_.paras.size() - 1)];
+  return old_.paras.shared(std::min(index, old_.paras.size() - 1));
 }
 
-void StoryRewriter::push_paragraph(const ParaFormat& format) {
+void StoryRewriter::push_paragraph(const Shared<ParaFormat>& format) {
   out_.paras.push_back(format);
   para_linked_ = false;
 }

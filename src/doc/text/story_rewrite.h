@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/id.h"
+#include "base/shared.h"
 #include "doc/story.h"
 
 namespace pm {
@@ -54,8 +55,9 @@ class StoryRewriter {
   void append_run(std::uint64_t len, std::size_t run, const CharAttrs* overlay);
   std::size_t run_holding(std::size_t byte);
   void fresh_mark(unsigned char kind);
-  void push_paragraph(const ParaFormat& format);
-  const ParaFormat& old_para(std::size_t index) const;
+  void push_paragraph(const Shared<ParaFormat>& format);
+  // The old paragraph's format, shared.
+  const Shared<ParaFormat>& old_para(std::size_t index) const;
 
   const Story& old_;
   const std::vector<CharRun>& runs_;  // the old runs, or one default run

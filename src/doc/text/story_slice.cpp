@@ -69,7 +69,7 @@ Story story_copy_range(const Story& story, std::uint64_t start_in, std::uint64_t
   const std::size_t p = count_lf(story.text, start);
   const std::size_t q = count_lf(story.text, end);
   slice.paras.clear();
-  for (std::size_t i = p; i <= q && i < story.paras.size(); ++i) slice.paras.push_back(story.paras[i]);
+  for (std::size_t i = p; i <= q && i < story.paras.size(); ++i) slice.paras.push_back(story.paras.shared(i));
   // A story whose formats fall short of its paragraphs still gives a slice
   // with one format per paragraph.
   while (slice.paras.size() < q - p + 1) slice.paras.push_back(para_format_default());
@@ -126,10 +126,13 @@ std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& s
   // link the insertions left it, so a table whose anchor paragraph received
   // the paste's last line stays anchored.
   for (std::size_t k = 1; k < slice.paras.size() && p0 + k < story.paras.size(); ++k) {
-    ParaFormat& f = story.paras.mut()[p0 + k];
-    f.style = slice.paras[k].style;
-    f.para = slice.paras[k].para;
-    f.chars = slice.paras[k].chars;
+    if (slice.paras[k].table == story.paras[p0 + k].table) {
+      story.paras.set(p0 + k, slice.paras.shared(k));
+      continue;
+    }
+    ParaFormat f = slice.paras[k];
+    f.table = story.paras[p0 + k].table;
+    story.paras.set(p0 + k, std::move(f));
   }
 
   for (std::size_t j = 0; j < slice.objects.size() && objects_at + j < story.objects.size(); ++j)

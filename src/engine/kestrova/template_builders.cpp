@@ -174,7 +174,7 @@ void story_edit_paragraphs(Story& story, std::uint64_t start, std::uint64_t end,
   const std::size_t from = clamp_offset(story, start);
   const std::size_t to = clamp_offset(story, std::max(start, end));
   const std::size_t first = paragraph_of(story, from), last = paragraph_of(story, to);
-  for (std::size_t i = first; i <= last && i < story.paras.size(); ++i) edit(story.paras.mut()[i]);
+  story.paras.edit_range(first, last + 1, edit);
   raise_story_rev(story);
 }
 

@@ -132,9 +132,9 @@ void story_set_char_format_range(Story& story, std::uint64_t start, std::uint64_
 void story_set_paragraph_formats(Story& story, const std::vector<LegacyParaFormat>& paras,
                                  const std::vector<LegacyCharFormat>& chars) {
   const auto ranges = story_paragraph_ranges(story);
-  std::vector<ParaFormat>& formats = story.paras.mut();
-  for (std::size_t i = 0; i < paras.size() && i < formats.size(); ++i)
-    formats[i] = legacy_para_format(formats[i], paras[i]);
+  // Each paragraph set in place; equal neighbours share one format.
+  for (std::size_t i = 0; i < paras.size() && i < story.paras.size(); ++i)
+    story.paras.set(i, legacy_para_format(story.paras[i], paras[i]));
   // The runs cut at the edges of the paragraphs' texts, the pieces inside
   // one taking its character format; runs and ranges are both in order.
   const std::size_t n = std::min(ranges.size(), chars.size());

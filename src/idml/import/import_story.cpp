@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/shared_values.h"
 #include "base/strings.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/story_ops_tables.h"
@@ -30,7 +31,7 @@ constexpr std::string_view kTableAnchor = "\xEE\x80\x89";  // U+E009
 
 struct IdmlStoryBuilder {
   std::string text;
-  std::vector<ParaFormat> paras{ParaFormat{}};
+  SharedValues<ParaFormat> paras{ParaFormat{}};  // paragraphs of a range share one format
   std::vector<CharRun> chars;
   std::vector<std::pair<std::size_t, Table>> tables;
   std::optional<ParaFormat> pending;
@@ -360,7 +361,7 @@ void walk_child(StoryWalk& w, const XmlNode& node, const ParaFormat& para, const
       format.style = paragraph_style_ref(w.ctx, *s);
     format.para = read_idml_para_attrs(w.ctx, *e);
     CharAttrs range = read_idml_char_attrs(w.ctx, *e);
-    if (w.b.freshParagraph && !w.b.paras.empty()) w.b.paras.back() = format;
+    if (w.b.freshParagraph && !w.b.paras.empty()) w.b.paras.set(w.b.paras.size() - 1, format);
     walk_story(w, *e, format, range, chars, std::nullopt, depth + 1);
   } else if (name == "CharacterStyleRange") {
     CharFormat format;
@@ -492,7 +493,7 @@ Story build_idml_story(IdmlImportContext& ctx, Id id, const XmlElement& element)
   story_sync_marks(s);
   if (!validate_story(s)) {
     s.tables.clear();
-    for (ParaFormat& p : s.paras.mut()) p.table.reset();
+    s.paras.edit_each([](ParaFormat& p) { p.table.reset(); });
   }
   ctx.anchorOwner = saved_owner;
   return s;

@@ -145,12 +145,11 @@ void story_set_paragraph_format(Story& story, std::size_t start, std::size_t end
   };
   const std::size_t first = paragraph_at(start);
   const std::size_t last = paragraph_at(std::max(start, end));
-  for (std::size_t i = first; i <= last && i < story.paras.size(); ++i) {
-    ParaFormat& format = story.paras.mut()[i];
+  story.paras.edit_range(first, last + 1, [&](ParaFormat& format) {
     format.style = style;
     format.para = para;
     format.chars = CharAttrs{};
-  }
+  });
   story.rev += 1;
 }
 

@@ -209,7 +209,8 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
     for (const TaggedRun& run : paras[k].runs) {
       import_append_text(story, run.text, run.format);
     }
-    if (!paras[k].style.empty()) story.paras.mut().back().style = paras[k].style;
+    if (!paras[k].style.empty())
+      story.paras.edit_at(story.paras.size() - 1, [&](ParaFormat& f) { f.style = paras[k].style; });
   }
   out.story = std::move(story);
   for (std::string& name : para_names.names)

@@ -12,6 +12,8 @@
 #include "doc/story.h"
 #include "doc/story_fixtures.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/story_rewrite.h"
+#include "doc/text/story_slice.h"
 #include "support/json_support.h"
 
 namespace pm {
@@ -435,6 +437,44 @@ TEST(StoryEdit, KeysTypedIntoCopiesOfALongStoryKeepTheTextsRoom) {
   story_insert_text(story, 10, std::string(room - story.text.size() + 1, 'c'));
   EXPECT_EQ(story.text.capacity(), story_text_capacity(story.text.size()));
   EXPECT_LT(story.text.capacity(), room + room / 8);
+}
+
+// A long story of plain paragraphs keeps one copy of their one format
+// through the edits, copies and readings that make such stories (typing,
+// pasting, replacing, deleting, reading the file form back); a change to
+// some paragraphs copies the format once for all of them.
+TEST(StoryEdit, ParagraphsInOneFormatShareIt) {
+  std::string lines;
+  for (int i = 0; i < 200000; ++i) lines += cat("Line ", i, "\n");
+  Story s = story_new(5);
+  story_insert_text(s, 0, lines);
+  ASSERT_EQ(s.paras.size(), 200001u);
+  EXPECT_EQ(s.paras.distinct_copies(), 1u);
+
+  const Story slice = story_copy_range(s, 100, 500000);
+  EXPECT_EQ(slice.paras.distinct_copies(), 1u);
+  story_paste_slice(s, 7, slice);
+  story_delete_range(s, 3, 4000);
+  StoryRewriter rewrite(s);
+  rewrite.replace(10, 20, "new\nlines\n");
+  rewrite.replace(300, 300, "more\n");
+  s = rewrite.finish();
+  expect_valid(s);
+  EXPECT_EQ(s.paras.distinct_copies(), 1u);
+
+  auto read = json::read_text<Story>(json::to_text(s));
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(*read, s);
+  EXPECT_EQ(read->paras.distinct_copies(), 1u);
+
+  // Ten thousand paragraphs in the middle changed: one more copy.
+  const Story before = s;
+  s.paras.edit_range(1000, 11000, [](ParaFormat& f) { f.para.spaceAfter = 6; });
+  EXPECT_EQ(s.paras.distinct_copies(), 2u);
+  EXPECT_EQ(s.paras[999], before.paras[999]);
+  EXPECT_EQ(s.paras[1000].para.spaceAfter, std::optional<double>(6));
+  EXPECT_FALSE(before.paras[1000].para.spaceAfter);
+  EXPECT_EQ(before.paras.distinct_copies(), 1u);
 }
 
 }  // namespace

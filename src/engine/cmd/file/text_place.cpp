@@ -43,19 +43,20 @@ bool arg_flag(const Value& args, std::string_view key) {
 // The page with absolute index `page`: (spread index, index in the spread).
 // Every paragraph and run of the story renamed through the map.
 void rename_story_styles(Story& story, const RenameMap& map) {
-  for (ParaFormat& para : story.paras.mut())
+  story.paras.edit_each([&](ParaFormat& para) {
     if (auto it = map.find(para.style); it != map.end()) para.style = it->second;
+  });
   for (CharRun& run : story.chars.mut())
     if (auto it = map.find(run.format.style); it != map.end()) run.format.style = it->second;
   story_merge_runs(story);
 }
 
 void strip_styles(ImportedText& imported) {
-  for (ParaFormat& para : imported.story.paras.mut()) {
+  imported.story.paras.edit_each([](ParaFormat& para) {
     std::optional<Id> table = para.table;
     para = para_format_default();
     para.table = table;
-  }
+  });
   for (CharRun& run : imported.story.chars.mut()) run.format = char_format_default();
   story_merge_runs(imported.story);
   imported.paragraphStyles.clear();

@@ -68,7 +68,7 @@ struct StoryFamilies {
     std::optional<ResolvedPara> resolved;
     std::deque<std::pair<CharFormat, std::string>> families;  // by run format; entries stay put
   };
-  std::shared_ptr<const std::vector<ParaFormat>> paras;  // held, so never changed in place
+  decltype(Story{}.paras.buffer()) paras;  // held, so never changed in place
   Shared<Styles> styles;
   std::vector<std::uint32_t> kind;  // per paragraph
   std::vector<Kind> kinds;

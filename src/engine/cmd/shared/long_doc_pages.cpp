@@ -80,12 +80,12 @@ Result<void, CommandError> write_generated_story(Document& doc, Id story_id, std
   Story* story = story_by_id_mut(doc, story_id);
   if (!story) return Err(command_error_from_doc_error(DocError::no_such_story(story_id)));
   story_replace_text(*story, 0, story->text.size(), text);
-  for (std::size_t i = 0; i < names.size() && i < story->paras.size(); ++i) {
-    ParaFormat& format = story->paras.mut()[i];
-    format.style = names[i];
-    format.para = ParaAttrs{};
-    format.chars = CharAttrs{};
-  }
+  for (std::size_t i = 0; i < names.size() && i < story->paras.size(); ++i)
+    story->paras.edit_at(i, [&](ParaFormat& format) {
+      format.style = names[i];
+      format.para = ParaAttrs{};
+      format.chars = CharAttrs{};
+    });
   story->rev += 1;
   return {};
 }

@@ -57,10 +57,10 @@ void rename_char_styles_in(ParaAttrs& para, const RenameCtx& c) {
 
 void rename_story_names(Story& story, const RenameCtx& c) {
   if (c.kind == StyleNameKind::Paragraph) {
-    for (ParaFormat& p : story.paras.mut()) rename_in(p.style, c);
+    story.paras.edit_each([&](ParaFormat& p) { rename_in(p.style, c); });
   } else {
     for (CharRun& run : story.chars.mut()) rename_in(run.format.style, c);
-    for (ParaFormat& p : story.paras.mut()) rename_char_styles_in(p.para, c);
+    story.paras.edit_each([&](ParaFormat& p) { rename_char_styles_in(p.para, c); });
   }
 }
 

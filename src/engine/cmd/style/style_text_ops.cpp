@@ -53,14 +53,13 @@ void apply_paragraph_style_range(Story& story, std::size_t start, std::size_t en
   const std::size_t b = to_text(story, std::max(start, end));
   const std::size_t first = line_feeds_before(story.text, a);
   const std::size_t last = line_feeds_before(story.text, b);
-  for (std::size_t p = first; p <= last && p < story.paras.size(); ++p) {
-    ParaFormat& format = story.paras.mut()[p];
+  story.paras.edit_range(first, last + 1, [&](ParaFormat& format) {
     format.style = std::string(style);
     if (clear) {
       format.para = ParaAttrs{};
       format.chars = CharAttrs{};
     }
-  }
+  });
   story.rev += 1;
 }
 

@@ -77,10 +77,10 @@ struct Renamer {
   // copies and caches learn of it.
   bool story(Story& s) const {
     bool changed = false;
-    for (ParaFormat& p : s.paras.mut()) {
+    s.paras.edit_each([&](ParaFormat& p) {
       changed |= para(p.para);
       changed |= chars(p.chars);
-    }
+    });
     for (CharRun& r : s.chars.mut()) changed |= chars(r.format.over);
     for (auto& [id, t] : s.tables) changed |= shared(t, [&](Table& x) { return table(x); });
     for (auto* notes : {&s.notes, &s.endnotes})

@@ -168,10 +168,10 @@ void story_set_para_attrs(Story& story, std::size_t start, std::size_t end, cons
   const std::size_t l = clamp_floor(story.text, std::max(start, end));
   const std::size_t first = std::min(count_lf(story.text, s), story.paras.size() - 1);
   const std::size_t last = std::min(count_lf(story.text, l), story.paras.size() - 1);
-  for (std::size_t i = first; i <= last; ++i) {
-    para_attrs_overlay(story.paras.mut()[i].para, set);
-    for (const std::string& key : clear) (void)para_attrs_set(story.paras.mut()[i].para, key, Value());
-  }
+  story.paras.edit_range(first, last + 1, [&](ParaFormat& para) {
+    para_attrs_overlay(para.para, set);
+    for (const std::string& key : clear) (void)para_attrs_set(para.para, key, Value());
+  });
   story.rev += 1;
 }
 
@@ -379,13 +379,12 @@ CommandResult handle_style_break_link(Engine& engine, json::Value args) {
         const std::size_t l = clamp_floor(story->text, std::max(t.start, t.end));
         const std::size_t first = std::min(count_lf(story->text, s), story->paras.size() - 1);
         const std::size_t last = std::min(count_lf(story->text, l), story->paras.size() - 1);
-        for (std::size_t i = first; i <= last; ++i) {
-          ParaFormat& para = story->paras.mut()[i];
+        story->paras.edit_range(first, last + 1, [&](ParaFormat& para) {
           const ResolvedPara resolved = resolve_para_format(*styles, para);
           para.style = "[No Paragraph Style]";
           para.para = para_props_diff(para_props_defaults(), resolved.para);
           para.chars = char_props_diff(char_props_defaults(), resolved.chars);
-        }
+        });
         story->rev += 1;
         continue;
       }

@@ -163,7 +163,7 @@ void apply_xml_import(Document& doc,
     }
     Story fresh = story_new_with_text(story_id, joined, base);
     for (std::size_t i = 0; i < paragraphs.size() && i < fresh.paras.size(); ++i)
-      if (paragraphs[i].style) fresh.paras.mut()[i].style = *paragraphs[i].style;
+      if (paragraphs[i].style) fresh.paras.edit_at(i, [&](ParaFormat& f) { f.style = *paragraphs[i].style; });
     fresh.frames = old->frames;
     fresh.rev = old->rev + 1;
     doc.stories[story_id] = share(std::move(fresh));
