@@ -294,6 +294,19 @@ void write_logo(const fs::path& folder) {
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
+// A letter-size page with "Dear <<Name>>" in a text frame, the merged
+// documents' start.
+Document cards_document() {
+  NewDocumentOptions o;
+  o.title = "Cards";
+  o.width = 612;
+  o.height = 792;
+  Document doc = document_new(o);
+  (void)new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 336, 136}, doc.layers.front().id, "Dear <<Name>>",
+                       ParaFormat{});
+  return doc;
+}
+
 int merge_child(const fs::path& folder, bool qr) {
   write_logo(folder);
   std::string csv = qr ? "Name,#Code\n" : "Name,@Logo\n";
@@ -301,13 +314,8 @@ int merge_child(const fs::path& folder, bool qr) {
     csv += qr ? cat("Person ", i, ",code-", i, "\n") : cat("Person ", i, ",logo.png\n");
   std::ofstream(folder / "people.csv", std::ios::binary) << csv;
 
-  NewDocumentOptions o;
-  o.title = "Cards";
-  o.width = 612;
-  o.height = 792;
-  Document doc = document_new(o);
+  Document doc = cards_document();
   const Id layer = doc.layers.front().id;
-  (void)new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 336, 136}, layer, "Dear <<Name>>", ParaFormat{});
   Item frame = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({36, 200, 336, 350}));
   const Id frame_id = *insert_item(doc, SpreadList::Doc, 0, std::move(frame));
   Engine engine = engine_new();
@@ -348,13 +356,8 @@ int full_merge_child(const fs::path& folder, const char* count) {
   for (int i = 0; i < records; ++i) csv += cat("Person ", i, ",code-", i, ",logo.png\n");
   std::ofstream(folder / "people.csv", std::ios::binary) << csv;
 
-  NewDocumentOptions o;
-  o.title = "Cards";
-  o.width = 612;
-  o.height = 792;
-  Document doc = document_new(o);
+  Document doc = cards_document();
   const Id layer = doc.layers.front().id;
-  (void)new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 336, 136}, layer, "Dear <<Name>>", ParaFormat{});
   Item code = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({36, 200, 186, 350}));
   const Id code_id = *insert_item(doc, SpreadList::Doc, 0, std::move(code));
   Item logo = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({236, 200, 536, 350}));

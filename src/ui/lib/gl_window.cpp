@@ -153,6 +153,20 @@ int imgui_slot(const SDL_Keysym& ks) {
   return ks.scancode;
 }
 
+// The frame just drawn into the default framebuffer, top row first (GL reads
+// bottom row first).
+void read_frame(Screenshot& shot, int w, int h) {
+  shot.width = w;
+  shot.height = h;
+  std::vector<std::uint8_t> flipped(std::size_t(w) * std::size_t(h) * 4);
+  shot.rgba.assign(flipped.size(), 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  const std::size_t row = std::size_t(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(shot.rgba.data() + std::size_t(y) * row, flipped.data() + std::size_t(h - 1 - y) * row, row);
+}
+
 }  // namespace
 
 KeyReading read_key_press(std::int32_t sym, int scancode, std::string_view typed, bool shift) {
@@ -747,16 +761,7 @@ void GlWindow::render(const float clear_rgba[4]) {
   n.target_filled = true;
   if (capture_ || capture_once_) {
     capture_once_ = false;
-    shot_.width = w;
-    shot_.height = h;
-    shot_.rgba.assign(std::size_t(w) * std::size_t(h) * 4, 0);
-    std::vector<std::uint8_t> flipped(shot_.rgba.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    const std::size_t row = std::size_t(w) * 4;
-    for (int y = 0; y < h; ++y)
-      std::memcpy(shot_.rgba.data() + std::size_t(y) * row, flipped.data() + std::size_t(h - 1 - y) * row,
-                  row);
+    read_frame(shot_, w, h);
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, n.target);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -865,16 +870,7 @@ bool GlWindow::show_progress(std::string_view title, float fraction, std::string
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   if (capture_ || capture_once_) {
-    shot_.width = w;
-    shot_.height = h;
-    std::vector<std::uint8_t> flipped(std::size_t(w) * std::size_t(h) * 4);
-    shot_.rgba.assign(flipped.size(), 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    const std::size_t row = std::size_t(w) * 4;
-    for (int y = 0; y < h; ++y)
-      std::memcpy(shot_.rgba.data() + std::size_t(y) * row, flipped.data() + std::size_t(h - 1 - y) * row,
-                  row);
+    read_frame(shot_, w, h);
   }
   SDL_GL_SwapWindow(n.window);
   if (offscreen_) glFinish();
