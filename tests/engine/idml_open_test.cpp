@@ -90,24 +90,27 @@ TEST(IdmlOpen, TheCorpusTextWithItsFontsMissingCountsItsOversetFrames) {
 }
 
 TEST(IdmlOpen, APictureNotFoundIsNamedByTheOpenAndThePdfExport) {
-  test::TempFolder folder;
-  Engine engine = engine_new();
-  auto opened =
-      open_bytes(engine, idml(cat("<Spread Self=\"s1\"><Page Self=\"p1\"/><Rectangle Self=\"r1\">", kBox,
-                                  "<Image Self=\"i1\"><Properties><GraphicBounds Left=\"0\" Top=\"0\" "
-                                  "Right=\"100\" Bottom=\"100\"/></Properties><Link "
-                                  "LinkResourceURI=\"file:///Users/d/Links/gone.png\"/></Image></Rectangle>"
-                                  "</Spread>")));
-  ASSERT_TRUE(opened) << fmt_command_error(opened.error());
-  EXPECT_EQ(warnings_of(*opened), std::vector<std::string>{"linked file not found: /Users/d/Links/gone.png"});
-  auto pdf = run_command(engine, "file.exportPdf", obj({{"path", utf8_from_path(folder / "out.pdf")}}));
-  ASSERT_TRUE(pdf) << fmt_command_error(pdf.error());
-  const std::vector<std::string> warnings = warnings_of(*pdf);
-  EXPECT_TRUE(
-      std::find(warnings.begin(), warnings.end(),
-                "image `gone.png` was not found (linked as `/Users/d/Links/gone.png`) and was skipped") !=
-      warnings.end())
-      << json::to_compact(*pdf);
+  // A link with its folder, and a bare file name, neither of them found.
+  for (const std::string link : {"/Users/d/Links/gone.png", "gone.png"}) {
+    test::TempFolder folder;
+    Engine engine = engine_new();
+    const std::string uri = link.starts_with("/") ? "file://" + link : link;
+    auto opened =
+        open_bytes(engine, idml(cat("<Spread Self=\"s1\"><Page Self=\"p1\"/><Rectangle Self=\"r1\">", kBox,
+                                    "<Image Self=\"i1\"><Properties><GraphicBounds Left=\"0\" Top=\"0\" "
+                                    "Right=\"100\" Bottom=\"100\"/></Properties><Link "
+                                    "LinkResourceURI=\"",
+                                    uri, "\"/></Image></Rectangle></Spread>")));
+    ASSERT_TRUE(opened) << fmt_command_error(opened.error());
+    EXPECT_EQ(warnings_of(*opened), std::vector<std::string>{"linked file not found: " + link});
+    auto pdf = run_command(engine, "file.exportPdf", obj({{"path", utf8_from_path(folder / "out.pdf")}}));
+    ASSERT_TRUE(pdf) << fmt_command_error(pdf.error());
+    const std::vector<std::string> warnings = warnings_of(*pdf);
+    EXPECT_TRUE(std::find(warnings.begin(), warnings.end(),
+                          "image `gone.png` was not found (linked as `" + link + "`) and was skipped") !=
+                warnings.end())
+        << json::to_compact(*pdf);
+  }
 }
 
 TEST(IdmlOpen, PageBoundsThatOverflowStillSave) {

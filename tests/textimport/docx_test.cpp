@@ -297,6 +297,12 @@ TEST(Docx, CorpusListsAreNamed) {
   for (const std::string& n : r->notices)
     named = named || n.starts_with("Bullets of ") || n.starts_with("List numbers of ");
   EXPECT_TRUE(named) << ::testing::PrintToString(r->notices);
+  // Its hyperlink keeps its text but not its address: the notice says so.
+  bool links = false;
+  for (const std::string& n : r->notices)
+    links = links ||
+            n.ends_with("hyperlink(s) in the Word file were imported as plain text, without their address.");
+  EXPECT_TRUE(links) << ::testing::PrintToString(r->notices);
 }
 
 }  // namespace

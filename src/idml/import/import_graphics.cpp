@@ -133,7 +133,9 @@ void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const 
     const std::size_t cut = path->find_last_of("/\\");
     const std::string last = cut == std::string::npos ? *path : path->substr(cut + 1);
     if (!last.empty()) asset.name = last;
-    if (cut != std::string::npos) asset.link = *path;
+    // A name with a folder is a link; so is a bare name whose file was not
+    // found, so that the Links panel and the exports can say it is missing.
+    if (cut != std::string::npos || bytes.empty()) asset.link = *path;
   }
   // A placed PDF names the page it shows, counting from 1.
   if (const XmlElement* pdf = first_child_named(graphic, "PDFAttribute")) {

@@ -34,6 +34,7 @@ struct DocxImportState {
   std::map<std::string, OoxmlElement, std::less<>> footnotes;
   std::uint64_t tableCount = 0;
   std::uint64_t endnotes = 0;
+  std::uint64_t hyperlinks = 0;  // their text comes; their address does not
   // numId → the levels that show a bullet (the others show a number);
   // lists are not imported, so only counted.
   std::map<std::string, std::set<std::string>, std::less<>> lists;
@@ -228,6 +229,7 @@ void walk_docx_inline(DocxImportState& st, const OoxmlElement& element, Story& s
     if (n == "r") {
       import_docx_run(st, el, story, notes);
     } else if (n == "ins" || n == "smartTag" || n == "hyperlink" || n == "fldSimple" || n == "customXml") {
+      if (n == "hyperlink") ++st.hyperlinks;
       walk_docx_inline(st, el, story, notes);
     } else if (n == "sdt") {
       // An inline content control shows its content as text.
@@ -338,6 +340,9 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
     st.notices.emplace_back("Headers and footers in the Word file were not imported.");
   if (st.endnotes > 0)
     st.notices.push_back(cat(st.endnotes, " endnote(s) in the Word file were not imported."));
+  if (st.hyperlinks > 0)
+    st.notices.push_back(cat(
+        st.hyperlinks, " hyperlink(s) in the Word file were imported as plain text, without their address."));
   if (st.numbered > 0)
     st.notices.push_back(
         cat("List numbers of ", st.numbered, " paragraph(s) in the Word file were not imported."));
