@@ -104,10 +104,7 @@ void report_export(UiApp& app, std::string_view command, const std::string& path
       list && list->is_array())
     for (const json::Value& w : list->as_array())
       if (w.is_string())
-        warnings += (warnings.empty() ? ""
-                     : french         ? " ; "
-                                      : "; ") +
-                    localize_counted_text(french, w.as_string());
+        warnings += (warnings.empty() ? "" : french ? " ; " : "; ") + localize_counted(french, w.as_string());
   if (!warnings.empty()) text += ". " + localize_format(french, "Warnings: {}", std::span(&warnings, 1));
   set_status_message(app, std::move(text));
 }

@@ -329,16 +329,6 @@ std::string localize_format(bool french, std::string_view english, std::span<con
   return out;
 }
 
-std::string localize_counted_text(bool french, std::string_view text) {
-  const std::size_t at = text.find_first_of("0123456789");
-  if (at == std::string_view::npos) return std::string(localize_text(french, text));
-  const std::size_t end = text.find_first_not_of("0123456789", at);
-  const std::string count(text.substr(at, end - at));
-  const std::string pattern =
-      cat(text.substr(0, at), "{}", end == std::string_view::npos ? std::string_view() : text.substr(end));
-  return localize_format(french, pattern, std::span(&count, 1));
-}
-
 std::string localize_counted(bool french, std::string_view text) {
   if (!french) return std::string(text);
   const CountedText counted = counted_text(text);

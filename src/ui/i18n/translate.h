@@ -39,10 +39,6 @@ std::string_view localize_text(bool french, std::string_view text);
 // `localize_text` of a template whose "{}" marks are then filled in order
 // with `values` (a mark without a value stays).
 std::string localize_format(bool french, std::string_view english, std::span<const std::string> values);
-// A counted text ("left out 3 text variable(s)") in the interface's
-// language: its first number is the count, the template holds "{}" there.
-std::string localize_counted_text(bool french, std::string_view text);
-
 // A message with counts in it ("3 footnote(s) …"): each run of digits is
 // taken out, the template with "{}" in its place localized, and the counts
 // put back in order.

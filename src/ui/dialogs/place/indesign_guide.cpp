@@ -117,7 +117,7 @@ std::optional<std::vector<std::string>> pattern_values(std::string_view text, st
 std::string localized_idml_warning(bool french, const std::string& text) {
   for (std::string_view pattern : kNamedWarnings)
     if (auto values = pattern_values(text, pattern)) return localize_format(french, pattern, *values);
-  return localize_counted_text(french, text);
+  return localize_counted(french, text);
 }
 
 }  // namespace
