@@ -167,17 +167,25 @@ const PeerRun& peer() {
     std::ofstream(r.dir / "data.csv", std::ios::binary) << csv;
 
     // Each conversion with a profile of its own, so that they run at once.
+    // A loaded machine sometimes has an instance give up on its first start
+    // with nothing written: a conversion that left a file out runs again.
     std::string script = "cd " + shell_quote(r.dir) + " && (";
     int n = 0;
-    auto job = [&](std::string_view sub, std::string_view args, const std::vector<fs::path>& files) {
-      script += cat("soffice -env:UserInstallation=file://", (r.dir / cat("profile", n++)).string(),
-                    " --headless ", args, " --outdir ", sub);
-      for (const fs::path& f : files) script += " " + shell_quote(f);
-      script += " >/dev/null 2>&1 & ";
+    auto job = [&](std::string_view sub, std::string_view ext, std::string_view args,
+                   const std::vector<fs::path>& files) {
+      std::string convert =
+          cat("soffice -env:UserInstallation=file://", (r.dir / cat("profile", n++)).string(), " --headless ",
+              args, " --outdir ", sub);
+      std::string written = "true";
+      for (const fs::path& f : files) {
+        convert += " " + shell_quote(f);
+        written += " && test -s " + shell_quote(fs::path(sub) / cat(f.stem().string(), ".", ext));
+      }
+      script += cat("(", convert, "; ", written, " || ", convert, ") >/dev/null 2>&1 & ");
     };
-    job("docx", "--infilter='Text (encoded):UTF8' --convert-to docx", {"notes.txt"});
-    job("rtf", "--infilter='Text (encoded):UTF8' --convert-to rtf", {"notes.txt"});
-    job("xlsx", "--infilter=CSV:44,34,76,1 --convert-to xlsx", {"data.csv"});
+    job("docx", "docx", "--infilter='Text (encoded):UTF8' --convert-to docx", {"notes.txt"});
+    job("rtf", "rtf", "--infilter='Text (encoded):UTF8' --convert-to rtf", {"notes.txt"});
+    job("xlsx", "xlsx", "--infilter=CSV:44,34,76,1 --convert-to xlsx", {"data.csv"});
     std::vector<fs::path> words;
     std::vector<fs::path> rtfs = {r.dir / "ours.rtf"};
     std::vector<fs::path> books;
@@ -186,9 +194,9 @@ const PeerRun& peer() {
       for (const auto& e : fs::directory_iterator(*r.corpus / "rtf")) rtfs.push_back(e.path());
       for (const auto& e : fs::directory_iterator(*r.corpus / "xlsx")) books.push_back(e.path());
     }
-    job("rtftext", "--convert-to 'txt:Text (encoded):UTF8'", rtfs);
-    if (!words.empty()) job("wordtext", "--convert-to 'txt:Text (encoded):UTF8'", words);
-    if (!books.empty()) job("csv", "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1'", books);
+    job("rtftext", "txt", "--convert-to 'txt:Text (encoded):UTF8'", rtfs);
+    if (!words.empty()) job("wordtext", "txt", "--convert-to 'txt:Text (encoded):UTF8'", words);
+    if (!books.empty()) job("csv", "csv", "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1'", books);
     script += "wait)";
     EXPECT_EQ(std::system(script.c_str()), 0);
     return r;
