@@ -262,10 +262,21 @@ CommandResult handle_script_run(Engine& engine, json::Value args) {
     noted = Noted{slot->uid, slot->undo.size(), slot->history_limit, slot->document};
     slot->history_limit = std::numeric_limits<std::size_t>::max();
   }
-  // The steps' own entries all go at the end; meanwhile only the latest
+  // The journal keeps "script.run" alone, whose replay runs the steps
+  // again: the steps' own entries go as each step ends, so a long script
+  // does not hold a copy of every step's substituted arguments (a result of
+  // a megabyte named by 2,000 steps took 2 GB).
+  const std::size_t journalled = engine.journal.size();
+  const auto drop_step_entries = [&engine, journalled] {
+    if (engine.journal.size() > journalled)
+      engine.journal.erase(engine.journal.begin() + static_cast<std::ptrdiff_t>(journalled),
+                           engine.journal.end());
+  };
+  // The steps' own undo entries all go at the end; meanwhile only the latest
   // kScriptStepsKept are kept (what an `edit.undo` step can reach), so a
   // long script does not hold a document for every step it ran.
-  const auto keep_recent_steps = [&engine, &noted] {
+  const auto keep_recent_steps = [&engine, &noted, &drop_step_entries] {
+    drop_step_entries();
     if (!noted) return;
     DocSlot* slot = engine.active_slot();
     if (!slot || slot->uid != noted->uid) return;
@@ -274,6 +285,12 @@ CommandResult handle_script_run(Engine& engine, json::Value args) {
       erase_undo_steps(*slot, base, slot->undo.size() - kScriptStepsKept);
   };
   ScriptOutcome outcome = run_script_steps(engine, *steps, keep_recent_steps);
+  drop_step_entries();
+  // The runner journals only a command that succeeded; the steps that ran
+  // before a failure keep their changes, so the script is journalled here,
+  // and its replay stops at the same step.
+  if (outcome.failure && outcome.failure->index > 0)
+    engine.journal.push_back({std::string(kScriptRunId), args});
   if (noted) {
     DocSlot* slot = engine.active_slot();
     const bool same_slot = slot && slot->uid == noted->uid;
