@@ -6,7 +6,6 @@
 // over 10 and 20 MB: twice the text should take about twice the time.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <map>
 
 #include "base/json/writer.h"
@@ -140,13 +139,12 @@ __attribute__((noinline)) CommandResult measured_grep(Engine& engine, std::strin
   return run_command(engine, id, a);
 }
 
-void run_grep(benchmark::State& state, std::string_view id, bool prose) {
+void run_grep(benchmark::State& state, std::string_view id, bool prose, const char* pattern) {
   const auto megabytes = static_cast<std::size_t>(state.range(0));
   Engine& engine = grep_engine(megabytes, prose);
   DocSlot& slot = *engine.active_slot();
   const Shared<Document> original = slot.document;
-  const char* env = std::getenv("GREP_PATTERN");
-  json::Value a = args({{"find", env ? env : "^(\\w+\\s?)*$"}, {"change", "x"}, {"grep", true}});
+  json::Value a = args({{"find", pattern}, {"change", "x"}, {"grep", true}});
   std::string answer;
   for (auto _ : state) {
     auto r = measured_grep(engine, id, a);
@@ -159,14 +157,20 @@ void run_grep(benchmark::State& state, std::string_view id, bool prose) {
   }
   state.SetLabel(answer.substr(0, 90));
 }
-void BM_GrepWordsFind(benchmark::State& state) { run_grep(state, "find.find", false); }
-void BM_GrepWordsChange(benchmark::State& state) { run_grep(state, "find.change", false); }
-void BM_GrepProseFind(benchmark::State& state) { run_grep(state, "find.find", true); }
-void BM_GrepProseChange(benchmark::State& state) { run_grep(state, "find.change", true); }
+constexpr const char* kNested = "^(\\w+\\s?)*$";
+// From every word, a lookahead that reads to the story's end: PCRE2's limit
+// restarts at each start position, so on its own it let this run for hours.
+constexpr const char* kLookahead = "\\w(?=[\\s\\S]*(?:@|#))";
+void BM_GrepWordsFind(benchmark::State& state) { run_grep(state, "find.find", false, kNested); }
+void BM_GrepWordsChange(benchmark::State& state) { run_grep(state, "find.change", false, kNested); }
+void BM_GrepProseFind(benchmark::State& state) { run_grep(state, "find.find", true, kNested); }
+void BM_GrepProseChange(benchmark::State& state) { run_grep(state, "find.change", true, kNested); }
+void BM_GrepLookaheadFind(benchmark::State& state) { run_grep(state, "find.find", true, kLookahead); }
 BENCHMARK(BM_GrepWordsFind)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepWordsChange)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepProseFind)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepProseChange)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepLookaheadFind)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FindLiteralRare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindGrepEveryWord)->Unit(benchmark::kMillisecond);
