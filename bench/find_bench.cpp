@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "base/json/writer.h"
 #include "bench_text.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
@@ -109,6 +110,67 @@ void BM_ChangeAllLiteral(benchmark::State& state) {
 void BM_ChangeAllGrepEveryCharacter(benchmark::State& state) {
   run_change(state, args({{"find", "."}, {"change", "xy"}, {"grep", true}}));
 }
+
+// The GREP `^(\w+\s?)*$` over `megabytes` of text: paragraphs of words
+// alone (every paragraph matches) or prose with full stops and commas
+// (every paragraph fails, after trying exponentially many splits).
+Engine& grep_engine(std::size_t megabytes, bool prose) {
+  static std::map<std::pair<std::size_t, bool>, Engine*> engines;
+  Engine*& engine = engines[{megabytes, prose}];
+  if (!engine) {
+    NewDocumentOptions options;
+    options.width = bench::kA4Width;
+    options.height = bench::kA4Height;
+    Document doc = document_new(options);
+    const std::size_t bytes = megabytes * 1'000'000;
+    auto made =
+        new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 500, 800}, std::nullopt,
+                       prose ? bench::prose_text(bytes) : bench::body_text(bytes), para_format_default());
+    if (!made) std::abort();
+    engine = new Engine(engine_new());
+    engine->commands = command_registry();
+    add_document(*engine, doc_slot_new(std::move(doc)));
+  }
+  return *engine;
+}
+
+__attribute__((noinline)) CommandResult measured_grep(Engine& engine, std::string_view id,
+                                                      const json::Value& a) {
+  return run_command(engine, id, a);
+}
+
+void run_grep(benchmark::State& state, std::string_view id, bool prose, const char* pattern) {
+  const auto megabytes = static_cast<std::size_t>(state.range(0));
+  Engine& engine = grep_engine(megabytes, prose);
+  DocSlot& slot = *engine.active_slot();
+  const Shared<Document> original = slot.document;
+  json::Value a = args({{"find", pattern}, {"change", "x"}, {"grep", true}});
+  std::string answer;
+  for (auto _ : state) {
+    auto r = measured_grep(engine, id, a);
+    answer = r ? (r->is_array() ? std::to_string(r->as_array().size()) : json::to_compact(*r))
+               : fmt_command_error(r.error());
+    state.PauseTiming();
+    slot.document = original;
+    slot.undo.clear();
+    state.ResumeTiming();
+  }
+  state.SetLabel(answer.substr(0, 90));
+}
+constexpr const char* kNested = "^(\\w+\\s?)*$";
+// From every word, a lookahead that reads to the story's end: PCRE2's limit
+// restarts at each start position, so on its own it let this run for hours.
+constexpr const char* kLookahead = "\\w(?=[\\s\\S]*(?:@|#))";
+void BM_GrepWordsFind(benchmark::State& state) { run_grep(state, "find.find", false, kNested); }
+void BM_GrepWordsChange(benchmark::State& state) { run_grep(state, "find.change", false, kNested); }
+void BM_GrepProseFind(benchmark::State& state) { run_grep(state, "find.find", true, kNested); }
+void BM_GrepProseChange(benchmark::State& state) { run_grep(state, "find.change", true, kNested); }
+void BM_GrepLookaheadFind(benchmark::State& state) { run_grep(state, "find.find", true, kLookahead); }
+BENCHMARK(BM_GrepWordsFind)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepWordsChange)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepProseFind)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepProseChange)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepLookaheadFind)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FindLiteralRare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindGrepEveryWord)->Unit(benchmark::kMillisecond);

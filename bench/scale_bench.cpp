@@ -6,6 +6,7 @@
 //   taskset -c 0 valgrind --tool=callgrind build/<dir>/bench/scale_bench --benchmark_filter=<name>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "doc/edit/doc_new.h"
 #include "doc/text/list_number.h"
 #include "doc/text/story_ops.h"
+#include "engine/availability.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
 #include "engine/registry.h"
@@ -376,6 +378,41 @@ void BM_ScriptOfManySteps(benchmark::State& state) {
   for (auto _ : state) run_or_skip(state, engine, "script.run", text_args(text));
 }
 BENCHMARK(BM_ScriptOfManySteps)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A script whose first step answers a megabyte that `n` later steps each
+// paste into their arguments, of a command that ignores them: the document
+// does not grow, so what stays held after the script is what the steps
+// left behind (the journal held a copy of each step's arguments: 2,000
+// steps took 2 GB). "held MB" counts the heap in use after the run.
+CommandResult bench_echo(Engine&, json::Value args) { return args; }
+__attribute__((noinline)) CommandResult measured_script(Engine& engine, const json::Value& args) {
+  return run_command(engine, "script.run", args);
+}
+void BM_ScriptPastingOneBigResult(benchmark::State& state) {
+  static const std::vector<CommandSpec> commands = [] {
+    std::vector<CommandSpec> list(command_registry().begin(), command_registry().end());
+    list.push_back(
+        {std::nullopt, "bench.echo", "Echo", {}, "{}", always_available, bench_echo, false, false});
+    return list;
+  }();
+  std::string text = cat("bench.echo {\"t\": \"", std::string(1 << 20, 'x'), "\"}\n");
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += "edit.deselectAll {\"piece\": \"${0.t}\"}\n";
+  const json::Value args = text_args(text);
+  NewDocumentOptions o;
+  o.pages = 1;
+  double held = 0;
+  for (auto _ : state) {
+    Engine engine = engine_with(document_new(o));
+    engine.commands = commands;
+    const std::size_t before = mallinfo2().uordblks;
+    auto r = measured_script(engine, args);
+    if (!r) state.SkipWithError(fmt_command_error(r.error()).c_str());
+    r = json::Value();
+    held = double(mallinfo2().uordblks - before) / 1e6;
+  }
+  state.counters["held MB"] = held;
+}
+BENCHMARK(BM_ScriptPastingOneBigResult)->Arg(200)->Arg(2'000)->Unit(benchmark::kMillisecond);
 
 // An older project text of `n` nested groups: opened by the reader that
 // ungroups past 32 levels (32, the peer, opens as any file does).

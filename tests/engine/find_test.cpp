@@ -305,6 +305,42 @@ TEST(FindChange, BacktrackingAtEveryMatchStopsOnceTheCommandsWorkIsSpent) {
   }
 }
 
+TEST(FindChange, TenMegabytesOfTextGetAnAnswerOrTheWorkLimitsError) {
+  // PCRE2's own limit restarts at every start position: a lookahead that
+  // reads to the story's end from each word ran for hours here, under the
+  // limit at each position. The work is counted over the whole search and
+  // grows with the text, so each of these ends in one pass or one error.
+  std::string words, sentences;
+  while (words.size() < 9'500'000) words += "alpha beta gamma delta\n";
+  while (sentences.size() < 9'500'000) sentences += "alpha beta, gamma delta epsilon zeta eta theta!\n";
+  struct Case {
+    const std::string* text;
+    const char* pattern;
+    const char* answer;  // the count changed, or the error's end
+  };
+  const Case cases[] = {
+      // `\s` takes the paragraph breaks: one match of the whole story.
+      {&words, "^(\\w+\\s?)*$", "1"},
+      {&words, "\\w(?=[\\s\\S]*(?:@|#))",
+       "work limit exceeded (the pattern backtracks too much over this text)"},
+      {&sentences, "^(\\w+\\s?)*$", "work limit exceeded (the pattern backtracks too much over this text)"},
+      {&sentences, "\\w+(?=,)", "197917"},
+  };
+  for (const Case& c : cases) {
+    Fixture f = with_stories({*c.text});
+    const Shared<Document> before = f.engine.active_slot()->document;
+    auto r =
+        run_command(f.engine, "find.change", obj({{"find", c.pattern}, {"grep", true}, {"change", "x"}}));
+    if (r) {
+      EXPECT_EQ(std::to_string(r->find("count")->as_u64()), c.answer) << c.pattern;
+      continue;
+    }
+    EXPECT_EQ(fmt_command_error(r.error()), cat("invalid parameters for `find`: search stopped: ", c.answer))
+        << c.pattern;
+    EXPECT_TRUE(same(f.engine.active_slot()->document, before));
+  }
+}
+
 TEST(FindChange, GrowingAStoryPastSixtyFourMebibytesIsRefused) {
   Fixture f = with_stories({std::string(100'000, 'a'), "b"});
   const Shared<Document> before = f.engine.active_slot()->document;

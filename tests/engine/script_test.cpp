@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "engine/availability.h"
@@ -34,6 +35,12 @@ CommandResult fail(Engine&, json::Value) { return Err(CommandError::msg("nope"))
 CommandResult undo_depth(Engine& engine, json::Value) {
   return json::Value(static_cast<std::uint64_t>(engine.active_slot()->undo.size()));
 }
+// The bytes of the arguments the journal holds, as JSON text.
+CommandResult journal_bytes(Engine& engine, json::Value) {
+  std::uint64_t bytes = 0;
+  for (const JournalEntry& entry : engine.journal) bytes += json::to_compact(entry.args).size();
+  return json::Value(bytes);
+}
 // A step that runs a script holding that very step.
 CommandResult again(Engine& engine, json::Value) {
   return run_command(engine, "script.run", test::obj({{"text", json::Value("test.nudge\ntest.again")}}));
@@ -51,6 +58,7 @@ const std::vector<CommandSpec>& script_commands() {
     add("test.fail", fail, true);
     add("test.again", again, true);
     add("test.undoDepth", undo_depth, false);
+    add("test.journalBytes", journal_bytes, false);
     return list;
   }();
   return c;
@@ -266,6 +274,36 @@ TEST(Script, StepsWhoseResultsPassTheBoundStopTheScript) {
   EXPECT_TRUE(outcome.failure->message.starts_with("the results of the steps so far take more than "));
   EXPECT_EQ(outcome.results.size(), 2u);
   EXPECT_EQ(engine.active_slot()->document->title, "Sample");  // the later step did not run
+}
+
+TEST(Script, StepsNamingABigResultDoNotEachKeepACopy) {
+  // A megabyte answered by the first step and pasted into 300 more: the
+  // journal keeps the script once, not every step's substituted arguments.
+  Engine engine = test::engine_with(script_commands());
+  DocSlot& slot = *engine.active_slot();
+  const std::size_t journalled = engine.journal.size();
+  const std::string big(1 << 20, 'x');
+  std::string text = cat("test.echo {\"t\": \"", big, "\"}\n");
+  for (int i = 0; i < 300; ++i) text += "test.nudge {\"piece\": \"${0.t}\", \"whole\": \"$0\"}\n";
+  text += "test.journalBytes\n";
+  json::Value result;
+  ASSERT_EQ(run_script(engine, text, &result), "ok");
+  const json::Array& results = result.find("results")->as_array();
+  ASSERT_EQ(results.size(), 302u);
+  EXPECT_EQ(slot.document->title, "Sample" + std::string(300, '+'));
+  // While it ran, the steps had left nothing behind in the journal.
+  EXPECT_LT(results.back().as_u64(), 64u * 1024);
+  ASSERT_EQ(engine.journal.size(), journalled + 1);
+  EXPECT_EQ(engine.journal.back().id, "script.run");
+  EXPECT_LT(json::to_compact(engine.journal.back().args).size(), text.size() + 64 * 1024);
+  EXPECT_EQ(slot.undo.size(), 1u);
+
+  // A script that fails after steps ran is journalled once too, so that a
+  // replay makes the same changes.
+  const std::size_t after = engine.journal.size();
+  EXPECT_NE(run_script(engine, cat("test.nudge {\"piece\": \"", big, "\"}\ntest.fail")), "ok");
+  ASSERT_EQ(engine.journal.size(), after + 1);
+  EXPECT_EQ(engine.journal.back().id, "script.run");
 }
 
 TEST(Script, AScriptFileIsRunFromItsText) {

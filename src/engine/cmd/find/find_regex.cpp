@@ -20,9 +20,23 @@ std::string pcre_error_text(int code) {
 }
 
 constexpr const char* kWorkLimitText = "work limit exceeded (the pattern backtracks too much over this text)";
+constexpr const char* kMemoryLimitText =
+    "memory limit exceeded (one match would hold too much of the text; search a smaller stretch)";
 
 bool is_ascii_word(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A pattern without repetition, recursion or clusters tries each start
+// position in a time bounded by its own length; only the others can spend
+// more than that, and they are the ones whose work is counted.
+bool may_backtrack(std::string_view pattern) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '*' || c == '+' || c == '?' || c == '{') return true;
+    if (c == '\\' && i + 1 < pattern.size() && (pattern[i + 1] == 'X' || pattern[i + 1] == 'g')) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -32,8 +46,12 @@ struct FindRegex::Impl {
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* jit_stack = nullptr;
   pcre2_match_data* data = nullptr;
-  // What is left of the steps all searches of this expression may take.
+  // What is left of the work all searches of this expression may take.
   std::uint64_t work_left = kFindWorkBudget;
+  // Where the current match attempt began, and where the matcher last
+  // stood in it.
+  std::size_t attempt_start = SIZE_MAX;
+  std::size_t last_position = 0;
   ~Impl() {
     pcre2_match_data_free(data);
     pcre2_match_context_free(context);
@@ -41,6 +59,33 @@ struct FindRegex::Impl {
     pcre2_code_free(code);
   }
 };
+
+namespace {
+
+// Called before each item of the pattern, at every start position and
+// again at each retry after backtracking: each call costs one step and the
+// characters the matcher moved over since the last call. PCRE2's own match
+// limit restarts at every start position, so on its own it lets a pattern
+// take its whole limit at each of millions of positions.
+int charge_find_work(pcre2_callout_block* block, void* data) {
+  auto& impl = *static_cast<FindRegex::Impl*>(data);
+  if (block->start_match != impl.attempt_start) {
+    impl.attempt_start = block->start_match;
+    impl.last_position = block->start_match;
+  }
+  const std::size_t at = block->current_position;
+  const std::uint64_t cost =
+      1 + (at > impl.last_position ? at - impl.last_position : impl.last_position - at);
+  impl.last_position = at;
+  if (cost > impl.work_left) {
+    impl.work_left = 0;
+    return PCRE2_ERROR_CALLOUT;
+  }
+  impl.work_left -= cost;
+  return 0;
+}
+
+}  // namespace
 
 FindRegex::FindRegex(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FindRegex::FindRegex(FindRegex&&) noexcept = default;
@@ -53,6 +98,8 @@ Result<FindRegex> FindRegex::compile(std::string_view pattern, bool case_sensiti
   PCRE2_SIZE at = 0;
   std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_NEVER_BACKSLASH_C;
   if (!case_sensitive) options |= PCRE2_CASELESS;
+  const bool counted = may_backtrack(pattern);
+  if (counted) options |= PCRE2_AUTO_CALLOUT;
   impl->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
                              &at, nullptr);
   if (!impl->code) return Err(Error(cat(pcre_error_text(error), " at offset ", at)));
@@ -61,36 +108,32 @@ Result<FindRegex> FindRegex::compile(std::string_view pattern, bool case_sensiti
   pcre2_jit_compile(impl->code, PCRE2_JIT_COMPLETE);
   impl->context = pcre2_match_context_create(nullptr);
   impl->data = pcre2_match_data_create_from_pattern(impl->code, nullptr);
-  impl->jit_stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+  impl->jit_stack = pcre2_jit_stack_create(32 * 1024, kFindStackLimitKiB * 1024, nullptr);
   if (!impl->context || !impl->data) return Err(Error("out of memory"));
+  pcre2_set_match_limit(impl->context, kFindMatchLimit);
   pcre2_set_depth_limit(impl->context, kFindDepthLimit);
-  pcre2_set_heap_limit(impl->context, kFindHeapLimitKiB);
+  pcre2_set_heap_limit(impl->context, kFindStackLimitKiB);
   if (impl->jit_stack) pcre2_jit_stack_assign(impl->context, nullptr, impl->jit_stack);
+  // A callout the pattern writes itself is charged the same way.
+  pcre2_set_callout(impl->context, charge_find_work, impl.get());
   return FindRegex(std::move(impl));
+}
+
+void FindRegex::allow_work_for(std::size_t bytes) const {
+  const std::uint64_t more = std::uint64_t{bytes} * kFindWorkPerByte;
+  impl_->work_left = more > UINT64_MAX - impl_->work_left ? UINT64_MAX : impl_->work_left + more;
 }
 
 Result<bool> FindRegex::search_from(std::string_view subject, std::size_t from, bool checked, bool groups,
                                     FindMatch& m) const {
   const std::uint32_t flags = checked ? PCRE2_NO_UTF_CHECK : 0;
-  std::uint64_t limit = kFindFirstStepLimit;
-  int rc = 0;
-  for (;;) {
-    const std::uint64_t cap = std::min<std::uint64_t>(kFindMatchLimit, impl_->work_left);
-    const auto step = static_cast<std::uint32_t>(std::min(limit, cap));
-    if (step == 0) return Err(Error(kWorkLimitText));
-    pcre2_set_match_limit(impl_->context, step);
-    rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, flags,
-                     impl_->data, impl_->context);
-    if (rc != PCRE2_ERROR_MATCHLIMIT) {
-      if (limit > kFindFirstStepLimit) impl_->work_left -= step;
-      break;
-    }
-    impl_->work_left -= step;
-    if (step == kFindMatchLimit) return Err(Error(pcre_error_text(rc)));
-    if (step == cap) return Err(Error(kWorkLimitText));
-    limit *= 4;
-  }
+  impl_->attempt_start = SIZE_MAX;
+  const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
+                             flags, impl_->data, impl_->context);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
+  if (rc == PCRE2_ERROR_CALLOUT || rc == PCRE2_ERROR_MATCHLIMIT) return Err(Error(kWorkLimitText));
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT)
+    return Err(Error(kMemoryLimitText));
   if (rc < 0) return Err(Error(pcre_error_text(rc)));
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(impl_->data);
   m.start = ov[0];
@@ -110,8 +153,10 @@ Result<bool> FindRegex::search_from(std::string_view subject, std::size_t from, 
 Result<std::optional<FindMatch>> FindRegex::search(std::string_view subject, std::size_t from) const {
   // Validate once here, so the match itself can skip the check.
   if (!utf8::is_valid(subject)) return Err(Error("the text is not valid UTF-8"));
+  from = std::min(from, subject.size());
+  allow_work_for(subject.size() - from);
   FindMatch m;
-  auto found = search_from(subject, std::min(from, subject.size()), true, true, m);
+  auto found = search_from(subject, from, true, true, m);
   if (!found) return Err(found.error());
   if (!*found) return std::optional<FindMatch>();
   return std::optional<FindMatch>(std::move(m));
@@ -121,6 +166,7 @@ Result<void> FindRegex::for_each_match(std::string_view subject, std::size_t lim
                                        const std::function<bool(const FindMatch&)>& fn) const {
   // Each pcre2_match call would validate the whole subject again: once here.
   if (!utf8::is_valid(subject)) return Err(Error("the text is not valid UTF-8"));
+  allow_work_for(subject.size());
   FindMatch m;
   std::size_t pos = 0;
   std::size_t taken = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // The compiled search expression of find and change: a PCRE2 pattern with
-// JIT, matched under step limits so that a pathological pattern over a long
-// story ends in an error instead of a hang. The limits hold for each match
-// and, summed, for everything one expression searches: an expression lives
-// for one command, so one command's searching is bounded however many
-// matches it makes.
+// JIT, matched under a work limit so that a pathological pattern over a long
+// story ends in an error instead of a hang. The work of every search of one
+// expression is summed, and the limit grows with the text searched: an
+// expression lives for one command, so one command's searching is bounded
+// by its text however many matches and start positions it tries.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +56,13 @@ class FindRegex {
   // expanded against the match; an unknown or unset group gives "".
   std::string expand(std::string_view replacement, std::string_view subject, const FindMatch& match) const;
 
- private:
+  // The compiled state; opaque outside the matcher.
   struct Impl;
+
+ private:
+  // Raises the work the searches may take by what `bytes` more of text
+  // allow; each search allows for the text it is given.
+  void allow_work_for(std::size_t bytes) const;
   explicit FindRegex(std::unique_ptr<Impl> impl);
   // Fills `m`; false when nothing matches.
   Result<bool> search_from(std::string_view subject, std::size_t from, bool checked, bool groups,
@@ -68,21 +73,19 @@ class FindRegex {
 // Every character of `text` escaped so that the pattern matches it as is.
 std::string escape_find_literal(std::string_view text);
 
-// Step limit of one search call: far above what any sensible pattern needs
-// on a long story, low enough that nested repetition stops in a moment.
-inline constexpr std::uint32_t kFindMatchLimit = 50'000'000;
-// Steps all the searches of one expression may take together, counted in
-// the same units. A sensible pattern takes one or two steps per match, so
-// only backtracking spends it: a pattern that backtracks at each of a
-// story's many matches stops within seconds instead of running for minutes.
+// Work all the searches of one expression may take together, in steps of
+// the matcher plus the characters it moves over: a base, and so much more
+// for each byte searched. A sensible pattern takes a few steps per
+// character; one that backtracks at many start positions spends the budget
+// and stops within a second or two at 10 MB, and twice the text may take
+// twice the work.
 inline constexpr std::uint64_t kFindWorkBudget = 100'000'000;
-// A search starts under this limit and is retried under a four times
-// higher one while it hits the limit, up to the call's limit. A retried
-// search is charged the limits of all its tries, at most five times what it
-// took; one that never hit the first limit is not charged, which leaves at
-// most this many steps per match uncounted.
-inline constexpr std::uint32_t kFindFirstStepLimit = 16;
+inline constexpr std::uint64_t kFindWorkPerByte = 16;
+// PCRE2's own limit, which counts the steps at each start position alone.
+inline constexpr std::uint32_t kFindMatchLimit = 50'000'000;
 inline constexpr std::uint32_t kFindDepthLimit = 100'000;
-inline constexpr std::uint32_t kFindHeapLimitKiB = 64 * 1024;
+// The matcher's backtracking memory: one match over about 10 MB of text
+// fits; past that the search stops with an error.
+inline constexpr std::uint32_t kFindStackLimitKiB = 128 * 1024;
 
 }  // namespace pm

@@ -81,9 +81,9 @@ Result<ScriptStep> step_from_line(std::string_view line) {
 Result<std::string> substitute_string(const std::string& s, const std::vector<json::Value>& results,
                                       std::optional<json::Value>& whole) {
   if (s.size() >= 2 && s.front() == '$' && s.find_first_of(" {", 1) == std::string::npos) {
-    auto v = resolve_step_ref(std::string_view(s).substr(1), results);
+    auto v = find_step_ref(std::string_view(s).substr(1), results);
     if (!v) return Err(std::move(v).error());
-    whole = std::move(*v);
+    whole = **v;
     return std::string();
   }
   if (s.find("${") == std::string::npos) return s;
@@ -95,9 +95,14 @@ Result<std::string> substitute_string(const std::string& s, const std::vector<js
     out.append(s, i, open - i);
     const std::size_t close = s.find('}', open + 2);
     if (close == std::string::npos) return Err(cat("unclosed `${` in ", s));
-    auto v = resolve_step_ref(std::string_view(s).substr(open + 2, close - open - 2), results);
+    auto v = find_step_ref(std::string_view(s).substr(open + 2, close - open - 2), results);
     if (!v) return Err(std::move(v).error());
-    out += v->is_string() ? v->as_string() : json::to_compact(*v);
+    // Taken from the result where it lies: a megabyte named by many steps
+    // is copied once per step, into the step's own arguments.
+    if ((*v)->is_string())
+      out += (*v)->as_string();
+    else
+      out += json::to_compact(**v);
     i = close + 1;
   }
   out.append(s, i, std::string::npos);
@@ -152,6 +157,13 @@ Result<std::vector<ScriptStep>> split_script(std::string_view text) {
 }
 
 Result<json::Value> resolve_step_ref(std::string_view reference, const std::vector<json::Value>& results) {
+  auto found = find_step_ref(reference, results);
+  if (!found) return Err(std::move(found).error());
+  return **found;
+}
+
+Result<const json::Value*> find_step_ref(std::string_view reference,
+                                         const std::vector<json::Value>& results) {
   const std::size_t dot = reference.find('.');
   const std::string_view step_part = reference.substr(0, dot);
   std::uint64_t index = 0;
@@ -183,7 +195,7 @@ Result<json::Value> resolve_step_ref(std::string_view reference, const std::vect
     if (!found) return Err(cat("`$", reference, "`: no `", piece, "` in ", shown(*current)));
     current = found;
   }
-  return *current;
+  return current;
 }
 
 Result<json::Value> substitute_step_refs(const json::Value& params, const std::vector<json::Value>& results) {
@@ -262,10 +274,21 @@ CommandResult handle_script_run(Engine& engine, json::Value args) {
     noted = Noted{slot->uid, slot->undo.size(), slot->history_limit, slot->document};
     slot->history_limit = std::numeric_limits<std::size_t>::max();
   }
-  // The steps' own entries all go at the end; meanwhile only the latest
+  // The journal keeps "script.run" alone, whose replay runs the steps
+  // again: the steps' own entries go as each step ends, so a long script
+  // does not hold a copy of every step's substituted arguments (a result of
+  // a megabyte named by 2,000 steps took 2 GB).
+  const std::size_t journalled = engine.journal.size();
+  const auto drop_step_entries = [&engine, journalled] {
+    if (engine.journal.size() > journalled)
+      engine.journal.erase(engine.journal.begin() + static_cast<std::ptrdiff_t>(journalled),
+                           engine.journal.end());
+  };
+  // The steps' own undo entries all go at the end; meanwhile only the latest
   // kScriptStepsKept are kept (what an `edit.undo` step can reach), so a
   // long script does not hold a document for every step it ran.
-  const auto keep_recent_steps = [&engine, &noted] {
+  const auto keep_recent_steps = [&engine, &noted, &drop_step_entries] {
+    drop_step_entries();
     if (!noted) return;
     DocSlot* slot = engine.active_slot();
     if (!slot || slot->uid != noted->uid) return;
@@ -274,6 +297,12 @@ CommandResult handle_script_run(Engine& engine, json::Value args) {
       erase_undo_steps(*slot, base, slot->undo.size() - kScriptStepsKept);
   };
   ScriptOutcome outcome = run_script_steps(engine, *steps, keep_recent_steps);
+  drop_step_entries();
+  // The runner journals only a command that succeeded; the steps that ran
+  // before a failure keep their changes, so the script is journalled here,
+  // and its replay stops at the same step.
+  if (outcome.failure && outcome.failure->index > 0)
+    engine.journal.push_back({std::string(kScriptRunId), args});
   if (noted) {
     DocSlot* slot = engine.active_slot();
     const bool same_slot = slot && slot->uid == noted->uid;

@@ -48,6 +48,8 @@ ScriptOutcome run_script_steps(Engine& engine, const std::vector<ScriptStep>& st
                                std::size_t results_limit = kScriptResultsLimit);
 Result<json::Value> substitute_step_refs(const json::Value& params, const std::vector<json::Value>& results);
 Result<json::Value> resolve_step_ref(std::string_view reference, const std::vector<json::Value>& results);
+// The same value where it lies in `results`, without a copy.
+Result<const json::Value*> find_step_ref(std::string_view reference, const std::vector<json::Value>& results);
 
 // "script.run": {text} → {results, steps}.
 CommandResult handle_script_run(Engine& engine, json::Value args);
