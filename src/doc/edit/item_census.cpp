@@ -148,13 +148,21 @@ struct ItemCensusData {
            old[old.size() - 1 - back].item.is(items[items.size() - 1 - back]))
       ++back;
     for (std::size_t i = front; i < old.size() - back; ++i) forget(old[i]);
-    std::vector<ItemEntry> middle;
-    for (std::size_t i = front; i < items.size() - back; ++i)
-      middle.push_back(items[i] ? enter(items[i]) : ItemEntry{});
-    old.erase(old.begin() + static_cast<std::ptrdiff_t>(front),
-              old.end() - static_cast<std::ptrdiff_t>(back));
-    old.insert(old.begin() + static_cast<std::ptrdiff_t>(front), std::make_move_iterator(middle.begin()),
-               std::make_move_iterator(middle.end()));
+    // The entries between are replaced in place, and only the difference
+    // in their number moves those after them.
+    const std::size_t was = old.size() - back - front, now = items.size() - back - front;
+    const std::size_t kept = std::min(was, now);
+    for (std::size_t i = 0; i < kept; ++i)
+      old[front + i] = items[front + i] ? enter(items[front + i]) : ItemEntry{};
+    const auto at = old.begin() + static_cast<std::ptrdiff_t>(front + kept);
+    if (was > now) {
+      old.erase(at, at + static_cast<std::ptrdiff_t>(was - now));
+    } else if (now > was) {
+      std::vector<ItemEntry> added;
+      for (std::size_t i = front + kept; i < front + now; ++i)
+        added.push_back(items[i] ? enter(items[i]) : ItemEntry{});
+      old.insert(at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    }
     entry.spread = SeenPart<Spread>(spread);
   }
 
