@@ -166,6 +166,14 @@ struct ItemCensusData {
     entry.spread = SeenPart<Spread>(spread);
   }
 
+  void forget_all() noexcept {
+    spreads.clear();
+    uses.clear();
+    runs.clear();
+    labels.clear();
+    captions = 0;
+  }
+
   void sync(const Document& doc) {
     const auto& list = doc.spreads;
     // The usual edit: the same spreads, some changed in place.
@@ -233,7 +241,14 @@ ItemCensus::ItemCensus(const Document& doc) {
   data_ = doc.census.load();
   if (!data_) data_ = doc.census.load_or_store(std::make_shared<ItemCensusData>());
   lock_ = std::unique_lock(data_->mutex);
-  data_->sync(doc);
+  try {
+    data_->sync(doc);
+  } catch (...) {
+    // Half brought up to date it would answer wrongly ever after: the next
+    // ask counts afresh.
+    data_->forget_all();
+    throw;
+  }
 }
 
 std::size_t ItemCensus::items_walked() const { return data_->walked; }
