@@ -2,9 +2,20 @@
 // a text frame and a placed image on every page, with a live caption under
 // each image (argument 1) and with static captions instead (argument 0):
 // the cost of the live-caption refresh after every edit.
+//
+// Live captions of a long template: `n` images on 100 pages, each with a
+// script label of `label` bytes, captioned at once by a template that names
+// {label} 100 times; then one edit elsewhere (the refresh that follows every
+// command). Wall, two cores:
+//   taskset -c 2,3 build/bench-release/bench/caption_bench --benchmark_filter=LongTemplate
+// Instructions, one core, the two commands only:
+//   LP_NUM_THREADS=0 taskset -c 2 valgrind --tool=callgrind --toggle-collect='*measured_caption*'
+//     build/bench-release/bench/caption_bench --benchmark_filter='LongTemplate/1000/1000'
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "doc/edit/doc_frames.h"
@@ -83,6 +94,91 @@ void BM_TypeOneCharacterWithCaptions(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "50 live captions" : "50 static captions");
 }
 BENCHMARK(BM_TypeOneCharacterWithCaptions)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What the heap holds, mapped blocks included.
+std::size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// `n` images on 100 pages, each labelled with `label` bytes.
+Engine labelled_images_engine(std::size_t n, std::size_t label, std::vector<Id>& images) {
+  NewDocumentOptions o;
+  o.pages = 100;
+  o.facingPages = false;
+  Document doc = document_new(o);
+  Asset asset;
+  asset.id = issue_id(doc);
+  asset.name = "photo.png";
+  asset.mime = "image/png";
+  asset.pixels = std::pair<std::uint32_t, std::uint32_t>{3000, 2000};
+  const Id asset_id = asset.id;
+  doc.assets[asset_id] = share(std::move(asset));
+  for (std::size_t i = 0; i < n; ++i) {
+    const Id image = issue_id(doc);
+    Item item = new_item(image, doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 36, 24}));
+    item.xf = Affine::translate(36 + 40.0 * static_cast<double>(i % 10),
+                                36 + 70.0 * static_cast<double>(i / 10 % 10));
+    Graphic g;
+    g.asset = asset_id;
+    g.size = {72, 48};
+    g.xf = Affine::scale(0.5, 0.5);
+    item.content = g;
+    item.label = std::string(label, 'a' + static_cast<char>(i % 26));
+    if (!insert_item(doc, SpreadList::Doc, i % 100, std::move(item))) std::abort();
+    images.push_back(image);
+  }
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  return engine;
+}
+
+// The caption command, then one move of the first image.
+[[gnu::noinline]] bool measured_caption_commands(Engine& engine, const std::vector<Id>& images,
+                                                 const std::string& template_text) {
+  json::Array ids;
+  for (Id id : images) ids.push_back(json::Value(id));
+  auto made = run_command(engine, "object.caption",
+                          caption_bench_object({{"ids", json::Value(std::move(ids))},
+                                                {"text", json::Value(template_text)},
+                                                {"live", json::Value(true)}}));
+  if (!made) return false;
+  auto moved = run_command(engine, "transform.move",
+                           caption_bench_object({{"ids", json::Array{json::Value(images.front())}},
+                                                 {"dx", json::Value(1.0)},
+                                                 {"dy", json::Value(0.0)}}));
+  return moved.has_value();
+}
+
+void BM_LiveCaptionsOfLongTemplate(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto label = static_cast<std::size_t>(state.range(1));
+  std::string template_text;
+  for (int i = 0; i < 100; ++i) template_text += "{label}";
+  std::size_t grown = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Id> images;
+    Engine engine = labelled_images_engine(n, label, images);
+    const std::size_t heap = heap_in_use();
+    state.ResumeTiming();
+    if (!measured_caption_commands(engine, images, template_text)) state.SkipWithError("caption failed");
+    state.PauseTiming();
+    const std::size_t now = heap_in_use();
+    grown = std::max(grown, now - std::min(heap, now));
+    std::size_t text = 0;
+    for (const auto& [id, story] : engine.active_slot()->document->stories) text += story->text.size();
+    state.counters["caption_text_MB"] = static_cast<double>(text) / 1e6;
+    state.ResumeTiming();
+  }
+  state.counters["heap_growth_MB"] = static_cast<double>(grown) / 1e6;
+}
+BENCHMARK(BM_LiveCaptionsOfLongTemplate)
+    ->Args({1'000, 10})
+    ->Args({1'000, 1'000})
+    ->Args({1'000, 10'000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace pm

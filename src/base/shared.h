@@ -38,6 +38,24 @@ bool same(const Shared<T>& a, const Shared<T>& b) {
   return a.get() == b.get();
 }
 
+// Which part a Shared held, remembered without keeping the part alive or
+// counting as a holder (make_mut still writes in place): the address is
+// compared only while that part lives, so a new part made at a freed
+// address is never taken for it.
+template <class T>
+class SeenPart {
+ public:
+  SeenPart() = default;
+  explicit SeenPart(const Shared<T>& part) : at_(part.get()), alive_(part) {}
+  bool is(const Shared<T>& part) const { return part && at_ == part.get() && !alive_.expired(); }
+  // The part's address while it lives, else null.
+  const T* live() const { return alive_.expired() ? nullptr : at_; }
+
+ private:
+  const T* at_ = nullptr;
+  std::weak_ptr<const T> alive_;
+};
+
 // Shared values compare by value: equal when they hold equal objects (or
 // the same one, or both none), whether or not they share them.
 template <class T>

@@ -58,6 +58,33 @@ class ItemIndexSlot {
   mutable std::atomic<std::shared_ptr<const ItemIndex>> index_;
 };
 
+struct ItemCensusData;
+
+// What the items of a document's spreads hold that commands ask after
+// every edit (doc/edit/item_census.h), made the first time it is asked for
+// and shared by the document's copies: each brings it up to date with
+// itself when it asks, so that a command pays for what changed since the
+// last one.
+class ItemCensusSlot {
+ public:
+  ItemCensusSlot() = default;
+  ItemCensusSlot(const ItemCensusSlot& o) noexcept : data_(o.load()) {}
+  ItemCensusSlot& operator=(const ItemCensusSlot& o) noexcept {
+    data_.store(o.load(), std::memory_order_release);
+    return *this;
+  }
+  std::shared_ptr<ItemCensusData> load() const noexcept { return data_.load(std::memory_order_acquire); }
+  // The census held, or `made` when none was.
+  std::shared_ptr<ItemCensusData> load_or_store(std::shared_ptr<ItemCensusData> made) const noexcept {
+    std::shared_ptr<ItemCensusData> held;
+    if (data_.compare_exchange_strong(held, made, std::memory_order_acq_rel)) return made;
+    return held;
+  }
+
+ private:
+  mutable std::atomic<std::shared_ptr<ItemCensusData>> data_;
+};
+
 struct Document {
   std::string title;
   DocSettings settings;
@@ -96,6 +123,7 @@ struct Document {
   std::uint32_t font_set_id = 0;
   // Not a part of the document: neither stored nor compared.
   ItemIndexSlot itemIndex;
+  ItemCensusSlot census;
 
   // Shared parts compare by value.
   friend bool operator==(const Document& a, const Document& b);

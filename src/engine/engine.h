@@ -145,6 +145,8 @@ struct PlaceCursor {
   std::uint64_t document = 0;  // the uid of the slot it was loaded in: the asset lives there
 };
 
+struct LiveCaptionMemo;
+
 // One open document.
 struct DocSlot {
   Selection selection;
@@ -170,6 +172,8 @@ struct DocSlot {
   // Linked files the open found outside the file's folder, which the Links
   // panel marks.
   std::vector<std::string> outside_links;
+  // What the live captions were last made from (engine/live_captions.h).
+  std::shared_ptr<LiveCaptionMemo> live_captions;
 
   // Compiled once in engine.cpp rather than in every file that drops a slot.
   // The histories are deques, whose move may allocate: moving a slot may

@@ -4,14 +4,18 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "base/log.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/item_census.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 
 namespace pm {
 
@@ -67,39 +71,54 @@ std::optional<std::string> caption_placeholder_value(const Document& doc, const 
 
 // The caption frames of the document spreads, group members included, in
 // stacking order; walked directly, as this runs after every edit.
-void collect_caption_frames(const Item& item, std::vector<const Item*>& out) {
-  if (item.liveCaption && std::holds_alternative<TextFrame>(item.content)) out.push_back(&item);
-  if (const auto* group = std::get_if<Group>(&item.content))
-    for (const auto& member : group->items) collect_caption_frames(*member, out);
-}
-
-bool item_or_member_has_caption(const Item& item) {
-  if (item.liveCaption) return true;
-  if (const auto* group = std::get_if<Group>(&item.content))
-    for (const auto& member : group->items)
-      if (item_or_member_has_caption(*member)) return true;
-  return false;
+void collect_caption_frames(const Shared<Item>& item, std::vector<const Shared<Item>*>& out) {
+  if (item->liveCaption && std::holds_alternative<TextFrame>(item->content)) out.push_back(&item);
+  if (const auto* group = std::get_if<Group>(&item->content))
+    for (const auto& member : group->items) collect_caption_frames(member, out);
 }
 
 struct CaptionSource {
   const Item* item = nullptr;
   Affine to_spread;
+  const Shared<Item>* holder = nullptr;  // the top-level item it is in
 };
 
 // Records the wanted items with their transforms to their spread, the first
 // found of each id (spreads before parent spreads, as item_by_id finds them).
-void find_caption_sources(const Item& item, const Affine& groups, const std::set<Id>& wanted,
-                          std::map<Id, CaptionSource>& found) {
+void find_caption_sources(const Item& item, const Affine& groups, const Shared<Item>& holder,
+                          const std::set<Id>& wanted, std::map<Id, CaptionSource>& found) {
   const Affine to_spread = affine_multiply(groups, item.xf);
-  if (wanted.count(item.id)) found.emplace(item.id, CaptionSource{&item, to_spread});
+  if (wanted.count(item.id)) found.emplace(item.id, CaptionSource{&item, to_spread, &holder});
   if (const auto* group = std::get_if<Group>(&item.content))
-    for (const auto& member : group->items) find_caption_sources(*member, to_spread, wanted, found);
+    for (const auto& member : group->items) find_caption_sources(*member, to_spread, holder, wanted, found);
+}
+
+// The picture a source shows, none when it shows none the document has.
+Shared<Asset> source_asset(const Document& doc, const Item& source) {
+  const auto* graphic = std::get_if<Graphic>(&source.content);
+  if (!graphic) return nullptr;
+  const auto it = doc.assets.find(graphic->asset);
+  return it == doc.assets.end() ? nullptr : it->second;
+}
+
+// Cuts the text before its paragraph past kMaxCaptionParagraphs.
+bool cut_to_paragraph_bound(std::string& text) {
+  std::size_t at = 0;
+  for (std::size_t breaks = 0; breaks + 1 < kMaxCaptionParagraphs; ++breaks) {
+    at = text.find('\n', at);
+    if (at == std::string::npos) return false;
+    ++at;
+  }
+  const std::size_t last = text.find('\n', at);
+  if (last == std::string::npos) return false;
+  text.resize(last);
+  return true;
 }
 
 }  // namespace
 
 std::string expand_caption_template(const Document& doc, const Item& source, const Affine& to_spread,
-                                    std::string_view template_text) {
+                                    std::string_view template_text, bool* cut) {
   std::string out;
   std::size_t pos = 0;
   while (pos < template_text.size()) {
@@ -122,44 +141,88 @@ std::string expand_caption_template(const Document& doc, const Item& source, con
     // megabytes: a caption ends at kMaxCaptionBytes.
     if (out.size() > kMaxCaptionBytes) break;
   }
-  if (out.size() > kMaxCaptionBytes) out.resize(utf8::floor_char_boundary(out, kMaxCaptionBytes));
+  bool over = out.size() > kMaxCaptionBytes;
+  if (over) out.resize(utf8::floor_char_boundary(out, kMaxCaptionBytes));
+  over = cut_to_paragraph_bound(out) || over;
+  if (cut) *cut = over;
   return out;
 }
 
-bool document_has_live_captions(const Document& doc) {
-  for (const auto& spread : doc.spreads)
-    for (const auto& item : spread->items)
-      if (item_or_member_has_caption(*item)) return true;
-  return false;
-}
+bool document_has_live_captions(const Document& doc) { return ItemCensus(doc).live_captions() > 0; }
 
-bool refresh_live_captions(Document& doc) {
-  std::vector<const Item*> frames;
+bool refresh_live_captions(Document& doc, LiveCaptionMemo* memo) {
+  std::vector<const Shared<Item>*> frames;
   for (const auto& spread : doc.spreads)
-    for (const auto& item : spread->items) collect_caption_frames(*item, frames);
-  if (frames.empty()) return false;
+    for (const auto& item : spread->items) collect_caption_frames(item, frames);
+  if (frames.empty()) {
+    if (memo) memo->captions.clear();
+    return false;
+  }
   std::set<Id> wanted;
-  for (const Item* frame : frames) wanted.insert(frame->liveCaption->source);
+  for (const Shared<Item>* frame : frames) wanted.insert((*frame)->liveCaption->source);
   std::map<Id, CaptionSource> sources;
   for (const auto* list : {&doc.spreads, &doc.parents})
     for (const auto& spread : *list)
-      for (const auto& item : spread->items) find_caption_sources(*item, Affine{}, wanted, sources);
+      for (const auto& item : spread->items) find_caption_sources(*item, Affine{}, item, wanted, sources);
+  std::unordered_map<Id, LiveCaptionMemo::Made> seen;
   std::vector<std::pair<Id, std::string>> changes;
-  for (const Item* frame : frames) {
-    const auto* text_frame = std::get_if<TextFrame>(&frame->content);
-    const auto source = sources.find(frame->liveCaption->source);
+  std::vector<std::pair<Id, Id>> remembered;  // frames and the stories written below
+  std::size_t made = 0, paragraphs = 0, left = 0;
+  for (const Shared<Item>* frame : frames) {
+    const Item& caption = **frame;
+    const auto* text_frame = std::get_if<TextFrame>(&caption.content);
+    const auto source = sources.find(caption.liveCaption->source);
     if (source == sources.end()) continue;
-    std::string text = expand_caption_template(doc, *source->second.item, source->second.to_spread,
-                                               frame->liveCaption->template_);
     const Shared<Story> story = story_by_id(doc, text_frame->story);
-    if (!story || story->text == text) continue;
+    if (!story) continue;
+    const Shared<Asset> asset = source_asset(doc, *source->second.item);
+    if (memo) {
+      const auto earlier = memo->captions.find(caption.id);
+      if (earlier != memo->captions.end()) {
+        const LiveCaptionMemo::Made& m = earlier->second;
+        if (m.frame.is(*frame) && m.holder.is(*source->second.holder) && m.story.is(story) &&
+            (asset ? m.asset.is(asset) : !m.asset.live())) {
+          seen.insert_or_assign(caption.id, m);
+          continue;
+        }
+      }
+    }
+    // Past the bound for one edit, captions keep their text: the refresh
+    // cannot refuse the edit that caused it.
+    if (made >= kMaxCaptionsBytes || paragraphs >= kMaxCaptionsParagraphs) {
+      ++left;
+      continue;
+    }
+    std::string text = expand_caption_template(doc, *source->second.item, source->second.to_spread,
+                                               caption.liveCaption->template_);
+    if (memo) ++memo->expanded;
+    LiveCaptionMemo::Made m{SeenPart<Item>(*frame), SeenPart<Item>(*source->second.holder),
+                            SeenPart<Asset>(asset), SeenPart<Story>(story)};
+    if (story->text == text) {
+      seen.insert_or_assign(caption.id, std::move(m));
+      continue;
+    }
+    made += text.size();
+    paragraphs += count_lf(text, text.size()) + 1;
+    seen.insert_or_assign(caption.id, std::move(m));
+    remembered.emplace_back(caption.id, text_frame->story);
     changes.emplace_back(text_frame->story, std::move(text));
   }
+  if (left)
+    log::warn("captions",
+              cat(left, " live captions were not brought up to date: the edit made more than ",
+                  kMaxCaptionsBytes >> 20, " MB or ", kMaxCaptionsParagraphs, " paragraphs of caption text"));
   for (auto& [story_id, text] : changes) {
     auto it = doc.stories.find(story_id);
     if (it == doc.stories.end()) continue;
     Story& story = story_make_mut(doc, it->second);
     story_replace_text(story, 0, story.text.size(), text);
+  }
+  if (memo) {
+    // The stories just written are new objects: the memo keeps those.
+    for (const auto& [frame, story] : remembered)
+      seen.at(frame).story = SeenPart<Story>(story_by_id(doc, story));
+    memo->captions = std::move(seen);
   }
   return !changes.empty();
 }

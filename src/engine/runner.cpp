@@ -1,6 +1,7 @@
 #include "engine/runner.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "base/log.h"
@@ -177,7 +178,8 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
   slot = engine.active_slot();
   if (spec->edits_document && slot && !slot->gesture && document_has_live_captions(*slot->document)) {
     Document copy = clone_document(*slot->document);
-    if (refresh_live_captions(copy)) slot->document = share(std::move(copy));
+    if (!slot->live_captions) slot->live_captions = std::make_shared<LiveCaptionMemo>();
+    if (refresh_live_captions(copy, slot->live_captions.get())) slot->document = share(std::move(copy));
   }
   // The edition's image table and bleed backgrounds follow the pages, in
   // the same undo step.

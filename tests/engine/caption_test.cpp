@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "base/strings.h"
 #include "doc/edit/validate.h"
 #include "engine/live_captions.h"
 #include "geom/path.h"
@@ -87,6 +90,11 @@ TEST(Captions, TemplatePlaceholders) {
   std::string many;
   for (int i = 0; i < 200'000; ++i) many += "{path}";
   EXPECT_EQ(f.expand(many).size(), kMaxCaptionBytes);
+  std::string lines;
+  for (int i = 0; i < 1'000; ++i) lines += "a\n";
+  const std::string cut = f.expand(lines);
+  EXPECT_EQ(std::count(cut.begin(), cut.end(), '\n'), kMaxCaptionParagraphs - 1);
+  EXPECT_EQ(cut.size(), 2 * kMaxCaptionParagraphs - 1);
 }
 
 TEST(Captions, FramesGoBesideTheItem) {
@@ -184,6 +192,69 @@ TEST(Captions, ALiveCaptionInsideAGroupIsRefreshedToo) {
   f.run("object.label", "{" + f.target() + ",\"label\":\"Grouped\"}");
   EXPECT_EQ(f.caption_text(caption), "Grouped");
   EXPECT_TRUE(validate_document(f.doc()).has_value());
+}
+
+// `n` pictures, each labelled with 1,000 bytes of its own letter, captioned
+// live by a template that names the label 100 times.
+struct LabelledPictures {
+  Engine engine = engine_new();
+  std::vector<Id> pictures;
+
+  explicit LabelledPictures(std::size_t n) {
+    test::TextDoc t = test::text_document("words");
+    Document& doc = t.doc;
+    for (std::size_t i = 0; i < n; ++i) {
+      Item item = new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 20, 20}));
+      item.label = std::string(1'000, static_cast<char>('a' + i % 26));
+      pictures.push_back(insert_item(doc, SpreadList::Doc, 0, std::move(item)).value());
+    }
+    engine.commands = test::text_command_table();
+    add_document(engine, doc_slot_new(std::move(doc)));
+  }
+  std::string caption() {
+    std::string args = R"({"live": true, "text": ")";
+    for (int i = 0; i < 100; ++i) args += "{label}";
+    args += R"(", "ids": [)";
+    for (Id id : pictures) args += cat(id == pictures.front() ? "" : ",", id);
+    return test::run(engine, "object.caption", args + "]}");
+  }
+  std::size_t expanded() const { return engine.active_slot()->live_captions->expanded; }
+};
+
+// Each caption would be 100 KB: it is cut at its bound and the command says
+// so; past the bound of one command it is refused. An edit after expands
+// the templates of the captions it touched, not all of them.
+TEST(Captions, LongTemplatesOverManyPicturesAreBounded) {
+  LabelledPictures over(1'100);
+  const Shared<Document> before = over.engine.active_slot()->document;
+  EXPECT_EQ(over.caption(),
+            "invalid parameters for `object.caption`: the captions would hold more than 64 MB or 100000 "
+            "paragraphs of text: use a shorter template");
+  EXPECT_TRUE(same(over.engine.active_slot()->document, before));
+
+  LabelledPictures f(1'000);
+  const json::Value made = test::parse(f.caption());
+  ASSERT_TRUE(made.find("ids")) << test::compact(made);
+  EXPECT_EQ(test::compact(*made.find("warnings")),
+            R"(["1000 captions were cut at 64 KB or 256 paragraphs"])");
+  const json::Array& captions = made.find("ids")->as_array();
+  ASSERT_EQ(captions.size(), 1'000u);
+  const Document& doc = *f.engine.active_slot()->document;
+  for (const json::Value& id : captions) {
+    const auto& frame = std::get<TextFrame>(item_by_id(doc, id.as_u64())->content);
+    ASSERT_EQ(doc.stories.at(frame.story)->text.size(), kMaxCaptionBytes);
+  }
+  const std::size_t expanded = f.expanded();
+  test::run(f.engine, "transform.move", cat(R"({"dx": 5, "dy": 0, "ids": [)", f.pictures[0], "]}"));
+  EXPECT_EQ(f.expanded(), expanded + 1);
+  test::run(f.engine, "object.label", cat(R"({"label": "Harbour", "ids": [)", f.pictures[1], "]}"));
+  EXPECT_EQ(f.expanded(), expanded + 2);
+  const Document& labelled = *f.engine.active_slot()->document;
+  const auto& second = std::get<TextFrame>(item_by_id(labelled, captions[1].as_u64())->content);
+  std::string want;
+  for (int i = 0; i < 100; ++i) want += "Harbour";
+  EXPECT_EQ(labelled.stories.at(second.story)->text, want);
+  EXPECT_TRUE(validate_document(labelled).has_value());
 }
 
 // A source inside a scaled group is measured with the group's transform.

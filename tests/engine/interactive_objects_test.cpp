@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/strings.h"
+#include "doc/edit/item_census.h"
 #include "doc/edit/validate.h"
 #include "engine/cmd/articles/articles.h"
 #include "engine/cmd/buttons/buttons.h"
@@ -205,6 +206,32 @@ TEST_F(InteractiveObjects, FormRefusalsChangeNothing) {
   EXPECT_EQ(run_refused(engine, "form.clear", "{}"),
             "command `form.clear` is not available right now: nothing selected");
   EXPECT_EQ(run(engine, "form.list"), "[]");
+}
+
+// One command per object, as a script makes a form: 3,000 objects on 300
+// pages take the default names in order, and the names in use are walked
+// once, not once per command.
+TEST(FormFieldsOneCommandPerObject, NameInOrderAndWalkEachObjectOnce) {
+  constexpr std::size_t kPages = 300, kPerPage = 10;
+  Document doc = test::sample_document(kPages, 0);
+  std::vector<Id> ids;
+  for (std::size_t page = 0; page < kPages; ++page)
+    for (std::size_t i = 0; i < kPerPage; ++i) {
+      const double x = 20.0 * static_cast<double>(i);
+      ids.push_back(insert_item(doc, SpreadList::Doc, page,
+                                new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle,
+                                         rect_path({x, 0, x + 10, 10})))
+                        .value());
+    }
+  Engine engine = test::engine_with(test::text_command_table(), std::move(doc));
+  for (Id id : ids)
+    ASSERT_EQ(run(engine, "form.set", cat(R"({"kind": "checkBox", "ids": [)", id, "]}")), R"({"fields":1})");
+  const Document& after = test::doc_of(engine);
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    ASSERT_EQ(item_by_id(after, ids[i])->formField->name, cat("Check Box ", i + 1));
+  // The first command walks every object; each later one, the one it changed.
+  EXPECT_LE(ItemCensus(after).items_walked(), 2 * ids.size());
+  EXPECT_TRUE(validate_document(after).has_value());
 }
 
 TEST_F(InteractiveObjects, ArticlesAsATableOfEdits) {

@@ -214,8 +214,20 @@ std::optional<Id> find_too_deep_group(const Document& doc, const Document* befor
     for (std::size_t i = 0; i < list->size() && !found; ++i) {
       const Shared<Spread>& spread = (*list)[i];
       if (!spread || (old && i < old->size() && same(spread, (*old)[i]))) continue;
-      for (const Shared<Item>& item : spread->items)
-        if (item) check(*item);
+      // Items kept at both ends of a spread edited in place were checked
+      // before: an edit of one item on a full page looks at that item.
+      const std::vector<Shared<Item>>* was =
+          old && i < old->size() && (*old)[i] ? &(*old)[i]->items : nullptr;
+      const auto& items = spread->items;
+      std::size_t front = 0, back = 0;
+      if (was) {
+        while (front < was->size() && front < items.size() && same(items[front], (*was)[front])) ++front;
+        while (back < was->size() - front && back < items.size() - front &&
+               same(items[items.size() - 1 - back], (*was)[was->size() - 1 - back]))
+          ++back;
+      }
+      for (std::size_t k = front; k < items.size() - back; ++k)
+        if (items[k]) check(*items[k]);
     }
   }
   for (const auto& [id, story] : doc.stories) {

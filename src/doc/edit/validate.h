@@ -19,8 +19,9 @@ Result<void> validate_story_marks(const Story& story);
 Result<void> validate_table(const Table& table);
 // The first item, on a spread or anchored in a story (or in its notes and
 // cells), whose groups nest deeper than kMaxGroupDepth. With `before`, the
-// spreads and stories `doc` shares with it are taken as checked, so that an
-// edit pays only for what it changed.
+// spreads, the items at both ends of a spread and the stories `doc` shares
+// with it are taken as checked, so that an edit pays only for what it
+// changed.
 std::optional<Id> find_too_deep_group(const Document& doc, const Document* before = nullptr);
 
 // The invariants of a whole document: composite fonts, mojikumi tables,

@@ -4,6 +4,7 @@
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/item_census.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -50,10 +51,7 @@ Rect spread_bleed_box(const std::vector<Page>& pages, const DocSettings& setting
 }
 
 bool has_bleed_background(const Document& doc) {
-  for (const auto& spread : doc.spreads)
-    for (const auto& item : spread->items)
-      if (is_bleed_background(*item)) return true;
-  return false;
+  return ItemCensus(doc).has_top_level_label(kBleedBackgroundLabel);
 }
 
 Result<bool, CommandError> refresh_bleed_background(Document& doc) {

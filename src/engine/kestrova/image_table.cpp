@@ -11,6 +11,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
+#include "doc/edit/item_census.h"
 #include "doc/text/variable_values.h"
 #include "engine/autoflow.h"
 #include "engine/kestrova/bleed_background.h"
@@ -311,16 +312,8 @@ Result<ImageTableRefresh, CommandError> refresh_image_table(Document& doc) {
 }
 
 std::optional<std::vector<std::pair<std::string, Id>>> image_table_signature(const Document& doc) {
-  bool any = false;
-  for (const auto& spread : doc.spreads) {
-    for (const auto& item : spread->items)
-      if (is_row_group(*item)) {
-        any = true;
-        break;
-      }
-    if (any) break;
-  }
-  if (!any) return std::nullopt;
+  // Asked after every edit: the census answers without a walk.
+  if (!ItemCensus(doc).has_top_level_label_starting(kImageTableRowPrefix)) return std::nullopt;
   const std::vector<ExistingRow> rows = collect_image_table_rows(doc);
   std::set<std::uint64_t> table_pages;
   for (const ExistingRow& r : rows) table_pages.insert(r.page);

@@ -185,6 +185,17 @@ TEST(DocItems, GroupDepthIsMeasuredAndWalkedWithoutRecursion) {
   EXPECT_EQ(find_too_deep_group(doc), first);
   EXPECT_EQ(find_too_deep_group(doc, &f.doc), first);  // spread 2 changed
   EXPECT_EQ(find_too_deep_group(f.doc), std::nullopt);
+  {
+    // Put between the items of a page, or in the place of one of them.
+    const Shared<Item> chain = doc.spreads[2]->items.back();
+    Document between = f.doc, instead = f.doc;
+    auto& items = make_mut(between.spreads[0]).items;
+    items.insert(items.begin() + 1, chain);
+    EXPECT_EQ(find_too_deep_group(between, &f.doc), first);
+    make_mut(instead.spreads[0]).items[1] = chain;
+    EXPECT_EQ(find_too_deep_group(instead, &f.doc), first);
+    EXPECT_EQ(find_too_deep_group(between, &between), std::nullopt);  // nothing changed
+  }
   EXPECT_EQ(validate_document(doc).error().message,
             cat("item ", first, ": groups nested more than ", kMaxGroupDepth, " deep"));
   // Dropping the chain at once would recurse through every level: let it

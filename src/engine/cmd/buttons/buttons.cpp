@@ -13,6 +13,7 @@
 #include "base/strings.h"
 #include "doc/document.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/item_census.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/edit.h"
@@ -112,71 +113,6 @@ std::optional<std::vector<std::string>> field_options_arg(const Value& args) {
   return out;
 }
 
-// The first item of each wanted id (document spreads before parent
-// spreads, as item_by_id finds them), and the groups holding one.
-struct ItemsById {
-  std::unordered_map<Id, const Item*> items;
-  std::unordered_set<Id> holders;
-};
-
-ItemsById find_items_by_id(const Document& doc, const std::unordered_set<Id>& wanted) {
-  ItemsById out;
-  for (const auto* list : {&doc.spreads, &doc.parents})
-    for (const Shared<Spread>& spread : *list) {
-      // Depth first; `path` holds the groups above the item at hand.
-      struct Level {
-        const std::vector<Shared<Item>>* items;
-        std::size_t next;
-        Id group;
-      };
-      std::vector<Level> path{{&spread->items, 0, 0}};
-      while (!path.empty()) {
-        Level& top = path.back();
-        if (top.next == top.items->size()) {
-          path.pop_back();
-          continue;
-        }
-        const Item& item = *(*top.items)[top.next++];
-        if (wanted.contains(item.id) && out.items.try_emplace(item.id, &item).second)
-          for (std::size_t i = 1; i < path.size(); ++i) out.holders.insert(path[i].group);
-        if (const auto* group = std::get_if<Group>(&item.content))
-          path.push_back({&group->items, 0, item.id});
-      }
-    }
-  return out;
-}
-
-// Calls `fn` on each found item made writable, copying only the spreads and
-// groups on the way to one.
-template <class Fn>
-void change_items_in(std::vector<Shared<Item>>& items, const ItemsById& found, std::unordered_set<Id>& done,
-                     const Fn& fn) {
-  for (Shared<Item>& shared : items) {
-    const bool target = found.items.contains(shared->id) && !done.contains(shared->id);
-    if (!target && !found.holders.contains(shared->id)) continue;
-    Item& item = make_mut(shared);
-    if (target) {
-      done.insert(item.id);
-      fn(item);
-    }
-    if (auto* group = std::get_if<Group>(&item.content)) change_items_in(group->items, found, done, fn);
-  }
-}
-
-template <class Fn>
-void change_items_by_id(Document& doc, const ItemsById& found, const Fn& fn) {
-  std::unordered_set<Id> done;
-  for (auto* list : {&doc.spreads, &doc.parents})
-    for (Shared<Spread>& spread : *list) {
-      const bool touched =
-          std::any_of(spread->items.begin(), spread->items.end(), [&](const Shared<Item>& item) {
-            return (found.items.contains(item->id) && !done.contains(item->id)) ||
-                   found.holders.contains(item->id);
-          });
-      if (touched) change_items_in(make_mut(spread).items, found, done, fn);
-    }
-}
-
 }  // namespace
 
 std::vector<std::string> collect_form_field_names(const Document& doc) {
@@ -229,48 +165,55 @@ CommandResult handle_form_set(Engine& engine, Value args) {
   given.required = arg_bool(args, "required");
   given.fontSize = arg_f64(args, "fontSize");
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
-    const std::vector<std::string> names = collect_form_field_names(doc);
-    std::unordered_set<std::string> used(names.begin(), names.end());
-    // Names are only ever added, so each prefix's search goes on from where
-    // it stopped instead of from 1.
-    std::map<std::string_view, std::uint64_t> next_number;
-    // One walk finds every target, a second changes them: a look-up per id
-    // would walk the items once per field.
-    const std::unordered_set<Id> wanted(ids->begin(), ids->end());
-    ItemsById found = find_items_by_id(doc, wanted);
     std::unordered_map<Id, FormField> fields;
     const std::size_t count = ids->size();
-    for (std::size_t position = 1; position <= count; ++position) {
-      const Id id = (*ids)[position - 1];
-      auto at = found.items.find(id);
-      if (at == found.items.end()) continue;
-      auto earlier = fields.find(id);
-      FormField field =
-          earlier != fields.end() ? earlier->second : at->second->formField.value_or(FormField{});
-      field.kind = given.kind;
-      if (given.name) field.name = count <= 1 ? *given.name : cat(*given.name, position);
-      if (field.name.empty()) {
-        const std::string_view prefix = field_name_prefix(field.kind);
-        std::uint64_t& n = next_number.try_emplace(prefix, 1).first->second;
-        for (;; ++n) {
-          std::string candidate = cat(prefix, " ", n);
-          if (!used.contains(candidate)) {
-            field.name = std::move(candidate);
-            break;
+    {
+      // The names in use come from the census kept with the document; those
+      // given in this call are added beside them.
+      const ItemCensus in_use(doc);
+      std::unordered_set<std::string> given_here;
+      auto used = [&](const std::string& name) {
+        return given_here.contains(name) || in_use.form_field_name_used(name);
+      };
+      // Names are only ever added, so each prefix's search goes on from
+      // where it stopped instead of from 1.
+      std::map<std::string_view, std::uint64_t> next_number;
+      for (std::size_t position = 1; position <= count; ++position) {
+        const Id id = (*ids)[position - 1];
+        auto earlier = fields.find(id);
+        Shared<Item> target;
+        if (earlier == fields.end()) {
+          target = item_by_id(doc, id);
+          if (!target) continue;
+        }
+        FormField field = earlier != fields.end() ? earlier->second : target->formField.value_or(FormField{});
+        field.kind = given.kind;
+        if (given.name) field.name = count <= 1 ? *given.name : cat(*given.name, position);
+        if (field.name.empty()) {
+          const std::string_view prefix = field_name_prefix(field.kind);
+          std::uint64_t& n = next_number.try_emplace(prefix, 1).first->second;
+          for (;; ++n) {
+            n = in_use.first_free_form_field_number(prefix, n);
+            std::string candidate = cat(prefix, " ", n);
+            if (!used(candidate)) {
+              field.name = std::move(candidate);
+              break;
+            }
           }
         }
+        given_here.insert(field.name);
+        if (given.value) field.value = *given.value;
+        if (given.options) field.options = *given.options;
+        if (given.multiline) field.multiline = *given.multiline;
+        if (given.required) field.required = *given.required;
+        if (given.fontSize) field.fontSize = *given.fontSize > 0 ? *given.fontSize : 0.0;
+        fields.insert_or_assign(id, std::move(field));
       }
-      used.insert(field.name);
-      if (given.value) field.value = *given.value;
-      if (given.options) field.options = *given.options;
-      if (given.multiline) field.multiline = *given.multiline;
-      if (given.required) field.required = *given.required;
-      if (given.fontSize) field.fontSize = *given.fontSize > 0 ? *given.fontSize : 0.0;
-      fields.insert_or_assign(id, std::move(field));
     }
-    change_items_by_id(doc, found, [&](Item& item) {
-      if (auto it = fields.find(item.id); it != fields.end()) item.formField = std::move(it->second);
-    });
+    // Each target through the item index: a walk of every item would make
+    // one command per field cost the whole document.
+    for (auto& [id, field] : fields)
+      if (Item* item = item_by_id_mut(doc, id)) item->formField = std::move(field);
     return count_result("fields", count);
   });
 }

@@ -14,6 +14,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/object/object.h"
@@ -104,13 +105,22 @@ CommandResult handle_object_caption(Engine& engine, json::Value args) {
     ParaFormat format;
     format.style = style ? std::string(*style) : doc.styles->defaultParagraph;
     std::vector<Id> made;
+    std::size_t bytes = 0, paragraphs = 0, cut = 0;
     for (Id id : *ids) {
       const auto loc = find_item_location(doc, id);
       const Shared<Item> item = loc ? item_by_id(doc, id) : nullptr;
       if (!item) continue;
       const Affine to_spread = affine_multiply(item_world_transform(doc, *loc), item->xf);
       const Rect box = caption_source_box(*item, to_spread);
-      const std::string text = expand_caption_template(doc, *item, to_spread, template_text);
+      bool cut_here = false;
+      const std::string text = expand_caption_template(doc, *item, to_spread, template_text, &cut_here);
+      cut += cut_here ? 1 : 0;
+      bytes += text.size();
+      paragraphs += count_lf(text, text.size()) + 1;
+      if (bytes > kMaxCaptionsBytes || paragraphs > kMaxCaptionsParagraphs)
+        return Err(invalid_params_error(
+            "object.caption", cat("the captions would hold more than ", kMaxCaptionsBytes >> 20, " MB or ",
+                                  kMaxCaptionsParagraphs, " paragraphs of text: use a shorter template")));
       auto frame = new_text_frame(doc, loc->list, loc->spread, caption_frame_rect(box, side, offset, height),
                                   layer, text, format);
       if (!frame) return Err(command_error_from_doc_error(frame.error()));
@@ -123,7 +133,13 @@ CommandResult handle_object_caption(Engine& engine, json::Value args) {
     if (made.empty()) return Err(invalid_params_error("object.caption", "nothing to caption"));
     selection = Selection{};
     selection.items = made;
-    return ids_result(made);
+    json::Value out = ids_result(made);
+    if (cut)
+      out.as_object().insert_or_assign(
+          "warnings",
+          json::Array{Value(cat(cut, cut == 1 ? " caption was" : " captions were", " cut at ",
+                                kMaxCaptionBytes >> 10, " KB or ", kMaxCaptionParagraphs, " paragraphs"))});
+    return out;
   });
 }
 
