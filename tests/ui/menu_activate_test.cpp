@@ -78,6 +78,20 @@ TEST_F(MenuActivateTest, AnActionThatCannotRunSaysWhy) {
       "style (Titre 1, Titre 2)");
 }
 
+TEST_F(MenuActivateTest, ACommandThatLeftSomethingOutSaysWhat) {
+  const json::Value warned(
+      obj({{"warnings", json::Array{json::Value("12 captions were cut at 64 KB or 256 paragraphs")}}}));
+  command("demo.warned", warned);
+  command("demo.quiet", json::Value(obj({{"warnings", json::Array{}}})));
+  activate_menu_entry(app, "demo.warned", json::Value(obj({{"live", true}})));
+  EXPECT_EQ(app.status_message, "Warnings: 12 captions were cut at 64 KB or 256 paragraphs");
+  activate_menu_entry(app, "demo.quiet", json::Value());
+  EXPECT_EQ(app.status_message, "");
+  app.state.language = "fr";
+  activate_menu_entry(app, "demo.warned", json::Value());
+  EXPECT_EQ(app.status_message, "Avertissements : 12 légendes ont été coupées à 64 Ko ou 256 paragraphes");
+}
+
 TEST(ArgumentHelp, Parameters) {
   auto names = [](std::string_view help) {
     std::string out;

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "engine/engine.h"
@@ -9,6 +11,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/dialogs/document/document_dialogs.h"
+#include "ui/i18n/translate.h"
 #include "ui/state/action_table.h"
 
 namespace pm {
@@ -35,6 +38,23 @@ void select_all_in_view(UiApp& app) {
   (void)run_ui_command(app, "edit.selectAll", json::Value(std::move(args)));
 }
 
+// A command chosen from a menu that did what it could but left something
+// out (captions cut at their bound, say) says so, unless it said so itself.
+void run_and_say_warnings(UiApp& app, std::string_view id, json::Value args) {
+  const std::string before = app.status_message;
+  const CommandResult r = run_ui_command(app, id, std::move(args));
+  if (!r || !r->is_object() || app.status_message != before) return;
+  const json::Value* list = r->find("warnings");
+  if (!list || !list->is_array()) return;
+  const bool french = !app.state.language.empty();
+  std::string warnings;
+  for (const json::Value& w : list->as_array())
+    if (w.is_string())
+      warnings += (warnings.empty() ? "" : french ? " ; " : "; ") + localize_counted(french, w.as_string());
+  if (!warnings.empty())
+    set_status_message(app, localize_format(french, "Warnings: {}", std::span(&warnings, 1)));
+}
+
 }  // namespace
 
 void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& args) {
@@ -47,10 +67,7 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
     // Closing asks first when there are unsaved changes.
     if (id == "file.close") return request_close_document(app, active_document_index(app));
   }
-  if (!args.is_null()) {
-    (void)run_ui_command(app, id, args);
-    return;
-  }
+  if (!args.is_null()) return run_and_say_warnings(app, id, args);
   if (id == "edit.cut" || id == "edit.copy") {
     CommandResult r = run_ui_command(app, id, json::Object{});
     if (r && r->is_object())
@@ -80,8 +97,7 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
   if (const CommandSpec* command = find_command_in(app.engine.commands, id)) {
     if (command_needs_input(command->title, command->help))
       return open_ui_dialog(app, "cmd:" + std::string(id));
-    (void)run_ui_command(app, id, json::Object{});
-    return;
+    return run_and_say_warnings(app, id, json::Object{});
   }
   // Not known anywhere: the runner reports the unknown command.
   (void)run_ui_command(app, id, json::Object{});
