@@ -36,11 +36,11 @@ json::Value caption_bench_object(std::initializer_list<std::pair<const char*, js
   return json::Value(std::move(o));
 }
 
-// 50 pages, each with a text frame and a captioned image; the story of the
-// first page's frame is returned.
-std::pair<Engine, Id> captioned_engine(bool live) {
+// `pages` single pages and one 3000 × 2000 picture asset, whose id is
+// given back in `asset_id`.
+Document pages_with_a_picture(std::size_t pages, Id& asset_id) {
   NewDocumentOptions o;
-  o.pages = 50;
+  o.pages = pages;
   o.facingPages = false;
   Document doc = document_new(o);
   Asset asset;
@@ -48,8 +48,16 @@ std::pair<Engine, Id> captioned_engine(bool live) {
   asset.name = "photo.png";
   asset.mime = "image/png";
   asset.pixels = std::pair<std::uint32_t, std::uint32_t>{3000, 2000};
-  const Id asset_id = asset.id;
+  asset_id = asset.id;
   doc.assets[asset_id] = share(std::move(asset));
+  return doc;
+}
+
+// 50 pages, each with a text frame and a captioned image; the story of the
+// first page's frame is returned.
+std::pair<Engine, Id> captioned_engine(bool live) {
+  Id asset_id = 0;
+  Document doc = pages_with_a_picture(50, asset_id);
   Id story = 0;
   std::vector<Id> images;
   for (std::size_t page = 0; page < 50; ++page) {
@@ -103,17 +111,8 @@ std::size_t heap_in_use() {
 
 // `n` images on 100 pages, each labelled with `label` bytes.
 Engine labelled_images_engine(std::size_t n, std::size_t label, std::vector<Id>& images) {
-  NewDocumentOptions o;
-  o.pages = 100;
-  o.facingPages = false;
-  Document doc = document_new(o);
-  Asset asset;
-  asset.id = issue_id(doc);
-  asset.name = "photo.png";
-  asset.mime = "image/png";
-  asset.pixels = std::pair<std::uint32_t, std::uint32_t>{3000, 2000};
-  const Id asset_id = asset.id;
-  doc.assets[asset_id] = share(std::move(asset));
+  Id asset_id = 0;
+  Document doc = pages_with_a_picture(100, asset_id);
   for (std::size_t i = 0; i < n; ++i) {
     const Id image = issue_id(doc);
     Item item = new_item(image, doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 36, 24}));
