@@ -281,7 +281,17 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     std::optional<Shared<ComposedStory>> old_composed;
     if (cache && so && sn) old_composed = find_cached_composition(*cache, a, id);
     if (old_composed && *old_composed) {
-      const Shared<ComposedStory> now = compose_story_cached(*cache, b, id);
+      // A view needs the story composed only through the last frame it may
+      // show (and one more); the rest is finished off this thread.
+      Shared<ComposedStory> now;
+      if (shown) {
+        std::size_t through = 0;
+        for (std::size_t i = 0; i < sn->frames.size(); ++i)
+          if (frame_may_show(a, b, sn->frames[i], shown)) through = i + 1;
+        now = compose_story_through(*cache, b, id, through);
+      } else {
+        now = compose_story_cached(*cache, b, id);
+      }
       // Editorial-note markers are drawn by their text offsets, which lines
       // drawing alike may not share.
       const bool by_lines = sn->editorial.empty() && so->editorial.empty();
