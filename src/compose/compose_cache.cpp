@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "doc/edit/note_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/variable_values.h"
+#include "platform/thread_name.h"
 
 namespace pm {
 
@@ -443,16 +445,12 @@ struct ComposeCache::FinishJob {
   std::shared_ptr<const Base> base;  // resumed from, as the part was
   bool sameChain = false;
   std::atomic<bool> cancelled{false};
+  std::chrono::steady_clock::time_point notBefore;  // when it starts unless hurried
+  bool hurry = false;                               // under the queue's mutex
   std::mutex mutex;
   std::condition_variable cv;
   bool done = false;
 };
-
-namespace {
-
-void wait_job(ComposeCache::FinishJob& job);
-
-}  // namespace
 
 Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, Id story_id,
                                      const std::optional<std::string>& page_label,
@@ -516,7 +514,7 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
       }
     }
     if (!finishing) break;
-    wait_job(*finishing);
+    cache.wait_finish(*finishing);
     earlier.reset();
   }
 
@@ -537,7 +535,9 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
   // finishing thread never waits for the cache.
   const bool may_stop = through && !page_label && !running_header && story->xrefs.empty();
   if (may_stop) {
-    options.stopAfterFrame = *through;
+    // A frame more than asked: a view that draws the frame after the last
+    // it showed (the next page scrolled into its margin) has it already.
+    options.stopAfterFrame = *through + 1;
     // Helpers would prepare the paragraphs past the stop for nothing.
     options.prepareAhead = false;
   }
@@ -565,6 +565,8 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
     job->options.prepareAhead = true;
     job->base = earlier;
     job->sameChain = same_chain;
+    constexpr auto kFinishDelay = std::chrono::milliseconds(30);
+    job->notBefore = std::chrono::steady_clock::now() + kFinishDelay;
   }
 
   std::optional<ComposeCache::Entry> replaced;
@@ -635,7 +637,12 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
       if (std::erase_if(cache.releasing_, [](const auto& w) { return w.expired(); }) > 0) release = true;
       if (long_story && ++cache.long_recompositions_ % kRecompositionsBetweenReleases == 0) release = true;
     }
-    if (release) release_free_heap_pages();
+    // With a finish under way, its thread gives the pages back after it:
+    // the caller is drawing a frame.
+    if (release && job)
+      cache.release_after_finish_ = true;
+    else if (release)
+      release_free_heap_pages();
   }
   return composed;
 }
@@ -688,14 +695,15 @@ Shared<ComposedStory> latest_complete_composition(ComposeCache& cache, const Doc
 
 // --- finishing compositions off the caller's thread -----------------------------
 
-namespace {
-
-void wait_job(ComposeCache::FinishJob& job) {
+void ComposeCache::wait_finish(FinishJob& job) {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    job.hurry = true;
+  }
+  jobs_cv_.notify_all();
   std::unique_lock lock(job.mutex);
   job.cv.wait(lock, [&] { return job.done; });
 }
-
-}  // namespace
 
 ComposeCache::~ComposeCache() {
   {
@@ -715,6 +723,8 @@ void ComposeCache::set_finish_listener(std::function<void()> listener) {
 
 void ComposeCache::wait_for_finishing() {
   std::unique_lock lock(jobs_mutex_);
+  for (const auto& job : jobs_) job->hurry = true;
+  jobs_cv_.notify_all();
   jobs_cv_.wait(lock, [&] { return jobs_.empty() && !running_; });
 }
 
@@ -734,12 +744,20 @@ void ComposeCache::enqueue(std::shared_ptr<FinishJob> job) {
 }
 
 void ComposeCache::finisher_loop() {
+  // Its work is for later: the threads drawing frames go first.
+  platform::set_current_thread_name("compose finish");
+  platform::lower_current_thread_priority();
   for (;;) {
     std::shared_ptr<FinishJob> job;
     {
       std::unique_lock lock(jobs_mutex_);
       jobs_cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
+      // The thread that asked for the part is still drawing the frame
+      // that shows it: the finish waits for that, unless a reader waits
+      // for the finish (its memory faults would slow the frame twofold).
+      const FinishJob& first = *jobs_.front();
+      jobs_cv_.wait_until(lock, first.notBefore, [&] { return stopping_ || first.hurry; });
       job = std::move(jobs_.front());
       jobs_.pop_front();
       running_ = job;
@@ -793,6 +811,7 @@ void ComposeCache::run_job(FinishJob& job) {
     job.done = true;
   }
   job.cv.notify_all();
+  if (release_after_finish_.exchange(false)) release_free_heap_pages();
   if (installed) {
     std::function<void()> listener;
     {

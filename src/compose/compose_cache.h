@@ -19,6 +19,7 @@
 // held with another), and each job has one more for its end; a job is
 // cancelled when a newer composition of its story replaces its entry.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -189,8 +190,10 @@ class ComposeCache {
   std::shared_ptr<FinishJob> running_;
   bool stopping_ = false;
   std::function<void()> finish_listener_;
+  std::atomic<bool> release_after_finish_{false};  // the heap's free pages, by the finishing thread
   std::thread finisher_;
   void enqueue(std::shared_ptr<FinishJob> job);
+  void wait_finish(FinishJob& job);  // hurries it
   void finisher_loop();
   void run_job(FinishJob& job);
 
@@ -222,7 +225,7 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
                                            const std::optional<std::string>& page_label = std::nullopt);
 
 // For views: a composition whose frames up to `through_frame` (an index in
-// the story's chain) are final; a later frame may still be empty, with
+// the story's chain) are final, and one more when it is composed anew; a later frame may still be empty, with
 // `stoppedAfter` set, while the cache finishes the whole composition off
 // this thread. The whole one when the story's layout falls back into step
 // before that frame, or when it holds what cannot stop early.

@@ -282,12 +282,20 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     if (cache && so && sn) old_composed = find_cached_composition(*cache, a, id);
     if (old_composed && *old_composed) {
       // A view needs the story composed only through the last frame it may
-      // show (and one more); the rest is finished off this thread.
+      // show; the rest is finished off this thread.
       Shared<ComposedStory> now;
       if (shown) {
+        // Frames in view follow each other in a chain: the scan ends a few
+        // frames past the last one in view. A frame in view past the ones
+        // composed (a chain that comes back) stays empty in the part, so it
+        // differs and gets its region; its render composes through it.
+        constexpr std::size_t kFramesPastView = 4;
         std::size_t through = 0;
-        for (std::size_t i = 0; i < sn->frames.size(); ++i)
-          if (frame_may_show(a, b, sn->frames[i], shown)) through = i + 1;
+        std::optional<std::size_t> last_shown;
+        for (std::size_t i = 0; i < sn->frames.size(); ++i) {
+          if (last_shown && i > *last_shown + kFramesPastView) break;
+          if (frame_may_show(a, b, sn->frames[i], shown)) last_shown = through = i;
+        }
         now = compose_story_through(*cache, b, id, through);
       } else {
         now = compose_story_cached(*cache, b, id);
