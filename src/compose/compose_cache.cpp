@@ -614,7 +614,6 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
       dropped = std::move(previous.composition);
       previous = {std::move(replaced->words), std::move(replaced->composition)};
     }
-    replaced.reset();
     // A long composition that shares no lines with the one kept (this one
     // was made afresh, after an edit that moved every page after it) frees
     // as much as it held: give those pages back once it is gone, here or,
@@ -629,6 +628,15 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
     const bool unshared = long_story && kept && kept->tookOverFrom != dropped->serial;
     std::weak_ptr<const ComposedStory> watched;
     if (unshared) watched = dropped;
+    // With a finish under way, or after a long story's recomposition, what
+    // goes is freed on the finishing thread (a whole book's lines: tens of
+    // milliseconds on the caller's, which is drawing a frame).
+    const bool off_thread = job || long_story;
+    if (off_thread) {
+      std::lock_guard lock(cache.jobs_mutex_);
+      cache.doomed_.push_back(std::move(dropped));
+      cache.doomed_.push_back(std::make_shared<const ComposeCache::Entry>(std::move(*replaced)));
+    }
     dropped.reset();
     bool release = unshared && watched.expired();
     {
@@ -637,12 +645,11 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
       if (std::erase_if(cache.releasing_, [](const auto& w) { return w.expired(); }) > 0) release = true;
       if (long_story && ++cache.long_recompositions_ % kRecompositionsBetweenReleases == 0) release = true;
     }
-    // With a finish under way, its thread gives the pages back after it:
-    // the caller is drawing a frame.
-    if (release && job)
+    if (release && off_thread)
       cache.release_after_finish_ = true;
     else if (release)
       release_free_heap_pages();
+    if (off_thread) cache.wake_finisher();
   }
   return composed;
 }
@@ -743,6 +750,15 @@ void ComposeCache::enqueue(std::shared_ptr<FinishJob> job) {
   jobs_cv_.notify_all();
 }
 
+void ComposeCache::wake_finisher() {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    if (stopping_) return;
+    if (!finisher_.joinable()) finisher_ = std::thread([this] { finisher_loop(); });
+  }
+  jobs_cv_.notify_all();
+}
+
 void ComposeCache::finisher_loop() {
   // Its work is for later: the threads drawing frames go first.
   platform::set_current_thread_name("compose finish");
@@ -751,8 +767,20 @@ void ComposeCache::finisher_loop() {
     std::shared_ptr<FinishJob> job;
     {
       std::unique_lock lock(jobs_mutex_);
-      jobs_cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
+      jobs_cv_.wait(lock, [&] {
+        return stopping_ || !jobs_.empty() || !doomed_.empty() || release_after_finish_.load();
+      });
+      if (jobs_.empty()) {
+        // Only what goes to free, and the heap's pages to give back.
+        std::vector<std::shared_ptr<const void>> doomed;
+        doomed.swap(doomed_);
+        const bool stop = stopping_;
+        lock.unlock();
+        doomed.clear();
+        if (release_after_finish_.exchange(false)) release_free_heap_pages();
+        if (stop) return;
+        continue;
+      }
       // The thread that asked for the part is still drawing the frame
       // that shows it: the finish waits for that, unless a reader waits
       // for the finish (its memory faults would slow the frame twofold).
@@ -763,10 +791,13 @@ void ComposeCache::finisher_loop() {
       running_ = job;
     }
     run_job(*job);
+    std::vector<std::shared_ptr<const void>> doomed;
     {
       std::lock_guard lock(jobs_mutex_);
       running_.reset();
+      doomed.swap(doomed_);
     }
+    doomed.clear();
     jobs_cv_.notify_all();
   }
 }

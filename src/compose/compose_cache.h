@@ -188,12 +188,14 @@ class ComposeCache {
   std::condition_variable jobs_cv_;
   std::deque<std::shared_ptr<FinishJob>> jobs_;
   std::shared_ptr<FinishJob> running_;
+  std::vector<std::shared_ptr<const void>> doomed_;  // freed by the finishing thread
   bool stopping_ = false;
   std::function<void()> finish_listener_;
   std::atomic<bool> release_after_finish_{false};  // the heap's free pages, by the finishing thread
   std::thread finisher_;
   void enqueue(std::shared_ptr<FinishJob> job);
   void wait_finish(FinishJob& job);  // hurries it
+  void wake_finisher();              // for what goes to free
   void finisher_loop();
   void run_job(FinishJob& job);
 

@@ -165,8 +165,12 @@ namespace {
 // first line's ascent): its region grown by its own width on each side
 // and a quarter of its height above and below.
 bool frame_may_show(const Document& a, const Document& b, Id frame, const RegionShown& shown) {
+  const std::optional<ItemLocation> in_a = find_item_location(a, frame);
   for (const Document* doc : {&a, &b}) {
-    if (!find_item_location(*doc, frame)) continue;
+    const std::optional<ItemLocation> loc = doc == &a ? in_a : find_item_location(b, frame);
+    if (!loc) continue;
+    // The same item on the same spread record stands where it stood.
+    if (doc == &b && in_a && same_item_at(a, *in_a, b, *loc)) break;
     const std::optional<ChangedRegion> r = frame_region(*doc, frame);
     if (!r) return true;  // unbounded: as if shown, the caller redraws all
     const double w = r->x1 - r->x0, h = r->y1 - r->y0;
