@@ -649,7 +649,7 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
       cache.release_after_finish_ = true;
     else if (release)
       release_free_heap_pages();
-    if (off_thread) cache.wake_finisher();
+    if (off_thread) cache.wake_cleaner();
   }
   return composed;
 }
@@ -721,6 +721,7 @@ ComposeCache::~ComposeCache() {
   }
   jobs_cv_.notify_all();
   if (finisher_.joinable()) finisher_.join();
+  if (cleaner_.joinable()) cleaner_.join();
 }
 
 void ComposeCache::set_finish_listener(std::function<void()> listener) {
@@ -750,13 +751,30 @@ void ComposeCache::enqueue(std::shared_ptr<FinishJob> job) {
   jobs_cv_.notify_all();
 }
 
-void ComposeCache::wake_finisher() {
+void ComposeCache::wake_cleaner() {
   {
     std::lock_guard lock(jobs_mutex_);
     if (stopping_) return;
-    if (!finisher_.joinable()) finisher_ = std::thread([this] { finisher_loop(); });
+    if (!cleaner_.joinable()) cleaner_ = std::thread([this] { cleaner_loop(); });
   }
   jobs_cv_.notify_all();
+}
+
+void ComposeCache::cleaner_loop() {
+  platform::set_current_thread_name("compose free");
+  for (;;) {
+    std::vector<std::shared_ptr<const void>> doomed;
+    bool stop = false;
+    {
+      std::unique_lock lock(jobs_mutex_);
+      jobs_cv_.wait(lock, [&] { return stopping_ || !doomed_.empty() || release_after_finish_.load(); });
+      doomed.swap(doomed_);
+      stop = stopping_;
+    }
+    doomed.clear();
+    if (release_after_finish_.exchange(false)) release_free_heap_pages();
+    if (stop) return;
+  }
 }
 
 void ComposeCache::finisher_loop() {
@@ -767,20 +785,8 @@ void ComposeCache::finisher_loop() {
     std::shared_ptr<FinishJob> job;
     {
       std::unique_lock lock(jobs_mutex_);
-      jobs_cv_.wait(lock, [&] {
-        return stopping_ || !jobs_.empty() || !doomed_.empty() || release_after_finish_.load();
-      });
-      if (jobs_.empty()) {
-        // Only what goes to free, and the heap's pages to give back.
-        std::vector<std::shared_ptr<const void>> doomed;
-        doomed.swap(doomed_);
-        const bool stop = stopping_;
-        lock.unlock();
-        doomed.clear();
-        if (release_after_finish_.exchange(false)) release_free_heap_pages();
-        if (stop) return;
-        continue;
-      }
+      jobs_cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
       // The thread that asked for the part is still drawing the frame
       // that shows it: the finish waits for that, unless a reader waits
       // for the finish (its memory faults would slow the frame twofold).
@@ -791,13 +797,10 @@ void ComposeCache::finisher_loop() {
       running_ = job;
     }
     run_job(*job);
-    std::vector<std::shared_ptr<const void>> doomed;
     {
       std::lock_guard lock(jobs_mutex_);
       running_.reset();
-      doomed.swap(doomed_);
     }
-    doomed.clear();
     jobs_cv_.notify_all();
   }
 }
@@ -842,7 +845,6 @@ void ComposeCache::run_job(FinishJob& job) {
     job.done = true;
   }
   job.cv.notify_all();
-  if (release_after_finish_.exchange(false)) release_free_heap_pages();
   if (installed) {
     std::function<void()> listener;
     {

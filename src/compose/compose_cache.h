@@ -188,14 +188,18 @@ class ComposeCache {
   std::condition_variable jobs_cv_;
   std::deque<std::shared_ptr<FinishJob>> jobs_;
   std::shared_ptr<FinishJob> running_;
-  std::vector<std::shared_ptr<const void>> doomed_;  // freed by the finishing thread
+  std::vector<std::shared_ptr<const void>> doomed_;  // to free, by the cleaning thread
   bool stopping_ = false;
   std::function<void()> finish_listener_;
-  std::atomic<bool> release_after_finish_{false};  // the heap's free pages, by the finishing thread
+  std::atomic<bool> release_after_finish_{false};  // the heap's free pages, by the cleaning thread
   std::thread finisher_;
   void enqueue(std::shared_ptr<FinishJob> job);
   void wait_finish(FinishJob& job);  // hurries it
-  void wake_finisher();              // for what goes to free
+  // What recompositions drop is freed by a thread of its own, at the
+  // priority of the others (the finishing thread's is lower).
+  std::thread cleaner_;
+  void wake_cleaner();
+  void cleaner_loop();
   void finisher_loop();
   void run_job(FinishJob& job);
 
