@@ -1,7 +1,7 @@
 // Composing long threaded stories: a cold composition of a 200-page story
 // (400 kB of 10 pt text, one frame per A4 page), and the recomposition after
 // one character is typed on page 1 of a 500-page story, through the
-// composition cache as the canvas asks for it.
+// composition cache, whole and as the canvas asks for it.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "doc/edit/presets.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "render/changed_regions.h"
 
 namespace pm {
 namespace {
@@ -163,6 +164,64 @@ void BM_KeyOnPage1OfFullPages(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(filled);
 }
 BENCHMARK(BM_KeyOnPage1OfFullPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Apart, for callgrind (--toggle-collect=*measured_canvas_key*): what the
+// canvas's interface thread does with a new snapshot before it draws it.
+[[gnu::noinline]] std::size_t measured_canvas_key(ComposeCache& cache, const Shared<Document>& shown,
+                                                  const Shared<Document>& now, const RegionShown& in_view) {
+  const auto regions = changed_regions(shown, now, &cache, in_view);
+  return regions ? regions->size() : 0;
+}
+
+// The same keys as the canvas takes them: it asks what changed in the
+// pages it shows (pages 1 and 2, as an image with a margin round the view
+// holds them), which composes the story through those pages only; the
+// whole composition is finished on the cache's own thread, waited for
+// between keys (outside the measure) as a writer's pace lets it finish.
+void BM_CanvasKeyOnPage1OfFullPages(benchmark::State& state) {
+  auto [doc, story] = threaded_document(500, kA4Height - 72, body_text(500 * 6700));
+  ComposeCache cache;
+  Shared<Document> shown = share(doc);
+  (void)compose_story_cached(cache, *shown, story);
+  const bool reflow = state.range(0) != 0;
+  const std::string line(110, 'e');
+  std::size_t at = 40, n = 0;
+  const RegionShown in_view = [](const ChangedRegion& r) { return r.list == 0 && r.index <= 1; };
+  const auto edited = [&] {
+    Document d = *shown;
+    Story& s = *story_by_id_mut(d, story);
+    if (!reflow)
+      story_insert_text(s, at++, "e");
+    else if (n++ % 2 == 0)
+      story_insert_text(s, 40, line);
+    else
+      story_delete_range(s, 40, 40 + line.size());
+    return share(std::move(d));
+  };
+  for (int i = 0; i < 2; ++i) {
+    const Shared<Document> now = edited();
+    (void)measured_canvas_key(cache, shown, now, in_view);
+    cache.wait_for_finishing();
+    shown = now;
+  }
+  std::size_t regions = 0, stopped = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Shared<Document> now = edited();
+    state.ResumeTiming();
+    regions = measured_canvas_key(cache, shown, now, in_view);
+    state.PauseTiming();
+    stopped += compose_story_shown(cache, *now, story)->stoppedAfter ? 1 : 0;
+    cache.wait_for_finishing();
+    shown = now;
+    state.ResumeTiming();
+  }
+  state.counters["regions"] = static_cast<double>(regions);
+  // Keys whose composition stopped after the pages shown.
+  state.counters["stopped"] = static_cast<double>(stopped);
+  state.counters["pages"] = static_cast<double>(pages_with_text(*compose_story_cached(cache, *shown, story)));
+}
+BENCHMARK(BM_CanvasKeyOnPage1OfFullPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 }  // namespace pm

@@ -3,6 +3,7 @@
 // story's thread, in the frame's own coordinates (before its transform,
 // x right, y down), and what a composition is asked for besides the story.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,14 @@ struct ComposeOptions {
   // False: every paragraph is prepared on the composing thread, none ahead
   // on a helper (the result is the same).
   bool prepareAhead = true;
+  // Set: the composition may stop at a paragraph that starts past this
+  // frame (index in the chain), once nothing placed later can move what the
+  // frames up to it hold; those frames are then exactly what the whole
+  // composition holds, and the later ones are left empty.
+  std::optional<std::size_t> stopAfterFrame;
+  // Set and true: the composition is not wanted any more; it stops at the
+  // next paragraph, its result is meaningless.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // The slots of the story's thread, in thread order; frames that are missing

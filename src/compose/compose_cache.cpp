@@ -1,7 +1,9 @@
 #include "compose/compose_cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "doc/edit/note_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/variable_values.h"
+#include "platform/thread_name.h"
 
 namespace pm {
 
@@ -367,21 +370,22 @@ std::uint64_t ComposeCache::generation() const {
   return generation_;
 }
 
-Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& doc, Id story_id,
-                                           const std::optional<std::string>& page_label) {
-  const auto found = doc.stories.find(story_id);
-  if (found == doc.stories.end() || !found->second) {
-    ComposedStory empty;
-    empty.storyId = story_id;
-    return share(std::move(empty));
-  }
-  const Shared<Story>& story = found->second;
-  ComposeKey key = compose_cache_key(doc, story, &cache);
-  auto& w = key.words;
+namespace {
 
-  ComposeCache::TableKey table_key{story_id, page_label};
-  const bool variables = cache.holds_variable_marker(story);
-  const bool running_header = variables && shows_running_header(doc, story->text);
+// The whole key of the story's composition, and what it found on the way.
+struct FullKey {
+  ComposeKey key;
+  bool variables = false;
+  bool runningHeader = false;
+};
+
+FullKey full_key(ComposeCache& cache, const Document& doc, const Shared<Story>& story) {
+  const Id story_id = story->id;
+  FullKey out;
+  out.key = compose_cache_key(doc, story, &cache);
+  auto& w = out.key.words;
+  const bool variables = out.variables = cache.holds_variable_marker(story);
+  const bool running_header = out.runningHeader = variables && shows_running_header(doc, story->text);
   if (variables) {
     w.push_back(total_pages(doc));
     w.push_back(digest(doc.textVariables));
@@ -421,35 +425,97 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
   w.push_back(doc.settings.glyphFallback ? 1 : 0);
   for (const NumberedList& list : doc.settings.lists)
     w.push_back(story_list_offset(doc, story_id, list.name));
+  return out;
+}
+
+Shared<ComposedStory> empty_composition(Id story_id) {
+  ComposedStory empty;
+  empty.storyId = story_id;
+  return share(std::move(empty));
+}
+
+}  // namespace
+
+// A whole composition the cache finishes on its own thread after a view
+// was given the part of it it shows.
+struct ComposeCache::FinishJob {
+  Id story = 0;
+  std::shared_ptr<const Document> doc;  // a copy: the caller's goes on changing
+  ComposeOptions options;
+  std::shared_ptr<const Base> base;  // resumed from, as the part was
+  bool sameChain = false;
+  std::atomic<bool> cancelled{false};
+  std::chrono::steady_clock::time_point notBefore;  // when it starts unless hurried
+  bool hurry = false;                               // under the queue's mutex
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, Id story_id,
+                                     const std::optional<std::string>& page_label,
+                                     std::optional<std::size_t> through) {
+  using Base = ComposeCache::Base;
+  const auto found = doc.stories.find(story_id);
+  if (found == doc.stories.end() || !found->second) return empty_composition(story_id);
+  const Shared<Story>& story = found->second;
+  FullKey full = full_key(cache, doc, story);
+  ComposeKey& key = full.key;
+  auto& w = key.words;
+  const bool variables = full.variables;
+  const bool running_header = full.runningHeader;
+  ComposeCache::TableKey table_key{story_id, page_label};
 
   // The entry this one replaces, when only the story changed since: the new
-  // composition resumes from it.
-  Shared<Story> earlier_story;
-  Shared<ComposedStory> earlier;
-  Shared<ComposeTrail> earlier_trail;
+  // composition resumes from it (or, while it is a part, from the whole one
+  // it resumed from). The same key's part waits for its finish when more
+  // than it holds is asked for.
+  std::shared_ptr<const Base> earlier;
+  std::shared_ptr<ComposeCache::FinishJob> finishing_here;  // of this very key
   bool same_chain = false;
-  {
-    std::lock_guard lock(cache.table_mutex_);
-    ++cache.generation_;
-    const auto hit = cache.table_.find(table_key);
-    if (hit != cache.table_.end()) {
-      const ComposeCache::Entry& e = hit->second;
-      if (e.words == w) {
-        hit->second.lastUse = cache.generation_;
-        return e.composition;
-      }
-      if (e.trail && e.chainBegin == key.chainBegin && resumable_from(e.words, e.chainEnd, key)) {
-        earlier_story = e.story;
-        earlier = e.composition;
-        earlier_trail = e.trail;
+  for (;;) {
+    std::shared_ptr<ComposeCache::FinishJob> finishing;
+    {
+      std::lock_guard lock(cache.table_mutex_);
+      ++cache.generation_;
+      const auto hit = cache.table_.find(table_key);
+      if (hit != cache.table_.end()) {
+        ComposeCache::Entry& e = hit->second;
+        const std::optional<std::size_t> stopped = e.composition ? e.composition->stoppedAfter : std::nullopt;
+        if (e.words == w) {
+          if (!stopped || (through && *stopped >= *through)) {
+            e.lastUse = cache.generation_;
+            return e.composition;
+          }
+          // A whole one waits for the finish; a view asking for more
+          // frames than the part holds gets a longer part at once, and the
+          // finish goes on.
+          if (through)
+            finishing_here = e.job;
+          else
+            finishing = e.job;
+          earlier = e.base;
+        } else if (!stopped && e.trail) {
+          earlier = std::make_shared<const Base>(
+              Base{e.words, e.chainBegin, e.chainEnd, e.story, e.composition, e.trail});
+        } else {
+          earlier = e.base;
+        }
+        if (earlier && !(earlier->chainBegin == key.chainBegin &&
+                         resumable_from(earlier->words, earlier->chainEnd, key)))
+          earlier.reset();
         // The chain's words name everything its frames are collected from
         // (but the story, for vertical text and text on a path).
-        same_chain = !e.trail->slotsReadStory && !story->vertical && e.chainEnd == key.chainEnd &&
+        same_chain = earlier && !earlier->trail->slotsReadStory && !story->vertical &&
+                     earlier->chainEnd == key.chainEnd &&
                      std::equal(w.begin() + static_cast<std::ptrdiff_t>(key.chainBegin),
                                 w.begin() + static_cast<std::ptrdiff_t>(key.chainEnd),
-                                e.words.begin() + static_cast<std::ptrdiff_t>(key.chainBegin));
+                                earlier->words.begin() + static_cast<std::ptrdiff_t>(key.chainBegin));
       }
     }
+    if (!finishing) break;
+    cache.wait_finish(*finishing);
+    earlier.reset();
   }
 
   ComposeOptions options;
@@ -465,40 +531,81 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
   options.pageLabel = page_label;
   if (running_header) options.varContext = cached_var_context(cache, doc);
   if (!story->xrefs.empty()) options.anchorPages = cached_anchor_page_map(cache, doc);
+  // Only what needs no other story's composition is finished apart: the
+  // finishing thread never waits for the cache.
+  const bool may_stop = through && !page_label && !running_header && story->xrefs.empty();
+  if (may_stop) {
+    // A frame more than asked: a view that draws the frame after the last
+    // it showed (the next page scrolled into its margin) has it already.
+    options.stopAfterFrame = *through + 1;
+    // Helpers would prepare the paragraphs past the stop for nothing.
+    options.prepareAhead = false;
+  }
   ComposeTrail trail;
-  const ComposeResume resume{earlier_story.get(), earlier.get(), earlier_trail.get()};
+  const ComposeResume resume{earlier ? earlier->story.get() : nullptr,
+                             earlier ? earlier->composition.get() : nullptr,
+                             earlier ? earlier->trail.get() : nullptr};
   Shared<ComposedStory> composed =
       share(compose_story_resuming(doc, story_id, options, trail, earlier ? &resume : nullptr,
-                                   same_chain ? &earlier_trail->slots : nullptr));
+                                   same_chain ? &earlier->trail->slots : nullptr));
   // A context refused because it is being built: hand the composition out,
   // but do not keep it.
   if ((running_header && !options.varContext) || (!story->xrefs.empty() && !options.anchorPages))
     return composed;
 
+  std::shared_ptr<ComposeCache::FinishJob> job;
+  const bool new_job = composed->stoppedAfter && !finishing_here;
+  if (composed->stoppedAfter && finishing_here) job = finishing_here;
+  if (new_job) {
+    job = std::make_shared<ComposeCache::FinishJob>();
+    job->story = story_id;
+    job->doc = std::make_shared<const Document>(doc);
+    job->options = options;
+    job->options.stopAfterFrame.reset();
+    job->options.prepareAhead = true;
+    job->base = earlier;
+    job->sameChain = same_chain;
+    constexpr auto kFinishDelay = std::chrono::milliseconds(30);
+    job->notBefore = std::chrono::steady_clock::now() + kFinishDelay;
+  }
+
   std::optional<ComposeCache::Entry> replaced;
+  bool same_key = false;  // the entry replaced was a shorter part of this key
   {
     std::lock_guard lock(cache.table_mutex_);
     if (cache.table_.size() > ComposeCache::kEvictAbove) {
       const std::uint64_t now = cache.generation_;
       std::erase_if(cache.table_, [&](const auto& kv) {
-        return now - kv.second.lastUse >= ComposeCache::kStaleGenerations;
+        return !kv.second.job && now - kv.second.lastUse >= ComposeCache::kStaleGenerations;
       });
     }
     // clang-format off
     ComposeCache::Entry entry{std::move(w),      key.chainBegin,    key.chainEnd,
                               story,             doc.styles,        std::move(key.items),
-                              composed,          cache.generation_, share(std::move(trail)),
-                              variables};
+                              composed,          cache.generation_,
+                              job ? nullptr : share(std::move(trail)),
+                              variables,         job ? earlier : nullptr,
+                              job};
     // clang-format on
     const auto it = cache.table_.find(table_key);
     if (it != cache.table_.end()) {
+      // Another thread stored as much for the same key meanwhile (the
+      // finish, or a longer part): that one stays.
+      const ComposeCache::Entry& e = it->second;
+      const std::optional<std::size_t> theirs = e.composition ? e.composition->stoppedAfter : std::nullopt;
+      if (e.words == entry.words &&
+          (!theirs || (composed->stoppedAfter && *theirs >= *composed->stoppedAfter)))
+        return e.composition;
+      same_key = e.words == entry.words;
       replaced = std::move(it->second);
       it->second = std::move(entry);
     } else {
       cache.table_.emplace(std::move(table_key), std::move(entry));
     }
   }
-  if (!page_label && replaced) {
+  if (replaced && replaced->job && replaced->job != job) replaced->job->cancelled = true;
+  if (new_job) cache.enqueue(job);
+  if (!page_label && replaced && !same_key) {
     Shared<ComposedStory> dropped;
     const Shared<ComposedStory> kept = replaced->composition;
     {
@@ -521,6 +628,15 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
     const bool unshared = long_story && kept && kept->tookOverFrom != dropped->serial;
     std::weak_ptr<const ComposedStory> watched;
     if (unshared) watched = dropped;
+    // With a finish under way, or after a long story's recomposition, what
+    // goes is freed on the finishing thread (a whole book's lines: tens of
+    // milliseconds on the caller's, which is drawing a frame).
+    const bool off_thread = job || long_story;
+    if (off_thread) {
+      std::lock_guard lock(cache.jobs_mutex_);
+      cache.doomed_.push_back(std::move(dropped));
+      cache.doomed_.push_back(std::make_shared<const ComposeCache::Entry>(std::move(*replaced)));
+    }
     dropped.reset();
     bool release = unshared && watched.expired();
     {
@@ -529,9 +645,214 @@ Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& 
       if (std::erase_if(cache.releasing_, [](const auto& w) { return w.expired(); }) > 0) release = true;
       if (long_story && ++cache.long_recompositions_ % kRecompositionsBetweenReleases == 0) release = true;
     }
-    if (release) release_free_heap_pages();
+    if (release && off_thread)
+      cache.release_after_finish_ = true;
+    else if (release)
+      release_free_heap_pages();
+    if (off_thread) cache.wake_cleaner();
   }
   return composed;
+}
+
+Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& doc, Id story_id,
+                                           const std::optional<std::string>& page_label) {
+  return compose_cached(cache, doc, story_id, page_label, std::nullopt);
+}
+
+Shared<ComposedStory> compose_story_through(ComposeCache& cache, const Document& doc, Id story_id,
+                                            std::size_t through_frame,
+                                            const std::optional<std::string>& page_label) {
+  if (!page_label) {
+    std::lock_guard lock(cache.table_mutex_);
+    // Stories of documents closed since are dropped once there are many.
+    constexpr std::size_t kMaxHints = 1 << 13;
+    if (cache.through_hints_.size() >= kMaxHints) cache.through_hints_.clear();
+    cache.through_hints_[story_id] = through_frame;
+  }
+  return compose_cached(cache, doc, story_id, page_label, through_frame);
+}
+
+Shared<ComposedStory> compose_story_shown(ComposeCache& cache, const Document& doc, Id story_id) {
+  const Shared<Story> story = story_by_id(doc, story_id);
+  if (!story) return empty_composition(story_id);
+  const std::vector<std::uint64_t> words = full_key(cache, doc, story).key.words;
+  std::optional<std::size_t> hint;
+  {
+    std::lock_guard lock(cache.table_mutex_);
+    const auto it = cache.table_.find({story_id, std::nullopt});
+    if (it != cache.table_.end() && it->second.words == words) return it->second.composition;
+    if (const auto h = cache.through_hints_.find(story_id); h != cache.through_hints_.end()) hint = h->second;
+  }
+  return compose_cached(cache, doc, story_id, std::nullopt, hint);
+}
+
+Shared<ComposedStory> latest_complete_composition(ComposeCache& cache, const Document& doc, Id story_id) {
+  // Through the first frame: a part when the whole one takes long, and its
+  // finish begins.
+  const Shared<ComposedStory> now = compose_cached(cache, doc, story_id, std::nullopt, 0);
+  if (!now->stoppedAfter) return now;
+  {
+    std::lock_guard lock(cache.table_mutex_);
+    const auto it = cache.table_.find({story_id, std::nullopt});
+    if (it != cache.table_.end() && same(it->second.composition, now) && it->second.base)
+      return it->second.base->composition;
+  }
+  return compose_story_cached(cache, doc, story_id);
+}
+
+// --- finishing compositions off the caller's thread -----------------------------
+
+void ComposeCache::wait_finish(FinishJob& job) {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    job.hurry = true;
+  }
+  jobs_cv_.notify_all();
+  std::unique_lock lock(job.mutex);
+  job.cv.wait(lock, [&] { return job.done; });
+}
+
+ComposeCache::~ComposeCache() {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    stopping_ = true;
+    for (const auto& job : jobs_) job->cancelled = true;
+    if (running_) running_->cancelled = true;
+  }
+  jobs_cv_.notify_all();
+  if (finisher_.joinable()) finisher_.join();
+  if (cleaner_.joinable()) cleaner_.join();
+}
+
+void ComposeCache::set_finish_listener(std::function<void()> listener) {
+  std::lock_guard lock(jobs_mutex_);
+  finish_listener_ = std::move(listener);
+}
+
+void ComposeCache::wait_for_finishing() {
+  std::unique_lock lock(jobs_mutex_);
+  for (const auto& job : jobs_) job->hurry = true;
+  jobs_cv_.notify_all();
+  jobs_cv_.wait(lock, [&] { return jobs_.empty() && !running_; });
+}
+
+void ComposeCache::enqueue(std::shared_ptr<FinishJob> job) {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    if (stopping_) {
+      job->cancelled = true;
+      std::lock_guard end(job->mutex);
+      job->done = true;
+      return;
+    }
+    jobs_.push_back(std::move(job));
+    if (!finisher_.joinable()) finisher_ = std::thread([this] { finisher_loop(); });
+  }
+  jobs_cv_.notify_all();
+}
+
+void ComposeCache::wake_cleaner() {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    if (stopping_) return;
+    if (!cleaner_.joinable()) cleaner_ = std::thread([this] { cleaner_loop(); });
+  }
+  jobs_cv_.notify_all();
+}
+
+void ComposeCache::cleaner_loop() {
+  platform::set_current_thread_name("compose free");
+  for (;;) {
+    std::vector<std::shared_ptr<const void>> doomed;
+    bool stop = false;
+    {
+      std::unique_lock lock(jobs_mutex_);
+      jobs_cv_.wait(lock, [&] { return stopping_ || !doomed_.empty() || release_after_finish_.load(); });
+      doomed.swap(doomed_);
+      stop = stopping_;
+    }
+    doomed.clear();
+    if (release_after_finish_.exchange(false)) release_free_heap_pages();
+    if (stop) return;
+  }
+}
+
+void ComposeCache::finisher_loop() {
+  // Its work is for later: the threads drawing frames go first.
+  platform::set_current_thread_name("compose finish");
+  platform::lower_current_thread_priority();
+  for (;;) {
+    std::shared_ptr<FinishJob> job;
+    {
+      std::unique_lock lock(jobs_mutex_);
+      jobs_cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      // The thread that asked for the part is still drawing the frame
+      // that shows it: the finish waits for that, unless a reader waits
+      // for the finish (its memory faults would slow the frame twofold).
+      const FinishJob& first = *jobs_.front();
+      jobs_cv_.wait_until(lock, first.notBefore, [&] { return stopping_ || first.hurry; });
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+      running_ = job;
+    }
+    run_job(*job);
+    {
+      std::lock_guard lock(jobs_mutex_);
+      running_.reset();
+    }
+    jobs_cv_.notify_all();
+  }
+}
+
+void ComposeCache::run_job(FinishJob& job) {
+  Shared<ComposedStory> composed;
+  Shared<ComposeTrail> trail;
+  try {
+    if (!job.cancelled.load()) {
+      ComposeTrail made;
+      ComposeOptions options = job.options;
+      options.cancel = &job.cancelled;
+      const Base* base = job.base.get();
+      const ComposeResume resume{base ? base->story.get() : nullptr, base ? base->composition.get() : nullptr,
+                                 base ? base->trail.get() : nullptr};
+      ComposedStory whole =
+          compose_story_resuming(*job.doc, job.story, options, made, base ? &resume : nullptr,
+                                 job.sameChain ? &base->trail->slots : nullptr);
+      if (!job.cancelled.load() && !whole.stoppedAfter) {
+        composed = share(std::move(whole));
+        trail = share(std::move(made));
+      }
+    }
+  } catch (...) {
+    // Left to the readers: they compose the story themselves.
+    composed.reset();
+  }
+  bool installed = false;
+  if (composed) {
+    std::lock_guard lock(table_mutex_);
+    const auto it = table_.find({job.story, std::nullopt});
+    if (it != table_.end() && it->second.job.get() == &job) {
+      it->second.composition = composed;
+      it->second.trail = trail;
+      it->second.base.reset();
+      it->second.job.reset();
+      installed = true;
+    }
+  }
+  {
+    std::lock_guard lock(job.mutex);
+    job.done = true;
+  }
+  job.cv.notify_all();
+  if (installed) {
+    std::function<void()> listener;
+    {
+      std::lock_guard lock(jobs_mutex_);
+      listener = finish_listener_;
+    }
+    if (listener) listener();
+  }
 }
 
 std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache& cache, const Document& doc,

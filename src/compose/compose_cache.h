@@ -11,13 +11,24 @@
 // Six parts, each behind its own mutex; never two at once, and none while
 // composing, building a context or computing a key (but the spread digests'
 // and the chain memos', taken only around a look-up or a store of one).
+//
+// A view asks only for the frames it shows (compose_story_through): a key
+// that moves every later page of a long story is composed up to them, and a
+// thread of the cache's own finishes the whole composition and puts it in
+// place of the part. Its queue is a seventh part with its own mutex (never
+// held with another), and each job has one more for its end; a job is
+// cancelled when a newer composition of its story replaces its entry.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +65,7 @@ class ComposeCache {
   static constexpr std::uint64_t kStaleGenerations = 64;
 
   ComposeCache() = default;
+  ~ComposeCache();  // cancels the finishing jobs and waits for the one running
   ComposeCache(const ComposeCache&) = delete;
   ComposeCache& operator=(const ComposeCache&) = delete;
 
@@ -79,6 +91,14 @@ class ComposeCache {
   void append_chain(const Document& doc, const Story& story, ComposeKey& key,
                     const std::function<void(ComposeKey&)>& compute);
 
+  // Called on the finishing thread each time a whole composition replaced
+  // the part a view was given (a window asks for a new frame).
+  void set_finish_listener(std::function<void()> listener);
+  // Waits until no composition is being finished or waits to be.
+  void wait_for_finishing();
+
+  struct FinishJob;
+
  private:
   struct TableKey {
     Id story = 0;
@@ -87,6 +107,14 @@ class ComposeCache {
   };
   struct TableKeyHash {
     std::size_t operator()(const TableKey& k) const;
+  };
+  // A complete composition the next one may resume from.
+  struct Base {
+    std::vector<std::uint64_t> words;
+    std::size_t chainBegin = 0, chainEnd = 0;
+    Shared<Story> story;
+    Shared<ComposedStory> composition;
+    Shared<ComposeTrail> trail;
   };
   struct Entry {
     std::vector<std::uint64_t> words;
@@ -98,6 +126,11 @@ class ComposeCache {
     std::uint64_t lastUse = 0;
     Shared<ComposeTrail> trail;  // lets the next composition after an edit resume from this one
     bool variables = false;      // whether the story's text holds a variable marker
+    // While `composition` stopped early: the complete one it resumed from
+    // (none when it did not), which the next composition resumes from, and
+    // the job making the whole one.
+    std::shared_ptr<const Base> base;
+    std::shared_ptr<FinishJob> job;
   };
   struct Previous {
     std::vector<std::uint64_t> words;
@@ -113,6 +146,8 @@ class ComposeCache {
   mutable std::mutex table_mutex_;
   std::uint64_t generation_ = 0;
   std::unordered_map<TableKey, Entry, TableKeyHash> table_;
+  // The frame the latest compose_story_through of each story asked for.
+  std::unordered_map<Id, std::size_t> through_hints_;
 
   ContextSlot<VarContext> var_context_;
   ContextSlot<AnchorPageMap> anchor_pages_;
@@ -148,6 +183,26 @@ class ComposeCache {
   std::uint64_t spreads_serial_ = 0;
   std::unordered_map<Id, ChainMemo> chains_;
 
+  // The finishing thread and its queue.
+  std::mutex jobs_mutex_;
+  std::condition_variable jobs_cv_;
+  std::deque<std::shared_ptr<FinishJob>> jobs_;
+  std::shared_ptr<FinishJob> running_;
+  std::vector<std::shared_ptr<const void>> doomed_;  // to free, by the cleaning thread
+  bool stopping_ = false;
+  std::function<void()> finish_listener_;
+  std::atomic<bool> release_after_finish_{false};  // the heap's free pages, by the cleaning thread
+  std::thread finisher_;
+  void enqueue(std::shared_ptr<FinishJob> job);
+  void wait_finish(FinishJob& job);  // hurries it
+  // What recompositions drop is freed by a thread of its own, at the
+  // priority of the others (the finishing thread's is lower).
+  std::thread cleaner_;
+  void wake_cleaner();
+  void cleaner_loop();
+  void finisher_loop();
+  void run_job(FinishJob& job);
+
   std::mutex previous_mutex_;
   std::unordered_map<Id, Previous> previous_;
   // Long compositions let go while something else still held them: the
@@ -157,6 +212,12 @@ class ComposeCache {
 
   friend Shared<ComposedStory> compose_story_cached(ComposeCache&, const Document&, Id,
                                                     const std::optional<std::string>&);
+  friend Shared<ComposedStory> compose_cached(ComposeCache&, const Document&, Id,
+                                              const std::optional<std::string>&, std::optional<std::size_t>);
+  friend Shared<ComposedStory> latest_complete_composition(ComposeCache&, const Document&, Id);
+  friend Shared<ComposedStory> compose_story_shown(ComposeCache&, const Document&, Id);
+  friend Shared<ComposedStory> compose_story_through(ComposeCache&, const Document&, Id, std::size_t,
+                                                     const std::optional<std::string>&);
   friend std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache&, const Document&, Id);
   friend Shared<VarContext> cached_var_context(ComposeCache&, const Document&);
   friend Shared<AnchorPageMap> cached_anchor_page_map(ComposeCache&, const Document&);
@@ -168,6 +229,26 @@ class ComposeCache {
 // does not hold gives an empty composition, not cached.
 Shared<ComposedStory> compose_story_cached(ComposeCache& cache, const Document& doc, Id story_id,
                                            const std::optional<std::string>& page_label = std::nullopt);
+
+// For views: a composition whose frames up to `through_frame` (an index in
+// the story's chain) are final, and one more when it is composed anew; a later frame may still be empty, with
+// `stoppedAfter` set, while the cache finishes the whole composition off
+// this thread. The whole one when the story's layout falls back into step
+// before that frame, or when it holds what cannot stop early.
+Shared<ComposedStory> compose_story_through(ComposeCache& cache, const Document& doc, Id story_id,
+                                            std::size_t through_frame,
+                                            const std::optional<std::string>& page_label = std::nullopt);
+
+// For the overlays a view draws over what compose_story_through gave it:
+// what the cache holds for the story as it is, part or whole, without
+// waiting; else the frames the latest compose_story_through asked for.
+Shared<ComposedStory> compose_story_shown(ComposeCache& cache, const Document& doc, Id story_id);
+
+// For figures shown every frame (overset in a status line): the whole
+// composition of the story as it is when the cache holds it, else the
+// latest whole one it holds for the story (of an earlier state) while it
+// finishes the new one, without waiting.
+Shared<ComposedStory> latest_complete_composition(ComposeCache& cache, const Document& doc, Id story_id);
 
 // `cache`, when given, remembers the spreads' digests.
 ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story, ComposeCache* cache = nullptr);

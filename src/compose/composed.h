@@ -194,6 +194,10 @@ struct ComposedStory {
   std::uint64_t serial = 0;
   std::uint64_t tookOverFrom = 0;
   std::size_t tookOverAfter = 0;
+  // Set when the composition stopped early (ComposeOptions::stopAfterFrame):
+  // the frames up to this index are final, the later ones are empty and the
+  // overset is unknown until the whole composition replaces this one.
+  std::optional<std::size_t> stoppedAfter = std::nullopt;
 };
 
 // Composes one story by id through the composition cache, with no label.

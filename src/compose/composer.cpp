@@ -151,6 +151,9 @@ class StoryComposer {
   bool plan_resume();
   bool try_converge(std::uint64_t p);
   bool resumable() const;
+  // Whether the composition stops before paragraph p (ComposeOptions'
+  // stopAfterFrame and cancel).
+  bool stop_here(std::uint64_t p) const;
 
   ComposedStory& out_;
   const Document& doc_;
@@ -193,6 +196,7 @@ class StoryComposer {
   std::vector<double> baselines_;  // of the lines being taken over
   std::uint64_t lines_taken_over_ = 0;
   std::uint64_t breaks_taken_over_ = 0;
+  bool stopped_ = false;  // before the end of the text, by stop_here
 
   StoryShapeContext markers_;  // of the current paragraph
 
@@ -704,6 +708,21 @@ void StoryComposer::run(const ComposeResume* resume) {
     paragraph_loop();
   }
   lookahead_.reset();
+  if (stopped_) {
+    // Only the frames asked for are final; what the stop left in later ones
+    // is dropped, so no reader takes it for their content.
+    const std::size_t last = options_.stopAfterFrame.value_or(0);
+    for (std::size_t f = last + 1; f < out_.frames.size(); ++f) {
+      ComposedFrame& frame = out_.frames[f];
+      frame.lines.clear();
+      frame.decorations.clear();
+      frame.tables.clear();
+      frame.footnotes.clear();
+      frame.anchoredObjects.clear();
+    }
+    out_.overset.reset();
+    out_.stoppedAfter = last;
+  }
   const auto keeps = [&](std::uint64_t paragraph) {
     if (paragraph < keep_options_.size() && paragraph < keeps_.size() + 1) return keep_options_[paragraph];
     return keep_options(resolve_para_format(*doc_.styles, paragraph_format(story_, paragraph)).para);
@@ -716,6 +735,10 @@ bool StoryComposer::paragraph_loop() {
   const std::size_t n = paragraphs_.size();
   for (std::uint64_t p = start_; p < n;) {
     if (resume_ && try_converge(p)) return true;
+    if (stop_here(p)) {
+      stopped_ = true;
+      return true;
+    }
 
     // P1, P2.
     push_checkpoint(p);
@@ -1059,6 +1082,15 @@ std::uint64_t runs_agree_from(const Story& now, const Story& old, std::int64_t s
 
 }  // namespace
 
+bool StoryComposer::stop_here(std::uint64_t p) const {
+  if (options_.cancel && options_.cancel->load(std::memory_order_relaxed)) return true;
+  if (!options_.stopAfterFrame || p == 0 || flow_.frame <= *options_.stopAfterFrame) return false;
+  // As for falling back into step: the paragraph before does not keep with
+  // this one, so no keep decision further on looks back past it, and no
+  // note or table is placed at the story's end.
+  return keeps_.size() == p && keeps_[p - 1].keepWithNext == 0 && resumable();
+}
+
 bool StoryComposer::resumable() const {
   if (!story_.tables.empty() || !story_.notes.empty()) return false;
   for (const FrameSlot& slot : slots_)
@@ -1272,7 +1304,7 @@ void StoryComposer::take_trail(ComposeTrail& trail) {
   trail.slots = slots_;
   trail.resumedAt = start_;
   // A composition that spent its rollback budget might not be reproduced.
-  trail.resumable = resumable() && rollbacks_ < budget_;
+  trail.resumable = resumable() && rollbacks_ < budget_ && !stopped_;
 }
 
 }  // namespace

@@ -15,5 +15,8 @@ std::string fitted_thread_name(std::string_view name);
 void set_current_thread_name(std::string_view name);
 // The calling thread's name; empty when the system does not tell.
 std::string current_thread_name();
+// Lets the calling thread, and the threads it starts afterwards, yield the
+// processor to the others of the process (work nobody waits for yet).
+void lower_current_thread_priority();
 
 }  // namespace pm::platform

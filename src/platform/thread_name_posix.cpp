@@ -1,5 +1,8 @@
 #ifndef _WIN32
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "base/utf8.h"
 #include "platform/thread_name.h"
@@ -19,6 +22,12 @@ std::string current_thread_name() {
   char buf[64] = {};
   if (pthread_getname_np(pthread_self(), buf, sizeof buf) != 0) return {};
   return buf;
+}
+
+void lower_current_thread_priority() {
+  // On Linux a nice value belongs to the thread, and threads it starts inherit it.
+  constexpr int kNice = 10;
+  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNice);
 }
 
 }  // namespace pm::platform

@@ -165,8 +165,12 @@ namespace {
 // first line's ascent): its region grown by its own width on each side
 // and a quarter of its height above and below.
 bool frame_may_show(const Document& a, const Document& b, Id frame, const RegionShown& shown) {
+  const std::optional<ItemLocation> in_a = find_item_location(a, frame);
   for (const Document* doc : {&a, &b}) {
-    if (!find_item_location(*doc, frame)) continue;
+    const std::optional<ItemLocation> loc = doc == &a ? in_a : find_item_location(b, frame);
+    if (!loc) continue;
+    // The same item on the same spread record stands where it stood.
+    if (doc == &b && in_a && same_item_at(a, *in_a, b, *loc)) break;
     const std::optional<ChangedRegion> r = frame_region(*doc, frame);
     if (!r) return true;  // unbounded: as if shown, the caller redraws all
     const double w = r->x1 - r->x0, h = r->y1 - r->y0;
@@ -281,7 +285,25 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     std::optional<Shared<ComposedStory>> old_composed;
     if (cache && so && sn) old_composed = find_cached_composition(*cache, a, id);
     if (old_composed && *old_composed) {
-      const Shared<ComposedStory> now = compose_story_cached(*cache, b, id);
+      // A view needs the story composed only through the last frame it may
+      // show; the rest is finished off this thread.
+      Shared<ComposedStory> now;
+      if (shown) {
+        // Frames in view follow each other in a chain: the scan ends a few
+        // frames past the last one in view. A frame in view past the ones
+        // composed (a chain that comes back) stays empty in the part, so it
+        // differs and gets its region; its render composes through it.
+        constexpr std::size_t kFramesPastView = 4;
+        std::size_t through = 0;
+        std::optional<std::size_t> last_shown;
+        for (std::size_t i = 0; i < sn->frames.size(); ++i) {
+          if (last_shown && i > *last_shown + kFramesPastView) break;
+          if (frame_may_show(a, b, sn->frames[i], shown)) last_shown = through = i;
+        }
+        now = compose_story_through(*cache, b, id, through);
+      } else {
+        now = compose_story_cached(*cache, b, id);
+      }
       // Editorial-note markers are drawn by their text offsets, which lines
       // drawing alike may not share.
       const bool by_lines = sn->editorial.empty() && so->editorial.empty();

@@ -34,7 +34,8 @@ using RegionShown = std::function<bool(const ChangedRegion&)>;
 // With `shown`, a text frame whose composition changed where the view
 // shows none of it (nor of where its text may reach) gives no region: a
 // key that moves every later page of a book compares the lines of the
-// pages in view only.
+// pages in view only, and composes the story only through the frames in
+// view (compose_story_through).
 std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>& old_doc,
                                                           const Shared<Document>& new_doc,
                                                           ComposeCache* cache, const RegionShown& shown = {});

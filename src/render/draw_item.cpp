@@ -163,10 +163,26 @@ void draw_frame_content(PageRenderer& renderer, RasterContext& ctx, const DrawCo
   if (const auto* tf = std::get_if<TextFrame>(&item.content)) {
     const auto key = std::make_pair(tf->story, page_label);
     auto it = renderer.composedStories.find(key);
-    if (it == renderer.composedStories.end()) {
+    // A view's render needs the story composed only through the frame it
+    // draws (and the next few, which it likely draws too).
+    std::optional<std::size_t> through;
+    if (dc.options && dc.options->composeThroughDrawn)
+      if (const auto st = doc.stories.find(tf->story); st != doc.stories.end() && st->second) {
+        const std::vector<Id>& chain = st->second->frames;
+        const auto at = std::find(chain.begin(), chain.end(), item.id);
+        if (at != chain.end()) through = static_cast<std::size_t>(at - chain.begin());
+      }
+    const bool short_of_frame = it != renderer.composedStories.end() && it->second &&
+                                it->second->stoppedAfter &&
+                                (!through || *it->second->stoppedAfter < *through);
+    if (it == renderer.composedStories.end() || short_of_frame) {
+      constexpr std::size_t kFramesAhead = 2;
       Shared<ComposedStory> composed =
-          dc.composeCache ? compose_story_cached(*dc.composeCache, doc, tf->story, page_label) : nullptr;
-      it = renderer.composedStories.emplace(key, std::move(composed)).first;
+          !dc.composeCache ? nullptr
+          : through
+              ? compose_story_through(*dc.composeCache, doc, tf->story, *through + kFramesAhead, page_label)
+              : compose_story_cached(*dc.composeCache, doc, tf->story, page_label);
+      it = renderer.composedStories.insert_or_assign(key, std::move(composed)).first;
     }
     const Shared<ComposedStory>& story = it->second;
     const ComposedFrame* frame = nullptr;

@@ -62,6 +62,9 @@ struct RenderOptions {
   // Off for a render that must not wait: a placed file not decoded yet is
   // drawn as a grey box and counted (placed_images_left_out).
   bool decodeImages = true;
+  // On for a view: a story is composed only through the frames drawn, the
+  // rest of it is finished off the drawing thread (compose_story_through).
+  bool composeThroughDrawn = false;
 };
 
 // What one spread's items are drawn with; read-only while they are drawn.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "compose/compose_story.h"
 #include "compose/story_doc_fixtures.h"
@@ -242,12 +243,16 @@ TEST(ComposeCache, AnEditChangesItsOwnFrameNotTheFramesAfterIt) {
 // stands), equals composing afresh: lines, keep marks, list labels.
 // The story composed through the cache, as it is now, equals composing it
 // afresh: frames, text ranges, lines and run styles.
-void expect_cached_equals_fresh(ComposeCache& cache, const Document& doc, Id story, const std::string& name) {
-  const Shared<ComposedStory> cached = compose_story_cached(cache, doc, story);
+// `frames`: only the first that many frames (a part a view was given).
+void expect_equals_fresh(const ComposedStory& got, const Document& doc, Id story, const std::string& name,
+                         std::optional<std::size_t> frames = std::nullopt) {
+  const ComposedStory* const cached = &got;
   const ComposedStory fresh = compose_story(doc, story, {});
-  EXPECT_EQ(cached->overset, fresh.overset) << name;
+  if (!frames) {
+    EXPECT_EQ(cached->overset, fresh.overset) << name;
+  }
   ASSERT_EQ(cached->frames.size(), fresh.frames.size()) << name;
-  for (std::size_t f = 0; f < fresh.frames.size(); ++f) {
+  for (std::size_t f = 0; f < frames.value_or(fresh.frames.size()); ++f) {
     const ComposedFrame& a = cached->frames[f];
     const ComposedFrame& b = fresh.frames[f];
     EXPECT_EQ(a.textStart, b.textStart) << name << " frame " << f;
@@ -266,6 +271,10 @@ void expect_cached_equals_fresh(ComposeCache& cache, const Document& doc, Id sto
       EXPECT_EQ(la, lb) << name << " frame " << f << " line " << i;
     }
   }
+}
+
+void expect_cached_equals_fresh(ComposeCache& cache, const Document& doc, Id story, const std::string& name) {
+  expect_equals_fresh(*compose_story_cached(cache, doc, story), doc, story, name);
 }
 
 TEST(ComposeCache, EditsThroughTheCacheEqualComposingAfresh) {
@@ -340,6 +349,86 @@ TEST(ComposeCache, KeysThatMoveEveryLaterPageEqualComposingAfresh) {
   expect_cached_equals_fresh(cache, doc, story, "redone");
   story_delete_range(test::story_mut(doc, story), 2, 2 + 160);
   expect_cached_equals_fresh(cache, doc, story, "a paragraph loses lines");
+}
+
+// A view asks for the frames it shows after a key that moves every later
+// page: it gets those frames as the whole composition holds them, and the
+// whole one follows off its thread. Whatever comes at once after the key
+// (another key, an undo, a reader of the whole story) gives what waiting
+// for the finish gives, which is what composing afresh gives.
+TEST(ComposeCache, AViewGetsItsFramesFirstAndTheWholeStoryFollows) {
+  Document doc = pages_doc(8);
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += i ? "\n" : "";
+    for (int w = 0; w < 25 + (i * 11) % 31; ++w) text += w ? " word" : "word";
+    if (i % 9 == 4) text += " on page \xEE\x80\x80";  // the page number marker
+  }
+  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, text);
+  const Shared<Story> at_start = doc.stories.at(story);
+  const auto page_moving_key = [&] {
+    std::string words;
+    for (int i = 0; i < 3; ++i) words += "more words that make the first paragraph longer ";
+    story_insert_text(test::story_mut(doc, story), 3, words);
+  };
+  struct Case {
+    const char* name;
+    std::function<Shared<ComposedStory>(ComposeCache&)> then;  // what comes at once after the key
+  };
+  const Case cases[] = {
+      {"waiting for the finish",
+       [&](ComposeCache& cache) {
+         cache.wait_for_finishing();
+         return compose_story_shown(cache, doc, story);
+       }},
+      {"a reader of the whole story",
+       [&](ComposeCache& cache) { return compose_story_cached(cache, doc, story); }},
+      {"another key",
+       [&](ComposeCache& cache) {
+         story_insert_text(test::story_mut(doc, story), 10, "e");
+         (void)compose_story_through(cache, doc, story, 1);
+         return compose_story_cached(cache, doc, story);
+       }},
+      {"an undo",
+       [&](ComposeCache& cache) {
+         doc.stories.insert_or_assign(story, at_start);
+         (void)compose_story_through(cache, doc, story, 1);
+         cache.wait_for_finishing();
+         return compose_story_shown(cache, doc, story);
+       }},
+  };
+  for (const Case& c : cases) {
+    doc.stories.insert_or_assign(story, at_start);
+    ComposeCache cache;
+    (void)compose_story_cached(cache, doc, story);
+    page_moving_key();
+    const Shared<ComposedStory> part = compose_story_through(cache, doc, story, 1);
+    ASSERT_TRUE(part->stoppedAfter) << c.name;
+    const std::size_t last = *part->stoppedAfter;
+    EXPECT_GE(last, 1u) << c.name;
+    ASSERT_LT(last + 1, part->frames.size()) << c.name;
+    EXPECT_FALSE(part->overset) << c.name;
+    expect_equals_fresh(*part, doc, story, c.name + std::string(", the part"), last + 1);
+    for (std::size_t f = last + 1; f < part->frames.size(); ++f)
+      EXPECT_TRUE(part->frames[f].lines.empty()) << c.name;
+    // Shown figures stay whole meanwhile (the ones before the key, or the
+    // finished ones).
+    EXPECT_FALSE(latest_complete_composition(cache, doc, story)->stoppedAfter) << c.name;
+    const Shared<ComposedStory> after = c.then(cache);
+    EXPECT_FALSE(after->stoppedAfter) << c.name;
+    expect_equals_fresh(*after, doc, story, c.name);
+    // Composed once: the whole one is what the cache keeps for a view too.
+    EXPECT_EQ(compose_story_through(cache, doc, story, 1).get(), after.get()) << c.name;
+  }
+  // A key the layout falls back into step from before the frames asked
+  // for gives the whole composition at once.
+  doc.stories.insert_or_assign(story, at_start);
+  ComposeCache cache;
+  (void)compose_story_cached(cache, doc, story);
+  story_insert_text(test::story_mut(doc, story), 10, "e");
+  const Shared<ComposedStory> whole = compose_story_through(cache, doc, story, 1);
+  EXPECT_FALSE(whole->stoppedAfter);
+  expect_equals_fresh(*whole, doc, story, "an ordinary key");
 }
 
 TEST(ComposeCache, KeysThroughTheCacheEqualKeysComputedAfresh) {

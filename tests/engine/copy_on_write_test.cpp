@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "compose/compose_cache.h"
+#include "compose/compose_story.h"
+#include "compose/story_doc_fixtures.h"
 #include "engine/availability.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/runner.h"
@@ -172,6 +175,49 @@ TEST(Undo, ThousandAndOneEditsKeepAThousandSteps) {
 // paragraph formats of the step before unless the key began or joined a
 // paragraph, and undoing every key, then redoing them, gives back each
 // document byte for byte.
+// A key typed through the commands that moves every later page, shown by a
+// view that composes only the pages it shows: a query of the whole story at
+// once after it, or an undo, answers what composing afresh answers.
+TEST(Undo, APageMovingKeyShownByAViewThenAQueryOrAnUndoSeeTheWholeStory) {
+  Document doc = test::pages_doc(8);
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += i ? "\n" : "";
+    for (int w = 0; w < 25 + (i * 11) % 31; ++w) text += w ? " word" : "word";
+  }
+  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, text);
+  const auto lines_of = [](const ComposedStory& c) {
+    std::uint64_t n = 0;
+    for (const ComposedFrame& f : c.frames) n += f.lines.size();
+    return n;
+  };
+  for (const bool undo : {false, true}) {
+    Engine engine = test::engine_with(test::text_command_table(), doc);
+    DocSlot& slot = *engine.active_slot();
+    (void)compose_story_cached(*engine.cache, *slot.document, story);
+    slot.selection.text = TextSelection{frames[0], text_ref_story(story), 3, 3};
+    std::string words;
+    for (int i = 0; i < 3; ++i) words += "more words that make the first paragraph longer ";
+    json::Object insert;
+    insert.emplace("text", json::Value(words));
+    ASSERT_TRUE(run_command(engine, "text.insert", json::Value(std::move(insert))).has_value());
+    const Shared<ComposedStory> part = compose_story_through(*engine.cache, *slot.document, story, 1);
+    ASSERT_TRUE(part->stoppedAfter);
+    if (undo) {
+      ASSERT_TRUE(run_command(engine, "edit.undo", json::Value()).has_value());
+    }
+    json::Object which;
+    which.emplace("story", json::Value(story));
+    const auto got = run_command(engine, "story.get", json::Value(std::move(which)));
+    ASSERT_TRUE(got.has_value());
+    const ComposedStory fresh = compose_story(*slot.document, story, {});
+    ASSERT_TRUE(got->find("lines"));
+    EXPECT_EQ(got->find("lines")->as_u64(), lines_of(fresh)) << undo;
+    EXPECT_TRUE(got->find("overset")->is_null() == !fresh.overset) << undo;
+    EXPECT_EQ(lines_of(*compose_story_cached(*engine.cache, *slot.document, story)), lines_of(fresh)) << undo;
+  }
+}
+
 TEST(Undo, TypedKeysShareParagraphFormatsAndUndoRedoRetraceThem) {
   test::TextDoc t = test::text_document("first paragraph\nsecond\nthird");
   Engine engine = test::engine_with(test::text_command_table(), t.doc);

@@ -34,7 +34,8 @@ TEST(ChangedRegions, MovedItemGivesOldAndNewBoxesWithMargin) {
 
 // A paragraph that gains a line moves the text of every later page: a view
 // that shows only the first page gets the regions of that page alone, the
-// same ones a view of every page gets there.
+// same ones a view of every page gets there, and the story is composed
+// only through the pages it shows until the whole composition follows.
 TEST(ChangedRegions, FramesTheViewDoesNotShowGiveNoRegion) {
   Document doc = pages_doc(8);
   std::string text;
@@ -49,15 +50,16 @@ TEST(ChangedRegions, FramesTheViewDoesNotShowGiveNoRegion) {
   Document edited = *before;
   story_insert_text(story_mut(edited, story), 3, "more words to make the first paragraph a line longer ");
   const auto after = share(std::move(edited));
-  const Shared<ComposedStory> now = compose_story_cached(cache, *after, story);
-  ASSERT_FALSE(now->overset);
 
-  const auto all = changed_regions(before, after, &cache);
   std::set<std::uint64_t> asked;
   const auto first_page = changed_regions(before, after, &cache, [&](const ChangedRegion& r) {
     asked.insert(r.index);
     return r.index == 0;
   });
+  EXPECT_TRUE(compose_story_shown(cache, *after, story)->stoppedAfter);
+  const Shared<ComposedStory> now = compose_story_cached(cache, *after, story);
+  ASSERT_FALSE(now->overset);
+  const auto all = changed_regions(before, after, &cache);
   ASSERT_TRUE(all && first_page);
   std::set<std::uint64_t> spreads;
   std::vector<ChangedRegion> on_first;
@@ -66,7 +68,7 @@ TEST(ChangedRegions, FramesTheViewDoesNotShowGiveNoRegion) {
     if (r.index == 0) on_first.push_back(r);
   }
   EXPECT_GT(spreads.size(), 5u);
-  EXPECT_EQ(asked, spreads);
+  EXPECT_TRUE(std::includes(asked.begin(), asked.end(), spreads.begin(), spreads.end()));
   EXPECT_EQ(*first_page, on_first);
   EXPECT_FALSE(on_first.empty());
 }

@@ -256,6 +256,7 @@ std::optional<RenderRequest> build_render_request(const UiApp& app,
   o.simulateBlendSpace = !app.state.proofColors;
   o.displayQuality = std::uint8_t(app.state.displayQuality);
   o.placeholders = true;
+  o.composeThroughDrawn = true;
   return r;
 }
 
@@ -324,6 +325,9 @@ void keep_image_current(UiApp& app, CanvasHost& host, const CanvasLayout& layout
   // 4. The worker, decided once per render state.
   if (!st.worker_started) {
     st.worker_started = true;
+    // The view is drawn from compositions of the frames it shows; when the
+    // whole one is finished, the frame is drawn again (overset, ports).
+    if (app.engine.cache && host.repaint) app.engine.cache->set_finish_listener(host.repaint);
     if (!sync_render_asked()) {
       st.worker.reset();
       st.worker = start_render_worker(host.repaint, host.worker_render);

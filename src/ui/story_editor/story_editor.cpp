@@ -105,7 +105,7 @@ void show_story_editor(UiApp& app) {
   if (!story) return close_story_editor(app);
   const Id story_id = *app.story_editor_story;
   std::optional<std::uint64_t> overset;
-  if (app.engine.cache) overset = compose_story_cached(*app.engine.cache, *doc, story_id)->overset;
+  if (app.engine.cache) overset = latest_complete_composition(*app.engine.cache, *doc, story_id)->overset;
   // Counting walks the whole story: counted again only when it changes.
   thread_local StoryCounts counts;
   if (!same(counts.story, story)) counts = StoryCounts{story, story_word_count(story->text), {}, 0};

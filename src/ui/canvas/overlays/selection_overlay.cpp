@@ -100,7 +100,7 @@ TextFeedback paint_text_feedback(ImDrawList& list, const Document& doc,
   TextFeedback out;
   const TextSelection& ts = *in.selection.text;
   const Id story_id = ts.ref.story;
-  Shared<ComposedStory> composed = compose_story_cached(in.compose, doc, story_id);
+  Shared<ComposedStory> composed = compose_story_shown(in.compose, doc, story_id);
   Shared<Item> keep;
 
   if (in.selection.cells && in.selection.cells->story == story_id) {
@@ -241,7 +241,7 @@ void paint_ports(ImDrawList& list, const Document& doc, const OverlayView& view,
   auto at = std::find(thread.begin(), thread.end(), item.id);
   const std::size_t i = at == thread.end() ? 0 : std::size_t(at - thread.begin());
   const bool last = i + 1 == n;
-  const bool overset = last && compose_story_cached(compose, doc, text.story)->overset.has_value();
+  const bool overset = last && latest_complete_composition(compose, doc, text.story)->overset.has_value();
   Rect b = path_bounds(item.path).value_or(Rect{});
   const Affine m = affine_multiply(view.layout_to_screen, affine_multiply(parent, item.xf));
   ImVec2 in_pt = map(m, {b.x0, b.y0});

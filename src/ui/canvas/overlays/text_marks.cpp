@@ -116,7 +116,7 @@ void draw_hidden_characters(ImDrawList& list, const Document& doc,
   const double zoom = view.zoom();
   for (const auto& [story_id, story] : doc.stories) {
     if (!any_frame_visible(items, view, *story)) continue;
-    Shared<ComposedStory> composed = compose_story_cached(compose, doc, story_id);
+    Shared<ComposedStory> composed = compose_story_shown(compose, doc, story_id);
     const std::string& text = story->text;
     for (const ComposedFrame& frame : composed->frames) {
       std::optional<FrameMapping> m = frame_mapping(doc, items, view, frame.frameId);
@@ -164,7 +164,7 @@ void draw_spelling_marks(ImDrawList& list, const Document& doc, std::span<const 
   for (const auto& [story_id, story] : doc.stories) {
     std::shared_ptr<const MisspeltRanges> ranges = cache.ranges(doc, story, checker);
     if (ranges->empty() || !any_frame_visible(items, view, *story)) continue;
-    Shared<ComposedStory> composed = compose_story_cached(compose, doc, story_id);
+    Shared<ComposedStory> composed = compose_story_shown(compose, doc, story_id);
     for (const ComposedFrame& frame : composed->frames) {
       std::optional<FrameMapping> m = frame_mapping(doc, items, view, frame.frameId);
       if (!m) continue;
