@@ -278,10 +278,12 @@ void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
   if (para.ruleAbove.on && first_line_.placed && first_line_.frame < out_.frames.size()) {
     ComposedFrame& frame = out_.frames[first_line_.frame];
     double x0 = 0, x1 = 0;
-    for (auto it = frame.lines.rbegin(); it != frame.lines.rend(); ++it) {
-      if (it->paragraphIndex == p) {
-        x0 = it->leftX;
-        x1 = it->rightX;
+    // Peeked: reading the lines whole would make the ones taken over.
+    for (std::size_t i = frame.lines.size(); i-- > 0;) {
+      const auto line = frame.lines.peek(i);
+      if (line.paragraphIndex() == p) {
+        x0 = line->leftX;
+        x1 = line->rightX;
         break;
       }
     }
@@ -294,12 +296,13 @@ void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
   // Rule below, on the paragraph's last line in the frame of the flow.
   if (para.ruleBelow.on && !out_.frames.empty()) {
     ComposedFrame& frame = out_.frames[std::min<std::size_t>(flow_.frame, out_.frames.size() - 1)];
-    for (auto it = frame.lines.rbegin(); it != frame.lines.rend(); ++it) {
-      if (it->paragraphIndex != p) continue;
+    for (std::size_t i = frame.lines.size(); i-- > 0;) {
+      const auto line = frame.lines.peek(i);
+      if (line.paragraphIndex() != p) continue;
       const Rule& r = para.ruleBelow;
-      const double y0 = it->baseline + r.offset;
-      frame.decorations.push_back({r.color, it->leftX + r.leftIndent, y0,
-                                   (r.columnWidth ? it->rightX : it->endX) - r.rightIndent, y0 + r.weight,
+      const double y0 = line.baseline + r.offset;
+      frame.decorations.push_back({r.color, line->leftX + r.leftIndent, y0,
+                                   (r.columnWidth ? line->rightX : line->endX) - r.rightIndent, y0 + r.weight,
                                    r.tint});
       break;
     }
@@ -709,6 +712,7 @@ void StoryComposer::run(const ComposeResume* resume) {
     return keep_options(resolve_para_format(*doc_.styles, paragraph_format(story_, paragraph)).para);
   };
   finish_composed_frames(out_, slots_, story_, keeps, &doc_, &footnotes_);
+  for (ComposedFrame& frame : out_.frames) frame.lines.compact_if_sparse();
   out_.runStyles = style_table_.styles;
 }
 
@@ -903,16 +907,17 @@ bool StoryComposer::take_placed_lines(std::uint64_t p, const ParaProps& para, By
       slot.vertical != old_slot.vertical)
     return false;
   const Rect col = paragraph_column(para);
-  const ComposedLine& head = old.stored(at.line);
-  const std::uint64_t bytes = old.pending_bytes() + static_cast<std::uint64_t>(byte_shift_);
-  if (head.leftX != col.x0 || head.rightX != col.x1 || head.textStart + bytes != range.first) return false;
+  const ComposedLines::Peek head = old.peek(at.line);
+  const auto bytes = static_cast<std::uint64_t>(byte_shift_);
+  if (head->leftX != col.x0 || head->rightX != col.x1 || head.textStart() + bytes != range.first)
+    return false;
 
   // The baselines the lines get here, as placing them sets them; all must
   // fit the column, or the paragraph is set afresh.
   FlowState flow = flow_;
   baselines_.clear();
   for (std::uint32_t k = 0; k < at.count; ++k) {
-    const ComposedLine& line = old.stored(at.line + k);
+    const ComposedLine& line = *old.peek(at.line + k).kept;
     const LineMetrics m{line.ascent, line.descent, line.leading, 0};
     const FlowPosition where{flow.hasContent, flow.lastBaseline, flow.lastAdjust, flow.pendingSpace, col.y0};
     const double y = line_baseline(m, where, slot, para.gridAlign, k == 0);
@@ -925,19 +930,17 @@ bool StoryComposer::take_placed_lines(std::uint64_t p, const ParaProps& para, By
     flow.pendingSpace = 0;
   }
 
+  // Shared with the earlier composition, not copied: only what differs
+  // here is kept beside them.
   ComposedFrame& frame = out_.frames[flow_.frame];
-  for (std::uint32_t k = 0; k < at.count; ++k) {
-    ComposedLine line = old.stored(at.line + k);
-    line.textStart += bytes;
-    line.textEnd += bytes;
-    for (GlyphCluster& g : line.clusters) g.textStart += bytes;
-    line.paragraphIndex = p;
-    line.baseline = baselines_[k];
-    line.column = static_cast<std::uint32_t>(flow_.column);
-    line.keepViolation = false;
-    frame.lines.push_back(std::move(line));
-  }
-  first_line_ = {true, flow_.frame, baselines_.front(), head.ascent};
+  ComposedLines::Shift moved;
+  moved.bytes = bytes;
+  moved.paragraphs = p - head.paragraphIndex();
+  moved.baselines = baselines_.data();
+  moved.column = static_cast<std::int64_t>(flow_.column);
+  moved.clearKeepMarks = true;
+  frame.lines.append_from(old, at.line, at.count, moved);
+  first_line_ = {true, flow_.frame, baselines_.front(), head->ascent};
   flow_ = flow;
   para_lines_ = at.count;
   para_lines_before_ = 0;
@@ -1161,7 +1164,7 @@ bool StoryComposer::plan_resume() {
       to.tables = from.tables;
       to.anchoredObjects = from.anchoredObjects;
     } else {
-      to.lines.assign(from.lines.begin(), from.lines.begin() + std::min(cp.lines, from.lines.size()));
+      to.lines.append_from(from.lines, 0, std::min(cp.lines, from.lines.size()), {});
       to.decorations.assign(from.decorations.begin(),
                             from.decorations.begin() + std::min(cp.decorations, from.decorations.size()));
       for (const AnchoredPlacement& ap : from.anchoredObjects)
@@ -1222,18 +1225,10 @@ bool StoryComposer::try_converge(std::uint64_t p) {
     ComposedFrame& to = out_.frames[f];
     const bool first = f == flow_.frame;
     const std::size_t line0 = first ? cp.lines : 0;
-    if (line0 == 0 && to.lines.empty()) {
+    if (line0 == 0 && to.lines.empty())
       to.lines = ComposedLines::shifted(from.lines, shift, pshift);
-    } else {
-      for (std::size_t i = line0; i < from.lines.size(); ++i) {
-        ComposedLine line = from.lines[i];
-        line.textStart += shift;
-        line.textEnd += shift;
-        line.paragraphIndex += pshift;
-        for (GlyphCluster& g : line.clusters) g.textStart += shift;
-        to.lines.push_back(std::move(line));
-      }
-    }
+    else if (line0 < from.lines.size())
+      to.lines.append_from(from.lines, line0, from.lines.size() - line0, {shift, pshift});
     to.decorations.insert(to.decorations.end(), from.decorations.begin() + (first ? cp.decorations : 0),
                           from.decorations.end());
     for (const AnchoredPlacement& ap : from.anchoredObjects)
