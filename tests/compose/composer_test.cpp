@@ -507,27 +507,23 @@ TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
     std::vector<std::weak_ptr<const std::vector<ComposedLine>>> first_buffers;
     for (const auto& b : buffers_of(*composed)) first_buffers.push_back(b);
 
-    // Each step edits the text or puts back an earlier one (undo, redo).
+    // Each step edits the text or puts back the one before the last step:
+    // an undo, and after an undo a redo.
     std::vector<Shared<Story>> history;
     const auto edit = [&](std::size_t step) {
-      Story& s = test::story_mut(doc, story);
       switch (step % 6) {
         case 0:
-        case 3:
-          story_insert_text(s, 3, words(40) + " ");
+          story_insert_text(test::story_mut(doc, story), 3, words(40) + " ");
           break;  // a line or two more
         case 1:
-          story_delete_range(s, 3, 3 + 5 * 30);
+          story_delete_range(test::story_mut(doc, story), 3, 3 + 5 * 30);
           break;  // lines less
-        case 2:
-          doc.stories[story] = history[history.size() - 2];
-          break;  // undo
         case 4:
-          story_insert_text(s, 1, words(9) + " ");
+          story_insert_text(test::story_mut(doc, story), 1, words(9) + " ");
           break;  // a line more, maybe
         default:
           doc.stories[story] = history[history.size() - 2];
-          break;  // undo again
+          break;  // 2, 5: undo; 3: redo
       }
     };
     for (std::size_t step = 0; step < 30; ++step) {
