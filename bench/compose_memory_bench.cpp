@@ -1,6 +1,7 @@
 // What a key that moves every later page of a 500-page story adds to the
 // memory: the same story and keys as compose_bench's KeyOnPage1OfFullPages
-// (a line's worth of text put in on page 1 and taken out in turn), through
+// (argument 0: a line's worth of text put in on page 1 and taken out in
+// turn; 1: a line's worth put in at every key, as when writing on), through
 // the composition cache, while the composition before the key is still held
 // (as the window holds it until the new one is drawn).
 //
@@ -86,10 +87,15 @@ void BM_PageMovingKeyMemory(benchmark::State& state) {
   ComposeCache cache;
   Shared<ComposedStory> shown = compose_story_cached(cache, doc, story);
   const std::string line(110, 'e');
+  std::string words;
+  while (words.size() < 110) words += "eeeeeee ";
   std::size_t n = 0;
+  const bool onward = state.range(0) != 0;
   const auto edit = [&] {
     Story& s = *story_by_id_mut(doc, story);
-    if (n++ % 2 == 0)
+    if (onward)
+      story_insert_text(s, 40, words);
+    else if (n++ % 2 == 0)
       story_insert_text(s, 40, line);
     else
       story_delete_range(s, 40, 40 + line.size());
@@ -116,7 +122,7 @@ void BM_PageMovingKeyMemory(benchmark::State& state) {
   state.counters["peak_MB"] = status_mb("VmHWM") - rss0;
   state.counters["pages"] = double(shown->frames.size());
 }
-BENCHMARK(BM_PageMovingKeyMemory)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_PageMovingKeyMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 }  // namespace
 }  // namespace pm

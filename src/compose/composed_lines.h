@@ -129,11 +129,10 @@ class ComposedLineList {
     return n;
   }
 
-  // Makes the lines now when the buffers it points into hold many more
-  // lines than it uses, so that a few lines taken over again and again do
-  // not keep whole frames of long-gone compositions alive.
-  void compact_if_sparse() {
-    if (pending_ && foreign_lines() > 4 * size() + 64) settled();
+  // Makes the lines now, into a buffer of its own, letting go of the
+  // buffers it pointed into.
+  void make_own() {
+    if (pending_) settled();
   }
 
   // Appends lines [first, first + count) of `from`, shared, with `shift`

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <variant>
 
 #include "base/common_ends.h"
@@ -61,6 +62,33 @@ const ParaFormat& paragraph_format(const Story& story, std::uint64_t p) {
   static const ParaFormat fallback;
   if (story.paras.empty()) return fallback;
   return story.paras[std::min<std::size_t>(p, story.paras.size() - 1)];
+}
+
+// Lines taken over point into the buffers of the compositions that set
+// them, a frame's lines each. A buffer lives while any of its lines is
+// still taken over, so the lines set again since (the paragraphs across a
+// column's end, after every key that moves the pages) would pile up in
+// buffers kept for the rest. A frame reading a buffer of which this
+// composition uses less than half gets its lines made into its own.
+void release_sparse_buffers(std::vector<ComposedFrame>& frames) {
+  struct Use {
+    std::size_t used = 0, size = 0;
+  };
+  std::unordered_map<const void*, Use> uses;
+  for (const ComposedFrame& f : frames)
+    f.lines.for_each_source([&](const ComposedLines::Buffer& b, std::size_t, std::size_t n) {
+      Use& u = uses[b.get()];
+      u.used += n;
+      u.size = b->size();
+    });
+  for (ComposedFrame& f : frames) {
+    bool sparse = false;
+    f.lines.for_each_source([&](const ComposedLines::Buffer& b, std::size_t, std::size_t) {
+      const Use& u = uses[b.get()];
+      sparse = sparse || 2 * u.used < u.size;
+    });
+    if (sparse) f.lines.make_own();
+  }
 }
 
 class StoryComposer {
@@ -712,7 +740,9 @@ void StoryComposer::run(const ComposeResume* resume) {
     return keep_options(resolve_para_format(*doc_.styles, paragraph_format(story_, paragraph)).para);
   };
   finish_composed_frames(out_, slots_, story_, keeps, &doc_, &footnotes_);
-  for (ComposedFrame& frame : out_.frames) frame.lines.compact_if_sparse();
+  // A key that only moved the text of the frames taken over whole leaves
+  // their buffers as used as they were.
+  if (lines_taken_over_ > 0) release_sparse_buffers(out_.frames);
   out_.runStyles = style_table_.styles;
 }
 

@@ -454,7 +454,7 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
 // redone, many times over. Each composition equals a fresh one, takes many
 // of its lines over from the one before without copying them, and keeps
 // nothing of the compositions before that alive but the line buffers it
-// still reads.
+// still reads, each at least half used.
 TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
   struct Case {
     const char* name;
@@ -485,8 +485,8 @@ TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
   for (const Case& c : cases) {
     std::string text;
     for (int i = 0; i < 80; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(20 + (i * 7) % 31);
-    Document doc = pages_doc(24);
-    const auto [frames, story] = threaded_frames(doc, 24, {36, 36, 336, 336}, text, 2);
+    Document doc = pages_doc(12);
+    const auto [frames, story] = threaded_frames(doc, 12, {36, 36, 336, 736}, text, 1);
     {
       Story& s = test::story_mut(doc, story);
       for (int p = 75; c.markers && p > 0; p -= 10) {
@@ -504,8 +504,6 @@ TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
     compose_story_into_frames(*composed, doc, *text_now, slots, {}, font_catalogue(), nullptr, trail.get());
     ASSERT_FALSE(composed->overset) << c.name;
     const std::weak_ptr<ComposedStory> first = composed;
-    std::vector<std::weak_ptr<const std::vector<ComposedLine>>> first_buffers;
-    for (const auto& b : buffers_of(*composed)) first_buffers.push_back(b);
 
     // Each step edits the text or puts back the one before the last step:
     // an undo, and after an undo a redo.
@@ -540,29 +538,30 @@ TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
       compose_story_into_frames(fresh, doc, *edited, slots, {}, font_catalogue());
       // Shared before the comparison reads them.
       const Buffers before = buffers_of(*composed);
-      std::size_t shared = 0, all = 0, foreign = 0;
+      std::size_t shared = 0, all = 0;
       for (const ComposedFrame& f : next->frames) {
         all += f.lines.size();
-        foreign += f.lines.foreign_lines();
         f.lines.for_each_source([&](const ComposedLines::Buffer& b, std::size_t, std::size_t n) {
           if (std::find(before.begin(), before.end(), b) != before.end()) shared += n;
         });
       }
       expect_same_composition(*next, fresh, name);
-      // A third of the lines stand in paragraphs across a column's end
-      // here, set again; keeps roll back and set paragraphs again.
+      // Keeps roll back and set paragraphs again.
       if (!c.keeps) {
-        EXPECT_GT(shared * 4, all) << name;
+        EXPECT_GT(shared * 5, all * 2) << name;
       }
-      EXPECT_LE(foreign, 3 * all) << name;
+      // What it keeps alive: every buffer it reads at least half used.
+      Buffers kept = buffers_of(*next);
+      std::sort(kept.begin(), kept.end());
+      kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+      std::size_t kept_lines = 0;
+      for (const auto& b : kept) kept_lines += b->size();
+      EXPECT_LE(kept_lines, 2 * all) << name;
       composed = std::move(next);
       trail = std::move(next_trail);
       text_now = edited;
     }
     EXPECT_TRUE(first.expired()) << c.name;
-    std::size_t alive = 0;
-    for (const auto& b : first_buffers) alive += !b.expired();
-    EXPECT_LT(alive, first_buffers.size()) << c.name;
   }
 }
 
