@@ -934,23 +934,23 @@ bool same_extras(const ComposedFrame& a, const ComposedFrame& b) {
 // an earlier frame shifts the offsets of every later one, not what it shows.
 bool same_frame_content(const ComposedFrame& a, const ComposedFrame& b) {
   if (a.lines.size() != b.lines.size()) return false;
-  // Lines as stored: a move of their text offsets still pending is the same
-  // for every line of a frame and drops out of the offsets compared (from
-  // the frame's first line), and reading them whole would copy every frame
-  // a resumed composition took over (a whole book after a key that moved
-  // every later page).
-  const std::uint64_t base_a = a.lines.empty() ? 0 : a.lines.stored(0).textStart;
-  const std::uint64_t base_b = b.lines.empty() ? 0 : b.lines.stored(0).textStart;
+  // Lines peeked: reading them whole would make every frame a resumed
+  // composition took over (a whole book after a key that moved every later
+  // page). Text offsets count from the frame's first line.
+  const std::uint64_t base_a = a.lines.empty() ? 0 : a.lines.peek(0).textStart();
+  const std::uint64_t base_b = b.lines.empty() ? 0 : b.lines.peek(0).textStart();
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
-    const ComposedLine& la = a.lines.stored(i);
-    const ComposedLine& lb = b.lines.stored(i);
-    if (la.textStart - base_a != lb.textStart - base_b || la.textEnd - base_a != lb.textEnd - base_b ||
-        !near(la.baseline, lb.baseline) || !near(la.leftX, lb.leftX) || !near(la.endX, lb.endX) ||
-        la.clusters.size() != lb.clusters.size())
+    const auto la = a.lines.peek(i);
+    const auto lb = b.lines.peek(i);
+    if (la.textStart() - base_a != lb.textStart() - base_b ||
+        la.textEnd() - base_a != lb.textEnd() - base_b || !near(la.baseline, lb.baseline) ||
+        !near(la->leftX, lb->leftX) || !near(la->endX, lb->endX) ||
+        la->clusters.size() != lb->clusters.size())
       return false;
-    for (std::size_t k = 0; k < la.clusters.size(); ++k) {
-      const GlyphCluster& ca = la.clusters[k];
-      const GlyphCluster& cb = lb.clusters[k];
+    if (la.kept == lb.kept) continue;  // one line taken over: the same glyphs
+    for (std::size_t k = 0; k < la->clusters.size(); ++k) {
+      const GlyphCluster& ca = la->clusters[k];
+      const GlyphCluster& cb = lb->clusters[k];
       if (ca.glyph != cb.glyph || ca.styleIndex != cb.styleIndex || !near(ca.x, cb.x) ||
           !near(ca.yOffset, cb.yOffset))
         return false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <variant>
 
 #include "base/common_ends.h"
@@ -61,6 +62,33 @@ const ParaFormat& paragraph_format(const Story& story, std::uint64_t p) {
   static const ParaFormat fallback;
   if (story.paras.empty()) return fallback;
   return story.paras[std::min<std::size_t>(p, story.paras.size() - 1)];
+}
+
+// Lines taken over point into the buffers of the compositions that set
+// them, a frame's lines each. A buffer lives while any of its lines is
+// still taken over, so the lines set again since (the paragraphs across a
+// column's end, after every key that moves the pages) would pile up in
+// buffers kept for the rest. A frame reading a buffer of which this
+// composition uses less than half gets its lines made into its own.
+void release_sparse_buffers(std::vector<ComposedFrame>& frames) {
+  struct Use {
+    std::size_t used = 0, size = 0;
+  };
+  std::unordered_map<const void*, Use> uses;
+  for (const ComposedFrame& f : frames)
+    f.lines.for_each_source([&](const ComposedLines::Buffer& b, std::size_t, std::size_t n) {
+      Use& u = uses[b.get()];
+      u.used += n;
+      u.size = b->size();
+    });
+  for (ComposedFrame& f : frames) {
+    bool sparse = false;
+    f.lines.for_each_source([&](const ComposedLines::Buffer& b, std::size_t, std::size_t) {
+      const Use& u = uses[b.get()];
+      sparse = sparse || 2 * u.used < u.size;
+    });
+    if (sparse) f.lines.make_own();
+  }
 }
 
 class StoryComposer {
@@ -282,10 +310,12 @@ void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
   if (para.ruleAbove.on && first_line_.placed && first_line_.frame < out_.frames.size()) {
     ComposedFrame& frame = out_.frames[first_line_.frame];
     double x0 = 0, x1 = 0;
-    for (auto it = frame.lines.rbegin(); it != frame.lines.rend(); ++it) {
-      if (it->paragraphIndex == p) {
-        x0 = it->leftX;
-        x1 = it->rightX;
+    // Peeked: reading the lines whole would make the ones taken over.
+    for (std::size_t i = frame.lines.size(); i-- > 0;) {
+      const auto line = frame.lines.peek(i);
+      if (line.paragraphIndex() == p) {
+        x0 = line->leftX;
+        x1 = line->rightX;
         break;
       }
     }
@@ -298,12 +328,13 @@ void StoryComposer::add_rules(std::uint64_t p, const ParaProps& para) {
   // Rule below, on the paragraph's last line in the frame of the flow.
   if (para.ruleBelow.on && !out_.frames.empty()) {
     ComposedFrame& frame = out_.frames[std::min<std::size_t>(flow_.frame, out_.frames.size() - 1)];
-    for (auto it = frame.lines.rbegin(); it != frame.lines.rend(); ++it) {
-      if (it->paragraphIndex != p) continue;
+    for (std::size_t i = frame.lines.size(); i-- > 0;) {
+      const auto line = frame.lines.peek(i);
+      if (line.paragraphIndex() != p) continue;
       const Rule& r = para.ruleBelow;
-      const double y0 = it->baseline + r.offset;
-      frame.decorations.push_back({r.color, it->leftX + r.leftIndent, y0,
-                                   (r.columnWidth ? it->rightX : it->endX) - r.rightIndent, y0 + r.weight,
+      const double y0 = line.baseline + r.offset;
+      frame.decorations.push_back({r.color, line->leftX + r.leftIndent, y0,
+                                   (r.columnWidth ? line->rightX : line->endX) - r.rightIndent, y0 + r.weight,
                                    r.tint});
       break;
     }
@@ -728,6 +759,9 @@ void StoryComposer::run(const ComposeResume* resume) {
     return keep_options(resolve_para_format(*doc_.styles, paragraph_format(story_, paragraph)).para);
   };
   finish_composed_frames(out_, slots_, story_, keeps, &doc_, &footnotes_);
+  // A key that only moved the text of the frames taken over whole leaves
+  // their buffers as used as they were.
+  if (lines_taken_over_ > 0) release_sparse_buffers(out_.frames);
   out_.runStyles = style_table_.styles;
 }
 
@@ -926,16 +960,17 @@ bool StoryComposer::take_placed_lines(std::uint64_t p, const ParaProps& para, By
       slot.vertical != old_slot.vertical)
     return false;
   const Rect col = paragraph_column(para);
-  const ComposedLine& head = old.stored(at.line);
-  const std::uint64_t bytes = old.pending_bytes() + static_cast<std::uint64_t>(byte_shift_);
-  if (head.leftX != col.x0 || head.rightX != col.x1 || head.textStart + bytes != range.first) return false;
+  const ComposedLines::Peek head = old.peek(at.line);
+  const auto bytes = static_cast<std::uint64_t>(byte_shift_);
+  if (head->leftX != col.x0 || head->rightX != col.x1 || head.textStart() + bytes != range.first)
+    return false;
 
   // The baselines the lines get here, as placing them sets them; all must
   // fit the column, or the paragraph is set afresh.
   FlowState flow = flow_;
   baselines_.clear();
   for (std::uint32_t k = 0; k < at.count; ++k) {
-    const ComposedLine& line = old.stored(at.line + k);
+    const ComposedLine& line = *old.peek(at.line + k).kept;
     const LineMetrics m{line.ascent, line.descent, line.leading, 0};
     const FlowPosition where{flow.hasContent, flow.lastBaseline, flow.lastAdjust, flow.pendingSpace, col.y0};
     const double y = line_baseline(m, where, slot, para.gridAlign, k == 0);
@@ -948,19 +983,17 @@ bool StoryComposer::take_placed_lines(std::uint64_t p, const ParaProps& para, By
     flow.pendingSpace = 0;
   }
 
+  // Shared with the earlier composition, not copied: only what differs
+  // here is kept beside them.
   ComposedFrame& frame = out_.frames[flow_.frame];
-  for (std::uint32_t k = 0; k < at.count; ++k) {
-    ComposedLine line = old.stored(at.line + k);
-    line.textStart += bytes;
-    line.textEnd += bytes;
-    for (GlyphCluster& g : line.clusters) g.textStart += bytes;
-    line.paragraphIndex = p;
-    line.baseline = baselines_[k];
-    line.column = static_cast<std::uint32_t>(flow_.column);
-    line.keepViolation = false;
-    frame.lines.push_back(std::move(line));
-  }
-  first_line_ = {true, flow_.frame, baselines_.front(), head.ascent};
+  ComposedLines::Shift moved;
+  moved.bytes = bytes;
+  moved.paragraphs = p - head.paragraphIndex();
+  moved.baselines = baselines_.data();
+  moved.column = static_cast<std::int64_t>(flow_.column);
+  moved.clearKeepMarks = true;
+  frame.lines.append_from(old, at.line, at.count, moved);
+  first_line_ = {true, flow_.frame, baselines_.front(), head->ascent};
   flow_ = flow;
   para_lines_ = at.count;
   para_lines_before_ = 0;
@@ -1193,7 +1226,7 @@ bool StoryComposer::plan_resume() {
       to.tables = from.tables;
       to.anchoredObjects = from.anchoredObjects;
     } else {
-      to.lines.assign(from.lines.begin(), from.lines.begin() + std::min(cp.lines, from.lines.size()));
+      to.lines.append_from(from.lines, 0, std::min(cp.lines, from.lines.size()), {});
       to.decorations.assign(from.decorations.begin(),
                             from.decorations.begin() + std::min(cp.decorations, from.decorations.size()));
       for (const AnchoredPlacement& ap : from.anchoredObjects)
@@ -1254,18 +1287,10 @@ bool StoryComposer::try_converge(std::uint64_t p) {
     ComposedFrame& to = out_.frames[f];
     const bool first = f == flow_.frame;
     const std::size_t line0 = first ? cp.lines : 0;
-    if (line0 == 0 && to.lines.empty()) {
+    if (line0 == 0 && to.lines.empty())
       to.lines = ComposedLines::shifted(from.lines, shift, pshift);
-    } else {
-      for (std::size_t i = line0; i < from.lines.size(); ++i) {
-        ComposedLine line = from.lines[i];
-        line.textStart += shift;
-        line.textEnd += shift;
-        line.paragraphIndex += pshift;
-        for (GlyphCluster& g : line.clusters) g.textStart += shift;
-        to.lines.push_back(std::move(line));
-      }
-    }
+    else if (line0 < from.lines.size())
+      to.lines.append_from(from.lines, line0, from.lines.size() - line0, {shift, pshift});
     to.decorations.insert(to.decorations.end(), from.decorations.begin() + (first ? cp.decorations : 0),
                           from.decorations.end());
     for (const AnchoredPlacement& ap : from.anchoredObjects)

@@ -71,8 +71,8 @@ Rect reference_rect(AnchorRelative rel, const Rect& column, const FrameSlot& slo
 void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const Story& story) {
   for (AnchoredPlacement& placed : frame.anchoredObjects) {
     if (placed.lineIndex >= frame.lines.size() || placed.objectIndex >= story.objects.size()) continue;
-    const ComposedLine& line = frame.lines.stored(placed.lineIndex);  // geometry only
-    const double b = line.baseline, x0 = line.leftX, x1 = line.rightX;
+    const auto line = frame.lines.peek(placed.lineIndex);  // geometry only
+    const double b = line.baseline, x0 = line->leftX, x1 = line->rightX;
     const double w = placed.width, h = placed.height;
     const AnchorPosition& pos = story.objects[placed.objectIndex]->position;
     if (const auto* in = std::get_if<AnchorInline>(&pos)) {
@@ -129,19 +129,19 @@ void finish_composed_frames(ComposedStory& out, const std::vector<FrameSlot>& sl
     if (frame.lines.empty()) {
       frame.textStart = frame.textEnd = no_line_end;
     } else {
-      // Read as stored: lines taken over from an earlier composition stay
-      // shared with it until something reads them.
-      const ComposedLine& last = frame.lines.stored(frame.lines.size() - 1);
-      frame.textStart = frame.lines.stored(0).textStart + frame.lines.pending_bytes();
-      frame.textEnd = last.textEnd + frame.lines.pending_bytes();
-      frame.usedHeight = last.baseline + last.descent - (slot ? slot->contentRect.y0 : 0);
+      // Peeked: lines taken over from an earlier composition stay shared
+      // with it until something reads them.
+      const auto last = frame.lines.peek(frame.lines.size() - 1);
+      frame.textStart = frame.lines.peek(0).textStart();
+      frame.textEnd = last.textEnd();
+      frame.usedHeight = last.baseline + last->descent - (slot ? slot->contentRect.y0 : 0);
     }
     if (!slot) continue;
 
     std::vector<double> anchor_baselines;
     anchor_baselines.reserve(frame.tables.size());
     for (const TablePlacement& t : frame.tables)
-      anchor_baselines.push_back(t.lineIndex < frame.lines.size() ? frame.lines.stored(t.lineIndex).baseline
+      anchor_baselines.push_back(t.lineIndex < frame.lines.size() ? frame.lines.peek(t.lineIndex).baseline
                                                                   : 0);
 
     vertical_justify(frame, *slot);
@@ -149,7 +149,7 @@ void finish_composed_frames(ComposedStory& out, const std::vector<FrameSlot>& sl
     for (std::size_t t = 0; t < frame.tables.size(); ++t) {
       TablePlacement& table = frame.tables[t];
       const double now =
-          table.lineIndex < frame.lines.size() ? frame.lines.stored(table.lineIndex).baseline : 0;
+          table.lineIndex < frame.lines.size() ? frame.lines.peek(table.lineIndex).baseline : 0;
       const double delta = now - anchor_baselines[t];
       if (delta != 0) move_table(table, delta);  // NaN moves too
     }

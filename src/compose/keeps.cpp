@@ -120,10 +120,10 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
     std::uint64_t count = 0;
     Piece first, last;
   };
-  // Lines as stored, with their pending paragraph move: reading them whole
-  // would unshare the lines a resumed composition took over.
+  // Lines peeked: reading them whole would make the lines a resumed
+  // composition took over.
   const auto paragraph_of = [](const ComposedLines& lines, std::size_t i) {
-    return lines.stored(i).paragraphIndex + lines.pending_paragraphs();
+    return lines.peek(i).paragraphIndex();
   };
   // The paragraphs checked: those with a line before the settled frames.
   // The others lie wholly in them, as do the paragraphs after them, so
@@ -137,8 +137,8 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
   for (std::size_t f = 0; f < frames.size(); ++f) {
     bool past = false;
     for (std::size_t i = 0; i < frames[f].lines.size(); ++i) {
-      const ComposedLine& line = frames[f].lines.stored(i);
-      const std::uint64_t para = paragraph_of(frames[f].lines, i);
+      const auto line = frames[f].lines.peek(i);
+      const std::uint64_t para = line.paragraphIndex();
       if (para >= pieces.size()) {
         past = f >= settled_from;
         if (past) break;
@@ -182,7 +182,7 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames,
     bool differs = false;
     for (std::size_t i = 0; i < lines.size() && !differs; ++i) {
       const std::uint64_t para = paragraph_of(lines, i);
-      if (para < checked) differs = lines.stored(i).keepViolation != violating[para];
+      if (para < checked) differs = lines.peek(i).keepViolation != violating[para];
     }
     if (!differs) continue;
     for (ComposedLine& line : lines.mut())

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "base/utf8.h"
 #include "compose/chain.h"
@@ -293,8 +295,8 @@ TEST(StoryComposer, TakenOverLinesStaySharedUntilRead) {
   const ComposedLines& old_lines = before.frames.back().lines;
   const ComposedLines& lines = resumed.frames.back().lines;
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.pending_bytes(), 1u);
-  EXPECT_EQ(&lines.stored(0), &old_lines[0]);  // not copied
+  EXPECT_EQ(lines.peek(0).bytes, 1u);
+  EXPECT_EQ(lines.peek(0).kept, &old_lines[0]);  // not copied
   EXPECT_EQ(resumed.frames.back().textStart, before.frames.back().textStart + 1);
   EXPECT_EQ(lines[0].textStart, old_lines[0].textStart + 1);
   EXPECT_EQ(lines[0].clusters.front().textStart, old_lines[0].clusters.front().textStart + 1);
@@ -302,7 +304,7 @@ TEST(StoryComposer, TakenOverLinesStaySharedUntilRead) {
   // A change applies the move first.
   ComposedLines copy = lines;
   copy.mut().front().baseline += 1;
-  EXPECT_EQ(copy.pending_bytes(), 0u);
+  EXPECT_EQ(copy.peek(0).bytes, 0u);
   EXPECT_EQ(copy[0].textStart, old_lines[0].textStart + 1);
   EXPECT_EQ(lines[0].baseline + 1, copy[0].baseline);
 }
@@ -445,6 +447,121 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
     if (!c.whole) {
       EXPECT_GT(last.breaksTakenOver, 3u) << c.name;
     }
+  }
+}
+
+// Keys that move every later page: a line gained, lines lost, undone and
+// redone, many times over. Each composition equals a fresh one, takes many
+// of its lines over from the one before without copying them, and keeps
+// nothing of the compositions before that alive but the line buffers it
+// still reads, each at least half used.
+TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
+  struct Case {
+    const char* name;
+    std::function<void(ParaAttrs&, std::size_t)> format;
+    bool markers = false;  // a page number in every tenth paragraph
+    bool keeps = false;
+  };
+  const Case cases[] = {
+      {"plain", [](ParaAttrs&, std::size_t) {}},
+      {"widows, orphans and keep with next",
+       [](ParaAttrs& a, std::size_t p) {
+         a.keepLinesTogether = true;
+         a.keepFirst = 2u;
+         a.keepLast = 2u;
+         if (p % 7 == 0) a.keepWithNext = 1u;
+       },
+       false, true},
+      {"page numbers", [](ParaAttrs&, std::size_t) {}, true},
+  };
+  using Buffers = std::vector<ComposedLines::Buffer>;
+  const auto buffers_of = [](const ComposedStory& c) {
+    Buffers out;
+    for (const ComposedFrame& f : c.frames)
+      f.lines.for_each_source(
+          [&](const ComposedLines::Buffer& b, std::size_t, std::size_t) { out.push_back(b); });
+    return out;
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(20 + (i * 7) % 31);
+    Document doc = pages_doc(12);
+    const auto [frames, story] = threaded_frames(doc, 12, {36, 36, 336, 736}, text, 1);
+    {
+      Story& s = test::story_mut(doc, story);
+      for (int p = 75; c.markers && p > 0; p -= 10) {
+        std::uint64_t at = 0;
+        for (int k = 0; k < p; ++k) at = s.text.find('\n', at) + 1;
+        story_insert_text(s, at + 2, utf8::encode(kMarkPageNumber));
+      }
+      auto paras = s.paras.mut();
+      for (std::size_t p = 0; p < paras.size(); ++p) c.format(paras[p].para, p);
+    }
+    const std::vector<FrameSlot> slots = collect_story_frames(doc, story);
+    auto composed = std::make_shared<ComposedStory>();
+    auto trail = std::make_shared<ComposeTrail>();
+    Shared<Story> text_now = doc.stories.at(story);
+    compose_story_into_frames(*composed, doc, *text_now, slots, {}, font_catalogue(), nullptr, trail.get());
+    ASSERT_FALSE(composed->overset) << c.name;
+    const std::weak_ptr<ComposedStory> first = composed;
+
+    // Each step edits the text or puts back the one before the last step:
+    // an undo, and after an undo a redo.
+    std::vector<Shared<Story>> history;
+    const auto edit = [&](std::size_t step) {
+      switch (step % 6) {
+        case 0:
+          story_insert_text(test::story_mut(doc, story), 3, words(40) + " ");
+          break;  // a line or two more
+        case 1:
+          story_delete_range(test::story_mut(doc, story), 3, 3 + 5 * 30);
+          break;  // lines less
+        case 4:
+          story_insert_text(test::story_mut(doc, story), 1, words(9) + " ");
+          break;  // a line more, maybe
+        default:
+          doc.stories[story] = history[history.size() - 2];
+          break;  // 2, 5: undo; 3: redo
+      }
+    };
+    for (std::size_t step = 0; step < 30; ++step) {
+      history.push_back(text_now);
+      edit(step);
+      const std::string name = std::string(c.name) + ", step " + std::to_string(step);
+      const Shared<Story> edited = doc.stories.at(story);
+      auto next = std::make_shared<ComposedStory>();
+      auto next_trail = std::make_shared<ComposeTrail>();
+      const ComposeResume resume{text_now.get(), composed.get(), trail.get()};
+      compose_story_into_frames(*next, doc, *edited, slots, {}, font_catalogue(), nullptr, next_trail.get(),
+                                &resume);
+      ComposedStory fresh;
+      compose_story_into_frames(fresh, doc, *edited, slots, {}, font_catalogue());
+      // Shared before the comparison reads them.
+      const Buffers before = buffers_of(*composed);
+      std::size_t shared = 0, all = 0;
+      for (const ComposedFrame& f : next->frames) {
+        all += f.lines.size();
+        f.lines.for_each_source([&](const ComposedLines::Buffer& b, std::size_t, std::size_t n) {
+          if (std::find(before.begin(), before.end(), b) != before.end()) shared += n;
+        });
+      }
+      expect_same_composition(*next, fresh, name);
+      // Keeps roll back and set paragraphs again.
+      if (!c.keeps) {
+        EXPECT_GT(shared * 5, all * 2) << name;
+      }
+      // What it keeps alive: every buffer it reads at least half used.
+      Buffers kept = buffers_of(*next);
+      std::sort(kept.begin(), kept.end());
+      kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+      std::size_t kept_lines = 0;
+      for (const auto& b : kept) kept_lines += b->size();
+      EXPECT_LE(kept_lines, 2 * all) << name;
+      composed = std::move(next);
+      trail = std::move(next_trail);
+      text_now = edited;
+    }
+    EXPECT_TRUE(first.expired()) << c.name;
   }
 }
 

@@ -182,7 +182,7 @@ TEST(KeepCheck, FramesTakenOverKeepTheirMarks) {
   // it stood then); paragraphs 2 and 3 lie wholly in the frames taken over.
   frames[1].lines = std::vector<ComposedLine>{marked(1, 0, false), marked(2, 0, false), marked(2, 0, false)};
   frames[2].lines = std::vector<ComposedLine>{marked(3, 0, true)};
-  const auto untouched = frames[2].lines.stored_buffer();
+  const ComposedLine* untouched = frames[2].lines.peek(0).kept;
   mark_keep_violations(
       frames,
       [](std::uint64_t p) {
@@ -194,7 +194,7 @@ TEST(KeepCheck, FramesTakenOverKeepTheirMarks) {
   EXPECT_TRUE(frames[0].lines[2].keepViolation);  // paragraph 1 split
   EXPECT_TRUE(frames[1].lines[0].keepViolation);  // and marked where it goes on
   EXPECT_FALSE(frames[1].lines[1].keepViolation);
-  EXPECT_EQ(frames[2].lines.stored_buffer(), untouched);
+  EXPECT_EQ(frames[2].lines.peek(0).kept, untouched);
 }
 
 }  // namespace

@@ -155,35 +155,47 @@ void each_text_family(const Shared<Styles>& styles, Id id, const Story& story, F
 }
 
 // Drawable text glyphs without a glyph in their font, counted once per line
-// buffer: a composition resumed after an edit shares the buffers of the
-// frames it took over, and the glyphs do not depend on the text offsets it
-// has yet to move. The status bar counts errors after every key.
+// buffer (a running count per line): a composition resumed after an edit
+// shares the buffers of the lines it took over, and the glyphs do not
+// depend on the text offsets it has yet to move. The status bar counts
+// errors after every key.
 std::size_t missing_glyphs(const ComposedLines& lines) {
-  using Buffer = std::shared_ptr<const std::vector<ComposedLine>>;
-  const Buffer buffer = lines.stored_buffer();
-  if (!buffer) return 0;
+  using Buffer = ComposedLines::Buffer;
   struct Counted {
-    std::weak_ptr<const std::vector<ComposedLine>> buffer;  // so that a reused address is told apart
-    std::size_t count = 0;
+    std::weak_ptr<const std::vector<ComposedLine>> buffer;   // so that a reused address is told apart
+    std::shared_ptr<const std::vector<std::size_t>> before;  // missing before each line, and in all
   };
   static std::mutex mutex;
   static std::unordered_map<const void*, Counted> counts;
   static std::size_t purge_above = 1024;
-  {
+  const auto counted = [&](const Buffer& buffer) {
+    {
+      std::lock_guard lock(mutex);
+      const auto it = counts.find(buffer.get());
+      if (it != counts.end() && it->second.buffer.lock() == buffer) return it->second.before;
+    }
+    auto before = std::make_shared<std::vector<std::size_t>>();
+    before->reserve(buffer->size() + 1);
+    std::size_t missing = 0;
+    for (const ComposedLine& line : *buffer) {
+      before->push_back(missing);
+      for (const GlyphCluster& g : line.clusters)
+        if (g.glyph == 0 && g.drawable && g.textLength > 0) ++missing;
+    }
+    before->push_back(missing);
     std::lock_guard lock(mutex);
-    const auto it = counts.find(buffer.get());
-    if (it != counts.end() && it->second.buffer.lock() == buffer) return it->second.count;
-  }
+    if (counts.size() > purge_above) {
+      std::erase_if(counts, [](const auto& kv) { return kv.second.buffer.expired(); });
+      purge_above = std::max<std::size_t>(1024, 2 * counts.size());
+    }
+    counts[buffer.get()] = {buffer, before};
+    return std::shared_ptr<const std::vector<std::size_t>>(before);
+  };
   std::size_t missing = 0;
-  for (const ComposedLine& line : *buffer)
-    for (const GlyphCluster& g : line.clusters)
-      if (g.glyph == 0 && g.drawable && g.textLength > 0) ++missing;
-  std::lock_guard lock(mutex);
-  if (counts.size() > purge_above) {
-    std::erase_if(counts, [](const auto& kv) { return kv.second.buffer.expired(); });
-    purge_above = std::max<std::size_t>(1024, 2 * counts.size());
-  }
-  counts[buffer.get()] = {buffer, missing};
+  lines.for_each_source([&](const Buffer& buffer, std::size_t first, std::size_t count) {
+    const auto before = counted(buffer);
+    missing += (*before)[first + count] - (*before)[first];
+  });
   return missing;
 }
 
