@@ -3,11 +3,12 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "base/regex_work.h"
 #include "base/utf8.h"
 
 namespace pm {
@@ -18,6 +19,12 @@ struct CodeFree {
   void operator()(pcre2_code* c) const { pcre2_code_free(c); }
 };
 using Code = std::unique_ptr<pcre2_code, CodeFree>;
+
+// Called before each item of a counted pattern (see base/regex_work.h).
+int charge_grep_work(pcre2_callout_block* block, void* data) {
+  auto& work = *static_cast<RegexWork*>(data);
+  return work.charge(block->start_match, block->current_position) ? 0 : PCRE2_ERROR_CALLOUT;
+}
 
 // One thread's compiled patterns, with the match context, JIT stack and
 // match data its searches share. Each composing thread has its own, so
@@ -32,6 +39,8 @@ class ThreadPatterns {
       pcre2_set_match_limit(context_, kGrepMatchLimit);
       pcre2_set_depth_limit(context_, kGrepDepthLimit);
       pcre2_set_heap_limit(context_, kGrepHeapLimitKiB);
+      // A callout the pattern writes itself is charged the same way.
+      pcre2_set_callout(context_, charge_grep_work, &work_);
       if (jit_stack_) pcre2_jit_stack_assign(context_, nullptr, jit_stack_);
     }
   }
@@ -46,6 +55,7 @@ class ThreadPatterns {
   bool usable() const { return context_ && data_; }
   pcre2_match_context* context() const { return context_; }
   pcre2_match_data* data() const { return data_; }
+  RegexWork& work() { return work_; }
 
   // The compiled pattern, or null when it does not compile (remembered).
   const pcre2_code* find(const std::string& pattern) {
@@ -60,7 +70,10 @@ class ThreadPatterns {
     PCRE2_SIZE at = 0;
     // Case-sensitive, single-line, "." stops at a line feed; classes such as
     // \w and \d know Unicode. \C could split a character, so it is refused.
-    const std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_NEVER_BACKSLASH_C;
+    std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_NEVER_BACKSLASH_C;
+    // Only a pattern that can repeat may take more than its own length at
+    // a start position; the others keep the plain matcher.
+    if (regex_may_backtrack(pattern)) options |= PCRE2_AUTO_CALLOUT;
     Code code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
                             &at, nullptr));
     // Without JIT the interpreter runs under the same limits.
@@ -72,6 +85,7 @@ class ThreadPatterns {
   pcre2_match_context* context_ = nullptr;
   pcre2_match_data* data_ = nullptr;
   pcre2_jit_stack* jit_stack_ = nullptr;
+  RegexWork work_;
 };
 
 ThreadPatterns& thread_patterns() {
@@ -81,49 +95,35 @@ ThreadPatterns& thread_patterns() {
 
 }  // namespace
 
-void apply_grep_style(const GrepStyle& grep, std::string_view text, std::uint64_t para_start,
-                      std::uint64_t content_end, std::vector<StyleOverlay>& out) {
-  if (grep.style.empty() || grep.pattern.empty()) return;
-  if (para_start > content_end || content_end > text.size()) return;
+GrepStyleRun apply_grep_style(const GrepStyle& grep, std::string_view text, std::uint64_t para_start,
+                              std::uint64_t content_end, std::vector<StyleOverlay>& out) {
+  if (grep.style.empty() || grep.pattern.empty()) return {};
+  if (para_start > content_end || content_end > text.size()) return {};
   ThreadPatterns& patterns = thread_patterns();
-  if (!patterns.usable()) return;
+  if (!patterns.usable()) return {};
   const pcre2_code* code = patterns.find(grep.pattern);
-  if (!code) return;
+  if (!code) return {};
 
   const std::string_view subject = text.substr(para_start, content_end - para_start);
   const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
   // Checked once here rather than on every search from a new start.
-  if (!utf8::is_valid(subject)) return;
+  if (!utf8::is_valid(subject)) return {};
 
   pcre2_match_data* data = patterns.data();
   pcre2_match_context* context = patterns.context();
   // All the searches of one paragraph share a budget in proportion to its
-  // length, so a pattern that backtracks over every paragraph of a long
-  // story costs what the story's text does. PCRE2 does not say what a
-  // search took: each starts under a small limit and is tried again under a
-  // four times higher one, and is charged the limits of all its tries.
-  std::uint64_t work_left = kGrepParagraphSteps + kGrepStepsPerByte * std::uint64_t{subject.size()};
-  auto search = [&](PCRE2_SIZE at, std::uint32_t options) {
-    std::uint64_t limit = kGrepFirstStepLimit;
-    for (;;) {
-      const auto step =
-          static_cast<std::uint32_t>(std::min({limit, work_left, std::uint64_t{kGrepMatchLimit}}));
-      if (step == 0) return PCRE2_ERROR_MATCHLIMIT;
-      pcre2_set_match_limit(context, step);
-      const int rc = pcre2_match(code, bytes, subject.size(), at, options, data, context);
-      if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        if (limit > kGrepFirstStepLimit) work_left -= step;
-        return rc;
-      }
-      work_left -= step;
-      if (step < limit) return rc;  // the budget or the call's limit is spent
-      limit *= 4;
-    }
-  };
+  // length, so a pattern costs at most what the paragraph's text does
+  // however many start positions it tries.
+  RegexWork& work = patterns.work();
+  const std::uint64_t budget = grep_paragraph_budget(subject.size());
+  work = RegexWork{budget};
+  const std::size_t first = out.size();
+  GrepStyleRun run;
   PCRE2_SIZE from = 0;
   std::uint32_t flags = PCRE2_NO_UTF_CHECK;
   while (from <= subject.size()) {
-    int rc = search(from, flags);
+    work.start_search();
+    const int rc = pcre2_match(code, bytes, subject.size(), from, flags, data, context);
     if (rc == PCRE2_ERROR_NOMATCH && (flags & PCRE2_NOTEMPTY_ATSTART)) {
       // No non-empty match where the empty one was: go on one character on.
       if (from >= subject.size()) break;
@@ -131,8 +131,12 @@ void apply_grep_style(const GrepStyle& grep, std::string_view text, std::uint64_
       flags = PCRE2_NO_UTF_CHECK;
       continue;
     }
-    // No match, or a limit hit: the search ends either way.
-    if (rc < 0) break;
+    if (rc == PCRE2_ERROR_NOMATCH) break;
+    // A limit hit or the budget spent: the pattern does not apply here.
+    if (rc < 0) {
+      run.stopped = true;
+      break;
+    }
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
     const PCRE2_SIZE start = ov[0], end = ov[1];
     if (end < start || end > subject.size()) break;  // \K tricks; nothing sensible to style
@@ -141,6 +145,9 @@ void apply_grep_style(const GrepStyle& grep, std::string_view text, std::uint64_
     flags = end == start ? PCRE2_NO_UTF_CHECK | PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : PCRE2_NO_UTF_CHECK;
     from = end;
   }
+  if (run.stopped) out.erase(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  run.work = budget - work.left;
+  return run;
 }
 
 }  // namespace pm

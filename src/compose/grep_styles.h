@@ -13,26 +13,36 @@
 
 namespace pm {
 
+// How one pattern's search of one paragraph ended, and the work it took
+// (steps and characters the matcher moved over, summed over every start
+// position).
+struct GrepStyleRun {
+  bool stopped = false;  // a limit or the paragraph's budget ended it: nothing was styled
+  std::uint64_t work = 0;
+};
+
 // Appends one overlay per non-empty match of the style's pattern in
 // text[para_start, content_end), matches leftmost-first and not
 // overlapping. Skipped when the style or the pattern is empty or the
-// pattern does not compile; a limit hit, or the paragraph's budget spent,
-// ends the search (no further match).
-void apply_grep_style(const GrepStyle& grep, std::string_view text, std::uint64_t para_start,
-                      std::uint64_t content_end, std::vector<StyleOverlay>& out);
+// pattern does not compile. A limit hit, or the paragraph's budget spent,
+// stops the pattern in this paragraph: it then styles nothing there, so
+// the result does not depend on where in the text the budget ran out.
+GrepStyleRun apply_grep_style(const GrepStyle& grep, std::string_view text, std::uint64_t para_start,
+                              std::uint64_t content_end, std::vector<StyleOverlay>& out);
 
-// Limits of one pattern search; generous for any sensible pattern on a
-// paragraph, small enough that catastrophic backtracking ends in a moment.
+// The work all the searches of one pattern in one paragraph of `bytes` may
+// take: this many, and so many more per byte. A sensible pattern takes a
+// few steps per byte (`\w+(?=,)` about 50 over words of 34 letters, as it
+// tries every tail of each); one that backtracks, or reads ahead to the
+// paragraph's end from every position, spends the budget and stops.
+inline constexpr std::uint64_t kGrepParagraphWork = 4096;
+inline constexpr std::uint64_t kGrepWorkPerByte = 64;
+inline constexpr std::uint64_t grep_paragraph_budget(std::size_t bytes) {
+  return kGrepParagraphWork + kGrepWorkPerByte * std::uint64_t{bytes};
+}
+// Limits of one search, beside the budget: generous for any sensible
+// pattern on a paragraph.
 inline constexpr std::uint32_t kGrepMatchLimit = 1'000'000;
-// Steps all the searches of one pattern in one paragraph may take: this
-// many, and so many more per byte of the paragraph. A sensible pattern
-// takes a step or two per match; one that backtracks spends the budget and
-// styles nothing more in that paragraph.
-inline constexpr std::uint64_t kGrepParagraphSteps = 256;
-inline constexpr std::uint64_t kGrepStepsPerByte = 16;
-// A search starts under this limit and is retried under four times more
-// while it hits it; one that never hits it is not charged.
-inline constexpr std::uint32_t kGrepFirstStepLimit = 16;
 inline constexpr std::uint32_t kGrepDepthLimit = 10'000;
 inline constexpr std::uint32_t kGrepHeapLimitKiB = 16 * 1024;
 

@@ -90,7 +90,7 @@ std::vector<StyleOverlay> apply_style_overlays(std::string_view text, std::uint6
     cursor = end;
   }
 
-  for (const GrepStyle& g : grep) apply_grep_style(g, text, para_start, content_end, out);
+  for (const GrepStyle& g : grep) (void)apply_grep_style(g, text, para_start, content_end, out);
   return out;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "compose/compose_story.h"
@@ -252,6 +254,95 @@ TEST(GrepStyles, EachParagraphSearchesWithinABudgetOfItsLength) {
   const std::string line = "many words stand on this line of the long story here.";
   EXPECT_EQ(grep_only(line, {{"S", "^(\\w+\\s?)*$"}, {"Stop", "\\.$"}}), (Overlays{{52, 53, "Stop"}}));
   EXPECT_EQ(grep_only("few words here", {{"S", "^(\\w+\\s?)*$"}}), (Overlays{{0, 14, "S"}}));
+}
+
+// A rule that reads ahead to the paragraph's end from every word takes
+// time in the square of the paragraph's length at every start position's
+// share of PCRE2's limit. Its work is counted over all start positions: on
+// a long paragraph it stops within the paragraph's budget and styles
+// nothing there (not a first stretch), while on a short one it applies.
+TEST(GrepStyles, ARuleThatReadsToTheParagraphEndFromEveryWordStopsWithinItsBudget) {
+  const GrepStyle ahead{"A", "\\w(?=[\\s\\S]*(?:@|#))"};
+  std::string text;
+  while (text.size() < 200'000) text += "words over a long paragraph ";
+  text += "@";
+  Overlays out;
+  const GrepStyleRun run = apply_grep_style(ahead, text, 0, text.size(), out);
+  EXPECT_TRUE(run.stopped);
+  EXPECT_EQ(out, Overlays{});
+  // Stopped by the budget, not by PCRE2's limit at one start position.
+  EXPECT_EQ(run.work, grep_paragraph_budget(text.size()));
+  // The same rule where it is cheap: each word character before the "@".
+  EXPECT_EQ(grep_only("ab c@ d", {ahead}), (Overlays{{0, 1, "A"}, {1, 2, "A"}, {3, 4, "A"}}));
+  // Stopped in one paragraph, the rule still applies in the next.
+  const std::string two = text + "\nab@";
+  EXPECT_EQ(grep_only(two, {ahead}, 0, text.size() + 1), Overlays{});
+  EXPECT_EQ(grep_only(two, {ahead}, text.size() + 1, two.size()),
+            (Overlays{{text.size() + 1, text.size() + 2, "A"}, {text.size() + 2, text.size() + 3, "A"}}));
+}
+
+// Ordinary rules over a long paragraph of long words style every match, as
+// before the work was counted. `\w+(?=,)` tries every tail of each word
+// (work in the square of the word's length): with words of 34 letters it
+// is the costliest here, at about three quarters of the budget.
+TEST(GrepStyles, OrdinaryRulesOverALongParagraphStyleEveryMatch) {
+  std::string text;
+  std::size_t words = 0;
+  while (text.size() < 300'000) {
+    text += "Donaudampfschifffahrtsgesellschaft 1234, Kapitaenswitwe 56 ";
+    words += 4;
+  }
+  struct Case {
+    const char* pattern;
+    std::size_t want;
+  };
+  const std::vector<Case> cases = {
+      {"\\d+", words / 2},
+      {"\\w+(?=,)", words / 4},
+      {"\\b[A-Z]\\w*\\b", words / 2},
+      {"(?i)\\b(?:kapitaenswitwe|matrose|schiff|hafen)\\b", words / 4},
+      {"[^,]+,", words / 4},
+      {"\\s\\d{2}\\s", words / 4},
+  };
+  for (const Case& c : cases) {
+    Overlays out;
+    const GrepStyleRun run = apply_grep_style({"S", c.pattern}, text, 0, text.size(), out);
+    EXPECT_FALSE(run.stopped) << c.pattern;
+    EXPECT_EQ(out.size(), c.want) << c.pattern;
+    EXPECT_LT(run.work, grep_paragraph_budget(text.size())) << c.pattern;
+  }
+}
+
+// Through composition: a long paragraph whose style carries the reading-
+// ahead rule composes, the rule styling nothing in it and the rule after it
+// still applying; the short paragraph after it gets the rule.
+TEST(GrepStyles, ALongParagraphWithARuleThatReadsAheadComposes) {
+  Document doc = test::pages_doc(1, 2400, 2400);
+  CharacterStyle bang{"Bang", std::nullopt, {}, {}};
+  bang.chars.fill = "Blue";
+  CharacterStyle ahead{"Ahead", std::nullopt, {}, {}};
+  ahead.chars.fill = "Red";
+  styles_mut(doc).character = {bang, ahead};
+  std::string text;
+  while (text.size() < 50'000) text += "words over a long paragraph ";
+  text += "!@\nab@";
+  ParaFormat f = test::body_format();
+  f.para.hyphenate = false;
+  f.para.grepStyles = std::vector<GrepStyle>{{"Ahead", "\\w(?=[\\s\\S]*(?:@|#))"}, {"Bang", "!"}};
+  const Id story = test::add_frame(doc, 0, {0, 0, 2400, 2400}, text, 1, f).second;
+  const ComposedStory composed = compose_story(doc, story, {});
+  std::map<std::uint64_t, std::string> fills;
+  for (const ComposedFrame& frame : composed.frames)
+    for (const ComposedLine& line : frame.lines)
+      for (const GlyphCluster& g : line.clusters)
+        if (g.textLength > 0) fills[g.textStart] = composed.runStyles.at(g.styleIndex).fill;
+  ASSERT_FALSE(composed.overset);
+  const std::size_t bang_at = text.find('!');
+  EXPECT_EQ(fills.at(0), "[Black]");
+  EXPECT_EQ(fills.at(bang_at - 2), "[Black]");
+  EXPECT_EQ(fills.at(bang_at), "Blue");
+  EXPECT_EQ(fills.at(text.size() - 3), "Red");
+  EXPECT_EQ(fills.at(text.size() - 2), "Red");
 }
 
 TEST(GrepStyles, EachThreadCompilesItsOwnPatterns) {

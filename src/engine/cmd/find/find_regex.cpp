@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/regex_work.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 
@@ -27,18 +28,6 @@ bool is_ascii_word(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// A pattern without repetition, recursion or clusters tries each start
-// position in a time bounded by its own length; only the others can spend
-// more than that, and they are the ones whose work is counted.
-bool may_backtrack(std::string_view pattern) {
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '*' || c == '+' || c == '?' || c == '{') return true;
-    if (c == '\\' && i + 1 < pattern.size() && (pattern[i + 1] == 'X' || pattern[i + 1] == 'g')) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 struct FindRegex::Impl {
@@ -46,12 +35,8 @@ struct FindRegex::Impl {
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* jit_stack = nullptr;
   pcre2_match_data* data = nullptr;
-  // What is left of the work all searches of this expression may take.
-  std::uint64_t work_left = kFindWorkBudget;
-  // Where the current match attempt began, and where the matcher last
-  // stood in it.
-  std::size_t attempt_start = SIZE_MAX;
-  std::size_t last_position = 0;
+  // The work all searches of this expression may take.
+  RegexWork work{kFindWorkBudget};
   ~Impl() {
     pcre2_match_data_free(data);
     pcre2_match_context_free(context);
@@ -63,26 +48,10 @@ struct FindRegex::Impl {
 namespace {
 
 // Called before each item of the pattern, at every start position and
-// again at each retry after backtracking: each call costs one step and the
-// characters the matcher moved over since the last call. PCRE2's own match
-// limit restarts at every start position, so on its own it lets a pattern
-// take its whole limit at each of millions of positions.
+// again at each retry after backtracking (see base/regex_work.h).
 int charge_find_work(pcre2_callout_block* block, void* data) {
   auto& impl = *static_cast<FindRegex::Impl*>(data);
-  if (block->start_match != impl.attempt_start) {
-    impl.attempt_start = block->start_match;
-    impl.last_position = block->start_match;
-  }
-  const std::size_t at = block->current_position;
-  const std::uint64_t cost =
-      1 + (at > impl.last_position ? at - impl.last_position : impl.last_position - at);
-  impl.last_position = at;
-  if (cost > impl.work_left) {
-    impl.work_left = 0;
-    return PCRE2_ERROR_CALLOUT;
-  }
-  impl.work_left -= cost;
-  return 0;
+  return impl.work.charge(block->start_match, block->current_position) ? 0 : PCRE2_ERROR_CALLOUT;
 }
 
 }  // namespace
@@ -98,7 +67,7 @@ Result<FindRegex> FindRegex::compile(std::string_view pattern, bool case_sensiti
   PCRE2_SIZE at = 0;
   std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_NEVER_BACKSLASH_C;
   if (!case_sensitive) options |= PCRE2_CASELESS;
-  const bool counted = may_backtrack(pattern);
+  const bool counted = regex_may_backtrack(pattern);
   if (counted) options |= PCRE2_AUTO_CALLOUT;
   impl->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
                              &at, nullptr);
@@ -120,14 +89,13 @@ Result<FindRegex> FindRegex::compile(std::string_view pattern, bool case_sensiti
 }
 
 void FindRegex::allow_work_for(std::size_t bytes) const {
-  const std::uint64_t more = std::uint64_t{bytes} * kFindWorkPerByte;
-  impl_->work_left = more > UINT64_MAX - impl_->work_left ? UINT64_MAX : impl_->work_left + more;
+  impl_->work.allow(std::uint64_t{bytes} * kFindWorkPerByte);
 }
 
 Result<bool> FindRegex::search_from(std::string_view subject, std::size_t from, bool checked, bool groups,
                                     FindMatch& m) const {
   const std::uint32_t flags = checked ? PCRE2_NO_UTF_CHECK : 0;
-  impl_->attempt_start = SIZE_MAX;
+  impl_->work.start_search();
   const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
                              flags, impl_->data, impl_->context);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
