@@ -772,7 +772,14 @@ void ComposeCache::cleaner_loop() {
       stop = stopping_;
     }
     doomed.clear();
-    if (release_after_finish_.exchange(false)) release_free_heap_pages();
+    bool release = release_after_finish_.exchange(false);
+    {
+      // A composition freed just now, made afresh or not shared with the
+      // one kept: its pages go back now, not at the next key.
+      std::lock_guard lock(previous_mutex_);
+      if (std::erase_if(releasing_, [](const auto& w) { return w.expired(); }) > 0) release = true;
+    }
+    if (release) release_free_heap_pages();
     if (stop) return;
   }
 }

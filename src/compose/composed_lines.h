@@ -129,10 +129,51 @@ class ComposedLineList {
     return n;
   }
 
-  // Makes the lines now, into a buffer of its own, letting go of the
-  // buffers it pointed into.
-  void make_own() {
-    if (pending_) settled();
+  // Moves the lines of the ranges `pick` chooses (by their buffer; none:
+  // this list's own lines) into buffers of one paragraph each, so that a
+  // later composition taking over some of them keeps alive only those,
+  // not the whole frame they were set in. Shifts stay as they were.
+  void split_by_paragraph(const std::function<bool(const Buffer*)>& pick) {
+    if (!pending_) return;
+    const auto picked = [&](const Segment& s) { return pick(s.source ? &s.source : nullptr); };
+    if (std::none_of(pending_->segments.begin(), pending_->segments.end(), picked)) return;
+    Pending& p = editable();
+    std::vector<Segment> out;
+    out.reserve(p.segments.size());
+    bool own_used = false;
+    for (Segment& s : p.segments) {
+      if (!picked(s)) {
+        own_used = own_used || !s.source;
+        out.push_back(std::move(s));
+        continue;
+      }
+      // Own lines are moved out (cloned first when another list shares them).
+      std::vector<Line>* own = s.source ? nullptr : &own_.mut();
+      const std::vector<Line>& from = s.source ? *s.source : *own;
+      for (size_type k = 0; k < s.count;) {
+        const auto paragraph = from[s.begin + k].paragraphIndex;
+        size_type e = k + 1;
+        while (e < s.count && from[s.begin + e].paragraphIndex == paragraph) ++e;
+        auto buffer = std::make_shared<std::vector<Line>>();
+        buffer->reserve(e - k);
+        for (size_type j = k; j < e; ++j) {
+          if (own)
+            buffer->push_back(std::move((*own)[s.begin + j]));
+          else
+            buffer->push_back(from[s.begin + j]);
+        }
+        Segment t = s;
+        t.source = std::move(buffer);
+        t.begin = 0;
+        t.count = e - k;
+        t.at = s.at + k;
+        if (t.baselines != kAsKept) t.baselines += k;
+        out.push_back(std::move(t));
+        k = e;
+      }
+    }
+    p.segments = std::move(out);
+    if (!own_used) own_.clear();
   }
 
   // Appends lines [first, first + count) of `from`, shared, with `shift`

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "base/common_ends.h"
 #include "compose/decorations.h"
@@ -65,30 +66,53 @@ const ParaFormat& paragraph_format(const Story& story, std::uint64_t p) {
 }
 
 // Lines taken over point into the buffers of the compositions that set
-// them, a frame's lines each. A buffer lives while any of its lines is
-// still taken over, so the lines set again since (the paragraphs across a
-// column's end, after every key that moves the pages) would pile up in
-// buffers kept for the rest. A frame reading a buffer of which this
-// composition uses less than half gets its lines made into its own.
-void release_sparse_buffers(std::vector<ComposedFrame>& frames) {
+// them. A buffer lives while any of its lines is still taken over, so a
+// composition that took lines over gives the lines it set itself a buffer
+// per paragraph: after every key that moves the pages, the paragraphs
+// across a column's end are set again, and a buffer of a whole frame would
+// be kept for the rest. A fresh composition keeps a buffer per frame (its
+// readers get the lines without a copy). Of those, the ones this
+// composition no longer uses whole are let go, the lines still in use
+// moved into buffers of their paragraph: those it uses less than half of
+// at once, the others the sparsest first, up to `budget` lines a
+// composition, so that a key does not copy most of the book while the
+// composition before it is still held.
+void seal_buffers(std::vector<ComposedFrame>& frames, bool took_over, std::size_t budget) {
   struct Use {
     std::size_t used = 0, size = 0;
+    bool release = false;
   };
   std::unordered_map<const void*, Use> uses;
-  for (const ComposedFrame& f : frames)
-    f.lines.for_each_source([&](const ComposedLines::Buffer& b, std::size_t, std::size_t n) {
-      Use& u = uses[b.get()];
-      u.used += n;
-      u.size = b->size();
-    });
-  for (ComposedFrame& f : frames) {
-    bool sparse = false;
-    f.lines.for_each_source([&](const ComposedLines::Buffer& b, std::size_t, std::size_t) {
-      const Use& u = uses[b.get()];
-      sparse = sparse || 2 * u.used < u.size;
-    });
-    if (sparse) f.lines.make_own();
+  if (took_over) {
+    for (const ComposedFrame& f : frames)
+      f.lines.for_each_source([&](const ComposedLines::Buffer& b, std::size_t, std::size_t n) {
+        Use& u = uses[b.get()];
+        u.used += n;
+        u.size = b->size();
+      });
+    std::vector<Use*> partly;
+    for (auto& [buffer, u] : uses) {
+      if (2 * u.used < u.size)
+        u.release = true;
+      else if (u.used < u.size)
+        partly.push_back(&u);
+    }
+    std::sort(partly.begin(), partly.end(),
+              [](const Use* a, const Use* b) { return a->used * b->size < b->used * a->size; });
+    // The sparsest one even over the budget: a short story gets there too.
+    for (std::size_t k = 0; budget > 0 && k < partly.size(); ++k) {
+      Use* u = partly[k];
+      if (k > 0 && u->used > budget) continue;
+      budget -= std::min(budget, u->used);
+      u->release = true;
+    }
   }
+  for (ComposedFrame& f : frames)
+    f.lines.split_by_paragraph([&](const ComposedLines::Buffer* b) {
+      if (!b) return true;
+      const auto it = uses.find(b->get());
+      return it != uses.end() && it->second.release;
+    });
 }
 
 class StoryComposer {
@@ -761,7 +785,10 @@ void StoryComposer::run(const ComposeResume* resume) {
   finish_composed_frames(out_, slots_, story_, keeps, &doc_, &footnotes_);
   // A key that only moved the text of the frames taken over whole leaves
   // their buffers as used as they were.
-  if (lines_taken_over_ > 0) release_sparse_buffers(out_.frames);
+  // A part is soon followed by the whole: it only lets go of what it must.
+  std::size_t lines = 0;
+  for (const ComposedFrame& f : out_.frames) lines += f.lines.size();
+  seal_buffers(out_.frames, lines_taken_over_ > 0, stopped_ ? 0 : lines / 16);
   out_.runStyles = style_table_.styles;
 }
 

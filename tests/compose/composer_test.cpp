@@ -451,19 +451,22 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
 }
 
 // Keys that move every later page: a line gained, lines lost, undone and
-// redone, many times over. Each composition equals a fresh one, takes many
-// of its lines over from the one before without copying them, and keeps
-// nothing of the compositions before that alive but the line buffers it
-// still reads, each at least half used.
+// redone, many times over, or text added at every key. Each composition
+// equals a fresh one, takes many of its lines over from the one before
+// without copying them, and keeps nothing of the compositions before that
+// alive but the line buffers it still reads, each at least half used; once
+// a few keys have added text, hardly more than the lines it reads.
 TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
   struct Case {
     const char* name;
     std::function<void(ParaAttrs&, std::size_t)> format;
     bool markers = false;  // a page number in every tenth paragraph
     bool keeps = false;
+    bool onward = false;  // text added at every step
   };
   const Case cases[] = {
       {"plain", [](ParaAttrs&, std::size_t) {}},
+      {"text added at every key", [](ParaAttrs&, std::size_t) {}, false, false, true},
       {"widows, orphans and keep with next",
        [](ParaAttrs& a, std::size_t p) {
          a.keepLinesTogether = true;
@@ -509,6 +512,10 @@ TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
     // an undo, and after an undo a redo.
     std::vector<Shared<Story>> history;
     const auto edit = [&](std::size_t step) {
+      if (c.onward) {
+        story_insert_text(test::story_mut(doc, story), 3, words(9) + " ");
+        return;
+      }
       switch (step % 6) {
         case 0:
           story_insert_text(test::story_mut(doc, story), 3, words(40) + " ");
@@ -557,6 +564,9 @@ TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
       std::size_t kept_lines = 0;
       for (const auto& b : kept) kept_lines += b->size();
       EXPECT_LE(kept_lines, 2 * all) << name;
+      if (c.onward && step >= 8) {
+        EXPECT_LE(kept_lines * 20, all * 21) << name;
+      }
       composed = std::move(next);
       trail = std::move(next_trail);
       text_now = edited;
