@@ -3,7 +3,9 @@
 // 10 pt text in one two-column frame inside 36 pt margins. Each benchmark
 // adds its own items.
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "bench_text.h"
@@ -60,6 +62,38 @@ inline Document threaded_a4_pages(std::size_t pages) {
     previous = r->first;
   }
   return doc;
+}
+
+// `pages` A4 pages, each with a text frame of `frame_height` inside 36 pt
+// margins, threaded into one story of `text` in `format` (10 on 12 pt when
+// none is given); the document and the story's id.
+inline std::pair<Document, Id> threaded_a4_story(std::size_t pages, double frame_height,
+                                                 const std::string& text,
+                                                 std::optional<ParaFormat> format = std::nullopt) {
+  NewDocumentOptions o;
+  o.width = kA4Width;
+  o.height = kA4Height;
+  o.pages = pages;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  if (!format) {
+    format = para_format_default();
+    format->chars.size = 10.0;
+    format->chars.leading = LeadingPoints{12.0};
+  }
+  Id story = 0, previous = 0;
+  for (std::size_t i = 0; i < pages; ++i) {
+    const Rect rect{36, 36, kA4Width - 36, 36 + frame_height};
+    const auto r = new_text_frame(doc, SpreadList::Doc, i, rect, std::nullopt,
+                                  i == 0 ? std::string_view(text) : "", *format);
+    if (!r) return {std::move(doc), 0};
+    if (i == 0)
+      story = r->second;
+    else
+      (void)thread_frames(doc, previous, r->first);
+    previous = r->first;
+  }
+  return {std::move(doc), story};
 }
 
 }  // namespace pm::bench

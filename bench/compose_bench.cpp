@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench_page.h"
 #include "bench_text.h"
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
@@ -27,31 +28,8 @@ using bench::body_text;
 using bench::kA4Height;
 using bench::kA4Width;
 
-// `pages` A4 pages, each with a text frame of `frame_height` inside 36 pt
-// margins, threaded into one story of `text` in 10 pt on 12 pt.
 std::pair<Document, Id> threaded_document(std::size_t pages, double frame_height, const std::string& text) {
-  NewDocumentOptions o;
-  o.width = kA4Width;
-  o.height = kA4Height;
-  o.pages = pages;
-  o.margins = {36, 36, 36, 36};
-  Document doc = document_new(o);
-  ParaFormat format = para_format_default();
-  format.chars.size = 10.0;
-  format.chars.leading = LeadingPoints{12.0};
-  Id story = 0, previous = 0;
-  for (std::size_t i = 0; i < pages; ++i) {
-    const Rect rect{36, 36, kA4Width - 36, 36 + frame_height};
-    const auto r = new_text_frame(doc, SpreadList::Doc, i, rect, std::nullopt,
-                                  i == 0 ? std::string_view(text) : "", format);
-    if (!r) return {std::move(doc), 0};
-    if (i == 0)
-      story = r->second;
-    else
-      (void)thread_frames(doc, previous, r->first);
-    previous = r->first;
-  }
-  return {std::move(doc), story};
+  return bench::threaded_a4_story(pages, frame_height, text);
 }
 
 std::size_t pages_with_text(const ComposedStory& s) {

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <utility>
 
+#include "bench_page.h"
 #include "bench_text.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
@@ -36,33 +37,6 @@ namespace {
 using bench::body_text;
 using bench::kA4Height;
 using bench::kA4Width;
-
-// `pages` A4 pages, each with a text frame filling its 36 pt margins,
-// threaded into one story of `text` in 10 pt on 12 pt.
-std::pair<Document, Id> threaded_document(std::size_t pages, const std::string& text) {
-  NewDocumentOptions o;
-  o.width = kA4Width;
-  o.height = kA4Height;
-  o.pages = pages;
-  o.margins = {36, 36, 36, 36};
-  Document doc = document_new(o);
-  ParaFormat format = para_format_default();
-  format.chars.size = 10.0;
-  format.chars.leading = LeadingPoints{12.0};
-  Id story = 0, previous = 0;
-  for (std::size_t i = 0; i < pages; ++i) {
-    const Rect rect{36, 36, kA4Width - 36, kA4Height - 36};
-    const auto r = new_text_frame(doc, SpreadList::Doc, i, rect, std::nullopt,
-                                  i == 0 ? std::string_view(text) : "", format);
-    if (!r) return {std::move(doc), 0};
-    if (i == 0)
-      story = r->second;
-    else
-      (void)thread_frames(doc, previous, r->first);
-    previous = r->first;
-  }
-  return {std::move(doc), story};
-}
 
 double heap_mb() {
   const struct mallinfo2 m = mallinfo2();
@@ -83,7 +57,7 @@ double status_mb(const char* key) {
 }
 
 void BM_PageMovingKeyMemory(benchmark::State& state) {
-  auto [doc, story] = threaded_document(500, body_text(500 * 6700));
+  auto [doc, story] = bench::threaded_a4_story(500, kA4Height - 72, body_text(500 * 6700));
   ComposeCache cache;
   Shared<ComposedStory> shown = compose_story_cached(cache, doc, story);
   const std::string line(110, 'e');

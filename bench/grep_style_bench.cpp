@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "bench_page.h"
 #include "bench_text.h"
 #include "compose/compose_story.h"
 #include "doc/edit/doc_frames.h"
@@ -32,32 +33,15 @@ using bench::kA4Width;
 // empty) styling its matches bold.
 std::pair<Document, Id> document_with_rule(std::size_t pages, const std::string& text,
                                            const std::string& rule) {
-  NewDocumentOptions o;
-  o.width = kA4Width;
-  o.height = kA4Height;
-  o.pages = pages;
-  o.margins = {36, 36, 36, 36};
-  Document doc = document_new(o);
-  CharacterStyle marked{"Marked", std::nullopt, {}, {}};
-  marked.chars.fill = "Red";
-  styles_mut(doc).character.push_back(marked);
   ParaFormat format = para_format_default();
   format.chars.size = 10.0;
   format.chars.leading = LeadingPoints{12.0};
   if (!rule.empty()) format.para.grepStyles = std::vector<GrepStyle>{{"Marked", rule}};
-  Id story = 0, previous = 0;
-  for (std::size_t i = 0; i < pages; ++i) {
-    const Rect rect{36, 36, kA4Width - 36, kA4Height - 36};
-    const auto r = new_text_frame(doc, SpreadList::Doc, i, rect, std::nullopt,
-                                  i == 0 ? std::string_view(text) : "", format);
-    if (!r) return {std::move(doc), 0};
-    if (i == 0)
-      story = r->second;
-    else
-      (void)thread_frames(doc, previous, r->first);
-    previous = r->first;
-  }
-  return {std::move(doc), story};
+  auto made = bench::threaded_a4_story(pages, kA4Height - 72, text, format);
+  CharacterStyle marked{"Marked", std::nullopt, {}, {}};
+  marked.chars.fill = "Red";
+  styles_mut(made.first).character.push_back(marked);
+  return made;
 }
 
 // Prose of `bytes` as one paragraph, with a number every few words.
