@@ -422,6 +422,7 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   canvas::CanvasHost& host = p.window->canvas();
   std::vector<double> per_key, cpu_per_key;
   std::vector<bool> moved_pages;
+  std::vector<long long> key_start, key_end;
   double grown = 0, heap_grown = 0, most_grown = 0, peak_grown = 0;
   // Where the text of page 400 begins: a key that moves every later page
   // moves it by more than the key's own byte.
@@ -440,6 +441,7 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
       p.window->repaint();
       double ms = 0, cpu = 0;
       bool shown = false;
+      key_start.push_back(std::chrono::steady_clock::now().time_since_epoch().count());
       for (int i = 0; i < 50 && !shown; ++i) {
         p.window->repaint_after(std::chrono::milliseconds(200));
         const auto t0 = std::chrono::steady_clock::now();
@@ -451,6 +453,7 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
         shown = now.revision != revision && host.render->shown_document &&
                 same(host.render->shown_document, now.document);
       }
+      key_end.push_back(std::chrono::steady_clock::now().time_since_epoch().count());
       per_key.push_back(ms);
       cpu_per_key.push_back(cpu);
       most_grown = std::max(most_grown, resident_mb() - rss0);
@@ -466,12 +469,14 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
-  // PM_BENCH_KEYS names a file for every key's wall and interface time (ms)
-  // and whether it moved every later page.
+  // PM_BENCH_KEYS names a file for every key's wall and interface time (ms),
+  // whether it moved every later page, and its start and end on the steady
+  // clock (ns; `perf record -k CLOCK_MONOTONIC` samples can be matched).
   if (const char* dump = std::getenv("PM_BENCH_KEYS"))
     if (FILE* f = std::fopen(dump, "w")) {
       for (std::size_t k = 0; k < per_key.size(); ++k)
-        std::fprintf(f, "%zu %.2f %.2f %d\n", k, per_key[k], cpu_per_key[k], int(moved_pages[k]));
+        std::fprintf(f, "%zu %.2f %.2f %d %lld %lld\n", k, per_key[k], cpu_per_key[k], int(moved_pages[k]),
+                     key_start[k], key_end[k]);
       std::fclose(f);
     }
   // The keys that moved every later page, told by where page 400 begins

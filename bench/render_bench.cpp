@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench_page.h"
 #include "compose/compose_cache.h"
@@ -19,6 +20,7 @@
 #include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 #include "images/pixmap.h"
+#include "render/glyph_cache.h"
 #include "render/glyph_mask_cache.h"
 #include "render/page_renderer.h"
 
@@ -56,6 +58,11 @@ Document a4_page() {
   image.content = g;
   (void)insert_item(doc, SpreadList::Doc, 0, std::move(image));
   return doc;
+}
+
+// A function of its own for callgrind's --toggle-collect.
+[[gnu::noinline]] LineGlyphs measured_line_glyphs(const ComposedStory& story, const ComposedLine& line) {
+  return build_line_glyphs(story, line, false);
 }
 
 void BM_RenderA4(benchmark::State& state) {
@@ -102,6 +109,25 @@ BENCHMARK(BM_RenderA4ColdMasks)
     ->Args({300, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The glyph geometry of the A4 page's lines built afresh, as the canvas
+// builds it for every line a key moved (a new baseline is new geometry):
+// per page.
+void BM_LineGlyphsOfAPage(benchmark::State& state) {
+  const Document doc = bench::two_column_text_page();
+  ComposeCache cache;
+  std::vector<Shared<ComposedStory>> stories;
+  for (const auto& [id, story] : doc.stories) stories.push_back(compose_story_cached(cache, doc, id));
+  std::uint64_t glyphs = 0;
+  for (auto _ : state) {
+    glyphs = 0;
+    for (const Shared<ComposedStory>& story : stories)
+      for (const ComposedFrame& frame : story->frames)
+        for (const ComposedLine& line : frame.lines) glyphs += measured_line_glyphs(*story, line).glyphCount;
+  }
+  state.counters["glyphs"] = static_cast<double>(glyphs);
+}
+BENCHMARK(BM_LineGlyphsOfAPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pm

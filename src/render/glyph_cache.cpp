@@ -17,14 +17,9 @@ Rect unite(const std::optional<Rect>& a, const Rect& b) {
   return {std::min(a->x0, b.x0), std::min(a->y0, b.y0), std::max(a->x1, b.x1), std::max(a->y1, b.y1)};
 }
 
-// The bounds of the outline's control points once mapped, as the placed
-// path's would be.
-std::optional<Rect> mapped_control_bounds(const BezPath& outline, const Affine& g) {
-  std::optional<Rect> out;
-  const auto add = [&](Point p) {
-    const Point q = g.apply(p);
-    out = unite(out, Rect{q.x, q.y, q.x, q.y});
-  };
+// Calls `add` with each control point of the outline.
+template <typename F>
+void for_each_control_point(const BezPath& outline, F&& add) {
   for (const PathEl& el : outline)
     std::visit(
         [&](const auto& e) {
@@ -41,6 +36,31 @@ std::optional<Rect> mapped_control_bounds(const BezPath& outline, const Affine& 
           }
         },
         el);
+}
+
+// The bounds of the outline's control points once mapped, as the placed
+// path's would be.
+std::optional<Rect> mapped_control_bounds(const BezPath& outline, const Affine& g) {
+  if (g.b == 0 && g.c == 0) {
+    // Scale and translation only, as nearly every glyph is placed: rounding
+    // is monotonic, so the mapped extremes are the outline's extremes mapped,
+    // to the bit, and only those two corners need mapping.
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    bool any = false;
+    for_each_control_point(outline, [&](Point p) {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+      any = true;
+    });
+    if (!any) return std::nullopt;
+    const Point lo = g.apply({x0, y0}), hi = g.apply({x1, y1});
+    return Rect{std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::max(lo.x, hi.x), std::max(lo.y, hi.y)};
+  }
+  std::optional<Rect> out;
+  for_each_control_point(outline, [&](Point p) {
+    const Point q = g.apply(p);
+    out = unite(out, Rect{q.x, q.y, q.x, q.y});
+  });
   return out;
 }
 

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <variant>
+
 #include "compose/compose_cache.h"
 #include "fonts/catalogue.h"
 #include "render/glyph_cache.h"
@@ -116,6 +119,60 @@ TEST(FrameGlyphCache, EntriesOfDroppedCompositionsGoAtTheNextRender) {
   EXPECT_TRUE(watch.expired());
   cache.frame_glyphs(2, kept, kept->frames.front());
   EXPECT_EQ(cache.entry_count(), 1u);
+}
+
+// A glyph's box is the box of its outline's control points mapped one by
+// one, to the bit, whether it is scaled, mirrored, shifted off the grid or
+// slanted.
+TEST(LineGlyphs, BoxesAreTheMappedControlPointsBounds) {
+  const FaceRef face = compiled_in_default_face();
+  ASSERT_TRUE(face);
+  struct Case {
+    double x, baseline, xScale, yScale, skew;
+  };
+  for (const Case c :
+       {Case{10, 20, 0.012, 0.012, 0}, Case{0.1 + 0.2, 1e3 / 3, 0.0137, 0.0091, 0},
+        Case{-7.3, 0.7, -0.012, 0.012, 0}, Case{5, 50, 0.012, -0.02, 0}, Case{3, 40, 0.012, 0.012, 12}}) {
+    SCOPED_TRACE(c.xScale);
+    ComposedStory story;
+    story.runStyles.emplace_back();
+    story.runStyles.back().skew = c.skew;
+    ComposedLine line;
+    line.baseline = c.baseline;
+    for (const std::uint32_t glyph : {36u, 68u, 17u, 3u, 90u}) {
+      GlyphCluster cl;
+      cl.face = face.get();
+      cl.glyph = glyph;
+      cl.x = c.x + glyph * 0.37;
+      cl.yOffset = glyph % 3 * 0.25;
+      cl.xScale = c.xScale;
+      cl.yScale = c.yScale;
+      line.clusters.push_back(cl);
+    }
+    const LineGlyphs built = build_line_glyphs(story, line, false);
+    ASSERT_EQ(built.runs.size(), 1u);
+    ASSERT_FALSE(built.runs[0].glyphs.empty());
+    for (const GlyphStamp& g : built.runs[0].glyphs) {
+      double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+      const auto add = [&](Point p) {
+        const Point q = g.glyph.apply(p);
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+      };
+      for (const PathEl& el : *g.outline)
+        std::visit(
+            [&](const auto& e) {
+              using T = std::decay_t<decltype(e)>;
+              if constexpr (std::is_same_v<T, MoveTo> || std::is_same_v<T, LineTo>) add(e.p);
+              if constexpr (std::is_same_v<T, QuadTo>) add(e.c), add(e.p);
+              if constexpr (std::is_same_v<T, CurveTo>) add(e.c1), add(e.c2), add(e.p);
+            },
+            el);
+      EXPECT_EQ(g.box.x0, x0);
+      EXPECT_EQ(g.box.y0, y0);
+      EXPECT_EQ(g.box.x1, x1);
+      EXPECT_EQ(g.box.y1, y1);
+    }
+  }
 }
 
 }  // namespace
