@@ -22,6 +22,7 @@
 #include <string_view>
 #include <utility>
 
+#include "bench_memory.h"
 #include "bench_page.h"
 #include "bench_text.h"
 #include "compose/compose_cache.h"
@@ -43,18 +44,7 @@ double heap_mb() {
   return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
-// A line of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
-double status_mb(const char* key) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  const std::size_t n = std::strlen(key);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, key, n) == 0 && line[n] == ':') kb = std::atof(line + n + 1);
-  std::fclose(f);
-  return kb / 1024;
-}
+using bench::status_mb;
 
 void BM_PageMovingKeyMemory(benchmark::State& state) {
   auto [doc, story] = bench::threaded_a4_story(500, kA4Height - 72, body_text(500 * 6700));

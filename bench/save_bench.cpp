@@ -19,6 +19,7 @@
 #include <string>
 
 #include "base/shared.h"
+#include "bench_memory.h"
 #include "doc/edit/doc_new.h"
 #include "doc/item.h"
 #include "doc/spread.h"
@@ -34,18 +35,7 @@
 namespace pm {
 namespace {
 
-// A line of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
-double status_mb(const char* key) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  const std::size_t n = std::strlen(key);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, key, n) == 0 && line[n] == ':') kb = std::atof(line + n + 1);
-  std::fclose(f);
-  return kb / 1024;
-}
+using bench::status_mb;
 
 // What an open costs in memory: the heap the opened document holds, and
 // the resident memory touched at the peak (the heap's free pages go back
@@ -181,7 +171,7 @@ void BM_ImportIdmlRectangles(benchmark::State& state) {
   }
   for (auto _ : state) {
     const OpenMeter meter;
-    auto doc = import_idml(*package, plain_idml_link_resolver());
+    auto doc = import_idml(*package, searching_idml_link_resolver(std::nullopt));
     if (!doc) {
       state.SkipWithError(doc.error().text().c_str());
       return;

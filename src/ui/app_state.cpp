@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -123,6 +125,17 @@ void show_open_warnings(UiApp& app, const json::Value& result) {
     if (list[i].is_string()) text += (i ? "; " : "") + list[i].as_string();
   if (list.size() > 3) text += cat(" (+", list.size() - 3, ")");
   set_status_message(app, std::move(text));
+}
+
+std::string said_warnings(const UiApp& app, const json::Value& result) {
+  const json::Value* list = result.is_object() ? result.find("warnings") : nullptr;
+  if (!list || !list->is_array()) return {};
+  const bool french = !app.state.language.empty();
+  std::string warnings;
+  for (const json::Value& w : list->as_array())
+    if (w.is_string())
+      warnings += (warnings.empty() ? "" : french ? " ; " : "; ") + localize_counted(french, w.as_string());
+  return warnings.empty() ? warnings : localize_format(french, "Warnings: {}", std::span(&warnings, 1));
 }
 
 CommandResult with_picked_file(UiApp& app, std::string_view purpose, WithPath then,

@@ -165,6 +165,9 @@ CommandResult while_busy(UiApp& app, const std::function<CommandResult()>& work)
 CommandResult run_after_status(UiApp& app, std::string status, std::function<CommandResult(UiApp&)> work);
 // The warnings of an opened file ("warnings" of file.open) in the status line.
 void show_open_warnings(UiApp& app, const json::Value& result);
+// A command result's "warnings", each in the interface's language, as one
+// "Warnings: …" text; empty when it has none.
+std::string said_warnings(const UiApp& app, const json::Value& result);
 
 // Opens the dialog with its start values, in place of any open dialog.
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields = json::Object{});

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -11,7 +10,6 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/dialogs/document/document_dialogs.h"
-#include "ui/i18n/translate.h"
 #include "ui/state/action_table.h"
 
 namespace pm {
@@ -43,16 +41,9 @@ void select_all_in_view(UiApp& app) {
 void run_and_say_warnings(UiApp& app, std::string_view id, json::Value args) {
   const std::string before = app.status_message;
   const CommandResult r = run_ui_command(app, id, std::move(args));
-  if (!r || !r->is_object() || app.status_message != before) return;
-  const json::Value* list = r->find("warnings");
-  if (!list || !list->is_array()) return;
-  const bool french = !app.state.language.empty();
-  std::string warnings;
-  for (const json::Value& w : list->as_array())
-    if (w.is_string())
-      warnings += (warnings.empty() ? "" : french ? " ; " : "; ") + localize_counted(french, w.as_string());
-  if (!warnings.empty())
-    set_status_message(app, localize_format(french, "Warnings: {}", std::span(&warnings, 1)));
+  if (!r || app.status_message != before) return;
+  if (std::string warnings = said_warnings(app, *r); !warnings.empty())
+    set_status_message(app, std::move(warnings));
 }
 
 }  // namespace

@@ -99,13 +99,7 @@ void report_export(UiApp& app, std::string_view command, const std::string& path
   if (entry == kReportedExports.end()) return;
   const bool french = !app.state.language.empty();
   std::string text = localize_format(french, entry->second, std::span(&path, 1));
-  std::string warnings;
-  if (const json::Value* list = result.is_object() ? result.find("warnings") : nullptr;
-      list && list->is_array())
-    for (const json::Value& w : list->as_array())
-      if (w.is_string())
-        warnings += (warnings.empty() ? "" : french ? " ; " : "; ") + localize_counted(french, w.as_string());
-  if (!warnings.empty()) text += ". " + localize_format(french, "Warnings: {}", std::span(&warnings, 1));
+  if (const std::string warnings = said_warnings(app, result); !warnings.empty()) text += ". " + warnings;
   set_status_message(app, std::move(text));
 }
 
