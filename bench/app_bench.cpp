@@ -30,6 +30,7 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
+#include "ui/lib/key_events.h"
 
 namespace pm::app {
 namespace {
@@ -510,6 +511,107 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   state.counters["heap_in_use_growth_mb"] = heap_grown;
 }
 BENCHMARK(BM_Type1000KeysInto500PageStory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// A key handed over until the frame that shows what it did: the commands
+// it runs and the frames after it (wall and interface thread's time, ms).
+void run_key(ProgramWindow& p, const ui::InputEvent& key, double& ms, double& cpu_ms) {
+  const Engine& engine = p.app->engine();
+  const std::uint64_t revision = engine.docs[*engine.active].revision;
+  p.app->ui().held_input.push_back(key);
+  if (const auto* press = std::get_if<ui::KeyEvent>(&key)) {
+    ui::KeyEvent release = *press;
+    release.pressed = false;
+    p.app->ui().held_input.push_back(release);
+  }
+  p.window->repaint();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    p.window->repaint_after(std::chrono::milliseconds(200));
+    const double c0 = thread_cpu_ms();
+    p.frame();
+    cpu_ms += thread_cpu_ms() - c0;
+    if (engine.docs[*engine.active].revision != revision) break;
+  }
+  ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The measured keys (a function of its own for callgrind's --toggle-collect).
+[[gnu::noinline]] void measured_caret_key(ProgramWindow& p, const ui::InputEvent& key, double& ms,
+                                          double& cpu_ms) {
+  run_key(p, key, ms, cpu_ms);
+}
+
+// The caret keys (a line down, a line up, a character right and left) in
+// the 500-page story: the caret on page 3 (0) or on page 400 (1), or on
+// page 3 each right after a key that moved every later page (2, the rest
+// of the story still being composed). Wall and interface time per key,
+// which should not grow with the story.
+void BM_CaretKeysIn500PageStory(benchmark::State& state) {
+  ProgramWindow p;
+  if (!p.open()) {
+    state.SkipWithError("no offscreen window");
+    return;
+  }
+  const Id story = open_threaded_story(p, 500);
+  Engine& engine = p.app->engine();
+  UiApp& ui = p.app->ui();
+  {
+    const Shared<ComposedStory> c =
+        compose_story_cached(*engine.cache, *engine.docs[*engine.active].document, story);
+    const std::size_t page = state.range(0) == 1 ? 399 : 2;
+    json::Object select;
+    select.emplace("story", json::Value(story));
+    select.emplace("anchor", json::Value(std::uint64_t{c->frames.at(page).textStart + 40}));
+    (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
+    json::Object go;
+    go.emplace("page", json::Value(std::uint64_t{page + 1}));
+    (void)run_ui_command(ui, "view.goToPage", json::Value(std::move(go)));
+    p.settle();
+  }
+  const auto key = [](ui::Key k) {
+    ui::KeyEvent e;
+    e.key = k;
+    return ui::InputEvent{e};
+  };
+  const ui::InputEvent keys[] = {key(ui::Key::ArrowDown), key(ui::Key::ArrowDown), key(ui::Key::ArrowRight),
+                                 key(ui::Key::ArrowUp),   key(ui::Key::ArrowUp),   key(ui::Key::ArrowLeft)};
+  std::vector<double> wall, cpu, first_wall, first_cpu;
+  const auto part_shown = [&] {
+    const DocSlot& slot = engine.docs[*engine.active];
+    return compose_story_shown(*engine.cache, *slot.document, story)->stoppedAfter.has_value();
+  };
+  for (auto _ : state)
+    for (int k = 0; k < 60; ++k) {
+      if (state.range(0) == 2 && k % 6 == 0) {
+        // Typed on until a key moves every later page.
+        for (int typed = 0; typed < 400; ++typed) {
+          double ms = 0, c = 0;
+          run_key(p, ui::TextTyped{"e"}, ms, c);
+          if (part_shown()) break;
+        }
+      }
+      double ms = 0, c = 0;
+      measured_caret_key(p, keys[k % 6], ms, c);
+      wall.push_back(ms);
+      cpu.push_back(c);
+      if (k % 6 == 0) {
+        first_wall.push_back(ms);
+        first_cpu.push_back(c);
+      }
+    }
+  const auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["median_ms_per_key"] = median(wall);
+  state.counters["max_ms_per_key"] = wall.empty() ? 0.0 : wall.back();
+  state.counters["median_interface_cpu_ms_per_key"] = median(cpu);
+  state.counters["max_interface_cpu_ms_per_key"] = cpu.empty() ? 0.0 : cpu.back();
+  // The first key of each six: right after the page-moving key in (2).
+  state.counters["median_ms_first_of_six"] = median(first_wall);
+  state.counters["median_interface_cpu_ms_first_of_six"] = median(first_cpu);
+}
+BENCHMARK(BM_CaretKeysIn500PageStory)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace pm::app

@@ -20,10 +20,15 @@ struct LineRef {
 // The line holding the offset: the one it lies inside, or that ends there
 // and closes its paragraph; else the first line ending there, unless a
 // later line starts there.
+// Lines are in text order, so only the frames around the offset are read
+// (peeked at first: reading a frame's lines makes them).
 std::optional<LineRef> find_line(const ComposedStory& story, std::uint64_t offset) {
   std::optional<LineRef> fallback;
   for (std::size_t f = 0; f < story.frames.size(); ++f) {
-    for (const ComposedLine& line : story.frames[f].lines) {
+    const ComposedLines& lines = story.frames[f].lines;
+    if (lines.empty() || lines.peek(lines.size() - 1).textEnd() < offset) continue;
+    if (lines.peek(0).textStart() > offset) break;
+    for (const ComposedLine& line : lines) {
       if (line.textStart <= offset && offset < line.textEnd) return LineRef{f, &line};
       if (line.textEnd == offset) {
         if (line.endsHere) return LineRef{f, &line};

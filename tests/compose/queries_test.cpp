@@ -69,6 +69,29 @@ TEST(ComposedQueries, CaretPosition) {
   EXPECT_EQ(caret_position(cut, 5), (CaretPosition{0, 50, 10, 8, 2}));
 }
 
+// Only the frames around an offset are read; which line holds it is the
+// same as reading every line: seams between frames, a frame without lines.
+TEST(ComposedQueries, CaretPositionAcrossFrames) {
+  ComposedStory s;
+  s.frames.resize(4);
+  s.frames[0].lines = {line_of(0, 5, 10, false), line_of(5, 9, 22, true)};
+  s.frames[2].lines = {line_of(9, 14, 10, false), line_of(14, 20, 22, false)};
+  s.frames[3].lines = {line_of(20, 26, 10, true)};
+  const struct {
+    std::uint64_t offset;
+    std::optional<CaretPosition> expected;
+  } cases[] = {
+      {9, CaretPosition{0, 40, 22, 8, 2}},
+      {10, CaretPosition{2, 10, 10, 8, 2}},
+      {14, CaretPosition{2, 0, 22, 8, 2}},
+      {20, CaretPosition{3, 0, 10, 8, 2}},
+      {23, CaretPosition{3, 30, 10, 8, 2}},
+      {26, CaretPosition{3, 60, 10, 8, 2}},
+      {27, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(caret_position(s, c.offset), c.expected) << c.offset;
+}
+
 TEST(ComposedQueries, CaretXInsideMultiByteClusters) {
   struct Case {
     const char* name;

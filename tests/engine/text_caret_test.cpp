@@ -5,8 +5,10 @@
 
 #include "compose/compose_cache.h"
 #include "compose/queries.h"
+#include "compose/story_doc_fixtures.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/validate.h"
+#include "doc/text/story_edit.h"
 #include "engine/cmd/text/story.h"
 #include "engine_fixtures.h"
 #include "text_fixtures.h"
@@ -107,6 +109,69 @@ TEST_F(TextCaret, MoveTable) {
   EXPECT_GT(sel().focus, 11u);
   EXPECT_EQ(run(engine, "text.move", R"({"dir": "sideways"})"),
             "invalid parameters for `text.move`: unknown dir `sideways`");
+}
+
+// Right after a key that moves every later page only the frames in view are
+// composed, and the rest is finished off the thread: caret moves and clicks
+// among those frames give what they give on the whole story, and those past
+// them wait for it.
+TEST(TextCaretInALongStory, RightAfterAPageMovingKeyMovesAsOnTheWholeStory) {
+  Document doc = test::pages_doc(8);
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += i ? "\n" : "";
+    for (int w = 0; w < 25 + (i * 11) % 31; ++w) text += w ? " word" : "word";
+  }
+  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, text);
+  Engine engine = test::engine_with(test::text_command_table(), doc);
+  (void)compose_story_cached(*engine.cache, *engine.active_slot()->document, story);
+  std::string words;
+  for (int i = 0; i < 3; ++i) words += "more words that make the first paragraph longer ";
+  story_insert_text(test::story_mut(doc, story), 3, words);
+  engine.active_slot()->document = share(Document(doc));
+  const Shared<ComposedStory> part = compose_story_through(*engine.cache, doc, story, 1);
+  ASSERT_TRUE(part->stoppedAfter);
+  const std::size_t last = *part->stoppedAfter;
+  ASSERT_LT(last + 2, part->frames.size());
+
+  Engine whole = test::engine_with(test::text_command_table(), doc);
+  const Shared<ComposedStory> all = compose_story_cached(*whole.cache, doc, story);
+  // From the first line and the last line of each frame up to two past
+  // the part's: every way the caret moves.
+  std::vector<std::uint64_t> offsets;
+  for (std::size_t f = 0; f <= last + 2; ++f) {
+    offsets.push_back(all->frames[f].lines.front().textStart + 4);
+    offsets.push_back(all->frames[f].lines.back().textStart + 2);
+  }
+  const char* moves[] = {R"({"dir": "down"})",
+                         R"({"dir": "up"})",
+                         R"({"dir": "left"})",
+                         R"({"dir": "right"})",
+                         R"({"dir": "lineStart"})",
+                         R"({"dir": "lineEnd"})",
+                         R"({"dir": "down", "extend": true})"};
+  const auto place = [&](Engine& e, std::uint64_t at) {
+    e.active_slot()->selection = Selection{};
+    e.active_slot()->selection.text = TextSelection{std::nullopt, text_ref_story(story), at, at};
+  };
+  for (const std::uint64_t at : offsets)
+    for (const char* move : moves) {
+      place(engine, at);
+      place(whole, at);
+      EXPECT_EQ(test::run(engine, "text.move", move), test::run(whole, "text.move", move))
+          << move << " from " << at;
+    }
+  // A click on a line of a frame in the part, and of one past it.
+  for (const std::size_t f : {std::size_t{1}, last + 2}) {
+    const ComposedLine& line = all->frames[f].lines[3];
+    const Point p =
+        text_frame_content_box(doc, *item_by_id(doc, frames[f])).apply({line.leftX + 20, line.baseline - 2});
+    const std::string click = R"({"frame": )" + std::to_string(frames[f]) + R"(, "point": [)" +
+                              std::to_string(p.x) + ", " + std::to_string(p.y) + "]}";
+    place(engine, 0);
+    place(whole, 0);
+    EXPECT_EQ(test::run(engine, "text.placeCaret", click), test::run(whole, "text.placeCaret", click)) << f;
+  }
 }
 
 TEST_F(TextCaret, SelectClampsToCharacters) {

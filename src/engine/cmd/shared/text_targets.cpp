@@ -73,13 +73,19 @@ std::optional<TextHit> hit_test_text_frame(const Engine& engine, Id frame_id, do
   const std::optional<Affine> inverse = affine_invert(to_spread);
   if (!inverse) return std::nullopt;
   const Point p = inverse->apply({x, y});
-  Shared<ComposedStory> composed = compose_story_cached(*engine.cache, doc, story);
-  std::optional<std::uint64_t> index;
-  for (std::size_t i = 0; i < composed->frames.size(); ++i)
-    if (composed->frames[i].frameId == frame_id) {
-      index = i;
-      break;
-    }
+  // Right after a key that moved every later page only the frames in view
+  // may be composed yet: a point in one of them needs no more.
+  Shared<ComposedStory> composed = compose_story_shown(*engine.cache, doc, story);
+  const auto index_of_frame = [&]() -> std::optional<std::uint64_t> {
+    for (std::size_t i = 0; i < composed->frames.size(); ++i)
+      if (composed->frames[i].frameId == frame_id) return i;
+    return std::nullopt;
+  };
+  std::optional<std::uint64_t> index = index_of_frame();
+  if (composed->stoppedAfter && (!index || *index > *composed->stoppedAfter)) {
+    composed = compose_story_cached(*engine.cache, doc, story);
+    index = index_of_frame();
+  }
   if (!index) return std::nullopt;
   if (auto cell = hit_test_table_cell(*composed, *index, p.x, p.y))
     return TextHit{story, cell->offset, TextRefPart{cell->table, cell->row, cell->column}};

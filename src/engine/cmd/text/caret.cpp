@@ -66,31 +66,62 @@ struct LineRef {
   const ComposedLine* line;
 };
 
-std::vector<LineRef> lines_of_all_frames(const ComposedStory& story) {
-  std::vector<LineRef> out;
-  for (std::size_t f = 0; f < story.frames.size(); ++f)
-    for (const ComposedLine& line : story.frames[f].lines) out.push_back({f, &line});
-  return out;
+// The first line holding `f` (its end included). Lines are in text order, so
+// only the frames around it are read: reading a frame's lines makes them.
+std::optional<LineRef> line_holding(const ComposedStory& story, std::size_t f) {
+  for (std::size_t i = 0; i < story.frames.size(); ++i) {
+    const ComposedLines& lines = story.frames[i].lines;
+    if (lines.empty() || lines.peek(lines.size() - 1).textEnd() < f) continue;
+    if (lines.peek(0).textStart() > f) break;
+    for (const ComposedLine& line : lines)
+      if (line.textStart <= f && f <= line.textEnd) return LineRef{i, &line};
+  }
+  return std::nullopt;
+}
+
+// The line before or after line `i` of frame `frame`, over frames without
+// lines.
+std::optional<LineRef> next_line(const ComposedStory& story, std::size_t frame, std::size_t i, bool up) {
+  const ComposedLines& lines = story.frames[frame].lines;
+  if (up && i > 0) return LineRef{frame, &lines[i - 1]};
+  if (!up && i + 1 < lines.size()) return LineRef{frame, &lines[i + 1]};
+  if (up) {
+    for (std::size_t g = frame; g-- > 0;)
+      if (!story.frames[g].lines.empty()) return LineRef{g, &story.frames[g].lines.back()};
+  } else {
+    for (std::size_t g = frame + 1; g < story.frames.size(); ++g)
+      if (!story.frames[g].lines.empty()) return LineRef{g, &story.frames[g].lines.front()};
+  }
+  return std::nullopt;
 }
 
 std::size_t vertical_step(const ComposedStory& story, std::size_t f, bool up) {
   const std::optional<CaretPosition> caret = caret_position(story, f);
-  if (!caret) return f;
-  const std::vector<LineRef> lines = lines_of_all_frames(story);
+  if (!caret || caret->frame >= story.frames.size()) return f;
+  const ComposedLines& lines = story.frames[caret->frame].lines;
   std::optional<std::size_t> current;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const ComposedLine& line = *lines[i].line;
-    if (lines[i].frame == caret->frame && std::fabs(line.baseline - caret->baseline) < 0.01 &&
-        line.textStart <= f && f <= line.textEnd) {
+    const ComposedLine& line = lines[i];
+    if (std::fabs(line.baseline - caret->baseline) < 0.01 && line.textStart <= f && f <= line.textEnd) {
       current = i;
       break;
     }
   }
   if (!current) return f;
-  if (up && *current == 0) return f;
-  if (!up && *current + 1 >= lines.size()) return f;
-  const LineRef target = lines[up ? *current - 1 : *current + 1];
-  return text_offset_at_point(story, target.frame, caret->x, target.line->baseline - 1.0).value_or(f);
+  const std::optional<LineRef> target = next_line(story, caret->frame, *current, up);
+  if (!target) return f;
+  return text_offset_at_point(story, target->frame, caret->x, target->line->baseline - 1.0).value_or(f);
+}
+
+// Whether the frames a part composition holds final are enough to move the
+// caret from `f`: its line, and a line after it, in them.
+bool part_covers(const ComposedStory& part, std::size_t f) {
+  if (!part.stoppedAfter) return true;
+  const std::optional<CaretPosition> caret = caret_position(part, f);
+  if (!caret || caret->frame >= *part.stoppedAfter) return false;
+  for (std::size_t g = caret->frame + 1; g <= *part.stoppedAfter && g < part.frames.size(); ++g)
+    if (!part.frames[g].lines.empty()) return true;
+  return false;
 }
 
 }  // namespace
@@ -152,9 +183,17 @@ CommandResult handle_text_move(Engine& engine, json::Value args) {
   const Document& doc = *slot->document;
   const Story* resolved = resolve_text_ref(doc, sel.ref);
   if (!resolved) return Err(command_error_from_doc_error(DocError::no_such_story(sel.ref.story)));
-  const std::string text = resolved->text;
-  Shared<ComposedStory> composed = caret_composition(engine, doc, sel.ref);
+  const std::string_view text = resolved->text;
   const std::size_t f = std::min(sel.focus, text.size());
+  // Right after a key that moved every later page, the frames in view are
+  // composed and the rest is still being finished: a caret among them moves
+  // without waiting for it.
+  Shared<ComposedStory> composed;
+  if (!sel.ref.part) {
+    Shared<ComposedStory> shown = compose_story_shown(*engine.cache, doc, sel.ref.story);
+    if (part_covers(*shown, f)) composed = std::move(shown);
+  }
+  if (!composed) composed = caret_composition(engine, doc, sel.ref);
   if (auto caret = caret_position(*composed, f);
       caret && caret->frame < composed->frames.size() && composed->frames[caret->frame].vertical) {
     if (dir == "up")
@@ -181,13 +220,9 @@ CommandResult handle_text_move(Engine& engine, json::Value args) {
   } else if (dir == "up" || dir == "down") {
     focus = vertical_step(*composed, f, dir == "up");
   } else if (dir == "lineStart" || dir == "lineEnd") {
-    std::optional<std::size_t> found;
-    for (const LineRef& line : lines_of_all_frames(*composed))
-      if (line.line->textStart <= f && f <= line.line->textEnd) {
-        found = dir == "lineStart" ? line.line->textStart : line.line->textEnd;
-        break;
-      }
-    focus = found.value_or(dir == "lineStart" ? 0 : text.size());
+    const std::optional<LineRef> line = line_holding(*composed, f);
+    focus = line ? (dir == "lineStart" ? line->line->textStart : line->line->textEnd)
+                 : (dir == "lineStart" ? 0 : text.size());
   } else if (dir == "storyStart") {
     focus = 0;
   } else if (dir == "storyEnd") {

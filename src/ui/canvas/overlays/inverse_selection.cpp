@@ -43,6 +43,10 @@ std::vector<HighlightFrame> collect_highlight(const Document& doc,
   std::vector<HighlightFrame> out;
   for (std::size_t fi = 0; fi < story.frames.size(); ++fi) {
     const ComposedFrame& frame = story.frames[fi];
+    // Frames wholly before or after the range are passed by, unread:
+    // reading a frame's lines makes them.
+    if (frame.lines.empty() || frame.lines.peek(frame.lines.size() - 1).textEnd() < start) continue;
+    if (frame.lines.peek(0).textStart() > end) break;
     Shared<Item> item = item_by_id(doc, frame.frameId);
     if (!item) continue;
     std::optional<Affine> parent = item_parent_transform(doc, placements, frame.frameId);
