@@ -191,11 +191,23 @@ TEST_F(PreflightCountTest, CountedOncePerSnapshotAndKeptWithIt) {
   EXPECT_EQ(preflight_error_count(app), 2u);
   EXPECT_EQ(calls_of("preflight.run").size(), 1u);
   // Another snapshot, even one that might reuse a freed address, is counted
-  // again.
+  // again, once the document has not changed for a moment: until then the
+  // count before stays, and the frame that counts is asked for.
+  double asked = -1;
+  const auto repaint_after = [&](double seconds) { asked = seconds; };
   engine.docs[0].document = share(Document(*engine.docs[0].document));
-  EXPECT_EQ(preflight_error_count(app), 2u);
+  EXPECT_EQ(preflight_error_count(app, 10, repaint_after), 2u);
+  engine.docs[0].document = share(Document(*engine.docs[0].document));
+  EXPECT_EQ(preflight_error_count(app, 10.25, repaint_after), 2u);
+  EXPECT_EQ(calls_of("preflight.run").size(), 1u);
+  EXPECT_DOUBLE_EQ(asked, kPreflightCountQuiet);
+  EXPECT_EQ(preflight_error_count(app, 10.25 + kPreflightCountQuiet, repaint_after), 2u);
   EXPECT_EQ(calls_of("preflight.run").size(), 2u);
   EXPECT_EQ(test::answer(calls_of("preflight.run")[0]), R"({"minPpi":150})");
+  // Another document is counted at once.
+  open_document(1, "Other");
+  EXPECT_EQ(preflight_error_count(app, 11, repaint_after), 2u);
+  EXPECT_EQ(calls_of("preflight.run").size(), 3u);
 }
 
 TEST_F(ControlBarTest, StrokeChipPicksASwatchFromItsPopup) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 #include "engine/engine.h"
@@ -253,10 +254,10 @@ void show_floating_panels(UiApp& app, FrameRects& rects) {
   }
 }
 
-void show_status_bar(UiApp& app) {
+void show_status_bar(UiApp& app, const std::function<void(double)>& repaint_after) {
   StatusBarInputs inputs;
   inputs.current_page = canvas::visible_page(app);
-  inputs.error_count = preflight_error_count(app);
+  inputs.error_count = preflight_error_count(app, ImGui::GetTime(), repaint_after);
   StatusBarRequest request = show_status_bar_content(app, StatusBarColors{}, inputs);
   if (request.go_to_page) canvas::go_to_page(app, *request.go_to_page);
 }
@@ -450,7 +451,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
     // The top line in the bar's own list: a popup that reaches the bar covers it.
     edge_panel(
         "status_bar", sb, {8, 8, 0, 0}, col(palette[palette_slot::panel_fill]), 0,
-        [&] { show_status_bar(app); },
+        [&] { show_status_bar(app, hooks.repaint_after); },
         [&](ImDrawList& list) {
           list.AddLine(ImVec2(sb.x0, sb.y0 + 0.5f), ImVec2(sb.x1, sb.y0 + 0.5f),
                        col(palette[palette_slot::field_fill]));

@@ -22,7 +22,8 @@ const DocSlot* active_slot_of(const UiApp& app) {
 
 }  // namespace
 
-std::uint64_t preflight_error_count(UiApp& app) {
+std::uint64_t preflight_error_count(UiApp& app, double now,
+                                    const std::function<void(double)>& repaint_after) {
   const DocSlot* slot = active_slot_of(app);
   if (!slot) return 0;
   // The cache keeps the snapshot it counted, not only its address: a freed
@@ -31,12 +32,27 @@ std::uint64_t preflight_error_count(UiApp& app) {
   struct PreflightCountCache {
     std::mutex mutex;
     Shared<Document> counted;
+    std::uint64_t counted_slot = 0;
     std::uint64_t count = 0;
+    Shared<Document> seen;  // the latest snapshot asked about, since `seen_at`
+    double seen_at = 0;
   };
   static PreflightCountCache* cache = new PreflightCountCache();
   {
     std::lock_guard lock(cache->mutex);
     if (cache->counted && same(cache->counted, slot->document)) return cache->count;
+    if (!cache->seen || !same(cache->seen, slot->document)) {
+      cache->seen = slot->document;
+      cache->seen_at = now;
+    }
+    // Counting runs every check over the whole document (each story of a
+    // book composed to its end): while the document keeps changing, as it
+    // does under the keys, the count of its state before stays.
+    const double waited = now - cache->seen_at;
+    if (cache->counted && cache->counted_slot == slot->uid && waited >= 0 && waited < kPreflightCountQuiet) {
+      if (repaint_after) repaint_after(kPreflightCountQuiet - waited);
+      return cache->count;
+    }
   }
   // Counted without the lock held: the checks compose stories.
   const Shared<Document> counted = slot->document;
@@ -50,6 +66,7 @@ std::uint64_t preflight_error_count(UiApp& app) {
         ++errors;
   std::lock_guard lock(cache->mutex);
   cache->counted = counted;
+  cache->counted_slot = slot->uid;
   cache->count = errors;
   return errors;
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "base/json/value.h"
@@ -20,8 +21,14 @@ namespace pm {
 struct UiApp;
 
 // The number of preflight errors ("error" issues at 150 pixels per inch) of
-// the active document; 0 without one. Counted once per document snapshot.
-std::uint64_t preflight_error_count(UiApp& app);
+// the active document; 0 without one. Counted once per document snapshot,
+// and a new snapshot of the document counted last only once the document
+// has not changed for `kPreflightCountQuiet` seconds (`now`, in seconds):
+// until then the count before stays, and `repaint_after` asks for the
+// frame that counts.
+inline constexpr double kPreflightCountQuiet = 0.4;
+std::uint64_t preflight_error_count(UiApp& app, double now = 0,
+                                    const std::function<void(double)>& repaint_after = {});
 
 // The active document's horizontal unit; picas without a document.
 Unit active_horizontal_unit(const UiApp& app);
