@@ -200,8 +200,8 @@ TEST_F(PreflightCountTest, CountedOncePerSnapshotAndKeptWithIt) {
   engine.docs[0].document = share(Document(*engine.docs[0].document));
   EXPECT_EQ(preflight_error_count(app, 10.25, repaint_after), 2u);
   EXPECT_EQ(calls_of("preflight.run").size(), 1u);
-  EXPECT_DOUBLE_EQ(asked, kPreflightCountQuiet);
-  EXPECT_EQ(preflight_error_count(app, 10.25 + kPreflightCountQuiet, repaint_after), 2u);
+  EXPECT_DOUBLE_EQ(asked, kPreflightQuiet);
+  EXPECT_EQ(preflight_error_count(app, 10.25 + kPreflightQuiet, repaint_after), 2u);
   EXPECT_EQ(calls_of("preflight.run").size(), 2u);
   EXPECT_EQ(test::answer(calls_of("preflight.run")[0]), R"({"minPpi":150})");
   // Another document is counted at once.

@@ -22,37 +22,32 @@ const DocSlot* active_slot_of(const UiApp& app) {
 
 }  // namespace
 
+bool PreflightSchedule::stands(std::uint64_t uid, const Shared<Document>& doc, double now,
+                               const std::function<void(double)>& repaint_after) {
+  if (checked && same(checked, doc)) return true;
+  if (!seen || !same(seen, doc)) {
+    seen = doc;
+    seen_at = now;
+  }
+  const double waited = now - seen_at;
+  if (!checked || slot != uid || !(waited >= 0 && waited < kPreflightQuiet)) return false;
+  if (repaint_after) repaint_after(kPreflightQuiet - waited);
+  return true;
+}
+
 std::uint64_t preflight_error_count(UiApp& app, double now,
                                     const std::function<void(double)>& repaint_after) {
   const DocSlot* slot = active_slot_of(app);
   if (!slot) return 0;
-  // The cache keeps the snapshot it counted, not only its address: a freed
-  // snapshot's address can come back for another document, whose count
-  // would then be the old one's.
   struct PreflightCountCache {
     std::mutex mutex;
-    Shared<Document> counted;
-    std::uint64_t counted_slot = 0;
+    PreflightSchedule schedule;
     std::uint64_t count = 0;
-    Shared<Document> seen;  // the latest snapshot asked about, since `seen_at`
-    double seen_at = 0;
   };
   static PreflightCountCache* cache = new PreflightCountCache();
   {
     std::lock_guard lock(cache->mutex);
-    if (cache->counted && same(cache->counted, slot->document)) return cache->count;
-    if (!cache->seen || !same(cache->seen, slot->document)) {
-      cache->seen = slot->document;
-      cache->seen_at = now;
-    }
-    // Counting runs every check over the whole document (each story of a
-    // book composed to its end): while the document keeps changing, as it
-    // does under the keys, the count of its state before stays.
-    const double waited = now - cache->seen_at;
-    if (cache->counted && cache->counted_slot == slot->uid && waited >= 0 && waited < kPreflightCountQuiet) {
-      if (repaint_after) repaint_after(kPreflightCountQuiet - waited);
-      return cache->count;
-    }
+    if (cache->schedule.stands(slot->uid, slot->document, now, repaint_after)) return cache->count;
   }
   // Counted without the lock held: the checks compose stories.
   const Shared<Document> counted = slot->document;
@@ -65,8 +60,7 @@ std::uint64_t preflight_error_count(UiApp& app, double now,
           s && s->is_string() && s->as_string() == "error")
         ++errors;
   std::lock_guard lock(cache->mutex);
-  cache->counted = counted;
-  cache->counted_slot = slot->uid;
+  cache->schedule.checked_now(slot->uid, counted);
   cache->count = errors;
   return errors;
 }

@@ -13,20 +13,40 @@
 #include <optional>
 
 #include "base/json/value.h"
+#include "base/shared.h"
 #include "geom/units.h"
 #include "ui/shared/control_strip.h"
 
 namespace pm {
 
+struct Document;
 struct UiApp;
 
+// When checks over a whole document (the preflight) are due again: at once
+// the first time and for another document; for a new snapshot of the same
+// document only once it has not changed for `kPreflightQuiet` seconds, for
+// each check composes every story to its end, and under the keys a book
+// changes with every one. Until then the findings before stand, and
+// `repaint_after` asks for the frame that is due.
+inline constexpr double kPreflightQuiet = 0.4;
+struct PreflightSchedule {
+  Shared<Document> checked;  // the snapshot the findings are of (held: an address can come back)
+  std::uint64_t slot = 0;    // its slot's uid
+  Shared<Document> seen;     // the latest snapshot asked about, since `seen_at`
+  double seen_at = 0;
+  // Whether the findings stand for snapshot `doc` of slot `uid` at `now`
+  // (seconds); when not, check it and call `checked_now`.
+  bool stands(std::uint64_t uid, const Shared<Document>& doc, double now,
+              const std::function<void(double)>& repaint_after);
+  void checked_now(std::uint64_t uid, Shared<Document> doc) {
+    checked = std::move(doc);
+    slot = uid;
+  }
+};
+
 // The number of preflight errors ("error" issues at 150 pixels per inch) of
-// the active document; 0 without one. Counted once per document snapshot,
-// and a new snapshot of the document counted last only once the document
-// has not changed for `kPreflightCountQuiet` seconds (`now`, in seconds):
-// until then the count before stays, and `repaint_after` asks for the
-// frame that counts.
-inline constexpr double kPreflightCountQuiet = 0.4;
+// the active document; 0 without one. Counted again as PreflightSchedule
+// says (`now` in seconds).
 std::uint64_t preflight_error_count(UiApp& app, double now = 0,
                                     const std::function<void(double)>& repaint_after = {});
 

@@ -16,6 +16,7 @@
 #include "ui/icons/icon_painter.h"
 #include "ui/panels/properties/arrowhead_row.h"
 #include "ui/shared/control_strip.h"
+#include "ui/shared/panel_helpers.h"
 #include "ui/shared/panel_support.h"
 #include "ui/shared/pickers.h"
 #include "ui/shared/style_names.h"
@@ -365,12 +366,11 @@ std::string preflight_summary_text(bool french, std::span<const PreflightRow> is
 }
 
 namespace {
-// The last findings, by document and revision: the checks take longer than
-// a frame on a long document, and only an edit can change what they find.
+// The last findings: the checks take longer than a frame on a long
+// document, and only an edit can change what they find. Checked again as
+// the status line's count is, which asks for the frame that is due.
 struct PreflightCache {
-  std::uint64_t slot = 0;
-  std::uint64_t revision = 0;
-  bool filled = false;
+  PreflightSchedule schedule;
   std::vector<PreflightRow> rows;
 };
 }  // namespace
@@ -379,12 +379,11 @@ void show_preflight_panel(UiApp& app) {
   const std::shared_ptr<PreflightCache> cache =
       ui::memory_shared<PreflightCache>(*ImGui::GetCurrentContext(), ui::global_id("preflight_panel"));
   const DocSlot* active = props::active_slot_of(app);
-  const std::uint64_t uid = active ? active->uid : 0, revision = active ? active->revision : 0;
-  if (!cache->filled || cache->slot != uid || cache->revision != revision) {
+  const std::uint64_t uid = active ? active->uid : 0;
+  const Shared<Document> doc = active ? active->document : Shared<Document>();
+  if (!cache->schedule.stands(uid, doc, ImGui::GetTime(), {})) {
     cache->rows = preflight_rows(app);
-    cache->slot = uid;
-    cache->revision = revision;
-    cache->filled = true;
+    cache->schedule.checked_now(uid, doc);
   }
   const std::vector<PreflightRow>& issues = cache->rows;
   const bool error =
