@@ -552,7 +552,16 @@ TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
           if (std::find(before.begin(), before.end(), b) != before.end()) shared += n;
         });
       }
+      std::size_t edited_lines = 0;  // of paragraph 0, the one edited
+      for (const ComposedFrame& f : next->frames)
+        for (std::size_t i = 0; i < f.lines.size(); ++i)
+          if (f.lines.peek(i).paragraphIndex() == 0) ++edited_lines;
       expect_same_composition(*next, fresh, name);
+      // Paragraphs moved across a column's end keep their lines: only the
+      // edited one's are set again (markers make theirs set again too).
+      if (!c.markers && step > 0) {
+        EXPECT_LE(all - shared, edited_lines) << name;
+      }
       // Keeps roll back and set paragraphs again.
       if (!c.keeps) {
         EXPECT_GT(shared * 5, all * 2) << name;
