@@ -424,6 +424,10 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   std::vector<double> per_key, cpu_per_key;
   std::vector<bool> moved_pages;
   std::vector<long long> key_start, key_end;
+  // Resident memory and the heap in use after each key, above their start
+  // (for PM_BENCH_KEYS; the heap's figure costs a walk of its bins).
+  const bool trace = std::getenv("PM_BENCH_KEYS") != nullptr;
+  std::vector<double> rss_after, heap_after, peak_after;
   double grown = 0, heap_grown = 0, most_grown = 0, peak_grown = 0;
   // Where the text of page 400 begins: a key that moves every later page
   // moves it by more than the key's own byte.
@@ -458,6 +462,11 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
       per_key.push_back(ms);
       cpu_per_key.push_back(cpu);
       most_grown = std::max(most_grown, resident_mb() - rss0);
+      if (trace) {
+        rss_after.push_back(resident_mb() - rss0);
+        heap_after.push_back(heap_in_use_mb() - heap0);
+        peak_after.push_back(peak_resident_mb() - rss0);
+      }
       const std::uint64_t now = far_page_start();
       moved_pages.push_back(now - far != 1);
       far = now;
@@ -472,12 +481,15 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   };
   // PM_BENCH_KEYS names a file for every key's wall and interface time (ms),
   // whether it moved every later page, and its start and end on the steady
-  // clock (ns; `perf record -k CLOCK_MONOTONIC` samples can be matched).
+  // clock (ns; `perf record -k CLOCK_MONOTONIC` samples can be matched),
+  // then the resident memory, the heap in use and the peak resident memory
+  // so far above their start (MB).
   if (const char* dump = std::getenv("PM_BENCH_KEYS"))
     if (FILE* f = std::fopen(dump, "w")) {
       for (std::size_t k = 0; k < per_key.size(); ++k)
-        std::fprintf(f, "%zu %.2f %.2f %d %lld %lld\n", k, per_key[k], cpu_per_key[k], int(moved_pages[k]),
-                     key_start[k], key_end[k]);
+        std::fprintf(f, "%zu %.2f %.2f %d %lld %lld %.2f %.2f %.2f\n", k, per_key[k], cpu_per_key[k],
+                     int(moved_pages[k]), key_start[k], key_end[k], rss_after[k], heap_after[k],
+                     peak_after[k]);
       std::fclose(f);
     }
   // The keys that moved every later page, told by where page 400 begins

@@ -184,6 +184,17 @@ class StoryComposer {
   // they are its lines here too and all fit the column; false otherwise,
   // with nothing changed.
   bool take_placed_lines(std::uint64_t p, const ParaProps& para, ByteRange range);
+  // A line of the earlier composition: its list, index and frame.
+  struct OldLine {
+    const ComposedLines* list = nullptr;
+    std::size_t index = 0;
+    std::size_t frame = 0;
+  };
+  // Fills old_lines_ for paragraph p (empty when there are none to take).
+  void collect_old_lines(std::uint64_t p);
+  // The one of them that is line `line` here, if any.
+  const OldLine* old_line_like(std::uint64_t text_start, std::uint64_t text_end, const ComposedLine& line,
+                               const FrameSlot& slot) const;
   // Whether paragraph p's lines, just placed, may be taken over later.
   bool lines_reusable(std::uint64_t p, const ParaProps& para, ByteRange range) const;
   // Whether paragraph p's breaks depend on nothing but its clusters and the
@@ -246,6 +257,11 @@ class StoryComposer {
   // wrap.
   Shared<ParagraphBreaks> first_pass_;
   std::vector<double> baselines_;  // of the lines being taken over
+  // The earlier composition's lines of the paragraph being placed, in
+  // order, when its text and format are the same there: a line it breaks
+  // into here as it did there is taken over, not set again.
+  std::vector<OldLine> old_lines_;
+  std::uint64_t single_lines_taken_over_ = 0;
   std::uint64_t lines_taken_over_ = 0;
   std::uint64_t breaks_taken_over_ = 0;
   bool stopped_ = false;  // before the end of the text, by stop_here
@@ -393,6 +409,10 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
   para_adjusted_ = false;
   first_pass_.reset();
   std::size_t first = 0;  // first cluster still to place
+  // A paragraph moved across a column's end keeps most of its lines: only
+  // the part broken again can differ.
+  old_lines_.clear();
+  if (known && story_.objects.empty()) collect_old_lines(p);
 
   while (true) {
     if (!in_chain()) {
@@ -540,82 +560,119 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
         break;
       }
 
-      // L7: set the line.
-      const LineGeometry geometry{band_x0 + para.leftIndent + (L == 0 ? para.firstLineIndent : 0),
-                                  band_x1 - para.rightIndent, col.x0};
-      BuiltLine built = build_paragraph_lines(clusters, a, b, lb.hyphenated, geometry, para, prep.params,
-                                              last_of_pass || lb.forced, slot.leftHandPage, prep.bidi);
-      apply_ruby_and_kenten(fonts_, style_table_.styles, built.clusters, doc_.settings.glyphFallback);
-
-      // L8: record it.
-      ComposedFrame& frame = out_.frames[flow_.frame];
-      ComposedLine line;
-      line.clusters = std::move(built.clusters);
-      line.tcyGroups = std::move(built.tcyGroups);
-      line.baseline = y;
-      line.leftX = band_x0;
-      line.rightX = band_x1;
-      line.ascent = m.ascent;
-      line.descent = m.descent;
-      line.leading = m.leading;
       const std::uint64_t end_offset =
           last_of_pass
               ? range.second
               : (first + lb.next < clusters.size() ? clusters[first + lb.next].textOffset : range.second);
       const std::uint64_t own_start = a < clusters.size() ? clusters[a].textOffset : end_offset;
-      line.textStart = L == 0 ? range.first : std::min(own_start, end_offset);
-      line.textEnd = end_offset;
-      line.paragraphIndex = p;
-      line.endX = built.endX;
-      line.wordSpaceRatio = built.wordSpaceRatio;
-      line.column = static_cast<std::uint32_t>(flow_.column);
-      line.hyphenated = lb.hyphenated;
-      line.firstLine = L == 0;
-      line.endsHere = last_of_pass;
-      line.spacingGrade = spacing_grade(built.wordSpaceRatio, para.wordSpaceMin, para.wordSpaceMax);
-      if (L == 0) {
-        first_line_ = {true, flow_.frame, y, m.ascent};
-        // A first line that did not fit where the paragraph began starts it
-        // at the top of a later column.
-        if (flow_.frame != para_start_frame_ || flow_.column != para_start_column_) {
-          para_start_frame_ = flow_.frame;
-          para_start_column_ = flow_.column;
-          para_at_top_ = true;
-        }
-      }
+      const std::uint64_t text_start = L == 0 ? range.first : std::min(own_start, end_offset);
 
-      // L9: the line's notes wait for the end of the story to be placed.
-      if (!line_notes.empty())
-        accept_line_footnotes(footnotes_, doc_, flow_.frame, flow_.column, line_notes, note_width, &slot,
-                              options_, catalogue_);
-
-      // Anchored objects carried by the line.
-      if (!story_.objects.empty()) {
-        double object_ascent = 0;
-        bool any = false;
-        for (std::size_t i = a; i < b; ++i) {
-          if (clusters[i].ch == kMarkObject) continue;
-          object_ascent = any ? std::max(object_ascent, clusters[i].ascent) : clusters[i].ascent;
-          any = true;
-        }
-        if (!any) object_ascent = 0.75 * s;
-        for (const GlyphCluster& g : line.clusters) {
-          if (g.textLength == 0) continue;
-          const auto measured = markers_.anchoredObjects.find(g.textStart);
-          if (measured == markers_.anchoredObjects.end()) continue;
-          const std::uint64_t index = count_marker(story_.text, g.textStart, kMarkObject);
-          if (index >= story_.objects.size()) continue;
-          AnchoredPlacement placed;
-          placed.width = measured->second.width;
-          placed.height = measured->second.height;
-          placed.objectIndex = index;
-          placed.lineIndex = frame.lines.size();
-          placed.markerX = g.x;
-          placed.lineAscent = object_ascent;
-          frame.anchoredObjects.push_back(placed);
-        }
+      // The earlier composition's line, when this is it: the same text,
+      // band and metrics in a column like its own.
+      const OldLine* taken = nullptr;
+      if (!old_lines_.empty() && line_notes.empty() && slot.obstacles.empty()) {
+        ComposedLine like;
+        like.leftX = band_x0;
+        like.rightX = band_x1;
+        like.ascent = m.ascent;
+        like.descent = m.descent;
+        like.leading = m.leading;
+        like.hyphenated = lb.hyphenated;
+        like.firstLine = L == 0;
+        like.endsHere = last_of_pass;
+        taken = old_line_like(text_start, end_offset, like, slot);
       }
-      frame.lines.push_back(std::move(line));
+      if (taken) {
+        if (L == 0) {
+          first_line_ = {true, flow_.frame, y, m.ascent};
+          if (flow_.frame != para_start_frame_ || flow_.column != para_start_column_) {
+            para_start_frame_ = flow_.frame;
+            para_start_column_ = flow_.column;
+            para_at_top_ = true;
+          }
+        }
+        const ComposedLines::Peek kept = taken->list->peek(taken->index);
+        ComposedLines::Shift moved;
+        moved.bytes = static_cast<std::uint64_t>(byte_shift_);
+        moved.paragraphs = p - kept.paragraphIndex();
+        moved.baselines = &y;
+        moved.column = static_cast<std::int64_t>(flow_.column);
+        moved.clearKeepMarks = true;
+        out_.frames[flow_.frame].lines.append_from(*taken->list, taken->index, 1, moved);
+        ++single_lines_taken_over_;
+      } else {
+        // L7: set the line.
+        const LineGeometry geometry{band_x0 + para.leftIndent + (L == 0 ? para.firstLineIndent : 0),
+                                    band_x1 - para.rightIndent, col.x0};
+        BuiltLine built = build_paragraph_lines(clusters, a, b, lb.hyphenated, geometry, para, prep.params,
+                                                last_of_pass || lb.forced, slot.leftHandPage, prep.bidi);
+        apply_ruby_and_kenten(fonts_, style_table_.styles, built.clusters, doc_.settings.glyphFallback);
+
+        // L8: record it.
+        ComposedFrame& frame = out_.frames[flow_.frame];
+        ComposedLine line;
+        line.clusters = std::move(built.clusters);
+        line.tcyGroups = std::move(built.tcyGroups);
+        line.baseline = y;
+        line.leftX = band_x0;
+        line.rightX = band_x1;
+        line.ascent = m.ascent;
+        line.descent = m.descent;
+        line.leading = m.leading;
+        line.textStart = text_start;
+        line.textEnd = end_offset;
+        line.paragraphIndex = p;
+        line.endX = built.endX;
+        line.wordSpaceRatio = built.wordSpaceRatio;
+        line.column = static_cast<std::uint32_t>(flow_.column);
+        line.hyphenated = lb.hyphenated;
+        line.firstLine = L == 0;
+        line.endsHere = last_of_pass;
+        line.spacingGrade = spacing_grade(built.wordSpaceRatio, para.wordSpaceMin, para.wordSpaceMax);
+        if (L == 0) {
+          first_line_ = {true, flow_.frame, y, m.ascent};
+          // A first line that did not fit where the paragraph began starts it
+          // at the top of a later column.
+          if (flow_.frame != para_start_frame_ || flow_.column != para_start_column_) {
+            para_start_frame_ = flow_.frame;
+            para_start_column_ = flow_.column;
+            para_at_top_ = true;
+          }
+        }
+
+        // L9: the line's notes wait for the end of the story to be placed.
+        if (!line_notes.empty())
+          accept_line_footnotes(footnotes_, doc_, flow_.frame, flow_.column, line_notes, note_width, &slot,
+                                options_, catalogue_);
+
+        // Anchored objects carried by the line.
+        if (!story_.objects.empty()) {
+          double object_ascent = 0;
+          bool any = false;
+          for (std::size_t i = a; i < b; ++i) {
+            if (clusters[i].ch == kMarkObject) continue;
+            object_ascent = any ? std::max(object_ascent, clusters[i].ascent) : clusters[i].ascent;
+            any = true;
+          }
+          if (!any) object_ascent = 0.75 * s;
+          for (const GlyphCluster& g : line.clusters) {
+            if (g.textLength == 0) continue;
+            const auto measured = markers_.anchoredObjects.find(g.textStart);
+            if (measured == markers_.anchoredObjects.end()) continue;
+            const std::uint64_t index = count_marker(story_.text, g.textStart, kMarkObject);
+            if (index >= story_.objects.size()) continue;
+            AnchoredPlacement placed;
+            placed.width = measured->second.width;
+            placed.height = measured->second.height;
+            placed.objectIndex = index;
+            placed.lineIndex = frame.lines.size();
+            placed.markerX = g.x;
+            placed.lineAscent = object_ascent;
+            frame.anchoredObjects.push_back(placed);
+          }
+        }
+        frame.lines.push_back(std::move(line));
+      }
 
       // L10.
       flow_.hasContent = true;
@@ -740,6 +797,7 @@ void StoryComposer::reset() {
   breaks_.assign(n);
   reuse_from_ = n;
   lines_taken_over_ = 0;
+  single_lines_taken_over_ = 0;
   breaks_taken_over_ = 0;
   checkpoints_.clear();
   keeps_.clear();
@@ -788,7 +846,7 @@ void StoryComposer::run(const ComposeResume* resume) {
   // A part is soon followed by the whole: it only lets go of what it must.
   std::size_t lines = 0;
   for (const ComposedFrame& f : out_.frames) lines += f.lines.size();
-  seal_buffers(out_.frames, lines_taken_over_ > 0, stopped_ ? 0 : lines / 16);
+  seal_buffers(out_.frames, lines_taken_over_ > 0 || single_lines_taken_over_ > 0, stopped_ ? 0 : lines / 16);
   out_.runStyles = style_table_.styles;
 }
 
@@ -967,6 +1025,49 @@ const Shared<ParagraphBreaks>* StoryComposer::earlier_breaks(std::uint64_t p) co
   if (old_index < 0 || static_cast<std::uint64_t>(old_index) >= ot.breaks.size()) return nullptr;
   const Shared<ParagraphBreaks>& known = ot.breaks[static_cast<std::size_t>(old_index)];
   return known ? &known : nullptr;
+}
+
+void StoryComposer::collect_old_lines(std::uint64_t p) {
+  old_lines_.clear();
+  if (!resume_ || p < reuse_from_ || footnotes_active(footnotes_)) return;
+  const std::int64_t old_index = static_cast<std::int64_t>(p) - paragraph_shift_;
+  const ComposeTrail& ot = *resume_->trail;
+  if (old_index < 0 || static_cast<std::uint64_t>(old_index) >= ot.checkpoints.size()) return;
+  const auto q = static_cast<std::uint64_t>(old_index);
+  const ComposedStory& oc = *resume_->composed;
+  // From where the paragraph began, through the frames it ran into.
+  constexpr std::size_t kMaxFrames = 4;
+  const ParagraphCheckpoint& cp = ot.checkpoints[q];
+  std::size_t from = cp.lines;
+  for (std::size_t f = cp.flow.frame; f < oc.frames.size() && f < cp.flow.frame + kMaxFrames; ++f, from = 0) {
+    const ComposedLines& lines = oc.frames[f].lines;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      const std::uint64_t index = lines.peek(i).paragraphIndex();
+      if (index < q) continue;
+      if (index > q) return;
+      old_lines_.push_back({&lines, i, f});
+    }
+  }
+}
+
+const StoryComposer::OldLine* StoryComposer::old_line_like(std::uint64_t text_start, std::uint64_t text_end,
+                                                           const ComposedLine& line,
+                                                           const FrameSlot& slot) const {
+  const ComposeTrail& ot = *resume_->trail;
+  const auto bytes = static_cast<std::uint64_t>(byte_shift_);
+  for (const OldLine& o : old_lines_) {
+    const ComposedLines::Peek k = o.list->peek(o.index);
+    if (k.textStart() + bytes != text_start) continue;
+    if (o.frame >= ot.slots.size()) return nullptr;
+    const FrameSlot& old_slot = ot.slots[o.frame];
+    const bool same = k.textEnd() + bytes == text_end && k->leftX == line.leftX && k->rightX == line.rightX &&
+                      k->ascent == line.ascent && k->descent == line.descent && k->leading == line.leading &&
+                      k->hyphenated == line.hyphenated && k->firstLine == line.firstLine &&
+                      k->endsHere == line.endsHere && old_slot.obstacles.empty() &&
+                      old_slot.leftHandPage == slot.leftHandPage && old_slot.vertical == slot.vertical;
+    return same ? &o : nullptr;
+  }
+  return nullptr;
 }
 
 bool StoryComposer::take_placed_lines(std::uint64_t p, const ParaProps& para, ByteRange range) {

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/utf8.h"
 #include "compose/chain.h"
 #include "compose/story_doc_fixtures.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_edit.h"
 #include "fonts/catalogue.h"
@@ -450,6 +454,52 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
   }
 }
 
+// On facing pages a paragraph set towards the spine lines up against the
+// other side of its column on a left page: a line that changes sides with a
+// reflow is set again, not taken over, though its text and band are the same.
+TEST(StoryComposer, ReflowOnFacingPagesSetsAgainTheLinesThatChangeSides) {
+  NewDocumentOptions o;
+  o.width = 400;
+  o.height = 400;
+  o.pages = 9;
+  o.facingPages = true;
+  o.margins = {36, 36, 36, 36};
+  Document doc = document_new(o);
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(30 - (i * 7) % 23);
+  ParaFormat format = body_format();
+  format.para.align = Align::TowardsSpine;
+  std::vector<Id> frames;
+  Id story = 0;
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+    for (std::size_t k = 0; k < doc.spreads[s]->pages.size(); ++k) {
+      const double x = doc.spreads[s]->pages[k].x;
+      const auto [frame, own] =
+          test::add_frame(doc, s, {x + 36, 36, x + 236, 336}, frames.empty() ? text : "", 1, format);
+      if (frames.empty())
+        story = own;
+      else
+        ASSERT_TRUE(thread_frames(doc, frames.back(), frame).has_value());
+      frames.push_back(frame);
+    }
+  const std::vector<FrameSlot> slots = collect_story_frames(doc, story);
+  ComposedStory before;
+  ComposeTrail trail;
+  const Shared<Story> old_story = doc.stories.at(story);
+  compose_story_into_frames(before, doc, *old_story, slots, {}, font_catalogue(), nullptr, &trail);
+  ASSERT_FALSE(before.overset);
+  for (const std::string& added : {words(30) + " ", words(3) + " "}) {
+    story_insert_text(test::story_mut(doc, story), 2, added);
+    const Story& edited = *doc.stories.at(story);
+    ComposedStory resumed, fresh;
+    ComposeTrail next;
+    const ComposeResume resume{old_story.get(), &before, &trail};
+    compose_story_into_frames(resumed, doc, edited, slots, {}, font_catalogue(), nullptr, &next, &resume);
+    compose_story_into_frames(fresh, doc, edited, slots, {}, font_catalogue());
+    expect_same_composition(resumed, fresh, "after " + std::to_string(added.size()) + " bytes");
+  }
+}
+
 // Keys that move every later page: a line gained, lines lost, undone and
 // redone, many times over, or text added at every key. Each composition
 // equals a fresh one, takes many of its lines over from the one before
@@ -552,7 +602,16 @@ TEST(StoryComposer, PageMovingKeysShareTheLinesTheyTakeOver) {
           if (std::find(before.begin(), before.end(), b) != before.end()) shared += n;
         });
       }
+      std::size_t edited_lines = 0;  // of paragraph 0, the one edited
+      for (const ComposedFrame& f : next->frames)
+        for (std::size_t i = 0; i < f.lines.size(); ++i)
+          if (f.lines.peek(i).paragraphIndex() == 0) ++edited_lines;
       expect_same_composition(*next, fresh, name);
+      // Paragraphs moved across a column's end keep their lines: only the
+      // edited one's are set again (markers make theirs set again too).
+      if (!c.markers && step > 0) {
+        EXPECT_LE(all - shared, edited_lines) << name;
+      }
       // Keeps roll back and set paragraphs again.
       if (!c.keeps) {
         EXPECT_GT(shared * 5, all * 2) << name;
