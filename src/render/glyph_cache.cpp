@@ -130,11 +130,14 @@ std::uint64_t content_hash(const std::vector<std::uint64_t>& w) {
 
 bool lines_draw_alike(const ComposedStory& a, const ComposedLine& la, const ComposedStory& b,
                       const ComposedLine& lb, bool sideways) {
-  if (la.ascent != lb.ascent || la.descent != lb.descent || la.leftX != lb.leftX || la.rightX != lb.rightX ||
-      la.endX != lb.endX || la.keepViolation != lb.keepViolation || la.spacingGrade != lb.spacingGrade ||
+  // A line moved up or down (every line below an edit that adds a line)
+  // differs in its baseline: no need to go through its glyphs.
+  if (word_of(la.baseline) != word_of(lb.baseline) || la.ascent != lb.ascent || la.descent != lb.descent ||
+      la.leftX != lb.leftX || la.rightX != lb.rightX || la.endX != lb.endX ||
+      la.keepViolation != lb.keepViolation || la.spacingGrade != lb.spacingGrade ||
       la.clusters.size() != lb.clusters.size())
     return false;
-  std::vector<std::uint64_t> wa, wb;
+  thread_local std::vector<std::uint64_t> wa, wb;
   line_content(wa, a, la, sideways);
   line_content(wb, b, lb, sideways);
   return wa == wb;

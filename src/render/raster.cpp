@@ -140,19 +140,19 @@ std::shared_ptr<const RasterImage> raster_image_from(const Pixmap& pixmap) {
   return out;
 }
 
-// The context's masks by key: by scale and vertical phase first (a line's
-// glyphs share them), then by outline and horizontal phase, so that the
-// lookup for each stamp stays in small tables. Bounded: past kSlots masks
-// or kBytes of coverage, it starts again at the next render (the shared
-// cache keeps them), and when the shared cache is cleared.
+// The context's masks by key: scale and vertical phase (which a line's
+// glyphs share) name a group, found at once for a line's next glyph; group,
+// outline and horizontal phase are found in one open table, which a page's
+// stamps walk without chasing nodes. Bounded: past kSlots masks or kBytes
+// of coverage, it starts again at the next render (the shared cache keeps
+// them), and when the shared cache is cleared.
 struct RasterContext::MaskFront {
   static constexpr std::size_t kSlots = std::size_t{1} << 16;
   static constexpr std::size_t kBytes = std::size_t{16} << 20;
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
   struct Group {
     double sx, sy;
     int phase_y;
-    // Outline address shifted past the phase, and the phase: one word.
-    std::unordered_map<std::uint64_t, std::uint32_t> slots;
   };
   struct GroupHash {
     std::size_t operator()(const std::array<std::uint64_t, 3>& k) const {
@@ -162,33 +162,70 @@ struct RasterContext::MaskFront {
       return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
-  std::unordered_map<std::array<std::uint64_t, 3>, Group, GroupHash> groups;
-  Group* last = nullptr;
+  struct Cell {
+    std::uint64_t word = 0;  // the outline's address shifted past the phase, and the phase
+    std::uint32_t group = 0;
+    std::uint32_t slot = kEmpty;
+  };
+  std::unordered_map<std::array<std::uint64_t, 3>, std::uint32_t, GroupHash> group_index;
+  std::vector<Group> groups;
+  std::uint32_t last = kEmpty;
+  std::vector<Cell> table = std::vector<Cell>(4096);
   std::vector<MaskSlot> slots;
   std::size_t bytes = 0;
   std::uint64_t generation = 0;
 
+  static std::size_t cell_of(std::uint64_t word, std::uint32_t group, std::size_t mask) {
+    std::uint64_t h = (word ^ (std::uint64_t{group} * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 31)) & mask;
+  }
+
+  void grow() {
+    std::vector<Cell> old(table.size() * 2);
+    old.swap(table);
+    const std::size_t mask = table.size() - 1;
+    for (const Cell& c : old) {
+      if (c.slot == kEmpty) continue;
+      std::size_t i = cell_of(c.word, c.group, mask);
+      while (table[i].slot != kEmpty) i = (i + 1) & mask;
+      table[i] = c;
+    }
+  }
+
   std::uint32_t slot(const Shared<BezPath>& outline, double sx, double sy, int phase_x, int phase_y) {
-    if (!last || !(last->sx == sx && last->sy == sy && last->phase_y == phase_y)) {
+    if (last == kEmpty ||
+        !(groups[last].sx == sx && groups[last].sy == sy && groups[last].phase_y == phase_y)) {
       const std::array<std::uint64_t, 3> k{std::bit_cast<std::uint64_t>(sx), std::bit_cast<std::uint64_t>(sy),
                                            static_cast<std::uint64_t>(phase_y)};
-      auto [it, added] = groups.try_emplace(k);
-      if (added) it->second.sx = sx, it->second.sy = sy, it->second.phase_y = phase_y;
-      last = &it->second;
+      auto [it, added] = group_index.try_emplace(k, static_cast<std::uint32_t>(groups.size()));
+      if (added) groups.push_back(Group{sx, sy, phase_y});
+      last = it->second;
     }
     // User-space addresses are far below 2^60: the shift loses nothing.
     const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(outline.get()));
     const std::uint64_t word = address << 4 | static_cast<std::uint64_t>(phase_x);
-    auto [it, added] = last->slots.try_emplace(word, static_cast<std::uint32_t>(slots.size()));
-    if (added) slots.push_back(MaskSlot{MaskKey{outline, sx, sy, phase_x, phase_y}, nullptr, false});
-    return it->second;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = cell_of(word, last, mask);; i = (i + 1) & mask) {
+      Cell& c = table[i];
+      if (c.slot != kEmpty) {
+        if (c.word == word && c.group == last) return c.slot;
+        continue;
+      }
+      const auto index = static_cast<std::uint32_t>(slots.size());
+      c = Cell{word, last, index};
+      slots.push_back(MaskSlot{MaskKey{outline, sx, sy, phase_x, phase_y}, nullptr, false});
+      if (slots.size() * 2 > table.size()) grow();
+      return index;
+    }
   }
 
   void start_render() {
     const std::uint64_t g = glyph_mask_cache().generation();
     if (g == generation && slots.size() <= kSlots && bytes <= kBytes) return;
+    group_index.clear();
     groups.clear();
-    last = nullptr;
+    last = kEmpty;
+    table.assign(4096, Cell{});
     slots.clear();
     bytes = 0;
     generation = g;
