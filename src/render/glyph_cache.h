@@ -5,8 +5,8 @@
 // what of their run styles the geometry reads), so that after an edit only
 // the lines whose glyphs changed are built again; an upright line is kept
 // without its baseline, so that a line an edit only moved up or down is
-// moved, not built. Frames are kept by composition. Both are trimmed by a glyph budget; colours, culling and
-// greeking stay with the drawing.
+// moved, not built. Frames are kept by composition. Both are trimmed by a
+// glyph budget; colours, culling and greeking stay with the drawing.
 
 #include <array>
 #include <cstdint>
