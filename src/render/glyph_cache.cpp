@@ -79,12 +79,13 @@ void push_text(std::vector<std::uint64_t>& w, const std::string& s) {
 bool stroked(const RunStyle& p) { return p.stroke != "[None]" && !p.stroke.empty(); }
 
 // Everything build_line_glyphs reads of the line and of its run styles, as
-// words: two lines with the same words have the same geometry.
+// words: two lines with the same words have the same geometry. Without the
+// baseline (upright lines only), the same geometry but for its height.
 void line_content(std::vector<std::uint64_t>& w, const ComposedStory& story, const ComposedLine& line,
-                  bool sideways) {
+                  bool sideways, bool with_baseline = true) {
   w.clear();
   w.push_back(sideways ? 1 : 0);
-  w.push_back(word_of(line.baseline));
+  if (with_baseline || sideways) w.push_back(word_of(line.baseline));
   std::vector<std::uint32_t> styles;
   for (const GlyphCluster& c : line.clusters) {
     if (!c.drawable || c.styleIndex >= story.runStyles.size()) continue;
@@ -129,17 +130,25 @@ std::uint64_t content_hash(const std::vector<std::uint64_t>& w) {
 
 bool lines_draw_alike(const ComposedStory& a, const ComposedLine& la, const ComposedStory& b,
                       const ComposedLine& lb, bool sideways) {
-  if (la.ascent != lb.ascent || la.descent != lb.descent || la.leftX != lb.leftX || la.rightX != lb.rightX ||
-      la.endX != lb.endX || la.keepViolation != lb.keepViolation || la.spacingGrade != lb.spacingGrade ||
+  // A line moved up or down (every line below an edit that adds a line)
+  // differs in its baseline: no need to go through its glyphs.
+  if (word_of(la.baseline) != word_of(lb.baseline) || la.ascent != lb.ascent || la.descent != lb.descent ||
+      la.leftX != lb.leftX || la.rightX != lb.rightX || la.endX != lb.endX ||
+      la.keepViolation != lb.keepViolation || la.spacingGrade != lb.spacingGrade ||
       la.clusters.size() != lb.clusters.size())
     return false;
-  std::vector<std::uint64_t> wa, wb;
+  thread_local std::vector<std::uint64_t> wa, wb;
   line_content(wa, a, la, sideways);
   line_content(wb, b, lb, sideways);
   return wa == wb;
 }
 
-LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& line, bool sideways) {
+namespace {
+
+// The line's geometry at its baseline; of an upright line, also what
+// placing it at another baseline needs (`heights`).
+LineGlyphs build_line(const ComposedStory& story, const ComposedLine& line, bool sideways,
+                      LineHeights* heights) {
   LineGlyphs out;
   const double b = line.baseline;
   FontCatalogue& catalogue = font_catalogue();
@@ -147,14 +156,18 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
   for (const GlyphCluster& c : line.clusters) {
     if (!c.drawable || c.styleIndex >= story.runStyles.size()) continue;
     const RunStyle& p = story.runStyles[c.styleIndex];
-    if (p.underline)
+    if (p.underline) {
       out.decorations.push_back(
           {p.underlineColor, p.underlineTint,
            Rect{c.x, b + p.underlineOffset, c.x + c.width, b + p.underlineOffset + p.underlineWeight}});
-    if (p.strikethrough)
+      if (heights) heights->decorations.push_back({p.underlineOffset, p.underlineWeight});
+    }
+    if (p.strikethrough) {
       out.decorations.push_back({p.strikethroughColor, p.strikethroughTint,
                                  Rect{c.x, b + p.strikethroughOffset, c.x + c.width,
                                       b + p.strikethroughOffset + p.strikethroughWeight}});
+      if (heights) heights->decorations.push_back({p.strikethroughOffset, p.strikethroughWeight});
+    }
     if (!c.face) continue;
     // The face outlives every composition; an owner-less reference lets the
     // catalogue's outline cache serve it.
@@ -163,8 +176,21 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
     if (!outline || outline->empty()) continue;
     const double k = p.skew != 0 ? -std::tan(p.skew * std::numbers::pi / 180) : 0.0;
     Affine g{c.xScale, 0, k * c.yScale, c.yScale, c.x, b + c.yOffset};
-    if (sideways)
+    std::optional<Rect> box;
+    if (sideways) {
       if (const auto r = sideways_glyph_transform(line, c)) g = affine_multiply(*r, g);
+      box = mapped_control_bounds(*outline, g);
+    } else {
+      // The box's height is added last: adding is monotonic, so the extremes
+      // are those of the placed points to the bit, and a line moved to
+      // another baseline gets the very boxes a fresh build gives.
+      Affine level = g;
+      level.f = 0;
+      if (const auto b0 = mapped_control_bounds(*outline, level)) {
+        box = Rect{b0->x0, b0->y0 + g.f, b0->x1, b0->y1 + g.f};
+        heights->glyphs.push_back({c.yOffset, b0->y0, b0->y1});
+      }
+    }
     auto run = std::find_if(out.runs.begin(), out.runs.end(),
                             [&](const GlyphRun& r) { return r.runPaint == c.styleIndex; });
     if (run == out.runs.end()) {
@@ -172,7 +198,7 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
       run_bounds.emplace_back();
       run = out.runs.end() - 1;
     }
-    if (const auto box = mapped_control_bounds(*outline, g)) {
+    if (box) {
       run->glyphs.push_back(GlyphStamp{outline, g, *box});
       auto& rb = run_bounds[static_cast<std::size_t>(run - out.runs.begin())];
       rb = unite(rb, *box);
@@ -193,20 +219,68 @@ LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& lin
   return out;
 }
 
+}  // namespace
+
+LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& line, bool sideways) {
+  LineHeights heights;
+  return build_line(story, line, sideways, sideways ? nullptr : &heights);
+}
+
+LineGlyphs moved_line_glyphs(const LineGlyphs& from, const LineHeights& heights, const ComposedStory& story,
+                             double baseline) {
+  LineGlyphs out = from;
+  const double b = baseline;
+  std::size_t k = 0;
+  std::optional<Rect> bounds;
+  for (GlyphRun& run : out.runs) {
+    std::optional<Rect> rb;
+    for (GlyphStamp& s : run.glyphs) {
+      const auto& [y_offset, y0, y1] = heights.glyphs[k++];
+      // The expressions of build_line, so that the result is the same to the bit.
+      s.glyph.f = b + y_offset;
+      s.box.y0 = y0 + s.glyph.f;
+      s.box.y1 = y1 + s.glyph.f;
+      rb = unite(rb, s.box);
+    }
+    if (!rb) continue;
+    const RunStyle& p = story.runStyles[run.runPaint];
+    const double grow = stroked(p) ? p.strokeWeight : 0.0;
+    bounds = unite(bounds, Rect{rb->x0 - grow, rb->y0 - grow, rb->x1 + grow, rb->y1 + grow});
+  }
+  for (std::size_t i = 0; i < out.decorations.size(); ++i) {
+    const auto& [offset, weight] = heights.decorations[i];
+    Rect& r = out.decorations[i].rect;
+    r.y0 = b + offset;
+    r.y1 = b + offset + weight;
+    bounds = unite(bounds, r);
+  }
+  out.bounds = bounds.value_or(Rect{});
+  return out;
+}
+
 Shared<LineGlyphs> FrameGlyphCache::line_glyphs(std::uint64_t render_count, const ComposedStory& story,
                                                 const ComposedLine& line, bool sideways) {
-  line_content(scratch_, story, line, sideways);
+  line_content(scratch_, story, line, sideways, false);
   const std::uint64_t hash = content_hash(scratch_);
   const auto [first, last] = lines_.equal_range(hash);
   for (auto it = first; it != last; ++it)
     if (it->second.content == scratch_) {
-      it->second.stamp = render_count;
-      return it->second.glyphs;
+      LineEntry& e = it->second;
+      e.stamp = render_count;
+      if (word_of(e.baseline) != word_of(line.baseline)) {
+        // Only upright lines are kept without their baseline: the same
+        // glyphs moved up or down.
+        ++lines_moved_;
+        e.glyphs = share(moved_line_glyphs(*e.glyphs, e.heights, story, line.baseline));
+        e.baseline = line.baseline;
+      }
+      return e.glyphs;
     }
   ++lines_built_;
-  Shared<LineGlyphs> built = share(build_line_glyphs(story, line, sideways));
+  LineHeights heights;
+  Shared<LineGlyphs> built = share(build_line(story, line, sideways, sideways ? nullptr : &heights));
   line_total_ += built->glyphCount;
-  lines_.emplace(hash, LineEntry{scratch_, built, render_count});
+  lines_.emplace(hash, LineEntry{scratch_, built, line.baseline, std::move(heights), render_count});
   return built;
 }
 

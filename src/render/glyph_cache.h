@@ -3,10 +3,12 @@
 // glyphs grouped by run style, plus the underline and strikethrough
 // rectangles. Lines are kept by their content (glyphs, faces, positions and
 // what of their run styles the geometry reads), so that after an edit only
-// the lines whose glyphs changed are built again; frames are kept by
-// composition. Both are trimmed by a glyph budget; colours, culling and
-// greeking stay with the drawing.
+// the lines whose glyphs changed are built again; an upright line is kept
+// without its baseline, so that a line an edit only moved up or down is
+// moved, not built. Frames are kept by composition. Both are trimmed by a
+// glyph budget; colours, culling and greeking stay with the drawing.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +46,15 @@ struct LineGlyphs {
   std::uint64_t glyphCount = 0;
 };
 
+// What placing an upright line's geometry at another baseline needs: per
+// glyph stamp (in run order), its offset from the baseline and its box's
+// top and bottom before that offset and the baseline are added; per
+// decoration, its offset and weight.
+struct LineHeights {
+  std::vector<std::array<double, 3>> glyphs;
+  std::vector<std::array<double, 2>> decorations;
+};
+
 struct FrameGlyphs {
   std::vector<Shared<LineGlyphs>> lines;
   std::uint64_t glyphCount = 0;
@@ -72,8 +83,10 @@ class FrameGlyphCache {
   std::size_t entry_count() const { return entries_.size(); }
   std::uint64_t line_glyphs() const { return line_total_; }
   std::size_t line_count() const { return lines_.size(); }
-  // Lines built rather than found since the cache began.
+  // Lines built rather than found since the cache began, and lines found
+  // at another baseline and moved there.
   std::uint64_t lines_built() const { return lines_built_; }
+  std::uint64_t lines_moved() const { return lines_moved_; }
 
  private:
   struct Key {
@@ -97,6 +110,8 @@ class FrameGlyphCache {
   struct LineEntry {
     std::vector<std::uint64_t> content;
     Shared<LineGlyphs> glyphs;
+    double baseline = 0;  // where `glyphs` stand
+    LineHeights heights;  // none for sideways lines, kept with their baseline
     std::uint64_t stamp = 0;
   };
   using Entries = std::unordered_map<Key, Entry, KeyHash>;
@@ -116,10 +131,15 @@ class FrameGlyphCache {
   Lines lines_;
   std::uint64_t line_total_ = 0;
   std::uint64_t lines_built_ = 0;
+  std::uint64_t lines_moved_ = 0;
   std::vector<std::uint64_t> scratch_;
 };
 
 LineGlyphs build_line_glyphs(const ComposedStory& story, const ComposedLine& line, bool sideways);
+// `from`, an upright line's geometry, placed at `baseline`: what
+// build_line_glyphs gives for the line there, to the bit.
+LineGlyphs moved_line_glyphs(const LineGlyphs& from, const LineHeights& heights, const ComposedStory& story,
+                             double baseline);
 
 // Whether two lines draw the same pixels: the same glyphs and run styles at
 // the same places, the same extent and the same marks (text offsets aside).

@@ -112,6 +112,7 @@ void GlyphMaskCache::clear() {
   index_.clear();
   lru_.clear();
   bytes_ = 0;
+  generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 GlyphMaskCache& glyph_mask_cache() {

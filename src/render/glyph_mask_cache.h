@@ -3,6 +3,7 @@
 // scale and sixteenth-of-a-pixel phase, then stamped with the text colour. Filling
 // every outline anew dominated the rendering of text-heavy pages.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -53,6 +54,9 @@ class GlyphMaskCache {
   std::size_t bytes() const;
   std::size_t entry_count() const;
   void clear();
+  // Counts the clears: whoever keeps masks of its own drops them when it
+  // changes.
+  std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
  private:
   struct Key {
@@ -77,6 +81,7 @@ class GlyphMaskCache {
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
   std::size_t bytes_ = 0;
+  std::atomic<std::uint64_t> generation_{0};
 };
 
 // The process-wide cache the rasteriser uses (32 MB).

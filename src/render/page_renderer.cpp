@@ -116,8 +116,11 @@ Pixmap render_page(PageRenderer& renderer, const Document& doc, ComposeCache& ca
   std::unique_ptr<RasterContext> ctx = std::move(renderer.context);
   if (ctx && ctx->width() == width && ctx->height() == height && ctx->threads() == renderer.threads)
     ctx->reset();
-  else
-    ctx = std::make_unique<RasterContext>(width, height, renderer.threads);
+  else {
+    auto fresh = std::make_unique<RasterContext>(width, height, renderer.threads);
+    if (ctx) fresh->adopt_glyph_masks(*ctx);
+    ctx = std::move(fresh);
+  }
 
   RenderSwitches& sw = render_switches();
   sw.richBlack = options.richBlack;

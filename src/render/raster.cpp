@@ -140,27 +140,96 @@ std::shared_ptr<const RasterImage> raster_image_from(const Pixmap& pixmap) {
   return out;
 }
 
-// The render's distinct masks, so that each band looks each one up once.
-struct RasterContext::MaskKeyIndex {
-  struct Key {
-    const BezPath* outline;
+// The context's masks by key: scale and vertical phase (which a line's
+// glyphs share) name a group, found at once for a line's next glyph; group,
+// outline and horizontal phase are found in one open table, which a page's
+// stamps walk without chasing nodes. Bounded: past kSlots masks or kBytes
+// of coverage, it starts again at the next render (the shared cache keeps
+// them), and when the shared cache is cleared.
+struct RasterContext::MaskFront {
+  static constexpr std::size_t kSlots = std::size_t{1} << 16;
+  static constexpr std::size_t kBytes = std::size_t{16} << 20;
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  struct Group {
     double sx, sy;
-    int phase_x, phase_y;
-    friend bool operator==(const Key&, const Key&) = default;
+    int phase_y;
   };
-  struct Hash {
-    std::size_t operator()(const Key& k) const {
-      std::uint64_t a, b;
-      std::memcpy(&a, &k.sx, 8);
-      std::memcpy(&b, &k.sy, 8);
-      std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.outline) * 0x9E3779B97F4A7C15ull;
-      h ^= a + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-      h ^= b + 0x85EBCA77C2B2AE63ull + (h << 6) + (h >> 2);
-      h ^= static_cast<std::uint64_t>(k.phase_x * 16 + k.phase_y) * 0xC2B2AE3D27D4EB4Full;
+  struct GroupHash {
+    std::size_t operator()(const std::array<std::uint64_t, 3>& k) const {
+      std::uint64_t h = k[0] * 0x9E3779B97F4A7C15ull;
+      h = std::rotl(h ^ k[1], 27) * 0x94D049BB133111EBull;
+      h = std::rotl(h ^ k[2], 31) * 0xBF58476D1CE4E5B9ull;
       return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
-  std::unordered_map<Key, std::uint32_t, Hash> map;
+  struct Cell {
+    std::uint64_t word = 0;  // the outline's address shifted past the phase, and the phase
+    std::uint32_t group = 0;
+    std::uint32_t slot = kEmpty;
+  };
+  std::unordered_map<std::array<std::uint64_t, 3>, std::uint32_t, GroupHash> group_index;
+  std::vector<Group> groups;
+  std::uint32_t last = kEmpty;
+  std::vector<Cell> table = std::vector<Cell>(4096);
+  std::vector<MaskSlot> slots;
+  std::size_t bytes = 0;
+  std::uint64_t generation = 0;
+
+  static std::size_t cell_of(std::uint64_t word, std::uint32_t group, std::size_t mask) {
+    std::uint64_t h = (word ^ (std::uint64_t{group} * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 31)) & mask;
+  }
+
+  void grow() {
+    std::vector<Cell> old(table.size() * 2);
+    old.swap(table);
+    const std::size_t mask = table.size() - 1;
+    for (const Cell& c : old) {
+      if (c.slot == kEmpty) continue;
+      std::size_t i = cell_of(c.word, c.group, mask);
+      while (table[i].slot != kEmpty) i = (i + 1) & mask;
+      table[i] = c;
+    }
+  }
+
+  std::uint32_t slot(const Shared<BezPath>& outline, double sx, double sy, int phase_x, int phase_y) {
+    if (last == kEmpty ||
+        !(groups[last].sx == sx && groups[last].sy == sy && groups[last].phase_y == phase_y)) {
+      const std::array<std::uint64_t, 3> k{std::bit_cast<std::uint64_t>(sx), std::bit_cast<std::uint64_t>(sy),
+                                           static_cast<std::uint64_t>(phase_y)};
+      auto [it, added] = group_index.try_emplace(k, static_cast<std::uint32_t>(groups.size()));
+      if (added) groups.push_back(Group{sx, sy, phase_y});
+      last = it->second;
+    }
+    // User-space addresses are far below 2^60: the shift loses nothing.
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(outline.get()));
+    const std::uint64_t word = address << 4 | static_cast<std::uint64_t>(phase_x);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = cell_of(word, last, mask);; i = (i + 1) & mask) {
+      Cell& c = table[i];
+      if (c.slot != kEmpty) {
+        if (c.word == word && c.group == last) return c.slot;
+        continue;
+      }
+      const auto index = static_cast<std::uint32_t>(slots.size());
+      c = Cell{word, last, index};
+      slots.push_back(MaskSlot{MaskKey{outline, sx, sy, phase_x, phase_y}, nullptr, false});
+      if (slots.size() * 2 > table.size()) grow();
+      return index;
+    }
+  }
+
+  void start_render() {
+    const std::uint64_t g = glyph_mask_cache().generation();
+    if (g == generation && slots.size() <= kSlots && bytes <= kBytes) return;
+    group_index.clear();
+    groups.clear();
+    last = kEmpty;
+    table.assign(4096, Cell{});
+    slots.clear();
+    bytes = 0;
+    generation = g;
+  }
 };
 
 RasterContext::RasterContext(std::uint32_t width, std::uint32_t height, std::uint16_t threads)
@@ -168,7 +237,14 @@ RasterContext::RasterContext(std::uint32_t width, std::uint32_t height, std::uin
       height_(std::max<std::uint32_t>(height, 1)),
       threads_(threads) {
   if (threads_ > 0) pool_ = std::make_unique<Pool>(threads_);
-  mask_key_index_ = std::make_unique<MaskKeyIndex>();
+  masks_ = std::make_unique<MaskFront>();
+  masks_->generation = glyph_mask_cache().generation();
+}
+
+void RasterContext::adopt_glyph_masks(RasterContext& from) {
+  std::swap(masks_, from.masks_);
+  reset();
+  from.reset();
 }
 
 RasterContext::~RasterContext() = default;
@@ -182,9 +258,8 @@ void RasterContext::reset() {
   elements_.clear();
   ops_.clear();
   dash_store_.clear();
-  mask_keys_.clear();
   stamps_.clear();
-  mask_key_index_->map.clear();
+  masks_->start_render();
   pending_paint_ = RasterPaint{};
   paint_dirty_ = true;
 }
@@ -303,10 +378,8 @@ void RasterContext::fill_glyphs(const std::vector<GlyphStamp>& glyphs) {
     const auto iy = static_cast<std::int64_t>(std::floor(qy / kGlyphMaskPhases));
     const int px = static_cast<int>(static_cast<std::int64_t>(qx) - ix * kGlyphMaskPhases);
     const int py = static_cast<int>(static_cast<std::int64_t>(qy) - iy * kGlyphMaskPhases);
-    const MaskKeyIndex::Key key{g.outline.get(), d.a, d.d, px, py};
-    auto [it, added] = mask_key_index_->map.try_emplace(key, static_cast<std::uint32_t>(mask_keys_.size()));
-    if (added) mask_keys_.push_back(MaskKey{g.outline, d.a, d.d, px, py});
-    stamps_.push_back(Stamp{it->second, static_cast<std::int32_t>(ix), static_cast<std::int32_t>(iy)});
+    stamps_.push_back(Stamp{masks_->slot(g.outline, d.a, d.d, px, py), static_cast<std::int32_t>(ix),
+                            static_cast<std::int32_t>(iy)});
     x0 = std::min(x0, g.box.x0), y0 = std::min(y0, g.box.y0);
     x1 = std::max(x1, g.box.x1), y1 = std::max(y1, g.box.y1);
   }
@@ -647,17 +720,14 @@ struct Replay {
   const std::vector<RasterPaint>& paints;
   const std::vector<PathEl>& elements;
   const std::vector<double>& dashes;
-  const std::vector<RasterContext::MaskKey>& maskKeys;
+  const std::vector<RasterContext::MaskSlot>& maskSlots;
   const std::vector<RasterContext::Stamp>& stamps;
   std::vector<cairo_surface_t*> imageSurfaces;  // per paint, made lazily
-  // Per mask key, made lazily: this band's own surface over the shared
-  // coverage (cairo surfaces are not shared between threads).
-  struct BandMask {
-    bool resolved = false;
-    std::shared_ptr<const GlyphMask> mask;
-    cairo_surface_t* surface = nullptr;
-  };
-  std::vector<BandMask> masks;
+  // The masks of slots not resolved before the render, as this band found
+  // them; and this band's own surfaces over the shared coverage (cairo
+  // surfaces are not shared between threads).
+  std::unordered_map<std::uint32_t, std::shared_ptr<const GlyphMask>> found;
+  std::unordered_map<std::uint32_t, cairo_surface_t*> maskSurfaces;
 
   cairo_pattern_t* pattern(std::uint32_t index) {
     const RasterPaint& p = paints[index];
@@ -697,27 +767,27 @@ struct Replay {
   ~Replay() {
     for (auto* s : imageSurfaces)
       if (s) cairo_surface_destroy(s);
-    for (BandMask& m : masks)
-      if (m.surface) cairo_surface_destroy(m.surface);
+    for (auto& [key, s] : maskSurfaces)
+      if (s) cairo_surface_destroy(s);
   }
 
-  BandMask& band_mask(std::uint32_t key) {
-    if (masks.size() < maskKeys.size()) masks.resize(maskKeys.size());
-    BandMask& m = masks[key];
-    if (!m.resolved) {
-      m.resolved = true;
-      const RasterContext::MaskKey& k = maskKeys[key];
-      m.mask = glyph_mask_cache().mask(k.outline, k.sx, k.sy, k.phase_x, k.phase_y);
+  const GlyphMask* band_mask(std::uint32_t key) {
+    const RasterContext::MaskSlot& slot = maskSlots[key];
+    if (slot.resolved) return slot.mask.get();
+    auto [it, added] = found.try_emplace(key);
+    if (added) {
+      const RasterContext::MaskKey& k = slot.key;
+      it->second = glyph_mask_cache().mask(k.outline, k.sx, k.sy, k.phase_x, k.phase_y);
     }
-    return m;
+    return it->second.get();
   }
 
-  cairo_surface_t* mask_surface(BandMask& m) {
-    if (!m.surface && m.mask)
-      m.surface =
-          cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(m.mask->coverage.data()),
-                                              CAIRO_FORMAT_A8, m.mask->width, m.mask->height, m.mask->stride);
-    return m.surface;
+  cairo_surface_t* mask_surface(std::uint32_t key, const GlyphMask& m) {
+    auto [it, added] = maskSurfaces.try_emplace(key, nullptr);
+    if (added)
+      it->second = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(m.coverage.data()),
+                                                       CAIRO_FORMAT_A8, m.width, m.height, m.stride);
+    return it->second;
   }
 
   bool stamp_direct(cairo_t* cr, const RasterContext::Op& op, double ox, double oy);
@@ -775,9 +845,9 @@ bool Replay::stamp_direct(cairo_t* cr, const RasterContext::Op& op, double ox, d
   };
   for (std::size_t k = op.pathStart; k < op.pathStart + op.pathCount; ++k) {
     const RasterContext::Stamp& st = stamps[k];
-    const BandMask& bm = band_mask(st.key);
-    if (!bm.mask) continue;
-    const GlyphMask& m = *bm.mask;
+    const GlyphMask* mask = band_mask(st.key);
+    if (!mask) continue;
+    const GlyphMask& m = *mask;
     const long x0 = long{st.x} + m.left + shift_x, y0 = long{st.y} + m.top + shift_y;
     const long cx0 = std::max(x0, 0L), cy0 = std::max(y0, 0L);
     const long cx1 = std::min(x0 + m.width, long{tw}), cy1 = std::min(y0 + m.height, long{th});
@@ -869,12 +939,11 @@ void Replay::run(cairo_t* cr, const std::vector<RasterContext::Op>& ops, const s
         apply_xf(Affine{});
         for (std::size_t k = op.pathStart; k < op.pathStart + op.pathCount; ++k) {
           const RasterContext::Stamp& st = stamps[k];
-          BandMask& m = band_mask(st.key);
-          if (!mask_surface(m)) continue;
-          const double x = double(st.x) + m.mask->left, y = double(st.y) + m.mask->top;
-          if (x >= band.x1 || y >= band.y1 || x + m.mask->width <= band.x0 || y + m.mask->height <= band.y0)
-            continue;
-          cairo_mask_surface(cr, m.surface, x, y);
+          const GlyphMask* m = band_mask(st.key);
+          if (!m) continue;
+          const double x = double(st.x) + m->left, y = double(st.y) + m->top;
+          if (x >= band.x1 || y >= band.y1 || x + m->width <= band.x0 || y + m->height <= band.y0) continue;
+          cairo_mask_surface(cr, mask_surface(st.key, *m), x, y);
         }
         break;
       }
@@ -998,6 +1067,8 @@ Pixmap RasterContext::render() {
   const bool whole_bands = std::any_of(ops_.begin(), ops_.end(), [](const Op& op) {
     return op.kind == OpKind::PushLayer && op.layer.filter.kind != RasterFilter::Kind::None;
   });
+  const std::size_t tiles = std::size_t{bands} * columns;
+  std::vector<std::unordered_map<std::uint32_t, std::shared_ptr<const GlyphMask>>> found(tiles);
   auto tile = [&](std::size_t k) {
     const auto band = static_cast<std::uint32_t>(k / columns), col = static_cast<std::uint32_t>(k % columns);
     const std::uint32_t y0 = band * band_h, x0 = col * col_w;
@@ -1008,7 +1079,7 @@ Pixmap RasterContext::render() {
     // draw whole bands as before: a blur must see past a strip's edges.
     const std::uint32_t strip_h =
         whole_bands ? h : std::clamp<std::uint32_t>(kStripBytes / (std::max<std::uint32_t>(w, 1) * 4), 8, h);
-    Replay replay{paints_, elements_, dash_store_, mask_keys_, stamps_, {}, {}};
+    Replay replay{paints_, elements_, dash_store_, masks_->slots, stamps_, {}, {}, {}};
     for (std::uint32_t sy = y0; sy < y0 + h; sy += strip_h) {
       const std::uint32_t sh = std::min(strip_h, y0 + h - sy);
       for (std::uint32_t y = 0; y < sh; ++y)
@@ -1025,14 +1096,23 @@ Pixmap RasterContext::render() {
       for (std::uint32_t y = 0; y < sh; ++y)
         native_to_rgba(out.pixels.data() + (sy + y) * stride + std::size_t{x0} * 4, w);
     }
+    found[k] = std::move(replay.found);
   };
-  const std::size_t tiles = std::size_t{bands} * columns;
   if (pool_ && tiles > 1) {
     const std::function<void(std::size_t)> fn = tile;
     pool_->run(tiles, fn);
   } else {
     for (std::size_t k = 0; k < tiles; ++k) tile(k);
   }
+  // What the bands found serves the next renders.
+  for (auto& masks : found)
+    for (auto& [key, mask] : masks) {
+      MaskSlot& slot = masks_->slots[key];
+      if (slot.resolved) continue;
+      slot.resolved = true;
+      masks_->bytes += mask ? mask->coverage.size() : 0;
+      slot.mask = std::move(mask);
+    }
   return out;
 }
 

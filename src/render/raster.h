@@ -18,6 +18,8 @@
 
 namespace pm {
 
+struct GlyphMask;
+
 // Straight red, green, blue, alpha in 0..1.
 using RasterColor = std::array<float, 4>;
 
@@ -121,6 +123,10 @@ class RasterContext {
   void fill_glyphs(const std::vector<GlyphStamp>& glyphs);
   // On by default; off fills every glyph as a path (comparisons in tests).
   void set_glyph_masks(bool on) { glyph_masks_ = on; }
+  // Takes over the masks `from` has found, for a renderer that replaces its
+  // context (the canvas's patches change size at every edit). Both forget
+  // what they have recorded.
+  void adopt_glyph_masks(RasterContext& from);
   void push_layer(const LayerOptions& options);
   void pop_layer();
   // Draws every recorded call into premultiplied RGBA pixels (rows of width
@@ -131,12 +137,21 @@ class RasterContext {
   std::size_t op_count() const;
 
   struct Op;
-  // Stamped glyphs: the mask each one uses (an index into the render's mask
-  // keys) and its whole-pixel origin.
+  // Stamped glyphs: the mask each one uses (an index into the context's mask
+  // slots) and its whole-pixel origin.
   struct MaskKey {
     Shared<BezPath> outline;
     double sx, sy;
     int phase_x, phase_y;
+  };
+  // The masks this context has used, kept from render to render: the bands
+  // read those found without asking the shared cache (and its lock); those
+  // not found yet are looked up by the bands that meet them, and kept after
+  // the render.
+  struct MaskSlot {
+    MaskKey key;
+    std::shared_ptr<const GlyphMask> mask;
+    bool resolved = false;
   };
   struct Stamp {
     std::uint32_t key;
@@ -157,10 +172,9 @@ class RasterContext {
   std::vector<double> dash_store_;
   std::vector<std::optional<BezPath>> clips_;
   bool glyph_masks_ = true;
-  std::vector<MaskKey> mask_keys_;
   std::vector<Stamp> stamps_;
-  struct MaskKeyIndex;
-  std::unique_ptr<MaskKeyIndex> mask_key_index_;
+  struct MaskFront;
+  std::unique_ptr<MaskFront> masks_;
   struct Pool;
   std::unique_ptr<Pool> pool_;
 

@@ -5,6 +5,7 @@
 #include "fonts/catalogue.h"
 #include "render/glyph_cache.h"
 #include "render/glyph_preview.h"
+#include "render/raster.h"
 
 namespace pm {
 namespace {
@@ -119,6 +120,105 @@ TEST(FrameGlyphCache, EntriesOfDroppedCompositionsGoAtTheNextRender) {
   EXPECT_TRUE(watch.expired());
   cache.frame_glyphs(2, kept, kept->frames.front());
   EXPECT_EQ(cache.entry_count(), 1u);
+}
+
+// A line an edit only moved up or down is moved, not built again: its
+// geometry must be what building it at its new baseline gives, to the bit,
+// and it must draw the same pixels, whichever sixteenth of a pixel the new
+// baseline falls on and whatever masks the drawing context kept from the
+// old place.
+TEST(FrameGlyphCache, AMovedLineIsTheLineBuiltAtItsNewBaseline) {
+  const FaceRef face = compiled_in_default_face();
+  ASSERT_TRUE(face);
+  std::vector<RunStyle> styles(3);
+  styles[0].fill = "[Black]";
+  styles[1].underline = styles[1].strikethrough = true;
+  styles[1].underlineOffset = 1.1, styles[1].underlineWeight = 0.6;
+  styles[1].strikethroughOffset = -2.9, styles[1].strikethroughWeight = 0.45;
+  styles[2].skew = 11;
+  styles[2].stroke = "[Black]", styles[2].strokeWeight = 0.4;
+  const auto line_at = [&](double baseline) {
+    ComposedLine line;
+    line.baseline = baseline;
+    double x = 3.3;
+    for (std::uint32_t i = 0; i < 24; ++i) {
+      GlyphCluster c;
+      c.face = face.get();
+      c.glyph = 36 + i * 7 % 60;
+      c.x = x;
+      c.width = 5.4;
+      c.yOffset = i % 5 == 4 ? -1.7 : 0;
+      c.xScale = c.yScale = 0.0113;
+      c.styleIndex = i / 8;
+      line.clusters.push_back(c);
+      x += 5.4;
+    }
+    return line;
+  };
+  const auto story_at = [&](double baseline) {
+    ComposedStory story;
+    story.frames.emplace_back();
+    story.frames.back().frameId = 7;
+    story.frames.back().lines.push_back(line_at(baseline));
+    story.runStyles = styles;
+    return share(std::move(story));
+  };
+  const auto draw = [&](RasterContext& ctx, const LineGlyphs& g) {
+    ctx.reset();
+    // 150 dpi from a page origin off the pixel grid.
+    ctx.set_transform(Affine{150.0 / 72, 0, 0, 150.0 / 72, 0.37, -1.21});
+    ctx.set_paint(RasterPaint::solid({0.1f, 0.2f, 0.6f, 1}));
+    for (const GlyphRun& run : g.runs) ctx.fill_glyphs(run.glyphs);
+    for (const TextDecoration& d : g.decorations) ctx.fill_rect(d.rect);
+    return ctx.render();
+  };
+
+  FrameGlyphCache cache;
+  std::uint64_t render = 1;
+  const auto first = story_at(20);
+  auto kept = cache.frame_glyphs(render, first, first->frames.front());
+  RasterContext ctx(420, 140, 1);
+  (void)draw(ctx, *kept->lines.front());
+  // Whole pixels, a few sixteenths, a hair, and back up.
+  for (const double baseline : {32.0, 32.0 + 0.3 * 72 / 150, 45.017, 44.99, 21.5}) {
+    SCOPED_TRACE(baseline);
+    const auto moved = story_at(baseline);
+    const std::uint64_t built = cache.lines_built();
+    const LineGlyphs& got = *cache.frame_glyphs(++render, moved, moved->frames.front())->lines.front();
+    EXPECT_EQ(cache.lines_built(), built);
+    const LineGlyphs want = build_line_glyphs(*moved, moved->frames.front().lines[0], false);
+    ASSERT_EQ(got.runs.size(), want.runs.size());
+    for (std::size_t r = 0; r < want.runs.size(); ++r) {
+      ASSERT_EQ(got.runs[r].glyphs.size(), want.runs[r].glyphs.size());
+      for (std::size_t i = 0; i < want.runs[r].glyphs.size(); ++i) {
+        const GlyphStamp &a = got.runs[r].glyphs[i], &b = want.runs[r].glyphs[i];
+        EXPECT_EQ(a.outline, b.outline);
+        EXPECT_EQ((std::array{a.glyph.a, a.glyph.b, a.glyph.c, a.glyph.d, a.glyph.e, a.glyph.f}),
+                  (std::array{b.glyph.a, b.glyph.b, b.glyph.c, b.glyph.d, b.glyph.e, b.glyph.f}));
+        EXPECT_EQ((std::array{a.box.x0, a.box.y0, a.box.x1, a.box.y1}),
+                  (std::array{b.box.x0, b.box.y0, b.box.x1, b.box.y1}));
+      }
+    }
+    ASSERT_EQ(got.decorations.size(), want.decorations.size());
+    for (std::size_t i = 0; i < want.decorations.size(); ++i) {
+      const Rect &a = got.decorations[i].rect, &b = want.decorations[i].rect;
+      EXPECT_EQ((std::array{a.x0, a.y0, a.x1, a.y1}), (std::array{b.x0, b.y0, b.x1, b.y1}));
+    }
+    EXPECT_EQ((std::array{got.bounds.x0, got.bounds.y0, got.bounds.x1, got.bounds.y1}),
+              (std::array{want.bounds.x0, want.bounds.y0, want.bounds.x1, want.bounds.y1}));
+    EXPECT_EQ(got.glyphCount, want.glyphCount);
+    // The context that drew the line at its old places, and one of another
+    // size taking over its masks (as a renderer does), draw what a fresh
+    // context draws of the line built afresh.
+    RasterContext fresh(420, 140, 1);
+    const Pixmap expected = draw(fresh, want);
+    EXPECT_EQ(draw(ctx, got).pixels, expected.pixels);
+    RasterContext other(420, 141, 0);
+    other.adopt_glyph_masks(ctx);
+    const Pixmap taller = draw(other, got);
+    EXPECT_EQ(std::vector(taller.pixels.begin(), taller.pixels.begin() + 420 * 140 * 4), expected.pixels);
+    ctx.adopt_glyph_masks(other);
+  }
 }
 
 // A glyph's box is the box of its outline's control points mapped one by

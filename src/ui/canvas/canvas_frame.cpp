@@ -105,7 +105,12 @@ bool patch_changed_region(UiApp& app, CanvasHost& host, const CanvasLayout& layo
   // A region's box in the image's pixels, added to (x0, y0, x1, y1).
   const auto add_pixels = [&](const ChangedRegion& region, double& x0, double& y0, double& x1, double& y1) {
     const SpreadRef ref{region.list == 1 ? SpreadList::Parent : SpreadList::Doc, region.index};
-    const SpreadPlacement* placement = find_placement(layout.placements, ref);
+    // Placements come in spread order: a document spread's own index finds
+    // it at once (a key that moves every later page asks for hundreds).
+    const auto& all = layout.placements;
+    const SpreadPlacement* placement = region.index < all.size() && all[region.index].spread == ref
+                                           ? &all[region.index]
+                                           : find_placement(all, ref);
     const Affine m = placement ? placement->transform : Affine{};
     for (Point corner : {Point{region.x0, region.y0}, Point{region.x1, region.y0},
                          Point{region.x0, region.y1}, Point{region.x1, region.y1}}) {
