@@ -582,15 +582,17 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
         like.endsHere = last_of_pass;
         taken = old_line_like(text_start, end_offset, like, slot);
       }
-      if (taken) {
-        if (L == 0) {
-          first_line_ = {true, flow_.frame, y, m.ascent};
-          if (flow_.frame != para_start_frame_ || flow_.column != para_start_column_) {
-            para_start_frame_ = flow_.frame;
-            para_start_column_ = flow_.column;
-            para_at_top_ = true;
-          }
+      if (L == 0) {
+        first_line_ = {true, flow_.frame, y, m.ascent};
+        // A first line that did not fit where the paragraph began starts it
+        // at the top of a later column.
+        if (flow_.frame != para_start_frame_ || flow_.column != para_start_column_) {
+          para_start_frame_ = flow_.frame;
+          para_start_column_ = flow_.column;
+          para_at_top_ = true;
         }
+      }
+      if (taken) {
         const ComposedLines::Peek kept = taken->list->peek(taken->index);
         ComposedLines::Shift moved;
         moved.bytes = static_cast<std::uint64_t>(byte_shift_);
@@ -629,16 +631,6 @@ PlaceOutcome StoryComposer::place_paragraph(std::uint64_t p, const ResolvedPara&
         line.firstLine = L == 0;
         line.endsHere = last_of_pass;
         line.spacingGrade = spacing_grade(built.wordSpaceRatio, para.wordSpaceMin, para.wordSpaceMax);
-        if (L == 0) {
-          first_line_ = {true, flow_.frame, y, m.ascent};
-          // A first line that did not fit where the paragraph began starts it
-          // at the top of a later column.
-          if (flow_.frame != para_start_frame_ || flow_.column != para_start_column_) {
-            para_start_frame_ = flow_.frame;
-            para_start_column_ = flow_.column;
-            para_at_top_ = true;
-          }
-        }
 
         // L9: the line's notes wait for the end of the story to be placed.
         if (!line_notes.empty())

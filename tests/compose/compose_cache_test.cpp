@@ -326,13 +326,7 @@ TEST(ComposeCache, EditsThroughTheCacheEqualComposingAfresh) {
 // page numbers included.
 TEST(ComposeCache, KeysThatMoveEveryLaterPageEqualComposingAfresh) {
   Document doc = pages_doc(8);
-  std::string text;
-  for (int i = 0; i < 40; ++i) {
-    text += i ? "\n" : "";
-    for (int w = 0; w < 25 + (i * 11) % 31; ++w) text += w ? " word" : "word";
-    if (i % 9 == 4) text += " on page \xEE\x80\x80";  // the page number marker
-  }
-  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, text);
+  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, test::word_paragraphs(true));
   ComposeCache cache;
   (void)compose_story_cached(cache, doc, story);
   const auto snapshot = [&] { return doc.stories.at(story); };
@@ -358,13 +352,7 @@ TEST(ComposeCache, KeysThatMoveEveryLaterPageEqualComposingAfresh) {
 // for the finish gives, which is what composing afresh gives.
 TEST(ComposeCache, AViewGetsItsFramesFirstAndTheWholeStoryFollows) {
   Document doc = pages_doc(8);
-  std::string text;
-  for (int i = 0; i < 40; ++i) {
-    text += i ? "\n" : "";
-    for (int w = 0; w < 25 + (i * 11) % 31; ++w) text += w ? " word" : "word";
-    if (i % 9 == 4) text += " on page \xEE\x80\x80";  // the page number marker
-  }
-  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, text);
+  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, test::word_paragraphs(true));
   const Shared<Story> at_start = doc.stories.at(story);
   const auto page_moving_key = [&] {
     std::string words;

@@ -73,6 +73,19 @@ inline std::pair<std::vector<Id>, Id> threaded_frames(Document& doc, std::size_t
   return {frames, story};
 }
 
+// 40 paragraphs of 25 to 55 "word"s, which fill about 8 frames of
+// {36, 36, 336, 336}; with `page_markers`, every ninth from the fifth ends
+// " on page " and the page number marker.
+inline std::string word_paragraphs(bool page_markers = false) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += i ? "\n" : "";
+    for (int w = 0; w < 25 + (i * 11) % 31; ++w) text += w ? " word" : "word";
+    if (page_markers && i % 9 == 4) text += " on page \xEE\x80\x80";
+  }
+  return text;
+}
+
 // n one-line paragraphs "Line 000" .. of 9 bytes each (with the line feed).
 inline std::string numbered_lines(std::size_t n) {
   std::string text;

@@ -180,12 +180,7 @@ TEST(Undo, ThousandAndOneEditsKeepAThousandSteps) {
 // once after it, or an undo, answers what composing afresh answers.
 TEST(Undo, APageMovingKeyShownByAViewThenAQueryOrAnUndoSeeTheWholeStory) {
   Document doc = test::pages_doc(8);
-  std::string text;
-  for (int i = 0; i < 40; ++i) {
-    text += i ? "\n" : "";
-    for (int w = 0; w < 25 + (i * 11) % 31; ++w) text += w ? " word" : "word";
-  }
-  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, text);
+  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, test::word_paragraphs());
   const auto lines_of = [](const ComposedStory& c) {
     std::uint64_t n = 0;
     for (const ComposedFrame& f : c.frames) n += f.lines.size();

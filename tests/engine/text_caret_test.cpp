@@ -117,12 +117,7 @@ TEST_F(TextCaret, MoveTable) {
 // them wait for it.
 TEST(TextCaretInALongStory, RightAfterAPageMovingKeyMovesAsOnTheWholeStory) {
   Document doc = test::pages_doc(8);
-  std::string text;
-  for (int i = 0; i < 40; ++i) {
-    text += i ? "\n" : "";
-    for (int w = 0; w < 25 + (i * 11) % 31; ++w) text += w ? " word" : "word";
-  }
-  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, text);
+  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, test::word_paragraphs());
   Engine engine = test::engine_with(test::text_command_table(), doc);
   (void)compose_story_cached(*engine.cache, *engine.active_slot()->document, story);
   std::string words;
