@@ -1,6 +1,7 @@
 # libFuzzer harnesses of the text readers: Word, RTF, workbook and data-file
-# (CSV) bytes. Not part of CI. Built with Debian's clang, every library under
-# the fuzzer's coverage and AddressSanitizer with UndefinedBehaviorSanitizer:
+# (CSV) bytes. Not part of CI. The fuzz preset builds them with the others;
+# on their own, with Debian's clang, every library under the fuzzer's
+# coverage and AddressSanitizer with UndefinedBehaviorSanitizer:
 #   CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DPM_BUILD_TEXT_FUZZERS=ON \
 #     -DPM_BUILD_TESTS=OFF -DPM_BUILD_BENCH=OFF -DPM_USE_CCACHE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 #   cmake --build build/fuzz --target docx_fuzz rtf_fuzz xlsx_fuzz csv_fuzz

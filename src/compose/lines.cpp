@@ -498,11 +498,11 @@ BuiltLine set_line(const Line& w, const TabResult& tabs, LineScratch& scratch, c
       out.tcyGroups.push_back(*c.tcy);
       tcy_group = static_cast<std::uint32_t>(out.tcyGroups.size());
     }
-    // Made in place at once, so that the flags sharing a word take one store.
-    out.clusters.emplace_back(c.face, pen + c.xOffset * s, c.yOffset - c.baselineShift, c.advance * s + e,
-                              c.unitsScale * s, c.unitsScaleY, c.textOffset,
-                              static_cast<std::uint32_t>(c.textLength), c.glyph, c.styleIndex, tcy_group,
-                              is_drawable(c.ch), c.verticalGlyph, false);
+    // Made at once, so that the flags sharing a word take one store.
+    out.clusters.push_back(GlyphCluster{c.face, pen + c.xOffset * s, c.yOffset - c.baselineShift,
+                                        c.advance * s + e, c.unitsScale * s, c.unitsScaleY, c.textOffset,
+                                        static_cast<std::uint32_t>(c.textLength), c.glyph, c.styleIndex,
+                                        tcy_group, is_drawable(c.ch), c.verticalGlyph, false});
     pen_at[i] = pen;
     pen += c.advance * s + e;
   }
