@@ -226,6 +226,26 @@ void expect_same_composition(const ComposedStory& a, const ComposedStory& b, con
   }
 }
 
+// `edited` composed resumed from `before` (the composition of `old_story`,
+// with its trail) and composed afresh, expected the same; the resumed one
+// and its trail.
+struct Resumed {
+  ComposedStory composed;
+  ComposeTrail trail;
+};
+Resumed expect_resumed_as_fresh(const Document& doc, const Story& edited, const std::vector<FrameSlot>& slots,
+                                const Story& old_story, const ComposedStory& before,
+                                const ComposeTrail& trail, const std::string& name) {
+  Resumed out;
+  ComposedStory fresh;
+  const ComposeResume resume{&old_story, &before, &trail};
+  compose_story_into_frames(out.composed, doc, edited, slots, {}, font_catalogue(), nullptr, &out.trail,
+                            &resume);
+  compose_story_into_frames(fresh, doc, edited, slots, {}, font_catalogue());
+  expect_same_composition(out.composed, fresh, name);
+  return out;
+}
+
 TEST(StoryComposer, ResumingAfterAnEditEqualsComposingAfresh) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += (i ? "\n" : "") + std::to_string(i) + " " + words(12 + i % 7);
@@ -258,26 +278,16 @@ TEST(StoryComposer, ResumingAfterAnEditEqualsComposingAfresh) {
     compose_story_into_frames(before, doc, *old_story, slots, {}, font_catalogue(), nullptr, &trail);
 
     c.edit(test::story_mut(doc, story));
-    const Story& edited = *doc.stories.at(story);
-    ComposedStory resumed, fresh;
-    ComposeTrail next;
-    const ComposeResume resume{old_story.get(), &before, &trail};
-    compose_story_into_frames(resumed, doc, edited, slots, {}, font_catalogue(), nullptr, &next, &resume);
-    compose_story_into_frames(fresh, doc, edited, slots, {}, font_catalogue());
-    expect_same_composition(resumed, fresh, c.name);
+    const auto [resumed, next] =
+        expect_resumed_as_fresh(doc, *doc.stories.at(story), slots, *old_story, before, trail, c.name);
     EXPECT_TRUE(next.resumable) << c.name;
 
     // Resumed again from the resumed one, whose taken-over lines may still
     // wait for their move: the moves add up.
     const Shared<Story> edited_story = doc.stories.at(story);
     story_insert_text(test::story_mut(doc, story), 1, "ab");
-    const Story& twice = *doc.stories.at(story);
-    ComposedStory again, fresh_again;
-    ComposeTrail last;
-    const ComposeResume resume_again{edited_story.get(), &resumed, &next};
-    compose_story_into_frames(again, doc, twice, slots, {}, font_catalogue(), nullptr, &last, &resume_again);
-    compose_story_into_frames(fresh_again, doc, twice, slots, {}, font_catalogue());
-    expect_same_composition(again, fresh_again, std::string(c.name) + ", then two letters");
+    (void)expect_resumed_as_fresh(doc, *doc.stories.at(story), slots, *edited_story, resumed, next,
+                                  std::string(c.name) + ", then two letters");
   }
 }
 
@@ -349,15 +359,10 @@ TEST(StoryComposer, ResumingAfterTheChainGrewOrShrankEqualsComposingAfresh) {
     ASSERT_LT(reached, all.size()) << c.name << ": the text should not need every frame";
 
     c.edit(test::story_mut(doc, story));
-    const Story& edited = *doc.stories.at(story);
     const std::size_t count = c.new_frames ? c.new_frames : reached;
     const std::vector<FrameSlot> new_slots(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
-    ComposedStory resumed, fresh;
-    ComposeTrail next;
-    const ComposeResume resume{old_story.get(), &before, &trail};
-    compose_story_into_frames(resumed, doc, edited, new_slots, {}, font_catalogue(), nullptr, &next, &resume);
-    compose_story_into_frames(fresh, doc, edited, new_slots, {}, font_catalogue());
-    expect_same_composition(resumed, fresh, c.name);
+    const auto [resumed, next] =
+        expect_resumed_as_fresh(doc, *doc.stories.at(story), new_slots, *old_story, before, trail, c.name);
     EXPECT_GT(next.resumedAt, 0u) << c.name << ": composed from scratch";
     EXPECT_TRUE(next.resumable) << c.name;
   }
@@ -424,12 +429,8 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
 
     c.edit(test::story_mut(doc, story));
     const Shared<Story> edited = doc.stories.at(story);
-    ComposedStory resumed, fresh;
-    ComposeTrail next;
-    const ComposeResume resume{old_story.get(), &before, &trail};
-    compose_story_into_frames(resumed, doc, *edited, slots, {}, font_catalogue(), nullptr, &next, &resume);
-    compose_story_into_frames(fresh, doc, *edited, slots, {}, font_catalogue());
-    expect_same_composition(resumed, fresh, c.name);
+    const auto [resumed, next] =
+        expect_resumed_as_fresh(doc, *edited, slots, *old_story, before, trail, c.name);
     EXPECT_EQ(resumed.tookOverFrom, 0u) << c.name << ": the layout should not fall back into step";
     EXPECT_GT(next.linesTakenOver, 20u) << c.name;
     // Those across a column's end keep their breaks: only what follows the
@@ -440,13 +441,9 @@ TEST(StoryComposer, ReflowTakesOverLinesAndEqualsComposingAfresh) {
 
     // And back: lines taken over are taken over again.
     story_insert_text(test::story_mut(doc, story), 1, words(25) + " ");
-    ComposedStory again, fresh_again;
-    ComposeTrail last;
-    const ComposeResume resume_again{edited.get(), &resumed, &next};
-    compose_story_into_frames(again, doc, *doc.stories.at(story), slots, {}, font_catalogue(), nullptr, &last,
-                              &resume_again);
-    compose_story_into_frames(fresh_again, doc, *doc.stories.at(story), slots, {}, font_catalogue());
-    expect_same_composition(again, fresh_again, std::string(c.name) + ", then more words");
+    const ComposeTrail last = expect_resumed_as_fresh(doc, *doc.stories.at(story), slots, *edited, resumed,
+                                                      next, std::string(c.name) + ", then more words")
+                                  .trail;
     EXPECT_GT(last.linesTakenOver, 20u) << c.name;
     if (!c.whole) {
       EXPECT_GT(last.breaksTakenOver, 3u) << c.name;
@@ -490,13 +487,8 @@ TEST(StoryComposer, ReflowOnFacingPagesSetsAgainTheLinesThatChangeSides) {
   ASSERT_FALSE(before.overset);
   for (const std::string& added : {words(30) + " ", words(3) + " "}) {
     story_insert_text(test::story_mut(doc, story), 2, added);
-    const Story& edited = *doc.stories.at(story);
-    ComposedStory resumed, fresh;
-    ComposeTrail next;
-    const ComposeResume resume{old_story.get(), &before, &trail};
-    compose_story_into_frames(resumed, doc, edited, slots, {}, font_catalogue(), nullptr, &next, &resume);
-    compose_story_into_frames(fresh, doc, edited, slots, {}, font_catalogue());
-    expect_same_composition(resumed, fresh, "after " + std::to_string(added.size()) + " bytes");
+    (void)expect_resumed_as_fresh(doc, *doc.stories.at(story), slots, *old_story, before, trail,
+                                  "after " + std::to_string(added.size()) + " bytes");
   }
 }
 

@@ -211,27 +211,35 @@ TEST(GrepStyles, HostilePatternStopsAtItsLimit) {
 // The same through composition: a paragraph of 10,000 letters in words of
 // 40 whose style carries the hostile pattern composes, the pattern styling
 // nothing and the style after it still applying.
-TEST(GrepStyles, HostilePatternInAParagraphStyleStillComposes) {
+// The fill of each character of `text`, one frame of one paragraph whose
+// style has the GREP rules `pattern` (red) and "!" (blue); fails the test
+// when the text does not fit.
+std::map<std::uint64_t, std::string> grep_style_fills(const std::string& text, const std::string& pattern) {
   Document doc = test::pages_doc(1, 2400, 2400);
   CharacterStyle bang{"Bang", std::nullopt, {}, {}};
   bang.chars.fill = "Blue";
-  CharacterStyle slow{"Slow", std::nullopt, {}, {}};
-  slow.chars.fill = "Red";
-  styles_mut(doc).character = {bang, slow};
-  std::string text;
-  for (int w = 0; w < 250; ++w) text += std::string(40, 'a') + " ";
-  text += "!";
+  CharacterStyle red{"Red", std::nullopt, {}, {}};
+  red.chars.fill = "Red";
+  styles_mut(doc).character = {bang, red};
   ParaFormat f = test::body_format();
   f.para.hyphenate = false;
-  f.para.grepStyles = std::vector<GrepStyle>{{"Slow", "(a+)+$"}, {"Bang", "!"}};
+  f.para.grepStyles = std::vector<GrepStyle>{{"Red", pattern}, {"Bang", "!"}};
   const Id story = test::add_frame(doc, 0, {0, 0, 2400, 2400}, text, 1, f).second;
   const ComposedStory composed = compose_story(doc, story, {});
+  EXPECT_FALSE(composed.overset);
   std::map<std::uint64_t, std::string> fills;
   for (const ComposedFrame& frame : composed.frames)
     for (const ComposedLine& line : frame.lines)
       for (const GlyphCluster& g : line.clusters)
         if (g.textLength > 0) fills[g.textStart] = composed.runStyles.at(g.styleIndex).fill;
-  ASSERT_FALSE(composed.overset);
+  return fills;
+}
+
+TEST(GrepStyles, HostilePatternInAParagraphStyleStillComposes) {
+  std::string text;
+  for (int w = 0; w < 250; ++w) text += std::string(40, 'a') + " ";
+  text += "!";
+  const std::map<std::uint64_t, std::string> fills = grep_style_fills(text, "(a+)+$");
   EXPECT_EQ(fills.at(text.size() - 1), "Blue");
   EXPECT_EQ(fills.at(0), "[Black]");
   EXPECT_EQ(fills.at(text.size() - 3), "[Black]");
@@ -317,26 +325,10 @@ TEST(GrepStyles, OrdinaryRulesOverALongParagraphStyleEveryMatch) {
 // ahead rule composes, the rule styling nothing in it and the rule after it
 // still applying; the short paragraph after it gets the rule.
 TEST(GrepStyles, ALongParagraphWithARuleThatReadsAheadComposes) {
-  Document doc = test::pages_doc(1, 2400, 2400);
-  CharacterStyle bang{"Bang", std::nullopt, {}, {}};
-  bang.chars.fill = "Blue";
-  CharacterStyle ahead{"Ahead", std::nullopt, {}, {}};
-  ahead.chars.fill = "Red";
-  styles_mut(doc).character = {bang, ahead};
   std::string text;
   while (text.size() < 50'000) text += "words over a long paragraph ";
   text += "!@\nab@";
-  ParaFormat f = test::body_format();
-  f.para.hyphenate = false;
-  f.para.grepStyles = std::vector<GrepStyle>{{"Ahead", "\\w(?=[\\s\\S]*(?:@|#))"}, {"Bang", "!"}};
-  const Id story = test::add_frame(doc, 0, {0, 0, 2400, 2400}, text, 1, f).second;
-  const ComposedStory composed = compose_story(doc, story, {});
-  std::map<std::uint64_t, std::string> fills;
-  for (const ComposedFrame& frame : composed.frames)
-    for (const ComposedLine& line : frame.lines)
-      for (const GlyphCluster& g : line.clusters)
-        if (g.textLength > 0) fills[g.textStart] = composed.runStyles.at(g.styleIndex).fill;
-  ASSERT_FALSE(composed.overset);
+  const std::map<std::uint64_t, std::string> fills = grep_style_fills(text, "\\w(?=[\\s\\S]*(?:@|#))");
   const std::size_t bang_at = text.find('!');
   EXPECT_EQ(fills.at(0), "[Black]");
   EXPECT_EQ(fills.at(bang_at - 2), "[Black]");
