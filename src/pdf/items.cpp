@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
+#include <utility>
 #include <variant>
 
+#include "base/strings.h"
 #include "color/gradient.h"
 #include "color/swatch.h"
 #include "compose/compose_cache.h"
@@ -12,6 +15,7 @@
 #include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/effects.h"
 #include "pdf/colors.h"
 #include "pdf/graphics.h"
 #include "pdf/strokes.h"
@@ -118,6 +122,20 @@ pdf::BlendMode pdf_blend(pm::BlendMode m) {
       return pdf::BlendMode::Luminosity;
   }
   return pdf::BlendMode::Normal;
+}
+
+// The canvas draws these effects; the PDF leaves them out, and says so once
+// for each kind.
+void note_undrawn_effects(PdfExportContext& ctx, const Effects& e) {
+  const std::pair<bool, std::string_view> undrawn[] = {{e.feather > 0, "feather"},
+                                                       {e.innerShadow.on, "inner shadow"},
+                                                       {e.outerGlow.on, "outer glow"},
+                                                       {e.innerGlow.on, "inner glow"},
+                                                       {e.bevel.on, "bevel and emboss"},
+                                                       {e.satin.on, "satin"},
+                                                       {e.directionalFeather.on, "directional feather"}};
+  for (const auto& [on, name] : undrawn)
+    if (on) add_export_warning(ctx, cat("the ", name, " effect is not drawn in PDF"));
 }
 
 // The item's blend mode and opacity as groups; returns how many were pushed.
@@ -329,6 +347,7 @@ void pdf_draw_item_body(PdfExportContext& ctx, PageSurface& surface, const Item&
   double margin = stroke_margin(item.stroke) + 2;
   if (shadow.on) margin += std::abs(shadow.distance) + std::abs(shadow.size);
   if (!overlaps(grow(map_rect(transform, item_bounds(item)), margin), ctx.pageBox)) return;
+  note_undrawn_effects(ctx, item.effects);
 
   const Affine full = transform * item.xf;
   const auto* group = std::get_if<Group>(&item.content);

@@ -314,5 +314,22 @@ TEST(PdfDrawItem, TextOnAPathIsFilledOutlines) {
       << ::testing::PrintToString(t);
 }
 
+// Effects the canvas draws but the PDF leaves out are named, once per kind.
+TEST(PdfDrawItem, EffectsLeftOutAreNamedOnce) {
+  ExportFixture f;
+  Item item = f.rect({0, 0, 10, 10});
+  item.effects.innerShadow.on = true;
+  item.effects.outerGlow.on = true;
+  item.effects.dropShadow.on = true;  // drawn
+  draw(f, item);
+  draw(f, item);
+  EXPECT_EQ(f.ctx.warnings, (std::vector<std::string>{"the inner shadow effect is not drawn in PDF",
+                                                      "the outer glow effect is not drawn in PDF"}));
+  Item plain = f.rect({0, 0, 10, 10});
+  ExportFixture g;
+  draw(g, plain);
+  EXPECT_TRUE(g.ctx.warnings.empty());
+}
+
 }  // namespace
 }  // namespace pm::pdf
