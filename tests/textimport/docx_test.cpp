@@ -169,6 +169,18 @@ TEST(Docx, MergedCellsKeepTheirSpans) {
                            "2 merged cell(s) in the Word file's tables were imported as separate cells."});
 }
 
+// One wide row over many empty ones would make millions of cells: the
+// import refuses it with the paragraph cap, before making them.
+TEST(Docx, ATableOfTooManyCellsIsRefused) {
+  std::string rows;
+  for (int i = 0; i < 4000; ++i) rows += "<w:tr/>";
+  const std::string body =
+      "<w:tbl><w:tr>" + tc("<w:gridSpan w:val=\"63\"/>", "wide") + "</w:tr>" + rows + "</w:tbl>";
+  EXPECT_EQ(
+      docx_error(docx_of(body, {}, {})),
+      "can't read the file: a table of the file makes 252063 paragraphs; one import takes at most 200000");
+}
+
 // The model keeps no notes in table cells: the ones there are named.
 TEST(Docx, FootnotesInTableCellsAreNamed) {
   std::string notes;

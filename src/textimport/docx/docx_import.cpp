@@ -42,7 +42,8 @@ struct DocxImportState {
   std::uint64_t endnotes = 0;
   std::uint64_t cellFootnotes = 0;  // the model keeps no notes in table cells
   std::uint64_t spansNotKept = 0;
-  std::uint64_t hyperlinks = 0;  // their text comes; their address does not
+  std::uint64_t cellsOverCap = 0;  // the cells of a table too large to import
+  std::uint64_t hyperlinks = 0;    // their text comes; their address does not
   // numId → the levels that show a bullet (the others show a number);
   // lists are not imported, so only counted.
   std::map<std::string, std::set<std::string>, std::less<>> lists;
@@ -288,6 +289,7 @@ void walk_docx_blocks(DocxImportState& st, const OoxmlElement& container, Story&
       walk_docx_paragraph(st, el, story, notes, written);
     } else if (el.name == "tbl") {
       DocxTableRows grid = docx_table_rows(el);
+      st.cellsOverCap = std::max(st.cellsOverCap, grid.cellsOverCap);
       if (grid.rows.empty()) return;
       st.spansNotKept += grid.spansNotKept;
       // References inside footnotes are skipped anyway; those in a body
@@ -366,7 +368,7 @@ DocxTableRows docx_table_rows(const OoxmlElement& table) {
     for_each_child(tr, [&](const OoxmlElement& tc) {
       if (tc.name == "tc") tcs.push_back(&tc);
     });
-    std::vector<std::size_t> here(limit, kNone);
+    std::vector<std::size_t> here;  // grows with the row: rows of no cells cost nothing
     const std::size_t first_cell = cells.size();
     // Every cell of the row keeps at least one column within the limit.
     std::size_t column = static_cast<std::size_t>(
@@ -392,6 +394,7 @@ DocxTableRows docx_table_rows(const OoxmlElement& table) {
         const std::size_t left = here[column - 1];
         cells[left].columns += span;
         append_line(cells[left].text, text);
+        if (here.size() < column + span) here.resize(column + span, kNone);
         std::fill_n(here.begin() + static_cast<std::ptrdiff_t>(column), span, left);
         column += span;
         continue;
@@ -405,6 +408,7 @@ DocxTableRows docx_table_rows(const OoxmlElement& table) {
       cell.continues = vmerge && *vmerge != "restart";
       cell.origin = cells.size() - 1;
       cell.text = std::move(text);
+      if (here.size() < column + span) here.resize(column + span, kNone);
       std::fill_n(here.begin() + static_cast<std::ptrdiff_t>(column), span, cells.size() - 1);
       column += span;
     }
@@ -413,7 +417,7 @@ DocxTableRows docx_table_rows(const OoxmlElement& table) {
     for (std::size_t k = first_cell; k < cells.size(); ++k) {
       LaidCell& cell = cells[k];
       if (!cell.continues) continue;
-      const std::size_t up = above.empty() ? kNone : above[cell.column];
+      const std::size_t up = cell.column < above.size() ? above[cell.column] : kNone;
       if (up == kNone || !cells[up].vertical) continue;
       if (cells[up].column != cell.column || cells[up].columns != cell.columns) {
         out.spansNotKept += 1;
@@ -431,6 +435,12 @@ DocxTableRows docx_table_rows(const OoxmlElement& table) {
   });
 
   width = std::max<std::size_t>(width, 1);
+  // Every cell becomes a paragraph at least: one wide row over many empty
+  // ones must not make millions of cells before the import's cap is seen.
+  if (row > kMaxImportedParagraphs / width) {
+    out.cellsOverCap = static_cast<std::uint64_t>(row) * width;
+    return out;
+  }
   out.rows.assign(row, std::vector<std::string>(width));
   for (std::size_t k = 0; k < cells.size(); ++k) {
     LaidCell& cell = cells[k];
@@ -471,6 +481,8 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   out.story = story_new(0);
   bool written = false;
   walk_docx_blocks(st, *body, out.story, true, written);
+  if (st.cellsOverCap > 0)
+    return Err(TextImportError::unreadable(too_many_paragraphs_text("a table of the file", st.cellsOverCap)));
   out.paragraphStyles = select_used_styles(st.styles.paragraph, para_style_names_used(out.story));
   out.characterStyles = select_used_styles(st.styles.character, char_style_names_used(out.story));
   if (docx_has_headers_or_footers(archive))

@@ -39,6 +39,9 @@ struct DocxTableRows {
   std::uint64_t spansNotKept = 0;
   // The ids of the footnotes referenced inside cells, in order.
   std::vector<std::string> footnoteRefs;
+  // Set, with no rows, when the table would make more cells than one import
+  // takes paragraphs.
+  std::uint64_t cellsOverCap = 0;
 };
 
 DocxTableRows docx_table_rows(const OoxmlElement& table);
