@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/edit/validate.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "support/corpus.h"
@@ -105,6 +106,103 @@ TEST(Docx, ParagraphsBreaksAndTables) {
   EXPECT_EQ(table.cells[3].text.text, "x\ny");
   EXPECT_EQ(table.cells[4].text.text, "cF");
   EXPECT_TRUE(t.story.tables.count(2));
+}
+
+// A cell: its properties (inside tcPr) and its text.
+std::string tc(std::string_view props, std::string_view text) {
+  return "<w:tc><w:tcPr>" + std::string(props) + "</w:tcPr>" + para(text) + "</w:tc>";
+}
+
+constexpr std::string_view kGrid3 = "<w:tblGrid><w:gridCol/><w:gridCol/><w:gridCol/></w:tblGrid>";
+constexpr std::string_view kSpan2 = "<w:gridSpan w:val=\"2\"/>";
+constexpr std::string_view kRestart = "<w:vMerge w:val=\"restart\"/>";
+constexpr std::string_view kContinue = "<w:vMerge/>";
+
+// Cells land in the columns their spans leave them, and the merges become
+// the table's own.
+TEST(Docx, MergedCellsKeepTheirSpans) {
+  const std::string body =
+      "<w:tbl>" + std::string(kGrid3) + "<w:tr>" + tc(kSpan2, "AB") + tc("", "C1") + "</w:tr><w:tr>" +
+      tc(kRestart, "A2") + tc("", "B2") + tc("", "C2") + "</w:tr><w:tr>" + tc(kContinue, "") + tc("", "B3") +
+      tc(kContinue, "C3") + "</w:tr><w:tr><w:trPr><w:gridBefore w:val=\"1\"/></w:trPr>" +
+      tc("<w:hMerge w:val=\"restart\"/>", "x") + tc("<w:hMerge/>", "y") + "</w:tr></w:tbl>";
+  const ImportedText t = docx(body);
+  ASSERT_EQ(t.story.tables.size(), 1u);
+  const Table& table = *t.story.tables.at(1);
+  ASSERT_EQ(table.columns.size(), 3u);
+  ASSERT_EQ(table.rows.size(), 4u);
+  EXPECT_TRUE(validate_table(table));
+  std::vector<std::string> texts;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+  for (const Cell& cell : table.cells) {
+    texts.push_back(cell.text.text);
+    spans.emplace_back(cell.rowSpan, cell.colSpan);
+  }
+  // C3 continues no merge (C2 above starts none): it stays its own cell.
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"AB", "", "C1", "A2", "B2", "C2", "", "B3", "C3", "", "x\ny", ""}));
+  using S = std::pair<std::uint32_t, std::uint32_t>;
+  EXPECT_EQ(
+      spans,
+      (std::vector<S>{
+          {1, 2}, {1, 1}, {1, 1}, {2, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 2}, {1, 1}}));
+  EXPECT_TRUE(t.notices.empty()) << ::testing::PrintToString(t.notices);
+
+  // A continuation under a wider cell cannot join it, nor can a span pass
+  // the widest grid: both stay separate cells, and the place says so. The
+  // text of a joined continuation is kept in the merged cell.
+  const std::string odd = "<w:tbl><w:tr>" + tc(std::string(kSpan2) + std::string(kRestart), "wide") +
+                          tc(kRestart, "r") + "</w:tr><w:tr>" + tc(kContinue, "under") + tc("", "b") +
+                          tc(kContinue, "more") + "</w:tr><w:tr>" +
+                          tc("<w:gridSpan w:val=\"99999999999\"/>", "huge") + "</w:tr></w:tbl>";
+  const ImportedText u = docx(odd);
+  const Table& cut = *u.story.tables.at(1);
+  EXPECT_TRUE(validate_table(cut));
+  ASSERT_EQ(cut.columns.size(), 63u);
+  EXPECT_EQ(cut.cells[0].colSpan, 2u);
+  EXPECT_EQ(cut.cells[0].rowSpan, 1u);
+  EXPECT_EQ(cut.cells[63].text.text, "under");
+  EXPECT_EQ(cut.cells[2].rowSpan, 2u);
+  EXPECT_EQ(cut.cells[2].text.text, "r\nmore");
+  EXPECT_EQ(cut.cells[126].colSpan, 63u);
+  EXPECT_EQ(u.notices, std::vector<std::string>{
+                           "2 merged cell(s) in the Word file's tables were imported as separate cells."});
+}
+
+// One wide row over many empty ones would make millions of cells: the
+// import refuses it with the paragraph cap, before making them.
+TEST(Docx, ATableOfTooManyCellsIsRefused) {
+  std::string rows;
+  for (int i = 0; i < 4000; ++i) rows += "<w:tr/>";
+  const std::string body =
+      "<w:tbl><w:tr>" + tc("<w:gridSpan w:val=\"63\"/>", "wide") + "</w:tr>" + rows + "</w:tbl>";
+  EXPECT_EQ(
+      docx_error(docx_of(body, {}, {})),
+      "can't read the file: a table of the file makes 252063 paragraphs; one import takes at most 200000");
+}
+
+// The model keeps no notes in table cells: the ones there are named.
+TEST(Docx, FootnotesInTableCellsAreNamed) {
+  std::string notes;
+  for (int i = 1; i <= 10; ++i)
+    notes +=
+        "<w:footnote w:id=\"" + std::to_string(i) + "\">" + para("n" + std::to_string(i)) + "</w:footnote>";
+  auto noted = [](int id) {
+    return "<w:p><w:r><w:t>c</w:t></w:r><w:r><w:footnoteReference w:id=\"" + std::to_string(id) +
+           "\"/></w:r></w:p>";
+  };
+  std::string body = "<w:tbl>";
+  for (int r = 0; r < 3; ++r) {
+    body += "<w:tr>";
+    for (int c = 0; c < 3; ++c) body += "<w:tc>" + noted(r * 3 + c + 1) + "</w:tc>";
+    body += "</w:tr>";
+  }
+  // A reference to a footnote the file lacks made nothing either way.
+  body += "<w:tr><w:tc>" + noted(77) + "</w:tc></w:tr></w:tbl>" + noted(10);
+  const ImportedText t = docx(body, {}, notes);
+  EXPECT_EQ(t.story.notes.size(), 1u);
+  EXPECT_EQ(t.notices,
+            std::vector<std::string>{"9 footnote(s) in table cells of the Word file were not imported."});
 }
 
 TEST(Docx, PicturesGiveOneNotice) {

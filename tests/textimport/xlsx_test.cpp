@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "textimport_fixtures.h"
 
 namespace pm {
@@ -154,6 +157,78 @@ TEST(Xlsx, PhoneticRunsAndDates) {
       {"[$-409]d/m/yy h:mm;@", {true, true, false, false}},
   };
   for (const auto& [code, want] : forms) EXPECT_EQ(xlsx_number_form(code), want) << code;
+}
+
+// Numbers keep their stored values; the cells whose format would show
+// something else are named, as are the sheet's links and drawings.
+TEST(Xlsx, FormatsLinksAndDrawingsLeftOutAreNamed) {
+  const std::string styles =
+      "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"[$$-409]#,##0.00\"/></numFmts>"
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"10\"/><xf numFmtId=\"8\"/><xf numFmtId=\"2\"/>"
+      "<xf numFmtId=\"37\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+  auto styled = [](std::string_view ref, int style, std::string_view v) {
+    return "<c r=\"" + std::string(ref) + "\" s=\"" + std::to_string(style) + "\"><v>" + std::string(v) +
+           "</v></c>";
+  };
+  auto book = [&](const std::string& row, const std::string& after) {
+    return test::zip_of(
+        {{"xl/styles.xml", styles},
+         {"xl/worksheets/sheet1.xml",
+          "<worksheet xmlns:r=\"r\"><sheetData><row>" + row + "</row></sheetData>" + after + "</worksheet>"},
+         {"xl/worksheets/_rels/sheet1.xml.rels",
+          "<Relationships><Relationship Id=\"rId2\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+         {"xl/drawings/drawing1.xml",
+          "<xdr:wsDr xmlns:xdr=\"x\"><xdr:twoCellAnchor><xdr:pic/></xdr:twoCellAnchor>"
+          "<xdr:oneCellAnchor><xdr:graphicFrame/></xdr:oneCellAnchor></xdr:wsDr>"}});
+  };
+  const std::string row = styled("A1", 1, "0.125") + styled("B1", 2, "-1599.99") + styled("C1", 0, "3") +
+                          styled("D1", 3, "12.5") + styled("E1", 4, "5") + styled("F1", 4, "-5") +
+                          styled("G1", 5, "45292") + styled("H1", 6, "2");
+  auto a = import_xlsx_table(
+      book(row,
+           "<hyperlinks><hyperlink ref=\"C1\" r:id=\"rId1\"/><hyperlink ref=\"A1\" location=\"S!A1\"/>"
+           "</hyperlinks><drawing r:id=\"rId2\"/>"));
+  ASSERT_TRUE(a) << a.error().text();
+  EXPECT_EQ(texts_of(table_of(*a)),
+            (std::vector<std::string>{"0.125", "-1599.99", "3", "12.5", "5", "-5", "2024-01-01", "2"}));
+  EXPECT_EQ(
+      a->notices,
+      (std::vector<std::string>{
+          "4 cell(s) in the workbook were imported as their stored values, without their number format: "
+          "A1, B1, F1, H1.",
+          "2 hyperlink(s) in the workbook were imported as plain text, without their address.",
+          "2 picture(s) and drawing(s) in the workbook were not imported (place them separately)."}));
+
+  std::string percents;
+  for (char col = 'A'; col <= 'L'; ++col) percents += styled(std::string(1, col) + "1", 1, "0.5");
+  auto many = import_xlsx_table(book(percents, ""));
+  ASSERT_TRUE(many) << many.error().text();
+  EXPECT_EQ(many->notices, std::vector<std::string>{
+                               "12 cell(s) in the workbook were imported as their stored values, without "
+                               "their number format: A1, B1, C1, D1, E1, F1, G1, H1, I1, J1 and 2 more."});
+
+  const std::tuple<std::string_view, double, bool> cases[] = {
+      {"General", -3, true},
+      {"0.00", 2, true},
+      {"#,##0_);(#,##0)", 2, true},
+      {"#,##0_);(#,##0)", -2, false},
+      {"0;-0", -1, true},
+      {"0;0", -1, false},
+      {"0;-0;\"zero\"", 0, false},
+      {"[Red]0.0", 1, true},
+      {"[$-409]0", 1, true},
+      {"[$\xE2\x82\xAC-407]0", 1, false},
+      {"0%", 1, false},
+      {"0.0E+0", 1, false},
+      {"# ?/?", 1, false},
+      {"0\" kg\"", 1, false},
+      {"[>100]0;0", 1, false},
+      {"@", 1, true},
+      {"_(* #,##0_)", 1, true},
+      {"\\$0", 1, false},
+  };
+  for (const auto& [code, value, want] : cases)
+    EXPECT_EQ(xlsx_format_shows_stored(code, value), want) << code << " " << value;
 }
 
 TEST(Xlsx, SheetPaths) {

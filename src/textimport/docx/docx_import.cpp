@@ -1,6 +1,9 @@
 #include "textimport/docx/docx_import.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,6 +19,9 @@
 namespace pm {
 
 namespace {
+
+// Word makes tables of at most 63 columns.
+constexpr std::size_t kDocxWidestGrid = 63;
 
 constexpr std::string_view kImagesNotice =
     "Images and drawings in the Word file were not imported (place them separately).";
@@ -34,7 +40,10 @@ struct DocxImportState {
   std::map<std::string, OoxmlElement, std::less<>> footnotes;
   std::uint64_t tableCount = 0;
   std::uint64_t endnotes = 0;
-  std::uint64_t hyperlinks = 0;  // their text comes; their address does not
+  std::uint64_t cellFootnotes = 0;  // the model keeps no notes in table cells
+  std::uint64_t spansNotKept = 0;
+  std::uint64_t cellsOverCap = 0;  // the cells of a table too large to import
+  std::uint64_t hyperlinks = 0;    // their text comes; their address does not
   // numId → the levels that show a bullet (the others show a number);
   // lists are not imported, so only counted.
   std::map<std::string, std::set<std::string>, std::less<>> lists;
@@ -164,6 +173,24 @@ bool is_footnote_id(std::string_view id) {
   return ec == std::errc() && end == id.data() + id.size() && v > 0;
 }
 
+// The ids of the footnote references below the element, in order.
+void collect_footnote_refs(const OoxmlElement& element, std::vector<std::string>& ids) {
+  for_each_child(element, [&](const OoxmlElement& child) {
+    if (child.name == "footnoteReference") {
+      if (const auto id = ooxml_attr(child, "id")) ids.emplace_back(*id);
+    } else {
+      collect_footnote_refs(child, ids);
+    }
+  });
+}
+
+// Adds a further paragraph of text to a cell's text.
+void append_line(std::string& text, std::string_view more) {
+  if (more.empty()) return;
+  if (!text.empty()) text += '\n';
+  text += more;
+}
+
 void walk_docx_blocks(DocxImportState& st, const OoxmlElement& container, Story& story, bool notes,
                       bool& written);
 
@@ -261,12 +288,24 @@ void walk_docx_blocks(DocxImportState& st, const OoxmlElement& container, Story&
     if (el.name == "p") {
       walk_docx_paragraph(st, el, story, notes, written);
     } else if (el.name == "tbl") {
-      auto rows = docx_table_rows(el);
-      if (rows.empty()) return;
+      DocxTableRows grid = docx_table_rows(el);
+      st.cellsOverCap = std::max(st.cellsOverCap, grid.cellsOverCap);
+      if (grid.rows.empty()) return;
+      st.spansNotKept += grid.spansNotKept;
+      // References inside footnotes are skipped anyway; those in a body
+      // table's cells would have made notes.
+      if (notes)
+        for (const std::string& id : grid.footnoteRefs) st.cellFootnotes += st.footnotes.count(id);
       st.tableCount += 1;
-      story_insert_table(
-          story, story.text.size(),
-          table_from_cells(st.tableCount, rows, 300.0, para_format_default(), char_format_default()));
+      Table table =
+          table_from_cells(st.tableCount, grid.rows, 300.0, para_format_default(), char_format_default());
+      const std::size_t columns = table.columns.size();
+      for (const DocxCellSpan& span : grid.spans) {
+        Cell& cell = table.cells[span.row * columns + span.column];
+        cell.rowSpan = span.rows;
+        cell.colSpan = span.columns;
+      }
+      story_insert_table(story, story.text.size(), std::move(table));
       written = true;
     } else if (el.name == "sdt") {
       if (const OoxmlElement* content = ooxml_child(el, "sdtContent"))
@@ -284,25 +323,133 @@ Result<std::optional<OoxmlElement>, TextImportError> read_tree(const zip::Reader
 
 }  // namespace
 
-std::vector<std::vector<std::string>> docx_table_rows(const OoxmlElement& table) {
-  std::vector<std::vector<std::string>> rows;
+DocxTableRows docx_table_rows(const OoxmlElement& table) {
+  DocxTableRows out;
+  // Spans and skipped columns reach no further than the grid the file
+  // lists, its longest row, or the widest table Word makes: a few bytes
+  // saying "span a million columns" must not make a million cells.
+  std::size_t grid_columns = 0;
+  if (const OoxmlElement* grid = ooxml_child(table, "tblGrid"))
+    for_each_child(*grid, [&](const OoxmlElement& g) { grid_columns += g.name == "gridCol" ? 1 : 0; });
+  std::size_t longest = 0;
+  for_each_child(table, [&](const OoxmlElement& tr) {
+    std::size_t n = 0;
+    if (tr.name == "tr") for_each_child(tr, [&](const OoxmlElement& tc) { n += tc.name == "tc" ? 1 : 0; });
+    longest = std::max(longest, n);
+  });
+  const std::size_t limit = std::max({grid_columns, longest, kDocxWidestGrid});
+  // The count a property gives, 0 without one; a count too large to read
+  // is as large as can be.
+  auto grid_count = [](const OoxmlElement* props, std::string_view name) -> std::uint64_t {
+    const auto v = props ? docx_child_val(*props, name) : std::nullopt;
+    std::uint64_t n = 0;
+    const auto ec = v ? std::from_chars(v->data(), v->data() + v->size(), n).ec : std::errc::invalid_argument;
+    return ec == std::errc::result_out_of_range ? UINT64_MAX : ec == std::errc() ? n : 0;
+  };
+
+  struct LaidCell {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    std::size_t columns = 1;
+    std::uint32_t rows = 1;
+    bool vertical = false;   // in a vertical merge: its first cell or a continuation
+    bool continues = false;  // continues the merge of the cell above
+    std::size_t origin = 0;  // the merged cell it belongs to, else itself
+    std::string text;
+  };
+  std::vector<LaidCell> cells;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> above;  // slot → the cell covering it in the row before
+  std::size_t row = 0;
+  std::size_t width = 0;
   for_each_child(table, [&](const OoxmlElement& tr) {
     if (tr.name != "tr") return;
-    std::vector<std::string>& row = rows.emplace_back();
+    std::vector<const OoxmlElement*> tcs;
     for_each_child(tr, [&](const OoxmlElement& tc) {
-      if (tc.name != "tc") return;
+      if (tc.name == "tc") tcs.push_back(&tc);
+    });
+    std::vector<std::size_t> here;  // grows with the row: rows of no cells cost nothing
+    const std::size_t first_cell = cells.size();
+    // Every cell of the row keeps at least one column within the limit.
+    std::size_t column = static_cast<std::size_t>(
+        std::min<std::uint64_t>(grid_count(ooxml_child(tr, "trPr"), "gridBefore"), limit - tcs.size()));
+    for (std::size_t i = 0; i < tcs.size(); ++i) {
+      const OoxmlElement* props = ooxml_child(*tcs[i], "tcPr");
+      const std::uint64_t asked = std::max<std::uint64_t>(grid_count(props, "gridSpan"), 1);
+      const auto span =
+          static_cast<std::size_t>(std::min<std::uint64_t>(asked, limit - (tcs.size() - 1 - i) - column));
+      if (span < asked) out.spansNotKept += 1;
       std::string text;
       bool first = true;
-      for_each_child(tc, [&](const OoxmlElement& p) {
+      for_each_child(*tcs[i], [&](const OoxmlElement& p) {
         if (p.name != "p") return;
         if (!first) text += '\n';
         first = false;
         text += ooxml_text(p);
+        collect_footnote_refs(p, out.footnoteRefs);
       });
-      row.push_back(std::move(text));
-    });
+      const auto hmerge = props ? docx_child_val(*props, "hMerge") : std::nullopt;
+      if (hmerge && *hmerge != "restart" && i > 0) {
+        // The older form of a column span: the cell widens the one before.
+        const std::size_t left = here[column - 1];
+        cells[left].columns += span;
+        append_line(cells[left].text, text);
+        if (here.size() < column + span) here.resize(column + span, kNone);
+        std::fill_n(here.begin() + static_cast<std::ptrdiff_t>(column), span, left);
+        column += span;
+        continue;
+      }
+      const auto vmerge = props ? docx_child_val(*props, "vMerge") : std::nullopt;
+      LaidCell& cell = cells.emplace_back();
+      cell.row = row;
+      cell.column = column;
+      cell.columns = span;
+      cell.vertical = vmerge.has_value();
+      cell.continues = vmerge && *vmerge != "restart";
+      cell.origin = cells.size() - 1;
+      cell.text = std::move(text);
+      if (here.size() < column + span) here.resize(column + span, kNone);
+      std::fill_n(here.begin() + static_cast<std::ptrdiff_t>(column), span, cells.size() - 1);
+      column += span;
+    }
+    // A continuation joins the merge above it when it covers the same
+    // columns; otherwise it stays a cell of its own.
+    for (std::size_t k = first_cell; k < cells.size(); ++k) {
+      LaidCell& cell = cells[k];
+      if (!cell.continues) continue;
+      const std::size_t up = cell.column < above.size() ? above[cell.column] : kNone;
+      if (up == kNone || !cells[up].vertical) continue;
+      if (cells[up].column != cell.column || cells[up].columns != cell.columns) {
+        out.spansNotKept += 1;
+        continue;
+      }
+      LaidCell& origin = cells[cells[up].origin];
+      origin.rows += 1;
+      append_line(origin.text, cell.text);
+      cell.text.clear();
+      cell.origin = cells[up].origin;
+    }
+    if (!tcs.empty()) width = std::max(width, column);  // skipped columns alone widen nothing
+    above = std::move(here);
+    row += 1;
   });
-  return rows;
+
+  width = std::max<std::size_t>(width, 1);
+  // Every cell becomes a paragraph at least: one wide row over many empty
+  // ones must not make millions of cells before the import's cap is seen.
+  if (row > kMaxImportedParagraphs / width) {
+    out.cellsOverCap = static_cast<std::uint64_t>(row) * width;
+    return out;
+  }
+  out.rows.assign(row, std::vector<std::string>(width));
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    LaidCell& cell = cells[k];
+    if (cell.origin != k) continue;
+    out.rows[cell.row][cell.column] = std::move(cell.text);
+    if (cell.rows > 1 || cell.columns > 1)
+      out.spans.push_back({cell.row, cell.column, cell.rows, static_cast<std::uint32_t>(cell.columns)});
+  }
+  return out;
 }
 
 Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
@@ -334,12 +481,20 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   out.story = story_new(0);
   bool written = false;
   walk_docx_blocks(st, *body, out.story, true, written);
+  if (st.cellsOverCap > 0)
+    return Err(TextImportError::unreadable(too_many_paragraphs_text("a table of the file", st.cellsOverCap)));
   out.paragraphStyles = select_used_styles(st.styles.paragraph, para_style_names_used(out.story));
   out.characterStyles = select_used_styles(st.styles.character, char_style_names_used(out.story));
   if (docx_has_headers_or_footers(archive))
     st.notices.emplace_back("Headers and footers in the Word file were not imported.");
   if (st.endnotes > 0)
     st.notices.push_back(cat(st.endnotes, " endnote(s) in the Word file were not imported."));
+  if (st.cellFootnotes > 0)
+    st.notices.push_back(
+        cat(st.cellFootnotes, " footnote(s) in table cells of the Word file were not imported."));
+  if (st.spansNotKept > 0)
+    st.notices.push_back(
+        cat(st.spansNotKept, " merged cell(s) in the Word file's tables were imported as separate cells."));
   if (st.hyperlinks > 0)
     st.notices.push_back(cat(
         st.hyperlinks, " hyperlink(s) in the Word file were imported as plain text, without their address."));

@@ -1,8 +1,10 @@
 #pragma once
 // Word documents (.docx): paragraphs with their styles and direct
-// formatting, runs, breaks, tables as plain grids, footnotes, and a notice
-// for the pictures left out.
+// formatting, runs, breaks, tables with their merged cells, footnotes, and
+// notices for what is left out.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,33 @@ namespace pm {
 
 Result<ImportedText, TextImportError> import_docx(std::string_view bytes);
 
-// Each row of a "tbl" as its cells' texts (paragraphs joined with LF).
-std::vector<std::vector<std::string>> docx_table_rows(const OoxmlElement& table);
+// A merged cell: its top-left slot and how many rows and columns it covers.
+struct DocxCellSpan {
+  std::size_t row = 0;
+  std::size_t column = 0;
+  std::uint32_t rows = 1;
+  std::uint32_t columns = 1;
+  friend bool operator==(const DocxCellSpan&, const DocxCellSpan&) = default;
+};
+
+// A "tbl" laid on its grid: every row as wide as the table, each cell's text
+// (paragraphs joined with LF) in the slot where the cell starts, covered
+// slots empty. Texts of the cells a vertical merge continues join the
+// merged cell's text.
+struct DocxTableRows {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<DocxCellSpan> spans;
+  // Merges that do not fit the grid (a continued cell whose columns differ
+  // from the cell above it, a span past the table's width): their cells
+  // stay separate.
+  std::uint64_t spansNotKept = 0;
+  // The ids of the footnotes referenced inside cells, in order.
+  std::vector<std::string> footnoteRefs;
+  // Set, with no rows, when the table would make more cells than one import
+  // takes paragraphs.
+  std::uint64_t cellsOverCap = 0;
+};
+
+DocxTableRows docx_table_rows(const OoxmlElement& table);
 
 }  // namespace pm

@@ -79,18 +79,23 @@ Result<XlsxNumberForms, TextImportError> xlsx_read_number_forms(const zip::Reade
       }
   auto styles = PM_TRY(xlsx_tree(archive, "xl/styles.xml"));
   if (!styles) return out;
-  std::map<std::uint64_t, XlsxNumberForm> custom;
+  std::map<std::uint64_t, std::string> custom;
   if (const OoxmlElement* fmts = ooxml_child(*styles, "numFmts"))
     for_each_child(*fmts, [&](const OoxmlElement& f) {
       const auto id = f.name == "numFmt" ? parse_u64(ooxml_attr(f, "numFmtId").value_or("")) : std::nullopt;
-      if (id) custom.insert_or_assign(*id, xlsx_number_form(ooxml_attr(f, "formatCode").value_or("")));
+      if (id) custom.insert_or_assign(*id, std::string(ooxml_attr(f, "formatCode").value_or("")));
     });
   if (const OoxmlElement* xfs = ooxml_child(*styles, "cellXfs"))
     for_each_child(*xfs, [&](const OoxmlElement& xf) {
       if (xf.name != "xf") return;
       const std::uint64_t id = parse_u64(ooxml_attr(xf, "numFmtId").value_or("")).value_or(0);
-      auto it = custom.find(id);
-      out.byStyle.push_back(it != custom.end() ? it->second : xlsx_builtin_number_form(id));
+      if (auto it = custom.find(id); it != custom.end()) {
+        out.byStyle.push_back(xlsx_number_form(it->second));
+        out.codes.push_back(it->second);
+      } else {
+        out.byStyle.push_back(xlsx_builtin_number_form(id));
+        out.codes.emplace_back(xlsx_builtin_format_code(id));
+      }
     });
   return out;
 }
@@ -138,6 +143,117 @@ void append_string_text(const OoxmlElement& element, std::string& out) {
       out += std::get<std::string>(node.value);
     }
   }
+}
+
+// The number a cell of a number type stores, when it reads as one.
+std::optional<double> xlsx_stored_number(const OoxmlElement& c) {
+  const std::string_view type = ooxml_attr(c, "t").value_or("");
+  if (!type.empty() && type != "n") return std::nullopt;
+  const OoxmlElement* v_el = ooxml_child(c, "v");
+  if (!v_el) return std::nullopt;
+  const std::string v = ooxml_text(*v_el);
+  std::string_view t = trim_unicode_space(v);
+  if (t.starts_with('+')) t.remove_prefix(1);
+  double x = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(x)) return std::nullopt;
+  return x;
+}
+
+// Whether the cell's text is its stored number where its format would show
+// something else.
+bool xlsx_format_left_out(const OoxmlElement& c, const XlsxNumberForms& forms) {
+  const auto style = parse_u64(ooxml_attr(c, "s").value_or(""));
+  if (!style || *style >= forms.codes.size() || *style >= forms.byStyle.size()) return false;
+  const auto x = xlsx_stored_number(c);
+  if (!x) return false;
+  if (xlsx_date_text(*x, forms.byStyle[*style], forms.date1904)) return false;
+  return !xlsx_format_shows_stored(forms.codes[*style], *x);
+}
+
+// The sections of a format code, split at the semicolons outside quotes,
+// escapes and brackets.
+std::vector<std::string_view> format_sections(std::string_view code) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '"') {
+      const std::size_t close = code.find('"', i + 1);
+      i = close == std::string_view::npos ? code.size() : close;
+    } else if (c == '[') {
+      const std::size_t close = code.find(']', i + 1);
+      i = close == std::string_view::npos ? code.size() : close;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;
+    } else if (c == ';') {
+      out.push_back(code.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.push_back(code.substr(std::min(start, code.size())));
+  return out;
+}
+
+// "A1" for the zero-based slot.
+std::string cell_ref_text(std::uint64_t row, std::uint64_t column) {
+  std::string letters;
+  for (std::uint64_t n = column + 1; n > 0; n = (n - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return cat(letters, row + 1);
+}
+
+// The part a relationship target of the part names: relative to the part's
+// folder, or from the package root with a leading "/".
+std::string ooxml_target_part(std::string_view part, std::string_view target) {
+  std::vector<std::string> segments;
+  std::string_view rest = target;
+  if (rest.starts_with('/')) {
+    rest.remove_prefix(1);
+  } else if (const std::size_t slash = part.rfind('/'); slash != std::string_view::npos) {
+    for (std::string_view dir = part.substr(0, slash); !dir.empty();) {
+      const std::size_t next = dir.find('/');
+      segments.emplace_back(dir.substr(0, next));
+      dir = next == std::string_view::npos ? std::string_view() : dir.substr(next + 1);
+    }
+  }
+  while (!rest.empty()) {
+    const std::size_t next = rest.find('/');
+    const std::string_view seg = rest.substr(0, next);
+    if (seg == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      segments.emplace_back(seg);
+    }
+    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+  }
+  std::string out;
+  for (const std::string& s : segments) out += out.empty() ? s : cat("/", s);
+  return out;
+}
+
+// The pictures, charts and shapes the worksheet's drawing holds (one per
+// anchor); a drawing that cannot be read counts none.
+std::uint64_t xlsx_sheet_drawings(const zip::Reader& archive, std::string_view sheet_path,
+                                  const OoxmlElement& sheet) {
+  const OoxmlElement* drawing = ooxml_child(sheet, "drawing");
+  const auto id = drawing ? ooxml_attr(*drawing, "id") : std::nullopt;
+  if (!id) return 0;
+  const std::size_t slash = sheet_path.rfind('/');
+  const std::string rels_path = slash == std::string_view::npos ? cat("_rels/", sheet_path, ".rels")
+                                                                : cat(sheet_path.substr(0, slash), "/_rels/",
+                                                                      sheet_path.substr(slash + 1), ".rels");
+  auto rels = xlsx_tree(archive, rels_path);
+  if (!rels || !*rels) return 0;
+  const auto target = xlsx_relationship_target(**rels, *id);
+  if (!target) return 0;
+  auto part = xlsx_tree(archive, ooxml_target_part(sheet_path, *target));
+  if (!part || !*part) return 0;
+  std::uint64_t n = 0;
+  for_each_child(**part, [&](const OoxmlElement& anchor) {
+    n += anchor.name == "twoCellAnchor" || anchor.name == "oneCellAnchor" || anchor.name == "absoluteAnchor";
+  });
+  return n;
 }
 
 }  // namespace
@@ -222,6 +338,80 @@ XlsxNumberForm xlsx_number_form(std::string_view code) {
   }
   if (!f.time) f.elapsed = false;
   return f;
+}
+
+std::string_view xlsx_builtin_format_code(std::uint64_t id) {
+  static constexpr std::pair<std::uint64_t, std::string_view> kCodes[] = {
+      {1, "0"},
+      {2, "0.00"},
+      {3, "#,##0"},
+      {4, "#,##0.00"},
+      {5, "$#,##0_);($#,##0)"},
+      {6, "$#,##0_);[Red]($#,##0)"},
+      {7, "$#,##0.00_);($#,##0.00)"},
+      {8, "$#,##0.00_);[Red]($#,##0.00)"},
+      {9, "0%"},
+      {10, "0.00%"},
+      {11, "0.00E+00"},
+      {12, "# ?/?"},
+      {13, "# ?\?/?\?"},  // "\?" keeps "??/" from reading as a trigraph
+      {37, "#,##0 ;(#,##0)"},
+      {38, "#,##0 ;[Red](#,##0)"},
+      {39, "#,##0.00;(#,##0.00)"},
+      {40, "#,##0.00;[Red](#,##0.00)"},
+      {41, "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)"},
+      {42, "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)"},
+      {43, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)"},
+      {44, "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
+      {48, "##0.0E+0"},
+      {49, "@"},
+  };
+  for (const auto& [key, code] : kCodes)
+    if (key == id) return code;
+  return "General";
+}
+
+bool xlsx_format_shows_stored(std::string_view code, double value) {
+  if (code.empty() || to_lower_ascii(code.substr(0, 7)) == "general") return true;
+  const std::vector<std::string_view> sections = format_sections(code);
+  // Negatives take the second section, without the automatic minus; zero
+  // the third.
+  const bool own_sign = value < 0 && sections.size() >= 2;
+  const std::string_view section = own_sign                             ? sections[1]
+                                   : value == 0 && sections.size() >= 3 ? sections[2]
+                                                                        : sections[0];
+  bool minus = false;
+  for (std::size_t i = 0; i < section.size(); ++i) {
+    const char c = section[i];
+    // "@" shows a number as it is, as General does.
+    if (c == '0' || c == '#' || c == '?' || c == '.' || c == ',' || c == ' ' || c == '@') continue;
+    if (c == '_' || (c == '*' && i + 1 < section.size() && section[i + 1] == ' ') ||
+        (c == '\\' && i + 1 < section.size() && section[i + 1] == ' ')) {
+      ++i;  // room for a character, spaces as fill, or an escaped space
+      continue;
+    }
+    if (c == '"' && i + 1 < section.size() && section[i + 1] == '"') {
+      ++i;  // empty quoted text
+      continue;
+    }
+    if (c == '[') {
+      // A colour or a locale without a currency symbol show no text; a
+      // condition chooses sections otherwise than by sign.
+      const std::size_t close = section.find(']', i + 1);
+      if (close == std::string_view::npos) return false;
+      const std::string_view inner = section.substr(i + 1, close - i - 1);
+      if (inner.empty() || inner[0] == '<' || inner[0] == '>' || inner[0] == '=') return false;
+      if (inner[0] == '$' && !inner.starts_with("$-")) return false;
+      i = close;
+      continue;
+    }
+    if (c == '-' && own_sign && !minus) {
+      minus = true;
+      continue;
+    }
+    return false;  // a percent, a currency, an exponent, a fraction, brackets, text
+  }
+  return !own_sign || minus;
 }
 
 std::optional<std::string> xlsx_date_text(double serial, const XlsxNumberForm& form, bool date1904) {
@@ -326,6 +516,7 @@ std::vector<XlsxCell> xlsx_sheet_cells(const OoxmlElement& worksheet, const std:
       cell.row = pos ? pos->first : row_counter;
       cell.column = pos ? pos->second : cell_counter;
       cell.text = xlsx_cell_text(c, shared, forms);
+      cell.formatLeftOut = xlsx_format_left_out(c, forms);
       out.push_back(std::move(cell));
       ++cell_counter;
     });
@@ -388,6 +579,32 @@ Result<ImportedText, TextImportError> import_xlsx_table(std::string_view bytes) 
     const auto k = std::lower_bound(columns.begin(), columns.end(), c.column) - columns.begin();
     grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] = std::move(c.text);
   }
+  // What the table does not show: the formats of numbers it shows as
+  // stored, and the sheet's links and drawings.
+  std::vector<std::string> unformatted;
+  for (const XlsxCell& c : cells)
+    if (c.formatLeftOut) unformatted.push_back(cell_ref_text(c.row, c.column));
+  if (!unformatted.empty()) {
+    constexpr std::size_t kNamed = 10;
+    std::string refs;
+    for (std::size_t i = 0; i < std::min(unformatted.size(), kNamed); ++i)
+      refs += i == 0 ? unformatted[i] : cat(", ", unformatted[i]);
+    if (unformatted.size() > kNamed) refs += cat(" and ", unformatted.size() - kNamed, " more");
+    out.notices.push_back(cat(unformatted.size(),
+                              " cell(s) in the workbook were imported as their stored values, without their "
+                              "number format: ",
+                              refs, "."));
+  }
+  std::uint64_t links = 0;
+  if (const OoxmlElement* list = ooxml_child(*sheet, "hyperlinks"))
+    for_each_child(*list, [&](const OoxmlElement& h) { links += h.name == "hyperlink" ? 1 : 0; });
+  if (links > 0)
+    out.notices.push_back(
+        cat(links, " hyperlink(s) in the workbook were imported as plain text, without their address."));
+  if (const std::uint64_t drawings = xlsx_sheet_drawings(archive, path, *sheet); drawings > 0)
+    out.notices.push_back(cat(drawings,
+                              " picture(s) and drawing(s) in the workbook were not imported (place them "
+                              "separately)."));
   out.story = story_new(0);
   story_insert_table(out.story, 0,
                      table_from_cells(1, grid, static_cast<double>(columns.size()) * 72.0,

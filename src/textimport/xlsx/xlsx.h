@@ -19,6 +19,10 @@ struct XlsxCell {
   std::uint64_t row = 0;  // zero-based
   std::uint64_t column = 0;
   std::string text;
+  // A number whose format shows more than its digits (a percent, a
+  // currency, an exponent, a fraction, a sign in brackets, text around
+  // it): the text is the stored value, not what the format shows.
+  bool formatLeftOut = false;
 };
 
 // How a cell format shows a number: as it is, or as a date, a time of day
@@ -35,6 +39,7 @@ struct XlsxNumberForm {
 // index), and whether its dates count from 1904.
 struct XlsxNumberForms {
   std::vector<XlsxNumberForm> byStyle;
+  std::vector<std::string> codes;  // each cell format's number format code, by index too
   bool date1904 = false;
 };
 
@@ -61,6 +66,14 @@ XlsxNumberForm xlsx_number_form(std::string_view code);
 // A serial day number as "yyyy-mm-dd", "hh:mm" or both (":ss" when the form
 // shows seconds); none when it is no day of years 1 to 9999.
 std::optional<std::string> xlsx_date_text(double serial, const XlsxNumberForm& form, bool date1904);
+// The code of a built-in number format id ("General" for the ids of dates
+// and times, which their form describes, and for unknown ids).
+std::string_view xlsx_builtin_format_code(std::uint64_t id);
+// Whether the format, outside dates and times, shows the value as its
+// stored number does, give or take digits and grouping: a section of digit
+// placeholders, separators, spaces and colours, with the minus sign where
+// it falls.
+bool xlsx_format_shows_stored(std::string_view code, double value);
 std::string xlsx_cell_text(const OoxmlElement& c, const std::vector<std::string>& shared,
                            const XlsxNumberForms& forms = {});
 // Every "c" of the worksheet's "sheetData", in document order.
