@@ -1,7 +1,9 @@
 #include "epub/content_body.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
+#include <variant>
 
 #include "base/strings.h"
 #include "doc/document.h"
@@ -64,6 +66,43 @@ std::optional<MediaFile> package_image(const Asset& asset, ExportLosses& losses)
   return MediaFile{"image/png", share(std::move(png))};
 }
 
+bool paints(const Item& item) {
+  return item.fill.swatch != "[None]" || (item.stroke.swatch != "[None]" && item.stroke.weight > 0);
+}
+
+// Shapes that hold neither text nor a picture: markup has no place for
+// them. One that paints nothing loses nothing.
+void count_drawn_shapes(const Item& item, std::set<Id>& seen, std::size_t& count) {
+  if (item.hidden || !seen.insert(item.id).second) return;
+  if (const auto* group = std::get_if<Group>(&item.content)) {
+    for (const Shared<Item>& member : group->items)
+      if (member) count_drawn_shapes(*member, seen, count);
+  } else if (std::holds_alternative<Unassigned>(item.content) && paints(item)) {
+    ++count;
+  }
+}
+
+// Among the items the book holds: the exported articles' when there are
+// any, else every page's.
+std::size_t drawn_shapes(const Document& doc) {
+  std::set<Id> seen;
+  std::size_t count = 0;
+  const bool article_mode =
+      std::any_of(doc.articles.begin(), doc.articles.end(), [](const Article& a) { return a.export_; });
+  if (article_mode) {
+    for (const Article& article : doc.articles)
+      if (article.export_)
+        for (const Id id : article.items)
+          if (const Shared<Item> item = item_by_id(doc, id)) count_drawn_shapes(*item, seen, count);
+    return count;
+  }
+  for (const auto& spread : doc.spreads)
+    if (spread)
+      for (const Shared<Item>& item : spread->items)
+        if (item) count_drawn_shapes(*item, seen, count);
+  return count;
+}
+
 const Hyperlink* item_link(const Document& doc, Id item) {
   for (const Hyperlink& link : doc.hyperlinks)
     if (const auto* source = std::get_if<HyperlinkSourceItem>(&link.source); source && source->id == item)
@@ -124,6 +163,7 @@ class BodyBuilder {
     if (!epub && (!footnotes.empty() || !endnotes.empty()))
       body_.markup += cat("<section class=\"notes\" role=\"doc-endnotes\">\n<hr/>\n", footnotes, endnotes,
                           "</section>\n");
+    context_.losses.drawnShapes += drawn_shapes(doc_);
     body_.warnings = export_warnings(context_.losses);
     return std::move(body_);
   }

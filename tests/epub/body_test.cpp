@@ -278,5 +278,41 @@ TEST(EpubContentBody, SvgWithoutDoctypeOrOutsideReferences) {
     EXPECT_EQ(self_contained_svg(bad), std::nullopt) << bad;
 }
 
+// Shapes that hold no text or picture have no place in the markup: those
+// that paint something are counted, in groups too; hidden ones and empty
+// frames lose nothing.
+TEST(EpubContentBody, DrawnShapesAreCounted) {
+  Document doc = blank_document();
+  add_story(doc, {0, 0, 100, 100}, "Hello");
+  const auto add = [&](Shape shape, PathData path, auto edit) {
+    Item item = new_item(issue_id(doc), std::nullopt, shape, std::move(path));
+    edit(item);
+    return insert_item(doc, SpreadList::Doc, 0, std::move(item)).value();
+  };
+  const auto filled = [](Item& i) { i.fill = fill_with_swatch("[Black]"); };
+  add(Shape::Rectangle, rect_path({0, 200, 50, 250}), filled);
+  add(Shape::Oval, ellipse_path({0, 300, 50, 350}), [](Item& i) { i.stroke = default_stroke(); });
+  add(Shape::Polygon, polygon_in_box({0, 400, 50, 450}, 6, 0), filled);
+  add(Shape::GraphicLine, line_path({0, 500}, {50, 500}), [](Item& i) { i.stroke = default_stroke(); });
+  add(Shape::Rectangle, rect_path({0, 550, 50, 560}), [](Item&) {});  // paints nothing
+  add(Shape::Rectangle, rect_path({0, 560, 50, 570}), [&](Item& i) {
+    filled(i);
+    i.hidden = true;
+  });
+  add(Shape::Group, PathData{}, [&](Item& i) {
+    Item member = new_item(issue_id(doc), std::nullopt, Shape::Oval, ellipse_path({60, 60, 70, 70}));
+    filled(member);
+    i.content = Group{{share(std::move(member))}};
+  });
+  for (const NoteMarkup notes : {NoteMarkup::Epub, NoteMarkup::Html})
+    EXPECT_EQ(build_content_body(doc, path_resolver, notes).warnings,
+              std::vector<std::string>{"5 drawn shape(s) left out"});
+  // Exported articles hold only what they list, once each.
+  const Id shape = add(Shape::Rectangle, rect_path({0, 600, 50, 650}), filled);
+  doc.articles.push_back({"Main", {shape, shape}, true});
+  EXPECT_EQ(build_content_body(doc, path_resolver).warnings,
+            std::vector<std::string>{"1 drawn shape(s) left out"});
+}
+
 }  // namespace
 }  // namespace pm
