@@ -1,8 +1,11 @@
 #include "epub/content_body.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "base/strings.h"
@@ -40,6 +43,97 @@ bool each_followed_by(std::string_view text, std::string_view marker, char wante
     if (i >= text.size() || text[i] != wanted) return false;
   }
   return true;
+}
+
+// The elements the EPUB's SVG schema gives every presentation attribute;
+// the others take no `enable-background` and, but for <image>, no `clip`
+// or `overflow`. Drawing programs write them anywhere, and they do nothing
+// there.
+bool takes_container_attributes(std::string_view element) {
+  static constexpr std::string_view kElements[] = {
+      "a",      "defs", "feImage",       "filter",  "font", "foreignObject", "g",      "glyph",
+      "marker", "mask", "missing-glyph", "pattern", "svg",  "switch",        "symbol", "use"};
+  return std::find(std::begin(kElements), std::end(kElements), element) != std::end(kElements);
+}
+
+bool outside_schema(std::string_view element, std::string_view attribute) {
+  if (attribute == "enable-background") return !takes_container_attributes(element);
+  if (attribute == "clip" || attribute == "overflow")
+    return element != "image" && !takes_container_attributes(element);
+  return false;
+}
+
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Takes out of each start tag the attributes its element may not carry; a
+// tag it cannot read to its end is left as it is.
+std::string without_attributes_outside_schema(std::string_view svg) {
+  std::string out;
+  out.reserve(svg.size());
+  std::size_t at = 0;
+  while (at < svg.size()) {
+    const std::size_t open = svg.find('<', at);
+    if (open == std::string_view::npos) break;
+    out.append(svg.substr(at, open - at));
+    at = open;
+    const std::string_view rest = svg.substr(open);
+    std::string_view close;
+    if (rest.starts_with("<!--"))
+      close = "-->";
+    else if (rest.starts_with("<![CDATA["))
+      close = "]]>";
+    else if (rest.starts_with("<?"))
+      close = "?>";
+    else if (rest.starts_with("<!") || rest.starts_with("</"))
+      close = ">";
+    if (!close.empty()) {
+      const std::size_t end = svg.find(close, open);
+      const std::size_t stop = end == std::string_view::npos ? svg.size() : end + close.size();
+      out.append(svg.substr(open, stop - open));
+      at = stop;
+      continue;
+    }
+    std::size_t i = open + 1;
+    while (i < svg.size() && !is_xml_space(svg[i]) && svg[i] != '/' && svg[i] != '>') ++i;
+    std::string_view element = svg.substr(open + 1, i - open - 1);
+    if (const std::size_t colon = element.find(':'); colon != std::string_view::npos)
+      element.remove_prefix(colon + 1);
+    std::string tag(svg.substr(open, i - open));
+    bool read = false;
+    while (i < svg.size()) {
+      const std::size_t space = i;
+      while (i < svg.size() && is_xml_space(svg[i])) ++i;
+      if (i < svg.size() && (svg[i] == '>' || svg[i] == '/')) {
+        const std::size_t end = svg.find('>', i);
+        if (end == std::string_view::npos) break;
+        tag.append(svg.substr(space, end + 1 - space));
+        i = end + 1;
+        read = true;
+        break;
+      }
+      const std::size_t name_start = i;
+      while (i < svg.size() && !is_xml_space(svg[i]) && svg[i] != '=' && svg[i] != '>' && svg[i] != '/') ++i;
+      const std::string_view name = svg.substr(name_start, i - name_start);
+      while (i < svg.size() && is_xml_space(svg[i])) ++i;
+      if (name.empty() || i >= svg.size() || svg[i] != '=') break;
+      ++i;
+      while (i < svg.size() && is_xml_space(svg[i])) ++i;
+      if (i >= svg.size() || (svg[i] != '"' && svg[i] != '\'')) break;
+      const std::size_t value_end = svg.find(svg[i], i + 1);
+      if (value_end == std::string_view::npos) break;
+      i = value_end + 1;
+      if (!outside_schema(element, name)) tag.append(svg.substr(space, i - space));
+    }
+    if (!read) {
+      // Not a tag this can read: the rest stays as it was.
+      out.append(svg.substr(open));
+      return out;
+    }
+    out += tag;
+    at = i;
+  }
+  if (at < svg.size()) out.append(svg.substr(at));
+  return out;
 }
 
 // An image as the package stores it: its own bytes when reading systems
@@ -307,7 +401,7 @@ std::optional<std::string> self_contained_svg(std::string_view svg) {
                        rest.starts_with("gt;") || rest.starts_with("quot;") || rest.starts_with("apos;");
     if (!known) return std::nullopt;
   }
-  return out;
+  return without_attributes_outside_schema(out);
 }
 
 }  // namespace pm

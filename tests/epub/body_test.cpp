@@ -278,6 +278,31 @@ TEST(EpubContentBody, SvgWithoutDoctypeOrOutsideReferences) {
     EXPECT_EQ(self_contained_svg(bad), std::nullopt) << bad;
 }
 
+// Illustration programs write `enable-background` on every path, and
+// `overflow` where it does nothing; the EPUB's schema takes them only on
+// containers (and `overflow` on images). Comments and text stay as written.
+TEST(EpubContentBody, SvgKeepsOnlyAttributesItsElementsTake) {
+  const std::string in =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" enable-background=\"new 0 0 9 9\" overflow=\"visible\">"
+      "<!-- <path enable-background=\"new\"/> --><g enable-background='new'>"
+      "<path enable-background=\"new    \" fill=\"#6CB783\"\n\t  d=\"M0 0L1 1\"/>"
+      "<svg:rect overflow=\"hidden\" clip=\"auto\" width=\"2\"/></g>"
+      "<image overflow=\"hidden\" width=\"1\"/><text x=\"1\">a &gt; b<tspan "
+      "enable-background=\"new\">c</tspan>"
+      "</text><![CDATA[<line enable-background=\"new\"/>]]></svg>";
+  EXPECT_EQ(
+      self_contained_svg(in),
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" enable-background=\"new 0 0 9 9\" overflow=\"visible\">"
+      "<!-- <path enable-background=\"new\"/> --><g enable-background='new'>"
+      "<path fill=\"#6CB783\"\n\t  d=\"M0 0L1 1\"/>"
+      "<svg:rect width=\"2\"/></g>"
+      "<image overflow=\"hidden\" width=\"1\"/><text x=\"1\">a &gt; b<tspan>c</tspan>"
+      "</text><![CDATA[<line enable-background=\"new\"/>]]></svg>");
+  // A tag it cannot read is left for the reading system to judge.
+  EXPECT_EQ(self_contained_svg("<svg><path enable-background=\"new/></svg>"),
+            "<svg><path enable-background=\"new/></svg>");
+}
+
 // Shapes that hold no text or picture have no place in the markup: those
 // that paint something are counted, in groups too; hidden ones and empty
 // frames lose nothing.
