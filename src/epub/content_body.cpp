@@ -1,7 +1,12 @@
 #include "epub/content_body.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
+#include <variant>
 
 #include "base/strings.h"
 #include "doc/document.h"
@@ -40,6 +45,97 @@ bool each_followed_by(std::string_view text, std::string_view marker, char wante
   return true;
 }
 
+// The elements the EPUB's SVG schema gives every presentation attribute;
+// the others take no `enable-background` and, but for <image>, no `clip`
+// or `overflow`. Drawing programs write them anywhere, and they do nothing
+// there.
+bool takes_container_attributes(std::string_view element) {
+  static constexpr std::string_view kElements[] = {
+      "a",      "defs", "feImage",       "filter",  "font", "foreignObject", "g",      "glyph",
+      "marker", "mask", "missing-glyph", "pattern", "svg",  "switch",        "symbol", "use"};
+  return std::find(std::begin(kElements), std::end(kElements), element) != std::end(kElements);
+}
+
+bool outside_schema(std::string_view element, std::string_view attribute) {
+  if (attribute == "enable-background") return !takes_container_attributes(element);
+  if (attribute == "clip" || attribute == "overflow")
+    return element != "image" && !takes_container_attributes(element);
+  return false;
+}
+
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Takes out of each start tag the attributes its element may not carry; a
+// tag it cannot read to its end is left as it is.
+std::string without_attributes_outside_schema(std::string_view svg) {
+  std::string out;
+  out.reserve(svg.size());
+  std::size_t at = 0;
+  while (at < svg.size()) {
+    const std::size_t open = svg.find('<', at);
+    if (open == std::string_view::npos) break;
+    out.append(svg.substr(at, open - at));
+    at = open;
+    const std::string_view rest = svg.substr(open);
+    std::string_view close;
+    if (rest.starts_with("<!--"))
+      close = "-->";
+    else if (rest.starts_with("<![CDATA["))
+      close = "]]>";
+    else if (rest.starts_with("<?"))
+      close = "?>";
+    else if (rest.starts_with("<!") || rest.starts_with("</"))
+      close = ">";
+    if (!close.empty()) {
+      const std::size_t end = svg.find(close, open);
+      const std::size_t stop = end == std::string_view::npos ? svg.size() : end + close.size();
+      out.append(svg.substr(open, stop - open));
+      at = stop;
+      continue;
+    }
+    std::size_t i = open + 1;
+    while (i < svg.size() && !is_xml_space(svg[i]) && svg[i] != '/' && svg[i] != '>') ++i;
+    std::string_view element = svg.substr(open + 1, i - open - 1);
+    if (const std::size_t colon = element.find(':'); colon != std::string_view::npos)
+      element.remove_prefix(colon + 1);
+    std::string tag(svg.substr(open, i - open));
+    bool read = false;
+    while (i < svg.size()) {
+      const std::size_t space = i;
+      while (i < svg.size() && is_xml_space(svg[i])) ++i;
+      if (i < svg.size() && (svg[i] == '>' || svg[i] == '/')) {
+        const std::size_t end = svg.find('>', i);
+        if (end == std::string_view::npos) break;
+        tag.append(svg.substr(space, end + 1 - space));
+        i = end + 1;
+        read = true;
+        break;
+      }
+      const std::size_t name_start = i;
+      while (i < svg.size() && !is_xml_space(svg[i]) && svg[i] != '=' && svg[i] != '>' && svg[i] != '/') ++i;
+      const std::string_view name = svg.substr(name_start, i - name_start);
+      while (i < svg.size() && is_xml_space(svg[i])) ++i;
+      if (name.empty() || i >= svg.size() || svg[i] != '=') break;
+      ++i;
+      while (i < svg.size() && is_xml_space(svg[i])) ++i;
+      if (i >= svg.size() || (svg[i] != '"' && svg[i] != '\'')) break;
+      const std::size_t value_end = svg.find(svg[i], i + 1);
+      if (value_end == std::string_view::npos) break;
+      i = value_end + 1;
+      if (!outside_schema(element, name)) tag.append(svg.substr(space, i - space));
+    }
+    if (!read) {
+      // Not a tag this can read: the rest stays as it was.
+      out.append(svg.substr(open));
+      return out;
+    }
+    out += tag;
+    at = i;
+  }
+  if (at < svg.size()) out.append(svg.substr(at));
+  return out;
+}
+
 // An image as the package stores it: its own bytes when reading systems
 // show them, else a PNG of its first (or placed) page.
 std::optional<MediaFile> package_image(const Asset& asset, ExportLosses& losses) {
@@ -62,6 +158,43 @@ std::optional<MediaFile> package_image(const Asset& asset, ExportLosses& losses)
   if (png.empty()) return std::nullopt;
   if (type == "image/svg+xml") ++losses.svgAsPng;
   return MediaFile{"image/png", share(std::move(png))};
+}
+
+bool paints(const Item& item) {
+  return item.fill.swatch != "[None]" || (item.stroke.swatch != "[None]" && item.stroke.weight > 0);
+}
+
+// Shapes that hold neither text nor a picture: markup has no place for
+// them. One that paints nothing loses nothing.
+void count_drawn_shapes(const Item& item, std::set<Id>& seen, std::size_t& count) {
+  if (item.hidden || !seen.insert(item.id).second) return;
+  if (const auto* group = std::get_if<Group>(&item.content)) {
+    for (const Shared<Item>& member : group->items)
+      if (member) count_drawn_shapes(*member, seen, count);
+  } else if (std::holds_alternative<Unassigned>(item.content) && paints(item)) {
+    ++count;
+  }
+}
+
+// Among the items the book holds: the exported articles' when there are
+// any, else every page's.
+std::size_t drawn_shapes(const Document& doc) {
+  std::set<Id> seen;
+  std::size_t count = 0;
+  const bool article_mode =
+      std::any_of(doc.articles.begin(), doc.articles.end(), [](const Article& a) { return a.export_; });
+  if (article_mode) {
+    for (const Article& article : doc.articles)
+      if (article.export_)
+        for (const Id id : article.items)
+          if (const Shared<Item> item = item_by_id(doc, id)) count_drawn_shapes(*item, seen, count);
+    return count;
+  }
+  for (const auto& spread : doc.spreads)
+    if (spread)
+      for (const Shared<Item>& item : spread->items)
+        if (item) count_drawn_shapes(*item, seen, count);
+  return count;
 }
 
 const Hyperlink* item_link(const Document& doc, Id item) {
@@ -124,6 +257,7 @@ class BodyBuilder {
     if (!epub && (!footnotes.empty() || !endnotes.empty()))
       body_.markup += cat("<section class=\"notes\" role=\"doc-endnotes\">\n<hr/>\n", footnotes, endnotes,
                           "</section>\n");
+    context_.losses.drawnShapes += drawn_shapes(doc_);
     body_.warnings = export_warnings(context_.losses);
     return std::move(body_);
   }
@@ -267,7 +401,7 @@ std::optional<std::string> self_contained_svg(std::string_view svg) {
                        rest.starts_with("gt;") || rest.starts_with("quot;") || rest.starts_with("apos;");
     if (!known) return std::nullopt;
   }
-  return out;
+  return without_attributes_outside_schema(out);
 }
 
 }  // namespace pm

@@ -49,8 +49,10 @@ using ResourceResolver =
 ContentBody build_content_body(const Document& doc, const ResourceResolver& resolve,
                                NoteMarkup notes = NoteMarkup::Epub);
 
-// An SVG a reading system may show: without its DOCTYPE, or none when it
-// declares entities or refers to anything outside itself.
+// An SVG a reading system may show: without its DOCTYPE and without the
+// presentation attributes the EPUB's SVG schema does not allow on their
+// elements, or none when it declares entities or refers to anything
+// outside itself.
 std::optional<std::string> self_contained_svg(std::string_view svg);
 
 }  // namespace pm

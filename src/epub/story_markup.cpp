@@ -407,6 +407,7 @@ std::vector<std::string> export_warnings(const ExportLosses& losses) {
   std::vector<std::string> out;
   if (losses.anchoredFrames) out.push_back(cat(losses.anchoredFrames, " anchored frame(s) left out"));
   if (losses.crossReferences) out.push_back(cat(losses.crossReferences, " cross-reference(s) left out"));
+  if (losses.drawnShapes) out.push_back(cat(losses.drawnShapes, " drawn shape(s) left out"));
   if (losses.textOnPaths)
     out.push_back(cat(losses.textOnPaths, " text path(s) written as plain paragraphs, without their path"));
   if (losses.links)

@@ -37,6 +37,7 @@ struct ExportLosses {
   std::size_t links = 0;   // addresses of other schemes, links on text frames, pages without content
   std::size_t images = 0;  // placed files that could not be read
   std::size_t svgAsPng = 0;
+  std::size_t drawnShapes = 0;  // rectangles, ovals, lines and paths that hold no text or picture
 };
 std::vector<std::string> export_warnings(const ExportLosses& losses);
 

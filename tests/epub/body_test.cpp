@@ -278,5 +278,66 @@ TEST(EpubContentBody, SvgWithoutDoctypeOrOutsideReferences) {
     EXPECT_EQ(self_contained_svg(bad), std::nullopt) << bad;
 }
 
+// Illustration programs write `enable-background` on every path, and
+// `overflow` where it does nothing; the EPUB's schema takes them only on
+// containers (and `overflow` on images). Comments and text stay as written.
+TEST(EpubContentBody, SvgKeepsOnlyAttributesItsElementsTake) {
+  const std::string in =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" enable-background=\"new 0 0 9 9\" overflow=\"visible\">"
+      "<!-- <path enable-background=\"new\"/> --><g enable-background='new'>"
+      "<path enable-background=\"new    \" fill=\"#6CB783\"\n\t  d=\"M0 0L1 1\"/>"
+      "<svg:rect overflow=\"hidden\" clip=\"auto\" width=\"2\"/></g>"
+      "<image overflow=\"hidden\" width=\"1\"/><text x=\"1\">a &gt; b<tspan "
+      "enable-background=\"new\">c</tspan>"
+      "</text><![CDATA[<line enable-background=\"new\"/>]]></svg>";
+  EXPECT_EQ(
+      self_contained_svg(in),
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" enable-background=\"new 0 0 9 9\" overflow=\"visible\">"
+      "<!-- <path enable-background=\"new\"/> --><g enable-background='new'>"
+      "<path fill=\"#6CB783\"\n\t  d=\"M0 0L1 1\"/>"
+      "<svg:rect width=\"2\"/></g>"
+      "<image overflow=\"hidden\" width=\"1\"/><text x=\"1\">a &gt; b<tspan>c</tspan>"
+      "</text><![CDATA[<line enable-background=\"new\"/>]]></svg>");
+  // A tag it cannot read is left for the reading system to judge.
+  EXPECT_EQ(self_contained_svg("<svg><path enable-background=\"new/></svg>"),
+            "<svg><path enable-background=\"new/></svg>");
+}
+
+// Shapes that hold no text or picture have no place in the markup: those
+// that paint something are counted, in groups too; hidden ones and empty
+// frames lose nothing.
+TEST(EpubContentBody, DrawnShapesAreCounted) {
+  Document doc = blank_document();
+  add_story(doc, {0, 0, 100, 100}, "Hello");
+  const auto add = [&](Shape shape, PathData path, auto edit) {
+    Item item = new_item(issue_id(doc), std::nullopt, shape, std::move(path));
+    edit(item);
+    return insert_item(doc, SpreadList::Doc, 0, std::move(item)).value();
+  };
+  const auto filled = [](Item& i) { i.fill = fill_with_swatch("[Black]"); };
+  add(Shape::Rectangle, rect_path({0, 200, 50, 250}), filled);
+  add(Shape::Oval, ellipse_path({0, 300, 50, 350}), [](Item& i) { i.stroke = default_stroke(); });
+  add(Shape::Polygon, polygon_in_box({0, 400, 50, 450}, 6, 0), filled);
+  add(Shape::GraphicLine, line_path({0, 500}, {50, 500}), [](Item& i) { i.stroke = default_stroke(); });
+  add(Shape::Rectangle, rect_path({0, 550, 50, 560}), [](Item&) {});  // paints nothing
+  add(Shape::Rectangle, rect_path({0, 560, 50, 570}), [&](Item& i) {
+    filled(i);
+    i.hidden = true;
+  });
+  add(Shape::Group, PathData{}, [&](Item& i) {
+    Item member = new_item(issue_id(doc), std::nullopt, Shape::Oval, ellipse_path({60, 60, 70, 70}));
+    filled(member);
+    i.content = Group{{share(std::move(member))}};
+  });
+  for (const NoteMarkup notes : {NoteMarkup::Epub, NoteMarkup::Html})
+    EXPECT_EQ(build_content_body(doc, path_resolver, notes).warnings,
+              std::vector<std::string>{"5 drawn shape(s) left out"});
+  // Exported articles hold only what they list, once each.
+  const Id shape = add(Shape::Rectangle, rect_path({0, 600, 50, 650}), filled);
+  doc.articles.push_back({"Main", {shape, shape}, true});
+  EXPECT_EQ(build_content_body(doc, path_resolver).warnings,
+            std::vector<std::string>{"1 drawn shape(s) left out"});
+}
+
 }  // namespace
 }  // namespace pm

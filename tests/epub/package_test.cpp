@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "base/zip.h"
 #include "epub/epub_fixtures.h"
 #include "epub/epub_writer.h"
 #include "epub/html_page.h"
+#include "support/epubcheck.h"
 #include "support/zip_headers.h"
 
 namespace pm {
@@ -65,6 +70,46 @@ TEST(EpubPackage, ReflowableEntriesMethodsAndDates) {
             std::string::npos);
   EXPECT_NE(entry(epub, "OEBPS/nav.xhtml").find("<li><a href=\"content.xhtml#s0\">Hello</a></li>"),
             std::string::npos);
+}
+
+// A drawing as illustration programs export it, with `enable-background`
+// on its paths, and drawn shapes beside the text: the book passes
+// epubcheck and the shapes are named.
+TEST(EpubPackage, IllustrationSvgAndDrawnShapesPassEpubcheck) {
+  Document doc = blank_document();
+  add_story(doc, {0, 0, 100, 100}, "Hello");
+  const Id svg =
+      add_asset(doc, "image/svg+xml", "drawing.svg",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" "
+                "viewBox=\"0 0 20 20\" overflow=\"visible\" enable-background=\"new 0 0 20 20\" "
+                "xml:space=\"preserve\">\n"
+                "<g><path enable-background=\"new    \" fill=\"#6CB783\" d=\"M0 0L20 20L0 20Z\"/>"
+                "<line enable-background=\"new\" overflow=\"visible\" x1=\"0\" y1=\"0\" x2=\"20\" y2=\"0\" "
+                "stroke=\"#000\"/>"
+                "</g></svg>\n");
+  add_graphic(doc, {0, 200, 20, 220}, svg);
+  for (const Rect& r : {Rect{0, 300, 50, 350}, Rect{60, 300, 110, 350}}) {
+    Item shape = new_item(issue_id(doc), std::nullopt, Shape::Rectangle, rect_path(r));
+    shape.fill = fill_with_swatch("[Black]");
+    insert_item(doc, SpreadList::Doc, 0, std::move(shape)).value();
+  }
+  std::vector<std::string> warnings;
+  const std::string epub = export_epub_reflowable(doc, {}, &warnings).value();
+  EXPECT_EQ(warnings, std::vector<std::string>{"2 drawn shape(s) left out"});
+  EXPECT_EQ(entry(epub, "OEBPS/images/" + std::to_string(svg) + ".svg").find("<path enable-background"),
+            std::string::npos);
+
+  if (!test::have_epubcheck()) GTEST_SKIP() << "java or epubcheck not installed; skipping";
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("pm-epub-svg-" + std::to_string(getpid()) + ".epub");
+  std::ofstream(path, std::ios::binary) << epub;
+  const auto run = test::run_epubcheck({path.string()});
+  std::filesystem::remove(path);
+  ASSERT_TRUE(run.has_value());
+  ASSERT_TRUE(run->errors.contains(path.string())) << run->output;
+  EXPECT_EQ(run->errors.at(path.string()), 0) << run->output;
+  EXPECT_EQ(run->warnings.at(path.string()), 0) << run->output;
 }
 
 TEST(EpubPackage, TitlesAreEscapedAndNeverEmpty) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
+#include "support/corpus.h"
 #include "textimport/rtf/rtf_import.h"
 #include "textimport_fixtures.h"
 
@@ -113,6 +116,66 @@ TEST(Rtf, LeftOutPartsAreNamed) {
                                       "2 footnote(s) in the RTF file were not imported.",
                                       "The styles of 2 paragraph(s) in the RTF file were not imported."}));
   EXPECT_TRUE(rtf("{\\rtf1\\pard\\s0 a\\par b}").notices.empty());
+}
+
+// Tracked deletions are left out; the cells after a deleted one keep their
+// places.
+TEST(Rtf, TrackedDeletionsAreLeftOut) {
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"{\\rtf1\\ansi kept {\\deleted\\revauthdel1 goneword }end.\\par}", "kept end."},
+      {"{\\rtf1 a\\deleted b\\u8364?\\'e9\\deleted0 c}", "ac"},
+      {"{\\rtf1 a\\deleted b\\plain c}", "ac"},
+      {"{\\rtf1 {\\deleted x\\cell}y\\cell\\row}", "\ty"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(rtf(in).story.text, want) << in;
+}
+
+Position position_at(const Story& story, std::size_t at) {
+  std::size_t start = 0;
+  for (const CharRun& run : story.chars) {
+    if (at < start + run.len) return run.format.over.position.value_or(Position::Normal);
+    start += run.len;
+  }
+  return Position::Normal;
+}
+
+// Superscript and subscript come across; link addresses, table structure
+// and text boxes are named with their counts.
+TEST(Rtf, ShiftsCarriedLinksTablesAndTextBoxesNamed) {
+  const ImportedText a =
+      rtf("{\\rtf1\\ansi {\\field{\\*\\fldinst{ HYPERLINK \"https://example.org/\" }}{\\fldrslt{link}}}"
+          " x{\\super 2} H{\\sub 2}O\\nosupersub\\super 3\\nosupersub 4\\par\n"
+          "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row\n"
+          "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell\\pard\\intbl d\\par e\\cell\\row\n"
+          "\\pard after\\par\n"
+          "\\trowd\\cellx1000\\pard\\intbl f\\cell\\row\\pard\n"
+          "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fFilled}{\\sv 0}}{\\shptxt \\pard boxed\\par}}}"
+          "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}}}"
+          "{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}{\\header {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt "
+          "h}}}}");
+  EXPECT_EQ(test::paragraphs_of(a.story),
+            (std::vector<std::string>{"link x2 H2O34", "a\tb", "c\td", "e", "after", "f", "1"}));
+  const std::string_view text = a.story.text;
+  EXPECT_EQ(position_at(a.story, text.find('2')), Position::Superscript);
+  EXPECT_EQ(position_at(a.story, text.rfind('2')), Position::Subscript);
+  EXPECT_EQ(position_at(a.story, text.find('O')), Position::Normal);
+  EXPECT_EQ(position_at(a.story, text.find('3')), Position::Superscript);
+  EXPECT_EQ(position_at(a.story, text.find('4')), Position::Normal);
+  EXPECT_EQ(a.notices,
+            (std::vector<std::string>{
+                "Headers and footers in the RTF file were not imported.",
+                "1 hyperlink(s) in the RTF file were imported as plain text, without their address.",
+                "2 table(s) in the RTF file were imported as tab-separated paragraphs.",
+                "1 text box(es) in the RTF file were not imported."}));
+}
+
+TEST(Rtf, CorpusHyperlinksAreNamed) {
+  PM_REQUIRE_CORPUS(corpus);
+  const ImportedText a = rtf(test::read_file(corpus / "rtf" / "testRTFHyperlink.rtf"));
+  EXPECT_NE(std::find(a.notices.begin(), a.notices.end(),
+                      "14 hyperlink(s) in the RTF file were imported as plain text, without their address."),
+            a.notices.end())
+      << testing::PrintToString(a.notices);
 }
 
 // The paragraph cap of every import: a break past it fails the import.

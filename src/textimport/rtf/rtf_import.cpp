@@ -7,10 +7,13 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/enums.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "textimport/unicode_space.h"
@@ -26,7 +29,11 @@ struct RtfGroupState {
   bool italic = false;
   bool underline = false;
   bool strikethrough = false;
+  bool deleted = false;  // a tracked deletion: its text is left out
+  Position position = Position::Normal;
   bool skipped = false;
+  bool fieldInstruction = false;     // inside a field's instruction: its text is read for the field's kind
+  bool inTable = false;              // the paragraph is a table cell's
   bool fontTable = false;            // inside the font table: \f and \fcharset define fonts
   std::optional<std::int64_t> font;  // \f of the text
   std::int64_t paraStyle = 0;        // \s of the paragraph; 0 is the default style
@@ -114,6 +121,7 @@ class RtfReader {
   void paragraph_break();
   void end_paragraph();
   void note_once(std::string_view text);
+  void end_field_instruction();
   void append(std::string_view s);
   void append_cp(char32_t c);
   void unicode_escape(std::int64_t param);
@@ -142,6 +150,11 @@ class RtfReader {
   bool cellTab_ = false;  // the pending text ends with the tab of a \cell
   std::uint64_t paragraphs_ = 1;
   std::uint64_t footnotes_ = 0;
+  std::string fieldInst_;  // the start of the instruction being read
+  std::uint64_t hyperlinks_ = 0;
+  std::uint64_t tables_ = 0;
+  bool rowsRun_ = false;  // the last paragraphs were table rows: the next row continues their table
+  std::uint64_t textBoxes_ = 0;
   std::uint64_t styledParagraphs_ = 0;
   bool styledText_ = false;  // the paragraph holds text of a character style
   bool paragraphText_ = false;
@@ -166,6 +179,7 @@ void RtfReader::derive_format() {
     format_.over.fontStyle = s.bold && s.italic ? "Bold Italic" : s.bold ? "Bold" : "Italic";
   if (s.underline) format_.over.underline = true;
   if (s.strikethrough) format_.over.strikethrough = true;
+  if (s.position != Position::Normal) format_.over.position = s.position;
 }
 
 void RtfReader::paragraph_break() {
@@ -186,7 +200,15 @@ void RtfReader::note_once(std::string_view text) {
   if (std::find(notices_.begin(), notices_.end(), text) == notices_.end()) notices_.emplace_back(text);
 }
 
+// A HYPERLINK field keeps its shown text; its address has nowhere to go.
+void RtfReader::end_field_instruction() {
+  const std::string_view inst = trim_leading_unicode_space(fieldInst_);
+  if (to_lower_ascii(inst.substr(0, inst.find_first_of(" \t\"\\"))) == "hyperlink") ++hyperlinks_;
+  fieldInst_.clear();
+}
+
 void RtfReader::append(std::string_view s) {
+  if (top().deleted) return;
   if (high_) {
     high_.reset();
     pending_ += "\uFFFD";
@@ -298,8 +320,15 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
       if (word == "pict") note_once("Pictures in the RTF file were not imported.");
       if (is_header_or_footer(word)) note_once("Headers and footers in the RTF file were not imported.");
       if (word == "footnote") ++footnotes_;
+      // Only a field of the body is counted: one in a header is left out whole.
+      if (word == "fldinst" && (stack_.size() < 2 || !stack_[stack_.size() - 2].skipped)) {
+        top().fieldInstruction = true;
+        fieldInst_.clear();
+      }
       return;
     }
+  // A shape's text (a text box) sits in the skipped shape instructions.
+  if (word == "shptxt") ++textBoxes_;
   if (word == "bin" && param && *param > 0) {
     // Binary data is skipped by its length, whatever bytes it holds.
     pos_ += static_cast<std::size_t>(
@@ -325,11 +354,21 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
     change([&](RtfGroupState& s) { s.underline = false; });
   } else if (word == "strike") {
     change([&](RtfGroupState& s) { s.strikethrough = on; });
+  } else if (word == "super" || word == "sub" || word == "nosupersub") {
+    change([&](RtfGroupState& s) {
+      s.position = word == "super" ? Position::Superscript
+                   : word == "sub" ? Position::Subscript
+                                   : Position::Normal;
+    });
+  } else if (word == "deleted") {
+    flush();
+    top().deleted = on;
   } else if (word == "plain") {
     change([&](RtfGroupState& s) {
       s.charStyle = 0;
       s.size.reset();
-      s.bold = s.italic = s.underline = s.strikethrough = false;
+      s.bold = s.italic = s.underline = s.strikethrough = s.deleted = false;
+      s.position = Position::Normal;
     });
   } else if (word == "fs") {
     change([&](RtfGroupState& s) {
@@ -346,19 +385,28 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
     top().charStyle = param.value_or(0);
   } else if (word == "pard") {
     top().paraStyle = 0;
+    top().inTable = false;
+  } else if (word == "intbl") {
+    top().inTable = true;
   } else if (word == "u") {
     if (param) unicode_escape(*param);
   } else if (word == "uc") {
     if (param) top().unicodeSkip = *param < 0 ? 0 : static_cast<std::uint64_t>(*param);
   } else if (word == "par" || word == "sect") {
+    if (!top().inTable) rowsRun_ = false;
     paragraph_break();
   } else if (word == "row") {
     // The tab after the row's last cell goes: cells are separated, not ended.
     if (cellTab_) pending_.pop_back();
     cellTab_ = false;  // a second \row in a row has no tab to take
+    if (!rowsRun_) ++tables_;
+    rowsRun_ = true;
     paragraph_break();
   } else if (word == "cell") {
+    // The tab stays even in deleted text: the cells after it keep their places.
+    const bool deleted = std::exchange(top().deleted, false);
     append("\t");
+    top().deleted = deleted;
     cellTab_ = true;
   } else if (word == "line") {
     append("\u2028");
@@ -443,6 +491,8 @@ Result<ImportedText, TextImportError> RtfReader::run() {
     } else if (c == '}') {
       ++pos_;
       flush();
+      if (top().fieldInstruction && (stack_.size() < 2 || !stack_[stack_.size() - 2].fieldInstruction))
+        end_field_instruction();
       if (stack_.size() > 1) stack_.pop_back();
       derive_format();
     } else if (c == '\\') {
@@ -482,7 +532,9 @@ Result<ImportedText, TextImportError> RtfReader::run() {
       pos_ += d.size;
       if (fallback_ > 0) {
         --fallback_;
-      } else if (!top().skipped) {
+      } else if (top().skipped) {
+        if (top().fieldInstruction && fieldInst_.size() < 64) utf8::append(fieldInst_, d.cp);
+      } else {
         if (lead_ && d.cp < 0x80)
           hex_byte(static_cast<unsigned char>(d.cp));  // the trail byte of a double-byte character
         else
@@ -494,6 +546,13 @@ Result<ImportedText, TextImportError> RtfReader::run() {
   end_paragraph();
   if (!story_.text.empty() && story_.text.back() == '\n')
     story_delete_range(story_, story_.text.size() - 1, story_.text.size());
+  if (top().fieldInstruction) end_field_instruction();
+  if (hyperlinks_ > 0)
+    notices_.push_back(cat(
+        hyperlinks_, " hyperlink(s) in the RTF file were imported as plain text, without their address."));
+  if (tables_ > 0)
+    notices_.push_back(cat(tables_, " table(s) in the RTF file were imported as tab-separated paragraphs."));
+  if (textBoxes_ > 0) notices_.push_back(cat(textBoxes_, " text box(es) in the RTF file were not imported."));
   if (footnotes_ > 0) notices_.push_back(cat(footnotes_, " footnote(s) in the RTF file were not imported."));
   if (styledParagraphs_ > 0)
     notices_.push_back(
