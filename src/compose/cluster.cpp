@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "doc/language.h"
+#include "doc/text/language.h"
 #include "fonts/glyphs.h"
 
 namespace pm {

@@ -5,7 +5,7 @@
 #include "compose/hyphen_points.h"
 #include "compose/run_shape.h"
 #include "doc/edit/style_ops.h"
-#include "doc/language.h"
+#include "doc/text/language.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/utf8.h"
 #include "compose/hyphen/hyphenate.h"
-#include "doc/language.h"
+#include "doc/text/language.h"
 #include "doc/text/text_unicode.h"
 
 namespace pm {

@@ -16,8 +16,8 @@
 #include "compose/cluster.h"
 #include "compose/kinsoku.h"
 #include "compose/word_spacing.h"
-#include "doc/language.h"
 #include "doc/story_marks.h"
+#include "doc/text/language.h"
 #include "fonts/face.h"
 #include "fonts/glyphs.h"
 

@@ -56,7 +56,9 @@ struct Hyperlink {
 
 // The address a link may lead out of the document to, as written into an
 // exported file: "http://", "https://" or "mailto:" (any case) with every
-// byte outside printable ASCII percent-encoded. None for every other scheme
+// byte a URI cannot hold percent-encoded (outside printable ASCII, the
+// quote, angle brackets and the like, a second '#', a '%' that begins no
+// escape); escapes already made stay as they are. None for every other scheme
 // (javascript:, file:, data: …), UNC and plain paths: those would run code
 // or open the reader's own files.
 std::optional<std::string> link_address(std::string_view url);

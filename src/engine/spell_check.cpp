@@ -9,7 +9,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
-#include "doc/language.h"
+#include "doc/text/language.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/text_unicode.h"

@@ -5,6 +5,7 @@
 // font set one document sees. Lookups over it are in folder_fonts.h,
 // fallback.h, style_lookup.h and font_lists.h.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -75,6 +76,16 @@ class FontCatalogue {
     std::set<std::string> tried_fallback_families;
   };
   Guarded<FallbackMemory> fallback_memory;
+  // The fallback scan's files in path order, with the Basic Multilingual
+  // Plane characters each file read so far maps (a bit each, any face of
+  // the file; null until read), so that later scans walk the files in the
+  // same order without reading them again. Replaced whole, never changed.
+  struct FallbackScan {
+    std::uint64_t entries_writes = 0;  // of `entries`, when the paths were taken
+    std::vector<std::filesystem::path> paths;
+    std::vector<std::shared_ptr<const std::array<std::uint64_t, 1024>>> coverage;
+  };
+  Guarded<std::shared_ptr<const FallbackScan>> fallback_scan;
 
   std::once_flag system_scan;
 

@@ -1,8 +1,14 @@
 #include "fonts/fallback.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "base/strings.h"
 #include "fonts/font_file.h"
@@ -111,14 +117,71 @@ bool maps_char(const sfnt::Face& face, std::uint32_t c) {
   return found;
 }
 
-bool any_loaded_covers(const FontCatalogue& cat, std::uint32_t c) {
-  return cat.loaded_faces.read([&](const FaceList& faces) {
-    return std::any_of(faces.begin(), faces.end(), [&](const FaceRef& f) { return face_covers_char(*f, c); });
+bool same_names(const FontFace& a, const FontFace& b) {
+  return equals_ascii_ci(a.family, b.family) && equals_ascii_ci(a.style, b.style);
+}
+
+// The first loaded face, in family-key order, that `pick` takes and that
+// maps c.
+template <class Pick>
+FaceRef first_loaded_covering(const FontCatalogue& cat, std::uint32_t c, std::uint32_t exclude, Pick pick) {
+  return cat.loaded_faces.read([&](const FaceList& loaded) -> FaceRef {
+    FaceList candidates;
+    for (const auto& f : loaded)
+      if (f->face_id != exclude && pick(*f)) candidates.push_back(f);
+    sort_family_key(candidates);
+    for (const auto& f : candidates)
+      if (face_covers_char(*f, c)) return f;
+    return nullptr;
   });
 }
 
-bool same_names(const FontFace& a, const FontFace& b) {
-  return equals_ascii_ci(a.family, b.family) && equals_ascii_ci(a.style, b.style);
+using Coverage = std::array<std::uint64_t, 1024>;
+using Scan = FontCatalogue::FallbackScan;
+
+// The scan's files as the catalogue's entries now give them.
+std::shared_ptr<const Scan> current_scan(FontCatalogue& cat) {
+  const std::uint64_t writes = cat.entries.writes();
+  if (auto scan = cat.fallback_scan.copy(); scan && scan->entries_writes == writes) return scan;
+  auto scan = std::make_shared<Scan>();
+  scan->entries_writes = writes;
+  cat.entries.read([&](const std::vector<CatalogEntry>& entries) {
+    for (const auto& e : entries) scan->paths.push_back(e.path);
+  });
+  std::sort(scan->paths.begin(), scan->paths.end());
+  scan->paths.erase(std::unique(scan->paths.begin(), scan->paths.end()), scan->paths.end());
+  scan->coverage.resize(scan->paths.size());
+  cat.fallback_scan.write([&](auto& held) { held = scan; });
+  return scan;
+}
+
+// A file of the scan read whole: what it maps, and its bytes when it maps c.
+struct ScannedFile {
+  std::shared_ptr<const Coverage> coverage;
+  std::optional<std::vector<std::uint8_t>> bytes;
+};
+
+ScannedFile scan_file(const fs::path& path, std::uint32_t c) {
+  std::error_code ec;
+  std::uint64_t len = fs::file_size(path, ec);
+  if (ec || len > kMaxScannedFileBytes) return {};
+  auto bytes = read_font_file(path, kMaxScannedFileBytes + 1);
+  if (!bytes || bytes->size() > kMaxScannedFileBytes) return {};
+  auto coverage = std::make_shared<Coverage>();
+  bool qualifies = false;
+  for (const auto& entry : read_font_faces(*bytes)) {
+    auto sf = sfnt::Face::open(*bytes, entry.face_index);
+    if (!sf || sf->table(font_tag("cmap")).size() <= 3) continue;
+    sfnt::walk_cmap(*sf, [&](std::uint32_t cp, std::uint32_t g) {
+      if (g == 0) return;
+      if (cp <= 0xFFFF) (*coverage)[cp / 64] |= std::uint64_t(1) << (cp % 64);
+      if (cp == c) qualifies = true;
+    });
+  }
+  ScannedFile out;
+  out.coverage = std::move(coverage);
+  if (qualifies) out.bytes = std::move(bytes);
+  return out;
 }
 
 }  // namespace
@@ -189,10 +252,13 @@ bool load_catalogued_family(FontCatalogue& cat, std::string_view family) {
 }
 
 FaceRef any_face_covering(const FontSet& set, std::uint32_t c, std::uint32_t exclude) {
+  // Only the compiled-in faces and the document's own: the faces other
+  // searches and other documents loaded would make a document's layout
+  // depend on what the session opened before.
   return set.catalogue->loaded_faces.read([&](const FaceList& loaded) -> FaceRef {
     FaceList candidates;
     for (const auto& f : loaded)
-      if (f->face_id != exclude) candidates.push_back(f);
+      if (f->face_id != exclude && f->source.kind == FaceSourceKind::CompiledIn) candidates.push_back(f);
     if (set.folder_faces) {
       for (const auto& f : *set.folder_faces)
         if (f->face_id != exclude) candidates.push_back(f);
@@ -244,37 +310,84 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
   cat.entries.read([&](const std::vector<CatalogEntry>& entries) {
     for (const auto& e : entries) families.insert(to_lower_ascii(e.family));
   });
+  // The general list, then the scan in path order: the first family or file
+  // that maps c answers, whatever earlier searches have loaded.
   for (std::string_view name : kGeneral) {
-    if (family_loaded(cat, name) || !families.count(to_lower_ascii(name))) continue;
-    load_catalogued_family(cat, name);
-    if (any_loaded_covers(cat, c)) return any_face_covering(set, c, exclude);
-  }
-  std::vector<fs::path> paths;
-  cat.entries.read([&](const std::vector<CatalogEntry>& entries) {
-    for (const auto& e : entries) paths.push_back(e.path);
-  });
-  std::sort(paths.begin(), paths.end());
-  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-  for (const auto& path : paths) {
-    std::error_code ec;
-    std::uint64_t len = fs::file_size(path, ec);
-    if (ec || len > kMaxScannedFileBytes) continue;
-    auto bytes = read_font_file(path, kMaxScannedFileBytes + 1);
-    if (!bytes || bytes->size() > kMaxScannedFileBytes) continue;
-    bool qualifies = false;
-    for (const auto& entry : read_font_faces(*bytes)) {
-      auto sf = sfnt::Face::open(*bytes, entry.face_index);
-      if (sf && maps_char(*sf, c)) {
-        qualifies = true;
-        break;
-      }
+    if (!family_loaded(cat, name)) {
+      if (!families.count(to_lower_ascii(name))) continue;
+      load_catalogued_family(cat, name);
     }
-    if (!qualifies) continue;
-    auto faces =
-        faces_from_bytes(cat, std::move(*bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
-    if (add_loaded_faces(cat, faces) > 0 && any_loaded_covers(cat, c))
-      return any_face_covering(set, c, exclude);
+    if (FaceRef f = first_loaded_covering(
+            cat, c, exclude, [&](const FontFace& face) { return equals_ascii_ci(face.family, name); }))
+      return f;
   }
+  const std::shared_ptr<const Scan> scan = current_scan(cat);
+  // What the files read in this search map, kept for the next once it ends.
+  std::vector<std::pair<std::size_t, std::shared_ptr<const Coverage>>> read_now;
+  auto keep_read = [&] {
+    if (read_now.empty()) return;
+    cat.fallback_scan.write([&](std::shared_ptr<const Scan>& held) {
+      if (!held || held->entries_writes != scan->entries_writes) return;
+      auto next = std::make_shared<Scan>(*held);
+      for (auto& [i, coverage] : read_now) next->coverage[i] = coverage;
+      held = std::move(next);
+    });
+  };
+  // The faces loaded from each file, gathered once the first file needs them.
+  std::optional<std::map<fs::path, FaceList>> loaded_from;
+  auto first_covering = [&](FaceList candidates) -> FaceRef {
+    std::erase_if(candidates, [&](const FaceRef& f) { return f->face_id == exclude; });
+    sort_family_key(candidates);
+    for (const auto& f : candidates)
+      if (face_covers_char(*f, c)) return f;
+    return nullptr;
+  };
+  bool excluded_only = false;
+  for (std::size_t i = 0; i < scan->paths.size(); ++i) {
+    const fs::path& path = scan->paths[i];
+    const Coverage* known = scan->coverage[i].get();
+    if (known && c <= 0xFFFF && !(((*known)[c / 64] >> (c % 64)) & 1)) continue;
+    if (!loaded_from) {
+      loaded_from.emplace();
+      cat.loaded_faces.read([&](const FaceList& loaded) {
+        for (const auto& f : loaded)
+          if (f->source.kind == FaceSourceKind::CataloguedFile) (*loaded_from)[f->source.path].push_back(f);
+      });
+    }
+    if (auto it = loaded_from->find(path); it != loaded_from->end())
+      if (FaceRef f = first_covering(it->second)) {
+        keep_read();
+        return f;
+      }
+    ScannedFile file = scan_file(path, c);
+    if (!known && file.coverage) read_now.emplace_back(i, file.coverage);
+    if (!file.bytes) continue;
+    const auto entries = read_font_faces(*file.bytes);
+    auto faces =
+        faces_from_bytes(cat, std::move(*file.bytes), FaceSource{FaceSourceKind::CataloguedFile, path, 0});
+    add_loaded_faces(cat, faces);
+    // A face of the same names loaded before from another file stands for
+    // the one the file holds.
+    auto named = [&](const FontFace& face) {
+      return std::any_of(entries.begin(), entries.end(), [&](const FaceEntry& e) {
+        return equals_ascii_ci(face.family, e.family) && equals_ascii_ci(face.style, e.style);
+      });
+    };
+    FaceList covering = cat.loaded_faces.read([&](const FaceList& loaded) {
+      FaceList out;
+      for (const auto& face : loaded)
+        if (named(*face) && face_covers_char(*face, c)) out.push_back(face);
+      return out;
+    });
+    if (FaceRef f = first_covering(covering)) {
+      keep_read();
+      return f;
+    }
+    if (!covering.empty()) excluded_only = true;
+  }
+  keep_read();
+  // Only the face left out maps c: not missing.
+  if (excluded_only) return nullptr;
   cat.fallback_memory.write([&](auto& memory) { memory.missing_chars.insert(c); });
   return nullptr;
 }

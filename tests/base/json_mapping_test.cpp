@@ -375,9 +375,13 @@ TEST(JsonMapping, ScalarKinds) {
       {R"({"width": "w", "count": "c", "flag": true})", "invalid type: string \"c\", expected u32"},
       // A key and its alias both present.
       {R"({"flag": true, "name": "a", "title": "b"})", "duplicate field `name`"},
-      // A repeated key: the last one counts, and the earlier is not read.
-      {R"({"width": "w", "flag": true, "width": 2})", "ok"},
-      {R"({"width": 2, "flag": true, "width": "w"})", "invalid type: string \"w\", expected f64"},
+      // A repeated key is refused before either value is read; a repeated
+      // key no field takes is skipped, and a map keeps its last repeat.
+      {R"({"width": "w", "flag": true, "width": 2})", "duplicate field `width`"},
+      {R"({"width": 2, "flag": true, "width": "w"})", "duplicate field `width`"},
+      {R"({"count": "c", "width": 2, "flag": true, "width": 3})", "invalid type: string \"c\", expected u32"},
+      {R"({"flag": true, "other": 1, "other": 2})", "ok"},
+      {R"({"flag": true, "byId": {"7": {"x": "a"}, "7": {"x": 1}}})", "ok"},
       // Beyond its width a number is refused, as an integer is: an infinity
       // could never be written back.
       {R"({"flag": true, "tint": 1e39})", "invalid value: floating point `1e39`, expected f32"},
@@ -392,7 +396,7 @@ TEST(JsonMapping, ScalarKinds) {
            R"({"flag": true, "small": 255, "count": 7, "index": 18446744073709551615, "shift": -32768,
                "offset": -9223372036854775808, "width": -0.1, "tint": 3.4028235e38, "name": "na\u00efve",
                "cap": "projecting", "size": [1, 2.5], "tags": ["a", "b"], "color": [1, 2, 3]})",
-           R"({"flag": false, "width": 12, "tint": -7, "shift": 5, "offset": 9223372036854775807,
+           R"({"flag": false, "width": 12, "shift": 5, "offset": 9223372036854775807,
                "maybe": 1e-300, "insets": [0.1, 2, -3, 4e10], "tint": 1.1})",
        }) {
     const auto tape = parse_tape(text, false);
@@ -454,12 +458,11 @@ TEST(JsonMapping, TaggedVariants) {
        "invalid type: integer `0`, expected variant identifier"},
       {R"({"flag": true, "paint": {"model": null}})", "invalid type: null, expected variant identifier"},
       {R"({"flag": true, "paint": {"r": 1}})", "missing field `model`"},
-      // A repeated tag or field: the last one counts.
+      // A repeated tag or field is refused, whichever value is bad.
       {R"({"flag": true, "paint": {"model": "gray", "gray": 1, "model": "rgb", "r": 1, "g": 0, "b": 0}})",
-       "ok"},
-      {R"({"flag": true, "paint": {"model": "gray", "gray": "x", "gray": 1}})", "ok"},
-      {R"({"flag": true, "paint": {"model": "gray", "gray": 1, "gray": "x"}})",
-       "invalid type: string \"x\", expected f64"},
+       "duplicate field `model`"},
+      {R"({"flag": true, "paint": {"model": "gray", "gray": "x", "gray": 1}})", "duplicate field `gray`"},
+      {R"({"flag": true, "paint": {"model": "gray", "gray": 1, "gray": "x"}})", "duplicate field `gray`"},
       // Of two bad values the key that sorts first is told.
       {R"({"flag": true, "paint": {"model": "rgb", "r": "x", "g": 0, "b": "y"}})",
        "invalid type: string \"y\", expected f64"},
@@ -502,6 +505,11 @@ TEST(JsonMapping, BufferedPathInsideGroups) {
        "invalid type: string \"leaf\", expected internally tagged enum Content"},
       {R"({"content": {"type": "group", "items": [[["leaf"], [1, 2], "butt", 9]]}})",
        "invalid length 4, expected 3 elements in sequence"},
+      // Repeated keys inside a group, and a repeated tag.
+      {R"({"content": {"type": "group", "items": [{"content": ["leaf"], "xy": [1, 2], "xy": [3, 4]}]}})",
+       "duplicate field `xy`"},
+      {R"({"content": {"type": "group", "items": [], "items": []}})", "duplicate field `items`"},
+      {R"({"content": {"type": "leaf", "type": "leaf"}})", "duplicate field `type`"},
   });
 }
 

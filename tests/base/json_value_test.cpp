@@ -32,6 +32,12 @@ TEST(JsonParse, KeepsNumberKindsLastRepeatAndKeyOrder) {
   EXPECT_EQ(o.at("e").kind(), Kind::F64);
   EXPECT_TRUE(std::signbit(o.at("e").as_f64()));
   EXPECT_EQ(o.at("Z").kind(), Kind::F64);  // beyond every integer kind
+  // The repeat is remembered for the record readers, in copies too, and
+  // does not change the value.
+  const Object copy = o;
+  EXPECT_TRUE(copy.repeated("b"));
+  EXPECT_FALSE(copy.repeated("a"));
+  EXPECT_EQ(*v, *parse(R"({"b": 7, "a": -3, "c": 5.0, "d": 1e3, "e": -0, "Z": 18446744073709551616})"));
 }
 
 TEST(JsonParse, BadInputGivesClearErrors) {

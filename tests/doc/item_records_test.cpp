@@ -515,7 +515,11 @@ TEST(ItemRecords, Messages) {
       {&read_message<Item>, item34, "invalid length 34, expected fewer elements in array"},
       {&read_message<Item>, "\"x\"", "invalid type: string \"x\", expected struct Item"},
       {&read_message<Item>, in_group(R"("activeState": -1)"), "invalid value: integer `-1`, expected usize"},
-      {&read_message<Item>, item_with(R"("id": 1.5)"), "invalid type: floating point `1.5`, expected u64"},
+      {&read_message<Item>, R"({"id": 1.5, "layer": 1, "path": {"subpaths": []}})",
+       "invalid type: floating point `1.5`, expected u64"},
+      // A key the text names twice, on both paths.
+      {&read_message<Item>, item_with(R"("id": 2)"), "duplicate field `id`"},
+      {&read_message<Item>, in_group(R"("name": "a", "name": "b")"), "duplicate field `name`"},
       {&read_message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0])"),
        "invalid length 5, expected an array of length 6"},
       {&read_message<Item>, item_with(R"("xf": [1, 0, 0, 1, 0, 0, 0])"),

@@ -104,6 +104,10 @@ Document story_book() {
   const std::size_t link = story.text.find("story");
   doc.hyperlinks.push_back(
       {issue_id(doc), "site", HyperlinkSourceText{id, link, link + 5}, DestUrl{"http://example.org/story"}});
+  // An address with what a URI cannot hold, as hyperlink.create takes it.
+  const std::size_t quoted = story.text.find("Paragraph 4");
+  doc.hyperlinks.push_back({issue_id(doc), "quoted", HyperlinkSourceText{id, quoted, quoted + 9},
+                            DestUrl{"http://example.org/q?say=\"hi\"&tag=<b>|%41%zz"}});
   // Page 30 has no entry of its own: the link goes where the last written page begins.
   const std::size_t to_page = story.text.find("Paragraph 2");
   doc.hyperlinks.push_back(
@@ -324,6 +328,8 @@ TEST(EpubExportCommands, BooksPassEpubcheckAndMarkupParses) {
     EXPECT_EQ(xpath(*markup, "//*[@id='en1']"), "1 The end note.");
     EXPECT_EQ(xpath(*markup, "//sup/a[@href='#en1']"), "1");
     EXPECT_EQ(xpath(*markup, "//a[@href='http://example.org/story']"), "story");
+    EXPECT_EQ(xpath(*markup, "//a[@href='http://example.org/q?say=%22hi%22&tag=%3Cb%3E%7C%41%25zz']"),
+              "Paragraph");
     EXPECT_EQ(xpath(*markup, "//a[@href='#page1']"), "Paragraph");
     EXPECT_EQ(xpath(*markup, "count(//div[@id='page1'])"), "1");
     EXPECT_EQ(xpath(*markup, "//sup[not(a)]"), "3");

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "compose/compose_cache.h"
 #include "compose/composed.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/story_ops_tables.h"
+#include "doc/edit/validate.h"
 #include "doc/edit/xref_ops.h"
 #include "engine/args.h"
 #include "engine/cmd/shared/table_common.h"
@@ -104,6 +106,29 @@ TEST_F(TableFixture, InsertSplitsTheParagraphAndBoundsItsCounts) {
   EXPECT_EQ(story().text, "Hello\n\uE009\n world");
   EXPECT_EQ(run(engine, "table.insert"),
             "invalid parameters for `table.insert`: tables can't be nested in cells");
+}
+
+// A table's anchor copied and pasted just beside it: the table stays, its
+// link still names it, and the copy is a second table of its own.
+TEST_F(TableFixture, PastingATablesAnchorBesideItKeepsTheTable) {
+  const Id id = insert(R"({"rows": 2})");
+  fill(id, {{"kept"}});
+  const std::size_t anchor = *story_table_anchor_offset(story(), id);
+  const std::string select =
+      cat(R"({"story": )", t.story, R"(, "anchor": )", anchor, R"(, "focus": )", anchor + 3, "}");
+  for (const std::size_t at : {anchor + 3, anchor}) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(run(engine, "text.select", select).find("invalid"), std::string::npos);
+    ASSERT_EQ(run(engine, "edit.copy").find("invalid"), std::string::npos);
+    caret(at);
+    ASSERT_EQ(run(engine, "edit.paste").find("invalid"), std::string::npos);
+    EXPECT_EQ(run(engine, "table.get", table_arg(id)).find("no table"), std::string::npos);
+    ASSERT_TRUE(story_table_anchor_offset(story(), id).has_value());
+    EXPECT_EQ(table(id).cells[0].text.text, "kept");
+    const auto valid = validate_document(*slot().document);
+    EXPECT_TRUE(valid.has_value()) << valid.error().message;
+  }
+  EXPECT_EQ(story().tables.size(), 3u);
 }
 
 TEST_F(TableFixture, TargetErrorsWordForWord) {

@@ -3,7 +3,15 @@
 
 #include "fonts/fallback.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "fonts/catalogue_fixtures.h"
+#include "fonts/fixtures.h"
 #include "fonts/style_lookup.h"
 
 namespace pm {
@@ -64,6 +72,52 @@ TEST(Fallback, FallbackListChoice) {
       EXPECT_TRUE(tried.empty()) << std::uint32_t(c.ch);
     }
   }
+}
+
+// A font file of one face of `family` mapping the code points.
+test::Buf han_font(const std::string& family, const std::vector<std::uint32_t>& code_points) {
+  return test::font(
+      {{font_tag("name"), test::name_table({{3, 1, 0x409, 1, family}, {3, 1, 0x409, 2, "Regular"}})},
+       {font_tag("OS/2"), test::os2_table()},
+       {font_tag("head"), test::head_table()},
+       {font_tag("hhea"), test::hhea_table(880, -120)},
+       {font_tag("maxp"), test::maxp_table(std::uint16_t(code_points.size() + 1))},
+       {font_tag("cmap"), test::cmap_table(code_points)}});
+}
+
+// The face a character falls back to comes from a fixed order: faces that
+// other searches or other documents loaded before do not change it, so a
+// document composes the same in every session.
+TEST(Fallback, AnswerDoesNotDependOnWhatWasLoadedBefore) {
+  namespace fs = std::filesystem;
+  std::random_device rd;
+  const fs::path dir =
+      fs::temp_directory_path() / ("pm-fallback-" + std::to_string(rd()) + std::to_string(rd()));
+  fs::create_directories(dir);
+  auto write = [&](const char* name, const test::Buf& bytes) {
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  write("a-alpha.ttf", han_font("Alpha Han", {0x4E2D, 0x6587}));
+  write("b-beta.ttf", han_font("Beta Han", {0x3000, 0x4E2D, 0x6587, 0x9AD4}));
+  // What one catalogue answers for each character, after `before` ran on it.
+  auto answers = [&](const std::function<void(FontCatalogue&)>& before) {
+    auto cat = build_font_catalogue({dir});
+    before(*cat);
+    std::vector<std::string> out;
+    for (std::uint32_t c : {0x4E2Du, 0x3000u, 0x6587u, 0x9AD4u}) {
+      const FaceRef f = find_family(FontSet{cat.get(), nullptr}, c, 0, std::nullopt);
+      out.push_back(f ? f->family : "none");
+    }
+    return out;
+  };
+  const std::vector<std::string> fresh = answers([](FontCatalogue&) {});
+  EXPECT_EQ(fresh, (std::vector<std::string>{"Alpha Han", "none", "Alpha Han", "Beta Han"}));
+  // Another document used the second family, or another search loaded it.
+  EXPECT_EQ(answers([](FontCatalogue& cat) { load_catalogued_family(cat, "Beta Han"); }), fresh);
+  EXPECT_EQ(answers([](FontCatalogue& cat) { find_family(FontSet{&cat, nullptr}, 0x9AD4, 0); }), fresh);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

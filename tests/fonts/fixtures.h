@@ -116,6 +116,36 @@ inline Buf meta_table(const std::vector<std::pair<std::uint32_t, std::string>>& 
   return b;
 }
 
+// maxp version 0.5 with its glyph count.
+inline Buf maxp_table(std::uint16_t glyphs) {
+  Buf b;
+  put32(b, 0x00005000);
+  put16(b, glyphs);
+  return b;
+}
+
+// A cmap of one format 12 subtable mapping the code points to glyphs 1, 2, ...
+inline Buf cmap_table(const std::vector<std::uint32_t>& code_points) {
+  Buf b;
+  put16(b, 0);
+  put16(b, 1);
+  put16(b, 3);
+  put16(b, 10);
+  put32(b, 12);
+  put16(b, 12);
+  put16(b, 0);
+  put32(b, std::uint32_t(16 + 12 * code_points.size()));
+  put32(b, 0);
+  put32(b, std::uint32_t(code_points.size()));
+  std::uint32_t glyph = 1;
+  for (std::uint32_t c : code_points) {
+    put32(b, c);
+    put32(b, c);
+    put32(b, glyph++);
+  }
+  return b;
+}
+
 inline Buf font(std::vector<FontTable> tables) { return *assemble_font_tables(std::move(tables)); }
 
 }  // namespace pm::test

@@ -233,6 +233,25 @@ TEST(Project, FullDocumentRoundTripAndIndependentReader) {
   EXPECT_NE(listing.substr(line, at("mimetype") - line).find("Stored"), std::string::npos) << listing;
 }
 
+// A key written twice in a record is refused, not taken silently: here the
+// "shape" of an item inside a group.
+TEST(Project, RefusesAKeyRepeatedInAGroupedItem) {
+  Document d = sample();
+  Item child = *d.spreads[0]->items[0];
+  child.id = 901;
+  Item group = child;
+  group.id = 900;
+  group.content = Group{{share(child)}};
+  make_mut(d.spreads[0]).items.push_back(share(group));
+  std::string json = document_to_pretty_json(d);
+  const std::size_t at = json.find("\"shape\":", json.find("\"id\": 901"));
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t line = json.rfind('\n', at) + 1;
+  json.insert(line, json.substr(line, json.find('\n', at) + 1 - line));
+  EXPECT_EQ(read_error(archive({{"document.json", json}})),
+            "not a Pressmere document: duplicate field `shape`");
+}
+
 TEST(Project, RefusesBadFilesWithOneClearError) {
   Document d = sample();
   const std::string doc_json = document_to_pretty_json(d);

@@ -284,11 +284,15 @@ Result<void> read_object_form(const RecordDesc& d, void* rec, Object&& obj, cons
   for (auto& [key, val] : obj) {
     int i = detail::find_field(d, from, key);
     if (i < 0) {
-      if (d.has_flatten) rest.emplace(key, std::move(val));
+      if (d.has_flatten) {
+        if (obj.repeated(key)) rest.mark_repeated(key);
+        rest.emplace(key, std::move(val));
+      }
       continue;
     }
     const FieldDesc& f = d.fields[static_cast<std::size_t>(i)];
-    if (seen.test(static_cast<std::size_t>(i))) return Err(duplicate_field(f.key));
+    // The text named the key twice: the value holds only the last.
+    if (seen.test(static_cast<std::size_t>(i)) || obj.repeated(key)) return Err(duplicate_field(f.key));
     auto r = f.ops->read(rec, std::move(val), c);
     if (!r) return r;
     seen.set(static_cast<std::size_t>(i));
@@ -423,6 +427,7 @@ Result<void> read_internal(const VariantDesc& d, void* var, Value&& v, const Ctx
     Object& o = v.as_object();
     auto it = o.find(d.tag);
     if (it == o.end()) return Err(missing_field(d.tag));
+    if (o.repeated(d.tag)) return Err(duplicate_field(d.tag));
     Value tag = std::move(it->second);
     o.erase(it);
     auto idx = identify_variant(d.wire, std::move(tag), c);

@@ -4,7 +4,7 @@
 
 namespace pm::json {
 
-void Node::members(std::vector<Node>& values, std::vector<NodeMember>& out) const {
+void Node::members(std::vector<Node>& values, std::vector<NodeMember>& out, bool keep_repeats) const {
   values.clear();
   out.clear();
   std::vector<std::string_view> keys;
@@ -19,6 +19,7 @@ void Node::members(std::vector<Node>& values, std::vector<NodeMember>& out) cons
   // text order, so the last of each run is the one that counts.
   const auto by_key = [](const NodeMember& a, const NodeMember& b) { return a.key < b.key; };
   if (!std::is_sorted(out.begin(), out.end(), by_key)) std::stable_sort(out.begin(), out.end(), by_key);
+  if (keep_repeats) return;
   std::size_t kept = 0;
   for (std::size_t k = 0; k < out.size(); ++k) {
     if (k + 1 < out.size() && out[k + 1].key == out[k].key) continue;

@@ -122,9 +122,10 @@ class Node {
   // one pass over the tape, for a caller that looks for such members.
   bool may_hold_true_member(std::string_view key) const;
 
-  // An object's members sorted by key, the last of repeated keys kept.
-  // `values` holds the member values the members point into.
-  void members(std::vector<Node>& values, std::vector<NodeMember>& out) const;
+  // An object's members sorted by key, the last of repeated keys kept
+  // (with `keep_repeats`, every repeat, in text order, for the record readers
+  // that refuse them). `values` holds the member values the members point into.
+  void members(std::vector<Node>& values, std::vector<NodeMember>& out, bool keep_repeats = false) const;
 
   // The value `parse` gives for the same text.
   Value to_value() const;

@@ -167,14 +167,18 @@ Result<void> read_record_members(const RecordDesc& d, const NodeFieldList& field
   detail::SeenSet seen(d.fields.size());
   std::vector<NodeMember> rest;  // members no field took, for flattened fields
   std::size_t from = 0;
-  for (const NodeMember& m : members) {
+  for (std::size_t j = 0; j < members.size(); ++j) {
+    const NodeMember& m = members[j];
     const int i = detail::find_field(d, from, m.key);
     if (i < 0) {
       if (d.has_flatten) rest.push_back(m);
       continue;
     }
     const auto k = static_cast<std::size_t>(i);
-    if (seen.test(k)) return Err(duplicate_field(d.fields[k].key));
+    // Members keep their repeats: a key named twice is refused before either
+    // value is read, as the reader of the value tree, which holds the last.
+    const bool repeated = j + 1 < members.size() && members[j + 1].key == m.key;
+    if (seen.test(k) || repeated) return Err(duplicate_field(d.fields[k].key));
     auto r = fields[k].read(rec, *m.value, c);
     if (!r) return r;
     seen.set(k);
@@ -201,7 +205,7 @@ Result<void> read_record_node(const RecordDesc& d, const NodeFieldList& fields, 
       return std::move(*read);
     std::vector<Node> values;
     std::vector<NodeMember> members;
-    n.members(values, members);
+    n.members(values, members, true);
     return read_record_members(d, fields, rec, members, c);
   }
   if (n.is_array() && !d.object_only) return read_array_node(d, fields, rec, n, c, expecting);
@@ -213,6 +217,7 @@ Result<void> read_variant_members(const VariantDesc& d, std::span<const NodeAltO
   const auto tag =
       std::find_if(members.begin(), members.end(), [&](const NodeMember& m) { return m.key == d.tag; });
   if (tag == members.end()) return Err(missing_field(d.tag));
+  if (tag + 1 != members.end() && tag[1].key == d.tag) return Err(duplicate_field(d.tag));
   auto idx = identify_variant(d.wire, tag->value->to_value(), c);
   if (!idx) return Err(std::move(idx).error());
   std::vector<NodeMember> rest;
@@ -244,7 +249,7 @@ Result<void> read_variant_node(const VariantDesc& d, std::span<const NodeAltOps>
     }
     std::vector<Node> values;
     std::vector<NodeMember> members;
-    n.members(values, members);
+    n.members(values, members, true);
     return read_variant_members(d, alts, var, members, c);
   }
   if (n.is_array()) return read_variant(d, var, n.to_value(), c);

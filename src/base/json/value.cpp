@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "base/json/literal.h"
 #include "base/panic.h"
@@ -90,13 +93,35 @@ Object Object::from_members(std::vector<value_type> members) {
   }
   std::size_t kept = 0;
   for (std::size_t j = 0; j < n; ++j) {
-    if (repeated(j)) continue;
+    if (repeated(j)) {
+      o.mark_repeated(members[j].first);
+      continue;
+    }
     if (kept != j) members[kept] = std::move(members[j]);
     ++kept;
   }
   members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
   o.members_ = std::move(members);
   return o;
+}
+
+Object::Object(const Object& other)
+    : members_(other.members_),
+      repeated_(other.repeated_ ? std::make_unique<std::vector<std::string>>(*other.repeated_) : nullptr) {}
+
+Object& Object::operator=(const Object& other) {
+  if (this != &other) *this = Object(other);
+  return *this;
+}
+
+bool Object::named_repeated(std::string_view key) const {
+  return std::binary_search(repeated_->begin(), repeated_->end(), key, std::less<>());
+}
+
+void Object::mark_repeated(std::string_view key) {
+  if (!repeated_) repeated_ = std::make_unique<std::vector<std::string>>();
+  auto it = std::lower_bound(repeated_->begin(), repeated_->end(), key, std::less<>());
+  if (it == repeated_->end() || *it != key) repeated_->emplace(it, key);
 }
 
 Object::iterator Object::find(std::string_view key) {

@@ -5,6 +5,7 @@
 // written in ("5" is u64, "5.0" and "5e0" are f64).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,8 +29,21 @@ class Object {
   using const_iterator = std::vector<value_type>::const_iterator;
 
   Object() = default;
-  // Members in any order; a repeated key keeps its last value.
+  Object(const Object& other);
+  Object& operator=(const Object& other);
+  Object(Object&&) noexcept = default;
+  Object& operator=(Object&&) noexcept = default;
+  ~Object() = default;
+
+  // Members in any order; a repeated key keeps its last value, and is
+  // remembered as repeated.
   static Object from_members(std::vector<value_type> members);
+
+  // Whether the text this object was read from named the key more than once
+  // (its value is the last). Plain values keep the last repeat; the record
+  // readers refuse it.
+  bool repeated(std::string_view key) const { return repeated_ && named_repeated(key); }
+  void mark_repeated(std::string_view key);
 
   iterator begin();
   iterator end();
@@ -51,10 +65,15 @@ class Object {
   std::pair<iterator, bool> insert_or_assign(std::string key, Value v);
   iterator erase(const_iterator pos);
 
+  // Members only: how the text named them does not change the value.
   friend bool operator==(const Object& a, const Object& b);
 
  private:
+  bool named_repeated(std::string_view key) const;
+
   std::vector<value_type> members_;
+  // The repeated keys, sorted; none for almost every object.
+  std::unique_ptr<std::vector<std::string>> repeated_;
 };
 
 enum class Kind : std::uint8_t { Null, Bool, U64, I64, F64, String, Array, Object };

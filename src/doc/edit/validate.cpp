@@ -72,7 +72,9 @@ Result<void> validate_story(const Story& s) {
       return Err(cat("story ", s.id, ": paragraph ", i, " points at missing table ", t));
     if (it->second->id != t) return Err(cat("story ", s.id, ": table key ", t, " != id ", it->second->id));
     auto [a, b] = ranges[i];
-    if (count_char(text.substr(a, b - a), kMarkTable) != 1)
+    // A second U+E009 beside the anchor is a plain character, as the table
+    // check keeps it.
+    if (count_char(text.substr(a, b - a), kMarkTable) == 0)
       return Err(cat("story ", s.id, ": table ", t, " paragraph must hold exactly one anchor"));
     if (!anchored.insert(t).second) return Err(cat("story ", s.id, ": table ", t, " anchored twice"));
     PM_TRY(validate_table(*it->second));

@@ -251,11 +251,12 @@ void story_fix_table_paragraphs(Story& story) {
   for (std::size_t i = 0; i < story.paras.size(); ++i) {
     const std::optional<Id>& link = story.paras[i].table;
     if (!link) continue;
-    // A paragraph past the text's paragraphs holds no text, so no anchor.
-    const bool one_anchor =
-        i < ranges.size() &&
-        count_bytes(text.substr(ranges[i].first, ranges[i].second - ranges[i].first), anchor) == 1;
-    if (one_anchor && story.tables.count(*link) && !kept.count(*link))
+    // A paragraph past the text's paragraphs holds no text, so no anchor. A
+    // second U+E009 beside the anchor is a plain character: the table stays.
+    const bool has_anchor =
+        i < ranges.size() && text.substr(ranges[i].first, ranges[i].second - ranges[i].first).find(anchor) !=
+                                 std::string_view::npos;
+    if (has_anchor && story.tables.count(*link) && !kept.count(*link))
       kept.insert(*link);
     else
       story.paras.mut()[i].table.reset();

@@ -77,7 +77,7 @@ void story_erase_marks(Story& story, char32_t kind, std::size_t index, std::size
 
 // --- Table anchor paragraphs ----------------------------------------------------
 
-// A paragraph keeps its table link only when its text holds exactly one
+// A paragraph keeps its table link only when its text holds at least one
 // U+E009, the map holds the table and no earlier paragraph kept it; tables
 // that no paragraph keeps leave the map. Changes no text and not `rev`.
 void story_fix_table_paragraphs(Story& story);

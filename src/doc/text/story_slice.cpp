@@ -101,9 +101,40 @@ Story story_copy_range(const Story& story, std::uint64_t start_in, std::uint64_t
   return slice;
 }
 
+namespace {
+
+// Whether slice paragraph i anchors one of the slice's tables.
+bool slice_paragraph_anchors(const Story& slice, std::size_t i) {
+  return i < slice.paras.size() && slice.paras[i].table && slice.tables.count(*slice.paras[i].table);
+}
+
+// A slice whose end paragraph anchors a table, pasted into a paragraph that
+// already anchors one, would leave one of the two tables without a paragraph
+// of its own: a line feed between them first keeps both. Returns the offset
+// to paste at.
+std::size_t set_pasted_table_apart(Story& story, std::size_t at, const Story& slice) {
+  if (slice.tables.empty()) return at;
+  const std::size_t para = count_lf(story.text, at);
+  if (para >= story.paras.size() || !story.paras[para].table) return at;
+  const auto ranges = story_paragraph_ranges(story);
+  if (para >= ranges.size()) return at;
+  const auto [ps, pe] = ranges[para];
+  const std::size_t found = std::string_view(story.text).substr(ps, pe - ps).find(marker_text(kMarkTable));
+  if (found == std::string_view::npos) return at;
+  // Before the anchor, the slice's last paragraph joins the anchor's; after
+  // it, its first does.
+  const bool after_anchor = ps + found < at;
+  if (!slice_paragraph_anchors(slice, after_anchor ? 0 : slice.paras.size() - 1)) return at;
+  story_insert_formatted_text(story, at, "\n", story_format_at(story, at));
+  story_fix_table_paragraphs(story);
+  return after_anchor ? at + 1 : at;
+}
+
+}  // namespace
+
 std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& slice) {
-  const std::size_t at = story_round_offset(story, offset);
-  if (slice.text.empty()) return at;
+  if (slice.text.empty()) return story_round_offset(story, offset);
+  const std::size_t at = set_pasted_table_apart(story, story_round_offset(story, offset), slice);
 
   // Counts before the paste: the pasted markers of a kind start there.
   const std::string_view before = std::string_view(story.text).substr(0, at);

@@ -351,7 +351,7 @@ TEST(StoryEdit, TableAnchorsThroughEdits) {
       {"join before the anchor", "ab", 2, 2, 3, "", "ab[T]\n", "P0#9 P0", 1},
       {"join after the anchor", "ab", 2, 6, 7, "", "ab\n[T]", "P0 P0#9", 1},
       {"text beside the anchor", "ab", 2, 6, 6, "zz", "ab\n[T]zz\n", "P0 P0#9 P0", 1},
-      {"second anchor in the paragraph", "ab", 2, 6, 6, TB, "ab\n[T][T]\n", "P0 P0 P0", 0},
+      {"second anchor in the paragraph", "ab", 2, 6, 6, TB, "ab\n[T][T]\n", "P0 P0#9 P0", 1},
       {"line feed splits the anchor off", "ab", 2, 3, 3, "q\n", "ab\nq\n[T]\n", "P0 P0 P0#9 P0", 1},
       {"delete everything", "ab", 2, 0, 99, "", "", "P0", 0},
   };

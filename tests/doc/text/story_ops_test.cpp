@@ -150,6 +150,16 @@ TEST(StoryOps, FixTableParagraphs) {
   EXPECT_EQ(s.paras[2].table, std::nullopt);
   EXPECT_EQ(s.tables.size(), 1u);
   test::expect_valid(s);
+
+  // A second U+E009 typed into the anchor paragraph is a plain character.
+  Story t = story_new_with_text(1, "ab", para_format_default());
+  const std::size_t at = story_insert_table(t, 2, table_2x2(7, {"", "", "", ""}));
+  story_insert_text(t, at + 3, TB);
+  story_insert_text(t, at, TB + "x");
+  EXPECT_EQ(t.text, "ab\n" + TB + "x" + TB + TB + "\n");
+  EXPECT_EQ(t.paras[1].table, 7u);
+  EXPECT_EQ(t.tables.size(), 1u);
+  test::expect_valid(t);
 }
 
 TEST(StoryOps, CellsOfInsertedRows) {

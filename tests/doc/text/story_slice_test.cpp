@@ -111,6 +111,36 @@ TEST(StorySlice, PasteRenumbersNotesAnchorsAndTables) {
   EXPECT_EQ(dst.tables.at(3)->id, 3u);
 }
 
+// A table's anchor pasted beside itself: the table keeps its paragraph and
+// its id, and the copy gets a paragraph and an id of its own.
+TEST(StorySlice, PasteBesideATablesOwnAnchorKeepsTheTable) {
+  struct Case {
+    std::size_t from, to, at;
+    std::string want;
+    std::size_t want_end, want_anchor;
+  } cases[] = {
+      {3, 6, 6, "ab\n" + TB + "\n" + TB + "\ncd", 10, 3},      // just after the anchor
+      {3, 6, 3, "ab\n" + TB + "\n" + TB + "\ncd", 6, 7},       // just before it
+      {1, 6, 3, "ab\nb\n" + TB + "\n" + TB + "\ncd", 8, 9},    // its last paragraph before it
+      {3, 9, 6, "ab\n" + TB + "\n" + TB + "\ncd\ncd", 13, 3},  // its first paragraph after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(cat(c.from, "..", c.to, " at ", c.at));
+    Story s = story_new_with_text(1, "ab\ncd", para_format_default());
+    ASSERT_EQ(story_insert_table(s, 3, test::small_table(7, "cell")), 3u);
+    const Shared<Table> table = s.tables.at(7);
+    const Story slice = story_copy_range(s, c.from, c.to);
+    EXPECT_EQ(story_paste_slice(s, c.at, slice), c.want_end);
+    EXPECT_EQ(s.text, c.want);
+    ASSERT_EQ(s.tables.size(), 2u);
+    EXPECT_TRUE(same(s.tables.at(7), table));
+    EXPECT_EQ(story_table_anchor_offset(s, 7), c.want_anchor);
+    EXPECT_EQ(s.tables.at(8)->cells[1].text.text, "cell");
+    EXPECT_TRUE(story_table_anchor_offset(s, 8).has_value());
+    expect_valid(s);
+  }
+}
+
 TEST(StorySlice, MarkIndexRange) {
   Story s = story_new(1);
   story_insert_text(s, 0, "a" + XR + "b" + XR + XR);
@@ -221,7 +251,10 @@ TEST(StorySlice, RandomEditsKeepTheStoryValid) {
       const std::size_t at = story_round_offset(s, offset(s));
       const Story& slice = clipboard[pick(clipboard.size())];
       const std::size_t end = story_paste_slice(s, at, slice);
-      EXPECT_EQ(end, at + slice.text.size());
+      // A table pasted into another's anchor paragraph is set apart by a line feed.
+      ASSERT_GE(end, at + slice.text.size());
+      EXPECT_LE(end, at + slice.text.size() + 1);
+      EXPECT_EQ(s.text.substr(end - slice.text.size(), slice.text.size()), slice.text);
       what = "paste";
     } else {
       switch (pick(6)) {

@@ -10,7 +10,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
-#include "doc/language.h"
+#include "doc/text/language.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"

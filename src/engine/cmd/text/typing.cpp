@@ -12,7 +12,7 @@
 
 #include "base/utf8.h"
 #include "doc/edit/xref_ops.h"
-#include "doc/language.h"
+#include "doc/text/language.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"

@@ -1,4 +1,4 @@
-#include "doc/language.h"
+#include "doc/text/language.h"
 
 #include <gtest/gtest.h>
 
