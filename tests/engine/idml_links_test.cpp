@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -182,11 +183,13 @@ std::optional<std::string> strace_unusable() {
   return std::nullopt;
 }
 
-// Runs this test program's `child` test under strace with `env` set; each
-// file under `root` it opened after it first opened `after` (from the start
-// when empty), with the bytes read from it.
-std::map<std::string, std::size_t> traced_reads(const fs::path& root, const std::string& env,
-                                                const std::string& child, const std::string& after = {}) {
+// Runs this test program's `child` test under strace with `env` set. The
+// child marks the phases of its run by opening the files `markers` name, in
+// order; for each phase (the first before any marker), each file under
+// `root` opened in it, with the bytes read from it then.
+using TracedReads = std::map<std::string, std::size_t>;
+std::vector<TracedReads> traced_reads(const fs::path& root, const std::string& env, const std::string& child,
+                                      const std::vector<std::string>& markers = {}) {
   const fs::path log = root / "strace.log";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   // LeakSanitizer, when built in, cannot run under ptrace.
@@ -196,42 +199,45 @@ std::map<std::string, std::size_t> traced_reads(const fs::path& root, const std:
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   const std::string trace = test::read_text_file(log);
   const std::string prefix = utf8_from_path(root);
-  std::map<std::string, std::size_t> read_from;
+  std::vector<TracedReads> phases(1);
   std::map<std::string, std::string> open_fds;  // "pid fd" → path
   const std::regex open_re(R"re(^(\d+) +openat\([^"]*"([^"]*)".*= (\d+)$)re");
   const std::regex read_re(R"(^(\d+) +read\((\d+),.*= (\d+)$)");
   const std::regex close_re(R"(^(\d+) +close\((\d+)\))");
   std::istringstream lines(trace);
-  bool opened_anything = false, watching = after.empty();
+  bool opened_anything = false;
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
     if (std::regex_search(line, m, open_re)) {
       opened_anything = true;
-      if (!watching) {
-        watching = m[2] == after;
+      if (phases.size() <= markers.size() && m[2] == markers[phases.size() - 1]) {
+        phases.emplace_back();
         continue;
       }
-      if (!std::string(m[2]).starts_with(prefix) || m[2] == after) continue;
+      if (!std::string(m[2]).starts_with(prefix)) continue;
       open_fds[cat(m[1].str(), " ", m[3].str())] = m[2];
-      read_from.emplace(m[2], 0);
+      phases.back().emplace(m[2], 0);
     } else if (std::regex_search(line, m, read_re)) {
       if (auto it = open_fds.find(cat(m[1].str(), " ", m[2].str())); it != open_fds.end())
-        read_from[it->second] += std::stoul(m[3]);
+        phases.back()[it->second] += std::stoul(m[3]);
     } else if (std::regex_search(line, m, close_re)) {
       open_fds.erase(cat(m[1].str(), " ", m[2].str()));
     }
   }
   EXPECT_TRUE(opened_anything) << trace.substr(0, 2000);
-  EXPECT_TRUE(watching) << after << " was never opened";
-  return read_from;
+  EXPECT_EQ(phases.size(), markers.size() + 1) << "a marker was never opened";
+  phases.resize(markers.size() + 1);
+  return phases;
 }
 
 TEST_F(IdmlLinksOpen, RelativeLinksOpenNothingOutsideThePackage) {
   if (auto why = strace_unusable()) GTEST_SKIP() << *why;
   const std::string root = utf8_from_path(root_.path());
-  const std::map<std::string, std::size_t> read_from = traced_reads(
-      root_.path(), cat("PM_IDML_LINKS_CHILD='", utf8_from_path(root_ / "pkg" / "doc.idml"), "'"),
-      "IdmlLinksOpen.ChildOpen");
+  const TracedReads read_from =
+      traced_reads(root_.path(),
+                   cat("PM_IDML_LINKS_CHILD='", utf8_from_path(root_ / "pkg" / "doc.idml"), "'"),
+                   "IdmlLinksOpen.ChildOpen")
+          .front();
   const std::set<std::string> absolute_links{root + "/outside.png", root + "/url.png", root + "/bigfile"};
   for (const auto& [path, bytes] : read_from) {
     const bool in_package = path.starts_with(root + "/pkg/");
@@ -258,6 +264,14 @@ TEST_F(IdmlLinksOpen, ChildOpenAndList) {
   test::write_text_file(root / "list-begins", "");
   auto list = run_command(engine, "links.list", json::Object{});
   ASSERT_TRUE(list) << fmt_command_error(list.error());
+  // A file unchanged since it was last compared, and settled, is not read
+  // again.
+  fs::last_write_time(root / "outside.png", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  ASSERT_TRUE(run_command(engine, "links.list", json::Object{}));
+  test::write_text_file(root / "list-again", "");
+  auto again = run_command(engine, "links.list", json::Object{});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *list);
   std::map<std::string, std::string> status;
   for (const json::Value& row : list->as_array())
     if (const json::Value* p = row.find("path"); p && p->is_string())
@@ -270,17 +284,20 @@ TEST_F(IdmlLinksOpen, ChildOpenAndList) {
 TEST_F(IdmlLinksOpen, LinksPanelReadsNothingOutsideThePackage) {
   if (auto why = strace_unusable()) GTEST_SKIP() << *why;
   const std::string root = utf8_from_path(root_.path());
-  const std::map<std::string, std::size_t> read_from = traced_reads(
+  const std::vector<TracedReads> phases = traced_reads(
       root_.path(), cat("PM_IDML_LINKS_LIST_CHILD='", utf8_from_path(root_ / "pkg" / "doc.idml"), "'"),
-      "IdmlLinksOpen.ChildOpenAndList", root + "/list-begins");
+      "IdmlLinksOpen.ChildOpenAndList", {root + "/list-begins", root + "/list-again"});
+  const TracedReads& read_from = phases[1];
   const std::set<std::string> absolute_links{root + "/outside.png", root + "/url.png"};
   for (const auto& [path, bytes] : read_from) {
     const bool in_package = path.starts_with(root + "/pkg/");
     EXPECT_TRUE(in_package || absolute_links.contains(path)) << path << " was opened";
   }
-  // The held picture's bytes at most, not the 256 MB that follow them.
+  // Two lists (the second after the file's time changed), each reading the
+  // held picture's bytes at most, not the 256 MB that follow them.
   ASSERT_TRUE(read_from.contains(root + "/outside.png"));
-  EXPECT_LE(read_from.at(root + "/outside.png"), png(3, 3).size());
+  EXPECT_LE(read_from.at(root + "/outside.png"), 2 * png(3, 3).size());
+  EXPECT_FALSE(phases[2].contains(root + "/outside.png"));
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -67,6 +71,51 @@ std::optional<bool> file_starts_with(std::FILE* file, ByteView expected) {
   }
   return true;
 }
+
+// The last comparison of each linked file with the copy it was compared
+// with. The Links panel asks every half second; a file whose size and
+// modification time are those of the last comparison is not read again.
+struct ComparedFile {
+  std::uintmax_t size = 0;
+  fs::file_time_type written;
+  std::weak_ptr<const Bytes> held;
+  LinkStatus status = LinkStatus::Missing;
+};
+struct ComparedFiles {
+  std::mutex mutex;
+  std::map<fs::path, ComparedFile> files;
+};
+constexpr std::size_t kMostComparedFiles = 4096;
+// A file written this recently may change again within the time a file
+// system's clock tells apart: it is compared each time.
+constexpr std::chrono::seconds kSettledAfter{2};
+
+ComparedFiles& compared_files() {
+  static auto* files = new ComparedFiles;
+  return *files;
+}
+
+std::optional<LinkStatus> remembered_status(const fs::path& path, std::uintmax_t size,
+                                            fs::file_time_type written, const Shared<Bytes>& held) {
+  ComparedFiles& memo = compared_files();
+  const std::lock_guard lock(memo.mutex);
+  const auto it = memo.files.find(path);
+  if (it == memo.files.end() || it->second.size != size || it->second.written != written ||
+      it->second.held.lock() != held)
+    return std::nullopt;
+  return it->second.status;
+}
+
+void remember_status(const fs::path& path, std::uintmax_t size, fs::file_time_type written,
+                     const Shared<Bytes>& held, LinkStatus status) {
+  if (written > fs::file_time_type::clock::now() - kSettledAfter) return;
+  ComparedFiles& memo = compared_files();
+  const std::lock_guard lock(memo.mutex);
+  if (memo.files.size() >= kMostComparedFiles) memo.files.clear();
+  memo.files[path] = ComparedFile{size, written, held, status};
+}
+
+LinkStatus compared_status(const fs::path& path, ByteView held, std::uint64_t trailing, bool last_mark);
 
 std::string last_component_text(const std::string& path_text) {
   const fs::path name = path_from_utf8(path_text).filename();
@@ -335,7 +384,18 @@ LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder
   if (trailing > 0 && !(last_mark ? trailing <= kMostTrailingBytes
                                   : marked_picture_end(held) == std::optional<std::size_t>(held.size())))
     return LinkStatus::Modified;
-  auto file = platform::open_regular_file(*path, platform::kLargeFileLimit);
+  const fs::file_time_type written = fs::last_write_time(*path, ec);
+  if (!ec)
+    if (const auto known = remembered_status(*path, size, written, asset.bytes)) return *known;
+  const LinkStatus status = compared_status(*path, held, trailing, last_mark);
+  if (!ec && status != LinkStatus::Missing) remember_status(*path, size, written, asset.bytes, status);
+  return status;
+}
+
+namespace {
+
+LinkStatus compared_status(const fs::path& path, ByteView held, std::uint64_t trailing, bool last_mark) {
+  auto file = platform::open_regular_file(path, platform::kLargeFileLimit);
   if (!file) return LinkStatus::Missing;
   // Unbuffered, so that the first read takes only the few bytes that tell
   // another kind of file from the picture.
@@ -352,6 +412,8 @@ LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder
     return LinkStatus::Missing;
   return picture_length(whole) == held.size() ? LinkStatus::Ok : LinkStatus::Modified;
 }
+
+}  // namespace
 
 Result<LoadedLink, CommandError> load_link_file(const fs::path& path) {
   Bytes bytes = PM_TRY(read_file_bytes(path));

@@ -46,7 +46,9 @@ std::optional<std::filesystem::path> resolved_link(const Asset& asset,
 // so that a file of another size is never read, then its bytes as far as
 // they agree with the copy (memory stays small whatever the file's size).
 // A file the open would not read (a name no picture has, no regular file,
-// a link out of `folder`) is missing. Modification times are not consulted.
+// a link out of `folder`) is missing. A file whose size and modification
+// time are those it had when last compared with this copy (and that was
+// written more than two seconds before) is not read again.
 LinkStatus link_status(const Asset& asset, const std::optional<std::filesystem::path>& folder = std::nullopt);
 
 struct LoadedLink {
