@@ -1,6 +1,14 @@
 #include "engine/edit.h"
 
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "base/json/mapping.h"
+#include "base/json/writer.h"
 #include "base/strings.h"
+#include "doc/document.h"
 #include "doc/edit/note_ops.h"
 #include "doc/edit/validate.h"
 #include "doc/item.h"
@@ -19,6 +27,52 @@ Result<void, CommandError> check_group_nesting(const Document& before, const Doc
   if (find_too_deep_group(work, &before))
     return Err(CommandError::msg(cat("groups can nest at most ", kMaxGroupDepth, " deep")));
   return {};
+}
+
+Result<void, CommandError> check_writable(const Document& before, const Document& work) {
+  // Only what the edit changed is written (to nowhere): an unchanged spread
+  // is the very same object as before, and the text of stories, which
+  // edits rarely fill with numbers, is left to the arguments' own check.
+  std::optional<json::JsonWriter::Fault> fault;
+  auto write = [&](const auto& part) {
+    if (fault) return;
+    json::JsonWriter w(json::JsonWriter::Style::Compact, [](std::string_view) {});
+    json::write(w, part);
+    if (w.first_fault()) fault = *w.first_fault();
+  };
+  for (const auto& [old_list, new_list] :
+       {std::pair{&before.spreads, &work.spreads}, std::pair{&before.parents, &work.parents}}) {
+    std::set<const Spread*> kept;
+    for (const Shared<Spread>& s : *old_list) kept.insert(s.get());
+    for (std::size_t i = 0; i < new_list->size() && !fault; ++i) {
+      const Shared<Spread>& s = (*new_list)[i];
+      if (!s || kept.contains(s.get())) continue;
+      write(*s);
+      // A fault the spread held before this edit (a file opened so) is not
+      // this edit's: refusing would only keep it from being mended.
+      if (fault && i < old_list->size() && (*old_list)[i]) {
+        const auto found = std::move(fault);
+        fault.reset();
+        write(*(*old_list)[i]);
+        fault = fault ? std::nullopt : found;
+      }
+    }
+  }
+  if (!same(before.styles, work.styles)) write(*work.styles);
+  if (!fault) {
+    write(work.settings);
+    if (fault) {
+      const auto found = std::move(fault);
+      fault.reset();
+      write(before.settings);
+      fault = fault ? std::nullopt : found;
+    }
+  }
+  if (!fault) return {};
+  const std::string where =
+      fault->field.empty() ? std::string() : cat(" in field `", fault->field, "` of ", fault->record);
+  return Err(CommandError::msg(
+      cat("the change was not made: it would leave ", fault->value, where, ", which cannot be saved")));
 }
 
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection) {

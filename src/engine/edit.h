@@ -23,6 +23,12 @@ namespace detail {
 // hold ("groups can nest at most 32 deep"); only what the edit changed is
 // looked at.
 Result<void, CommandError> check_group_nesting(const Document& before, const Document& work);
+// Refuses an edit that left in the changed spreads, the styles or the
+// settings a value no saved file can hold (a number that is not finite, text
+// that is not UTF-8), which a sum or a unit conversion of finite arguments
+// can make: "the change was not made: it would leave inf in field `…` of
+// …, which cannot be saved".
+Result<void, CommandError> check_writable(const Document& before, const Document& work);
 // Refreshes the working document, swaps it and the selection into the slot
 // and raises the revision.
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
@@ -39,6 +45,8 @@ CommandResult edit_active_document(Engine& engine, Fn&& fn) {
   if (!result) return result;
   if (auto nested = detail::check_group_nesting(*slot->document, work); !nested)
     return Err(std::move(nested).error());
+  if (auto writable = detail::check_writable(*slot->document, work); !writable)
+    return Err(std::move(writable).error());
   detail::commit_edit(*slot, std::move(work), std::move(selection));
   return result;
 }

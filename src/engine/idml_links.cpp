@@ -29,16 +29,6 @@ constexpr std::size_t kSignatureBytes = 32;
 // The sniffer's SVG test looks this far.
 constexpr std::size_t kSvgHeadBytes = 4096;
 
-// A picture's or PDF's extension, or none at all (some systems name files
-// without one): a link to "server.key" is not even opened.
-bool picture_name(const fs::path& path) {
-  static constexpr std::array<std::string_view, 16> kExtensions{
-      ".png",  ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".tif", ".tiff",
-      ".webp", ".bmp", ".dib",  ".psd", ".psb",  ".svg", ".pdf", ".ai"};
-  const std::string ext = to_lower_ascii(utf8_from_path(path.extension()));
-  return ext.empty() || std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
-}
-
 // After byte order marks and white space, text that may open an SVG file.
 bool may_open_svg(ByteView head) {
   std::size_t at = starts_with(head, "\xEF\xBB\xBF") ? 3 : 0;
@@ -121,6 +111,15 @@ std::vector<fs::path> folder_candidates(const fs::path& base, std::string_view l
 }
 
 }  // namespace
+
+// Some systems name files without an extension, so none at all passes too.
+bool picture_name(const fs::path& path) {
+  static constexpr std::array<std::string_view, 16> kExtensions{
+      ".png",  ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".tif", ".tiff",
+      ".webp", ".bmp", ".dib",  ".psd", ".psb",  ".svg", ".pdf", ".ai"};
+  const std::string ext = to_lower_ascii(utf8_from_path(path.extension()));
+  return ext.empty() || std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
+}
 
 Result<Bytes, LinkedFileFault> read_linked_picture(const fs::path& path, std::uint64_t limit) {
   if (!picture_name(path)) {

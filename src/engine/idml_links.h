@@ -23,6 +23,10 @@ enum class LinkedFileFault : std::uint8_t {
   NotPicture,  // a file, but no picture or PDF the program reads
 };
 
+// Whether the file's name may be a picture's or PDF's: a link to
+// "server.key" is not even opened.
+bool picture_name(const std::filesystem::path& path);
+
 // The picture or PDF at `path`, of at most `limit` bytes. The name and the
 // first bytes decide whether the file can be one before the rest is read,
 // so a link to a key file, /etc/passwd or /proc/self/environ reads a few

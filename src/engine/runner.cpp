@@ -1,8 +1,10 @@
 #include "engine/runner.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/log.h"
 #include "base/strings.h"
@@ -105,6 +107,37 @@ class NestingLevel {
   std::uint32_t& depth_;
 };
 
+// Where in the arguments the first number that is not finite stands
+// ("offset", "points[2][0]", "style.size"); none when every number is.
+std::optional<std::string> non_finite_argument(const json::Value& v, const std::string& where) {
+  switch (v.kind()) {
+    case json::Kind::F64:
+      if (!std::isfinite(v.as_f64())) return where.empty() ? std::string("the arguments") : where;
+      return std::nullopt;
+    case json::Kind::Array: {
+      const json::Array& items = v.as_array();
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (auto found = non_finite_argument(items[i], cat(where, "[", i, "]"))) return found;
+      return std::nullopt;
+    }
+    case json::Kind::Object:
+      for (const auto& [key, member] : v.as_object())
+        if (auto found = non_finite_argument(member, where.empty() ? key : cat(where, ".", key)))
+          return found;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// JSON text cannot hold NaN or an infinity, but a caller in the program can:
+// such a number would end in a document that can no longer be saved.
+std::optional<CommandError> refused_arguments(std::string_view id, const json::Value& args) {
+  const auto where = non_finite_argument(args, {});
+  if (!where) return std::nullopt;
+  return CommandError::invalid_params(id, cat("`", *where, "` is not a finite number"));
+}
+
 std::optional<CommandError> too_deep(const Engine& engine, std::string_view id) {
   if (engine.command_depth < kMaxCommandDepth) return std::nullopt;
   return CommandError::msg(cat("`", id, "` was not run: commands run inside one another more than ",
@@ -124,6 +157,7 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
   // 2. Look-up.
   const CommandSpec* spec = find_command_in(engine.commands, id);
   if (!spec) return Err(CommandError::unknown_command(id));
+  if (auto refused = refused_arguments(id, args)) return Err(std::move(*refused));
 
   // 3. Availability; explicit targets that all exist stand in for an empty
   // selection.
@@ -204,6 +238,7 @@ CommandResult run_handler(Engine& engine, std::string_view id, json::Value args)
   const CommandSpec* spec = find_command_in(engine.commands, id);
   if (!spec) return Err(CommandError::unknown_command(id));
   if (auto refused = too_deep(engine, id)) return Err(std::move(*refused));
+  if (auto refused = refused_arguments(id, args)) return Err(std::move(*refused));
   const NestingLevel level(engine.command_depth);
   return spec->run(engine, std::move(args));
 }

@@ -13,7 +13,9 @@ namespace pm {
 
 namespace {
 
-std::size_t png_end(ByteView b) {
+// Each scanner gives the end its format marks, or none when the bytes stop
+// (or go wrong) before the mark.
+std::optional<std::size_t> png_end(ByteView b) {
   std::size_t at = 8;
   while (b.size() - at >= 12) {
     const std::size_t length = be32(&b[at]);
@@ -21,15 +23,15 @@ std::size_t png_end(ByteView b) {
     if (as_chars(b.subspan(at + 4, 4)) == "IEND") return at + 12 + length;
     at += 12 + length;
   }
-  return b.size();
+  return std::nullopt;
 }
 
 bool jpeg_standalone(std::uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
 
-std::size_t jpeg_end(ByteView b) {
+std::optional<std::size_t> jpeg_end(ByteView b) {
   std::size_t at = 2;
   while (at + 1 < b.size()) {
-    if (b[at] != 0xFF) return b.size();
+    if (b[at] != 0xFF) return std::nullopt;
     while (at + 1 < b.size() && b[at + 1] == 0xFF) ++at;  // fill bytes
     if (at + 1 >= b.size()) break;
     const std::uint8_t marker = b[at + 1];
@@ -45,7 +47,7 @@ std::size_t jpeg_end(ByteView b) {
     // zero nor a restart.
     while (at + 1 < b.size() && !(b[at] == 0xFF && b[at + 1] != 0 && !jpeg_standalone(b[at + 1]))) ++at;
   }
-  return b.size();
+  return std::nullopt;
 }
 
 // Skips GIF sub-blocks from `at`; the offset after the terminating zero, or
@@ -59,8 +61,8 @@ std::optional<std::size_t> gif_sub_blocks(ByteView b, std::size_t at) {
   return std::nullopt;
 }
 
-std::size_t gif_end(ByteView b) {
-  if (b.size() < 13) return b.size();
+std::optional<std::size_t> gif_end(ByteView b) {
+  if (b.size() < 13) return std::nullopt;
   std::size_t at = 13;
   if (b[10] & 0x80) at += std::size_t{3} << ((b[10] & 7) + 1);
   while (at < b.size()) {
@@ -77,12 +79,13 @@ std::size_t gif_end(ByteView b) {
     if (!next) break;
     at = *next;
   }
-  return b.size();
+  return std::nullopt;
 }
 
 // A size the header states, when it covers the header and fits the bytes.
-std::size_t stated_end(ByteView b, std::size_t stated, std::size_t least) {
-  return stated >= least && stated <= b.size() ? stated : b.size();
+std::optional<std::size_t> stated_end(ByteView b, std::size_t stated, std::size_t least) {
+  if (stated >= least && stated <= b.size()) return stated;
+  return std::nullopt;
 }
 
 std::size_t pdf_end(ByteView b) {
@@ -105,10 +108,7 @@ std::size_t svg_end(ByteView b) {
 
 }  // namespace
 
-std::size_t picture_length(ByteView bytes) {
-  const std::string_view mime = sniff_mime(bytes);
-  if (mime == "application/pdf") return pdf_end(bytes);
-  if (mime == "image/svg+xml") return svg_end(bytes);
+std::optional<std::size_t> marked_picture_end(ByteView bytes) {
   switch (codec::guess_format(bytes)) {
     case codec::Format::Png:
       return png_end(bytes);
@@ -119,12 +119,19 @@ std::size_t picture_length(ByteView bytes) {
     case codec::Format::WebP:
       return stated_end(bytes, std::size_t{le32(&bytes[4])} + 8, 12);
     case codec::Format::Bmp:
-      return bytes.size() >= 6 ? stated_end(bytes, le32(&bytes[2]), 26) : bytes.size();
+      return bytes.size() >= 6 ? stated_end(bytes, le32(&bytes[2]), 26) : std::nullopt;
     case codec::Format::Tiff:
     case codec::Format::Unknown:
       break;
   }
-  return bytes.size();
+  return std::nullopt;
+}
+
+std::size_t picture_length(ByteView bytes) {
+  const std::string_view mime = sniff_mime(bytes);
+  if (mime == "application/pdf") return pdf_end(bytes);
+  if (mime == "image/svg+xml") return svg_end(bytes);
+  return marked_picture_end(bytes).value_or(bytes.size());
 }
 
 }  // namespace pm

@@ -36,4 +36,10 @@ std::optional<PixelSize> image_pixel_size(ByteView bytes);
 // the mark is missing or the bytes are not a picture.
 std::size_t picture_length(ByteView bytes);
 
+// The end a PNG, JPEG, GIF, BMP or WebP file marks within the bytes, found by
+// reading forward, so that bytes after it cannot move it; none when the
+// bytes stop before the mark or are of another kind (PDF and SVG end at
+// their last mark, which later bytes can move).
+std::optional<std::size_t> marked_picture_end(ByteView bytes);
+
 }  // namespace pm

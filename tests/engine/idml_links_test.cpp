@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -173,24 +174,32 @@ TEST_F(IdmlLinksOpen, WarningsAndSlotNameEveryOutsideLink) {
             (std::set<std::string>{utf8_from_path(root_ / "pkg" / "Links" / "inside.png"), outside, url}));
 }
 
-TEST_F(IdmlLinksOpen, RelativeLinksOpenNothingOutsideThePackage) {
-  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+// Whether strace can watch a child here; the reason it cannot otherwise.
+std::optional<std::string> strace_unusable() {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) return "strace is not installed";
   // Some sandboxes refuse ptrace: strace is there but cannot watch a child.
   if (std::system("strace -f -qq -o /dev/null true > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here (ptrace refused)";
-  const fs::path log = root_ / "strace.log";
+    return "strace cannot trace here (ptrace refused)";
+  return std::nullopt;
+}
+
+// Runs this test program's `child` test under strace with `env` set. The
+// child marks the phases of its run by opening the files `markers` name, in
+// order; for each phase (the first before any marker), each file under
+// `root` opened in it, with the bytes read from it then.
+using TracedReads = std::map<std::string, std::size_t>;
+std::vector<TracedReads> traced_reads(const fs::path& root, const std::string& env, const std::string& child,
+                                      const std::vector<std::string>& markers = {}) {
+  const fs::path log = root / "strace.log";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   // LeakSanitizer, when built in, cannot run under ptrace.
   const std::string command =
-      cat("ASAN_OPTIONS=detect_leaks=0 PM_IDML_LINKS_CHILD='", utf8_from_path(root_ / "pkg" / "doc.idml"),
-          "' strace -f -qq -s 0 -o '", log.string(), "' -e trace=openat,read,close '", self,
-          "' --gtest_filter=IdmlLinksOpen.ChildOpen > /dev/null 2>&1");
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      cat("ASAN_OPTIONS=detect_leaks=0 ", env, " strace -f -qq -s 0 -o '", log.string(),
+          "' -e trace=openat,read,close '", self, "' --gtest_filter=", child, " > /dev/null 2>&1");
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
   const std::string trace = test::read_text_file(log);
-  const std::string root = utf8_from_path(root_.path());
-  const std::set<std::string> absolute_links{root + "/outside.png", root + "/url.png", root + "/bigfile"};
-  // Each file opened under the scratch folder, and the bytes read from it.
-  std::map<std::string, std::size_t> read_from;
+  const std::string prefix = utf8_from_path(root);
+  std::vector<TracedReads> phases(1);
   std::map<std::string, std::string> open_fds;  // "pid fd" → path
   const std::regex open_re(R"re(^(\d+) +openat\([^"]*"([^"]*)".*= (\d+)$)re");
   const std::regex read_re(R"(^(\d+) +read\((\d+),.*= (\d+)$)");
@@ -201,24 +210,94 @@ TEST_F(IdmlLinksOpen, RelativeLinksOpenNothingOutsideThePackage) {
     std::smatch m;
     if (std::regex_search(line, m, open_re)) {
       opened_anything = true;
-      if (!std::string(m[2]).starts_with(root)) continue;
+      if (phases.size() <= markers.size() && m[2] == markers[phases.size() - 1]) {
+        phases.emplace_back();
+        continue;
+      }
+      if (!std::string(m[2]).starts_with(prefix)) continue;
       open_fds[cat(m[1].str(), " ", m[3].str())] = m[2];
-      read_from.emplace(m[2], 0);
+      phases.back().emplace(m[2], 0);
     } else if (std::regex_search(line, m, read_re)) {
       if (auto it = open_fds.find(cat(m[1].str(), " ", m[2].str())); it != open_fds.end())
-        read_from[it->second] += std::stoul(m[3]);
+        phases.back()[it->second] += std::stoul(m[3]);
     } else if (std::regex_search(line, m, close_re)) {
       open_fds.erase(cat(m[1].str(), " ", m[2].str()));
     }
   }
-  ASSERT_TRUE(opened_anything) << trace.substr(0, 2000);
+  EXPECT_TRUE(opened_anything) << trace.substr(0, 2000);
+  EXPECT_EQ(phases.size(), markers.size() + 1) << "a marker was never opened";
+  phases.resize(markers.size() + 1);
+  return phases;
+}
+
+TEST_F(IdmlLinksOpen, RelativeLinksOpenNothingOutsideThePackage) {
+  if (auto why = strace_unusable()) GTEST_SKIP() << *why;
+  const std::string root = utf8_from_path(root_.path());
+  const TracedReads read_from =
+      traced_reads(root_.path(),
+                   cat("PM_IDML_LINKS_CHILD='", utf8_from_path(root_ / "pkg" / "doc.idml"), "'"),
+                   "IdmlLinksOpen.ChildOpen")
+          .front();
+  const std::set<std::string> absolute_links{root + "/outside.png", root + "/url.png", root + "/bigfile"};
   for (const auto& [path, bytes] : read_from) {
     const bool in_package = path.starts_with(root + "/pkg/");
     EXPECT_TRUE(in_package || absolute_links.contains(path)) << path << " was opened";
   }
   EXPECT_TRUE(read_from.contains(root + "/pkg/Links/inside.png"));
   ASSERT_TRUE(read_from.contains(root + "/bigfile"));
-  EXPECT_LE(read_from[root + "/bigfile"], 32u);  // the signature's bytes, not the megabyte
+  EXPECT_LE(read_from.at(root + "/bigfile"), 32u);  // the signature's bytes, not the megabyte
+}
+
+// Run by LinksPanelReadsNothingOutsideThePackage under strace: the open,
+// then a linked picture grown large, then the Links panel's list.
+TEST_F(IdmlLinksOpen, ChildOpenAndList) {
+  const char* package = std::getenv("PM_IDML_LINKS_LIST_CHILD");
+  if (!package) GTEST_SKIP() << "run by IdmlLinksOpen.LinksPanelReadsNothingOutsideThePackage";
+  Engine engine = engine_new();
+  const fs::path pkg = path_from_utf8(package);
+  const fs::path root = pkg.parent_path().parent_path();
+  ASSERT_EQ(::chdir(root.c_str()), 0);  // where the relative links' names are found, wrongly
+  auto opened = run_command(engine, "file.openIdml", obj({{"path", utf8_from_path(pkg)}}));
+  ASSERT_TRUE(opened) << fmt_command_error(opened.error());
+  // The same picture followed by 256 MB that the open would cut (sparse).
+  fs::resize_file(root / "outside.png", std::uintmax_t{256} << 20);
+  test::write_text_file(root / "list-begins", "");
+  auto list = run_command(engine, "links.list", json::Object{});
+  ASSERT_TRUE(list) << fmt_command_error(list.error());
+  // A file unchanged since it was last compared, and settled, is not read
+  // again.
+  fs::last_write_time(root / "outside.png", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  ASSERT_TRUE(run_command(engine, "links.list", json::Object{}));
+  test::write_text_file(root / "list-again", "");
+  auto again = run_command(engine, "links.list", json::Object{});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *list);
+  std::map<std::string, std::string> status;
+  for (const json::Value& row : list->as_array())
+    if (const json::Value* p = row.find("path"); p && p->is_string())
+      status[p->as_string()] = row.find("status")->as_string();
+  EXPECT_EQ(status.at(utf8_from_path(root / "outside.png")), "ok");
+  EXPECT_EQ(status.at("secret.png"), "missing");
+  EXPECT_EQ(status.at("../secret.png"), "missing");
+}
+
+TEST_F(IdmlLinksOpen, LinksPanelReadsNothingOutsideThePackage) {
+  if (auto why = strace_unusable()) GTEST_SKIP() << *why;
+  const std::string root = utf8_from_path(root_.path());
+  const std::vector<TracedReads> phases = traced_reads(
+      root_.path(), cat("PM_IDML_LINKS_LIST_CHILD='", utf8_from_path(root_ / "pkg" / "doc.idml"), "'"),
+      "IdmlLinksOpen.ChildOpenAndList", {root + "/list-begins", root + "/list-again"});
+  const TracedReads& read_from = phases[1];
+  const std::set<std::string> absolute_links{root + "/outside.png", root + "/url.png"};
+  for (const auto& [path, bytes] : read_from) {
+    const bool in_package = path.starts_with(root + "/pkg/");
+    EXPECT_TRUE(in_package || absolute_links.contains(path)) << path << " was opened";
+  }
+  // Two lists (the second after the file's time changed), each reading the
+  // held picture's bytes at most, not the 256 MB that follow them.
+  ASSERT_TRUE(read_from.contains(root + "/outside.png"));
+  EXPECT_LE(read_from.at(root + "/outside.png"), 2 * png(3, 3).size());
+  EXPECT_FALSE(phases[2].contains(root + "/outside.png"));
 }
 
 }  // namespace

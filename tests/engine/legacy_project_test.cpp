@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
 #include "base/base64.h"
+#include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -143,6 +146,32 @@ TEST_F(LegacyProject, ImagesAreSoughtInTheProjectFolder) {
   EXPECT_EQ(doc().assets.at(found.asset)->link, utf8_from_path(dir_ / "a/b/c/d/four.png"));
   EXPECT_EQ(found.xf.a, 50);  // a 4 × 2 picture filling 100 × 100
   EXPECT_EQ(doc().assets.at(std::get<Graphic>(items[4]->content).asset)->name, "encre-noire.png");
+}
+
+// One import takes as many paragraphs as the other readers do: all of them
+// up to the cap, none past it, and the count says how many there were.
+TEST(LegacyProjectLength, OpensWholeOrIsRefusedWhole) {
+  auto project = [](std::size_t paragraphs, bool tagged) {
+    std::string html;
+    html.reserve(paragraphs * 8);
+    for (std::size_t i = 0; i < paragraphs; ++i) html += tagged ? "<p>a</p>" : "a\\n";
+    return cat(R"({"format":"kvbe-1","pages":["p1"],"stories":[{"id":"s1","html":")", html,
+               R"("}],"frames":[{"page":"p1","kind":"text","story":"s1","w":100,"h":50}],)",
+               R"("page_titles":{"p1":"Cover"}})");
+  };
+  auto opened = read_legacy_project(project(150'000, true), std::nullopt, false);
+  ASSERT_TRUE(opened) << opened.error().message;
+  std::size_t longest = 0;
+  for (const auto& [id, story] : opened->document.stories) longest = std::max(longest, story->paras.size());
+  EXPECT_EQ(longest, 150'000u);
+  for (const auto& [paragraphs, tagged, count] :
+       {std::tuple{std::size_t{200'000}, true, "200001"}, std::tuple{std::size_t{400'000}, true, "400001"},
+        std::tuple{std::size_t{200'000}, false, "200001"}}) {
+    auto refused = read_legacy_project(project(paragraphs, tagged), std::nullopt, false);
+    ASSERT_FALSE(refused) << paragraphs;
+    EXPECT_EQ(refused.error().message,
+              cat("the project makes ", count, " paragraphs; one import takes at most 200000"));
+  }
 }
 
 TEST(LegacyHtml, Paragraphs) {

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <string>
+#include <tuple>
+
 #include "base/utf8.h"
 #include "engine/idml_links.h"
 #include "engine/runner.h"
@@ -313,6 +317,83 @@ TEST_F(LinksTest, UpdateEmbedAndGoTo) {
   EXPECT_EQ(error_of("links.goTo", test::obj({{"asset", Value(steady)}})),
             "invalid parameters for `links.goTo`: the graphic isn't placed");
   EXPECT_EQ(error_of("links.goTo", Value()), "invalid parameters for `links.goTo`: missing asset");
+}
+
+// The document lies in folder/doc and the program runs in folder/work;
+// folder itself holds the file a link out of the document's folder names.
+TEST_F(LinksTest, RelativeLinksResolveInTheDocumentsFolderNeverTheWorkingOne) {
+  fs::create_directories(folder / "doc");
+  fs::create_directories(folder / "work");
+  const std::string picture = linked_png_bytes(30, 20);
+  test::write_text_file(folder / "cwd-only.png", picture);
+  test::write_text_file(folder / "doc" / "inside.png", picture);
+  test::write_text_file(folder / "work" / "inside.png", linked_png_bytes(30, 20, "b"));
+  const Id escaping = test::add_asset(start, "cwd-only.png", picture, 30, "../cwd-only.png");
+  const Id inside = test::add_asset(start, "inside.png", picture, 30, "inside.png");
+  const Document unsaved = start;
+  add_document(engine, doc_slot_new(std::move(start), folder / "doc" / "book.pressmere"));
+  add_document(engine, doc_slot_new(unsaved));
+  const fs::path cwd = fs::current_path();
+  fs::current_path(folder / "work");
+  auto status_of = [&](std::size_t doc_index) {
+    set_active_document(engine, doc_index);
+    std::map<Id, std::string> out;
+    auto list = run("links.list");
+    EXPECT_TRUE(list) << fmt_command_error(list.error());
+    if (list)
+      for (const Value& r : list->as_array()) out[r.find("asset")->as_u64()] = r.find("status")->as_string();
+    return out;
+  };
+  const auto saved_status = status_of(0), unsaved_status = status_of(1);
+  set_active_document(engine, 0);
+  auto relinked = run("links.relinkFolder", test::obj({{"extension", Value("png")}}));
+  fs::current_path(cwd);
+  EXPECT_EQ(saved_status, (std::map<Id, std::string>{{escaping, "missing"}, {inside, "ok"}}));
+  // Never saved: no folder to resolve in.
+  EXPECT_EQ(unsaved_status, (std::map<Id, std::string>{{escaping, "missing"}, {inside, "missing"}}));
+  // Relinking beside each link looks where the link resolves, not out of it.
+  ASSERT_TRUE(relinked) << fmt_command_error(relinked.error());
+  EXPECT_EQ(json::to_compact(*relinked), R"({"notFound":["cwd-only.png"],"relinked":1})");
+  EXPECT_EQ(asset(escaping).link, "../cwd-only.png");
+  EXPECT_EQ(asset(inside).link, utf8_from_path(folder / "doc" / "inside.png"));
+}
+
+// A file holding the same picture with more after its end is the same
+// picture; the comparison stops where it must.
+TEST_F(LinksTest, StatusOfLongerAndOtherFiles) {
+  const std::string png = linked_png_bytes(30, 20, "") + std::string("\0\0\0\0IEND", 8) + "crc!";
+  const struct {
+    std::string name, file;
+    std::string status;
+  } cases[] = {
+      {"same.png", png, "ok"},
+      {"followed.png", png + "-----BEGIN PRIVATE KEY-----", "ok"},
+      {"longer-start.png", "x" + png, "modified"},
+      {"key.pem", png, "missing"},  // no picture's name: not even opened
+      {"shorter.png", png.substr(0, 20), "modified"},
+  };
+  std::map<Id, std::string> expected;
+  for (const auto& c : cases) {
+    test::write_text_file(folder / c.name, c.file);
+    expected[test::add_asset(start, c.name, png, 30, (folder / c.name).string())] = c.status;
+  }
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"></svg>";
+  for (const auto& [name, file, status] :
+       {std::tuple<std::string, std::string, std::string>{"drawing.svg", svg + "\n-- appended", "ok"},
+        {"redrawn.svg", svg + "<svg></svg>", "modified"}}) {
+    test::write_text_file(folder / name, file);
+    expected[test::add_asset(start, name, svg, 8, (folder / name).string())] = status;
+  }
+  // A large file after the picture: sparse, so the test costs no disk.
+  test::write_text_file(folder / "large.png", png);
+  fs::resize_file(folder / "large.png", std::uintmax_t{256} << 20);
+  expected[test::add_asset(start, "large.png", png, 30, (folder / "large.png").string())] = "ok";
+  open();
+  auto list = run("links.list");
+  ASSERT_TRUE(list) << fmt_command_error(list.error());
+  std::map<Id, std::string> got;
+  for (const Value& r : list->as_array()) got[r.find("asset")->as_u64()] = r.find("status")->as_string();
+  EXPECT_EQ(got, expected);
 }
 
 TEST(LinksRegistry, TitlesMenusAndFlags) {

@@ -258,8 +258,10 @@ TEST(DataMerge, ImageAndCodeFrames) {
   pixmap.height = 10;
   pixmap.pixels = std::vector<std::uint8_t>(20 * 10 * 4, 255);
   const auto png = encode_png(pixmap);
+  // Bytes appended after the picture's end are no part of the image taken.
   std::ofstream(dir / "logo.png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+          .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))
+      << "-----BEGIN PRIVATE KEY-----";
   const std::string big(3000, 'x');
   std::ofstream(dir / "people.csv") << "Name,@Logo,#code\nAda,logo.png,hello\nBob,logo.png,\nCy,gone.png,"
                                     << big << "\nDi,/dev/zero,x\nEd,../../etc/passwd,x\nFy,pipe,x\n";
@@ -307,6 +309,7 @@ TEST(DataMerge, ImageAndCodeFrames) {
   EXPECT_EQ(codes, 4u);
   EXPECT_EQ(merged.assets.size(), 1u);
   EXPECT_EQ(merged.assets.begin()->second->pixels, (std::pair<std::uint32_t, std::uint32_t>{20, 10}));
+  EXPECT_EQ(*merged.assets.begin()->second->bytes, png);
   std::filesystem::remove_all(dir);
 }
 

@@ -98,8 +98,19 @@ TEST_F(TableFixture, InsertFillConvertToTextAndBackGivesTheSameGrid) {
 
 TEST_F(TableFixture, InsertSplitsTheParagraphAndBoundsItsCounts) {
   caret(5);
+  // Past a bound the table asked for is refused, not quietly made smaller.
+  const Shared<Document> untouched = slot().document;
+  for (const auto& [args, error] : std::vector<std::pair<std::string, std::string>>{
+           {R"({"rows": 600})", "a table takes at most 500 body rows; 600 asked"},
+           {R"({"cols": 1000})", "a table takes at most 200 columns; 1000 asked"},
+           {R"({"columns": 201})", "a table takes at most 200 columns; 201 asked"},
+           {R"({"headerRows": 250})", "a table takes at most 100 header rows; 250 asked"},
+           {R"({"footerRows": 101})", "a table takes at most 100 footer rows; 101 asked"}}) {
+    EXPECT_EQ(run(engine, "table.insert", args), "invalid parameters for `table.insert`: " + error) << args;
+    EXPECT_TRUE(same(slot().document, untouched)) << args;
+  }
   const json::Value r = *run_command(
-      engine, "table.insert", parse(R"({"rows": 0, "cols": 1000, "headerRows": 250, "footerRows": 101})"));
+      engine, "table.insert", parse(R"({"rows": 0, "cols": 200, "headerRows": 100, "footerRows": 100})"));
   const Table& tb = table(r.find("table")->as_u64());
   EXPECT_EQ(tb.columns.size(), 200u);
   EXPECT_EQ(tb.rows.size(), 201u);  // 100 header, 1 body, 100 footer

@@ -1,5 +1,6 @@
 #include "engine/legacy_project/legacy_html.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -9,8 +10,6 @@
 namespace pm {
 
 namespace {
-
-constexpr std::size_t kMaxLegacyParagraphs = 100000;
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -122,23 +121,55 @@ std::optional<std::string> html_attribute_value(std::string_view tag, std::strin
   return std::string(tag.substr(from, to - from));
 }
 
-std::vector<LegacyParagraph> legacy_html_to_paragraphs(std::string_view html) {
-  std::string_view region = html;
+namespace {
+
+std::string_view body_region(std::string_view html) {
   const std::size_t body = html.find("<body");
   const std::size_t body_end = html.rfind("</body>");
   if (body != std::string_view::npos && body_end != std::string_view::npos && body_end > body)
-    region = html.substr(body, body_end - body);
-  std::vector<LegacyParagraph> out;
+    return html.substr(body, body_end - body);
+  return html;
+}
+
+// Calls `each(tag, content)` for every <p> element in order; the number of
+// them.
+template <class Each>
+std::size_t for_each_paragraph_element(std::string_view region, Each&& each) {
+  std::size_t n = 0;
   std::size_t at = 0;
-  while (out.size() < kMaxLegacyParagraphs) {
+  for (;;) {
     const std::size_t open = region.find("<p", at);
     if (open == std::string_view::npos) break;
     const std::size_t gt = region.find('>', open);
     if (gt == std::string_view::npos) break;
-    const std::string_view tag = region.substr(open, gt - open);
     const std::size_t close = region.find("</p>", open);
-    const std::string_view content =
-        region.substr(gt + 1, (close == std::string_view::npos ? region.size() : close) - (gt + 1));
+    each(region.substr(open, gt - open),
+         region.substr(gt + 1, (close == std::string_view::npos ? region.size() : close) - (gt + 1)));
+    ++n;
+    if (close == std::string_view::npos) break;
+    at = close + 4;
+  }
+  return n;
+}
+
+// A story with no <p> element: its text without tags, as one paragraph
+// (which may hold line feeds of its own); none when that is blank.
+std::vector<LegacyParagraph> untagged_paragraphs(std::string_view html);
+
+}  // namespace
+
+std::size_t legacy_html_paragraph_count(std::string_view html) {
+  const std::size_t elements =
+      for_each_paragraph_element(body_region(html), [](std::string_view, std::string_view) {});
+  if (elements > 0) return elements;
+  const std::vector<LegacyParagraph> untagged = untagged_paragraphs(html);
+  if (untagged.empty()) return 0;
+  return 1 + static_cast<std::size_t>(std::count(untagged[0].text.begin(), untagged[0].text.end(), '\n'));
+}
+
+std::vector<LegacyParagraph> legacy_html_to_paragraphs(std::string_view html) {
+  std::vector<LegacyParagraph> out;
+  for_each_paragraph_element(body_region(html), [&](std::string_view tag, std::string_view content) {
     LegacyParagraph p;
     std::string style = html_attribute_value(tag, "style").value_or("");
     if (auto align = html_attribute_value(tag, "align"))
@@ -184,10 +215,14 @@ std::vector<LegacyParagraph> legacy_html_to_paragraphs(std::string_view html) {
       if (!f.empty()) p.family = std::string(f);
     }
     out.push_back(std::move(p));
-    if (close == std::string_view::npos) break;
-    at = close + 4;
-  }
+  });
   if (!out.empty()) return out;
+  return untagged_paragraphs(html);
+}
+
+namespace {
+
+std::vector<LegacyParagraph> untagged_paragraphs(std::string_view html) {
   std::string all(html);
   replace_all(all, "<br>", "\u2028");
   all = decode_html_entities(all);
@@ -208,5 +243,7 @@ std::vector<LegacyParagraph> legacy_html_to_paragraphs(std::string_view html) {
   p.text = std::string(trimmed);
   return {p};
 }
+
+}  // namespace
 
 }  // namespace pm

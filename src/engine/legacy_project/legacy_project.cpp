@@ -25,6 +25,7 @@
 #include "images/pdf.h"
 #include "images/sniff.h"
 #include "platform/regular_file.h"
+#include "textimport/imported_text.h"
 
 namespace pm {
 
@@ -389,6 +390,19 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
       }
     }
   }
+
+  // The text is counted before any of it is built, so that a project too
+  // long for one import is refused as a whole rather than cut.
+  std::uint64_t paragraphs = 0;
+  for (const auto& [story_id, frames] : story_frames)
+    paragraphs += legacy_html_paragraph_count(text(*stories.at(story_id), "html").value_or(""));
+  if (const Value* titles = member(root, "page_titles"); titles && titles->is_object())
+    for (const auto& [page_id, value] : titles->as_object())
+      if (value.is_string() && !legacy_trim_white_space(value.as_string()).empty() &&
+          ctx.pages.count(page_id))
+        ++paragraphs;
+  if (paragraphs > kMaxImportedParagraphs)
+    return Err(Error(too_many_paragraphs_text("the project", paragraphs)));
 
   const double base_size = num(root, "font_size", 10);
   const std::string base_font = text(root, "font").value_or("");

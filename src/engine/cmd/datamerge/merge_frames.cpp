@@ -52,6 +52,9 @@ std::optional<Id> merge_image_asset(Document& doc, std::string_view cell, std::s
     }
     auto bytes = platform::read_regular_file_bytes(candidate, kMaxMergeImageBytes);
     if (!bytes || bytes->empty()) continue;
+    // Bytes after the picture's own end are no part of it (and may be
+    // anything appended to the file), as when a package is opened.
+    bytes->resize(picture_length(*bytes));
     const ByteView view(bytes->data(), bytes->size());
     const auto natural = graphic_natural_size(view);
     if (!natural) return std::nullopt;  // bytes of no image kind we know

@@ -56,8 +56,9 @@ CommandResult handle_links_edit_target(Engine& engine, Value args) {
     return Err(invalid_params_error("links.editTarget", "no such graphic"));
   const Shared<Asset> asset = found->second;
 
-  if (asset->link && link_status(*asset) != LinkStatus::Missing)
-    return edit_target_result(asset->id, *asset->link, false);
+  const std::optional<fs::path> links_folder = link_folder(slot);
+  if (asset->link && link_status(*asset, links_folder) != LinkStatus::Missing)
+    return edit_target_result(asset->id, utf8_from_path(*resolved_link(*asset, links_folder)), false);
 
   fs::path folder;
   if (auto beside = edit_original_folder(slot.path)) {

@@ -1,7 +1,13 @@
 #include "engine/cmd/links/links.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -16,7 +22,9 @@
 #include "engine/cmd/links/edit_original.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/idml_links.h"
 #include "engine/output_files.h"
+#include "images/bytes.h"
 #include "images/pdf.h"
 #include "images/sniff.h"
 #include "platform/regular_file.h"
@@ -39,6 +47,75 @@ Result<Bytes, CommandError> read_file_bytes(const fs::path& path) {
   if (!bytes) return Err(file_error(path, bytes.error().message));
   return std::move(*bytes);
 }
+
+// What may follow a PDF or SVG picture in its file and still be read to see
+// whether the open would cut it.
+constexpr std::uint64_t kMostTrailingBytes = std::uint64_t{1} << 20;
+// The first read: enough to tell another kind of file from a picture.
+constexpr std::size_t kFirstCompareBytes = 32;
+
+// Whether the file begins with `expected`, read in small pieces and only as
+// far as they agree; none on a read error.
+std::optional<bool> file_starts_with(std::FILE* file, ByteView expected) {
+  std::array<std::uint8_t, 1 << 16> buffer{};
+  std::size_t at = 0;
+  while (at < expected.size()) {
+    const std::size_t limit = at == 0 ? kFirstCompareBytes : buffer.size();
+    const std::size_t want = std::min(limit, expected.size() - at);
+    const std::size_t n = std::fread(buffer.data(), 1, want, file);
+    if (n < want) return std::ferror(file) ? std::nullopt : std::optional<bool>(false);
+    if (!std::equal(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n),
+                    expected.begin() + static_cast<std::ptrdiff_t>(at)))
+      return false;
+    at += n;
+  }
+  return true;
+}
+
+// The last comparison of each linked file with the copy it was compared
+// with. The Links panel asks every half second; a file whose size and
+// modification time are those of the last comparison is not read again.
+struct ComparedFile {
+  std::uintmax_t size = 0;
+  fs::file_time_type written;
+  std::weak_ptr<const Bytes> held;
+  LinkStatus status = LinkStatus::Missing;
+};
+struct ComparedFiles {
+  std::mutex mutex;
+  std::map<fs::path, ComparedFile> files;
+};
+constexpr std::size_t kMostComparedFiles = 4096;
+// A file written this recently may change again within the time a file
+// system's clock tells apart: it is compared each time.
+constexpr std::chrono::seconds kSettledAfter{2};
+
+ComparedFiles& compared_files() {
+  static auto* files = new ComparedFiles;
+  return *files;
+}
+
+std::optional<LinkStatus> remembered_status(const fs::path& path, std::uintmax_t size,
+                                            fs::file_time_type written, const Shared<Bytes>& held) {
+  ComparedFiles& memo = compared_files();
+  const std::lock_guard lock(memo.mutex);
+  const auto it = memo.files.find(path);
+  if (it == memo.files.end() || it->second.size != size || it->second.written != written ||
+      it->second.held.lock() != held)
+    return std::nullopt;
+  return it->second.status;
+}
+
+void remember_status(const fs::path& path, std::uintmax_t size, fs::file_time_type written,
+                     const Shared<Bytes>& held, LinkStatus status) {
+  if (written > fs::file_time_type::clock::now() - kSettledAfter) return;
+  ComparedFiles& memo = compared_files();
+  const std::lock_guard lock(memo.mutex);
+  if (memo.files.size() >= kMostComparedFiles) memo.files.clear();
+  memo.files[path] = ComparedFile{size, written, held, status};
+}
+
+LinkStatus compared_status(const fs::path& path, ByteView held, std::uint64_t trailing, bool last_mark);
 
 std::string last_component_text(const std::string& path_text) {
   const fs::path name = path_from_utf8(path_text).filename();
@@ -70,7 +147,7 @@ std::string with_extension(const std::string& name, const std::string& ext) {
   return ext.empty() ? stem : cat(stem, ".", ext);
 }
 
-Value link_info(const Document& doc, const Asset& asset) {
+Value link_info(const Document& doc, const Asset& asset, const std::optional<fs::path>& folder) {
   Object o;
   o.insert_or_assign("asset", Value(asset.id));
   o.insert_or_assign("name", Value(asset.name));
@@ -78,7 +155,7 @@ Value link_info(const Document& doc, const Asset& asset) {
   o.insert_or_assign(
       "pixels",
       asset.pixels ? Value(json::Array{Value(asset.pixels->first), Value(asset.pixels->second)}) : Value());
-  o.insert_or_assign("status", Value(link_status_text(link_status(asset))));
+  o.insert_or_assign("status", Value(link_status_text(link_status(asset, folder))));
   o.insert_or_assign("uses", link_uses(doc, asset, items_showing_asset(doc, asset.id)));
   return Value(std::move(o));
 }
@@ -91,9 +168,10 @@ CommandResult handle_links_list(Engine& engine, Value) {
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const Document& doc = *slot->document;
+  const std::optional<fs::path> folder = link_folder(*slot);
   json::Array rows;
   for (const auto& [id, asset] : doc.assets)
-    if (asset) rows.push_back(link_info(doc, *asset));
+    if (asset) rows.push_back(link_info(doc, *asset, folder));
   return Value(std::move(rows));
 }
 
@@ -138,17 +216,29 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
 
+  const std::optional<fs::path> doc_folder = link_folder(*slot);
   std::vector<std::pair<Id, std::string>> found;
   json::Array not_found;
   for (const auto& [id, asset] : slot->document->assets) {
     if (!asset || (chosen && !chosen->contains(id))) continue;
-    if (missing_only && link_status(*asset) != LinkStatus::Missing) continue;
-    const fs::path current = path_from_utf8(asset->link ? *asset->link : asset->name);
+    if (missing_only && link_status(*asset, doc_folder) != LinkStatus::Missing) continue;
+    // A link's own folder is where the link resolves, never the working
+    // folder: without one only a folder given by the user is searched.
+    const std::optional<fs::path> resolved = resolved_link(*asset, doc_folder);
+    const fs::path current = resolved ? *resolved : path_from_utf8(asset->link ? *asset->link : asset->name);
     std::string file_name = current.filename().empty() ? asset->name : utf8_from_path(current.filename());
     if (extension) file_name = with_extension(file_name, *extension);
-    const fs::path folder = dir ? path_from_utf8(*dir) : current.parent_path();
+    std::optional<fs::path> folder;
+    if (dir)
+      folder = path_from_utf8(*dir);
+    else if (resolved)
+      folder = resolved->parent_path();
+    if (!folder || file_name.empty()) {
+      not_found.push_back(Value(file_name));
+      continue;
+    }
     const fs::path candidate =
-        folder.empty() ? path_from_utf8(file_name) : folder / path_from_utf8(file_name);
+        folder->empty() ? path_from_utf8(file_name) : *folder / path_from_utf8(file_name);
     std::error_code ec;
     if (fs::exists(candidate, ec))
       found.emplace_back(id, utf8_from_path(candidate));
@@ -184,7 +274,7 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
 CommandResult handle_links_update(Engine& engine, Value args) {
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
-  const auto listed = modified_links(*slot->document, arg_u64(args, "asset"));
+  const auto listed = modified_links(*slot->document, arg_u64(args, "asset"), link_folder(*slot));
   auto updated = [](std::size_t n) {
     Object o;
     o.insert_or_assign("updated", Value(static_cast<std::uint64_t>(n)));
@@ -255,21 +345,75 @@ std::string_view link_status_text(LinkStatus status) {
   return "missing";
 }
 
-LinkStatus link_status(const Asset& asset) {
-  if (!asset.link) return LinkStatus::Embedded;
-  const fs::path path = path_from_utf8(*asset.link);
+std::optional<fs::path> link_folder(const DocSlot& slot) {
+  if (!slot.path || !slot.path->has_parent_path()) return std::nullopt;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return LinkStatus::Missing;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) return LinkStatus::Missing;
-  // The asset keeps the picture without what follows its end, so a longer
-  // file may still hold the same picture.
-  if (size < asset.bytes->size()) return LinkStatus::Modified;
-  auto bytes = read_file_bytes(path);
-  if (!bytes) return LinkStatus::Missing;
-  bytes->resize(picture_length(*bytes));
-  return *bytes == *asset.bytes ? LinkStatus::Ok : LinkStatus::Modified;
+  const fs::path full = fs::absolute(*slot.path, ec);
+  if (ec || !full.has_parent_path()) return std::nullopt;
+  return full.parent_path();
 }
+
+std::optional<fs::path> resolved_link(const Asset& asset, const std::optional<fs::path>& folder) {
+  if (!asset.link) return std::nullopt;
+  const fs::path as_given = path_from_utf8(*asset.link);
+  if (as_given.is_absolute()) return as_given;
+  if (!folder) return std::nullopt;
+  return link_inside(*folder, *asset.link);
+}
+
+LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder) {
+  if (!asset.link) return LinkStatus::Embedded;
+  const std::optional<fs::path> path = resolved_link(asset, folder);
+  // A file the open would not read is not read here either.
+  if (!path || !picture_name(*path)) return LinkStatus::Missing;
+  std::error_code ec;
+  if (!fs::is_regular_file(*path, ec)) return LinkStatus::Missing;
+  const std::uintmax_t size = fs::file_size(*path, ec);
+  if (ec) return LinkStatus::Missing;
+  const ByteView held(asset.bytes->data(), asset.bytes->size());
+  // An asset the open found no picture for holds nothing: an empty file (a
+  // /proc entry among them) is still none, anything else may be one now.
+  if (held.empty()) return size == 0 ? LinkStatus::Missing : LinkStatus::Modified;
+  if (size < held.size()) return LinkStatus::Modified;
+  // The asset keeps the picture without what follows its end, so a longer
+  // file may still hold the same picture: for a format that marks its end
+  // as it goes, the held bytes settle it.
+  const std::uint64_t trailing = size - held.size();
+  const std::string_view mime = sniff_mime(held);
+  const bool last_mark = mime == "application/pdf" || mime == "image/svg+xml";
+  if (trailing > 0 && !(last_mark ? trailing <= kMostTrailingBytes
+                                  : marked_picture_end(held) == std::optional<std::size_t>(held.size())))
+    return LinkStatus::Modified;
+  const fs::file_time_type written = fs::last_write_time(*path, ec);
+  if (!ec)
+    if (const auto known = remembered_status(*path, size, written, asset.bytes)) return *known;
+  const LinkStatus status = compared_status(*path, held, trailing, last_mark);
+  if (!ec && status != LinkStatus::Missing) remember_status(*path, size, written, asset.bytes, status);
+  return status;
+}
+
+namespace {
+
+LinkStatus compared_status(const fs::path& path, ByteView held, std::uint64_t trailing, bool last_mark) {
+  auto file = platform::open_regular_file(path, platform::kLargeFileLimit);
+  if (!file) return LinkStatus::Missing;
+  // Unbuffered, so that the first read takes only the few bytes that tell
+  // another kind of file from the picture.
+  std::setvbuf(file->get(), nullptr, _IONBF, 0);
+  const std::optional<bool> same_start = file_starts_with(file->get(), held);
+  if (!same_start) return LinkStatus::Missing;
+  if (!*same_start) return LinkStatus::Modified;
+  if (trailing == 0 || !last_mark) return LinkStatus::Ok;
+  // A PDF or SVG ends at its last mark, which the bytes after the held
+  // ones may hold: those few are read and the cut is made as the open does.
+  Bytes whole(held.begin(), held.end());
+  whole.resize(held.size() + trailing);
+  if (std::fread(whole.data() + held.size(), 1, trailing, file->get()) != trailing)
+    return LinkStatus::Missing;
+  return picture_length(whole) == held.size() ? LinkStatus::Ok : LinkStatus::Modified;
+}
+
+}  // namespace
 
 Result<LoadedLink, CommandError> load_link_file(const fs::path& path) {
   Bytes bytes = PM_TRY(read_file_bytes(path));
@@ -326,11 +470,13 @@ std::optional<double> effective_ppi(const Document& doc, Id id) {
   return ppi;
 }
 
-std::vector<std::pair<Id, std::string>> modified_links(const Document& doc, std::optional<Id> asset) {
+std::vector<std::pair<Id, std::string>> modified_links(const Document& doc, std::optional<Id> asset,
+                                                       const std::optional<fs::path>& folder) {
   std::vector<std::pair<Id, std::string>> out;
   for (const auto& [id, a] : doc.assets) {
     if (!a || !a->link || (asset && id != *asset)) continue;
-    if (link_status(*a) == LinkStatus::Modified) out.emplace_back(id, *a->link);
+    if (link_status(*a, folder) == LinkStatus::Modified)
+      out.emplace_back(id, utf8_from_path(*resolved_link(*a, folder)));
   }
   return out;
 }

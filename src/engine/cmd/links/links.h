@@ -23,16 +23,33 @@
 namespace pm {
 
 struct Document;
+struct DocSlot;
 struct Engine;
 
 enum class LinkStatus : std::uint8_t { Ok, Modified, Missing, Embedded };
 // "ok", "modified", "missing", "embedded".
 std::string_view link_status_text(LinkStatus status);
 
+// The folder relative links resolve in: the document file's own; none for a
+// document never saved (the links an opened package found name their files
+// in full).
+std::optional<std::filesystem::path> link_folder(const DocSlot& slot);
+
+// Where the asset's link points: an absolute link where it names; a
+// relative one inside `folder`, by its plain components only (no "..",
+// root or drive), never against the working folder; none without a folder
+// or a link.
+std::optional<std::filesystem::path> resolved_link(const Asset& asset,
+                                                   const std::optional<std::filesystem::path>& folder);
+
 // Compares the linked file's content with the asset's copy: its size first,
-// so that a file of another size is never read. Modification times are not
-// consulted; anything but a readable regular file is missing.
-LinkStatus link_status(const Asset& asset);
+// so that a file of another size is never read, then its bytes as far as
+// they agree with the copy (memory stays small whatever the file's size).
+// A file the open would not read (a name no picture has, no regular file,
+// a link out of `folder`) is missing. A file whose size and modification
+// time are those it had when last compared with this copy (and that was
+// written more than two seconds before) is not read again.
+LinkStatus link_status(const Asset& asset, const std::optional<std::filesystem::path>& folder = std::nullopt);
 
 struct LoadedLink {
   Bytes bytes;
@@ -52,8 +69,11 @@ json::Value link_uses(const Document& doc, const Asset& asset, const std::vector
 // the spread's horizontal axis; none for vector graphics, unknown pixel
 // sizes and degenerate placements.
 std::optional<double> effective_ppi(const Document& doc, Id item);
-// (asset id, link) of every modified link, or of that one asset only.
-std::vector<std::pair<Id, std::string>> modified_links(const Document& doc, std::optional<Id> asset);
+// (asset id, the file the link resolves to) of every modified link, or of
+// that one asset only.
+std::vector<std::pair<Id, std::string>> modified_links(
+    const Document& doc, std::optional<Id> asset,
+    const std::optional<std::filesystem::path>& folder = std::nullopt);
 
 CommandResult handle_links_list(Engine& engine, json::Value args);
 CommandResult handle_links_relink(Engine& engine, json::Value args);

@@ -62,6 +62,10 @@ Rect caption_source_box(const Item& item, const Affine& to_spread) {
   return box;
 }
 
+bool finite_rect(const Rect& r) {
+  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
+}
+
 Rect caption_frame_rect(const Rect& box, CaptionSide side, double offset, double height) {
   switch (side) {
     case CaptionSide::Below:
@@ -121,8 +125,15 @@ CommandResult handle_object_caption(Engine& engine, json::Value args) {
         return Err(invalid_params_error(
             "object.caption", cat("the captions would hold more than ", kMaxCaptionsBytes >> 20, " MB or ",
                                   kMaxCaptionsParagraphs, " paragraphs of text: use a shorter template")));
-      auto frame = new_text_frame(doc, loc->list, loc->spread, caption_frame_rect(box, side, offset, height),
-                                  layer, text, format);
+      // Finite arguments can still add up past what a number holds.
+      const Rect at = caption_frame_rect(box, side, offset, height);
+      if (!finite_rect(at)) {
+        const bool offset_alone = !finite_rect(caption_frame_rect(box, side, offset, 1.0));
+        return Err(invalid_params_error("object.caption",
+                                        offset_alone ? "`offset` puts the caption beyond reach"
+                                                     : "`offset` and `height` put the caption beyond reach"));
+      }
+      auto frame = new_text_frame(doc, loc->list, loc->spread, at, layer, text, format);
       if (!frame) return Err(command_error_from_doc_error(frame.error()));
       if (live) {
         if (Item* caption = item_by_id_mut(doc, frame->first))

@@ -23,11 +23,16 @@ using json::Value;
 
 constexpr std::size_t kMaxBodyRows = 500;
 constexpr std::size_t kMaxColumns = 200;
-std::size_t bounded(std::optional<std::uint64_t> value, std::size_t fallback, std::size_t zero_gives,
-                    std::size_t most) {
+// A count past what one table takes is refused rather than cut: a smaller
+// table than the one asked for, made without a word, is not what was meant.
+Result<std::size_t, CommandError> bounded(std::optional<std::uint64_t> value, std::size_t fallback,
+                                          std::size_t zero_gives, std::size_t most, std::string_view what) {
   if (!value) return fallback;
   if (*value == 0) return zero_gives;
-  return static_cast<std::size_t>(std::min<std::uint64_t>(*value, most));
+  if (*value > most)
+    return Err(invalid_params_error("table.insert",
+                                    cat("a table takes at most ", most, " ", what, "; ", *value, " asked")));
+  return static_cast<std::size_t>(*value);
 }
 
 Result<Id, CommandError> new_table_id(Document& doc) {
@@ -99,11 +104,14 @@ CommandResult handle_table_insert(Engine& engine, json::Value args) {
   if (slot->selection.text->ref.part)
     return Err(invalid_params_error(kId, "tables can't be nested in cells"));
   const TextSelection at = *slot->selection.text;
-  const std::size_t body = bounded(table_arg_u64(args, "rows"), 4, 1, kMaxBodyRows);
+  const std::size_t body = PM_TRY(bounded(table_arg_u64(args, "rows"), 4, 1, kMaxBodyRows, "body rows"));
   const bool has_cols = json_object_get(args, "cols") != nullptr;
-  const std::size_t cols = bounded(table_arg_u64(args, has_cols ? "cols" : "columns"), 4, 1, kMaxColumns);
-  const std::size_t header = bounded(table_arg_u64(args, "headerRows"), 0, 0, kMaxHeaderFooterRows);
-  const std::size_t footer = bounded(table_arg_u64(args, "footerRows"), 0, 0, kMaxHeaderFooterRows);
+  const std::size_t cols =
+      PM_TRY(bounded(table_arg_u64(args, has_cols ? "cols" : "columns"), 4, 1, kMaxColumns, "columns"));
+  const std::size_t header =
+      PM_TRY(bounded(table_arg_u64(args, "headerRows"), 0, 0, kMaxHeaderFooterRows, "header rows"));
+  const std::size_t footer =
+      PM_TRY(bounded(table_arg_u64(args, "footerRows"), 0, 0, kMaxHeaderFooterRows, "footer rows"));
   const double width = table_arg_width(args).value_or(default_table_width(engine, at));
   return edit_active_document(engine, [&](Document& doc, Selection& selection) -> CommandResult {
     const Id id = PM_TRY(new_table_id(doc));
