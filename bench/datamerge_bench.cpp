@@ -5,7 +5,8 @@
 // records with a text and an image placeholder that all name one logo, in a
 // fresh process (seconds, peak resident memory, assets made), and the same
 // with a QR code per record; and merges of 1,000, 10,000 and 100,000 records
-// each with a text, a QR code and an image field.
+// each with a text, a QR code and an image field; the PDF export of merges
+// of 10,000, 40,000 and 100,000 records.
 //
 // Instructions (callgrind counting the read or the typing alone):
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*read_data_file*'
@@ -15,6 +16,8 @@
 //     --benchmark_filter='TypeInto.*/0/' (then /1/)
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*handle_data_merge*'
 //     ./datamerge_bench --full-merge-child "$(mktemp -d)" 10000
+//   taskset -c 3 valgrind --tool=callgrind --toggle-collect='*export_merged_pdf*'
+//     ./datamerge_bench --benchmark_filter='ExportPdfOfMergedRecords/10000'
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -383,6 +386,46 @@ BENCHMARK(BM_MergeTextQrImage_FreshProcess)
     ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The PDF of a merge of `records` records, one a page, each page's frame a
+// story of its own: "file.exportPdf" alone is timed (and counted, through
+// `export_merged_pdf`); the merge before it is not.
+[[gnu::noinline]] bool export_merged_pdf(Engine& engine, const std::string& path) {
+  return run_command(engine, "file.exportPdf", object_of({{"path", json::Value(path)}})).has_value();
+}
+
+void BM_ExportPdfOfMergedRecords(benchmark::State& state) {
+  const auto records = static_cast<int>(state.range(0));
+  const fs::path folder = merge_bench_folder();
+  std::string csv = "Name\n";
+  for (int i = 0; i < records; ++i) csv += cat("Person ", i, "\n");
+  std::ofstream(folder / "names.csv", std::ios::binary) << csv;
+  const std::string pdf = (folder / "merged.pdf").string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(cards_document()));
+    auto merged =
+        run_command(engine, "data.source.select", object_of({{"path", (folder / "names.csv").string()}}));
+    if (merged) merged = run_command(engine, "data.merge", json::Value(json::Object{}));
+    if (!merged || merged->find("pages")->as_u64() != static_cast<std::uint64_t>(records)) {
+      state.SkipWithError("the merge failed");
+      break;
+    }
+    state.ResumeTiming();
+    if (!export_merged_pdf(engine, pdf)) state.SkipWithError("the export failed");
+    state.PauseTiming();
+    engine = Engine{};  // the merged document goes outside the timing
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = records;
+}
+BENCHMARK(BM_ExportPdfOfMergedRecords)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

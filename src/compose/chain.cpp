@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <variant>
 
 #include "doc/document.h"
@@ -74,6 +76,7 @@ double path_total_length(const PathData& path) {
 }
 
 thread_local DocumentPass* innermost_pass = nullptr;
+std::atomic<std::uint64_t> first_page_counts{0};
 
 }  // namespace
 
@@ -88,12 +91,15 @@ const std::vector<std::size_t>& spread_first_pages(const Document& doc, std::vec
   DocumentPass* pass = DocumentPass::current(doc);
   std::vector<std::size_t>& out = pass ? pass->firstPages : own;
   if (out.size() != doc.spreads.size() + 1) {
+    first_page_counts.fetch_add(1, std::memory_order_relaxed);
     out.assign(doc.spreads.size() + 1, 0);
     for (std::size_t s = 0; s < doc.spreads.size(); ++s)
       out[s + 1] = out[s] + (doc.spreads[s] ? doc.spreads[s]->pages.size() : 0);
   }
   return out;
 }
+
+std::uint64_t spread_first_pages_count() { return first_page_counts.load(std::memory_order_relaxed); }
 
 std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id, bool* reads_story) {
   std::vector<FrameSlot> slots;

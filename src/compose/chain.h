@@ -101,5 +101,8 @@ class DocumentPass {
 // The first page of each document spread, then the page count: the pass's
 // when one lives for the document, else worked out into `own`.
 const std::vector<std::size_t>& spread_first_pages(const Document& doc, std::vector<std::size_t>& own);
+// How many times this process has counted the pages of every spread for
+// it, for tests.
+std::uint64_t spread_first_pages_count();
 
 }  // namespace pm

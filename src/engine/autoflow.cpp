@@ -1,6 +1,9 @@
 #include "engine/autoflow.h"
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "base/strings.h"
@@ -37,17 +40,46 @@ std::optional<Id> document_first_layer(const Document& doc) {
 
 namespace {
 
-StoryFitState fit_of(const ComposedStory& composed) {
-  StoryFitState state;
-  state.overset = composed.overset;
-  for (const ComposedFrame& frame : composed.frames)
-    state.placedEnd = std::max(state.placedEnd, frame.textEnd);
-  return state;
-}
+std::atomic<std::uint64_t> passes{0};
 
 bool holds_anything(const ComposedFrame& frame) {
   return !frame.lines.empty() || !frame.tables.empty() || !frame.footnotes.empty() ||
          !frame.anchoredObjects.empty();
+}
+
+StoryFitState fit_of(const Story* story, const ComposedStory& composed) {
+  StoryFitState state;
+  state.overset = composed.overset;
+  // The rows each table has in the frames: a table holds few bytes of the
+  // story, so only its rows tell how many pages the rest of it needs.
+  std::map<Id, std::vector<bool>> placed;
+  for (const ComposedFrame& frame : composed.frames) {
+    state.placedEnd = std::max(state.placedEnd, frame.textEnd);
+    if (holds_anything(frame)) ++state.framesFilled;
+    if (!story) continue;
+    for (const TablePlacement& part : frame.tables) {
+      const auto table = story->tables.find(part.tableId);
+      if (table == story->tables.end() || !table->second) continue;
+      std::vector<bool>& rows = placed[part.tableId];
+      rows.resize(table->second->rows.size());
+      for (const ComposedCell& cell : part.cells)
+        if (!cell.repeated && cell.row < rows.size() && !rows[cell.row]) {
+          rows[cell.row] = true;
+          ++state.rowsPlaced;
+        }
+    }
+  }
+  if (story && state.overset)
+    for (const auto& [id, table] : story->tables) {
+      if (!table) continue;
+      const auto at = placed.find(id);
+      const auto held =
+          at == placed.end()
+              ? std::size_t{0}
+              : static_cast<std::size_t>(std::count(at->second.begin(), at->second.end(), true));
+      state.rowsLeft += table->rows.size() - std::min(held, table->rows.size());
+    }
+  return state;
 }
 
 // Removes the pages autoflow added (`pages`, by id) that hold one of its
@@ -80,12 +112,13 @@ Result<std::uint64_t, CommandError> remove_unreached_pages(Document& doc, const 
 
 StoryFitState story_fit_state(const Document& doc, Id story) {
   if (!doc.stories.count(story)) return {};
-  return fit_of(compose_story(doc, story, ComposeOptions{}));
+  return fit_of(story_by_id(doc, story).get(), compose_story(doc, story, ComposeOptions{}));
 }
 
 StoryFitState story_fit_state(const Document& doc, Id story, ComposeCache& cache) {
   if (!doc.stories.count(story)) return {};
-  return fit_of(*compose_story_cached(cache, doc, story));
+  const Shared<Story> held = story_by_id(doc, story);
+  return fit_of(held.get(), *compose_story_cached(cache, doc, story));
 }
 
 Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, std::uint64_t limit) {
@@ -100,6 +133,7 @@ Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, s
   std::uint64_t added = 0;
   std::set<Id> new_frames, new_pages;
   while (added < limit) {
+    passes.fetch_add(1, std::memory_order_relaxed);
     const Shared<Story> story = story_by_id(doc, story_id);
     const std::uint64_t total = story ? story->text.size() : 0;
     const std::uint64_t over = std::min(*fit.overset, total);
@@ -108,6 +142,12 @@ Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, s
     // story needs few passes; pages it did not need go at the end.
     const std::uint64_t per_frame = std::max<std::uint64_t>(std::max(fit.placedEnd, over) / frames, 1);
     std::uint64_t pages = (total - over + per_frame - 1) / per_frame;
+    // Rows of tables still to place, at the rows a filled frame has held.
+    if (fit.rowsLeft > 0) {
+      const std::uint64_t rows_per_frame =
+          std::max<std::uint64_t>(fit.rowsPlaced / std::max<std::uint64_t>(fit.framesFilled, 1), 1);
+      pages += (fit.rowsLeft + rows_per_frame - 1) / rows_per_frame;
+    }
     pages = std::clamp<std::uint64_t>(pages, 1, limit - added);
     if (!story || story->frames.empty())
       return Err(invalid_params_error(kFilePlace, "the story has no frame"));
@@ -148,5 +188,7 @@ Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, s
   }
   return Err(invalid_params_error(kFilePlace, cat("autoflow stopped after ", limit, " pages")));
 }
+
+std::uint64_t autoflow_pass_count() { return passes.load(std::memory_order_relaxed); }
 
 }  // namespace pm

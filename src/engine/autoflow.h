@@ -27,6 +27,12 @@ std::optional<Id> document_first_layer(const Document& doc);
 struct StoryFitState {
   std::optional<std::uint64_t> overset;  // where the text that does not fit begins
   std::uint64_t placedEnd = 0;           // the furthest text end any frame reached
+  // Table rows the frames hold (a repeated header or footer row not
+  // counted), the frames that hold anything, and the rows of the story's
+  // tables no frame holds yet.
+  std::uint64_t rowsPlaced = 0;
+  std::uint64_t framesFilled = 0;
+  std::uint64_t rowsLeft = 0;
 };
 
 // Composes the story (without the cache) and keeps only whether it fits.
@@ -42,5 +48,8 @@ StoryFitState story_fit_state(const Document& doc, Id story, ComposeCache& cache
 Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story, std::uint64_t limit);
 Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story, std::uint64_t limit,
                                                    ComposeCache& cache);
+// The passes autoflow has made in this process (each adds pages and
+// composes the story once), for tests.
+std::uint64_t autoflow_pass_count();
 
 }  // namespace pm

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "compose/chain.h"
 #include "doc/document.h"
 #include "pdf/export_p.h"
 #include "pdf/finish.h"
@@ -46,6 +47,7 @@ void draw_page_in_slot(PdfExportContext& ctx, PageSurface& surface, std::size_t 
 
 PdfResult<ExportedPdf> export_booklet_pdf(const Document& doc, ComposeCache& cache,
                                           const BookletOptions& options) {
+  const DocumentPass pass(doc);  // every sheet finds its pages by one count of the spreads
   const std::size_t n = document_page_count(doc);
   if (n == 0) return Err(PdfExportError{PdfExportError::NothingToExport{}});
   const auto [page_w, page_h] = largest_page_size(doc);

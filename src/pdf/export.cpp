@@ -8,9 +8,11 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "doc/document.h"
 #include "images/pixmap.h"
@@ -123,12 +125,18 @@ void collect_stories(const std::vector<Shared<Item>>& items, std::set<Id>& seen,
 
 // Runs `fn(i)` for i below `count`, on the calling thread and `workers` more.
 // `claim(i)`, when given, runs as i is handed out, in order, one at a time.
-void run_on_workers(std::size_t count, std::size_t workers, const std::function<void(std::size_t)>& fn,
+// Each thread composes `doc`'s stories under a pass of its own, so that what
+// a story's frames read of the whole document is worked out once a thread,
+// not once a story.
+void run_on_workers(const Document* doc, std::size_t count, std::size_t workers,
+                    const std::function<void(std::size_t)>& fn,
                     const std::function<void(std::size_t)>& claim = nullptr) {
   std::mutex mutex;
   std::size_t next = 0;
   std::exception_ptr failure;
   const auto work = [&] {
+    std::optional<DocumentPass> pass;
+    if (doc) pass.emplace(*doc);
     for (;;) {
       std::size_t i = 0;
       {
@@ -181,7 +189,7 @@ void compose_stories_ahead(PdfExportContext& ctx, const std::vector<std::size_t>
   std::vector<Id> stories;
   for (const std::size_t s : spreads)
     if (s < doc.spreads.size() && doc.spreads[s]) collect_stories(doc.spreads[s]->items, seen, stories);
-  run_on_workers(stories.size(), export_worker_count(stories.size()),
+  run_on_workers(&doc, stories.size(), export_worker_count(stories.size()),
                  [&](std::size_t i) { (void)export_composition(ctx, stories[i]); });
 }
 
@@ -193,7 +201,7 @@ std::vector<PdfExportContext> draw_pages(const PdfExportContext& base, std::size
   for (std::size_t i = 0; i < count; ++i) contexts.push_back(page_context(base));
 
   run_on_workers(
-      count, export_worker_count(count), [&](std::size_t i) { draw(i, contexts[i]); }, start);
+      base.document, count, export_worker_count(count), [&](std::size_t i) { draw(i, contexts[i]); }, start);
   return contexts;
 }
 
@@ -217,6 +225,7 @@ void merge_page_contexts(PdfExportContext& into, std::vector<PdfExportContext>& 
 }
 
 PdfResult<ExportedPdf> export_pdf(const Document& doc, ComposeCache& cache, const PdfExportOptions& options) {
+  const DocumentPass pass(doc);  // the pages, outline, links and fields below read it as one
   auto listed = prepare_export_pages(doc, options);
   if (!listed) return Err(std::move(listed).error());
   const std::vector<ExportPage>& pages = *listed;

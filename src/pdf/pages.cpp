@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
+#include "compose/chain.h"
 #include "doc/document.h"
 #include "doc/text/variable_values.h"
 #include "pdf/colors.h"
@@ -113,13 +115,16 @@ std::size_t document_page_count(const Document& doc) {
 }
 
 std::optional<PagePosition> find_page(const Document& doc, std::size_t page_index) {
-  std::size_t first = 0;
-  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
-    const std::size_t n = doc.spreads[s] ? doc.spreads[s]->pages.size() : 0;
-    if (page_index < first + n) return PagePosition{s, page_index - first};
-    first += n;
-  }
-  return {};
+  // The first pages are worked out once for the whole export (its pass), so
+  // that finding every page stays linear in the pages.
+  std::vector<std::size_t> own;
+  const std::vector<std::size_t>& first = spread_first_pages(doc, own);
+  if (page_index >= first.back()) return {};
+  // The last spread that starts at or before the page holds it (spreads of
+  // no pages start where the next one does).
+  const auto after = std::upper_bound(first.begin(), first.end() - 1, page_index);
+  const auto s = static_cast<std::size_t>(after - first.begin()) - 1;
+  return PagePosition{s, page_index - first[s]};
 }
 
 std::pair<double, double> largest_page_size(const Document& doc) {

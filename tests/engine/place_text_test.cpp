@@ -12,7 +12,9 @@
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/doc_pages.h"
+#include "doc/edit/story_ops_tables.h"
 #include "doc/edit/style_ops.h"
+#include "doc/edit/table_ops.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
@@ -333,6 +335,35 @@ TEST(Autoflow, InsertsAfterTheLastFramesPageAndHonoursTheLimit) {
 
   // A story that fits adds nothing.
   EXPECT_EQ(*autoflow_story(doc, made->second, 500), 0u);
+}
+
+// A story that is one long table flows in a bounded number of passes, each
+// of which composes the whole table again: one pass a page grew with the
+// square of the rows.
+TEST(Autoflow, FlowsALongTableInFewPasses) {
+  for (const std::size_t rows : {200u, 900u}) {
+    Document doc = pages_document(1);
+    auto made =
+        new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 558, 756}, std::nullopt, "", para_format_default());
+    ASSERT_TRUE(made.has_value());
+    Story story = *story_by_id(doc, made->second);
+    Table table = new_table(issue_id(doc), rows, 3, 1, 0, 500);
+    for (std::size_t i = 0; i < table.cells.size(); ++i)
+      story_insert_text(table.cells[i].text, 0, "cell " + std::to_string(i));
+    story_insert_table(story, 0, std::move(table));
+    doc.stories.insert_or_assign(made->second, share(std::move(story)));
+
+    const std::uint64_t passes_before = autoflow_pass_count();
+    auto added = autoflow_story(doc, made->second, 1000);
+    ASSERT_TRUE(added) << fmt_command_error(added.error());
+    EXPECT_GT(*added, rows / 60) << rows;
+    EXPECT_LE(autoflow_pass_count() - passes_before, 2u) << rows;
+    EXPECT_FALSE(story_fit_state(doc, made->second).overset.has_value()) << rows;
+    EXPECT_EQ(document_page_count(doc), 1 + *added) << rows;
+    // No page past the table's end.
+    const ComposedStory composed = compose_story(doc, made->second, ComposeOptions{});
+    EXPECT_FALSE(composed.frames.back().tables.empty()) << rows;
+  }
 }
 
 // Text whose first page holds less than the pages after it (a few short

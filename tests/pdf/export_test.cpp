@@ -11,6 +11,7 @@
 #include <iterator>
 #include <regex>
 
+#include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/text/story_ops.h"
@@ -344,6 +345,36 @@ TEST(ExportPdf, WorkersGiveTheSamePagesTextAndStructure) {
   if (const auto check = qpdf_check(many.bytes)) {
     EXPECT_EQ(check->status, 0) << check->output;
   }
+}
+
+// A document of one story a page: the workers count every spread's pages
+// once each, not once for every story they compose, and every page is
+// found where it lies (facing pages: the first spread holds one).
+TEST(ExportPdf, ManyStoriesCountTheSpreadsOncePerThread) {
+  constexpr std::size_t kPages = 120;
+  Document doc = pages_document(kPages, 200, 300, true);
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+    for (std::size_t p = 0; p < doc.spreads[s]->pages.size(); ++p) {
+      const double x = doc.spreads[s]->pages[p].x;
+      ASSERT_TRUE(new_text_frame(doc, SpreadList::Doc, s, {x + 20, 20, x + 180, 80}, std::nullopt,
+                                 "Page " + std::to_string(s) + "." + std::to_string(p), ParaFormat{}));
+    }
+  std::size_t page = 0;
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+    for (std::size_t p = 0; p < doc.spreads[s]->pages.size(); ++p, ++page) {
+      const auto pos = find_page(doc, page);
+      ASSERT_TRUE(pos.has_value()) << page;
+      EXPECT_EQ(pos->spread, s) << page;
+      EXPECT_EQ(pos->indexInSpread, p) << page;
+    }
+  EXPECT_FALSE(find_page(doc, kPages).has_value());
+
+  const RenderThreads threads("4");
+  ComposeCache cache;
+  const std::uint64_t before = spread_first_pages_count();
+  auto exported = export_pdf(doc, cache, PdfExportOptions{});
+  ASSERT_TRUE(exported.has_value()) << exported.error().message();
+  EXPECT_LE(spread_first_pages_count() - before, 12u);
 }
 
 // Byte for byte the same file: fonts and images are numbered in the order
