@@ -1,12 +1,18 @@
 // The export entry: the shared state, the part list in package order and
 // the ZIP container around it.
 
+#include <array>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/base64.h"
+#include "base/strings.h"
 #include "base/zip.h"
 #include "doc/edit/style_ops.h"
+#include "doc/hyperlink.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -230,9 +236,22 @@ IdmlPartList write_idml_parts(IdmlExportContext& context) {
   return out;
 }
 
-Result<std::string> export_idml(Shared<Document> doc, bool embed_images) {
+Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::vector<std::string>* warnings) {
   IdmlExportContext context = new_idml_export_context(std::move(doc), embed_images);
   IdmlPartList parts = write_idml_parts(context);
+  if (warnings) {
+    const auto left_out = [&](std::size_t n, std::string_view what) {
+      if (n > 0) warnings->push_back(cat("IDML export left out ", n, " ", what));
+    };
+    // The package carries cross-references, not the document's hyperlinks.
+    std::array<std::size_t, 3> links{};  // URL, e-mail, page
+    for (const Hyperlink& h : context.document().hyperlinks) ++links[h.dest.index()];
+    left_out(links[0], "URL hyperlink(s)");
+    left_out(links[1], "e-mail hyperlink(s)");
+    left_out(links[2], "page hyperlink(s)");
+    for (std::size_t k = 0; k < kIdmlUnwrittenEffects.size(); ++k)
+      left_out(context.unwrittenEffects[k], kIdmlUnwrittenEffects[k]);
+  }
   zip::Writer writer;
   if (auto r = writer.add("mimetype", kIdmlMimetype, zip::Method::Store); !r) return Err(r.error());
   for (const auto& [path, bytes] : parts)

@@ -52,6 +52,9 @@ struct IdmlExportContext {
   // The destination key of each text anchor met, unique within the package.
   std::map<Id, std::uint32_t> destinationKeys;
   std::unordered_set<std::uint32_t> usedDestinationKeys;
+  // Items written with an effect the package does not carry, by kind
+  // (kIdmlUnwrittenEffects).
+  std::array<std::size_t, 7> unwrittenEffects{};
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.
@@ -74,9 +77,18 @@ struct IdmlExportContext {
 // counter at `nextId` + 256.
 IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_images);
 
+// The effects the page-item writer leaves out, as the export's warnings
+// name them.
+inline constexpr std::array<std::string_view, 7> kIdmlUnwrittenEffects{
+    "inner shadow(s)", "outer glow(s)",          "inner glow(s)",      "bevel and emboss effect(s)",
+    "satin effect(s)", "directional feather(s)", "gradient feather(s)"};
+
 // The package's bytes. Fails only when the archive cannot be built (a part
-// of 4 GiB or more); then nothing is to be written.
-Result<std::string> export_idml(Shared<Document> doc, bool embed_images);
+// of 4 GiB or more); then nothing is to be written. What the package leaves
+// out goes to `warnings` when given, one text a kind ("IDML export left out
+// 2 URL hyperlink(s)").
+Result<std::string> export_idml(Shared<Document> doc, bool embed_images,
+                                std::vector<std::string>* warnings = nullptr);
 
 IdmlPartList write_idml_parts(IdmlExportContext& context);
 

@@ -309,7 +309,7 @@ void story_anchored_object(StoryWalk& w, const XmlElement& e, const CharFormat& 
   auto item = import_page_items(w.ctx, e, Affine{});
   if (!item) return;
   const Rect r = item_bounds(*item);
-  if (std::isfinite(r.x0) && std::isfinite(r.y0)) {
+  if (std::isfinite(r.x0) && std::isfinite(r.y0) && w.ctx.fits({item->xf.e - r.x0, item->xf.f - r.y0})) {
     item->xf.e -= r.x0;
     item->xf.f -= r.y0;
   }
