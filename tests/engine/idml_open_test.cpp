@@ -78,8 +78,8 @@ TEST(IdmlOpen, MissingFontsNameTheFaceUsedAndTheFramesLeftOverset) {
 }
 
 // Effects the model holds come across; text that still fits, its font
-// missing, says nothing of overset frames. What the IDML export then cannot
-// write (those effects, the document's hyperlinks) its answer names.
+// missing, says nothing of overset frames. The IDML export writes the
+// document's hyperlinks, and names the effects it cannot write.
 TEST(IdmlOpen, EffectsComeAcrossAndTheExportNamesWhatItLeavesOut) {
   const std::string story =
       "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange "
@@ -109,10 +109,16 @@ TEST(IdmlOpen, EffectsComeAcrossAndTheExportNamesWhatItLeavesOut) {
   ASSERT_TRUE(run_command(engine, "hyperlink.create", obj({{"page", 1}, {"ids", ids}})));
   auto exported = run_command(engine, "file.exportIdml", obj({}));
   ASSERT_TRUE(exported) << fmt_command_error(exported.error());
-  EXPECT_EQ(warnings_of(*exported),
-            (std::vector<std::string>{
-                "IDML export left out 1 URL hyperlink(s)", "IDML export left out 1 page hyperlink(s)",
-                "IDML export left out 1 inner shadow(s)", "IDML export left out 1 outer glow(s)"}));
+  EXPECT_EQ(warnings_of(*exported), (std::vector<std::string>{"IDML export left out 1 inner shadow(s)",
+                                                              "IDML export left out 1 outer glow(s)"}));
+  // The links went into the package; the open names them, as it reads none.
+  auto back = open_bytes(engine, base64_decode(exported->find("base64")->as_string()));
+  ASSERT_TRUE(back) << fmt_command_error(back.error());
+  const std::vector<std::string> reopened = warnings_of(*back);
+  for (const std::string_view link :
+       {"IDML import left out 1 URL hyperlink(s)", "IDML import left out 1 page hyperlink(s)"})
+    EXPECT_TRUE(std::find(reopened.begin(), reopened.end(), link) != reopened.end())
+        << link << " in " << json::to_compact(*back);
 }
 
 TEST(IdmlOpen, TheCorpusTextWithItsFontsMissingCountsItsOversetFrames) {
