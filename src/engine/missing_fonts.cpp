@@ -69,7 +69,7 @@ std::vector<std::string> missing_font_warnings(const Document& doc, ComposeCache
     frames += story->frames.size();
     if (compose_story_cached(cache, doc, id)->overset) ++overset;
   }
-  out.push_back(cat(overset, " of ", frames, " text frames end overset"));
+  if (overset > 0) out.push_back(cat(overset, " of ", frames, " text frames end overset"));
   return out;
 }
 

@@ -11,9 +11,10 @@
 namespace pm {
 
 // One warning per missing family ("font `Minion Pro` is missing; its text
-// is set in Source Sans 3 Regular"), then, when any is missing, how many
-// text frames end overset ("8 of 13 text frames end overset"). Empty when
-// every family is there. Composes the shown stories through `cache`.
+// is set in Source Sans 3 Regular"), then, when any is missing and some
+// text no longer fits, how many text frames end overset ("8 of 13 text
+// frames end overset"). Empty when every family is there. Composes the
+// shown stories through `cache`.
 std::vector<std::string> missing_font_warnings(const Document& doc, ComposeCache& cache);
 
 }  // namespace pm

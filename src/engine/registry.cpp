@@ -70,7 +70,7 @@ std::vector<CommandSpec> build_command_registry() {
        "Export IDML\u2026",
        {},
        "{path?, embedImages?: true} \u2014 writes an IDML package to `path`, or returns {base64} without a "
-       "path",
+       "path \u2192 {path, bytes, warnings: what the package left out}",
        require_document,
        handle_file_export_idml,
        false,

@@ -1,10 +1,12 @@
 // Opening IDML packages through the file commands: what the open and the
 // outputs say about fonts and links the package needs and this machine
-// lacks, hostile geometry that must still save, and the paragraph cap.
+// lacks, what the IDML export leaves out, hostile geometry that must still
+// save, and the paragraph cap.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "base/zip.h"
+#include "doc/document.h"
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
@@ -74,6 +77,50 @@ TEST(IdmlOpen, MissingFontsNameTheFaceUsedAndTheFramesLeftOverset) {
   EXPECT_EQ(warnings[1], "1 of 1 text frames end overset");
 }
 
+// Effects the model holds come across; text that still fits, its font
+// missing, says nothing of overset frames. The IDML export writes the
+// document's hyperlinks, and names the effects it cannot write.
+TEST(IdmlOpen, EffectsComeAcrossAndTheExportNamesWhatItLeavesOut) {
+  const std::string story =
+      "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange "
+      "AppliedFont=\"Nowhere Serif\" PointSize=\"8\"><Content>Hi</Content></CharacterStyleRange>"
+      "</ParagraphStyleRange></Story></idPkg:Story>";
+  Engine engine = engine_new();
+  auto opened = open_bytes(
+      engine,
+      idml(cat("<Spread Self=\"s1\"><Page Self=\"p1\"/><TextFrame Self=\"f1\" ParentStory=\"st1\">", kBox,
+               "</TextFrame><Rectangle Self=\"r1\">", kBox,
+               "<TransparencySetting><InnerShadowSetting Applied=\"true\" Distance=\"3\"/><OuterGlowSetting "
+               "Applied=\"true\" Size=\"12\"/></TransparencySetting></Rectangle></Spread>"),
+           story));
+  ASSERT_TRUE(opened) << fmt_command_error(opened.error());
+  const std::vector<std::string> warnings = warnings_of(*opened);
+  ASSERT_EQ(warnings.size(), 1u) << json::to_compact(*opened);
+  EXPECT_TRUE(warnings[0].starts_with("font `Nowhere Serif` is missing")) << warnings[0];
+  const Document& doc = *engine.docs.back().document;
+  const Item& box = *doc.spreads[0]->items[1];
+  EXPECT_TRUE(box.effects.innerShadow.on);
+  EXPECT_EQ(box.effects.innerShadow.distance, 3);
+  EXPECT_TRUE(box.effects.outerGlow.on);
+  EXPECT_EQ(box.effects.outerGlow.size, 12);
+
+  const json::Value ids(json::Array{json::Value(static_cast<std::uint64_t>(box.id))});
+  ASSERT_TRUE(run_command(engine, "hyperlink.create", obj({{"url", "https://example.org"}, {"ids", ids}})));
+  ASSERT_TRUE(run_command(engine, "hyperlink.create", obj({{"page", 1}, {"ids", ids}})));
+  auto exported = run_command(engine, "file.exportIdml", obj({}));
+  ASSERT_TRUE(exported) << fmt_command_error(exported.error());
+  EXPECT_EQ(warnings_of(*exported), (std::vector<std::string>{"IDML export left out 1 inner shadow(s)",
+                                                              "IDML export left out 1 outer glow(s)"}));
+  // The links went into the package; the open names them, as it reads none.
+  auto back = open_bytes(engine, base64_decode(exported->find("base64")->as_string()));
+  ASSERT_TRUE(back) << fmt_command_error(back.error());
+  const std::vector<std::string> reopened = warnings_of(*back);
+  for (const std::string_view link :
+       {"IDML import left out 1 URL hyperlink(s)", "IDML import left out 1 page hyperlink(s)"})
+    EXPECT_TRUE(std::find(reopened.begin(), reopened.end(), link) != reopened.end())
+        << link << " in " << json::to_compact(*back);
+}
+
 TEST(IdmlOpen, TheCorpusTextWithItsFontsMissingCountsItsOversetFrames) {
   PM_REQUIRE_CORPUS(corpus);
   Engine engine = engine_new();
@@ -122,6 +169,27 @@ TEST(IdmlOpen, PageBoundsThatOverflowStillSave) {
   auto saved =
       run_command(engine, "file.saveAs", obj({{"path", utf8_from_path(folder / "saved.pressmere")}}));
   EXPECT_TRUE(saved) << fmt_command_error(saved.error());
+}
+
+// A picture whose bounds overflow once placed opens, exports, saves and
+// opens again, the bounds named as left out.
+TEST(IdmlOpen, APictureWhoseBoundsOverflowStillSaves) {
+  test::TempFolder folder;
+  Engine engine = engine_new();
+  auto opened = open_bytes(
+      engine, idml(cat("<Spread Self=\"s1\"><Page Self=\"p1\"/><Rectangle Self=\"r1\">", kBox,
+                       "<Image Self=\"i1\" ItemTransform=\"2 0 0 2 0 0\"><Properties><GraphicBounds "
+                       "Left=\"1e308\" Top=\"0\" Right=\"1e308\" Bottom=\"100\"/></Properties></Image>"
+                       "</Rectangle></Spread>")));
+  ASSERT_TRUE(opened) << fmt_command_error(opened.error());
+  EXPECT_EQ(warnings_of(*opened),
+            std::vector<std::string>{"IDML import left out 1 transform(s) or bound(s) too large to place"});
+  ASSERT_TRUE(run_command(engine, "file.exportIdml", obj({})));
+  const std::string path = utf8_from_path(folder / "saved.pressmere");
+  auto saved = run_command(engine, "file.saveAs", obj({{"path", path}}));
+  ASSERT_TRUE(saved) << fmt_command_error(saved.error());
+  auto again = run_command(engine, "file.open", obj({{"path", path}}));
+  EXPECT_TRUE(again) << fmt_command_error(again.error());
 }
 
 TEST(IdmlOpen, TooManyParagraphsIsATypedErrorAndOpensNothing) {

@@ -19,6 +19,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
+#include "doc/hyperlink.h"
 #include "geom/shapes.h"
 #include "idml/idml_names.h"
 #include "idml/import/idml_import.h"
@@ -483,6 +484,85 @@ TEST(IdmlExport, InvalidUtf8AndLoneSurrogatesBecomeReplacementCharacters) {
   for (const auto& [id, story] : back->stories) texts.push_back(story->text);
   EXPECT_EQ(texts, std::vector<std::string>{"a" + fffd + "b" + fffd + "c" + fffd + "d" + fffd});
   EXPECT_EQ(back->spreads[0]->items.back()->name, "frame" + fffd);
+}
+
+// Links from text wrap their text in a source; a link across two formats
+// gets a source in each. Page items are sources of their own. Each link
+// leads to one destination; what cannot be carried is named.
+TEST(IdmlExport, HyperlinksBecomeSourcesDestinationsAndHyperlinks) {
+  Document doc = export_test_document();
+  const std::string text = "see caf\u00e9 or page two\nthen more";
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 300, 300}, doc.layers.front().id, text, {});
+  ASSERT_TRUE(made);
+  const auto [frame, story] = *made;
+  CharFormat bold;
+  bold.over.fontStyle = "Bold";
+  make_mut(doc.stories.at(story)).chars = {CharRun{7, CharFormat{}}, CharRun{text.size() - 7, bold}};
+  const auto at = [&](std::string_view word) { return static_cast<std::uint64_t>(text.find(word)); };
+  doc.hyperlinks = {
+      {1, "Caf\u00e9", HyperlinkSourceText{story, at("caf"), at(" or")},
+       DestUrl{"https://example.org/caf\u00e9"}},
+      {2, "Two", HyperlinkSourceText{story, at("page"), at("\n")}, DestPage{PageIndex{1}}},
+      {3, "Frame", HyperlinkSourceItem{frame}, DestEmail{"a@b.c"}},
+      {4, "Script", HyperlinkSourceText{story, at("then"), at(" more")}, DestUrl{"javascript:alert(1)"}},
+      {5, "Inside", HyperlinkSourceText{story, at("two"), at("\n")}, DestUrl{"https://example.org/"}},
+      {6, "Nowhere", HyperlinkSourceText{story, at("more"), at("more") + 4}, DestPage{PageIndex{40}}},
+  };
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), true, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  // A script is no address, the page is not there, and the text of the
+  // fifth link is another's already.
+  EXPECT_EQ(warnings, (std::vector<std::string>{"IDML export left out 2 URL hyperlink(s)",
+                                                "IDML export left out 1 page hyperlink(s)"}));
+
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  const auto designmap = parse_xml_dom(*zip->read("designmap.xml"));
+  const auto story_part = parse_xml_dom(*zip->read("Stories/Story_" + idml_uid(story) + ".xml"));
+  ASSERT_TRUE(designmap && story_part);
+  std::vector<const XmlElement*> sources, item_sources, urls, pages, links;
+  collect_elements(*story_part, "HyperlinkTextSource", sources);
+  collect_elements(*designmap, "HyperlinkPageItemSource", item_sources);
+  collect_elements(*designmap, "HyperlinkURLDestination", urls);
+  collect_elements(*designmap, "HyperlinkPageDestination", pages);
+  collect_elements(*designmap, "Hyperlink", links);
+  std::vector<std::string> source_texts;
+  for (const XmlElement* e : sources) {
+    std::vector<const XmlElement*> content;
+    collect_elements(*e, "Content", content);
+    source_texts.emplace_back();
+    for (const XmlElement* c : content) source_texts.back() += xml_text_content(*c);
+  }
+  // "caf" is plain, "\u00e9" bold: two sources for the one link.
+  EXPECT_EQ(source_texts, (std::vector<std::string>{"caf", "\u00e9", "page two"}));
+  ASSERT_EQ(item_sources.size(), 1u);
+  EXPECT_EQ(attr(item_sources[0], "SourcePageItem"), idml_uid(frame));
+  ASSERT_EQ(urls.size(), 2u);
+  EXPECT_EQ(attr(urls[0], "DestinationURL"), "https://example.org/caf%C3%A9");
+  EXPECT_EQ(attr(urls[1], "DestinationURL"), "mailto:a@b.c");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(attr(pages[0], "DestinationPage"), idml_uid(doc.spreads[1]->pages[0].id));
+  ASSERT_EQ(links.size(), 4u);
+  std::vector<std::string> names, targets;
+  for (const XmlElement* h : links) {
+    names.push_back(attr(h, "Name"));
+    targets.push_back(xml_text_content(*first_element(*h, "Destination")));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Caf\u00e9", "Caf\u00e9 2", "Two", "Frame"}));
+  EXPECT_EQ(attr(links[0], "Source"), attr(sources[0], "Self"));
+  EXPECT_EQ(attr(links[1], "Source"), attr(sources[1], "Self"));
+  EXPECT_EQ(attr(links[3], "Source"), attr(item_sources[0], "Self"));
+  EXPECT_EQ(targets, (std::vector<std::string>{attr(urls[0], "Self"), attr(urls[0], "Self"),
+                                               attr(pages[0], "Self"), attr(urls[1], "Self")}));
+
+  // The open keeps the text and names the links it does not read.
+  std::vector<std::string> opened;
+  auto back = import_idml(*bytes, nullptr, &opened);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(back->stories.begin()->second->text, text);
+  EXPECT_EQ(opened, (std::vector<std::string>{"IDML import left out 3 URL hyperlink(s)",
+                                              "IDML import left out 1 page hyperlink(s)"}));
 }
 
 }  // namespace

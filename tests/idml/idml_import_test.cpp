@@ -15,6 +15,7 @@
 
 #include "base/strings.h"
 #include "base/zip.h"
+#include "format/project.h"
 #include "idml/idml_corpus.h"
 #include "idml/lib/corner_names.h"
 #include "idml/lib/image_sniff.h"
@@ -446,6 +447,78 @@ TEST(IdmlImport, PageBoundsWhoseSumsOverflowCountAsAbsent) {
       for (double v : {item->xf.a, item->xf.b, item->xf.c, item->xf.d, item->xf.e, item->xf.f})
         EXPECT_TRUE(std::isfinite(v));
   }
+}
+
+// Each number reads finite on its own; composed, summed or multiplied it
+// overflows. The document must still save and open again.
+TEST(IdmlImport, GeometryThatOverflowsOnceComposedCountsAsAbsent) {
+  const auto bounds = [](std::string_view xf, std::string_view b) {
+    return cat("<Rectangle Self=\"r1\"><Image ItemTransform=\"", xf, "\"><Properties><GraphicBounds ", b,
+               "/></Properties></Image></Rectangle>");
+  };
+  struct Case {
+    std::string item;
+    bool named;  // dropped, and so named; else carried whole
+  };
+  const std::vector<Case> cases{
+      {bounds("2 0 0 2 0 0", "Left=\"1e308\" Top=\"0\" Right=\"0\" Bottom=\"10\""), true},
+      {bounds("1 0 0 1 0 0", "Left=\"-1e308\" Top=\"0\" Right=\"1e308\" Bottom=\"10\""), true},
+      {bounds("1e308 0 0 1 0 0", "Left=\"0\" Top=\"0\" Right=\"10\" Bottom=\"10\""), true},
+      {"<Group Self=\"g1\" ItemTransform=\"10 0 0 10 0 0\"><Rectangle Self=\"r2\" "
+       "ItemTransform=\"1e308 0 0 1 0 0\"/></Group>",
+       true},
+      {"<Rectangle Self=\"r3\" ItemTransform=\"1 0 0 1 1e308 0\"/>"
+       "<Rectangle Self=\"r4\" ItemTransform=\"1 0 0 1 -1e308 0\"/>",
+       false},
+      {"<Polygon Self=\"p2\" ItemTransform=\"4 0 0 4 0 0\"><Properties><PathGeometry><GeometryPathType>"
+       "<PathPointArray><PathPointType Anchor=\"1e308 0\"/><PathPointType Anchor=\"0 0\" "
+       "LeftDirection=\"-1e308 0\"/></PathPointArray></GeometryPathType></PathGeometry></Properties>"
+       "</Polygon>",
+       true},
+      {"<TextFrame Self=\"f1\" ParentStory=\"st1\"><TextFramePreference TextColumnCount=\"3\" "
+       "TextColumnGutter=\"1e308\"><Properties><InsetSpacing type=\"list\"><ListItem>1e308</ListItem>"
+       "<ListItem>0</ListItem><ListItem>1e308</ListItem><ListItem>0</ListItem></InsetSpacing></Properties>"
+       "</TextFramePreference></TextFrame>",
+       true},
+      {"<Rectangle Self=\"r5\" GradientFillStart=\"1e308 0\" GradientFillLength=\"1e308\"/>", true},
+      {"<Rectangle Self=\"r6\"><TextWrapPreference TextWrapMode=\"BoundingBoxTextWrap\"><Properties>"
+       "<TextWrapOffset Top=\"1e308\" Bottom=\"1e308\"/></Properties></TextWrapPreference></Rectangle>",
+       true},
+      // The distance of a shadow: its offsets squared overflow, it does not.
+      {"<Rectangle Self=\"r7\"><TransparencySetting><DropShadowSetting Mode=\"Drop\" XOffset=\"1e308\" "
+       "YOffset=\"1e308\"/></TransparencySetting></Rectangle>",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::vector<std::string> warnings;
+    auto doc = import_idml(package({{"designmap.xml", designmap(cat("<Layer Self=\"l1\"/><Spread Self=\"s1\">"
+                                                                    "<Page Self=\"p1\"/>",
+                                                                    c.item, "</Spread>"))}}),
+                           nullptr, &warnings);
+    ASSERT_TRUE(doc) << doc.error().text();
+    const bool named = std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+      return w.starts_with("IDML import left out ") &&
+             w.ends_with(" transform(s) or bound(s) too large to place");
+    });
+    EXPECT_EQ(named, c.named) << (warnings.empty() ? "" : warnings.front());
+    auto saved = write_project(*doc);
+    ASSERT_TRUE(saved) << saved.error().message();
+    auto reopened = read_project(*saved);
+    ASSERT_TRUE(reopened) << reopened.error().message();
+    EXPECT_EQ(reopened->spreads[0]->items.size(), doc->spreads[0]->items.size());
+  }
+  // What fits is kept as it stands.
+  auto doc = import_idml(
+      package({{"designmap.xml",
+                designmap("<Layer Self=\"l1\"/><Spread Self=\"s1\"><Page Self=\"p1\"/>" +
+                          bounds("2 0 0 2 0 0", "Left=\"5\" Top=\"6\" Right=\"15\" Bottom=\"26\"") +
+                          "</Spread>")}}),
+      nullptr);
+  ASSERT_TRUE(doc) << doc.error().text();
+  const auto& graphic = std::get<Graphic>(doc->spreads[0]->items[0]->content);
+  EXPECT_EQ(graphic.xf, (Affine{2, 0, 0, 2, 10, 12}));
+  EXPECT_EQ(graphic.size, (std::pair<double, double>{10, 20}));
 }
 
 TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {

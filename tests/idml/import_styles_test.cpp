@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/strings.h"
+#include "doc/effects.h"
 #include "idml/idml_fixtures.h"
 #include "idml/import/idml_import.h"
 #include "idml/import/idml_readers.h"
@@ -270,6 +272,40 @@ TEST(IdmlAppearance, TransparencyEffectsAndWrap) {
                           "Bottom=\"6\" Right=\"x\"/></Properties></TextWrapPreference></Rectangle>")
                 .wrap,
             (TextWrap{WrapMode::None, {6, 6, 6, 0}, true, WrapSide::LeftSide}));
+}
+
+TEST(IdmlAppearance, TheOtherEffectsAreCarriedWhenApplied) {
+  const Effects fx =
+      appearance_of(
+          "<Rectangle><TransparencySetting>"
+          "<InnerShadowSetting Applied=\"true\" EffectColor=\"Color/Paper\" Opacity=\"40\" Angle=\"30\" "
+          "Distance=\"4\" UseGlobalLight=\"true\" ChokeAmount=\"20\" Size=\"6\"/>"
+          "<OuterGlowSetting Applied=\"true\" Opacity=\"150\" Size=\"9\" Spread=\"10\"/>"
+          "<InnerGlowSetting Applied=\"true\" Size=\"3\" Spread=\"5\" Source=\"CenterSourced\"/>"
+          "<BevelAndEmbossSetting Applied=\"true\" Size=\"2\" Depth=\"50\" Angle=\"60\" "
+          "UseGlobalLight=\"false\" ShadowOpacity=\"25\"/>"
+          "<SatinSetting Applied=\"true\" Angle=\"45\" Distance=\"2\" Size=\"8\" InvertEffect=\"true\"/>"
+          "<DirectionalFeatherSetting Applied=\"true\" LeftWidth=\"1\" RightWidth=\"2\" TopWidth=\"3\" "
+          "BottomWidth=\"-4\"/>"
+          "<GradientFeatherSetting Applied=\"true\" Type=\"Radial\" GradientStart=\"10 20\" Length=\"100\">"
+          "<OpacityGradientStop Opacity=\"80\" Location=\"0\"/><OpacityGradientStop Opacity=\"10\" "
+          "Location=\"100\"/></GradientFeatherSetting>"
+          "</TransparencySetting></Rectangle>")
+          .effects;
+  EXPECT_EQ(fx.innerShadow, (InnerShadow{true, "[Paper]", 0.4f, 30, true, 4, 6, 20}));
+  EXPECT_EQ(fx.outerGlow, (OuterGlow{true, "[Black]", 1.0f, 9, 10}));
+  EXPECT_EQ(fx.innerGlow, (InnerGlow{true, "[Paper]", 0.75f, 3, 5, true}));
+  EXPECT_EQ(fx.bevel, (Bevel{true, 2, 50, 60, false, "[Paper]", 0.75f, "[Black]", 0.25f}));
+  EXPECT_EQ(fx.satin, (Satin{true, "[Black]", 0.5f, 45, 2, 8, true}));
+  EXPECT_EQ(fx.directionalFeather, (DirectionalFeather{true, {3, 1, 0, 2}}));
+  EXPECT_EQ(fx.gradientFeather,
+            (GradientFeather{true, true, 0, 0.8f, 0.1f, std::array<double, 4>{10, 20, 110, 20}}));
+  // Settings not applied, as the peer writes them for every item, change nothing.
+  EXPECT_EQ(appearance_of("<Rectangle><TransparencySetting><InnerShadowSetting Applied=\"false\" Size=\"3\"/>"
+                          "<GradientFeatherSetting Length=\"245\" GradientStart=\"56 -1\"/>"
+                          "</TransparencySetting></Rectangle>")
+                .effects,
+            default_effects());
 }
 
 TEST(IdmlAppearance, RuleTintsAreHeldToFull) {

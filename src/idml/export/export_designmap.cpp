@@ -1,10 +1,18 @@
 // The document map: document-wide records (languages, conditions, layers,
-// sections, cross-reference formats, hyperlinks, the root colour group) and
-// one reference per part.
+// sections, cross-reference formats, hyperlinks and their destinations, the
+// root colour group) and one reference per part.
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
+#include "base/strings.h"
+#include "doc/hyperlink.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -31,6 +39,85 @@ void dm_building_block(XmlElement& format, const std::string& self, std::size_t&
   xml_set_attr(b, "AppliedDelimiter", delimiter.empty() ? std::string_view("$ID/") : delimiter);
   xml_set_attr(b, "IncludeDelimiter", dm_bool(include));
   format.children.emplace_back(std::move(b));
+}
+
+// The Self of every page, in document order.
+std::vector<std::string> dm_page_selfs(const Document& doc) {
+  std::vector<std::string> out;
+  for (const auto& spread : doc.spreads)
+    for (const Page& page : spread->pages) out.push_back(idml_uid(page.id));
+  return out;
+}
+
+// The document's hyperlinks: a source for each linked page item (those of
+// text were written with the stories), one destination a link, and one
+// "Hyperlink" a source.
+void dm_hyperlinks(IdmlExportContext& context, XmlElement& root) {
+  const Document& doc = context.document();
+  std::vector<std::pair<std::string, std::size_t>> sources = context.linkSources;
+  for (const std::size_t i : context.itemLinks) {
+    const auto& item = std::get<HyperlinkSourceItem>(doc.hyperlinks[i].source);
+    XmlElement e("HyperlinkPageItemSource");
+    const std::string self = context.fresh_self();
+    xml_set_attr(e, "Self", self);
+    xml_set_attr(e, "Name", cat("Hyperlink source ", sources.size() + 1));
+    xml_set_attr(e, "SourcePageItem", idml_uid(item.id));
+    xml_set_attr(e, "Hidden", "false");
+    root.children.emplace_back(std::move(e));
+    sources.emplace_back(self, i);
+  }
+  const std::vector<std::string> pages = dm_page_selfs(doc);
+  std::map<std::size_t, std::pair<std::string, std::uint32_t>> destinations;  // Self and key, by link
+  for (const auto& [source, index] : sources) {
+    if (destinations.contains(index)) continue;
+    const Hyperlink& h = doc.hyperlinks[index];
+    const std::uint32_t key = context.fresh_destination_key();
+    XmlElement e;
+    if (const auto* page = std::get_if<DestPage>(&h.dest)) {
+      e = XmlElement("HyperlinkPageDestination");
+      xml_set_attr(e, "Self", cat("HyperlinkPageDestination/", context.fresh_self()));
+      xml_set_attr(e, "Name", cat("Page ", page->value.index + 1));
+      xml_set_attr(e, "DestinationPage", pages[page->value.index]);
+      xml_set_attr(e, "ViewSetting", "FitWindow");
+      xml_set_attr(e, "ViewPercentage", "100");
+    } else {
+      std::string buffer;
+      const std::string address = *link_address(*outside_address(h.dest, buffer));
+      e = XmlElement("HyperlinkURLDestination");
+      xml_set_attr(e, "Self", cat("HyperlinkURLDestination/", context.fresh_self()));
+      xml_set_attr(e, "Name", address);
+      xml_set_attr(e, "DestinationURL", address);
+    }
+    xml_set_attr(e, "Hidden", "false");
+    xml_set_attr_u32(e, "DestinationUniqueKey", key);
+    destinations.emplace(index, std::pair{std::string(*find_xml_attribute(e, "Self")), key});
+    root.children.emplace_back(std::move(e));
+  }
+  // Names are unique among a document's hyperlinks.
+  std::set<std::string> names;
+  for (const auto& [source, index] : sources) {
+    const Hyperlink& h = doc.hyperlinks[index];
+    std::string name = h.name.empty() ? std::string("Hyperlink") : h.name;
+    for (std::size_t n = 2; !names.insert(name).second; ++n)
+      name = cat(h.name.empty() ? std::string("Hyperlink") : h.name, " ", n);
+    const auto& [destination, key] = destinations.at(index);
+    XmlElement e("Hyperlink");
+    xml_set_attr(e, "Self", context.fresh_self());
+    xml_set_attr(e, "Name", name);
+    xml_set_attr(e, "Source", source);
+    xml_set_attr(e, "Visible", "false");
+    xml_set_attr(e, "Highlight", "None");
+    xml_set_attr(e, "Width", "Thin");
+    xml_set_attr(e, "BorderStyle", "Solid");
+    xml_set_attr(e, "Hidden", "false");
+    xml_set_attr_u32(e, "DestinationUniqueKey", key);
+    XmlElement dest("Destination");
+    xml_set_attr(dest, "type", "object");
+    std::vector<XmlNode> props;
+    props.emplace_back(xml_push_text(std::move(dest), destination));
+    attach_properties(e, std::move(props));
+    root.children.emplace_back(std::move(e));
+  }
 }
 
 std::string_view dm_trim(std::string_view s) {
@@ -335,6 +422,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
     attach_properties(h, std::move(props));
     root.children.emplace_back(std::move(h));
   }
+  dm_hyperlinks(context, root);
 
   XmlElement group("ColorGroup");
   xml_set_attr(group, "Self", "ColorGroup/[Root Color Group]");

@@ -1,12 +1,22 @@
 // The export entry: the shared state, the part list in package order and
 // the ZIP container around it.
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <variant>
+#include <vector>
 
 #include "base/base64.h"
+#include "base/strings.h"
 #include "base/zip.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/style_ops.h"
+#include "doc/hyperlink.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -58,6 +68,12 @@ std::uint32_t IdmlExportContext::destination_key(Id anchor) {
   auto key = static_cast<std::uint32_t>(anchor);
   while (!usedDestinationKeys.insert(key).second) ++key;
   destinationKeys.emplace(anchor, key);
+  return key;
+}
+
+std::uint32_t IdmlExportContext::fresh_destination_key() {
+  auto key = static_cast<std::uint32_t>(fresh_id());
+  while (!usedDestinationKeys.insert(key).second) ++key;
   return key;
 }
 
@@ -127,6 +143,59 @@ std::string base64_encode_wrapped(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// Whether the package can carry the link, and where its text lies.
+void select_hyperlinks(IdmlExportContext& c) {
+  const Document& d = c.document();
+  const std::size_t pages = [&] {
+    std::size_t n = 0;
+    for (const auto& s : d.spreads) n += s->pages.size();
+    return n;
+  }();
+  for (std::size_t i = 0; i < d.hyperlinks.size(); ++i) {
+    const Hyperlink& h = d.hyperlinks[i];
+    bool ok = true;
+    if (const auto* page = std::get_if<DestPage>(&h.dest)) {
+      ok = page->value.index < pages;
+    } else {
+      std::string buffer;
+      const auto address = outside_address(h.dest, buffer);
+      ok = address && link_address(*address);
+    }
+    if (const auto* item = std::get_if<HyperlinkSourceItem>(&h.source)) {
+      ok = ok && item_by_id(d, item->id) != nullptr;
+      if (ok) c.itemLinks.push_back(i);
+    } else if (ok) {
+      const auto& text = std::get<HyperlinkSourceText>(h.source);
+      auto story = d.stories.find(text.story);
+      // Whole characters only: the range's ends must not split one.
+      const auto boundary = [&](std::uint64_t at) {
+        return at == story->second->text.size() ||
+               (static_cast<unsigned char>(story->second->text[at]) & 0xC0) != 0x80;
+      };
+      ok = story != d.stories.end() && text.start < text.end && text.end <= story->second->text.size() &&
+           boundary(text.start) && boundary(text.end);
+      if (ok) c.textLinks[text.story].emplace_back(text.start, text.end, i);
+    }
+    if (!ok) ++c.unwrittenLinks[h.dest.index()];
+  }
+  for (auto& [story, links] : c.textLinks) {
+    std::stable_sort(links.begin(), links.end());
+    std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> kept;
+    for (const auto& link : links) {
+      if (!kept.empty() && std::get<0>(link) < std::get<1>(kept.back())) {
+        ++c.unwrittenLinks[d.hyperlinks[std::get<2>(link)].dest.index()];
+        continue;
+      }
+      kept.push_back(link);
+    }
+    links = std::move(kept);
+  }
+}
+
+}  // namespace
+
 IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_images) {
   IdmlExportContext c;
   c.doc = std::move(doc);
@@ -168,6 +237,7 @@ IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_image
       c.frameLinks[frames[i]] = {prev, next};
     }
   }
+  select_hyperlinks(c);
   return c;
 }
 
@@ -230,9 +300,19 @@ IdmlPartList write_idml_parts(IdmlExportContext& context) {
   return out;
 }
 
-Result<std::string> export_idml(Shared<Document> doc, bool embed_images) {
+Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::vector<std::string>* warnings) {
   IdmlExportContext context = new_idml_export_context(std::move(doc), embed_images);
   IdmlPartList parts = write_idml_parts(context);
+  if (warnings) {
+    const auto left_out = [&](std::size_t n, std::string_view what) {
+      if (n > 0) warnings->push_back(cat("IDML export left out ", n, " ", what));
+    };
+    left_out(context.unwrittenLinks[0], "URL hyperlink(s)");
+    left_out(context.unwrittenLinks[1], "e-mail hyperlink(s)");
+    left_out(context.unwrittenLinks[2], "page hyperlink(s)");
+    for (std::size_t k = 0; k < kIdmlUnwrittenEffects.size(); ++k)
+      left_out(context.unwrittenEffects[k], kIdmlUnwrittenEffects[k]);
+  }
   zip::Writer writer;
   if (auto r = writer.add("mimetype", kIdmlMimetype, zip::Method::Store); !r) return Err(r.error());
   for (const auto& [path, bytes] : parts)

@@ -2,8 +2,10 @@
 // their looks: fill, stroke, corners, effects, wrap, fitting and graphics.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "doc/effects.h"
 #include "doc/text/variable_values.h"
 #include "geom/bezier.h"
 #include "idml/export/idml_export.h"
@@ -396,6 +398,11 @@ XmlElement write_page_item(IdmlExportContext& context, const Item& item, const A
     attach_properties(e, std::move(props));
   }
   if (auto t = transparency_setting_element(context, item)) e.children.emplace_back(std::move(*t));
+  const Effects& fx = item.effects;
+  const std::array<bool, 7> unwritten{fx.innerShadow.on,    fx.outerGlow.on, fx.innerGlow.on,
+                                      fx.bevel.on,          fx.satin.on,     fx.directionalFeather.on,
+                                      fx.gradientFeather.on};
+  for (std::size_t k = 0; k < unwritten.size(); ++k) context.unwrittenEffects[k] += unwritten[k] ? 1 : 0;
   if (text) {
     e.children.emplace_back(write_text_frame_preference(text->options));
     if (const auto& grid = text->options.baselineGrid) {

@@ -2,6 +2,13 @@
 // as processing instructions, break ranges and inline elements, and the
 // character attributes that name fonts.
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/strings.h"
 #include "doc/edit/table_ops.h"
 #include "doc/text/story_ops.h"
 #include "idml/export/idml_export.h"
@@ -16,6 +23,7 @@ struct StorySegmentState {
   std::vector<XmlNode> content;
   std::vector<XmlNode> range;
   std::vector<XmlNode> para_level;
+  std::optional<std::size_t> link;  // the hyperlink the segment's text is the source of
 };
 
 }  // namespace
@@ -50,7 +58,20 @@ void story_close_range(IdmlExportContext& context, StorySegmentState& s, const C
   story_close_content(s);
   if (s.range.empty()) return;
   XmlElement r = write_char_style_range(context, run);
-  for (XmlNode& n : s.range) r.children.push_back(std::move(n));
+  if (s.link) {
+    // Linked text sits in a source of its own; a link that spans ranges
+    // gets one source in each, every one pointing where the link does.
+    XmlElement source("HyperlinkTextSource");
+    const std::string self = context.fresh_self();
+    xml_set_attr(source, "Self", self);
+    xml_set_attr(source, "Name", cat("Hyperlink source ", context.linkSources.size() + 1));
+    xml_set_attr(source, "Hidden", "false");
+    source.children = std::move(s.range);
+    context.linkSources.emplace_back(self, *s.link);
+    r.children.emplace_back(std::move(source));
+  } else {
+    for (XmlNode& n : s.range) r.children.push_back(std::move(n));
+  }
   s.range.clear();
   s.para_level.emplace_back(std::move(r));
 }
@@ -196,6 +217,13 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
   const StoryMarkerOffsets markers = story_marker_offsets(text);
   const ParaFormat default_para;
   const CharFormat default_char;
+  // The hyperlinks whose source is this story's text; the text of cells
+  // and notes is never a source.
+  const std::vector<std::tuple<std::size_t, std::size_t, std::size_t>>* links = nullptr;
+  if (auto it = context.textLinks.find(story.id); it != context.textLinks.end()) {
+    const auto own = context.document().stories.find(story.id);
+    if (own != context.document().stories.end() && own->second.get() == &story) links = &it->second;
+  }
   // Runs as (start, end, format).
   std::vector<std::tuple<std::size_t, std::size_t, const CharFormat*>> runs;
   std::size_t at = 0;
@@ -224,7 +252,38 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
       if (std::max(start, rs) < std::min(end, re))
         segments.emplace_back(std::max(start, rs), std::min(end, re), f);
     }
+    // Segments end where a hyperlink's text starts or ends, so that each
+    // is inside one link or outside every link.
+    std::vector<std::optional<std::size_t>> segment_links(segments.size());
+    if (links && !segments.empty()) {
+      std::vector<std::tuple<std::size_t, std::size_t, const CharFormat*>> split;
+      segment_links.clear();
+      for (const auto& [ss, se, f] : segments) {
+        std::size_t at = ss;
+        auto l = std::lower_bound(links->begin(), links->end(), at,
+                                  [](const auto& link, std::size_t x) { return std::get<1>(link) <= x; });
+        while (at < se) {
+          if (l == links->end() || se <= std::get<0>(*l)) {
+            split.emplace_back(at, se, f);
+            segment_links.emplace_back();
+            break;
+          }
+          if (at < std::get<0>(*l)) {
+            split.emplace_back(at, std::get<0>(*l), f);
+            segment_links.emplace_back();
+            at = std::get<0>(*l);
+          }
+          const std::size_t stop = std::min(se, std::get<1>(*l));
+          split.emplace_back(at, stop, f);
+          segment_links.emplace_back(std::get<2>(*l));
+          at = stop;
+          if (at == std::get<1>(*l)) ++l;
+        }
+      }
+      segments = std::move(split);
+    }
     if (segments.empty()) {
+      segment_links.emplace_back();
       const CharFormat* f = runs.empty() ? &default_char : std::get<2>(runs.back());
       for (auto it = first; it != runs.end(); ++it) {
         const auto& [rs, re, rf] = *it;
@@ -250,6 +309,7 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
     for (std::size_t k = 0; k < segments.size(); ++k) {
       const auto [ss, se, run] = segments[k];
       StorySegmentState st;
+      st.link = segment_links[k];
       for (std::size_t i = ss; i < se; ++i) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         const bool marker = b0 == 0xEE && i + 2 < text.size() &&
@@ -327,7 +387,13 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
         }
       }
       story_close_content(st);
-      if (k + 1 == segments.size() && break_run && !own_break) st.range.emplace_back(XmlElement("Br"));
+      if (k + 1 == segments.size() && break_run && !own_break) {
+        if (st.link) {  // the break is not part of the link
+          story_close_range(context, st, *run);
+          st.link.reset();
+        }
+        st.range.emplace_back(XmlElement("Br"));
+      }
       if (!st.range.empty())
         story_close_range(context, st, *run);
       else if (st.para_level.empty())

@@ -52,6 +52,20 @@ struct IdmlExportContext {
   // The destination key of each text anchor met, unique within the package.
   std::map<Id, std::uint32_t> destinationKeys;
   std::unordered_set<std::uint32_t> usedDestinationKeys;
+  // Items written with an effect the package does not carry, by kind
+  // (kIdmlUnwrittenEffects).
+  std::array<std::size_t, 7> unwrittenEffects{};
+  // The document's hyperlinks the package carries, by their index in
+  // `hyperlinks`: those from text by story, as (start, end, index) in text
+  // order, none overlapping; those from page items; then the Self of every
+  // text source written.
+  std::map<Id, std::vector<std::tuple<std::size_t, std::size_t, std::size_t>>> textLinks;
+  std::vector<std::size_t> itemLinks;
+  std::vector<std::pair<std::string, std::size_t>> linkSources;
+  // The hyperlinks it cannot carry (an address other than http, https or
+  // mailto, a page or a source that is not there, text that overlaps
+  // another link's), by destination kind: URL, e-mail, page.
+  std::array<std::size_t, 3> unwrittenLinks{};
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.
@@ -63,6 +77,8 @@ struct IdmlExportContext {
   // The anchor's low 32 bits, or the next free key when another anchor
   // has them (anchor ids 2^32 apart would otherwise collide).
   std::uint32_t destination_key(Id anchor);
+  // A destination key no other destination has.
+  std::uint32_t fresh_destination_key();
   // The Self of a style: its escaped name, with a number when another
   // style's name escapes alike ("a/b" and "a:b"). Every style of the
   // document has its id before the first part is written.
@@ -74,9 +90,18 @@ struct IdmlExportContext {
 // counter at `nextId` + 256.
 IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_images);
 
+// The effects the page-item writer leaves out, as the export's warnings
+// name them.
+inline constexpr std::array<std::string_view, 7> kIdmlUnwrittenEffects{
+    "inner shadow(s)", "outer glow(s)",          "inner glow(s)",      "bevel and emboss effect(s)",
+    "satin effect(s)", "directional feather(s)", "gradient feather(s)"};
+
 // The package's bytes. Fails only when the archive cannot be built (a part
-// of 4 GiB or more); then nothing is to be written.
-Result<std::string> export_idml(Shared<Document> doc, bool embed_images);
+// of 4 GiB or more); then nothing is to be written. What the package leaves
+// out goes to `warnings` when given, one text a kind ("IDML export left out
+// 2 URL hyperlink(s)").
+Result<std::string> export_idml(Shared<Document> doc, bool embed_images,
+                                std::vector<std::string>* warnings = nullptr);
 
 IdmlPartList write_idml_parts(IdmlExportContext& context);
 

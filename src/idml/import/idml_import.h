@@ -38,19 +38,29 @@ Result<Document, IdmlError> build_document(IdmlImportContext ctx, const XmlAttri
 
 // "ItemTransform": six numbers, else the identity.
 Affine parse_item_transform(std::optional<std::string_view> value);
-TextFrameOptions read_text_frame_options(const XmlElement& preference);
+// `first` after `second` (as affine_multiply), or none when that overflows
+// (IdmlImportContext::fits).
+std::optional<Affine> compose_fitting(IdmlImportContext& ctx, const Affine& first, const Affine& second);
+// Every anchor and handle of `path`, placed by `xf`, stays finite.
+bool path_fits(IdmlImportContext& ctx, const PathData& path, const Affine& xf);
+// Lengths whose sums overflow take their defaults.
+TextFrameOptions read_text_frame_options(IdmlImportContext& ctx, const XmlElement& preference);
 
 // One page item (Rectangle, Oval, Polygon, GraphicLine, TextFrame, Group)
-// under a parent transform, or nothing for any other element.
-std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& element,
-                                      const Affine& parent);
+// under a parent transform, or nothing for any other element. `outer`
+// places the group that holds it on the spread: a transform or path that
+// overflows once placed there counts as absent.
+std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& element, const Affine& parent,
+                                      const Affine& outer = {});
 // Object style, fill and stroke (not for a group), corners, transparency,
 // effects and text wrap of an item's element.
 void read_item_appearance(IdmlImportContext& ctx, const XmlElement& element, Item& item, bool group);
 // The placed file a frame holds, as an asset of the import and the
-// frame's graphic content, with the frame's fitting.
+// frame's graphic content, with the frame's fitting. `placed` puts the
+// frame on the spread: bounds or a transform that overflow there count as
+// absent.
 void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const XmlElement& graphic,
-                         Item& item);
+                         Item& item, const Affine& placed);
 Spread read_spread(IdmlImportContext& ctx, const XmlElement& element, Id id, bool master);
 
 // The story an element of story content makes (a Story, a Footnote, a

@@ -1,10 +1,15 @@
 // How a page item looks: object style, fill, stroke, corners, opacity and
-// blend mode, drop shadow, feather and text wrap.
+// blend mode, the transparency effects and text wrap.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/strings.h"
+#include "doc/effects.h"
 #include "doc/enums.h"
 #include "idml/idml_lists.h"
 #include "idml/idml_names.h"
@@ -47,8 +52,9 @@ void read_item_fill(IdmlImportContext& ctx, const XmlElement& e, Fill& fill) {
   if (s.size() == 2 && length && *length > 0) {
     const double theta = angle.value_or(0) * 0.017453292519943295;
     // The model's y axis points down: a positive angle turns the vector up the page.
-    fill.gradientVector =
-        std::array<double, 4>{s[0], s[1], s[0] + *length * std::cos(theta), s[1] - *length * std::sin(theta)};
+    const std::array<double, 4> v{s[0], s[1], s[0] + *length * std::cos(theta),
+                                  s[1] - *length * std::sin(theta)};
+    if (ctx.fits({v[2], v[3]})) fill.gradientVector = v;
   }
 }
 
@@ -90,12 +96,119 @@ DropShadow read_drop_shadow(IdmlImportContext& ctx, const XmlElement& s) {
     d.angle = std::atan2(y, -x) * 57.29577951308232;
     if (d.angle < 0) d.angle += 360;
   }
-  d.distance = std::sqrt(x * x + y * y);
+  d.distance = std::hypot(x, y);  // x * x overflows first
   d.size = xml_attr_f64(s, "Size").value_or(5);
   d.spread = xml_attr_f64(s, "Spread").value_or(0);
   d.on = true;
   d.globalLight = false;
   return d;
+}
+
+// The other effects: IDML switches each on with "Applied"; what an applied
+// one leaves out keeps the model's default. Opacities are percentages.
+const XmlElement* applied_effect(const XmlElement& t, std::string_view name) {
+  const XmlElement* e = first_child_named(t, name);
+  return e && find_xml_attribute(*e, "Applied") == "true" ? e : nullptr;
+}
+
+void effect_number(const XmlElement& e, std::string_view name, double& field) {
+  if (auto v = xml_attr_f64(e, name)) field = *v;
+}
+
+void effect_opacity(const XmlElement& e, std::string_view name, float& field) {
+  if (auto v = xml_attr_f64(e, name)) field = static_cast<float>(std::clamp(*v / 100, 0.0, 1.0));
+}
+
+void effect_color(IdmlImportContext& ctx, const XmlElement& e, std::string_view name, std::string& field) {
+  if (auto color = find_xml_attribute(e, name)) field = swatch_ref(ctx, *color);
+}
+
+void effect_flag(const XmlElement& e, std::string_view name, bool& field) {
+  if (auto v = xml_attr_bool(e, name)) field = *v;
+}
+
+void read_other_effects(IdmlImportContext& ctx, const XmlElement& t, Effects& fx) {
+  if (const XmlElement* e = applied_effect(t, "InnerShadowSetting")) {
+    InnerShadow& s = fx.innerShadow;
+    s.on = true;
+    effect_color(ctx, *e, "EffectColor", s.color);
+    effect_opacity(*e, "Opacity", s.opacity);
+    effect_number(*e, "Angle", s.angle);
+    effect_flag(*e, "UseGlobalLight", s.globalLight);
+    effect_number(*e, "Distance", s.distance);
+    effect_number(*e, "Size", s.size);
+    effect_number(*e, "ChokeAmount", s.choke);
+  }
+  if (const XmlElement* e = applied_effect(t, "OuterGlowSetting")) {
+    OuterGlow& g = fx.outerGlow;
+    g.on = true;
+    effect_color(ctx, *e, "EffectColor", g.color);
+    effect_opacity(*e, "Opacity", g.opacity);
+    effect_number(*e, "Size", g.size);
+    effect_number(*e, "Spread", g.spread);
+  }
+  if (const XmlElement* e = applied_effect(t, "InnerGlowSetting")) {
+    InnerGlow& g = fx.innerGlow;
+    g.on = true;
+    effect_color(ctx, *e, "EffectColor", g.color);
+    effect_opacity(*e, "Opacity", g.opacity);
+    effect_number(*e, "Size", g.size);
+    effect_number(*e, "Spread", g.choke);
+    g.center = find_xml_attribute(*e, "Source") == "CenterSourced";
+  }
+  if (const XmlElement* e = applied_effect(t, "BevelAndEmbossSetting")) {
+    Bevel& b = fx.bevel;
+    b.on = true;
+    effect_number(*e, "Size", b.size);
+    effect_number(*e, "Depth", b.depth);
+    effect_number(*e, "Angle", b.angle);
+    effect_flag(*e, "UseGlobalLight", b.globalLight);
+    effect_color(ctx, *e, "HighlightColor", b.highlight);
+    effect_opacity(*e, "HighlightOpacity", b.highlightOpacity);
+    effect_color(ctx, *e, "ShadowColor", b.shadow);
+    effect_opacity(*e, "ShadowOpacity", b.shadowOpacity);
+  }
+  if (const XmlElement* e = applied_effect(t, "SatinSetting")) {
+    Satin& s = fx.satin;
+    s.on = true;
+    effect_color(ctx, *e, "EffectColor", s.color);
+    effect_opacity(*e, "Opacity", s.opacity);
+    effect_number(*e, "Angle", s.angle);
+    effect_number(*e, "Distance", s.distance);
+    effect_number(*e, "Size", s.size);
+    effect_flag(*e, "InvertEffect", s.invert);
+  }
+  if (const XmlElement* e = applied_effect(t, "DirectionalFeatherSetting")) {
+    DirectionalFeather& d = fx.directionalFeather;
+    d.on = true;
+    static constexpr std::array<std::string_view, 4> kSides{"TopWidth", "LeftWidth", "BottomWidth",
+                                                            "RightWidth"};
+    for (std::size_t i = 0; i < 4; ++i) {
+      effect_number(*e, kSides[i], d.widths[i]);
+      d.widths[i] = std::max(d.widths[i], 0.0);
+    }
+  }
+  if (const XmlElement* e = applied_effect(t, "GradientFeatherSetting")) {
+    GradientFeather& g = fx.gradientFeather;
+    g.on = true;
+    g.radial = find_xml_attribute(*e, "Type") == "Radial";
+    effect_number(*e, "Angle", g.angle);
+    // The ramp's opacity at its ends: the first and the last stop.
+    const auto stops = children_named(e->children, "OpacityGradientStop");
+    if (!stops.empty()) {
+      effect_opacity(*stops.front(), "Opacity", g.start);
+      effect_opacity(*stops.back(), "Opacity", g.end);
+    }
+    const auto start = find_xml_attribute(*e, "GradientStart");
+    const std::vector<double> p = start ? parse_number_list(*start) : std::vector<double>{};
+    const auto length = xml_attr_f64(*e, "Length");
+    if (p.size() == 2 && length && *length > 0) {
+      const double theta = g.angle * 0.017453292519943295;
+      const std::array<double, 4> v{p[0], p[1], p[0] + *length * std::cos(theta),
+                                    p[1] - *length * std::sin(theta)};
+      if (ctx.fits({v[2], v[3]})) g.vector = v;
+    }
+  }
 }
 
 void read_item_transparency(IdmlImportContext& ctx, const XmlElement& e, Item& item) {
@@ -113,9 +226,10 @@ void read_item_transparency(IdmlImportContext& ctx, const XmlElement& e, Item& i
     const auto mode = find_xml_attribute(*f, "Mode");
     if (mode && *mode != "None") item.effects.feather = xml_attr_f64(*f, "Width").value_or(9);
   }
+  read_other_effects(ctx, *t, item.effects);
 }
 
-TextWrap read_text_wrap(const XmlElement& p) {
+TextWrap read_text_wrap(IdmlImportContext& ctx, const XmlElement& p) {
   TextWrap w;
   w.mode = wrap_mode_from_idml(find_xml_attribute(p, "TextWrapMode").value_or(""));
   w.invert = find_xml_attribute(p, "Inverse") == "true";
@@ -123,6 +237,7 @@ TextWrap read_text_wrap(const XmlElement& p) {
   if (const XmlElement* o = xml_child(p, "TextWrapOffset")) {
     static constexpr std::array<std::string_view, 4> kSides{"Top", "Left", "Bottom", "Right"};
     for (std::size_t i = 0; i < 4; ++i) w.offsets[i] = xml_attr_f64(*o, kSides[i]).value_or(0);
+    if (!ctx.fits({w.offsets[0] + w.offsets[2], w.offsets[1] + w.offsets[3]})) w.offsets = {};
   }
   return w;
 }
@@ -154,7 +269,8 @@ void read_item_appearance(IdmlImportContext& ctx, const XmlElement& e, Item& ite
   }
   read_item_corners(e, item);
   read_item_transparency(ctx, e, item);
-  if (const XmlElement* wrap = first_child_named(e, "TextWrapPreference")) item.wrap = read_text_wrap(*wrap);
+  if (const XmlElement* wrap = first_child_named(e, "TextWrapPreference"))
+    item.wrap = read_text_wrap(ctx, *wrap);
 }
 
 }  // namespace pm

@@ -1,5 +1,6 @@
 #include "idml/import/import_context.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,15 @@ IdmlError xml_part_error(std::string_view path, std::string_view message) {
 }
 
 IdmlError invalid_document_error(const Error& error) { return {IdmlError::Kind::Invalid, {}, error.message}; }
+
+bool IdmlImportContext::fits(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) {
+      ++droppedGeometry;
+      return false;
+    }
+  return true;
+}
 
 IdmlImportContext new_import_context(IdmlLinkResolver link_resolver) {
   IdmlImportContext ctx;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -114,11 +115,18 @@ struct IdmlImportContext {
   std::size_t droppedAnchoredTextFrames = 0;
   std::size_t droppedTextVariables = 0;
   std::size_t droppedUrlHyperlinks = 0;
+  std::size_t droppedPageHyperlinks = 0;
+  std::size_t droppedGeometry = 0;  // transforms and bounds that overflow
   // Links to files neither the package nor the link loader gave, once each.
   std::vector<std::string> missingLinks;
 
   // A new id from the one counter of the import.
   Id next_id() { return ++lastId; }
+  // The one check of geometry made from the file's numbers. Each number
+  // reads finite, but their sums, products and compositions need not be
+  // (1e308 + 1e308), and a value that is not finite could never be saved:
+  // what fails here counts as absent, and is counted for the warnings.
+  bool fits(std::initializer_list<double> values);
 };
 
 IdmlImportContext new_import_context(IdmlLinkResolver link_resolver);

@@ -69,14 +69,20 @@ std::uint8_t fitting_anchor(std::string_view word) {
 }  // namespace
 
 void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const XmlElement& graphic,
-                         Item& item) {
-  const Affine g = parse_item_transform(find_xml_attribute(graphic, "ItemTransform"));
+                         Item& item, const Affine& placed) {
+  Affine g = parse_item_transform(find_xml_attribute(graphic, "ItemTransform"));
+  if (!compose_fitting(ctx, placed, g)) g = Affine{};
   double L = 0, T = 0, R = 0, B = 0;
   if (const XmlElement* bounds = graphic_property(graphic, "GraphicBounds")) {
     L = xml_attr_f64(*bounds, "Left").value_or(0);
     T = xml_attr_f64(*bounds, "Top").value_or(0);
     R = xml_attr_f64(*bounds, "Right").value_or(0);
     B = xml_attr_f64(*bounds, "Bottom").value_or(0);
+    // The image's corners, on the spread.
+    const Affine local = affine_multiply(g, Affine::translate(L, T));
+    const Affine image = affine_multiply(placed, local);
+    const Point far = image.apply({R - L, B - T});
+    if (!ctx.fits({R - L, B - T, local.e, local.f, image.e, image.f, far.x, far.y})) L = T = R = B = 0;
   }
   std::optional<std::string> path;
   std::string format;

@@ -74,7 +74,21 @@ Affine parse_item_transform(std::optional<std::string_view> value) {
   return {n[0], n[1], n[2], n[3], n[4], n[5]};
 }
 
-TextFrameOptions read_text_frame_options(const XmlElement& p) {
+std::optional<Affine> compose_fitting(IdmlImportContext& ctx, const Affine& first, const Affine& second) {
+  const Affine m = affine_multiply(first, second);
+  if (!ctx.fits({m.a, m.b, m.c, m.d, m.e, m.f})) return std::nullopt;
+  return m;
+}
+
+bool path_fits(IdmlImportContext& ctx, const PathData& path, const Affine& xf) {
+  for (const SubPath& sub : path.subpaths)
+    for (const Anchor& a : sub.anchors)
+      for (const Point p : {xf.apply(a.p), xf.apply(a.in), xf.apply(a.out)})
+        if (!ctx.fits({p.x, p.y})) return false;
+  return true;
+}
+
+TextFrameOptions read_text_frame_options(IdmlImportContext& ctx, const XmlElement& p) {
   TextFrameOptions o = text_frame_options_default();
   if (auto v = xml_attr_f64(p, "TextColumnCount"))
     o.columns = static_cast<std::uint32_t>(std::clamp(*v, 1.0, 40.0));
@@ -85,6 +99,11 @@ TextFrameOptions read_text_frame_options(const XmlElement& p) {
   if (auto v = xml_attr_f64(p, "TextColumnGutter")) o.gutter = std::max(*v, 0.0);
   if (o.columnsKind != ColumnsKind::FixedNumber)
     o.columnWidth = std::max(xml_attr_f64(p, "TextColumnFixedWidth").value_or(0), 0.0);
+  const double columns = o.columns;
+  if (!ctx.fits({o.gutter * (columns - 1) + o.columnWidth * columns})) {
+    o.gutter = text_frame_options_default().gutter;
+    o.columnWidth = text_frame_options_default().columnWidth;
+  }
   o.balanceColumns = spread_attr(p, "VerticalBalanceColumns", "") == "true";
   const auto finite = [](std::string_view text) { return parse_idml_f64(trim_unicode_white_space(text)); };
   if (const XmlElement* inset = property_child(p, "InsetSpacing")) {
@@ -113,6 +132,8 @@ TextFrameOptions read_text_frame_options(const XmlElement& p) {
   } else if (auto attr = find_xml_attribute(p, "InsetSpacing")) {
     if (auto number = finite(*attr)) o.inset = {*number, *number, *number, *number};
   }
+  if (!ctx.fits({o.inset[0] + o.inset[2], o.inset[1] + o.inset[3]}))
+    o.inset = text_frame_options_default().inset;
   const std::string_view vj = spread_attr(p, "VerticalJustification", "");
   o.verticalJustification = vj == "CenterAlign"    ? VerticalJustification::Center
                             : vj == "BottomAlign"  ? VerticalJustification::Bottom
@@ -143,7 +164,8 @@ TextFrameOptions read_text_frame_options(const XmlElement& p) {
   return o;
 }
 
-std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& e, const Affine& parent) {
+std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& e, const Affine& parent,
+                                      const Affine& outer) {
   const std::string_view kind = xml_local_name(e.name);
   Shape shape;
   if (kind == "Rectangle" || kind == "TextFrame")
@@ -167,7 +189,13 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
   }
   if (!layer && !ctx.layers.empty()) layer = ctx.layers.front().id;
   Item item = new_item(id, layer, shape, read_path_geometry(e));
-  item.xf = affine_multiply(parent, parse_item_transform(find_xml_attribute(e, "ItemTransform")));
+  // A transform that overflows, composed or once placed, is left out; so is
+  // a path that overflows once placed.
+  item.xf = parent;
+  if (auto xf = compose_fitting(ctx, parent, parse_item_transform(find_xml_attribute(e, "ItemTransform"))))
+    if (compose_fitting(ctx, outer, *xf)) item.xf = *xf;
+  const Affine placed = affine_multiply(outer, item.xf);
+  if (!path_fits(ctx, item.path, placed)) item.path = PathData{};
   const std::string_view name = spread_attr(e, "Name", "");
   if (name != "$ID/") item.name = std::string(name);
   item.locked = spread_attr(e, "Lock", "") == "true";
@@ -200,7 +228,7 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
     Group group;
     for (const XmlNode& n : e.children)
       if (const XmlElement* c = n.element())
-        if (auto member = import_page_items(ctx, *c, Affine{}))
+        if (auto member = import_page_items(ctx, *c, Affine{}, placed))
           group.items.push_back(share(std::move(*member)));
     item.content = std::move(group);
     item.fill = fill_with_swatch("[None]");
@@ -219,7 +247,7 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
     }
     TextFrame frame{story_id, text_frame_options_default()};
     if (const XmlElement* pref = first_child_named(e, "TextFramePreference"))
-      frame.options = read_text_frame_options(*pref);
+      frame.options = read_text_frame_options(ctx, *pref);
     if (const XmlElement* grid = first_child_named(e, "BaselineFrameGridOption")) {
       if (spread_attr(*grid, "UseCustomBaselineFrameGrid", "") == "true") {
         frame.options.baselineGrid =
@@ -237,7 +265,7 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
   for (const XmlNode& n : e.children) {
     const XmlElement* c = n.element();
     if (c && std::find(kGraphics.begin(), kGraphics.end(), xml_local_name(c->name)) != kGraphics.end()) {
-      read_placed_graphic(ctx, e, *c, item);
+      read_placed_graphic(ctx, e, *c, item, placed);
       return item;
     }
   }
@@ -248,7 +276,8 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
     const std::string_view k = xml_local_name(c->name);
     if (k == "Rectangle" || k == "Oval" || k == "Polygon" || k == "GraphicLine" || k == "TextFrame" ||
         k == "Group")
-      if (auto member = import_page_items(ctx, *c, Affine{})) nested.push_back(share(std::move(*member)));
+      if (auto member = import_page_items(ctx, *c, Affine{}, placed))
+        nested.push_back(share(std::move(*member)));
   }
   if (!nested.empty()) item.content = Group{std::move(nested)};
   return item;
@@ -262,21 +291,25 @@ struct PageBox {
 
 // The page's box on its spread. Bounds or a transform whose sums overflow
 // (GeometricBounds="1e308 …") count as absent, as non-finite attributes do.
-PageBox page_box(const IdmlImportContext& ctx, const XmlElement& page) {
+PageBox page_box(IdmlImportContext& ctx, const XmlElement& page) {
   const std::array<double, 4> fallback{0, 0, ctx.settings.pageHeight, ctx.settings.pageWidth};
   std::array<double, 4> bounds = fallback;  // top, left, bottom, right
   if (auto b = find_xml_attribute(page, "GeometricBounds")) {
     const std::vector<double> n = parse_number_list(*b);
     if (n.size() == 4) bounds = {n[0], n[1], n[2], n[3]};
   }
-  const auto boxed = [](const Affine& m, const std::array<double, 4>& b) -> std::optional<PageBox> {
+  const auto box_of = [](const Affine& m, const std::array<double, 4>& b) {
     const Point a = m.apply({b[1], b[0]}), c = m.apply({b[3], b[2]});
-    const PageBox box{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+    return PageBox{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+  };
+  const auto boxed = [&](const Affine& m, const std::array<double, 4>& b) -> std::optional<PageBox> {
+    const PageBox box = box_of(m, b);
     if (!std::isfinite(box.right - box.left) || !std::isfinite(box.bottom - box.top)) return std::nullopt;
     return box;
   };
   const Affine m = parse_item_transform(find_xml_attribute(page, "ItemTransform"));
-  if (auto box = boxed(m, bounds)) return *box;
+  if (const PageBox box = box_of(m, bounds); ctx.fits({box.right - box.left, box.bottom - box.top}))
+    return box;
   if (auto box = boxed(m, fallback)) return *box;
   return boxed(Affine{}, fallback).value_or(PageBox{0, 0, 612, 792});
 }

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 #include "base/shared_values.h"
 #include "base/strings.h"
@@ -309,7 +311,7 @@ void story_anchored_object(StoryWalk& w, const XmlElement& e, const CharFormat& 
   auto item = import_page_items(w.ctx, e, Affine{});
   if (!item) return;
   const Rect r = item_bounds(*item);
-  if (std::isfinite(r.x0) && std::isfinite(r.y0)) {
+  if (std::isfinite(r.x0) && std::isfinite(r.y0) && w.ctx.fits({item->xf.e - r.x0, item->xf.f - r.y0})) {
     item->xf.e -= r.x0;
     item->xf.f -= r.y0;
   }
@@ -537,13 +539,24 @@ void link_nested_cross_references(Story& story, const std::unordered_map<const C
 
 void link_cross_references(IdmlImportContext& ctx, IdmlElements elements) {
   std::unordered_map<const CrossRef*, Id> nested_targets;
+  // The hyperlinks to an address or a page are not read: they are counted.
+  std::unordered_set<std::string> urls, pages;
+  for (const XmlElement& e : elements) {
+    const std::string_view kind = xml_local_name(e.name);
+    if (kind != "HyperlinkURLDestination" && kind != "HyperlinkPageDestination") continue;
+    if (auto self = find_xml_attribute(e, "Self"))
+      (kind == "HyperlinkURLDestination" ? urls : pages).emplace(*self);
+  }
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "Hyperlink") continue;
     const auto source = find_xml_attribute(e, "Source");
     const auto destination = xml_attr_owned(e, "Destination");
     if (!source || !destination) continue;
     const std::string target(trim_unicode_white_space(*destination));
-    if (target.starts_with("HyperlinkURLDestination/")) ++ctx.droppedUrlHyperlinks;
+    if (target.starts_with("HyperlinkURLDestination/") || urls.contains(target))
+      ++ctx.droppedUrlHyperlinks;
+    else if (pages.contains(target))
+      ++ctx.droppedPageHyperlinks;
     auto from = ctx.xrefSources.find(std::string(*source));
     auto to = ctx.textDestinations.find(target);
     if (to == ctx.textDestinations.end()) continue;

@@ -156,7 +156,7 @@ ObjectStyle read_object_style(IdmlImportContext& ctx, const XmlElement& e) {
   if (find_xml_attribute(e, "EnableTextFrameGeneralOptions") == "true")
     for (const XmlNode& n : e.children)
       if (const XmlElement* c = n.element(); c && xml_local_name(c->name) == "TextFramePreference") {
-        s.textFrame = read_text_frame_options(*c);
+        s.textFrame = read_text_frame_options(ctx, *c);
         break;
       }
   return s;

@@ -527,20 +527,26 @@ CommandResult handle_file_export_idml(Engine& engine, Value args) {
   if (!slot) return Err(CommandError::no_active_document());
   const bool embed = arg_bool(args, "embedImages").value_or(true);
   const auto path = json_get_str(args, "path");
-  auto bytes = export_idml(slot->document, embed);
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(slot->document, embed, &warnings);
   if (!bytes) {
     if (path) return Err(file_error(path_from_utf8(*path), bytes.error().message));
     return Err(CommandError::msg("IDML export failed: " + bytes.error().message));
   }
+  Value out;
   if (!path) {
-    Object out;
-    out.insert_or_assign("base64", Value(base64_encode(*bytes)));
-    out.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(bytes->size())));
-    return Value(std::move(out));
+    Object o;
+    o.insert_or_assign("base64", Value(base64_encode(*bytes)));
+    o.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(bytes->size())));
+    out = Value(std::move(o));
+  } else {
+    const fs::path target = path_from_utf8(*path);
+    PM_TRY(write_file_replacing(target, *bytes));
+    out = path_and_size(target, bytes->size());
   }
-  const fs::path target = path_from_utf8(*path);
-  PM_TRY(write_file_replacing(target, *bytes));
-  return path_and_size(target, bytes->size());
+  // What the package leaves out, as the other exports say it.
+  out.as_object().insert_or_assign("warnings", string_array(warnings));
+  return out;
 }
 
 // ---- The table ------------------------------------------------------------
