@@ -157,19 +157,40 @@ std::size_t total_pages(const Document& doc) {
 // but the story itself and its frame chain is as it was. The composer then
 // compares the chains frame by frame (frames added or taken at the end keep
 // what they held).
-bool resumable_from(const std::vector<std::uint64_t>& old, std::size_t old_chain_end, const ComposeKey& key) {
-  const auto& w = key.words;
-  const auto begin = static_cast<std::ptrdiff_t>(key.chainBegin);
-  if (old.size() < old_chain_end || old_chain_end < key.chainBegin ||
-      old.size() - old_chain_end != w.size() - key.chainEnd)
+bool resumable_from(const std::vector<std::uint64_t>& old, std::size_t old_chain_end,
+                    const std::vector<std::uint64_t>& w, std::size_t chain_begin, std::size_t chain_end) {
+  const auto begin = static_cast<std::ptrdiff_t>(chain_begin);
+  if (old.size() < old_chain_end || old_chain_end < chain_begin ||
+      old.size() - old_chain_end != w.size() - chain_end)
     return false;
   return std::equal(w.begin() + 2, w.begin() + begin, old.begin() + 2) &&
-         std::equal(w.begin() + static_cast<std::ptrdiff_t>(key.chainEnd), w.end(),
+         std::equal(w.begin() + static_cast<std::ptrdiff_t>(chain_end), w.end(),
                     old.begin() + static_cast<std::ptrdiff_t>(old_chain_end));
 }
 
 bool starts_with(const std::vector<std::uint64_t>& words, const std::vector<std::uint64_t>& prefix) {
   return words.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), words.begin());
+}
+
+// Whether a whole composition kept to resume from (a cache base) may be
+// resumed for the key's words.
+template <class B>
+bool base_fits(const B& base, const std::vector<std::uint64_t>& w, std::size_t chain_begin,
+               std::size_t chain_end) {
+  return base.chainBegin == chain_begin &&
+         resumable_from(base.words, base.chainEnd, w, chain_begin, chain_end);
+}
+
+// Whether the base's frame slots serve the key as they stand: the chain's
+// words name everything its frames are collected from (but the story, for
+// vertical text and text on a path).
+template <class B>
+bool same_chain_as(const B& base, const Story& story, const std::vector<std::uint64_t>& w,
+                   std::size_t chain_begin, std::size_t chain_end) {
+  return !base.trail->slotsReadStory && !story.vertical && base.chainEnd == chain_end &&
+         std::equal(w.begin() + static_cast<std::ptrdiff_t>(chain_begin),
+                    w.begin() + static_cast<std::ptrdiff_t>(chain_end),
+                    base.words.begin() + static_cast<std::ptrdiff_t>(chain_begin));
 }
 
 }  // namespace
@@ -444,9 +465,17 @@ struct ComposeCache::FinishJob {
   ComposeOptions options;
   std::shared_ptr<const Base> base;  // resumed from, as the part was
   bool sameChain = false;
+  // The words of its key (its entry's, while it is the entry's job).
+  std::vector<std::uint64_t> words;
+  std::size_t chainBegin = 0, chainEnd = 0;
   std::atomic<bool> cancelled{false};
   std::chrono::steady_clock::time_point notBefore;  // when it starts unless hurried
   bool hurry = false;                               // under the queue's mutex
+  bool started = false;                             // under the queue's mutex
+  // The finish of an earlier state still running when this one was queued:
+  // it goes on, and its whole composition becomes the base this one (and
+  // the keys after it) resume from. Cancelled with this one.
+  std::shared_ptr<FinishJob> before;
   std::mutex mutex;
   std::condition_variable cv;
   bool done = false;
@@ -501,16 +530,8 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
         } else {
           earlier = e.base;
         }
-        if (earlier && !(earlier->chainBegin == key.chainBegin &&
-                         resumable_from(earlier->words, earlier->chainEnd, key)))
-          earlier.reset();
-        // The chain's words name everything its frames are collected from
-        // (but the story, for vertical text and text on a path).
-        same_chain = earlier && !earlier->trail->slotsReadStory && !story->vertical &&
-                     earlier->chainEnd == key.chainEnd &&
-                     std::equal(w.begin() + static_cast<std::ptrdiff_t>(key.chainBegin),
-                                w.begin() + static_cast<std::ptrdiff_t>(key.chainEnd),
-                                earlier->words.begin() + static_cast<std::ptrdiff_t>(key.chainBegin));
+        if (earlier && !base_fits(*earlier, w, key.chainBegin, key.chainEnd)) earlier.reset();
+        same_chain = earlier && same_chain_as(*earlier, *story, w, key.chainBegin, key.chainEnd);
       }
     }
     if (!finishing) break;
@@ -565,6 +586,9 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
     job->options.prepareAhead = true;
     job->base = earlier;
     job->sameChain = same_chain;
+    job->words = w;
+    job->chainBegin = key.chainBegin;
+    job->chainEnd = key.chainEnd;
     constexpr auto kFinishDelay = std::chrono::milliseconds(30);
     job->notBefore = std::chrono::steady_clock::now() + kFinishDelay;
   }
@@ -603,7 +627,27 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
       cache.table_.emplace(std::move(table_key), std::move(entry));
     }
   }
-  if (replaced && replaced->job && replaced->job != job) replaced->job->cancelled = true;
+  if (replaced && replaced->job && replaced->job != job) {
+    // A finish already under way of an earlier state goes on when this is
+    // a part too: its whole composition is what this key and the next
+    // ones resume from, and a key that moves no page then makes the whole
+    // composition at once. Cancelled at every key instead, a finish never
+    // ends while keys come faster than it (a fast typist), and each key
+    // starts the whole story's composition again.
+    const std::shared_ptr<ComposeCache::FinishJob>& old = replaced->job;
+    std::shared_ptr<ComposeCache::FinishJob> going_on;
+    {
+      std::lock_guard lock(cache.jobs_mutex_);
+      going_on = old->started ? old : old->before;
+      if (!old->started) old->cancelled = true;
+    }
+    if (going_on && new_job && !going_on->cancelled.load() &&
+        resumable_from(going_on->words, going_on->chainEnd, job->words, job->chainBegin, job->chainEnd) &&
+        going_on->chainBegin == job->chainBegin)
+      job->before = std::move(going_on);
+    else if (going_on)
+      going_on->cancelled = true;
+  }
   if (new_job) cache.enqueue(job);
   if (!page_label && replaced && !same_key) {
     Shared<ComposedStory> dropped;
@@ -789,7 +833,7 @@ void ComposeCache::finisher_loop() {
   platform::set_current_thread_name("compose finish");
   platform::lower_current_thread_priority();
   for (;;) {
-    std::shared_ptr<FinishJob> job;
+    std::shared_ptr<FinishJob> job, before;
     {
       std::unique_lock lock(jobs_mutex_);
       jobs_cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
@@ -798,11 +842,17 @@ void ComposeCache::finisher_loop() {
       // that shows it: the finish waits for that, unless a reader waits
       // for the finish (its memory faults would slow the frame twofold).
       const FinishJob& first = *jobs_.front();
-      jobs_cv_.wait_until(lock, first.notBefore, [&] { return stopping_ || first.hurry; });
+      if (!first.cancelled.load())
+        jobs_cv_.wait_until(lock, first.notBefore,
+                            [&] { return stopping_ || first.hurry || first.cancelled.load(); });
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      job->started = true;
+      // Ended before this one began: what it made is in the entry's base.
+      before = std::move(job->before);
       running_ = job;
     }
+    before.reset();
     run_job(*job);
     {
       std::lock_guard lock(jobs_mutex_);
@@ -815,17 +865,35 @@ void ComposeCache::finisher_loop() {
 void ComposeCache::run_job(FinishJob& job) {
   Shared<ComposedStory> composed;
   Shared<ComposeTrail> trail;
+  std::shared_ptr<const Base> base = job.base;
+  bool same_chain = job.sameChain;
   try {
     if (!job.cancelled.load()) {
+      {
+        // The finish of an earlier state that ran meanwhile left a newer
+        // base: nearer to this state, so less to compose again.
+        std::lock_guard lock(table_mutex_);
+        const auto it = table_.find({job.story, std::nullopt});
+        if (it != table_.end() && it->second.job.get() == &job && it->second.base && it->second.base != base)
+          base = it->second.base;
+      }
+      const Shared<Story> story = story_by_id(*job.doc, job.story);
+      if (base != job.base) {
+        if (story && base_fits(*base, job.words, job.chainBegin, job.chainEnd)) {
+          same_chain = same_chain_as(*base, *story, job.words, job.chainBegin, job.chainEnd);
+        } else {
+          base = job.base;
+          same_chain = job.sameChain;
+        }
+      }
       ComposeTrail made;
       ComposeOptions options = job.options;
       options.cancel = &job.cancelled;
-      const Base* base = job.base.get();
       const ComposeResume resume{base ? base->story.get() : nullptr, base ? base->composition.get() : nullptr,
                                  base ? base->trail.get() : nullptr};
       ComposedStory whole =
           compose_story_resuming(*job.doc, job.story, options, made, base ? &resume : nullptr,
-                                 job.sameChain ? &base->trail->slots : nullptr);
+                                 same_chain ? &base->trail->slots : nullptr);
       if (!job.cancelled.load() && !whole.stoppedAfter) {
         composed = share(std::move(whole));
         trail = share(std::move(made));
@@ -836,17 +904,32 @@ void ComposeCache::run_job(FinishJob& job) {
     composed.reset();
   }
   bool installed = false;
+  std::shared_ptr<const Base> superseded;  // freed here, not under the lock
   if (composed) {
     std::lock_guard lock(table_mutex_);
     const auto it = table_.find({job.story, std::nullopt});
     if (it != table_.end() && it->second.job.get() == &job) {
       it->second.composition = composed;
       it->second.trail = trail;
-      it->second.base.reset();
+      superseded = std::move(it->second.base);
       it->second.job.reset();
       installed = true;
+    } else if (it != table_.end() && it->second.job && it->second.composition &&
+               it->second.composition->stoppedAfter && it->second.base == job.base) {
+      // A later state's part replaced ours meanwhile: the whole one made
+      // here is the latest complete composition, the one it and the keys
+      // after it resume from.
+      superseded = std::move(it->second.base);
+      it->second.base = std::make_shared<const Base>(
+          Base{job.words, job.chainBegin, job.chainEnd, story_by_id(*job.doc, job.story), composed, trail});
     }
   }
+  composed.reset();
+  trail.reset();
+  base.reset();
+  superseded.reset();
+  job.base.reset();
+  job.doc.reset();
   {
     std::lock_guard lock(job.mutex);
     job.done = true;

@@ -17,7 +17,10 @@
 // thread of the cache's own finishes the whole composition and puts it in
 // place of the part. Its queue is a seventh part with its own mutex (never
 // held with another), and each job has one more for its end; a job is
-// cancelled when a newer composition of its story replaces its entry.
+// cancelled when a newer composition of its story replaces its entry,
+// unless it has begun and the newer one is a part too: it then goes on,
+// and the whole composition it makes is what the newer one's finish and
+// the next keys resume from.
 
 #include <atomic>
 #include <condition_variable>

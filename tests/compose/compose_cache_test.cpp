@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "compose/compose_story.h"
 #include "compose/story_doc_fixtures.h"
@@ -417,6 +422,56 @@ TEST(ComposeCache, AViewGetsItsFramesFirstAndTheWholeStoryFollows) {
   const Shared<ComposedStory> whole = compose_story_through(cache, doc, story, 1);
   EXPECT_FALSE(whole->stoppedAfter);
   expect_equals_fresh(*whole, doc, story, "an ordinary key");
+}
+
+// CPU milliseconds the cache's finishing thread has run so far (0 before it
+// starts).
+double finishing_thread_cpu_ms() {
+  double ms = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "compose finish") continue;
+    std::ifstream stat(task.path() / "schedstat");
+    double ns = 0;
+    stat >> ns;
+    ms += ns / 1e6;
+  }
+  return ms;
+}
+
+// A key that moves every later page, and the whole story's finish under
+// way when the next key (moving no page) comes: the finish goes on, and the
+// whole story it makes is what that key's finish resumes from, which then
+// only sets the key's paragraph again. Cancelled at every key instead, a
+// finish never ended while keys came faster than it.
+TEST(ComposeCache, AKeyWhileAFinishRunsLetsItEndAndResumesFromIt) {
+  constexpr std::size_t kFrames = 300;
+  Document doc = pages_doc(kFrames);
+  std::string text;
+  for (int i = 0; i < 38; ++i) text += (i ? "\n" : "") + test::word_paragraphs();
+  const auto [frames, story] = test::threaded_frames(doc, kFrames, {36, 36, 336, 336}, text);
+  ComposeCache cache;
+  ASSERT_FALSE(compose_story_cached(cache, doc, story)->overset);
+  std::string words;
+  for (int i = 0; i < 3; ++i) words += "more words that make the first paragraph longer ";
+  story_insert_text(test::story_mut(doc, story), 3, words);
+  ASSERT_TRUE(compose_story_through(cache, doc, story, 1)->stoppedAfter);
+  const auto t0 = std::chrono::steady_clock::now();
+  while (finishing_thread_cpu_ms() < 2 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  story_insert_text(test::story_mut(doc, story), 10, "e");
+  ASSERT_TRUE(compose_story_through(cache, doc, story, 1)->stoppedAfter) << "the finish ended before the key";
+  const Shared<ComposedStory> whole = compose_story_cached(cache, doc, story);
+  // The layout fell back into step with the finish before it.
+  EXPECT_NE(whole->tookOverFrom, 0u);
+  expect_equals_fresh(*whole, doc, story, "the finish of the key after a page-moving one");
+  // The next key, moving no page, is composed whole at once.
+  story_insert_text(test::story_mut(doc, story), 11, "e");
+  const Shared<ComposedStory> next = compose_story_through(cache, doc, story, 1);
+  EXPECT_FALSE(next->stoppedAfter);
+  expect_equals_fresh(*next, doc, story, "the key after");
 }
 
 TEST(ComposeCache, KeysThroughTheCacheEqualKeysComputedAfresh) {
