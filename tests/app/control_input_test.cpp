@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "base/json/value.h"
+#include "base/json/writer.h"
+#include "doc/document.h"
+#include "doc/edit/doc_items.h"
 #include "engine/engine.h"
+#include "engine/runner.h"
+#include "tools/layout/canvas_layout.h"
 #include "ui/app_state.h"
 #include "ui/control/control.h"
 
@@ -113,6 +118,51 @@ TEST(ControlInput, Failures) {
   // Known key names: the toolkit's own, then the short ones.
   for (const char* name : {"Enter", "enter", "return", "F5", "ArrowDown", "esc", "Escape"})
     EXPECT_TRUE(key_from_name_or_alias(name).has_value()) << name;
+}
+
+// A scripted drag snaps as the interface's switches say, as one by hand
+// does: a frame whose right edge is dragged to x 298, beside a guide at 300
+// and another frame's left edge at 296.
+TEST(ControlInput, PointerDragsSnapAsTheInterfaceSwitchesSay) {
+  const struct {
+    bool guides, smart;
+    double right_edge;
+  } cases[] = {{false, false, 298}, {true, false, 300}, {false, true, 296}};
+  for (const auto& c : cases) {
+    Harness h;
+    auto run = [&](std::string_view id, const char* args) {
+      auto parsed = json::parse(args);
+      ASSERT_TRUE(parsed.has_value()) << args;
+      auto r = run_command(h.engine, id, *parsed);
+      ASSERT_TRUE(r) << id << ": " << fmt_command_error(r.error());
+    };
+    run("file.new", R"({"width":500,"height":500,"pages":1})");
+    run("frame.create", R"({"rect":[296,300,340,340]})");
+    run("guide.add", R"({"orientation":"vertical","position":300})");
+    run("frame.create", R"({"rect":[100,100,150,150]})");  // selected, as made last
+    h.app.state.snapToGuides = c.guides;
+    h.app.state.smartGuides = c.smart;
+    const Document& doc = *h.engine.active_slot()->document;
+    const Id moved = doc.spreads[0]->items.back()->id;
+    const double x0 = doc.spreads[0]->items.back()->xf.e;
+    const Point at = layout_spreads(doc, false).placements[0].transform.apply({125, 125});
+    json::Array events;
+    for (const auto& [kind, dx] : {std::pair{"down", 0.0}, {"drag", 74.0}, {"drag", 148.0}, {"up", 148.0}}) {
+      json::Object e;
+      e.emplace("kind", json::Value(kind));
+      e.emplace("x", json::Value(at.x + dx));
+      e.emplace("y", json::Value(at.y));
+      events.push_back(json::Value(std::move(e)));
+    }
+    json::Object params;
+    params.emplace("events", json::Value(std::move(events)));
+    const std::string drag = json::to_compact(json::Value(std::move(params)));
+    const json::Value reply = h.run("ui.pointer", drag);
+    ASSERT_EQ(reply.find("error"), nullptr) << json::describe(reply);
+    const Shared<Item> item = item_by_id(*h.engine.active_slot()->document, moved);
+    ASSERT_TRUE(item);
+    EXPECT_NEAR(150 + item->xf.e - x0, c.right_edge, 1e-6) << "guides " << c.guides << ", smart " << c.smart;
+  }
 }
 
 }  // namespace

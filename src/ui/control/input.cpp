@@ -11,6 +11,7 @@
 #include "engine/tool_bridge.h"
 #include "ui/app_state.h"
 #include "ui/canvas/mods.h"
+#include "ui/canvas/pointer/canvas_pointer.h"
 #include "ui/control/control.h"
 
 namespace pm::control {
@@ -149,8 +150,10 @@ Value ui_pointer(UiApp& app, ControlContext& ctx, const Value& params) {
   const Value* events = member(params, "events");
   if (!events || !events->is_array()) return reply_error("missing `events`");
   const Mods defaults = read_mods(member(params, "mods")).value_or(Mods{});
-  // The canvas's settings as the tools see them; its zoom is the view's.
-  ViewSettings view;
+  // The settings the window's own pointer gives the tools: the view's zoom
+  // and the interface's snapping switches, so that a scripted drag lands
+  // where the same drag by hand would.
+  ViewSettings view = canvas::tool_view_settings(app);
   const CanvasViewRecord* canvas_view = active_canvas_view(app);
   if (canvas_view) view.zoom = canvas_view->zoom;
   for (const Value& e : events->as_array()) {
