@@ -395,7 +395,11 @@ void Application::keep_unsaved_work() {
   const bool unsaved =
       std::any_of(engine_->docs.begin(), engine_->docs.end(), [](const DocSlot& s) { return s.unsaved(); });
   if (!unsaved) return;
-  CommandResult saved = run_command(*engine_, "file.recovery.save", json::Object{});
+  // Written here, not through the command: a command that changes state
+  // ends a data-merge preview, and this save on the frame clock would switch
+  // the user's preview off every half minute. A document under preview
+  // writes its template, not the record filled in.
+  auto saved = save_recovery_entries(*engine_, *engine_->recovery_dir);
   if (!saved) {
     ui_->status_message = "Couldn't write recovery data: " + fmt_command_error(saved.error());
     std::cerr << ui_->status_message << "\n";

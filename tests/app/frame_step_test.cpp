@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "base/base64.h"
 #include "base/json/writer.h"
 #include "engine/engine.h"
 #include "images/pixmap.h"
@@ -140,6 +141,37 @@ TEST(FrameStep, RecoverySavesOnTheirTimer) {
 
 // An InDesign document dropped on the window is explained, not opened: the
 // status bar says why and the guide opens with the same words.
+// The recovery save on the frame clock leaves a data-merge preview as it
+// was: the record shown stays shown, and the entry holds the document, not
+// the preview filled in.
+TEST(FrameStep, RecoverySavesLeaveTheMergePreview) {
+  Fixture f;
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  Engine& engine = f.app->engine();
+  UiApp& ui = f.app->ui();
+  const fs::path folder = f.dir / "Recovery";
+  fs::create_directories(folder);
+  engine.recovery_dir = folder;
+  engine.prefs.recoveryMinutes = 0;  // the shortest interval, 5 seconds
+  f.frame(4000);
+  ASSERT_TRUE(run_ui_command(ui, "file.new", json::Object{}).has_value());
+  json::Object source;
+  source.emplace("base64", json::Value(base64_encode("name\nAda\nBob\nCy\n")));
+  source.emplace("name", json::Value("people.csv"));
+  ASSERT_TRUE(run_ui_command(ui, "data.source.select", json::Value(std::move(source))).has_value());
+  json::Object record;
+  record.emplace("record", json::Value(3));
+  ASSERT_TRUE(run_ui_command(ui, "data.preview", json::Value(std::move(record))).has_value());
+  const Shared<Document> template_doc = engine.active_slot()->kept;
+  ASSERT_TRUE(template_doc);
+  f.frame(1200);  // past the 5 seconds: the save runs
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(folder)) entries += e.path().extension() == ".pressmere";
+  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(engine.active_slot()->preview_record, std::optional<std::uint32_t>(3));
+  EXPECT_EQ(engine.active_slot()->kept, template_doc);
+}
+
 TEST(FrameStep, ADroppedInDesignDocumentOpensTheGuide) {
   Fixture f;
   if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";

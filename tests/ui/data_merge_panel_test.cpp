@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include "base/strings.h"
+#include "doc/data_merge.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui_commands_fixture.h"
@@ -136,6 +138,52 @@ TEST_F(DataMergePanelTest, TheMergeShowsTheBusyPointerAndItsWarnings) {
   EXPECT_EQ(app.status_message,
             "The data file is missing. This merge used the cached rows. Record 2, field code: the QR cell is "
             "empty.");
+}
+
+// Turning the wheel over the panel scrolls it to its lower buttons and does
+// nothing else: the preview stays on, at the record shown, wherever the
+// pointer rests and whatever passes under it.
+TEST_F(DataMergePanelTest, TheWheelScrollsThePanelAndLeavesThePreview) {
+  command("data.options");
+  json::Array fields;
+  for (const char* name : {"name", "town", "code"})
+    fields.push_back(test::obj({{"name", json::Value(name)}, {"kind", json::Value("text")}}));
+  command("data.fields", json::Value(std::move(fields)));
+  command("data.preview");
+  command("data.preview.stop");
+  open_document(1);
+  Document d = *engine.docs[0].document;
+  DataSource source;
+  source.name = "people.csv";
+  source.fields_ = {DataField{"name"}, DataField{"town"}, DataField{"code"}};
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; i <= 8; ++i) rows.push_back({cat("n", i), cat("t", i), cat("c", i)});
+  source.rows = CowVector<std::vector<std::string>>(std::move(rows));
+  d.dataMerge.sources.push_back(std::move(source));
+  d.dataMerge.options.records = "one";
+  d.dataMerge.options.perPage = "multiple";
+  engine.docs[0].document = share(std::move(d));
+  engine.docs[0].preview_record = 3;
+  ImGui::GetIO().DisplaySize = ImVec2(320, 240);  // a short panel: it scrolls
+  auto body = [&] { show_data_merge_panel(app); };
+  ui.frame(body);
+  ImGuiWindow* w = ImGui::FindWindowByName("test");
+  for (float x : {40.0f, 160.0f, 280.0f}) {
+    for (float y = 20; y < 240; y += 30) {
+      ui.move_to(ImVec2(x, y));
+      ui.frame(body);
+      for (float notch : {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}) {
+        ImGui::GetIO().MouseWheel = notch;
+        ui.frame(body);
+      }
+      ImGui::GetIO().MouseWheel = 0;
+      ui.frame(body);
+      for (const test::RecordedCall& c : test::fake_calls())
+        ASSERT_EQ(c.id, "data.fields") << "at " << x << ", " << y << ": " << test::answer(c.args);
+    }
+  }
+  EXPECT_GT(w->ScrollMax.y, 0);  // the panel did scroll
+  EXPECT_EQ(engine.docs[0].preview_record, 3u);
 }
 
 TEST_F(DataMergePanelTest, WithoutADocumentOnlyTheNotice) {
