@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "doc/doc_error.h"
+#include "doc/document.h"
 #include "doc/story.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
@@ -132,7 +134,7 @@ std::size_t set_pasted_table_apart(Story& story, std::size_t at, const Story& sl
 
 }  // namespace
 
-std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& slice) {
+std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& slice, Document* ids) {
   if (slice.text.empty()) return story_round_offset(story, offset);
   const std::size_t at = set_pasted_table_apart(story, story_round_offset(story, offset), slice);
 
@@ -184,11 +186,11 @@ std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& s
       if (!slice.paras[i].table) continue;
       auto it = slice.tables.find(*slice.paras[i].table);
       if (it == slice.tables.end()) continue;
+      const Id id = ids ? issue_id(*ids) : n++;
       Table copy = *it->second;
-      copy.id = n;
-      story.tables.insert_or_assign(n, share(std::move(copy)));
-      if (p0 + i < story.paras.size()) story.paras.mut()[p0 + i].table = n;
-      ++n;
+      copy.id = id;
+      story.tables.insert_or_assign(id, share(std::move(copy)));
+      if (p0 + i < story.paras.size()) story.paras.mut()[p0 + i].table = id;
     }
   }
   story_fix_table_paragraphs(story);

@@ -12,12 +12,19 @@
 
 namespace pm {
 
+struct Document;
+
 // The stretch [start, end) as a slice; a reversed range copies as empty.
 Story story_copy_range(const Story& story, std::uint64_t start, std::uint64_t end);
 // Pastes the slice at the offset and returns the offset just after the
 // pasted text. Footnotes, text anchors and tables get new ids in the story;
 // endnotes and editorial notes come in fresh. The slice is left unchanged.
-std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& slice);
+// Given the story's document, the tables take ids it issues, so that no id
+// passes the one it issues next (a document whose ids do not cannot be
+// read back); the caller has checked `ids_available` for the slice's
+// tables. Without one, they are numbered after the story's own.
+std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& slice,
+                              Document* ids = nullptr);
 // (markers wholly before start, markers wholly before end) of the marker
 // with the low four bits of `marker` (U+E000 to U+E00F).
 std::pair<std::size_t, std::size_t> story_mark_index_range(const Story& story, std::uint64_t start,

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "doc/doc_error.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/xref_ops.h"
@@ -15,6 +16,7 @@
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/shared/snippet_doc.h"
+#include "engine/command_error.h"
 #include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/edit_routines.h"
@@ -207,8 +209,9 @@ CommandResult paste_text_slice(Engine& engine, const TextSelection& at, const St
     if (!text) return Err(doc_error(DocError::no_such_story(at.ref.story)));
     const std::uint64_t start = std::min<std::uint64_t>(at.start(), text->text.size());
     const std::uint64_t end = std::min<std::uint64_t>(at.end(), text->text.size());
+    if (auto ok = require_ids(doc, slice.tables.size()); !ok) return Err(doc_error(ok.error()));
     story_delete_range(*text, start, end);
-    const std::size_t pos = story_paste_slice(*text, start, slice);
+    const std::size_t pos = story_paste_slice(*text, start, slice, &doc);
     TextSelection caret = at;
     caret.anchor = caret.focus = pos;
     sel.text = caret;

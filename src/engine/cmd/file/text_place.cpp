@@ -11,6 +11,7 @@
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "compose/compose_story.h"
+#include "doc/doc_error.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -22,6 +23,7 @@
 #include "doc/text/story_slice.h"
 #include "engine/args.h"
 #include "engine/autoflow.h"
+#include "engine/command_error.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 
@@ -96,8 +98,10 @@ void rename_definitions(std::vector<S>& defs, const RenameMap& map, const Rename
 Result<void, CommandError> fill_story(Document& doc, Id story_id, const Story& imported) {
   Story* story = story_by_id_mut(doc, story_id);
   if (!story) return Err(CommandError::msg(cat("no such story ", story_id)));
+  if (auto ok = require_ids(doc, imported.tables.size()); !ok)
+    return Err(command_error_from_doc_error(ok.error()));
   story_delete_range(*story, 0, story->text.size());
-  story_paste_slice(*story, 0, imported);
+  story_paste_slice(*story, 0, imported, &doc);
   if (!imported.paras.empty() && !story->paras.empty()) {
     const std::optional<Id> table = story->paras.front().table;
     story->paras.mut().front() = imported.paras.front();
@@ -168,8 +172,10 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
       Story* story = story_by_id_mut(doc, story_id);
       if (!story) return Err(CommandError::msg(cat("no such story ", story_id)));
       const std::size_t start = sel.text->start();
+      if (auto ok = require_ids(doc, imported.story.tables.size()); !ok)
+        return Err(command_error_from_doc_error(ok.error()));
       story_delete_range(*story, start, sel.text->end());
-      const std::size_t after = story_paste_slice(*story, start, imported.story);
+      const std::size_t after = story_paste_slice(*story, start, imported.story, &doc);
       sel.text->anchor = sel.text->focus = after;
     } else {
       std::optional<Id> frame = frame_arg;

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "compose/queries.h"
+#include "doc/doc_error.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/xref_ops.h"
 #include "doc/text/story_edit.h"
@@ -17,6 +18,7 @@
 #include "engine/args.h"
 #include "engine/cmd/shared/text_targets.h"
 #include "engine/cmd/text/typing.h"
+#include "engine/command_error.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 
@@ -287,12 +289,14 @@ CommandResult handle_text_release(Engine& engine, json::Value args) {
     const std::size_t s = sel.start();
     const std::size_t e = sel.end();
     const Story slice = story_copy_range(*story, s, e);
+    if (auto ok = require_ids(doc, slice.tables.size()); !ok)
+      return Err(command_error_from_doc_error(ok.error()));
     std::size_t at = hit->offset;
     if (!copy) {
       story_delete_range(*story, s, e);
       if (at > s) at -= std::min(at - s, e - s);
     }
-    const std::size_t end = story_paste_slice(*story, at, slice);
+    const std::size_t end = story_paste_slice(*story, at, slice, &doc);
     selection.text = TextSelection{*frame, sel.ref, at, end};
     json::Object out;
     out.insert_or_assign("moved", Value(static_cast<std::uint64_t>(slice.text.size())));
