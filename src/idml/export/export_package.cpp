@@ -145,7 +145,8 @@ std::string base64_encode_wrapped(std::string_view bytes) {
 
 namespace {
 
-// Whether the package can carry the link, and where its text lies.
+// The document's hyperlinks the package carries, from text and from page
+// items, and the count of those it cannot.
 void select_hyperlinks(IdmlExportContext& c) {
   const Document& d = c.document();
   const std::size_t pages = [&] {

@@ -259,25 +259,25 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
       std::vector<std::tuple<std::size_t, std::size_t, const CharFormat*>> split;
       segment_links.clear();
       for (const auto& [ss, se, f] : segments) {
-        std::size_t at = ss;
-        auto l = std::lower_bound(links->begin(), links->end(), at,
+        std::size_t pos = ss;
+        auto l = std::lower_bound(links->begin(), links->end(), pos,
                                   [](const auto& link, std::size_t x) { return std::get<1>(link) <= x; });
-        while (at < se) {
+        while (pos < se) {
           if (l == links->end() || se <= std::get<0>(*l)) {
-            split.emplace_back(at, se, f);
+            split.emplace_back(pos, se, f);
             segment_links.emplace_back();
             break;
           }
-          if (at < std::get<0>(*l)) {
-            split.emplace_back(at, std::get<0>(*l), f);
+          if (pos < std::get<0>(*l)) {
+            split.emplace_back(pos, std::get<0>(*l), f);
             segment_links.emplace_back();
-            at = std::get<0>(*l);
+            pos = std::get<0>(*l);
           }
           const std::size_t stop = std::min(se, std::get<1>(*l));
-          split.emplace_back(at, stop, f);
+          split.emplace_back(pos, stop, f);
           segment_links.emplace_back(std::get<2>(*l));
-          at = stop;
-          if (at == std::get<1>(*l)) ++l;
+          pos = stop;
+          if (pos == std::get<1>(*l)) ++l;
         }
       }
       segments = std::move(split);
