@@ -116,26 +116,55 @@ PathAnswer run_when_answered(UiApp& app, WithPath then, bool for_active_document
 }  // namespace
 
 void show_open_warnings(UiApp& app, const json::Value& result) {
-  const json::Value* warnings = result.find("warnings");
-  if (!warnings || !warnings->is_array() || warnings->as_array().empty()) return;
-  const json::Array& list = warnings->as_array();
-  std::string text =
-      app.state.language.empty() ? "Opened, with warnings: " : "Ouvert, avec des avertissements : ";
-  for (std::size_t i = 0; i < list.size() && i < 3; ++i)
-    if (list[i].is_string()) text += (i ? "; " : "") + list[i].as_string();
+  std::vector<std::string> list = localized_warnings(app, result);
+  if (list.empty()) return;
+  // The line names the first three; the list the line opens holds them all.
+  const bool french = !app.state.language.empty();
+  std::string text = french ? "Ouvert, avec des avertissements : " : "Opened, with warnings: ";
+  for (std::size_t i = 0; i < list.size() && i < 3; ++i) text += (i ? "; " : "") + list[i];
   if (list.size() > 3) text += cat(" (+", list.size() - 3, ")");
   set_status_message(app, std::move(text));
+  keep_document_report(app, std::string(localize_text(french, "Opened, with warnings")), std::move(list));
 }
 
-std::string said_warnings(const UiApp& app, const json::Value& result) {
+std::vector<std::string> localized_warnings(const UiApp& app, const json::Value& result) {
   const json::Value* list = result.is_object() ? result.find("warnings") : nullptr;
   if (!list || !list->is_array()) return {};
   const bool french = !app.state.language.empty();
-  std::string warnings;
+  std::vector<std::string> out;
   for (const json::Value& w : list->as_array())
-    if (w.is_string())
-      warnings += (warnings.empty() ? "" : french ? " ; " : "; ") + localize_counted(french, w.as_string());
+    if (w.is_string()) out.push_back(localize_warning(french, w.as_string()));
+  return out;
+}
+
+std::string said_warnings(const UiApp& app, const json::Value& result) {
+  const bool french = !app.state.language.empty();
+  std::string warnings;
+  for (const std::string& w : localized_warnings(app, result))
+    warnings += (warnings.empty() ? "" : french ? " ; " : "; ") + w;
   return warnings.empty() ? warnings : localize_format(french, "Warnings: {}", std::span(&warnings, 1));
+}
+
+void keep_document_report(UiApp& app, std::string said, std::vector<std::string> warnings) {
+  const std::optional<std::size_t> active = active_document_index(app);
+  if (!active) return;
+  auto& reports = app.document_reports;
+  std::erase_if(reports, [&](const auto& entry) {
+    return std::none_of(app.engine.docs.begin(), app.engine.docs.end(),
+                        [&](const DocSlot& slot) { return slot.uid == entry.first; });
+  });
+  std::vector<DocumentReport>& kept = reports[app.engine.docs[*active].uid];
+  kept.push_back(DocumentReport{std::move(said), std::move(warnings)});
+  if (kept.size() > kKeptDocumentReports)
+    kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(kKeptDocumentReports));
+}
+
+std::span<const DocumentReport> active_document_reports(const UiApp& app) {
+  const std::optional<std::size_t> active = active_document_index(app);
+  if (!active) return {};
+  const auto it = app.document_reports.find(app.engine.docs[*active].uid);
+  if (it == app.document_reports.end()) return {};
+  return it->second;
 }
 
 CommandResult with_picked_file(UiApp& app, std::string_view purpose, WithPath then,

@@ -94,6 +94,19 @@ struct ClosePrompt {
   bool quitting = false;
 };
 
+// What one opening or export of a document said: where the file went (or
+// that it was opened) and each of its warnings whole, in the interface's
+// language as it was then.
+struct DocumentReport {
+  std::string said;
+  std::vector<std::string> warnings;
+
+  friend bool operator==(const DocumentReport&, const DocumentReport&) = default;
+};
+
+// How many reports a document keeps, the oldest dropped first.
+inline constexpr std::size_t kKeptDocumentReports = 8;
+
 // The application object of the interface.
 struct UiApp {
   explicit UiApp(Engine& e) : engine(e) {}
@@ -102,6 +115,9 @@ struct UiApp {
   UiState state;
   HostServices services;
   std::string status_message;
+  // The last openings and exports of each document, by slot uid, newest
+  // last: the status line's list shows them after the line moved on.
+  std::map<std::uint64_t, std::vector<DocumentReport>> document_reports;
   std::map<std::uint64_t, CanvasViewRecord> canvas_views;  // by document slot uid
   std::optional<std::string> palette_query;                // Quick Apply is open
   std::optional<OpenDialog> open_dialog;
@@ -168,6 +184,14 @@ void show_open_warnings(UiApp& app, const json::Value& result);
 // A command result's "warnings", each in the interface's language, as one
 // "Warnings: …" text; empty when it has none.
 std::string said_warnings(const UiApp& app, const json::Value& result);
+// The same warnings one by one.
+std::vector<std::string> localized_warnings(const UiApp& app, const json::Value& result);
+// Keeps what an opening or export of the active document said for the
+// status line's list (nothing without an active document). The reports of
+// documents no longer open go.
+void keep_document_report(UiApp& app, std::string said, std::vector<std::string> warnings);
+// The active document's reports, oldest first; empty without one.
+std::span<const DocumentReport> active_document_reports(const UiApp& app);
 
 // Opens the dialog with its start values, in place of any open dialog.
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields = json::Object{});

@@ -2,9 +2,19 @@
 #include "ui/export/export_flows.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
 #include "ui/app_state.h"
+#include "ui/bars/status_bar.h"
+#include "ui/lib/toolkit.h"
+#include "ui/shared/panel_support.h"
 #include "ui_commands_fixture.h"
+#include "widget_harness.h"
 
 namespace pm {
 namespace {
@@ -169,6 +179,165 @@ TEST_F(ExportFlowsTest, EpubAndHtmlSayWhereTheyWentAndWhatWasLeftOut) {
       "\u00e9crite(s) en PNG");
   (void)run_ui_command(app, "app.exportHtml", obj({{"path", "/out/a.html"}}));
   EXPECT_EQ(app.status_message, "Page HTML export\u00e9e vers /out/a.html");
+}
+
+// Every export from the window says where the file went and what it left
+// out, in the interface's language, and the document keeps it.
+TEST_F(ExportFlowsTest, EveryExportSaysWhereItWentAndWhatItLeftOut) {
+  open_document(1, "Livre");
+  const json::Value pdf_warnings(
+      json::Array{json::Value("font `Arial` is missing; its text was set in a fallback font"),
+                  json::Value("overprint is not exported yet")});
+  const json::Value one_loss(json::Array{json::Value("2 anchored frame(s) left out")});
+  command("file.exportPdf", json::Value(obj({{"base64", "JVBERg=="}, {"warnings", pdf_warnings}})));
+  command("file.exportText", json::Value(obj({{"text", "hi"}, {"warnings", one_loss}})));
+  command("file.exportIdml", json::Value(obj({{"base64", "UEsD"}, {"warnings", one_loss}})));
+  command("file.exportEpub", json::Value(obj({{"base64", "UEsD"}, {"warnings", one_loss}})));
+  command("file.exportHtml", json::Value(obj({{"text", "<p>"}, {"warnings", one_loss}})));
+  command("toc.update");
+  const struct {
+    const char* action;
+    const char* path;
+    bool french;
+    std::string said;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"app.exportPdf",
+       "/out/a.pdf",
+       false,
+       "PDF exported to /out/a.pdf",
+       {"font `Arial` is missing; its text was set in a fallback font", "overprint is not exported yet"}},
+      {"app.exportPdf",
+       "/out/a.pdf",
+       true,
+       "PDF export\u00e9 vers /out/a.pdf",
+       {"la police `Arial` est absente ; son texte a \u00e9t\u00e9 compos\u00e9 dans une police de "
+        "remplacement",
+        "la surimpression n'est pas encore export\u00e9e"}},
+      {"app.exportText",
+       "/out/a.rtf",
+       false,
+       "Text exported to /out/a.rtf",
+       {"2 anchored frame(s) left out"}},
+      {"app.exportText",
+       "/out/a.txt",
+       true,
+       "Texte export\u00e9 vers /out/a.txt",
+       {"2 bloc(s) ancr\u00e9(s) omis"}},
+      {"app.exportIdml",
+       "/out/a.idml",
+       false,
+       "a.idml exported for InDesign: in InDesign, File \u203a Open\u2026 this file, then save it as .indd.",
+       {"2 anchored frame(s) left out"}},
+      {"app.exportEpub",
+       "/out/a.epub",
+       false,
+       "EPUB exported to /out/a.epub",
+       {"2 anchored frame(s) left out"}},
+      {"app.exportHtml",
+       "/out/a.html",
+       true,
+       "Page HTML export\u00e9e vers /out/a.html",
+       {"2 bloc(s) ancr\u00e9(s) omis"}},
+  };
+  for (const auto& c : cases) {
+    app.state.language = c.french ? "fr" : "";
+    const CommandResult r = run_ui_command(app, c.action, obj({{"path", c.path}}));
+    ASSERT_TRUE(r) << c.action << ": " << test::answer(r);
+    std::string joined;
+    for (const std::string& w : c.warnings) joined += (joined.empty() ? "" : c.french ? " ; " : "; ") + w;
+    const std::string separator = c.said.ends_with('.') ? " " : ". ";
+    EXPECT_EQ(app.status_message,
+              c.said + separator + (c.french ? "Avertissements : " : "Warnings: ") + joined)
+        << c.action;
+    const auto reports = active_document_reports(app);
+    ASSERT_FALSE(reports.empty()) << c.action;
+    EXPECT_EQ(reports.back(), (DocumentReport{c.said, c.warnings})) << c.action;
+  }
+  EXPECT_EQ(active_document_reports(app).size(), kKeptDocumentReports - 1);
+}
+
+// The warnings of a document read whole after the user went to another
+// document and back: the status line's button opens its list, each
+// warning in full, however long, in a list that stays inside the window.
+TEST_F(ExportFlowsTest, ADocumentsWarningsReadWholeAfterSwitchingDocuments) {
+  sync_interface_language(app);  // English
+  open_document(1, "First");
+  std::string long_warning = "linked file not found: ";
+  for (int i = 0; i < 30; ++i) long_warning += "/very/long/folder/name/" + std::to_string(i);
+  command("file.exportPdf",
+          json::Value(obj({{"base64", "JVBERg=="},
+                           {"warnings", json::Array{json::Value(long_warning),
+                                                    json::Value("overprint is not exported yet")}}})));
+  command("toc.update");
+  command("view.zoom");
+  ASSERT_TRUE(run_ui_command(app, "app.exportPdf", obj({{"path", "/out/first.pdf"}})));
+  open_document(1, "Second");
+  (void)run_ui_command(app, "view.zoom", json::Object{});  // the status line moves on
+  EXPECT_EQ(app.status_message, "");
+  EXPECT_TRUE(active_document_reports(app).empty());  // the second document's own list is empty
+
+  test::WidgetHarness ui;
+  std::vector<std::string> shown;
+  ui::install_text_hook([&](std::string_view t) -> std::optional<std::string> {
+    shown.emplace_back(t);
+    return std::nullopt;
+  });
+  auto bar = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(10, 580));
+    (void)show_status_bar_content(app, StatusBarColors{}, StatusBarInputs{});
+  };
+  auto button_shown = [&] {
+    shown.clear();
+    ui.frame(bar);
+    return std::find(shown.begin(), shown.end(), "2 warnings \u25be") != shown.end();
+  };
+  EXPECT_FALSE(button_shown());
+  ASSERT_TRUE(run_ui_command(app, "window.nextDocument", json::Object{}));  // back to the first
+  ASSERT_EQ(engine.docs[*engine.active].document->title, "First");
+  ASSERT_TRUE(button_shown());
+  std::optional<ImRect> button;
+  props::install_control_rect_recorder([&](std::string_view salt, ImVec2 min, ImVec2 max) {
+    if (salt == "status_warnings") button = ImRect(min, max);
+  });
+  ui.frame(bar);
+  props::install_control_rect_recorder({});
+  ASSERT_TRUE(button);
+  ui.click(button->GetCenter(), bar);
+  ui.frame(bar);
+  ASSERT_EQ(ui.context().OpenPopupStack.size(), 1u);
+  shown.clear();
+  ui.frame(bar);
+  ui::install_text_hook({});
+  for (const std::string& text : {std::string("PDF exported to /out/first.pdf"), long_warning,
+                                  std::string("overprint is not exported yet")})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << text;
+  const ImGuiWindow* list = ui.context().OpenPopupStack.back().Window;
+  ASSERT_NE(list, nullptr);
+  EXPECT_GE(list->Pos.x, 0);
+  EXPECT_LE(list->Pos.x + list->Size.x, 800.5f);  // inside the window: nothing cut at its edge
+  EXPECT_LE(list->Pos.y + list->Size.y, 580.5f);  // above the bar
+}
+
+// An open names its first three warnings in the status line; the document
+// keeps them all, whole and in the interface's language.
+TEST_F(ExportFlowsTest, AnOpensWarningsAreAllKept) {
+  open_document(1, "Opened");
+  json::Array list;
+  for (int i = 1; i <= 5; ++i)
+    list.push_back(json::Value("linked file not found: /pictures/p" + std::to_string(i) + ".png"));
+  const json::Value result(obj({{"warnings", json::Value(std::move(list))}}));
+  app.state.language = "fr";
+  show_open_warnings(app, result);
+  EXPECT_EQ(
+      app.status_message,
+      "Ouvert, avec des avertissements : fichier li\u00e9 introuvable : /pictures/p1.png; fichier li\u00e9 "
+      "introuvable : /pictures/p2.png; fichier li\u00e9 introuvable : /pictures/p3.png (+2)");
+  const auto reports = active_document_reports(app);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].said, "Ouvert, avec des avertissements");
+  ASSERT_EQ(reports[0].warnings.size(), 5u);
+  EXPECT_EQ(reports[0].warnings[4], "fichier li\u00e9 introuvable : /pictures/p5.png");
 }
 
 TEST_F(ExportFlowsTest, PackageNamesItsIdmlCopy) {

@@ -103,7 +103,7 @@ TEST(TranslateTest, EveryInterfaceTextHasAFrenchForm) {
     auto fr = translate(text->as_string());
     if (!fr || fr->empty()) missing.push_back(text->as_string());
   }
-  EXPECT_EQ(count, 1705u);
+  EXPECT_EQ(count, 1719u);
   EXPECT_TRUE(missing.empty()) << missing.size() << " without French, first: " << missing.front();
 }
 
@@ -213,6 +213,33 @@ TEST(LocalizeTextTest, CountedNotices) {
                     "paragraphs; one import takes at most 200000"),
       "param\u00e8tres non valables pour \u00ab file.place \u00bb : impossible de lire le fichier : il fait "
       "200001 paragraphes ; une importation en prend au plus 200000");
+}
+
+// What the readers and the exports leave out reaches a French interface in
+// French, names and cell references kept as they are.
+TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
+  for (const char* notice : {
+           "3 footnote(s) in table cells of the Word file were not imported.",
+           "2 merged cell(s) in the Word file's tables were imported as separate cells.",
+           "14 hyperlink(s) in the RTF file were imported as plain text, without their address.",
+           "1 table(s) in the RTF file were imported as tab-separated paragraphs.",
+           "1 text box(es) in the RTF file were not imported.",
+           "2 hyperlink(s) in the workbook were imported as plain text, without their address.",
+           "1 picture(s) and drawing(s) in the workbook were not imported (place them separately).",
+           "6 drawn shape(s) left out",
+           "the outer glow effect is not drawn in PDF",
+           "IDML import left out 1 page hyperlink(s)",
+           "IDML import left out 1 transform(s) or bound(s) too large to place",
+           "IDML export left out 2 inner shadow(s)",
+           "IDML export left out 1 e-mail hyperlink(s)",
+       })
+    EXPECT_NE(localize_warning(true, notice), notice) << notice;
+  EXPECT_EQ(
+      localize_warning(true,
+                       "2 cell(s) in the workbook were imported as their stored values, without their "
+                       "number format: B2, C10."),
+      "2 cellule(s) du classeur import\u00e9e(s) avec leur valeur enregistr\u00e9e, sans leur format de "
+      "nombre : B2, C10.");
 }
 
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/strings.h"
 #include "doc/edit/doc_geometry.h"
@@ -254,14 +256,16 @@ CommandResult place_file(UiApp& app, json::Value args) {
         more ? "Text placed on page {}; some of it does not fit (overset)" : "Text placed on page {}",
         std::array{label});
   }
-  if (const json::Value* warnings = result->find("warnings"); warnings && warnings->is_array())
-    for (const json::Value& w : warnings->as_array())
-      if (w.is_string()) {
-        // Notices that end their own sentence are not given a second stop.
-        if (!text.empty()) text += text.back() == '.' ? " " : ". ";
-        text += localize_counted(app.french, w.as_string());
-      }
+  std::string said = text.empty() ? std::string(localize_text(app.french, "Placed, with warnings")) : text;
+  std::vector<std::string> warnings = localized_warnings(app, *result);
+  for (const std::string& w : warnings) {
+    // Notices that end their own sentence are not given a second stop.
+    if (!text.empty()) text += text.back() == '.' ? " " : ". ";
+    text += w;
+  }
   if (!text.empty()) set_status_message(app, std::move(text));
+  // The line is cut at the window's edge; the list it opens reads whole.
+  if (!warnings.empty()) keep_document_report(app, std::move(said), std::move(warnings));
   return result;
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <string>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -16,6 +18,7 @@
 #include "ui/bars/popup_menus.h"
 #include "ui/i18n/translate.h"
 #include "ui/rtl/rtl_widgets.h"
+#include "ui/shared/panel_support.h"
 #include "ui/shared/pickers.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
@@ -57,21 +60,92 @@ void bar_label(BarRow& row, std::string_view text, std::optional<ImU32> color, f
   ui::rtl_label_rich_text(rich);
 }
 
+constexpr const char* kReportsPopup = "##document_reports";
+
+std::size_t warning_count(std::span<const DocumentReport> reports) {
+  std::size_t n = 0;
+  for (const DocumentReport& r : reports) n += r.warnings.size();
+  return n;
+}
+
 // The status message is what the user must read: full-strength text at
-// the bar's largest size.
-void status_message_label(BarRow& row, const UiApp& app, const StatusBarColors& colors) {
+// the bar's largest size. A click on it opens the document's list.
+void status_message_label(BarRow& row, const UiApp& app, const StatusBarColors& colors,
+                          std::optional<ImVec2>* at = nullptr) {
   if (app.status_message.empty()) return;
   const std::string shown = shown_status_message(app.status_message);
   bar_label(row, shown, colors.text, kMessageSize);
+  if (at && !*at) *at = ImGui::GetItemRectMin();
+  const bool listed = !active_document_reports(app).empty();
   // A message wider than the bar (an import's list of what it left out)
-  // reads whole in a tooltip over it.
+  // reads whole in a tooltip over it, or in the list the click opens.
   if (ImGui::IsItemHovered()) {
     const VerbatimTexts verbatim;
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40);
     ImGui::TextUnformatted(shown.c_str());
+    if (listed) {
+      const std::string hint(localize_text(app.french, "Click for the full list"));
+      ImGui::TextDisabled("%s", hint.c_str());
+    }
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
+    if (listed && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) ImGui::OpenPopup(kReportsPopup);
+  }
+}
+
+// "3 warnings ▾" while the active document's last openings and exports left
+// something out; a click opens their list. Kept across tab switches, when
+// the status message has long moved on.
+void warnings_button(BarRow& row, const UiApp& app, std::optional<ImVec2>& at) {
+  const std::size_t count = warning_count(active_document_reports(app));
+  if (count == 0) return;
+  widget::ScopedFont font("", kTextSize);
+  row.next(ImGui::GetFrameHeight());
+  ui::Response button;
+  {
+    const VerbatimTexts verbatim;  // counted in the interface's language here
+    button = ui::button(status_warning_label(count, app.french) + "##warnings");
+  }
+  props::note_control("status_warnings");  // where tests driving the pointer find it
+  if (button.clicked) ImGui::OpenPopup(kReportsPopup);
+  at = button.min;
+  row.space(12);
+}
+
+}  // namespace
+
+void show_document_reports(const UiApp& app) {
+  const std::span<const DocumentReport> reports = active_document_reports(app);
+  const UiPalette p = widget_palette();
+  const VerbatimTexts verbatim;  // kept in the interface's language
+  for (std::size_t i = reports.size(); i-- > 0;) {
+    const DocumentReport& r = reports[i];
+    if (i + 1 != reports.size()) ImGui::Separator();
+    ui::label_wrapped_colored(r.said, widget_color(p, palette_slot::text_strong));
+    for (const std::string& w : r.warnings) {
+      ImGui::Indent(10);
+      ui::label_wrapped(w);
+      ImGui::Unindent(10);
+    }
+  }
+}
+
+namespace {
+
+// The list opens above the bar, as wide as the window lets it up to about
+// 90 characters and at most 60 % of its height (it scrolls beyond).
+void document_reports_popup(const UiApp& app, ImVec2 anchor) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float width = std::max(std::min(ImGui::GetFontSize() * 45, vp->Size.x - 20), 120.0f);
+  ImGui::SetNextWindowPos(anchor, ImGuiCond_Always, ImVec2(0, 1));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, std::max(vp->Size.y * 0.6f, 80.0f)));
+  if (ImGui::BeginPopup(kReportsPopup)) {
+    ui::keep_popup_inside_window();
+    ImGui::PushTextWrapPos(0.0f);
+    show_document_reports(app);
+    ImGui::PopTextWrapPos();
+    ImGui::EndPopup();
   }
 }
 
@@ -105,6 +179,11 @@ std::string status_error_label(std::size_t count, bool french) {
   // Localized as a count, so that French gets its own plural rule.
   const std::string english = cat(count, count == 1 ? " error" : " errors");
   return cat(localize_text(french, english), " ▾");
+}
+
+std::string status_warning_label(std::size_t count, bool french) {
+  const std::string english = cat(count, count == 1 ? " warning" : " warnings");
+  return cat(localize_counted(french, english), " ▾");
 }
 
 StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colors,
@@ -199,7 +278,10 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
   }
   row.space(12);
 
-  status_message_label(row, app, colors);
+  std::optional<ImVec2> reports_at;  // where the list opens above the bar
+  warnings_button(row, app, reports_at);
+  status_message_label(row, app, colors, &reports_at);
+  if (reports_at) document_reports_popup(app, ImVec2(reports_at->x, reports_at->y - 2));
   return request;
 }
 

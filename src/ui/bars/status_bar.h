@@ -51,6 +51,14 @@ std::string status_zoom_label(double zoom_factor);
 // "12 errors ▾", "1 error ▾", "No errors ▾", in the interface language.
 std::string status_error_label(std::size_t count, bool french);
 
+// "3 warnings ▾", "1 warning ▾", in the interface language: the button that
+// opens the active document's list of what its openings and exports left
+// out.
+std::string status_warning_label(std::size_t count, bool french);
+// The list itself: each kept report of the active document, newest first,
+// what it said and then each warning whole, wrapped at the width given.
+void show_document_reports(const UiApp& app);
+
 // The status message as the bar shows it: its first line, cut after 400
 // bytes, with "…" when anything was left out.
 std::string shown_status_message(std::string_view message);

@@ -83,24 +83,37 @@ json::Value reply(const std::string& path, std::size_t bytes) {
   return o;
 }
 
-// The exports that say where the file went and what it left out, with the
-// status line's text for each.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kReportedExports{{
+// The status line's text for each export: where the file went, then what
+// the export left out.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kReportedExports{{
+    {"file.exportPdf", "PDF exported to {}"},
+    {"file.printBooklet", "Booklet exported to {}"},
     {"file.exportEpub", "EPUB exported to {}"},
     {"file.exportFixedEpub", "Fixed-layout EPUB exported to {}"},
     {"file.exportHtml", "HTML page exported to {}"},
+    {"file.exportXml", "XML exported to {}"},
+    {"file.exportText", "Text exported to {}"},
+    {"app.exportPng", "Page image exported to {}"},
 }};
 
-// "EPUB exported to {path}", then the export's warnings, in the
-// interface's language.
+// Says `said` and the export's warnings in the status line, in the
+// interface's language, and keeps them in the document's list, where each
+// warning reads whole however long.
+void say_export(UiApp& app, std::string said, const json::Value& result) {
+  std::string text = said;
+  if (const std::string warnings = said_warnings(app, result); !warnings.empty())
+    text += (text.ends_with('.') ? " " : ". ") + warnings;
+  set_status_message(app, std::move(text));
+  keep_document_report(app, std::move(said), localized_warnings(app, result));
+}
+
+// "EPUB exported to {path}", then the export's warnings.
 void report_export(UiApp& app, std::string_view command, const std::string& path, const json::Value& result) {
   const auto* entry = std::find_if(kReportedExports.begin(), kReportedExports.end(),
                                    [&](const auto& e) { return e.first == command; });
   if (entry == kReportedExports.end()) return;
   const bool french = !app.state.language.empty();
-  std::string text = localize_format(french, entry->second, std::span(&path, 1));
-  if (const std::string warnings = said_warnings(app, result); !warnings.empty()) text += ". " + warnings;
-  set_status_message(app, std::move(text));
+  say_export(app, localize_format(french, entry->second, std::span(&path, 1)), result);
 }
 
 struct UnbuiltExport {
@@ -152,6 +165,7 @@ CommandResult export_pdf_to_file(UiApp& app, const json::Value& args) {
         std::string bytes = answer_bytes(*result);
         if (bytes.empty()) return fail(kNoData);
         if (std::optional<CommandResult> error = write(app, *path, bytes)) return std::move(*error);
+        report_export(app, "file.exportPdf", *path, *result);
         json::Object o;
         o.emplace("path", *path);
         o.emplace("bytes", static_cast<std::uint64_t>(bytes.size()));
@@ -195,6 +209,7 @@ CommandResult export_page_png(UiApp& app, const json::Value& args) {
                             std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
                             if (std::optional<CommandResult> error = write(app, *path, bytes))
                               return std::move(*error);
+                            report_export(app, "app.exportPng", *path, json::Value());
                             json::Object o;
                             o.emplace("path", *path);
                             o.emplace("width", static_cast<std::uint64_t>(image->width));
@@ -215,8 +230,13 @@ CommandResult export_idml_to_file(UiApp& app, const json::Value& args) {
                             if (bytes.empty()) return fail(kNoData);
                             if (std::optional<CommandResult> error = write(app, *path, bytes))
                               return std::move(*error);
+                            // How to open it in InDesign, then what it left out.
                             set_idml_exported_message(app, *path);
-                            return reply(*path, bytes.size());
+                            say_export(app, app.status_message, *result);
+                            json::Value answer = reply(*path, bytes.size());
+                            if (const json::Value* warnings = result->find("warnings"))
+                              answer.as_object().insert_or_assign("warnings", *warnings);
+                            return answer;
                           });
 }
 

@@ -3,7 +3,9 @@
 // their bytes (Base64, or a text) when given no path; the interface picks
 // the path itself (the "path" argument or the save dialog), runs the
 // command without it and writes the file. An export that gives no data
-// writes no file and answers an error.
+// writes no file and answers an error. Every export that writes its file
+// says in the status line where the file went and what the export left
+// out, and keeps that in the document's list of reports.
 
 #include <optional>
 #include <span>
@@ -30,12 +32,10 @@ CommandResult export_pdf_to_file(UiApp& app, const json::Value& args);
 // default; a scale not above 0 is refused). {"path", "width", "height"}.
 CommandResult export_page_png(UiApp& app, const json::Value& args);
 // "file.exportIdml", then the status line says how to open it in InDesign.
-// {"path", "bytes"}.
+// {"path", "bytes"}, and the command's "warnings" when it gives them.
 CommandResult export_idml_to_file(UiApp& app, const json::Value& args);
 // Any other export command, the file name suggested with `extension`.
-// {"path", "bytes"}, and the command's "warnings" when it gives them. After
-// an EPUB or HTML export the status line says where the file went and
-// what the export left out.
+// {"path", "bytes"}, and the command's "warnings" when it gives them.
 CommandResult export_to_file(UiApp& app, const json::Value& args, std::string_view extension,
                              std::string_view command);
 

@@ -338,6 +338,58 @@ std::string localize_counted(bool french, std::string_view text) {
   return std::string(text);
 }
 
+namespace {
+
+// The warnings that carry names (files, fonts, images, parts), as patterns.
+constexpr std::string_view kNamedWarnings[] = {
+    "linked file not found: {}",
+    "linked file outside the document's folder: {}",
+    "font `{}` is missing; its text is set in {}",
+    "font `{}` is missing; its text was set in a fallback font",
+    "image `{}` was not found (linked as `{}`) and was skipped",
+    "image `{}` could not be decoded and was skipped",
+    "{} of {} text frames end overset",
+    "{} cell(s) in the workbook were imported as their stored values, without their number format: {}.",
+    "IDML part {} skipped: not in the package",
+    "IDML part {} skipped: outside the package",
+    "IDML part {} skipped: a URL",
+    "IDML part {} skipped: not a part",
+};
+
+// The values standing for the pattern's "{}" in `text`, or none when the
+// text does not have the pattern's form.
+std::optional<std::vector<std::string>> pattern_values(std::string_view text, std::string_view pattern) {
+  std::vector<std::string_view> literals;
+  for (std::size_t at = 0;;) {
+    const std::size_t hole = pattern.find("{}", at);
+    literals.push_back(
+        pattern.substr(at, hole == std::string_view::npos ? std::string_view::npos : hole - at));
+    if (hole == std::string_view::npos) break;
+    at = hole + 2;
+  }
+  if (!text.starts_with(literals.front())) return std::nullopt;
+  std::size_t at = literals.front().size();
+  std::vector<std::string> values;
+  for (std::size_t i = 1; i < literals.size(); ++i) {
+    const bool last = i + 1 == literals.size();
+    const std::size_t next =
+        last ? (text.ends_with(literals[i]) ? text.size() - literals[i].size() : std::string_view::npos)
+             : text.find(literals[i], at);
+    if (next == std::string_view::npos || next < at) return std::nullopt;
+    values.emplace_back(text.substr(at, next - at));
+    at = next + literals[i].size();
+  }
+  return values;
+}
+
+}  // namespace
+
+std::string localize_warning(bool french, std::string_view text) {
+  for (std::string_view pattern : kNamedWarnings)
+    if (auto values = pattern_values(text, pattern)) return localize_format(french, pattern, *values);
+  return localize_counted(french, text);
+}
+
 std::string_view workspace_display_name(bool french, std::string_view name, bool builtin) {
   if (!builtin || !is_builtin_workspace(name)) return name;
   return localize_text(french, name);

@@ -44,6 +44,11 @@ std::string localize_format(bool french, std::string_view english, std::span<con
 // put back in order.
 std::string localize_counted(bool french, std::string_view text);
 
+// A warning of an open or an export in the interface's language: one that
+// names a file, a font or a part by its known pattern (the names kept as
+// they are), any other as `localize_counted` gives it.
+std::string localize_warning(bool french, std::string_view text);
+
 // A workspace's name as shown: the seven built-in names are localized when
 // `builtin` is set; a saved workspace's name is shown exactly as typed.
 std::string_view workspace_display_name(bool french, std::string_view name, bool builtin);

@@ -71,67 +71,16 @@ void set_idml_opened_notice(UiApp& app) {
                            "ancr\u00e9s : Aide \u203a Travailler avec InDesign.");
 }
 
-namespace {
-
-// The open's warnings that carry names (files, fonts, parts), as patterns.
-constexpr std::string_view kNamedWarnings[] = {
-    "linked file not found: {}",
-    "linked file outside the document's folder: {}",
-    "font `{}` is missing; its text is set in {}",
-    "{} of {} text frames end overset",
-    "IDML part {} skipped: not in the package",
-    "IDML part {} skipped: outside the package",
-    "IDML part {} skipped: a URL",
-    "IDML part {} skipped: not a part",
-};
-
-// The values standing for the pattern's "{}" in `text`, or none when the
-// text does not have the pattern's form.
-std::optional<std::vector<std::string>> pattern_values(std::string_view text, std::string_view pattern) {
-  std::vector<std::string_view> literals;
-  for (std::size_t at = 0;;) {
-    const std::size_t hole = pattern.find("{}", at);
-    literals.push_back(
-        pattern.substr(at, hole == std::string_view::npos ? std::string_view::npos : hole - at));
-    if (hole == std::string_view::npos) break;
-    at = hole + 2;
-  }
-  if (!text.starts_with(literals.front())) return std::nullopt;
-  std::size_t at = literals.front().size();
-  std::vector<std::string> values;
-  for (std::size_t i = 1; i < literals.size(); ++i) {
-    const bool last = i + 1 == literals.size();
-    const std::size_t next =
-        last ? (text.ends_with(literals[i]) ? text.size() - literals[i].size() : std::string_view::npos)
-             : text.find(literals[i], at);
-    if (next == std::string_view::npos || next < at) return std::nullopt;
-    values.emplace_back(text.substr(at, next - at));
-    at = next + literals[i].size();
-  }
-  return values;
-}
-
-// The import's warnings in the interface's language: those naming files,
-// fonts or parts by their pattern, the others as counted losses ("… left
-// out 3 text variable(s)").
-std::string localized_idml_warning(bool french, const std::string& text) {
-  for (std::string_view pattern : kNamedWarnings)
-    if (auto values = pattern_values(text, pattern)) return localize_format(french, pattern, *values);
-  return localize_counted(french, text);
-}
-
-}  // namespace
-
 void report_idml_opened(UiApp& app, const json::Value& result) {
   set_idml_opened_notice(app);
-  const json::Value* warnings = result.find("warnings");
-  if (!warnings || !warnings->is_array()) return;
+  std::vector<std::string> warnings = localized_warnings(app, result);
   const bool french = !idg_english(app);
   std::string losses;
-  for (const json::Value& w : warnings->as_array())
-    if (w.is_string())
-      losses += (losses.empty() ? "" : french ? " ; " : "; ") + localized_idml_warning(french, w.as_string());
+  for (const std::string& w : warnings) losses += (losses.empty() ? "" : french ? " ; " : "; ") + w;
   if (!losses.empty()) app.status_message += " " + losses + ".";
+  if (!warnings.empty())
+    keep_document_report(app, std::string(localize_text(french, "Opened, with warnings")),
+                         std::move(warnings));
 }
 
 void set_idml_exported_message(UiApp& app, std::string_view path) {
