@@ -139,6 +139,12 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     a->control_requests = start_control_server(*launch.port, wake, err);
   for (const std::string& file : launch.files) {
     CommandResult opened = run_ui_command(ui, "file.open", path_args(file));
+    // What the open left out reads in the window too, as for a file opened
+    // from the menu.
+    if (opened && is_idml_name(file))
+      report_idml_opened(ui, *opened);
+    else if (opened)
+      show_open_warnings(ui, *opened);
     if (!opened) err << "kestrova-book-edition: " << file_error_line(file, fmt_command_error(opened.error()));
   }
   err.flush();

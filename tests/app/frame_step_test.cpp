@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,7 @@ struct Fixture {
   double clock_ms = 1e12;
   double time = 0;
 
-  Fixture() {
+  explicit Fixture(LaunchSettings launch = {}) {
     dir = fs::temp_directory_path() / ("kestrova-step-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     ::setenv("APPDATA", dir.c_str(), 1);
@@ -42,7 +43,7 @@ struct Fixture {
     if (!w) return;
     window = std::move(*w);
     std::ostringstream err;
-    app = Application::create(LaunchSettings{}, *window, err);
+    app = Application::create(launch, *window, err);
     app->wall_clock_ms = [this] { return clock_ms; };
     app->control_requests = make_channel<control::ControlRequest>();
   }
@@ -141,6 +142,26 @@ TEST(FrameStep, RecoverySavesOnTheirTimer) {
 
 // An InDesign document dropped on the window is explained, not opened: the
 // status bar says why and the guide opens with the same words.
+// A file named on the command line says what its open left out in the
+// window, and the document keeps the whole list, as one opened from the menu.
+TEST(FrameStep, FilesNamedAtLaunchSayWhatTheirOpenLeftOut) {
+  const fs::path package = "../shared/corpus/idml/package-test/test.idml";
+  if (!fs::exists(package)) GTEST_SKIP() << "../shared/corpus is absent";
+  LaunchSettings launch;
+  launch.files = {package.string()};
+  Fixture f(launch);
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  const UiApp& ui = f.app->ui();
+  ASSERT_EQ(f.app->engine().docs.size(), 1u);
+  const auto reports = active_document_reports(ui);
+  ASSERT_EQ(reports.size(), 1u);
+  const std::vector<std::string>& warnings = reports[0].warnings;
+  EXPECT_NE(std::find_if(warnings.begin(), warnings.end(),
+                         [](const std::string& w) { return w.find("Minion Pro") != std::string::npos; }),
+            warnings.end());
+  EXPECT_NE(ui.status_message.find("Minion Pro"), std::string::npos) << ui.status_message;
+}
+
 // The recovery save on the frame clock leaves a data-merge preview as it
 // was: the record shown stays shown, and the entry holds the document, not
 // the preview filled in.
