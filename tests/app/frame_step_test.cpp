@@ -70,6 +70,17 @@ struct Fixture {
     static constexpr float kClear[4] = {0, 0, 0, 1};
     window->end_frame(kClear);
   }
+  // A recovery folder saved to every 5 seconds, the clock past the start,
+  // and a new document in the window; returns the folder.
+  fs::path recover_a_new_document() {
+    const fs::path folder = dir / "Recovery";
+    fs::create_directories(folder);
+    app->engine().recovery_dir = folder;
+    app->engine().prefs.recoveryMinutes = 0;  // the shortest interval, 5 seconds
+    frame(4000);
+    EXPECT_TRUE(run_ui_command(app->ui(), "file.new", json::Object{}).has_value());
+    return folder;
+  }
   control::ReplyChannel ask(std::string method, json::Value params = json::Object{}) {
     auto reply = make_channel<json::Value>();
     app->control_requests->send(control::ControlRequest{std::move(method), std::move(params), reply});
@@ -119,13 +130,7 @@ TEST(FrameStep, ZoomIsClampedAndTheSettingKept) {
 TEST(FrameStep, RecoverySavesOnTheirTimer) {
   Fixture f;
   if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
-  Engine& engine = f.app->engine();
-  const fs::path folder = f.dir / "Recovery";
-  fs::create_directories(folder);
-  engine.recovery_dir = folder;
-  engine.prefs.recoveryMinutes = 0;  // the shortest interval, 5 seconds
-  f.frame(4000);
-  ASSERT_TRUE(run_ui_command(f.app->ui(), "file.new", json::Object{}).has_value());
+  const fs::path folder = f.recover_a_new_document();
   json::Object list;
   list.emplace("name", json::Value("Steps"));
   ASSERT_TRUE(run_ui_command(f.app->ui(), "list.define", json::Value(std::move(list))).has_value());
@@ -170,12 +175,7 @@ TEST(FrameStep, RecoverySavesLeaveTheMergePreview) {
   if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
   Engine& engine = f.app->engine();
   UiApp& ui = f.app->ui();
-  const fs::path folder = f.dir / "Recovery";
-  fs::create_directories(folder);
-  engine.recovery_dir = folder;
-  engine.prefs.recoveryMinutes = 0;  // the shortest interval, 5 seconds
-  f.frame(4000);
-  ASSERT_TRUE(run_ui_command(ui, "file.new", json::Object{}).has_value());
+  const fs::path folder = f.recover_a_new_document();
   json::Object source;
   source.emplace("base64", json::Value(base64_encode("name\nAda\nBob\nCy\n")));
   source.emplace("name", json::Value("people.csv"));

@@ -3,10 +3,12 @@
 // root colour group) and one reference per part.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -47,6 +49,28 @@ std::vector<std::string> dm_page_selfs(const Document& doc) {
   for (const auto& spread : doc.spreads)
     for (const Page& page : spread->pages) out.push_back(idml_uid(page.id));
   return out;
+}
+
+// One "Hyperlink" element from its source to its destination, as the
+// format draws it: invisible, with no highlight.
+XmlElement dm_hyperlink(IdmlExportContext& context, std::string_view name, std::string_view source,
+                        std::string_view destination, std::uint32_t key) {
+  XmlElement e("Hyperlink");
+  xml_set_attr(e, "Self", context.fresh_self());
+  xml_set_attr(e, "Name", name);
+  xml_set_attr(e, "Source", source);
+  xml_set_attr(e, "Visible", "false");
+  xml_set_attr(e, "Highlight", "None");
+  xml_set_attr(e, "Width", "Thin");
+  xml_set_attr(e, "BorderStyle", "Solid");
+  xml_set_attr(e, "Hidden", "false");
+  xml_set_attr_u32(e, "DestinationUniqueKey", key);
+  XmlElement dest("Destination");
+  xml_set_attr(dest, "type", "object");
+  std::vector<XmlNode> props;
+  props.emplace_back(xml_push_text(std::move(dest), std::string(destination)));
+  attach_properties(e, std::move(props));
+  return e;
 }
 
 // The document's hyperlinks: a source for each linked page item (those of
@@ -101,22 +125,7 @@ void dm_hyperlinks(IdmlExportContext& context, XmlElement& root) {
     for (std::size_t n = 2; !names.insert(name).second; ++n)
       name = cat(h.name.empty() ? std::string("Hyperlink") : h.name, " ", n);
     const auto& [destination, key] = destinations.at(index);
-    XmlElement e("Hyperlink");
-    xml_set_attr(e, "Self", context.fresh_self());
-    xml_set_attr(e, "Name", name);
-    xml_set_attr(e, "Source", source);
-    xml_set_attr(e, "Visible", "false");
-    xml_set_attr(e, "Highlight", "None");
-    xml_set_attr(e, "Width", "Thin");
-    xml_set_attr(e, "BorderStyle", "Solid");
-    xml_set_attr(e, "Hidden", "false");
-    xml_set_attr_u32(e, "DestinationUniqueKey", key);
-    XmlElement dest("Destination");
-    xml_set_attr(dest, "type", "object");
-    std::vector<XmlNode> props;
-    props.emplace_back(xml_push_text(std::move(dest), destination));
-    attach_properties(e, std::move(props));
-    root.children.emplace_back(std::move(e));
+    root.children.emplace_back(dm_hyperlink(context, name, source, destination, key));
   }
 }
 
@@ -405,22 +414,9 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
   }
   for (const auto& part : stories) root.children.emplace_back(dm_part_ref("Story", part.first));
   for (const auto& [source, target] : context.xrefSources) {
-    XmlElement h("Hyperlink");
-    xml_set_attr(h, "Self", context.fresh_self());
-    xml_set_attr(h, "Name", "Cross-Reference");
-    xml_set_attr(h, "Source", source);
-    xml_set_attr(h, "Visible", "false");
-    xml_set_attr(h, "Highlight", "None");
-    xml_set_attr(h, "Width", "Thin");
-    xml_set_attr(h, "BorderStyle", "Solid");
-    xml_set_attr(h, "Hidden", "false");
-    xml_set_attr_u32(h, "DestinationUniqueKey", context.destination_key(target));
-    XmlElement dest("Destination");
-    xml_set_attr(dest, "type", "object");
-    std::vector<XmlNode> props;
-    props.emplace_back(xml_push_text(std::move(dest), "HyperlinkTextDestination/a" + std::to_string(target)));
-    attach_properties(h, std::move(props));
-    root.children.emplace_back(std::move(h));
+    root.children.emplace_back(dm_hyperlink(context, "Cross-Reference", source,
+                                            "HyperlinkTextDestination/a" + std::to_string(target),
+                                            context.destination_key(target)));
   }
   dm_hyperlinks(context, root);
 
