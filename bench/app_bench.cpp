@@ -1,9 +1,11 @@
 // The automation server's round trip, the idle window's frame rate, the
 // CPU an idle window with a document open takes, the time from a typed key
-// to its glyph on screen, and 1,000 keys typed into a 500-page story.
+// to its glyph on screen, 1,000 keys typed into a 500-page story, and keys
+// typed into it at a typist's pace (CPU by thread, memory).
 // On two cores: taskset -c 0,1 env LP_NUM_THREADS=2 ./app_bench
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -15,8 +17,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <functional>
+#include <map>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -137,6 +143,9 @@ struct ProgramWindow {
   // Every frame drawn whole, as before the window compared its frames: the
   // clear colour changes from frame to frame (invisibly).
   bool draw_whole = false;
+  // Called once a frame is asked for, before its input is read: may hand
+  // over keys that are due by then (held input, as the automation server's).
+  std::function<void()> before_input;
   bool open() {
     ::setenv("PRESSMERE_NO_PREFS", "1", 1);
     WindowOptions options;
@@ -155,7 +164,10 @@ struct ProgramWindow {
     static constexpr float kOtherClear[4] = {8 / 255.f, 8 / 255.f, 8 / 255.f, 181 / 255.f};
     other_clear_ = draw_whole && !other_clear_;
     app->prepare_frame();
-    window->begin_frame(input, [&] { return app->filter_raw_input(); });
+    window->begin_frame(input, [&] {
+      if (before_input) before_input();
+      return app->filter_raw_input();
+    });
     app->run_frame_step(input);
     app->show_frame();
     const auto t0 = std::chrono::steady_clock::now();
@@ -523,6 +535,212 @@ void BM_Type1000KeysInto500PageStory(benchmark::State& state) {
   state.counters["heap_in_use_growth_mb"] = heap_grown;
 }
 BENCHMARK(BM_Type1000KeysInto500PageStory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// CPU milliseconds each live thread of this process has run, summed by
+// thread name ("compose finish", "compose free", ...; the interface thread
+// under the program's name).
+std::map<std::string, double> cpu_ms_by_thread() {
+  std::map<std::string, double> out;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return out;
+  while (const dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string task = std::string("/proc/self/task/") + e->d_name;
+    char name[64] = "?";
+    if (FILE* f = std::fopen((task + "/comm").c_str(), "r")) {
+      if (std::fgets(name, sizeof name, f)) name[std::strcspn(name, "\n")] = 0;
+      std::fclose(f);
+    }
+    unsigned long long ns = 0;
+    if (FILE* f = std::fopen((task + "/schedstat").c_str(), "r")) {
+      if (std::fscanf(f, "%llu", &ns) != 1) ns = 0;
+      std::fclose(f);
+    }
+    out[name] += double(ns) / 1e6;
+  }
+  closedir(dir);
+  return out;
+}
+
+// The 500-page story open with the caret and the view on page 3, and keys
+// typed at a steady pace through the window's path (range(0) ms apart, a
+// fast typist or a held key's repeat, range(1) keys), each handed over when
+// it is due whatever the window is doing, as the automation server hands
+// over `ui.text`; between keys the window draws the frames it asks for (the
+// background finish, the preflight's schedule), and for two seconds after
+// the last key. Per key: the wall time until its frame and the interface
+// thread's CPU in those frames; over the run, the whole process's CPU by
+// thread, per key; resident memory above its level before the first key,
+// the most at any key or frame, the peak (VmHWM), and two seconds after the
+// last key.
+void BM_KeysAtAPaceInto500PageStory(benchmark::State& state) {
+  ProgramWindow p;
+  if (!p.open()) {
+    state.SkipWithError("no offscreen window");
+    return;
+  }
+  const Id story = open_threaded_story(p, 500);
+  Engine& engine = p.app->engine();
+  UiApp& ui = p.app->ui();
+  canvas::CanvasHost& host = p.window->canvas();
+  {
+    const Shared<ComposedStory> c =
+        compose_story_cached(*engine.cache, *engine.docs[*engine.active].document, story);
+    json::Object select;
+    select.emplace("story", json::Value(story));
+    select.emplace("anchor", json::Value(std::uint64_t{c->frames.at(2).textStart + 40}));
+    (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
+    (void)run_ui_command(ui, "view.goToPage", *json::parse(R"({"page": 3})"));
+    p.settle();
+    engine.cache->wait_for_finishing();
+    p.settle();
+  }
+  using clock = std::chrono::steady_clock;
+  const auto pace = std::chrono::milliseconds(state.range(0));
+  const int keys = int(state.range(1));
+  // Where page 4 begins, in what the view holds now (never waited for):
+  // a key that moves every later page moves it by more than its own byte.
+  const auto page4_start = [&] {
+    const DocSlot& slot = engine.docs[*engine.active];
+    const Shared<ComposedStory> c = compose_story_shown(*engine.cache, *slot.document, story);
+    return c->frames.size() > 3 ? c->frames[3].textStart : 0;
+  };
+  std::vector<double> wall, cpu, process, ordinary_wall, ordinary_process, ordinary_cpu;
+  int moving = 0;
+  double most_grown = 0, after_last = 0, peak_grown = 0;
+  std::map<std::string, double> threads;
+  double process_ms = 0, interface_ms = 0;
+  for (auto _ : state) {
+    const double rss0 = resident_mb();
+    reset_peak_resident();
+    const std::map<std::string, double> threads0 = cpu_ms_by_thread();
+    const double process0 = cpu_seconds(), interface0 = thread_cpu_ms();
+    clock::time_point due = clock::now();
+    bool handed = false;
+    int typed = 0;
+    p.before_input = [&] {
+      if (!handed && clock::now() >= due) {
+        ui.held_input.push_back(ui::TextTyped{typed++ % 7 == 6 ? " " : "e"});
+        handed = true;
+      }
+    };
+    // Frames the window asks for until `until`, a key's due time: the one
+    // drawn then hands the key over. `last_cpu`: the latest frame's
+    // interface CPU.
+    double last_cpu = 0;
+    const auto idle_until = [&](clock::time_point until) {
+      for (clock::time_point now = clock::now(); now < until && !handed; now = clock::now()) {
+        p.window->repaint_after(std::chrono::ceil<std::chrono::milliseconds>(until - now));
+        const double c0 = thread_cpu_ms();
+        p.frame();
+        last_cpu = thread_cpu_ms() - c0;
+        most_grown = std::max(most_grown, resident_mb() - rss0);
+      }
+    };
+    std::uint64_t page4 = page4_start();
+    std::uint64_t revision = engine.docs[*engine.active].revision;
+    double key_process0 = cpu_seconds();
+    for (int k = 0; k < keys; ++k) {
+      if (!handed) {
+        // Due already: the frames of the key before took longer than the pace.
+        p.window->repaint();
+        const double c0 = thread_cpu_ms();
+        p.frame();
+        last_cpu = thread_cpu_ms() - c0;
+      }
+      double c = last_cpu;
+      bool shown = false;
+      for (int i = 0; i < 50; ++i) {
+        const DocSlot& now = engine.docs[*engine.active];
+        shown = now.revision != revision && host.render->shown_document &&
+                same(host.render->shown_document, now.document);
+        if (shown) break;
+        p.window->repaint_after(std::chrono::milliseconds(200));
+        const double c0 = thread_cpu_ms();
+        p.frame();
+        c += thread_cpu_ms() - c0;
+      }
+      const double ms = std::chrono::duration<double, std::milli>(clock::now() - due).count();
+      most_grown = std::max(most_grown, resident_mb() - rss0);
+      const std::uint64_t now = page4_start();
+      const bool moved = now - page4 != 1;
+      page4 = now;
+      revision = engine.docs[*engine.active].revision;
+      due += pace;
+      handed = k + 1 == keys;  // no key after the last
+      idle_until(due);
+      // The key's share of the process: from its hand-over to the next one.
+      const double process_now = cpu_seconds();
+      const double key_process = (process_now - key_process0) * 1e3;
+      key_process0 = process_now;
+      wall.push_back(ms);
+      cpu.push_back(c);
+      process.push_back(key_process);
+      if (moved) {
+        ++moving;
+      } else {
+        ordinary_wall.push_back(ms);
+        ordinary_cpu.push_back(c);
+        ordinary_process.push_back(key_process);
+      }
+    }
+    p.before_input = nullptr;
+    const clock::time_point end = clock::now() + std::chrono::seconds(2);
+    while (clock::now() < end) {
+      p.window->repaint_after(std::chrono::milliseconds(100));
+      p.frame();
+      most_grown = std::max(most_grown, resident_mb() - rss0);
+    }
+    after_last = resident_mb() - rss0;
+    peak_grown = peak_resident_mb() - rss0;
+    process_ms = (cpu_seconds() - process0) * 1e3;
+    interface_ms = thread_cpu_ms() - interface0;
+    threads = cpu_ms_by_thread();
+    for (auto& [name, ms] : threads)
+      if (const auto was = threads0.find(name); was != threads0.end()) ms -= was->second;
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const auto mean = [](const std::vector<double>& v) {
+    double sum = 0;
+    for (const double x : v) sum += x;
+    return v.empty() ? 0.0 : sum / double(v.size());
+  };
+  state.counters["page_moving_keys"] = moving;
+  state.counters["median_ms_per_key"] = median(wall);
+  state.counters["median_interface_cpu_ms_per_key"] = median(cpu);
+  state.counters["max_interface_cpu_ms_per_key"] =
+      cpu.empty() ? 0.0 : *std::max_element(cpu.begin(), cpu.end());
+  // The keys that moved no page: wall time to their frame, and the whole
+  // process's CPU from each to the next.
+  state.counters["ordinary_median_ms"] = median(ordinary_wall);
+  state.counters["ordinary_mean_ms"] = mean(ordinary_wall);
+  state.counters["ordinary_median_interface_cpu_ms"] = median(ordinary_cpu);
+  state.counters["ordinary_mean_process_cpu_ms"] = mean(ordinary_process);
+  state.counters["ordinary_median_process_cpu_ms"] = median(ordinary_process);
+  // The whole run, the two seconds after the last key included.
+  state.counters["process_cpu_ms_per_key"] = process_ms / keys;
+  state.counters["interface_cpu_ms_per_key"] = interface_ms / keys;
+  state.counters["finish_thread_cpu_s"] = threads["compose finish"] / 1e3;
+  state.counters["free_thread_cpu_s"] = threads["compose free"] / 1e3;
+  double others = process_ms - interface_ms - threads["compose finish"] - threads["compose free"];
+  state.counters["other_threads_cpu_s"] = others / 1e3;
+  state.counters["rss_growth_most_mb"] = most_grown;
+  state.counters["rss_peak_growth_mb"] = peak_grown;
+  state.counters["rss_growth_2s_after_last_mb"] = after_last;
+  if (std::getenv("PM_BENCH_THREADS"))
+    for (const auto& [name, ms] : threads) std::fprintf(stderr, "thread %-16s %9.1f ms\n", name.c_str(), ms);
+}
+BENCHMARK(BM_KeysAtAPaceInto500PageStory)
+    ->Args({30, 320})
+    ->Args({50, 320})
+    ->Args({150, 320})
+    ->Args({30, 1000})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // A key handed over until the frame that shows what it did: the commands
 // it runs and the frames after it (wall and interface thread's time, ms).

@@ -57,6 +57,11 @@ void BM_ColdCompose200Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdCompose200Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Apart, so that callgrind can count it alone (--toggle-collect=*measured_compose*).
+[[gnu::noinline]] Shared<ComposedStory> measured_compose(ComposeCache& cache, const Document& doc, Id story) {
+  return compose_story_cached(cache, doc, story);
+}
+
 // A user typing on page 1: each character goes into the document the last
 // one left, and the cache recomposes from the composition before it. A few
 // characters first, so the heap already holds the compositions the cache
@@ -74,7 +79,8 @@ void BM_WarmEditOnPage1Of500(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) (void)type_one();
   std::size_t filled = 0;
   for (auto _ : state) {
-    const Shared<ComposedStory> s = type_one();
+    story_insert_text(*story_by_id_mut(doc, story), at++, "e");
+    const Shared<ComposedStory> s = measured_compose(cache, doc, story);
     filled = pages_with_text(*s);
     benchmark::DoNotOptimize(s.get());
   }
@@ -98,11 +104,6 @@ void BM_FirstEditAfterColdCompose(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstEditAfterColdCompose)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Apart, so that callgrind can count it alone (--toggle-collect=*measured_compose*).
-[[gnu::noinline]] Shared<ComposedStory> measured_compose(ComposeCache& cache, const Document& doc, Id story) {
-  return compose_story_cached(cache, doc, story);
-}
 
 // Keys typed on page 1 of 500 full A4 pages (3.35 MB of text), through the
 // composition cache. Argument 0: a character that leaves the paragraph's

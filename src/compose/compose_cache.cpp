@@ -672,10 +672,14 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
     const bool unshared = long_story && kept && kept->tookOverFrom != dropped->serial;
     std::weak_ptr<const ComposedStory> watched;
     if (unshared) watched = dropped;
-    // With a finish under way, or after a long story's recomposition, what
-    // goes is freed on the finishing thread (a whole book's lines: tens of
-    // milliseconds on the caller's, which is drawing a frame).
-    const bool off_thread = job || long_story;
+    // With a finish under way, or after a long story's recomposition that
+    // shares no lines with the one kept, what goes is freed on the cleaning
+    // thread (a whole book's lines: tens of milliseconds on the caller's,
+    // which is drawing a frame). What a resumed composition drops is a few
+    // lines and the frame lists: freed here, as the cleaning thread's frees
+    // would fight the caller's allocations for the heap's lock (a warm key
+    // in a book took half as long again).
+    const bool off_thread = job || unshared;
     if (off_thread) {
       std::lock_guard lock(cache.jobs_mutex_);
       cache.doomed_.push_back(std::move(dropped));

@@ -169,6 +169,53 @@ TEST(TextCaretInALongStory, RightAfterAPageMovingKeyMovesAsOnTheWholeStory) {
   }
 }
 
+// Keys come faster than frames are drawn: the view composed an earlier
+// state (and the background finish may still be at work), yet a caret key
+// moves from the line the caret is on now.
+TEST(TextCaretInALongStory, CaretKeysRightAfterKeysQueuedAheadOfTheFramesMoveAsAfterWaiting) {
+  Document doc = test::pages_doc(8);
+  const auto [frames, story] = test::threaded_frames(doc, 8, {36, 36, 336, 336}, test::word_paragraphs());
+  Engine engine = test::engine_with(test::text_command_table(), doc);
+  const auto composed_now = [&] {
+    return compose_story_cached(*engine.cache, *engine.active_slot()->document, story);
+  };
+  // The caret in the middle of a line of the second frame.
+  const std::uint64_t start = composed_now()->frames[1].lines[5].textStart + 6;
+  engine.active_slot()->selection = Selection{};
+  engine.active_slot()->selection.text = TextSelection{frames[1], text_ref_story(story), start, start};
+  // The view composes through the frames it shows; its render, a few keys
+  // behind, through two more.
+  std::vector<Shared<Document>> states{engine.active_slot()->document};
+  const auto draw = [&] {
+    (void)compose_story_through(*engine.cache, *engine.active_slot()->document, story, 2);
+    const Shared<Document>& rendered = states[states.size() > 5 ? states.size() - 5 : 0];
+    (void)compose_story_through(*engine.cache, *rendered, story, 4);
+  };
+  draw();
+  const std::string typed = "quick brown foxes jump over lazy dogs and keep on running ";
+  const char* moves[] = {R"({"dir": "up"})", R"({"dir": "down"})", R"({"dir": "lineStart"})",
+                         R"({"dir": "lineEnd"})"};
+  for (int round = 0; round < 3; ++round) {
+    // A frame drawn every seventh key only.
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+      test::run(engine, "text.insert", R"({"text": ")" + typed.substr(i, 1) + R"("})");
+      states.push_back(engine.active_slot()->document);
+      if (i % 7 == 6) draw();
+    }
+    const Document now = *engine.active_slot()->document;
+    const TextSelection caret = *engine.active_slot()->selection.text;
+    Engine waited = test::engine_with(test::text_command_table(), now);
+    (void)compose_story_cached(*waited.cache, now, story);
+    for (const char* move : moves) {
+      engine.active_slot()->selection.text = caret;
+      waited.active_slot()->selection.text = caret;
+      EXPECT_EQ(test::run(engine, "text.move", move), test::run(waited, "text.move", move))
+          << move << " after round " << round;
+    }
+    engine.active_slot()->selection.text = caret;
+  }
+}
+
 TEST_F(TextCaret, SelectClampsToCharacters) {
   run(engine, "story.setText", R"({"story": )" + story + R"(, "text": "a\u00e9b"})");
   EXPECT_EQ(run(engine, "text.select", R"({"story": )" + story + R"(, "anchor": 2, "focus": 99})"), "null");
