@@ -20,12 +20,13 @@
 #include "bench_memory.h"
 #include "doc/doc_error.h"
 #include "doc/edit/doc_frames.h"
-#include "doc/edit/selection.h"
 #include "doc/edit/doc_new.h"
+#include "doc/edit/selection.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "engine/command_error.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -80,7 +81,8 @@ std::string word_table(std::size_t rows) {
   std::string body = "<w:tbl>";
   for (std::size_t r = 0; r < rows; ++r) {
     body += "<w:tr>";
-    for (int c = 0; c < 3; ++c) body += cat("<w:tc><w:p><w:r><w:t>Row ", r, " cell ", c, "</w:t></w:r></w:p></w:tc>");
+    for (int c = 0; c < 3; ++c)
+      body += cat("<w:tc><w:p><w:r><w:t>Row ", r, " cell ", c, "</w:t></w:r></w:p></w:tc>");
     body += "</w:tr>";
   }
   body += "</w:tbl><w:p/>";
@@ -93,12 +95,14 @@ std::string word_table(std::size_t rows) {
   return *w.finish();
 }
 
-[[gnu::noinline]] bool place_word_table(Engine& engine, const std::string& path, bool autoflow) {
+// The error, or nothing when the table was placed.
+[[gnu::noinline]] std::string place_word_table(Engine& engine, const std::string& path, bool autoflow) {
   json::Object args;
   args.insert_or_assign("path", json::Value(path));
   args.insert_or_assign("page", json::Value(1u));
   args.insert_or_assign("autoflow", json::Value(autoflow));
-  return run_command(engine, "file.place", json::Value(std::move(args))).has_value();
+  auto placed = run_command(engine, "file.place", json::Value(std::move(args)));
+  return placed ? std::string() : fmt_command_error(placed.error());
 }
 
 void BM_PlaceWordTable(benchmark::State& state) {
@@ -111,12 +115,19 @@ void BM_PlaceWordTable(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     NewDocumentOptions options;
+    options.width = 612;
+    options.height = 792;
     options.pages = 1;
+    options.facingPages = false;
+    options.margins = {36, 36, 36, 54};
     Engine engine = engine_new();
     engine.commands = command_registry();
     add_document(engine, doc_slot_new(document_new(options)));
     state.ResumeTiming();
-    if (!place_word_table(engine, path.string(), autoflow)) state.SkipWithError("file.place failed");
+    if (const std::string error = place_word_table(engine, path.string(), autoflow); !error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
     state.PauseTiming();
     pages = 0;
     for (const auto& spread : engine.active_slot()->document->spreads) pages += spread->pages.size();
