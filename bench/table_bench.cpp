@@ -4,9 +4,11 @@
 // (argument 1) and without (0). 1,000 keys typed into a cell of a 500 × 3
 // table, each a command with its undo step: the resident memory they add.
 //
-// Instructions (callgrind counting the place command alone):
+// Instructions (callgrind counting the place command alone, then the keys):
 //   taskset -c 3 valgrind --tool=callgrind --toggle-collect='*place_word_table*'
-//     build/bench-release/bench/table_bench --benchmark_filter='PlaceWordTable/1000/1'
+//     build/bench-release/bench/table_bench --benchmark_filter='PlaceWordTable/1000/1/'
+//   taskset -c 3 valgrind --tool=callgrind --toggle-collect='*run_command*'
+//     build/bench-release/bench/table_bench --benchmark_filter=ThousandKeys
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
