@@ -4,13 +4,16 @@
 // the cost of the live-caption refresh after every edit.
 //
 // Live captions of a long template: `n` images on 100 pages, each with a
-// script label of `label` bytes, captioned at once by a template that names
-// {label} 100 times; then one edit elsewhere (the refresh that follows every
-// command). Wall, two cores:
+// label of `label` bytes, captioned at once by a template that names {label}
+// 100 times; then one edit elsewhere (the refresh that follows every
+// command); then every caption composed, as the canvas and the export
+// compose them. A label is one run of letters of its own (argument 2: 0),
+// so that each caption is one word of up to 64 KB, or words (1). Wall, two
+// cores:
 //   taskset -c 2,3 build/bench-release/bench/caption_bench --benchmark_filter=LongTemplate
 // Instructions, one core, the two commands only:
 //   LP_NUM_THREADS=0 taskset -c 2 valgrind --tool=callgrind --toggle-collect='*measured_caption*'
-//     build/bench-release/bench/caption_bench --benchmark_filter='LongTemplate/1000/1000'
+//     build/bench-release/bench/caption_bench --benchmark_filter='LongTemplate/1000/1000/0'
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
@@ -109,8 +113,9 @@ std::size_t heap_in_use() {
   return info.uordblks + info.hblkhd;
 }
 
-// `n` images on 100 pages, each labelled with `label` bytes.
-Engine labelled_images_engine(std::size_t n, std::size_t label, std::vector<Id>& images) {
+// `n` images on 100 pages, each labelled with `label` bytes: letters that
+// start with three telling the image apart, or words.
+Engine labelled_images_engine(std::size_t n, std::size_t label, bool words, std::vector<Id>& images) {
   Id asset_id = 0;
   Document doc = pages_with_a_picture(100, asset_id);
   for (std::size_t i = 0; i < n; ++i) {
@@ -123,7 +128,16 @@ Engine labelled_images_engine(std::size_t n, std::size_t label, std::vector<Id>&
     g.size = {72, 48};
     g.xf = Affine::scale(0.5, 0.5);
     item.content = g;
-    item.label = std::string(label, 'a' + static_cast<char>(i % 26));
+    std::string text;
+    if (words) {
+      while (text.size() < label) text += "Figure " + std::to_string(i + 1) + " ";
+    } else {
+      text = {static_cast<char>('a' + i / 676 % 26), static_cast<char>('a' + i / 26 % 26),
+              static_cast<char>('a' + i % 26)};
+      text.resize(std::max<std::size_t>(label, 3), 'a' + static_cast<char>(i % 26));
+    }
+    text.resize(label);
+    item.label = std::move(text);
     if (!insert_item(doc, SpreadList::Doc, i % 100, std::move(item))) std::abort();
     images.push_back(image);
   }
@@ -154,11 +168,11 @@ void BM_LiveCaptionsOfLongTemplate(benchmark::State& state) {
   const auto label = static_cast<std::size_t>(state.range(1));
   std::string template_text;
   for (int i = 0; i < 100; ++i) template_text += "{label}";
-  std::size_t grown = 0;
+  std::size_t grown = 0, composed_grown = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<Id> images;
-    Engine engine = labelled_images_engine(n, label, images);
+    Engine engine = labelled_images_engine(n, label, state.range(2) != 0, images);
     const std::size_t heap = heap_in_use();
     state.ResumeTiming();
     if (!measured_caption_commands(engine, images, template_text)) state.SkipWithError("caption failed");
@@ -166,16 +180,24 @@ void BM_LiveCaptionsOfLongTemplate(benchmark::State& state) {
     const std::size_t now = heap_in_use();
     grown = std::max(grown, now - std::min(heap, now));
     std::size_t text = 0;
-    for (const auto& [id, story] : engine.active_slot()->document->stories) text += story->text.size();
+    const Document& doc = *engine.active_slot()->document;
+    for (const auto& [id, story] : doc.stories) text += story->text.size();
     state.counters["caption_text_MB"] = static_cast<double>(text) / 1e6;
+    // The captions composed, as the canvas and the export compose them.
+    for (const auto& [id, story] : doc.stories)
+      benchmark::DoNotOptimize(compose_story_cached(*engine.cache, doc, id));
+    const std::size_t composed = heap_in_use();
+    composed_grown = std::max(composed_grown, composed - std::min(heap, composed));
     state.ResumeTiming();
   }
   state.counters["heap_growth_MB"] = static_cast<double>(grown) / 1e6;
+  state.counters["heap_growth_composed_MB"] = static_cast<double>(composed_grown) / 1e6;
 }
 BENCHMARK(BM_LiveCaptionsOfLongTemplate)
-    ->Args({1'000, 10})
-    ->Args({1'000, 1'000})
-    ->Args({1'000, 10'000})
+    ->Args({1'000, 10, 0})
+    ->Args({1'000, 1'000, 0})
+    ->Args({1'000, 10'000, 0})
+    ->Args({1'000, 10'000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

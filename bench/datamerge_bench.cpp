@@ -414,6 +414,7 @@ void BM_ExportPdfOfMergedRecords(benchmark::State& state) {
       state.SkipWithError("the merge failed");
       break;
     }
+    state.counters["stories"] = static_cast<double>(engine.active_slot()->document->stories.size());
     state.ResumeTiming();
     if (!export_merged_pdf(engine, pdf)) state.SkipWithError("the export failed");
     state.PauseTiming();

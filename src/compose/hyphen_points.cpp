@@ -33,6 +33,11 @@ using WordMap = std::unordered_map<std::string, std::vector<std::size_t>, String
 // life; the two limits bound the memory this takes.
 constexpr std::size_t kMaxKeys = 32;
 constexpr std::size_t kMaxWords = 100000;
+// No word of a language is longer; a longer run of letters (a label
+// repeated by a caption template, a pasted hash) is left unhyphenated, so
+// that neither the hyphenation, which looks at the whole word for each of its
+// points, nor the cache grows with its square or its size.
+constexpr std::size_t kMaxHyphenatedWordChars = 128;
 
 struct HyphenCache {
   std::mutex lock;
@@ -139,8 +144,10 @@ std::vector<std::uint8_t> mark_hyphenation_points(std::string_view text,
     }
     for (std::size_t r = 0; !skip && r < non_english.size(); ++r)
       skip = non_english[r].first <= word_start && word_start < non_english[r].second;
+    const std::string_view word = skip ? std::string_view() : text.substr(word_start, word_end - word_start);
+    skip =
+        skip || (word.size() > kMaxHyphenatedWordChars && utf8::count_chars(word) > kMaxHyphenatedWordChars);
     if (!skip) {
-      const std::string_view word = text.substr(word_start, word_end - word_start);
       const std::vector<std::size_t>* positions = nullptr;
       if (!exceptions.empty()) {
         auto it = exceptions.find(unicode_lower(word));

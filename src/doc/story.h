@@ -170,7 +170,8 @@ struct Footnote {
 
 // Tables: a grid of rows and columns with one cell per slot, row-major; a
 // cell spanning several slots leaves the covered entries in place. Each cell
-// holds its own story.
+// holds its own story, and copies of a table share the cells neither has
+// changed: a key typed into one cell copies that cell, not the table.
 
 struct Cell {
   std::uint32_t rowSpan = 1;
@@ -212,7 +213,7 @@ struct Table {
   Id id = 0;
   std::vector<Row> rows;  // header rows, then body, then footer
   std::vector<Column> columns;
-  std::vector<Cell> cells;  // rows × columns, row-major
+  SharedValues<Cell> cells;  // rows × columns, row-major
   TableOptions options;
   std::string style;
 

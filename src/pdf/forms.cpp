@@ -55,7 +55,7 @@ template <class Fn>
 void for_each_placed_item(const Document& doc, const std::vector<ExportPage>& pages, Fn&& fn) {
   struct Walker {
     const std::vector<ExportPage>& pages;
-    std::size_t spread;
+    const std::vector<std::size_t>& spread_pages;  // the exported pages of the spread walked
     Fn& fn;
     void walk(const std::vector<Shared<Item>>& items, const Affine& parent) {
       for (const Shared<Item>& it : items) {
@@ -65,9 +65,8 @@ void for_each_placed_item(const Document& doc, const std::vector<ExportPage>& pa
         auto box = spread_bounds(*it, xf);
         if (!box) continue;
         Point centre{(box->x0 + box->x1) / 2, (box->y0 + box->y1) / 2};
-        for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (const std::size_t p : spread_pages) {
           const ExportPage& page = pages[p];
-          if (page.spread != spread) continue;
           if (centre.x < page.trim.x0 || centre.x > page.trim.x1 || centre.y < page.trim.y0 ||
               centre.y > page.trim.y1)
             continue;
@@ -79,12 +78,17 @@ void for_each_placed_item(const Document& doc, const std::vector<ExportPage>& pa
       }
     }
   };
+  // Each spread's pages listed once: looking through every page for each
+  // item grew with the square of the pages.
+  std::vector<std::vector<std::size_t>> spread_pages(doc.spreads.size());
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    if (pages[p].spread < doc.spreads.size()) spread_pages[pages[p].spread].push_back(p);
   std::vector<bool> done(doc.spreads.size(), false);
   for (const ExportPage& page : pages) {
     if (page.spread >= doc.spreads.size() || done[page.spread]) continue;
     done[page.spread] = true;
     const Spread& spread = *doc.spreads[page.spread];
-    Walker w{pages, page.spread, fn};
+    Walker w{pages, spread_pages[page.spread], fn};
     std::vector<Shared<Item>> visible;
     for (const Shared<Item>& it : spread.items)
       if (it && layer_visible(doc, it->layer)) visible.push_back(it);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/utf8.h"
+#include "compose/chain.h"
 #include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -150,9 +151,10 @@ void draw_spread_content(PdfExportContext& ctx, PageSurface& surface, std::size_
   const Document& doc = *ctx.document;
   if (spread_index >= doc.spreads.size() || !doc.spreads[spread_index]) return;
   const Spread& spread = *doc.spreads[spread_index];
-  std::size_t first_index = 0;
-  for (std::size_t s = 0; s < spread_index; ++s)
-    first_index += doc.spreads[s] ? doc.spreads[s]->pages.size() : 0;
+  // Counted once for the export, not once a spread: a merged document of
+  // one spread a record would otherwise grow with the square of the spreads.
+  std::vector<std::size_t> own;
+  const std::size_t first_index = spread_first_pages(doc, own)[spread_index];
   const bool tagged = ctx.options->tagged;
 
   // The first layer of the list is the frontmost, so it is drawn last.

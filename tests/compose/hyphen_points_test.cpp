@@ -95,6 +95,21 @@ TEST(MarkHyphenationPoints, WordsHyphenatedUnderTheParagraphSettings) {
   }
 }
 
+// A run of letters longer than any word is not hyphenated: a caption that
+// repeats a long label makes words of tens of thousands of letters, whose
+// hyphenation took minutes. Words up to the limit still break.
+TEST(MarkHyphenationPoints, RunsLongerThanAnyWordAreLeftAlone) {
+  ParaProps p;
+  std::string word;
+  while (word.size() < 126) word += "unquestionably";
+  word.resize(126);
+  for (const auto& [text, hyphenated] : std::vector<std::pair<std::string, bool>>{
+           {word + "ab ok", true}, {word + "abc ok", false}, {std::string(40'000, 'a') + "bcde ok", false}}) {
+    auto cl = clusters_of(text);
+    EXPECT_EQ(marked(mark_hyphenation_points(text, cl, p, {}, {})).empty(), !hyphenated) << text.size();
+  }
+}
+
 TEST(MarkHyphenationPoints, CacheEmptiedAfterThirtyThreeSettings) {
   const std::string text = "unquestionably";
   auto cl = clusters_of(text);

@@ -81,7 +81,7 @@ Table grid_table(std::size_t rows, std::size_t columns, double width = 60, doubl
   for (Row& row : t.rows) row = {height, RowHeightMode::Exactly, RowKind::Body};
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t c = 0; c < columns; ++c)
-      t.cells[r * columns + c] =
+      t.cells.mut()[r * columns + c] =
           cell_with_text("r" + std::to_string(r) + "c" + std::to_string(c), body_format());
   return t;
 }
@@ -199,7 +199,7 @@ TEST(TableComposition, RowHeightsGrowToTheirCellsOrClipThem) {
   for (const Case& c : cases) {
     Table t = grid_table(1, 2);
     t.rows[0] = {c.height, c.mode, RowKind::Body};
-    t.cells[0] = cell_with_text("one\ntwo\nthree", body_format());
+    t.cells.mut()[0] = cell_with_text("one\ntwo\nthree", body_format());
     const ComposedStory s = compose(table_story(t));
     const auto parts = parts_of(s);
     ASSERT_EQ(parts.size(), 1u) << c.name;
@@ -234,7 +234,7 @@ TEST(TableComposition, CellTextIsPlacedByItsVerticalJustification) {
                         {VerticalJustification::Justify, 0}};
   for (const Case& c : cases) {
     Table t = grid_table(1, 1, 60, 80);
-    t.cells[0].vj = c.vj;
+    t.cells.mut()[0].vj = c.vj;
     const ComposedStory s = compose(table_story(t));
     const ComposedCell& cell = cell_at(*parts_of(s).at(0), 0, 0);
     const double free = cell.contentRect.height() - cell.composition->frames[0].usedHeight;
@@ -262,10 +262,10 @@ TEST(TableComposition, ACellOverSeveralRowsGrowsTheLowestRowThatMayGrow) {
     Table t = new_table(kTable, 3, 2, 0, 0, 120);
     for (std::size_t r = 0; r < 3; ++r) {
       t.rows[r] = {10, c.modes[r], RowKind::Body};
-      t.cells[r * 2 + 1] = tiny_cell();
+      t.cells.mut()[r * 2 + 1] = tiny_cell();
     }
-    t.cells[0] = cell_with_text("a\nb\nc\nd\ne", body_format());
-    t.cells[0].rowSpan = 3;
+    t.cells.mut()[0] = cell_with_text("a\nb\nc\nd\ne", body_format());
+    t.cells.mut()[0].rowSpan = 3;
     const ComposedStory s = compose(table_story(t));
     const auto parts = parts_of(s);
     ASSERT_EQ(parts.size(), 1u) << c.name;
@@ -312,7 +312,7 @@ TEST(TableComposition, TablesContinueInTheNextColumnWithTheirHeaderAndFooterRows
       row.height = 20;
       row.mode = RowHeightMode::Exactly;
     }
-    for (Cell& cell : t.cells) cell = tiny_cell();
+    for (Cell& cell : t.cells.mut()) cell = tiny_cell();
     t.options.repeatHeader = c.repeatHeader;
     t.options.repeatFooter = c.repeatFooter;
     const TableStory ts = table_story(t, in_columns(3, 100, c.before));
@@ -353,8 +353,8 @@ TEST(TableComposition, RowsTiedByARowSpanMoveTogether) {
   // Two columns 100 pt deep; rows 3 to 5 are held together by a cell.
   Table t = new_table(kTable, 8, 1, 0, 0, 80);
   for (Row& row : t.rows) row = {20, RowHeightMode::Exactly, RowKind::Body};
-  for (Cell& cell : t.cells) cell = tiny_cell();
-  t.cells[3].rowSpan = 3;
+  for (Cell& cell : t.cells.mut()) cell = tiny_cell();
+  t.cells.mut()[3].rowSpan = 3;
   const ComposedStory s = compose(table_story(t, in_columns(2, 100)));
   std::vector<std::string> got;
   for (const TablePlacement* p : parts_of(s)) got.push_back(describe(*p));
@@ -370,7 +370,7 @@ TEST(TableComposition, TablesThatDoNotFitMakeTheStoryOverset) {
   };
   Table tall = grid_table(1, 1, 60, 150);
   Table tied = grid_table(3, 1, 60, 40);
-  tied.cells[0].rowSpan = 3;
+  tied.cells.mut()[0].rowSpan = 3;
   Table long_table = grid_table(8, 1, 60, 20);
   Table no_rows = grid_table(1, 1);
   no_rows.rows.clear();
@@ -467,9 +467,9 @@ TEST(TableComposition, BodyRowsTakeAlternatingFills) {
       row.height = 20;
       row.mode = RowHeightMode::Exactly;
     }
-    for (Cell& cell : t.cells) cell = tiny_cell();
-    t.cells[3 * 2 + 1].fill = "Own";
-    t.cells[3 * 2 + 1].fillTint = 0.9f;
+    for (Cell& cell : t.cells.mut()) cell = tiny_cell();
+    t.cells.mut()[3 * 2 + 1].fill = "Own";
+    t.cells.mut()[3 * 2 + 1].fillTint = 0.9f;
     t.options.altRows = c.rows;
     t.options.altCols = c.cols;
     const ComposedStory s = compose(table_story(t));
@@ -493,8 +493,8 @@ TEST(TableComposition, BodyRowsTakeAlternatingFills) {
 
 TEST(TableComposition, AnEmptyFillNameIsKeptWithItsTint) {
   Table t = grid_table(1, 1);
-  t.cells[0].fill = "";
-  t.cells[0].fillTint = 0.4f;
+  t.cells.mut()[0].fill = "";
+  t.cells.mut()[0].fillTint = 0.4f;
   const ComposedStory s = compose(table_story(t));
   const ComposedCell& cell = cell_at(*parts_of(s).at(0), 0, 0);
   ASSERT_TRUE(cell.fill);
@@ -524,7 +524,7 @@ TEST(TableComposition, OuterEdgesTakeTheBorderUnlessTheCellOverridesIt) {
   for (const Case& c : cases) {
     Table t = grid_table(1, 1, 100, 20);
     t.options.border = {c.borderWeight, "Border", 1, {}};
-    Cell& cell = t.cells[0];
+    Cell& cell = t.cells.mut()[0];
     cell.strokes = {CellStroke{1, "Top", 1, {}}, CellStroke{1, c.leftColor, 1, {}},
                     CellStroke{1, "Bottom", 1, {}}, CellStroke{1, "Right", 1, {}}};
     cell.borderOverrides = c.overrides;
@@ -577,9 +577,9 @@ TEST(TableComposition, CellTextsShowThePageTheTableStartsOnButNoNoteNumber) {
   // The table stands in the second frame, on page 2; a cell with a page
   // number beside cells holding "2" and "1".
   Table t = grid_table(1, 3);
-  t.cells[0] = cell_with_text(utf8::encode(kMarkPageNumber), body_format());
-  t.cells[1] = cell_with_text("2", body_format());
-  t.cells[2] = cell_with_text("1", body_format());
+  t.cells.mut()[0] = cell_with_text(utf8::encode(kMarkPageNumber), body_format());
+  t.cells.mut()[1] = cell_with_text("2", body_format());
+  t.cells.mut()[2] = cell_with_text("1", body_format());
   Layout layout;
   layout.before = "Before" + utf8::encode(kMarkFrameBreak);
   layout.frames = 2;
@@ -601,8 +601,8 @@ TEST(TableComposition, HitTestFindsTheCellUnderAPoint) {
   // Two rows of 24, two columns of 50, from (36, 36); cell 0,0 holds "ab",
   // cell 1,1 nothing.
   Table t = grid_table(2, 2, 50, 24);
-  t.cells[0] = cell_with_text("ab", body_format());
-  t.cells[3] = cell_with_text("", body_format());
+  t.cells.mut()[0] = cell_with_text("ab", body_format());
+  t.cells.mut()[3] = cell_with_text("", body_format());
   const ComposedStory s = compose(table_story(t));
   struct Case {
     const char* name;
@@ -691,7 +691,7 @@ TEST(TableCellCaret, StandsOnTheCellLineOfTheUnrepeatedHeader) {
   // The header cell is placed in all three columns; its caret is in the first.
   Table t = grid_table(9, 1, 80, 24);
   t.rows[0].kind = RowKind::Header;
-  t.cells[0] = cell_with_text("head", body_format());
+  t.cells.mut()[0] = cell_with_text("head", body_format());
   const ComposedStory s = compose(table_story(t, in_columns(3, 100)));
   ASSERT_EQ(parts_of(s).size(), 3u);
   const ComposedCell& header = cell_at(*parts_of(s)[0], 0, 0);

@@ -38,12 +38,12 @@ Table table_with_merged_cells(Id id) {
   t.rows = {Row{12, RowHeightMode::Exactly, RowKind::Header}, Row{}};
   t.columns = {Column{72}, Column{36}};
   for (int i = 0; i < 4; ++i) t.cells.push_back(Cell{});
-  t.cells[0].colSpan = 2;  // the header spans both columns
-  t.cells[0].text = plain_story(0, "Heading");
-  t.cells[2].text = plain_story(0, "a");
-  t.cells[3].text = plain_story(0, "b");
-  t.cells[3].fill = "Yellow";
-  t.cells[3].strokes[2].kind = StrokeDashed{{3, 2}};
+  t.cells.mut()[0].colSpan = 2;  // the header spans both columns
+  t.cells.mut()[0].text = plain_story(0, "Heading");
+  t.cells.mut()[2].text = plain_story(0, "a");
+  t.cells.mut()[3].text = plain_story(0, "b");
+  t.cells.mut()[3].fill = "Yellow";
+  t.cells.mut()[3].strokes[2].kind = StrokeDashed{{3, 2}};
   t.options.altRows = AltFills{};
   t.style = "Grid";
   return t;

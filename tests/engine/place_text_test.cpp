@@ -349,7 +349,7 @@ TEST(Autoflow, FlowsALongTableInFewPasses) {
     Story story = *story_by_id(doc, made->second);
     Table table = new_table(issue_id(doc), rows, 3, 1, 0, 500);
     for (std::size_t i = 0; i < table.cells.size(); ++i)
-      story_insert_text(table.cells[i].text, 0, "cell " + std::to_string(i));
+      story_insert_text(table.cells.mut()[i].text, 0, "cell " + std::to_string(i));
     story_insert_table(story, 0, std::move(table));
     doc.stories.insert_or_assign(made->second, share(std::move(story)));
 

@@ -63,7 +63,7 @@ struct RenameFixture : ::testing::Test {
     table.rows = {Row{}};
     table.columns = {Column{100}};
     table.cells = {cell_with_text("cell", format)};
-    table.cells[0].text.chars.mut().front().format.style = "Em";
+    table.cells.mut()[0].text.chars.mut().front().format.style = "Em";
     story_insert_table(story, story.text.size(), std::move(table));
     const Id note = story_insert_footnote(story, 2, "note", format);
     ASSERT_NE(note, 0u);

@@ -67,9 +67,9 @@ Fixture fixture() {
   table.rows.resize(1);
   table.columns.resize(2);
   table.cells.resize(2);
-  table.cells[0].fill = std::string(kOld);
-  table.cells[1].strokes[2].color = std::string(kOld);
-  table.cells[1].text = coloured_story("cell");
+  table.cells.mut()[0].fill = std::string(kOld);
+  table.cells.mut()[1].strokes[2].color = std::string(kOld);
+  table.cells.mut()[1].text = coloured_story("cell");
   table.options.altRows = AltFills{};
   table.options.altRows->nextColor = std::string(kOld);
   story.tables.emplace(table.id, share(std::move(table)));

@@ -481,6 +481,55 @@ TEST_F(TableFixture, DraggingSelectedRowsMovesThem) {
             "invalid parameters for `table.dropCells`: `from` required");
 }
 
+// Typing in a cell copies that cell, not the table: the undo step and the
+// document after it share every other cell, and a row insertion shares
+// every cell it does not make.
+TEST_F(TableFixture, ACellEditCopiesOnlyThatCell) {
+  const Id id = insert(R"({"rows": 30, "cols": 3})");
+  std::vector<std::vector<std::string>> texts(30);
+  for (std::size_t r = 0; r < 30; ++r)
+    for (std::size_t c = 0; c < 3; ++c) texts[r].push_back(cat("r", r, "c", c));
+  fill(id, texts);
+  const std::size_t edited = 12 * 3 + 1;
+  slot().selection = Selection{};
+  slot().selection.text = TextSelection{t.frame, text_ref_cell(t.story, id, 12, 1), 0, 0};
+  auto shared_cells = [](const Table& a, const Table& b) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < std::min(a.cells.size(), b.cells.size()); ++i)
+      if (same(a.cells.shared(i), b.cells.shared(i))) out.push_back(i);
+    return out;
+  };
+  std::vector<std::size_t> all_but_edited;
+  for (std::size_t i = 0; i < 90; ++i)
+    if (i != edited) all_but_edited.push_back(i);
+  for (int key = 0; key < 3; ++key) {
+    const Shared<Document> before = slot().document;
+    ASSERT_TRUE(run_command(engine, "text.insert", parse(R"({"text": "x"})")));
+    const Table& old = *before->stories.at(t.story)->tables.at(id);
+    EXPECT_EQ(shared_cells(old, table(id)), all_but_edited) << key;
+    EXPECT_EQ(old.cells[edited].text.text, std::string(key, 'x') + "r12c1");
+    EXPECT_EQ(table(id).cells[edited].text.text, std::string(key + 1, 'x') + "r12c1");
+  }
+  // The undo steps give each earlier text back.
+  ASSERT_TRUE(run_command(engine, "edit.undo", parse("{}")));
+  EXPECT_EQ(table(id).cells[edited].text.text, "xxr12c1");
+  ASSERT_TRUE(run_command(engine, "edit.undo", parse("{}")));
+  EXPECT_EQ(table(id).cells[edited].text.text, "xr12c1");
+
+  // A row below row 12: the 90 cells are the very same, those of the later
+  // rows three slots further on.
+  const Shared<Table> before = story().tables.at(id);
+  ASSERT_EQ(run(engine, "table.insertRowBelow", "{}"), R"({"rows":31})");
+  const Table& now = table(id);
+  ASSERT_EQ(now.cells.size(), 93u);
+  for (std::size_t i = 0; i < 90; ++i) {
+    const std::size_t at = i < 13 * 3 ? i : i + 3;
+    EXPECT_TRUE(same(before->cells.shared(i), now.cells.shared(at))) << i;
+  }
+  EXPECT_EQ(grid(id)[13 * 3 + 1], "");
+  EXPECT_EQ(grid(id)[14 * 3 + 1], "r13c1");
+}
+
 TEST_F(TableFixture, TargetComesFromArgumentsCellSelectionOrCaret) {
   const Id id = insert(R"({"rows": 3, "cols": 2})");
   auto range = [&](std::string_view args = "{}") {

@@ -136,8 +136,8 @@ TEST(EpubStoryMarkup, TablesNotesLinksAndShifts) {
   doc.hyperlinks.push_back({3, "c", HyperlinkSourceText{id, 0, 4}, DestPage{{0}}});
   Table table = table_from_cells(issue_id(doc), {{"H1", "H2"}, {"a", "b"}, {"c", "d"}}, 100, {}, {});
   table.rows[0].kind = RowKind::Header;
-  table.cells[4].colSpan = 2;
-  table.cells[4].text.chars.mut()[0].format.over.position = Position::Subscript;
+  table.cells.mut()[4].colSpan = 2;
+  table.cells.mut()[4].text.chars.mut()[0].format.over.position = Position::Subscript;
   story_insert_table(s, s.text.size(), std::move(table));
 
   for (const NoteMarkup notes : {NoteMarkup::Epub, NoteMarkup::Html}) {

@@ -123,8 +123,8 @@ inline Document rich() {
   t.rows[0].kind = RowKind::Header;
   t.columns.assign(2, Column{72});
   t.cells.assign(4, Cell{});
-  for (Cell& c : t.cells) c.text = plain_story(0, "x");
-  t.cells[2].colSpan = 2;
+  for (Cell& c : t.cells.mut()) c.text = plain_story(0, "x");
+  t.cells.mut()[2].colSpan = 2;
   s.tables.emplace(15, share(t));
   d.nextId = 16;
   return d;

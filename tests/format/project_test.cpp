@@ -449,7 +449,7 @@ TEST(Project, GroupsNestAsDeepAsTheReaderGoesAndNoDeeper) {
     Document d = rich();
     Story& story = make_mut(d.stories.at(3));
     Table& table = make_mut(story.tables.at(15));
-    Story& cell = table.cells[0].text;
+    Story& cell = table.cells.mut()[0].text;
     EXPECT_NE(story_insert_footnote(cell, 1, "see", ParaFormat{}), 0u);
     Story& note = make_mut(cell.notes.front()).text;
     AnchoredObject object;

@@ -13,13 +13,20 @@ namespace pm {
 namespace {
 
 // The row operations work on a bare grid of cells; the column operations
-// transpose it, run the row operation and transpose back.
+// transpose it, run the row operation and transpose back. The grid holds the
+// table's shared cells, so a cell is copied only when an operation changes
+// it, not when it merely moves.
 struct Grid {
-  std::vector<Cell> cells;
+  std::vector<Shared<Cell>> cells;
   std::size_t rows = 0;
   std::size_t cols = 0;
 
-  Cell& at(std::size_t r, std::size_t c) { return cells[r * cols + c]; }
+  Grid(const SharedValues<Cell>& table_cells, std::size_t r, std::size_t c) : rows(r), cols(c) {
+    cells.reserve(table_cells.size());
+    for (std::size_t i = 0; i < table_cells.size(); ++i) cells.push_back(table_cells.shared(i));
+  }
+  const Cell& get(std::size_t r, std::size_t c) const { return *cells[r * cols + c]; }
+  Cell& at(std::size_t r, std::size_t c) { return make_mut(cells[r * cols + c]); }
 };
 
 // A merged cell: its top-left slot and its spans, cut at the grid's edge.
@@ -30,15 +37,17 @@ struct Merge {
   std::size_t cs = 1;
 };
 
-std::vector<CellPos> cell_grid(const std::vector<Cell>& cells, std::size_t rows, std::size_t cols) {
+// `cell_at(i)` reads slot i of `count`.
+template <class CellAt>
+std::vector<CellPos> cell_grid(std::size_t count, std::size_t rows, std::size_t cols, CellAt cell_at) {
   std::vector<CellPos> grid(rows * cols);
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t c = 0; c < cols; ++c) grid[r * cols + c] = {r, c};
-  if (cells.size() < rows * cols) return grid;
+  if (count < rows * cols) return grid;
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < cols; ++c) {
       if (grid[r * cols + c] != CellPos{r, c}) continue;
-      const Cell& cell = cells[r * cols + c];
+      const Cell& cell = cell_at(r * cols + c);
       const std::size_t r_end = std::min<std::size_t>(rows, r + std::max<std::uint32_t>(cell.rowSpan, 1));
       const std::size_t c_end = std::min<std::size_t>(cols, c + std::max<std::uint32_t>(cell.colSpan, 1));
       for (std::size_t rr = r; rr < r_end; ++rr)
@@ -48,7 +57,9 @@ std::vector<CellPos> cell_grid(const std::vector<Cell>& cells, std::size_t rows,
   return grid;
 }
 
-std::vector<CellPos> cell_grid(const Grid& g) { return cell_grid(g.cells, g.rows, g.cols); }
+std::vector<CellPos> cell_grid(const Grid& g) {
+  return cell_grid(g.cells.size(), g.rows, g.cols, [&](std::size_t i) -> const Cell& { return *g.cells[i]; });
+}
 
 // The cells that cover more than their own slot, in row-major order.
 std::vector<Merge> list_merges(const Grid& g) {
@@ -68,22 +79,31 @@ std::vector<Merge> list_merges(const Grid& g) {
 
 // Every span back to 1 × 1, then the listed merges.
 void write_merges(Grid& g, const std::vector<Merge>& merges) {
-  for (Cell& cell : g.cells) cell.rowSpan = cell.colSpan = 1;
+  // Spans are written only where they change, so that untouched cells stay shared.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(g.cells.size(), {1, 1});
   for (const Merge& m : merges) {
     if (m.rs == 0 || m.cs == 0 || m.r >= g.rows || m.c >= g.cols) continue;
-    Cell& cell = g.at(m.r, m.c);
-    cell.rowSpan = static_cast<std::uint32_t>(std::min(m.rs, g.rows - m.r));
-    cell.colSpan = static_cast<std::uint32_t>(std::min(m.cs, g.cols - m.c));
+    spans[m.r * g.cols + m.c] = {static_cast<std::uint32_t>(std::min(m.rs, g.rows - m.r)),
+                                 static_cast<std::uint32_t>(std::min(m.cs, g.cols - m.c))};
+  }
+  for (std::size_t i = 0; i < g.cells.size(); ++i) {
+    if (g.cells[i]->rowSpan == spans[i].first && g.cells[i]->colSpan == spans[i].second) continue;
+    Cell& cell = make_mut(g.cells[i]);
+    cell.rowSpan = spans[i].first;
+    cell.colSpan = spans[i].second;
   }
 }
 
 void transpose(Grid& g) {
-  std::vector<Cell> out;
+  std::vector<Shared<Cell>> out;
   out.reserve(g.cells.size());
   for (std::size_t c = 0; c < g.cols; ++c) {
     for (std::size_t r = 0; r < g.rows; ++r) {
-      Cell cell = std::move(g.cells[r * g.cols + c]);
-      std::swap(cell.rowSpan, cell.colSpan);
+      Shared<Cell> cell = std::move(g.cells[r * g.cols + c]);
+      if (cell->rowSpan != cell->colSpan) {
+        Cell& turned = make_mut(cell);
+        std::swap(turned.rowSpan, turned.colSpan);
+      }
       out.push_back(std::move(cell));
     }
   }
@@ -92,14 +112,18 @@ void transpose(Grid& g) {
 }
 
 Grid take_grid(Table& table, bool columns) {
-  Grid g{std::move(table.cells), table.rows.size(), table.columns.size()};
+  Grid g{table.cells, table.rows.size(), table.columns.size()};
+  table.cells.clear();  // the grid is then the only holder of cells no other table shares
   if (columns) transpose(g);
   return g;
 }
 
 void put_grid(Table& table, Grid g, bool columns) {
   if (columns) transpose(g);
-  table.cells = std::move(g.cells);
+  SharedValues<Cell> cells;
+  cells.reserve(g.cells.size());
+  for (Shared<Cell>& cell : g.cells) cells.push_back(std::move(cell));
+  table.cells = std::move(cells);
 }
 
 // A default cell whose empty text keeps the formats of `cell`'s text.
@@ -124,11 +148,11 @@ void grid_insert(Grid& g, std::size_t index, std::size_t count, std::size_t tmpl
     else if (m.r >= index)
       m.r += count;
   }
-  std::vector<Cell> fresh;
+  std::vector<Shared<Cell>> fresh;
   fresh.reserve(count * g.cols);
   for (std::size_t k = 0; k < count; ++k)
     for (std::size_t c = 0; c < g.cols; ++c)
-      fresh.push_back(g.rows > 0 ? cell_story_like(g.cells[tmpl * g.cols + c]) : default_cell());
+      fresh.push_back(share(g.rows > 0 ? cell_story_like(g.get(tmpl, c)) : default_cell()));
   g.cells.insert(g.cells.begin() + static_cast<std::ptrdiff_t>(index * g.cols),
                  std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
   g.rows += count;
@@ -145,7 +169,7 @@ void grid_delete(Grid& g, std::size_t first, std::size_t count) {
     if (m.r >= first && m.r < end) {
       if (last <= end) continue;  // wholly removed
       // Starts inside, reaches below: the cell moves to the first row after.
-      g.at(end, m.c) = std::move(g.at(m.r, m.c));
+      g.cells[end * g.cols + m.c] = g.cells[m.r * g.cols + m.c];
       m.rs = last - end;
       m.r = first;
     } else if (m.r < first) {
@@ -255,7 +279,7 @@ Table table_from_cells(Id id, const std::vector<std::vector<std::string>>& rows,
   format.table.reset();
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
-      Story& text = t.cells[r * cols + c].text;
+      Story& text = t.cells.mut()[r * cols + c].text;
       text.paras.mut()[0] = format;
       text.chars.mut()[0].format = chars;
       story_insert_formatted_text(text, 0, rows[r][c], chars);
@@ -265,7 +289,8 @@ Table table_from_cells(Id id, const std::vector<std::vector<std::string>>& rows,
 }
 
 std::vector<CellPos> table_cell_grid(const Table& table) {
-  return cell_grid(table.cells, table.rows.size(), table.columns.size());
+  return cell_grid(table.cells.size(), table.rows.size(), table.columns.size(),
+                   [&](std::size_t i) -> const Cell& { return table.cells[i]; });
 }
 
 CellRange widen_range_over_merged_cells(const Table& table, CellRange range) {
@@ -518,7 +543,8 @@ void apply_table_style(const TableStyle& style, Table& table, const std::vector<
         if (!region->has_value() || slot >= table.cells.size()) continue;
         const auto found = std::find_if(cell_styles.begin(), cell_styles.end(),
                                         [&](const CellStyle& s) { return s.name == **region; });
-        if (found != cell_styles.end()) apply_cell_style(*found, table.cells[slot]);
+        if (found != cell_styles.end())
+          table.cells.edit_at(slot, [&](Cell& cell) { apply_cell_style(*found, cell); });
       }
     }
   }

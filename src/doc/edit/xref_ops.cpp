@@ -59,7 +59,7 @@ Story* resolve_text_ref_mut(Document& doc, const TextRef& ref) {
   }
   Table* table = story_table_mut(story, ref.part->table);
   if (!table) return nullptr;
-  return &table->cells[ref.part->row * table->columns.size() + ref.part->column].text;
+  return &table->cells.mut()[ref.part->row * table->columns.size() + ref.part->column].text;
 }
 
 std::optional<XrefTarget> locate_text_anchor(const Document& doc, Id anchor) {

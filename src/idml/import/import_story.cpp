@@ -223,7 +223,7 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
     if (auto s = find_xml_attribute(*ce, "AppliedCellStyle")) {
       cell.style = table_style_name(*s, "CellStyle/", "[None]", kIdmlCellStyleNames);
     }
-    t.cells[*row * C + *col] = std::move(cell);
+    t.cells.set(*row * C + *col, std::move(cell));
     if (rs > 1 || cs > 1)
       merges.push_back({*row, *col, std::min<std::size_t>(*row + rs - 1, R - 1),
                         std::min<std::size_t>(*col + cs - 1, C - 1)});
@@ -528,7 +528,7 @@ void link_nested_cross_references(Story& story, const std::unordered_map<const C
     for (const Cell& c : table->cells)
       nested = nested || !c.text.xrefs.empty() || !c.text.tables.empty() || !c.text.notes.empty();
     if (!nested) continue;
-    for (Cell& c : make_mut(table).cells) link_nested_cross_references(c.text, targets, depth + 1);
+    for (Cell& c : make_mut(table).cells.mut()) link_nested_cross_references(c.text, targets, depth + 1);
   }
   for (Shared<Footnote>& note : story.notes)
     if (!note->text.xrefs.empty() || !note->text.tables.empty())

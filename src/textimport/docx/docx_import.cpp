@@ -301,7 +301,7 @@ void walk_docx_blocks(DocxImportState& st, const OoxmlElement& container, Story&
           table_from_cells(st.tableCount, grid.rows, 300.0, para_format_default(), char_format_default());
       const std::size_t columns = table.columns.size();
       for (const DocxCellSpan& span : grid.spans) {
-        Cell& cell = table.cells[span.row * columns + span.column];
+        Cell& cell = table.cells.mut()[span.row * columns + span.column];
         cell.rowSpan = span.rows;
         cell.colSpan = span.columns;
       }

@@ -85,9 +85,9 @@ TEST(TableOps, TableFromCellsFillsShortRowsWithDefaults) {
 
 TEST(TableOps, CellGridFollowsSpansCutAtTheEdge) {
   Table t = lettered(3, 3);
-  t.cells[0].colSpan = 2;
-  t.cells[0].rowSpan = 0;  // counts as 1
-  t.cells[5].rowSpan = 9;  // cut at the bottom edge
+  t.cells.mut()[0].colSpan = 2;
+  t.cells.mut()[0].rowSpan = 0;  // counts as 1
+  t.cells.mut()[5].rowSpan = 9;  // cut at the bottom edge
   const auto grid = table_cell_grid(t);
   EXPECT_EQ(grid[1], (CellPos{0, 0}));
   EXPECT_EQ(grid[3], (CellPos{1, 0}));
@@ -156,8 +156,8 @@ TEST(TableOps, EditsAsCasesThenValidate) {
 TEST(TableOps, InsertedRowKindsAndTemplate) {
   Table t = new_table(1, 1, 1, 1, 1, 10);  // header, body, footer
   t.rows[1].height = 20;
-  t.cells[1].fill = "Blue";
-  t.cells[1].text.paras.mut()[0].style = "Body";
+  t.cells.mut()[1].fill = "Blue";
+  t.cells.mut()[1].text.paras.mut()[0].style = "Body";
   insert_rows(t, 1, 1);  // between header and body: body, like the body row
   EXPECT_EQ(t.rows[1].kind, RowKind::Body);
   EXPECT_EQ(t.rows[1].height, 20.0);
@@ -255,8 +255,8 @@ TEST(TableOps, SplitKeepsNeighboursWhole) {
 
 TEST(TableOps, MergeKeepsFormatsOfTheMovedTexts) {
   Table t = lettered(1, 2);
-  t.cells[1].text.paras.mut()[0].style = "Second";
-  t.cells[1].text.chars.mut()[0].format.style = "Emphasis";
+  t.cells.mut()[1].text.paras.mut()[0].style = "Second";
+  t.cells.mut()[1].text.chars.mut()[0].format.style = "Emphasis";
   ASSERT_TRUE(merge_cells(t, {0, 0, 0, 1}).has_value());
   const Story& text = t.cells[0].text;
   EXPECT_EQ(text.text, "a\nb");
@@ -268,7 +268,7 @@ TEST(TableOps, MergeKeepsFormatsOfTheMovedTexts) {
   EXPECT_TRUE(t.cells[1].text.text.empty());
   // An empty top-left cell takes the first text instead.
   Table empty_first = lettered(1, 2);
-  empty_first.cells[0] = default_cell();
+  empty_first.cells.mut()[0] = default_cell();
   ASSERT_TRUE(merge_cells(empty_first, {0, 0, 0, 1}).has_value());
   EXPECT_EQ(empty_first.cells[0].text.text, "b");
 }
@@ -330,8 +330,8 @@ TEST(TableOps, ValidateDocumentNamesOverlappingMergedCells) {
   Story& s = make_mut(doc.stories[1]);
   Table* t = story_table_mut(s, 9);
   ASSERT_NE(t, nullptr);
-  t->cells[1].rowSpan = 2;  // (0,1) down over (1,1)
-  t->cells[2].colSpan = 2;  // (1,0) right over (1,1)
+  t->cells.mut()[1].rowSpan = 2;  // (0,1) down over (1,1)
+  t->cells.mut()[2].colSpan = 2;  // (1,0) right over (1,1)
   const auto r = validate_document(doc);
   ASSERT_FALSE(r.has_value());
   EXPECT_NE(r.error().message.find("table 9: overlapping merged cells at 1,1"), std::string::npos)

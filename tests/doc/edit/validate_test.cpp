@@ -52,14 +52,14 @@ Table table(std::size_t rows, std::size_t cols) {
   t.rows.assign(rows, Row{});
   t.columns.assign(cols, Column{10});
   t.cells.assign(rows * cols, Cell{});
-  for (Cell& c : t.cells) c.text = story_with("", 1, {0});
+  for (Cell& c : t.cells.mut()) c.text = story_with("", 1, {0});
   return t;
 }
 
 TEST(ValidateTable, GridInvariants) {
   Table ok = table(2, 2);
-  ok.cells[0].rowSpan = 2;
-  ok.cells[0].colSpan = 2;
+  ok.cells.mut()[0].rowSpan = 2;
+  ok.cells.mut()[0].colSpan = 2;
   EXPECT_TRUE(validate_table(ok).has_value());
 
   auto message = [](const Table& t) { return validate_table(t).error().message; };
@@ -70,21 +70,21 @@ TEST(ValidateTable, GridInvariants) {
             "table 3: 5 cells for 2\xC3\x97"
             "3");
   Table zero = table(2, 2);
-  zero.cells[3].colSpan = 0;
+  zero.cells.mut()[3].colSpan = 0;
   EXPECT_EQ(message(zero), "table 3: zero span at 1,1");
   Table out = table(2, 2);
-  out.cells[1].rowSpan = 3;
+  out.cells.mut()[1].rowSpan = 3;
   EXPECT_EQ(message(out), "table 3: span out of bounds at 0,1");
   Table overlap = table(2, 2);
-  overlap.cells[1].rowSpan = 2;  // (0,1) claims (1,1)
-  overlap.cells[2].colSpan = 2;  // (1,0) claims (1,1) too
+  overlap.cells.mut()[1].rowSpan = 2;  // (0,1) claims (1,1)
+  overlap.cells.mut()[2].colSpan = 2;  // (1,0) claims (1,1) too
   EXPECT_EQ(message(overlap), "table 3: overlapping merged cells at 1,1");
   // Row kinds in any order: a moved row keeps its kind.
   Table order = table(2, 1);
   order.rows[1].kind = RowKind::Header;
   EXPECT_TRUE(validate_table(order).has_value());
   Table bad_cell = table(1, 1);
-  bad_cell.cells[0].text.chars.clear();
+  bad_cell.cells.mut()[0].text.chars.clear();
   EXPECT_EQ(message(bad_cell), "no char runs");
 }
 

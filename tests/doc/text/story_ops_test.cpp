@@ -164,10 +164,10 @@ TEST(StoryOps, FixTableParagraphs) {
 
 TEST(StoryOps, CellsOfInsertedRows) {
   Table t = table_2x2(1, {"a", "b", "c", "d"});
-  t.cells[0].text.paras.mut()[0].style = "Head";
-  t.cells[0].text.chars.mut()[0].format.style = "Strong";
-  t.cells[0].colSpan = 2;
-  t.cells[0].fill = "Blue";
+  t.cells.mut()[0].text.paras.mut()[0].style = "Head";
+  t.cells.mut()[0].text.chars.mut()[0].format.style = "Strong";
+  t.cells.mut()[0].colSpan = 2;
+  t.cells.mut()[0].fill = "Blue";
   t.cells.pop_back();  // damaged: slot (1, 1) missing
 
   auto row0 = inserted_row_cells(t, 0, 0, 2);

@@ -273,7 +273,7 @@ TEST(StorySlice, RandomEditsKeepTheStoryValid) {
         case 4:
           if (!s.tables.empty()) {
             Table* t = story_table_mut(s, s.tables.begin()->first);
-            story_insert_text(t->cells[0].text, 0, "c");
+            story_insert_text(t->cells.mut()[0].text, 0, "c");
           }
           break;
         default:

@@ -45,7 +45,7 @@ void visit_story_assets(Story& story, F& f) {
     const bool any = std::any_of(table->cells.begin(), table->cells.end(),
                                  [](const Cell& cell) { return cell.graphic.has_value(); });
     if (!any) continue;
-    for (Cell& cell : make_mut(table).cells)
+    for (Cell& cell : make_mut(table).cells.mut())
       if (cell.graphic) f(cell.graphic->asset);
   }
   for (auto& object : story.objects) visit_item_assets(make_mut(object).item, f);

@@ -412,7 +412,7 @@ Table swatch_table(Id id) {
   for (std::size_t r = 0; r < kRows.size(); ++r)
     for (std::size_t c = 0; c < 3; ++c) {
       const std::size_t slot = r * table.columns.size() + c;
-      if (slot < table.cells.size()) table.cells[slot] = table_cell(kRows[r][c], r == 0);
+      if (slot < table.cells.size()) table.cells.set(slot, table_cell(kRows[r][c], r == 0));
     }
   table.options.border.kind = StrokeType{};
   table.options.border.color = "Ink Plum";

@@ -234,7 +234,7 @@ CommandResult handle_font_replace(Engine& engine, json::Value args) {
         if (std::none_of(shared_table->cells.begin(), shared_table->cells.end(),
                          [&](const Cell& cell) { return swap.matches_runs(cell.text); }))
           continue;
-        for (Cell& cell : make_mut(shared_table).cells) changed += swap.replace_runs(cell.text);
+        for (Cell& cell : make_mut(shared_table).cells.mut()) changed += swap.replace_runs(cell.text);
       }
       for (Shared<Footnote>& note : story.notes)
         if (swap.matches_runs(note->text)) changed += swap.replace_runs(footnote_make_mut(note).text);

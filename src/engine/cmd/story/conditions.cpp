@@ -99,7 +99,7 @@ bool story_rename_condition(Story& story, std::string_view old_name,
     const bool mentioned = std::any_of(table->cells.begin(), table->cells.end(),
                                        [&](const Cell& cell) { return story_mentions(cell.text, old_name); });
     if (!mentioned) continue;
-    for (Cell& cell : make_mut(table).cells)
+    for (Cell& cell : make_mut(table).cells.mut())
       nested_changed |= story_rename_condition(cell.text, old_name, new_name);
   }
   for (auto* notes : {&story.notes, &story.endnotes})

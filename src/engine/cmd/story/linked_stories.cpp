@@ -57,7 +57,7 @@ void renumber_anchored_items(Document& doc, Story& story) {
     bool holds = false;
     for (const Cell& cell : table->cells) holds |= count_anchored_items(cell.text) > 0;
     if (holds)
-      for (Cell& cell : make_mut(table).cells) renumber_anchored_items(doc, cell.text);
+      for (Cell& cell : make_mut(table).cells.mut()) renumber_anchored_items(doc, cell.text);
   }
   for (auto* notes : {&story.notes, &story.endnotes})
     for (Shared<Footnote>& note : *notes)

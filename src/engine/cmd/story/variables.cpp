@@ -90,7 +90,7 @@ void replace_markers_in_story(Story& story, std::size_t index, std::string_view 
       return story_holds_marker_from(cell.text, index);
     });
     if (!holds) continue;
-    for (Cell& cell : make_mut(table).cells)
+    for (Cell& cell : make_mut(table).cells.mut())
       if (story_holds_marker_from(cell.text, index)) replace_markers_in_story(cell.text, index, replacement);
   }
   for (auto* notes : {&story.notes, &story.endnotes})

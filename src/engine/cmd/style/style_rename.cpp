@@ -16,7 +16,7 @@ void visit_story_text_mut(Story& story, void (*fn)(Story&, void*), void* ctx) {
   for (auto& [id, table] : story.tables) {
     if (!table) continue;
     Table& t = make_mut(table);
-    for (Cell& cell : t.cells) visit_story_text_mut(cell.text, fn, ctx);
+    for (Cell& cell : t.cells.mut()) visit_story_text_mut(cell.text, fn, ctx);
   }
   for (auto& note : story.notes) {
     if (!note) continue;

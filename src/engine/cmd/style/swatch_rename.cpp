@@ -65,7 +65,7 @@ struct Renamer {
     bool changed = name(t.options.border.color);
     changed |= alt(t.options.altRows);
     changed |= alt(t.options.altCols);
-    for (Cell& c : t.cells) {
+    for (Cell& c : t.cells.mut()) {
       changed |= name(c.fill);
       for (CellStroke& s : c.strokes) changed |= name(s.color);
       changed |= story(c.text);

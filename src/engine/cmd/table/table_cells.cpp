@@ -79,7 +79,7 @@ CommandResult apply_cell_options(Engine& engine, const TableTarget& target, std:
     for (std::size_t r = target.r0; r <= target.r1; ++r) {
       for (std::size_t c = target.c0; c <= target.c1; ++c) {
         if (!slot_exists(t, r, c) || !is_own_origin(grid, t, r, c)) continue;
-        Cell& cell = t.cells[r * cols + c];
+        Cell& cell = t.cells.mut()[r * cols + c];
         if (a.fill) cell.fill = *a.fill;
         if (a.tint) cell.fillTint = *a.tint;
         if (a.insets) cell.insets = *a.insets;
@@ -105,12 +105,12 @@ CommandResult apply_cell_options(Engine& engine, const TableTarget& target, std:
       if (down && target.r1 + 1 < t.rows.size())
         for (std::size_t c = target.c0; c <= target.c1; ++c) {
           const std::size_t from = target.r1 * cols + c, to = (target.r1 + 1) * cols + c;
-          if (from < t.cells.size() && to < t.cells.size()) t.cells[to].strokes[0] = t.cells[from].strokes[2];
+          if (from < t.cells.size() && to < t.cells.size()) t.cells.mut()[to].strokes[0] = t.cells[from].strokes[2];
         }
       if (right && target.c1 + 1 < cols)
         for (std::size_t r = target.r0; r <= target.r1; ++r) {
           const std::size_t from = r * cols + target.c1, to = r * cols + target.c1 + 1;
-          if (from < t.cells.size() && to < t.cells.size()) t.cells[to].strokes[1] = t.cells[from].strokes[3];
+          if (from < t.cells.size() && to < t.cells.size()) t.cells.mut()[to].strokes[1] = t.cells[from].strokes[3];
         }
     }
     return Value();
@@ -246,7 +246,7 @@ CommandResult handle_table_text_cell(Engine& engine, json::Value args) {
   return edit_target_table(engine, *target, kId, [&](Document&, Table& t, Selection&) -> CommandResult {
     for (std::size_t r = target->r0; r <= target->r1; ++r)
       for (std::size_t c = target->c0; c <= target->c1; ++c)
-        if (slot_exists(t, r, c)) t.cells[r * t.columns.size() + c].graphic.reset();
+        if (slot_exists(t, r, c)) t.cells.mut()[r * t.columns.size() + c].graphic.reset();
     return Value();
   });
 }
@@ -281,7 +281,7 @@ CommandResult handle_table_place_graphic(Engine& engine, json::Value args) {
     asset.bytes = share(std::move(bytes));
     const Id asset_id = asset.id;
     doc.assets.insert_or_assign(asset_id, share(std::move(asset)));
-    Cell& cell = t.cells[r * cols + c];
+    Cell& cell = t.cells.mut()[r * cols + c];
     double W = 0, H = 0;
     for (std::size_t i = c; i < std::min<std::size_t>(cols, c + std::max<std::uint32_t>(cell.colSpan, 1));
          ++i)

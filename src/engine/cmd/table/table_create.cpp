@@ -125,7 +125,7 @@ CommandResult handle_table_insert(Engine& engine, json::Value args) {
     ParaFormat para = para_index < story.paras.size() ? story.paras[para_index] : para_format_default();
     para.table.reset();
     const CharFormat chars = story_format_at(story, start);
-    for (Cell& cell : table.cells) {
+    for (Cell& cell : table.cells.mut()) {
       if (!cell.text.paras.empty()) cell.text.paras.mut()[0] = para;
       if (cell.text.chars.empty())
         cell.text.chars.push_back(CharRun{0, chars});

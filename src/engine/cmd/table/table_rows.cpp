@@ -433,11 +433,11 @@ CommandResult handle_table_sort_rows(Engine& engine, json::Value args) {
     const std::size_t cols = t.columns.size();
     if (t.cells.size() == t.rows.size() * cols) {
       std::vector<Row> rows = t.rows;
-      std::vector<Cell> cells = t.cells;
+      SharedValues<Cell> cells = t.cells;
       for (std::size_t i = 0; i < order.size(); ++i) {
         const std::size_t dst = head + i, src = order[i];
         rows[dst] = t.rows[src];
-        for (std::size_t c = 0; c < cols; ++c) cells[dst * cols + c] = std::move(t.cells[src * cols + c]);
+        for (std::size_t c = 0; c < cols; ++c) cells.set(dst * cols + c, t.cells.shared(src * cols + c));
       }
       t.rows = std::move(rows);
       t.cells = std::move(cells);

@@ -87,7 +87,7 @@ void restyle_cells_using(Document& doc, const std::vector<std::string>& names) {
     for (Id tid : table_ids) {
       Table* table = story_table_mut(story, tid);
       if (!table) continue;
-      for (Cell& cell : table->cells)
+      for (Cell& cell : table->cells.mut())
         if (uses(cell))
           if (const CellStyle* style = first_named(cell.style)) apply_cell_style(*style, cell);
     }
@@ -212,7 +212,7 @@ CommandResult handle_style_cell_apply(Engine& engine, json::Value args) {
         if (r >= t.rows.size() || c >= cols || s >= t.cells.size() || s >= grid.size() ||
             grid[s] != CellPos{r, c})
           continue;
-        apply_cell_style(style, t.cells[s]);
+        apply_cell_style(style, t.cells.mut()[s]);
         ++count;
       }
     json::Object out;
