@@ -18,7 +18,7 @@
 #include <string>
 
 #include "base/strings.h"
-#include "base/zip.h"
+#include "bench_docx.h"
 #include "bench_memory.h"
 #include "doc/doc_error.h"
 #include "doc/edit/doc_frames.h"
@@ -88,13 +88,7 @@ std::string word_table(std::size_t rows) {
     body += "</w:tr>";
   }
   body += "</w:tbl><w:p/>";
-  zip::Writer w;
-  (void)w.add(
-      "word/document.xml",
-      cat("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>",
-          body, "</w:body></w:document>"),
-      zip::Method::Deflate);
-  return *w.finish();
+  return bench::docx_of_body(body);
 }
 
 // The error, or nothing when the table was placed.

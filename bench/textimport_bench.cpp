@@ -17,6 +17,7 @@
 
 #include "base/strings.h"
 #include "base/zip.h"
+#include "bench_docx.h"
 #include "textimport/dispatch.h"
 
 namespace {
@@ -167,13 +168,7 @@ BENCHMARK(BM_ImportXlsx)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecon
 void BM_DocxOfEmptyParagraphs(benchmark::State& state) {
   std::string body;
   for (std::int64_t i = 0; i < state.range(0); ++i) body += "<w:p/>";
-  zip::Writer w;
-  (void)w.add(
-      "word/document.xml",
-      cat("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>",
-          body, "</w:body></w:document>"),
-      zip::Method::Deflate);
-  const std::string docx = *w.finish();
+  const std::string docx = bench::docx_of_body(body);
   state.counters["file_MB"] = static_cast<double>(docx.size()) / 1e6;
   for (auto _ : state) {
     auto r = open_text_file("empty.docx", docx);

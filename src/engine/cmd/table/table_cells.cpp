@@ -105,12 +105,14 @@ CommandResult apply_cell_options(Engine& engine, const TableTarget& target, std:
       if (down && target.r1 + 1 < t.rows.size())
         for (std::size_t c = target.c0; c <= target.c1; ++c) {
           const std::size_t from = target.r1 * cols + c, to = (target.r1 + 1) * cols + c;
-          if (from < t.cells.size() && to < t.cells.size()) t.cells.mut()[to].strokes[0] = t.cells[from].strokes[2];
+          if (from < t.cells.size() && to < t.cells.size())
+            t.cells.mut()[to].strokes[0] = t.cells[from].strokes[2];
         }
       if (right && target.c1 + 1 < cols)
         for (std::size_t r = target.r0; r <= target.r1; ++r) {
           const std::size_t from = r * cols + target.c1, to = r * cols + target.c1 + 1;
-          if (from < t.cells.size() && to < t.cells.size()) t.cells.mut()[to].strokes[1] = t.cells[from].strokes[3];
+          if (from < t.cells.size() && to < t.cells.size())
+            t.cells.mut()[to].strokes[1] = t.cells[from].strokes[3];
         }
     }
     return Value();
