@@ -260,6 +260,23 @@ Id open_threaded_story(ProgramWindow& p, std::size_t pages) {
   return story;
 }
 
+// The caret 40 bytes into the page's frame (0-based) of the story, and the
+// view on that page.
+void caret_and_view_on_page(ProgramWindow& p, Id story, std::size_t page) {
+  Engine& engine = p.app->engine();
+  UiApp& ui = p.app->ui();
+  const Shared<ComposedStory> c =
+      compose_story_cached(*engine.cache, *engine.docs[*engine.active].document, story);
+  json::Object select;
+  select.emplace("story", json::Value(story));
+  select.emplace("anchor", json::Value(std::uint64_t{c->frames.at(page).textStart + 40}));
+  (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
+  json::Object go;
+  go.emplace("page", json::Value(std::uint64_t{page + 1}));
+  (void)run_ui_command(ui, "view.goToPage", json::Value(std::move(go)));
+  p.settle();
+}
+
 // A character typed into a text frame (as the automation server hands it
 // over, with a repaint request) until the frame that shows it has been
 // drawn: the text command, the render thread's new page image, its upload.
@@ -300,14 +317,7 @@ void BM_KeyPressToGlyphOnScreen(benchmark::State& state) {
     // A long story: the caret and the view on page 3, where a key moves
     // every later page once a line.
     if (state.range(0) >= 100) {
-      const Shared<ComposedStory> c =
-          compose_story_cached(*engine.cache, *engine.docs[*engine.active].document, story);
-      json::Object select;
-      select.emplace("story", json::Value(story));
-      select.emplace("anchor", json::Value(std::uint64_t{c->frames.at(2).textStart + 40}));
-      (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
-      (void)run_ui_command(ui, "view.goToPage", *json::parse(R"({"page": 3})"));
-      p.settle();
+      caret_and_view_on_page(p, story, 2);
     }
   } else {
     (void)run_ui_command(ui, "file.new", json::Object{});
@@ -583,18 +593,9 @@ void BM_KeysAtAPaceInto500PageStory(benchmark::State& state) {
   Engine& engine = p.app->engine();
   UiApp& ui = p.app->ui();
   canvas::CanvasHost& host = p.window->canvas();
-  {
-    const Shared<ComposedStory> c =
-        compose_story_cached(*engine.cache, *engine.docs[*engine.active].document, story);
-    json::Object select;
-    select.emplace("story", json::Value(story));
-    select.emplace("anchor", json::Value(std::uint64_t{c->frames.at(2).textStart + 40}));
-    (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
-    (void)run_ui_command(ui, "view.goToPage", *json::parse(R"({"page": 3})"));
-    p.settle();
-    engine.cache->wait_for_finishing();
-    p.settle();
-  }
+  caret_and_view_on_page(p, story, 2);
+  engine.cache->wait_for_finishing();
+  p.settle();
   using clock = std::chrono::steady_clock;
   const auto pace = std::chrono::milliseconds(state.range(0));
   const int keys = int(state.range(1));
@@ -784,20 +785,7 @@ void BM_CaretKeysIn500PageStory(benchmark::State& state) {
   }
   const Id story = open_threaded_story(p, 500);
   Engine& engine = p.app->engine();
-  UiApp& ui = p.app->ui();
-  {
-    const Shared<ComposedStory> c =
-        compose_story_cached(*engine.cache, *engine.docs[*engine.active].document, story);
-    const std::size_t page = state.range(0) == 1 ? 399 : 2;
-    json::Object select;
-    select.emplace("story", json::Value(story));
-    select.emplace("anchor", json::Value(std::uint64_t{c->frames.at(page).textStart + 40}));
-    (void)run_ui_command(ui, "text.select", json::Value(std::move(select)));
-    json::Object go;
-    go.emplace("page", json::Value(std::uint64_t{page + 1}));
-    (void)run_ui_command(ui, "view.goToPage", json::Value(std::move(go)));
-    p.settle();
-  }
+  caret_and_view_on_page(p, story, state.range(0) == 1 ? 399 : 2);
   const auto key = [](ui::Key k) {
     ui::KeyEvent e;
     e.key = k;
