@@ -12,6 +12,7 @@
 #include "doc/edit/note_ops.h"
 #include "doc/edit/validate.h"
 #include "doc/item.h"
+#include "doc/styles.h"
 #include "engine/merge_placeholders.h"
 
 namespace pm {
@@ -33,41 +34,38 @@ Result<void, CommandError> check_writable(const Document& before, const Document
   // Only what the edit changed is written (to nowhere): an unchanged spread
   // is the very same object as before, and the text of stories, which
   // edits rarely fill with numbers, is left to the arguments' own check.
-  std::optional<json::JsonWriter::Fault> fault;
-  auto write = [&](const auto& part) {
-    if (fault) return;
+  using Fault = json::JsonWriter::Fault;
+  const auto fault_of = [](const auto& part) -> std::optional<Fault> {
     json::JsonWriter w(json::JsonWriter::Style::Compact, [](std::string_view) {});
     json::write(w, part);
-    if (w.first_fault()) fault = *w.first_fault();
+    return w.first_fault();
   };
+  // A fault the part held before this edit (a file opened so) is not this
+  // edit's: refusing would only keep it from being mended.
+  const auto new_fault = [&](const auto& part, const auto* was) -> std::optional<Fault> {
+    std::optional<Fault> f = fault_of(part);
+    if (f && was && fault_of(*was)) return std::nullopt;
+    return f;
+  };
+  std::optional<Fault> fault;
   for (const auto& [old_list, new_list] :
        {std::pair{&before.spreads, &work.spreads}, std::pair{&before.parents, &work.parents}}) {
-    std::set<const Spread*> kept;
-    for (const Shared<Spread>& s : *old_list) kept.insert(s.get());
+    // Spreads mostly stay at their place; the set is made for those moved.
+    std::optional<std::set<const Spread*>> kept;
     for (std::size_t i = 0; i < new_list->size() && !fault; ++i) {
       const Shared<Spread>& s = (*new_list)[i];
-      if (!s || kept.contains(s.get())) continue;
-      write(*s);
-      // A fault the spread held before this edit (a file opened so) is not
-      // this edit's: refusing would only keep it from being mended.
-      if (fault && i < old_list->size() && (*old_list)[i]) {
-        const auto found = std::move(fault);
-        fault.reset();
-        write(*(*old_list)[i]);
-        fault = fault ? std::nullopt : found;
+      const Spread* was = i < old_list->size() ? (*old_list)[i].get() : nullptr;
+      if (!s || s.get() == was) continue;
+      if (!kept) {
+        kept.emplace();
+        for (const Shared<Spread>& o : *old_list) kept->insert(o.get());
       }
+      if (!kept->contains(s.get())) fault = new_fault(*s, was);
     }
   }
-  if (!same(before.styles, work.styles)) write(*work.styles);
-  if (!fault) {
-    write(work.settings);
-    if (fault) {
-      const auto found = std::move(fault);
-      fault.reset();
-      write(before.settings);
-      fault = fault ? std::nullopt : found;
-    }
-  }
+  if (!fault && !same(before.styles, work.styles))
+    fault = new_fault(*work.styles, static_cast<const Styles*>(nullptr));
+  if (!fault && !(work.settings == before.settings)) fault = new_fault(work.settings, &before.settings);
   if (!fault) return {};
   const std::string where =
       fault->field.empty() ? std::string() : cat(" in field `", fault->field, "` of ", fault->record);
