@@ -78,7 +78,11 @@ std::string file_error_line(std::string_view file, std::string_view message) {
 
 Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), window_(window) {}
 
-Application::~Application() { set_crash_save({}); }
+Application::~Application() {
+  set_crash_save({});
+  // A recovery save still writing ends before its folder may go.
+  if (recovery_) recovery_->wait();
+}
 
 Engine& Application::engine() { return *engine_; }
 UiApp& Application::ui() { return *ui_; }
@@ -90,6 +94,9 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   std::unique_ptr<Application> a(new Application(window));
   a->engine_ = std::make_unique<Engine>(engine_new());
   Engine& engine = *a->engine_;
+  // The writer wakes the window when a save ends, so that a failure shows
+  // and a save that came due meanwhile starts.
+  a->recovery_ = std::make_unique<RecoveryWriter>(window.toolkit_window().repaint_function());
   if (auto folder = recovery_folder_path()) use_recovery_folder(engine, *folder);
   CommandResult recovered = run_command(engine, "file.recovery.open", json::Object{});
   // An exception nothing caught still leaves the unsaved documents for the
@@ -123,6 +130,14 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     if (opened && opened->is_array() && !opened->as_array().empty())
       ui.status_message =
           cat("Unsaved documents recovered from the last session: ", opened->as_array().size());
+    // An entry that did not read stays in the folder; the user hears which.
+    if (const json::Value* warnings = recovered->find("warnings"); warnings && warnings->is_array())
+      for (const json::Value& w : warnings->as_array()) {
+        if (!w.is_string()) continue;
+        std::cerr << w.as_string() << "\n";
+        ui.status_message =
+            ui.status_message.empty() ? w.as_string() : cat(ui.status_message, "\n", w.as_string());
+      }
   }
   if (!no_prefs()) {
     if (auto dir = settings_dir()) {
@@ -130,6 +145,13 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
       if (auto state = load_settings<UiState>(*a->ui_file_, read_ui_state)) ui.state = std::move(*state);
       a->prefs_file_ = SettingsFile{*dir / "prefs.json"};
       if (auto prefs = load_settings<Prefs>(*a->prefs_file_, read_prefs)) engine.prefs = std::move(*prefs);
+      // A file that could not be read leaves the defaults: the user hears
+      // of it, and of where exit keeps it, before the defaults replace it.
+      const bool french = !ui.state.language.empty();
+      std::string notice = unreadable_settings_notice(*a->prefs_file_, french);
+      for (const std::string& more : {unreadable_settings_notice(*a->ui_file_, french), ui.status_message})
+        if (!more.empty()) notice = notice.empty() ? more : cat(notice, "\n", more);
+      ui.status_message = std::move(notice);
     }
   }
   auto wake = [w = &window] { w->repaint(); };
@@ -245,10 +267,23 @@ void Application::run_frame_step(const FrameInput& input) {
   // 5, 6. Recovery saves on the frame clock.
   const double now = input.time;
   if (engine_->recovery_dir) {
+    report_recovery_outcome();
     const double interval = std::max(engine_->prefs.recoveryMinutes * 60.0, 5.0);
     if (now - last_recovery_time > interval) {
       last_recovery_time = now;
-      keep_unsaved_work();
+      recovery_due = true;
+    }
+    // Only what changed since the last write is written, on the writer's
+    // thread; a save still writing is never doubled: the next one waits.
+    // Written here, not through the command: a command that changes state
+    // ends a data-merge preview, and this save on the frame clock would
+    // switch the user's preview off every half minute. A document under
+    // preview writes its template, not the record filled in.
+    if (recovery_due && !recovery_->running()) {
+      recovery_due = false;
+      if (std::any_of(engine_->docs.begin(), engine_->docs.end(),
+                      [](const DocSlot& s) { return s.unsaved(); }))
+        recovery_->start(*engine_, *engine_->recovery_dir);
     }
     // The window sleeps while nothing happens: wake it for the next save.
     const double left = std::max(interval - (now - last_recovery_time), 0.0);
@@ -392,20 +427,34 @@ void Application::answer_commands_before_first_frame() {
 
 void Application::end_session() {
   if (!engine_->recovery_dir || keep_recovery_entries) return;
+  // A save still writing finishes first, so that no entry comes back after
+  // its removal.
+  recovery_->wait();
   for (const DocSlot& slot : engine_->docs) clear_recovery_entry(*engine_->recovery_dir, slot.uid);
+}
+
+void Application::report_recovery_outcome() {
+  std::optional<Result<std::size_t, CommandError>> outcome = recovery_->take_outcome();
+  if (!outcome || *outcome) return;
+  ui_->status_message = "Couldn't write recovery data: " + fmt_command_error(outcome->error());
+  std::cerr << ui_->status_message << "\n";
+}
+
+void Application::finish_recovery_save() {
+  recovery_->wait();
+  report_recovery_outcome();
 }
 
 void Application::keep_unsaved_work() {
   keep_recovery_entries = true;
   if (!engine_->recovery_dir) return;
+  finish_recovery_save();
   const bool unsaved =
       std::any_of(engine_->docs.begin(), engine_->docs.end(), [](const DocSlot& s) { return s.unsaved(); });
   if (!unsaved) return;
-  // Written here, not through the command: a command that changes state
-  // ends a data-merge preview, and this save on the frame clock would switch
-  // the user's preview off every half minute. A document under preview
-  // writes its template, not the record filled in.
-  auto saved = save_recovery_entries(*engine_, *engine_->recovery_dir);
+  // Not through the command, which would end a data-merge preview; a
+  // document under preview writes its template, not the record filled in.
+  auto saved = recovery_->write_now(*engine_, *engine_->recovery_dir);
   if (!saved) {
     ui_->status_message = "Couldn't write recovery data: " + fmt_command_error(saved.error());
     std::cerr << ui_->status_message << "\n";

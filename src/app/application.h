@@ -25,6 +25,7 @@
 namespace pm {
 struct Engine;
 struct UiApp;
+class RecoveryWriter;
 }  // namespace pm
 
 namespace pm::app {
@@ -72,8 +73,12 @@ class Application {
   // shaders are most of the start-up); the rest wait for the frame.
   void answer_commands_before_first_frame();
   // Writes every unsaved document to the recovery folder (when there is
-  // one); a failure goes to the status line and stderr.
+  // one), on this thread, after the recovery save running; a failure goes
+  // to the status line and stderr.
   void keep_unsaved_work();
+  // Waits for the recovery save of the frame clock, which writes on a
+  // thread of its own, and reports its outcome as a frame would.
+  void finish_recovery_save();
   // Once the window has closed: a close the user or a driving program asked
   // for lets the open documents go, so their recovery entries leave the
   // folder; after a signal to end they stay for the next start.
@@ -107,6 +112,7 @@ class Application {
   double frame_ms = 0;
   double last_frame_time = 0;
   double last_recovery_time = 0;
+  bool recovery_due = false;  // the interval passed while a save was still writing
   bool color_settings_applied = false;
   bool fonts_installed = false;
   frame::FrameRects last_frame_rects;  // where the last frame put the bars and panels
@@ -117,8 +123,11 @@ class Application {
   void handle_dropped_files(const std::vector<std::string>& paths);
   control::ControlContext control_context();
 
+  void report_recovery_outcome();
+
   AppWindow& window_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<RecoveryWriter> recovery_;
   std::shared_ptr<FileDialogs> dialogs_;
   std::vector<std::function<void()>> after_this_frame_;  // run as the next frame starts
   std::unique_ptr<UiApp> ui_;

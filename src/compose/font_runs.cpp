@@ -1,6 +1,7 @@
 #include "compose/font_runs.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/utf8.h"
 #include "compose/features.h"
@@ -26,6 +28,12 @@ namespace pm {
 namespace {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+UScriptCode script_of(char32_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(UChar32(c), &status);
+  return U_SUCCESS(status) ? script : USCRIPT_UNKNOWN;
+}
 
 bool is_white_space(char32_t c) {
   if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
@@ -156,6 +164,39 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
     FaceRef f = find_family(fonts, std::uint32_t(c), primary->face_id, lang);
     return f ? &static_face_ref(f) : &primary_ref;
   };
+  // A run of one script takes one face where one face maps all of it that
+  // the primary face lacks: the face the first such character finds
+  // first, character by character, need not have the next. The run ends
+  // where another script starts; common characters (spaces, punctuation)
+  // belong to the run around them.
+  std::uint64_t script_run_end = start;
+  const FontFace* script_run_face = nullptr;
+  auto fallback_face_at = [&](std::uint64_t o, char32_t c) -> const FontFace* {
+    if (o >= script_run_end) {
+      script_run_face = nullptr;
+      script_run_end = o;
+      const UScriptCode script = script_of(c);
+      if (script != USCRIPT_COMMON && script != USCRIPT_INHERITED && script != USCRIPT_UNKNOWN) {
+        std::vector<std::uint32_t> wanted;
+        std::uint64_t q = o;
+        while (q < end) {
+          const auto d = utf8::decode(text, q);
+          const UScriptCode s = script_of(d.cp);
+          if (s != script && s != USCRIPT_COMMON && s != USCRIPT_INHERITED) break;
+          if (s == script && !primary_covers(d.cp)) wanted.push_back(std::uint32_t(d.cp));
+          q += d.size;
+        }
+        script_run_end = q;
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        if (wanted.size() > 1)
+          if (FaceRef f = find_family_for_run(fonts, wanted, primary->face_id, lang))
+            script_run_face = &static_face_ref(f);
+      }
+    }
+    if (script_run_face && face_covers_char(*script_run_face, std::uint32_t(c))) return script_run_face;
+    return fallback_face(c);
+  };
   auto shape_replacement = [&](std::uint64_t o, std::uint64_t len, std::string_view s, const FontFace& face) {
     if (s.empty()) return;
     otf_features_for_run(text, o, o + len, s, p, face, settings, styleIndex, out, context.vertical);
@@ -203,7 +244,7 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
       // joiner; only letters (the strong ones of ASCII) set the digits' context.
       if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') digit_context = 0;
       const FontFace* chosen = (c == 0x20 || primary_covers(c)) ? &primary_ref
-                               : fallback                       ? fallback_face(c)
+                               : fallback                       ? fallback_face_at(o, c)
                                                                 : &primary_ref;
       if (chosen->face_id != run_face->face_id) {
         shape_pending(o);
@@ -297,7 +338,7 @@ void shape_font_run(const FontSet& fonts, std::string_view text, std::uint64_t s
     } else if (is_white_space(c) || is_control(c) || c == 0xAD || primary_covers(c)) {
       chosen = &primary_ref;
     } else {
-      chosen = fallback ? fallback_face(c) : &primary_ref;
+      chosen = fallback ? fallback_face_at(o, c) : &primary_ref;
     }
     if (chosen->face_id != run_face->face_id) {
       shape_pending(o);

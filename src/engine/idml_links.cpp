@@ -65,6 +65,25 @@ bool read_more(std::FILE* file, Bytes& bytes, std::optional<std::size_t> upto, s
   }
 }
 
+// Reads on to the end the picture's format marks, sought as the bytes come
+// in doubling steps (so each byte is scanned about twice), or to the file's
+// end for a format that marks none or ends at its last mark (PDF, SVG).
+bool read_to_picture_end(std::FILE* file, Bytes& bytes, std::uint64_t limit) {
+  const std::string_view mime = sniff_mime(bytes);
+  const bool marks_end = mime == "image/png" || mime == "image/jpeg" || mime == "image/gif" ||
+                         mime == "image/bmp" || mime == "image/webp";
+  if (!marks_end) return read_more(file, bytes, std::nullopt, limit);
+  for (std::size_t step = std::size_t{1} << 16;; step = bytes.size()) {
+    if (const std::optional<std::size_t> end = marked_picture_end(bytes)) {
+      bytes.resize(*end);
+      return true;
+    }
+    const std::size_t want = bytes.size() + step;
+    if (!read_more(file, bytes, want, limit)) return false;
+    if (bytes.size() < want) return true;  // the file ended first
+  }
+}
+
 // A path component that stays where it is put: no "..", no root, no drive.
 bool is_safe_link_component(std::string_view c) {
   return !c.empty() && c != "." && c != ".." && c.find(':') == std::string_view::npos &&
@@ -121,25 +140,33 @@ bool picture_name(const fs::path& path) {
   return ext.empty() || std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
 }
 
-Result<Bytes, LinkedFileFault> read_linked_picture(const fs::path& path, std::uint64_t limit) {
-  if (!picture_name(path)) {
-    const bool exists = platform::check_regular_file(path, limit).has_value();
-    return Err(exists ? LinkedFileFault::NotPicture : LinkedFileFault::Missing);
+Result<Bytes, LinkedFileError> read_picture_bytes(const fs::path& path, std::uint64_t limit, bool by_name) {
+  if (by_name && !picture_name(path)) {
+    auto exists = platform::check_regular_file(path, limit);
+    if (!exists) return Err(LinkedFileError{LinkedFileFault::Missing, std::move(exists.error().message)});
+    return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
   }
   auto file = platform::open_regular_file(path, limit);
-  if (!file) return Err(LinkedFileFault::Missing);
+  if (!file) return Err(LinkedFileError{LinkedFileFault::Missing, std::move(file.error().message)});
+  const LinkedFileError unread{LinkedFileFault::Missing, "the file could not be read whole"};
   // Unbuffered, so the first read takes the signature's bytes and no more.
   std::setvbuf(file->get(), nullptr, _IONBF, 0);
   Bytes bytes;
-  if (!read_more(file->get(), bytes, kSignatureBytes, limit)) return Err(LinkedFileFault::Missing);
+  if (!read_more(file->get(), bytes, kSignatureBytes, limit)) return Err(unread);
   if (!picture_signature(bytes) &&
       (!may_open_svg(bytes) || !read_more(file->get(), bytes, kSvgHeadBytes, limit) ||
        !looks_like_svg(bytes)))
-    return Err(LinkedFileFault::NotPicture);
-  if (!read_more(file->get(), bytes, std::nullopt, limit)) return Err(LinkedFileFault::Missing);
+    return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
+  if (!read_to_picture_end(file->get(), bytes, limit)) return Err(unread);
   bytes.resize(picture_length(bytes));
-  if (!graphic_natural_size(bytes)) return Err(LinkedFileFault::NotPicture);
   return bytes;
+}
+
+Result<Bytes, LinkedFileFault> read_linked_picture(const fs::path& path, std::uint64_t limit) {
+  auto bytes = read_picture_bytes(path, limit);
+  if (!bytes) return Err(bytes.error().fault);
+  if (!graphic_natural_size(*bytes)) return Err(LinkedFileFault::NotPicture);
+  return std::move(*bytes);
 }
 
 std::optional<fs::path> link_inside(const fs::path& folder, std::string_view link) {

@@ -34,6 +34,20 @@ bool picture_name(const std::filesystem::path& path);
 Result<Bytes, LinkedFileFault> read_linked_picture(const std::filesystem::path& path,
                                                    std::uint64_t limit = platform::kLargeFileLimit);
 
+// Why a linked file was not read; for a missing one, the system's reason.
+struct LinkedFileError {
+  LinkedFileFault fault = LinkedFileFault::Missing;
+  std::string message;
+};
+
+// The bytes read_linked_picture reads, before it asks for a natural size. A
+// format that marks its end as it goes (PNG, JPEG, GIF, BMP, WebP) is read
+// only that far, so a picture followed by a gigabyte reads the picture.
+// `by_name` false leaves the name out of the test, for files that data,
+// not links, name.
+Result<Bytes, LinkedFileError> read_picture_bytes(const std::filesystem::path& path, std::uint64_t limit,
+                                                  bool by_name = true);
+
 // `folder` joined with a relative link made only of plain components (no
 // "..", root or drive); none for any other link.
 std::optional<std::filesystem::path> link_inside(const std::filesystem::path& folder, std::string_view link);

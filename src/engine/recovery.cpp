@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "base/json/writer.h"
 #include "base/strings.h"
@@ -75,8 +78,14 @@ void use_recovery_folder(Engine& engine, fs::path folder) {
   engine.recovery_dir = std::move(folder);
 }
 
-Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, const fs::path& folder) {
-  if (engine.recovery_dir && *engine.recovery_dir == folder) {
+namespace {
+
+RecoverySnapshot snapshot_of(const DocSlot& slot) {
+  return RecoverySnapshot{slot.uid, slot.kept ? slot.kept : slot.document, slot.path, document_name(slot)};
+}
+
+Result<void, CommandError> prepare_folder(const fs::path& folder, bool own) {
+  if (own) {
     // The copies hold the user's unsaved work: the session's own folder is
     // the user's alone. A folder given by the caller keeps its modes.
     if (auto made = platform::make_private_folder(folder); !made)
@@ -86,29 +95,194 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, co
     fs::create_directories(folder, ec);
     if (ec) return Err(file_error(folder, ec.message()));
   }
+  return {};
+}
+
+// One entry from its project bytes; with `mark`, passed over (false) when
+// the entry was written or removed since the snapshot was taken.
+Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySnapshot& snapshot,
+                                       std::string_view bytes, std::optional<std::uint64_t> mark) {
+  std::unique_lock lock = lock_recovery_entries();
+  if (mark && recovery_entry_changed_since(snapshot.uid, *mark)) return false;
+  const fs::path project = recovery_entry_path(folder, snapshot.uid, "pressmere");
+  PM_TRY(write_file_via(project, recovery_entry_path(folder, snapshot.uid, "tmp"), bytes));
+  note_recovery_entry_change(snapshot.uid);
+  json::Object description;
+  description.insert_or_assign("path",
+                               snapshot.path ? json::Value(utf8_from_path(*snapshot.path)) : json::Value());
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  description.insert_or_assign(
+      "saved",
+      json::Value(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
+  description.insert_or_assign("title", json::Value(snapshot.title));
+  PM_TRY(write_file_replacing(recovery_entry_path(folder, snapshot.uid, "json"),
+                              json::to_compact(json::Value(std::move(description)))));
+  return true;
+}
+
+bool own_folder(const Engine& engine, const fs::path& folder) {
+  return engine.recovery_dir && *engine.recovery_dir == folder;
+}
+
+bool entry_present(const fs::path& folder, std::uint64_t uid) {
+  std::error_code ec;
+  return fs::exists(recovery_entry_path(folder, uid, "pressmere"), ec) &&
+         fs::exists(recovery_entry_path(folder, uid, "json"), ec);
+}
+
+}  // namespace
+
+RecoveryWriter::Outcome write_recovery_snapshots(const std::vector<RecoverySnapshot>& snapshots,
+                                                 const fs::path& folder, bool own,
+                                                 std::optional<std::uint64_t> mark) {
+  RecoveryWriter::Outcome out;
+  if (auto made = prepare_folder(folder, own); !made) {
+    out.error = made.error();
+    return out;
+  }
+  for (const RecoverySnapshot& snapshot : snapshots) {
+    // A document that cannot be written leaves its earlier entry untouched.
+    auto bytes = write_project(*snapshot.document);
+    if (!bytes) {
+      out.error = file_error(recovery_entry_path(folder, snapshot.uid, "pressmere"), bytes.error().message());
+      break;
+    }
+    auto wrote = write_entry(folder, snapshot, *bytes, mark);
+    if (!wrote) {
+      out.error = wrote.error();
+      break;
+    }
+    if (*wrote)
+      out.written.emplace_back(
+          snapshot.uid, RecoveryWriter::Written{snapshot.document, snapshot.path, snapshot.title, folder});
+  }
+  return out;
+}
+
+Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, const fs::path& folder) {
+  PM_TRY(prepare_folder(folder, own_folder(engine, folder)));
   std::size_t count = 0;
   for (const DocSlot& slot : engine.docs) {
     if (!slot.unsaved()) {
       clear_recovery_entry(folder, slot.uid);
       continue;
     }
-    const fs::path project = recovery_entry_path(folder, slot.uid, "pressmere");
+    const RecoverySnapshot snapshot = snapshot_of(slot);
     // A document that cannot be written leaves its earlier entry untouched.
-    auto bytes = write_project(slot.kept ? *slot.kept : *slot.document);
-    if (!bytes) return Err(file_error(project, bytes.error().message()));
-    PM_TRY(write_file_via(project, recovery_entry_path(folder, slot.uid, "tmp"), *bytes));
-
-    json::Object description;
-    description.insert_or_assign("path", slot.path ? json::Value(utf8_from_path(*slot.path)) : json::Value());
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    description.insert_or_assign("saved",
-                                 json::Value(static_cast<std::uint64_t>(
-                                     std::chrono::duration_cast<std::chrono::seconds>(now).count())));
-    description.insert_or_assign("title", json::Value(document_name(slot)));
-    PM_TRY(write_file_replacing(recovery_entry_path(folder, slot.uid, "json"),
-                                json::to_compact(json::Value(std::move(description)))));
+    auto bytes = write_project(*snapshot.document);
+    if (!bytes)
+      return Err(file_error(recovery_entry_path(folder, slot.uid, "pressmere"), bytes.error().message()));
+    PM_TRY(write_entry(folder, snapshot, *bytes, std::nullopt));
     ++count;
   }
+  return count;
+}
+
+RecoveryWriter::RecoveryWriter(std::function<void()> finished)
+    : finished_(std::move(finished)), outcomes_(make_channel<Outcome>()) {}
+
+RecoveryWriter::~RecoveryWriter() = default;
+
+std::vector<RecoverySnapshot> RecoveryWriter::changed_documents(const Engine& engine,
+                                                                const fs::path& folder) {
+  std::erase_if(written_, [&](const auto& w) {
+    return std::none_of(engine.docs.begin(), engine.docs.end(),
+                        [&](const DocSlot& slot) { return slot.uid == w.first; });
+  });
+  std::vector<RecoverySnapshot> changed;
+  for (const DocSlot& slot : engine.docs) {
+    if (!slot.unsaved()) {
+      clear_recovery_entry(folder, slot.uid);
+      written_.erase(slot.uid);
+      continue;
+    }
+    RecoverySnapshot snapshot = snapshot_of(slot);
+    // Written before and still there: nothing to do. A save, revert or
+    // close since has removed the entry, and the document is written again.
+    auto w = written_.find(slot.uid);
+    if (w != written_.end() && w->second.folder == folder && w->second.document.lock() == snapshot.document &&
+        w->second.path == snapshot.path && w->second.title == snapshot.title &&
+        entry_present(folder, slot.uid))
+      continue;
+    changed.push_back(std::move(snapshot));
+  }
+  return changed;
+}
+
+void RecoveryWriter::keep(Outcome outcome) {
+  for (auto& [uid, written] : outcome.written) written_.insert_or_assign(uid, std::move(written));
+  if (outcome.error)
+    outcome_ = Err(std::move(*outcome.error));
+  else
+    outcome_ = outcome.written.size();
+}
+
+void RecoveryWriter::collect(std::optional<Outcome> outcome) {
+  if (!outcome) return;
+  running_ = false;
+  keep(std::move(*outcome));
+}
+
+bool RecoveryWriter::running() {
+  if (running_) collect(outcomes_->try_recv());
+  return running_;
+}
+
+std::optional<Result<std::size_t, CommandError>> RecoveryWriter::take_outcome() {
+  (void)running();
+  return std::exchange(outcome_, std::nullopt);
+}
+
+void RecoveryWriter::wait() {
+  if (running_) collect(outcomes_->recv());
+}
+
+std::size_t RecoveryWriter::start(const Engine& engine, const fs::path& folder) {
+  if (running()) return 0;
+  // Taken before the snapshots: a save, close or write of an entry after
+  // them keeps this pass from writing that entry.
+  const std::uint64_t mark = [] {
+    std::unique_lock lock = lock_recovery_entries();
+    return open_recovery_mark();
+  }();
+  std::vector<RecoverySnapshot> snapshots = changed_documents(engine, folder);
+  if (snapshots.empty()) {
+    std::unique_lock lock = lock_recovery_entries();
+    close_recovery_mark(mark);
+    return 0;
+  }
+  const std::size_t count = snapshots.size();
+  running_ = true;
+  std::thread([snapshots = std::move(snapshots), folder, own = own_folder(engine, folder), mark,
+               outcomes = outcomes_, finished = finished_] {
+    Outcome out;
+    try {
+      out = write_recovery_snapshots(snapshots, folder, own, mark);
+    } catch (const std::exception& e) {
+      out.error = CommandError::msg(cat("the recovery save failed: ", e.what()));
+    } catch (...) {
+      out.error = CommandError::msg("the recovery save failed");
+    }
+    {
+      std::unique_lock lock = lock_recovery_entries();
+      close_recovery_mark(mark);
+    }
+    outcomes->send(std::move(out));
+    if (finished) finished();
+  }).detach();
+  return count;
+}
+
+Result<std::size_t, CommandError> RecoveryWriter::write_now(const Engine& engine, const fs::path& folder) {
+  wait();
+  Outcome out = write_recovery_snapshots(changed_documents(engine, folder), folder,
+                                         own_folder(engine, folder), std::nullopt);
+  const std::size_t count = out.written.size();
+  std::optional<CommandError> error = std::move(out.error);
+  out.error.reset();
+  keep(std::move(out));
+  outcome_.reset();
+  if (error) return Err(std::move(*error));
   return count;
 }
 
@@ -125,14 +299,14 @@ std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder) {
   return entries;
 }
 
-std::vector<std::size_t> reopen_recovery_documents(Engine& engine, const fs::path& folder) {
+RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder) {
   // New documents must not take the number of an entry still waiting here.
   reserve_recovery_uids(folder);
   // In the session's own folder the reopened document keeps its entry's
   // number and files: a second crash before it is saved, closed or written
   // again by the next recovery save still finds the work there.
   const bool own_folder = engine.recovery_dir && *engine.recovery_dir == folder;
-  std::vector<std::size_t> opened;
+  RecoveryReopen out;
   for (const RecoveryEntry& entry : list_recovery_entries(folder)) {
     if (own_folder && std::any_of(engine.docs.begin(), engine.docs.end(),
                                   [&](const DocSlot& s) { return s.uid == entry.uid; }))
@@ -144,10 +318,23 @@ std::vector<std::size_t> reopen_recovery_documents(Engine& engine, const fs::pat
       for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (entry_uid(utf8_from_path(it->path().filename())) == entry.uid) project = it->path();
     }
+    auto unread = [&](std::string_view why) {
+      std::string name = cat(entry.uid);
+      if (auto t = entry.description.find("title"); t != entry.description.end() && t->second.is_string())
+        name = cat("\"", t->second.as_string(), "\"");
+      out.warnings.push_back(cat("the unsaved document ", name, " could not be recovered (", why,
+                                 "); its copy stays in ", utf8_from_path(project)));
+    };
     auto bytes = read_whole_file(project);
-    if (!bytes) continue;
+    if (!bytes) {
+      unread(fmt_command_error(bytes.error()));
+      continue;
+    }
     auto doc = load_project_document(*bytes);
-    if (!doc) continue;
+    if (!doc) {
+      unread(fmt_command_error(doc.error()));
+      continue;
+    }
     std::optional<fs::path> path;
     std::shared_ptr<const void> fonts;
     if (auto found = entry.description.find("path");
@@ -164,13 +351,13 @@ std::vector<std::size_t> reopen_recovery_documents(Engine& engine, const fs::pat
     slot.document_fonts = std::move(fonts);
     if (own_folder && project == recovery_entry_path(folder, entry.uid, "pressmere")) slot.uid = entry.uid;
     const std::uint64_t uid = slot.uid;
-    opened.push_back(add_document(engine, std::move(slot)));
+    out.opened.push_back(add_document(engine, std::move(slot)));
     if (uid == entry.uid) continue;
     std::error_code ignored;
     fs::remove(project, ignored);
     clear_recovery_entry(folder, entry.uid);
   }
-  return opened;
+  return out;
 }
 
 }  // namespace pm

@@ -5,11 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "base/channel.h"
 #include "base/json/value.h"
 #include "base/result.h"
+#include "base/shared.h"
+#include "doc/document.h"
 #include "engine/command_error.h"
 #include "engine/recovery_entry.h"
 
@@ -46,7 +54,82 @@ std::vector<RecoveryEntry> list_recovery_entries(const std::filesystem::path& fo
 // new documents' indices in order. An entry of another folder is removed; one
 // of the engine's own folder stays, under the document's number, until the
 // document is saved, closed or written again (an entry already open is
-// passed over).
-std::vector<std::size_t> reopen_recovery_documents(Engine& engine, const std::filesystem::path& folder);
+// passed over). An entry that does not read is left in the folder, and
+// named in `warnings`: the user's work is never dropped without a word.
+struct RecoveryReopen {
+  std::vector<std::size_t> opened;
+  std::vector<std::string> warnings;
+};
+RecoveryReopen reopen_recovery_documents(Engine& engine, const std::filesystem::path& folder);
+
+// What the recovery save writes of one unsaved document, taken on the
+// interface thread: the document is an immutable snapshot.
+struct RecoverySnapshot {
+  std::uint64_t uid = 0;
+  Shared<Document> document;  // the unfilled one during a data-merge preview
+  std::optional<std::filesystem::path> path;
+  std::string title;
+};
+
+// The recovery save of the frame clock. A pass writes, on a thread of its
+// own, only the unsaved documents changed since this writer last wrote
+// them (or whose entry has gone since), and removes the entries of the
+// saved ones as `save_recovery_entries` does; the interface thread only
+// takes the snapshots. One pass runs at a time.
+class RecoveryWriter {
+ public:
+  // `finished`, copied to the writer's thread, is called there once a pass
+  // has ended (to wake the window).
+  explicit RecoveryWriter(std::function<void()> finished = {});
+  RecoveryWriter(const RecoveryWriter&) = delete;
+  RecoveryWriter& operator=(const RecoveryWriter&) = delete;
+  // A pass still running finishes on its own.
+  ~RecoveryWriter();
+
+  // Starts a pass unless one runs; the number of documents it writes (0:
+  // nothing changed, and no pass started).
+  std::size_t start(const Engine& engine, const std::filesystem::path& folder);
+  bool running();
+  // The outcome of the pass that ended last, once: the count written or the
+  // first failure (the entries written before it stay written).
+  std::optional<Result<std::size_t, CommandError>> take_outcome();
+  // Waits for the pass running, if any; its outcome is then ready.
+  void wait();
+  // A pass on the calling thread, after the one running, for an end that
+  // cannot wait for the next frame; the count written.
+  Result<std::size_t, CommandError> write_now(const Engine& engine, const std::filesystem::path& folder);
+
+  struct Written {
+    std::weak_ptr<const Document> document;  // alive: the address is still that document
+    std::optional<std::filesystem::path> path;
+    std::string title;
+    std::filesystem::path folder;
+  };
+  struct Outcome {
+    std::vector<std::pair<std::uint64_t, Written>> written;
+    std::optional<CommandError> error;
+  };
+
+ private:
+  // The snapshots of the documents that need writing; removes the entries
+  // of saved ones.
+  std::vector<RecoverySnapshot> changed_documents(const Engine& engine, const std::filesystem::path& folder);
+  void keep(Outcome outcome);
+  void collect(std::optional<Outcome> outcome);
+
+  std::function<void()> finished_;
+  std::shared_ptr<Channel<Outcome>> outcomes_;
+  bool running_ = false;
+  std::optional<Result<std::size_t, CommandError>> outcome_;
+  std::unordered_map<std::uint64_t, Written> written_;
+};
+
+// What a pass does on the writer's thread: serialises and writes the
+// snapshots in order, reading nothing but them, and stops at the first
+// failure. With `mark` (`open_recovery_mark`), an entry written or removed
+// since is passed over.
+RecoveryWriter::Outcome write_recovery_snapshots(const std::vector<RecoverySnapshot>& snapshots,
+                                                 const std::filesystem::path& folder, bool own_folder,
+                                                 std::optional<std::uint64_t> mark);
 
 }  // namespace pm

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 
 namespace pm {
@@ -13,5 +14,20 @@ std::filesystem::path recovery_entry_path(const std::filesystem::path& folder, s
                                           std::string_view ext);
 // Removes one entry's two files; a missing file is normal.
 void clear_recovery_entry(const std::filesystem::path& folder, std::uint64_t uid);
+
+// The recovery save of the frame clock writes on a thread of its own while
+// the interface thread saves, closes and writes entries: every change of an
+// entry's files happens under this one lock, and each is noted, so that a
+// write of an older snapshot never lands after a newer write or a removal
+// of the same entry.
+std::unique_lock<std::mutex> lock_recovery_entries();
+// With the lock held: the mark of a pass about to take its snapshots, kept
+// open until `close_recovery_mark`.
+std::uint64_t open_recovery_mark();
+void close_recovery_mark(std::uint64_t mark);
+// With the lock held: whether the entry was written or removed since `mark`.
+bool recovery_entry_changed_since(std::uint64_t uid, std::uint64_t mark);
+// With the lock held: the entry was written or removed just now.
+void note_recovery_entry_change(std::uint64_t uid);
 
 }  // namespace pm

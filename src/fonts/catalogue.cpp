@@ -42,28 +42,7 @@ std::span<const CompiledInFont> compiled_in_fonts() {
   return *table;
 }
 
-std::vector<fs::path> system_font_folders() {
-  std::vector<fs::path> out;
-  auto windir = platform::env("WINDIR");
-  fs::path win = windir ? path_from_utf8(*windir) : path_from_utf8("C:\\Windows");
-  out.push_back(win / "Fonts");
-  if (auto local = platform::env("LOCALAPPDATA")) {
-    out.push_back(path_from_utf8(*local) / "Microsoft" / "Windows" / "Fonts");
-  }
-  // Outside Windows the folders above do not exist; walk the folders where
-  // Linux desktops keep fonts instead (the user's last, so walked first).
-  std::error_code ec;
-  if (!fs::is_directory(out.front(), ec)) {
-    out.push_back("/usr/share/fonts");
-    out.push_back("/usr/local/share/fonts");
-    if (auto data = platform::env("XDG_DATA_HOME"); data && !data->empty()) {
-      out.push_back(path_from_utf8(*data) / "fonts");
-    } else if (auto home = platform::env("HOME"); home && !home->empty()) {
-      out.push_back(path_from_utf8(*home) / ".local" / "share" / "fonts");
-    }
-  }
-  return out;
-}
+std::vector<fs::path> system_font_folders() { return platform::font_dirs(); }
 
 std::unique_ptr<FontCatalogue> build_font_catalogue(std::vector<fs::path> folders) {
   auto cat = std::make_unique<FontCatalogue>();

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -69,11 +70,14 @@ class FontCatalogue {
   // The entries of the system scan.
   Guarded<std::vector<CatalogEntry>, std::shared_mutex> entries;
 
-  // What fallback has given up on: characters no face covers, and fallback
-  // families already looked for.
+  // What fallback has given up on: characters no face covers, fallback
+  // families already looked for, and runs of characters no one face covers
+  // (by the face left out, the script list searched and the characters).
   struct FallbackMemory {
+    using Run = std::tuple<std::uint32_t, std::uintptr_t, std::vector<std::uint32_t>>;
     std::set<std::uint32_t> missing_chars;
     std::set<std::string> tried_fallback_families;
+    std::set<Run> uncovered_runs;
   };
   Guarded<FallbackMemory> fallback_memory;
   // The fallback scan's files in path order, with the Basic Multilingual
@@ -119,8 +123,7 @@ FontCatalogue& font_catalogue();
 std::unique_ptr<FontCatalogue> build_font_catalogue();
 // A catalogue over the given folders (tests and benchmarks use their own).
 std::unique_ptr<FontCatalogue> build_font_catalogue(std::vector<std::filesystem::path> folders);
-// The Windows font folders; where the Windows one does not exist, also the
-// font folders of Linux desktops.
+// The system's font folders as the platform names them (platform/dirs.h).
 std::vector<std::filesystem::path> system_font_folders();
 // Starts the detached "font-scan" thread unless the scan has completed.
 void start_font_scan(FontCatalogue& catalogue);

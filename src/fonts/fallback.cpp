@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,22 +123,39 @@ bool same_names(const FontFace& a, const FontFace& b) {
   return equals_ascii_ci(a.family, b.family) && equals_ascii_ci(a.style, b.style);
 }
 
+using Coverage = std::array<std::uint64_t, 1024>;
+
+// The characters a search asks one face to map, every one of them.
+struct Wanted {
+  std::span<const std::uint32_t> chars;
+
+  bool by(const FontFace& face) const {
+    return std::all_of(chars.begin(), chars.end(),
+                       [&](std::uint32_t c) { return face_covers_char(face, c); });
+  }
+  // Whether a file that maps the Basic Multilingual Plane characters of
+  // `known` may map them all.
+  bool maybe_in(const Coverage& known) const {
+    return std::all_of(chars.begin(), chars.end(),
+                       [&](std::uint32_t c) { return c > 0xFFFF || ((known[c / 64] >> (c % 64)) & 1); });
+  }
+};
+
 // The first loaded face, in family-key order, that `pick` takes and that
-// maps c.
+// maps what is wanted.
 template <class Pick>
-FaceRef first_loaded_covering(const FontCatalogue& cat, std::uint32_t c, std::uint32_t exclude, Pick pick) {
+FaceRef first_loaded_covering(const FontCatalogue& cat, const Wanted& wanted, std::uint32_t exclude,
+                              Pick pick) {
   return cat.loaded_faces.read([&](const FaceList& loaded) -> FaceRef {
     FaceList candidates;
     for (const auto& f : loaded)
       if (f->face_id != exclude && pick(*f)) candidates.push_back(f);
     sort_family_key(candidates);
     for (const auto& f : candidates)
-      if (face_covers_char(*f, c)) return f;
+      if (wanted.by(*f)) return f;
     return nullptr;
   });
 }
-
-using Coverage = std::array<std::uint64_t, 1024>;
 using Scan = FontCatalogue::FallbackScan;
 
 // The scan's files as the catalogue's entries now give them.
@@ -155,29 +174,37 @@ std::shared_ptr<const Scan> current_scan(FontCatalogue& cat) {
   return scan;
 }
 
-// A file of the scan read whole: what it maps, and its bytes when it maps c.
+// A file of the scan read whole: what it maps, and its bytes when its faces
+// together map what is wanted.
 struct ScannedFile {
   std::shared_ptr<const Coverage> coverage;
   std::optional<std::vector<std::uint8_t>> bytes;
 };
 
-ScannedFile scan_file(const fs::path& path, std::uint32_t c) {
+ScannedFile scan_file(const fs::path& path, const Wanted& wanted) {
   std::error_code ec;
   std::uint64_t len = fs::file_size(path, ec);
   if (ec || len > kMaxScannedFileBytes) return {};
   auto bytes = read_font_file(path, kMaxScannedFileBytes + 1);
   if (!bytes || bytes->size() > kMaxScannedFileBytes) return {};
   auto coverage = std::make_shared<Coverage>();
-  bool qualifies = false;
+  // The wanted characters beyond the plane the coverage holds, found or not.
+  std::vector<std::pair<std::uint32_t, bool>> beyond;
+  for (std::uint32_t c : wanted.chars)
+    if (c > 0xFFFF) beyond.emplace_back(c, false);
   for (const auto& entry : read_font_faces(*bytes)) {
     auto sf = sfnt::Face::open(*bytes, entry.face_index);
     if (!sf || sf->table(font_tag("cmap")).size() <= 3) continue;
     sfnt::walk_cmap(*sf, [&](std::uint32_t cp, std::uint32_t g) {
       if (g == 0) return;
-      if (cp <= 0xFFFF) (*coverage)[cp / 64] |= std::uint64_t(1) << (cp % 64);
-      if (cp == c) qualifies = true;
+      if (cp <= 0xFFFF)
+        (*coverage)[cp / 64] |= std::uint64_t(1) << (cp % 64);
+      else
+        for (auto& [c, found] : beyond) found = found || c == cp;
     });
   }
+  const bool qualifies = wanted.maybe_in(*coverage) &&
+                         std::all_of(beyond.begin(), beyond.end(), [](const auto& b) { return b.second; });
   ScannedFile out;
   out.coverage = std::move(coverage);
   if (qualifies) out.bytes = std::move(bytes);
@@ -251,7 +278,9 @@ bool load_catalogued_family(FontCatalogue& cat, std::string_view family) {
   return add_loaded_faces(cat, collected) > 0;
 }
 
-FaceRef any_face_covering(const FontSet& set, std::uint32_t c, std::uint32_t exclude) {
+namespace {
+
+FaceRef any_face_covering_all(const FontSet& set, const Wanted& wanted, std::uint32_t exclude) {
   // Only the compiled-in faces and the document's own: the faces other
   // searches and other documents loaded would make a document's layout
   // depend on what the session opened before.
@@ -268,15 +297,19 @@ FaceRef any_face_covering(const FontSet& set, std::uint32_t c, std::uint32_t exc
       return equals_ascii_ci(a->family, "Source Sans 3") && !equals_ascii_ci(b->family, "Source Sans 3");
     });
     for (const auto& f : candidates)
-      if (face_covers_char(*f, c)) return f;
+      if (wanted.by(*f)) return f;
     return nullptr;
   });
 }
 
-FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
-                    std::optional<std::string_view> language) {
+// The first face, in fallback order, that maps every wanted character:
+// the script list, the compiled-in and the document's faces, the general
+// list, then the scan in path order. The first that answers, whatever
+// earlier searches have loaded.
+FaceRef first_face_covering(const FontSet& set, const Wanted& wanted, const List* list,
+                            std::uint32_t exclude) {
   FontCatalogue& cat = *set.catalogue;
-  if (const List* list = choose_list(c, language)) {
+  if (list) {
     for (std::string_view name : *list) {
       if (!family_loaded(cat, name)) {
         // Held while the family loads, so one such load runs at a time.
@@ -295,30 +328,31 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
           if (f->face_id != exclude && equals_ascii_ci(f->family, name)) candidates.push_back(f);
         sort_family_key(candidates);
         for (const auto& f : candidates)
-          if (face_covers_char(*f, c)) return f;
+          if (wanted.by(*f)) return f;
         return nullptr;
       });
       if (found) return found;
     }
   }
-  if (FaceRef f = any_face_covering(set, c, exclude)) return f;
-  if (is_space_or_control(c)) return nullptr;
-  if (cat.fallback_memory.read([&](const auto& memory) { return memory.missing_chars.count(c) > 0; }))
+  if (FaceRef f = any_face_covering_all(set, wanted, exclude)) return f;
+  if (std::any_of(wanted.chars.begin(), wanted.chars.end(), is_space_or_control)) return nullptr;
+  if (cat.fallback_memory.read([&](const auto& memory) {
+        return std::any_of(wanted.chars.begin(), wanted.chars.end(),
+                           [&](std::uint32_t c) { return memory.missing_chars.count(c) > 0; });
+      }))
     return nullptr;
   ensure_scanned(cat);
   std::set<std::string, std::less<>> families;
   cat.entries.read([&](const std::vector<CatalogEntry>& entries) {
     for (const auto& e : entries) families.insert(to_lower_ascii(e.family));
   });
-  // The general list, then the scan in path order: the first family or file
-  // that maps c answers, whatever earlier searches have loaded.
   for (std::string_view name : kGeneral) {
     if (!family_loaded(cat, name)) {
       if (!families.count(to_lower_ascii(name))) continue;
       load_catalogued_family(cat, name);
     }
     if (FaceRef f = first_loaded_covering(
-            cat, c, exclude, [&](const FontFace& face) { return equals_ascii_ci(face.family, name); }))
+            cat, wanted, exclude, [&](const FontFace& face) { return equals_ascii_ci(face.family, name); }))
       return f;
   }
   const std::shared_ptr<const Scan> scan = current_scan(cat);
@@ -339,14 +373,14 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
     std::erase_if(candidates, [&](const FaceRef& f) { return f->face_id == exclude; });
     sort_family_key(candidates);
     for (const auto& f : candidates)
-      if (face_covers_char(*f, c)) return f;
+      if (wanted.by(*f)) return f;
     return nullptr;
   };
   bool excluded_only = false;
   for (std::size_t i = 0; i < scan->paths.size(); ++i) {
     const fs::path& path = scan->paths[i];
     const Coverage* known = scan->coverage[i].get();
-    if (known && c <= 0xFFFF && !(((*known)[c / 64] >> (c % 64)) & 1)) continue;
+    if (known && !wanted.maybe_in(*known)) continue;
     if (!loaded_from) {
       loaded_from.emplace();
       cat.loaded_faces.read([&](const FaceList& loaded) {
@@ -359,7 +393,7 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
         keep_read();
         return f;
       }
-    ScannedFile file = scan_file(path, c);
+    ScannedFile file = scan_file(path, wanted);
     if (!known && file.coverage) read_now.emplace_back(i, file.coverage);
     if (!file.bytes) continue;
     const auto entries = read_font_faces(*file.bytes);
@@ -376,7 +410,7 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
     FaceList covering = cat.loaded_faces.read([&](const FaceList& loaded) {
       FaceList out;
       for (const auto& face : loaded)
-        if (named(*face) && face_covers_char(*face, c)) out.push_back(face);
+        if (named(*face) && wanted.by(*face)) out.push_back(face);
       return out;
     });
     if (FaceRef f = first_covering(covering)) {
@@ -386,10 +420,46 @@ FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
     if (!covering.empty()) excluded_only = true;
   }
   keep_read();
-  // Only the face left out maps c: not missing.
-  if (excluded_only) return nullptr;
-  cat.fallback_memory.write([&](auto& memory) { memory.missing_chars.insert(c); });
+  // Only the face left out maps them: not missing.
+  if (excluded_only || wanted.chars.size() != 1) return nullptr;
+  cat.fallback_memory.write([&](auto& memory) { memory.missing_chars.insert(wanted.chars.front()); });
   return nullptr;
+}
+
+}  // namespace
+
+FaceRef any_face_covering(const FontSet& set, std::uint32_t c, std::uint32_t exclude) {
+  return any_face_covering_all(set, Wanted{std::span(&c, 1)}, exclude);
+}
+
+FaceRef find_family(const FontSet& set, std::uint32_t c, std::uint32_t exclude,
+                    std::optional<std::string_view> language) {
+  return first_face_covering(set, Wanted{std::span(&c, 1)}, choose_list(c, language), exclude);
+}
+
+FaceRef find_family_for_run(const FontSet& set, std::span<const std::uint32_t> chars, std::uint32_t exclude,
+                            std::optional<std::string_view> language) {
+  if (chars.empty()) return nullptr;
+  // Characters that would search different script lists are not one run.
+  const List* list = choose_list(chars.front(), language);
+  for (std::uint32_t c : chars)
+    if (choose_list(c, language) != list) return nullptr;
+  if (chars.size() == 1) return first_face_covering(set, Wanted{chars}, list, exclude);
+  // A document's own faces may cover what the others do not: only searches
+  // without them are remembered.
+  const bool remembered = !set.folder_faces || set.folder_faces->empty();
+  FontCatalogue::FallbackMemory::Run key{exclude, reinterpret_cast<std::uintptr_t>(list),
+                                         std::vector<std::uint32_t>(chars.begin(), chars.end())};
+  if (remembered && set.catalogue->fallback_memory.read(
+                        [&](const auto& memory) { return memory.uncovered_runs.count(key) > 0; }))
+    return nullptr;
+  FaceRef found = first_face_covering(set, Wanted{chars}, list, exclude);
+  if (!found && remembered)
+    set.catalogue->fallback_memory.write([&](auto& memory) {
+      if (memory.uncovered_runs.size() >= 4096) memory.uncovered_runs.clear();
+      memory.uncovered_runs.insert(std::move(key));
+    });
+  return found;
 }
 
 }  // namespace pm

@@ -215,9 +215,13 @@ Result<json::Value> parse_flattened(std::string_view text, std::vector<std::stri
   return std::move(flat->value);
 }
 
-Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vector<std::string>* warnings) {
+Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vector<std::string>* warnings,
+                                                const ProjectLimits& limits) {
   // The caller's bytes outlive the reader: no copy of the archive.
-  auto archive = zip::Reader::borrow(bytes);
+  zip::Limits bounds;
+  bounds.max_entry = limits.max_entry;
+  bounds.max_total = limits.max_total;
+  auto archive = zip::Reader::borrow(bytes, bounds);
   if (!archive) return Err(ProjectError::invalid(archive.error().message));
   if (auto meta = archive->read("meta.json")) {
     if (auto v = json::parse(*meta); v && v->is_object()) {
@@ -359,7 +363,17 @@ void migrate_vertical_frames(json::Value& root) {
 
 std::string document_to_pretty_json(const Document& doc) { return json::to_text(doc); }
 
-Result<std::string, ProjectError> write_project(const Document& doc) {
+namespace {
+
+// The refusal of an entry, or of all of them, past what the reader takes.
+ProjectError too_large_to_save(std::string_view what, std::uint64_t size, std::uint64_t limit) {
+  return ProjectError::write(cat("cannot save: ", what, " takes ", size, " bytes, more than the ", limit,
+                                 " bytes a Pressmere file can hold"));
+}
+
+}  // namespace
+
+Result<std::string, ProjectError> write_project(const Document& doc, const ProjectLimits& limits) {
   zip::Writer w;
   std::string failure;  // the first failure stops the writing
   auto add = [&](std::string_view name, std::string_view bytes, zip::Method m) {
@@ -378,11 +392,14 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
   // A value the text cannot hold (a number that is not finite, a string that
   // is not UTF-8, nesting past the reader's limit) would make a file that
   // does not open again: refuse to save instead, naming it.
-  // The text is deflated as it is written, never held whole: a document
-  // the program holds can always be saved, however long its text.
+  // The text is deflated as it is written, never held whole; past the
+  // largest entry it is only counted, to say its size.
   zip::DeflatedEntry document(6);
-  json::JsonWriter text(json::JsonWriter::Style::Pretty,
-                        [&](std::string_view piece) { document.write(piece); });
+  std::uint64_t text_size = 0;
+  json::JsonWriter text(json::JsonWriter::Style::Pretty, [&](std::string_view piece) {
+    text_size += piece.size();
+    if (text_size <= limits.max_entry) document.write(piece);
+  });
   json::write(text, doc);
   text.flush();
   if (const auto& bad = text.first_fault()) {
@@ -390,8 +407,20 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
         bad->field.empty() ? std::string() : cat(" in field `", bad->field, "` of ", bad->record);
     return Err(ProjectError::write(cat("cannot write ", bad->value, where, " at ", bad->path)));
   }
+  const std::string meta_text = json::to_compact(meta);
+  if (text_size > limits.max_entry)
+    return Err(too_large_to_save("the document's text", text_size, limits.max_entry));
+  std::uint64_t total = meta_text.size() + text_size;
+  for (const auto& [id, asset] : doc.assets) {
+    if (!asset || !asset->bytes) continue;
+    const std::uint64_t size = asset->bytes->size();
+    if (size > limits.max_entry) return Err(too_large_to_save(cat("asset ", id), size, limits.max_entry));
+    total += size;
+  }
+  if (total > limits.max_total)
+    return Err(too_large_to_save("the document's text with its assets", total, limits.max_total));
   add("mimetype", kProjectMime, zip::Method::Store);
-  add("meta.json", json::to_compact(meta), zip::Method::Deflate);
+  add("meta.json", meta_text, zip::Method::Deflate);
   if (failure.empty())
     if (auto r = w.add_deflated("document.json", std::move(document)); !r) failure = r.error().message;
   for (const auto& [id, asset] : doc.assets) {
@@ -407,8 +436,10 @@ Result<std::string, ProjectError> write_project(const Document& doc) {
   return std::move(*bytes);
 }
 
-Result<Document, ProjectError> read_project(std::string_view bytes, std::vector<std::string>* warnings) {
-  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K') return read_zip_project(bytes, warnings);
+Result<Document, ProjectError> read_project(std::string_view bytes, std::vector<std::string>* warnings,
+                                            const ProjectLimits& limits) {
+  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K')
+    return read_zip_project(bytes, warnings, limits);
   return read_text_project(bytes, warnings);
 }
 

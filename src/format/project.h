@@ -33,17 +33,32 @@ struct ProjectError {
   std::string message() const;
 };
 
+// What one project file may hold, read back as written. The largest entry,
+// the document's text or one asset's bytes, is the largest text the JSON
+// reader takes, and needs no ZIP64 fields; all the entries read from one
+// file (that text, "meta.json" and the assets) stay within the total, which
+// keeps a forged file from claiming all of memory.
+inline constexpr std::uint64_t kMaxProjectEntry = 0xFFFFFFFE;
+inline constexpr std::uint64_t kMaxProjectTotal = std::uint64_t{16} << 30;
+struct ProjectLimits {
+  std::uint64_t max_entry = kMaxProjectEntry;
+  std::uint64_t max_total = kMaxProjectTotal;
+};
+
 // Refuses (Write) a document the text cannot carry back, naming the field:
 // a number that is not finite (the text would hold null), a string that is
 // not UTF-8, groups nested deeper than kMaxGroupDepth; otherwise the file
-// would not open again.
-Result<std::string, ProjectError> write_project(const Document& doc);
+// would not open again. A text or an asset past `limits` is refused too,
+// naming its size: the reader would refuse the file.
+Result<std::string, ProjectError> write_project(const Document& doc, const ProjectLimits& limits = {});
 // Refuses a file rather than open it with an asset missing: an asset entry
 // that is damaged or cannot be read whole, or a second entry for one asset.
 // Groups an older file nests deeper than kMaxGroupDepth are ungrouped into
 // the group that holds them, with a line in `warnings` (when given).
+// Entries past `limits` are refused ("entry {name} is too large").
 Result<Document, ProjectError> read_project(std::string_view bytes,
-                                            std::vector<std::string>* warnings = nullptr);
+                                            std::vector<std::string>* warnings = nullptr,
+                                            const ProjectLimits& limits = {});
 
 // The document's pretty JSON text, as "document.json" holds it.
 std::string document_to_pretty_json(const Document& doc);

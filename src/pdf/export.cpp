@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "base/strings.h"
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "doc/document.h"
@@ -221,7 +222,11 @@ void merge_page_contexts(PdfExportContext& into, std::vector<PdfExportContext>& 
       auto& to = into.paragraphContent[key];
       to.insert(to.end(), ids.begin(), ids.end());
     }
+    into.sharpShadows.insert(page.sharpShadows.begin(), page.sharpShadows.end());
   }
+  if (!into.sharpShadows.empty())
+    add_export_warning(into, cat("the drop shadow of ", into.sharpShadows.size(),
+                                 " item(s) is drawn without its blur in PDF"));
 }
 
 PdfResult<ExportedPdf> export_pdf(const Document& doc, ComposeCache& cache, const PdfExportOptions& options) {

@@ -138,6 +138,9 @@ struct PdfExportContext {
   };
   std::shared_ptr<Caches> caches = std::make_shared<Caches>();
 
+  // Items whose drop shadow has a size (a blur or a spread), which the PDF
+  // draws as a sharp copy of the outline: named once an export, with a count.
+  std::set<Id> sharpShadows;
   std::set<Id> seenStories;
   std::map<std::pair<Id, std::size_t>, std::vector<MarkedContentRef>> paragraphContent;
   Rect pageBox;

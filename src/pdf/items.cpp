@@ -375,6 +375,7 @@ void pdf_draw_item_body(PdfExportContext& ctx, PageSurface& surface, const Item&
   const bool artifact = ctx.currentStory && (shadow_color || paint);
   if (artifact) surface.push_artifact(std::nullopt);
   if (shadow_color) {
+    if (shadow.size > 0) ctx.sharpShadows.insert(item.id);
     const double theta = (shadow.globalLight ? ctx.document->settings.globalLight : shadow.angle) * kDegree;
     const Affine moved =
         Affine::translate(-shadow.distance * std::cos(theta), shadow.distance * std::sin(theta)) * full;

@@ -64,21 +64,8 @@ void fill_path(PageSurface& surface, const PdfColor& color, const Path& path) {
 }  // namespace
 
 std::vector<float> stroke_dash_array(const StrokeType& type, double weight) {
-  if (const auto* dashed = std::get_if<StrokeDashed>(&type)) {
-    std::vector<float> dash;
-    bool any = false;
-    for (double v : dashed->pattern) {
-      const float len = v > 0 ? static_cast<float>(v) : 0.0f;  // NaN as 0 too
-      any = any || len > 0;
-      dash.push_back(len);
-    }
-    if (!any) return {};
-    // An odd count repeats, so that dashes and gaps keep alternating.
-    if (dash.size() % 2 == 1) dash.insert(dash.end(), dash.begin(), dash.end());
-    return dash;
-  }
-  if (std::holds_alternative<StrokeDotted>(type)) return {0.0f, static_cast<float>(2 * weight)};
-  return {};
+  const std::vector<double> dashes = stroke_dashes(type, weight);
+  return std::vector<float>(dashes.begin(), dashes.end());
 }
 
 bool path_is_closed(const PathData& path) {

@@ -16,9 +16,9 @@ namespace pm::pdf {
 void pdf_draw_stroke(PdfExportContext& ctx, PageSurface& surface, const Item& item, const BezPath& outline,
                      const Path& outline_path);
 
-// The dash array of a resolved stroke kind: a dashed pattern with negative
-// lengths as 0, written twice when its count is odd, none when all are 0;
-// dots as (0, 2 × weight); none for every other kind.
+// The dash array of a resolved stroke kind, as the canvas draws it
+// (stroke_dashes): a dashed kind with no length above 0 takes the default
+// dash rather than printing solid.
 std::vector<float> stroke_dash_array(const StrokeType& type, double weight);
 // At least one subpath, and every subpath closed.
 bool path_is_closed(const PathData& path);

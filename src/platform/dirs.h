@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pm::platform {
 
@@ -30,5 +31,13 @@ std::optional<std::filesystem::path> documents_dir();
 
 // The temporary folder (TMPDIR, TEMP or TMP, else /tmp).
 std::filesystem::path temp_dir();
+
+// The system's font folders; the font scan walks the last one first. On
+// Windows "Fonts" in WINDIR (else C:\Windows) and, when LOCALAPPDATA is set,
+// its "Microsoft\Windows\Fonts". On Linux /usr/share/fonts,
+// /usr/local/share/fonts, ~/.fonts and $XDG_DATA_HOME/fonts (else
+// ~/.local/share/fonts), the user's folders only when HOME or XDG_DATA_HOME
+// names one: never a path relative to the working folder.
+std::vector<std::filesystem::path> font_dirs();
 
 }  // namespace pm::platform

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "base/utf8.h"
 #include "platform/dirs.h"
@@ -79,6 +80,21 @@ std::filesystem::path temp_dir() {
   for (const char* name : {"TMPDIR", "TEMP", "TMP"})
     if (auto d = env_dir(name)) return *d;
   return "/tmp";
+}
+
+std::vector<std::filesystem::path> font_dirs() {
+  std::vector<std::filesystem::path> out = {"/usr/share/fonts", "/usr/local/share/fonts"};
+  // A relative value is not a folder the XDG rules accept.
+  auto absolute = [](std::optional<std::filesystem::path> d) {
+    return d && d->is_absolute() ? d : std::nullopt;
+  };
+  const std::optional<std::filesystem::path> home = absolute(env_dir("HOME"));
+  if (home) out.push_back(*home / ".fonts");
+  if (auto data = absolute(env_dir("XDG_DATA_HOME")))
+    out.push_back(*data / "fonts");
+  else if (home)
+    out.push_back(*home / ".local" / "share" / "fonts");
+  return out;
 }
 
 }  // namespace pm::platform

@@ -33,5 +33,16 @@ std::filesystem::path temp_dir() {
   return ec ? std::filesystem::path(L"C:\\Windows\\Temp") : p;
 }
 
+std::vector<std::filesystem::path> font_dirs() {
+  // A variable set but empty joins onto an empty path: a folder relative to
+  // the working folder.
+  std::vector<std::filesystem::path> out;
+  const auto windir = env("WINDIR");
+  out.push_back((windir ? path_from_utf8(*windir) : std::filesystem::path(L"C:\\Windows")) / "Fonts");
+  if (auto local = env("LOCALAPPDATA"))
+    out.push_back(path_from_utf8(*local) / "Microsoft" / "Windows" / "Fonts");
+  return out;
+}
+
 }  // namespace pm::platform
 #endif

@@ -112,12 +112,8 @@ void draw_item_stroke(RasterContext& ctx, const DrawContext& dc, const Item& ite
   RasterStroke base{s.weight, s.miterLimit, join_of(s.join), cap_of(s.cap), cap_of(s.cap), {}};
   RasterStroke style = base;
   const StrokeType type = resolve_stroke_type(doc, s.type);
-  if (std::holds_alternative<StrokeDotted>(type)) {
-    style.dashes = {0, 2 * s.weight};
-    style.startCap = style.endCap = RasterCap::Round;
-  } else if (const auto* d = std::get_if<StrokeDashed>(&type); d && !d->pattern.empty()) {
-    style.dashes = d->pattern;
-  }
+  style.dashes = stroke_dashes(type, s.weight);
+  if (std::holds_alternative<StrokeDotted>(type)) style.startCap = style.endCap = RasterCap::Round;
   const Affine xf = dc.transform * world;
   ctx.set_transform(xf);
   const RasterPaint stroke_paint = color_paint(*color, 1);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +136,7 @@ TEST(FrameStep, RecoverySavesOnTheirTimer) {
   list.emplace("name", json::Value("Steps"));
   ASSERT_TRUE(run_ui_command(f.app->ui(), "list.define", json::Value(std::move(list))).has_value());
   auto entries = [&] {
+    f.app->finish_recovery_save();  // it writes on a thread of its own
     std::size_t n = 0;
     for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".pressmere";
     return n;
@@ -143,6 +145,39 @@ TEST(FrameStep, RecoverySavesOnTheirTimer) {
   EXPECT_EQ(entries(), 0u);
   f.frame(200);  // 5.1 s
   EXPECT_EQ(entries(), 1u);
+}
+
+// Each save on the timer writes only what changed since the last one, and a
+// quit the user asked for still lets the documents go with their entries.
+TEST(FrameStep, TimedRecoverySavesWriteOnlyWhatChanged) {
+  Fixture f;
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  const fs::path folder = f.recover_a_new_document();
+  const auto define_list = [&](const char* name) {
+    json::Object list;
+    list.emplace("name", json::Value(name));
+    ASSERT_TRUE(run_ui_command(f.app->ui(), "list.define", json::Value(std::move(list))).has_value());
+  };
+  const auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  define_list("Steps");
+  f.frame(1200);  // 5.2 s: the first save
+  f.app->finish_recovery_save();
+  const fs::path entry = folder / (std::to_string(f.app->engine().active_slot()->uid) + ".pressmere");
+  ASSERT_TRUE(fs::exists(entry));
+  std::ofstream(entry, std::ios::binary) << "stand-in";
+  f.frame(5100);  // the next save: nothing changed, nothing written
+  f.app->finish_recovery_save();
+  EXPECT_EQ(read(entry), "stand-in");
+  define_list("More steps");
+  f.frame(5100);
+  f.app->finish_recovery_save();
+  EXPECT_TRUE(read(entry).starts_with("PK"));
+  f.window->close();
+  f.app->end_session();
+  EXPECT_FALSE(fs::exists(entry));
 }
 
 // An InDesign document dropped on the window is explained, not opened: the
@@ -186,6 +221,7 @@ TEST(FrameStep, RecoverySavesLeaveTheMergePreview) {
   const Shared<Document> template_doc = engine.active_slot()->kept;
   ASSERT_TRUE(template_doc);
   f.frame(1200);  // past the 5 seconds: the save runs
+  f.app->finish_recovery_save();
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(folder)) entries += e.path().extension() == ".pressmere";
   EXPECT_EQ(entries, 1u);

@@ -120,7 +120,6 @@ TEST(PrefsFile, RecordRules) {
       {R"({"autocorrectList": [["a", "b", "c"]]})", false},
       {R"({"favoriteFonts": null})", false},
       {R"({"showAddedText": null})", false},
-      {R"({"autocorrect": true, "autocorrect": true})", false},
       {R"([false, true, 8, 0, true, true, true, false, false, false, false, true, false, [], false,
           true, false, [], true, true, 0.5, 1])",
        false},
@@ -137,6 +136,14 @@ TEST(PrefsFile, RecordRules) {
   EXPECT_NE(out.find("\"recoveryMinutes\": 5.0"), std::string::npos);
   EXPECT_NE(out.find("\"autocorrectList\": [],"), std::string::npos);
   EXPECT_EQ(out.find("unknown"), std::string::npos);
+
+  // One key given twice costs none of the user's other settings.
+  auto repeated = read_prefs(R"({"polygonSides": 6, "favoriteFonts": ["Mine"], "autocorrect": false,
+                                 "polygonSides": 7})");
+  ASSERT_TRUE(repeated.has_value()) << repeated.error().message;
+  EXPECT_EQ(repeated->polygonSides, 7u);
+  EXPECT_EQ(repeated->favoriteFonts, std::vector<std::string>{"Mine"});
+  EXPECT_FALSE(repeated->autocorrect);
 
   auto arr = read_prefs("[false, true, 8]");
   ASSERT_TRUE(arr.has_value());

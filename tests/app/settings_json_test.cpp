@@ -73,41 +73,39 @@ std::uint32_t bits(float f) {
 
 TEST(SettingsReader, BadFilesAreRefusedWhole) {
   const char* cases[] = {
-      "\xEF\xBB\xBF{}",               // byte-order mark
-      "",                             // nothing
-      "  \n ",                        // whitespace only
-      "\f{}",                         // form feed is not whitespace
-      "null",                         // not a record
-      "{} {}",                        // a second value
-      "{}x",                          // text after the value
-      R"({"small": 1,})",             // trailing comma
-      R"({"small": 1 /* c */})",      // comment
-      R"({"small": 1, "small": 1})",  // repeated key, same value
-      R"({"small": 256})",            // beyond a u8
-      R"({"small": -1})",             // negative
-      R"({"small": -0})",             // "-0" is no integer
-      R"({"small": 1.0})",            // fraction
-      R"({"small": 1e2})",            // exponent
-      R"({"small": null})",           // null in a field that is not optional
-      R"({"f32": 1e39})",             // beyond the float range
-      R"({"f64": 1e400})",            // beyond the double range
-      R"({"f64": NaN})",              // no such literal
-      R"({"f64": +1})",               // leading plus
-      R"({"f64": 01})",               // leading zero
-      R"({"f64": .5})",               // point without a digit before it
-      R"({"text": "\ud800"})",        // lone surrogate
-      R"({"text": "\udc00x"})",       // lone low surrogate
-      "{\"text\": \"a\tb\"}",         // raw tab in a string
-      "{\"text\": \"\xC3\"}",         // not UTF-8
-      R"({"text": "\x"})",            // unknown escape
-      R"({"shade": "dark"})",         // names are case-sensitive
-      R"({"shade": {"Dark": 1}})",    // one-key form needs null
+      "\xEF\xBB\xBF{}",             // byte-order mark
+      "",                           // nothing
+      "  \n ",                      // whitespace only
+      "\f{}",                       // form feed is not whitespace
+      "null",                       // not a record
+      "{} {}",                      // a second value
+      "{}x",                        // text after the value
+      R"({"small": 1,})",           // trailing comma
+      R"({"small": 1 /* c */})",    // comment
+      R"({"small": 256})",          // beyond a u8
+      R"({"small": -1})",           // negative
+      R"({"small": -0})",           // "-0" is no integer
+      R"({"small": 1.0})",          // fraction
+      R"({"small": 1e2})",          // exponent
+      R"({"small": null})",         // null in a field that is not optional
+      R"({"f32": 1e39})",           // beyond the float range
+      R"({"f64": 1e400})",          // beyond the double range
+      R"({"f64": NaN})",            // no such literal
+      R"({"f64": +1})",             // leading plus
+      R"({"f64": 01})",             // leading zero
+      R"({"f64": .5})",             // point without a digit before it
+      R"({"text": "\ud800"})",      // lone surrogate
+      R"({"text": "\udc00x"})",     // lone low surrogate
+      "{\"text\": \"a\tb\"}",       // raw tab in a string
+      "{\"text\": \"\xC3\"}",       // not UTF-8
+      R"({"text": "\x"})",          // unknown escape
+      R"({"shade": "dark"})",       // names are case-sensitive
+      R"({"shade": {"Dark": 1}})",  // one-key form needs null
       R"({"shade": {"Dark": null, "Light": null}})",
       R"({"pairs": [["a"]]})",                               // a pair of one
       R"({"pairs": [["a", "b", "c"]]})",                     // a pair of three
       R"({"pairs": [["a", 1]]})",                            // a pair of a text and a number
       R"({"inner": {"on": true}})",                          // missing required key
-      R"({"inner": {"name": "a", "name": "a"}})",            // repeated key, nested
       R"({"inner": ["a", true, 1]})",                        // array form longer than the record
       R"([1, 1.5, 2, "x", "Dark", [], {}, null, null, 5])",  // one element too many
       R"({"other": {"a": [1, }]}})",                         // a syntax error inside a skipped value
@@ -116,6 +114,15 @@ TEST(SettingsReader, BadFilesAreRefusedWhole) {
 }
 
 TEST(SettingsReader, OddButValidFilesAreRead) {
+  // A repeated key holds its last value, at any depth; a repeated record
+  // is read anew, not over the earlier one.
+  auto repeated = read(
+      R"({"small": 1, "text": "a", "small": 2, "inner": {"name": "a", "on": true}, "inner": {"name": "b", "name": "c"}})");
+  ASSERT_TRUE(repeated.has_value()) << repeated.error().message;
+  EXPECT_EQ(repeated->small, 2);
+  EXPECT_EQ(repeated->text, "a");
+  EXPECT_EQ(repeated->inner, (Inner{"c", false}));
+
   auto tiny = read(R"({"f64": 1e-400, "f32": 1e-50})");
   ASSERT_TRUE(tiny.has_value()) << tiny.error().message;
   EXPECT_EQ(tiny->f64, 0.0);

@@ -1,5 +1,5 @@
 // Loading and storing the settings files: an unreadable file is ignored at
-// start-up and kept beside the new one at exit.
+// start-up, the window says so, and it is kept beside the new one at exit.
 
 #include "app/settings/settings_store.h"
 
@@ -40,6 +40,7 @@ TEST_F(SettingsStore, MissingFileIsNotUnreadable) {
   SettingsFile f{dir_ / "Kestrova Dive Ridider" / "prefs.json"};
   EXPECT_FALSE(load_settings<Prefs>(f, read_prefs).has_value());
   EXPECT_FALSE(f.unreadable);
+  EXPECT_EQ(unreadable_settings_notice(f, false), "");
   std::string text;
   write_prefs(prefs_default(), text);
   ASSERT_TRUE(store_settings(f, text).has_value());  // the folder is made
@@ -52,10 +53,17 @@ TEST_F(SettingsStore, MissingFileIsNotUnreadable) {
 
 TEST_F(SettingsStore, UnreadableFileIsKeptBesideTheNewOne) {
   SettingsFile f{dir_ / "prefs.json"};
-  const std::string bad = R"({"polygonSides": 6, "polygonSides": 7, "favoriteFonts": ["Mine"]})";
+  const std::string bad = R"({"polygonSides": "six", "favoriteFonts": ["Mine"]})";
   put(f.path, bad);
   EXPECT_FALSE(load_settings<Prefs>(f, read_prefs).has_value());
   EXPECT_TRUE(f.unreadable);
+  // The window says so, and where exit keeps it.
+  EXPECT_EQ(unreadable_settings_notice(f, false),
+            "prefs.json could not be read, so its settings are the defaults; at exit it is kept as "
+            "prefs.json.unreadable");
+  EXPECT_EQ(unreadable_settings_notice(f, true),
+            "prefs.json n'a pas pu être lu, ses réglages sont donc ceux par défaut ; à la fermeture, il est "
+            "conservé sous le nom prefs.json.unreadable");
   ASSERT_TRUE(store_settings(f, "{}").has_value());
   EXPECT_EQ(get(f.path), "{}");
   EXPECT_EQ(get(dir_ / "prefs.json.unreadable"), bad);
@@ -63,14 +71,32 @@ TEST_F(SettingsStore, UnreadableFileIsKeptBesideTheNewOne) {
   put(f.path, "not json");
   SettingsFile g{f.path};
   EXPECT_FALSE(load_settings<Prefs>(g, read_prefs).has_value());
+  EXPECT_TRUE(unreadable_settings_notice(g, false).ends_with(" kept as prefs.json.unreadable-2"));
   ASSERT_TRUE(store_settings(g, "{}").has_value());
   EXPECT_EQ(get(dir_ / "prefs.json.unreadable"), bad);
   EXPECT_EQ(get(dir_ / "prefs.json.unreadable-2"), "not json");
   // A readable file is replaced without a copy.
   SettingsFile h{f.path};
   EXPECT_TRUE(load_settings<Prefs>(h, read_prefs).has_value());
+  EXPECT_EQ(unreadable_settings_notice(h, false), "");
   ASSERT_TRUE(store_settings(h, "{ }").has_value());
   EXPECT_FALSE(fs::exists(dir_ / "prefs.json.unreadable-3"));
+}
+
+// A key given twice is no reason to lose the file: the user's other
+// settings load, the last repeat holds, and exit sets nothing aside.
+TEST_F(SettingsStore, ARepeatedKeyKeepsTheOtherSettings) {
+  SettingsFile f{dir_ / "prefs.json"};
+  put(f.path,
+      R"({"polygonSides": 6, "favoriteFonts": ["Mine"], "smartTextReflow": false, "polygonSides": 7})");
+  auto prefs = load_settings<Prefs>(f, read_prefs);
+  ASSERT_TRUE(prefs.has_value());
+  EXPECT_FALSE(f.unreadable);
+  EXPECT_EQ(prefs->polygonSides, 7u);
+  EXPECT_EQ(prefs->favoriteFonts, std::vector<std::string>{"Mine"});
+  EXPECT_FALSE(prefs->smartTextReflow);
+  ASSERT_TRUE(store_settings(f, "{}").has_value());
+  EXPECT_FALSE(fs::exists(dir_ / "prefs.json.unreadable"));
 }
 
 TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreReadAndTheRestIsSetAside) {

@@ -108,7 +108,6 @@ TEST(UiFile, DefaultFileByteForByte) {
 
 TEST(UiFile, RefusedFiles) {
   const char* cases[] = {
-      R"({"rulers": false, "rulers": false})",
       R"({"brightness": "dark"})",
       R"({"brightness": {"Dark": 1}})",
       R"({"hiddenPanels": 256})",
@@ -124,7 +123,6 @@ TEST(UiFile, RefusedFiles) {
       R"({"floating": [["tools", null]]})",
       R"({"customWorkspaces": [{"floating": [["tools"]]}]})",
       R"({"customWorkspaces": [{"name": null}]})",
-      R"({"printerProfiles": [{"name": "a", "name": "b"}]})",
       R"({"printerProfiles": [["a", 1, 2, 3, false, false, 4, 5, 6]]})",
       // Colour settings and proof set-up.
       R"({"colorSettings": {"rgb": "a", "cmyk": "b", "intent": "perceptual"}})",
@@ -137,7 +135,6 @@ TEST(UiFile, RefusedFiles) {
       R"({"proofSetup": {"target": {"kind": "cmyk"}, "intent": "perceptual"}})",
       R"({"proofSetup": {"target": {"kind": "cmyk", "profile": null}, "intent": "perceptual"}})",
       R"({"proofSetup": {"target": {"profile": "x"}, "intent": "perceptual"}})",
-      R"({"proofSetup": {"target": {"kind": "srgb", "kind": "srgb"}, "intent": "perceptual"}})",
       R"({"proofSetup": {"target": {"kind": "cmyk:Press"}, "intent": "perceptual"}})",
       R"({"proofSetup": {"target": ["srgb"], "intent": "perceptual"}})",
       R"({"proofSetup": {"target": [{"srgb": null}, null], "intent": "perceptual"}})",
@@ -159,6 +156,13 @@ TEST(UiFile, AcceptedFiles) {
   EXPECT_FALSE(a->colorSettings.has_value());
   EXPECT_EQ(a->shortcuts.at("a"), "Cmd+B");
   EXPECT_EQ(a->brightness, Brightness::Light);
+
+  // A repeated key holds its last value, in a nested record too.
+  auto twice = read(R"({"rulers": true, "rulers": false, "printerProfiles": [{"name": "a", "name": "b"}]})");
+  ASSERT_TRUE(twice.has_value()) << twice.error().message;
+  EXPECT_FALSE(twice->rulers);
+  ASSERT_EQ(twice->printerProfiles.size(), 1u);
+  EXPECT_EQ(twice->printerProfiles[0].name, "b");
 
   auto arr = read(R"(["Light", "preview", false])");
   ASSERT_TRUE(arr.has_value());
@@ -255,6 +259,9 @@ TEST(UiFile, ColourSettingsAndProofSetup) {
       {R"({"kind": {"deuteranopia": null}})", ProofDeuteranopia{}},
       {R"(["srgb", null])", ProofSrgb{}},
       {R"(["cmyk", "Press"])", ProofCmyk{"Press"}},
+      // A repeated key holds its last value.
+      {R"({"kind": "srgb", "kind": "cmyk", "profile": "A", "profile": "Press"})", ProofCmyk{"Press"}},
+      {R"({"kind": "cmyk", "profile": "A", "kind": "srgb", "profile": null})", ProofSrgb{}},
   };
   for (const Target& t : targets) {
     auto p = read(std::string(R"({"proofSetup": {"intent": "perceptual", "target": )") + t.json + "}}");

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "base/utf8.h"
 #include "compose/font_runs.h"
 #include "compose/run_shape.h"
+#include "fonts/catalogue.h"
 #include "fonts/fallback.h"
+#include "fonts/fixtures.h"
 #include "fonts/glyphs.h"
 
 namespace pm {
@@ -393,6 +399,101 @@ TEST(RunShape, TateChuYoko) {
     EXPECT_EQ(c.xOffset, 0);
     before += plain[std::size_t(i)].advance;
   }
+}
+
+// Text the primary face lacks, set in fallback faces: a run of one script
+// takes the first face that maps all of it, whatever a face earlier in the
+// order maps of it, and splits only where no one face maps it all. The
+// faces come from a folder of the test's own, so nothing depends on the
+// machine's fonts.
+namespace fs = std::filesystem;
+
+// A font file of one face of `family` mapping the code points, in order.
+test::Buf font_mapping(const std::string& family, const std::vector<std::uint32_t>& code_points) {
+  return test::font(
+      {{font_tag("name"), test::name_table({{3, 1, 0x409, 1, family}, {3, 1, 0x409, 2, "Regular"}})},
+       {font_tag("OS/2"), test::os2_table()},
+       {font_tag("head"), test::head_table()},
+       {font_tag("hhea"), test::hhea_table(880, -120)},
+       {font_tag("maxp"), test::maxp_table(std::uint16_t(code_points.size() + 1))},
+       {font_tag("cmap"), test::cmap_table(code_points)}});
+}
+
+class FallbackRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("pm-fallback-run-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir_);
+    // In path order: a face that maps one syllable of the text (as Droid
+    // Sans Fallback maps few), then one that maps them all but 0xAC02.
+    write("a-part.ttf", font_mapping("Part Hangul", {0xAC00, 0xAC02}));
+    write("b-whole.ttf", font_mapping("Whole Hangul", {0x4E2D, 0xAC00, 0xAC01, 0xAC04, 0xC218, 0xD568}));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void write(const char* name, const test::Buf& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  // The family of each cluster of the text set in Source Serif 4.
+  static std::vector<std::string> families(FontCatalogue& cat, std::string_view text) {
+    CharProps p;
+    p.fontFamily = "Source Serif 4";
+    p.fontStyle = "Regular";
+    TextShapingSettings s;
+    s.glyphFallback = true;
+    std::vector<ShapedCluster> out;
+    shape_font_run(FontSet{&cat, nullptr}, text, 0, text.size(), p, s, 0, {}, out);
+    std::vector<std::string> names;
+    for (const ShapedCluster& c : out) names.push_back(c.face ? c.face->family : "none");
+    return names;
+  }
+  fs::path dir_;
+};
+
+TEST_F(FallbackRun, ARunOfOneScriptTakesTheFirstFaceThatMapsItAll) {
+  const std::string serif = "Source Serif 4", part = "Part Hangul", whole = "Whole Hangul";
+  struct Case {
+    const char* text;
+    std::vector<std::string> faces;
+  };
+  const Case cases[] = {
+      // 0xAC00 alone would take the first face; with the run, the second.
+      {"\uac00\uac01\uac04 \ud568\uc218", {whole, whole, whole, serif, whole, whole}},
+      {"\uac00", {part}},
+      // Latin between two words ends the run: each word is a run of its own.
+      {"\uac00x\uac01", {part, serif, whole}},
+      // No one face maps 0xAC02 and 0xAC01: character by character.
+      {"\uac00\uac02\uac01", {part, part, whole}},
+  };
+  for (const Case& c : cases) {
+    auto cat = build_font_catalogue({dir_});
+    EXPECT_EQ(families(*cat, c.text), c.faces) << c.text;
+    // The same once the first face was loaded by another search.
+    auto used = build_font_catalogue({dir_});
+    find_family(FontSet{used.get(), nullptr}, 0xAC02, 0);
+    EXPECT_EQ(families(*used, c.text), c.faces) << c.text;
+    EXPECT_EQ(families(*used, c.text), c.faces) << c.text << " again";
+  }
+}
+
+TEST_F(FallbackRun, TheRunSearchAnswersTheFirstFaceThatMapsEveryCharacter) {
+  auto cat = build_font_catalogue({dir_});
+  const FontSet set{cat.get(), nullptr};
+  const std::vector<std::uint32_t> both = {0xAC00, 0xAC01}, none = {0xAC01, 0xAC02}, han = {0xAC00, 0x4E2D};
+  const FaceRef f = find_family_for_run(set, both, 0);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->family, "Whole Hangul");
+  EXPECT_FALSE(find_family_for_run(set, none, 0));
+  EXPECT_FALSE(find_family_for_run(set, none, 0));  // remembered, same answer
+  // Characters that search different script lists are no one run.
+  EXPECT_FALSE(find_family_for_run(set, han, 0));
+  EXPECT_TRUE(find_family_for_run(set, han, 0, "ko"));
+  // Leaving the face out that maps both.
+  EXPECT_FALSE(find_family_for_run(set, both, f->face_id));
 }
 
 }  // namespace

@@ -235,6 +235,23 @@ TEST(Book, NumberingRunsOnAcrossMembers) {
   EXPECT_TRUE(f.engine.active_slot()->undo.empty());
 }
 
+// What a chapter's PDF lacks, the book's PDF lacks too: each warning comes
+// back named after its chapter.
+TEST(Book, ExportPdfGathersEachChaptersWarnings) {
+  BookFolder f;
+  Document shadowed = test::sample_document(1, 1);
+  make_mut(make_mut(shadowed.spreads[0]).items[0]).effects.innerShadow.on = true;
+  const std::string a = f.member("a.pmd", 1), b = f.member("b.pmd", 1, shadowed);
+  ASSERT_EQ(f.run("book.new", f.with_path("w.pmbook")), "null");
+  for (const auto& p : {a, b}) ASSERT_EQ(f.run("book.add", "{\"path\":\"" + p + "\"}"), "null");
+  const json::Value out = test::parse(f.run("book.exportPdf", f.with_path("out.pdf")));
+  ASSERT_TRUE(out.is_object());
+  const json::Value* warnings = out.find("warnings");
+  ASSERT_TRUE(warnings && warnings->is_array());
+  ASSERT_EQ(warnings->as_array().size(), 1u);
+  EXPECT_EQ(warnings->as_array()[0].as_string(), "b.pmd: the inner shadow effect is not drawn in PDF");
+}
+
 TEST(Book, TakesAnIdmlMember) {
   PM_REQUIRE_CORPUS(corpus);
   BookFolder f;

@@ -328,3 +328,47 @@ TEST(DataRead, CorpusFiles) {
 
 }  // namespace
 }  // namespace pm
+
+namespace pm {
+namespace {
+
+// The records of a workbook show stored numbers: a percent or a price
+// whose format is not applied is named, as the placed table names it.
+TEST(DataRead, WorkbookNumberFormatsLeftOutAreNamed) {
+  auto workbook = [](std::string_view rows) {
+    zip::Writer book;
+    const std::pair<std::string_view, std::string> parts[] = {
+        {"xl/workbook.xml",
+         "<workbook><sheets><sheet name=\"S\" r:id=\"a\" xmlns:r=\"r\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"a\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/styles.xml",
+         "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.00\\ &quot;€&quot;\"/></numFmts>"
+         "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"9\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/>"
+         "</cellXfs></styleSheet>"},
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Share"
+         "</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Price</t></is></c></row>" +
+             std::string(rows) + "</sheetData></worksheet>"},
+    };
+    for (const auto& [part, xml] : parts) EXPECT_TRUE(book.add(part, xml, zip::Method::Store));
+    return *book.finish();
+  };
+  const auto d =
+      read_data_bytes(workbook("<row r=\"2\"><c r=\"A2\" s=\"1\"><v>0.1</v></c><c r=\"B2\" s=\"2\">"
+                               "<v>12.5</v></c></row><row r=\"3\"><c r=\"A3\" s=\"0\"><v>3</v></c>"
+                               "<c r=\"B3\" s=\"3\"><v>45000</v></c></row>"),
+                      "prices.xlsx", std::nullopt, std::nullopt);
+  ASSERT_TRUE(d.has_value()) << d.error().message;
+  EXPECT_EQ(d->records, (Records{{"0.1", "12.5"}, {"3", "2023-03-15"}}));
+  EXPECT_EQ(d->warnings, std::vector<std::string>{"2 cell(s) in the workbook were imported as their stored "
+                                                  "values, without their number format: A2, B2."});
+  // General numbers and dates show as the workbook does: nothing to name.
+  const auto plain = read_data_bytes(workbook("<row r=\"2\"><c r=\"A2\" s=\"0\"><v>0.5</v></c></row>"),
+                                     "p.xlsx", std::nullopt, std::nullopt);
+  ASSERT_TRUE(plain.has_value()) << plain.error().message;
+  EXPECT_TRUE(plain->warnings.empty()) << ::testing::PrintToString(plain->warnings);
+}
+
+}  // namespace
+}  // namespace pm

@@ -214,6 +214,23 @@ TEST(EpubExportCommands, FixedLayoutPagesCarryTheirText) {
   EXPECT_NE(epub_entry(fixed, "OEBPS/page1.xhtml").find("<div class=\"t\"></div>"), std::string::npos);
 }
 
+// A fixed-layout page is a picture: its hidden text holds the table's cells
+// and the notes shown on it, and the links it cannot keep are named.
+TEST(EpubExportCommands, FixedLayoutTextHoldsTablesAndNotesAndNamesLinks) {
+  Engine engine = epub_engine_over(story_book());
+  auto r = run_command(engine, "file.exportFixedEpub", Value(json::Object{}));
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  const std::string book = base64_decode(r->find("base64")->as_string());
+  std::string all;
+  for (int page = 1; page <= 50; ++page) all += epub_entry(book, cat("OEBPS/page", page, ".xhtml"));
+  for (const char* shown : {"r1c1", "r6c4", "Note 1 of the story.", "Note 20 of the story."})
+    EXPECT_NE(all.find(shown), std::string::npos) << shown;
+  const json::Array& warnings = r->find("warnings")->as_array();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].as_string(),
+            "3 hyperlink(s) are plain text in the fixed-layout book: its pages are pictures");
+}
+
 // Every book the export makes from the sample magazine and from hostile
 // input, judged by epubcheck in one run, and their markup by xmllint.
 TEST(EpubExportCommands, BooksPassEpubcheckAndMarkupParses) {
@@ -281,18 +298,21 @@ TEST(EpubExportCommands, BooksPassEpubcheckAndMarkupParses) {
   keep("hostile.epub", epub_book(bad, "file.exportEpub"));
   html_of(bad);
 
-  // The long story, a placed workbook: reflowable and fixed, with no warning.
-  const auto quiet_book = [&](Engine& engine, std::string_view id) {
+  // The long story, a placed workbook: reflowable and fixed, with no warning
+  // but the links a fixed-layout book cannot keep.
+  const auto quiet_book = [&](Engine& engine, std::string_view id, std::string_view warned = "[]") {
     auto r = run_command(engine, id, Value(json::Object{}));
     EXPECT_TRUE(r.has_value());
     if (!r) return std::string();
-    EXPECT_EQ(json::to_compact(*r->find("warnings")), "[]") << id;
+    EXPECT_EQ(json::to_compact(*r->find("warnings")), warned) << id;
     return base64_decode(r->find("base64")->as_string());
   };
   Engine story = epub_engine_over(story_book());
   const std::string story_epub = quiet_book(story, "file.exportEpub");
   keep("story.epub", story_epub);
-  keep("story-fixed.epub", quiet_book(story, "file.exportFixedEpub"));
+  keep("story-fixed.epub",
+       quiet_book(story, "file.exportFixedEpub",
+                  R"(["3 hyperlink(s) are plain text in the fixed-layout book: its pages are pictures"])"));
   keep("sample-fixed.epub", quiet_book(plain, "file.exportFixedEpub"));
   html_of(story);
   Engine workbook = workbook_engine();

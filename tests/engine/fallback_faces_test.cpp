@@ -90,7 +90,9 @@ TEST(FallbackFaces, TheCanvasDrawsHangulInTheFaceThePdfEmbeds) {
   const Document& doc = *engine.active_slot()->document;
   const HangulFaces faces = hangul_faces(*engine.cache, doc);
   EXPECT_EQ(faces.without_glyph, 0u);
-  ASSERT_EQ(faces.families.size(), 1u);
+  std::string families;
+  for (const std::string& f : faces.families) families += f + "; ";
+  ASSERT_EQ(faces.families.size(), 1u) << families;
   const std::string family = *faces.families.begin();
 
   // The page as the canvas draws it, with the fallback and with the chosen

@@ -3,6 +3,7 @@
 
 #include "engine/cmd/file/file_doc.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
+#include "output_docs.h"
 #include "support/corpus.h"
 
 namespace pm {
@@ -267,6 +269,35 @@ TEST_F(FileDocTest, OpenErrorsAreWorded) {
   const std::string idml = error("file.open", obj({{"path", path("x.IDML")}}));
   EXPECT_TRUE(idml.starts_with("not an IDML package: invalid Zip archive: ")) << idml;
   EXPECT_TRUE(engine_.docs.empty());
+}
+
+// A saved document naming a family this machine lacks says so at the open,
+// as an IDML package does, not only in the preflight list; so does a
+// project of the older edition.
+TEST_F(FileDocTest, OpeningAProjectNamesTheFontsItLacks) {
+  Document doc = test::sample_document(1, 0);
+  test::add_text(doc, 0, {100, 100, 160, 130}, "A line far too long for the little frame", "Nowhere Serif");
+  engine_ = test::engine_with(command_registry(), std::move(doc));
+  ok("file.save", obj({{"path", path("lost.kvbe")}}));
+  std::ofstream(dir_ / "old.kvbe") << R"({"format":"kvbe-1","font":"Nowhere Serif","pages":["p1"],
+    "stories":[{"id":"s1","html":"<p>Hi</p>"}],
+    "frames":[{"page":"p1","kind":"text","story":"s1","w":200,"h":50}]})";
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"lost.kvbe", {"1 of 1 text frames end overset"}},
+      {"old.kvbe", {}},
+  };
+  for (const auto& [name, after] : cases) {
+    const json::Value opened = ok("file.open", obj({{"path", path(name)}}));
+    const json::Value* listed = opened.find("warnings");
+    ASSERT_TRUE(listed && listed->is_array()) << json::to_compact(opened);
+    std::vector<std::string> warnings;
+    for (const json::Value& w : listed->as_array()) warnings.push_back(w.as_string());
+    ASSERT_EQ(warnings.size(), 1 + after.size()) << json::to_compact(opened);
+    EXPECT_TRUE(warnings[0].starts_with("font `Nowhere Serif` is missing; its text is set in "))
+        << warnings[0];
+    EXPECT_EQ(warnings[0].find("a fallback font"), std::string::npos) << warnings[0];  // a face is named
+    EXPECT_EQ(std::vector<std::string>(warnings.begin() + 1, warnings.end()), after) << name;
+  }
 }
 
 TEST_F(FileDocTest, IdmlPackagesOpenWithTheirLinks) {
@@ -588,7 +619,14 @@ TEST_F(RecoveryTest, ReopensUnsavedAndKeepsDamagedEntries) {
   Engine next = engine_new();
   std::swap(engine_, next);
   const json::Value opened = ok("file.recovery.open", dir());
-  EXPECT_EQ(json::to_compact(opened), R"({"opened":[0]})");
+  EXPECT_EQ(json::to_compact(*opened.find("opened")), "[0]");
+  // The damaged entry is named, not dropped without a word.
+  const json::Value* warnings = opened.find("warnings");
+  ASSERT_TRUE(warnings != nullptr);
+  ASSERT_EQ(warnings->as_array().size(), 1u);
+  EXPECT_THAT(warnings->as_array()[0].as_string(),
+              testing::StartsWith("the unsaved document 999999 could not be recovered ("));
+  EXPECT_THAT(warnings->as_array()[0].as_string(), testing::HasSubstr("999999.pressmere"));
   const DocSlot& slot = *engine_.active_slot();
   EXPECT_TRUE(slot.unsaved());
   EXPECT_EQ(slot.document->title, "Edited");

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
+#include "engine/autoflow.h"
 #include "engine/cmd/kestrova/kestrova.h"
 #include "engine/kestrova/image_table.h"
 #include "engine/kestrova/natural_order.h"
 #include "engine/kestrova/template_builders.h"
+#include "geom/shapes.h"
 #include "images/pixmap.h"
 #include "kestrova_fixtures.h"
 
@@ -89,6 +92,54 @@ TEST_F(KestrovaImages, FolderListingAndImport) {
   ok("edit.undo");
   EXPECT_EQ(document_page_count(doc()), 1u);
   EXPECT_NE(doc().layers.front().name, "Images importées et table illustrée");
+}
+
+// Images take the empty pages from the starting one on, then new pages
+// before the first page that is not empty; the pages that held something
+// keep it, further on.
+TEST_F(KestrovaImages, ImportTakesEmptyPagesThenInsertsBeforeTheFullOnes) {
+  write("a.png", import_png(30, 20));
+  json::Array four;
+  for (int i = 0; i < 4; ++i) four.push_back(Value(path("a.png")));
+  struct Case {
+    Value args;
+    std::vector<std::size_t> images, boxes;  // pages, after the import
+    std::size_t pages;
+  };
+  const Case cases[] = {
+      {obj({{"where", Value("after")}, {"page", Value(std::uint64_t{0})}}), {1, 2, 3, 4}, {0, 5, 6}, 7},
+      {obj({{"where", Value("after")}, {"page", Value(std::uint64_t{0})}, {"reuse", Value(false)}}),
+       {1, 2, 3, 4},
+       {0, 7, 8},
+       9},
+      {obj({}), {5, 6, 7, 8}, {0, 3, 4}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(json::to_compact(c.args));
+    // Five facing pages; the second and third are empty.
+    Document start = test::sample_document(5, 0);
+    std::vector<Id> boxes;
+    for (const std::size_t page : {0, 3, 4}) {
+      const auto at = locate_page(start, page);
+      ASSERT_TRUE(at);
+      const double x = start.spreads[at->first]->pages[at->second].x;
+      Item box = new_item(issue_id(start), start.layers.front().id, Shape::Rectangle,
+                          rect_path({x + 100, 100, x + 200, 200}));
+      boxes.push_back(*insert_item(start, SpreadList::Doc, at->first, std::move(box)));
+    }
+    engine_ = engine_new();
+    add_document(engine_, doc_slot_new(std::move(start)));
+    Value args = c.args;
+    args["paths"] = Value(four);
+    ok("kestrova.importImages", args);
+    EXPECT_EQ(document_page_count(doc()), c.pages);
+    std::vector<std::size_t> images, kept;
+    for (const Id frame : engine_.active_slot()->selection.items)
+      images.push_back(*item_page_index(doc(), frame));
+    for (const Id box : boxes) kept.push_back(*item_page_index(doc(), box));
+    EXPECT_EQ(images, c.images);
+    EXPECT_EQ(kept, c.boxes);
+  }
 }
 
 TEST_F(KestrovaImages, TableOfContentsAndReferences) {

@@ -66,12 +66,25 @@ TEST_F(LegacyProject, OpensThroughBothFileCommands) {
       {"\xEF\xBB\xBF" + project, "not a Kestrova Dive Ridider 0.2 project: "},
       {pages, "the project has no pages"},
       {R"({"format":"kvbe-2","x":"kvbe-1","pages":["a"]})", "not a Kestrova Dive Ridider 0.2 project"},
+      // A key named twice in a record, which used to take the last silently.
+      {R"({"format":"kvbe-1","pages":["a"],"stories":[{"id":"s","html":"<p>x</p>"}],"stories":[]})",
+       "not a Kestrova Dive Ridider 0.2 project: duplicate field `stories`"},
+      {R"({"format":"kvbe-1","pages":["a"],"margins":{"top":1,"top":2}})",
+       "not a Kestrova Dive Ridider 0.2 project: duplicate field `top`"},
+      {R"({"format":"kvbe-1","pages":["a"],"stories":[{"id":"s","html":"a","html":"b"}]})",
+       "not a Kestrova Dive Ridider 0.2 project: duplicate field `html`"},
+      {R"({"format":"kvbe-1","pages":["a"],"frames":[{"page":"a","kind":"text","kind":"image"}]})",
+       "not a Kestrova Dive Ridider 0.2 project: duplicate field `kind`"},
   };
   for (const Case& c : refused) {
     auto read = read_legacy_project(c.bytes, std::nullopt, true);
     ASSERT_FALSE(read.has_value()) << c.message;
     EXPECT_EQ(read.error().message.substr(0, c.message.size()), c.message);
   }
+  // Page titles are keyed by page: there the last repeat holds.
+  auto titled = read_legacy_project(
+      R"({"format":"kvbe-1","pages":["a"],"page_titles":{"a":"One","a":"Two"}})", std::nullopt, true);
+  ASSERT_TRUE(titled.has_value()) << titled.error().message;
   EXPECT_FALSE(is_legacy_project(std::string(400, ' ') + project));
   const std::string fifo = path("pipe.kvbe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

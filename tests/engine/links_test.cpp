@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -394,6 +396,166 @@ TEST_F(LinksTest, StatusOfLongerAndOtherFiles) {
   std::map<Id, std::string> got;
   for (const Value& r : list->as_array()) got[r.find("asset")->as_u64()] = r.find("status")->as_string();
   EXPECT_EQ(got, expected);
+}
+
+// The list's one walk gives each asset the uses the per-asset routines
+// find: pages of a spread of two, groups within groups, a parent spread.
+TEST_F(LinksTest, ListGivesTheUsesOfEachAssetFromOneWalk) {
+  start = test::sample_document(5, 0);
+  start.sections.push_back(Section{2, 7, NumberStyle::UpperRoman, "B-", "", true});
+  const Id photo = test::add_asset(start, "photo.png", linked_png_bytes(3000, 3000), 3000);
+  const Id other = test::add_asset(start, "other.png", linked_png_bytes(1000, 500), 1000);
+  const Id layer = start.layers.front().id;
+  const auto graphic = [&](Id asset, double x, double points) {
+    Item item =
+        new_item(issue_id(start), layer, Shape::Rectangle, rect_path({x, 100, x + points, 100 + points}));
+    Graphic g;
+    g.asset = asset;
+    g.size = {100, 100};
+    g.xf = Affine{points / 100, 0, 0, points / 100, x, 100};
+    item.content = g;
+    return item;
+  };
+  const auto group = [&](std::vector<Item> members, Affine xf) {
+    Item g = new_item(issue_id(start), layer, Shape::Group, rect_path({0, 0, 1, 1}));
+    g.xf = xf;
+    Group content;
+    for (Item& m : members) content.items.push_back(share(std::move(m)));
+    g.content = std::move(content);
+    return g;
+  };
+  for (std::size_t spread = 0; spread < start.spreads.size(); ++spread) {
+    for (const double x : {-500.0, 50.0, 650.0})
+      ASSERT_TRUE(insert_item(start, SpreadList::Doc, spread, graphic(photo, x, 200)).has_value());
+    Item inner = group({graphic(other, 10, 100), graphic(photo, 300, 50)}, Affine{2, 0, 0, 2, 300, 0});
+    ASSERT_TRUE(insert_item(start, SpreadList::Doc, spread,
+                            group({std::move(inner), graphic(other, 0, 720)}, Affine{0, 1, -1, 0, 400, 0}))
+                    .has_value());
+  }
+  ASSERT_TRUE(
+      insert_item(start, SpreadList::Parent, 0, group({graphic(photo, 0, 360)}, Affine{})).has_value());
+  open();
+  auto list = run("links.list");
+  ASSERT_TRUE(list) << fmt_command_error(list.error());
+  std::set<std::string> pages;
+  for (const Id id : {photo, other}) {
+    const Value expected = link_uses(doc(), asset(id), items_showing_asset(doc(), id));
+    EXPECT_EQ(json::to_compact(*row(*list, id).find("uses")), json::to_compact(expected)) << id;
+    for (const Value& use : expected.as_array())
+      if (use.find("page")->is_string()) pages.insert(use.find("page")->as_string());
+  }
+  EXPECT_GE(pages.size(), 4u);  // the fixture does reach several pages and both numberings
+}
+
+// Reading a linked file for an update or a relink: what follows a picture
+// is not read, a file that is no picture is refused on its first bytes, and
+// a file reached outside the document's folder is named.
+TEST_F(LinksTest, LoadingReadsThePictureAloneAndNamesFilesOutsideTheFolder) {
+  std::ifstream probe("/proc/self/io");
+  if (!probe) GTEST_SKIP() << "no count of the bytes read";
+  const auto bytes_read = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return std::uint64_t{0};
+  };
+  constexpr std::uintmax_t kTail = std::uintmax_t{32} << 20;  // sparse: no disk used
+  const std::string iend = std::string("\0\0\0\0IEND", 8) + "crc!";
+  const std::string picture = linked_png_bytes(30, 20, "") + iend;
+  const std::string held = linked_png_bytes(30, 20, "old") + iend;
+  const fs::path docs = folder / "doc", elsewhere = folder / "elsewhere";
+  fs::create_directories(docs);
+  fs::create_directories(elsewhere);
+  test::write_text_file(docs / "tail.png", picture);
+  fs::resize_file(docs / "tail.png", picture.size() + kTail);
+  test::write_text_file(elsewhere / "passwd", "root:x:0:0:root:/root:/bin/sh\n");
+  fs::resize_file(elsewhere / "passwd", kTail);
+  fs::create_symlink(elsewhere / "passwd", docs / "secret.png");
+  fs::create_symlink("/proc/self/environ", docs / "environ.png");
+  test::write_text_file(elsewhere / "far.png", picture);
+  fs::create_symlink(elsewhere / "far.png", docs / "far.png");
+  const std::string unsupported = ": unsupported or corrupt image";
+  const struct {
+    std::string name;
+    bool taken;
+    bool outside;
+  } cases[] = {
+      {"tail.png", true, false},
+      {"secret.png", false, false},
+      {"environ.png", false, false},
+      {"far.png", true, true},
+  };
+  for (const auto& c : cases)
+    for (const std::string_view command : {"links.update", "links.relink"}) {
+      SCOPED_TRACE(cat(c.name, " ", command));
+      Document one = test::sample_document(1, 0);
+      const Id id = test::add_asset(one, c.name, held, 30, c.name);
+      Engine fresh = engine_new();
+      add_document(fresh, doc_slot_new(std::move(one), docs / "book.pressmere"));
+      const std::string path = utf8_from_path(docs / c.name);
+      Value args = test::obj({{"asset", Value(id)}});
+      if (command == "links.relink") args = test::obj({{"asset", Value(id)}, {"path", Value(path)}});
+      const std::uint64_t before = bytes_read();
+      auto r = run_command(fresh, command, args);
+      EXPECT_LT(bytes_read() - before, std::uint64_t{4} << 20);
+      const Asset& now = *fresh.active_slot()->document->assets.at(id);
+      if (!c.taken) {
+        ASSERT_FALSE(r);
+        EXPECT_EQ(fmt_command_error(r.error()), cat("invalid parameters for `links`: ", path, unsupported));
+        EXPECT_EQ(std::string(now.bytes->begin(), now.bytes->end()), held);
+        continue;
+      }
+      ASSERT_TRUE(r) << fmt_command_error(r.error());
+      EXPECT_EQ(std::string(now.bytes->begin(), now.bytes->end()), picture);
+      const Value* warnings = r->find("warnings");
+      EXPECT_EQ(warnings != nullptr, c.outside);
+      if (!c.outside) continue;
+      ASSERT_TRUE(warnings);
+      EXPECT_EQ(json::to_compact(*warnings),
+                json::to_compact(Value(json::Array{Value(outside_link_warning(path))})));
+      const std::string marked = command == "links.relink" ? path : c.name;
+      EXPECT_EQ(fresh.active_slot()->outside_links, std::vector<std::string>{marked});
+    }
+}
+
+// A folder given by a relative path is sought in the document's folder, as
+// a relative link is, and never in the working folder.
+TEST_F(LinksTest, RelinkFolderSeeksARelativeFolderInTheDocumentsOne) {
+  const fs::path docs = folder / "doc", work = folder / "work";
+  for (const fs::path& place : {docs / "new", work / "new", folder / "new"}) {
+    fs::create_directories(place);
+    test::write_text_file(place / "gone.png", linked_png_bytes(20, 20, place.string()));
+  }
+  const Id gone = test::add_asset(start, "gone.png", linked_png_bytes(10, 10), 10, "gone.png");
+  const Document unsaved = start;
+  add_document(engine, doc_slot_new(std::move(start), docs / "book.pressmere"));
+  const std::string refused = "invalid parameters for `links.relinkFolder`: ";
+  const struct {
+    std::string dir;
+    bool saved;
+    std::string outcome;  // the new link, or the error
+  } cases[] = {
+      {"new", true, utf8_from_path(docs / "new" / "gone.png")},
+      {"../new", true, refused + "a relative `dir` must stay in the document's folder"},
+      {"", true, refused + "`dir` is empty"},
+      {"new", false, refused + "a relative `dir` needs a saved document"},
+  };
+  const fs::path cwd = fs::current_path();
+  fs::current_path(work);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(cat(c.dir, c.saved ? " saved" : " unsaved"));
+    Engine fresh = engine_new();
+    add_document(fresh,
+                 c.saved ? doc_slot_new(Document(doc()), docs / "book.pressmere") : doc_slot_new(unsaved));
+    auto r = run_command(fresh, "links.relinkFolder", test::obj({{"dir", Value(c.dir)}}));
+    if (r)
+      EXPECT_EQ(fresh.active_slot()->document->assets.at(gone)->link, c.outcome);
+    else
+      EXPECT_EQ(fmt_command_error(r.error()), c.outcome);
+  }
+  fs::current_path(cwd);
 }
 
 TEST(LinksRegistry, TitlesMenusAndFlags) {

@@ -16,6 +16,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_new.h"
+#include "doc/edit/doc_pages.h"
 #include "engine/args.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
@@ -193,10 +194,38 @@ TEST(DataMerge, OneCopyOfThePagesPerRecord) {
   EXPECT_EQ(frame_texts(merged), (std::vector<std::string>{"Hello Ada", "Hello Bob", "Hello Cy"}));
   // The template is as it was.
   EXPECT_EQ(frame_texts(*engine.docs[0].document), (std::vector<std::string>{"Hello <<Name>>"}));
+  // The merged copy is in no file yet: it counts as unsaved, so that closing
+  // it asks.
+  auto inspected = run_command(engine, "document.inspect", json::Object{});
+  ASSERT_TRUE(inspected.has_value());
+  ASSERT_TRUE(inspected->find("dirty") && inspected->find("dirty")->is_bool());
+  EXPECT_TRUE(inspected->find("dirty")->as_bool());
   // The interface names the merged copy in its own language.
   set_active_document(engine, 0);
   ASSERT_TRUE(run_command(engine, "data.merge", obj({{"titleSuffix", " fusionn\u00e9"}})));
   EXPECT_EQ(engine.active_slot()->document->title, "Cards fusionn\u00e9");
+}
+
+TEST(DataMerge, AMergedDocumentComesBackFromCrashRecoveryWithEveryPage) {
+  // Unsaved, the merged copy is kept by the recovery save: after a crash it
+  // comes back whole, still unsaved.
+  const auto dir = std::filesystem::path(testing::TempDir()) / "pm_merge_recovery";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Engine engine = merge_engine(2, "Name\nAda\nBob\nCy\n");
+  ASSERT_TRUE(run_command(engine, "data.merge", json::Object{}));
+  ASSERT_TRUE(run_command(engine, "file.recovery.save", obj({{"dir", dir.string()}})));
+  Engine next = test::engine_with(command_registry());
+  auto opened = run_command(next, "file.recovery.open", obj({{"dir", dir.string()}}));
+  ASSERT_TRUE(opened.has_value()) << fmt_command_error(opened.error());
+  const DocSlot* merged = nullptr;
+  for (const DocSlot& slot : next.docs)
+    if (slot.document->title == "Cards merged") merged = &slot;
+  ASSERT_NE(merged, nullptr) << json::to_compact(*opened);
+  EXPECT_TRUE(merged->unsaved());
+  EXPECT_EQ(document_page_count(*merged->document), 6u);
+  EXPECT_EQ(frame_texts(*merged->document), (std::vector<std::string>{"Hello Ada", "Hello Bob", "Hello Cy"}));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DataMerge, SeveralRecordsOnOnePage) {

@@ -156,6 +156,18 @@ TEST_F(Links, PackageFolder) {
                              test::obj({{"dir", Value((folder / "B").string())}, {"idml", Value(false)}}));
   ASSERT_TRUE(no_idml.has_value());
   EXPECT_TRUE(no_idml->find("warnings")->as_array().empty());
+
+  // What the IDML copy leaves out is named, as the IDML export names it.
+  {
+    Document shadowed = *engine.active_slot()->document;
+    make_mut(make_mut(shadowed.spreads[0]).items[0]).effects.innerShadow.on = true;
+    engine.active_slot()->document = share(std::move(shadowed));
+  }
+  auto with_idml = run_command(engine, "file.package", test::obj({{"dir", Value((folder / "I").string())}}));
+  ASSERT_TRUE(with_idml.has_value()) << fmt_command_error(with_idml.error());
+  const json::Array& noted = with_idml->find("warnings")->as_array();
+  ASSERT_EQ(noted.size(), 1u);
+  EXPECT_EQ(noted[0].as_string(), "IDML: IDML export left out 1 inner shadow(s)");
   EXPECT_FALSE(fs::exists(folder / "B" / "Sample.pdf"));
 
   // A PDF that cannot be made stops the package before anything is written.

@@ -191,5 +191,26 @@ TEST(ExportText, Formats) {
   ASSERT_FALSE(none);
 }
 
+// Plain text and RTF hold no notes: the export's warnings name them, so
+// the window shows them with where the file went.
+TEST(ExportText, NotesLeftOutAreInTheWarnings) {
+  WordFixture f = word_fixture();
+  const std::string noted =
+      test::docx_of("<w:p><w:r><w:t>body</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>", {},
+                    "<w:footnote w:id=\"1\">" + test::para("the note") + "</w:footnote>");
+  ASSERT_TRUE(
+      run_command(f.engine, "file.place", obj({{"base64", base64_encode(noted)}, {"name", "N.docx"}})));
+  for (const char* format : {"txt", "rtf"}) {
+    auto r = run_command(f.engine, "file.exportText", obj({{"story", Value(f.story)}, {"format", format}}));
+    ASSERT_TRUE(r) << format;
+    const Value* warnings = json_object_get(*r, "warnings");
+    ASSERT_NE(warnings, nullptr) << format;
+    EXPECT_EQ(json::to_compact(*warnings),
+              "[\"The markers and text of 1 footnote(s) and endnote(s) were left out.\"]")
+        << format;
+    EXPECT_EQ(json_get_str(*r, "text")->find("the note"), std::string::npos) << format;
+  }
+}
+
 }  // namespace
 }  // namespace pm

@@ -1,9 +1,21 @@
 // The catalogue over the compiled-in fonts: its faces in order and the
 // default face. Each test builds its own catalogue with no system folders,
-// so nothing depends on the machine's fonts.
+// so nothing depends on the machine's fonts; the one that scans the system
+// folders looks only at what it finds in its own.
 
 #include "fonts/catalogue.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
 #include "fonts/catalogue_fixtures.h"
 
 namespace pm {
@@ -79,6 +91,40 @@ TEST(Catalogue, FaceIdsAreUniquePerBuild) {
   EXPECT_NE(f->face_id, test::bare_catalogue()->loaded_faces.copy()[0]->face_id);
   EXPECT_EQ(&static_face_ref(f), f.get());
   EXPECT_EQ(&static_face_ref(f), &static_face_ref(f));
+}
+
+// A folder named as the Windows font folder, in the folder the program
+// starts from, is not a system font folder: the documents' fonts must not
+// depend on where the program was started.
+TEST(Catalogue, TheSystemScanIgnoresAWindowsFolderInTheWorkingFolder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / cat("pm-fonts-cwd-", std::int64_t(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "C:\\Windows" / "Fonts");
+  fs::create_directories(dir / "Fonts");
+  const auto bytes = test::compiled_in_bytes(12);  // JetBrains Mono
+  for (const fs::path& file : {dir / "C:\\Windows" / "Fonts" / "Here.ttf", dir / "Fonts" / "Here.ttf"})
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const fs::path cwd = fs::current_path();
+  const char* old_home = std::getenv("HOME");
+  const std::optional<std::string> home = old_home ? std::optional<std::string>(old_home) : std::nullopt;
+  ::setenv("HOME", dir.c_str(), 1);
+  ::unsetenv("WINDIR");
+  fs::current_path(dir);
+
+  const std::vector<fs::path> folders = system_font_folders();
+  auto scanned = build_font_catalogue(folders);
+  ensure_scanned(*scanned);
+
+  fs::current_path(cwd);
+  if (home)
+    ::setenv("HOME", home->c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  for (const fs::path& folder : folders) EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_NE(std::find(folders.begin(), folders.end(), fs::path("/usr/share/fonts")), folders.end());
+  for (const CatalogEntry& e : scanned->entries.copy()) EXPECT_NE(e.path.filename(), "Here.ttf") << e.path;
+  fs::remove_all(dir);
 }
 
 }  // namespace

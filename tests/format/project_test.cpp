@@ -288,8 +288,10 @@ TEST(Project, RefusesBadFilesWithOneClearError) {
   EXPECT_NE(truncated, "ok");
   EXPECT_EQ(read_error("PK\x03\x04 random"), "not a Pressmere document: Not a zip archive");
 
-  // Crafted archives: an entry claiming ~4 GB is never inflated, and two
-  // central entries sharing one local header are refused.
+  // Crafted archives: an entry claiming ~4 GB is never inflated (within the
+  // largest entry a file may hold, it is found short of its claim; past a
+  // lower bound, refused on its word), and two central entries sharing one
+  // local header are refused.
   auto put32 = [](std::string& s, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
       s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -301,7 +303,13 @@ TEST(Project, RefusesBadFilesWithOneClearError) {
   std::string bomb = base;
   put32(bomb, local + 22, 0xFFFFFFF0u);
   put32(bomb, central + 24, 0xFFFFFFF0u);
-  EXPECT_EQ(read_error(bomb), "not a Pressmere document: entry document.json is too large");
+  EXPECT_EQ(
+      read_error(bomb),
+      "not a Pressmere document: document.json is damaged: it does not hold the 4294967280 bytes its header "
+      "claims");
+  auto bounded = read_project(bomb, nullptr, ProjectLimits{.max_entry = 1u << 30});
+  ASSERT_FALSE(bounded.has_value());
+  EXPECT_EQ(bounded.error().message(), "not a Pressmere document: entry document.json is too large");
   std::string overlap = base;
   put32(overlap, central + 42, 0);
   EXPECT_EQ(read_error(overlap), "not a Pressmere document: Zip archive inconsistent");
@@ -559,6 +567,55 @@ TEST(Project, DamagedEntriesAreNamedNeverDropped) {
   };
   // clang-format on
   for (const Case& c : cases) EXPECT_EQ(read_error(c.bytes), c.want) << c.what;
+}
+
+// The writer refuses, naming the size, what the reader would refuse; at
+// the very bounds, what it writes reads back under the same bounds.
+TEST(Project, WhatIsSavedWithinTheBoundsOpensAndNothingPastThemIsWritten) {
+  Document d = sample();
+  const std::uint64_t text = document_to_pretty_json(d).size();
+  const std::uint64_t meta =
+      std::string_view(R"({"format":"pressmere","generator":"Pressmere 0.4.1","version":1})").size();
+  const std::uint64_t asset = text + 100;  // the largest entry
+  make_mut(d.assets.at(5)).bytes = share(Bytes(asset, 0x5A));
+  const std::uint64_t all = meta + text + asset;
+  struct Case {
+    const char* what;
+    ProjectLimits limits;
+    std::string refusal;  // empty: written, and read back under the same limits
+  } cases[] = {
+      {"every entry at the bound", {asset, all}, ""},
+      {"the text past the bound",
+       {text - 1, all},
+       cat("cannot save: the document's text takes ", text, " bytes, more than the ", text - 1,
+           " bytes a Pressmere file can hold")},
+      {"an asset past the bound",
+       {asset - 1, all},
+       cat("cannot save: asset 5 takes ", asset, " bytes, more than the ", asset - 1,
+           " bytes a Pressmere file can hold")},
+      {"all of them past the total",
+       {asset, all - 1},
+       cat("cannot save: the document's text with its assets takes ", all, " bytes, more than the ", all - 1,
+           " bytes a Pressmere file can hold")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = write_project(d, c.limits);
+    if (!c.refusal.empty()) {
+      ASSERT_FALSE(bytes.has_value());
+      EXPECT_EQ(bytes.error().kind, ProjectError::Kind::Write);
+      EXPECT_EQ(bytes.error().message(), c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+    auto back = read_project(*bytes, nullptr, c.limits);
+    ASSERT_TRUE(back.has_value()) << back.error().message();
+    EXPECT_EQ(*back, d);
+    EXPECT_EQ(back->assets.at(5)->bytes->size(), asset);
+    // One byte less of room and the reader refuses it, as the writer would.
+    EXPECT_FALSE(read_project(*bytes, nullptr, {asset - 1, all}).has_value());
+    EXPECT_FALSE(read_project(*bytes, nullptr, {asset, all - 1}).has_value());
+  }
 }
 
 TEST(Project, ReadingCostsWhatTheFileHolds) {

@@ -462,6 +462,30 @@ TEST(IdmlExport, StrokesWriteTheirArrowheadsAndNoWeightWhereNothingIsDrawn) {
                                                                 {Arrowhead::None, Arrowhead::Simple}}));
 }
 
+// What the open reads of a dash, the export writes.
+TEST(IdmlExport, DashedStrokesWriteTheirDashAndGap) {
+  Document doc = export_test_document();
+  const std::vector<StrokeType> types{StrokeDashed{{5, 3, 1, 3}}, StrokeDashed{}};
+  for (const StrokeType& type : types) {
+    Item line =
+        new_item(issue_id(doc), doc.layers.front().id, Shape::GraphicLine, line_path({0, 0}, {100, 0}));
+    line.stroke.type = type;
+    ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(line)));
+  }
+  auto bytes = export_idml(share(doc), true);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  const std::vector<XmlElement> lines = spread_elements(*bytes, "GraphicLine");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(attr(&lines[0], "StrokeDashAndGap"), "5 3 1 3");
+  EXPECT_EQ(attr(&lines[1], "StrokeDashAndGap"), "<absent>");
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  std::vector<StrokeType> read;
+  for (const Shared<Item>& item : back->spreads[0]->items)
+    if (item->shape == Shape::GraphicLine) read.push_back(item->stroke.type);
+  EXPECT_EQ(read, types);
+}
+
 TEST(IdmlExport, InvalidUtf8AndLoneSurrogatesBecomeReplacementCharacters) {
   Document doc = export_test_document();
   // "\xFF" is no UTF-8, "\xED\xA0\x80" a lone high surrogate, "\xC3" cut short;

@@ -16,6 +16,7 @@
 #include "base/strings.h"
 #include "base/zip.h"
 #include "format/project.h"
+#include "geom/shapes.h"
 #include "idml/idml_corpus.h"
 #include "idml/lib/corner_names.h"
 #include "idml/lib/image_sniff.h"
@@ -241,6 +242,48 @@ std::string package_with_zeros(std::uint32_t size, std::uint32_t claimed) {
   return bytes;
 }
 
+// A package opens up to its bounds, the largest entry, all its bytes and
+// its entry count each taken at the very limit, and is refused one past.
+TEST(IdmlImport, APackageOpensUpToItsBoundsAndIsRefusedPastThem) {
+  const std::string map = designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_u1.xml\"/>");
+  const std::string story =
+      "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>"
+      "<Content>Hello</Content></CharacterStyleRange></ParagraphStyleRange></Story>"
+      "</idPkg:Story>";
+  const std::string bytes =
+      package({{"mimetype", std::string(kMime)}, {"designmap.xml", map}, {"Stories/Story_u1.xml", story}});
+  const std::uint64_t largest = std::max(map.size(), story.size());
+  const std::uint64_t all = kMime.size() + map.size() + story.size();
+  const struct {
+    const char* what;
+    IdmlLimits limits;
+    std::string error;  // empty: opens
+  } cases[] = {
+      {"at every bound", {largest, all, 3}, ""},
+      {"an entry past its bound",
+       {largest - 1, all, 3},
+       cat("IDML part designmap.xml: designmap.xml is larger than 0 MiB uncompressed")},
+      {"the package past its bound",
+       {largest, all - 1, 3},
+       "IDML part Stories/Story_u1.xml: the package is larger than 0 MiB uncompressed"},
+      {"one entry too many",
+       {largest, all, 2},
+       "not an IDML package: invalid Zip archive: too many entries in "
+       "archive (3)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = import_idml(bytes, nullptr, nullptr, c.limits);
+    if (c.error.empty()) {
+      ASSERT_TRUE(doc.has_value()) << doc.error().text();
+      EXPECT_EQ(doc->stories.size(), 1u);
+    } else {
+      ASSERT_FALSE(doc.has_value());
+      EXPECT_EQ(doc.error().text(), c.error);
+    }
+  }
+}
+
 TEST(IdmlImport, HostilePackages) {
   // Entry names are looked up, never used as paths; links are asked of the
   // loader as written.
@@ -264,12 +307,17 @@ TEST(IdmlImport, HostilePackages) {
   for (const auto& [id, asset] : doc->assets) EXPECT_TRUE(asset->bytes->empty());
 
   // An entry of 1 GiB of zeros is refused before it is inflated when its
-  // header tells its size, and stopped while inflating when it claims less.
+  // header tells a size past the bound, and stopped while inflating when it
+  // claims less. (The bounds a package is opened with take what the export
+  // writes; lower ones here keep the test small.)
   EXPECT_EQ(*zip::inflate_raw(deflated_zeros(1000), 2000), std::string(1000, '\0'));
+  const IdmlLimits lower{std::uint64_t{256} << 20, std::uint64_t{512} << 20};
   for (const std::uint32_t claimed : {std::uint32_t{1} << 30, std::uint32_t{1000}}) {
     std::string bytes = package_with_zeros(std::uint32_t{1} << 30, claimed);
-    const std::string text = import_error(bytes);
-    if (claimed > kIdmlMaxEntry)
+    auto doc = import_idml(bytes, nullptr, nullptr, lower);
+    ASSERT_FALSE(doc.has_value());
+    const std::string text = doc.error().text();
+    if (claimed > lower.max_entry)
       EXPECT_EQ(text, "IDML part Stories/big.xml: Stories/big.xml is larger than 256 MiB uncompressed");
     else
       EXPECT_TRUE(text.starts_with("IDML part Stories/big.xml: Stories/big.xml is damaged")) << text;
@@ -467,9 +515,22 @@ TEST(IdmlImport, GeometryThatOverflowsOnceComposedCountsAsAbsent) {
       {"<Group Self=\"g1\" ItemTransform=\"10 0 0 10 0 0\"><Rectangle Self=\"r2\" "
        "ItemTransform=\"1e308 0 0 1 0 0\"/></Group>",
        true},
+      // Finite, but off every page and pasteboard.
       {"<Rectangle Self=\"r3\" ItemTransform=\"1 0 0 1 1e308 0\"/>"
        "<Rectangle Self=\"r4\" ItemTransform=\"1 0 0 1 -1e308 0\"/>",
-       false},
+       true},
+      {"<Rectangle Self=\"r8\" ItemTransform=\"1 0 0 1 0 2e6\"/>", true},
+      {"<Group Self=\"g2\" ItemTransform=\"1 0 0 1 9e5 0\"><Rectangle Self=\"r9\" "
+       "ItemTransform=\"1 0 0 1 9e5 0\"/></Group>",
+       true},
+      {"<Polygon Self=\"p3\"><Properties><PathGeometry><GeometryPathType><PathPointArray>"
+       "<PathPointType Anchor=\"1e300 0\"/><PathPointType Anchor=\"0 0\"/></PathPointArray>"
+       "</GeometryPathType></PathGeometry></Properties></Polygon>",
+       true},
+      {"<Image Self=\"i1\" ItemTransform=\"1 0 0 1 1e308 0\"><Properties><GraphicBounds Left=\"0\" "
+       "Top=\"0\" Right=\"10\" Bottom=\"10\"/></Properties></Image>",
+       true},
+      {"<Rectangle Self=\"r10\" ItemTransform=\"1 0 0 1 -9e5 9e5\"/>", false},
       {"<Polygon Self=\"p2\" ItemTransform=\"4 0 0 4 0 0\"><Properties><PathGeometry><GeometryPathType>"
        "<PathPointArray><PathPointType Anchor=\"1e308 0\"/><PathPointType Anchor=\"0 0\" "
        "LeftDirection=\"-1e308 0\"/></PathPointArray></GeometryPathType></PathGeometry></Properties>"
@@ -521,6 +582,107 @@ TEST(IdmlImport, GeometryThatOverflowsOnceComposedCountsAsAbsent) {
   EXPECT_EQ(graphic.size, (std::pair<double, double>{10, 20}));
 }
 
+// A frame put out of reach comes back to the spread's first page, as one
+// whose transform overflows does, and the open names it.
+TEST(IdmlImport, AFrameOutOfReachIsBroughtBackAndNamed) {
+  std::vector<std::string> warnings;
+  auto doc = import_idml(
+      package({{"designmap.xml", designmap("<Layer Self=\"l1\"/><Spread Self=\"s1\">"
+                                           "<Page Self=\"p1\" GeometricBounds=\"0 0 792 612\"/>"
+                                           "<Rectangle Self=\"r1\" ItemTransform=\"1 0 0 1 1e308 20\">"
+                                           "<Properties><PathGeometry><GeometryPathType><PathPointArray>"
+                                           "<PathPointType Anchor=\"0 0\"/><PathPointType Anchor=\"50 0\"/>"
+                                           "<PathPointType Anchor=\"50 50\"/></PathPointArray>"
+                                           "</GeometryPathType></PathGeometry></Properties></Rectangle>"
+                                           "</Spread>")}}),
+      nullptr, &warnings);
+  ASSERT_TRUE(doc) << doc.error().text();
+  ASSERT_EQ(doc->spreads[0]->items.size(), 1u);
+  const Item& item = *doc->spreads[0]->items[0];
+  EXPECT_EQ(item.xf, Affine{});
+  ASSERT_EQ(item.path.subpaths.size(), 1u);
+  EXPECT_EQ(item.path.subpaths[0].anchors.size(), 3u);
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{"IDML import left out 1 transform(s) or bound(s) too large to place"});
+}
+
+// What real packages place lies within reach.
+TEST(IdmlImport, CorpusPackagesPlaceEverythingWithinReach) {
+  PM_REQUIRE_CORPUS(corpus);
+  for (const auto& path : test::idml_corpus_packages(corpus)) {
+    std::vector<std::string> warnings;
+    auto doc = import_idml(test::read_file(path), nullptr, &warnings);
+    ASSERT_TRUE(doc) << path << ": " << doc.error().text();
+    for (const std::string& w : warnings) EXPECT_EQ(w.find("too large to place"), std::string::npos) << path;
+  }
+}
+
+// A placed file that is a direct child of a spread or group, outside any
+// frame, comes in as a frame of its own bounds holding it, with its link.
+TEST(IdmlImport, AnImageOutsideAnyFrameComesInFramed) {
+  std::vector<std::string> warnings;
+  auto doc = import_idml(
+      package({{"designmap.xml",
+                designmap("<Layer Self=\"l1\"/><Spread Self=\"s1\"><Page Self=\"p1\" "
+                          "GeometricBounds=\"0 0 792 612\"/>"
+                          "<Image Self=\"i1\" ItemTransform=\"1 0 0 1 30 40\" FillColor=\"Color/Black\">"
+                          "<Properties><GraphicBounds Left=\"0\" Top=\"0\" Right=\"100\" Bottom=\"50\"/>"
+                          "</Properties><Link LinkResourceURI=\"file:///Users/d/Links/pic.png\"/></Image>"
+                          "<Group Self=\"g1\" ItemTransform=\"1 0 0 1 10 0\"><Image Self=\"i2\" "
+                          "ItemTransform=\"2 0 0 2 0 0\"><Properties><GraphicBounds Left=\"5\" Top=\"5\" "
+                          "Right=\"15\" Bottom=\"25\"/></Properties></Image></Group></Spread>")}}),
+      nullptr, &warnings);
+  ASSERT_TRUE(doc) << doc.error().text();
+  const auto& items = doc->spreads[0]->items;
+  ASSERT_EQ(items.size(), 2u);
+  const Item& framed = *items[0];
+  EXPECT_EQ(framed.shape, Shape::Rectangle);
+  EXPECT_EQ(framed.xf, (Affine{1, 0, 0, 1, 30, 40}));
+  EXPECT_EQ(framed.path, rect_path({0, 0, 100, 50}));
+  EXPECT_EQ(framed.fill.swatch, "[None]");
+  EXPECT_EQ(framed.stroke.swatch, "[None]");
+  const auto* graphic = std::get_if<Graphic>(&framed.content);
+  ASSERT_TRUE(graphic);
+  EXPECT_EQ(graphic->xf, Affine{});
+  EXPECT_EQ(graphic->size, (std::pair<double, double>{100, 50}));
+  EXPECT_EQ(doc->assets.at(graphic->asset)->link, std::optional<std::string>("/Users/d/Links/pic.png"));
+  EXPECT_EQ(warnings, std::vector<std::string>{"linked file not found: /Users/d/Links/pic.png"});
+
+  const auto* group = std::get_if<Group>(&items[1]->content);
+  ASSERT_TRUE(group);
+  ASSERT_EQ(group->items.size(), 1u);
+  const Item& member = *group->items[0];
+  EXPECT_EQ(member.xf, (Affine{2, 0, 0, 2, 10, 10}));
+  EXPECT_EQ(member.path, rect_path({0, 0, 10, 20}));
+  ASSERT_TRUE(std::holds_alternative<Graphic>(member.content));
+  EXPECT_EQ(std::get<Graphic>(member.content).size, (std::pair<double, double>{10, 20}));
+  auto saved = write_project(*doc);
+  ASSERT_TRUE(saved) << saved.error().message();
+  EXPECT_TRUE(read_project(*saved));
+}
+
+// A dashed stroke keeps its dash and gap, given as an attribute or as a
+// list of the item's properties; without one it is dashed all the same.
+TEST(IdmlImport, DashedStrokesKeepTheirDashAndGap) {
+  auto doc = import_idml(
+      package({{"designmap.xml",
+                designmap("<Layer Self=\"l1\"/><Spread Self=\"s1\"><Page Self=\"p1\"/>"
+                          "<GraphicLine Self=\"a\" StrokeWeight=\"2\" StrokeType=\"StrokeStyle/$ID/Dashed\" "
+                          "StrokeDashAndGap=\"6 2 1 -2\"/>"
+                          "<GraphicLine Self=\"b\" StrokeWeight=\"2\" StrokeType=\"StrokeStyle/$ID/Dashed\">"
+                          "<Properties><StrokeDashAndGap type=\"list\"><ListItem type=\"unit\">4</ListItem>"
+                          "<ListItem type=\"unit\">3</ListItem></StrokeDashAndGap></Properties></GraphicLine>"
+                          "<GraphicLine Self=\"c\" StrokeType=\"StrokeStyle/$ID/Dashed\"/>"
+                          "<GraphicLine Self=\"d\" StrokeType=\"StrokeStyle/$ID/Solid\" "
+                          "StrokeDashAndGap=\"6 2\"/></Spread>")}}),
+      nullptr);
+  ASSERT_TRUE(doc) << doc.error().text();
+  std::vector<StrokeType> types;
+  for (const Shared<Item>& item : doc->spreads[0]->items) types.push_back(item->stroke.type);
+  EXPECT_EQ(types, (std::vector<StrokeType>{StrokeDashed{{6, 2, 1, 0}}, StrokeDashed{{4, 3}}, StrokeDashed{},
+                                            StrokeSolid{}}));
+}
+
 TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
   std::string body;
   body.reserve(6 * 600'000 + 200);
@@ -545,6 +707,31 @@ TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
       nullptr);
   ASSERT_TRUE(doc) << doc.error().text();
   EXPECT_EQ(doc->stories.begin()->second->paras.size(), 200'000u);
+}
+
+// The cap grows with the package: what a large document exports makes as
+// many paragraphs as its size allows, while a small package stays bounded.
+TEST(IdmlImport, TheParagraphCapGrowsWithThePackage) {
+  std::string breaks;
+  for (int i = 0; i < 3'000; ++i) breaks += "<Br/>";
+  const auto story_package = [&](std::size_t padding) {
+    const std::string content = "<Content>" + std::string(padding, 'x') + "</Content>";
+    return package(
+        {{"designmap.xml", designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_st1.xml\"/>")},
+         {"Stories/Story_st1.xml",
+          "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>" + content + breaks +
+              "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"}});
+  };
+  IdmlLimits limits;
+  limits.max_paragraphs = 1'000;
+  limits.bytes_per_paragraph = 64;
+  auto small = import_idml(story_package(0), nullptr, nullptr, limits);
+  ASSERT_FALSE(small);
+  EXPECT_EQ(small.error().text(),
+            "invalid IDML document: the package makes 3001 paragraphs; one import takes at most 1000");
+  auto large = import_idml(story_package(200'000), nullptr, nullptr, limits);
+  ASSERT_TRUE(large) << large.error().text();
+  EXPECT_EQ(large->stories.begin()->second->paras.size(), 3'001u);
 }
 
 TEST(IdmlImport, GroupedTableAndCellStylesAreFoundByTheirEscapedIds) {

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
@@ -106,6 +108,74 @@ TEST(ExportWarnings, ListedOnceAndRepeatsDropped) {
   std::vector<std::string> direct{"x", "x", "y", "x", "x"};
   drop_repeated_warnings(direct);
   EXPECT_EQ(direct, (std::vector<std::string>{"x", "y", "x"}));
+}
+
+// The export draws a drop shadow as a sharp copy of the outline: one with a
+// size (blur or spread) is named, once an export, counting each item once.
+TEST(ExportWarnings, DropShadowsDrawnWithoutTheirBlurAreCounted) {
+  Document doc = pages_document(2);
+  const auto shadowed = [&](std::size_t page, double size) {
+    Item item = filled_rect(doc, {20, 20, 80, 80}, "Red");
+    item.effects.dropShadow.on = true;
+    item.effects.dropShadow.size = size;
+    put(doc, item, page);
+  };
+  shadowed(0, 5);
+  shadowed(1, 2);
+  shadowed(1, 0);  // sharp as it stands: nothing left out
+  const std::string named = "the drop shadow of 2 item(s) is drawn without its blur in PDF";
+  for (const char* threads : {"0", "5"}) {
+    RenderThreads scope(threads);
+    const ExportedPdf pdf = export_ok(doc, fixed_options());
+    EXPECT_EQ(std::count(pdf.warnings.begin(), pdf.warnings.end(), named), 1) << threads;
+  }
+  // Once however many pages show the item: here both pages of a spread.
+  Document wide = pages_document(3, 200, 300, true);
+  Item across = filled_rect(wide, {150, 20, 250, 80}, "Red");
+  across.effects.dropShadow.on = true;
+  put(wide, across, 1);
+  const ExportedPdf pages = export_ok(wide, fixed_options());
+  EXPECT_EQ(std::count(pages.warnings.begin(), pages.warnings.end(),
+                       "the drop shadow of 1 item(s) is drawn without its blur in PDF"),
+            1)
+      << ::testing::PrintToString(pages.warnings);
+
+  Document sharp = pages_document(1);
+  Item item = filled_rect(sharp, {20, 20, 80, 80}, "Red");
+  item.effects.dropShadow.on = true;
+  item.effects.dropShadow.size = 0;
+  put(sharp, item);
+  EXPECT_TRUE(export_ok(sharp, fixed_options()).warnings.empty());
+}
+
+// A dashed stroke whose pattern is empty is dashed in the file, with the
+// canvas's default dash, beside one with its own pattern.
+TEST(ExportPdf, DashedStrokesWriteTheirDashArray) {
+  Document doc = pages_document(1);
+  for (const std::vector<double>& pattern : {std::vector<double>{}, std::vector<double>{5, 1}}) {
+    Item line =
+        new_item(issue_id(doc), doc.layers.front().id, Shape::GraphicLine, line_path({20, 50}, {180, 50}));
+    line.stroke = default_stroke();
+    line.stroke.weight = 2;
+    line.stroke.type = StrokeDashed{pattern};
+    put(doc, line);
+  }
+  const ExportedPdf pdf = export_ok(doc, fixed_options());
+  expect_qpdf_check_passes(pdf.bytes);
+  const auto qdf = run_judge("qpdf", "--qdf --object-streams=disable {} -", pdf.bytes);
+  if (!qdf) GTEST_SKIP() << "qpdf is not installed";
+  ASSERT_EQ(qdf->status, 0) << qdf->output;
+  // The operands of each "d" operator that sets a dash.
+  std::vector<std::vector<double>> dashes;
+  const std::regex op(R"(\[([^\]]*)\]\s+[-0-9.]+\s+d\b)");
+  for (auto it = std::sregex_iterator(qdf->output.begin(), qdf->output.end(), op);
+       it != std::sregex_iterator(); ++it) {
+    std::istringstream in((*it)[1].str());
+    std::vector<double> lengths;
+    for (double v; in >> v;) lengths.push_back(v);
+    if (!lengths.empty()) dashes.push_back(lengths);
+  }
+  EXPECT_EQ(dashes, (std::vector<std::vector<double>>{{6, 4}, {5, 1}}));
 }
 
 TEST(ExportWarnings, PagesJoinAsOneWalkInPageOrder) {

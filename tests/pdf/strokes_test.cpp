@@ -18,10 +18,14 @@ TEST(StrokeDashArray, FollowsTheStrokeKind) {
   };
   const Case cases[] = {
       {StrokeDashed{{3}}, 1, {3, 3}},
-      {StrokeDashed{{0, 0}}, 1, {}},
+      // A dashed kind with no length above 0 is dashed all the same, as on
+      // the canvas: 3 × weight on, 2 × weight off, weight at least 1.
+      {StrokeDashed{{0, 0}}, 1, {3, 2}},
       {StrokeDashed{{4, -2}}, 1, {4, 0}},
       {StrokeDashed{{2, 1, 3}}, 1, {2, 1, 3, 2, 1, 3}},
-      {StrokeDashed{{}}, 1, {}},
+      {StrokeDashed{{}}, 1, {3, 2}},
+      {StrokeDashed{{}}, 4, {12, 8}},
+      {StrokeDashed{{}}, 0.25, {3, 2}},
       {StrokeDotted{}, 2, {0, 4}},
       {StrokeSolid{}, 2, {}},
       {StrokeThickThin{}, 2, {}},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace pm::platform {
 namespace {
@@ -100,6 +101,36 @@ TEST(Dirs, DocumentsFolderFollowsUserDirs) {
     EXPECT_EQ(documents_dir(), std::nullopt);
   }
   fs::remove_all(home);
+}
+
+// The font folders of Linux desktops, the user's where HOME or XDG_DATA_HOME
+// names an absolute folder; the Windows variables play no part.
+TEST(Dirs, FontFoldersAreLinuxsOwn) {
+  using Paths = std::vector<std::filesystem::path>;
+  const Paths system = {"/usr/share/fonts", "/usr/local/share/fonts"};
+  auto with = [&](Paths more) {
+    Paths all = system;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  struct Case {
+    const char* home;
+    const char* data;
+    Paths want;
+  };
+  const Case cases[] = {
+      {"/home/u", nullptr, with({"/home/u/.fonts", "/home/u/.local/share/fonts"})},
+      {"/home/u", "/xdg", with({"/home/u/.fonts", "/xdg/fonts"})},
+      {"/home/u", "data", with({"/home/u/.fonts", "/home/u/.local/share/fonts"})},
+      {nullptr, "/xdg", with({"/xdg/fonts"})},
+      {"", "", system},
+      {"home", nullptr, system},
+  };
+  for (const Case& c : cases) {
+    EnvGuard g{
+        {"HOME", c.home}, {"XDG_DATA_HOME", c.data}, {"WINDIR", "C:\\Windows"}, {"LOCALAPPDATA", "/l"}};
+    EXPECT_EQ(font_dirs(), c.want) << (c.home ? c.home : "-") << " " << (c.data ? c.data : "-");
+  }
 }
 
 TEST(Dirs, TempDir) {

@@ -193,6 +193,29 @@ TEST(RenderPage, PixelProbes) {
          add_item(doc, it);
        },
        {{{21, 50}, kBlack}, {{23, 50}, kBlack}, {{19, 50}, kWhite}, {{25, 50}, kWhite}, {{78, 78}, kBlack}}},
+      // The same dash as the PDF's: 3 × weight on, 2 × weight off.
+      {"a dashed stroke with no pattern is dashed all the same",
+       [](Document& doc) {
+         Item it = new_item(issue_id(doc), doc.layers.front().id, Shape::GraphicLine,
+                            line_path({0, 50}, {100, 50}));
+         it.stroke = default_stroke();
+         it.stroke.swatch = "Ink";
+         it.stroke.weight = 4;
+         it.stroke.type = StrokeDashed{};
+         add_item(doc, it);
+       },
+       {{{6, 50}, kBlack}, {{16, 50}, kWhite}, {{26, 50}, kBlack}, {{36, 50}, kWhite}}},
+      {"a dashed stroke draws its own pattern",
+       [](Document& doc) {
+         Item it = new_item(issue_id(doc), doc.layers.front().id, Shape::GraphicLine,
+                            line_path({0, 50}, {100, 50}));
+         it.stroke = default_stroke();
+         it.stroke.swatch = "Ink";
+         it.stroke.weight = 4;
+         it.stroke.type = StrokeDashed{{10, 5}};
+         add_item(doc, it);
+       },
+       {{{5, 50}, kBlack}, {{12, 50}, kWhite}, {{20, 50}, kBlack}}},
       {"linear gradient at angle 0 runs left to right",
        [](Document& doc) {
          doc.swatches.push_back(gradient_swatch("Ramp", GradientKind::Linear));

@@ -205,6 +205,34 @@ TEST(Docx, FootnotesInTableCellsAreNamed) {
             std::vector<std::string>{"9 footnote(s) in table cells of the Word file were not imported."});
 }
 
+// A cell's content controls and nested tables keep their text; a nested
+// table's rows become tab-separated lines of the cell, which the import
+// names, and its footnotes are counted with the other cells' ones.
+TEST(Docx, CellsKeepContentControlsAndNestedTables) {
+  const std::string notes = "<w:footnote w:id=\"1\">" + para("n1") + "</w:footnote>";
+  const std::string noted = "<w:p><w:r><w:t>q</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
+  const std::string sdt = "<w:sdt><w:sdtPr/><w:sdtContent>" + para("in control") + "</w:sdtContent></w:sdt>";
+  const std::string nested = "<w:tbl><w:tr><w:tc>" + para("a") + para("b") + "</w:tc><w:tc>" + noted +
+                             "</w:tc></w:tr><w:tr><w:tc>" + para("c") + "</w:tc><w:tc/></w:tr></w:tbl>";
+  // Row- and cell-level content controls wrap whole cells and rows.
+  const std::string body =
+      "<w:tbl><w:tr><w:tc>" + para("before") + sdt + "</w:tc><w:tc>" + para("x") + nested + para("after") +
+      "</w:tc></w:tr><w:sdt><w:sdtContent><w:tr><w:sdt><w:sdtContent><w:tc>" + para("wrapped") +
+      "</w:tc></w:sdtContent></w:sdt></w:tr></w:sdtContent></w:sdt></w:tbl>";
+  const ImportedText t = docx(body, {}, notes);
+  ASSERT_EQ(t.story.tables.size(), 1u);
+  const Table& table = *t.story.tables.at(1);
+  ASSERT_EQ(table.cells.size(), 4u);
+  EXPECT_EQ(table.cells[0].text.text, "before\nin control");
+  EXPECT_EQ(table.cells[1].text.text, "x\na b\tq\nc\t\nafter");
+  EXPECT_EQ(table.cells[2].text.text, "wrapped");
+  EXPECT_EQ(t.notices,
+            (std::vector<std::string>{
+                "1 footnote(s) in table cells of the Word file were not imported.",
+                "1 table(s) nested in table cells of the Word file were imported as tab-separated lines of "
+                "their cell."}));
+}
+
 TEST(Docx, PicturesGiveOneNotice) {
   const std::string pic = "<w:p><w:r><w:drawing/></w:r></w:p>";
   const std::string wrapped =

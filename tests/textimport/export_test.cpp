@@ -7,6 +7,7 @@
 #include "doc/story_marks.h"
 #include "doc/styles.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "textimport/export/text_export.h"
 #include "textimport_fixtures.h"
@@ -123,6 +124,28 @@ TEST(RtfExport, FacesTablesAndLeftOutRuns) {
   EXPECT_EQ(out.find(" h}"), std::string::npos);
   EXPECT_NE(out.find(" v}"), std::string::npos);
   EXPECT_EQ(out.find(" d}"), std::string::npos);
+}
+
+// Neither format carries notes: the notes left out, markers and text, are
+// named, once for each export, as the tagged export names them.
+TEST(TextExport, NotesLeftOutAreNamed) {
+  const Document doc = doc_with_styles();
+  Story s = test::story_of("ab");
+  story_insert_footnote(s, 1, "first note", para_format_default());
+  story_insert_footnote(s, 0, "second", para_format_default());
+  story_insert_endnote(s, s.text.size(), "at the end", para_format_default());
+  const std::vector<std::string> named{"The markers and text of 3 footnote(s) and endnote(s) were left out."};
+  std::vector<std::string> plain;
+  EXPECT_EQ(export_plain_text(s, &plain), "ab");
+  EXPECT_EQ(plain, named);
+  std::vector<std::string> rtf;
+  const std::string out = export_rtf(doc, s, &rtf);
+  EXPECT_EQ(out.find("note"), std::string::npos) << out;
+  EXPECT_EQ(rtf, named);
+  std::vector<std::string> none;
+  (void)export_plain_text(test::story_of("ab"), &none);
+  (void)export_rtf(doc, test::story_of("ab"), &none);
+  EXPECT_TRUE(none.empty()) << ::testing::PrintToString(none);
 }
 
 }  // namespace

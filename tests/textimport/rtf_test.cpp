@@ -6,8 +6,11 @@
 #include <algorithm>
 
 #include "doc/story_marks.h"
+#include "doc/styles.h"
+#include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "support/corpus.h"
+#include "textimport/export/text_export.h"
 #include "textimport/rtf/rtf_import.h"
 #include "textimport_fixtures.h"
 
@@ -167,6 +170,83 @@ TEST(Rtf, ShiftsCarriedLinksTablesAndTextBoxesNamed) {
                 "1 hyperlink(s) in the RTF file were imported as plain text, without their address.",
                 "2 table(s) in the RTF file were imported as tab-separated paragraphs.",
                 "1 text box(es) in the RTF file were not imported."}));
+}
+
+const CharFormat& format_at(const Story& story, std::size_t at) {
+  std::size_t start = 0;
+  for (const CharRun& run : story.chars) {
+    if (at < start + run.len) return run.format;
+    start += run.len;
+  }
+  return story.chars.back().format;
+}
+
+// Alignment, indents and spacing hold until \pard and come as the
+// paragraphs' own attributes; \f gives the font table's family (a name in
+// another code page than Windows-1252 or spelt with \u is not read, nor \f
+// of no entry).
+TEST(Rtf, ParagraphFormattingAndFontsCarried) {
+  const ImportedText t =
+      rtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial{\\*\\falt Helvetica};}"
+          "{\\f1\\froman Times New Roman;}{\\f2\\fnil\\fcharset0 Caf\\'e9 Sans;}{\\f3\\fcharset204 "
+          "\\'c0\\'c1;}{\\f9 \\u1041?x;}}"
+          "\\pard\\qc\\li720\\ri360\\fi-360\\sb240\\sa120\\f1 centred\\par second\\par"
+          "\\pard plain {\\f2 cafe} {\\f3 ru} {\\f9 nine} {\\f7 seven} \\f0 arial \\plain reset\\par"
+          "\\pard\\qj\\sb0 last}");
+  ASSERT_EQ(test::paragraphs_of(t.story),
+            (std::vector<std::string>{"centred", "second", "plain cafe ru nine seven arial reset", "last"}));
+  ParaAttrs centred;
+  centred.align = Align::Center;
+  centred.leftIndent = 36;
+  centred.rightIndent = 18;
+  centred.firstLineIndent = -18;
+  centred.spaceBefore = 12;
+  centred.spaceAfter = 6;
+  ASSERT_EQ(t.story.paras.size(), 4u);
+  EXPECT_EQ(t.story.paras[0].para, centred);
+  EXPECT_EQ(t.story.paras[1].para, centred);
+  EXPECT_EQ(t.story.paras[2].para, ParaAttrs{});
+  ParaAttrs last;
+  last.align = Align::LeftJustified;
+  last.spaceBefore = 0;
+  EXPECT_EQ(t.story.paras[3].para, last);
+  const std::string_view text = t.story.text;
+  const std::pair<std::string_view, std::optional<std::string>> families[] = {
+      {"centred", "Times New Roman"},
+      {"plain", "Times New Roman"},
+      {"cafe", "Caf\u00e9 Sans"},
+      {"ru", std::nullopt},
+      {"nine", std::nullopt},
+      {"seven", std::nullopt},
+      {"arial", "Arial"},
+      {"reset", std::nullopt},
+  };
+  for (const auto& [word, family] : families)
+    EXPECT_EQ(format_at(t.story, text.find(word)).over.fontFamily, family) << word;
+  EXPECT_TRUE(t.notices.empty()) << ::testing::PrintToString(t.notices);
+}
+
+// What the RTF export writes of a paragraph and its font comes back.
+TEST(Rtf, OurExportReadsBack) {
+  Document doc;
+  doc.styles = share(Styles{});
+  Story s = test::story_of("");
+  s.paras.mut()[0].para.align = Align::Right;
+  s.paras.mut()[0].para.leftIndent = 18;
+  s.paras.mut()[0].para.firstLineIndent = -9;
+  s.paras.mut()[0].para.spaceAfter = 4.5;
+  CharFormat f = char_format_default();
+  f.over.fontFamily = "Inter";
+  story_insert_formatted_text(s, 0, "x", f);
+  const ImportedText back = rtf(export_rtf(doc, s));
+  ASSERT_EQ(back.story.paras.size(), 1u);
+  const ParaAttrs& p = back.story.paras[0].para;
+  EXPECT_EQ(p.align, Align::Right);
+  EXPECT_EQ(p.leftIndent, 18);
+  EXPECT_EQ(p.firstLineIndent, -9);
+  EXPECT_EQ(p.spaceAfter, 4.5);
+  EXPECT_EQ(p.spaceBefore, 0);
+  EXPECT_EQ(back.story.chars[0].format.over.fontFamily, "Inter");
 }
 
 TEST(Rtf, CorpusHyperlinksAreNamed) {

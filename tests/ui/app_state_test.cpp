@@ -202,10 +202,11 @@ TEST_F(UiAppTest, RequestsLeftByCommandsAreServed) {
   after_command(app);
   ASSERT_TRUE(app.open_dialog.has_value());
   EXPECT_EQ(app.open_dialog->dialog, "frameSize");
-  // Built from its start values: a width in points becomes picas.
-  json::Object picas;
-  picas.emplace("width", "6p0");
-  EXPECT_EQ(app.open_dialog->values, json::Value(std::move(picas)));
+  // Built from its start values: a width in points is shown in the
+  // document's unit (points here; picas without a document).
+  json::Object shown;
+  shown.emplace("width", "72 pt");
+  EXPECT_EQ(app.open_dialog->values, json::Value(std::move(shown)));
   const CanvasViewRecord& view = app.canvas_views.at(uid);
   EXPECT_DOUBLE_EQ(view.zoom, 4.0);
   // (60, 70) stayed under the same spot: it was at (100, 100) on the screen,

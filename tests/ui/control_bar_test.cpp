@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <map>
+#include <string_view>
 
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
@@ -109,8 +110,8 @@ TEST_F(ControlBarTest, BadWidthKeepsTheValueAndSaysWhy) {
       {"", "abc", "Width: enter a value above 0 and at most 352777.778 mm."},
       {"", "1e300", "Width: enter a value above 0 and at most 352777.778 mm."},
       {"", "-5", "Width: enter a value above 0 and at most 352777.778 mm."},
-      {"fr", "-5", "Largeur : saisissez une valeur supérieure à 0 et d'au plus 352777.778 mm."},
-      {"fr", "abc", "Largeur : saisissez une valeur supérieure à 0 et d'au plus 352777.778 mm."},
+      {"fr", "-5", "Largeur : saisissez une valeur supérieure à 0 et d'au plus 352777,778 mm."},
+      {"fr", "abc", "Largeur : saisissez une valeur supérieure à 0 et d'au plus 352777,778 mm."},
   };
   open_with_rectangle();
   for (const Case& c : cases) {
@@ -120,7 +121,8 @@ TEST_F(ControlBarTest, BadWidthKeepsTheValueAndSaysWhy) {
     type_into("cw", c.typed);
     EXPECT_TRUE(calls_of("transform.set").empty()) << c.typed;
     EXPECT_EQ(app.status_message, c.message) << c.typed;
-    EXPECT_EQ(shown_text("cw"), "35.278 mm") << c.typed;  // the old width
+    // The old width, with a decimal comma in French.
+    EXPECT_EQ(shown_text("cw"), std::string_view(c.language).empty() ? "35.278 mm" : "35,278 mm") << c.typed;
     ui.press(ImGuiKey_Escape, [&] { draw(); });
   }
 }

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "base/strings.h"
 #include "doc/data_merge.h"
 #include "engine/engine.h"
+#include "panel_probe.h"
 #include "ui/app_state.h"
+#include "ui/i18n/translate.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 #include "widget_harness.h"
@@ -138,6 +144,10 @@ TEST_F(DataMergePanelTest, TheMergeShowsTheBusyPointerAndItsWarnings) {
   EXPECT_EQ(app.status_message,
             "The data file is missing. This merge used the cached rows. Record 2, field code: the QR cell is "
             "empty.");
+  // The document's list keeps them, as it keeps the warnings of a place.
+  const auto reports = active_document_reports(app);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].warnings.size(), 2u);
 }
 
 // Turning the wheel over the panel scrolls it to its lower buttons and does
@@ -184,6 +194,52 @@ TEST_F(DataMergePanelTest, TheWheelScrollsThePanelAndLeavesThePreview) {
   }
   EXPECT_GT(w->ScrollMax.y, 0);  // the panel did scroll
   EXPECT_EQ(engine.docs[0].preview_record, 3u);
+}
+
+// In a narrow panel the French labels, longer than the English ones, go
+// to the next row rather than being cut at the panel's edge: each button
+// shows its whole label.
+TEST_F(DataMergePanelTest, FrenchButtonsAreNeverCutAtThePanelsEdge) {
+  json::Array fields;
+  for (const char* name : {"Nom", "Adresse \u00e9lectronique du destinataire"})
+    fields.push_back(test::obj({{"name", json::Value(name)}, {"kind", json::Value("text")}}));
+  command("data.fields", json::Value(std::move(fields)));
+  open_document(1);
+  Document d = *engine.docs[0].document;
+  DataSource source;
+  source.name = "people.csv";
+  d.dataMerge.sources.push_back(std::move(source));
+  engine.docs[0].document = share(std::move(d));
+  app.state.language = "fr";
+  sync_interface_language(app);
+  ImGui::GetIO().DisplaySize = ImVec2(300, 600);
+  const test::ShownTexts shown;  // the widgets' texts through the interface's translation
+  auto body = [&] { show_data_merge_panel(app); };
+  ui.frame(body);
+  const struct {
+    ImGuiID id;
+    const char* english;
+  } buttons[] = {{test::probe_id({test::toolkit_label("Update")}), "Update"},
+                 {test::probe_id({test::toolkit_label("Remove")}), "Remove"},
+                 {test::probe_id({0, test::toolkit_label("Insert field")}), "Insert field"},
+                 {test::probe_id({1, test::toolkit_label("Insert field")}), "Insert field"}};
+  for (const auto& b : buttons) {
+    const std::optional<ImVec2> at = test::find_hovered(ui, b.id, ImVec2(12, 10), ImVec2(290, 300), body, 4);
+    ASSERT_TRUE(at) << b.english;
+    // The stretch of the row where the button takes the pointer: all of it
+    // is visible only when nothing is clipped.
+    float left = 1e9f, right = -1;
+    for (float x = 0; x < 300; x += 1) {
+      ui.move_to(ImVec2(x, at->y));
+      ui.frame(body);
+      if (ImGui::GetCurrentContext()->HoveredId == b.id) left = std::min(left, x), right = std::max(right, x);
+    }
+    const std::string label(localize_text(true, b.english));
+    EXPECT_GE(right - left + 2, ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2)
+        << label;
+  }
+  app.state.language = "";
+  sync_interface_language(app);
 }
 
 TEST_F(DataMergePanelTest, WithoutADocumentOnlyTheNotice) {

@@ -165,6 +165,36 @@ TEST_F(DialogObjectsTest, RectangleAndPlacePdfArguments) {
   EXPECT_EQ(pdf_box_label(false, "art"), "Art");
 }
 
+// A click with the rectangle tool gives its size in points; a millimetre
+// document shows and reads it in millimetres (picas only without one).
+TEST_F(DialogObjectsTest, TheRectangleDialogSpeaksTheDocumentsUnit) {
+  command("frame.create");
+  const auto opened = [&] {
+    open_ui_dialog(app, "frameSize", objtest_parsed(R"({"width": 72, "height": 36})"));
+    return json::to_compact(app.open_dialog->values);
+  };
+  EXPECT_EQ(opened(), R"({"height":"3p0","width":"6p0"})");
+  NewDocumentOptions o;
+  o.width = 300;
+  o.height = 300;
+  Document doc = document_new(o);
+  doc.settings.horizontalUnits = Unit::Millimeters;
+  add_document(engine, doc_slot_new(std::move(doc)));
+  EXPECT_EQ(opened(), R"({"height":"12.7 mm","width":"25.4 mm"})");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(last("frame.create"), R"({"content":"","rect":[0.0,0.0,72.0,36.0],"shape":"","spread":0})");
+  // A bare number is read in the unit shown.
+  ASSERT_TRUE(confirm("frameSize", R"({"width": "10", "height": "10"})").has_value());
+  const json::Value sent = calls_of("frame.create").back();
+  EXPECT_NEAR(sent.find("rect")->as_array()[2].as_f64(), 10 * 2.834645669291339, 1e-9);
+  // With a decimal comma in French, both ways.
+  french(true);
+  EXPECT_EQ(opened(), R"({"height":"12,7 mm","width":"25,4 mm"})");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_NEAR(calls_of("frame.create").back().find("rect")->as_array()[2].as_f64(), 72, 1e-9);
+  french(false);
+}
+
 TEST_F(DialogObjectsTest, TextFrameTableAndPolygonArguments) {
   command("object.textFrameOptions");
   command("table.insert");

@@ -6,9 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 
 #include "base/json/writer.h"
 #include "doc/edit/doc_new.h"
+#include "doc/story.h"
+#include "engine/engine.h"
+#include "images/pixmap.h"
+#include "panel_driver.h"
 #include "panel_probe.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/edition/bleed_dialog.h"
@@ -18,6 +25,7 @@
 #include "ui/edition/import_images_dialog.h"
 #include "ui/edition/toc_dialog.h"
 #include "ui/i18n/translate.h"
+#include "ui/shared/font_family_list.h"
 #include "ui/state/action_table.h"
 #include "ui/state/ui_state.h"
 #include "ui_commands_fixture.h"
@@ -365,6 +373,40 @@ TEST_F(EditionDialogsTest, FoldedProposesItsNameAndSendsTheLabelsOfTheLanguage) 
   EXPECT_EQ(calls_of("kestrova.foldedTest").size(), 2u);
 }
 
+// The folded PDF says where it went and what the PDF writer left out, in the
+// status line and the document's list, in the interface's language.
+TEST_F(EditionDialogsTest, FoldedExportNamesThePdfWarnings) {
+  open_page();
+  const std::string missing = "font `Nowhere Grotesk` is missing; its text was set in a fallback font";
+  json::Object answer;
+  answer.insert_or_assign("base64", json::Value("JVBERi0="));
+  answer.insert_or_assign("warnings", json::Value(json::Array{json::Value(missing)}));
+  command("file.exportFolded", json::Value(std::move(answer)));
+  app.services.pick_save_path = [](std::string_view) { return std::optional<std::string>("/out/n.pdf"); };
+  app.services.write_file_bytes = [](std::string_view, std::string_view) {
+    return std::optional<std::string>();
+  };
+  for (const char* lang : {"", "fr"}) {
+    app.state.language = lang;
+    app.open_dialog = open_folded_dialog(false);
+    const CommandResult done = apply_dialog(app);
+    ASSERT_TRUE(done);
+    ASSERT_NE(done->find("warnings"), nullptr);
+    const auto reports = active_document_reports(app);
+    ASSERT_FALSE(reports.empty());
+    ASSERT_EQ(reports.back().warnings.size(), 1u);
+    if (*lang == 0) {
+      EXPECT_EQ(app.status_message, "Folded notebook exported to /out/n.pdf. Warnings: " + missing);
+      EXPECT_EQ(reports.back().warnings[0], missing);
+    } else {
+      EXPECT_TRUE(
+          app.status_message.starts_with("Carnet pli\u00e9 export\u00e9 vers /out/n.pdf. Avertissements : "))
+          << app.status_message;
+      EXPECT_NE(reports.back().warnings[0], missing);
+    }
+  }
+}
+
 TEST_F(EditionDialogsTest, TheFoldedTestPrintIsAValidPdf) {
   std::string written;
   app.services.pick_save_path = [](std::string_view name) {
@@ -499,6 +541,118 @@ TEST_F(EditionDialogsTest, AFolderOfImagesOpensTheImportInNumberOrder) {
   const auto refused = run_ui_action(app, "app.importImages", json::Object{});
   ASSERT_TRUE(refused && !*refused);
   EXPECT_EQ(refused->error().message, "needs a file picker");
+}
+
+// Where the toolkit reports the widget `id` hovered, over the left of a
+// 440 × 900 view (the import dialog with its table section is taller than
+// a panel; its widgets all start at the left).
+std::optional<ImVec2> locate_in(test::WidgetHarness& ui, const std::function<void()>& body, ImGuiID id) {
+  if (id == 0) return std::nullopt;
+  for (float y = 4; y < 900; y += 4)
+    for (float x = 14; x < 200; x += 30) {
+      ui.move_to(ImVec2(x, y));
+      ui.frame(body);
+      if (ImGui::GetCurrentContext()->HoveredId == id) return ImVec2(x, y);
+    }
+  return std::nullopt;
+}
+
+// The table section's two lists, used with the pointer: the colour follows
+// the background only when a click changes it, a swatch picked in the list
+// and a family picked in the other reach "kestrova.importImages".
+TEST_F(EditionDialogsTest, TheImageTableListsChooseTheTablesColourAndFont) {
+  open_page();
+  command("kestrova.importImages", json::Value(obj({{"pages", 2}})));
+  open_import_images_dialog(app, {"/a/1.png", "/a/2.png"}, "");
+  set("imageToc", json::Value(true));
+  test::WidgetHarness ui;
+  ImGui::GetIO().DisplaySize = ImVec2(440, 900);
+  const std::function<void()> body = [&] { import_images_dialog_body(app, *app.open_dialog); };
+  ui.frame(body);
+  const auto click = [&](ImGuiID id) {
+    const std::optional<ImVec2> at = locate_in(ui, body, id);
+    if (at) ui.click(*at, body);
+    ui.move_to(ImVec2(0, 0));
+    ui.frame(body);
+    return at.has_value();
+  };
+  // The entry's id is known once the list's window is open.
+  const auto pick = [&](std::string_view combo, std::string_view entry,
+                        std::initializer_list<int> pushed = {}) {
+    if (!click(test::PanelDriver::raw_id(combo))) return false;
+    ui.frame(body);
+    return click(test::PanelDriver::wrapper_id(entry, pushed, "##Combo_00"));
+  };
+  const auto radio = [](std::string_view label) { return test::PanelDriver::wrapper_id(label); };
+
+  ASSERT_TRUE(click(radio("Fond noir absolu (table uniquement)")));
+  EXPECT_EQ(field("tableBackground"), "black");
+  EXPECT_EQ(field("textColor"), "[Paper]");
+  // A swatch of the document, as the list offers it.
+  ASSERT_TRUE(pick("##image_table_colour", "[Registration]"));
+  EXPECT_EQ(field("textColor"), "[Registration]");
+  ASSERT_TRUE(click(radio("Fond noir absolu (table uniquement)")));  // already chosen: no change
+  EXPECT_EQ(field("textColor"), "[Registration]");
+  ASSERT_TRUE(click(radio("Fond blanc pour impression (table uniquement)")));
+  EXPECT_EQ(field("textColor"), "[Black]");
+  ASSERT_TRUE(pick("##image_table_colour", "[Paper]"));
+
+  const Shared<std::vector<FontFamilyEntry>> families = font_family_entries(app);
+  std::optional<std::size_t> other;
+  for (std::size_t i = 0; i < families->size() && !other; ++i)
+    if ((*families)[i].family != "Inter") other = i;
+  ASSERT_TRUE(other) << "the program's own faces give more than one family";
+  const FontFamilyEntry& family = (*families)[*other];
+  ASSERT_TRUE(pick("##image_table_font", font_family_display_name(family, false), {int(*other)}));
+  EXPECT_EQ(field("fontFamily"), family.family);
+
+  ASSERT_TRUE(apply_dialog(app));
+  const auto calls = calls_of("kestrova.importImages");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].find("textColor")->as_string(), "[Paper]");
+  EXPECT_EQ(calls[0].find("fontFamily")->as_string(), family.family);
+  EXPECT_EQ(calls[0].find("tableBackground")->as_string(), "white");
+}
+
+// What the dialog sends, the real command sets on every caption of the
+// table.
+TEST(ImportImagesOnADocument, TheTablesCaptionsTakeTheChosenColourAndFamily) {
+  Engine engine = engine_new();
+  UiApp app{engine};
+  app.state.language = "";
+  sync_interface_language(app);
+  NewDocumentOptions o;
+  o.width = 595;
+  o.height = 842;
+  add_document(engine, doc_slot_new(document_new(o)));
+  const auto dir = std::filesystem::temp_directory_path() / "pm_import_table_lists_test";
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> paths;
+  for (const char* name : {"1.png", "2.png"}) {
+    Pixmap p;
+    p.width = p.height = 40;
+    p.pixels.resize(40 * 40 * 4);
+    const std::vector<std::uint8_t> png = encode_png(p);
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    paths.push_back((dir / name).string());
+  }
+  open_import_images_dialog(app, paths, "");
+  json::Object& f = app.open_dialog->values.as_object();
+  f.insert_or_assign("imageToc", json::Value(true));
+  f.insert_or_assign("textColor", json::Value("[Registration]"));
+  f.insert_or_assign("fontFamily", json::Value("Noto Serif"));
+  ASSERT_TRUE(apply_dialog(app)) << app.status_message;
+  std::filesystem::remove_all(dir);
+  std::size_t captions = 0;
+  for (const auto& [id, story] : engine.active_slot()->document->stories) {
+    if (story->text.find(".png") == std::string::npos) continue;
+    ++captions;
+    for (const CharRun& run : story->chars) {
+      EXPECT_EQ(run.format.over.fill, std::optional<std::string>("[Registration]")) << story->text;
+      EXPECT_EQ(run.format.over.fontFamily, std::optional<std::string>("Noto Serif")) << story->text;
+    }
+  }
+  EXPECT_EQ(captions, 2u);
 }
 
 TEST_F(EditionDialogsTest, TheEditionsMenuEntriesAreEnabled) {

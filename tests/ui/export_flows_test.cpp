@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
+#include "doc/edit/selection.h"
+#include "doc/edit/style_ops.h"
 #include "engine/engine.h"
+#include "geom/shapes.h"
 #include "ui/app_state.h"
 #include "ui/bars/status_bar.h"
+#include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
 #include "ui/shared/panel_support.h"
 #include "ui_commands_fixture.h"
@@ -33,6 +39,9 @@ class ExportFlowsTest : public ::testing::Test, public test::UiCommandsFixture {
       return picked;
     };
   }
+  // Text export writes the story the caret is in.
+  void put_caret() { engine.docs[*engine.active].selection.text = TextSelection{}; }
+
   std::vector<std::pair<std::string, std::string>> written;
   std::vector<std::string> suggestions;
   std::optional<std::string> picked = "/out/picked.pdf";
@@ -87,6 +96,7 @@ TEST_F(ExportFlowsTest, NamesFollowTheSavedName) {
 
 TEST_F(ExportFlowsTest, AnExportWithoutDataWritesNoFile) {
   open_document();
+  put_caret();
   command("file.exportPdf", json::Value(obj({{"pages", 1}})));
   command("file.exportEpub", json::Value(obj({{"base64", "!!"}})));
   command("file.exportText", json::Value(obj({{"text", ""}})));
@@ -102,6 +112,7 @@ TEST_F(ExportFlowsTest, AnExportWithoutDataWritesNoFile) {
 
 TEST_F(ExportFlowsTest, TextFormatFollowsTheChosenExtension) {
   open_document();
+  put_caret();
   command("file.exportText", json::Value(obj({{"text", "hello"}})));
   command("file.exportEpub", json::Value(obj({{"base64", "aGk="}})));
   for (auto [path, format] : {std::pair{"/out/Notes.TXT", "txt"}, std::pair{"/out/Notes.rtf", "rtf"},
@@ -120,6 +131,48 @@ TEST_F(ExportFlowsTest, TextFormatFollowsTheChosenExtension) {
   EXPECT_EQ(busy, (std::vector<bool>{true, false}));
   app.services.write_file_bytes = nullptr;
   EXPECT_EQ(test::answer(run_ui_command(app, "app.exportEpub", json::Object{})), "error: no writer");
+}
+
+// Without a story to export the user is told what to select, in the
+// interface's language, before any file is asked for; a selected frame
+// that holds no text is no story either. An e-book takes the document's
+// text language.
+TEST_F(ExportFlowsTest, TextExportAsksForAStoryAndEbooksTakeTheTextsLanguage) {
+  command("file.exportText", json::Value(obj({{"text", "hi"}})));
+  command("file.exportEpub", json::Value(obj({{"base64", "UEsD"}})));
+  command("file.exportHtml", json::Value(obj({{"text", "<p>"}})));
+  command("file.exportFixedEpub", json::Value(obj({{"base64", "UEsD"}})));
+  NewDocumentOptions o;
+  o.width = o.height = 300;
+  Document doc = document_new(o);
+  Item box = new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path(Rect{0, 0, 9, 9}));
+  const Id box_id = box.id;
+  make_mut(doc.spreads[0]).items.push_back(share(std::move(box)));
+  set_default_text_language(doc, "French");
+  add_document(engine, doc_slot_new(std::move(doc)));
+  for (const bool french : {false, true}) {
+    app.state.language = french ? "fr" : "";
+    sync_interface_language(app);
+    activate_menu_entry(app, "app.exportText", json::Value());
+    // The status bar shows the message through the interface's translation.
+    EXPECT_EQ(localize_text(french, app.status_message),
+              french ? "S\u00e9lectionnez un bloc de texte, ou cliquez dans son texte, pour en exporter "
+                       "l'article."
+                     : "Select a text frame, or click in its text, to export its story.");
+  }
+  engine.docs[*engine.active].selection.items = {box_id};
+  EXPECT_FALSE(run_ui_command(app, "app.exportText", obj({{"path", "/out/a.txt"}})));
+  EXPECT_TRUE(suggestions.empty());
+  EXPECT_TRUE(calls_of("file.exportText").empty());
+  app.state.language = "";
+  sync_interface_language(app);
+
+  (void)run_ui_command(app, "app.exportEpub", obj({{"path", "/out/a.epub"}}));
+  (void)run_ui_command(app, "app.exportFixedEpub", obj({{"path", "/out/b.epub"}}));
+  (void)run_ui_command(app, "app.exportHtml", obj({{"path", "/out/a.html"}, {"language", "de"}}));
+  EXPECT_EQ(calls_of("file.exportEpub")[0], obj({{"cover", true}, {"language", "fr"}}));
+  EXPECT_EQ(calls_of("file.exportFixedEpub")[0], obj({{"language", "fr"}}));
+  EXPECT_EQ(calls_of("file.exportHtml")[0], obj({{"language", "de"}}));  // the caller's own
 }
 
 TEST_F(ExportFlowsTest, PngScaleMustBeAboveZero) {
@@ -185,6 +238,7 @@ TEST_F(ExportFlowsTest, EpubAndHtmlSayWhereTheyWentAndWhatWasLeftOut) {
 // out, in the interface's language, and the document keeps it.
 TEST_F(ExportFlowsTest, EveryExportSaysWhereItWentAndWhatItLeftOut) {
   open_document(1, "Livre");
+  put_caret();
   const json::Value pdf_warnings(
       json::Array{json::Value("font `Arial` is missing; its text was set in a fallback font"),
                   json::Value("overprint is not exported yet")});

@@ -15,6 +15,8 @@
 #include "geom/shapes.h"
 #include "panel_probe.h"
 #include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/shared/style_names.h"
 #include "ui/widgets/widgets.h"
 #include "ui_commands_fixture.h"
 #include "widget_harness.h"
@@ -327,6 +329,32 @@ TEST(LayerObjectLabel, NamesKindsAndStoryPreviews) {
        "<text frame>"},
   };
   for (const Case& c : cases) EXPECT_EQ(layer_object_label(doc, c.item), c.label);
+
+  // The program's own names in the interface language; the stored names
+  // stay as they are.
+  const Item bleed = shaped(Shape::Rectangle, Unassigned{}, "Fond perdu");
+  EXPECT_EQ(layer_object_label(doc, bleed), "Bleed");
+  set_french_interface(true);
+  EXPECT_EQ(layer_object_label(doc, bleed), "Fond perdu");
+  EXPECT_EQ(layer_object_label(doc, story_frame(7, "")), "<bloc de texte>");
+  EXPECT_EQ(layer_object_label(doc, shaped(Shape::Group, Group{})), "<groupe>");
+  EXPECT_EQ(layer_object_label(doc, shaped(Shape::Path)), "<trac\u00e9>");
+  EXPECT_EQ(layer_object_label(doc, shaped(Shape::Oval, Unassigned{}, "Layer 1")), "Calque 1");
+  set_french_interface(false);
+  struct Named {
+    bool french;
+    const char* stored;
+    const char* shown;
+  };
+  const Named names[] = {{true, "Layer 1", "Calque 1"},      {true, "Layer 12", "Calque 12"},
+                         {true, "Layer 1b", "Layer 1b"},     {true, "Layer ", "Layer "},
+                         {true, "Fond perdu", "Fond perdu"}, {false, "Layer 1", "Layer 1"},
+                         {false, "Fond perdu", "Bleed"},     {false, "Logo", "Logo"}};
+  for (const Named& n : names) EXPECT_EQ(localize_default_name(n.french, n.stored), n.shown) << n.stored;
+  EXPECT_EQ(localize_style_name("fr", "TOC Title"), "Titre de la table des mati\u00e8res");
+  EXPECT_EQ(localize_style_name("fr", "TOC Level 2"), "Table des mati\u00e8res, niveau 2");
+  EXPECT_EQ(localize_style_name("", "TOC Level 2"), "TOC Level 2");
+  EXPECT_EQ(localize_style_name("fr", "TOC Level 2b"), "TOC Level 2b");
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
       {"changes.track", false, true},
       // Its form asks for the link.
       {"hyperlink.create", false, true},
-      // Not registered: shown, never chosen.
-      {"no.such.command", false, false},
+      // Known to nothing here: nothing refuses it.
+      {"no.such.command", true, true},
   };
   for (const Case& c : cases) EXPECT_EQ(menu_item_enabled(app, c.id), c.without) << c.id;
   open_document();

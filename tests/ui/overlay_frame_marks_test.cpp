@@ -5,6 +5,7 @@
 #include "doc/edit/doc_pages.h"
 #include "overlay_test_fixtures.h"
 #include "ui/canvas/overlays/frame_marks.h"
+#include "ui/canvas/overlays/spread_reach.h"
 
 namespace pm::overlay {
 namespace {
@@ -137,6 +138,45 @@ TEST(OverlayFrameEdges, OnlyVisibleItemsAreOutlined) {
   canvas.reset();
   draw_frame_marks(canvas.list(), s.doc, layout.placements, view, s.options);
   EXPECT_EQ(canvas.quads(s.edge()), 4u);
+}
+
+// With many spreads only those whose items can reach the view are looked
+// at, each measured once for all frames: an item far off its own spread
+// still counts, and a spread replaced by an edit is measured again.
+TEST(OverlayFrameEdges, SpreadsOutOfViewAreSkipped) {
+  OverlayCanvas canvas;
+  FrameScene s;
+  s.doc = plain_document(40);
+  for (std::size_t i = 0; i < 40; ++i) add_rect(s.doc, {10, 10, 50, 50}, std::nullopt, i);
+  CanvasLayout layout = layout_spreads(s.doc, false);
+  const Rect shown = layout.placements[20].bounds;
+  OverlayView view = view_at(1, 0, 0);
+  view.visible = {float(shown.x0), float(shown.y0), float(shown.x1), float(shown.y1)};
+  const auto draw = [&] {
+    canvas.reset();
+    layout = layout_spreads(s.doc, false);
+    draw_frame_marks(canvas.list(), s.doc, layout.placements, view, s.options);
+    return canvas.quads(s.edge());
+  };
+  const std::size_t measured = spread_reach_measurements();
+  // Spread 20's rectangle alone; each spread and the parent spread measured.
+  EXPECT_EQ(draw(), 4u);
+  EXPECT_EQ(spread_reach_measurements(), measured + 41);
+  EXPECT_EQ(draw(), 4u);
+  EXPECT_EQ(spread_reach_measurements(), measured + 41);  // nothing measured again
+  // An edit of spread 5 (a copy, as every edit makes) hangs an item down
+  // into spread 20's page.
+  s.doc.spreads[5] = share(Spread(*s.doc.spreads[5]));
+  const double down = layout.placements[20].bounds.y0 - layout.placements[5].bounds.y0;
+  add_rect(s.doc, {100, down + 100, 140, down + 140}, std::nullopt, 5);
+  EXPECT_EQ(draw(), 8u);
+  // Spread 30 replaced by an edit that moves its item into view.
+  Shared<Spread>& moved = s.doc.spreads[30];
+  moved = share(Spread(*moved));
+  const double up = layout.placements[30].bounds.y0 - layout.placements[20].bounds.y0;
+  mutable_item(s.doc, moved->items.front()->id).xf = Affine::translate(200, -up);
+  EXPECT_EQ(draw(), 12u);
+  EXPECT_EQ(spread_reach_measurements(), measured + 43);  // spreads 5 and 30 again
 }
 
 }  // namespace

@@ -619,6 +619,7 @@ TEST_F(PropertiesPanelTest, LinksRowsAndFolderRelink) {
   EXPECT_EQ(folder_of_path("moved/a.jpg"), "moved");
   EXPECT_EQ(folder_of_path(R"(C:\Photos\moved\a.jpg)"), R"(C:\Photos\moved)");
   EXPECT_FALSE(folder_of_path("a.jpg"));
+  EXPECT_EQ(folder_of_path("/a.jpg"), "/");
 
   open_document();
   command("story.links", json::Value(json::Array{}));

@@ -43,6 +43,17 @@ TEST(SpinText, Formats) {
   request.format = custom(" pt", 2);
   request.parenthesised = true;
   EXPECT_EQ(format_spin_display(request, 14.4), "(14.4 pt)");
+
+  // A French interface shows a decimal comma, and reads back what it shows.
+  set_french_interface(true);
+  SpinField mm;
+  mm.format = Unit::Millimeters;
+  EXPECT_EQ(format_spin_display(mm, 148.5 * kMm), "148,5 mm");
+  EXPECT_EQ(format_spin_display(request, 14.4), "(14,4 pt)");
+  EXPECT_NEAR(*parse_spin_text(mm.format, format_spin_display(mm, 148.5 * kMm), true), 148.5 * kMm, 1e-9);
+  set_french_interface(false);
+  EXPECT_EQ(format_spin_display(mm, 148.5 * kMm), "148.5 mm");
+  EXPECT_EQ(with_decimal_comma("1.5. 2.x .5"), "1,5. 2.x .5");
 }
 
 TEST(SpinText, Reads) {

@@ -48,6 +48,28 @@ class TagsPanelTest : public test::UiCommandsFixture, public ::testing::Test {
   std::function<void()> body = [this] { show_tags_panel(app); };
 };
 
+// The structure query names an unnamed root "Root": the panel says it in
+// the interface language, and shows a root the user named as it is.
+TEST_F(TagsPanelTest, AnUnnamedRootIsNamedInTheInterfacesLanguage) {
+  fake_commands(json::Value(json::Object{}), obj({{"root", "Root"}}));
+  open_document(1);
+  app.state.language = "fr";
+  sync_interface_language(app);
+  {
+    test::ShownTexts shown;
+    draw();
+    EXPECT_TRUE(shown.has("Racine"));
+  }
+  Document named = *engine.docs[0].document;
+  named.xml.root = "Root";
+  engine.docs[0].document = share(std::move(named));
+  test::ShownTexts shown;
+  draw();
+  EXPECT_FALSE(shown.has("Racine"));
+  app.state.language = "";
+  sync_interface_language(app);
+}
+
 json::Value tags_two_tags() {
   return *json::parse(
       R"({"dtd":false,"tags":[{"name":"title","color":[200,60,60]},{"name":"para","color":[1,2]}]})");

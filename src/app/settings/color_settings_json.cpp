@@ -59,7 +59,10 @@ struct KindName {
 struct Profile {
   static Result<void> scalar(Parts& p, Scalar& s) {
     p.has_profile = true;
-    if (s.kind == Scalar::Kind::Null) return {};
+    if (s.kind == Scalar::Kind::Null) {
+      p.profile.reset();  // a repeated "profile" holds its last value
+      return {};
+    }
     if (s.kind != Scalar::Kind::String) return Err(wrong_scalar(s, "a string or null"));
     p.profile = std::move(*s.str);
     return {};
@@ -87,14 +90,11 @@ class TargetObjectFrame final : public Frame {
   explicit TargetObjectFrame(ProofTarget& out) : out_(out) {}
   Result<void> key(std::string& k) override {
     current_ = Current::Skip;
-    if (k == "kind") {
-      if (seen_kind_) return Err(json::duplicate_field(k));
-      seen_kind_ = true;
+    // A repeated key holds its last value, as in the other settings records.
+    if (k == "kind")
       current_ = Current::Kind;
-    } else if (k == "profile") {
-      if (parts_.has_profile) return Err(json::duplicate_field(k));
+    else if (k == "profile")
       current_ = Current::Profile;
-    }
     return {};
   }
   Result<Slot> next() override {
@@ -114,7 +114,6 @@ class TargetObjectFrame final : public Frame {
   enum class Current : std::uint8_t { Skip, Kind, Profile };
   ProofTarget& out_;
   Parts parts_;
-  bool seen_kind_ = false;
   Current current_ = Current::Skip;
 };
 

@@ -298,7 +298,9 @@ class RecordObjectFrame final : public Frame {
     current_.reset();
     for (std::size_t i = 0; i < t_.fields.size(); ++i) {
       if (t_.fields[i].key != k) continue;
-      if (seen_[i]) return Err(json::duplicate_field(k));
+      // A repeated key is read again over the earlier value: the last one
+      // holds, as in plain JSON elsewhere. Refusing it would cost the user
+      // every other setting of the file.
       seen_[i] = true;
       current_ = i;
       break;

@@ -1,10 +1,10 @@
 #pragma once
 // The settings files' reader and writer ("prefs.json", "ui.json").
 //
-// Reading is stricter than the project reader and all or nothing: a key
-// repeated in a record, a number outside its field's type ("-0", 256 in a
-// u8, 1e39 in an f32), null in a field that is not optional, text before or
-// after the value: any of them fails the whole file. The text is mapped
+// Reading is stricter than the project reader and all or nothing: a number
+// outside its field's type ("-0", 256 in a u8, 1e39 in an f32), null in a
+// field that is not optional, text before or after the value: any of them
+// fails the whole file. A key repeated in a record keeps its last value. The text is mapped
 // onto the record straight from the parser's events, so the reader sees
 // what a value tree would hide (repeated keys, numbers as written); values
 // of unknown keys are skipped, at any depth, without being kept.

@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "platform/regular_file.h"
 #include "platform/synced_file.h"
+#include "ui/i18n/translate.h"
 
 namespace pm {
 
@@ -36,6 +37,14 @@ fs::path kept_copy_path(const fs::path& file) {
     p += path_from_utf8(cat("-", n));
     if (!taken(p)) return p;
   }
+}
+
+std::string unreadable_settings_notice(const SettingsFile& file, bool french) {
+  if (!file.unreadable) return {};
+  const std::string names[] = {utf8_from_path(file.path.filename()),
+                               utf8_from_path(kept_copy_path(file.path).filename())};
+  return localize_format(
+      french, "{} could not be read, so its settings are the defaults; at exit it is kept as {}", names);
 }
 
 Result<void> store_settings(const SettingsFile& file, std::string_view bytes) {

@@ -1,8 +1,8 @@
 #pragma once
 // Loading the settings files at start-up and storing them at exit. A file
 // that exists but cannot be read (or is no regular file, or is over 16 MiB)
-// is ignored at start-up; before the exit replaces it, it is set aside
-// under another name, so what the user had is not lost.
+// is ignored at start-up, and the window says so; before the exit replaces
+// it, it is set aside under another name, so what the user had is not lost.
 
 #include <filesystem>
 #include <optional>
@@ -40,6 +40,11 @@ std::optional<R> load_settings(SettingsFile& file, Reader read) {
 // Where an unreadable file is kept: "{name}.unreadable", or with
 // "-2", "-3"... added when earlier copies are there.
 std::filesystem::path kept_copy_path(const std::filesystem::path& file);
+
+// What the window says at start-up of a file that could not be read, in
+// French or English: that its settings are the defaults and the name exit
+// keeps it under. Empty for a file that was read or is missing.
+std::string unreadable_settings_notice(const SettingsFile& file, bool french);
 
 // Writes the file whole (the folder is created as needed; a new file takes
 // the old one's place in one step). An unreadable file is first renamed

@@ -18,6 +18,26 @@ StrokeType resolve_stroke_type(const Document& doc, const StrokeType& type) {
   return found->kind;
 }
 
+std::vector<double> stroke_dashes(const StrokeType& type, double weight) {
+  if (const auto* dashed = std::get_if<StrokeDashed>(&type)) {
+    std::vector<double> dash;
+    bool any = false;
+    for (double v : dashed->pattern) {
+      const double len = v > 0 && std::isfinite(v) ? v : 0.0;
+      any = any || len > 0;
+      dash.push_back(len);
+    }
+    if (!any) {
+      const double w = weight > 1 && std::isfinite(weight) ? weight : 1.0;
+      return {3 * w, 2 * w};
+    }
+    if (dash.size() % 2 == 1) dash.insert(dash.end(), dash.begin(), dash.end());
+    return dash;
+  }
+  if (std::holds_alternative<StrokeDotted>(type)) return {0.0, 2 * weight};
+  return {};
+}
+
 std::vector<std::pair<double, double>> stroke_type_bands(const StrokeType& type) {
   using Bands = std::vector<std::pair<double, double>>;
   return std::visit(

@@ -18,6 +18,14 @@ struct Document;
 // that style names a style again. Other kinds are returned as they are.
 StrokeType resolve_stroke_type(const Document& doc, const StrokeType& type);
 
+// The dash list (lengths in points, dash first, alternating with gaps) a
+// stroke of `type` and `weight` is drawn with: a dashed kind's pattern,
+// lengths below 0 taken as 0 and an odd count given twice; a dashed kind
+// with no length above 0 draws the default dash of 3 × weight and gap of
+// 2 × weight (weight at least 1), so that it never prints solid; dotted
+// (0, 2 × weight); empty for every other kind.
+std::vector<double> stroke_dashes(const StrokeType& type, double weight);
+
 // The bands of a patterned kind as (offset, width) fractions of the weight,
 // measured across the stroke from its left side; empty for the plain kinds
 // and for wavy and hashed, which are not bands.

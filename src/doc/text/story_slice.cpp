@@ -1,9 +1,11 @@
 #include "doc/text/story_slice.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/cow_vector.h"
 #include "base/utf8.h"
 #include "doc/doc_error.h"
 #include "doc/document.h"
@@ -132,6 +134,44 @@ std::size_t set_pasted_table_apart(Story& story, std::size_t at, const Story& sl
   return after_anchor ? at + 1 : at;
 }
 
+// The runs `runs` of a story with the pieces laid in at `at`, as inserting
+// them one by one would leave them: appended at the end, each grows the last
+// run of its format; in the middle, the run holding `at` is split around
+// them (the caller merges equal neighbours).
+std::vector<CharRun> spliced_runs(const CowVector<CharRun>& runs, std::size_t at, std::vector<Piece> pieces,
+                                  bool appending) {
+  std::vector<CharRun> out;
+  out.reserve(runs.size() + pieces.size() + 1);
+  std::size_t i = 0;
+  std::optional<CharRun> tail;
+  if (appending) {
+    // An empty story's one empty run gives way to the first piece.
+    if (!(runs.size() == 1 && runs[0].len == 0)) i = runs.size();
+    out.assign(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(i));
+  } else {
+    std::uint64_t start = 0;
+    for (; i < runs.size() && start + runs[i].len <= at; ++i) {
+      out.push_back(runs[i]);
+      start += runs[i].len;
+    }
+    if (i < runs.size() && start < at) {
+      out.push_back(CharRun{at - start, runs[i].format});
+      tail = CharRun{start + runs[i].len - at, runs[i].format};
+      ++i;
+    }
+  }
+  for (Piece& piece : pieces) {
+    if (appending && !out.empty() && out.back().format == piece.format)
+      out.back().len += piece.len;
+    else
+      out.push_back(CharRun{piece.len, std::move(piece.format)});
+  }
+  if (appending) return out;
+  if (tail) out.push_back(std::move(*tail));
+  out.insert(out.end(), runs.begin() + static_cast<std::ptrdiff_t>(i), runs.end());
+  return out;
+}
+
 }  // namespace
 
 std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& slice, Document* ids) {
@@ -147,13 +187,17 @@ std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& s
   const std::size_t objects_at = count_char(before, kMarkObject);
   const std::size_t p0 = count_lf(story.text, at);
 
-  std::size_t cur = at;
-  for (Piece& piece : slice_pieces(slice)) {
-    story_insert_formatted_text(story, cur, std::string_view(slice.text).substr(piece.start, piece.len),
-                                std::move(piece.format));
-    story_fix_table_paragraphs(story);
-    cur += piece.len;
-  }
+  // The text, its marks and paragraphs go in at once; the runs are then
+  // laid from the story's runs before the paste and the slice's pieces. One
+  // insertion per piece would walk the runs and paragraphs once for each.
+  const CowVector<CharRun> runs_before = story.chars;
+  const bool appending = at == story.text.size();
+  std::vector<Piece> pieces = slice_pieces(slice);
+  story_insert_formatted_text(story, at, slice.text, pieces.front().format);
+  story.chars = spliced_runs(runs_before, at, std::move(pieces), appending);
+  if (!appending) story_merge_runs(story);
+  story_fix_table_paragraphs(story);
+  const std::size_t cur = at + slice.text.size();
 
   // The slice's formats without their table links; a paragraph keeps the
   // link the insertions left it, so a table whose anchor paragraph received

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string>
 #include <system_error>
 
+#include "base/json/mapping.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "color/swatch.h"
@@ -62,6 +65,32 @@ std::optional<bool> flag(const Value& obj, std::string_view key) {
 }
 const Value* member(const Value& obj, std::string_view key) {
   return obj.is_object() ? obj.find(key) : nullptr;
+}
+
+// The first key that the text of an object named twice (the value holds
+// only the last); none for anything else.
+std::optional<std::string> repeated_key(const Value& v) {
+  if (!v.is_object()) return std::nullopt;
+  for (const auto& [key, value] : v.as_object())
+    if (v.as_object().repeated(key)) return key;
+  return std::nullopt;
+}
+
+// A record of the project naming a key twice is refused, as the current
+// project reader refuses one: taking the last repeat silently opened a
+// project whose "stories" came twice with no story. The records are the
+// root, its margins and folio, and each story and frame; the page titles
+// are keyed by page id, a map, where the last repeat holds.
+std::optional<std::string> repeated_record_key(const Value& root) {
+  if (auto key = repeated_key(root)) return key;
+  for (const char* name : {"margins", "folio"})
+    if (const Value* record = member(root, name))
+      if (auto key = repeated_key(*record)) return key;
+  for (const char* name : {"stories", "frames"})
+    if (const Value* list = member(root, name); list && list->is_array())
+      for (const Value& record : list->as_array())
+        if (auto key = repeated_key(record)) return key;
+  return std::nullopt;
 }
 
 // Every file name below the project folder, four folders down at most and
@@ -295,6 +324,8 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
   auto parsed = json::parse(bytes);
   if (!parsed) return Err(Error(cat(kNotLegacy, ": ", parsed.error().message)));
   const Value& root = *parsed;
+  if (auto key = repeated_record_key(root))
+    return Err(Error(cat(kNotLegacy, ": ", json::duplicate_field(*key).message)));
   if (!root.is_object() || text(root, "format") != std::optional<std::string>("kvbe-1"))
     return Err(Error(std::string(kNotLegacy)));
   std::vector<std::string> page_ids;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <variant>
 
 #include "doc/effects.h"
 #include "doc/text/variable_values.h"
@@ -293,6 +295,11 @@ void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const St
     xml_set_attr(e, "StrokeType", "CustomStrokeStyle/" + named->name);
   else
     xml_set_attr(e, "StrokeType", kTypes[stroke.type.index()]);
+  if (const auto* dashed = std::get_if<StrokeDashed>(&stroke.type); dashed && !dashed->pattern.empty()) {
+    std::string lengths;
+    for (double v : dashed->pattern) lengths += (lengths.empty() ? "" : " ") + format_idml_number(v);
+    xml_set_attr(e, "StrokeDashAndGap", lengths);
+  }
   xml_set_attr(e, "StrokeAlignment", idml_word(kAlign, stroke.align));
   xml_set_attr(e, "EndCap", idml_word(kCaps, stroke.cap));
   xml_set_attr(e, "EndJoin", idml_word(kJoins, stroke.join));

@@ -19,18 +19,34 @@
 namespace pm {
 
 // A package may hold no entry larger than this once inflated, nor more than
-// kIdmlMaxPackage in all.
-inline constexpr std::uint64_t kIdmlMaxEntry = std::uint64_t{256} << 20;
-inline constexpr std::uint64_t kIdmlMaxPackage = std::uint64_t{512} << 20;
+// kIdmlMaxPackage in all, nor more than kIdmlMaxEntries entries. The export
+// writes parts below 4 GiB, one a story and one a spread: what it writes of
+// any document a project file can hold (at most 4 GiB of text, a story or a
+// spread taking far more than a kilobyte of it) opens again.
+inline constexpr std::uint64_t kIdmlMaxEntry = 0xFFFFFFFE;
+inline constexpr std::uint64_t kIdmlMaxPackage = std::uint64_t{16} << 30;
+inline constexpr std::uint64_t kIdmlMaxEntries = 4'000'000;
 // The paragraphs one import may make, as for an XML import: each carries a
-// whole paragraph format.
+// whole paragraph format. A larger package may make one for every
+// kIdmlBytesPerParagraph bytes of its parts, so that what grows with the
+// package is bounded by it (a small file makes no huge document) while a
+// document this program exports, of any size it holds, opens again.
 inline constexpr std::uint64_t kIdmlMaxParagraphs = 200'000;
+inline constexpr std::uint64_t kIdmlBytesPerParagraph = 256;
+struct IdmlLimits {
+  std::uint64_t max_entry = kIdmlMaxEntry;
+  std::uint64_t max_package = kIdmlMaxPackage;
+  std::uint64_t max_entries = kIdmlMaxEntries;
+  std::uint64_t max_paragraphs = kIdmlMaxParagraphs;
+  std::uint64_t bytes_per_paragraph = kIdmlBytesPerParagraph;
+};
 
 // The document an IDML package makes, validated, or the first failure.
 // `link_loader` gives the bytes of a linked file the package does not embed.
 // What was left out on purpose goes to `warnings` when given, one text a kind.
 Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver link_loader,
-                                        std::vector<std::string>* warnings = nullptr);
+                                        std::vector<std::string>* warnings = nullptr,
+                                        const IdmlLimits& limits = {});
 
 // The context's collections moved into a new document titled from the
 // designmap root's "Name".

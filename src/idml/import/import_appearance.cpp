@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/strings.h"
@@ -266,6 +267,11 @@ void read_item_appearance(IdmlImportContext& ctx, const XmlElement& e, Item& ite
       item.stroke.swatch = "[None]";
       item.stroke.weight = 1;
     }
+    // The dash may also come as a list of the item's properties.
+    if (auto* dashed = std::get_if<StrokeDashed>(&item.stroke.type); dashed && dashed->pattern.empty())
+      if (const XmlElement* list = xml_child(e, "StrokeDashAndGap"))
+        for (double length : read_list_item_numbers(list->children, "ListItem"))
+          dashed->pattern.push_back(std::max(length, 0.0));
   }
   read_item_corners(e, item);
   read_item_transparency(ctx, e, item);

@@ -39,6 +39,15 @@ bool IdmlImportContext::fits(std::initializer_list<double> values) {
   return true;
 }
 
+bool IdmlImportContext::within_reach(std::initializer_list<double> coordinates) {
+  for (double v : coordinates)
+    if (!(std::abs(v) <= kIdmlMaxPosition)) {
+      ++droppedGeometry;
+      return false;
+    }
+  return true;
+}
+
 IdmlImportContext new_import_context(IdmlLinkResolver link_resolver) {
   IdmlImportContext ctx;
   ctx.settings.glyphFallback = false;  // an imported document starts with it off
@@ -85,11 +94,11 @@ std::uint64_t story_paragraphs(IdmlElements elements) {
 }  // namespace
 
 Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements elements) {
-  if (const std::uint64_t paragraphs = story_paragraphs(elements); paragraphs > kIdmlMaxParagraphs)
+  if (const std::uint64_t paragraphs = story_paragraphs(elements); paragraphs > ctx.maxParagraphs)
     return Err(IdmlError{
         IdmlError::Kind::Invalid,
         {},
-        cat("the package makes ", paragraphs, " paragraphs; one import takes at most ", kIdmlMaxParagraphs)});
+        cat("the package makes ", paragraphs, " paragraphs; one import takes at most ", ctx.maxParagraphs)});
   import_preferences(ctx, elements);
   import_composite_fonts(ctx, elements);
   import_kinsoku_tables(ctx, elements);

@@ -66,6 +66,8 @@ IdmlError invalid_document_error(const Error& error);
 using IdmlNameMap = std::unordered_map<std::string, std::string>;
 
 struct IdmlImportContext {
+  // The paragraphs the package may make (IdmlLimits, scaled by its size).
+  std::uint64_t maxParagraphs = 200'000;
   DocSettings settings;
   std::optional<std::pair<Margins, Columns>> pageDefaults;
   std::vector<Swatch> swatches;
@@ -127,7 +129,15 @@ struct IdmlImportContext {
   // (1e308 + 1e308), and a value that is not finite could never be saved:
   // what fails here counts as absent, and is counted for the warnings.
   bool fits(std::initializer_list<double> values);
+  // The same for coordinates on the spread, which must also lie within
+  // kIdmlMaxPosition of its first page.
+  bool within_reach(std::initializer_list<double> coordinates);
 };
+
+// Farther than this from the spread's first page (points; some 350 m, where
+// the largest page is 15,552 points a side) a position is off every page
+// and pasteboard: an item placed there counts as too large to place.
+inline constexpr double kIdmlMaxPosition = 1e6;
 
 IdmlImportContext new_import_context(IdmlLinkResolver link_resolver);
 

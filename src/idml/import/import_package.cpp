@@ -23,11 +23,11 @@ IdmlError package_error(std::string message) { return {IdmlError::Kind::Package,
 
 // The archive reader words a size over the limit as "entry {name} is too
 // large"; a package names the limit.
-IdmlError entry_error(std::string_view name, std::string message) {
+IdmlError entry_error(std::string_view name, std::string message, const IdmlLimits& limits) {
   if (message == cat("entry ", utf8::sanitize(name), " is too large"))
-    message = cat(utf8::sanitize(name), " is larger than 256 MiB uncompressed");
+    message = cat(utf8::sanitize(name), " is larger than ", limits.max_entry >> 20, " MiB uncompressed");
   else if (message == "archive expands beyond the size limit")
-    message = "the package is larger than 512 MiB uncompressed";
+    message = cat("the package is larger than ", limits.max_package >> 20, " MiB uncompressed");
   return xml_part_error(utf8::sanitize(name), message);
 }
 
@@ -51,10 +51,11 @@ std::string_view unreadable_part(std::string_view src, bool in_package) {
 }  // namespace
 
 Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver link_loader,
-                                        std::vector<std::string>* warnings) {
+                                        std::vector<std::string>* warnings, const IdmlLimits& bounds) {
   zip::Limits limits;
-  limits.max_entry = kIdmlMaxEntry;
-  limits.max_total = kIdmlMaxPackage;
+  limits.max_entry = bounds.max_entry;
+  limits.max_total = bounds.max_package;
+  limits.max_entries = bounds.max_entries;
   limits.duplicate_names = true;
   auto archive = zip::Reader::borrow(bytes, limits);
   if (!archive) {
@@ -70,7 +71,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
     const std::string& name = names[i];
     if (name.ends_with('/') || name.ends_with('\\')) continue;
     auto data = archive->read_at(i);
-    if (!data) return Err(entry_error(name, data.error().message));
+    if (!data) return Err(entry_error(name, data.error().message, bounds));
     entries[name] = std::move(*data);
   }
   if (auto mime = entries.find("mimetype"); mime != entries.end()) {
@@ -86,6 +87,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
     return Err(package_error(cat("designmap root is <", root->name, ">")));
 
   std::vector<XmlElement> list;
+  std::uint64_t part_bytes_read = designmap_bytes->second.size();
   std::unordered_set<std::string> read_parts;
   std::vector<std::string> skipped;
   for (XmlNode& node : root->children) {
@@ -100,6 +102,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
         skipped.push_back(cat("IDML part ", utf8::sanitize(*src), " skipped: ", why));
         continue;
       }
+      part_bytes_read += part_bytes->second.size();
       auto part = parse_xml_dom(part_bytes->second);
       if (!part) return Err(xml_part_error(utf8::sanitize(*src), part.error().message));
       for (XmlNode& child : part->children)
@@ -111,6 +114,8 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
   }
   entries.clear();
   IdmlImportContext ctx = new_import_context(std::move(link_loader));
+  ctx.maxParagraphs = std::max(bounds.max_paragraphs,
+                               bounds.bytes_per_paragraph ? part_bytes_read / bounds.bytes_per_paragraph : 0);
   if (auto walked = import_designmap(ctx, list); !walked) return Err(std::move(walked.error()));
   if (warnings) {
     warnings->insert(warnings->end(), skipped.begin(), skipped.end());

@@ -12,6 +12,7 @@
 #include "base/strings.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/text_unicode.h"
+#include "geom/shapes.h"
 #include "idml/idml_lists.h"
 #include "idml/import/idml_elements.h"
 #include "idml/import/idml_import.h"
@@ -84,7 +85,7 @@ bool path_fits(IdmlImportContext& ctx, const PathData& path, const Affine& xf) {
   for (const SubPath& sub : path.subpaths)
     for (const Anchor& a : sub.anchors)
       for (const Point p : {xf.apply(a.p), xf.apply(a.in), xf.apply(a.out)})
-        if (!ctx.fits({p.x, p.y})) return false;
+        if (!ctx.within_reach({p.x, p.y})) return false;
   return true;
 }
 
@@ -166,9 +167,13 @@ TextFrameOptions read_text_frame_options(IdmlImportContext& ctx, const XmlElemen
 
 std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& e, const Affine& parent,
                                       const Affine& outer) {
+  static constexpr std::array<std::string_view, 7> kGraphics{"PDF",  "EPS",   "WMF",         "SVG",
+                                                             "PICT", "Image", "ImportedPage"};
   const std::string_view kind = xml_local_name(e.name);
+  // A placed file outside any frame comes in inside a frame of its own bounds.
+  const bool bare_graphic = std::find(kGraphics.begin(), kGraphics.end(), kind) != kGraphics.end();
   Shape shape;
-  if (kind == "Rectangle" || kind == "TextFrame")
+  if (kind == "Rectangle" || kind == "TextFrame" || bare_graphic)
     shape = Shape::Rectangle;
   else if (kind == "Oval")
     shape = Shape::Oval;
@@ -189,11 +194,13 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
   }
   if (!layer && !ctx.layers.empty()) layer = ctx.layers.front().id;
   Item item = new_item(id, layer, shape, read_path_geometry(e));
-  // A transform that overflows, composed or once placed, is left out; so is
-  // a path that overflows once placed.
+  // A transform that overflows, composed or once placed, or that places the
+  // item out of reach, is left out; so is such a path. A bare graphic's
+  // transform is its own, read with its bounds below.
   item.xf = parent;
-  if (auto xf = compose_fitting(ctx, parent, parse_item_transform(find_xml_attribute(e, "ItemTransform"))))
-    if (compose_fitting(ctx, outer, *xf)) item.xf = *xf;
+  if (!bare_graphic)
+    if (auto xf = compose_fitting(ctx, parent, parse_item_transform(find_xml_attribute(e, "ItemTransform"))))
+      if (auto at = compose_fitting(ctx, outer, *xf); at && ctx.within_reach({at->e, at->f})) item.xf = *xf;
   const Affine placed = affine_multiply(outer, item.xf);
   if (!path_fits(ctx, item.path, placed)) item.path = PathData{};
   const std::string_view name = spread_attr(e, "Name", "");
@@ -202,6 +209,26 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
   item.hidden = spread_attr(e, "Visible", "") == "false";
   item.nonprinting = spread_attr(e, "Nonprinting", "") == "true";
   read_item_appearance(ctx, e, item, kind == "Group");
+  if (bare_graphic) {
+    // Its colours are the image's own, not a frame's.
+    item.fill = fill_with_swatch("[None]");
+    item.stroke = no_stroke();
+    read_placed_graphic(ctx, e, e, item, placed);
+    // The frame takes the image's place and size, and the image fills it;
+    // a place out of reach is left out as a frame's transform is.
+    Graphic& graphic = std::get<Graphic>(item.content);
+    PathData box = rect_path({0, 0, graphic.size.first, graphic.size.second});
+    bool moved = false;
+    if (auto xf = compose_fitting(ctx, item.xf, graphic.xf))
+      if (auto at = compose_fitting(ctx, outer, *xf); at && path_fits(ctx, box, *at)) {
+        item.xf = *xf;
+        moved = true;
+      }
+    if (!moved && !path_fits(ctx, box, placed)) box = PathData{};
+    graphic.xf = Affine{};
+    item.path = std::move(box);
+    return item;
+  }
 
   if (kind != "TextFrame") {
     if (const XmlElement* path = first_child_named(e, "TextPath")) {
@@ -260,8 +287,6 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
                                        std::string(spread_attr(e, "NextTextFrame", "n"))});
     return item;
   }
-  static constexpr std::array<std::string_view, 7> kGraphics{"PDF",  "EPS",   "WMF",         "SVG",
-                                                             "PICT", "Image", "ImportedPage"};
   for (const XmlNode& n : e.children) {
     const XmlElement* c = n.element();
     if (c && std::find(kGraphics.begin(), kGraphics.end(), xml_local_name(c->name)) != kGraphics.end()) {

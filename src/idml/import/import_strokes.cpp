@@ -2,6 +2,7 @@
 // object-style fallback, and the style-reference resolvers.
 
 #include <algorithm>
+#include <variant>
 
 #include "base/strings.h"
 #include "idml/idml_lists.h"
@@ -82,6 +83,11 @@ Stroke read_idml_stroke(IdmlImportContext& ctx, const XmlAttributes& attributes,
   if (auto v = number("StrokeWeight")) s.weight = *v;
   if (auto v = number("StrokeTint")) s.tint = idml_percent_tint(*v);
   if (auto v = get("StrokeType")) s.type = stroke_type_from_idml(*v);
+  // A custom dash is the item's own "dash gap dash gap …"; without one the
+  // dashed kind draws its default dash.
+  if (auto* dashed = std::get_if<StrokeDashed>(&s.type))
+    if (auto v = get("StrokeDashAndGap"))
+      for (double length : parse_number_list(*v)) dashed->pattern.push_back(std::max(length, 0.0));
   if (auto v = get("StrokeAlignment"))
     s.align = *v == "InsideAlignment"    ? StrokeAlign::Inside
               : *v == "OutsideAlignment" ? StrokeAlign::Outside

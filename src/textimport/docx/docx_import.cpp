@@ -42,6 +42,7 @@ struct DocxImportState {
   std::uint64_t endnotes = 0;
   std::uint64_t cellFootnotes = 0;  // the model keeps no notes in table cells
   std::uint64_t spansNotKept = 0;
+  std::uint64_t nestedTables = 0;  // their text comes as tab-separated lines of the cell
   std::uint64_t cellsOverCap = 0;  // the cells of a table too large to import
   std::uint64_t hyperlinks = 0;    // their text comes; their address does not
   // numId → the levels that show a bullet (the others show a number);
@@ -184,6 +185,20 @@ void collect_footnote_refs(const OoxmlElement& element, std::vector<std::string>
   });
 }
 
+// Calls f for each child named `name` (a row of a table, a cell of a row),
+// also for those a content control wraps.
+template <class F>
+void for_each_docx_row_or_cell(const OoxmlElement& parent, std::string_view name, F&& f) {
+  for_each_child(parent, [&](const OoxmlElement& el) {
+    if (el.name == name) {
+      f(el);
+    } else if (el.name == "sdt") {
+      if (const OoxmlElement* content = ooxml_child(el, "sdtContent"))
+        for_each_docx_row_or_cell(*content, name, f);
+    }
+  });
+}
+
 // Adds a further paragraph of text to a cell's text.
 void append_line(std::string& text, std::string_view more) {
   if (more.empty()) return;
@@ -292,6 +307,7 @@ void walk_docx_blocks(DocxImportState& st, const OoxmlElement& container, Story&
       st.cellsOverCap = std::max(st.cellsOverCap, grid.cellsOverCap);
       if (grid.rows.empty()) return;
       st.spansNotKept += grid.spansNotKept;
+      st.nestedTables += grid.nestedTables;
       // References inside footnotes are skipped anyway; those in a body
       // table's cells would have made notes.
       if (notes)
@@ -321,6 +337,42 @@ Result<std::optional<OoxmlElement>, TextImportError> read_tree(const zip::Reader
   return std::optional<OoxmlElement>(PM_TRY(parse_ooxml_tree(*bytes)));
 }
 
+// Adds the paragraphs of a cell, or of a content control in it, to the
+// cell's text: a table nested in the cell comes as one line per row, its
+// cells separated by tabs (the cell model holds text only).
+void docx_cell_text(const OoxmlElement& container, DocxTableRows& out, std::string& text, bool& first) {
+  auto line = [&](std::string_view more) {
+    if (!first) text += '\n';
+    first = false;
+    text += more;
+  };
+  for_each_child(container, [&](const OoxmlElement& el) {
+    if (el.name == "p") {
+      line(ooxml_text(el));
+      collect_footnote_refs(el, out.footnoteRefs);
+    } else if (el.name == "sdt") {
+      if (const OoxmlElement* content = ooxml_child(el, "sdtContent"))
+        docx_cell_text(*content, out, text, first);
+    } else if (el.name == "tbl") {
+      out.nestedTables += 1;
+      for_each_docx_row_or_cell(el, "tr", [&](const OoxmlElement& tr) {
+        std::string row;
+        bool first_cell = true;
+        for_each_docx_row_or_cell(tr, "tc", [&](const OoxmlElement& tc) {
+          std::string cell;
+          bool first_line = true;
+          docx_cell_text(tc, out, cell, first_line);
+          std::replace(cell.begin(), cell.end(), '\n', ' ');
+          if (!first_cell) row += '\t';
+          first_cell = false;
+          row += cell;
+        });
+        line(row);
+      });
+    }
+  });
+}
+
 }  // namespace
 
 DocxTableRows docx_table_rows(const OoxmlElement& table) {
@@ -332,9 +384,9 @@ DocxTableRows docx_table_rows(const OoxmlElement& table) {
   if (const OoxmlElement* grid = ooxml_child(table, "tblGrid"))
     for_each_child(*grid, [&](const OoxmlElement& g) { grid_columns += g.name == "gridCol" ? 1 : 0; });
   std::size_t longest = 0;
-  for_each_child(table, [&](const OoxmlElement& tr) {
+  for_each_docx_row_or_cell(table, "tr", [&](const OoxmlElement& tr) {
     std::size_t n = 0;
-    if (tr.name == "tr") for_each_child(tr, [&](const OoxmlElement& tc) { n += tc.name == "tc" ? 1 : 0; });
+    for_each_docx_row_or_cell(tr, "tc", [&](const OoxmlElement&) { n += 1; });
     longest = std::max(longest, n);
   });
   const std::size_t limit = std::max({grid_columns, longest, kDocxWidestGrid});
@@ -362,12 +414,9 @@ DocxTableRows docx_table_rows(const OoxmlElement& table) {
   std::vector<std::size_t> above;  // slot → the cell covering it in the row before
   std::size_t row = 0;
   std::size_t width = 0;
-  for_each_child(table, [&](const OoxmlElement& tr) {
-    if (tr.name != "tr") return;
+  for_each_docx_row_or_cell(table, "tr", [&](const OoxmlElement& tr) {
     std::vector<const OoxmlElement*> tcs;
-    for_each_child(tr, [&](const OoxmlElement& tc) {
-      if (tc.name == "tc") tcs.push_back(&tc);
-    });
+    for_each_docx_row_or_cell(tr, "tc", [&](const OoxmlElement& tc) { tcs.push_back(&tc); });
     std::vector<std::size_t> here;  // grows with the row: rows of no cells cost nothing
     const std::size_t first_cell = cells.size();
     // Every cell of the row keeps at least one column within the limit.
@@ -381,13 +430,7 @@ DocxTableRows docx_table_rows(const OoxmlElement& table) {
       if (span < asked) out.spansNotKept += 1;
       std::string text;
       bool first = true;
-      for_each_child(*tcs[i], [&](const OoxmlElement& p) {
-        if (p.name != "p") return;
-        if (!first) text += '\n';
-        first = false;
-        text += ooxml_text(p);
-        collect_footnote_refs(p, out.footnoteRefs);
-      });
+      docx_cell_text(*tcs[i], out, text, first);
       const auto hmerge = props ? docx_child_val(*props, "hMerge") : std::nullopt;
       if (hmerge && *hmerge != "restart" && i > 0) {
         // The older form of a column span: the cell widens the one before.
@@ -492,6 +535,11 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   if (st.cellFootnotes > 0)
     st.notices.push_back(
         cat(st.cellFootnotes, " footnote(s) in table cells of the Word file were not imported."));
+  if (st.nestedTables > 0)
+    st.notices.push_back(
+        cat(st.nestedTables,
+            " table(s) nested in table cells of the Word file were imported as tab-separated "
+            "lines of their cell."));
   if (st.spansNotKept > 0)
     st.notices.push_back(
         cat(st.spansNotKept, " merged cell(s) in the Word file's tables were imported as separate cells."));

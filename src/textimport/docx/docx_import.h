@@ -37,7 +37,11 @@ struct DocxTableRows {
   // from the cell above it, a span past the table's width): their cells
   // stay separate.
   std::uint64_t spansNotKept = 0;
-  // The ids of the footnotes referenced inside cells, in order.
+  // Tables nested in cells (their rows are lines of the cell's text, cells
+  // separated by tabs) and content controls in cells come as text.
+  std::uint64_t nestedTables = 0;
+  // The ids of the footnotes referenced inside cells, nested tables
+  // included, in order.
   std::vector<std::string> footnoteRefs;
   // Set, with no rows, when the table would make more cells than one import
   // takes paragraphs.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
@@ -45,7 +46,13 @@ bool hidden_by_conditions(const Document& doc, const std::vector<std::string>& c
   });
 }
 
-std::string export_plain_text(const Story& story) {
+void note_notes_left_out(std::uint64_t notes, std::vector<std::string>* warnings) {
+  if (warnings && notes > 0)
+    warnings->push_back(cat("The markers and text of ", notes, " footnote(s) and endnote(s) were left out."));
+}
+
+std::string export_plain_text(const Story& story, std::vector<std::string>* warnings) {
+  std::uint64_t notes = 0;
   const auto deleted = deleted_run_ranges(story.chars);
   std::string out;
   out.reserve(story.text.size() + 16);
@@ -76,11 +83,13 @@ std::string export_plain_text(const Story& story) {
             }
           }
       } else if (c >= 0xE000 && c <= 0xE0FF) {
+        if (c == kMarkFootnote || c == kMarkEndnote) ++notes;
       } else {
         out.append(story.text, at, d.size);
       }
     }
   }
+  note_notes_left_out(notes, warnings);
   return out;
 }
 

@@ -85,7 +85,8 @@ std::string_view rtf_align_word(Align a) {
 
 }  // namespace
 
-std::string export_rtf(const Document& doc, const Story& story) {
+std::string export_rtf(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
+  std::uint64_t notes = 0;
   const Styles& styles = *doc.styles;
   const auto ranges = story_paragraph_ranges(story);
   std::vector<RtfParagraph> paras;
@@ -165,6 +166,7 @@ std::string export_rtf(const Document& doc, const Story& story) {
               rtf_escape(joined, out);
             }
         } else if (ch >= 0xE000 && ch <= 0xE0FF) {
+          if (ch == kMarkFootnote || ch == kMarkEndnote) ++notes;
         } else {
           rtf_escape(std::string_view(story.text).substr(at, d.size), out);
         }
@@ -174,6 +176,7 @@ std::string export_rtf(const Document& doc, const Story& story) {
     out += "\\par\n";
   }
   out += '}';
+  note_notes_left_out(notes, warnings);
   return out;
 }
 

@@ -4,6 +4,7 @@
 // character formatting.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,8 +15,13 @@
 
 namespace pm {
 
-std::string export_plain_text(const Story& story);
-std::string export_rtf(const Document& doc, const Story& story);
+// Neither writes notes: the footnote and endnote markers the text holds
+// are counted in `warnings` when given, with their notes' text.
+std::string export_plain_text(const Story& story, std::vector<std::string>* warnings = nullptr);
+std::string export_rtf(const Document& doc, const Story& story, std::vector<std::string>* warnings = nullptr);
+// "The markers and text of {n} footnote(s) and endnote(s) were left out."
+// when n is not 0.
+void note_notes_left_out(std::uint64_t notes, std::vector<std::string>* warnings);
 
 // (start, end) of every run whose own change mark is "deleted".
 std::vector<std::pair<std::size_t, std::size_t>> deleted_run_ranges(const std::vector<CharRun>& runs);

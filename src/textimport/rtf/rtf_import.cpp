@@ -16,11 +16,33 @@
 #include "doc/enums.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "doc/text_attrs.h"
 #include "textimport/unicode_space.h"
 
 namespace pm {
 
 namespace {
+
+// The paragraph properties carried, kept small: every group copies them.
+struct RtfParaProps {
+  std::optional<Align> align;
+  std::optional<double> leftIndent;
+  std::optional<double> rightIndent;
+  std::optional<double> firstLineIndent;
+  std::optional<double> spaceBefore;
+  std::optional<double> spaceAfter;
+
+  ParaAttrs attrs() const {
+    ParaAttrs out;
+    out.align = align;
+    out.leftIndent = leftIndent;
+    out.rightIndent = rightIndent;
+    out.firstLineIndent = firstLineIndent;
+    out.spaceBefore = spaceBefore;
+    out.spaceAfter = spaceAfter;
+    return out;
+  }
+};
 
 struct RtfGroupState {
   std::optional<double> size;
@@ -36,8 +58,13 @@ struct RtfGroupState {
   bool inTable = false;              // the paragraph is a table cell's
   bool fontTable = false;            // inside the font table: \f and \fcharset define fonts
   std::optional<std::int64_t> font;  // \f of the text
-  std::int64_t paraStyle = 0;        // \s of the paragraph; 0 is the default style
-  std::int64_t charStyle = 0;        // \cs of the text
+  // The \f whose family the text shows: \plain takes it back to the
+  // default font, which, as a Word file's defaults, is not carried.
+  std::optional<std::int64_t> familyFont;
+  bool starred = false;        // inside a "\*" destination
+  RtfParaProps para;           // the paragraph's alignment, indents and spacing, until \pard
+  std::int64_t paraStyle = 0;  // \s of the paragraph; 0 is the default style
+  std::int64_t charStyle = 0;  // \cs of the text
 };
 
 constexpr std::array<std::string_view, 25> kRtfDestinations = {
@@ -121,6 +148,7 @@ class RtfReader {
   void paragraph_break();
   void end_paragraph();
   void note_once(std::string_view text);
+  void font_name_char(char32_t c);
   void end_field_instruction();
   void append(std::string_view s);
   void append_cp(char32_t c);
@@ -144,6 +172,9 @@ class RtfReader {
   int ansiCodePage_ = 1252;
   std::map<std::int64_t, int> fontCodePages_;
   std::optional<std::int64_t> definingFont_;
+  std::map<std::int64_t, std::string> fontNames_;
+  std::string fontName_;      // the name of the font being defined, up to its ";"
+  bool fontNameBad_ = false;  // it holds bytes of a code page not read here
   std::map<int, UConverter*> converters_;
   std::vector<std::string> notices_;
   Story story_;
@@ -180,6 +211,9 @@ void RtfReader::derive_format() {
   if (s.underline) format_.over.underline = true;
   if (s.strikethrough) format_.over.strikethrough = true;
   if (s.position != Position::Normal) format_.over.position = s.position;
+  if (s.familyFont)
+    if (auto it = fontNames_.find(*s.familyFont); it != fontNames_.end() && !it->second.empty())
+      format_.over.fontFamily = it->second;
 }
 
 void RtfReader::paragraph_break() {
@@ -188,12 +222,30 @@ void RtfReader::paragraph_break() {
   import_append_text(story_, "\n", format_);
 }
 
-// Counts the paragraph that ends, and whether it used a style (styles are
-// not imported).
+// Gives the paragraph that ends its alignment, indents and spacing, and
+// counts it, and whether it used a style (styles are not imported).
 void RtfReader::end_paragraph() {
+  // A new paragraph starts with the format of the one before: each is set.
+  const std::size_t last = story_.paras.size() - 1;
+  if (ParaAttrs attrs = top().para.attrs(); story_.paras[last].para != attrs)
+    story_.paras.edit_range(last, last + 1, [&](ParaFormat& format) { format.para = std::move(attrs); });
   if (paragraphText_ && (top().paraStyle != 0 || styledText_)) ++styledParagraphs_;
   styledText_ = paragraphText_ = false;
   ++paragraphs_;
+}
+
+// A character of a font table entry's name: the name ends at ";".
+void RtfReader::font_name_char(char32_t c) {
+  if (!definingFont_ || top().starred) return;
+  if (c == ';') {
+    const std::string_view name = trim_unicode_space(fontName_);
+    if (!fontNameBad_ && utf8::is_valid(name)) fontNames_[*definingFont_] = std::string(name);
+    fontName_.clear();
+    fontNameBad_ = false;
+    definingFont_.reset();
+  } else if (fontName_.size() < 256) {
+    utf8::append(fontName_, c);
+  }
 }
 
 void RtfReader::note_once(std::string_view text) {
@@ -336,7 +388,13 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
     return;
   }
   if (top().fontTable) {
-    if (word == "f" && param) definingFont_ = *param;
+    if (word == "f" && param) {
+      definingFont_ = *param;
+      fontName_.clear();
+      fontNameBad_ = false;
+    }
+    // A name spelt with \u is not read: its fallback would stand in it.
+    if (word == "u") fontNameBad_ = true;
     if (word == "fcharset" && param && definingFont_)
       fontCodePages_[*definingFont_] = rtf_charset_code_page(*param);
     return;
@@ -366,6 +424,7 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
   } else if (word == "plain") {
     change([&](RtfGroupState& s) {
       s.charStyle = 0;
+      s.familyFont.reset();
       s.size.reset();
       s.bold = s.italic = s.underline = s.strikethrough = s.deleted = false;
       s.position = Position::Normal;
@@ -378,7 +437,26 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
         s.size.reset();
     });
   } else if (word == "f") {
-    if (param) top().font = *param;
+    if (param)
+      change([&](RtfGroupState& s) {
+        s.font = *param;
+        s.familyFont = *param;
+      });
+  } else if (word == "ql" || word == "qc" || word == "qr" || word == "qj" || word == "qd") {
+    top().para.align = word == "qc"   ? Align::Center
+                       : word == "qr" ? Align::Right
+                       : word == "ql" ? Align::Left
+                                      : Align::LeftJustified;
+  } else if (word == "li" || word == "lin" || word == "ri" || word == "rin" || word == "fi" || word == "sb" ||
+             word == "sa") {
+    // Twips, as the Word reader takes them.
+    const double points = static_cast<double>(param.value_or(0)) / 20.0;
+    RtfParaProps& p = top().para;
+    (word == "li" || word == "lin"   ? p.leftIndent
+     : word == "ri" || word == "rin" ? p.rightIndent
+     : word == "fi"                  ? p.firstLineIndent
+     : word == "sb"                  ? p.spaceBefore
+                                     : p.spaceAfter) = points;
   } else if (word == "s") {
     top().paraStyle = param.value_or(0);
   } else if (word == "cs") {
@@ -386,6 +464,7 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
   } else if (word == "pard") {
     top().paraStyle = 0;
     top().inTable = false;
+    top().para = RtfParaProps{};
   } else if (word == "intbl") {
     top().inTable = true;
   } else if (word == "u") {
@@ -487,7 +566,7 @@ Result<ImportedText, TextImportError> RtfReader::run() {
         stack_.push_back(top());
       }
       firstBrace_ = false;
-      if (in_.substr(pos_, 2) == "\\*") top().skipped = true;
+      if (in_.substr(pos_, 2) == "\\*") top().skipped = top().starred = true;
     } else if (c == '}') {
       ++pos_;
       flush();
@@ -502,9 +581,21 @@ Result<ImportedText, TextImportError> RtfReader::run() {
         pos_ += 4;
         if (fallback_ > 0) {
           --fallback_;
-        } else if (digits.size() == 2 && hex_digit_value(digits[0]) >= 0 && hex_digit_value(digits[1]) >= 0 &&
-                   !top().skipped) {
-          hex_byte(static_cast<unsigned char>(hex_digit_value(digits[0]) * 16 + hex_digit_value(digits[1])));
+        } else if (digits.size() == 2 && hex_digit_value(digits[0]) >= 0 && hex_digit_value(digits[1]) >= 0) {
+          const auto byte =
+              static_cast<unsigned char>(hex_digit_value(digits[0]) * 16 + hex_digit_value(digits[1]));
+          if (!top().skipped) {
+            hex_byte(byte);
+          } else if (top().fontTable) {
+            // A font's name in Windows-1252 is read; another code page's
+            // bytes leave the name out, and its text in the default font.
+            const auto cp = definingFont_ ? fontCodePages_.find(*definingFont_) : fontCodePages_.end();
+            const int page = cp != fontCodePages_.end() && cp->second != 0 ? cp->second : ansiCodePage_;
+            if (byte < 0x80 || page == 1252)
+              font_name_char(byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : byte);
+            else
+              fontNameBad_ = true;
+          }
         }
       } else if (is_ascii_letter(next)) {
         std::size_t end = pos_ + 1;
@@ -534,6 +625,7 @@ Result<ImportedText, TextImportError> RtfReader::run() {
         --fallback_;
       } else if (top().skipped) {
         if (top().fieldInstruction && fieldInst_.size() < 64) utf8::append(fieldInst_, d.cp);
+        if (top().fontTable) font_name_char(d.cp);
       } else {
         if (lead_ && d.cp < 0x80)
           hex_byte(static_cast<unsigned char>(d.cp));  // the trail byte of a double-byte character

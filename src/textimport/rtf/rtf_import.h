@@ -1,7 +1,8 @@
 #pragma once
 // RTF files: the text with its paragraph breaks and special characters, in
 // the file's code pages, and bold, italic, underline, strikethrough, size,
-// superscript and subscript; destinations that hold no body text and
+// superscript, subscript and the font table's families; paragraph
+// alignment, indents and space before and after; destinations that hold no body text and
 // tracked deletions are skipped. Table rows become paragraphs of cells
 // separated by tabs; the notices name the tables, the link addresses and
 // the text boxes that did not come across.

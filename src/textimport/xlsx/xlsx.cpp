@@ -256,6 +256,24 @@ std::uint64_t xlsx_sheet_drawings(const zip::Reader& archive, std::string_view s
   return n;
 }
 
+// Names the cells whose text is their stored number where their format
+// would show something else, the first ten by reference.
+void note_unformatted_cells(const std::vector<const XlsxCell*>& cells, std::vector<std::string>& notices) {
+  std::vector<std::string> unformatted;
+  for (const XlsxCell* c : cells)
+    if (c->formatLeftOut) unformatted.push_back(cell_ref_text(c->row, c->column));
+  if (unformatted.empty()) return;
+  constexpr std::size_t kNamed = 10;
+  std::string refs;
+  for (std::size_t i = 0; i < std::min(unformatted.size(), kNamed); ++i)
+    refs += i == 0 ? unformatted[i] : cat(", ", unformatted[i]);
+  if (unformatted.size() > kNamed) refs += cat(" and ", unformatted.size() - kNamed, " more");
+  notices.push_back(cat(unformatted.size(),
+                        " cell(s) in the workbook were imported as their stored values, without their "
+                        "number format: ",
+                        refs, "."));
+}
+
 }  // namespace
 
 std::string xlsx_string_text(const OoxmlElement& item) {
@@ -581,20 +599,9 @@ Result<ImportedText, TextImportError> import_xlsx_table(std::string_view bytes) 
   }
   // What the table does not show: the formats of numbers it shows as
   // stored, and the sheet's links and drawings.
-  std::vector<std::string> unformatted;
-  for (const XlsxCell& c : cells)
-    if (c.formatLeftOut) unformatted.push_back(cell_ref_text(c.row, c.column));
-  if (!unformatted.empty()) {
-    constexpr std::size_t kNamed = 10;
-    std::string refs;
-    for (std::size_t i = 0; i < std::min(unformatted.size(), kNamed); ++i)
-      refs += i == 0 ? unformatted[i] : cat(", ", unformatted[i]);
-    if (unformatted.size() > kNamed) refs += cat(" and ", unformatted.size() - kNamed, " more");
-    out.notices.push_back(cat(unformatted.size(),
-                              " cell(s) in the workbook were imported as their stored values, without their "
-                              "number format: ",
-                              refs, "."));
-  }
+  std::vector<const XlsxCell*> listed;
+  for (const XlsxCell& c : cells) listed.push_back(&c);
+  note_unformatted_cells(listed, out.notices);
   std::uint64_t links = 0;
   if (const OoxmlElement* list = ooxml_child(*sheet, "hyperlinks"))
     for_each_child(*list, [&](const OoxmlElement& h) { links += h.name == "hyperlink" ? 1 : 0; });
@@ -613,7 +620,7 @@ Result<ImportedText, TextImportError> import_xlsx_table(std::string_view bytes) 
 }
 
 Result<std::vector<std::vector<std::string>>, TextImportError> read_xlsx_data_source(
-    std::string_view bytes, const std::optional<std::string>& sheet_name) {
+    std::string_view bytes, const std::optional<std::string>& sheet_name, std::vector<std::string>* notices) {
   const zip::Reader archive = PM_TRY(open_ooxml_archive(bytes));
   auto book = PM_TRY(xlsx_tree(archive, "xl/workbook.xml"));
   if (!book) return Err(TextImportError::unreadable("no xl/workbook.xml (not an Excel workbook)"));
@@ -673,6 +680,7 @@ Result<std::vector<std::vector<std::string>>, TextImportError> read_xlsx_data_so
     return Err(TextImportError::unreadable(
         cat("the sheet has ", data_rows, " data rows; the limit is ", kXlsxSourceMaxRows)));
   std::vector<std::vector<std::string>> out;
+  std::vector<const XlsxCell*> kept;  // the cells of the rows kept, for their number formats
   for (const auto& [row, list] : by_row) {
     std::vector<std::string> entries_row(static_cast<std::size_t>(width));
     std::vector<std::string> extra;
@@ -687,7 +695,11 @@ Result<std::vector<std::vector<std::string>>, TextImportError> read_xlsx_data_so
       continue;
     entries_row.insert(entries_row.end(), extra.begin(), extra.end());
     out.push_back(std::move(entries_row));
+    if (row != header)
+      for (const XlsxCell* c : list)
+        if (c->column >= first && c->column <= last) kept.push_back(c);
   }
+  if (notices) note_unformatted_cells(kept, *notices);
   return out;
 }
 

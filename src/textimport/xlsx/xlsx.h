@@ -49,9 +49,12 @@ inline constexpr std::size_t kXlsxSourceMaxColumns = 200;
 inline constexpr std::size_t kXlsxSourceMaxRows = 100000;
 
 Result<ImportedText, TextImportError> import_xlsx_table(std::string_view bytes);
-// The rows of the named sheet (else the first), the header row first.
+// The rows of the named sheet (else the first), the header row first. The
+// cells of its records whose number format is not applied are named in
+// `notices` when given, as the placed table names them.
 Result<std::vector<std::vector<std::string>>, TextImportError> read_xlsx_data_source(
-    std::string_view bytes, const std::optional<std::string>& sheet);
+    std::string_view bytes, const std::optional<std::string>& sheet,
+    std::vector<std::string>* notices = nullptr);
 
 std::vector<std::string> xlsx_shared_strings(const OoxmlElement& root);
 std::string xlsx_target_path(std::string_view target);

@@ -6,11 +6,14 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/strings.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/styles.h"
+#include "doc/text/language.h"
 #include "engine/args.h"
 #include "engine/engine.h"
 #include "images/pdf.h"
@@ -66,7 +69,11 @@ CommandResult package_into(UiApp& app, const std::string& dir) {
       if (f.is_string() && ends_with_ci(f.as_string(), ".idml"))
         message += app.french ? cat(", dont la copie IDML ", file_name_of(f.as_string()))
                               : cat(", with the IDML copy ", file_name_of(f.as_string()));
-  set_status_message(app, message);
+  // What the copies lack (the IDML, the PDF, links not found) is named too.
+  std::string line = message;
+  if (const std::string warnings = said_warnings(app, *result); !warnings.empty()) line += ". " + warnings;
+  set_status_message(app, std::move(line));
+  keep_document_report(app, std::move(message), localized_warnings(app, *result));
   return result;
 }
 
@@ -152,6 +159,37 @@ json::Object copy_object(const json::Value& args) {
   return args.is_object() ? args.as_object() : json::Object{};
 }
 
+// The e-book's language when the caller names none: the document's text
+// language (its default paragraph style's), so a French book is not tagged
+// English.
+json::Value with_text_language(const UiApp& app, const json::Value& args) {
+  json::Object options = copy_object(args);
+  const DocSlot* slot = app.engine.active_slot();
+  if (!slot || options.find("language") != options.end()) return json::Value(std::move(options));
+  const Styles& styles = *slot->document->styles;
+  for (const ParagraphStyle& style : styles.paragraph) {
+    if (style.name != styles.defaultParagraph || !style.chars.language) continue;
+    if (std::optional<std::string_view> tag = language_to_bcp47(*style.chars.language))
+      options.insert_or_assign("language", std::string(*tag));
+    break;
+  }
+  return json::Value(std::move(options));
+}
+
+// Text export writes one story: without one to name, the user is told what
+// to select before being asked where to save.
+bool names_a_story(const UiApp& app, const json::Value& args) {
+  if (args.is_object() && (args.find("story") || args.find("frame"))) return true;
+  const DocSlot* slot = app.engine.active_slot();
+  if (!slot) return true;  // the export answers that there is no document
+  const Selection& selection = slot->selection;
+  if (!selection.items.empty()) {
+    const Shared<Item> item = item_by_id(*slot->document, selection.items.front());
+    return item && std::holds_alternative<TextFrame>(item->content);
+  }
+  return selection.text.has_value();
+}
+
 }  // namespace
 
 Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args) {
@@ -196,12 +234,19 @@ Answer run_file_action(UiApp& app, std::string_view id, const json::Value& args)
   if (id == "app.exportEpub") {
     json::Object options = copy_object(args);
     options.insert_or_assign("cover", true);
-    return export_to_file(app, json::Value(std::move(options)), "epub", "file.exportEpub");
+    return export_to_file(app, with_text_language(app, json::Value(std::move(options))), "epub",
+                          "file.exportEpub");
   }
-  if (id == "app.exportFixedEpub") return export_to_file(app, args, "epub", "file.exportFixedEpub");
-  if (id == "app.exportHtml") return export_to_file(app, args, "html", "file.exportHtml");
+  if (id == "app.exportFixedEpub")
+    return export_to_file(app, with_text_language(app, args), "epub", "file.exportFixedEpub");
+  if (id == "app.exportHtml")
+    return export_to_file(app, with_text_language(app, args), "html", "file.exportHtml");
   if (id == "app.exportXml") return export_to_file(app, args, "xml", "file.exportXml");
-  if (id == "app.exportText") return export_to_file(app, args, "rtf", "file.exportText");
+  if (id == "app.exportText") {
+    if (!names_a_story(app, args))
+      return fail("Select a text frame, or click in its text, to export its story.");
+    return export_to_file(app, args, "rtf", "file.exportText");
+  }
 
   if (id == "app.templates") {
     app.open_dialog = open_template_dialog(arg_text(args, "template").value_or("carnet"), app.french);

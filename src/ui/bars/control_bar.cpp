@@ -362,8 +362,12 @@ bool bar_value_allowed(BarFieldLimit limit, double v) {
 std::string bar_refusal_message(std::string_view field, BarFieldLimit limit, const SpinFormat& format) {
   const bool french = french_interface();
   const std::string name(localize_text(french, field));
-  const std::string max = format_spin_value(format, kMaxBarLength);
-  const std::string min = format_spin_value(format, -kMaxBarLength);
+  const auto shown = [&](double v) {
+    std::string text = format_spin_value(format, v);
+    return french ? with_decimal_comma(std::move(text)) : text;
+  };
+  const std::string max = shown(kMaxBarLength);
+  const std::string min = shown(-kMaxBarLength);
   if (limit == BarFieldLimit::Size) {
     std::string text(localize_text(french, "{field}: enter a value above 0 and at most {max}."));
     return replace_placeholder(replace_placeholder(std::move(text), "{field}", name), "{max}", max);

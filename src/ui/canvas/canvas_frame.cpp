@@ -462,10 +462,18 @@ void show_canvas(UiApp& app, CanvasHost& host) {
   list.AddRectFilled(clip_min, clip_max,
                      presentation ? IM_COL32(0, 0, 0, 255) : to_imgui(palette[canvas_slot::pasteboard]));
   // 14. Paper with its drop shadow.
+  // Only the sheets in view (their shadow and border reach two points
+  // past them): a long document would otherwise send every page to the
+  // toolkit each frame.
   std::vector<ScreenBox> paper;
-  for (const SpreadPlacement& p : frame.layout.placements)
-    paper.push_back(
-        view_rect_to_screen(frame.transform, {p.bounds.x0, p.bounds.y0}, {p.bounds.x1, p.bounds.y1}));
+  for (const SpreadPlacement& p : frame.layout.placements) {
+    const ScreenBox b =
+        view_rect_to_screen(frame.transform, {p.bounds.x0, p.bounds.y0}, {p.bounds.x1, p.bounds.y1});
+    if (b.max.x + 2 < clip_min.x || b.min.x - 2 > clip_max.x || b.max.y + 2 < clip_min.y ||
+        b.min.y - 2 > clip_max.y)
+      continue;
+    paper.push_back(b);
+  }
   for (const ScreenBox& b : paper) {
     list.AddRectFilled(ImVec2(b.min.x + 1.5f, b.min.y + 1.5f), ImVec2(b.max.x + 1.5f, b.max.y + 1.5f),
                        to_imgui(opaque(0, 0, 0)));

@@ -1,8 +1,11 @@
 #include "ui/canvas/canvas_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -100,10 +103,45 @@ CanvasViewRecord* active_canvas_view(UiApp& app) {
   return it == app.canvas_views.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// The layouts of the last documents shown, kept while they are the same
+// snapshot (a shown document is replaced, never changed): with tens of
+// thousands of spreads, placing them all costs more than a frame, and the
+// canvas asks several times a frame. Two: one for each pane.
+struct LayoutMemo {
+  struct Entry {
+    std::weak_ptr<const Document> document;  // alive: the address is still that document
+    bool parents = false;
+    std::shared_ptr<const CanvasLayout> layout;
+  };
+  std::mutex mutex;
+  std::array<Entry, 2> entries;
+  std::size_t next = 0;
+};
+
+LayoutMemo& layout_memo() {
+  static LayoutMemo* memo = new LayoutMemo;
+  return *memo;
+}
+
+}  // namespace
+
 CanvasLayout canvas_layout(const UiApp& app) {
   const DocSlot* slot = active_slot(app);
   if (slot == nullptr || !slot->document) return {};
-  return layout_spreads(*slot->document, slot->show_parents);
+  LayoutMemo& memo = layout_memo();
+  {
+    std::lock_guard lock(memo.mutex);
+    for (const LayoutMemo::Entry& e : memo.entries)
+      if (e.layout && e.parents == slot->show_parents && e.document.lock() == slot->document)
+        return *e.layout;
+  }
+  auto layout = std::make_shared<const CanvasLayout>(layout_spreads(*slot->document, slot->show_parents));
+  std::lock_guard lock(memo.mutex);
+  memo.entries[memo.next] = LayoutMemo::Entry{slot->document, slot->show_parents, layout};
+  memo.next = (memo.next + 1) % memo.entries.size();
+  return *layout;
 }
 
 ViewTransform view_transform_for(const CanvasViewRecord& view, const ScreenRect& rect) {

@@ -7,6 +7,8 @@
 #include "doc/edit/style_ops.h"
 #include "doc/note_options.h"
 #include "doc/styles.h"
+#include "engine/engine.h"
+#include "ui/widgets/spin_field.h"
 
 namespace pm {
 
@@ -150,10 +152,25 @@ OpenDialog dialog_defaults(std::string_view id, json::Value start) {
   return dialog;
 }
 
+Unit frame_size_unit(const UiApp& app) {
+  const DocSlot* slot = app.engine.active_slot();
+  return slot && slot->document ? slot->document->settings.horizontalUnits : Unit::Picas;
+}
+
 // The application object's way to open a dialog by id: with the dialog
 // host's start values when it set them, else with the constant ones.
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
   if (!fields.is_object()) fields = json::Object{};
+  if (dialog == "frameSize") {
+    // The tools give lengths in points; the user reads them in the document's unit.
+    const Unit unit = frame_size_unit(app);
+    json::Object& f = fields.as_object();
+    for (std::string_view key : {std::string_view("width"), std::string_view("height")})
+      if (auto it = f.find(key); it != f.end() && it->second.is_number())
+        it->second =
+            json::Value(app.french ? with_decimal_comma(format_measurement(it->second.as_f64(), unit, 3))
+                                   : format_measurement(it->second.as_f64(), unit, 3));
+  }
   if (!app.dialog_defaults) {
     app.open_dialog = dialog_defaults(dialog, std::move(fields));
     return;

@@ -24,6 +24,10 @@ enum class AffixIn : std::uint8_t;
 // A start value that is not an object gives only the constant defaults.
 OpenDialog dialog_defaults(std::string_view id, json::Value start);
 
+// The unit the Rectangle dialog ("frameSize") shows and reads its lengths
+// in: the active document's horizontal unit, picas without a document.
+Unit frame_size_unit(const UiApp& app);
+
 enum class PresetIntent : std::uint8_t { Print, Web, Mobile };
 
 // One row of the page-size presets of New Document and Document Setup.

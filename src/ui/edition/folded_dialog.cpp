@@ -3,11 +3,14 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <span>
+#include <string>
 
 #include "base/base64.h"
 #include "base/strings.h"
 #include "doc/document.h"
 #include "engine/engine.h"
+#include "ui/app_state.h"
 #include "ui/edition/edition_fields.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/text_layout.h"
@@ -46,9 +49,19 @@ CommandResult run_folded(UiApp& app, bool test, json::Object args, const std::st
   if (!app.services.write_file_bytes) return Err(CommandError::msg("no writer"));
   if (std::optional<std::string> error = app.services.write_file_bytes(path, bytes))
     return Err(CommandError::msg(std::move(*error)));
+  // Where the file went and what the PDF left out, as the other exports say it.
+  const bool french = !app.state.language.empty();
+  std::string said =
+      localize_format(french, test ? "Folded notebook test exported to {}" : "Folded notebook exported to {}",
+                      std::span(&path, 1));
+  std::string line = said;
+  if (const std::string warnings = said_warnings(app, *result); !warnings.empty()) line += ". " + warnings;
+  set_status_message(app, std::move(line));
+  keep_document_report(app, std::move(said), localized_warnings(app, *result));
   json::Object out;
   out.insert_or_assign("path", json::Value(path));
   out.insert_or_assign("bytes", json::Value(std::uint64_t(bytes.size())));
+  if (const json::Value* warnings = result->find("warnings")) out.insert_or_assign("warnings", *warnings);
   return json::Value(std::move(out));
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/strings.h"
 #include "doc/document.h"
@@ -14,6 +16,9 @@
 #include "ui/i18n/translate.h"
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/brand_marks.h"
+#include "ui/shared/font_family_list.h"
+#include "ui/shared/image_table_lists.h"
 
 namespace pm {
 
@@ -52,6 +57,29 @@ void import_label(std::string_view text, float size, std::string_view family, Im
 std::uint64_t import_count(const json::Value& result, std::string_view key) {
   const json::Value* v = import_field(result, key);
   return v && v->kind() == json::Kind::U64 ? v->as_u64() : 0;
+}
+
+// The table's text colour, one of the document's swatches.
+void import_table_colour_combo(const UiApp& app, json::Value& f) {
+  std::string color = import_text(f, "textColor", "[Black]");
+  ImGui::SetNextItemWidth(220);
+  if (ImGui::BeginCombo("##image_table_colour", color.c_str(), ImGuiComboFlags_HeightLarge)) {
+    image_table_color_list(app, color);
+    ImGui::EndCombo();
+  }
+  f.as_object().insert_or_assign("textColor", json::Value(std::move(color)));
+}
+
+// The table's font family, from the families the document sees.
+void import_table_font_combo(const UiApp& app, json::Value& f) {
+  const std::string family = import_text(f, "fontFamily", "Inter");
+  ImGui::SetNextItemWidth(220);
+  if (ImGui::BeginCombo("##image_table_font", family.c_str(), ImGuiComboFlags_HeightLarge)) {
+    const Shared<std::vector<FontFamilyEntry>> entries = font_family_entries(app);
+    image_table_font_list(app, *entries, f);
+    if (import_text(f, "fontFamily", "Inter") != family) ImGui::CloseCurrentPopup();
+    ImGui::EndCombo();
+  }
 }
 
 }  // namespace
@@ -136,7 +164,12 @@ std::string import_images_header(bool french, const json::Value& fields) {
 void import_images_dialog_body(UiApp& app, OpenDialog& dialog) {
   json::Value& f = dialog.values;
   if (!import_field(f, "place")) f = import_images_start_fields(app, std::move(f));
-  ImGui::Dummy(ImVec2(std::max(440.0f, ImGui::GetContentRegionAvail().x), 6));
+  {
+    const float width = std::max(440.0f, ImGui::GetContentRegionAvail().x);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    paint_brand_band(*ImGui::GetWindowDrawList(), at, ImVec2(at.x + width, at.y + 4));
+    ImGui::Dummy(ImVec2(width, 4 + 6));  // the band, then its space
+  }
   import_label(import_images_header(app.french, f), 13, "semibold", ImGui::GetColorU32(ImGuiCol_Text));
   if (const json::Value* paths = import_field(f, "paths");
       paths && paths->is_array() && !paths->as_array().empty()) {
@@ -184,6 +217,8 @@ void import_images_dialog_body(UiApp& app, OpenDialog& dialog) {
   const std::string after = import_text(f, "tableBackground", "white");
   if (after != before)
     f.as_object().insert_or_assign("textColor", json::Value(after == "black" ? "[Paper]" : "[Black]"));
+  import_table_colour_combo(app, f);
+  import_table_font_combo(app, f);
   for (std::string_view line :
        {"Couleur de police : choisissez un nuancier du document ; ajoutez vos couleurs dans Nuancier.",
         "Une vignette \u00e0 gauche, le nom du fichier et le num\u00e9ro de page \u00e0 droite.",

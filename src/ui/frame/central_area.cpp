@@ -17,6 +17,7 @@
 #include "ui/lib/text_layout.h"
 #include "ui/lib/toolkit.h"
 #include "ui/rtl/rtl_text.h"
+#include "ui/shared/brand_marks.h"
 #include "ui/shared/panel_support.h"
 #include "ui/widgets/widget_core.h"
 

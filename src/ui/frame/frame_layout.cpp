@@ -58,6 +58,7 @@
 #include "ui/panels/properties/small_panels.h"
 #include "ui/panels/swatches/swatches_panel.h"
 #include "ui/panels/table/table_panel.h"
+#include "ui/shared/brand_marks.h"
 #include "ui/shared/panel_helpers.h"
 #include "ui/shared/shortcut_texts.h"
 #include "ui/shared/ui_lists.h"
@@ -69,12 +70,6 @@
 namespace pm::frame {
 
 namespace {
-
-constexpr std::array<ImU32, 7> kBrandBand{
-    IM_COL32(255, 0, 186, 255), IM_COL32(140, 145, 136, 255), IM_COL32(156, 143, 69, 255),
-    IM_COL32(255, 0, 186, 255), IM_COL32(142, 90, 120, 255),  IM_COL32(62, 90, 138, 255),
-    IM_COL32(166, 80, 62, 255),
-};
 
 // Not among the palette's fixed entries: the central panel's fill, and the
 // deep fill of the control bar, the tools column's border and the bar
@@ -341,16 +336,6 @@ void dock_header_strip(const UiPalette& palette, std::string_view glyph) {
   widget::paint_galley_at(list, *g, ImVec2(r.max.x - 8, (r.min.y + r.max.y) / 2), 1, 0.5f);
   list.AddLine(ImVec2(r.min.x, r.max.y - 0.5f), ImVec2(r.max.x, r.max.y - 0.5f),
                col(palette[palette_slot::field_fill]));
-}
-
-void paint_brand_band(ImDrawList& list, ImVec2 min, ImVec2 max) {
-  const float w = max.x - min.x;
-  float left = min.x;
-  for (int k = 1; k <= 7; ++k) {
-    const float right = min.x + std::round(w * float(k) / 7.0f);
-    list.AddRectFilled(ImVec2(left, min.y), ImVec2(right, max.y), kBrandBand[std::size_t(k - 1)]);
-    left = right;
-  }
 }
 
 void show_panel_body(UiApp& app, std::string_view id) {

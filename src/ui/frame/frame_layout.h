@@ -108,8 +108,6 @@ ui::Response tool_button(std::string_view icon, bool selected, std::string_view 
 ui::Response frame_icon_button(std::string_view icon, std::string_view tooltip);
 // An 11-point strip across the available width with `glyph` at its right end.
 void dock_header_strip(const UiPalette& palette, std::string_view glyph);
-// The edition's seven-segment band across the rectangle.
-void paint_brand_band(ImDrawList& list, ImVec2 min, ImVec2 max);
 
 // ------------------------------------------------------------ panel bodies
 

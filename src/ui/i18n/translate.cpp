@@ -387,6 +387,17 @@ std::optional<std::vector<std::string>> pattern_values(std::string_view text, st
 std::string localize_warning(bool french, std::string_view text) {
   for (std::string_view pattern : kNamedWarnings)
     if (auto values = pattern_values(text, pattern)) return localize_format(french, pattern, *values);
+  // A warning named after where it comes from ("b.pmd: …", "PDF: …") when
+  // the whole has no French form: the name stays, the rest is translated.
+  if (const std::size_t colon = text.find(": ");
+      french && colon != std::string_view::npos && colon > 0 && !translate(text)) {
+    const CountedText counted = counted_text(text);
+    if (counted.counts.empty() || !counted_translation(counted)) {
+      const std::string_view tail = text.substr(colon + 2);
+      std::string said = localize_warning(french, tail);
+      if (said != tail) return cat(text.substr(0, colon), " : ", said);
+    }
+  }
   return localize_counted(french, text);
 }
 

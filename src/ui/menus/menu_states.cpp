@@ -165,7 +165,8 @@ bool menu_item_enabled(const UiApp& app, std::string_view id) {
   if (find_ui_action(id)) return slot || id.starts_with("app.") || id.starts_with("window.");
   if (const CommandSpec* command = find_command(id))
     return !command->available || command->available(app.engine).has_value();
-  return false;
+  // Nothing here knows a reason to refuse it: whatever runs it answers.
+  return true;
 }
 
 }  // namespace pm

@@ -137,27 +137,6 @@ void gradient_type_list(UiApp& app, std::uint8_t current) {
       props::send(app, "object.gradient", props::obj1("kind", kinds[i].value));
 }
 
-void image_table_color_list(const UiApp& app, std::string& color) {
-  const Document* doc = props::active_doc_of(app);
-  if (!doc) return;
-  const VerbatimTexts verbatim;  // swatch names are the user's
-  const std::string current = color;
-  for (std::size_t i = 0; i < doc->swatches.size(); ++i) {
-    const std::string& name = doc->swatches[i].name;
-    if (name == "[None]") continue;
-    if (choice_entry(name, name == current, int(i))) color = name;
-  }
-}
-
-void image_table_font_list(const UiApp& app, std::span<const FontFamilyEntry> entries, json::Value& options) {
-  const json::Value* now = props::member_of(&options, "fontFamily");
-  const std::string current = now && now->is_string() ? now->as_string() : std::string();
-  if (std::optional<std::string> picked = font_family_list_ui(app, entries, current)) {
-    if (!options.is_object()) options = json::Object{};
-    options["fontFamily"] = *picked;
-  }
-}
-
 void font_style_list(std::span<const std::string> names, std::string_view current,
                      std::optional<std::string>& result) {
   pick_name_list(names, current, result);

@@ -16,6 +16,7 @@
 #include "base/json/value.h"
 #include "fonts/catalogue.h"
 #include "ui/shared/font_family_list.h"
+#include "ui/shared/image_table_lists.h"
 
 namespace pm {
 
@@ -63,10 +64,9 @@ void glyph_font_style_list(const FontSet& fonts, std::string_view family, std::s
 // "Linear" and "Radial" (current: 0 linear, 1 radial, 2 freeform, which
 // marks neither); a click runs "object.gradient" {"kind"}.
 void gradient_type_list(UiApp& app, std::uint8_t current);
-// The active document's swatches but "[None]"; nothing without a document.
-void image_table_color_list(const UiApp& app, std::string& color);
-// The family list; a click sets the options' "fontFamily".
-void image_table_font_list(const UiApp& app, std::span<const FontFamilyEntry> entries, json::Value& options);
+// The image table's colour and family lists (image_table_color_list,
+// image_table_font_list) are in ui/shared/image_table_lists.h, where the
+// image import's dialog reaches them too.
 // The names as they are; a click stores the name.
 void font_style_list(std::span<const std::string> names, std::string_view current,
                      std::optional<std::string>& result);

@@ -1,6 +1,7 @@
 #include "ui/shared/brand_marks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,12 @@
 namespace pm {
 
 namespace {
+
+constexpr std::array<ImU32, 7> kBrandBand{
+    IM_COL32(255, 0, 186, 255), IM_COL32(140, 145, 136, 255), IM_COL32(156, 143, 69, 255),
+    IM_COL32(255, 0, 186, 255), IM_COL32(142, 90, 120, 255),  IM_COL32(62, 90, 138, 255),
+    IM_COL32(166, 80, 62, 255),
+};
 
 // Coverage of a pixel centre by a shape given as a signed distance (negative
 // inside), anti-aliased over one pixel.
@@ -77,6 +84,16 @@ ui::GalleyRef wordmark_run(std::string_view text, std::string_view family, float
 }
 
 }  // namespace
+
+void paint_brand_band(ImDrawList& list, ImVec2 min, ImVec2 max) {
+  const float w = max.x - min.x;
+  float left = min.x;
+  for (int k = 1; k <= 7; ++k) {
+    const float right = min.x + std::round(w * float(k) / 7.0f);
+    list.AddRectFilled(ImVec2(left, min.y), ImVec2(right, max.y), kBrandBand[std::size_t(k - 1)]);
+    left = right;
+  }
+}
 
 const BrandImage& brand_logo_image() {
   static const BrandImage image = make_brand_logo();

@@ -38,6 +38,9 @@ std::optional<ImRect> paint_brand_favicon(UiApp& app, ImDrawList& list, float x,
 float wordmark_width(float size);
 ImRect paint_wordmark(ImDrawList& list, float x, float y, float size, ImU32 first, ImU32 second);
 
+// The edition's seven-segment band across the rectangle.
+void paint_brand_band(ImDrawList& list, ImVec2 min, ImVec2 max);
+
 // The whole available width, 26 points high (34 for the primary row).
 bool brand_link_row(std::string_view label, std::string_view tooltip, bool primary);
 

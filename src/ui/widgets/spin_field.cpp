@@ -90,8 +90,18 @@ std::string format_spin_value(const SpinFormat& format, double value) {
   return s;
 }
 
+std::string with_decimal_comma(std::string text) {
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text[i] == '.' && digit(text[i - 1]) && digit(text[i + 1])) text[i] = ',';
+  }
+  return text;
+}
+
 std::string format_spin_display(const SpinField& request, double value) {
   std::string text = format_spin_value(request.format, value);
+  // French readers write a decimal comma; the field reads it back.
+  if (french_interface()) text = with_decimal_comma(std::move(text));
   if (request.parenthesised) return "(" + text + ")";
   return text;
 }

@@ -65,7 +65,10 @@ double clamp_spin(double x, double min, double max);
 // exactly `decimals` decimals, trailing zeros after a point and a trailing
 // point dropped, "-0" written "0", then the suffix.
 std::string format_spin_value(const SpinFormat& format, double value);
-// format_spin_value, in parentheses when the request says so.
+// Each point between two digits made a comma, as French numbers are written.
+std::string with_decimal_comma(std::string text);
+// format_spin_value, in parentheses when the request says so; with a
+// decimal comma in a French interface.
 std::string format_spin_display(const SpinField& request, double value);
 // The value of a typed text, or none. A unit field reads a measurement with
 // the unit as default; a plain-number field keeps only digits, spaces,

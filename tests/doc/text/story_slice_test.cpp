@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/validate.h"
 #include "doc/story.h"
@@ -289,6 +290,208 @@ TEST(StorySlice, RandomEditsKeepTheStoryValid) {
     if (s.text.size() > 4000) story_delete_range(s, 0, 2000);
   }
   EXPECT_TRUE(validate_story(other).has_value());
+}
+
+// Pasting as the paste did when it inserted a slice one run at a time, each
+// followed by the table check: what the single splice must match.
+std::size_t paste_run_by_run(Story& story, std::uint64_t offset, const Story& slice) {
+  if (slice.text.empty()) return story_round_offset(story, offset);
+  std::size_t at = story_round_offset(story, offset);
+  if (!slice.tables.empty()) {
+    const std::size_t para = count_lf(story.text, at);
+    const auto ranges = story_paragraph_ranges(story);
+    if (para < story.paras.size() && story.paras[para].table && para < ranges.size()) {
+      const auto [ps, pe] = ranges[para];
+      const std::size_t found = std::string_view(story.text).substr(ps, pe - ps).find(TB);
+      const bool after_anchor = found != std::string_view::npos && ps + found < at;
+      const std::size_t end_para = after_anchor ? 0 : slice.paras.size() - 1;
+      if (found != std::string_view::npos && end_para < slice.paras.size() && slice.paras[end_para].table &&
+          slice.tables.count(*slice.paras[end_para].table)) {
+        story_insert_formatted_text(story, at, "\n", story_format_at(story, at));
+        story_fix_table_paragraphs(story);
+        if (after_anchor) ++at;
+      }
+    }
+  }
+  const std::string_view before = std::string_view(story.text).substr(0, at);
+  const std::size_t notes_at = count_char(before, kMarkFootnote);
+  const std::size_t anchors_at = count_char(before, kMarkAnchor);
+  const std::size_t xrefs_at = count_char(before, kMarkXref);
+  const std::size_t index_at = count_char(before, kMarkIndex);
+  const std::size_t objects_at = count_char(before, kMarkObject);
+  const std::size_t p0 = count_lf(story.text, at);
+
+  std::vector<CharRun> pieces;
+  std::uint64_t covered = 0;
+  bool sound = true;
+  for (const CharRun& r : slice.chars) {
+    if (r.len == 0) continue;
+    if (covered + r.len > slice.text.size() || !utf8::is_char_boundary(slice.text, covered + r.len)) {
+      sound = false;
+      break;
+    }
+    pieces.push_back(r);
+    covered += r.len;
+  }
+  if (!sound || covered != slice.text.size())
+    pieces = {
+        CharRun{slice.text.size(), slice.chars.empty() ? char_format_default() : slice.chars[0].format}};
+  std::size_t cur = at;
+  for (const CharRun& piece : pieces) {
+    story_insert_formatted_text(story, cur, std::string_view(slice.text).substr(cur - at, piece.len),
+                                piece.format);
+    story_fix_table_paragraphs(story);
+    cur += piece.len;
+  }
+
+  for (std::size_t k = 1; k < slice.paras.size() && p0 + k < story.paras.size(); ++k) {
+    ParaFormat f = slice.paras[k];
+    f.table = story.paras[p0 + k].table;
+    story.paras.set(p0 + k, std::move(f));
+  }
+  for (std::size_t j = 0; j < slice.objects.size() && objects_at + j < story.objects.size(); ++j)
+    story.objects[objects_at + j] = slice.objects[j];
+  for (std::size_t j = 0; j < slice.notes.size() && notes_at + j < story.notes.size(); ++j)
+    story.notes[notes_at + j] = share(Footnote{story.notes[notes_at + j]->id, slice.notes[j]->text});
+  for (std::size_t j = 0; j < slice.xrefs.size() && xrefs_at + j < story.xrefs.size(); ++j)
+    story.xrefs[xrefs_at + j] = slice.xrefs[j];
+  for (std::size_t j = 0; j < slice.indexRefs.size() && index_at + j < story.indexRefs.size(); ++j)
+    story.indexRefs[index_at + j] = slice.indexRefs[j];
+  for (std::size_t j = 0; j < slice.anchors.size() && anchors_at + j < story.anchors.size(); ++j)
+    story.anchors[anchors_at + j] =
+        share(TextAnchor{story.anchors[anchors_at + j]->id, slice.anchors[j]->name});
+  if (!slice.tables.empty()) {
+    Id n = story.tables.empty() ? 1 : story.tables.rbegin()->first + 1;
+    for (std::size_t i = 0; i < slice.paras.size(); ++i) {
+      if (!slice.paras[i].table) continue;
+      auto it = slice.tables.find(*slice.paras[i].table);
+      if (it == slice.tables.end()) continue;
+      Table copy = *it->second;
+      copy.id = n++;
+      const Id id = copy.id;
+      story.tables.insert_or_assign(id, share(std::move(copy)));
+      if (p0 + i < story.paras.size()) story.paras.mut()[p0 + i].table = id;
+    }
+  }
+  story_fix_table_paragraphs(story);
+  return cur;
+}
+
+// Random stories of formatted runs, paragraph formats, marks and tables,
+// and random slices of them (some with runs split in two of one format,
+// some whose runs do not cover their text), pasted at random offsets: the
+// splice leaves the very story that pasting run by run left, bar the
+// revision, which only has to move on.
+TEST(StorySlice, PasteMatchesPastingRunByRun) {
+  std::mt19937 rng(20261229);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  const std::vector<std::string> bits{"ab", "c", "\xC3\xA9", "\n", "\n", " ", FN, EN, AN, XR, IX, OB, ED, TB};
+  auto format = [&] {
+    CharFormat f;
+    if (const std::size_t k = pick(4)) f.over.fontStyle = k == 1 ? "Bold" : k == 2 ? "Italic" : "Bold Italic";
+    return f;
+  };
+  auto random_story = [&](Id id) {
+    Story s = story_new(id);
+    for (std::size_t k = pick(25); k > 0; --k) {
+      std::string t;
+      for (std::size_t j = pick(4) + 1; j > 0; --j) t += bits[pick(bits.size())];
+      story_insert_formatted_text(s, pick(s.text.size() + 1), t, format());
+    }
+    for (std::size_t k = pick(3); k > 0; --k)
+      story_insert_table(s, pick(s.text.size() + 1), test::small_table(0));
+    story_sync_footnotes(s);
+    story_sync_marks(s);
+    story_fix_table_paragraphs(s);
+    for (std::size_t i = 0; i < s.paras.size(); ++i)
+      if (pick(2)) {
+        ParaFormat f = test::pfmt(cat("P", pick(3)));
+        f.table = s.paras[i].table;
+        s.paras.set(i, std::move(f));
+      }
+    if (!s.notes.empty())
+      make_mut(s.notes.front()).text = story_new_with_text(0, "note", para_format_default());
+    if (!s.anchors.empty()) s.anchors.front() = share(TextAnchor{s.anchors.front()->id, "Named"});
+    return s;
+  };
+  int pasted = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    SCOPED_TRACE(cat("trial ", trial));
+    const Story story = random_story(3);
+    const Story source = pick(2) ? story : random_story(4);
+    std::size_t a = pick(source.text.size() + 1), b = pick(source.text.size() + 1);
+    if (a > b) std::swap(a, b);
+    Story slice = story_copy_range(source, a, b);
+    if (const std::size_t how = pick(6); how == 0 && !slice.chars.empty() && slice.chars[0].len > 1) {
+      // A first run cut in two of one format (at a character boundary).
+      const std::size_t cut = utf8::floor_char_boundary(slice.text, 1);
+      if (cut > 0) {
+        std::vector<CharRun> runs = slice.chars;
+        runs.insert(runs.begin(), CharRun{cut, runs[0].format});
+        runs[1].len -= cut;
+        slice.chars = std::move(runs);
+      }
+    } else if (how == 1 && !slice.chars.empty()) {
+      slice.chars.mut()[0].len += 1;  // runs past the text: one piece
+    }
+    const std::size_t at = pick(story.text.size() + 2);
+    Story want = story, got = story;
+    const std::size_t want_end = paste_run_by_run(want, at, slice);
+    const std::size_t got_end = story_paste_slice(got, at, slice);
+    EXPECT_EQ(got_end, want_end);
+    EXPECT_GE(got.rev, story.rev + (slice.text.empty() ? 0 : 1));
+    got.rev = want.rev;
+    EXPECT_EQ(got.text, want.text);
+    EXPECT_EQ(test::runs_of(got), test::runs_of(want));
+    EXPECT_TRUE(got.chars == want.chars);
+    EXPECT_EQ(paras_of(got), paras_of(want));
+    ASSERT_TRUE(got == want);
+    pasted += slice.text.empty() ? 0 : 1;
+  }
+  EXPECT_GT(pasted, 2000);
+}
+
+// The edges of the splice: at the start, inside a run, at a run's end, at
+// the text's end, an empty slice, into an empty story and into a cell's
+// story; the runs come out merged with the neighbours of their format.
+TEST(StorySlice, PasteRunsAtTheEdges) {
+  const CharFormat plain{};
+  CharFormat bold;
+  bold.over.fontStyle = "Bold";
+  Story s = story_new_with_text(1, "aaabbb", para_format_default());
+  s.chars = {{3, plain}, {3, bold}};
+  Story src = story_new_with_text(0, "BBpp", para_format_default());
+  src.chars = {{2, bold}, {2, plain}};
+  const Story slice = story_copy_range(src, 0, 4);
+  Table cell_table = test::small_table(1, "cell");
+  struct Case {
+    std::string name;
+    Story into;
+    std::size_t at;
+    Story slice;
+    std::string want_text, want_runs;
+    std::size_t want_end;
+  } cases[] = {
+      {"start", s, 0, slice, "BBppaaabbb", "2:B 5:- 3:B", 4},
+      {"inside a run", s, 1, slice, "aBBppaabbb", "1:- 2:B 4:- 3:B", 5},
+      {"at a run's end", s, 3, slice, "aaaBBppbbb", "3:- 2:B 2:- 3:B", 7},
+      {"inside the last run", s, 4, slice, "aaabBBppbb", "3:- 3:B 2:- 2:B", 8},
+      {"the end", s, 6, slice, "aaabbbBBpp", "3:- 5:B 2:-", 10},
+      {"past the end", s, 60, slice, "aaabbbBBpp", "3:- 5:B 2:-", 10},
+      {"an empty slice", s, 2, story_copy_range(src, 1, 1), "aaabbb", "3:- 3:B", 2},
+      {"an empty story", story_new(2), 0, slice, "BBpp", "2:B 2:-", 4},
+      {"a cell", cell_table.cells[1].text, 2, slice, "ceBBppll", "2:- 2:B 4:-", 6},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(story_paste_slice(c.into, c.at, c.slice), c.want_end);
+    EXPECT_EQ(c.into.text, c.want_text);
+    std::string runs;
+    for (const CharRun& r : c.into.chars)
+      runs += cat(runs.empty() ? "" : " ", r.len, ":", r.format.over.fontStyle ? "B" : "-");
+    EXPECT_EQ(runs, c.want_runs);
+    expect_valid(c.into);
+  }
 }
 
 }  // namespace

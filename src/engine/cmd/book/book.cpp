@@ -420,6 +420,8 @@ CommandResult handle_book_sync_styles(Engine& engine, json::Value) {
 CommandResult handle_book_export_pdf(Engine& engine, json::Value args) {
   const Book& book = the_open_book(engine);
   std::vector<pdf::BookDocumentPdf> entries;
+  // Each chapter's losses, named after its file: the joined PDF lacks them too.
+  json::Array warnings;
   for (const std::string& listed : book.documents) {
     const std::string path = book_member_path(book, listed);
     auto loaded = load_book_document(path);
@@ -427,6 +429,8 @@ CommandResult handle_book_export_pdf(Engine& engine, json::Value args) {
     const DocumentFonts fonts = load_document_fonts_folder(*loaded, path_from_utf8(path));
     auto exported = pdf::export_pdf(*loaded, *engine.cache, pdf::PdfExportOptions{});
     if (!exported) return Err(CommandError::msg(exported.error().message()));
+    const std::string chapter = utf8_from_path(path_from_utf8(listed).filename());
+    for (const std::string& w : exported->warnings) warnings.push_back(Value(cat(chapter, ": ", w)));
     pdf::BookDocumentPdf entry;
     const ByteView view(exported->bytes.data(), exported->bytes.size());
     const std::uint32_t count = pdf_page_count(view).value_or(0);
@@ -443,6 +447,7 @@ CommandResult handle_book_export_pdf(Engine& engine, json::Value args) {
   json::Object out;
   out.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(joined->size())));
   out.insert_or_assign("pages", Value(pages));
+  out.insert_or_assign("warnings", Value(std::move(warnings)));
   if (const auto path = json_get_str(args, "path")) {
     const std::string target(*path);
     auto written = write_file_replacing(path_from_utf8(target), std::span<const std::uint8_t>(*joined));

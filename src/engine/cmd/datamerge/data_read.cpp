@@ -357,9 +357,13 @@ Result<ParsedData> read_data_bytes(std::string_view bytes, std::string_view name
                                    const std::optional<std::string>& sheet) {
   const std::string ext = lowercase_extension(name);
   if (ext == "xlsx") {
-    auto rows = read_xlsx_data_source(bytes, sheet);
+    std::vector<std::string> notices;
+    auto rows = read_xlsx_data_source(bytes, sheet, &notices);
     if (!rows) return Err(rows.error().text());
-    return sheet_rows_to_data_source(std::move(*rows));
+    ParsedData out = PM_TRY(sheet_rows_to_data_source(std::move(*rows)));
+    // What the records show otherwise than the workbook does comes first.
+    out.warnings.insert(out.warnings.begin(), notices.begin(), notices.end());
+    return out;
   }
   if (ext == "xls" || ext == "xlsm") return Err(cat(ext, " workbooks are not supported"));
   return read_data_file(bytes, name, delimiter);

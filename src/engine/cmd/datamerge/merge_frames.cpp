@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "base/strings.h"
@@ -11,13 +13,15 @@
 #include "doc/edit/doc_items.h"
 #include "engine/cmd/datamerge/merge_fill.h"
 #include "engine/cmd/datamerge/merge_plan.h"
+#include "engine/idml_links.h"
 #include "geom/path.h"
 #include "geom/qr.h"
 #include "images/pdf.h"
 #include "images/sniff.h"
-#include "platform/regular_file.h"
 
 namespace pm {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,11 +54,17 @@ std::optional<Id> merge_image_asset(Document& doc, std::string_view cell, std::s
     if (const auto known = cache.assets.find(candidate); known != cache.assets.end()) {
       if (doc.assets.count(known->second)) return known->second;
     }
-    auto bytes = platform::read_regular_file_bytes(candidate, kMaxMergeImageBytes);
-    if (!bytes || bytes->empty()) continue;
-    // Bytes after the picture's own end are no part of it (and may be
-    // anything appended to the file), as when a package is opened.
-    bytes->resize(picture_length(*bytes));
+    // An empty file, as the system sizes it, is no picture: /proc entries
+    // among them, which are not read at all.
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec) && fs::file_size(candidate, ec) == 0 && !ec) continue;
+    // A file that is no picture is refused on its first bytes; a picture is
+    // read to its own end, without what may be appended after it.
+    auto bytes = read_picture_bytes(candidate, kMaxMergeImageBytes, false);
+    if (!bytes) {
+      if (bytes.error().fault == LinkedFileFault::Missing) continue;
+      return std::nullopt;  // bytes of no image kind we know
+    }
     const ByteView view(bytes->data(), bytes->size());
     const auto natural = graphic_natural_size(view);
     if (!natural) return std::nullopt;  // bytes of no image kind we know

@@ -122,7 +122,10 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
   result.emplace("missingImages", std::move(missing));
   result.emplace("oversetStories", static_cast<std::uint64_t>(*overset));
   result.emplace("warnings", std::move(warning_list));
-  add_document(engine, doc_slot_new(std::move(merged)));
+  // The merged document exists in no file yet: closing it must ask.
+  DocSlot made = doc_slot_new(std::move(merged));
+  made.saved = nullptr;
+  add_document(engine, std::move(made));
   return json::Value(std::move(result));
 }
 

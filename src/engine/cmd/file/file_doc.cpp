@@ -307,6 +307,16 @@ CommandResult handle_file_activate(Engine& engine, Value args) {
   return Value();
 }
 
+// Puts first the fonts the opened document names that this machine lacks:
+// its text is set in another face, and may no longer fit, which the status
+// line, showing the start of the list, must say.
+static void put_missing_fonts_first(Engine& engine, std::size_t index, std::vector<std::string>& warnings) {
+  if (!engine.cache) return;
+  std::vector<std::string> fonts_lost = missing_font_warnings(*engine.docs[index].document, *engine.cache);
+  warnings.insert(warnings.begin(), std::make_move_iterator(fonts_lost.begin()),
+                  std::make_move_iterator(fonts_lost.end()));
+}
+
 // An older project opened as a new document, with what the reader left out.
 static CommandResult open_legacy_project(Engine& engine, std::string_view bytes,
                                          const std::optional<fs::path>& path, bool french) {
@@ -315,6 +325,7 @@ static CommandResult open_legacy_project(Engine& engine, std::string_view bytes,
   DocSlot slot = new_slot(engine, std::move(read->document), path);
   slot.outside_links = std::move(read->outside_links);
   const std::size_t index = add_document(engine, std::move(slot));
+  put_missing_fonts_first(engine, index, read->warnings);
   Object out;
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));
   out.insert_or_assign("warnings", string_array(read->warnings));
@@ -344,6 +355,7 @@ CommandResult handle_file_open(Engine& engine, Value args) {
   DocSlot slot = new_slot(engine, std::move(*doc), path);
   slot.document_fonts = std::move(fonts.handle);
   const std::size_t index = add_document(engine, std::move(slot));
+  put_missing_fonts_first(engine, index, warnings);
   Object out;
   out.insert_or_assign("documentFonts", Value(fonts.faces));
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));
@@ -468,11 +480,12 @@ CommandResult handle_file_recovery_save(Engine& engine, Value args) {
 
 CommandResult handle_file_recovery_open(Engine& engine, Value args) {
   auto folder = PM_TRY(recovery_dir_for(engine, args));
+  RecoveryReopen reopened = reopen_recovery_documents(engine, folder);
   json::Array opened;
-  for (std::size_t index : reopen_recovery_documents(engine, folder))
-    opened.push_back(Value(static_cast<std::uint64_t>(index)));
+  for (std::size_t index : reopened.opened) opened.push_back(Value(static_cast<std::uint64_t>(index)));
   Object out;
   out.insert_or_assign("opened", Value(std::move(opened)));
+  if (!reopened.warnings.empty()) out.insert_or_assign("warnings", string_array(reopened.warnings));
   return Value(std::move(out));
 }
 
@@ -508,13 +521,7 @@ CommandResult handle_file_open_idml(Engine& engine, Value args) {
   slot.document_fonts = std::move(fonts.handle);
   slot.outside_links = std::move(outside);
   const std::size_t index = add_document(engine, std::move(slot));
-  // Text set in another face, and maybe no longer fitting, comes first: the
-  // status line shows the start of the list.
-  if (engine.cache) {
-    std::vector<std::string> fonts_lost = missing_font_warnings(*engine.docs[index].document, *engine.cache);
-    warnings.insert(warnings.begin(), std::make_move_iterator(fonts_lost.begin()),
-                    std::make_move_iterator(fonts_lost.end()));
-  }
+  put_missing_fonts_first(engine, index, warnings);
   Object out;
   out.insert_or_assign("documentFonts", Value(fonts.faces));
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));
@@ -573,7 +580,7 @@ std::vector<CommandSpec> register_file_commands() {
       {"Cmd+O", "file.open", "Open\u2026", kFileMenu,
        "{path} \u2014 .pressmere or .idml; the fonts in a `Document Fonts` folder beside it load first "
        "\u2192 "
-       "{index, documentFonts: faces loaded, warnings: font files skipped}",
+       "{index, documentFonts: faces loaded, warnings: fonts missing, font files skipped}",
        always_available, handle_file_open, true, false},
       {std::nullopt,
        "file.openBytes",

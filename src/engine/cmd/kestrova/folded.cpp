@@ -86,6 +86,9 @@ CommandResult finish_folded_output(const Value& args, const pdf::ExportedPdf& pd
   json::Object out;
   out.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(pdf.bytes.size())));
   out.insert_or_assign("sheets", Value(static_cast<std::uint64_t>(pdf.pages)));
+  json::Array warnings;
+  for (const std::string& w : pdf.warnings) warnings.push_back(Value(w));
+  out.insert_or_assign("warnings", Value(std::move(warnings)));
   if (auto path = json_get_str(args, "path")) {
     PM_TRY(write_file_replacing(path_from_utf8(*path), std::span<const std::uint8_t>(pdf.bytes)));
     out.insert_or_assign("path", Value(std::string(*path)));

@@ -136,18 +136,24 @@ CommandResult import_images_one_per_page(Engine& engine, const ImportImagesOptio
       while (u > 0 && page_is_empty(doc, u - 1)) --u;
     }
     std::uint64_t first = u, low = 0;
+    // The empty pages from `u` on are taken first; once a page is not empty
+    // every other image gets a new page before it. Those pages go in at once:
+    // each insertion re-forms every spread of the document.
+    std::size_t reused = 0;
+    if (o.reuse)
+      while (reused < o.files.size() && u + reused < n && page_is_empty(doc, u + reused)) ++reused;
+    if (const std::size_t added = o.files.size() - reused; added > 0) {
+      const std::size_t at = u + reused;
+      std::optional<Id> parent;
+      if (auto before = locate_page(doc, at == 0 ? 0 : std::min(n == 0 ? 0 : n - 1, at - 1)))
+        parent = doc.spreads[before->first]->pages[before->second].parent;
+      auto inserted =
+          insert_pages(doc, at == 0 ? std::nullopt : std::optional<std::size_t>(at - 1), added, parent);
+      if (!inserted) return Err(command_error_from_doc_error(inserted.error()));
+    }
     std::vector<Id> frames;
     std::vector<TableImage> table;
     for (const ImportedImageFile& f : o.files) {
-      n = document_page_count(doc);
-      if (!(o.reuse && u < n && page_is_empty(doc, u))) {
-        std::optional<Id> parent;
-        if (auto at = locate_page(doc, u == 0 ? 0 : std::min(n == 0 ? 0 : n - 1, u - 1)))
-          parent = doc.spreads[at->first]->pages[at->second].parent;
-        auto inserted =
-            insert_pages(doc, u == 0 ? std::nullopt : std::optional<std::size_t>(u - 1), 1, parent);
-        if (!inserted) return Err(command_error_from_doc_error(inserted.error()));
-      }
       if (&f == &o.files.front()) first = u;
       auto place = page_placement_rect(doc, u, o.placement);
       if (!place) return Err(invalid_params_error(kImportImages, "no such page"));

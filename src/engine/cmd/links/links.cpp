@@ -5,11 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -40,14 +41,6 @@ using json::Value;
 
 constexpr std::string_view kLinksMenu[] = {"Window", "Links"};
 
-// Only regular files are read: a link to a device or a pipe must not hang
-// or exhaust the program.
-Result<Bytes, CommandError> read_file_bytes(const fs::path& path) {
-  auto bytes = platform::read_regular_file_bytes(path, platform::kLargeFileLimit);
-  if (!bytes) return Err(file_error(path, bytes.error().message));
-  return std::move(*bytes);
-}
-
 // What may follow a PDF or SVG picture in its file and still be read to see
 // whether the open would cut it.
 constexpr std::uint64_t kMostTrailingBytes = std::uint64_t{1} << 20;
@@ -57,7 +50,9 @@ constexpr std::size_t kFirstCompareBytes = 32;
 // Whether the file begins with `expected`, read in small pieces and only as
 // far as they agree; none on a read error.
 std::optional<bool> file_starts_with(std::FILE* file, ByteView expected) {
-  std::array<std::uint8_t, 1 << 16> buffer{};
+  // Not cleared: only what a read wrote is compared, and a list asks this
+  // of thousands of files.
+  std::array<std::uint8_t, 1 << 16> buffer;
   std::size_t at = 0;
   while (at < expected.size()) {
     const std::size_t limit = at == 0 ? kFirstCompareBytes : buffer.size();
@@ -83,9 +78,12 @@ struct ComparedFile {
 };
 struct ComparedFiles {
   std::mutex mutex;
-  std::map<fs::path, ComparedFile> files;
+  // By the path's own text: hashed, not compared component by component.
+  std::unordered_map<fs::path::string_type, ComparedFile> files;
 };
-constexpr std::size_t kMostComparedFiles = 4096;
+// Room for every link of a large image book (an entry is a path and a few
+// numbers), so that a long list is not read again at each question.
+constexpr std::size_t kMostComparedFiles = std::size_t{1} << 15;
 // A file written this recently may change again within the time a file
 // system's clock tells apart: it is compared each time.
 constexpr std::chrono::seconds kSettledAfter{2};
@@ -99,7 +97,7 @@ std::optional<LinkStatus> remembered_status(const fs::path& path, std::uintmax_t
                                             fs::file_time_type written, const Shared<Bytes>& held) {
   ComparedFiles& memo = compared_files();
   const std::lock_guard lock(memo.mutex);
-  const auto it = memo.files.find(path);
+  const auto it = memo.files.find(path.native());
   if (it == memo.files.end() || it->second.size != size || it->second.written != written ||
       it->second.held.lock() != held)
     return std::nullopt;
@@ -112,7 +110,7 @@ void remember_status(const fs::path& path, std::uintmax_t size, fs::file_time_ty
   ComparedFiles& memo = compared_files();
   const std::lock_guard lock(memo.mutex);
   if (memo.files.size() >= kMostComparedFiles) memo.files.clear();
-  memo.files[path] = ComparedFile{size, written, held, status};
+  memo.files[path.native()] = ComparedFile{size, written, held, status};
 }
 
 LinkStatus compared_status(const fs::path& path, ByteView held, std::uint64_t trailing, bool last_mark);
@@ -127,6 +125,41 @@ void collect_showing(const std::vector<Shared<Item>>& items, Id asset, std::vect
     if (const auto* g = std::get_if<Graphic>(&item->content); g && g->asset == asset) out.push_back(item->id);
     if (const auto* group = std::get_if<Group>(&item->content)) collect_showing(group->items, asset, out);
   }
+}
+
+// A link (its text) and the file it was read from.
+struct ReadLink {
+  std::string link;
+  fs::path file;
+};
+
+// Those of `read` whose file lies outside the document's folder, symbolic
+// links followed; none for a document never saved, which has no folder.
+std::vector<ReadLink> outside_folder(const std::optional<fs::path>& folder, std::vector<ReadLink> read) {
+  if (!folder) return {};
+  std::erase_if(read, [&](const ReadLink& r) { return path_inside_folder(r.file, *folder); });
+  return read;
+}
+
+// Names the files read from outside the document's folder as the open
+// does: a warning in the result, and a mark in the Links panel.
+void name_outside(Engine& engine, const std::vector<ReadLink>& outside, CommandResult& result) {
+  DocSlot* slot = engine.active_slot();
+  if (outside.empty() || !result || !slot) return;
+  json::Array warnings;
+  for (const ReadLink& r : outside) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(r.file, ec);
+    warnings.push_back(Value(outside_link_warning(utf8::sanitize(utf8_from_path(ec ? r.file : full)))));
+    const std::string marked = utf8::sanitize(r.link);
+    if (std::find(slot->outside_links.begin(), slot->outside_links.end(), marked) ==
+        slot->outside_links.end())
+      slot->outside_links.push_back(marked);
+  }
+  if (!result->is_object()) return;
+  Object o = result->as_object();
+  o.insert_or_assign("warnings", Value(std::move(warnings)));
+  *result = Value(std::move(o));
 }
 
 // The asset's new file: bytes, type, size, name and link.
@@ -147,7 +180,108 @@ std::string with_extension(const std::string& name, const std::string& ext) {
   return ext.empty() ? stem : cat(stem, ".", ext);
 }
 
-Value link_info(const Document& doc, const Asset& asset, const std::optional<fs::path>& folder) {
+Rect rect_through(const Affine& m, const Rect& r) {
+  Rect out{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const Point corner : {Point{r.x0, r.y0}, Point{r.x1, r.y0}, Point{r.x1, r.y1}, Point{r.x0, r.y1}}) {
+    const Point p = m.apply(corner);
+    out = {std::min(out.x0, p.x), std::min(out.y0, p.y), std::max(out.x1, p.x), std::max(out.y1, p.y)};
+  }
+  return out;
+}
+
+// The resolution of a raster graphic whose item lies under groups whose
+// transforms multiply to `world`.
+std::optional<double> ppi_under(const Document& doc, const Item& item, const Affine& world) {
+  const auto* g = std::get_if<Graphic>(&item.content);
+  if (!g) return std::nullopt;
+  const auto it = doc.assets.find(g->asset);
+  if (it == doc.assets.end() || !it->second) return std::nullopt;
+  const Asset& asset = *it->second;
+  if (asset.mime == "image/svg+xml" || asset.mime == "application/pdf" || !asset.pixels) return std::nullopt;
+  const Affine m = affine_multiply(world, affine_multiply(item.xf, g->xf));
+  const auto [w, h] = g->size;
+  double lo = INFINITY, hi = -INFINITY;
+  for (const Point corner : {Point{0, 0}, Point{w, 0}, Point{0, h}, Point{w, h}}) {
+    const double x = m.apply(corner).x;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  const double extent = hi - lo;
+  if (!(extent > 0) || !std::isfinite(extent)) return std::nullopt;
+  const double ppi = std::round(static_cast<double>(asset.pixels->first) / (extent / 72.0));
+  if (!std::isfinite(ppi)) return std::nullopt;
+  return ppi;
+}
+
+// Every graphic's uses, by asset, from one walk of the document: the
+// order, pages and resolutions of link_uses over items_showing_asset, which
+// walk the document again for each asset and each use.
+class UsesWalk {
+ public:
+  explicit UsesWalk(const Document& doc) : doc_(doc) {
+    for (const SpreadList list : {SpreadList::Doc, SpreadList::Parent}) {
+      std::size_t passed = 0;
+      for (const Shared<Spread>& spread : spread_list(doc, list)) {
+        spread_ = spread.get();
+        passed_ = list == SpreadList::Doc ? std::optional<std::size_t>(passed) : std::nullopt;
+        walk(spread->items, Affine{});
+        passed += spread->pages.size();
+      }
+    }
+  }
+  json::Array take(Id asset) {
+    const auto it = uses_.find(asset);
+    return it == uses_.end() ? json::Array{} : std::move(it->second);
+  }
+
+ private:
+  void walk(const std::vector<Shared<Item>>& items, const Affine& world) {
+    for (const Shared<Item>& item : items) {
+      if (const auto* g = std::get_if<Graphic>(&item->content)) add_use(*item, g->asset, world);
+      if (const auto* group = std::get_if<Group>(&item->content)) {
+        groups_.push_back(&item->xf);
+        walk(group->items, affine_multiply(world, item->xf));
+        groups_.pop_back();
+      }
+    }
+  }
+  void add_use(const Item& item, Id asset, const Affine& world) {
+    Object o;
+    o.insert_or_assign("id", Value(item.id));
+    const std::optional<std::size_t> page = page_of(item);
+    o.insert_or_assign("page", page ? Value(page_label(*page)) : Value());
+    const auto ppi = ppi_under(doc_, item, world);
+    o.insert_or_assign("ppi", ppi ? Value(*ppi) : Value());
+    uses_[asset].push_back(Value(std::move(o)));
+  }
+  // As item_page_index: the page under the centre of the item's bounds on
+  // its spread, else the spread's first; none on a parent spread.
+  std::optional<std::size_t> page_of(const Item& item) const {
+    if (!passed_) return std::nullopt;
+    Rect b = item_bounds(item);
+    for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) b = rect_through(**it, b);
+    const double centre = (b.x0 + b.x1) / 2;
+    for (std::size_t i = 0; i < spread_->pages.size(); ++i) {
+      const Page& p = spread_->pages[i];
+      if (centre >= p.x && centre < p.x + p.width) return *passed_ + i;
+    }
+    return *passed_;
+  }
+  const std::string& page_label(std::size_t page) {
+    auto [it, fresh] = labels_.try_emplace(page);
+    if (fresh) it->second = section_page_label(doc_, page);
+    return it->second;
+  }
+
+  const Document& doc_;
+  const Spread* spread_ = nullptr;
+  std::optional<std::size_t> passed_;
+  std::vector<const Affine*> groups_;  // outermost first
+  std::unordered_map<Id, json::Array> uses_;
+  std::unordered_map<std::size_t, std::string> labels_;
+};
+
+Value link_info(const Asset& asset, const std::optional<fs::path>& folder, json::Array uses) {
   Object o;
   o.insert_or_assign("asset", Value(asset.id));
   o.insert_or_assign("name", Value(asset.name));
@@ -156,7 +290,7 @@ Value link_info(const Document& doc, const Asset& asset, const std::optional<fs:
       "pixels",
       asset.pixels ? Value(json::Array{Value(asset.pixels->first), Value(asset.pixels->second)}) : Value());
   o.insert_or_assign("status", Value(link_status_text(link_status(asset, folder))));
-  o.insert_or_assign("uses", link_uses(doc, asset, items_showing_asset(doc, asset.id)));
+  o.insert_or_assign("uses", Value(std::move(uses)));
   return Value(std::move(o));
 }
 
@@ -169,9 +303,10 @@ CommandResult handle_links_list(Engine& engine, Value) {
   if (!slot) return Err(CommandError::no_active_document());
   const Document& doc = *slot->document;
   const std::optional<fs::path> folder = link_folder(*slot);
+  UsesWalk uses(doc);
   json::Array rows;
   for (const auto& [id, asset] : doc.assets)
-    if (asset) rows.push_back(link_info(doc, *asset, folder));
+    if (asset) rows.push_back(link_info(*asset, folder, uses.take(id)));
   return Value(std::move(rows));
 }
 
@@ -182,7 +317,11 @@ CommandResult handle_links_relink(Engine& engine, Value args) {
   if (!path) return Err(invalid_params_error("links.relink", "missing path"));
   const std::string path_text(*path);
   LoadedLink loaded = PM_TRY(load_link_file(path_from_utf8(path_text)));
-  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+  const DocSlot* slot = engine.active_slot();
+  const std::vector<ReadLink> outside =
+      slot ? outside_folder(link_folder(*slot), {{path_text, path_from_utf8(path_text)}})
+           : std::vector<ReadLink>{};
+  CommandResult result = edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     const auto it = doc.assets.find(*asset);
     if (it == doc.assets.end() || !it->second)
       return Err(invalid_params_error("links.relink", "no such graphic"));
@@ -193,6 +332,8 @@ CommandResult handle_links_relink(Engine& engine, Value args) {
     it->second = share(std::move(changed));
     return Value(std::move(o));
   });
+  name_outside(engine, outside, result);
+  return result;
 }
 
 CommandResult handle_links_relink_folder(Engine& engine, Value args) {
@@ -217,6 +358,22 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
   if (!slot) return Err(CommandError::no_active_document());
 
   const std::optional<fs::path> doc_folder = link_folder(*slot);
+  // A relative folder lies in the document's, as a relative link does;
+  // never in the working folder.
+  std::optional<fs::path> dir_folder;
+  if (dir) {
+    const fs::path given = path_from_utf8(*dir);
+    if (dir->empty()) return Err(invalid_params_error("links.relinkFolder", "`dir` is empty"));
+    if (given.is_absolute())
+      dir_folder = given;
+    else if (!doc_folder)
+      return Err(invalid_params_error("links.relinkFolder", "a relative `dir` needs a saved document"));
+    else
+      dir_folder = link_inside(*doc_folder, *dir);
+    if (!dir_folder)
+      return Err(
+          invalid_params_error("links.relinkFolder", "a relative `dir` must stay in the document's folder"));
+  }
   std::vector<std::pair<Id, std::string>> found;
   json::Array not_found;
   for (const auto& [id, asset] : slot->document->assets) {
@@ -228,17 +385,13 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
     const fs::path current = resolved ? *resolved : path_from_utf8(asset->link ? *asset->link : asset->name);
     std::string file_name = current.filename().empty() ? asset->name : utf8_from_path(current.filename());
     if (extension) file_name = with_extension(file_name, *extension);
-    std::optional<fs::path> folder;
-    if (dir)
-      folder = path_from_utf8(*dir);
-    else if (resolved)
-      folder = resolved->parent_path();
-    if (!folder || file_name.empty()) {
+    std::optional<fs::path> folder = dir_folder;
+    if (!folder && resolved) folder = resolved->parent_path();
+    if (!folder || folder->empty() || file_name.empty()) {
       not_found.push_back(Value(file_name));
       continue;
     }
-    const fs::path candidate =
-        folder->empty() ? path_from_utf8(file_name) : *folder / path_from_utf8(file_name);
+    const fs::path candidate = *folder / path_from_utf8(file_name);
     std::error_code ec;
     if (fs::exists(candidate, ec))
       found.emplace_back(id, utf8_from_path(candidate));
@@ -250,7 +403,12 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
   // relinks land together as one undoable edit, or not at all.
   std::vector<LoadedLink> loaded;
   loaded.reserve(found.size());
-  for (const auto& [id, path] : found) loaded.push_back(PM_TRY(load_link_file(path_from_utf8(path))));
+  std::vector<ReadLink> read;
+  for (const auto& [id, path] : found) {
+    loaded.push_back(PM_TRY(load_link_file(path_from_utf8(path))));
+    read.push_back({path, path_from_utf8(path)});
+  }
+  const std::vector<ReadLink> outside = outside_folder(doc_folder, std::move(read));
   auto result = [&] {
     Object o;
     o.insert_or_assign("notFound", Value(std::move(not_found)));
@@ -258,7 +416,7 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
     return Value(std::move(o));
   };
   if (found.empty()) return result();
-  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+  CommandResult done = edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     for (std::size_t i = 0; i < found.size(); ++i) {
       const auto it = doc.assets.find(found[i].first);
       if (it == doc.assets.end() || !it->second)
@@ -269,12 +427,15 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
     }
     return result();
   });
+  name_outside(engine, outside, done);
+  return done;
 }
 
 CommandResult handle_links_update(Engine& engine, Value args) {
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
-  const auto listed = modified_links(*slot->document, arg_u64(args, "asset"), link_folder(*slot));
+  const std::optional<fs::path> folder = link_folder(*slot);
+  const auto listed = modified_links(*slot->document, arg_u64(args, "asset"), folder);
   auto updated = [](std::size_t n) {
     Object o;
     o.insert_or_assign("updated", Value(static_cast<std::uint64_t>(n)));
@@ -283,8 +444,13 @@ CommandResult handle_links_update(Engine& engine, Value args) {
   if (listed.empty()) return updated(0);
   std::vector<LoadedLink> loaded;
   loaded.reserve(listed.size());
-  for (const auto& [id, path] : listed) loaded.push_back(PM_TRY(load_link_file(path_from_utf8(path))));
-  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+  std::vector<ReadLink> read;
+  for (const auto& [id, path] : listed) {
+    loaded.push_back(PM_TRY(load_link_file(path_from_utf8(path))));
+    read.push_back({*slot->document->assets.at(id)->link, path_from_utf8(path)});
+  }
+  const std::vector<ReadLink> outside = outside_folder(folder, std::move(read));
+  CommandResult result = edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     for (std::size_t i = 0; i < listed.size(); ++i) {
       Shared<Asset>& slot_asset = doc.assets.at(listed[i].first);
       Asset changed = *slot_asset;
@@ -294,6 +460,8 @@ CommandResult handle_links_update(Engine& engine, Value args) {
     }
     return updated(listed.size());
   });
+  name_outside(engine, outside, result);
+  return result;
 }
 
 CommandResult handle_links_embed(Engine& engine, Value args) {
@@ -379,7 +547,9 @@ LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder
   // file may still hold the same picture: for a format that marks its end
   // as it goes, the held bytes settle it.
   const std::uint64_t trailing = size - held.size();
-  const std::string_view mime = sniff_mime(held);
+  // Only a longer file needs the kind: telling SVG from other text reads far
+  // into the copy.
+  const std::string_view mime = trailing > 0 ? sniff_mime(held) : std::string_view();
   const bool last_mark = mime == "application/pdf" || mime == "image/svg+xml";
   if (trailing > 0 && !(last_mark ? trailing <= kMostTrailingBytes
                                   : marked_picture_end(held) == std::optional<std::size_t>(held.size())))
@@ -416,12 +586,16 @@ LinkStatus compared_status(const fs::path& path, ByteView held, std::uint64_t tr
 }  // namespace
 
 Result<LoadedLink, CommandError> load_link_file(const fs::path& path) {
-  Bytes bytes = PM_TRY(read_file_bytes(path));
-  bytes.resize(picture_length(bytes));
-  const auto size = graphic_natural_size(bytes);
+  // What the picture check refuses is refused before more than its first
+  // bytes are read, and a picture is read only to its end.
+  auto bytes = read_picture_bytes(path, platform::kLargeFileLimit);
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+  if (bytes) size = graphic_natural_size(*bytes);
+  if (!bytes && bytes.error().fault == LinkedFileFault::Missing)
+    return Err(file_error(path, bytes.error().message));
   if (!size)
     return Err(invalid_params_error("links", cat(utf8_from_path(path), ": unsupported or corrupt image")));
-  return LoadedLink{std::move(bytes), *size};
+  return LoadedLink{std::move(*bytes), *size};
 }
 
 std::vector<Id> items_showing_asset(const Document& doc, Id asset) {
@@ -449,25 +623,7 @@ std::optional<double> effective_ppi(const Document& doc, Id id) {
   const auto loc = find_item_location(doc, id);
   const Shared<Item> item = item_by_id(doc, id);
   if (!loc || !item) return std::nullopt;
-  const auto* g = std::get_if<Graphic>(&item->content);
-  if (!g) return std::nullopt;
-  const auto it = doc.assets.find(g->asset);
-  if (it == doc.assets.end() || !it->second) return std::nullopt;
-  const Asset& asset = *it->second;
-  if (asset.mime == "image/svg+xml" || asset.mime == "application/pdf" || !asset.pixels) return std::nullopt;
-  const Affine m = affine_multiply(item_world_transform(doc, *loc), affine_multiply(item->xf, g->xf));
-  const auto [w, h] = g->size;
-  double lo = INFINITY, hi = -INFINITY;
-  for (const Point corner : {Point{0, 0}, Point{w, 0}, Point{0, h}, Point{w, h}}) {
-    const double x = m.apply(corner).x;
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
-  }
-  const double extent = hi - lo;
-  if (!(extent > 0) || !std::isfinite(extent)) return std::nullopt;
-  const double ppi = std::round(static_cast<double>(asset.pixels->first) / (extent / 72.0));
-  if (!std::isfinite(ppi)) return std::nullopt;
-  return ppi;
+  return ppi_under(doc, *item, item_world_transform(doc, *loc));
 }
 
 std::vector<std::pair<Id, std::string>> modified_links(const Document& doc, std::optional<Id> asset,

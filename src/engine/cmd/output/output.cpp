@@ -1,5 +1,6 @@
 #include "engine/cmd/output/output.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
+#include "compose/composed.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/text_unicode.h"
@@ -154,11 +156,13 @@ CommandResult handle_file_export_text(Engine& engine, Value args) {
   if (!story)
     return Err(invalid_params_error(kId, "no story: give `story` or `frame`, or select a text frame"));
   std::vector<std::string> losses;
-  const std::string text = format == "rtf"      ? export_rtf(doc, *story)
+  const std::string text = format == "rtf"      ? export_rtf(doc, *story, &losses)
                            : format == "tagged" ? export_tagged_text(doc, *story, &losses)
-                                                : export_plain_text(*story);
+                                                : export_plain_text(*story, &losses);
   Object o;
-  if (format == "tagged") {
+  // Tagged text always answers its list; the others only when they leave
+  // something out (notes).
+  if (format == "tagged" || !losses.empty()) {
     json::Array warnings;
     for (std::string& w : losses) warnings.emplace_back(std::move(w));
     o.insert_or_assign("warnings", Value(std::move(warnings)));
@@ -228,6 +232,44 @@ std::string page_line_text(std::string_view text) {
   return out;
 }
 
+// Appends each line of a composition's frames over `text`, one line feed
+// after each, with the text of the tables placed in them after their anchor
+// lines and the notes at the foot of each frame: the hidden layer is what a
+// reader's search and read-aloud see of the page, so it holds what the picture
+// shows.
+void append_composed_text(std::string& out, const ComposedFrame& frame, std::string_view text, int depth);
+
+void append_composition_text(std::string& out, const ComposedStory* composed, std::string_view text,
+                             int depth) {
+  if (!composed) return;
+  for (const ComposedFrame& frame : composed->frames) append_composed_text(out, frame, text, depth);
+}
+
+void append_composed_text(std::string& out, const ComposedFrame& frame, std::string_view text, int depth) {
+  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+    const ComposedLine& line = frame.lines[i];
+    const std::uint64_t start = std::min<std::uint64_t>(line.textStart, text.size());
+    const std::uint64_t end = std::clamp<std::uint64_t>(line.textEnd, start, text.size());
+    const std::string shown = page_line_text(text.substr(start, end - start));
+    if (!shown.empty()) out += shown + "\n";
+    // Cells hold compositions of their own; a table nested in a cell is
+    // written too, to the depth the composer itself goes.
+    if (depth > 8) continue;
+    for (const TablePlacement& table : frame.tables) {
+      if (table.lineIndex != i) continue;
+      for (const ComposedCell& cell : table.cells)
+        if (cell.text && !cell.repeated)
+          append_composition_text(out, cell.composition.get(), cell.text->text, depth + 1);
+    }
+  }
+  for (const PlacedFootnote& note : frame.footnotes) {
+    if (!note.text) continue;
+    std::string noted;
+    append_composition_text(noted, note.composition.get(), *note.text, depth + 1);
+    if (!noted.empty()) out += note.numberText.empty() ? noted : cat(note.numberText, " ", noted);
+  }
+}
+
 // Each page's text: every story in ascending id order, each composed line
 // of its frames on that page in order, one line feed after each.
 std::vector<std::string> page_texts(const Document& doc, ComposeCache& cache, std::size_t page_count) {
@@ -239,15 +281,19 @@ std::vector<std::string> page_texts(const Document& doc, ComposeCache& cache, st
     for (const ComposedFrame& frame : composed->frames) {
       const std::optional<std::size_t> page = item_page_index(doc, frame.frameId);
       if (!page || *page >= page_count) continue;
-      for (const ComposedLine& line : frame.lines) {
-        const std::uint64_t start = std::min<std::uint64_t>(line.textStart, story->text.size());
-        const std::uint64_t end = std::clamp<std::uint64_t>(line.textEnd, start, story->text.size());
-        const std::string text = page_line_text(std::string_view(story->text).substr(start, end - start));
-        if (!text.empty()) texts[*page] += text + "\n";
-      }
+      append_composed_text(texts[*page], frame, story->text, 0);
     }
   }
   return texts;
+}
+
+// The fixed-layout book's pages are pictures: what they cannot carry is named.
+std::vector<std::string> fixed_layout_losses(const Document& doc) {
+  std::vector<std::string> out;
+  if (!doc.hyperlinks.empty())
+    out.push_back(cat(doc.hyperlinks.size(),
+                      " hyperlink(s) are plain text in the fixed-layout book: its pages are pictures"));
+  return out;
 }
 
 // {path, bytes, warnings} after writing the book to `path`; {base64, bytes,
@@ -294,6 +340,7 @@ CommandResult export_epub(Engine& engine, const Value& args, std::string_view id
       }
     }
     book = export_epub_fixed_layout(doc, pages, options);
+    warnings = fixed_layout_losses(doc);
   } else {
     if (flag(args, "cover")) {
       std::vector<Bytes> cover = render_epub_pages(doc, cache, {0});

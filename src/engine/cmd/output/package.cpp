@@ -287,11 +287,13 @@ CommandResult handle_file_package(Engine& engine, Value args) {
 
   if (flag("idml", true)) {
     // From the relinked copy, so that its links name the files in Links/.
-    auto idml = export_idml(share(packaged), true);
+    std::vector<std::string> idml_warnings;
+    auto idml = export_idml(share(packaged), true, &idml_warnings);
     const fs::path idml_path = dir / path_from_utf8(cat(name, ".idml"));
     if (!idml) return Err(file_error(idml_path, idml.error().message));
     PM_TRY(write_file_replacing(idml_path, *idml));
     files.push_back(idml_path);
+    for (const std::string& w : idml_warnings) notes.push_back(cat("IDML: ", w));
   }
 
   if (pdf) {

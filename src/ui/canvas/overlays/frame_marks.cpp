@@ -5,6 +5,7 @@
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "ui/canvas/overlays/spread_reach.h"
 
 namespace pm::overlay {
 
@@ -27,18 +28,11 @@ void draw_parent_items(ImDrawList& list, const Document& doc, const Spread& spre
                        const OverlayView& view) {
   const float hairline = view.hairline();
   for (const Page& page : spread.pages) {
-    if (!page.parent) continue;
-    const Spread* parent = nullptr;
-    for (const Shared<Spread>& p : doc.parents)
-      if (p->id == *page.parent) {
-        parent = p.get();
-        break;
-      }
-    if (parent == nullptr || parent->pages.empty()) continue;
-    std::size_t parent_page = 0;
-    if (parent->pages.size() >= 2) parent_page = page.side == PageSide::Left ? 0 : parent->pages.size() - 1;
-    const double dx = page.x - parent->pages[parent_page].x;
-    const Affine to_layout = affine_multiply(placement, Affine::translate(dx, 0));
+    const std::optional<ParentPage> pp = parent_page_of(doc, page);
+    if (!pp) continue;
+    const Spread* parent = pp->parent->get();
+    const std::size_t parent_page = pp->page;
+    const Affine to_layout = affine_multiply(placement, Affine::translate(pp->dx, 0));
     for (const Shared<Item>& item : parent->items) {
       if (parent->pages.size() >= 2) {
         Rect b = item_bounds(*item);
@@ -108,9 +102,12 @@ void draw_tag_outline(const std::vector<XmlTag>& tags, const OverlayView& view, 
 void draw_frame_marks(ImDrawList& list, const Document& doc, std::span<const SpreadPlacement> placements,
                       const OverlayView& view, const OverlayOptions& options) {
   if (!marks_shown(options) || !options.frameEdges) return;
+  const SpreadCulling culling(doc, view, true);
   for (const SpreadPlacement& placement : placements) {
     const auto& spreads = spread_list(doc, placement.spread.kind);
     if (placement.spread.index >= spreads.size()) continue;
+    // Off screen: nothing of it would show, and its items are not looked at.
+    if (!culling.in_view(placement)) continue;
     const Spread& spread = *spreads[placement.spread.index];
     if (placement.spread.kind == SpreadList::Doc)
       draw_parent_items(list, doc, spread, placement.transform, view);

@@ -97,7 +97,13 @@ std::optional<Affine> item_parent_transform(const Document& doc, std::span<const
   std::optional<ItemLocation> loc = find_item_location(doc, item);
   if (!loc) return std::nullopt;
   Affine placement;
-  if (const SpreadPlacement* p = find_placement(placements, SpreadRef{loc->list, loc->spread}))
+  // The canvas places spreads in their order: the spread's own slot is
+  // tried first, so that the thread lines of a long story do not search
+  // every placement for each frame.
+  const SpreadRef ref{loc->list, loc->spread};
+  if (loc->spread < placements.size() && placements[loc->spread].spread == ref)
+    placement = placements[loc->spread].transform;
+  else if (const SpreadPlacement* p = find_placement(placements, ref))
     placement = p->transform;
   return affine_multiply(placement, item_world_transform(doc, *loc));
 }

@@ -7,6 +7,7 @@
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "ui/canvas/overlays/spread_reach.h"
 #include "ui/lib/toolkit.h"
 
 namespace pm::overlay {
@@ -28,11 +29,15 @@ void index_items(const std::vector<Shared<Item>>& items, const Affine& to_layout
   }
 }
 
-// The items of every placed spread, found once per frame rather than per
-// composed frame. Frames on spreads the layout does not place get no marks.
-PlacedItems placed_items(const Document& doc, std::span<const SpreadPlacement> placements) {
+// The items of every placed spread in view, found once per frame rather
+// than per composed frame. Frames on spreads the layout does not place, or
+// out of view, get no marks.
+PlacedItems placed_items(const Document& doc, std::span<const SpreadPlacement> placements,
+                         const OverlayView& view) {
   PlacedItems out;
+  const SpreadCulling culling(doc, view, false);
   for (const SpreadPlacement& p : placements) {
+    if (!culling.in_view(p)) continue;
     const auto& spreads = spread_list(doc, p.spread.kind);
     if (p.spread.index < spreads.size()) index_items(spreads[p.spread.index]->items, p.transform, out);
   }
@@ -112,7 +117,7 @@ void draw_hidden_characters(ImDrawList& list, const Document& doc,
                             std::span<const SpreadPlacement> placements, const OverlayView& view,
                             ComposeCache& compose, const ImFont* font) {
   if (font == nullptr) return;
-  const PlacedItems items = placed_items(doc, placements);
+  const PlacedItems items = placed_items(doc, placements, view);
   const double zoom = view.zoom();
   for (const auto& [story_id, story] : doc.stories) {
     if (!any_frame_visible(items, view, *story)) continue;
@@ -159,7 +164,7 @@ void draw_hidden_characters(ImDrawList& list, const Document& doc,
 void draw_spelling_marks(ImDrawList& list, const Document& doc, std::span<const SpreadPlacement> placements,
                          const OverlayView& view, ComposeCache& compose, const SpellChecker& checker,
                          SpellingCache& cache) {
-  const PlacedItems items = placed_items(doc, placements);
+  const PlacedItems items = placed_items(doc, placements, view);
   const ImU32 red = to_imgui({230, 30, 30, 255});
   for (const auto& [story_id, story] : doc.stories) {
     std::shared_ptr<const MisspeltRanges> ranges = cache.ranges(doc, story, checker);

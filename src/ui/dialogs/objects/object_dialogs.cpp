@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "geom/units.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/palette.h"
@@ -334,7 +335,17 @@ CommandResult apply_frame_size(UiApp& app, OpenDialog dialog) {
   const std::string_view labels[2] = {"Width:", "Height:"};
   for (int i = 0; i < 2; ++i) {
     if (!objdlg_filled(f, keys[i])) continue;
-    std::optional<double> side = dialog_field_measure(f, keys[i], Unit::Picas);
+    json::Value typed = *objdlg_member(f, keys[i]);
+    // The French interface shows and takes a decimal comma.
+    if (app.french && typed.is_string()) {
+      std::string text = typed.as_string();
+      std::replace(text.begin(), text.end(), ',', '.');
+      typed = json::Value(std::move(text));
+    }
+    json::Object one;
+    one.insert_or_assign(std::string(keys[i]), std::move(typed));
+    std::optional<double> side =
+        dialog_field_measure(json::Value(std::move(one)), keys[i], frame_size_unit(app));
     // A frame of no size, or one no page could hold, is a typo.
     if (!side || !std::isfinite(*side) || *side <= 0 || *side > kObjDlgLargestLength)
       return objdlg_refuse(

@@ -7,7 +7,10 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "base/strings.h"
 #include "engine/engine.h"
@@ -44,13 +47,14 @@ void dm_run_with_warnings(UiApp& app, std::string_view id, json::Value args) {
   const CommandResult r = while_busy(app, [&] { return run_ui_command(app, id, std::move(args)); });
   const json::Value* warnings = r && r->is_object() ? r->find("warnings") : nullptr;
   if (!warnings || !warnings->is_array() || warnings->as_array().empty()) return;
-  const json::Array& list = warnings->as_array();
+  // The line names the first three; the document's list keeps them all.
+  std::vector<std::string> list = localized_warnings(app, *r);
   std::string text;
-  for (std::size_t i = 0; i < list.size() && i < 3; ++i)
-    if (list[i].is_string())
-      text += (text.empty() ? "" : " ") + localize_counted(app.french, list[i].as_string());
+  for (std::size_t i = 0; i < list.size() && i < 3; ++i) text += (text.empty() ? "" : " ") + list[i];
   if (list.size() > 3) text += cat(" (+", list.size() - 3, ")");
   set_status_message(app, std::move(text));
+  keep_document_report(app, std::string(localize_text(app.french, "Data merge, with warnings")),
+                       std::move(list));
 }
 
 // A drag field whose value goes to the document once, when the drag or the
@@ -94,6 +98,18 @@ std::optional<std::string> merge_choice_dropdown(const char* id, const std::stri
   }
   ImGui::PopID();
   return picked;
+}
+
+// Beside the last widget when the button, its label in the interface
+// language, fits in what is left of the row; on the next row otherwise, so
+// a longer French label is never cut at the panel's edge.
+void same_line_if_fits(std::string_view label) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const std::string shown(localize_text(french_interface(), label));
+  const float width = ImGui::CalcTextSize(shown.c_str()).x + style.FramePadding.x * 2;
+  const float left = ImGui::GetContentRegionMax().x - (ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x) -
+                     style.ItemSpacing.x;
+  if (width <= left) ImGui::SameLine();
 }
 
 std::optional<std::uint32_t> record_navigation_row(std::uint32_t current, std::uint32_t count) {
@@ -167,9 +183,9 @@ void show_data_merge_panel(UiApp& app) {
                                   french_interface(), "Pass csv, rows, or bytes from the control channel.")));
   }
   if (!source) ImGui::BeginDisabled();
-  ImGui::SameLine();
+  same_line_if_fits("Update");
   if (ui::button("Update").clicked) dm_run_with_warnings(app, "data.source.update", json::Object{});
-  ImGui::SameLine();
+  same_line_if_fits("Remove");
   if (ui::button("Remove").clicked) (void)run_ui_command(app, "data.source.remove", json::Object{});
   if (!source) ImGui::EndDisabled();
   ImGui::Separator();
@@ -210,8 +226,8 @@ void show_data_merge_panel(UiApp& app) {
         ImGui::SameLine();
         ui::label_colored(std::to_string(uses), muted);
       }
-      ImGui::SameLine();
       const bool bind = kind == "image" || kind == "qr";
+      same_line_if_fits(bind ? "Bind to frame" : "Insert field");
       if (ui::small_button(bind ? "Bind to frame" : "Insert field").clicked)
         (void)run_ui_command(
             app, "data.placeholder.add",

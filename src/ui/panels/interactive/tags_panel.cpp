@@ -10,6 +10,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/document.h"
 #include "doc/text/text_unicode.h"
 #include "engine/command_error.h"
 #include "engine/engine.h"
@@ -239,7 +240,12 @@ void show_tags_panel(UiApp& app) {
   {
     widget::ScopedFont font("", 11);
     const json::Value* root = structure.is_object() ? structure.find("root") : nullptr;
-    if (root && root->is_string()) {
+    // An unnamed root is called "Root" by the structure query: say it in
+    // the interface language.
+    const Document* doc = app.engine.active_slot() ? app.engine.active_slot()->document.get() : nullptr;
+    const bool unnamed =
+        root && root->is_string() && root->as_string() == "Root" && doc && doc->xml.root.empty();
+    if (root && root->is_string() && !unnamed) {
       const VerbatimTexts verbatim;
       ui::label_colored(root->as_string(), muted);
     } else {

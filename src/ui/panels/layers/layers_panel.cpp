@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "base/strings.h"
@@ -14,6 +16,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/style_names.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -104,7 +107,7 @@ std::optional<std::size_t> layers_current_spread(const Document& doc, std::size_
 
 std::string layers_text_frame_preview(const Document& doc, Id story_id) {
   const Shared<Story> story = story_by_id(doc, story_id);
-  if (!story) return "<text frame>";
+  if (!story) return std::string(localize_text(french_interface(), "<text frame>"));
   std::vector<std::string> words;
   std::string word;
   for (auto [offset, cp] : utf8::chars(story->text)) {
@@ -119,7 +122,7 @@ std::string layers_text_frame_preview(const Document& doc, Id story_id) {
     }
   }
   if (!word.empty()) words.push_back(std::move(word));
-  if (words.empty()) return "<text frame>";
+  if (words.empty()) return std::string(localize_text(french_interface(), "<text frame>"));
   std::string joined;
   for (const std::string& w : words) {
     if (!joined.empty()) joined += ' ';
@@ -229,25 +232,28 @@ bool layer_selection_square(UiApp& app, ImVec2 row_min, ImVec2 row_max, ImU32 co
 }
 
 std::string layer_object_label(const Document& doc, const Item& item) {
-  if (!item.name.empty()) return item.name;
-  if (std::holds_alternative<Graphic>(item.content)) return "<image>";
-  if (std::holds_alternative<Group>(item.content)) return "<group>";
+  const bool french = french_interface();
+  if (!item.name.empty()) return std::string(localize_default_name(french, item.name));
+  // The kind in angle brackets, in the interface language.
+  const auto kind = [&](std::string_view english) { return std::string(localize_text(french, english)); };
+  if (std::holds_alternative<Graphic>(item.content)) return kind("<image>");
+  if (std::holds_alternative<Group>(item.content)) return kind("<group>");
   if (const TextFrame* frame = std::get_if<TextFrame>(&item.content))
     return layers_text_frame_preview(doc, frame->story);
   switch (item.shape) {
     case Shape::Rectangle:
-      return "<rectangle>";
+      return kind("<rectangle>");
     case Shape::Oval:
-      return "<ellipse>";
+      return kind("<ellipse>");
     case Shape::Polygon:
-      return "<polygon>";
+      return kind("<polygon>");
     case Shape::GraphicLine:
-      return "<line>";
+      return kind("<line>");
     case Shape::Path:
     case Shape::Group:
       break;
   }
-  return "<path>";
+  return kind("<path>");
 }
 
 std::string layers_footer_text(std::string_view page_label, std::size_t layer_count) {
@@ -358,7 +364,7 @@ void show_layers_panel(UiApp& app) {
     const ui::Response tri = layers_hit(ImRect(x + 46, y, x + 60, y + kLayerRowHeight),
                                         ImGui::GetID(cat("tri", layer.id).c_str()));
     list.AddRectFilled(ImVec2(x + 62, y + 7), ImVec2(x + 66, y + 17), layers_rgb(layer.color));
-    layers_text(list, layer.name, ImVec2(x + 72, c), 11.5f,
+    layers_text(list, localize_default_name(french_interface(), layer.name), ImVec2(x + 72, c), 11.5f,
                 ui::palette_color(palette, palette_slot::text_strong));
     if (layer.id == active)
       paint_icon_slot(list, ImVec2(r - 38.5f, c - 6.5f), ImVec2(r - 25.5f, c + 6.5f), "tool-pen", icon);

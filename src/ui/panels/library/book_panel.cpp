@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "base/strings.h"
@@ -37,7 +39,17 @@ std::optional<std::uint64_t> book_whole_number(const json::Value* v) {
 WithPath book_run_on_path(std::string id) {
   return [id = std::move(id)](UiApp& a, const std::string& path) {
     CommandResult r = run_ui_command(a, id, book_obj("path", json::Value(path)));
-    if (!r) set_status_message(a, cat("Book: ", fmt_command_error(r.error())));
+    if (!r) {
+      set_status_message(a, cat("Book: ", fmt_command_error(r.error())));
+    } else if (id == "book.exportPdf") {
+      // Where the PDF went and what its chapters lacked, as other exports say it.
+      std::string said =
+          localize_format(!a.state.language.empty(), "Book PDF exported to {}", std::span(&path, 1));
+      std::string line = said;
+      if (const std::string warnings = said_warnings(a, *r); !warnings.empty()) line += ". " + warnings;
+      set_status_message(a, std::move(line));
+      keep_document_report(a, std::move(said), localized_warnings(a, *r));
+    }
     return r;
   };
 }

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -30,12 +31,17 @@ constexpr ImU32 kLinksRed = IM_COL32(0xE5, 0x4B, 0x4B, 255);
 constexpr ImU32 kLinksOrange = IM_COL32(0xE6, 0xA0, 0x28, 255);
 
 // The last `links.list` answer, read again once the document changes or
-// half a second has passed.
+// half a second has passed (a linked file may change on disk at any time),
+// and the last `story.links` answer, which only the document changes.
 struct LinksCache {
   std::uint64_t slot = 0;
   std::uint64_t revision = 0;
   double read_at = -1;
+  double read_for = 0;  // seconds the last `links.list` took
   std::vector<json::Value> rows;
+  std::uint64_t stories_slot = 0;
+  std::uint64_t stories_revision = 0;
+  std::vector<json::Value> stories;
 };
 
 // The chosen asset, with the document it was chosen in.
@@ -50,6 +56,15 @@ std::uint64_t link_asset_id(const json::Value& row) {
 }
 
 std::string json_text(const json::Value* v) { return v ? json::to_compact(*v) : std::string("null"); }
+
+// A relink or an update that took a file from outside the document's folder
+// says so on the status line.
+CommandResult say_link_warnings(UiApp& app, CommandResult r) {
+  if (r)
+    if (std::string warnings = said_warnings(app, *r); !warnings.empty())
+      set_status_message(app, std::move(warnings));
+  return r;
+}
 
 }  // namespace
 
@@ -92,16 +107,25 @@ std::string linked_story_label(const json::Value& row) {
 std::optional<std::string> folder_of_path(std::string_view path) {
   const std::size_t cut = path.find_last_of("/\\");
   if (cut == std::string_view::npos) return std::nullopt;
-  return std::string(path.substr(0, cut));
+  // A file at the root lies in the root, not in an empty (working) folder.
+  return std::string(path.substr(0, cut == 0 ? 1 : cut));
 }
 
 void show_links_panel(UiApp& app) {
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   const ImU32 muted = widget_color(widget_palette(), palette_slot::text_muted);
 
-  std::vector<json::Value> stories;
-  if (CommandResult r = run_command(app.engine, "story.links", json::Object{}); r && r->is_array())
-    stories = r->as_array();
+  const DocSlot* slot = props::active_slot_of(app);
+  if (!slot) return;
+  const std::shared_ptr<LinksCache> cache = ui::memory_shared<LinksCache>(ctx, ui::global_id("links_panel"));
+  if (cache->stories_slot != slot->uid || cache->stories_revision != slot->revision) {
+    cache->stories.clear();
+    if (CommandResult r = run_command(app.engine, "story.links", json::Object{}); r && r->is_array())
+      cache->stories = std::move(r->as_array());
+    cache->stories_slot = slot->uid;
+    cache->stories_revision = slot->revision;
+  }
+  const std::vector<json::Value>& stories = cache->stories;
   if (!stories.empty()) {
     props::strong_label("Linked Stories");
     for (std::size_t i = 0; i < stories.size(); ++i) {
@@ -125,16 +149,18 @@ void show_links_panel(UiApp& app) {
     ImGui::Separator();
   }
 
-  const DocSlot* slot = props::active_slot_of(app);
-  if (!slot) return;
-
-  const std::shared_ptr<LinksCache> cache = ui::memory_shared<LinksCache>(ctx, ui::global_id("links_panel"));
+  // Files on disk are looked at again every half second, or less often
+  // when a long list takes long to check: the panel keeps below a tenth of
+  // the interface thread's time.
   const double now = ImGui::GetTime();
+  const double every = std::max(0.5, 10 * cache->read_for);
   if (!(cache->slot == slot->uid && cache->revision == slot->revision && cache->read_at >= 0 &&
-        now - cache->read_at < 0.5)) {
+        now - cache->read_at < every)) {
     cache->rows.clear();
+    const auto started = std::chrono::steady_clock::now();
     if (CommandResult r = run_command(app.engine, "links.list", json::Object{}); r && r->is_array())
-      cache->rows = r->as_array();
+      cache->rows = std::move(r->as_array());
+    cache->read_for = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     cache->slot = slot->uid;
     cache->revision = slot->revision;
     cache->read_at = now;
@@ -224,14 +250,15 @@ void show_links_panel(UiApp& app) {
       (void)with_picked_file(app, "relink", [id](UiApp& a, const std::string& path) {
         json::Value args = obj1("asset", id);
         args["path"] = path;
-        return run_ui_command(a, "links.relink", std::move(args));
+        return say_link_warnings(a, run_ui_command(a, "links.relink", std::move(args)));
       });
     props::note_control("Relink…");
     ImGui::SameLine();
     if (ui::button("Go To").clicked) send(app, "links.goTo", obj1("asset", id));
     props::note_control("Go To");
     ImGui::SameLine();
-    if (ui::button("Update").clicked) send(app, "links.update", obj1("asset", id));
+    if (ui::button("Update").clicked)
+      (void)say_link_warnings(app, run_ui_command(app, "links.update", obj1("asset", id)));
     props::note_control("Update");
     ImGui::SameLine();
     if (ui::button("Embed").clicked) send(app, "links.embed", obj1("asset", id));
@@ -259,7 +286,11 @@ void show_links_panel(UiApp& app) {
       const std::optional<std::string> dir = folder_of_path(path);
       if (!dir) return json::Value();
       CommandResult r = run_ui_command(a, "links.relinkFolder", obj1("dir", *dir));
-      if (r) set_status_message(a, "Relinked " + json_text(props::member_of(&*r, "relinked")));
+      if (r) {
+        const std::string warnings = said_warnings(a, *r);
+        set_status_message(a, "Relinked " + json_text(props::member_of(&*r, "relinked")) +
+                                  (warnings.empty() ? "" : ". " + warnings));
+      }
       return r;
     });
 }

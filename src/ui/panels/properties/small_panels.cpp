@@ -21,6 +21,7 @@
 #include "ui/shared/pickers.h"
 #include "ui/shared/style_names.h"
 #include "ui/shared/style_pieces.h"
+#include "ui/widgets/spin_field.h"
 #include "ui/widgets/widget_core.h"
 #include "ui/widgets/widgets.h"
 
@@ -444,7 +445,10 @@ std::vector<std::string> selection_info_lines(const UiApp& app) {
   const std::optional<SelectionSummary> s = selection_summary(app);
   if (!s) return {};
   const Unit unit = props::doc_units(app);
-  auto m = [&](double v) { return format_measurement(v, unit, 3); };
+  auto m = [&](double v) {
+    std::string text = format_measurement(v, unit, 3);
+    return app.french ? with_decimal_comma(std::move(text)) : text;
+  };
   return {"X: " + m(s->left) + "   Y: " + m(s->top),
           "W: " + m(s->right - s->left) + "   H: " + m(s->bottom - s->top),
           std::string(localize_text(app.french, "Fill")) + ": " + s->fill_swatch + "   " +

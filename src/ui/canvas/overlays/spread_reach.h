@@ -1,0 +1,53 @@
+#pragma once
+// Where a spread's items lie, so that the painters of each frame pass over
+// the spreads out of view without looking at their items: with tens of
+// thousands of spreads, the bounds of every item each frame cost more than
+// the marks on screen.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "doc/document.h"
+#include "geom/point.h"
+#include "tools/layout/canvas_layout.h"
+#include "ui/canvas/overlays/overlay_common.h"
+
+namespace pm::overlay {
+
+// For each spread of the list, the union of its pages and of the bounds of
+// its items, in the spread's coordinates. Kept by the spreads' identity: an
+// edit copies only the spreads it changes, and only those are measured
+// again (a shown document is replaced, never changed in place).
+std::vector<Rect> spread_reaches(const std::vector<Shared<Spread>>& spreads);
+
+// How many spreads have had their items measured since the start: what the
+// frames have paid for.
+std::size_t spread_reach_measurements();
+
+// One frame's test of which placed spreads can show anything: their items,
+// with the slack `item_visible` grants, and with `parent_items` the items
+// their pages take from their parent spreads.
+class SpreadCulling {
+ public:
+  SpreadCulling(const Document& doc, const OverlayView& view, bool parent_items);
+  bool in_view(const SpreadPlacement& placement) const;
+
+ private:
+  const Document& doc_;
+  const OverlayView& view_;
+  bool parent_items_;
+  std::vector<Rect> spreads_;
+  std::vector<Rect> parents_;
+};
+
+// The parent spread a page shows, the parent page it takes, and the shift
+// from the parent's coordinates to the page's; none for a page without one.
+struct ParentPage {
+  const Shared<Spread>* parent = nullptr;  // in the document's parents
+  std::size_t page = 0;
+  double dx = 0;
+};
+std::optional<ParentPage> parent_page_of(const Document& doc, const Page& page);
+
+}  // namespace pm::overlay
