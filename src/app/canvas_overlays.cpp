@@ -46,8 +46,8 @@ void paint_marks(UiApp& app, const canvas::CanvasFrame& frame, const CanvasOverl
   ImDrawList& list = *frame.draw_list;
   const overlay::OverlayView view = overlay_view_for(frame);
   const overlay::OverlayOptions options = overlay::overlay_options(app.state, app.flattener_preview);
-  const auto& placements = frame.layout.placements;
-  overlay::draw_layout_guides(list, doc, frame.layout, view, options, guide_drag(*ctx));
+  const auto& placements = frame.layout->placements;
+  overlay::draw_layout_guides(list, doc, *frame.layout, view, options, guide_drag(*ctx));
   overlay::draw_frame_marks(list, doc, placements, view, options);
   if (options.hiddenCharacters)
     overlay::draw_hidden_characters(list, doc, placements, view, *app.engine.cache, ImGui::GetFont());
@@ -75,7 +75,7 @@ void paint_selection(UiApp& app, const canvas::CanvasFrame& frame, const CanvasO
   const overlay::SelectionOverlayInputs inputs{slot->selection, tool, *app.engine.cache, ImGui::GetTime(),
                                                inverse->load ? inverse.get() : nullptr};
   const overlay::SelectionOverlayResult result = overlay::paint_selection_overlay(
-      *frame.draw_list, *slot->document, frame.layout.placements, overlay_view_for(frame), inputs);
+      *frame.draw_list, *slot->document, frame.layout->placements, overlay_view_for(frame), inputs);
   if (result.selection_rect && !frame.preview && app.state.screenMode != ScreenMode::Presentation)
     place_task_bar(app, *result.selection_rect, overlay_view_for(frame).canvas_rect);
   if (!result.repaint_for_caret) return;

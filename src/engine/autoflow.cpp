@@ -94,10 +94,11 @@ Result<std::uint64_t, CommandError> remove_unreached_pages(Document& doc, const 
       break;
     }
   std::vector<std::size_t> doomed;
+  const std::vector<std::size_t> first_pages = document_first_pages(doc);
   for (std::size_t i = last == composed.frames.size() ? 0 : last + 1; i < composed.frames.size(); ++i) {
     const Id frame = composed.frames[i].frameId;
     if (!frames.count(frame)) continue;
-    const std::optional<std::size_t> page = item_page_index(doc, frame);
+    const std::optional<std::size_t> page = item_page_index(doc, frame, first_pages);
     if (!page) continue;
     const auto at = locate_page(doc, *page);
     if (at && pages.count(doc.spreads[at->first]->pages[at->second].id)) doomed.push_back(*page);

@@ -18,20 +18,20 @@ constexpr double kMinZoom = 1e-6;
 
 // What a tool call reads, held for the length of the call: the document and
 // the cache by a second reference, the selection copied, the spreads laid
-// out anew.
+// out (once for each snapshot of the document).
 class ToolCall {
  public:
   ToolCall(Engine& engine, const DocSlot& slot, const ViewSettings& view)
       : document_(slot.document),
         selection_(clone_selection(slot.selection)),
         cache_(engine.cache ? engine.cache : std::make_shared<ComposeCache>()),
-        layout_(layout_spreads(*document_, slot.show_parents)),
+        layout_(shared_layout(document_, slot.show_parents)),
         ctx_{.zoom = clamp_zoom(view.zoom),
              .active_layer = slot.active_layer,
              .document = *document_,
              .selection = selection_,
              .compose_cache = *cache_,
-             .placements = layout_.placements,
+             .placements = layout_->placements,
              .snap = sanitized(view.snap)} {}
 
   ToolCall(const ToolCall&) = delete;
@@ -52,7 +52,7 @@ class ToolCall {
   Shared<Document> document_;
   Selection selection_;
   std::shared_ptr<ComposeCache> cache_;
-  CanvasLayout layout_;
+  std::shared_ptr<const CanvasLayout> layout_;
   ToolContext ctx_;
 };
 

@@ -213,8 +213,9 @@ class BodyBuilder {
     const std::vector<ReadingEntry> order = reading_order(doc_);
     // The first entry of each page carries the page's anchor.
     std::vector<std::optional<std::size_t>> pages(order.size());
+    const std::vector<std::size_t> first_pages = document_first_pages(doc_);
     for (std::size_t n = 0; n < order.size(); ++n) {
-      pages[n] = item_page_index(doc_, entry_item(order[n]));
+      pages[n] = item_page_index(doc_, entry_item(order[n]), first_pages);
       if (pages[n]) anchored_.emplace(*pages[n], n);
     }
     // Only pages that links lead to get an anchor: the page itself, or

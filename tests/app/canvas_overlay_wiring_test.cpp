@@ -118,7 +118,7 @@ TEST_F(CanvasOverlayWiringTest, HandlesAndGuideShowOverThePage) {
   };
   auto marks_of = [&](const canvas::CanvasHost& host) {
     const canvas::CanvasFrame& f = *host.last_frame;
-    const SpreadPlacement& p = f.layout.placements.at(0);
+    const SpreadPlacement& p = f.layout->placements.at(0);
     auto at = [&](double x, double y) {
       const Point q = p.transform.apply({x, y});
       return view_to_screen(f.transform, q.x, q.y);

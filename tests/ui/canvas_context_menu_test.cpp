@@ -39,7 +39,7 @@ class CanvasContextMenuTest : public ::testing::Test, public test::UiCommandsFix
   // The screen point of a point of the first page.
   ImVec2 on_page(double x, double y) {
     const CanvasFrame& f = *host_.last_frame;
-    const Point q = f.layout.placements.at(0).transform.apply({x, y});
+    const Point q = f.layout->placements.at(0).transform.apply({x, y});
     return view_to_screen(f.transform, q.x, q.y);
   }
   void right_click(ImVec2 at) {

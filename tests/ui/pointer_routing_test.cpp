@@ -143,11 +143,11 @@ class PointerRoutingTest : public ::testing::Test, public test::UiCommandsFixtur
   }
   void refresh() {
     frame_.transform = view_transform_for(*canvas::active_canvas_view(app), frame_.canvas_rect);
-    frame_.layout = canvas::canvas_layout(app);
+    frame_.layout = canvas::shared_canvas_layout(app);
   }
   // The screen point of a point of the first spread.
   ImVec2 at(double x, double y) {
-    const Point l = frame_.layout.placements.at(0).transform.apply(Point{x, y});
+    const Point l = frame_.layout->placements.at(0).transform.apply(Point{x, y});
     return view_to_screen(frame_.transform, l.x, l.y);
   }
 

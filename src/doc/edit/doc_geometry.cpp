@@ -147,13 +147,11 @@ double stroke_outset(const Item& item) {
 
 Rect item_bounds(const Item& item) { return bounds_of(item).value_or(Rect{}); }
 
-std::optional<std::size_t> item_page_index(const Document& doc, Id item) {
-  // The index names the spread: only its items are measured.
-  const std::optional<ItemLocation> at = find_item_location(doc, item);
-  if (!at || at->list != SpreadList::Doc) return std::nullopt;
-  std::size_t passed = 0;
-  for (std::size_t s = 0; s < at->spread; ++s) passed += doc.spreads[s]->pages.size();
-  const Spread& spread = *doc.spreads[at->spread];
+namespace {
+
+std::optional<std::size_t> page_in_spread(const Document& doc, const ItemLocation& at, Id item,
+                                          std::size_t passed) {
+  const Spread& spread = *doc.spreads[at.spread];
   const auto b = find_bounds(spread.items, item);
   if (!b) return std::nullopt;
   const double centre = (b->x0 + b->x1) / 2;
@@ -162,6 +160,36 @@ std::optional<std::size_t> item_page_index(const Document& doc, Id item) {
     if (centre >= page.x && centre < page.x + page.width) return passed + i;
   }
   return passed;
+}
+
+}  // namespace
+
+std::optional<std::size_t> item_page_index(const Document& doc, Id item) {
+  // The index names the spread: only its items are measured.
+  const std::optional<ItemLocation> at = find_item_location(doc, item);
+  if (!at || at->list != SpreadList::Doc) return std::nullopt;
+  std::size_t passed = 0;
+  for (std::size_t s = 0; s < at->spread; ++s) passed += doc.spreads[s]->pages.size();
+  return page_in_spread(doc, *at, item, passed);
+}
+
+std::optional<std::size_t> item_page_index(const Document& doc, Id item,
+                                           std::span<const std::size_t> first_pages) {
+  const std::optional<ItemLocation> at = find_item_location(doc, item);
+  if (!at || at->list != SpreadList::Doc) return std::nullopt;
+  if (at->spread >= first_pages.size()) return item_page_index(doc, item);
+  return page_in_spread(doc, *at, item, first_pages[at->spread]);
+}
+
+std::vector<std::size_t> document_first_pages(const Document& doc) {
+  std::vector<std::size_t> first;
+  first.reserve(doc.spreads.size());
+  std::size_t passed = 0;
+  for (const Shared<Spread>& spread : doc.spreads) {
+    first.push_back(passed);
+    passed += spread->pages.size();
+  }
+  return first;
 }
 
 Rect item_stroke_bounds(const Item& item) { return grow(item_bounds(item), stroke_outset(item)); }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,13 @@ Rect item_bounds(const Item& item);
 // of the item's bounds, or the spread's first page when none is; nothing
 // for an unknown item or one on a parent spread.
 std::optional<std::size_t> item_page_index(const Document& doc, Id item);
+// The same, with the first page of each document spread given
+// (`document_first_pages`): for many items of one document, counting the
+// pages before each item's spread anew would grow with the square.
+std::optional<std::size_t> item_page_index(const Document& doc, Id item,
+                                           std::span<const std::size_t> first_pages);
+// The absolute number of each document spread's first page.
+std::vector<std::size_t> document_first_pages(const Document& doc);
 
 // item_bounds grown by the stroke: nothing for "[None]" or a weight not above
 // 0; w/2 centred, 0 inside, w outside; with an arrowhead on a path with an

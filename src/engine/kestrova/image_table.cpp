@@ -296,6 +296,7 @@ Result<ImageTableRefresh, CommandError> refresh_image_table(Document& doc) {
     pages.resize(needed);
   }
   std::vector<TableRow> fresh;
+  const std::vector<std::size_t> first_pages = document_first_pages(doc);
   for (const ImagePage& image : images) {
     auto asset = doc.assets.find(image.asset);
     const std::string name = asset == doc.assets.end() ? std::string() : asset->second->name;
@@ -304,7 +305,7 @@ Result<ImageTableRefresh, CommandError> refresh_image_table(Document& doc) {
       caption = std::move(q->second.front());
       q->second.pop_front();
     }
-    const std::uint64_t page = item_page_index(doc, image.item).value_or(image.page);
+    const std::uint64_t page = item_page_index(doc, image.item, first_pages).value_or(image.page);
     fresh.push_back({name, image.asset, cat(section_page_label(doc, page), kPageLabelSeparator, caption)});
   }
   PM_TRY(lay_out_image_table(doc, pages, fresh, style));

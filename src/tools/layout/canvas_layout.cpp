@@ -1,7 +1,9 @@
 #include "tools/layout/canvas_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 #include "doc/edit/doc_items.h"
@@ -111,6 +113,43 @@ CanvasLayout layout_spreads(const Document& doc, bool parents) {
   } else {
     layout.canvas_bounds = {-500, -500 - v / 2, 500, 500 + v / 2};
   }
+  return layout;
+}
+
+namespace {
+
+// The layouts of the last documents laid out: the two panes' and those of
+// the tool calls on them.
+struct LayoutMemo {
+  struct Entry {
+    std::weak_ptr<const Document> document;  // alive: the address is still that document
+    bool parents = false;
+    std::shared_ptr<const CanvasLayout> layout;
+  };
+  std::mutex mutex;
+  std::array<Entry, 4> entries;
+  std::size_t next = 0;
+};
+
+LayoutMemo& layout_memo() {
+  static LayoutMemo* memo = new LayoutMemo;
+  return *memo;
+}
+
+}  // namespace
+
+std::shared_ptr<const CanvasLayout> shared_layout(const Shared<Document>& doc, bool parents) {
+  if (!doc) return std::make_shared<const CanvasLayout>();
+  LayoutMemo& memo = layout_memo();
+  {
+    std::lock_guard lock(memo.mutex);
+    for (const LayoutMemo::Entry& e : memo.entries)
+      if (e.layout && e.parents == parents && e.document.lock() == doc) return e.layout;
+  }
+  auto layout = std::make_shared<const CanvasLayout>(layout_spreads(*doc, parents));
+  std::lock_guard lock(memo.mutex);
+  memo.entries[memo.next] = LayoutMemo::Entry{doc, parents, layout};
+  memo.next = (memo.next + 1) % memo.entries.size();
   return layout;
 }
 

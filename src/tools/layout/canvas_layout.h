@@ -1,15 +1,17 @@
 #pragma once
 // Where each spread lies on the canvas: one tall column of spreads on a
 // common pasteboard, and the mapping between canvas points and the points
-// of one spread. Pure functions of the document, recomputed on every call.
+// of one spread. Pure functions of the document.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "base/json/value.h"
+#include "base/shared.h"
 #include "doc/document.h"
 #include "doc/edit/selection.h"  // SpreadRef
 #include "geom/point.h"
@@ -31,6 +33,10 @@ struct CanvasLayout {
 
 // The document spreads, or with `parents` the parent spreads instead.
 CanvasLayout layout_spreads(const Document& doc, bool parents);
+// The same, kept while `doc` is the same snapshot (a shown document is
+// replaced, never changed): with tens of thousands of spreads, placing them
+// all costs more than a frame, and a frame asks for it several times.
+std::shared_ptr<const CanvasLayout> shared_layout(const Shared<Document>& doc, bool parents);
 
 struct SpreadPoint {
   SpreadRef spread;

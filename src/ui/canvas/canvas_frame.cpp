@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_geometry.h"
@@ -182,7 +183,8 @@ void secondary_click_selection(UiApp& app, const ScreenRect& rect) {
   CanvasViewRecord* view = canvas::active_canvas_view(app);
   if (slot == nullptr || view == nullptr) return;
   const ImVec2 at = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Right];
-  const CanvasLayout layout = canvas_layout(app);
+  const std::shared_ptr<const CanvasLayout> layout_held = shared_canvas_layout(app);
+  const CanvasLayout& layout = *layout_held;
   const Point p = view_to_layout(view_transform_for(*view, rect), at.x, at.y);
   const std::optional<SpreadPoint> sp = point_to_spread(layout.placements, p.x, p.y);
   if (!sp || sp->spread.kind == SpreadList::Parent) return;
@@ -398,7 +400,8 @@ void show_canvas(UiApp& app, CanvasHost& host) {
   if (const CanvasViewRecord* v = canvas::active_canvas_view(app);
       active_document_index(app) && (!v || !v->fitted))
     canvas::fit_view(app, rect, "spread");
-  const CanvasLayout extent_layout = canvas_layout(app);
+  const std::shared_ptr<const CanvasLayout> extent_layout_held = shared_canvas_layout(app);
+  const CanvasLayout& extent_layout = *extent_layout_held;
   // 11 (early, so the bars win the pointer over the canvas region).
   ScrollBarsState bars;
   if (!presentation) bars = scroll_bars_interact(app, rect, extent_layout.canvas_bounds);
@@ -430,7 +433,7 @@ void show_canvas(UiApp& app, CanvasHost& host) {
   frame.draw_list = &list;
   frame.canvas_rect = rect;
   frame.canvas_area = area;
-  frame.layout = canvas_layout(app);
+  frame.layout = shared_canvas_layout(app);
   frame.pixels_per_point =
       ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1;
   frame.preview = preview_like(app);
@@ -466,7 +469,7 @@ void show_canvas(UiApp& app, CanvasHost& host) {
   // past them): a long document would otherwise send every page to the
   // toolkit each frame.
   std::vector<ScreenBox> paper;
-  for (const SpreadPlacement& p : frame.layout.placements) {
+  for (const SpreadPlacement& p : frame.layout->placements) {
     const ScreenBox b =
         view_rect_to_screen(frame.transform, {p.bounds.x0, p.bounds.y0}, {p.bounds.x1, p.bounds.y1});
     if (b.max.x + 2 < clip_min.x || b.min.x - 2 > clip_max.x || b.max.y + 2 < clip_min.y ||
@@ -480,7 +483,7 @@ void show_canvas(UiApp& app, CanvasHost& host) {
     list.AddRectFilled(b.min, b.max, to_imgui(opaque(255, 255, 255)));
   }
   // 15–16. The page image.
-  keep_image_current(app, host, frame.layout, frame.pixels_per_point);
+  keep_image_current(app, host, *frame.layout, frame.pixels_per_point);
   if (frame.preview) {
     for (const ScreenBox& b : paper) {
       list.PushClipRect(b.min, b.max, true);

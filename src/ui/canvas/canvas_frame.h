@@ -35,7 +35,7 @@ struct CanvasFrame {
   ScreenRect canvas_rect;   // the page-view area
   ScreenRect canvas_area;   // the whole canvas, ruler band included
   Rect visible_layout;      // the layout rectangle the page-view area shows
-  CanvasLayout layout;
+  std::shared_ptr<const CanvasLayout> layout = std::make_shared<const CanvasLayout>();
   float pixels_per_point = 1;
   bool preview = false;  // "preview" or "presentation": no non-printing marks
   std::uint8_t pane = 0;

@@ -1,11 +1,9 @@
 #include "ui/canvas/canvas_view.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -103,45 +101,12 @@ CanvasViewRecord* active_canvas_view(UiApp& app) {
   return it == app.canvas_views.end() ? nullptr : &it->second;
 }
 
-namespace {
+CanvasLayout canvas_layout(const UiApp& app) { return *shared_canvas_layout(app); }
 
-// The layouts of the last documents shown, kept while they are the same
-// snapshot (a shown document is replaced, never changed): with tens of
-// thousands of spreads, placing them all costs more than a frame, and the
-// canvas asks several times a frame. Two: one for each pane.
-struct LayoutMemo {
-  struct Entry {
-    std::weak_ptr<const Document> document;  // alive: the address is still that document
-    bool parents = false;
-    std::shared_ptr<const CanvasLayout> layout;
-  };
-  std::mutex mutex;
-  std::array<Entry, 2> entries;
-  std::size_t next = 0;
-};
-
-LayoutMemo& layout_memo() {
-  static LayoutMemo* memo = new LayoutMemo;
-  return *memo;
-}
-
-}  // namespace
-
-CanvasLayout canvas_layout(const UiApp& app) {
+std::shared_ptr<const CanvasLayout> shared_canvas_layout(const UiApp& app) {
   const DocSlot* slot = active_slot(app);
-  if (slot == nullptr || !slot->document) return {};
-  LayoutMemo& memo = layout_memo();
-  {
-    std::lock_guard lock(memo.mutex);
-    for (const LayoutMemo::Entry& e : memo.entries)
-      if (e.layout && e.parents == slot->show_parents && e.document.lock() == slot->document)
-        return *e.layout;
-  }
-  auto layout = std::make_shared<const CanvasLayout>(layout_spreads(*slot->document, slot->show_parents));
-  std::lock_guard lock(memo.mutex);
-  memo.entries[memo.next] = LayoutMemo::Entry{slot->document, slot->show_parents, layout};
-  memo.next = (memo.next + 1) % memo.entries.size();
-  return *layout;
+  if (slot == nullptr || !slot->document) return std::make_shared<const CanvasLayout>();
+  return shared_layout(slot->document, slot->show_parents);
 }
 
 ViewTransform view_transform_for(const CanvasViewRecord& view, const ScreenRect& rect) {
@@ -172,7 +137,8 @@ void fit_view(UiApp& app, const ScreenRect& r, std::string_view target) {
   const DocSlot* slot = active_slot(app);
   if (slot == nullptr || !slot->document) return;
   const Document& doc = *slot->document;
-  const CanvasLayout layout = canvas_layout(app);
+  const std::shared_ptr<const CanvasLayout> layout_held = shared_canvas_layout(app);
+  const CanvasLayout& layout = *layout_held;
   if (layout.placements.empty()) return;
   CanvasViewRecord* existing = canvas::active_canvas_view(app);
   // The view a new document gets looks at no spread of its own yet: it
@@ -270,7 +236,8 @@ std::optional<std::size_t> visible_page(UiApp& app) {
   CanvasViewRecord* view = canvas::active_canvas_view(app);
   if (slot == nullptr || view == nullptr || !app.canvas_rect) return std::nullopt;
   const Document& doc = *slot->document;
-  const CanvasLayout layout = canvas_layout(app);
+  const std::shared_ptr<const CanvasLayout> layout_held = shared_canvas_layout(app);
+  const CanvasLayout& layout = *layout_held;
   const auto nearest = nearest_by(view, app.canvas_rect, layout.placements);
   if (!nearest) return std::nullopt;
   const SpreadPlacement& p = layout.placements[*nearest];

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -36,6 +37,8 @@ CanvasViewRecord* canvas_view_mut(UiApp& app);
 CanvasViewRecord* active_canvas_view(UiApp& app);
 // The layout the canvas shows: the parent spreads in parent-editing mode.
 CanvasLayout canvas_layout(const UiApp& app);
+// The same without a copy, for what runs every frame.
+std::shared_ptr<const CanvasLayout> shared_canvas_layout(const UiApp& app);
 
 // The frame's transform from a view and the page-view area.
 ViewTransform view_transform_for(const CanvasViewRecord& view, const ScreenRect& rect);

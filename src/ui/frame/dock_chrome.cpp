@@ -44,7 +44,7 @@ void dock_tab_menu(UiApp& app) {
     entry("Insert Page", "layout.pages.insert",
           json_object_of({{"after", json::Value(page)}, {"count", 1u}}));
     const std::uint64_t spread =
-        spread_at_view_centre(app, canvas::canvas_layout(app).placements).value_or(0);
+        spread_at_view_centre(app, canvas::shared_canvas_layout(app)->placements).value_or(0);
     entry("Duplicate Spread", "layout.pages.duplicateSpread",
           json_object_of({{"spread", json::Value(spread)}}));
     entry("Go to Page\u2026", "view.goToPage", json::Value());

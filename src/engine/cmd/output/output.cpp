@@ -274,12 +274,13 @@ void append_composed_text(std::string& out, const ComposedFrame& frame, std::str
 // of its frames on that page in order, one line feed after each.
 std::vector<std::string> page_texts(const Document& doc, ComposeCache& cache, std::size_t page_count) {
   std::vector<std::string> texts(page_count);
+  const std::vector<std::size_t> first_pages = document_first_pages(doc);
   for (const auto& [id, story] : doc.stories) {
     if (!story || story->frames.empty()) continue;
     const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
     if (!composed) continue;
     for (const ComposedFrame& frame : composed->frames) {
-      const std::optional<std::size_t> page = item_page_index(doc, frame.frameId);
+      const std::optional<std::size_t> page = item_page_index(doc, frame.frameId, first_pages);
       if (!page || *page >= page_count) continue;
       append_composed_text(texts[*page], frame, story->text, 0);
     }

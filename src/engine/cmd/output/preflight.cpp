@@ -28,11 +28,10 @@ namespace {
 using json::Object;
 using json::Value;
 
-PreflightIssue issue(const Document& doc, std::string_view severity, std::string_view kind,
-                     std::string message, std::optional<Id> item) {
-  PreflightIssue i{std::string(severity), std::string(kind), std::move(message), item, std::nullopt};
-  if (item) i.page = item_page_index(doc, *item);
-  return i;
+PreflightIssue issue(std::string_view severity, std::string_view kind, std::string message,
+                     std::optional<Id> item) {
+  // The page is found for every issue at once, at the end.
+  return PreflightIssue{std::string(severity), std::string(kind), std::move(message), item, std::nullopt};
 }
 
 std::optional<Id> first_frame(const Story& story) {
@@ -53,7 +52,7 @@ Compositions compose_shown_stories(const Document& doc, ComposeCache& cache) {
 void check_overset(const Document& doc, const Compositions& composed, std::vector<PreflightIssue>& out) {
   for (const auto& [id, composition] : composed) {
     if (!composition->overset) continue;
-    out.push_back(issue(doc, "error", "overset", "Overset text: the text does not fit its frames",
+    out.push_back(issue("error", "overset", "Overset text: the text does not fit its frames",
                         doc.stories.at(id)->frames.back()));
   }
 }
@@ -212,7 +211,7 @@ void check_fonts_and_glyphs(const Document& doc, const Compositions& composition
       auto it = available.find(family);
       if (it == available.end()) it = available.emplace(family, family_available(fonts, family)).first;
       if (!it->second && reported.insert(family).second)
-        out.push_back(issue(doc, "error", "missingFont", cat("Missing font: ", family), first_frame(*story)));
+        out.push_back(issue("error", "missingFont", cat("Missing font: ", family), first_frame(*story)));
     });
     const ComposedStory& composed = *compositions.at(id);
     std::size_t missing = 0;
@@ -224,7 +223,7 @@ void check_fonts_and_glyphs(const Document& doc, const Compositions& composition
       }
     if (missing > 0)
       glyphs.push_back(
-          issue(doc, "error", "missingGlyphs",
+          issue("error", "missingGlyphs",
                 cat("Missing glyphs: ", missing, missing == 1 ? " character has" : " characters have",
                     " no glyph in its font"),
                 where));
@@ -237,8 +236,8 @@ void check_rgb_swatches(const Document& doc, std::vector<PreflightIssue>& out) {
   for (const Swatch& swatch : doc.swatches) {
     const auto* color = std::get_if<SwatchColor>(&swatch.value);
     if (color && std::holds_alternative<Rgb>(color->color))
-      out.push_back(issue(doc, "warning", "rgbSwatch", cat("RGB swatch in a print document: ", swatch.name),
-                          std::nullopt));
+      out.push_back(
+          issue("warning", "rgbSwatch", cat("RGB swatch in a print document: ", swatch.name), std::nullopt));
   }
 }
 
@@ -266,7 +265,7 @@ void check_images(const Document& doc, double min_ppi, std::vector<PreflightIssu
       if (found == doc.assets.end() || !found->second || found->second->bytes->empty()) {
         const std::string name =
             found != doc.assets.end() && found->second ? found->second->name : std::string();
-        out.push_back(issue(doc, "error", "missingImage",
+        out.push_back(issue("error", "missingImage",
                             name.empty() ? std::string("Missing image") : cat("Missing image: ", name),
                             item.id));
         return;
@@ -276,7 +275,7 @@ void check_images(const Document& doc, double min_ppi, std::vector<PreflightIssu
         std::error_code ec;
         if (!std::filesystem::exists(path_from_utf8(*asset.link), ec))
           links.push_back(
-              issue(doc, "warning", "missingLink", cat("Linked file not found: ", *asset.link), item.id));
+              issue("warning", "missingLink", cat("Linked file not found: ", *asset.link), item.id));
       }
       if (!asset.pixels || is_vector(asset) || min_ppi <= 0) return;
       const auto loc = find_item_location(doc, item.id);
@@ -290,7 +289,7 @@ void check_images(const Document& doc, double min_ppi, std::vector<PreflightIssu
           std::min(asset.pixels->first / (shown_w / 72.0), asset.pixels->second / (shown_h / 72.0));
       if (std::isfinite(ppi) && ppi < min_ppi)
         resolution.push_back(
-            issue(doc, "warning", "lowResolution",
+            issue("warning", "lowResolution",
                   cat("Low resolution: ", asset.name, " is ", static_cast<long long>(std::floor(ppi)),
                       " ppi, below ", static_cast<long long>(std::ceil(min_ppi)), " ppi"),
                   item.id));
@@ -308,6 +307,9 @@ std::vector<PreflightIssue> preflight_document(const Document& doc, ComposeCache
   check_fonts_and_glyphs(doc, composed, out);
   check_rgb_swatches(doc, out);
   check_images(doc, min_ppi, out);
+  const std::vector<std::size_t> first_pages = document_first_pages(doc);
+  for (PreflightIssue& i : out)
+    if (i.item) i.page = item_page_index(doc, *i.item, first_pages);
   return out;
 }
 

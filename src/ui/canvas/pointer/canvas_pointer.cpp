@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "base/json/value.h"
@@ -113,7 +114,8 @@ std::string utf8_of(const ImVector<ImWchar>& chars) {
 void commit_guide(UiApp& app, const CanvasFrame& frame, const GuideDrag& drag, ImVec2 c) {
   const DocSlot* slot = app.engine.active_slot();
   if (slot == nullptr) return;
-  const CanvasLayout layout = canvas::canvas_layout(app);
+  const std::shared_ptr<const CanvasLayout> layout_held = canvas::shared_canvas_layout(app);
+  const CanvasLayout& layout = *layout_held;
   const Point l = view_to_layout(frame.transform, c.x, c.y);
   const std::optional<SpreadPoint> s = point_to_spread(layout.placements, l.x, l.y);
   std::optional<std::size_t> page;
@@ -269,7 +271,8 @@ std::optional<GuideHit> guide_hit_test(const UiApp& app, const ViewTransform& t,
   const DocSlot* slot = app.engine.active_slot();
   if (slot == nullptr || !(t.zoom > 0)) return std::nullopt;
   const Document& doc = *slot->document;
-  const CanvasLayout layout = canvas::canvas_layout(app);
+  const std::shared_ptr<const CanvasLayout> layout_held = canvas::shared_canvas_layout(app);
+  const CanvasLayout& layout = *layout_held;
   const double tol = kGuideReach / t.zoom;
   const Point m = view_to_layout(t, s.x, s.y);
   for (const SpreadPlacement& placement : layout.placements) {

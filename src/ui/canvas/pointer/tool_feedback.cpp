@@ -218,7 +218,7 @@ void canvas_tail(UiApp& app, CanvasHost& host, const CanvasFrame& frame) {
                       frame.transform.rotation % 4 == 0;
   if (rulers) {
     CanvasViewRecord* view = canvas::active_canvas_view(app);
-    draw_rulers(list, app, a, r, frame.layout.placements, view, pointer);
+    draw_rulers(list, app, a, r, frame.layout->placements, view, pointer);
   }
   // 6. The cursor (a guide drag sets its own).
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
