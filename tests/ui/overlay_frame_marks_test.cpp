@@ -164,12 +164,16 @@ TEST(OverlayFrameEdges, SpreadsOutOfViewAreSkipped) {
   EXPECT_EQ(spread_reach_measurements(), measured + 41);
   EXPECT_EQ(draw(), 4u);
   EXPECT_EQ(spread_reach_measurements(), measured + 41);  // nothing measured again
+  // Only the spreads around the view are looked at.
+  EXPECT_LE(SpreadCulling(s.doc, view, true).near_view(layout.placements).size(), 5u);
   // An edit of spread 5 (a copy, as every edit makes) hangs an item down
   // into spread 20's page.
   s.doc.spreads[5] = share(Spread(*s.doc.spreads[5]));
   const double down = layout.placements[20].bounds.y0 - layout.placements[5].bounds.y0;
   add_rect(s.doc, {100, down + 100, 140, down + 140}, std::nullopt, 5);
   EXPECT_EQ(draw(), 8u);
+  const auto near = SpreadCulling(s.doc, view, true).near_view(layout.placements);
+  EXPECT_LE(near.front().spread.index, 5u);
   // Spread 30 replaced by an edit that moves its item into view.
   Shared<Spread>& moved = s.doc.spreads[30];
   moved = share(Spread(*moved));

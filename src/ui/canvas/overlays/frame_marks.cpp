@@ -103,7 +103,7 @@ void draw_frame_marks(ImDrawList& list, const Document& doc, std::span<const Spr
                       const OverlayView& view, const OverlayOptions& options) {
   if (!marks_shown(options) || !options.frameEdges) return;
   const SpreadCulling culling(doc, view, true);
-  for (const SpreadPlacement& placement : placements) {
+  for (const SpreadPlacement& placement : culling.near_view(placements)) {
     const auto& spreads = spread_list(doc, placement.spread.kind);
     if (placement.spread.index >= spreads.size()) continue;
     // Off screen: nothing of it would show, and its items are not looked at.

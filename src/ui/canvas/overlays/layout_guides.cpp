@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "doc/edit/doc_geometry.h"
+#include "ui/canvas/overlays/spread_reach.h"
 
 namespace pm::overlay {
 
@@ -130,14 +131,15 @@ void draw_layout_guides(ImDrawList& list, const Document& doc, const CanvasLayou
                         const std::optional<GuideDragLine>& drag) {
   if (!marks_shown(options)) return;
   if (options.guides) {
-    for (const SpreadPlacement& placement : layout.placements) {
+    const auto& bleed = doc.settings.bleed;
+    const double grow = 36 + std::max({bleed[0], bleed[1], bleed[2], bleed[3], 0.0});
+    const SpreadCulling culling(doc, view, false);
+    for (const SpreadPlacement& placement : culling.near_view(layout.placements, grow)) {
       const auto& spreads = spread_list(doc, placement.spread.kind);
       if (placement.spread.index >= spreads.size()) continue;
       const Spread& spread = *spreads[placement.spread.index];
       // A spread wholly off screen, bleed and spread guides included, has nothing to show.
       Rect reach = spread_bounds(spread);
-      const auto& bleed = doc.settings.bleed;
-      double grow = 36 + std::max({bleed[0], bleed[1], bleed[2], bleed[3], 0.0});
       reach = {reach.x0 - grow, reach.y0 - grow, reach.x1 + grow, reach.y1 + grow};
       bool has_spread_guides = false;
       for (const Page& p : spread.pages)

@@ -5,7 +5,9 @@
 // the marks on screen.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "doc/document.h"
@@ -15,11 +17,17 @@
 
 namespace pm::overlay {
 
-// For each spread of the list, the union of its pages and of the bounds of
-// its items, in the spread's coordinates. Kept by the spreads' identity: an
-// edit copies only the spreads it changes, and only those are measured
-// again (a shown document is replaced, never changed in place).
-std::vector<Rect> spread_reaches(const std::vector<Shared<Spread>>& spreads);
+// For each spread of the list, the union of its pages, of its guides and of
+// the bounds of its items, in the spread's coordinates, and the most any of
+// them reaches past its pages. Kept by the spreads' identity: an edit copies
+// only the spreads it changes, and only those are measured again (a shown
+// document is replaced, never changed in place).
+struct SpreadReaches {
+  std::vector<Rect> reach;
+  double overhang = 0;  // the most a reach passes its spread's pages, any side
+  double extent = 0;    // the most a reach passes the origin or spans across
+};
+std::shared_ptr<const SpreadReaches> spread_reaches(const std::vector<Shared<Spread>>& spreads);
 
 // How many spreads have had their items measured since the start: what the
 // frames have paid for.
@@ -32,13 +40,19 @@ class SpreadCulling {
  public:
   SpreadCulling(const Document& doc, const OverlayView& view, bool parent_items);
   bool in_view(const SpreadPlacement& placement) const;
+  // Of placements in one column in spread order, as `layout_spreads` lays
+  // them, those that can meet the view with `margin` more layout points
+  // around each: found by halving, so that a frame does not pass over every
+  // spread of a long document.
+  std::span<const SpreadPlacement> near_view(std::span<const SpreadPlacement> placements,
+                                             double margin = 0) const;
 
  private:
   const Document& doc_;
   const OverlayView& view_;
   bool parent_items_;
-  std::vector<Rect> spreads_;
-  std::vector<Rect> parents_;
+  std::shared_ptr<const SpreadReaches> spreads_;
+  std::shared_ptr<const SpreadReaches> parents_;
 };
 
 // The parent spread a page shows, the parent page it takes, and the shift

@@ -36,7 +36,7 @@ PlacedItems placed_items(const Document& doc, std::span<const SpreadPlacement> p
                          const OverlayView& view) {
   PlacedItems out;
   const SpreadCulling culling(doc, view, false);
-  for (const SpreadPlacement& p : placements) {
+  for (const SpreadPlacement& p : culling.near_view(placements)) {
     if (!culling.in_view(p)) continue;
     const auto& spreads = spread_list(doc, p.spread.kind);
     if (p.spread.index < spreads.size()) index_items(spreads[p.spread.index]->items, p.transform, out);
