@@ -3,11 +3,18 @@
 // greeting in a text frame of its own story, a QR code and a picture, as a
 // data merge of text, code and image fields makes them. The argument pairs
 // are the records and whether frame edges are shown.
-// Counted alone with --toggle-collect='*measured_window_frame*' and
+// Counted alone with --toggle-collect='*measured_window_frame*',
+// --instr-atstart=no (the building of the document is not instrumented) and
 // PRESSMERE_SYNC_RENDER=1 (no render thread).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <chrono>
 #include <sstream>
@@ -109,7 +116,9 @@ void BM_WindowFrameMergedRecords(benchmark::State& state) {
   // font scan sets off (a check of every story's fonts), for three seconds.
   const auto warm_until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   for (int i = 0; i < 8 || std::chrono::steady_clock::now() < warm_until; ++i) frame();
+  CALLGRIND_START_INSTRUMENTATION;
   for (auto _ : state) measured_window_frame(frame);
+  CALLGRIND_STOP_INSTRUMENTATION;
   frame.app.reset();
 }
 BENCHMARK(BM_WindowFrameMergedRecords)

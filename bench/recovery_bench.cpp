@@ -61,7 +61,7 @@ struct Session {
 void BM_RecoverySaveOnTheInterfaceThread(benchmark::State& state) {
   Session s;
   const bool changed = state.range(0) != 0;
-  (void)measured_recovery_step(s);  // the first save writes everything
+  (void)s.writer.start(s.engine, s.folder);  // the first save writes everything; not counted
   s.writer.wait();
   std::size_t written = 0;
   for (auto _ : state) {
