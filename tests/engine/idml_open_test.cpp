@@ -111,6 +111,12 @@ TEST(IdmlOpen, EffectsComeAcrossAndTheExportNamesWhatItLeavesOut) {
   ASSERT_TRUE(exported) << fmt_command_error(exported.error());
   EXPECT_EQ(warnings_of(*exported), (std::vector<std::string>{"IDML export left out 1 inner shadow(s)",
                                                               "IDML export left out 1 outer glow(s)"}));
+  // A label, by which scripts find an object, has no place in the package.
+  engine.docs.back().selection.items = {box.id};
+  ASSERT_TRUE(run_command(engine, "object.label", obj({{"label", "price"}, {"ids", ids}})));
+  auto labelled = run_command(engine, "file.exportIdml", obj({}));
+  ASSERT_TRUE(labelled) << fmt_command_error(labelled.error());
+  EXPECT_EQ(warnings_of(*labelled).back(), "IDML export left out 1 script label(s)");
   // The links went into the package; the open names them, as it reads none.
   auto back = open_bytes(engine, base64_decode(exported->find("base64")->as_string()));
   ASSERT_TRUE(back) << fmt_command_error(back.error());

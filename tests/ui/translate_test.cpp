@@ -232,6 +232,7 @@ TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
            "IDML import left out 1 transform(s) or bound(s) too large to place",
            "IDML export left out 2 inner shadow(s)",
            "IDML export left out 1 e-mail hyperlink(s)",
+           "IDML export left out 3 script label(s)",
        })
     EXPECT_NE(localize_warning(true, notice), notice) << notice;
   EXPECT_EQ(

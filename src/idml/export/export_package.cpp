@@ -301,6 +301,28 @@ IdmlPartList write_idml_parts(IdmlExportContext& context) {
   return out;
 }
 
+namespace {
+
+// The items, grouped ones too, whose label (by which scripts find them) the
+// package does not carry.
+std::size_t labelled_items(const std::vector<Shared<Item>>& items) {
+  std::size_t n = 0;
+  for (const Shared<Item>& item : items) {
+    if (!item->label.empty()) ++n;
+    if (const auto* group = std::get_if<Group>(&item->content)) n += labelled_items(group->items);
+  }
+  return n;
+}
+
+std::size_t labelled_items(const Document& doc) {
+  std::size_t n = 0;
+  for (const auto* list : {&doc.parents, &doc.spreads})
+    for (const Shared<Spread>& spread : *list) n += labelled_items(spread->items);
+  return n;
+}
+
+}  // namespace
+
 Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::vector<std::string>* warnings) {
   IdmlExportContext context = new_idml_export_context(std::move(doc), embed_images);
   IdmlPartList parts = write_idml_parts(context);
@@ -313,6 +335,7 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     left_out(context.unwrittenLinks[2], "page hyperlink(s)");
     for (std::size_t k = 0; k < kIdmlUnwrittenEffects.size(); ++k)
       left_out(context.unwrittenEffects[k], kIdmlUnwrittenEffects[k]);
+    left_out(labelled_items(*context.doc), "script label(s)");
   }
   zip::Writer writer;
   if (auto r = writer.add("mimetype", kIdmlMimetype, zip::Method::Store); !r) return Err(r.error());
