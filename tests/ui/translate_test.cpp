@@ -183,6 +183,13 @@ TEST(TranslateTest, SystemFileErrorsInFrench) {
       {"/w/x: Operation not permitted", "/w/x : acc\u00e8s refus\u00e9 (Operation not permitted)"},
   };
   for (const Case& c : cases) EXPECT_EQ(localize_text(true, c.en), c.fr) << c.en;
+  // A save refused for its size: the path kept, its digits too.
+  EXPECT_EQ(
+      localize_text(true,
+                    "/w/Fusion 2.pressmere: cannot save: the document's text takes 5000000000 bytes, more "
+                    "than the 4294967294 bytes a Pressmere file can hold"),
+      "/w/Fusion 2.pressmere : enregistrement impossible : le texte du document occupe 5000000000 octets, "
+      "plus que les 4294967294 octets que peut contenir un fichier Pressmere");
   // Only the whole reason counts, and English stays as the system wrote it.
   EXPECT_EQ(translate("Mode: No such file or directory here"), std::nullopt);
   EXPECT_EQ(translate("/w/xPermission denied"), std::nullopt);

@@ -238,6 +238,19 @@ std::optional<std::string_view> translate_command_error(std::string_view text) {
   return std::nullopt;
 }
 
+// A file's failure whose reason has counts ("/w/a.pressmere: cannot save:
+// … 5000000000 bytes …"): the path as it is, the reason by its pattern.
+std::optional<std::string_view> translate_counted_file_failure(std::string_view text) {
+  for (std::size_t colon = text.find(": "); colon != std::string_view::npos && colon > 0;
+       colon = text.find(": ", colon + 2)) {
+    const CountedText counted = counted_text(text.substr(colon + 2));
+    if (counted.counts.empty()) continue;
+    if (std::optional<std::string> fr = counted_translation(counted))
+      return intern_composed_translation(cat(text.substr(0, colon), " : ", *fr));
+  }
+  return std::nullopt;
+}
+
 struct MissRecorder {
   std::optional<std::filesystem::path> path;
   std::mutex mutex;
@@ -306,6 +319,7 @@ std::optional<std::string_view> translate(std::string_view text) {
     return composed(kVersionPrefix, text.substr(kVersionPrefix.size()));
   if (auto error = translate_command_error(text)) return error;
   if (auto error = translate_system_error(text)) return error;
+  if (auto failure = translate_counted_file_failure(text)) return failure;
   if (text.size() <= 80) return translate_count(text);
   return std::nullopt;
 }
@@ -387,6 +401,8 @@ std::optional<std::vector<std::string>> pattern_values(std::string_view text, st
 std::string localize_warning(bool french, std::string_view text) {
   for (std::string_view pattern : kNamedWarnings)
     if (auto values = pattern_values(text, pattern)) return localize_format(french, pattern, *values);
+  if (french)
+    if (const std::optional<std::string_view> fr = translate(text)) return std::string(*fr);
   // A warning named after where it comes from ("b.pmd: …", "PDF: …") when
   // the whole has no French form: the name stays, the rest is translated.
   if (const std::size_t colon = text.find(": ");
