@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "engine/engine.h"
+#include "engine/missing_fonts.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
 #include "format/project.h"
@@ -351,7 +352,14 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
     slot.document_fonts = std::move(fonts);
     if (own_folder && project == recovery_entry_path(folder, entry.uid, "pressmere")) slot.uid = entry.uid;
     const std::uint64_t uid = slot.uid;
-    out.opened.push_back(add_document(engine, std::move(slot)));
+    const std::size_t index = add_document(engine, std::move(slot));
+    out.opened.push_back(index);
+    // As an open says: the fonts the document names that this machine lacks.
+    if (engine.cache)
+      for (std::string& lost : missing_font_warnings(*engine.docs[index].document, *engine.cache)) {
+        const std::string& title = engine.docs[index].document->title;
+        out.warnings.push_back(title.empty() ? std::move(lost) : cat(title, ": ", lost));
+      }
     if (uid == entry.uid) continue;
     std::error_code ignored;
     fs::remove(project, ignored);

@@ -298,6 +298,28 @@ TEST_F(FileDocTest, OpeningAProjectNamesTheFontsItLacks) {
     EXPECT_EQ(warnings[0].find("a fallback font"), std::string::npos) << warnings[0];  // a face is named
     EXPECT_EQ(std::vector<std::string>(warnings.begin() + 1, warnings.end()), after) << name;
   }
+  // The same when the project comes as bytes, and when its unsaved copy
+  // comes back after a crash (named after its document).
+  const auto first_warning = [](const json::Value& answer) {
+    const json::Value* listed = answer.find("warnings");
+    return listed && listed->is_array() && !listed->as_array().empty() ? listed->as_array()[0].as_string()
+                                                                       : std::string("(none)");
+  };
+  EXPECT_THAT(
+      first_warning(ok("file.openBytes", obj({{"base64", base64_encode(slurp(dir_ / "lost.kvbe"))}}))),
+      testing::StartsWith("font `Nowhere Serif` is missing; its text is set in "));
+  edit("Lost fonts");
+  ok("file.recovery.save", obj({{"dir", path("rec")}}));
+  Engine next = engine_new();
+  std::swap(engine_, next);
+  const json::Value reopened = ok("file.recovery.open", obj({{"dir", path("rec")}}));
+  std::vector<std::string> said;
+  if (const json::Value* listed = reopened.find("warnings"))
+    for (const json::Value& w : listed->as_array()) said.push_back(w.as_string());
+  EXPECT_THAT(said,
+              testing::Contains(testing::StartsWith("Lost fonts: font `Nowhere Serif` is missing; its text "
+                                                    "is set in ")))
+      << json::to_compact(reopened);
 }
 
 TEST_F(FileDocTest, IdmlPackagesOpenWithTheirLinks) {
@@ -367,7 +389,7 @@ TEST_F(FileDocTest, SerializeAndOpenBytesRoundTrip) {
   EXPECT_EQ(serialized.find("bytes")->as_u64(), bytes.size());
   const json::Value opened =
       ok("file.openBytes", obj({{"base64", serialized.find("base64")->as_string()}, {"name", "Given"}}));
-  EXPECT_EQ(json::to_compact(opened), R"({"index":1})");
+  EXPECT_EQ(json::to_compact(opened), R"({"index":1,"warnings":[]})");
   EXPECT_EQ(engine_.active_slot()->document->title, "Given");
   EXPECT_FALSE(engine_.active_slot()->path.has_value());
   // An IDML package goes to the IDML command.

@@ -369,13 +369,16 @@ CommandResult handle_file_open_bytes(Engine& engine, Value args) {
   if (is_idml_package(bytes)) return handle_file_open_idml(engine, std::move(args));
   if (is_legacy_project(bytes)) return open_legacy_project(engine, bytes, std::nullopt, true);
 
-  auto doc = load_project_document(bytes);
+  std::vector<std::string> warnings;
+  auto doc = load_project_document(bytes, &warnings);
   if (!doc) return Err(std::move(doc.error()));
   refresh_data_source_links(*doc, std::nullopt);
   if (auto name = json_get_str(args, "name")) doc->title = std::string(*name);
   const std::size_t index = add_document(engine, new_slot(engine, std::move(*doc)));
+  put_missing_fonts_first(engine, index, warnings);
   Object out;
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));
+  out.insert_or_assign("warnings", string_array(warnings));
   return Value(std::move(out));
 }
 
@@ -586,7 +589,8 @@ std::vector<CommandSpec> register_file_commands() {
        "file.openBytes",
        "Open Bytes",
        {},
-       "{name, base64} \u2014 Pressmere JSON or an IDML package",
+       "{name, base64} \u2014 Pressmere JSON or an IDML package \u2192 {index, warnings: fonts missing, "
+       "what the reader left out}",
        always_available,
        handle_file_open_bytes,
        true,
