@@ -109,9 +109,9 @@ struct InnerGlow {
 };
 
 // Bevel and emboss. A written bevel leaves "globalLight" out while it is
-// false, so inside a bevel object an absent "globalLight" reads as false
-// (see Codec<Bevel>); only a bevel left out altogether stands for the
-// default, which follows the global light.
+// false, so an absent "globalLight" reads as false, through every reader;
+// only a bevel left out altogether stands for the default, which follows the
+// global light.
 struct Bevel {
   bool on = false;
   double size = 7.0;
@@ -131,26 +131,13 @@ struct Bevel {
     v("size", &Bevel::size);
     v("depth", &Bevel::depth);
     v("angle", &Bevel::angle);
-    v("globalLight", &Bevel::globalLight).when(&effects_detail::global_light_on<Bevel>);
+    v("globalLight", &Bevel::globalLight, json::dflt(false)).when(&effects_detail::global_light_on<Bevel>);
     v("highlight", &Bevel::highlight);
     v("highlightOpacity", &Bevel::highlightOpacity);
     v("shadow", &Bevel::shadow);
     v("shadowOpacity", &Bevel::shadowOpacity);
   }
 };
-
-namespace json {
-// The bevel's table, except that an object without "globalLight" reads it as
-// false, the value for which the writer leaves the key out. The array form,
-// which the writer never produces, keeps the table's default (true) for the
-// positions past its end.
-template <>
-struct Codec<Bevel> {
-  static Result<Bevel> read(Value&& v, const Ctx& c);
-  static void write(JsonWriter& w, const Bevel& b) { write_record(record_desc<Bevel>(), &b, w); }
-  static Value to_value(const Bevel& b) { return record_to_value(record_desc<Bevel>(), &b); }
-};
-}  // namespace json
 
 struct Satin {
   bool on = false;

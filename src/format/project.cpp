@@ -15,6 +15,9 @@
 #include "doc/document_node.h"
 #include "doc/edit/validate.h"
 #include "doc/item.h"
+#include "doc/story.h"
+#include "doc/story_marks.h"
+#include "doc/text/story_ops.h"
 #include "format/deep_groups.h"
 
 namespace pm {
@@ -129,20 +132,65 @@ bool needs_vertical_migration(const json::Node& root) {
   return needed;
 }
 
+// Endnote references of `story` (and of the stories in its footnotes and
+// cells) without an endnote of their own. Only the stories that lack some are
+// made writable, in place: the document was just read.
+std::size_t missing_endnotes(const Story& story) {
+  const std::size_t refs = count_char(story.text, kMarkEndnote);
+  std::size_t missing = refs > story.endnotes.size() ? refs - story.endnotes.size() : 0;
+  for (const auto& note : story.notes)
+    if (note) missing += missing_endnotes(note->text);
+  for (const auto& [id, table] : story.tables)
+    if (table)
+      for (const Cell& cell : table->cells) missing += missing_endnotes(cell.text);
+  return missing;
+}
+
+void add_missing_endnotes(Story& story) {
+  const std::size_t refs = count_char(story.text, kMarkEndnote);
+  if (refs > story.endnotes.size())
+    story_insert_endnote_entries(story, story.endnotes.size(), refs - story.endnotes.size());
+  for (auto& note : story.notes)
+    if (note && missing_endnotes(note->text)) add_missing_endnotes(make_mut(note).text);
+  for (auto& [id, table] : story.tables)
+    if (table)
+      for (std::size_t i = 0; i < table->cells.size(); ++i)
+        if (missing_endnotes(table->cells[i].text)) add_missing_endnotes(make_mut(table).cells.mut()[i].text);
+}
+
+// A reference whose endnote the file does not hold (an older program could
+// save one) gets an empty endnote, so that the rest of the document opens;
+// a warning names each story that lost its endnotes' text.
+void mend_orphan_endnote_references(Document& doc, std::vector<std::string>* warnings) {
+  for (auto& [id, story] : doc.stories) {
+    if (!story) continue;
+    const std::size_t missing = missing_endnotes(*story);
+    if (missing == 0) continue;
+    add_missing_endnotes(make_mut(story));
+    if (warnings)
+      warnings->push_back(
+          cat("story ", id, ": ", missing,
+              " endnote reference(s) had no endnote in the file; each was given an empty one"));
+  }
+}
+
 // Attaches the asset bytes to the document record read (`attach`, which may
 // refuse the file), then validates it.
 template <class Attach>
-Result<Document, ProjectError> finish_document(Result<Document> doc, Attach attach) {
+Result<Document, ProjectError> finish_document(Result<Document> doc, Attach attach,
+                                               std::vector<std::string>* warnings) {
   if (!doc) return Err(ProjectError::invalid(doc.error().message));
   if (auto attached = attach(*doc); !attached) return Err(std::move(attached).error());
+  mend_orphan_endnote_references(*doc, warnings);
   if (auto bad = validate_document(*doc); !bad) return Err(ProjectError::invalid(bad.error().message));
   return std::move(*doc);
 }
 
 // Reads the document record from the value, then as finish_document.
 template <class Attach>
-Result<Document, ProjectError> finish_read(json::Value value, Attach attach) {
-  return finish_document(json::read<Document>(std::move(value)), attach);
+Result<Document, ProjectError> finish_read(json::Value value, Attach attach,
+                                           std::vector<std::string>* warnings) {
+  return finish_document(json::read<Document>(std::move(value)), attach, warnings);
 }
 
 // The assets that get bytes, each from exactly one source: a second source
@@ -267,7 +315,7 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vec
     if (!again) return Err(ProjectError::invalid(again.error().message));
     auto value = parse_flattened(*again, warnings);
     if (!value) return Err(ProjectError::invalid(value.error().message));
-    return finish_read(std::move(*value), attach);
+    return finish_read(std::move(*value), attach, warnings);
   };
   // Records are read straight from the parser's tape, without a value tree
   // (whose memory, fresh in a new process, costs more than the reading);
@@ -280,7 +328,7 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vec
       Result<Document> doc = read_document_node(tape->root());
       tape.reset();
       if (doc && find_too_deep_group(*doc)) return flattened();
-      return finish_document(std::move(doc), attach);
+      return finish_document(std::move(doc), attach, warnings);
     }
   }
   auto value = json::parse_with_room(text->view(), text->has_room(json::kParseRoom));
@@ -290,7 +338,7 @@ Result<Document, ProjectError> read_zip_project(std::string_view bytes, std::vec
   migrate_vertical_frames(*value);
   Result<Document> doc = json::read<Document>(std::move(*value));
   if (doc && find_too_deep_group(*doc)) return flattened();
-  return finish_document(std::move(doc), attach);
+  return finish_document(std::move(doc), attach, warnings);
 }
 
 Result<Document, ProjectError> read_text_project(std::string_view bytes, std::vector<std::string>* warnings) {
@@ -305,22 +353,25 @@ Result<Document, ProjectError> read_text_project(std::string_view bytes, std::ve
     migrate_vertical_frames(*value);
     doc = json::read<Document>(json::Value(*value));
   }
-  return finish_document(std::move(doc), [&](Document& doc) -> Result<void, ProjectError> {
-    const json::Value* data = value->find("assetData");
-    if (!data || !data->is_object()) return {};
-    AssetSources sources(doc);
-    for (const auto& [key, encoded] : data->as_object()) {
-      auto id = parse_asset_stem(key);
-      if (!id || !encoded.is_string()) continue;
-      auto used = sources.take(*id, cat("assetData \"", key, "\""));
-      if (!used) return Err(std::move(used).error());
-      if (!*used) continue;
-      Bytes decoded;
-      decode_base64_into(encoded.as_string(), decoded);
-      set_asset_bytes(doc, *id, std::move(decoded));
-    }
-    return {};
-  });
+  return finish_document(
+      std::move(doc),
+      [&](Document& doc) -> Result<void, ProjectError> {
+        const json::Value* data = value->find("assetData");
+        if (!data || !data->is_object()) return {};
+        AssetSources sources(doc);
+        for (const auto& [key, encoded] : data->as_object()) {
+          auto id = parse_asset_stem(key);
+          if (!id || !encoded.is_string()) continue;
+          auto used = sources.take(*id, cat("assetData \"", key, "\""));
+          if (!used) return Err(std::move(used).error());
+          if (!*used) continue;
+          Bytes decoded;
+          decode_base64_into(encoded.as_string(), decoded);
+          set_asset_bytes(doc, *id, std::move(decoded));
+        }
+        return {};
+      },
+      warnings);
 }
 
 }  // namespace

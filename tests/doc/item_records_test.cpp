@@ -471,8 +471,9 @@ TEST(ItemRecords, EffectsAtTheirDefaultsAreLeftOut) {
   EXPECT_EQ(read_ok<Effects>(text), e);
   EXPECT_TRUE(read_ok<Effects>("{}").bevel.globalLight);
   EXPECT_FALSE(read_ok<Effects>(R"({"bevel": {"on": true}})").bevel.globalLight);
-  EXPECT_TRUE(
-      read_ok<Effects>(R"({"bevel": [true]})").bevel.globalLight);  // positions past the end: the defaults
+  // Positions past the end of the array form are absent keys too.
+  EXPECT_FALSE(read_ok<Effects>(R"({"bevel": [true]})").bevel.globalLight);
+  EXPECT_TRUE(read_ok<Effects>(R"({"bevel": [true, 7, 100, 120, true]})").bevel.globalLight);
   Item holder = read_ok<Item>(in_group(R"("effects": {"bevel": {}})"));
   EXPECT_FALSE(std::get<Group>(holder.content).items.at(0)->effects.bevel.globalLight);
   EXPECT_TRUE(read_ok<Effects>(R"({"bevel": {"globalLight": true}})").bevel.globalLight);

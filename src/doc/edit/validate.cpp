@@ -248,9 +248,11 @@ std::optional<Id> find_too_deep_group(const Document& doc, const Document* befor
   return found;
 }
 
-Result<void> validate_document(const Document& doc) {
+namespace {
+
+Result<void> validate_style_metrics(const Styles& styles) {
   auto finite = [](double d) { return std::isfinite(d); };
-  for (const CompositeFont& font : doc.styles->compositeFonts) {
+  for (const CompositeFont& font : styles.compositeFonts) {
     for (const CompositeFontEntry& e : font.entries) {
       bool ok = finite(e.relativeSize) && e.relativeSize > 0 && finite(e.horizontalScale) &&
                 e.horizontalScale > 0 && finite(e.verticalScale) && e.verticalScale > 0 &&
@@ -258,15 +260,44 @@ Result<void> validate_document(const Document& doc) {
       if (!ok) return Err(cat("invalid composite font metrics: ", font.name));
     }
   }
-  for (const MojikumiTable& table : doc.styles->mojikumiTables)
+  for (const MojikumiTable& table : styles.mojikumiTables)
     for (const MojikumiAki& a : table.overrides)
       if (!finite(a.minimum) || !finite(a.desired) || !finite(a.maximum))
         return Err(cat("non-finite mojikumi spacing: ", table.name));
+  return {};
+}
+
+constexpr Id kMaxId = Id{1} << 53;
+
+}  // namespace
+
+Result<void> validate_changes(const Document& doc, const Document& before) {
+  if (!same(doc.styles, before.styles) && doc.styles) {
+    if (auto bad = validate_style_metrics(*doc.styles);
+        !bad && before.styles && validate_style_metrics(*before.styles))
+      return bad;
+  }
+  if (doc.nextId > kMaxId && doc.nextId != before.nextId)
+    return Err(cat("next_id ", doc.nextId, " out of range"));
+  // Both maps are in key order: one walk side by side, no look-ups.
+  auto was = before.stories.begin();
+  for (const auto& [key, story] : doc.stories) {
+    while (was != before.stories.end() && was->first < key) ++was;
+    if (!story) continue;
+    const Story* old = was != before.stories.end() && was->first == key ? was->second.get() : nullptr;
+    if (old == story.get()) continue;
+    if (story->id != key) return Err(cat("story key ", key, " != id ", story->id));
+    if (auto bad = validate_story(*story); !bad && !(old && !validate_story(*old))) return bad;
+  }
+  return {};
+}
+
+Result<void> validate_document(const Document& doc) {
+  if (doc.styles) PM_TRY(validate_style_metrics(*doc.styles));
 
   if (const auto deep = find_too_deep_group(doc))
     return Err(cat("item ", *deep, ": groups nested more than ", kMaxGroupDepth, " deep"));
 
-  constexpr Id kMaxId = Id{1} << 53;
   if (doc.nextId > kMaxId) return Err(cat("next_id ", doc.nextId, " out of range"));
   Id highest = 0;
   auto use = [&](Id id) { highest = std::max(highest, id); };

@@ -28,5 +28,10 @@ std::optional<Id> find_too_deep_group(const Document& doc, const Document* befor
 // group nesting, ids, story keys, frame threads, then every story with its
 // notes and tables.
 Result<void> validate_document(const Document& doc);
+// What validate_document checks of the parts of `doc` that are not shared
+// with `before`: the style sheets, the id bound and every story changed or
+// added, so that an edit pays for what it changed. A broken story that
+// `before` already held the same way is not reported.
+Result<void> validate_changes(const Document& doc, const Document& before);
 
 }  // namespace pm
