@@ -233,6 +233,22 @@ TEST(Docx, CellsKeepContentControlsAndNestedTables) {
                 "their cell."}));
 }
 
+// A hyperlink in a cell, of the table or of one nested in it, keeps its
+// text and is counted with those of the body.
+TEST(Docx, HyperlinksInCellsAreCounted) {
+  const std::string link = "<w:p><w:hyperlink><w:r><w:t>l</w:t></w:r></w:hyperlink></w:p>";
+  const std::string nested = "<w:tbl><w:tr><w:tc>" + link + "</w:tc></w:tr></w:tbl>";
+  const ImportedText t =
+      docx(link + "<w:tbl><w:tr><w:tc>" + link + "</w:tc><w:tc>" + nested + "</w:tc></w:tr></w:tbl>");
+  ASSERT_EQ(t.story.tables.size(), 1u);
+  EXPECT_EQ(t.story.tables.at(1)->cells[1].text.text, "l");
+  EXPECT_EQ(t.notices,
+            (std::vector<std::string>{
+                "1 table(s) nested in table cells of the Word file were imported as tab-separated lines of "
+                "their cell.",
+                "3 hyperlink(s) in the Word file were imported as plain text, without their address."}));
+}
+
 TEST(Docx, PicturesGiveOneNotice) {
   const std::string pic = "<w:p><w:r><w:drawing/></w:r></w:p>";
   const std::string wrapped =

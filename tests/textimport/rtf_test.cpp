@@ -133,6 +133,33 @@ TEST(Rtf, TrackedDeletionsAreLeftOut) {
   for (const auto& [in, want] : cases) EXPECT_EQ(rtf(in).story.text, want) << in;
 }
 
+// A table nested in a cell, as Word writes it, comes as one tab-separated
+// line per nested row, counted; what is kept for readers without nested
+// tables is not read twice. Tracked deletions and line spacing other than
+// single are named.
+TEST(Rtf, NestedTablesDeletionsAndLineSpacingNamed) {
+  const ImportedText a =
+      rtf("{\\rtf1\\ansi\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\itap1 outer1\\cell\n"
+          "\\pard\\intbl\\itap2 innerA1word\\nestcell innerA2word\\nestcell"
+          "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}\n"
+          "\\pard\\intbl\\itap2 {innerB1\\nestcell}{innerB2\\nestcell}"
+          "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}\n"
+          "\\pard\\intbl\\itap1 after\\cell\\row\n"
+          "\\pard\\sl360\\slmult1 kept {\\deleted gone }text\\par\n"
+          "\\pard\\sl240\\slmult1 single\\par\\pard\\sl-320\\slmult0 exact {\\deleted x}\\par"
+          "\\pard{\\header\\pard\\intbl\\itap2 h\\nestcell{\\*\\nesttableprops\\nestrow}} end}");
+  EXPECT_EQ(test::paragraphs_of(a.story),
+            (std::vector<std::string>{"outer1\tinnerA1word\tinnerA2word", "innerB1\tinnerB2", "after",
+                                      "kept text", "single", "exact ", " end"}));
+  EXPECT_EQ(a.notices, (std::vector<std::string>{
+                           "Headers and footers in the RTF file were not imported.",
+                           "1 table(s) in the RTF file were imported as tab-separated paragraphs.",
+                           "1 table(s) nested in table cells of the RTF file were imported as tab-separated "
+                           "lines of their cell.",
+                           "2 tracked deletion(s) in the RTF file were left out.",
+                           "The line spacing of 2 paragraph(s) in the RTF file was not imported."}));
+}
+
 Position position_at(const Story& story, std::size_t at) {
   std::size_t start = 0;
   for (const CharRun& run : story.chars) {

@@ -147,6 +147,39 @@ TEST(TaggedExport, FontNamesAndLosses) {
   EXPECT_TRUE(warnings.empty());
 }
 
+// Each kind of attribute tagged text cannot hold is named with its count;
+// a run or paragraph that sets only what it holds is not.
+TEST(TaggedExport, NamesEachKindItLeavesOut) {
+  Document doc;
+  Story s = test::story_of("kept\nspaced");
+  s.paras.mut()[1].para.spaceBefore = 6;
+  auto add = [&](std::string_view text, auto&& set) {
+    CharFormat f = char_format_default();
+    set(f.over);
+    story_insert_formatted_text(s, s.text.size(), text, f);
+  };
+  add("x", [](CharAttrs& a) { a.strikethrough = true; });
+  add("y", [](CharAttrs& a) { a.position = Position::Superscript; });
+  add("z", [](CharAttrs& a) { a.position = Position::Subscript; });
+  add("w", [](CharAttrs& a) { a.tracking = 50; });
+  add("v", [](CharAttrs& a) {
+    a.fontFamily = "Inter";
+    a.size = 9;
+    a.underline = false;
+  });
+  std::vector<std::string> warnings;
+  (void)export_tagged_text(doc, s, &warnings);
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "Strikethrough on 1 run(s) was left out: tagged text holds no strikethrough.",
+                "Superscript and subscript on 2 run(s) were left out: tagged text holds no superscript or "
+                "subscript.",
+                "Other character attributes on 1 run(s) were left out: tagged text keeps only their font, "
+                "typeface and size.",
+                "The paragraph attributes of 1 paragraph(s) were left out: tagged text keeps only their "
+                "paragraph style."}));
+}
+
 TEST(TaggedExport, ReadsBackWhatItWrites) {
   Document doc;
   Story s = test::story_of("Head\nbody 😀 text");

@@ -160,7 +160,8 @@ TEST(Xlsx, PhoneticRunsAndDates) {
 }
 
 // Numbers keep their stored values; the cells whose format would show
-// something else are named, as are the sheet's links and drawings.
+// something else are named, as are the sheet's links, merged cells and
+// drawings.
 TEST(Xlsx, FormatsLinksAndDrawingsLeftOutAreNamed) {
   const std::string styles =
       "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"[$$-409]#,##0.00\"/></numFmts>"
@@ -186,6 +187,7 @@ TEST(Xlsx, FormatsLinksAndDrawingsLeftOutAreNamed) {
                           styled("G1", 5, "45292") + styled("H1", 6, "2");
   auto a = import_xlsx_table(
       book(row,
+           "<mergeCells count=\"2\"><mergeCell ref=\"A1:B1\"/><mergeCell ref=\"D1:E1\"/></mergeCells>"
            "<hyperlinks><hyperlink ref=\"C1\" r:id=\"rId1\"/><hyperlink ref=\"A1\" location=\"S!A1\"/>"
            "</hyperlinks><drawing r:id=\"rId2\"/>"));
   ASSERT_TRUE(a) << a.error().text();
@@ -197,6 +199,7 @@ TEST(Xlsx, FormatsLinksAndDrawingsLeftOutAreNamed) {
           "4 cell(s) in the workbook were imported as their stored values, without their number format: "
           "A1, B1, F1, H1.",
           "2 hyperlink(s) in the workbook were imported as plain text, without their address.",
+          "2 merged cell(s) in the workbook were imported as separate cells.",
           "2 picture(s) and drawing(s) in the workbook were not imported (place them separately)."}));
 
   std::string percents;

@@ -185,6 +185,16 @@ void collect_footnote_refs(const OoxmlElement& element, std::vector<std::string>
   });
 }
 
+// The hyperlinks below the element.
+std::uint64_t count_hyperlinks(const OoxmlElement& element) {
+  std::uint64_t n = 0;
+  for_each_child(element, [&](const OoxmlElement& child) {
+    n += child.name == "hyperlink" ? 1 : 0;
+    n += count_hyperlinks(child);
+  });
+  return n;
+}
+
 // Calls f for each child named `name` (a row of a table, a cell of a row),
 // also for those a content control wraps.
 template <class F>
@@ -308,6 +318,7 @@ void walk_docx_blocks(DocxImportState& st, const OoxmlElement& container, Story&
       if (grid.rows.empty()) return;
       st.spansNotKept += grid.spansNotKept;
       st.nestedTables += grid.nestedTables;
+      st.hyperlinks += grid.hyperlinks;
       // References inside footnotes are skipped anyway; those in a body
       // table's cells would have made notes.
       if (notes)
@@ -350,6 +361,7 @@ void docx_cell_text(const OoxmlElement& container, DocxTableRows& out, std::stri
     if (el.name == "p") {
       line(ooxml_text(el));
       collect_footnote_refs(el, out.footnoteRefs);
+      out.hyperlinks += count_hyperlinks(el);
     } else if (el.name == "sdt") {
       if (const OoxmlElement* content = ooxml_child(el, "sdtContent"))
         docx_cell_text(*content, out, text, first);

@@ -43,6 +43,9 @@ struct DocxTableRows {
   // The ids of the footnotes referenced inside cells, nested tables
   // included, in order.
   std::vector<std::string> footnoteRefs;
+  // Hyperlinks inside cells, nested tables included: their text comes,
+  // their address does not.
+  std::uint64_t hyperlinks = 0;
   // Set, with no rows, when the table would make more cells than one import
   // takes paragraphs.
   std::uint64_t cellsOverCap = 0;

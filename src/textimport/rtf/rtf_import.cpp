@@ -31,6 +31,12 @@ struct RtfParaProps {
   std::optional<double> firstLineIndent;
   std::optional<double> spaceBefore;
   std::optional<double> spaceAfter;
+  // \sl and \slmult: line spacing has no place here, and is named.
+  std::int64_t lineSpacing = 0;
+  bool lineMultiple = false;
+
+  // Spacing other than the single spacing of \sl0 or one line of \slmult.
+  bool spaced() const { return lineSpacing != 0 && !(lineMultiple && lineSpacing == 240); }
 
   ParaAttrs attrs() const {
     ParaAttrs out;
@@ -67,12 +73,14 @@ struct RtfGroupState {
   std::int64_t charStyle = 0;  // \cs of the text
 };
 
-constexpr std::array<std::string_view, 25> kRtfDestinations = {
-    "info",      "pict",       "header",       "headerl",           "headerr",
-    "headerf",   "footer",     "footerl",      "footerr",           "footerf",
-    "object",    "fonttbl",    "rsidtbl",      "fldinst",           "colortbl",
-    "footnote",  "xmlnstbl",   "listtable",    "generator",         "themedata",
-    "datastore", "stylesheet", "latentstyles", "listoverridetable", "colorschememapping"};
+// "nonesttables" holds what a reader of nested tables leaves out.
+constexpr std::array<std::string_view, 26> kRtfDestinations = {
+    "info",        "pict",       "header",       "headerl",           "headerr",
+    "headerf",     "footer",     "footerl",      "footerr",           "footerf",
+    "object",      "fonttbl",    "rsidtbl",      "fldinst",           "colortbl",
+    "footnote",    "xmlnstbl",   "listtable",    "generator",         "themedata",
+    "datastore",   "stylesheet", "latentstyles", "listoverridetable", "colorschememapping",
+    "nonesttables"};
 
 bool is_header_or_footer(std::string_view word) {
   return word.starts_with("header") || word.starts_with("footer");
@@ -179,12 +187,17 @@ class RtfReader {
   std::vector<std::string> notices_;
   Story story_;
   bool cellTab_ = false;  // the pending text ends with the tab of a \cell
+  bool nestTab_ = false;  // the text ends with the tab of a \nestcell, pending or not
   std::uint64_t paragraphs_ = 1;
   std::uint64_t footnotes_ = 0;
   std::string fieldInst_;  // the start of the instruction being read
   std::uint64_t hyperlinks_ = 0;
   std::uint64_t tables_ = 0;
   bool rowsRun_ = false;  // the last paragraphs were table rows: the next row continues their table
+  std::uint64_t nestedTables_ = 0;
+  bool nestedRowsRun_ = false;  // as rowsRun_, for the rows of a table nested in a cell
+  std::uint64_t deletions_ = 0;
+  std::uint64_t spacedParagraphs_ = 0;
   std::uint64_t textBoxes_ = 0;
   std::uint64_t styledParagraphs_ = 0;
   bool styledText_ = false;  // the paragraph holds text of a character style
@@ -230,6 +243,7 @@ void RtfReader::end_paragraph() {
   if (ParaAttrs attrs = top().para.attrs(); story_.paras[last].para != attrs)
     story_.paras.edit_range(last, last + 1, [&](ParaFormat& format) { format.para = std::move(attrs); });
   if (paragraphText_ && (top().paraStyle != 0 || styledText_)) ++styledParagraphs_;
+  if (paragraphText_ && top().para.spaced()) ++spacedParagraphs_;
   styledText_ = paragraphText_ = false;
   ++paragraphs_;
 }
@@ -267,7 +281,7 @@ void RtfReader::append(std::string_view s) {
   }
   lead_.reset();
   pending_ += s;
-  cellTab_ = false;
+  cellTab_ = nestTab_ = false;
   paragraphText_ = true;
   if (top().charStyle != 0) styledText_ = true;
 }
@@ -400,6 +414,20 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
     return;
   }
   if (word == "ansicpg" && param && *param > 0 && *param < 100000) ansiCodePage_ = static_cast<int>(*param);
+  // A nested row ends inside its "\*\nesttableprops" destination, skipped
+  // as readers without nested tables do; its cells become one line.
+  if (word == "nestrow" && !(stack_.size() >= 2 && stack_[stack_.size() - 2].skipped)) {
+    flush();
+    if (nestTab_ && !story_.text.empty() && story_.text.back() == '\t')
+      story_delete_range(story_, story_.text.size() - 1, story_.text.size());
+    nestTab_ = false;
+    if (!nestedRowsRun_) ++nestedTables_;
+    nestedRowsRun_ = true;
+    const bool skipped = std::exchange(top().skipped, false);
+    paragraph_break();
+    top().skipped = skipped;
+    return;
+  }
   if (top().skipped) return;
   const bool on = !param || *param != 0;
   if (word == "b") {
@@ -420,6 +448,7 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
     });
   } else if (word == "deleted") {
     flush();
+    if (on && !top().deleted) ++deletions_;
     top().deleted = on;
   } else if (word == "plain") {
     change([&](RtfGroupState& s) {
@@ -457,6 +486,10 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
      : word == "fi"                  ? p.firstLineIndent
      : word == "sb"                  ? p.spaceBefore
                                      : p.spaceAfter) = points;
+  } else if (word == "sl") {
+    top().para.lineSpacing = param.value_or(0);
+  } else if (word == "slmult") {
+    top().para.lineMultiple = on;
   } else if (word == "s") {
     top().paraStyle = param.value_or(0);
   } else if (word == "cs") {
@@ -480,13 +513,17 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
     cellTab_ = false;  // a second \row in a row has no tab to take
     if (!rowsRun_) ++tables_;
     rowsRun_ = true;
+    nestedRowsRun_ = false;
     paragraph_break();
-  } else if (word == "cell") {
+  } else if (word == "cell" || word == "nestcell") {
+    // An outer cell ends whatever table was nested in it.
+    if (word == "cell") nestedRowsRun_ = false;
     // The tab stays even in deleted text: the cells after it keep their places.
     const bool deleted = std::exchange(top().deleted, false);
     append("\t");
     top().deleted = deleted;
     cellTab_ = true;
+    nestTab_ = word == "nestcell";
   } else if (word == "line") {
     append("\u2028");
   } else if (word == "tab") {
@@ -644,6 +681,15 @@ Result<ImportedText, TextImportError> RtfReader::run() {
         hyperlinks_, " hyperlink(s) in the RTF file were imported as plain text, without their address."));
   if (tables_ > 0)
     notices_.push_back(cat(tables_, " table(s) in the RTF file were imported as tab-separated paragraphs."));
+  if (nestedTables_ > 0)
+    notices_.push_back(cat(nestedTables_,
+                           " table(s) nested in table cells of the RTF file were imported as tab-separated "
+                           "lines of their cell."));
+  if (deletions_ > 0)
+    notices_.push_back(cat(deletions_, " tracked deletion(s) in the RTF file were left out."));
+  if (spacedParagraphs_ > 0)
+    notices_.push_back(
+        cat("The line spacing of ", spacedParagraphs_, " paragraph(s) in the RTF file was not imported."));
   if (textBoxes_ > 0) notices_.push_back(cat(textBoxes_, " text box(es) in the RTF file were not imported."));
   if (footnotes_ > 0) notices_.push_back(cat(footnotes_, " footnote(s) in the RTF file were not imported."));
   if (styledParagraphs_ > 0)

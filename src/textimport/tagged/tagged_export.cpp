@@ -24,12 +24,31 @@ void tagged_code_unit(std::uint32_t unit, std::string& out) {
   out += buf;
 }
 
+// Whether the run sets what the writer has no tag for, beyond the kinds
+// named on their own; conditions and change marks decide what is written.
+bool has_other_char_attrs(const CharAttrs& a) {
+  CharAttrs rest = a;
+  rest.fontFamily.reset();
+  rest.fontStyle.reset();
+  rest.size.reset();
+  rest.underline.reset();
+  rest.strikethrough.reset();
+  rest.position.reset();
+  rest.conditions.reset();
+  rest.change.reset();
+  return rest != CharAttrs{};
+}
+
 }  // namespace
 
 std::string export_tagged_text(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
   std::uint64_t tables = 0;
   std::uint64_t notes = 0;
   std::uint64_t underlined = 0;
+  std::uint64_t struck = 0;
+  std::uint64_t shifted = 0;
+  std::uint64_t otherChars = 0;
+  std::uint64_t paraAttrs = 0;
   std::string out = "<ASCII-WIN>\r\n<Version:7>\r\n";
   const auto ranges = story_paragraph_ranges(story);
   std::size_t run_index = 0;
@@ -38,6 +57,7 @@ std::string export_tagged_text(const Document& doc, const Story& story, std::vec
     if (i > 0) out += "\r\n";
     const ParaFormat format = i < story.paras.size() ? story.paras[i] : para_format_default();
     out += cat("<ParaStyle:", tagged_name(format.style), ">");
+    if (format.para != ParaAttrs{} || format.chars != CharAttrs{}) ++paraAttrs;
     const auto [ps, pe] = ranges[i];
     while (run_index < story.chars.size() && run_offset + story.chars[run_index].len <= ps &&
            story.chars[run_index].len > 0) {
@@ -68,6 +88,9 @@ std::string export_tagged_text(const Document& doc, const Story& story, std::vec
         open.push_back("cTypeface");
       }
       if (a.underline.value_or(false)) ++underlined;
+      if (a.strikethrough.value_or(false)) ++struck;
+      if (a.position.value_or(Position::Normal) != Position::Normal) ++shifted;
+      if (has_other_char_attrs(a)) ++otherChars;
       if (a.size) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.6f", *a.size);
@@ -104,6 +127,19 @@ std::string export_tagged_text(const Document& doc, const Story& story, std::vec
     if (underlined > 0)
       warnings->push_back(
           cat("Underline on ", underlined, " run(s) was left out: tagged text holds no underline."));
+    if (struck > 0)
+      warnings->push_back(
+          cat("Strikethrough on ", struck, " run(s) was left out: tagged text holds no strikethrough."));
+    if (shifted > 0)
+      warnings->push_back(cat("Superscript and subscript on ", shifted,
+                              " run(s) were left out: tagged text holds no superscript or subscript."));
+    if (otherChars > 0)
+      warnings->push_back(
+          cat("Other character attributes on ", otherChars,
+              " run(s) were left out: tagged text keeps only their font, typeface and size."));
+    if (paraAttrs > 0)
+      warnings->push_back(cat("The paragraph attributes of ", paraAttrs,
+                              " paragraph(s) were left out: tagged text keeps only their paragraph style."));
   }
   return out;
 }

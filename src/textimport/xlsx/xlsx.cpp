@@ -608,6 +608,12 @@ Result<ImportedText, TextImportError> import_xlsx_table(std::string_view bytes) 
   if (links > 0)
     out.notices.push_back(
         cat(links, " hyperlink(s) in the workbook were imported as plain text, without their address."));
+  // The table keeps each merged cell's value in its first cell, unmerged.
+  std::uint64_t merges = 0;
+  if (const OoxmlElement* list = ooxml_child(*sheet, "mergeCells"))
+    for_each_child(*list, [&](const OoxmlElement& m) { merges += m.name == "mergeCell" ? 1 : 0; });
+  if (merges > 0)
+    out.notices.push_back(cat(merges, " merged cell(s) in the workbook were imported as separate cells."));
   if (const std::uint64_t drawings = xlsx_sheet_drawings(archive, path, *sheet); drawings > 0)
     out.notices.push_back(cat(drawings,
                               " picture(s) and drawing(s) in the workbook were not imported (place them "
