@@ -73,6 +73,13 @@ Result<void, CommandError> check_writable(const Document& before, const Document
       cat("the change was not made: it would leave ", fault->value, where, ", which cannot be saved")));
 }
 
+Result<void, CommandError> check_readable(const Document& before, const Document& work) {
+  if (auto bad = validate_changes(work, before); !bad)
+    return Err(CommandError::msg(
+        cat("the change was not made: the saved document would not open again (", bad.error().message, ")")));
+  return {};
+}
+
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection) {
   revalidate_merge_placeholders(work);
   update_endnote_story(work);

@@ -29,6 +29,10 @@ Result<void, CommandError> check_group_nesting(const Document& before, const Doc
 // can make: "the change was not made: it would leave inf in field `…` of
 // …, which cannot be saved".
 Result<void, CommandError> check_writable(const Document& before, const Document& work);
+// Refuses an edit that left in the changed stories or styles what the
+// project reader refuses, with the reader's reason: "the change was not
+// made: the saved document would not open again (…)".
+Result<void, CommandError> check_readable(const Document& before, const Document& work);
 // Refreshes the working document, swaps it and the selection into the slot
 // and raises the revision.
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
@@ -47,6 +51,8 @@ CommandResult edit_active_document(Engine& engine, Fn&& fn) {
     return Err(std::move(nested).error());
   if (auto writable = detail::check_writable(*slot->document, work); !writable)
     return Err(std::move(writable).error());
+  if (auto readable = detail::check_readable(*slot->document, work); !readable)
+    return Err(std::move(readable).error());
   detail::commit_edit(*slot, std::move(work), std::move(selection));
   return result;
 }

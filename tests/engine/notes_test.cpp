@@ -9,6 +9,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/text/story_ops.h"
+#include "format/project.h"
 #include "long_doc_fixtures.h"
 
 namespace pm {
@@ -374,6 +375,40 @@ TEST(Endnotes, Refusals) {
 
 // Each of these would put a marker in the endnote story, which the same
 // edit rebuilds: the command would report success and the mark vanish.
+// Setting a story's text again keeps the endnotes its references stand for,
+// in order, so that what is saved opens again with them.
+TEST(Endnotes, SettingTheTextAgainKeepsTheEndnotesItRefersTo) {
+  NotesDoc n = notes_document("abcdef");
+  for (std::size_t at : {2, 6}) {
+    notes_caret(n.engine, text_ref_story(n.story), at, at);
+    long_doc_edit(n.engine, "endnote.insert", at == 2 ? R"({"text":"first"})" : R"({"text":"second"})");
+  }
+  const std::string text = main_story(n).text;
+  ASSERT_EQ(main_story(n).endnotes.size(), 2u);
+  json::Object args;
+  args.insert_or_assign("story", json::Value(n.story));
+  args.insert_or_assign("text", json::Value(text + " and more"));
+  ASSERT_TRUE(run_command(n.engine, "story.setText", json::Value(args)));
+  ASSERT_EQ(main_story(n).endnotes.size(), 2u);
+  EXPECT_EQ(main_story(n).endnotes[0]->text.text, "first");
+  EXPECT_EQ(main_story(n).endnotes[1]->text.text, "second");
+  auto bytes = write_project(test::doc_of(n.engine));
+  ASSERT_TRUE(bytes.has_value());
+  auto back = read_project(*bytes);
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(back->stories.at(n.story)->endnotes.at(1)->text.text, "second");
+  // A text with fewer references keeps the first; one with more gets fresh ones.
+  args.insert_or_assign("text", json::Value(text.substr(0, text.rfind("\xEE\x80\x8F"))));
+  ASSERT_TRUE(run_command(n.engine, "story.setText", json::Value(args)));
+  ASSERT_EQ(main_story(n).endnotes.size(), 1u);
+  EXPECT_EQ(main_story(n).endnotes[0]->text.text, "first");
+  args.insert_or_assign("text", json::Value(text + "\xEE\x80\x8F"));
+  ASSERT_TRUE(run_command(n.engine, "story.setText", json::Value(args)));
+  ASSERT_EQ(main_story(n).endnotes.size(), 3u);
+  EXPECT_EQ(main_story(n).endnotes[2]->text.text, "");
+  EXPECT_TRUE(read_project(*write_project(test::doc_of(n.engine))).has_value());
+}
+
 TEST(Endnotes, TheEndnoteStoryTakesNoOtherMarks) {
   NotesDoc n = notes_document("abcdef");
   notes_caret(n.engine, text_ref_story(n.story), 2, 2);

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_items.h"
+#include "doc/story_marks.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
@@ -62,7 +63,6 @@ DocResult<void> story_set_text(Document& doc, Id id, std::string_view text) {
   story->chars.assign(1, CharRun{story->text.size(), std::move(chars)});
   story->tables.clear();
   story->notes.clear();
-  story->endnotes.clear();
   story->anchors.clear();
   story->xrefs.clear();
   story->indexRefs.clear();
@@ -71,6 +71,12 @@ DocResult<void> story_set_text(Document& doc, Id id, std::string_view text) {
   // Markers typed into the new text get fresh entries of their own.
   story_sync_footnotes(*story);
   story_sync_marks(*story);
+  // The endnotes, which the document lists apart from their story, stay
+  // with the references the new text keeps, in order; a reference past them
+  // gets a fresh one.
+  const std::size_t endnote_refs = count_char(story->text, kMarkEndnote);
+  if (story->endnotes.size() > endnote_refs) story->endnotes.resize(endnote_refs);
+  story_insert_endnote_entries(*story, story->endnotes.size(), endnote_refs - story->endnotes.size());
   story_fix_table_paragraphs(*story);
   story->rev += 1;
   return {};

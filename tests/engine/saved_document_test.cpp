@@ -1,0 +1,241 @@
+// What is saved opens the same: a document whose records hold values away
+// from their defaults comes back field by field through the reader of the
+// parser's tape (the archive), the value tree (the bare document text) and a
+// crash-recovery entry, and saves again to the same document text.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/json/mapping.h"
+#include "base/strings.h"
+#include "doc/edit/validate.h"
+#include "doc/story_marks.h"
+#include "engine/edit.h"
+#include "engine/engine.h"
+#include "engine/recovery.h"
+#include "format/project.h"
+#include "format/project_fixtures.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+using json::Value;
+
+// The path of the first place where two values differ; empty when equal.
+std::string first_difference(const Value& a, const Value& b, const std::string& path = "") {
+  if (a.is_object() && b.is_object()) {
+    for (const auto& [key, va] : a.as_object()) {
+      const Value* vb = b.find(key);
+      if (!vb) return cat(path, "/", key, " (lost)");
+      if (std::string d = first_difference(va, *vb, cat(path, "/", key)); !d.empty()) return d;
+    }
+    for (const auto& [key, vb] : b.as_object())
+      if (!a.find(key)) return cat(path, "/", key, " (added)");
+    return "";
+  }
+  if (a.is_array() && b.is_array()) {
+    if (a.as_array().size() != b.as_array().size()) return cat(path, " (length)");
+    for (std::size_t i = 0; i < a.as_array().size(); ++i)
+      if (std::string d = first_difference(a.as_array()[i], b.as_array()[i], cat(path, "/", i)); !d.empty())
+        return d;
+    return "";
+  }
+  return a == b ? "" : cat(path, ": ", json::to_compact(a), " became ", json::to_compact(b));
+}
+
+// Moves one scalar of the value form: a boolean flips, a number grows.
+bool move_scalar(Value& v) {
+  switch (v.kind()) {
+    case json::Kind::Bool:
+      v = Value(!v.as_bool());
+      return true;
+    case json::Kind::U64:
+      v = Value(v.as_u64() + 1);
+      return true;
+    case json::Kind::F64:
+      v = Value(v.as_f64() + 0.5);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every boolean and number of the record's written form, one by one, moved
+// away from where it stands, as far as the record's reader takes it back
+// (a value it refuses stays); `skip` names top-level keys left alone.
+template <class R>
+R away_from_default(R r = R{}, std::vector<std::string> skip = {}) {
+  Value v = json::to_value(r);
+  auto visit = [&](auto& self, Value& at, bool top) -> void {
+    if (at.is_object()) {
+      for (auto& [key, member] : at.as_object()) {
+        if (top && std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
+        if (member.is_object() || member.is_array()) {
+          self(self, member, false);
+          continue;
+        }
+        const Value kept = member;
+        if (!move_scalar(member)) continue;
+        if (!json::read<R>(Value(v))) member = kept;
+      }
+    } else if (at.is_array()) {
+      for (Value& e : at.as_array()) {
+        if (e.is_object() || e.is_array()) {
+          self(self, e, false);
+          continue;
+        }
+        const Value kept = e;
+        if (move_scalar(e) && !json::read<R>(Value(v))) e = kept;
+      }
+    }
+  };
+  visit(visit, v, true);
+  auto back = json::read<R>(std::move(v));
+  EXPECT_TRUE(back.has_value());
+  return back ? *back : r;
+}
+
+Effects every_effect_moved() {
+  Effects e = away_from_default<Effects>();
+  e.innerShadow = away_from_default<InnerShadow>();
+  e.outerGlow = away_from_default<OuterGlow>();
+  e.gradientFeather = away_from_default<GradientFeather>();
+  e.gradientFeather.vector = std::array<double, 4>{1, 2, 30, 40};
+  e.innerGlow = away_from_default<InnerGlow>();
+  e.bevel = away_from_default<Bevel>();  // among others, its own light, not the document's
+  e.satin = away_from_default<Satin>();
+  e.directionalFeather = away_from_default<DirectionalFeather>();
+  return e;
+}
+
+// The fixture's document with the scalars of its items, effects, strokes,
+// frame options, settings and note options moved, a bevel with its own light
+// at the top level and inside a group, and a story with an endnote.
+Document moved_document() {
+  Document d = test::rich();
+  d.settings = away_from_default<DocSettings>(d.settings);
+  d.footnoteOptions = away_from_default<FootnoteOptions>(d.footnoteOptions);
+  d.endnoteOptions = away_from_default<EndnoteOptions>(d.endnoteOptions);
+  for (Layer& layer : d.layers) layer = away_from_default<Layer>(layer, {"id", "color"});
+  for (Shared<Spread>& spread : d.spreads)
+    for (Shared<Item>& item : make_mut(spread).items) {
+      Item& it = make_mut(item);
+      it = away_from_default<Item>(it, {"id", "layer", "path", "content", "shape"});
+      it.effects = every_effect_moved();
+      if (auto* frame = std::get_if<TextFrame>(&it.content))
+        frame->options = away_from_default<TextFrameOptions>(frame->options);
+      if (auto* group = std::get_if<Group>(&it.content))
+        for (Shared<Item>& member : group->items) {
+          Item& m = make_mut(member);
+          m = away_from_default<Item>(m, {"id", "layer", "path", "content", "shape"});
+          m.effects = every_effect_moved();
+        }
+    }
+  Story& s = make_mut(d.stories.at(3));
+  s.text += "\xEE\x80\x8F";  // an endnote reference
+  s.chars.mut().back().len += 3;
+  Footnote endnote;
+  endnote.id = 17;
+  endnote.text = test::plain_story(0, "An endnote.");
+  s.endnotes.push_back(share(endnote));
+  d.nextId = 17;
+  return d;
+}
+
+void expect_same(const Document& back, const Document& d, const char* how) {
+  EXPECT_EQ(first_difference(json::to_value(d), json::to_value(back)), "") << how;
+  EXPECT_TRUE(back == d) << how;
+  EXPECT_EQ(document_to_pretty_json(back), document_to_pretty_json(d)) << how;
+}
+
+TEST(SavedDocument, OpensTheSameThroughEveryReader) {
+  const Document d = moved_document();
+  ASSERT_TRUE(validate_document(d).has_value()) << validate_document(d).error().message;
+  ASSERT_FALSE(d.spreads[1]->items[0]->effects.bevel.globalLight);
+
+  // The archive: its text is read from the parser's tape.
+  auto bytes = write_project(d);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+  auto from_tape = read_project(*bytes);
+  ASSERT_TRUE(from_tape.has_value()) << from_tape.error().message();
+  expect_same(*from_tape, d, "through the tape");
+
+  // The bare document text: read through the value tree.
+  auto from_tree = read_project(document_to_pretty_json(d));
+  ASSERT_TRUE(from_tree.has_value()) << from_tree.error().message();
+  from_tree->assets = d.assets;  // the bare text holds no asset bytes
+  expect_same(*from_tree, d, "through the value tree");
+
+  // A crash-recovery entry, brought back by another engine.
+  const fs::path folder = fs::temp_directory_path() / ("pm-saved-document-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(Document(d)));
+  engine.docs.front().document = share(Document(d));  // unsaved: a recovery entry is written
+  bump_revision(engine.docs.front());
+  ASSERT_TRUE(save_recovery_entries(engine, folder).has_value());
+  Engine next = engine_new();
+  RecoveryReopen reopened = reopen_recovery_documents(next, folder);
+  fs::remove_all(folder);
+  ASSERT_EQ(reopened.opened.size(), 1u);
+  expect_same(*next.docs.at(reopened.opened.front()).document, d, "through a recovery entry");
+}
+
+// An edit that would leave what the reader refuses is refused with the
+// reader's reason, and the document stays as it was.
+TEST(SavedDocument, AnEditThatWouldNotOpenAgainIsRefused) {
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(test::rich()));
+  const Shared<Document> before = engine.active_slot()->document;
+  auto edit = edit_active_document(engine, [](Document& doc, Selection&) -> CommandResult {
+    Story& s = make_mut(doc.stories.at(3));
+    s.text += "\xEE\x80\x8F";
+    s.chars.mut().back().len += 3;
+    return Value();
+  });
+  ASSERT_FALSE(edit.has_value());
+  EXPECT_EQ(
+      edit.error().message,
+      "the change was not made: the saved document would not open again (story 3: 1 endnote references, 0 "
+      "endnotes)");
+  EXPECT_TRUE(same(engine.active_slot()->document, before));
+  // A story the edit leaves alone is not looked at again.
+  auto other = edit_active_document(engine, [](Document& doc, Selection&) -> CommandResult {
+    doc.title = "Renamed";
+    return Value();
+  });
+  EXPECT_TRUE(other.has_value());
+}
+
+// A file that names an endnote its story does not hold opens with the
+// reference given an empty endnote, and the warning says so; the rest of the
+// document is kept.
+TEST(SavedDocument, AnEndnoteReferenceWithoutItsEndnoteOpensNamed) {
+  Document d = test::rich();
+  Story& s = make_mut(d.stories.at(3));
+  s.text += "\xEE\x80\x8F";
+  s.chars.mut().back().len += 3;
+  ASSERT_FALSE(validate_document(d).has_value());
+  for (const bool archive : {true, false}) {
+    std::string bytes = archive ? *write_project(d) : document_to_pretty_json(d);
+    std::vector<std::string> warnings;
+    auto back = read_project(bytes, &warnings);
+    ASSERT_TRUE(back.has_value()) << back.error().message();
+    ASSERT_EQ(back->stories.at(3)->endnotes.size(), 1u);
+    EXPECT_EQ(back->stories.at(3)->endnotes[0]->text.text, "");
+    EXPECT_EQ(back->stories.at(3)->text, s.text);
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"story 3: 1 endnote reference(s) had no endnote in the file; "
+                                        "each was given an empty one"}));
+  }
+}
+
+}  // namespace
+}  // namespace pm
