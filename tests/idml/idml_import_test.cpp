@@ -470,6 +470,8 @@ TEST(IdmlImport, DesignmapPartsAreReadOnceAndThoseNotThereAreNamed) {
                           "IDML part /dev/zero skipped: outside the package",
                           "IDML part https://example.com/Story.xml skipped: a URL",
                           "IDML part designmap.xml skipped: not a part",
+                          // The fixture's frame has a transform of NaN.
+                          "IDML import left out 1 transform(s) or bound(s) too large to place",
                       }));
 }
 
@@ -520,6 +522,14 @@ TEST(IdmlImport, GeometryThatOverflowsOnceComposedCountsAsAbsent) {
        "<Rectangle Self=\"r4\" ItemTransform=\"1 0 0 1 -1e308 0\"/>",
        true},
       {"<Rectangle Self=\"r8\" ItemTransform=\"1 0 0 1 0 2e6\"/>", true},
+      // Not finite at all: left out as 1e308 is.
+      {"<Rectangle Self=\"r11\" ItemTransform=\"1 0 0 1 NaN 0\"/>", true},
+      {"<Rectangle Self=\"r12\" ItemTransform=\"1 0 0 1 0 Infinity\"/>", true},
+      {"<Rectangle Self=\"r13\" ItemTransform=\"-inf 0 0 1 0 0\"/>", true},
+      {"<Rectangle Self=\"r14\" ItemTransform=\"1 0 0 1 1e999 0\"/>", true},
+      {"<Image Self=\"i2\" ItemTransform=\"1 0 0 1 +Infinity 0\"><Properties><GraphicBounds Left=\"0\" "
+       "Top=\"0\" Right=\"10\" Bottom=\"10\"/></Properties></Image>",
+       true},
       {"<Group Self=\"g2\" ItemTransform=\"1 0 0 1 9e5 0\"><Rectangle Self=\"r9\" "
        "ItemTransform=\"1 0 0 1 9e5 0\"/></Group>",
        true},

@@ -149,10 +149,12 @@ TEST(ExportWarnings, DropShadowsDrawnWithoutTheirBlurAreCounted) {
 }
 
 // A dashed stroke whose pattern is empty is dashed in the file, with the
-// canvas's default dash, beside one with its own pattern.
+// canvas's default dash, beside one with its own pattern; one whose period
+// is too short to see (which would stall readers) is written solid.
 TEST(ExportPdf, DashedStrokesWriteTheirDashArray) {
   Document doc = pages_document(1);
-  for (const std::vector<double>& pattern : {std::vector<double>{}, std::vector<double>{5, 1}}) {
+  for (const std::vector<double>& pattern :
+       {std::vector<double>{}, std::vector<double>{5, 1}, std::vector<double>{1e-9, 1e-9}}) {
     Item line =
         new_item(issue_id(doc), doc.layers.front().id, Shape::GraphicLine, line_path({20, 50}, {180, 50}));
     line.stroke = default_stroke();

@@ -52,8 +52,9 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
 // designmap root's "Name".
 Result<Document, IdmlError> build_document(IdmlImportContext ctx, const XmlAttributes& root_attributes);
 
-// "ItemTransform": six numbers, else the identity.
-Affine parse_item_transform(std::optional<std::string_view> value);
+// "ItemTransform": six numbers, else the identity; one that is not finite
+// (NaN, Infinity) counts as too large to place (IdmlImportContext::fits).
+Affine parse_item_transform(IdmlImportContext& ctx, std::optional<std::string_view> value);
 // `first` after `second` (as affine_multiply), or none when that overflows
 // (IdmlImportContext::fits).
 std::optional<Affine> compose_fitting(IdmlImportContext& ctx, const Affine& first, const Affine& second);

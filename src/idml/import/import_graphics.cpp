@@ -70,7 +70,7 @@ std::uint8_t fitting_anchor(std::string_view word) {
 
 void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const XmlElement& graphic,
                          Item& item, const Affine& placed) {
-  Affine g = parse_item_transform(find_xml_attribute(graphic, "ItemTransform"));
+  Affine g = parse_item_transform(ctx, find_xml_attribute(graphic, "ItemTransform"));
   if (!compose_fitting(ctx, placed, g)) g = Affine{};
   double L = 0, T = 0, R = 0, B = 0;
   if (const XmlElement* bounds = graphic_property(graphic, "GraphicBounds")) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -68,11 +69,22 @@ PathData read_path_geometry(const XmlElement& e) {
 
 }  // namespace
 
-Affine parse_item_transform(std::optional<std::string_view> value) {
+Affine parse_item_transform(IdmlImportContext& ctx, std::optional<std::string_view> value) {
   if (!value) return {};
   const std::vector<double> n = parse_number_list(*value);
-  if (n.size() != 6) return {};
-  return {n[0], n[1], n[2], n[3], n[4], n[5]};
+  if (n.size() == 6) return {n[0], n[1], n[2], n[3], n[4], n[5]};
+  // NaN, Infinity or a number past the doubles is left out as 1e308 is.
+  for (std::string_view token : idml_tokens(*value)) {
+    if (token.starts_with('+')) token.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(token.data(), token.data() + token.size(), v);
+    if (r.ptr == token.data() + token.size() &&
+        (r.ec == std::errc::result_out_of_range || !std::isfinite(v))) {
+      ++ctx.droppedGeometry;
+      break;
+    }
+  }
+  return {};
 }
 
 std::optional<Affine> compose_fitting(IdmlImportContext& ctx, const Affine& first, const Affine& second) {
@@ -199,7 +211,8 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
   // transform is its own, read with its bounds below.
   item.xf = parent;
   if (!bare_graphic)
-    if (auto xf = compose_fitting(ctx, parent, parse_item_transform(find_xml_attribute(e, "ItemTransform"))))
+    if (auto xf =
+            compose_fitting(ctx, parent, parse_item_transform(ctx, find_xml_attribute(e, "ItemTransform"))))
       if (auto at = compose_fitting(ctx, outer, *xf); at && ctx.within_reach({at->e, at->f})) item.xf = *xf;
   const Affine placed = affine_multiply(outer, item.xf);
   if (!path_fits(ctx, item.path, placed)) item.path = PathData{};
@@ -332,7 +345,7 @@ PageBox page_box(IdmlImportContext& ctx, const XmlElement& page) {
     if (!std::isfinite(box.right - box.left) || !std::isfinite(box.bottom - box.top)) return std::nullopt;
     return box;
   };
-  const Affine m = parse_item_transform(find_xml_attribute(page, "ItemTransform"));
+  const Affine m = parse_item_transform(ctx, find_xml_attribute(page, "ItemTransform"));
   if (const PageBox box = box_of(m, bounds); ctx.fits({box.right - box.left, box.bottom - box.top}))
     return box;
   if (auto box = boxed(m, fallback)) return *box;
