@@ -107,6 +107,25 @@ class LineReader {
   char buffer_[kReadBuffer];
 };
 
+// How often a connection waiting for its reply looks whether the window
+// still holds the request.
+constexpr auto kDroppedRequestCheck = std::chrono::milliseconds(200);
+
+// The reply comes when the command ends, however long it runs (the export of
+// a large merge takes minutes): a caller given up on would lose the result
+// and its warnings while the command went on. Only a request the window let
+// go of unanswered ends the wait without one.
+std::optional<json::Value> wait_for_reply(const control::ReplyChannel& reply) {
+  for (;;) {
+    if (std::optional<json::Value> answer = reply->recv_timeout(kDroppedRequestCheck)) return answer;
+    if (reply.use_count() > 1) continue;
+    // Nobody else holds the channel: whatever was sent before the request
+    // was let go of is in it now.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return reply->try_recv();
+  }
+}
+
 void serve_control_connection(LoopbackSocket socket, const RequestChannel& requests, const WakeWindow& wake,
                               const ControlServerOptions& options) {
   // A client that connected and closed again asks nothing: its slot is free
@@ -176,8 +195,7 @@ void serve_control_connection(LoopbackSocket socket, const RequestChannel& reque
     const RequestInFlight counted;
     if (!requests->send(std::move(request))) return;
     if (wake) wake();
-    auto answer = reply->recv_timeout(std::chrono::duration<double>(options.reply_timeout_seconds));
-    // A reply that comes after this is dropped.
+    std::optional<json::Value> answer = wait_for_reply(reply);
     reply->close();
     json::Value out = answer ? std::move(*answer) : control::reply_error("timeout");
     if (out.is_object()) out["id"] = std::move(id);

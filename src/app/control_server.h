@@ -30,7 +30,6 @@ using RequestChannel = std::shared_ptr<Channel<control::ControlRequest>>;
 using WakeWindow = std::function<void()>;
 
 struct ControlServerOptions {
-  double reply_timeout_seconds = 60;
   double idle_timeout_seconds = kControlIdleSeconds;
 };
 

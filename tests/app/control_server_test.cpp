@@ -15,22 +15,24 @@ namespace {
 using platform::LoopbackSocket;
 
 // The interface thread's stand-in: answers every request with its method,
-// or never answers "silent" ones.
+// "slow" ones late, and lets go of "silent" ones unanswered.
 struct Server {
   RequestChannel requests;
   std::uint16_t port = 0;
   std::atomic<bool> stop{false};
   std::thread answering;
 
-  explicit Server(double timeout = 60, double idle = kControlIdleSeconds) {
+  explicit Server(double idle = kControlIdleSeconds) {
     auto listener = platform::LoopbackListener::bind(0);
     EXPECT_TRUE(listener.has_value());
     port = listener->port();
-    requests = serve_control_listener(std::move(*listener), nullptr, ControlServerOptions{timeout, idle});
+    requests = serve_control_listener(std::move(*listener), nullptr, ControlServerOptions{idle});
     answering = std::thread([this] {
       while (!stop) {
         auto r = requests->recv_timeout(std::chrono::milliseconds(20));
         if (!r || r->method == "silent") continue;
+        // A long command: well past the time a caller was once given up on.
+        if (r->method == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         json::Object result;
         result.emplace("method", json::Value(r->method));
         result.emplace("params", r->params);
@@ -223,7 +225,7 @@ TEST(ControlServer, SixteenConnectionsAtOnce) {
 
 TEST(ControlServer, IdleConnectionsAreClosedAndFreeTheirSlots) {
   EXPECT_EQ(kControlIdleSeconds, 60);
-  Server server(60, 0.5);
+  Server server(0.5);
   // Sixteen clients that connect and say nothing hold every slot...
   std::vector<LoopbackSocket> idle;
   for (int i = 0; i < 16; ++i) {
@@ -256,7 +258,7 @@ TEST(ControlServer, IdleConnectionsAreClosedAndFreeTheirSlots) {
 }
 
 TEST(ControlServer, AClientTricklingOneLineIsClosedWhenTheIdleTimeIsOver) {
-  Server server(60, 0.5);
+  Server server(0.5);
   auto s = platform::connect_loopback(server.port);
   ASSERT_TRUE(s.has_value());
   const auto start = std::chrono::steady_clock::now();
@@ -275,7 +277,7 @@ TEST(ControlServer, AClientTricklingOneLineIsClosedWhenTheIdleTimeIsOver) {
 }
 
 TEST(ControlServer, AClientThatKeepsAskingIsNotIdle) {
-  Server server(60, 0.4);
+  Server server(0.4);
   auto s = platform::connect_loopback(server.port);
   ASSERT_TRUE(s.has_value());
   for (int i = 0; i < 5; ++i) {
@@ -288,11 +290,25 @@ TEST(ControlServer, AClientThatKeepsAskingIsNotIdle) {
   }
 }
 
-TEST(ControlServer, UnansweredRequestTimesOutAndTheConnectionGoesOn) {
-  Server server(0.2);
+// A request the window lets go of unanswered still gets its reply, and the
+// connection goes on.
+TEST(ControlServer, ARequestDroppedUnansweredIsAnsweredAndTheConnectionGoesOn) {
+  Server server;
   auto lines =
       exchange(server.port, "{\"method\":\"silent\",\"id\":{\"k\":1}}\n{\"method\":\"m\",\"id\":2}\n", 2);
   EXPECT_EQ(lines, (std::vector<std::string>{R"({"error":"timeout","id":{"k":1},"ok":false})",
+                                             R"({"id":2,"ok":true,"result":{"method":"m","params":{}}})"}));
+}
+
+// A command that runs long (the export of a large merge) is answered when it
+// ends, with its result, however long that takes; the next request waits
+// for it.
+TEST(ControlServer, ALongCommandIsAnsweredWhenItEnds) {
+  Server server;
+  const auto started = std::chrono::steady_clock::now();
+  auto lines = exchange(server.port, "{\"method\":\"slow\",\"id\":1}\n{\"method\":\"m\",\"id\":2}\n", 2);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+  EXPECT_EQ(lines, (std::vector<std::string>{R"({"id":1,"ok":true,"result":{"method":"slow","params":{}}})",
                                              R"({"id":2,"ok":true,"result":{"method":"m","params":{}}})"}));
 }
 
