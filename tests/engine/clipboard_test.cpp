@@ -351,7 +351,7 @@ TEST_F(Clipboard, ObjectsPasteAtACaretAsInlineAnchors) {
   select_items({rects[0], rects[1]});
   run("edit.copy");
   select_text(story, 5, 5);
-  EXPECT_EQ(run("edit.paste", R"({"text":"anything"})"), R"({"anchored":2,"pos":11})");
+  EXPECT_EQ(run("edit.paste"), R"({"anchored":2,"pos":11})");
   const Story& s = *story_by_id(doc(), story);
   EXPECT_EQ(s.objects.size(), 2u);
   EXPECT_NE(s.objects[0]->item.id, rects[0]) << "fresh ids";
@@ -363,6 +363,75 @@ TEST_F(Clipboard, ObjectsPasteAtACaretAsInlineAnchors) {
   EXPECT_EQ(run("edit.paste"), "invalid parameters for `edit.paste`: clipboard is empty");
   EXPECT_EQ(run("edit.paste", R"({"text":"x"})"), "null");
   EXPECT_EQ(json::to_compact(g_forwarded.back().args), R"({"raw":true,"text":"x"})");
+}
+
+// Paste gives what was copied last: text another program put on the
+// clipboard after a copy here wins over it, goes into a new frame without an
+// insertion point (a selected frame keeps its own text), and what is not
+// text is refused with the reason, the document unchanged.
+TEST_F(Clipboard, PasteGivesWhatWasCopiedLastHereOrElsewhere) {
+  const auto frames_on_first_spread = [&] { return doc().spreads.front()->items.size(); };
+  const auto pasted_story_text = [&]() -> std::string {
+    if (slot().selection.items.size() != 1) return "(no single selection)";
+    const Shared<Item> item = item_by_id(doc(), slot().selection.items.front());
+    const auto* tf = item ? std::get_if<TextFrame>(&item->content) : nullptr;
+    return tf ? story_by_id(doc(), tf->story)->text : "(not a text frame)";
+  };
+  // Nothing copied here: text from elsewhere pastes, not greyed out.
+  slot().selection = Selection{};
+  std::size_t before = frames_on_first_spread();
+  std::size_t steps = slot().undo.size();
+  auto r = run_command(engine, "edit.paste", *json::parse(R"({"text":"From a mail\r\nSecond line"})"));
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  EXPECT_EQ(frames_on_first_spread(), before + 1);
+  EXPECT_EQ(pasted_story_text(), "From a mail\nSecond line");
+  EXPECT_EQ(slot().undo.size(), steps + 1) << "one undo step";
+  EXPECT_EQ(slot().undo.back().label, "Paste");
+
+  // A frame copied here, then text elsewhere: the text, in a new frame,
+  // and the selected frame keeps its story.
+  select_items({frame});
+  run("edit.copy");
+  before = frames_on_first_spread();
+  EXPECT_TRUE(run("edit.paste", R"({"text":"newer"})").find("\"story\"") != std::string::npos);
+  EXPECT_EQ(frames_on_first_spread(), before + 1);
+  EXPECT_EQ(pasted_story_text(), "newer");
+  EXPECT_EQ(story_by_id(doc(), story)->text, "Hello world");
+  // Without newer text the frame copied here comes.
+  EXPECT_TRUE(run("edit.paste").find("\"ids\"") != std::string::npos);
+  EXPECT_EQ(frames_on_first_spread(), before + 2);
+
+  // Something else copied elsewhere (a picture): said, nothing changes.
+  const Shared<Document> kept = slot().document;
+  const std::string refused =
+      "invalid parameters for `edit.paste`: the clipboard holds no text; only text, or what was copied "
+      "here, can be pasted (place a picture with File \u25b8 Place\u2026)";
+  EXPECT_EQ(run("edit.paste", R"({"otherContent":true})"), refused);
+  select_text(story, 5, 5);
+  EXPECT_EQ(run("edit.paste", R"({"otherContent":true})"), refused);
+  EXPECT_EQ(run("edit.pasteWithoutFormatting", R"({"otherContent":true})"), refused);
+  EXPECT_TRUE(same(slot().document, kept));
+
+  // At a caret, newer text from elsewhere wins over copied objects.
+  select_items({rects[0]});
+  run("edit.copy");
+  select_text(story, 5, 5);
+  EXPECT_EQ(run("edit.paste", R"({"text":"typed elsewhere"})"), "null");
+  ASSERT_FALSE(g_forwarded.empty());
+  EXPECT_EQ(json::to_compact(g_forwarded.back().args), R"({"raw":true,"text":"typed elsewhere"})");
+
+  // Text copied here, pasted with the Selection tool: a new frame with its
+  // formatting and footnote.
+  edit_story(story, [](Story& s) { story_insert_footnote(s, 2, "A note", ParaFormat{}); });
+  select_text(story, 0, story_by_id(doc(), story)->text.size());
+  const std::string plain = json::parse(run("edit.copy"))->find("text")->as_string();
+  slot().selection = Selection{};
+  ASSERT_TRUE(run("edit.paste", (R"({"text":")" + plain + R"("})").c_str()).find("\"story\"") !=
+              std::string::npos);
+  const Shared<Item> made = item_by_id(doc(), slot().selection.items.front());
+  const Story& copy = *story_by_id(doc(), std::get<TextFrame>(made->content).story);
+  EXPECT_EQ(copy.text, story_by_id(doc(), story)->text);
+  EXPECT_EQ(copy.notes.size(), 1u);
 }
 
 TEST_F(Clipboard, PastingIntoAnotherDocumentBringsStoriesAssetsAndLayers) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "base/base64.h"
 #include "base/utf8.h"
 #include "doc/doc_error.h"
 #include "doc/edit/doc_geometry.h"
@@ -32,6 +33,14 @@ using json::Value;
 // Where pasted objects land relative to where they were copied, and where
 // duplicates land relative to their originals.
 constexpr double kPasteOffset = 12.0;
+
+constexpr std::string_view kClipboardEmpty = "clipboard is empty";
+// Another program put something other than text there (a picture, say).
+constexpr std::string_view kClipboardHoldsNoText =
+    "the clipboard holds no text; only text, or what was copied here, can be pasted (place a picture "
+    "with File \u25b8 Place\u2026)";
+// The name the pasted text is read under, as a placed text file.
+constexpr std::string_view kPastedTextName = "clipboard.txt";
 
 Value ids_value(const std::vector<Id>& ids) {
   json::Array out;
@@ -64,6 +73,26 @@ std::string normalize_line_ends(std::string_view text, bool lone_cr) {
     out.push_back(text[i] == '\r' && lone_cr ? '\n' : text[i]);
   }
   return out;
+}
+
+// The system clipboard's text as Paste was given it; none when absent or
+// empty.
+std::optional<std::string> given_system_text(const Value& args) {
+  if (auto given = json_get_str(args, "text"); given && !given->empty()) return std::string(*given);
+  return std::nullopt;
+}
+
+// Whether another program put something other than text on the clipboard
+// after this program's last copy.
+bool holds_other_content(const Value& args) {
+  const Value* other = json_object_get(args, "otherContent");
+  return other && other->is_bool() && other->as_bool();
+}
+
+// Whether the system clipboard's text is what this program put there at its
+// last copy: its copied text, or (copied objects leave no text) never.
+bool is_own_copy(const Engine& engine, const std::string& system_text) {
+  return engine.text_clipboard && normalize_line_ends(system_text, false) == engine.text_clipboard->plain;
 }
 
 // The first table anchor, footnote reference or cross-reference in the text.
@@ -305,7 +334,7 @@ CommandResult paste_text(Engine& engine, std::optional<std::string> system_text,
   if (!slot->selection.text) return Err(invalid_params_error("edit.paste", "no insertion point"));
   const TextSelection at = *slot->selection.text;
 
-  if (formatted && !engine.text_clipboard && !at.nested() && engine.object_clipboard) {
+  if (formatted && !engine.text_clipboard && !at.nested() && engine.object_clipboard && !system_text) {
     const Shared<Document> clipboard = engine.object_clipboard;
     const std::vector<Id> ids = clipboard_source_ids(*clipboard);
     const auto& items =
@@ -333,9 +362,41 @@ CommandResult paste_text(Engine& engine, std::optional<std::string> system_text,
   else if (engine.text_clipboard)
     text = engine.text_clipboard->plain;
   else
-    return Err(invalid_params_error("edit.paste", "clipboard is empty"));
+    return Err(invalid_params_error("edit.paste", kClipboardEmpty));
   return run_command(engine, "text.insert",
                      object({{"text", Value(normalize_line_ends(text, true))}, {"raw", Value(true)}}));
+}
+
+CommandResult paste_text_frame(Engine& engine, std::string_view text, const Story* slice) {
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  // The text goes into a new frame: a selected frame must keep its own.
+  const Selection kept = clone_selection(slot->selection);
+  slot->selection = Selection{};
+  json::Object place;
+  place.emplace("base64", base64_encode(normalize_line_ends(text, true)));
+  place.emplace("name", std::string(kPastedTextName));
+  CommandResult placed = run_handler(engine, "file.place", Value(std::move(place)));
+  if (!placed) {
+    if (DocSlot* back = engine.active_slot()) back->selection = kept;
+    return placed;
+  }
+  if (!slice) return placed;
+  // Text copied here keeps its formatting, footnotes and markers.
+  const std::optional<std::uint64_t> story_id = placed->is_object() && placed->find("story")
+                                                    ? std::optional(placed->find("story")->as_u64())
+                                                    : std::nullopt;
+  if (!story_id) return placed;
+  CommandResult filled = edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+    Story* story = story_by_id_mut(doc, *story_id);
+    if (!story) return Err(doc_error(DocError::no_such_story(*story_id)));
+    if (auto ok = require_ids(doc, slice->tables.size()); !ok) return Err(doc_error(ok.error()));
+    story_delete_range(*story, 0, story->text.size());
+    story_paste_slice(*story, 0, *slice, &doc);
+    return Value();
+  });
+  if (!filled) return filled;
+  return placed;
 }
 
 // --- Handlers -----------------------------------------------------------------------
@@ -379,13 +440,20 @@ CommandResult handle_edit_cut(Engine& engine, json::Value args) {
 CommandResult handle_edit_paste(Engine& engine, json::Value args) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
-  if (slot->selection.text) {
-    std::optional<std::string> text;
-    if (auto given = json_get_str(args, "text")) text = std::string(*given);
-    return paste_text(engine, std::move(text), true);
+  // What was copied last is pasted: text another program put on the system
+  // clipboard after this program's copy wins over that copy.
+  std::optional<std::string> text = given_system_text(args);
+  if (!text && holds_other_content(args))
+    return Err(invalid_params_error("edit.paste", kClipboardHoldsNoText));
+  if (slot->selection.text) return paste_text(engine, std::move(text), true);
+  if (text && !is_own_copy(engine, *text)) return paste_text_frame(engine, *text, nullptr);
+  // Text copied here, after any objects: a new frame as well.
+  if (engine.text_clipboard) {
+    const TextClipboard copied = *engine.text_clipboard;
+    return paste_text_frame(engine, copied.plain, copied.slice.get());
   }
   const Shared<Document> clipboard = engine.object_clipboard;
-  if (!clipboard) return Err(invalid_params_error("edit.paste", "clipboard is empty"));
+  if (!clipboard) return Err(invalid_params_error("edit.paste", kClipboardEmpty));
   const json::Value* in_place = json_object_get(args, "inPlace");
   const bool exact = in_place && in_place->is_bool() && in_place->as_bool();
   return paste_objects(engine, *clipboard, clipboard_source_ids(*clipboard), exact ? 0.0 : kPasteOffset);
@@ -396,8 +464,9 @@ CommandResult handle_edit_paste_in_place(Engine& engine, json::Value) {
 }
 
 CommandResult handle_edit_paste_without_formatting(Engine& engine, json::Value args) {
-  std::optional<std::string> text;
-  if (auto given = json_get_str(args, "text")) text = std::string(*given);
+  std::optional<std::string> text = given_system_text(args);
+  if (!text && holds_other_content(args))
+    return Err(invalid_params_error("edit.paste", kClipboardHoldsNoText));
   return paste_text(engine, std::move(text), false);
 }
 

@@ -61,6 +61,11 @@ CommandResult paste_into_frame(Engine& engine, Id frame, const Document& clipboa
 // plain text through "text.insert".
 CommandResult paste_text(Engine& engine, std::optional<std::string> system_text, bool formatted);
 
+// A new text frame holding the text, as a placed text file: on the first
+// page within its margins, selected. With `slice` (text copied here), the
+// frame's story takes the slice with its formatting. The file.place answer.
+CommandResult paste_text_frame(Engine& engine, std::string_view text, const Story* slice);
+
 // --- Handlers ---------------------------------------------------------------------
 
 CommandResult handle_edit_clear(Engine& engine, json::Value args);
