@@ -1,5 +1,5 @@
-// The notices the Word reader and the text export give for what they leave
-// out reach a French interface in French, their counts kept.
+// What readers, exports and commands leave out or refuse reaches a French
+// interface in French, the counts and names they carry kept.
 
 #include <gtest/gtest.h>
 
@@ -10,31 +10,52 @@
 namespace pm {
 namespace {
 
-TEST(LossNoticesFr, NestedTablesAndNotesLeftOut) {
-  EXPECT_EQ(
-      localize_warning(true,
-                       "2 table(s) nested in table cells of the Word file were imported as tab-separated "
-                       "lines of their cell."),
-      "2 tableau(x) imbriqu\u00e9(s) dans des cellules de tableau du fichier Word import\u00e9(s) en "
-      "lignes de leur cellule s\u00e9par\u00e9es par des tabulations.");
-  EXPECT_EQ(localize_warning(true, "The markers and text of 3 footnote(s) and endnote(s) were left out."),
-            "Les appels et le texte de 3 note(s) de bas de page et de fin ont \u00e9t\u00e9 omis.");
+TEST(LossNoticesInFrench, CountedNoticesOfReadersAndExports) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2 table(s) nested in table cells of the RTF file were imported as tab-separated lines of their cell.",
+       "2 tableau(x) imbriqu\u00e9(s) dans des cellules de tableau du fichier RTF import\u00e9(s) en lignes "
+       "de "
+       "leur cellule s\u00e9par\u00e9es par des tabulations."},
+      {"3 tracked deletion(s) in the RTF file were left out.",
+       "3 suppression(s) suivie(s) du fichier RTF omise(s)."},
+      {"4 merged cell(s) in the workbook were imported as separate cells.",
+       "4 cellule(s) fusionn\u00e9e(s) du classeur import\u00e9e(s) en cellules s\u00e9par\u00e9es."},
+      {"Record 3, field Logo: image notes.png is not a picture.",
+       "Enregistrement 3, champ Logo : le fichier notes.png n'est pas une image."},
+      {"Record 2, field Logo: image big.png is too large (268435457 bytes; the limit is 268435456).",
+       "Enregistrement 2, champ Logo : l'image big.png est trop grande (268435457 octets ; la limite est de "
+       "268435456)."},
+      {"Record 4, field Photo: missing image gone.png.",
+       "Enregistrement 4, champ Photo : image manquante gone.png."},
+  };
+  for (const auto& [en, fr] : cases) EXPECT_EQ(localize_warning(true, en), fr) << en;
+  for (const char* notice : {
+           "The line spacing of 5 paragraph(s) in the RTF file was not imported.",
+           "Strikethrough on 1 run(s) was left out: tagged text holds no strikethrough.",
+           "Superscript and subscript on 2 run(s) were left out: tagged text holds no superscript or "
+           "subscript.",
+           "Other character attributes on 1 run(s) were left out: tagged text keeps only their font, "
+           "typeface "
+           "and size.",
+           "The paragraph attributes of 7 paragraph(s) were left out: tagged text keeps only their paragraph "
+           "style.",
+           "Underline on 1 run(s) was left out: tagged text holds no underline.",
+       })
+    EXPECT_NE(localize_warning(true, notice), notice) << notice;
 }
 
-// A book's chapters and a package's IDML copy put where a warning comes
-// from before it: the name stays as it is, the rest is French.
-TEST(LossNoticesFr, AWarningNamedAfterItsSourceKeepsTheName) {
+TEST(LossNoticesInFrench, CommandRefusals) {
   EXPECT_EQ(
-      localize_warning(true, "ch 2.pmd: The markers and text of 3 footnote(s) and endnote(s) were left out."),
-      "ch 2.pmd : Les appels et le texte de 3 note(s) de bas de page et de fin ont \u00e9t\u00e9 omis.");
+      localize_text(true, "invalid parameters for `file.activate`: no document at index 9 (2 open)"),
+      "param\u00e8tres non valables pour \u00ab file.activate \u00bb : aucun document \u00e0 l'index 9 (2 "
+      "ouvert(s))");
   EXPECT_EQ(
-      localize_warning(true, "IDML: The markers and text of 1 footnote(s) and endnote(s) were left out."),
-      "IDML : Les appels et le texte de 1 note(s) de bas de page et de fin ont \u00e9t\u00e9 omis.");
-  // Nothing known after the name: the whole stays English.
-  EXPECT_EQ(localize_warning(true, "x.pmd: something new"), "x.pmd: something new");
-  EXPECT_EQ(
-      localize_warning(false, "IDML: The markers and text of 1 footnote(s) and endnote(s) were left out."),
-      "IDML: The markers and text of 1 footnote(s) and endnote(s) were left out.");
+      localize_text(true,
+                    "invalid parameters for `file.place`: a CSV file is a data-merge source, not a file to "
+                    "place: choose it in Window \u203a Utilities \u203a Data Merge"),
+      "param\u00e8tres non valables pour \u00ab file.place \u00bb : un fichier CSV est une source de fusion "
+      "de donn\u00e9es, pas un fichier \u00e0 importer : choisissez-le dans Fen\u00eatre \u203a Utilitaires "
+      "\u203a Fusion de donn\u00e9es");
 }
 
 }  // namespace

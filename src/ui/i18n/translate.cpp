@@ -368,6 +368,10 @@ constexpr std::string_view kNamedWarnings[] = {
     "IDML part {} skipped: outside the package",
     "IDML part {} skipped: a URL",
     "IDML part {} skipped: not a part",
+    "the unsaved document {} could not be recovered ({}); its copy stays in {}",
+    "Record {}, field {}: missing image {}.",
+    "Record {}, field {}: image {} is not a picture.",
+    "Record {}, field {}: image {} is too large ({} bytes; the limit is {}).",
 };
 
 // The values standing for the pattern's "{}" in `text`, or none when the
