@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compose/chain.h"
 #include "doc/edit/doc_frames.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
@@ -104,6 +105,27 @@ TEST(Inspect, SelectionRecord) {
   EXPECT_EQ(selection_to_json(sel), *json::parse(R"({"anchors": [[3, 0, 2]], "content": false,
     "cells": {"range": {"c0": 0, "c1": 3, "r0": 1, "r1": 2}, "story": 5, "table": 9}, "items": [3], "key": 3,
     "text": {"anchor": 4, "cell": {"col": 2, "row": 1, "table": 9}, "focus": 0, "frame": 7, "story": 5}})"));
+}
+
+// A merged document holds a story on every page: the inspection must not
+// count the pages of every spread again for each story (it grew as the
+// square of the records), whether the stories are composed yet or not.
+TEST(Inspect, CountsThePagesOfTheSpreadsOnceForAllStories) {
+  NewDocumentOptions o;
+  o.pages = 60;
+  o.facingPages = false;
+  Document doc = document_new(o);
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+    ASSERT_TRUE(new_text_frame(doc, SpreadList::Doc, s, {36, 36, 336, 136}, doc.layers.front().id,
+                               "Dear Person " + std::to_string(s), ParaFormat{}));
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  for (const char* pass : {"composing", "composed"}) {
+    const std::uint64_t before = spread_first_pages_count();
+    const json::Value inspected = run_inspect(engine, "document.inspect");
+    EXPECT_EQ(at(inspected, "stories").as_array().size(), 60u);
+    EXPECT_LE(spread_first_pages_count() - before, 2u) << pass;
+  }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string_view>
+#include <thread>
 
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
@@ -181,35 +184,67 @@ TEST(ControlBarLeading, ShownLeading) {
 namespace pm {
 namespace {
 
-class PreflightCountTest : public test::UiCommandsFixture, public ::testing::Test {};
+class PreflightCountTest : public test::UiCommandsFixture, public ::testing::Test {
+ protected:
+  // Puts `n` picture frames without their image on the active document's
+  // first spread, as a new snapshot: an error each.
+  void add_missing_pictures(std::size_t n) {
+    Document doc = *engine.docs[*engine.active].document;
+    for (std::size_t i = 0; i < n; ++i) {
+      Item picture = new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle,
+                              rect_path(Rect{10, 10 + 30.0 * double(i), 40, 30 + 30.0 * double(i)}));
+      picture.content = Graphic{};
+      EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(picture)));
+    }
+    engine.docs[*engine.active].document = share(std::move(doc));
+  }
+  // The count at `now` once the counting thread has answered the count it
+  // was asked for by this call (the call itself answers at once).
+  std::uint64_t answered_count(double now, std::uint64_t& made, const std::function<void(double)>& r = {}) {
+    const std::uint64_t asked = made;
+    preflight_error_count(app, now, r);  // hands the snapshot to the thread
+    for (int i = 0; i < 20000 && preflight_counts_made() == asked; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    made = preflight_counts_made();
+    EXPECT_EQ(made, asked + 1) << "no count was made";
+    return preflight_error_count(app, now, r);
+  }
+};
 
-TEST_F(PreflightCountTest, CountedOncePerSnapshotAndKeptWithIt) {
+TEST_F(PreflightCountTest, CountedOffTheInterfaceThreadOncePerSnapshotAndKeptWithIt) {
   EXPECT_EQ(preflight_error_count(app), 0u);  // no document
-  command("preflight.run",
-          json::Value(json::Array{test::obj({{"severity", "error"}}), test::obj({{"severity", "warning"}}),
-                                  test::obj({{"severity", "error"}})}));
   open_document(1);
+  add_missing_pictures(2);
+  std::uint64_t made = preflight_counts_made();
+  // The checks compose every story: the window does not wait for them.
+  EXPECT_EQ(preflight_error_count(app), 0u);
+  EXPECT_EQ(answered_count(0, made), 2u);
   EXPECT_EQ(preflight_error_count(app), 2u);
-  EXPECT_EQ(preflight_error_count(app), 2u);
-  EXPECT_EQ(calls_of("preflight.run").size(), 1u);
   // Another snapshot, even one that might reuse a freed address, is counted
   // again, once the document has not changed for a moment: until then the
   // count before stays, and the frame that counts is asked for.
   double asked = -1;
   const auto repaint_after = [&](double seconds) { asked = seconds; };
-  engine.docs[0].document = share(Document(*engine.docs[0].document));
+  add_missing_pictures(1);
   EXPECT_EQ(preflight_error_count(app, 10, repaint_after), 2u);
   engine.docs[0].document = share(Document(*engine.docs[0].document));
   EXPECT_EQ(preflight_error_count(app, 10.25, repaint_after), 2u);
-  EXPECT_EQ(calls_of("preflight.run").size(), 1u);
   EXPECT_DOUBLE_EQ(asked, kPreflightQuiet);
-  EXPECT_EQ(preflight_error_count(app, 10.25 + kPreflightQuiet, repaint_after), 2u);
-  EXPECT_EQ(calls_of("preflight.run").size(), 2u);
-  EXPECT_EQ(test::answer(calls_of("preflight.run")[0]), R"({"minPpi":150})");
-  // Another document is counted at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(preflight_counts_made(), made);
+  // Without a window to wake, the frames look for the answer.
+  asked = -1;
+  EXPECT_EQ(answered_count(10.25 + kPreflightQuiet, made, repaint_after), 3u);
+  EXPECT_GT(asked, 0);
+  EXPECT_EQ(preflight_error_count(app, 12, repaint_after), 3u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(preflight_counts_made(), made);
+  // Another document is counted at once, and the first keeps its count.
   open_document(1, "Other");
-  EXPECT_EQ(preflight_error_count(app, 11, repaint_after), 2u);
-  EXPECT_EQ(calls_of("preflight.run").size(), 3u);
+  add_missing_pictures(1);
+  EXPECT_EQ(answered_count(12, made, repaint_after), 1u);
+  set_active_document(engine, 0);
+  EXPECT_EQ(preflight_error_count(app, 13, repaint_after), 3u);
 }
 
 TEST_F(ControlBarTest, StrokeChipPicksASwatchFromItsPopup) {

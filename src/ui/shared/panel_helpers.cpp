@@ -1,14 +1,22 @@
 #include "ui/shared/panel_helpers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
-#include "base/json/mapping.h"
+#include "base/channel.h"
+#include "base/log.h"
+#include "base/strings.h"
 #include "doc/document.h"
-#include "doc/edit/doc_geometry.h"
-#include "doc/edit/doc_items.h"
 #include "engine/engine.h"
-#include "engine/runner.h"
+#include "engine/preflight.h"
+#include "platform/thread_name.h"
 #include "ui/app_state.h"
 
 namespace pm {
@@ -35,35 +43,149 @@ bool PreflightSchedule::stands(std::uint64_t uid, const Shared<Document>& doc, d
   return true;
 }
 
+namespace {
+
+// The status line's checks: "error" issues of images below 150 pixels per
+// inch.
+constexpr double kStatusMinPpi = 150;
+// Without a way to wake the window from the counting thread, how often a
+// frame looks whether the count came.
+constexpr double kPreflightPoll = 0.25;
+
+// One count: a snapshot, and the composition cache its stories are
+// composed with (shared with the canvas, so a composed story is composed
+// once).
+struct CountJob {
+  std::uint64_t slot = 0;
+  Shared<Document> document;
+  std::shared_ptr<ComposeCache> cache;
+  std::function<void()> wake;  // wakes the window from another thread; may be empty
+};
+struct CountDone {
+  std::uint64_t slot = 0;
+  Shared<Document> document;
+  std::optional<std::uint64_t> errors;  // none: the checks failed
+};
+
+std::atomic<std::uint64_t> counts_made{0};
+
+std::uint64_t count_errors(const Document& doc, ComposeCache& cache) {
+  std::uint64_t errors = 0;
+  for (const PreflightIssue& issue : preflight_document(doc, cache, kStatusMinPpi))
+    if (issue.severity == "error") ++errors;
+  return errors;
+}
+
+CountDone run_count(const CountJob& job) {
+  CountDone done{job.slot, job.document, std::nullopt};
+  try {
+    done.errors = count_errors(*job.document, *job.cache);
+  } catch (const std::exception& e) {
+    log::error("preflight", cat("the preflight count failed: ", e.what()));
+  } catch (...) {
+    log::error("preflight", "the preflight count failed");
+  }
+  return done;
+}
+
+// The counting thread's body: the newest snapshot of each document is
+// counted, the older ones still queued are dropped.
+void count_loop(Channel<CountJob>& jobs, Channel<CountDone>& done) {
+  std::deque<CountJob> queue;
+  for (;;) {
+    if (queue.empty()) {
+      std::optional<CountJob> first = jobs.recv();
+      if (!first) return;
+      queue.push_back(std::move(*first));
+    }
+    while (std::optional<CountJob> more = jobs.try_recv()) {
+      std::erase_if(queue, [&](const CountJob& j) { return j.slot == more->slot; });
+      queue.push_back(std::move(*more));
+    }
+    const CountJob job = std::move(queue.front());
+    queue.pop_front();
+    if (!done.send(run_count(job))) return;
+    counts_made.fetch_add(1, std::memory_order_release);  // after the answer, which tests wait for
+    if (job.wake) job.wake();
+  }
+}
+
+// What the interface thread knows of each document's count, and the
+// counting thread it asks. Never freed: the thread is detached.
+struct PreflightCounter {
+  struct Entry {
+    PreflightSchedule schedule;
+    std::uint64_t count = 0;  // of `schedule.checked`
+    Shared<Document> asked;   // the snapshot last handed to the thread
+  };
+  std::mutex mutex;
+  std::map<std::uint64_t, Entry> entries;  // by slot uid
+  bool started = false;
+  std::shared_ptr<Channel<CountJob>> jobs = std::make_shared<Channel<CountJob>>();
+  std::shared_ptr<Channel<CountDone>> done = std::make_shared<Channel<CountDone>>();
+
+  bool start() {
+    if (started) return true;
+    try {
+      std::thread([jobs = jobs, done = done] {
+        platform::set_current_thread_name("pressmere-preflight");
+        count_loop(*jobs, *done);
+      }).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return started = true;
+  }
+};
+
+PreflightCounter& preflight_counter() {
+  static PreflightCounter* counter = new PreflightCounter();
+  return *counter;
+}
+
+}  // namespace
+
 std::uint64_t preflight_error_count(UiApp& app, double now,
                                     const std::function<void(double)>& repaint_after) {
   const DocSlot* slot = active_slot_of(app);
-  if (!slot) return 0;
-  struct PreflightCountCache {
-    std::mutex mutex;
-    PreflightSchedule schedule;
-    std::uint64_t count = 0;
-  };
-  static PreflightCountCache* cache = new PreflightCountCache();
-  {
-    std::lock_guard lock(cache->mutex);
-    if (cache->schedule.stands(slot->uid, slot->document, now, repaint_after)) return cache->count;
+  if (!slot || !app.engine.cache) return 0;
+  PreflightCounter& counter = preflight_counter();
+  std::lock_guard lock(counter.mutex);
+  while (std::optional<CountDone> done = counter.done->try_recv()) {
+    const auto it = counter.entries.find(done->slot);
+    if (it == counter.entries.end()) continue;
+    it->second.schedule.checked_now(done->slot, std::move(done->document));
+    if (done->errors) it->second.count = *done->errors;
   }
-  // Counted without the lock held: the checks compose stories.
-  const Shared<Document> counted = slot->document;
-  json::Value args = json::Object{};
-  args["minPpi"] = 150;
-  std::uint64_t errors = 0;
-  if (CommandResult r = run_command(app.engine, "preflight.run", std::move(args)); r && r->is_array())
-    for (const json::Value& issue : r->as_array())
-      if (const json::Value* s = issue.is_object() ? issue.find("severity") : nullptr;
-          s && s->is_string() && s->as_string() == "error")
-        ++errors;
-  std::lock_guard lock(cache->mutex);
-  cache->schedule.checked_now(slot->uid, counted);
-  cache->count = errors;
-  return errors;
+  // Closed documents go.
+  if (counter.entries.size() > app.engine.docs.size() + 8)
+    std::erase_if(counter.entries, [&](const auto& kv) {
+      return std::none_of(app.engine.docs.begin(), app.engine.docs.end(),
+                          [&](const DocSlot& d) { return d.uid == kv.first; });
+    });
+  PreflightCounter::Entry& entry = counter.entries[slot->uid];
+  if (entry.schedule.stands(slot->uid, slot->document, now, repaint_after)) return entry.count;
+  // The checks compose every story to its end: seconds for a long merged
+  // document, which the window must not wait for. The count before stands
+  // until the thread answers.
+  if (!same(entry.asked, slot->document)) {
+    CountJob job{slot->uid, slot->document, app.engine.cache, canvas_repaint(app)};
+    if (!counter.start()) {
+      entry.schedule.checked_now(slot->uid, slot->document);
+      entry.count = run_count(job).errors.value_or(entry.count);
+      counts_made.fetch_add(1, std::memory_order_release);
+      return entry.count;
+    }
+    entry.asked = slot->document;
+    if (!job.wake && repaint_after) repaint_after(kPreflightPoll);
+    counter.jobs->send(std::move(job));
+  } else if (!canvas_repaint(app) && repaint_after) {
+    repaint_after(kPreflightPoll);
+  }
+  return entry.count;
 }
+
+std::uint64_t preflight_counts_made() { return counts_made.load(std::memory_order_acquire); }
 
 std::array<ImVec2, 10> star_vertices(float cx, float cy, float r) {
   std::array<ImVec2, 10> v{};

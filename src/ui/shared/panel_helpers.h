@@ -2,8 +2,7 @@
 // Helpers every panel shares besides the selection summary (in
 // ui/shared/control_strip.h): the preflight error count and the document's
 // measurement unit.
-// They only read the engine; queries go through run_command so that a
-// failing one never reaches the status line.
+// They only read the engine.
 
 #include <imgui.h>
 
@@ -46,9 +45,13 @@ struct PreflightSchedule {
 
 // The number of preflight errors ("error" issues at 150 pixels per inch) of
 // the active document; 0 without one. Counted again as PreflightSchedule
-// says (`now` in seconds).
+// says (`now` in seconds), on a thread of its own over the snapshot: until
+// it answers (and wakes the window) the count before stands, 0 for a
+// document not counted yet.
 std::uint64_t preflight_error_count(UiApp& app, double now = 0,
                                     const std::function<void(double)>& repaint_after = {});
+// How many counts that thread has made in this process, for tests.
+std::uint64_t preflight_counts_made();
 
 // The active document's horizontal unit; picas without a document.
 Unit active_horizontal_unit(const UiApp& app);

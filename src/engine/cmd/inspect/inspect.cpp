@@ -5,6 +5,7 @@
 #include "base/json/mapping.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -146,6 +147,9 @@ CommandResult handle_document_inspect(Engine& engine, Value) {
   o.insert_or_assign("layers", Value(std::move(layers)));
 
   json::Array stories;
+  // Every story's chain reads the whole document's spreads: worked out once
+  // for all of them, not once for each.
+  const DocumentPass pass(doc);
   for (const auto& [id, story] : doc.stories)
     stories.push_back(inspect_story_json(*engine.cache, doc, *story));
   o.insert_or_assign("stories", Value(std::move(stories)));

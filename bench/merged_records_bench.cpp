@@ -1,0 +1,132 @@
+// A merged document of one letter-size page per record, each page with its
+// greeting in a text frame of its own story and a picture whose image is
+// missing (an error for the preflight), as a data merge makes them:
+//   InspectMergedRecords/N: "document.inspect" of the composed document
+//     (what a scripted click waits for), at 10,000 and 40,000 records;
+//   StatusCountAfterEdit/N: a key typed into the first record, then the
+//     status line's preflight count the next frame asks for once the
+//     document stands still: the time the interface thread spends on it
+//     (the count itself runs on its own thread); "answered_ms" is how long
+//     that thread took to answer, at 10,000 and 100,000 records.
+// Instructions, counting the measured call alone:
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_inspect*'
+//     ./merged_records_bench --benchmark_filter='Inspect.*/10000'   (then /40000)
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_status_count*'
+//     ./merged_records_bench --benchmark_filter='StatusCount.*/100000'
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "base/strings.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/doc_new.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "geom/shapes.h"
+#include "ui/app_state.h"
+#include "ui/shared/panel_helpers.h"
+
+namespace pm {
+namespace {
+
+json::Value object_of(std::initializer_list<std::pair<const char*, json::Value>> members) {
+  json::Object o;
+  for (const auto& [k, v] : members) o.insert_or_assign(k, v);
+  return o;
+}
+
+Document merged_records(std::int64_t records) {
+  NewDocumentOptions o;
+  o.title = "Cards";
+  o.width = 612;
+  o.height = 792;
+  o.pages = static_cast<std::uint64_t>(records);
+  o.facingPages = false;
+  Document doc = document_new(o);
+  const Id layer = doc.layers.front().id;
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
+    (void)new_text_frame(doc, SpreadList::Doc, s, {36, 36, 336, 136}, layer, cat("Dear Person ", s),
+                         ParaFormat{});
+    Item picture = new_item(issue_id(doc), layer, Shape::Rectangle, rect_path({236, 200, 536, 350}));
+    picture.content = Graphic{};
+    (void)insert_item(doc, SpreadList::Doc, s, std::move(picture));
+  }
+  return doc;
+}
+
+// One engine with the document open, kept between runs of the same size.
+Engine& engine_with(std::int64_t records) {
+  static std::int64_t made = -1;
+  static Engine* engine = nullptr;
+  if (made != records) {
+    delete engine;
+    engine = new Engine(engine_new());
+    add_document(*engine, doc_slot_new(merged_records(records)));
+    made = records;
+  }
+  return *engine;
+}
+
+[[gnu::noinline]] bool measured_inspect(Engine& engine) {
+  return run_command(engine, "document.inspect", json::Object{}).has_value();
+}
+
+void BM_InspectMergedRecords(benchmark::State& state) {
+  Engine& engine = engine_with(state.range(0));
+  if (!measured_inspect(engine)) state.SkipWithError("document.inspect failed");  // composes every story
+  for (auto _ : state) benchmark::DoNotOptimize(measured_inspect(engine));
+}
+BENCHMARK(BM_InspectMergedRecords)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+[[gnu::noinline]] std::uint64_t measured_status_count(UiApp& app, double now) {
+  return preflight_error_count(app, now);
+}
+
+// Asks for the count until the counting thread has answered once more.
+double wait_for_count(UiApp& app, double now) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::uint64_t made = preflight_counts_made();
+  (void)preflight_error_count(app, now);
+  while (preflight_counts_made() == made) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  (void)preflight_error_count(app, now);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_StatusCountAfterEdit(benchmark::State& state) {
+  Engine& engine = engine_with(state.range(0));
+  UiApp app{engine};
+  const Id story = engine.active_slot()->document->stories.begin()->first;
+  (void)run_command(engine, "text.select",
+                    object_of({{"story", json::Value(story)}, {"anchor", 4}, {"focus", 4}}));
+  double now = 0;
+  wait_for_count(app, now);  // the first count composes every story
+  double answered_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!run_command(engine, "text.insert", object_of({{"text", json::Value("x")}})))
+      state.SkipWithError("text.insert failed");
+    (void)preflight_error_count(app, now);  // the frame of the key
+    now += 2 * kPreflightQuiet;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(measured_status_count(app, now));  // the frame once it stands still
+    state.PauseTiming();
+    answered_ms += wait_for_count(app, now);
+    state.ResumeTiming();
+  }
+  state.counters["answered_ms"] = benchmark::Counter(answered_ms / double(state.iterations()));
+}
+BENCHMARK(BM_StatusCountAfterEdit)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace pm
+
+BENCHMARK_MAIN();
