@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -80,6 +81,7 @@ Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), wi
 
 Application::~Application() {
   set_crash_save({});
+  keep_save_notes_in(std::nullopt);
   // A recovery save still writing ends before its folder may go.
   if (recovery_) recovery_->wait();
 }
@@ -97,8 +99,18 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   // The writer wakes the window when a save ends, so that a failure shows
   // and a save that came due meanwhile starts.
   a->recovery_ = std::make_unique<RecoveryWriter>(window.toolkit_window().repaint_function());
-  if (auto folder = recovery_folder_path()) use_recovery_folder(engine, *folder);
-  CommandResult recovered = run_command(engine, "file.recovery.open", json::Object{});
+  if (auto folder = recovery_folder_path()) {
+    use_recovery_folder(engine, *folder);
+    // A save killed halfway left its temporary file beside the user's file:
+    // the note it kept beside the recovery folder names it.
+    const std::filesystem::path notes = folder->parent_path() / "Saving";
+    for (const std::filesystem::path& part : remove_interrupted_saves(notes))
+      err << "removed what an interrupted save left: " << utf8_from_path(part) << "\n";
+    keep_save_notes_in(notes);
+    // The unsaved documents of the last session come back once the window
+    // shows, with their progress over it (they take a moment each).
+    a->recovery_pending_ = !list_recovery_entries(*folder).empty();
+  }
   // An exception nothing caught still leaves the unsaved documents for the
   // next start.
   set_crash_save([&engine] {
@@ -125,20 +137,6 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
         cat(done, " / ", total), localize_text(french, "Stop"));
   };
   UiApp& ui = *a->ui_;
-  if (recovered) {
-    const json::Value* opened = recovered->find("opened");
-    if (opened && opened->is_array() && !opened->as_array().empty())
-      ui.status_message =
-          cat("Unsaved documents recovered from the last session: ", opened->as_array().size());
-    // An entry that did not read stays in the folder; the user hears which.
-    if (const json::Value* warnings = recovered->find("warnings"); warnings && warnings->is_array())
-      for (const json::Value& w : warnings->as_array()) {
-        if (!w.is_string()) continue;
-        std::cerr << w.as_string() << "\n";
-        ui.status_message =
-            ui.status_message.empty() ? w.as_string() : cat(ui.status_message, "\n", w.as_string());
-      }
-  }
   if (!no_prefs()) {
     if (auto dir = settings_dir()) {
       a->ui_file_ = SettingsFile{*dir / "ui.json"};
@@ -153,6 +151,12 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
         if (!more.empty()) notice = notice.empty() ? more : cat(notice, "\n", more);
       ui.status_message = std::move(notice);
     }
+  }
+  if (a->recovery_pending_) {
+    const std::string_view recovering =
+        localize_text(!ui.state.language.empty(), "Recovering unsaved documents…");
+    ui.status_message =
+        ui.status_message.empty() ? std::string(recovering) : cat(ui.status_message, "; ", recovering);
   }
   auto wake = [w = &window] { w->repaint(); };
   if (control)
@@ -171,6 +175,62 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   }
   err.flush();
   return a;
+}
+
+void Application::recover_unsaved_documents() {
+  if (!std::exchange(recovery_pending_, false)) return;
+  UiApp& ui = *ui_;
+  Engine& engine = *engine_;
+  const std::optional<std::size_t> active = engine.active;
+  CommandResult recovered = run_command(engine, "file.recovery.open", json::Object{});
+  if (!recovered) {
+    ui.status_message = fmt_command_error(recovered.error());
+    std::cerr << ui.status_message << "\n";
+    return;
+  }
+  const bool french = !ui.state.language.empty();
+  const std::string_view separator = french ? " ; " : "; ";
+  // One line: the status bar shows the first alone. It names the documents
+  // and what they may lack; the warnings read whole in its list.
+  std::string said;
+  if (const json::Value* opened = recovered->find("opened"); opened && opened->is_array()) {
+    std::string titles;
+    for (const json::Value& index : opened->as_array())
+      if (index.is_integer() && index.as_u64() < engine.docs.size())
+        titles +=
+            cat(titles.empty() ? "" : ", ", "\u201c", document_name(engine.docs[index.as_u64()]), "\u201d");
+    if (!titles.empty())
+      said =
+          localize_format(french,
+                          "Recovered from the last session: {}; edits made after their last automatic copy "
+                          "may be missing",
+                          std::array{titles});
+  }
+  std::vector<std::string> warnings = localized_warnings(ui, *recovered);
+  for (const std::string& w : warnings) std::cerr << w << "\n";
+  if (!warnings.empty()) {
+    std::string listed;
+    for (std::size_t i = 0; i < warnings.size() && i < 3; ++i) listed += cat(i ? separator : "", warnings[i]);
+    if (warnings.size() > 3) listed += cat(" (+", warnings.size() - 3, ")");
+    listed = localize_format(french, "Warnings: {}", std::array{listed});
+    said = said.empty() ? listed : cat(said, separator, listed);
+  }
+  // The line loses its "Recovering…" and keeps whatever else it says (a
+  // settings file that could not be read, a file of the command line).
+  std::string kept = ui.status_message;
+  for (const bool in_french : {true, false}) {
+    const std::string_view recovering = localize_text(in_french, "Recovering unsaved documents…");
+    if (const auto at = kept.find(recovering); at != std::string::npos) kept.erase(at, recovering.size());
+  }
+  while (kept.starts_with("; ")) kept.erase(0, 2);
+  while (kept.ends_with("; ")) kept.resize(kept.size() - 2);
+  if (const auto at = kept.find("; ; "); at != std::string::npos) kept.erase(at, 2);
+  ui.status_message = kept.empty() ? said : said.empty() ? kept : cat(kept, separator, said);
+  if (!warnings.empty())
+    keep_document_report(ui, std::string(localize_text(french, "Recovered, with warnings")),
+                         std::move(warnings));
+  // A file named on the command line stays the document in front.
+  if (active) set_active_document(engine, *active);
 }
 
 void Application::save_settings() {
@@ -264,6 +324,8 @@ void Application::run_frame_step(const FrameInput& input) {
   ImGuiContext& ctx = window_.context();
   // Work held until the last frame was drawn: its status line is on screen.
   for (std::function<void()>& work : std::exchange(after_this_frame_, {})) work();
+  // Once the window has shown itself.
+  if (recovery_pending_ && ready_frames > 0) recover_unsaved_documents();
   // 5, 6. Recovery saves on the frame clock.
   const double now = input.time;
   if (engine_->recovery_dir) {
@@ -381,6 +443,8 @@ void Application::answer_control_requests(bool commands_only, std::optional<cont
         window_.repaint();
         break;
       }
+      // A driver sees the recovered documents from its first request on.
+      recover_unsaved_documents();
       const bool command = request->method == "command";
       if (command && !busy && window_.shown() && ui.services.show_busy) {
         ui.services.show_busy(true);

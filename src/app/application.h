@@ -124,10 +124,14 @@ class Application {
   control::ControlContext control_context();
 
   void report_recovery_outcome();
+  // Opens the unsaved documents the last session left, once; the status line
+  // names them, and what they may lack.
+  void recover_unsaved_documents();
 
   AppWindow& window_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<RecoveryWriter> recovery_;
+  bool recovery_pending_ = false;  // the last session left unsaved documents, not yet opened
   std::shared_ptr<FileDialogs> dialogs_;
   std::vector<std::function<void()>> after_this_frame_;  // run as the next frame starts
   std::unique_ptr<UiApp> ui_;

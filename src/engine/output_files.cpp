@@ -4,6 +4,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "engine/recovery.h"
 #include "platform/regular_file.h"
 #include "platform/synced_file.h"
 
@@ -52,7 +53,11 @@ Result<void, CommandError> write_file_replacing(const fs::path& path, std::strin
   // The leftovers of an interrupted save of this file go first, so they
   // cannot pile up beside it.
   platform::remove_stale_save_temps(*target);
-  return write_file_via(*target, platform::save_temp_path(*target), bytes);
+  const fs::path temp = platform::save_temp_path(*target);
+  // Noted while it is written: a save killed halfway leaves it for the next
+  // start to remove.
+  const SaveInProgress noted(temp);
+  return write_file_via(*target, temp, bytes);
 }
 
 Result<void, CommandError> write_files_replacing(const std::vector<std::pair<fs::path, std::string>>& files) {
@@ -81,8 +86,11 @@ Result<void, CommandError> write_files_replacing(const std::vector<std::pair<fs:
     platform::remove_stale_save_temps(*target);
     pending.push_back({*target, fs::path(), &bytes});
   }
+  std::vector<SaveInProgress> noted;
+  noted.reserve(pending.size());
   for (Pending& p : pending) {
     p.temp = platform::save_temp_path(p.target);
+    noted.emplace_back(p.temp);
     if (std::error_code ec = platform::write_file_synced(p.temp, *p.bytes, g_chunk_written)) {
       drop_temps();
       return Err(file_error(p.target, ec));

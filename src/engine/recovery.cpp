@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -13,10 +17,12 @@
 #include "engine/engine.h"
 #include "engine/missing_fonts.h"
 #include "engine/output_files.h"
+#include "engine/progress.h"
 #include "engine/project_load.h"
 #include "format/project.h"
 #include "platform/dirs.h"
 #include "platform/private_dir.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -300,6 +306,80 @@ std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder) {
   return entries;
 }
 
+namespace {
+
+std::mutex g_save_notes_mutex;
+std::optional<fs::path> g_save_notes;
+
+constexpr std::string_view kNoteSuffix = ".saving";
+
+// The file a temporary file "{name}.part-…" is written for; none for
+// another name.
+std::optional<fs::path> save_target_of(const fs::path& temp) {
+  const std::string name = temp.filename().native();
+  const auto at = name.rfind(".part-");
+  if (at == std::string::npos || at == 0) return std::nullopt;
+  return temp.parent_path() / name.substr(0, at);
+}
+
+}  // namespace
+
+void keep_save_notes_in(std::optional<fs::path> folder) {
+  std::lock_guard lock(g_save_notes_mutex);
+  g_save_notes = std::move(folder);
+}
+
+SaveInProgress::SaveInProgress(const fs::path& temp) {
+  std::optional<fs::path> folder;
+  {
+    std::lock_guard lock(g_save_notes_mutex);
+    folder = g_save_notes;
+  }
+  if (!folder || !save_target_of(temp)) return;
+  // The notes name the user's files: the folder is the user's alone.
+  if (!platform::make_private_folder(*folder)) return;
+  char name[32];
+  std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(temp.native()));
+  fs::path note = *folder / cat(name, kNoteSuffix);
+  std::ofstream out(note, std::ios::binary | std::ios::trunc);
+  out << temp.native();
+  out.close();
+  if (out) note_ = std::move(note);
+}
+
+SaveInProgress::SaveInProgress(SaveInProgress&& other) noexcept : note_(std::exchange(other.note_, {})) {}
+
+SaveInProgress::~SaveInProgress() {
+  if (note_.empty()) return;
+  std::error_code ignored;
+  fs::remove(note_, ignored);
+}
+
+std::vector<fs::path> remove_interrupted_saves(const fs::path& folder) {
+  std::vector<fs::path> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path note = it->path();
+    if (!note.filename().native().ends_with(kNoteSuffix)) continue;
+    std::ifstream in(note, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const fs::path temp(text);
+    const std::optional<fs::path> target = save_target_of(temp);
+    std::error_code sec;
+    if (target) {
+      const bool was = fs::exists(fs::symlink_status(temp, sec));
+      // Only what a process no longer running left: a second instance may
+      // be saving that file right now.
+      platform::remove_stale_save_temps(*target);
+      if (fs::exists(fs::symlink_status(temp, sec))) continue;
+      if (was) removed.push_back(temp);
+    }
+    fs::remove(note, sec);
+  }
+  std::sort(removed.begin(), removed.end());
+  return removed;
+}
+
 RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder) {
   // New documents must not take the number of an entry still waiting here.
   reserve_recovery_uids(folder);
@@ -308,7 +388,17 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
   // again by the next recovery save still finds the work there.
   const bool own_folder = engine.recovery_dir && *engine.recovery_dir == folder;
   RecoveryReopen out;
-  for (const RecoveryEntry& entry : list_recovery_entries(folder)) {
+  const std::vector<RecoveryEntry> entries = list_recovery_entries(folder);
+  // Each one takes a moment to read: the window shows how far it has come,
+  // and a stop leaves the rest where they are, for the next start.
+  ProgressReport progress(engine, "Recovering unsaved documents", entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const RecoveryEntry& entry = entries[i];
+    if (!progress.step(i)) {
+      out.warnings.push_back(
+          cat(entries.size() - i, " unsaved document(s) were not recovered; they stay for the next start"));
+      break;
+    }
     if (own_folder && std::any_of(engine.docs.begin(), engine.docs.end(),
                                   [&](const DocSlot& s) { return s.uid == entry.uid; }))
       continue;  // already open

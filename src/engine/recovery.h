@@ -56,11 +56,36 @@ std::vector<RecoveryEntry> list_recovery_entries(const std::filesystem::path& fo
 // document is saved, closed or written again (an entry already open is
 // passed over). An entry that does not read is left in the folder, and
 // named in `warnings`: the user's work is never dropped without a word.
+// The engine's progress hook sees each entry; a stop leaves the entries not
+// yet read in the folder, counted in `warnings`.
 struct RecoveryReopen {
   std::vector<std::size_t> opened;
   std::vector<std::string> warnings;
 };
 RecoveryReopen reopen_recovery_documents(Engine& engine, const std::filesystem::path& folder);
+
+// Saves in progress. While a `SaveInProgress` lives, a note in the folder
+// given to `keep_save_notes_in` (none: no notes) names the temporary file
+// the save writes beside the user's file, so that the next start can remove
+// what a save killed halfway left there. Failures to note are ignored: the
+// save goes on.
+void keep_save_notes_in(std::optional<std::filesystem::path> folder);
+class SaveInProgress {
+ public:
+  explicit SaveInProgress(const std::filesystem::path& temp);
+  SaveInProgress(SaveInProgress&& other) noexcept;
+  SaveInProgress(const SaveInProgress&) = delete;
+  SaveInProgress& operator=(const SaveInProgress&) = delete;
+  SaveInProgress& operator=(SaveInProgress&&) = delete;
+  ~SaveInProgress();
+
+ private:
+  std::filesystem::path note_;
+};
+// At start: removes the temporary files of the noted saves whose process no
+// longer runs, and their notes; the files removed. The saves of a process
+// still running keep theirs.
+std::vector<std::filesystem::path> remove_interrupted_saves(const std::filesystem::path& folder);
 
 // What the recovery save writes of one unsaved document, taken on the
 // interface thread: the document is an immutable snapshot.

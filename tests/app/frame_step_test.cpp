@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -17,7 +18,10 @@
 #include "app/application.h"
 #include "base/base64.h"
 #include "base/json/writer.h"
+#include "base/strings.h"
 #include "engine/engine.h"
+#include "engine/recovery.h"
+#include "engine/runner.h"
 #include "images/pixmap.h"
 #include "ui/app_state.h"
 
@@ -30,20 +34,24 @@ struct Fixture {
   fs::path dir;
   std::unique_ptr<AppWindow> window;
   std::unique_ptr<Application> app;
+  std::ostringstream err;  // what start-up wrote on stderr
   double clock_ms = 1e12;
   double time = 0;
 
-  explicit Fixture(LaunchSettings launch = {}) {
+  // `before_start` sees the folder that stands for the user's state folder
+  // before the application starts.
+  explicit Fixture(LaunchSettings launch = {},
+                   const std::function<void(const fs::path&)>& before_start = {}) {
     dir = fs::temp_directory_path() / ("kestrova-step-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     ::setenv("APPDATA", dir.c_str(), 1);
+    if (before_start) before_start(dir);
     ::setenv("PRESSMERE_NO_PREFS", "1", 1);
     WindowOptions options;
     options.video_driver = "offscreen";
     auto w = AppWindow::open(options);
     if (!w) return;
     window = std::move(*w);
-    std::ostringstream err;
     app = Application::create(launch, *window, err);
     app->wall_clock_ms = [this] { return clock_ms; };
     app->control_requests = make_channel<control::ControlRequest>();
@@ -178,6 +186,97 @@ TEST(FrameStep, TimedRecoverySavesWriteOnlyWhatChanged) {
   f.window->close();
   f.app->end_session();
   EXPECT_FALSE(fs::exists(entry));
+}
+
+// The unsaved documents of the last session come back once the window has
+// shown itself, with their progress over it; the status line names them,
+// what they may lack and what could not come back, on the one line it shows.
+TEST(FrameStep, RecoveredDocumentsComeBackOnceTheWindowShowsAndAreNamed) {
+  const auto leave_two_documents_and_a_damaged_copy = [](const fs::path& dir) {
+    const fs::path folder = dir / "Pressmere" / "Recovery";
+    Engine engine = engine_new();
+    for (const char* title : {"Letter to Ada", "Poster"}) {
+      ASSERT_TRUE(run_command(engine, "file.new", json::Object{}).has_value());
+      DocSlot& slot = *engine.active_slot();
+      Document changed = *slot.document;
+      changed.title = title;
+      slot.document = share(std::move(changed));
+      bump_revision(slot);
+    }
+    ASSERT_EQ(save_recovery_entries(engine, folder).value_or(0), 2u);
+    std::ofstream(folder / "999999.pressmere") << "not a project";
+  };
+  struct Case {
+    bool french;
+    std::string recovered, warning;
+  };
+  const Case cases[] = {
+      {true,
+       "R\u00e9cup\u00e9r\u00e9s de la session pr\u00e9c\u00e9dente : \u201cLetter to Ada\u201d, "
+       "\u201cPoster\u201d ; les "
+       "modifications faites apr\u00e8s leur derni\u00e8re copie automatique peuvent manquer ; "
+       "Avertissements : le "
+       "document non enregistr\u00e9 999999 n'a pas pu \u00eatre r\u00e9cup\u00e9r\u00e9 (",
+       " ; sa copie reste dans "},
+      {false,
+       "Recovered from the last session: \u201cLetter to Ada\u201d, \u201cPoster\u201d; edits made after "
+       "their last "
+       "automatic copy may be missing; Warnings: the unsaved document 999999 could not be recovered (",
+       "; its copy stays in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.french ? "French" : "English");
+    Fixture f({}, leave_two_documents_and_a_damaged_copy);
+    if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+    Engine& engine = f.app->engine();
+    UiApp& ui = f.app->ui();
+    EXPECT_TRUE(engine.docs.empty());
+    // The interface starts in French.
+    EXPECT_EQ(ui.status_message, "R\u00e9cup\u00e9ration des documents non enregistr\u00e9s\u2026");
+    if (!c.french) ui.state.language.clear();
+    std::vector<std::string> progress;
+    engine.progress = [&](std::string_view what, std::uint64_t done, std::uint64_t total) {
+      progress.push_back(cat(what, " ", done, "/", total));
+      return true;
+    };
+    f.frame();
+    EXPECT_TRUE(engine.docs.empty()) << "read before the window showed";
+    for (int i = 0; i < 5 && engine.docs.empty(); ++i) f.frame();
+    ASSERT_EQ(engine.docs.size(), 2u);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), "Recovering unsaved documents 0/3");
+    // One line, as the status bar shows only the first.
+    const std::string& line = ui.status_message;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_TRUE(line.starts_with(c.recovered)) << line;
+    const std::string copy = c.warning + (f.dir / "Pressmere" / "Recovery" / "999999.pressmere").string();
+    EXPECT_TRUE(line.ends_with(copy)) << line;
+    const auto reports = active_document_reports(ui);
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports[0].warnings.size(), 1u);
+    EXPECT_TRUE(reports[0].warnings[0].ends_with(copy)) << reports[0].warnings[0];
+  }
+}
+
+// What a save killed halfway left beside the user's file goes at the next
+// start; a temporary file of a save still running in another process stays.
+TEST(FrameStep, WhatAnInterruptedSaveLeftGoesAtTheNextStart) {
+  fs::path left, running;
+  Fixture f({}, [&](const fs::path& dir) {
+    fs::create_directories(dir / "work");
+    fs::create_directories(dir / "Pressmere" / "Saving");
+    left = dir / "work" / "Brochure.pressmere.part-1-2";
+    running = dir / "work" / "Brochure.pressmere.part-1-3-0";  // process 1 runs
+    int n = 0;
+    for (const fs::path& temp : {left, running}) {
+      std::ofstream(temp) << "half a project";
+      std::ofstream(dir / "Pressmere" / "Saving" / cat(n++, ".saving")) << temp.string();
+    }
+  });
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_EQ(f.err.str(), "removed what an interrupted save left: " + left.string() + "\n");
 }
 
 // An InDesign document dropped on the window is explained, not opened: the

@@ -208,7 +208,9 @@ TEST_F(FileDocTest, CloseAndActivate) {
   EXPECT_EQ(engine_.docs.size(), 3u);
   ok("file.close", obj({{"index", 2}}));
   EXPECT_EQ(engine_.active, 1u);  // the smaller of the closed and the last index
-  ok("file.activate", obj({{"index", 9}}));
+  // An index with no document is refused, the active one kept.
+  EXPECT_EQ(error("file.activate", obj({{"index", 9}})),
+            "invalid parameters for `file.activate`: no document at index 9 (2 open)");
   EXPECT_EQ(engine_.active, 1u);
   ok("file.close");
   ok("file.close");
@@ -462,58 +464,75 @@ TEST_F(FileDocTest, DataSourcesFollowTheDocumentFile) {
   fs::remove_all(moved);
 }
 
-// Stops the writer for a moment after each chunk, so that the parent can
-// kill it with the new file half written.
-void slow_down(std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+// Holds the writer after its first chunk until it is killed, so that the
+// parent finds the new file half written however busy the machine.
+void hold_after_first_chunk(std::size_t) {
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
 
+// A save killed halfway leaves the old file whole; what it left beside it
+// goes at the next save of that file, or at the next start from the note it
+// kept.
 TEST_F(FileDocTest, ASaveKilledHalfwayLeavesTheOldFileWhole) {
-  engine_ = test::engine_with(command_registry());
-  ok("file.save", obj({{"path", path("big.pressmere")}}));
-  const std::string before = slurp(dir_ / "big.pressmere");
-  // A large asset makes the new file several chunks long.
-  {
-    DocSlot& slot = *engine_.active_slot();
-    Document changed = *slot.document;
-    Asset asset;
-    asset.id = issue_id(changed);
-    asset.mime = "application/octet-stream";
-    Bytes data(16u << 20);
-    for (std::size_t i = 0; i < data.size(); ++i)
-      data[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
-    asset.bytes = share(std::move(data));
-    changed.assets.emplace(asset.id, share(std::move(asset)));
-    slot.document = share(std::move(changed));
-  }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    set_write_progress_hook(slow_down);
-    auto r = run_command(engine_, "file.save", json::Value(json::Object{}));
-    ::_exit(r ? 0 : 1);
-  }
-  // Wait until the temporary file has grown, then kill the writer.
-  bool seen = false;
-  for (int i = 0; i < 12000 && !seen; ++i) {  // up to a minute on a slow machine
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
-      if (e.path().filename().string().find(".part-") != std::string::npos && e.file_size(ec) > 0)
-        seen = true;
-  }
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(seen) << "the writer never started";
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(slurp(dir_ / "big.pressmere"), before);
-  EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
+  const fs::path notes = dir_.string() + "-notes";
+  keep_save_notes_in(notes);
+  for (const bool at_start : {false, true}) {
+    SCOPED_TRACE(at_start ? "removed at the next start" : "removed by the next save");
+    engine_ = test::engine_with(command_registry());
+    ok("file.save", obj({{"path", path("big.pressmere")}}));
+    const std::string before = slurp(dir_ / "big.pressmere");
+    // A large asset makes the new file several chunks long.
+    {
+      DocSlot& slot = *engine_.active_slot();
+      Document changed = *slot.document;
+      Asset asset;
+      asset.id = issue_id(changed);
+      asset.mime = "application/octet-stream";
+      Bytes data(16u << 20);
+      for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+      asset.bytes = share(std::move(data));
+      changed.assets.emplace(asset.id, share(std::move(asset)));
+      slot.document = share(std::move(changed));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      set_write_progress_hook(hold_after_first_chunk);
+      auto r = run_command(engine_, "file.save", json::Value(json::Object{}));
+      ::_exit(r ? 0 : 1);
+    }
+    // Wait until the temporary file has grown, then kill the writer.
+    std::optional<fs::path> part;
+    for (int i = 0; i < 12000 && !part; ++i) {  // up to a minute on a slow machine
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(dir_, ec))
+        if (e.path().filename().string().find(".part-") != std::string::npos && e.file_size(ec) > 0)
+          part = e.path();
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(part) << "the writer never started";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(slurp(dir_ / "big.pressmere"), before);
+    EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
 
-  // The next save of that file removes what the killed one left.
-  ok("file.save");
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"big.pressmere"});
-  EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
+    if (at_start)
+      EXPECT_EQ(remove_interrupted_saves(notes), std::vector<fs::path>{*part});
+    else
+      ok("file.save");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"big.pressmere"});
+    EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
+    // No note outlives its save.
+    EXPECT_TRUE(remove_interrupted_saves(notes).empty());
+    EXPECT_TRUE(fs::is_empty(notes));
+  }
+  keep_save_notes_in(std::nullopt);
+  fs::remove_all(notes);
 }
 
 TEST_F(FileDocTest, SaveFollowsLinksAndRefusesWhatIsNoFile) {
@@ -657,6 +676,30 @@ TEST_F(RecoveryTest, ReopensUnsavedAndKeepsDamagedEntries) {
   EXPECT_EQ(json::to_compact(ok("file.recovery.list", dir())), R"([{"uid":999999}])");
   EXPECT_TRUE(run("file.revert").has_value());  // reads the document's own file
   EXPECT_EQ(json::to_compact(ok("file.recovery.open", obj({{"dir", path("none")}}))), R"({"opened":[]})");
+}
+
+// The window shows how far the reading has come; a stop leaves what is not
+// read yet in the folder, counted, and the next start brings it back.
+TEST_F(RecoveryTest, AStopWhileReadingLeavesTheRestForTheNextStart) {
+  engine_ = test::engine_with(command_registry());
+  edit("First");
+  ok("file.new");
+  edit("Second");
+  ok("file.recovery.save", dir());
+  Engine next = engine_new();
+  std::swap(engine_, next);
+  std::vector<std::string> asked;
+  engine_.progress = [&](std::string_view what, std::uint64_t done, std::uint64_t total) {
+    asked.push_back(cat(what, " ", done, "/", total));
+    return false;
+  };
+  EXPECT_EQ(
+      json::to_compact(ok("file.recovery.open", dir())),
+      R"({"opened":[],"warnings":["2 unsaved document(s) were not recovered; they stay for the next start"]})");
+  EXPECT_EQ(asked, std::vector<std::string>{"Recovering unsaved documents 0/2"});
+  EXPECT_TRUE(engine_.docs.empty());
+  engine_.progress = nullptr;
+  EXPECT_EQ(json::to_compact(ok("file.recovery.open", dir())), R"({"opened":[0,1]})");
 }
 
 TEST_F(RecoveryTest, AReopenedDocumentKeepsItsEntryUntilSavedOrClosed) {

@@ -4,6 +4,7 @@
 
 #include "tools/layout/canvas_layout.h"
 #include "ui/app_state.h"
+#include "ui/shared/generated_submenus.h"
 #include "ui_commands_fixture.h"
 
 namespace pm {
@@ -192,6 +193,18 @@ TEST_F(UiActionsTest, PanelsFloatDockAndToggle) {
   EXPECT_EQ(test::answer(run("window.dockPanel", obj({{"panel", "color"}}))),
             test::answer(obj({{"floating", json::Array{json::Value("stroke"), json::Value("swatches")}}})));
   EXPECT_EQ(s.floating.back().x, 5.5f);
+}
+
+// The window actions know the panels the Panels submenu lists, no more.
+TEST_F(UiActionsTest, EveryPanelOfTheTableFloatsAndDocks) {
+  for (const PanelInfo& p : further_panels()) {
+    SCOPED_TRACE(std::string(p.id));
+    EXPECT_TRUE(run("window.floatPanel", obj({{"panel", std::string(p.id)}})));
+    EXPECT_TRUE(run("window.dockPanel", obj({{"panel", std::string(p.id)}})));
+  }
+  for (const PanelInfo& p : main_panels())
+    EXPECT_FALSE(run("window.floatPanel", obj({{"panel", std::string(p.id)}})));
+  EXPECT_TRUE(app.state.floating.empty());
 }
 
 TEST_F(UiActionsTest, WorkspacesSavedAppliedAndDeleted) {

@@ -11,49 +11,17 @@
 #include "engine/engine.h"
 #include "ui/actions/action_support.h"
 #include "ui/app_state.h"
+#include "ui/shared/generated_submenus.h"
 
 namespace pm::actions {
 
 namespace {
 
-constexpr std::string_view kDockPanels[] = {"properties", "pages", "layers"};
-
-// The panels of the flyout beside the dock's icon column; each can float.
-constexpr std::string_view kFlyoutPanels[] = {"stroke",
-                                              "swatches",
-                                              "color",
-                                              "gradient",
-                                              "effects",
-                                              "paragraphStyles",
-                                              "characterStyles",
-                                              "character",
-                                              "glyphs",
-                                              "paragraph",
-                                              "textWrap",
-                                              "table",
-                                              "align",
-                                              "pathfinder",
-                                              "links",
-                                              "info",
-                                              "preflight",
-                                              "attributes",
-                                              "conditions",
-                                              "notes",
-                                              "library",
-                                              "hyperlinks",
-                                              "bookmarks",
-                                              "articles",
-                                              "tags",
-                                              "book",
-                                              "states",
-                                              "buttons",
-                                              "liquid",
-                                              "media",
-                                              "transitions",
-                                              "trackChanges",
-                                              "scripts",
-                                              "dataMerge"};
-static_assert(std::size(kFlyoutPanels) == 34);
+// The docked panels and those of the flyout beside the dock's icon column
+// (each of which can float) are the panel tables of the Panels submenu.
+bool listed(std::span<const PanelInfo> table, std::string_view id) {
+  return std::any_of(table.begin(), table.end(), [&](const PanelInfo& p) { return p.id == id; });
+}
 
 // White space at either end, ASCII or Unicode (no-break and ideographic
 // spaces included), as names typed in a field often carry.
@@ -70,11 +38,6 @@ std::string_view trim_unicode_space(std::string_view s) {
     }
   }
   return s;
-}
-
-template <std::size_t N>
-bool listed(const std::string_view (&list)[N], std::string_view id) {
-  return std::find(std::begin(list), std::end(list), id) != std::end(list);
 }
 
 bool floats(const UiState& s, std::string_view panel) {
@@ -103,7 +66,7 @@ CommandResult panel(UiApp& app, const json::Value& args) {
   UiState& s = app.state;
   std::string id = arg_text(args, "panel").value_or("properties");
   app.requested_panel = id;  // the dock brings it forward
-  if (listed(kDockPanels, id)) {
+  if (listed(main_panels(), id)) {
     s.dockTab = id;
     s.dockExpanded = true;
     s.openPanel.reset();
@@ -116,7 +79,7 @@ CommandResult panel(UiApp& app, const json::Value& args) {
 CommandResult float_or_dock(UiApp& app, std::string_view action, const json::Value& args) {
   UiState& s = app.state;
   std::string id = arg_text(args, "panel").value_or("");
-  if (!listed(kFlyoutPanels, id)) return fail(cat(action, ": unknown panel `", id, "`"));
+  if (!listed(further_panels(), id)) return fail(cat(action, ": unknown panel `", id, "`"));
   remove_floating(s, id);
   if (action == "window.floatPanel") {
     if (s.openPanel == id) s.openPanel.reset();

@@ -10,6 +10,8 @@ constexpr PanelInfo kMainPanels[] = {
     {"layers", "Layers", "panel-layers"},
 };
 
+// The panels of the flyout beside the dock's icon column, each of which can
+// float: the one list the menu, the icon strip and the window actions read.
 constexpr PanelInfo kFurtherPanels[] = {
     {"stroke", "Stroke", "panel-stroke"},
     {"swatches", "Swatches", "panel-swatches"},
