@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdint>
 #include <utility>
 
 #include "ui/i18n/translate.h"
@@ -38,6 +40,18 @@ std::string file_dialog_title(std::string_view purpose, bool save) {
                                                                                : "Open";
   return std::string(localize_text(french_interface(), english));
 }
+
+namespace {
+
+// SDL tells the clipboard's owner when another program takes it.
+std::atomic<std::uint64_t> g_clipboard_taken{0};
+
+int count_clipboard_taken(void*, SDL_Event* event) {
+  if (event->type == SDL_CLIPBOARDUPDATE) g_clipboard_taken.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
+}  // namespace
 
 HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFolder document_folder) {
   // Where the user was: the document's folder, else the documents folder.
@@ -79,6 +93,12 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
   s.pick_folder = [start] { return platform::pick_folder(platform::run_program, start()); };
   s.read_file_bytes = native.read_file_bytes;
   s.read_clipboard_text = native.clipboard_text;
+  static const bool watching = [] {
+    SDL_AddEventWatch(count_clipboard_taken, nullptr);
+    return true;
+  }();
+  (void)watching;
+  s.clipboard_taken_count = [] { return g_clipboard_taken.load(std::memory_order_relaxed); };
   if (native.write_file_bytes)
     s.write_file_bytes = [write = native.write_file_bytes](
                              std::string_view path, std::string_view bytes) -> std::optional<std::string> {

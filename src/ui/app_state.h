@@ -66,6 +66,9 @@ struct HostServices {
   std::function<std::optional<std::string>(std::string_view path, std::string_view bytes)> write_file_bytes;
   std::function<Result<std::string>(std::string_view path)> read_file_bytes;
   std::function<std::optional<std::string>()> read_clipboard_text;
+  // How many times another program took the clipboard from this one (to
+  // put text or anything else there); empty: not known.
+  std::function<std::uint64_t()> clipboard_taken_count;
   // A second way to obtain a file, used only without `pick_file`.
   std::function<void(std::string_view purpose)> request_file;
   std::function<void(std::string_view purpose, PathAnswer done)> start_pick_file;
@@ -130,6 +133,7 @@ struct UiApp {
   bool indesign_guide_open = false;
   std::optional<std::string> indesign_notice;         // shown above the guide's steps
   std::optional<std::string> pending_clipboard_text;  // put on the clipboard next frame
+  std::uint64_t clipboard_taken_at_copy = 0;          // `clipboard_taken_count` at the last copy here
   bool story_editor_open = false;
   std::optional<std::uint64_t> story_editor_story;
   std::optional<ScreenRect> canvas_rect;  // none until the canvas was laid out

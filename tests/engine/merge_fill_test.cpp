@@ -342,6 +342,45 @@ TEST(DataMerge, ImageAndCodeFrames) {
   std::filesystem::remove_all(dir);
 }
 
+// A file that is there but is no picture, or is past the bound a merge
+// reads, is named for what it is, not as missing; its frame stays empty.
+TEST(DataMerge, ImagesThatAreThereButCannotBePlacedAreNamedForWhatTheyAre) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / "pm_merge_unplaceable";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Pixmap pixmap;
+  pixmap.width = pixmap.height = 4;
+  pixmap.pixels = std::vector<std::uint8_t>(4 * 4 * 4, 255);
+  const auto png = encode_png(pixmap);
+  std::ofstream(dir / "huge.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  // Sparse: the bound is the file's size, not what the disk holds.
+  std::filesystem::resize_file(dir / "huge.png", (std::uint64_t{256} << 20) + 1);
+  std::ofstream(dir / "notes.png") << "these are notes, not a picture";
+  std::ofstream(dir / "people.csv") << "Name,@Logo\nAda,notes.png\nBob,huge.png\nCy,gone.png\n";
+
+  NewDocumentOptions options;
+  options.width = options.height = 600;
+  Document doc = document_new(options);
+  Item logo = new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 100, 100}));
+  const Id logo_id = *insert_item(doc, SpreadList::Doc, 0, std::move(logo));
+  Engine engine = test::engine_with(command_registry(), std::move(doc));
+  ASSERT_TRUE(run_command(engine, "data.source.select", obj({{"path", (dir / "people.csv").string()}})));
+  ASSERT_TRUE(run_command(engine, "data.placeholder.add", obj({{"field", "Logo"}, {"item", logo_id}})));
+  auto r = run_command(engine, "data.merge", json::Object{});
+  ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+  std::vector<std::string> warnings;
+  for (const json::Value& w : r->find("warnings")->as_array()) warnings.push_back(w.as_string());
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "Record 1, field Logo: image notes.png is not a picture.",
+                          "Record 2, field Logo: image huge.png is too large (268435457 bytes; the limit is "
+                          "268435456).",
+                          "Record 3, field Logo: missing image gone.png."}));
+  EXPECT_EQ(r->find("missingImages")->as_array().size(), 3u);
+  EXPECT_TRUE(engine.active_slot()->document->assets.empty());
+  std::filesystem::remove_all(dir);
+}
+
 TEST(DataMerge, TellsItsProgressAndStopsWhenAskedLeavingEverythingAsItWas) {
   Engine engine = merge_engine(1, "Name\nAda\nBob\nCy\n");
   std::vector<std::string> told;

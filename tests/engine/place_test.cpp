@@ -239,6 +239,10 @@ TEST(FilePlace, RefusalsLeaveTheDocumentAsItWas) {
       {b64("%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n", "notes.txt"),
        "invalid parameters for `file.place`: the EPS has no bounding box"},
       {b64("plain", "a.kvbe"), "invalid parameters for `file.place`: unsupported or corrupt image"},
+      // Not an image: a source for the merge, which the answer says where to choose.
+      {b64("Name,City\nAda,Paris\n", "People.CSV"),
+       "invalid parameters for `file.place`: a CSV file is a data-merge source, not a file to place: "
+       "choose it in Window \u203a Utilities \u203a Data Merge"},
       {with(b64(png_bytes(4, 4), "p.png"), {{"spread", 7u}}),
        "invalid parameters for `file.place`: no such spread"},
       {with(b64(png_bytes(4, 4), "p.png"), {{"frame", 999u}}), "no such item 999"},

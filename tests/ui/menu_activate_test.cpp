@@ -26,8 +26,30 @@ TEST_F(MenuActivateTest, ClipboardCommandsFromAMenu) {
             (std::vector<json::Value>{obj({{"text", "hello"}}), json::Value(json::Object{})}));
   activate_menu_entry(app, "edit.copy", json::Value());
   EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>("abc"));
+  // A cut of objects answers no text: the clipboard takes none, so that
+  // what another program copied before is no longer pasted.
   activate_menu_entry(app, "edit.cut", json::Value());
-  EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>("abc"));
+  EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>(""));
+}
+
+// Every copy takes the system clipboard (objects as no text); a Paste after
+// another program took it and left no text says so to the command, and the
+// refusal reaches the status line.
+TEST_F(MenuActivateTest, PasteTellsWhetherTheClipboardChangedElsewhere) {
+  command("edit.copy", json::Value());  // objects: no text
+  command("edit.paste", Err(CommandError::msg("the clipboard holds no text")));
+  std::uint64_t taken = 4;
+  app.services.clipboard_taken_count = [&] { return taken; };
+  app.services.read_clipboard_text = [] { return std::optional<std::string>(); };
+  activate_menu_entry(app, "edit.copy", json::Value());
+  EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>(""));
+  engine.object_clipboard = share(Document{});  // what the copy left
+  activate_menu_entry(app, "edit.paste", json::Value());
+  ++taken;  // another program copied a picture
+  activate_menu_entry(app, "edit.paste", json::Value());
+  EXPECT_EQ(calls_of("edit.paste"),
+            (std::vector<json::Value>{json::Value(json::Object{}), obj({{"otherContent", true}})}));
+  EXPECT_EQ(app.status_message, "the clipboard holds no text");
 }
 
 TEST_F(MenuActivateTest, CommandsThatNeedInputOpenTheirDialog) {

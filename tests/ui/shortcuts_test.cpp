@@ -130,6 +130,27 @@ TEST_F(DispatchTest, WhileTypingAKeyThatTypedRunsNoShortcut) {
   EXPECT_EQ(calls_of("file.save").size(), 1u);
 }
 
+// In a story, Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste the text
+// selection; Paste in Place stays an objects' command.
+TEST_F(DispatchTest, WhileTypingCutCopyAndPasteTakeTheText) {
+  command("edit.cut", json::Value(obj({{"text", "xyz"}})), "Cmd+X");
+  command("edit.paste", json::Value(), "Cmd+V");
+  command("edit.pasteInPlace", json::Value(), "Cmd+Alt+Shift+V");
+  engine.tool = create_tool("type");
+  engine.docs[0].selection.text = TextSelection{};
+  ASSERT_TRUE(tool_edits_text(engine));
+  keys({press(Key::C, true)});
+  EXPECT_EQ(calls_of("edit.copy").size(), 1u);
+  EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>("abc"));
+  keys({press(Key::X, true)});
+  EXPECT_EQ(calls_of("edit.cut").size(), 1u);
+  EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>("xyz"));
+  keys({press(Key::V, true)});
+  EXPECT_EQ(calls_of("edit.paste").size(), 1u);
+  keys({press(Key::V, true, true, true)});
+  EXPECT_TRUE(calls_of("edit.pasteInPlace").empty());
+}
+
 TEST_F(DispatchTest, EscapeReturnsToTheSelectionTool) {
   set_tool(engine, "pen");
   keys({press(Key::Escape)});

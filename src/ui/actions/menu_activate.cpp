@@ -61,17 +61,29 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
   if (!args.is_null()) return run_and_say_warnings(app, id, args);
   if (id == "edit.cut" || id == "edit.copy") {
     CommandResult r = run_ui_command(app, id, json::Object{});
-    if (r && r->is_object())
+    if (!r) return;
+    // The system clipboard takes every copy, objects' too (as no text), so
+    // that a later copy in another program is seen to come after it.
+    app.pending_clipboard_text = std::string();
+    if (r->is_object())
       if (const json::Value* text = r->find("text"); text != nullptr && text->is_string())
         app.pending_clipboard_text = text->as_string();
+    if (app.services.clipboard_taken_count)
+      app.clipboard_taken_at_copy = app.services.clipboard_taken_count();
     return;
   }
   if (id == "edit.paste" || id == "edit.pasteWithoutFormatting") {
     json::Object paste;
-    if (app.services.read_clipboard_text)
-      if (std::optional<std::string> text = app.services.read_clipboard_text()) paste.emplace("text", *text);
-    (void)run_ui_command(app, id, json::Value(std::move(paste)));
-    return;
+    std::optional<std::string> text;
+    if (app.services.read_clipboard_text) text = app.services.read_clipboard_text();
+    if (text && !text->empty())
+      paste.emplace("text", std::move(*text));
+    else if (app.services.read_clipboard_text && app.services.clipboard_taken_count &&
+             (app.services.clipboard_taken_count() != app.clipboard_taken_at_copy ||
+              (!app.engine.text_clipboard && !app.engine.object_clipboard)))
+      // No text, and not what was copied here: a picture, say.
+      paste.emplace("otherContent", true);
+    return run_and_say_warnings(app, id, json::Value(std::move(paste)));
   }
   if (id == "file.print") return open_print_dialog(app);
   if (id == "edit.selectAll") return select_all_in_view(app);

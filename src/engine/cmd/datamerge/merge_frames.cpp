@@ -18,6 +18,7 @@
 #include "geom/qr.h"
 #include "images/pdf.h"
 #include "images/sniff.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -44,12 +45,23 @@ void report_missing(Document& doc, Id frame, std::string_view cell, std::string_
   report.warnings.push_back(cat("Record ", record, ", field ", field, ": missing image ", cell, "."));
 }
 
-// The asset of the first candidate that reads, made once per merge.
+// A file that is there but cannot be placed is named for what it is; the
+// frame is left empty as for a missing one.
+void report_unplaceable(Document& doc, Id frame, std::string_view cell, std::string_view field,
+                        std::uint32_t record, std::string_view why, FillReport& report) {
+  if (Item* item = item_by_id_mut(doc, frame)) item->content = Unassigned{};
+  report.missing.push_back(MissingImage{std::string(field), std::string(cell), record});
+  report.warnings.push_back(cat("Record ", record, ", field ", field, ": image ", cell, " ", why, "."));
+}
+
+// The asset of the first candidate that reads, made once per merge. None
+// when none reads: `why` then says what the file found is ("is not a
+// picture", "is too large (…)"), and stays empty when there is none.
 std::optional<Id> merge_image_asset(Document& doc, std::string_view cell, std::string_view field,
                                     const MergeOptions& options,
                                     const std::optional<std::filesystem::path>& data_folder,
                                     const std::optional<std::filesystem::path>& document_folder,
-                                    MergeImageCache& cache) {
+                                    MergeImageCache& cache, std::string& why) {
   for (const std::filesystem::path& candidate : image_candidates(cell, data_folder, document_folder)) {
     if (const auto known = cache.assets.find(candidate); known != cache.assets.end()) {
       if (doc.assets.count(known->second)) return known->second;
@@ -62,12 +74,23 @@ std::optional<Id> merge_image_asset(Document& doc, std::string_view cell, std::s
     // read to its own end, without what may be appended after it.
     auto bytes = read_picture_bytes(candidate, kMaxMergeImageBytes, false);
     if (!bytes) {
-      if (bytes.error().fault == LinkedFileFault::Missing) continue;
-      return std::nullopt;  // bytes of no image kind we know
+      if (bytes.error().fault == LinkedFileFault::Missing) {
+        // A file over the bound is there all the same: a later candidate
+        // may still read, else the file is named for its size.
+        if (auto there = platform::check_regular_file(candidate, kMaxMergeImageBytes);
+            !there && there.error().fault == platform::FileFault::TooLarge && why.empty())
+          why = cat("is ", there.error().message);
+        continue;
+      }
+      why = "is not a picture";  // bytes of no image kind we know
+      return std::nullopt;
     }
     const ByteView view(bytes->data(), bytes->size());
     const auto natural = graphic_natural_size(view);
-    if (!natural) return std::nullopt;  // bytes of no image kind we know
+    if (!natural) {
+      why = "is not a picture";
+      return std::nullopt;
+    }
     Asset asset;
     asset.id = ++doc.nextId;
     const std::string name = utf8_from_path(candidate.filename());
@@ -96,10 +119,14 @@ void place_merge_image(Document& doc, Id frame, std::string_view cell, std::stri
     report_missing(doc, frame, cell, field, record, report, false);
     return;
   }
+  std::string why;
   const std::optional<Id> asset_id =
-      merge_image_asset(doc, cell, field, options, data_folder, document_folder, cache);
+      merge_image_asset(doc, cell, field, options, data_folder, document_folder, cache, why);
   if (!asset_id) {
-    report_missing(doc, frame, cell, field, record, report, true);
+    if (why.empty())
+      report_missing(doc, frame, cell, field, record, report, true);
+    else
+      report_unplaceable(doc, frame, cell, field, record, why, report);
     return;
   }
   const Asset& asset = *doc.assets.at(*asset_id);

@@ -303,7 +303,11 @@ CommandResult handle_file_close(Engine& engine, Value args) {
 
 CommandResult handle_file_activate(Engine& engine, Value args) {
   const std::uint64_t index = whole(args, "index").value_or(0);
-  if (index < engine.docs.size()) set_active_document(engine, static_cast<std::size_t>(index));
+  // A caller told success would go on editing the document it had.
+  if (index >= engine.docs.size())
+    return Err(CommandError::invalid_params(
+        "file.activate", cat("no document at index ", index, " (", engine.docs.size(), " open)")));
+  set_active_document(engine, static_cast<std::size_t>(index));
   return Value();
 }
 

@@ -30,6 +30,8 @@ namespace pm {
 namespace {
 
 constexpr std::string_view kPlaceFilePlace = "file.place";
+constexpr std::string_view kCsvIsADataSource =
+    "a CSV file is a data-merge source, not a file to place: choose it in Window › Utilities › Data Merge";
 
 ByteView view_of(const std::string& s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
 
@@ -262,6 +264,8 @@ CommandResult handle_file_place(Engine& engine, json::Value args) {
       (ends_with(lower, ".kvbe") && source.bytes.compare(0, 2, "PK") == 0))
     return place_layout_page(engine, args, source, lower);
 
+  // A CSV file holds records for a merge.
+  if (ends_with(lower, ".csv")) return Err(CommandError::invalid_params(kPlaceFilePlace, kCsvIsADataSource));
   std::string bytes = source.bytes;
   std::optional<std::pair<double, double>> eps_size;
   if (is_eps(view_of(bytes))) {
