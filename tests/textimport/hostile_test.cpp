@@ -206,6 +206,12 @@ TEST(Hostile, MutantsGiveAStoryOrAnError) {
       "{\\b za\\'bf\\'f3\\'b3}\\par\\u-10179?\\u-8704? {\\pict 00}\\uc2\\u8364\\'80?x\\cell y\\row "
       "\\ansicpg932 \\'93\\'fa\\bin2 {}\\line}",
       0x47F);
+  // Nested tables, tracked deletions and line spacing.
+  expect_story_or_error("n.rtf",
+                        "{\\rtf1\\trowd\\cellx9\\pard\\intbl\\itap2\\sl360\\slmult1 a\\nestcell{b\\nestcell}"
+                        "{\\*\\nesttableprops\\trowd\\nestrow}{\\nonesttables\\par}{\\deleted c\\nestcell}"
+                        "\\pard\\intbl\\itap1 d\\cell\\row\\nestrow\\nestcell}",
+                        0x4E57);
   expect_story_or_error(
       "m.txt",
       "<ASCII-WIN>\r\n<Version:7>\r\n<ParaStyle:Body><CharStyle:Em><cSize:12>a\\<b<0x00E9><0xD83D>"
