@@ -607,9 +607,20 @@ TEST_F(Automation, SeventeenthConnectionIsRefused) {
   Client extra(port_);
   EXPECT_EQ(extra.line(), R"({"error":"too many control connections","ok":false})");
   EXPECT_EQ(extra.line(), std::nullopt);
-  // Let the server see the sixteen go before the next test connects.
+  // The server sees the sixteen go before the next test connects: a new
+  // connection is answered again, however long a busy machine takes.
   open.clear();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  bool answered = false;
+  for (int i = 0; i < 600 && !answered; ++i) {
+    Client probe(port_);
+    std::optional<std::string> reply;
+    if (probe.socket.write_all(R"({"method":"command","params":{"command":"document.list"},"id":1})"
+                               "\n"))
+      reply = probe.line();
+    answered = reply && reply->starts_with(R"({"id":1,"ok":true)");
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(answered) << "the server still counts the sixteen connections";
 }
 
 TEST_F(Automation, ClientOfAnotherUserIsRefused) {

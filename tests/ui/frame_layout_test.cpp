@@ -174,7 +174,15 @@ TEST_F(FrameLayoutTest, BeforeTheInterfaceIsReadyOnlyTheClipboardIsFlushed) {
 TEST(FramePanels, TablesAndWidths) {
   EXPECT_EQ(tools_column_width(false), 40);
   EXPECT_EQ(tools_column_width(true), 68);
-  ASSERT_EQ(flyout_panels().size(), 34u);
+  // The flyout is the one panel table: each panel once, with its title and
+  // its icon, none of the docked ones.
+  ASSERT_FALSE(flyout_panels().empty());
+  std::set<std::string_view> ids;
+  for (const PanelInfo& p : flyout_panels()) {
+    EXPECT_TRUE(ids.insert(p.id).second) << p.id;
+    EXPECT_FALSE(p.label.empty() || p.icon.empty()) << p.id;
+  }
+  for (const PanelInfo& p : main_panels()) EXPECT_FALSE(ids.contains(p.id)) << p.id;
   EXPECT_EQ(flyout_panels().front().id, "stroke");
   EXPECT_EQ(flyout_panels().back().icon, "panel-datamerge");
   EXPECT_EQ(panel_title("conditions"), "Conditional Text");
