@@ -10,10 +10,14 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "base/json/mapping.h"
 #include "base/strings.h"
+#include "doc/document_fields.inc"  // the fill below walks the document record
 #include "doc/edit/validate.h"
 #include "doc/story_marks.h"
 #include "engine/edit.h"
@@ -50,6 +54,83 @@ std::string first_difference(const Value& a, const Value& b, const std::string& 
   return a == b ? "" : cat(path, ": ", json::to_compact(a), " became ", json::to_compact(b));
 }
 
+// Fills what a record leaves unset: each optional member gets a value and
+// each empty list one element, down through the records they hold, so that
+// the mover below has something to move. `skip` names top-level keys left
+// alone; lists nest `depth` deep at most.
+struct Unset {
+  Unset& alias(std::string_view) { return *this; }
+  template <class W>
+  Unset& when(W&&) {
+    return *this;
+  }
+  template <class C>
+  Unset& with() {
+    return *this;
+  }
+  Unset& as_usize() { return *this; }
+};
+
+template <class T>
+void fill(T& x, int depth);
+
+template <class R>
+struct Filler {
+  R* rec;
+  int depth;
+  const std::vector<std::string>* skip;
+  template <class M, class... Rules>
+  Unset operator()(std::string_view key, M R::*mp, Rules&&...) {
+    if (!skip || std::find(skip->begin(), skip->end(), key) == skip->end()) fill(rec->*mp, depth);
+    return {};
+  }
+};
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+template <class T>
+struct is_array : std::false_type {};
+template <class T, std::size_t N>
+struct is_array<std::array<T, N>> : std::true_type {};
+template <class T>
+struct is_variant : std::false_type {};
+template <class... T>
+struct is_variant<std::variant<T...>> : std::true_type {};
+
+template <class R>
+void fill_record(R& r, int depth, const std::vector<std::string>* skip = nullptr) {
+  Filler<R> f{&r, depth, skip};
+  R::fields(f);
+}
+
+template <class T>
+void fill(T& x, int depth) {
+  if constexpr (is_optional<T>::value) {
+    if (!x) {
+      if (depth <= 0) return;
+      x.emplace();
+    }
+    fill(*x, depth);
+  } else if constexpr (is_vector<T>::value) {
+    if constexpr (!std::is_same_v<typename T::value_type, bool>) {
+      if (x.empty() && depth > 0) x.emplace_back();
+      for (auto& e : x) fill(e, depth - 1);
+    }
+  } else if constexpr (is_array<T>::value) {
+    for (auto& e : x) fill(e, depth);
+  } else if constexpr (is_variant<T>::value) {
+    std::visit([&](auto& alt) { fill(alt, depth); }, x);
+  } else if constexpr (requires(Filler<T> & f) { T::fields(f); }) {
+    fill_record(x, depth);
+  }
+}
+
 // Moves one scalar of the value form: a boolean flips, a number grows.
 bool move_scalar(Value& v) {
   switch (v.kind()) {
@@ -67,36 +148,81 @@ bool move_scalar(Value& v) {
   }
 }
 
-// Every boolean and number of the record's written form, one by one, moved
-// away from where it stands, as far as the record's reader takes it back
-// (a value it refuses stays); `skip` names top-level keys left alone.
+// The wire names a refusal of `probe` lists ("unknown variant `probe`,
+// expected one of `a`, `b`"); empty when the refusal is of another kind.
+std::vector<std::string> wire_names_refusing(const std::string& message, const std::string& probe) {
+  std::vector<std::string> names;
+  const std::string head = cat("unknown variant `", probe, "`, expected ");
+  std::size_t at = message.find(head);
+  if (at == std::string::npos) return names;
+  at += head.size();
+  while (at < message.size() && message[at] != '\n') {
+    const std::size_t open = message.find('`', at);
+    if (open == std::string::npos) break;
+    const std::size_t close = message.find('`', open + 1);
+    if (close == std::string::npos) break;
+    names.push_back(message.substr(open + 1, close - open - 1));
+    at = close + 1;
+    if (message.compare(at, 2, ", ") != 0 && message.compare(at, 4, " or ") != 0) break;
+  }
+  return names;
+}
+
+// Every boolean, number and string of the record's written form, one by
+// one, moved away from where it stands, as far as the record's reader takes
+// it back (a value it refuses stays): an enumeration's wire name becomes the
+// next one, any other text grows. Unset members are set first (fill).
+// `skip` names top-level keys left alone, `keep` keys (at any depth) whose
+// values stay, such as the ids and names other records refer to.
 template <class R>
-R away_from_default(R r = R{}, std::vector<std::string> skip = {}) {
+R away_from_default(R r = R{}, std::vector<std::string> skip = {}, std::vector<std::string> keep = {}) {
+  fill_record(r, 2, &skip);
   Value v = json::to_value(r);
-  auto visit = [&](auto& self, Value& at, bool top) -> void {
-    if (at.is_object()) {
-      for (auto& [key, member] : at.as_object()) {
-        if (top && std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
-        if (member.is_object() || member.is_array()) {
-          self(self, member, false);
-          continue;
+  const auto reads = [&] { return json::read<R>(Value(v)); };
+  const auto move = [&](Value& member, const std::string& key) {
+    const Value kept = member;
+    if (std::find(keep.begin(), keep.end(), key) != keep.end()) return;
+    if (member.is_string()) {
+      const std::string was = member.as_string();
+      const std::string probe = "\x7f?";
+      member = Value(probe);
+      auto tried = reads();
+      if (tried) {
+        member = Value(was.empty() ? std::string("moved") : cat(was, " moved"));
+      } else {
+        std::vector<std::string> names = wire_names_refusing(tried.error().message, probe);
+        auto at = std::find(names.begin(), names.end(), was);
+        if (names.size() < 2 || at == names.end()) {
+          member = kept;
+          return;
         }
-        const Value kept = member;
-        if (!move_scalar(member)) continue;
-        if (!json::read<R>(Value(v))) member = kept;
+        member = Value(++at == names.end() ? names.front() : *at);
+      }
+    } else if (!move_scalar(member)) {
+      return;
+    }
+    if (!reads()) member = kept;
+  };
+  // The elements of a list are moved under the list's key.
+  auto visit = [&](auto& self, Value& at, const std::string& key, bool top) -> void {
+    if (at.is_object()) {
+      for (auto& [k, member] : at.as_object()) {
+        if (top && std::find(skip.begin(), skip.end(), k) != skip.end()) continue;
+        if (member.is_object() || member.is_array())
+          self(self, member, k, false);
+        else
+          move(member, k);
       }
     } else if (at.is_array()) {
       for (Value& e : at.as_array()) {
-        if (e.is_object() || e.is_array()) {
-          self(self, e, false);
-          continue;
-        }
-        const Value kept = e;
-        if (move_scalar(e) && !json::read<R>(Value(v))) e = kept;
+        if (e.is_object() || e.is_array())
+          self(self, e, key, false);
+        else
+          move(e, key);
       }
     }
   };
-  visit(visit, v, true);
+  visit(visit, v, "", true);
   auto back = json::read<R>(std::move(v));
   EXPECT_TRUE(back.has_value());
   return back ? *back : r;
@@ -115,17 +241,41 @@ Effects every_effect_moved() {
   return e;
 }
 
-// The fixture's document with the scalars of its items, effects, strokes,
-// frame options, settings and note options moved, a bevel with its own light
-// at the top level and inside a group, and a story with an endnote.
+// The fixture's document with every record kind it holds moved: settings,
+// note options, layers, pages and guides, items of every content kind with
+// their effects, strokes, frame options and interactive parts (form field,
+// media, button, caption, states), a bevel with its own light at the top
+// level and inside a group; swatches of every kind, styles of every kind
+// with every attribute set, composite fonts; a story with every paragraph
+// and character attribute, a table with merged cells and a cell style, a
+// footnote and an endnote; and the document's lists (conditions, sections,
+// hyperlinks, cross-reference formats, text variables, index, bookmarks,
+// data merge, ...).
 Document moved_document() {
   Document d = test::rich();
   d.settings = away_from_default<DocSettings>(d.settings);
   d.footnoteOptions = away_from_default<FootnoteOptions>(d.footnoteOptions);
   d.endnoteOptions = away_from_default<EndnoteOptions>(d.endnoteOptions);
   for (Layer& layer : d.layers) layer = away_from_default<Layer>(layer, {"id", "color"});
-  for (Shared<Spread>& spread : d.spreads)
-    for (Shared<Item>& item : make_mut(spread).items) {
+
+  Swatch tint;
+  tint.name = "Ocean 40";
+  tint.value = SwatchTint{"Ocean", 0.4f};
+  d.swatches.push_back(away_from_default<Swatch>(tint, {"name"}, {"base"}));
+  Swatch gradient;
+  gradient.name = "Dusk";
+  gradient.value = SwatchGradient{};
+  d.swatches.push_back(away_from_default<Swatch>(gradient, {"name"}));
+  d.swatches.back() = away_from_default<Swatch>(d.swatches.back(), {"name"});
+
+  Styles& styles = make_mut(d.styles);
+  styles = away_from_default<Styles>(styles);
+
+  for (Shared<Spread>& shared : d.spreads) {
+    Spread& spread = make_mut(shared);
+    spread = away_from_default<Spread>(spread, {"id", "pages", "items", "parent"});
+    for (Page& page : spread.pages) page = away_from_default<Page>(page, {"id", "parent", "overridden"});
+    for (Shared<Item>& item : spread.items) {
       Item& it = make_mut(item);
       it = away_from_default<Item>(it, {"id", "layer", "path", "content", "shape"});
       it.effects = every_effect_moved();
@@ -136,15 +286,35 @@ Document moved_document() {
           Item& m = make_mut(member);
           m = away_from_default<Item>(m, {"id", "layer", "path", "content", "shape"});
           m.effects = every_effect_moved();
+          if (auto* graphic = std::get_if<Graphic>(&m.content))
+            *graphic = away_from_default<Graphic>(*graphic, {"asset"});
         }
     }
+  }
+
   Story& s = make_mut(d.stories.at(3));
+  s = away_from_default<Story>(s,
+                               {"id", "text", "chars", "frames", "tables", "notes", "endnotes", "anchors",
+                                "xrefs", "indexRefs", "objects", "editorial", "link", "rev"},
+                               {"table"});
+  s.chars.mut()[0] = away_from_default<CharRun>(s.chars[0], {"len"});
   s.text += "\xEE\x80\x8F";  // an endnote reference
   s.chars.mut().back().len += 3;
   Footnote endnote;
   endnote.id = 17;
   endnote.text = test::plain_story(0, "An endnote.");
   s.endnotes.push_back(share(endnote));
+  Table& t = make_mut(s.tables.at(15));
+  t = away_from_default<Table>(t, {"id", "rows", "columns", "cells"});
+  for (Row& row : t.rows) row = away_from_default<Row>(row);
+  for (Column& column : t.columns) column = away_from_default<Column>(column);
+  for (Cell& cell : t.cells.mut()) cell = away_from_default<Cell>(cell, {"rowSpan", "colSpan", "text"});
+  t.cells.mut()[0].style = styles.cell.front().name;
+  t.cells.mut()[0].rowSpan = 2;
+
+  d = away_from_default<Document>(
+      d, {"title", "settings", "spreads", "parents", "layers", "stories", "styles", "swatches", "assets",
+          "endnoteStory", "endnoteOptions", "footnoteOptions", "nextId"});
   d.nextId = 17;
   return d;
 }
