@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "images/bytes.h"
 #include "images/pdf.h"
+#include "images/picture_end.h"
 #include "images/sniff.h"
 #include "platform/regular_file.h"
 
@@ -66,21 +67,46 @@ bool read_more(std::FILE* file, Bytes& bytes, std::optional<std::size_t> upto, s
 }
 
 // Reads on to the end the picture's format marks, sought as the bytes come
-// in doubling steps (so each byte is scanned about twice), or to the file's
-// end for a format that marks none or ends at its last mark (PDF, SVG).
-bool read_to_picture_end(std::FILE* file, Bytes& bytes, std::uint64_t limit) {
+// in doubling steps (so each byte is scanned about twice) and never past the
+// most its header allows, or to the file's end for a format that marks none
+// or ends at its last mark (PDF, SVG). None on a read error.
+std::optional<PictureCut> read_to_picture_end(std::FILE* file, Bytes& bytes, std::uint64_t limit) {
   const std::string_view mime = sniff_mime(bytes);
-  const bool marks_end = mime == "image/png" || mime == "image/jpeg" || mime == "image/gif" ||
-                         mime == "image/bmp" || mime == "image/webp";
-  if (!marks_end) return read_more(file, bytes, std::nullopt, limit);
-  for (std::size_t step = std::size_t{1} << 16;; step = bytes.size()) {
-    if (const std::optional<std::size_t> end = marked_picture_end(bytes)) {
-      bytes.resize(*end);
-      return true;
+  if (mime == "application/pdf" || mime == "image/svg+xml") {
+    if (!read_more(file, bytes, std::nullopt, limit)) return std::nullopt;
+    return PictureCut::None;
+  }
+  bool ended = false;
+  for (;;) {
+    PictureExtent extent = picture_extent(bytes);
+    // An end past the bytes read is one they have not reached yet.
+    if (extent.kind != PictureExtent::Kind::Short && extent.end > bytes.size())
+      extent = {PictureExtent::Kind::Short, extent.end, extent.end};
+    switch (extent.kind) {
+      case PictureExtent::Kind::Unmarked:
+        if (!read_more(file, bytes, std::nullopt, limit)) return std::nullopt;
+        return PictureCut::None;
+      case PictureExtent::Kind::Marked:
+        bytes.resize(extent.end);
+        return PictureCut::None;
+      case PictureExtent::Kind::Cut: {
+        // Bound by the header with the bytes ending right there: nothing
+        // is left out unless the file goes on.
+        if (bytes.size() == extent.end && !read_more(file, bytes, extent.end + 1, limit)) return std::nullopt;
+        const bool more = bytes.size() > extent.end;
+        bytes.resize(extent.end);
+        return more ? PictureCut::PastEnd : PictureCut::None;
+      }
+      case PictureExtent::Kind::Short: {
+        const std::size_t step = std::max<std::size_t>(std::size_t{1} << 16, bytes.size());
+        const std::size_t want =
+            std::max(bytes.size() + 1, std::min(extent.end, std::max(extent.need, bytes.size() + step)));
+        if (ended) return PictureCut::Short;  // the file ended first
+        if (!read_more(file, bytes, want, limit)) return std::nullopt;
+        ended = bytes.size() < want;
+        break;
+      }
     }
-    const std::size_t want = bytes.size() + step;
-    if (!read_more(file, bytes, want, limit)) return false;
-    if (bytes.size() < want) return true;  // the file ended first
   }
 }
 
@@ -140,7 +166,8 @@ bool picture_name(const fs::path& path) {
   return ext.empty() || std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
 }
 
-Result<Bytes, LinkedFileError> read_picture_bytes(const fs::path& path, std::uint64_t limit, bool by_name) {
+Result<Bytes, LinkedFileError> read_picture_bytes(const fs::path& path, std::uint64_t limit, bool by_name,
+                                                  PictureCut* cut) {
   if (by_name && !picture_name(path)) {
     auto exists = platform::check_regular_file(path, limit);
     if (!exists) return Err(LinkedFileError{LinkedFileFault::Missing, std::move(exists.error().message)});
@@ -157,13 +184,16 @@ Result<Bytes, LinkedFileError> read_picture_bytes(const fs::path& path, std::uin
       (!may_open_svg(bytes) || !read_more(file->get(), bytes, kSvgHeadBytes, limit) ||
        !looks_like_svg(bytes)))
     return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
-  if (!read_to_picture_end(file->get(), bytes, limit)) return Err(unread);
+  const std::optional<PictureCut> read = read_to_picture_end(file->get(), bytes, limit);
+  if (!read) return Err(unread);
   bytes.resize(picture_length(bytes));
+  if (cut) *cut = *read;
   return bytes;
 }
 
-Result<Bytes, LinkedFileFault> read_linked_picture(const fs::path& path, std::uint64_t limit) {
-  auto bytes = read_picture_bytes(path, limit);
+Result<Bytes, LinkedFileFault> read_linked_picture(const fs::path& path, std::uint64_t limit,
+                                                   PictureCut* cut) {
+  auto bytes = read_picture_bytes(path, limit, true, cut);
   if (!bytes) return Err(bytes.error().fault);
   if (!graphic_natural_size(*bytes)) return Err(LinkedFileFault::NotPicture);
   return std::move(*bytes);
@@ -197,8 +227,17 @@ IdmlLinkResolver searching_idml_link_resolver(std::optional<fs::path> base,
     if (base) candidates = folder_candidates(*base, link, absolute);
     if (absolute) candidates.push_back(as_given);
     for (const fs::path& c : candidates) {
-      auto bytes = read_linked_picture(c);
+      PictureCut cut = PictureCut::None;
+      auto bytes = read_linked_picture(c, platform::kLargeFileLimit, &cut);
       if (!bytes) continue;
+      if (log && cut != PictureCut::None) {
+        std::error_code ec;
+        const fs::path full = fs::absolute(c, ec);
+        std::string warning = picture_cut_warning(
+            utf8::sanitize(utf8_from_path(ec || full.empty() ? c : full)), cut, bytes->size());
+        if (std::find(log->cut.begin(), log->cut.end(), warning) == log->cut.end())
+          log->cut.push_back(std::move(warning));
+      }
       if (log) {
         std::error_code ec;
         const fs::path full = fs::absolute(c, ec);
@@ -223,6 +262,19 @@ IdmlLinkResolver package_idml_link_resolver(const std::optional<fs::path>& packa
     if (!ec && full.has_parent_path()) base = full.parent_path();
   }
   return searching_idml_link_resolver(std::move(base), std::move(log));
+}
+
+std::string picture_cut_warning(std::string_view path, PictureCut cut, std::size_t kept) {
+  switch (cut) {
+    case PictureCut::None:
+      break;
+    case PictureCut::PastEnd:
+      return cat(path, ": the picture does not end as its format says; only its first ", kept,
+                 " bytes were kept");
+    case PictureCut::Short:
+      return cat(path, ": the picture is cut short: the file ends before it does");
+  }
+  return {};
 }
 
 std::string outside_link_warning(std::string_view path) {

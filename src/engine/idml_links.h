@@ -27,12 +27,25 @@ enum class LinkedFileFault : std::uint8_t {
 // "server.key" is not even opened.
 bool picture_name(const std::filesystem::path& path);
 
+// How a picture read differs from the file it was read from.
+enum class PictureCut : std::uint8_t {
+  None,     // the picture, up to the end it marks (what follows is no news)
+  PastEnd,  // no end mark: kept up to where the format stops or its header allows
+  Short,    // the file ends before the picture does
+};
+
+// The warning naming a picture read short of its file or of its own end;
+// empty for PictureCut::None.
+std::string picture_cut_warning(std::string_view path, PictureCut cut, std::size_t kept);
+
 // The picture or PDF at `path`, of at most `limit` bytes. The name and the
 // first bytes decide whether the file can be one before the rest is read,
 // so a link to a key file, /etc/passwd or /proc/self/environ reads a few
-// bytes at most; bytes after the picture's own end are left out.
+// bytes at most; bytes after the picture's own end are left out, and `cut`,
+// when given, says whether the picture lacked that end.
 Result<Bytes, LinkedFileFault> read_linked_picture(const std::filesystem::path& path,
-                                                   std::uint64_t limit = platform::kLargeFileLimit);
+                                                   std::uint64_t limit = platform::kLargeFileLimit,
+                                                   PictureCut* cut = nullptr);
 
 // Why a linked file was not read; for a missing one, the system's reason.
 struct LinkedFileError {
@@ -41,12 +54,13 @@ struct LinkedFileError {
 };
 
 // The bytes read_linked_picture reads, before it asks for a natural size. A
-// format that marks its end as it goes (PNG, JPEG, GIF, BMP, WebP) is read
-// only that far, so a picture followed by a gigabyte reads the picture.
-// `by_name` false leaves the name out of the test, for files that data,
-// not links, name.
+// format that marks its end as it goes (PNG, JPEG, GIF, BMP, WebP, TIFF) is
+// read only that far, and without the mark only as far as its structure
+// holds or its header allows, so a picture followed by a gigabyte reads the
+// picture. `by_name` false leaves the name out of the test, for files that
+// data, not links, name.
 Result<Bytes, LinkedFileError> read_picture_bytes(const std::filesystem::path& path, std::uint64_t limit,
-                                                  bool by_name = true);
+                                                  bool by_name = true, PictureCut* cut = nullptr);
 
 // `folder` joined with a relative link made only of plain components (no
 // "..", root or drive); none for any other link.
@@ -61,6 +75,9 @@ struct IdmlLinkLog {
   std::map<std::string, std::string> found;
   // Those paths outside the package's folder, once each, in the order met.
   std::vector<std::string> outside;
+  // The warnings naming pictures read short of their file or of their end,
+  // once each.
+  std::vector<std::string> cut;
 };
 
 // The IDML link loader. A relative link is sought only inside `base` (the

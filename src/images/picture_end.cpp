@@ -1,9 +1,16 @@
 // Where a picture file ends, so that bytes appended after it are not kept.
 
+#include "images/picture_end.h"
+
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "images/bytes.h"
 #include "images/codecs_p.h"
@@ -13,80 +20,343 @@ namespace pm {
 
 namespace {
 
-// Each scanner gives the end its format marks, or none when the bytes stop
-// (or go wrong) before the mark.
-std::optional<std::size_t> png_end(ByteView b) {
-  std::size_t at = 8;
-  while (b.size() - at >= 12) {
-    const std::size_t length = be32(&b[at]);
-    if (length > b.size() - at - 12) break;
-    if (as_chars(b.subspan(at + 4, 4)) == "IEND") return at + 12 + length;
-    at += 12 + length;
+using Kind = PictureExtent::Kind;
+
+constexpr std::size_t kNoBound = std::numeric_limits<std::size_t>::max();
+// Room beside a PNG's pixels for its profiles, texts and previews, which
+// have no size the header tells.
+constexpr std::uint64_t kPngMetadataRoom = std::uint64_t{16} << 20;
+// Room after a JPEG's frame header for its tables and the scans' headers;
+// what comes before it (profiles, previews) is walked segment by segment.
+constexpr std::uint64_t kJpegTableRoom = std::uint64_t{1} << 20;
+// Room for a GIF's extension blocks (comments, application data) and for
+// the codes beyond one per pixel that an encoder may spend.
+constexpr std::uint64_t kGifBlockRoom = std::uint64_t{1} << 20;
+// Padding a BMP's stated size may hold after its content.
+constexpr std::uint64_t kBmpPadding = std::uint64_t{1} << 16;
+// TIFF directories walked at most (pages, sub-images, EXIF and GPS).
+constexpr std::size_t kMostTiffDirectories = 4096;
+
+PictureExtent marked(std::size_t end) { return {Kind::Marked, end, end}; }
+PictureExtent cut(std::size_t end) { return {Kind::Cut, end, end}; }
+PictureExtent short_of(std::uint64_t need, std::size_t most) {
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(need, most));
+  return {Kind::Short, most, n};
+}
+
+// Sums and products of sizes a header states, saturating rather than
+// wrapping.
+std::uint64_t add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                           : a + b;
+}
+std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
+  return a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a * b;
+}
+std::uint64_t samples(std::uint64_t w, std::uint64_t h, std::uint64_t per) { return mul(mul(w, h), per); }
+std::size_t bound(std::uint64_t v) { return v >= kNoBound ? kNoBound : static_cast<std::size_t>(v); }
+
+bool chunk_letters(ByteView b, std::size_t at) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::uint8_t c = b[at + i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
   }
-  return std::nullopt;
+  return true;
+}
+
+// PNG: chunk by chunk, each a length of at most 2^31 - 1 and a name of four
+// letters; the pixels bound the whole (twice their unfiltered size, each
+// animation frame counted, and room for the rest).
+PictureExtent png_extent(ByteView b) {
+  std::size_t most = kNoBound;
+  std::uint64_t raw = 0, frames = 1;
+  std::size_t at = 8;
+  for (;;) {
+    if (b.size() - at < 12) return short_of(at + 12, most);
+    const std::uint32_t length = be32(&b[at]);
+    if (length > 0x7FFFFFFFu || !chunk_letters(b, at + 4)) return cut(at);
+    const std::uint64_t next = std::uint64_t{at} + 12 + length;
+    if (next > most) return cut(at);
+    const std::string_view type = as_chars(b.subspan(at + 4, 4));
+    if (next > b.size()) return short_of(next, most);
+    if (type == "IEND") return marked(static_cast<std::size_t>(next));
+    if (type == "IHDR" && at == 8 && length >= 13) {
+      const std::uint64_t w = be32(&b[at + 8]), h = be32(&b[at + 12]);
+      const std::uint8_t depth = b[at + 16], colour = b[at + 17];
+      const std::uint64_t channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+      // A filter byte per row, and per row of each interlace pass.
+      raw = samples(h, w * std::max<std::uint64_t>(depth, 1) * channels / 8 + 16, 1);
+    } else if (type == "acTL" && length >= 8) {
+      frames = std::clamp<std::uint64_t>(be32(&b[at + 8]), 1, 1 << 16);
+    }
+    if (raw) most = bound(add(8 + kPngMetadataRoom, mul(2, mul(raw, frames))));
+    at = static_cast<std::size_t>(next);
+  }
 }
 
 bool jpeg_standalone(std::uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+bool jpeg_frame(std::uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
 
-std::optional<std::size_t> jpeg_end(ByteView b) {
+// JPEG: segments by their lengths; the entropy-coded data, which marks no
+// length, bound by twice the frame's samples.
+PictureExtent jpeg_extent(ByteView b) {
+  std::size_t most = kNoBound;
   std::size_t at = 2;
-  while (at + 1 < b.size()) {
-    if (b[at] != 0xFF) return std::nullopt;
+  for (;;) {
+    if (at + 2 > b.size()) return short_of(at + 2, most);
+    if (b[at] != 0xFF) return cut(at);
     while (at + 1 < b.size() && b[at + 1] == 0xFF) ++at;  // fill bytes
-    if (at + 1 >= b.size()) break;
+    if (at + 2 > b.size()) return short_of(at + 2, most);
     const std::uint8_t marker = b[at + 1];
-    if (marker == 0xD9) return at + 2;
+    if (marker == 0xD9) return marked(at + 2);
+    if (marker == 0x00) return cut(at);
     if (jpeg_standalone(marker)) {
       at += 2;
       continue;
     }
-    if (at + 4 > b.size()) break;
-    at += 2 + be16(&b[at + 2]);
+    if (at + 4 > b.size()) return short_of(at + 4, most);
+    const std::size_t length = be16(&b[at + 2]);
+    if (length < 2) return cut(at);
+    const std::size_t next = at + 2 + length;
+    if (next > most) return cut(at);
+    if (next > b.size()) return short_of(next, most);
+    if (jpeg_frame(marker) && length >= 8) {
+      const std::uint64_t h = be16(&b[at + 5]), w = be16(&b[at + 7]), components = b[at + 9];
+      // A height of zero is given later (DNL): the largest one then.
+      const std::uint64_t frame = samples(w, h ? h : 0xFFFF, std::max<std::uint64_t>(components, 1));
+      most = std::min(most, bound(add(at + kJpegTableRoom, mul(2, frame))));
+    }
+    at = next;
     if (marker != 0xDA) continue;
     // Entropy-coded data runs to the next marker that is neither a stuffed
     // zero nor a restart.
-    while (at + 1 < b.size() && !(b[at] == 0xFF && b[at + 1] != 0 && !jpeg_standalone(b[at + 1]))) ++at;
+    const std::size_t stop = std::min(b.size(), most);
+    while (at + 1 < stop && !(b[at] == 0xFF && b[at + 1] != 0 && !jpeg_standalone(b[at + 1]))) ++at;
+    if (at + 1 >= stop) return b.size() >= most ? cut(most) : short_of(b.size() + 1, most);
   }
-  return std::nullopt;
 }
 
-// Skips GIF sub-blocks from `at`; the offset after the terminating zero, or
-// none when the bytes stop first.
-std::optional<std::size_t> gif_sub_blocks(ByteView b, std::size_t at) {
+// Skips GIF sub-blocks from `at`: the offset after the terminating zero;
+// Short when the bytes stop first, Cut at `start` past `room` bytes.
+PictureExtent gif_sub_blocks(ByteView b, std::size_t at, std::size_t start, std::uint64_t room) {
+  const std::uint64_t most = add(at, room);
   while (at < b.size()) {
     const std::size_t n = b[at];
-    if (n == 0) return at + 1;
+    if (n == 0) return marked(at + 1);
     at += 1 + n;
+    if (at > most) return cut(start);
   }
-  return std::nullopt;
+  return short_of(at + 1, kNoBound);
 }
 
-std::optional<std::size_t> gif_end(ByteView b) {
-  if (b.size() < 13) return std::nullopt;
+// GIF: block by block to the trailer; an image's data bound by its pixels.
+PictureExtent gif_extent(ByteView b) {
+  if (b.size() < 13) return short_of(13, kNoBound);
   std::size_t at = 13;
   if (b[10] & 0x80) at += std::size_t{3} << ((b[10] & 7) + 1);
-  while (at < b.size()) {
+  for (;;) {
+    if (at >= b.size()) return short_of(at + 1, kNoBound);
     const std::uint8_t kind = b[at];
-    std::optional<std::size_t> next;
-    if (kind == 0x3B) return at + 1;
-    if (kind == 0x21 && at + 2 <= b.size()) {
-      next = gif_sub_blocks(b, at + 2);
-    } else if (kind == 0x2C && at + 10 <= b.size()) {
+    PictureExtent next;
+    if (kind == 0x3B) return marked(at + 1);
+    if (kind == 0x21) {
+      if (at + 2 > b.size()) return short_of(at + 2, kNoBound);
+      next = gif_sub_blocks(b, at + 2, at, kGifBlockRoom);
+    } else if (kind == 0x2C) {
+      if (at + 10 > b.size()) return short_of(at + 10, kNoBound);
       std::size_t data = at + 10;
       if (b[at + 9] & 0x80) data += std::size_t{3} << ((b[at + 9] & 7) + 1);
-      next = gif_sub_blocks(b, data + 1);  // after the LZW code size
+      if (data + 1 > b.size()) return short_of(data + 1, kNoBound);
+      if (b[data] == 0 || b[data] > 12) return cut(at);  // the LZW code size
+      // Codes of at most 12 bits, one pixel or more each.
+      const std::uint64_t pixels = samples(le16(&b[at + 5]), le16(&b[at + 7]), 1);
+      next = gif_sub_blocks(b, data + 1, at, add(mul(pixels, 2), kGifBlockRoom));
+    } else {
+      return cut(at);
     }
-    if (!next) break;
-    at = *next;
+    if (next.kind != Kind::Marked) return next;
+    at = next.end;
   }
-  return std::nullopt;
 }
 
-// A size the header states, when it covers the header and fits the bytes.
-std::optional<std::size_t> stated_end(ByteView b, std::size_t stated, std::size_t least) {
-  if (stated >= least && stated <= b.size()) return stated;
-  return std::nullopt;
+// BMP: the header's stated size when the content (the pixels, and a
+// profile stored after them) fits in it; that content's end otherwise.
+PictureExtent bmp_extent(ByteView b) {
+  if (b.size() < 18) return short_of(18, kNoBound);
+  const std::uint32_t header = le32(&b[14]);
+  const std::size_t headers = header == 12 ? 26 : 54;
+  if (b.size() < headers) return short_of(headers, kNoBound);
+  std::uint64_t w = 0, h = 0, bits = 0, compression = 0, image_size = 0;
+  if (header == 12) {
+    w = le16(&b[18]), h = le16(&b[20]), bits = le16(&b[24]);
+  } else {
+    w = static_cast<std::uint64_t>(std::abs(std::int64_t{static_cast<std::int32_t>(le32(&b[18]))}));
+    h = static_cast<std::uint64_t>(std::abs(std::int64_t{static_cast<std::int32_t>(le32(&b[22]))}));
+    bits = le16(&b[28]), compression = le32(&b[30]), image_size = le32(&b[34]);
+  }
+  const std::uint64_t pixels_at = le32(&b[10]);
+  const std::uint64_t stride = add(samples(w, bits, 1), 31) / 32 * 4;
+  // The least and the most the content may take.
+  std::uint64_t least = 14 + std::uint64_t{header}, most = least;
+  if (compression == 0 || compression == 3 || compression == 6) {
+    least = most = std::max(least, add(pixels_at, samples(stride, h, 1)));
+  } else if (compression == 1 || compression == 2) {
+    // Run lengths: at most a little over the unpacked rows, and a code at
+    // each row's end.
+    least = std::max(least, pixels_at + 2);
+    most = std::max(least, add(pixels_at, std::max(image_size, add(samples(stride, h, 2), 4 * h + 4))));
+  } else {
+    // A JPEG or PNG inside: its size, when the header gives one.
+    least = std::max(least, pixels_at + image_size);
+    most = image_size ? least : std::numeric_limits<std::uint64_t>::max();
+  }
+  if (header >= 124) {
+    if (b.size() < 14 + 124) return short_of(14 + 124, kNoBound);
+    if (le32(&b[14 + 56]) == 0x4D424544) {  // an embedded profile
+      const std::uint64_t profile = add(14 + std::uint64_t{le32(&b[14 + 112])}, le32(&b[14 + 116]));
+      least = std::max(least, profile);
+      most = std::max(most, profile);
+    }
+  }
+  const std::uint64_t stated = le32(&b[2]);
+  const bool honest = stated >= least && stated <= add(most, kBmpPadding);
+  const std::size_t end = bound(honest ? stated : most);
+  if (end > b.size()) return short_of(end, end);
+  return honest || end == b.size() ? marked(end) : cut(end);
 }
+
+bool fourcc(ByteView b, std::size_t at) {
+  bool letter = false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::uint8_t c = b[at + i];
+    if (c < 0x20 || c > 0x7E) return false;
+    letter = letter || c != ' ';
+  }
+  return letter;
+}
+
+// WebP: the RIFF size, with its chunks walked up to it, so that a size
+// stating more than the chunks hold ends where they stop.
+PictureExtent webp_extent(ByteView b) {
+  if (b.size() < 12) return short_of(12, kNoBound);
+  const std::size_t stated = bound(std::uint64_t{le32(&b[4])} + 8);
+  if (stated < 12) return cut(12);
+  std::size_t at = 12;
+  for (;;) {
+    if (at >= stated || stated - at < 8)
+      return stated <= b.size() ? marked(stated) : short_of(stated, stated);
+    if (at > b.size() || b.size() - at < 8) return short_of(at + 8, stated);
+    if (!fourcc(b, at)) return cut(at);
+    const std::uint64_t length = le32(&b[at + 4]);
+    at = bound(at + 8 + length + (length & 1));
+  }
+}
+
+// TIFF: the furthest byte its directories, their values and their strips
+// or tiles point to, directories and arrays read where they lie.
+class TiffWalk {
+ public:
+  explicit TiffWalk(ByteView b) : b_(b) {}
+
+  PictureExtent run() {
+    if (b_.size() < 16) return short_of(16, kNoBound);
+    little_ = b_[0] == 'I';
+    big_ = u16(2) == 43;
+    end_ = big_ ? 16 : 8;
+    std::vector<std::uint64_t> todo = {big_ ? u64(8) : u32(4)};
+    std::vector<std::uint64_t> seen;
+    while (!todo.empty()) {
+      const std::uint64_t at = todo.back();
+      todo.pop_back();
+      if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+      if (seen.size() >= kMostTiffDirectories) break;
+      seen.push_back(at);
+      if (auto need = directory(at, todo)) return short_of(*need, kNoBound);
+    }
+    return end_ <= b_.size() ? marked(bound(end_)) : short_of(end_, bound(end_));
+  }
+
+ private:
+  std::uint64_t u16(std::uint64_t at) const { return little_ ? le16(&b_[at]) : be16(&b_[at]); }
+  std::uint64_t u32(std::uint64_t at) const { return little_ ? le32(&b_[at]) : be32(&b_[at]); }
+  std::uint64_t u64(std::uint64_t at) const {
+    return little_ ? std::uint64_t{le32(&b_[at + 4])} << 32 | le32(&b_[at]) : be64(&b_[at]);
+  }
+  static std::uint64_t type_size(std::uint64_t type) {
+    static constexpr std::array<std::uint8_t, 19> kSizes{0, 1, 1, 2, 4, 8, 1, 1, 2, 4,
+                                                         8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return type < kSizes.size() ? kSizes[type] : 0;
+  }
+  std::uint64_t value(std::uint64_t type, std::uint64_t at) const {
+    const std::uint64_t size = type_size(type);
+    return size == 2 ? u16(at) : size == 8 ? u64(at) : u32(at);
+  }
+  bool has(std::uint64_t at, std::uint64_t n) const { return at <= b_.size() && n <= b_.size() - at; }
+
+  struct Entry {
+    std::uint64_t type = 0, count = 0, at = 0;  // where the values lie
+  };
+
+  // Walks one directory; the bytes it needs when they have not come yet.
+  std::optional<std::uint64_t> directory(std::uint64_t at, std::vector<std::uint64_t>& todo) {
+    const std::uint64_t count_size = big_ ? 8 : 2, entry_size = big_ ? 20 : 12, inline_size = big_ ? 8 : 4;
+    if (!has(at, count_size)) return add(at, count_size);
+    const std::uint64_t n = big_ ? u64(at) : u16(at);
+    if (n > (std::uint64_t{1} << 20)) return std::nullopt;
+    const std::uint64_t length = count_size + n * entry_size + inline_size;
+    if (!has(at, length)) return add(at, length);
+    end_ = std::max(end_, at + length);
+    Entry offsets, counts, tile_offsets, tile_counts, old_jpeg, old_jpeg_length;
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const std::uint64_t e = at + count_size + i * entry_size;
+      const std::uint64_t tag = u16(e), type = u16(e + 2);
+      const std::uint64_t values = big_ ? u64(e + 4) : u32(e + 4);
+      const std::uint64_t size = type_size(type);
+      if (size == 0 || values > (std::uint64_t{1} << 40)) continue;
+      Entry entry{type, values, e + 4 + (big_ ? 8 : 4)};
+      if (values * size > inline_size) {
+        entry.at = big_ ? u64(entry.at) : u32(entry.at);
+        end_ = std::max(end_, add(entry.at, values * size));
+      }
+      if (tag == 273) offsets = entry;
+      if (tag == 279) counts = entry;
+      if (tag == 324) tile_offsets = entry;
+      if (tag == 325) tile_counts = entry;
+      if (tag == 513) old_jpeg = entry;
+      if (tag == 514) old_jpeg_length = entry;
+      if (tag == 330 || tag == 34665 || tag == 34853 || tag == 40965) {
+        if (!has(entry.at, values * size)) return add(entry.at, values * size);
+        for (std::uint64_t k = 0; k < values; ++k) todo.push_back(value(type, entry.at + k * size));
+      }
+    }
+    if (auto need = pieces(offsets, counts)) return need;
+    if (auto need = pieces(tile_offsets, tile_counts)) return need;
+    if (auto need = pieces(old_jpeg, old_jpeg_length)) return need;
+    todo.push_back(big_ ? u64(at + length - 8) : u32(at + length - 4));
+    return std::nullopt;
+  }
+
+  // Strips or tiles: each offset with its byte count.
+  std::optional<std::uint64_t> pieces(const Entry& offsets, const Entry& counts) {
+    const std::uint64_t n = std::min(offsets.count, counts.count);
+    if (n == 0) return std::nullopt;
+    const std::uint64_t os = type_size(offsets.type), cs = type_size(counts.type);
+    if (!has(offsets.at, n * os)) return add(offsets.at, n * os);
+    if (!has(counts.at, n * cs)) return add(counts.at, n * cs);
+    for (std::uint64_t k = 0; k < n; ++k)
+      end_ = std::max(end_,
+                      add(value(offsets.type, offsets.at + k * os), value(counts.type, counts.at + k * cs)));
+    return std::nullopt;
+  }
+
+  ByteView b_;
+  bool little_ = true, big_ = false;
+  std::uint64_t end_ = 0;
+};
 
 std::size_t pdf_end(ByteView b) {
   const std::string_view text = as_chars(b);
@@ -108,22 +378,29 @@ std::size_t svg_end(ByteView b) {
 
 }  // namespace
 
-std::optional<std::size_t> marked_picture_end(ByteView bytes) {
+PictureExtent picture_extent(ByteView bytes) {
   switch (codec::guess_format(bytes)) {
     case codec::Format::Png:
-      return png_end(bytes);
+      return png_extent(bytes);
     case codec::Format::Jpeg:
-      return jpeg_end(bytes);
+      return jpeg_extent(bytes);
     case codec::Format::Gif:
-      return gif_end(bytes);
+      return gif_extent(bytes);
     case codec::Format::WebP:
-      return stated_end(bytes, std::size_t{le32(&bytes[4])} + 8, 12);
+      return webp_extent(bytes);
     case codec::Format::Bmp:
-      return bytes.size() >= 6 ? stated_end(bytes, le32(&bytes[2]), 26) : std::nullopt;
+      return bmp_extent(bytes);
     case codec::Format::Tiff:
+      return TiffWalk(bytes).run();
     case codec::Format::Unknown:
       break;
   }
+  return {Kind::Unmarked, bytes.size(), bytes.size()};
+}
+
+std::optional<std::size_t> marked_picture_end(ByteView bytes) {
+  const PictureExtent extent = picture_extent(bytes);
+  if (extent.kind == Kind::Marked) return extent.end;
   return std::nullopt;
 }
 
@@ -131,7 +408,9 @@ std::size_t picture_length(ByteView bytes) {
   const std::string_view mime = sniff_mime(bytes);
   if (mime == "application/pdf") return pdf_end(bytes);
   if (mime == "image/svg+xml") return svg_end(bytes);
-  return marked_picture_end(bytes).value_or(bytes.size());
+  const PictureExtent extent = picture_extent(bytes);
+  if (extent.kind == Kind::Marked || extent.kind == Kind::Cut) return std::min(extent.end, bytes.size());
+  return bytes.size();
 }
 
 }  // namespace pm

@@ -31,15 +31,17 @@ std::optional<PixelSize> image_pixel_size(ByteView bytes);
 
 // How many of the bytes the picture they begin with takes: up to the end its
 // format marks (PNG's IEND chunk, JPEG's end-of-image marker, GIF's trailer,
-// the file sizes BMP and WebP headers state, PDF's last end-of-file line,
-// SVG's closing tag). All of them when the format marks no end (TIFF, PSD),
-// the mark is missing or the bytes are not a picture.
+// the file sizes BMP and WebP headers state, the furthest byte a TIFF's
+// directories point to, PDF's last end-of-file line, SVG's closing tag), or
+// up to where the format's structure or the most its header allows stops
+// (picture_extent in images/picture_end.h). All of them when the format
+// marks no end (PSD), the bytes stop first or are not a picture.
 std::size_t picture_length(ByteView bytes);
 
-// The end a PNG, JPEG, GIF, BMP or WebP file marks within the bytes, found by
-// reading forward, so that bytes after it cannot move it; none when the
-// bytes stop before the mark or are of another kind (PDF and SVG end at
-// their last mark, which later bytes can move).
+// The end a PNG, JPEG, GIF, BMP, WebP or TIFF file marks within the bytes,
+// found so that bytes after it cannot move it; none when the bytes stop
+// before the mark, the structure breaks first or they are of another kind
+// (PDF and SVG end at their last mark, which later bytes can move).
 std::optional<std::size_t> marked_picture_end(ByteView bytes);
 
 }  // namespace pm

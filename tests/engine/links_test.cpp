@@ -24,15 +24,17 @@ namespace {
 using json::Value;
 namespace fs = std::filesystem;
 
-// The start of a PNG file, enough for its pixel size, then a tag that makes
-// files of one size differ.
+// A PNG's chunks, enough for its pixel size, with a text chunk holding a tag
+// that makes files of one size differ (checksums are not looked at).
 std::string linked_png_bytes(std::uint32_t w, std::uint32_t h, std::string_view tag = "a") {
   std::string b = "\x89PNG\r\n\x1a\n";
   b += std::string("\0\0\0\x0d", 4) + "IHDR";
   for (std::uint32_t v : {w, h})
     for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xff));
-  b += std::string("\x08\x06\0\0\0", 5) + "crc!" + std::string(tag);
-  return b;
+  b += std::string("\x08\x06\0\0\0", 5) + "crc!";
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((tag.size() >> shift) & 0xff));
+  b += "tEXt" + std::string(tag) + "crc!";
+  return b + std::string("\0\0\0\0IEND", 8) + "crc!";
 }
 
 Value u64s(std::initializer_list<Id> ids) {
@@ -363,7 +365,7 @@ TEST_F(LinksTest, RelativeLinksResolveInTheDocumentsFolderNeverTheWorkingOne) {
 // A file holding the same picture with more after its end is the same
 // picture; the comparison stops where it must.
 TEST_F(LinksTest, StatusOfLongerAndOtherFiles) {
-  const std::string png = linked_png_bytes(30, 20, "") + std::string("\0\0\0\0IEND", 8) + "crc!";
+  const std::string png = linked_png_bytes(30, 20, "");
   const struct {
     std::string name, file;
     std::string status;
@@ -462,9 +464,8 @@ TEST_F(LinksTest, LoadingReadsThePictureAloneAndNamesFilesOutsideTheFolder) {
     return std::uint64_t{0};
   };
   constexpr std::uintmax_t kTail = std::uintmax_t{32} << 20;  // sparse: no disk used
-  const std::string iend = std::string("\0\0\0\0IEND", 8) + "crc!";
-  const std::string picture = linked_png_bytes(30, 20, "") + iend;
-  const std::string held = linked_png_bytes(30, 20, "old") + iend;
+  const std::string picture = linked_png_bytes(30, 20, "");
+  const std::string held = linked_png_bytes(30, 20, "old");
   const fs::path docs = folder / "doc", elsewhere = folder / "elsewhere";
   fs::create_directories(docs);
   fs::create_directories(elsewhere);

@@ -169,8 +169,9 @@ void place_legacy_image(LegacyReaderContext& ctx, const Value& frame, Item& item
     if (!direct->is_absolute()) direct = ctx.folder ? link_inside(*ctx.folder, *image) : std::nullopt;
     bool unsupported = false;
     std::optional<fs::path> read_from;
+    PictureCut cut = PictureCut::None;
     const auto read_at = [&](const fs::path& p) {
-      auto read = read_linked_picture(p, kLegacyImageLimit);
+      auto read = read_linked_picture(p, kLegacyImageLimit, &cut);
       if (!read) {
         unsupported = unsupported || read.error() == LinkedFileFault::NotPicture;
         return false;
@@ -193,6 +194,9 @@ void place_legacy_image(LegacyReaderContext& ctx, const Value& frame, Item& item
                                          : cat("image not found: ", *image));
       return;
     }
+    if (cut != PictureCut::None)
+      ctx.warnings.push_back(
+          picture_cut_warning(utf8::sanitize(utf8_from_path(*read_from)), cut, bytes.size()));
     if (!ctx.folder || !path_inside_folder(*read_from, *ctx.folder)) {
       const std::string where = utf8::sanitize(utf8_from_path(*read_from));
       ctx.warnings.push_back(outside_link_warning(where));

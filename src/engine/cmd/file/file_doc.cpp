@@ -87,6 +87,7 @@ Result<Document, CommandError> import_idml_with_links(std::string_view bytes,
     asset = share(std::move(changed));
   }
   for (const std::string& path : log->outside) warnings.push_back(outside_link_warning(path));
+  warnings.insert(warnings.end(), log->cut.begin(), log->cut.end());
   outside = std::move(log->outside);
   return std::move(*doc);
 }

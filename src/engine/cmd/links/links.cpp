@@ -27,6 +27,7 @@
 #include "engine/output_files.h"
 #include "images/bytes.h"
 #include "images/pdf.h"
+#include "images/picture_end.h"
 #include "images/sniff.h"
 #include "platform/regular_file.h"
 
@@ -114,6 +115,7 @@ void remember_status(const fs::path& path, std::uintmax_t size, fs::file_time_ty
 }
 
 LinkStatus compared_status(const fs::path& path, ByteView held, std::uint64_t trailing, bool last_mark);
+LinkStatus reread_status(const fs::path& path, ByteView held);
 
 std::string last_component_text(const std::string& path_text) {
   const fs::path name = path_from_utf8(path_text).filename();
@@ -141,12 +143,24 @@ std::vector<ReadLink> outside_folder(const std::optional<fs::path>& folder, std:
   return read;
 }
 
+// The warnings naming the pictures read short of their files or of their
+// own ends.
+std::vector<std::string> cut_warnings(const std::vector<LoadedLink>& loaded) {
+  std::vector<std::string> out;
+  for (const LoadedLink& l : loaded)
+    if (!l.warning.empty()) out.push_back(l.warning);
+  return out;
+}
+
 // Names the files read from outside the document's folder as the open
-// does: a warning in the result, and a mark in the Links panel.
-void name_outside(Engine& engine, const std::vector<ReadLink>& outside, CommandResult& result) {
+// does: a warning in the result, and a mark in the Links panel; and the
+// pictures read short (`cut`) in the warnings too.
+void name_outside(Engine& engine, const std::vector<ReadLink>& outside, CommandResult& result,
+                  const std::vector<std::string>& cut = {}) {
   DocSlot* slot = engine.active_slot();
-  if (outside.empty() || !result || !slot) return;
+  if ((outside.empty() && cut.empty()) || !result || !slot) return;
   json::Array warnings;
+  for (const std::string& w : cut) warnings.push_back(Value(w));
   for (const ReadLink& r : outside) {
     std::error_code ec;
     const fs::path full = fs::absolute(r.file, ec);
@@ -317,6 +331,8 @@ CommandResult handle_links_relink(Engine& engine, Value args) {
   if (!path) return Err(invalid_params_error("links.relink", "missing path"));
   const std::string path_text(*path);
   LoadedLink loaded = PM_TRY(load_link_file(path_from_utf8(path_text)));
+  std::vector<std::string> cut;
+  if (!loaded.warning.empty()) cut.push_back(loaded.warning);
   const DocSlot* slot = engine.active_slot();
   const std::vector<ReadLink> outside =
       slot ? outside_folder(link_folder(*slot), {{path_text, path_from_utf8(path_text)}})
@@ -332,7 +348,7 @@ CommandResult handle_links_relink(Engine& engine, Value args) {
     it->second = share(std::move(changed));
     return Value(std::move(o));
   });
-  name_outside(engine, outside, result);
+  name_outside(engine, outside, result, cut);
   return result;
 }
 
@@ -409,6 +425,7 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
     read.push_back({path, path_from_utf8(path)});
   }
   const std::vector<ReadLink> outside = outside_folder(doc_folder, std::move(read));
+  const std::vector<std::string> cut = cut_warnings(loaded);
   auto result = [&] {
     Object o;
     o.insert_or_assign("notFound", Value(std::move(not_found)));
@@ -427,7 +444,7 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
     }
     return result();
   });
-  name_outside(engine, outside, done);
+  name_outside(engine, outside, done, cut);
   return done;
 }
 
@@ -450,6 +467,7 @@ CommandResult handle_links_update(Engine& engine, Value args) {
     read.push_back({*slot->document->assets.at(id)->link, path_from_utf8(path)});
   }
   const std::vector<ReadLink> outside = outside_folder(folder, std::move(read));
+  const std::vector<std::string> cut = cut_warnings(loaded);
   CommandResult result = edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     for (std::size_t i = 0; i < listed.size(); ++i) {
       Shared<Asset>& slot_asset = doc.assets.at(listed[i].first);
@@ -460,7 +478,7 @@ CommandResult handle_links_update(Engine& engine, Value args) {
     }
     return updated(listed.size());
   });
-  name_outside(engine, outside, result);
+  name_outside(engine, outside, result, cut);
   return result;
 }
 
@@ -551,13 +569,22 @@ LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder
   // into the copy.
   const std::string_view mime = trailing > 0 ? sniff_mime(held) : std::string_view();
   const bool last_mark = mime == "application/pdf" || mime == "image/svg+xml";
-  if (trailing > 0 && !(last_mark ? trailing <= kMostTrailingBytes
-                                  : marked_picture_end(held) == std::optional<std::size_t>(held.size())))
-    return LinkStatus::Modified;
+  // A copy without its end mark was cut where its structure or its header's
+  // bound stopped: only a read as the open reads tells whether it is all of
+  // the picture the file holds.
+  bool cut_copy = false;
+  if (trailing > 0 && last_mark && trailing > kMostTrailingBytes) return LinkStatus::Modified;
+  if (trailing > 0 && !last_mark) {
+    const PictureExtent extent = picture_extent(held);
+    cut_copy = extent.kind == PictureExtent::Kind::Short || extent.kind == PictureExtent::Kind::Cut;
+    if (!cut_copy && !(extent.kind == PictureExtent::Kind::Marked && extent.end == held.size()))
+      return LinkStatus::Modified;
+  }
   const fs::file_time_type written = fs::last_write_time(*path, ec);
   if (!ec)
     if (const auto known = remembered_status(*path, size, written, asset.bytes)) return *known;
-  const LinkStatus status = compared_status(*path, held, trailing, last_mark);
+  const LinkStatus status =
+      cut_copy ? reread_status(*path, held) : compared_status(*path, held, trailing, last_mark);
   if (!ec && status != LinkStatus::Missing) remember_status(*path, size, written, asset.bytes, status);
   return status;
 }
@@ -583,19 +610,29 @@ LinkStatus compared_status(const fs::path& path, ByteView held, std::uint64_t tr
   return picture_length(whole) == held.size() ? LinkStatus::Ok : LinkStatus::Modified;
 }
 
+LinkStatus reread_status(const fs::path& path, ByteView held) {
+  auto again = read_picture_bytes(path, platform::kLargeFileLimit);
+  if (!again)
+    return again.error().fault == LinkedFileFault::Missing ? LinkStatus::Missing : LinkStatus::Modified;
+  return std::equal(again->begin(), again->end(), held.begin(), held.end()) ? LinkStatus::Ok
+                                                                            : LinkStatus::Modified;
+}
+
 }  // namespace
 
 Result<LoadedLink, CommandError> load_link_file(const fs::path& path) {
   // What the picture check refuses is refused before more than its first
   // bytes are read, and a picture is read only to its end.
-  auto bytes = read_picture_bytes(path, platform::kLargeFileLimit);
+  PictureCut cut = PictureCut::None;
+  auto bytes = read_picture_bytes(path, platform::kLargeFileLimit, true, &cut);
   std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
   if (bytes) size = graphic_natural_size(*bytes);
   if (!bytes && bytes.error().fault == LinkedFileFault::Missing)
     return Err(file_error(path, bytes.error().message));
   if (!size)
     return Err(invalid_params_error("links", cat(utf8_from_path(path), ": unsupported or corrupt image")));
-  return LoadedLink{std::move(*bytes), *size};
+  std::string warning = picture_cut_warning(utf8::sanitize(utf8_from_path(path)), cut, bytes->size());
+  return LoadedLink{std::move(*bytes), *size, std::move(warning)};
 }
 
 std::vector<Id> items_showing_asset(const Document& doc, Id asset) {

@@ -54,6 +54,8 @@ LinkStatus link_status(const Asset& asset, const std::optional<std::filesystem::
 struct LoadedLink {
   Bytes bytes;
   std::pair<std::uint32_t, std::uint32_t> size;  // natural size
+  // Names the file when the picture was read short of it or of its own end.
+  std::string warning;
 };
 // The file's bytes and natural size: "{path}: {error}" when it cannot be
 // read, invalid parameters of "links" "{path}: unsupported or corrupt image"

@@ -1,0 +1,166 @@
+// Linked pictures whose end mark is missing or whose header lies, each
+// followed by a large tail: links.relink, links.update, the IDML open and the
+// older project's open keep the picture, not the tail, and name the file; a
+// picture cut short is named too.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+#include "base/zip.h"
+#include "engine/engine.h"
+#include "engine/idml_links.h"
+#include "engine/runner.h"
+#include "engine_fixtures.h"
+#include "kestrova_fixtures.h"
+#include "output_docs.h"
+#include "support/picture_files.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+namespace pic = test::pictures;
+using json::Value;
+using test::obj;
+
+// Sparse, so the tail costs no disk; past every bound these pictures' headers
+// allow, so a read that stops at none keeps all of it.
+constexpr std::uintmax_t kPictureTail = std::uintmax_t{64} << 20;
+constexpr std::size_t kMostKept = std::size_t{2} << 20;
+
+constexpr std::string_view kPastEnd = ": the picture does not end as its format says; only its first ";
+constexpr std::string_view kCutShort = ": the picture is cut short: the file ends before it does";
+
+struct TailedPicture {
+  std::string name, picture;
+  bool tail;
+  std::string_view said;  // what the warning says after the path; empty: no warning
+};
+
+std::vector<TailedPicture> tailed_pictures() {
+  return {
+      {"no-iend.png", pic::png_start(6, 4), true, kPastEnd},
+      {"false-length.png", pic::png_false_length(6, 4), true, kPastEnd},
+      {"no-eoi.jpg", pic::jpeg_without_eoi(8, 8), true, kPastEnd},
+      {"no-trailer.gif", pic::gif_without_trailer(5, 5), true, kPastEnd},
+      {"stating-4gib.bmp", pic::bmp(3, 2, 0xFFFFFFFF), true, kPastEnd},
+      {"false-size.webp", pic::webp(7, 3, 0x7FFFFFF0), true, kPastEnd},
+      {"followed.tif", pic::tiff(4, 3), true, ""},  // whole: what follows is left out without a word
+      {"truncated.gif", pic::gif_without_trailer(5, 5, false), false, kCutShort},
+  };
+}
+
+std::vector<std::string> texts_of(const Value* warnings) {
+  std::vector<std::string> out;
+  if (warnings && warnings->is_array())
+    for (const Value& w : warnings->as_array()) out.push_back(w.as_string());
+  return out;
+}
+
+// Whether one warning names `path` and says `said`.
+bool names(const std::vector<std::string>& warnings, const std::string& path, std::string_view said) {
+  for (const std::string& w : warnings)
+    if (w.starts_with(path) && w.substr(path.size()).starts_with(said)) return true;
+  return false;
+}
+
+class PictureTail : public test::KestrovaTest {
+ protected:
+  // Each picture written into `folder`, followed by its tail.
+  void write_pictures(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const TailedPicture& p : tailed_pictures()) {
+      test::write_text_file(folder / p.name, p.picture);
+      if (p.tail) fs::resize_file(folder / p.name, p.picture.size() + kPictureTail);
+    }
+  }
+  void expect_named(const std::vector<std::string>& warnings, const fs::path& folder) {
+    for (const TailedPicture& p : tailed_pictures()) {
+      const std::string path = utf8_from_path(folder / p.name);
+      if (p.said.empty())
+        EXPECT_FALSE(names(warnings, path, ":")) << p.name;
+      else
+        EXPECT_TRUE(names(warnings, path, p.said)) << p.name << " in " << warnings.size() << " warnings";
+    }
+  }
+  void expect_small_assets() {
+    for (const auto& [id, asset] : doc().assets) EXPECT_LE(asset->bytes->size(), kMostKept) << asset->name;
+  }
+};
+
+TEST_F(PictureTail, RelinkAndUpdateKeepThePictureAndNameTheFile) {
+  write_pictures(dir_);
+  Document start = test::sample_document(1, 0);
+  std::vector<Id> stale;
+  for (const TailedPicture& p : tailed_pictures())
+    stale.push_back(test::add_asset(start, p.name, "stale", 1, utf8_from_path(dir_ / p.name)));
+  const Id relinked = test::add_asset(start, "old.png", pic::png(2, 2), 2);
+  add_document(engine_, doc_slot_new(std::move(start)));
+
+  const Value updated = ok("links.update");
+  ASSERT_TRUE(updated.find("updated"));
+  EXPECT_EQ(updated.find("updated")->as_u64(), stale.size());
+  expect_named(texts_of(updated.find("warnings")), dir_);
+  expect_small_assets();
+  // Read again as the update read them, the files hold the same pictures.
+  const Value list = ok("links.list");
+  for (const Value& row : list.as_array())
+    EXPECT_EQ(row.find("status")->as_string(), row.find("asset")->as_u64() == relinked ? "embedded" : "ok")
+        << row.find("name")->as_string();
+  EXPECT_EQ(ok("links.update").find("updated")->as_u64(), 0u);
+
+  for (const TailedPicture& p : tailed_pictures()) {
+    const std::string path = utf8_from_path(dir_ / p.name);
+    const Value done = ok("links.relink", obj({{"asset", Value(relinked)}, {"path", Value(path)}}));
+    const std::vector<std::string> warnings = texts_of(done.find("warnings"));
+    if (p.said.empty())
+      EXPECT_TRUE(warnings.empty()) << p.name;
+    else
+      EXPECT_TRUE(names(warnings, path, p.said)) << p.name;
+    EXPECT_LE(doc().assets.at(relinked)->bytes->size(), kMostKept) << p.name;
+  }
+}
+
+std::string package_linking_pictures(const std::vector<std::string>& uris) {
+  std::string items;
+  for (const std::string& u : uris)
+    items += cat("<Rectangle><Image><Link LinkResourceURI=\"", u, "\"/></Image></Rectangle>");
+  zip::Writer w;
+  EXPECT_TRUE(w.add("mimetype", "application/vnd.adobe.indesign-idml-package", zip::Method::Store));
+  EXPECT_TRUE(w.add("designmap.xml",
+                    cat("<?xml version=\"1.0\"?><Document><Layer Self=\"l1\"/><Spread Self=\"s1\"><Page "
+                        "Self=\"p1\"/>",
+                        items, "</Spread></Document>"),
+                    zip::Method::Deflate));
+  return *w.finish();
+}
+
+TEST_F(PictureTail, TheIdmlOpenKeepsThePictureAndNamesTheFile) {
+  write_pictures(dir_ / "Links");
+  std::vector<std::string> uris;
+  for (const TailedPicture& p : tailed_pictures()) uris.push_back("Links/" + p.name);
+  write("doc.idml", package_linking_pictures(uris));
+  const Value opened = ok("file.open", obj({{"path", Value(path("doc.idml"))}}));
+  expect_named(texts_of(opened.find("warnings")), dir_ / "Links");
+  EXPECT_EQ(doc().assets.size(), tailed_pictures().size());
+  expect_small_assets();
+}
+
+TEST_F(PictureTail, TheOlderProjectsOpenKeepsThePictureAndNamesTheFile) {
+  write_pictures(dir_);
+  std::string frames;
+  for (const TailedPicture& p : tailed_pictures())
+    frames += cat(frames.empty() ? "" : ",", R"({"page":"p","kind":"image","image":")", p.name, R"("})");
+  write("book.kvbe", cat(R"({"format":"kvbe-1","pages":["p"],"frames":[)", frames, "]}"));
+  const Value opened = ok("file.open", obj({{"path", Value(path("book.kvbe"))}}));
+  expect_named(texts_of(opened.find("warnings")), dir_);
+  EXPECT_EQ(doc().assets.size(), tailed_pictures().size());
+  expect_small_assets();
+}
+
+}  // namespace
+}  // namespace pm

@@ -1,0 +1,137 @@
+#pragma once
+// Small pictures whose structure holds but whose pixels are placeholders
+// (checksums and entropy-coded data are not real), each whole and in the
+// damaged forms a reader must not read past: an end mark missing, a length
+// or a stated size that lies, a file cut short.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pm::test::pictures {
+
+inline void put_be(std::string& s, std::uint64_t v, int n) {
+  for (int i = n - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+inline void put_le(std::string& s, std::uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+inline std::string png_chunk(std::string_view type, std::string_view data) {
+  std::string c;
+  put_be(c, data.size(), 4);
+  c += type;
+  c += data;
+  c += "crc!";
+  return c;
+}
+inline std::string png_start(std::uint32_t w, std::uint32_t h) {
+  std::string ihdr;
+  put_be(ihdr, w, 4);
+  put_be(ihdr, h, 4);
+  ihdr += std::string("\x08\x02\0\0\0", 5);
+  return "\x89PNG\r\n\x1a\n" + png_chunk("IHDR", ihdr) + png_chunk("IDAT", std::string(40, '\x5a'));
+}
+inline std::string png(std::uint32_t w, std::uint32_t h) { return png_start(w, h) + png_chunk("IEND", ""); }
+// A chunk whose length no PNG may have.
+inline std::string png_false_length(std::uint32_t w, std::uint32_t h) {
+  return png_start(w, h) + std::string("\xFF\xFF\xFF\xFF", 4) + "IDAT";
+}
+
+inline std::string jpeg_without_eoi(std::uint32_t w, std::uint32_t h) {
+  std::string j = "\xFF\xD8";
+  j += std::string("\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18);
+  j += std::string("\xFF\xDB\0\x43\0", 5) + std::string(64, '\x01');  // one quantisation table
+  std::string sof = std::string("\xFF\xC0\0\x11\x08", 5);
+  put_be(sof, h, 2);
+  put_be(sof, w, 2);
+  sof += std::string("\x03\x01\x11\0\x02\x11\0\x03\x11\0", 10);
+  j += sof;
+  j += std::string("\xFF\xDA\0\x0C\x03\x01\0\x02\0\x03\0\0\x3F\0", 14);
+  for (int i = 0; i < 64; ++i) j.push_back(static_cast<char>(0x41 + i % 20));
+  j += std::string("\xFF\0", 2);  // a stuffed 0xFF
+  j += std::string(8, '\x42');
+  return j;
+}
+inline std::string jpeg(std::uint32_t w, std::uint32_t h) { return jpeg_without_eoi(w, h) + "\xFF\xD9"; }
+
+// One image of w × h with a two-colour table; `whole` false stops in the
+// middle of its data.
+inline std::string gif_without_trailer(std::uint16_t w, std::uint16_t h, bool whole = true) {
+  std::string g = "GIF89a";
+  put_le(g, w, 2);
+  put_le(g, h, 2);
+  g += std::string("\x80\0\0", 3);
+  g += std::string("\0\0\0\xFF\xFF\xFF", 6);
+  g += std::string("\x21\xF9\x04\0\0\0\0\0", 8);  // a graphic control extension
+  g += ",";
+  put_le(g, 0, 2);
+  put_le(g, 0, 2);
+  put_le(g, w, 2);
+  put_le(g, h, 2);
+  g += std::string("\0\x02", 2);
+  std::string data(200, '\x44');
+  if (!whole) return g + "\xC8" + data.substr(0, 90);
+  return g + "\xC8" + data + std::string("\x10", 1) + std::string(16, '\x44') + std::string("\0", 1);
+}
+inline std::string gif(std::uint16_t w, std::uint16_t h) { return gif_without_trailer(w, h) + ";"; }
+
+// A 24-bit BMP whose header states `stated` bytes (its true size when 0).
+inline std::string bmp(std::int32_t w, std::int32_t h, std::uint32_t stated = 0) {
+  const std::uint32_t stride = (static_cast<std::uint32_t>(w) * 3 + 3) / 4 * 4;
+  const std::uint32_t size = 54 + stride * static_cast<std::uint32_t>(h);
+  std::string b = "BM";
+  put_le(b, stated ? stated : size, 4);
+  put_le(b, 0, 4);
+  put_le(b, 54, 4);
+  put_le(b, 40, 4);
+  put_le(b, static_cast<std::uint32_t>(w), 4);
+  put_le(b, static_cast<std::uint32_t>(h), 4);
+  put_le(b, 1, 2);
+  put_le(b, 24, 2);
+  for (int i = 0; i < 6; ++i) put_le(b, 0, 4);
+  b += std::string(stride * static_cast<std::uint32_t>(h), '\x7f');
+  return b;
+}
+
+// A lossless WebP of w × h whose RIFF header states `stated` bytes (its
+// true size when 0).
+inline std::string webp(std::uint32_t w, std::uint32_t h, std::uint32_t stated = 0) {
+  std::string vp8l = "\x2f";
+  put_le(vp8l, (w - 1) | ((h - 1) << 14), 4);
+  vp8l += std::string(27, '\x33');
+  std::string body = "WEBPVP8L";
+  put_le(body, vp8l.size(), 4);
+  body += vp8l;
+  if (vp8l.size() & 1) body.push_back('\0');
+  std::string r = "RIFF";
+  put_le(r, stated ? stated - 8 : body.size(), 4);
+  return r + body;
+}
+
+// A little-endian TIFF of w × h grey pixels: its directory first, then its
+// strip of pixels last.
+inline std::string tiff(std::uint16_t w, std::uint16_t h) {
+  struct Tag {
+    std::uint16_t tag, type;
+    std::uint32_t value;
+  };
+  const std::uint32_t entries = 8;
+  const std::uint32_t data_at = 8 + 2 + entries * 12 + 4;
+  const std::vector<Tag> tags = {{256, 3, w}, {257, 3, h},       {258, 3, 8}, {259, 3, 1},
+                                 {262, 3, 1}, {273, 4, data_at}, {278, 3, h}, {279, 4, std::uint32_t{w} * h}};
+  std::string t = std::string("II*\0", 4);
+  put_le(t, 8, 4);
+  put_le(t, entries, 2);
+  for (const Tag& tag : tags) {
+    put_le(t, tag.tag, 2);
+    put_le(t, tag.type, 2);
+    put_le(t, 1, 4);
+    put_le(t, tag.value, 4);
+  }
+  put_le(t, 0, 4);
+  return t + std::string(std::size_t{w} * h, '\x60');
+}
+
+}  // namespace pm::test::pictures
