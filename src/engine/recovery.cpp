@@ -316,10 +316,10 @@ constexpr std::string_view kNoteSuffix = ".saving";
 // The file a temporary file "{name}.part-…" is written for; none for
 // another name.
 std::optional<fs::path> save_target_of(const fs::path& temp) {
-  const std::string name = temp.filename().native();
+  const std::string name = utf8_from_path(temp.filename());
   const auto at = name.rfind(".part-");
   if (at == std::string::npos || at == 0) return std::nullopt;
-  return temp.parent_path() / name.substr(0, at);
+  return temp.parent_path() / path_from_utf8(name.substr(0, at));
 }
 
 }  // namespace
@@ -339,10 +339,10 @@ SaveInProgress::SaveInProgress(const fs::path& temp) {
   // The notes name the user's files: the folder is the user's alone.
   if (!platform::make_private_folder(*folder)) return;
   char name[32];
-  std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(temp.native()));
+  std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(utf8_from_path(temp)));
   fs::path note = *folder / cat(name, kNoteSuffix);
   std::ofstream out(note, std::ios::binary | std::ios::trunc);
-  out << temp.native();
+  out << utf8_from_path(temp);
   out.close();
   if (out) note_ = std::move(note);
 }
@@ -360,10 +360,10 @@ std::vector<fs::path> remove_interrupted_saves(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path note = it->path();
-    if (!note.filename().native().ends_with(kNoteSuffix)) continue;
+    if (!utf8_from_path(note.filename()).ends_with(kNoteSuffix)) continue;
     std::ifstream in(note, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const fs::path temp(text);
+    const fs::path temp = path_from_utf8(text);
     const std::optional<fs::path> target = save_target_of(temp);
     std::error_code sec;
     if (target) {
