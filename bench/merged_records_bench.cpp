@@ -8,6 +8,11 @@
 //     document stands still: the time the interface thread spends on it
 //     (the count itself runs on its own thread); "answered_ms" is how long
 //     that thread took to answer, at 10,000 and 100,000 records.
+//   PointerClickMergedRecords/N: a scripted click ("ui.pointer"), which
+//     inspects the document to answer, at 10,000 and 40,000 records;
+//   PreflightRunAfterEdit/N: the whole "preflight.run" after a key, as the
+//     interface thread counted before it had a thread for it (and as the
+//     Preflight panel still asks).
 // Instructions, counting the measured call alone:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_inspect*'
 //     ./merged_records_bench --benchmark_filter='Inspect.*/10000'   (then /40000)
@@ -28,6 +33,7 @@
 #include "engine/runner.h"
 #include "geom/shapes.h"
 #include "ui/app_state.h"
+#include "ui/control/control.h"
 #include "ui/shared/panel_helpers.h"
 
 namespace pm {
@@ -77,10 +83,29 @@ Engine& engine_with(std::int64_t records) {
 
 void BM_InspectMergedRecords(benchmark::State& state) {
   Engine& engine = engine_with(state.range(0));
-  if (!measured_inspect(engine)) state.SkipWithError("document.inspect failed");  // composes every story
+  // Composes every story, uncounted.
+  if (!run_command(engine, "document.inspect", json::Object{}))
+    state.SkipWithError("document.inspect failed");
   for (auto _ : state) benchmark::DoNotOptimize(measured_inspect(engine));
 }
 BENCHMARK(BM_InspectMergedRecords)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+[[gnu::noinline]] bool measured_pointer(UiApp& app, control::ControlContext& ctx, const json::Value& click) {
+  const std::optional<json::Value> reply = control::execute_input_method(app, ctx, "ui.pointer", click);
+  return reply && reply->find("error") == nullptr;
+}
+
+void BM_PointerClickMergedRecords(benchmark::State& state) {
+  Engine& engine = engine_with(state.range(0));
+  UiApp app{engine};
+  control::ControlContext ctx;
+  const json::Value click =
+      *json::parse(R"({"events": [{"kind": "down", "x": 100, "y": 80}, {"kind": "up", "x": 100, "y": 80}]})");
+  (void)run_command(engine, "document.inspect", json::Object{});  // composes every story, uncounted
+  if (!measured_pointer(app, ctx, click)) state.SkipWithError("ui.pointer failed");
+  for (auto _ : state) benchmark::DoNotOptimize(measured_pointer(app, ctx, click));
+}
+BENCHMARK(BM_PointerClickMergedRecords)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 [[gnu::noinline]] std::uint64_t measured_status_count(UiApp& app, double now) {
   return preflight_error_count(app, now);
@@ -119,6 +144,31 @@ void BM_StatusCountAfterEdit(benchmark::State& state) {
   }
   state.counters["answered_ms"] = benchmark::Counter(answered_ms / double(state.iterations()));
 }
+[[gnu::noinline]] bool measured_preflight_run(Engine& engine) {
+  return run_command(engine, "preflight.run", object_of({{"minPpi", 150}})).has_value();
+}
+
+void BM_PreflightRunAfterEdit(benchmark::State& state) {
+  Engine& engine = engine_with(state.range(0));
+  const Id story = engine.active_slot()->document->stories.begin()->first;
+  (void)run_command(engine, "text.select",
+                    object_of({{"story", json::Value(story)}, {"anchor", 4}, {"focus", 4}}));
+  (void)run_command(engine, "preflight.run", json::Object{});  // composes every story, uncounted
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!run_command(engine, "text.insert", object_of({{"text", json::Value("x")}})))
+      state.SkipWithError("text.insert failed");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(measured_preflight_run(engine));
+  }
+}
+BENCHMARK(BM_PreflightRunAfterEdit)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
 BENCHMARK(BM_StatusCountAfterEdit)
     ->Arg(10000)
     ->Arg(100000)

@@ -245,6 +245,11 @@ TEST_F(PreflightCountTest, CountedOffTheInterfaceThreadOncePerSnapshotAndKeptWit
   EXPECT_EQ(answered_count(12, made, repaint_after), 1u);
   set_active_document(engine, 0);
   EXPECT_EQ(preflight_error_count(app, 13, repaint_after), 3u);
+  // A closed document's snapshots are let go.
+  const Shared<Document> other = engine.docs[1].document;
+  close_document(engine, 1);
+  EXPECT_EQ(preflight_error_count(app, 14, repaint_after), 3u);
+  EXPECT_EQ(other.use_count(), 1);
 }
 
 TEST_F(ControlBarTest, StrokeChipPicksASwatchFromItsPopup) {

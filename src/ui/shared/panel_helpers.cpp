@@ -147,8 +147,6 @@ PreflightCounter& preflight_counter() {
 
 std::uint64_t preflight_error_count(UiApp& app, double now,
                                     const std::function<void(double)>& repaint_after) {
-  const DocSlot* slot = active_slot_of(app);
-  if (!slot || !app.engine.cache) return 0;
   PreflightCounter& counter = preflight_counter();
   std::lock_guard lock(counter.mutex);
   while (std::optional<CountDone> done = counter.done->try_recv()) {
@@ -157,12 +155,14 @@ std::uint64_t preflight_error_count(UiApp& app, double now,
     it->second.schedule.checked_now(done->slot, std::move(done->document));
     if (done->errors) it->second.count = *done->errors;
   }
-  // Closed documents go.
-  if (counter.entries.size() > app.engine.docs.size() + 8)
+  // Closed documents go, and the snapshots held for them.
+  if (counter.entries.size() > app.engine.docs.size())
     std::erase_if(counter.entries, [&](const auto& kv) {
       return std::none_of(app.engine.docs.begin(), app.engine.docs.end(),
                           [&](const DocSlot& d) { return d.uid == kv.first; });
     });
+  const DocSlot* slot = active_slot_of(app);
+  if (!slot || !app.engine.cache) return 0;
   PreflightCounter::Entry& entry = counter.entries[slot->uid];
   if (entry.schedule.stands(slot->uid, slot->document, now, repaint_after)) return entry.count;
   // The checks compose every story to its end: seconds for a long merged
