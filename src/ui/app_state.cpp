@@ -28,6 +28,11 @@ std::optional<std::size_t> active_document_index(const UiApp& app) {
   return std::nullopt;
 }
 
+bool start_screen_shown(const UiApp& app) {
+  const std::optional<std::size_t> index = active_document_index(app);
+  return !index || (app.home_over && *app.home_over == app.engine.docs[*index].uid);
+}
+
 std::string document_display_name(const DocSlot& slot) {
   if (slot.path && slot.path->has_stem()) return utf8::sanitize(utf8_from_path(slot.path->stem()));
   return slot.document->title;

@@ -147,6 +147,10 @@ struct UiApp {
   bool canvas_render_stale = false;  // the canvas renders its image again
   bool style_dirty = false;          // the next frame installs fonts and style again
   bool interface_ready = false;
+  // The Home button put the start screen over this document (its slot
+  // uid): it shows while that document stays the active one, until its tab
+  // is chosen again.
+  std::optional<std::uint64_t> home_over;
   double last_frame_ms = 0;
   // Automation input not yet given to the toolkit (see filter_raw_input).
   std::vector<ui::InputEvent> held_input;
@@ -171,6 +175,9 @@ std::string document_display_name(const DocSlot& slot);
 
 // The active document's index, when it names an open slot.
 std::optional<std::size_t> active_document_index(const UiApp& app);
+// Whether the start screen shows in place of the canvas: no document is
+// active, or Home was chosen over the active one.
+bool start_screen_shown(const UiApp& app);
 // The active document's canvas view; none without an active document.
 CanvasViewRecord* active_canvas_view(UiApp& app);
 // The same, made with the default origin and zoom when the document has none.
@@ -276,6 +283,10 @@ void set_zoom(UiApp& app, double zoom);
 void fit_view(UiApp& app, std::string_view mode);
 // Scrolls so that the page (absolute index) is centred, keeping the zoom.
 void go_to_page(UiApp& app, std::size_t page);
+// Scrolls, keeping the zoom, so that the text caret lies in the page-view
+// area (the canvas does so after each key that moves it); answers whether
+// the view moved.
+bool bring_caret_into_view(UiApp& app);
 // The absolute index of the page at the centre of the view (0 for a parent
 // spread); none without a document, a view or a laid-out canvas.
 std::optional<std::size_t> page_at_view_centre(UiApp& app);

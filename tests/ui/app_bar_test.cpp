@@ -68,6 +68,24 @@ TEST_F(AppBarTest, HomeOnlyReplacesTheStatusMessage) {
   EXPECT_EQ(engine_.docs.size(), 1u);
 }
 
+// With a document open, Home shows the start screen in its place: the
+// document stays open and active, and the Home button is drawn selected.
+TEST_F(AppBarTest, HomeShowsTheStartScreenOverAnOpenDocument) {
+  const ImU32 strong = IM_COL32(0xFF, 0xFF, 0xFF, 255);
+  add_document(engine_, doc_slot_new(document_new({})));
+  ui_.frame(cluster());
+  EXPECT_FALSE(start_screen_shown(app_));
+  ui_.click(icons_.at("home").centre, cluster());
+  EXPECT_TRUE(start_screen_shown(app_));
+  EXPECT_EQ(engine_.docs.size(), 1u);
+  EXPECT_EQ(active_document_index(app_), std::optional<std::size_t>(0));
+  ui_.frame(cluster());
+  EXPECT_EQ(icons_.at("home").color, strong);
+  // Another document made active is shown as usual.
+  add_document(engine_, doc_slot_new(document_new({})));
+  EXPECT_FALSE(start_screen_shown(app_));
+}
+
 TEST_F(AppBarTest, TheMenuBarCanBeHidden) {
   ui_.frame(cluster());
   EXPECT_EQ(menu_bars_, 1);

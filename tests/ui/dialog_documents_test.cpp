@@ -17,10 +17,12 @@
 #include "doc/document.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "panel_probe.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/document_dialogs.h"
+#include "ui/dialogs/document/insert_pages.h"
 #include "ui/i18n/translate.h"
 #include "ui/shared/panel_support.h"
 #include "widget_harness.h"
@@ -298,6 +300,66 @@ TEST_F(DialogDocumentsTest, BadInputKeepsTheDialogOpenAndTheDocumentAsItWas) {
   ASSERT_TRUE(apply_dialog(app).has_value());
   EXPECT_EQ(json::to_compact(*setup().find("pages")), "3");
   EXPECT_EQ(json::to_compact(*setup().find("width")), "595.2755905511812");
+}
+
+// Insert Pages (Layout > Pages, Ctrl+Shift+P) asks in words: how many
+// pages, after which page and on which parent, starting from what the
+// command does when told nothing; a count or page that does not read keeps
+// the dialog open with its reason and the document as it was.
+TEST_F(DialogDocumentsTest, InsertPagesAsksForACountAPageAndAParent) {
+  new_document(R"({"pages": "3"})");
+  activate_menu_entry(app, "layout.pages.insert", json::Value());
+  ASSERT_TRUE(app.open_dialog);
+  ASSERT_EQ(app.open_dialog->dialog, kInsertPagesDialog);
+  const json::Value& f = app.open_dialog->values;
+  EXPECT_EQ(dialog_field_text(f, "count") + " " + dialog_field_text(f, "after") + " " +
+                dialog_field_text(f, "parent"),
+            "1 3 A-Parent");
+  // Drawn in French: its own labels and the parent by name, no argument syntax.
+  app.state.language = "fr";
+  sync_interface_language(app);
+  {
+    test::WidgetHarness ui;
+    test::ShownTexts shown;
+    ui.frames(2, [&] { dialog_body_content(app, *app.open_dialog); });
+    EXPECT_TRUE(shown.has("Pages :"));
+    EXPECT_TRUE(shown.has("Ins\u00e9rer apr\u00e8s la page :"));
+    EXPECT_TRUE(shown.has("Gabarit :"));
+    for (const std::string& t : shown.all()) EXPECT_EQ(t.find("|null"), std::string::npos) << t;
+  }
+  const std::uint64_t revision = engine.active_slot()->revision;
+  struct Refusal {
+    const char* key;
+    const char* text;
+    const char* said;
+  };
+  const Refusal refusals[] = {
+      {"count", "deux", "Indiquez le nombre de pages \u00e0 ins\u00e9rer."},
+      {"count", "0", "Indiquez le nombre de pages \u00e0 ins\u00e9rer."},
+      {"after", "9", "Il n'y a pas de page \u00ab 9 \u00bb."},
+  };
+  for (const Refusal& r : refusals) {
+    activate_menu_entry(app, "layout.pages.insert", json::Value());
+    set_dialog_field(app.open_dialog->values, r.key, json::Value(r.text));
+    EXPECT_FALSE(apply_dialog(app).has_value()) << r.text;
+    ASSERT_TRUE(app.open_dialog) << r.text;
+    EXPECT_EQ(dialog_field_text(app.open_dialog->values, "status"), r.said);
+    EXPECT_EQ(dialog_field_text(app.open_dialog->values, r.key), r.text);
+    EXPECT_EQ(engine.active_slot()->revision, revision);
+    app.open_dialog.reset();
+  }
+  // Two pages after the first, on no parent.
+  activate_menu_entry(app, "layout.pages.insert", json::Value());
+  set_dialog_field(app.open_dialog->values, "count", json::Value("2"));
+  set_dialog_field(app.open_dialog->values, "after", json::Value("1"));
+  set_dialog_field(app.open_dialog->values, "parent", json::Value("[None]"));
+  ASSERT_TRUE(apply_dialog(app).has_value()) << app.status_message;
+  EXPECT_FALSE(app.open_dialog);
+  const Document& doc = *engine.active_slot()->document;
+  std::vector<bool> on_parent;
+  for (const Shared<Spread>& spread : doc.spreads)
+    for (const Page& page : spread->pages) on_parent.push_back(page.parent.has_value());
+  EXPECT_EQ(on_parent, (std::vector<bool>{true, false, false, true, true}));
 }
 
 TEST_F(DialogDocumentsTest, PrintThroughStandInsForThePrintSystem) {

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "base/json/writer.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/selection.h"
+#include "doc/text/story_ops.h"
+#include "geom/shapes.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/objects/object_dialogs.h"
@@ -193,6 +197,36 @@ TEST_F(DialogObjectsTest, TheRectangleDialogSpeaksTheDocumentsUnit) {
   ASSERT_TRUE(apply_dialog(app).has_value());
   EXPECT_NEAR(calls_of("frame.create").back().find("rect")->as_array()[2].as_f64(), 72, 1e-9);
   french(false);
+}
+
+// Text Frame Options on an empty ellipse would change nothing: OK says so
+// in the status line, as the dialog did on opening, and runs nothing; with
+// a text frame among the selection it runs.
+TEST_F(DialogObjectsTest, TextFrameOptionsSayWhyAnEmptyShapeKeepsNone) {
+  command("object.textFrameOptions");
+  Document doc = document_new(NewDocumentOptions{});
+  const Id ellipse = issue_id(doc);
+  ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0,
+                          new_item(ellipse, doc.layers.front().id, Shape::Oval, rect_path({10, 10, 90, 60})))
+                  .has_value());
+  auto frame = new_text_frame(doc, SpreadList::Doc, 0, Rect{100, 10, 200, 60}, doc.layers.front().id, "Text",
+                              para_format_default());
+  ASSERT_TRUE(frame.has_value());
+  add_document(engine, doc_slot_new(std::move(doc)));
+  engine.active_slot()->selection.items = {ellipse};
+  for (bool fr : {false, true}) {
+    french(fr);
+    const CommandResult refused = confirm("textFrameOptions", R"({"columns": "2"})");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(app.status_message, fr ? "Les options de bloc de texte s'appliquent aux blocs de texte : aucun "
+                                       "objet s\u00e9lectionn\u00e9 n'en est un."
+                                     : "Text Frame Options change text frames: nothing selected is one.");
+  }
+  french(false);
+  EXPECT_TRUE(calls_of("object.textFrameOptions").empty());
+  engine.active_slot()->selection.items = {ellipse, frame->first};
+  ASSERT_TRUE(confirm("textFrameOptions", R"({"columns": "2"})").has_value());
+  EXPECT_EQ(calls_of("object.textFrameOptions").size(), 1u);
 }
 
 TEST_F(DialogObjectsTest, TextFrameTableAndPolygonArguments) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "base/strings.h"
 #include "doc/document.h"
@@ -22,6 +23,7 @@
 #include "ui/shared/font_family_list.h"
 #include "ui/shared/page_sizes.h"
 #include "ui/shared/panel_helpers.h"
+#include "ui/shared/panel_support.h"
 #include "ui/shared/pickers.h"
 #include "ui/shared/style_pieces.h"
 #include "ui_commands_fixture.h"
@@ -87,6 +89,40 @@ TEST_F(PanelPiecesTest, FamilyEntriesAreSortedByGroupThenName) {
   }
 }
 
+// A long drop-down list (the control bar's fonts) opens inside the window:
+// below its face as tall as the room there allows, above it near the
+// bottom edge, and taller than a few rows when the window has the room.
+TEST_F(PanelPiecesTest, ALongDropDownListOpensInsideTheWindow) {
+  struct Case {
+    float window_height;
+    float face_y;
+  };
+  for (const Case c : {Case{600, 30}, Case{600, 520}, Case{900, 40}, Case{450, 60}}) {
+    SCOPED_TRACE(std::to_string(c.window_height) + " " + std::to_string(c.face_y));
+    ImGui::GetIO().DisplaySize = ImVec2(800, c.window_height);
+    bool open = true;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, c.face_y));
+      const ui::Response face = props::dropdown_face("long_list", "Fonts", 150);
+      if (!props::popup_below("long_list", std::exchange(open, false), face, 150)) return;
+      for (int i = 0; i < 80; ++i) ui::selectable(cat("Family ", i), false);
+      ImGui::EndPopup();
+    };
+    ui.frames(3, body);
+    const ImGuiWindow* popup = test::top_popup_window();
+    ASSERT_TRUE(popup);
+    EXPECT_GE(popup->Pos.y, 0);
+    EXPECT_LE(popup->Pos.y + popup->Size.y, c.window_height);
+    EXPECT_GE(popup->Size.y, std::min(360.0f, c.window_height * 0.6f));
+    if (c.window_height >= 900) {
+      EXPECT_GT(popup->Size.y, 360);
+    }
+    ImGui::ClosePopupsOverWindow(nullptr, false);
+    ui.frames(1, [] {});
+  }
+  ImGui::GetIO().DisplaySize = ImVec2(800, 600);
+}
+
 TEST_F(PanelPiecesTest, TheStyleSentWithANewFamily) {
   struct Case {
     std::vector<std::string> styles;
@@ -98,6 +134,22 @@ TEST_F(PanelPiecesTest, TheStyleSentWithANewFamily) {
       {{}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(style_for_family_change(c.styles), c.sent);
+  // Bold text stays bold in the new family when it has the style, or the
+  // weight or slant of it.
+  struct Kept {
+    std::vector<std::string> styles;
+    const char* current;
+    const char* sent;
+  };
+  const Kept kept[] = {
+      {{"Regular", "Bold", "Italic", "Bold Italic"}, "Bold", "Bold"},
+      {{"Regular", "Bold", "Italic", "Bold Italic"}, "Bold Italic", "Bold Italic"},
+      {{"Regular", "Bold"}, "Bold Italic", "Bold"},
+      {{"Regular", "Italic"}, "Bold Italic", "Italic"},
+      {{"Regular", "Italic"}, "Black", "Regular"},
+      {{"Book", "Heavy"}, "Bold", "Book"},
+  };
+  for (const Kept& c : kept) EXPECT_EQ(style_for_family_change(c.styles, c.current), c.sent) << c.current;
 }
 
 TEST_F(PanelPiecesTest, ChoosingAFamilySendsItWithItsStyleAndKeepsTheSearch) {

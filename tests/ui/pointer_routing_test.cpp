@@ -343,6 +343,17 @@ TEST_F(PointerRoutingTest, WheelScrollsAndCtrlWheelZoomsAboutThePointer) {
   in.scroll = ImVec2(0, 40);
   step(in);
   EXPECT_DOUBLE_EQ(canvas::active_canvas_view(app)->y, -140);
+  // With Shift the same notch scrolls sideways; a wheel that already goes
+  // sideways keeps its own direction.
+  in.mods.shift = true;
+  step(in);
+  EXPECT_DOUBLE_EQ(canvas::active_canvas_view(app)->x, -140);
+  EXPECT_DOUBLE_EQ(canvas::active_canvas_view(app)->y, -140);
+  in.scroll = ImVec2(40, 40);
+  step(in);
+  EXPECT_DOUBLE_EQ(canvas::active_canvas_view(app)->x, -180);
+  EXPECT_DOUBLE_EQ(canvas::active_canvas_view(app)->y, -180);
+  in.mods.shift = false;
   in.mods.cmd = true;
   in.scroll = ImVec2(0, 1000);  // clamped to a factor of 2
   const Point before = view_to_layout(frame_.transform, 400, 300);

@@ -103,7 +103,7 @@ TEST(TranslateTest, EveryInterfaceTextHasAFrenchForm) {
     auto fr = translate(text->as_string());
     if (!fr || fr->empty()) missing.push_back(text->as_string());
   }
-  EXPECT_EQ(count, 1738u);
+  EXPECT_EQ(count, 1742u);
   EXPECT_TRUE(missing.empty()) << missing.size() << " without French, first: " << missing.front();
 }
 
@@ -140,6 +140,16 @@ TEST(TranslateTest, TableKeepsFrenchTypography) {
       }
     }
   }
+}
+
+// Names the window shows are in its language: the Object menu's and the
+// panel's "Pathfinder" in French, and in English the bleed layer by the
+// name the English Layers panel gives it.
+TEST(TranslateTest, MenuPanelAndLayerNamesFollowTheLanguage) {
+  ASSERT_TRUE(tr("Pathfinder"));
+  EXPECT_NE(*tr("Pathfinder"), "Pathfinder");
+  for (const TranslationPair& pair : translation_table())
+    EXPECT_EQ(pair.en.find("\"Fond perdu\""), std::string_view::npos) << pair.en;
 }
 
 // The runner's errors reach the status line in French: their frame is

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui/bars/popup_menus.h"
 #include "ui/i18n/translate.h"
@@ -121,8 +122,13 @@ void show_app_bar_home_cluster(UiApp& app, float& right_edge, const AppBarEndInp
 
   ImGui::SameLine(0, 4);
   centre_next(24);
-  const bool no_document = !active_document_index(app);
-  if (icon_button("home", 24, no_document, "Home").clicked) set_status_message(app, "Home");
+  if (icon_button("home", 24, start_screen_shown(app), "Home").clicked) {
+    set_status_message(app, "Home");
+    // The start screen over the open documents, which stay as they are;
+    // the document's tab brings it back.
+    if (const std::optional<std::size_t> index = active_document_index(app))
+      app.home_over = app.engine.docs[*index].uid;
+  }
 
   ImGui::SameLine(0, 6);
   if (!app.menu_bar_hidden && menu_bar) {

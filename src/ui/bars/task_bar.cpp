@@ -16,6 +16,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/icons/icon_painter.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/font_family_list.h"
 #include "ui/shared/panel_helpers.h"
 #include "ui/state/widget_state.h"
 #include "ui/widgets/spin_field.h"
@@ -190,12 +191,6 @@ void fit_text_button(UiApp& app) {
   }
 }
 
-std::string style_for_new_family(const FontSet& set, const std::string& family) {
-  const std::vector<std::string> styles = family_styles(set, family);
-  if (std::find(styles.begin(), styles.end(), "Regular") != styles.end()) return "Regular";
-  return styles.empty() ? std::string() : styles.front();
-}
-
 }  // namespace
 
 ImVec2 task_bar_position(ImVec4 s, ImVec4 c, float w) {
@@ -318,7 +313,9 @@ void show_task_bar(UiApp& app, bool editing) {
       const std::string chosen = entries[**picked].family;
       json::Value a = json::Object{};
       a["fontFamily"] = chosen;
-      a["fontStyle"] = style_for_new_family(set, chosen);
+      // The text keeps its style (Bold stays bold) when the family has it.
+      a["fontStyle"] = style_for_family_change(family_styles(set, chosen),
+                                               tbar_text(chars, "fontStyle").value_or("Regular"));
       (void)run_ui_command(app, "type.char", tbar_one("attrs", std::move(a)));
     }
     ImGui::SameLine();

@@ -4,6 +4,7 @@
 #include "ui/app_state.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/caret_view.h"
 
 namespace pm {
 
@@ -30,6 +31,10 @@ void fit_view(UiApp& app, std::string_view mode) {
 }
 
 void go_to_page(UiApp& app, std::size_t page) { canvas::go_to_page(app, page); }
+
+bool bring_caret_into_view(UiApp& app) {
+  return app.canvas_rect && canvas::bring_caret_into_view(app, *app.canvas_rect);
+}
 
 std::optional<std::size_t> spread_at_view_centre(UiApp& app, std::span<const SpreadPlacement> placements) {
   return canvas::nearest_spread_index(app, placements);

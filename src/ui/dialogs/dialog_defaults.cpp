@@ -8,6 +8,7 @@
 #include "doc/note_options.h"
 #include "doc/styles.h"
 #include "engine/engine.h"
+#include "ui/dialogs/document/insert_pages.h"
 #include "ui/widgets/spin_field.h"
 
 namespace pm {
@@ -161,6 +162,7 @@ Unit frame_size_unit(const UiApp& app) {
 // host's start values when it set them, else with the constant ones.
 void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
   if (!fields.is_object()) fields = json::Object{};
+  if (dialog == kInsertPagesDialog) add_insert_pages_start(app, fields.as_object());
   if (dialog == "frameSize") {
     // The tools give lengths in points; the user reads them in the document's unit.
     const Unit unit = frame_size_unit(app);

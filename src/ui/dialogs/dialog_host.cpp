@@ -15,6 +15,7 @@
 #include "ui/dialogs/dialog_body.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/document/document_dialogs.h"
+#include "ui/dialogs/document/insert_pages.h"
 #include "ui/dialogs/interface/command_form.h"
 #include "ui/dialogs/interface/interface_dialogs.h"
 #include "ui/dialogs/interface/keyboard_shortcuts.h"
@@ -137,6 +138,7 @@ std::string dialog_title(const UiApp& app, std::string_view id) {
 
 void dialog_body_content(UiApp& app, OpenDialog& dialog) {
   const std::string_view id = dialog.dialog;
+  if (id == kInsertPagesDialog) return insert_pages_body(app, dialog);
   if (id.starts_with("cmd:")) return command_form_body(app, dialog);
   if (id == "newDocument") return new_document_body(app, dialog);
   if (id == "documentSetup") return document_setup_body(app, dialog);
@@ -275,6 +277,7 @@ CommandResult apply_dialog(UiApp& app) {
   if (id == "importOptions") return apply_import_options(app, dialog);
   if (is_edition_dialog(id)) return apply_edition_dialog(app, dialog);
   if (id == "menus") return json::Value();  // each tick took effect when made
+  if (id == kInsertPagesDialog) return apply_insert_pages(app, std::move(dialog));
   if (id.starts_with("cmd:")) return apply_command_form(app, std::move(dialog));
   return Err(CommandError::msg("unknown dialog " + id));
 }

@@ -275,9 +275,9 @@ void bleed_dialog_body(UiApp& app, OpenDialog& dialog) {
                       true);
   edition_radio_field(f, "background", "richBlack", "Rich black C60 M40 Y40 K100", true);
   bleed_swatch_row(app, f);
-  bleed_small_label(
-      app, "Page + bleed, on the locked \"Fond perdu\" layer at the bottom; applying again replaces it.",
-      kBleedMuted, true);
+  bleed_small_label(app,
+                    "Page + bleed, on the locked \"Bleed\" layer at the bottom; applying again replaces it.",
+                    kBleedMuted, true);
   bleed_small_label(
       app,
       "Then export the PDF with \"Use document bleed\": the PDF is the trim size plus the bleed, "

@@ -230,6 +230,7 @@ void show_document_tabs(UiApp& app) {
   if (to_close) {
     request_close_document(app, *to_close);  // asks first when there are unsaved changes
   } else if (to_activate) {
+    app.home_over.reset();  // the chosen document's canvas, also from the start screen
     json::Object args;
     args.emplace("index", json::Value(std::uint64_t(*to_activate)));
     (void)run_ui_command(app, "file.activate", json::Value(std::move(args)));
@@ -240,7 +241,9 @@ void show_central_area(UiApp& app, canvas::CanvasHost& canvas, bool presentation
   // Panels (page thumbnails, font previews) and view requests served between
   // frames reach the canvas through the application.
   app.canvas_host = &canvas;
-  if (!active_slot(app)) {
+  if (start_screen_shown(app)) {
+    // Over open documents (Home), their tabs lead back to them.
+    if (active_slot(app) && !presentation) show_document_tabs(app);
     draw_welcome_screen(app, paint_brand_band);
     return;
   }

@@ -14,6 +14,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/control_strip.h"
 #include "ui/shared/font_family_list.h"
 #include "ui/shared/panel_support.h"
 #include "ui/shared/pick_lists.h"
@@ -83,7 +84,13 @@ void font_family_dropdown(UiApp& app, std::string_view current_family, float wid
   if (chosen) {
     json::Value attrs = json::Object{};
     attrs["fontFamily"] = *chosen;
-    attrs["fontStyle"] = starting_style_of_family(set, *chosen);
+    // The text keeps its style (Bold stays bold) when the family has it.
+    std::string current = "Regular";
+    if (const std::optional<json::Value> shown = selection_text_attrs(app))
+      if (const json::Value* chars = shown->find("chars"))
+        if (const json::Value* style = chars->find("fontStyle"); style && style->is_string())
+          current = style->as_string();
+    attrs["fontStyle"] = starting_style_of_family(set, *chosen, current);
     props::send(app, "type.char", props::obj1("attrs", std::move(attrs)));
   }
 }

@@ -101,13 +101,24 @@ Shared<std::vector<FontFamilyEntry>> font_family_entries(const UiApp& app) {
   return sorted_font_menu_entries(active_font_set(app), app.engine.prefs.showFontNamesInEnglish);
 }
 
-std::string style_for_family_change(std::span<const std::string> styles) {
-  if (std::find(styles.begin(), styles.end(), "Regular") != styles.end()) return "Regular";
+std::string style_for_family_change(std::span<const std::string> styles, std::string_view current) {
+  const auto has = [&](std::string_view style) {
+    return !style.empty() && std::find(styles.begin(), styles.end(), style) != styles.end();
+  };
+  if (has(current)) return std::string(current);
+  // "Bold Italic" in a family without it: its weight, else its slant.
+  for (std::string_view slant : {" Italic", " Oblique"})
+    if (current.ends_with(slant)) {
+      const std::string_view weight = current.substr(0, current.size() - slant.size());
+      if (has(weight)) return std::string(weight);
+      if (has(slant.substr(1))) return std::string(slant.substr(1));
+    }
+  if (has("Regular")) return "Regular";
   return styles.empty() ? std::string() : styles.front();
 }
 
-std::string starting_style_of_family(const FontSet& set, std::string_view family) {
-  return style_for_family_change(family_styles(set, family));
+std::string starting_style_of_family(const FontSet& set, std::string_view family, std::string_view current) {
+  return style_for_family_change(family_styles(set, family), current);
 }
 
 std::string_view font_family_display_name(const FontFamilyEntry& entry, bool show_english) {

@@ -31,11 +31,15 @@ FontSet active_font_set(const UiApp& app);
 // The families of the active font set, sorted by group and then by the name
 // shown (following the English-names preference).
 Shared<std::vector<FontFamilyEntry>> font_family_entries(const UiApp& app);
-// The style a family starts in when chosen: "Regular" when it has one, else
-// its first style, else "".
-std::string starting_style_of_family(const FontSet& set, std::string_view family);
+// The style a family starts in when chosen over text in `current`: that
+// style when the family has it, else its weight or its slant alone ("Bold"
+// for "Bold Italic"), else "Regular" when it has one, else its first
+// style, else "".
+std::string starting_style_of_family(const FontSet& set, std::string_view family,
+                                     std::string_view current = "Regular");
 // The same rule over a family's styles.
-std::string style_for_family_change(std::span<const std::string> styles);
+std::string style_for_family_change(std::span<const std::string> styles,
+                                    std::string_view current = "Regular");
 
 // The name a row shows: the native name unless English names are asked for.
 std::string_view font_family_display_name(const FontFamilyEntry& entry, bool show_english);

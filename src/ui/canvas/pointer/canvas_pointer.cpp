@@ -11,6 +11,7 @@
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/caret_view.h"
 #include "ui/canvas/pointer/keyboard_home.h"
 #include "ui/canvas/pointer/pointer_memory.h"
 #include "ui/canvas/pointer/tool_feedback.h"
@@ -340,7 +341,9 @@ std::vector<PointerEvent> route_pointer(UiApp& app, CanvasHost& host, const Canv
       canvas::zoom_at(app, in.latest->x, in.latest->y,
                       std::clamp(1 + double(in.scroll.y) * kWheelZoomPerPoint, 0.5, 2.0));
     } else if (in.scroll.x != 0 || in.scroll.y != 0) {
-      pan_by(app, t, in.scroll);
+      // Shift turns a wheel that only goes up and down sideways.
+      const bool sideways = in.mods.shift && in.scroll.x == 0;
+      pan_by(app, t, sideways ? ImVec2(in.scroll.y, 0) : in.scroll);
     }
     view = canvas::active_canvas_view(app);
     if (view == nullptr) return events;
@@ -447,12 +450,15 @@ void canvas_pointer(UiApp& app, CanvasHost& host, const CanvasPointerInput& in) 
   if (input.text_field_focused || !ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) return;
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   note_canvas_has_keys(ctx, *ImGui::GetCurrentWindow());
+  // A caret the keys moved is brought into view, as every editor does.
+  bool caret_keys = false;
   if (tool_edits_text(app.engine)) {
     const std::string text = utf8_of(ImGui::GetIO().InputQueueCharacters);
     if (!text.empty()) {
       json::Object args;
       args.emplace("text", json::Value(text));
       (void)run_ui_command(app, "text.insert", json::Value(std::move(args)));
+      caret_keys = true;
     }
   }
   const ViewSettings settings = tool_view_settings(app);
@@ -469,7 +475,9 @@ void canvas_pointer(UiApp& app, CanvasHost& host, const CanvasPointerInput& in) 
     if (*key == ToolKey::Escape && (!handled || !*handled))
       (void)run_ui_command(app, "edit.deselectAll", json::Object{});
     after_command(app);
+    caret_keys = caret_keys || (handled && *handled);
   }
+  if (caret_keys) (void)bring_caret_into_view(app, frame.canvas_rect);
 }
 
 void install_pointer_hooks(CanvasHost& host) {

@@ -185,6 +185,7 @@ void insert_table_body(UiApp& app, OpenDialog& dialog) {
 
 void text_frame_options_body(UiApp& app, OpenDialog& dialog) {
   json::Value& f = dialog.values;
+  if (selection_lacks_text_frame(app)) objdlg_hint(app, kNoTextFrameSelected, 11);
   if (!begin_dialog_grid("text_frame_fields", 2)) return;
   objdlg_text_cell(app, f, "Number of columns", "columns", 80);
   objdlg_text_cell(app, f, "Gutter", "gutter", 80);

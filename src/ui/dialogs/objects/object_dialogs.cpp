@@ -10,6 +10,7 @@
 
 #include "base/strings.h"
 #include "doc/document.h"
+#include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "geom/units.h"
 #include "ui/app_state.h"
@@ -412,7 +413,24 @@ void table_dimensions_grid(bool french, OpenDialog& dialog) {
   end_dialog_grid();
 }
 
+bool selection_lacks_text_frame(const UiApp& app) {
+  const DocSlot* slot = app.engine.active_slot();
+  if (slot == nullptr || !slot->document || slot->selection.text || slot->selection.items.empty())
+    return false;
+  for (Id id : slot->selection.items)
+    if (const Shared<Item> item = item_by_id(*slot->document, id);
+        item && std::holds_alternative<TextFrame>(item->content))
+      return false;
+  return true;
+}
+
 CommandResult apply_text_frame_options(UiApp& app, const OpenDialog& dialog) {
+  if (selection_lacks_text_frame(app)) {
+    // The options are a text frame's: an empty shape keeps none of them.
+    std::string message(localize_text(app.french, kNoTextFrameSelected));
+    set_status_message(app, message);
+    return Err(CommandError::msg(std::move(message)));
+  }
   const json::Value& f = dialog.values;
   std::optional<double> columns = dialog_field_number(f, "columns");
   json::Object args;

@@ -71,6 +71,15 @@ CommandResult apply_pdf_import(UiApp& app, const OpenDialog& dialog);
 void text_frame_options_grid(bool french, OpenDialog& dialog);
 void vertical_justification_list(bool french, std::string_view current, OpenDialog& dialog);
 void table_dimensions_grid(bool french, OpenDialog& dialog);
+// What Text Frame Options says, in the status line and in the dialog, when
+// nothing selected is a text frame (an empty shape, a picture frame).
+inline constexpr std::string_view kNoTextFrameSelected =
+    "Text Frame Options change text frames: nothing selected is one.";
+// Whether items are selected and none of them is a text frame (no text is
+// selected either).
+bool selection_lacks_text_frame(const UiApp& app);
+// Runs "object.textFrameOptions"; refuses, saying why, when the selected
+// items hold no text frame, which the options would leave as they are.
 CommandResult apply_text_frame_options(UiApp& app, const OpenDialog& dialog);
 CommandResult apply_insert_table(UiApp& app, const OpenDialog& dialog);
 

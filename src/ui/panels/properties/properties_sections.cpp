@@ -372,7 +372,7 @@ void show_character_section(UiApp& app) {
       if (picked) {
         json::Value a = json::Object{};
         a["fontFamily"] = *picked;
-        a["fontStyle"] = starting_style_of_family(fonts, *picked);
+        a["fontStyle"] = starting_style_of_family(fonts, *picked, style.value_or("Regular"));
         send(app, "type.char", obj1("attrs", std::move(a)));
       }
       ImGui::EndPopup();
