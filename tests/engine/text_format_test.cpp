@@ -87,6 +87,42 @@ TEST_F(TextFormat, RangesSplitRunsAndMergeBack) {
   EXPECT_EQ(story(), *before);
 }
 
+// Bold and Italic each add their part of the style: Italic on a bold word
+// makes it "Bold Italic", Bold on an italic one too, each run keeping the
+// weight or slant it showed.
+TEST_F(TextFormat, BoldAndItalicKeepTheOtherPartOfEachRunsStyle) {
+  const struct {
+    const char* style;
+    bool bold;
+    const char* after;
+  } names[] = {
+      {"Regular", false, "Italic"},
+      {"Bold", false, "Bold Italic"},
+      {"Italic", true, "Bold Italic"},
+      {"Light Italic", true, "Bold Italic"},
+      {"Semibold", false, "Semibold Italic"},
+      {"Bold Italic", false, "Bold Italic"},
+      {"Oblique", true, "Bold Oblique"},
+      {"Italic", false, "Italic"},
+      {"", true, "Bold"},
+  };
+  for (const auto& c : names) EXPECT_EQ(font_style_with(c.style, c.bold), c.after) << c.style;
+  auto runs = [&] {
+    std::vector<std::pair<std::size_t, std::string>> out;
+    for (const CharRun& r : story().chars) out.emplace_back(r.len, r.format.over.fontStyle.value_or("-"));
+    return out;
+  };
+  using Runs = std::vector<std::pair<std::size_t, std::string>>;
+  select(0, 5);
+  EXPECT_EQ(run(engine, "type.bold"), "null");
+  select(3, 8);
+  EXPECT_EQ(run(engine, "type.italic"), "null");
+  EXPECT_EQ(runs(), (Runs{{3, "Bold"}, {2, "Bold Italic"}, {3, "Italic"}, {15, "-"}}));
+  select(0, 11);
+  EXPECT_EQ(run(engine, "type.bold"), "null");
+  EXPECT_EQ(runs(), (Runs{{3, "Bold"}, {5, "Bold Italic"}, {3, "Bold"}, {12, "-"}}));
+}
+
 TEST_F(TextFormat, ParagraphCommandsReachEveryTouchedParagraph) {
   const struct {
     std::size_t anchor, focus;

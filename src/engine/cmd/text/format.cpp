@@ -82,6 +82,58 @@ CommandResult toggle_char_flag(Engine& engine, const Value& args, std::string_vi
   return apply_char_attrs(engine, single(key, Value(*state)));
 }
 
+// Bold or Italic laid over [s, e) of the story, each run keeping the other
+// part of the style it shows (its own, its character style's or its
+// paragraph's).
+void story_add_style_part(Story& story, const Styles& styles, std::size_t start, std::size_t end, bool bold) {
+  const std::size_t s = clamp_floor(story.text, start), e = clamp_floor(story.text, end);
+  if (s >= e || story.paras.empty()) return;
+  story_split_run_at(story, s);
+  story_split_run_at(story, e);
+  std::size_t at = 0, para = 0;
+  std::optional<std::size_t> resolved_para;
+  CharProps para_chars;
+  for (CharRun& run : story.chars.mut()) {
+    const std::size_t run_end = at + run.len;
+    if (run.len > 0 && at >= s && run_end <= e) {
+      const std::size_t p = std::min(para, story.paras.size() - 1);
+      if (resolved_para != p) {
+        para_chars = resolve_para_format(styles, story.paras[p]).chars;
+        resolved_para = p;
+      }
+      run.format.over.fontStyle =
+          font_style_with(resolve_char_format(styles, para_chars, run).fontStyle, bold);
+    }
+    para += static_cast<std::size_t>(std::count(story.text.begin() + std::ptrdiff_t(at),
+                                                story.text.begin() + std::ptrdiff_t(run_end), '\n'));
+    at = run_end;
+  }
+  story_merge_runs(story);
+  story.rev += 1;
+}
+
+CommandResult apply_style_part(Engine& engine, bool bold) {
+  const std::vector<TextTarget> targets = resolve_text_targets(engine);
+  return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+    for (const TextTarget& t : targets) {
+      Story* story = resolve_text_ref_mut(doc, t.ref);
+      if (!story) continue;
+      if (t.start < t.end) {
+        story_add_style_part(*story, *doc.styles, t.start, t.end, bold);
+      } else if (story->text.empty()) {
+        if (story->chars.empty()) story->chars.push_back(CharRun{0, char_format_default()});
+        const CharProps para_chars =
+            story->paras.empty() ? CharProps{} : resolve_para_format(*doc.styles, story->paras[0]).chars;
+        CharRun& run = story->chars.mut().front();
+        run.format.over.fontStyle =
+            font_style_with(resolve_char_format(*doc.styles, para_chars, run).fontStyle, bold);
+        story->rev += 1;
+      }
+    }
+    return Value();
+  });
+}
+
 bool case_word_char(char32_t c) { return is_letter_or_digit(c) || c == 0x27 || c == 0x2019; }
 
 // Rewrites the converted characters of [s, e) in place, run by run, from
@@ -211,6 +263,30 @@ CommandResult apply_para_attrs(Engine& engine, const json::Value& attrs) {
   });
 }
 
+std::string font_style_with(std::string_view style, bool bold) {
+  std::string weight, slant;
+  std::size_t i = 0;
+  while (i < style.size()) {
+    while (i < style.size() && style[i] == ' ') ++i;
+    const std::size_t from = i;
+    while (i < style.size() && style[i] != ' ') ++i;
+    const std::string_view word = style.substr(from, i - from);
+    if (word.empty()) continue;
+    if (word == "Italic" || word == "Oblique") {
+      slant = std::string(word);
+    } else if (word != "Regular" && word != "Roman" && word != "Normal") {
+      if (!weight.empty()) weight += ' ';
+      weight += word;
+    }
+  }
+  if (bold)
+    weight = "Bold";
+  else if (slant.empty())
+    slant = "Italic";
+  if (weight.empty()) return slant.empty() ? std::string("Regular") : slant;
+  return slant.empty() ? weight : weight + " " + slant;
+}
+
 std::vector<std::string> convert_case(std::string_view text, std::string_view case_name) {
   std::vector<std::string> out;
   char32_t previous = U' ';
@@ -267,12 +343,8 @@ CommandResult handle_type_align_right(Engine& engine, json::Value) {
 CommandResult handle_type_justify(Engine& engine, json::Value) {
   return apply_para_attrs(engine, single("align", Value("leftJustified")));
 }
-CommandResult handle_type_bold(Engine& engine, json::Value) {
-  return apply_char_attrs(engine, single("fontStyle", Value("Bold")));
-}
-CommandResult handle_type_italic(Engine& engine, json::Value) {
-  return apply_char_attrs(engine, single("fontStyle", Value("Italic")));
-}
+CommandResult handle_type_bold(Engine& engine, json::Value) { return apply_style_part(engine, true); }
+CommandResult handle_type_italic(Engine& engine, json::Value) { return apply_style_part(engine, false); }
 CommandResult handle_type_underline(Engine& engine, json::Value) {
   return apply_char_attrs(engine, single("underline", Value(true)));
 }

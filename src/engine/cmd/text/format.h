@@ -33,6 +33,11 @@ void story_set_para_attrs(Story& story, std::size_t start, std::size_t end, cons
 CommandResult apply_char_attrs(Engine& engine, const json::Value& attrs);
 CommandResult apply_para_attrs(Engine& engine, const json::Value& attrs);
 
+// The style name `style` takes when Bold (or Italic) is added: the weight
+// of one and the slant of the other, so that Italic on "Bold" gives "Bold
+// Italic" and Bold on "Light Italic" gives "Bold Italic".
+std::string font_style_with(std::string_view style, bool bold);
+
 // One string per character: its upper, lower, title or sentence case form.
 std::vector<std::string> convert_case(std::string_view text, std::string_view case_name);
 
