@@ -197,8 +197,8 @@ void Application::recover_unsaved_documents() {
     std::string titles;
     for (const json::Value& index : opened->as_array())
       if (index.is_integer() && index.as_u64() < engine.docs.size())
-        titles +=
-            cat(titles.empty() ? "" : ", ", "\u201c", document_name(engine.docs[index.as_u64()]), "\u201d");
+        titles += cat(titles.empty() ? "" : ", ", french ? "\u00ab\u00a0" : "\u201c",
+                      document_name(engine.docs[index.as_u64()]), french ? "\u00a0\u00bb" : "\u201d");
     if (!titles.empty())
       said =
           localize_format(french,

@@ -212,8 +212,8 @@ TEST(FrameStep, RecoveredDocumentsComeBackOnceTheWindowShowsAndAreNamed) {
   };
   const Case cases[] = {
       {true,
-       "R\u00e9cup\u00e9r\u00e9s de la session pr\u00e9c\u00e9dente : \u201cLetter to Ada\u201d, "
-       "\u201cPoster\u201d ; les "
+       "R\u00e9cup\u00e9r\u00e9s de la session pr\u00e9c\u00e9dente : \u00ab\u00a0Letter to Ada\u00a0\u00bb, "
+       "\u00ab\u00a0Poster\u00a0\u00bb ; les "
        "modifications faites apr\u00e8s leur derni\u00e8re copie automatique peuvent manquer ; "
        "Avertissements : le "
        "document non enregistr\u00e9 999999 n'a pas pu \u00eatre r\u00e9cup\u00e9r\u00e9 (",
