@@ -90,14 +90,14 @@ TEST_F(PanelPiecesTest, FamilyEntriesAreSortedByGroupThenName) {
 }
 
 // A long drop-down list (the control bar's fonts) opens inside the window:
-// below its face as tall as the room there allows, above it near the
-// bottom edge, and taller than a few rows when the window has the room.
+// below its face, 360 points at most and less when the room there is
+// short, or above it near the bottom edge.
 TEST_F(PanelPiecesTest, ALongDropDownListOpensInsideTheWindow) {
   struct Case {
     float window_height;
     float face_y;
   };
-  for (const Case c : {Case{600, 30}, Case{600, 520}, Case{900, 40}, Case{450, 60}}) {
+  for (const Case c : {Case{600, 30}, Case{600, 520}, Case{300, 100}, Case{450, 60}}) {
     SCOPED_TRACE(std::to_string(c.window_height) + " " + std::to_string(c.face_y));
     ImGui::GetIO().DisplaySize = ImVec2(800, c.window_height);
     bool open = true;
@@ -113,10 +113,8 @@ TEST_F(PanelPiecesTest, ALongDropDownListOpensInsideTheWindow) {
     ASSERT_TRUE(popup);
     EXPECT_GE(popup->Pos.y, 0);
     EXPECT_LE(popup->Pos.y + popup->Size.y, c.window_height);
-    EXPECT_GE(popup->Size.y, std::min(360.0f, c.window_height * 0.6f));
-    if (c.window_height >= 900) {
-      EXPECT_GT(popup->Size.y, 360);
-    }
+    EXPECT_GE(popup->Size.y, 150);  // more than a few rows
+    EXPECT_LE(popup->Size.y, 360);
     ImGui::ClosePopupsOverWindow(nullptr, false);
     ui.frames(1, [] {});
   }

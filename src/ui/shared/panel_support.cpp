@@ -78,15 +78,14 @@ bool popup_below(std::string_view salt, bool clicked, const ui::Response& anchor
       ImGui::OpenPopupEx(id, ImGuiPopupFlags_None);
   }
   if (!ImGui::IsPopupOpen(id, ImGuiPopupFlags_None)) return false;
-  // The list stays inside the window: as tall as the room below the face
-  // allows (at most 60 % of the window, never cut to a few rows when the
-  // window has more), or above the face when there is more room there.
-  constexpr float kEdge = 8, kLeast = 360;
+  // The list stays inside the window: at most 360 points, fewer when the
+  // room below the face is short, above the face when there is more room
+  // there.
+  constexpr float kEdge = 8, kTallest = 360;
   const float window_height = g.IO.DisplaySize.y;
   const float below = window_height - anchor.max.y - kEdge, above = anchor.min.y - kEdge;
-  const float tallest = std::max(kLeast, window_height * 0.6f);
   const bool upwards = below < 200 && above > below;
-  const float room = std::max(std::min(upwards ? above : below, tallest), 60.0f);
+  const float room = std::max(std::min(upwards ? above : below, kTallest), 60.0f);
   if (upwards)
     ImGui::SetNextWindowPos(ImVec2(anchor.min.x, anchor.min.y), ImGuiCond_Always, ImVec2(0, 1));
   else
