@@ -71,9 +71,19 @@ class ScreenUnderXvfb : public ::testing::Test {
       list->AddLine(ImVec2(t, y), ImVec2(t + 1.5f, y), IM_COL32(30, 30, 200, 255), 1.0f);
     window_->end_frame();
   }
-  // Pixels of the window on the X server that differ from the frame drawn.
+  // Pixels of the window on the X server that differ from the frame drawn,
+  // once they match or after 5 s: the window's own connection sends its
+  // pixels when the system lets it, which on a busy machine takes a while.
   int differing_pixels() {
-    std::this_thread::sleep_for(50ms);  // the window's own connection sends its pixels
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    int differ = -1;
+    do {
+      std::this_thread::sleep_for(20ms);
+      differ = pixels_differing_now();
+    } while (differ != 0 && std::chrono::steady_clock::now() < until);
+    return differ;
+  }
+  int pixels_differing_now() {
     XSync(display_, False);
     const ui::Screenshot& shot = window_->last_frame();
     XImage* image =
