@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -131,6 +133,82 @@ void fill(T& x, int depth) {
   }
 }
 
+// Copies of `root`, one for each alternative of each tagged variant it
+// holds (at any depth, through the first element of each list) that it
+// does not already take, filled as above; `skip` names top-level keys left
+// alone.
+template <class Root, class T>
+void sweep(const Root& root, const std::function<T&(Root&)>& at, std::vector<Root>& out);
+
+template <class Root, class R>
+struct Sweeper {
+  const Root* root;
+  const std::function<R&(Root&)>* at;
+  std::vector<Root>* out;
+  const std::vector<std::string>* skip;
+  template <class M, class... Rules>
+  Unset operator()(std::string_view key, M R::*mp, Rules&&...) {
+    if (skip && std::find(skip->begin(), skip->end(), key) != skip->end()) return {};
+    const std::function<R&(Root&)> outer = *at;
+    sweep<Root, M>(
+        *root, [outer, mp](Root& r) -> M& { return outer(r).*mp; }, *out);
+    return {};
+  }
+};
+
+template <class Root, class T>
+void sweep(const Root& root, const std::function<T&(Root&)>& at, std::vector<Root>& out) {
+  Root probe = root;
+  T& x = at(probe);
+  if constexpr (is_variant<T>::value) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (
+          [&] {
+            if (x.index() == I) return;
+            Root r = root;
+            at(r) = T(std::in_place_index<I>);
+            fill(at(r), 2);
+            out.push_back(std::move(r));
+          }(),
+          ...);
+    }
+    (std::make_index_sequence<std::variant_size_v<T>>{});
+    std::visit(
+        [&](auto& alt) {
+          using A = std::decay_t<decltype(alt)>;
+          if constexpr (requires(Sweeper<Root, A> & f) { A::fields(f); }) {
+            sweep<Root, A>(
+                root, [at](Root& r) -> A& { return std::get<A>(at(r)); }, out);
+          }
+        },
+        x);
+  } else if constexpr (is_optional<T>::value) {
+    if (x)
+      sweep<Root, typename T::value_type>(
+          root, [at](Root & r) -> auto& { return *at(r); }, out);
+  } else if constexpr (is_vector<T>::value) {
+    if constexpr (!std::is_same_v<typename T::value_type, bool>)
+      if (!x.empty())
+        sweep<Root, typename T::value_type>(
+            root, [at](Root & r) -> auto& { return at(r)[0]; }, out);
+  } else if constexpr (is_array<T>::value) {
+    sweep<Root, typename T::value_type>(
+        root, [at](Root & r) -> auto& { return at(r)[0]; }, out);
+  } else if constexpr (requires(Sweeper<Root, T> & f) { T::fields(f); }) {
+    Sweeper<Root, T> f{&root, &at, &out, nullptr};
+    T::fields(f);
+  }
+}
+
+template <class R>
+std::vector<R> every_kind(const R& root, std::vector<std::string> skip = {}) {
+  std::vector<R> out;
+  const std::function<R&(R&)> self = [](R& r) -> R& { return r; };
+  Sweeper<R, R> f{&root, &self, &out, &skip};
+  R::fields(f);
+  return out;
+}
+
 // Moves one scalar of the value form: a boolean flips, a number grows.
 bool move_scalar(Value& v) {
   switch (v.kind()) {
@@ -182,6 +260,9 @@ R away_from_default(R r = R{}, std::vector<std::string> skip = {}, std::vector<s
   const auto move = [&](Value& member, const std::string& key) {
     const Value kept = member;
     if (std::find(keep.begin(), keep.end(), key) != keep.end()) return;
+    // A variant's tag is left where it is: the next name is another
+    // alternative, whose members the fill has not set (every_kind has them).
+    if (key == "kind" || key == "type" || key == "model") return;
     if (member.is_string()) {
       const std::string was = member.as_string();
       const std::string probe = "\x7f?";
@@ -292,6 +373,29 @@ Document moved_document() {
     }
   }
 
+  // One more rectangle for each kind of each tagged part an item holds
+  // (button actions, colour models, stroke types, ...).
+  Id next = 100;
+  {
+    Spread& spread = make_mut(d.spreads.at(1));
+    const std::vector<std::string> item_skip = {"id", "layer", "path", "content", "shape"};
+    for (Item kind : every_kind(*spread.items.at(0), item_skip)) {
+      kind.id = ++next;
+      spread.items.push_back(share(away_from_default<Item>(kind, item_skip)));
+    }
+  }
+  const auto named_kinds = [&](auto& list, auto one, std::vector<std::string> keep = {}) {
+    for (auto kind : every_kind(one, {"name", "id"})) {
+      kind.name = cat(kind.name, " ", ++next);
+      if constexpr (requires { kind.id; }) kind.id = next;
+      list.push_back(away_from_default<decltype(kind)>(kind, {"name", "id"}, keep));
+    }
+  };
+  named_kinds(d.swatches, d.swatches.back());
+  named_kinds(styles.paragraph, styles.paragraph.front());
+  named_kinds(styles.character, styles.character.front());
+  named_kinds(styles.object, styles.object.front());
+
   Story& s = make_mut(d.stories.at(3));
   s = away_from_default<Story>(s,
                                {"id", "text", "chars", "frames", "tables", "notes", "endnotes", "anchors",
@@ -304,6 +408,43 @@ Document moved_document() {
   endnote.id = 17;
   endnote.text = test::plain_story(0, "An endnote.");
   s.endnotes.push_back(share(endnote));
+  // Every other mark a story holds, each kind of each: a text anchor and a
+  // cross-reference to it, index entries, anchored objects, an editorial note.
+  const auto mark = [&](const char* marker) {
+    s.text += marker;
+    s.chars.mut().back().len += 3;
+  };
+  TextAnchor anchor = away_from_default<TextAnchor>({}, {"id"});
+  anchor.id = (Id{3} << 24) + 1;
+  s.anchors.push_back(share(anchor));
+  mark("\xEE\x80\x8B");
+  CrossRef xref = away_from_default<CrossRef>({}, {"target"});
+  xref.target = anchor.id;
+  s.xrefs.push_back(share(xref));
+  mark("\xEE\x80\x8C");
+  const IndexRef entry = away_from_default<IndexRef>();
+  s.indexRefs.push_back(share(entry));
+  mark("\xEE\x80\x8D");
+  for (const IndexRef& kind : every_kind(entry)) {
+    s.indexRefs.push_back(share(away_from_default<IndexRef>(kind)));
+    mark("\xEE\x80\x8D");
+  }
+  const std::vector<std::string> object_skip = {"id", "layer", "path", "content", "shape"};
+  AnchoredObject object;
+  object.item = new_item(++next, 6, Shape::Rectangle, PathData{});
+  object = away_from_default<AnchoredObject>(object);
+  object.item = away_from_default<Item>(object.item, object_skip);
+  s.objects.push_back(share(object));
+  mark("\xEE\x80\x8E");
+  for (AnchoredObject kind : every_kind(object, {"item"})) {
+    kind.item.id = ++next;
+    s.objects.push_back(share(away_from_default<AnchoredObject>(kind, {"item"})));
+    mark("\xEE\x80\x8E");
+  }
+  EditorialNote remark = away_from_default<EditorialNote>({}, {"id"});
+  remark.id = ++next;
+  s.editorial.push_back(share(remark));
+  mark("\xEE\x80\x90");
   Table& t = make_mut(s.tables.at(15));
   t = away_from_default<Table>(t, {"id", "rows", "columns", "cells"});
   for (Row& row : t.rows) row = away_from_default<Row>(row);
@@ -312,10 +453,25 @@ Document moved_document() {
   t.cells.mut()[0].style = styles.cell.front().name;
   t.cells.mut()[0].rowSpan = 2;
 
-  d = away_from_default<Document>(
-      d, {"title", "settings", "spreads", "parents", "layers", "stories", "styles", "swatches", "assets",
-          "endnoteStory", "endnoteOptions", "footnoteOptions", "nextId"});
-  d.nextId = 17;
+  // The document's own lists, moved without its spreads, stories and styles
+  // (left alone, and read again for every value moved otherwise).
+  Document lists = d;
+  lists.spreads.clear();
+  lists.stories.clear();
+  lists.styles = share(Styles{});
+  lists.assets.clear();
+  lists = away_from_default<Document>(
+      lists, {"title", "settings", "spreads", "parents", "layers", "stories", "styles", "swatches", "assets",
+              "endnoteStory", "endnoteOptions", "footnoteOptions", "nextId"});
+  lists.spreads = d.spreads;
+  lists.stories = d.stories;
+  lists.styles = d.styles;
+  lists.assets = d.assets;
+  d = std::move(lists);
+  named_kinds(d.hyperlinks, d.hyperlinks.front());
+  named_kinds(d.textVariables, d.textVariables.front());
+  named_kinds(d.strokeStyles, d.strokeStyles.front());
+  d.nextId = next;
   return d;
 }
 
