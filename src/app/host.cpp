@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "app/x11_clipboard.h"
 #include "ui/i18n/translate.h"
 
 namespace pm::app {
@@ -59,6 +60,7 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
     return platform::dialog_start_folder(document_folder ? document_folder() : std::string());
   };
   platform::HostServices native = platform::native_host_services([]() -> std::optional<std::string> {
+    if (x11_clipboard_offer() == ClipboardOffer::NoText) return std::nullopt;
     if (!SDL_HasClipboardText()) return std::nullopt;
     char* text = SDL_GetClipboardText();
     if (!text) return std::nullopt;
@@ -93,11 +95,9 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
   s.pick_folder = [start] { return platform::pick_folder(platform::run_program, start()); };
   s.read_file_bytes = native.read_file_bytes;
   s.read_clipboard_text = native.clipboard_text;
-  static const bool watching = [] {
-    SDL_AddEventWatch(count_clipboard_taken, nullptr);
-    return true;
-  }();
-  (void)watching;
+  // Once, and again after SDL started anew (which forgets its watches).
+  SDL_DelEventWatch(count_clipboard_taken, nullptr);
+  SDL_AddEventWatch(count_clipboard_taken, nullptr);
   s.clipboard_taken_count = [] { return g_clipboard_taken.load(std::memory_order_relaxed); };
   if (native.write_file_bytes)
     s.write_file_bytes = [write = native.write_file_bytes](

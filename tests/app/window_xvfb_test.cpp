@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "app/application.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
+#include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "engine/tool_bridge.h"
@@ -38,9 +40,11 @@
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/edition/import_images_dialog.h"
 #include "ui/shared/panel_support.h"
+#include "ui/shared/shortcut_texts.h"
 #include "ui/xvfb_server.h"
 
 // Last: its macros (None, Status, Bool) would reach the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace pm::app {
@@ -638,6 +642,203 @@ TEST_F(WindowUnderXvfb, TheWindowManagersCloseButtonAsksFirstAndCancelKeepsTheCh
   ASSERT_EQ(engine().docs.size(), 1u);
   EXPECT_EQ(slot().revision, revision);
   EXPECT_TRUE(slot().unsaved());
+}
+
+// Another program holding the clipboard: an X client of its own that owns
+// CLIPBOARD and answers with the text, or offers only a PNG picture.
+class ForeignClipboardOwner {
+ public:
+  ForeignClipboardOwner(const std::string& display, std::optional<std::string> text)
+      : text_(std::move(text)) {
+    thread_ = std::thread([this, display] { serve(display); });
+    for (int i = 0; i < 200 && !owned_; ++i) std::this_thread::sleep_for(5ms);
+  }
+  ~ForeignClipboardOwner() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool owned() const { return owned_; }
+
+ private:
+  void serve(const std::string& display) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return;
+    const Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    const Atom targets = XInternAtom(x, "TARGETS", False);
+    const Atom png = XInternAtom(x, "image/png", False);
+    XSetSelectionOwner(x, clipboard, w, CurrentTime);
+    XSync(x, False);
+    owned_ = XGetSelectionOwner(x, clipboard) == w;
+    while (!stop_) {
+      while (XPending(x) > 0) {
+        XEvent e;
+        XNextEvent(x, &e);
+        if (e.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& r = e.xselectionrequest;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.time = r.time;
+        reply.xselection.property = 0;
+        const Atom property = r.property != 0 ? r.property : r.target;
+        if (r.target == targets) {
+          const Atom offered[2] = {targets, text_ ? utf8 : png};
+          XChangeProperty(x, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(offered), 2);
+          reply.xselection.property = property;
+        } else if (text_ && (r.target == utf8 || r.target == XA_STRING)) {
+          XChangeProperty(x, r.requestor, property, r.target, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text_->data()), int(text_->size()));
+          reply.xselection.property = property;
+        }
+        XSendEvent(x, r.requestor, False, NoEventMask, &reply);
+        XFlush(x);
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    XDestroyWindow(x, w);
+    XCloseDisplay(x);
+  }
+
+  std::optional<std::string> text_;
+  std::thread thread_;
+  std::atomic<bool> owned_{false};
+  std::atomic<bool> stop_{false};
+};
+
+class ClipboardUnderXvfb : public WindowUnderXvfb {
+ protected:
+  // A story "Bonjour" with the Type tool's caret at its end; its id.
+  Id caret_in_a_story() {
+    run("file.new", "{}");
+    const json::Value made =
+        run("frame.create", R"({"rect": [100, 300, 300, 360], "content": "text", "text": "Bonjour"})");
+    const json::Value* id = made.find("id");
+    EXPECT_TRUE(id != nullptr && id->is_number());
+    if (!id || !id->is_number()) return 0;
+    json::Object place;
+    place.emplace("frame", *id);
+    place.emplace("point", json::Value(json::Array{json::Value(120.0), json::Value(310.0)}));
+    EXPECT_TRUE(run_ui_command(app_->ui(), "text.placeCaret", json::Value(std::move(place))).has_value());
+    run("tool.select", R"({"tool": "type"})");
+    frames(5);
+    focus();
+    key("End");
+    return slot().selection.text ? slot().selection.text->ref.story : 0;
+  }
+  std::string story_text(Id story) { return slot().document->stories.at(story)->text; }
+  // Ctrl+C, Ctrl+X and Ctrl+V on the text, with real keys.
+  void cut_copy_and_paste_with_the_keys() {
+    const Id story = caret_in_a_story();
+    ASSERT_NE(story, 0u);
+    key("ctrl+a");
+    key("ctrl+c");
+    key("End");
+    key("ctrl+v");
+    EXPECT_EQ(story_text(story), "BonjourBonjour") << app_->ui().status_message;
+    key("ctrl+a");
+    key("ctrl+x");
+    EXPECT_EQ(story_text(story), "");
+    key("ctrl+v");
+    EXPECT_EQ(story_text(story), "BonjourBonjour") << app_->ui().status_message;
+  }
+};
+
+TEST_F(ClipboardUnderXvfb, CutCopyAndPasteInAStoryTakeTheKeysOnAUsKeyboard) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  cut_copy_and_paste_with_the_keys();
+}
+
+TEST_F(ClipboardUnderXvfb, CutCopyAndPasteInAStoryTakeTheKeysOnAFrenchKeyboard) {
+  start("fr");
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (run_output("setxkbmap -display " + display_ + " -query | grep layout").find("fr") == std::string::npos)
+    GTEST_SKIP() << "the French layout could not be set";
+  cut_copy_and_paste_with_the_keys();
+}
+
+// A frame copied here, then text copied in another program: Ctrl+V with the
+// Selection tool gives that text in a new frame; a picture copied there
+// after is not pasted, and the status line says why.
+TEST_F(ClipboardUnderXvfb, PasteGivesWhatAnotherProgramCopiedLast) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  run("file.new", "{}");
+  const json::Value made = run("frame.create", R"({"rect": [100, 100, 200, 150]})");
+  run("tool.select", R"({"tool": "selection"})");
+  frames(5);
+  focus();
+  key("ctrl+c");
+  const auto items = [&] { return slot().document->spreads.front()->items.size(); };
+  const std::size_t before = items();
+  {
+    ForeignClipboardOwner other(display_, "Texte d'ailleurs");
+    ASSERT_TRUE(other.owned());
+    frames(5);
+    key("ctrl+v");
+    ASSERT_EQ(items(), before + 1) << app_->ui().status_message;
+    ASSERT_EQ(slot().selection.items.size(), 1u);
+    const Shared<Item> pasted = item_by_id(*slot().document, slot().selection.items.front());
+    ASSERT_TRUE(pasted && std::holds_alternative<TextFrame>(pasted->content)) << "the old frame came back";
+    EXPECT_EQ(slot().document->stories.at(std::get<TextFrame>(pasted->content).story)->text,
+              "Texte d'ailleurs");
+  }
+  key("ctrl+c");  // the text frame, here again
+  {
+    ForeignClipboardOwner picture(display_, std::nullopt);
+    ASSERT_TRUE(picture.owned());
+    frames(5);
+    const std::uint64_t revision = slot().revision;
+    key("ctrl+v");
+    EXPECT_EQ(slot().revision, revision)
+        << "something was pasted: "
+        << (slot().document->stories.empty() ? std::string()
+                                             : slot().document->stories.rbegin()->second->text);
+    EXPECT_NE(app_->ui().status_message.find("the clipboard holds no text"), std::string::npos)
+        << app_->ui().status_message;
+  }
+  (void)made;
+}
+
+// On French keys, which need AltGr for "[" and "]" and Shift for ".", the
+// menus show the keys that run the arrange and point-size shortcuts, and
+// those keys (the US places, sent by key code) run them.
+TEST_F(WindowUnderXvfb, OnFrenchKeysTheArrangeAndSizeShortcutsAreTheKeysTheMenusShow) {
+  start("fr");
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (run_output("setxkbmap -display " + display_ + " -query | grep layout").find("fr") == std::string::npos)
+    GTEST_SKIP() << "the French layout could not be set";
+  EXPECT_EQ(shortcut_display_text("Cmd+]"), "Ctrl+$");
+  EXPECT_EQ(shortcut_display_text("Cmd+Shift+]"), "Shift+Ctrl+$");
+  EXPECT_EQ(shortcut_display_text("Cmd+Shift+."), "Shift+Ctrl+:");
+  EXPECT_EQ(shortcut_display_text("Cmd+Shift+;"), "Shift+Ctrl+;") << "a key the layout has stays";
+  run("file.new", "{}");
+  run("frame.create", R"({"rect": [100, 100, 200, 150]})");
+  run("frame.create", R"({"rect": [120, 120, 220, 170], "content": "text", "text": "Texte"})");
+  run("tool.select", R"({"tool": "selection"})");
+  frames(5);
+  focus();
+  ASSERT_EQ(slot().selection.items.size(), 1u);
+  // X key codes of the US places: 34 "[", 35 "]", 60 ".".
+  const std::pair<const char*, const char*> cases[] = {
+      {"ctrl+34", "object.sendBackward"},     {"ctrl+35", "object.bringForward"},
+      {"ctrl+shift+34", "object.sendToBack"}, {"ctrl+shift+35", "object.bringToFront"},
+      {"ctrl+shift+60", "type.sizeUp"},
+  };
+  for (const auto& [keys, command] : cases) {
+    const std::size_t journalled = engine().journal.size();
+    key(keys);
+    std::vector<std::string> ran;
+    for (std::size_t i = journalled; i < engine().journal.size(); ++i) ran.push_back(engine().journal[i].id);
+    // The command comes last, after what it ran inside.
+    ASSERT_FALSE(ran.empty()) << keys << ": " << app_->ui().status_message;
+    EXPECT_EQ(ran.back(), command) << keys;
+  }
 }
 
 }  // namespace

@@ -49,6 +49,32 @@ TEST(GlWindowKeys, LettersFollowTheLayoutsSymbol) {
   for (const Case& c : cases) EXPECT_EQ(read_key_press(c.sym, c.scancode), c.want) << c.what;
 }
 
+// A key whose character names no key is the punctuation key of its US place,
+// where no layout has a digit: on French keys Ctrl+$ is Ctrl+], the dead
+// circumflex Ctrl+[, and ":" the "." of Shift+Ctrl+.
+TEST(GlWindowKeys, KeysWithoutANamedCharacterTakeTheirUsPlace) {
+  constexpr int kScanMinus = 45, kScanLeftBracket = 47, kScanRightBracket = 48, kScanQuote = 52,
+                kScanComma = 54, kScanPeriod = 55, kScanSlash = 56;
+  constexpr std::int32_t kNoCharacter = 0x40000000;  // SDL's code for the dead key
+  struct Case {
+    const char* what;
+    std::int32_t sym;
+    int scancode;
+    std::optional<Key> want;
+  };
+  const Case cases[] = {
+      {"AZERTY $, on the US ] place", '$', kScanRightBracket, Key::CloseBracket},
+      {"AZERTY dead circumflex, on the US [ place", kNoCharacter, kScanLeftBracket, Key::OpenBracket},
+      {"AZERTY :, on the US . place", ':', kScanPeriod, Key::Period},
+      {"AZERTY !, on the US / place", '!', kScanSlash, Key::Slash},
+      {"AZERTY ;, on the US , place: its own character", ';', kScanComma, Key::Semicolon},
+      {"AZERTY ), on the US - place: \"-\" may be on the digit row", ')', kScanMinus, std::nullopt},
+      {"AZERTY \u00f9, on the US ' place", 0xF9, kScanQuote, std::nullopt},
+      {"US ]", ']', kScanRightBracket, Key::CloseBracket},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_key_press(c.sym, c.scancode).key, c.want) << c.what;
+}
+
 // SDL reports the digit row as digits on every layout: the character the
 // press types decides, where it is a named key's.
 TEST(GlWindowKeys, TheDigitRowFollowsTheCharacterItTypes) {

@@ -55,6 +55,17 @@ TEST(ShortcutText, ParseFormatAndDisplay) {
       {"Cmd+Nope", "Ctrl+Nope"},
   };
   for (const auto& [text, want] : shown) EXPECT_EQ(shortcut_display_text(text), want) << text;
+
+  // A layout without "]" shows the key it runs the shortcut with.
+  ui::set_layout_key_labels([](Key key) -> std::optional<std::string> {
+    if (key == Key::CloseBracket) return "$";
+    return std::nullopt;
+  });
+  EXPECT_EQ(shortcut_display_text("Cmd+Shift+]"), "Shift+Ctrl+$");
+  EXPECT_EQ(shortcut_display_text("Cmd+["), "Ctrl+[");
+  EXPECT_EQ(shortcut_display_text("Cmd+S"), "Ctrl+S");
+  ui::set_layout_key_labels(nullptr);
+  EXPECT_EQ(shortcut_display_text("Cmd+]"), "Ctrl+]");
 }
 
 class DispatchTest : public ::testing::Test, public test::UiCommandsFixture {

@@ -27,6 +27,7 @@
 #endif
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "ui/lib/draw_damage.h"
 #include "ui/lib/fonts.h"
 
@@ -110,12 +111,42 @@ std::optional<Key> key_from_sdl(SDL_Keycode sym) {
 
 bool on_digit_row(SDL_Scancode scancode) { return scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0; }
 
+// The punctuation keys no layout puts on its digit row, which a layout
+// without their character gives at their US place ("$" for "]", ":" for "."
+// on French keys). The others ("-", "'", "=") may sit on the digit row,
+// where the character typed reads them.
+bool read_by_place(Key key) {
+  switch (key) {
+    case Key::OpenBracket:
+    case Key::CloseBracket:
+    case Key::Period:
+    case Key::Comma:
+    case Key::Semicolon:
+    case Key::Slash:
+    case Key::Backslash:
+    case Key::Backtick:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The character a named punctuation key types on a US keyboard.
+SDL_Keycode us_character(Key key) {
+  for (const KeyCode& k : kKeyCodes)
+    if (k.key == key) return k.sym;
+  return SDLK_UNKNOWN;
+}
+
 // The key a press stands for: the character the active layout gives it.
 // SDL reports the digit row as digits whatever the layout types there, so
 // for that row the character the press typed (`typed`, when one follows
 // it) decides: on AZERTY the key that types "-" unshifted is the minus key.
 // Where no named key's character comes (AZERTY "&", "é", or a digit under
-// Shift), the digits keep their place, as desktop programs do.
+// Shift), the digits keep their place, as desktop programs do. A key whose
+// character names no key ("$", ":" or a dead key on French keys) is the
+// punctuation key of its US place, so that shortcuts with "[", "]" or "."
+// can be typed where those need AltGr or Shift.
 std::optional<Key> key_of(const SDL_Keysym& ks, std::string_view typed) {
   if (on_digit_row(ks.scancode)) {
     if (typed.size() == 1 && (ks.mod & KMOD_SHIFT) == 0)
@@ -123,7 +154,10 @@ std::optional<Key> key_of(const SDL_Keysym& ks, std::string_view typed) {
     if (ks.scancode == SDL_SCANCODE_0) return Key::Num0;
     return static_cast<Key>(static_cast<int>(Key::Num1) + (ks.scancode - SDL_SCANCODE_1));
   }
-  return key_from_sdl(ks.sym);
+  if (std::optional<Key> key = key_from_sdl(ks.sym)) return key;
+  for (const KeyPlace& p : kKeyPlaces)
+    if (p.scancode == ks.scancode && read_by_place(p.key)) return p.key;
+  return std::nullopt;
 }
 
 // A chord with Ctrl and without Alt commands, it never types: X still gives
@@ -151,6 +185,20 @@ int imgui_slot(const SDL_Keysym& ks) {
   if (ks.sym >= SDLK_a && ks.sym <= SDLK_z) return SDL_SCANCODE_A + (ks.sym - SDLK_a);
   if (ks.scancode >= SDL_SCANCODE_A && ks.scancode <= SDL_SCANCODE_Z) return -1;
   return ks.scancode;
+}
+
+// What the active layout shows on the place of a key it has no key of its
+// own for; none where it has one, or where its key there has no character
+// SDL can name (a dead key).
+std::optional<std::string> layout_label_of(Key key) {
+  if (!read_by_place(key) || SDL_GetScancodeFromKey(us_character(key)) != SDL_SCANCODE_UNKNOWN)
+    return std::nullopt;
+  const int place = imgui_slot(key);
+  if (place < 0) return std::nullopt;
+  const SDL_Keycode there = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(place));
+  if (there <= ' ' || there == SDLK_DELETE || (there & SDLK_SCANCODE_MASK) != 0 || there > 0x10FFFF)
+    return std::nullopt;
+  return utf8::encode(static_cast<char32_t>(there));
 }
 
 // The frame just drawn into the default framebuffer, top row first (GL reads
@@ -407,6 +455,7 @@ Result<std::unique_ptr<GlWindow>, WindowError> GlWindow::open(const GlWindowOpti
     return Err(WindowError{"the graphics device could not be created", "ImGuiBackend { part: \"OpenGL3\" }"});
   }
   w->native_->backends = true;
+  set_layout_key_labels(layout_label_of);
   w->native_->glyph_texture = create_glyph_texture(*w->ctx_);
   w->opened_ = std::chrono::steady_clock::now();
   return w;
@@ -433,6 +482,7 @@ bool upload_glyph_texture(ImGuiContext& ctx, unsigned texture) {
 }
 
 GlWindow::~GlWindow() {
+  if (native_ && native_->backends) set_layout_key_labels(nullptr);
   if (native_) {
     std::lock_guard lock(native_->wake->mu);
     native_->wake->alive = false;

@@ -38,7 +38,17 @@ constexpr Alias kAliases[] = {
 
 ImGuiID frame_events_id() { return global_id("pm.frame.key_events"); }
 
+// Set and read on the interface thread only.
+std::optional<std::string> (*g_layout_labels)(Key) = nullptr;
+
 }  // namespace
+
+std::optional<std::string> layout_key_label(Key key) {
+  if (!g_layout_labels) return std::nullopt;
+  return g_layout_labels(key);
+}
+
+void set_layout_key_labels(std::optional<std::string> (*labels)(Key)) { g_layout_labels = labels; }
 
 std::string_view key_name(Key key) {
   auto i = static_cast<std::size_t>(key);

@@ -34,6 +34,13 @@ std::string_view key_name(Key key);
 // the punctuation keys ("Equals", "Minus"); none for any other text.
 std::optional<Key> key_from_name(std::string_view name);
 
+// The label, on the active keyboard layout, of the key that runs a
+// punctuation key's shortcuts when that layout has no key of its own for the
+// character ("$" for "]", ":" for "." on French keys); none otherwise or
+// without a window, which sets where the labels come from.
+std::optional<std::string> layout_key_label(Key key);
+void set_layout_key_labels(std::optional<std::string> (*labels)(Key key));
+
 struct KeyModifiers {
   bool alt = false;
   bool ctrl = false;

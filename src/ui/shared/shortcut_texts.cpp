@@ -79,7 +79,10 @@ std::string shortcut_display_text(std::string_view text) {
   if (shortcut_holds(words, "Alt")) out += "Alt+";
   if (shortcut_holds(words, "Shift")) out += "Shift+";
   if (shortcut_holds(words, "Cmd") && !shortcut_holds(words, "Ctrl")) out += "Ctrl+";
-  out += key;
+  // The key the active layout runs it with, where it has none of its own.
+  std::optional<ui::Key> named = ui::key_from_name(key);
+  std::optional<std::string> label = named ? ui::layout_key_label(*named) : std::nullopt;
+  out += label ? std::string_view(*label) : key;
   return out;
 }
 
