@@ -376,14 +376,43 @@ Document moved_document() {
   // One more rectangle for each kind of each tagged part an item holds
   // (button actions, colour models, stroke types, ...).
   Id next = 100;
+  const std::vector<std::string> item_skip = {"id", "layer", "path", "content", "shape"};
   {
     Spread& spread = make_mut(d.spreads.at(1));
-    const std::vector<std::string> item_skip = {"id", "layer", "path", "content", "shape"};
     for (Item kind : every_kind(*spread.items.at(0), item_skip)) {
       kind.id = ++next;
       spread.items.push_back(share(away_from_default<Item>(kind, item_skip)));
     }
   }
+  // A path with a corner, handles on one side only, and a smooth anchor, on
+  // the first rectangle; a parent spread with an item a page overrides.
+  {
+    Spread& spread = make_mut(d.spreads.at(1));
+    Item& rect = make_mut(spread.items.at(0));
+    SubPath sub;
+    sub.anchors = {Anchor::corner({0, 0}), Anchor{{10, 0}, {10, 0}, {15, 5}, false},
+                   Anchor{{20, 20}, {15, 20}, {20, 20}, false}, Anchor{{0, 20}, {5, 20}, {-5, 20}, true}};
+    sub.closed = true;
+    rect.path.subpaths = {sub, away_from_default<SubPath>()};
+    Spread parent;
+    parent.id = ++next;
+    parent.parent = away_from_default<ParentInfo>({}, {"basedOn"});
+    Page parent_page;
+    parent_page.id = ++next;
+    parent.pages.push_back(away_from_default<Page>(parent_page, {"id", "parent", "overridden"}));
+    Item on_parent = away_from_default<Item>(new_item(++next, 6, Shape::Oval, PathData{}), item_skip);
+    parent.items.push_back(share(on_parent));
+    d.parents.push_back(share(parent));
+    Item copy = on_parent;
+    copy.id = ++next;
+    copy.overrides = on_parent.id;
+    spread.items.push_back(share(copy));
+    spread.pages.at(0).parent = parent.id;
+    spread.pages.at(0).overridden = {on_parent.id};
+  }
+  Asset& photo = make_mut(d.assets.at(12));
+  photo = away_from_default<Asset>(photo, {"id", "mime", "pixels", "bytes"});
+
   const auto named_kinds = [&](auto& list, auto one, std::vector<std::string> keep = {}) {
     for (auto kind : every_kind(one, {"name", "id"})) {
       kind.name = cat(kind.name, " ", ++next);
@@ -481,23 +510,38 @@ void expect_same(const Document& back, const Document& d, const char* how) {
   EXPECT_EQ(document_to_pretty_json(back), document_to_pretty_json(d)) << how;
 }
 
-TEST(SavedDocument, OpensTheSameThroughEveryReader) {
-  const Document d = moved_document();
-  ASSERT_TRUE(validate_document(d).has_value()) << validate_document(d).error().message;
-  ASSERT_FALSE(d.spreads[1]->items[0]->effects.bevel.globalLight);
-
-  // The archive: its text is read from the parser's tape.
+// Through the archive, whose text is read from the parser's tape, and the
+// bare document text, read through the value tree.
+void expect_same_through_both_readers(const Document& d, const std::string& what) {
   auto bytes = write_project(d);
   ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
   auto from_tape = read_project(*bytes);
   ASSERT_TRUE(from_tape.has_value()) << from_tape.error().message();
-  expect_same(*from_tape, d, "through the tape");
+  expect_same(*from_tape, d, (what + " through the tape").c_str());
 
-  // The bare document text: read through the value tree.
   auto from_tree = read_project(document_to_pretty_json(d));
   ASSERT_TRUE(from_tree.has_value()) << from_tree.error().message();
   from_tree->assets = d.assets;  // the bare text holds no asset bytes
-  expect_same(*from_tree, d, "through the value tree");
+  expect_same(*from_tree, d, (what + " through the value tree").c_str());
+}
+
+TEST(SavedDocument, OpensTheSameThroughEveryReader) {
+  const Document d = moved_document();
+  ASSERT_TRUE(validate_document(d).has_value()) << validate_document(d).error().message;
+  ASSERT_FALSE(d.spreads[1]->items[0]->effects.bevel.globalLight);
+  expect_same_through_both_readers(d, "the document");
+
+  // The records a document holds once, in each kind of each tagged part.
+  for (const DocSettings& kind : every_kind(d.settings)) {
+    Document other = d;
+    other.settings = away_from_default<DocSettings>(kind);
+    expect_same_through_both_readers(other, "settings");
+  }
+  for (const DataMerge& kind : every_kind(d.dataMerge)) {
+    Document other = d;
+    other.dataMerge = away_from_default<DataMerge>(kind);
+    expect_same_through_both_readers(other, "data merge");
+  }
 
   // A crash-recovery entry, brought back by another engine.
   const fs::path folder = fs::temp_directory_path() / ("pm-saved-document-" + std::to_string(::getpid()));
