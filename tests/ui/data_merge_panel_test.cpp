@@ -12,9 +12,13 @@
 #include "engine/engine.h"
 #include "panel_probe.h"
 #include "ui/app_state.h"
+#include "ui/canvas/canvas_frame.h"
+#include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
+#include "ui/lib/toolkit.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
+#include "ui_test_context.h"
 #include "widget_harness.h"
 
 namespace pm {
@@ -240,6 +244,120 @@ TEST_F(DataMergePanelTest, FrenchButtonsAreNeverCutAtThePanelsEdge) {
   }
   app.state.language = "";
   sync_interface_language(app);
+}
+
+// Without fields the panel says how to choose a source, in the interface's
+// language.
+TEST_F(DataMergePanelTest, TheEmptyPanelSaysHowToChooseASource) {
+  command("data.options");
+  command("data.fields", json::Value(json::Array{}));
+  open_document(1);
+  app.state.language = "fr";
+  sync_interface_language(app);
+  const test::ShownTexts shown;
+  ui.frame([&] { show_data_merge_panel(app); });
+  const std::string hint =
+      "To choose a source, click Select Data Source… and pick a CSV, TSV, text or Excel file; its first row "
+      "names the fields.";
+  EXPECT_TRUE(shown.has(std::string(localize_text(true, hint)))) << "shown in French";
+  EXPECT_NE(localize_text(true, hint), hint);
+  app.state.language = "";
+  sync_interface_language(app);
+}
+
+// In French, "Lier au bloc" and "Aperçu" take the click at the first try
+// where the window drew them, in the panel's first frame on screen: opened
+// in the flyout in place of a shorter panel (its scroll bar comes a frame
+// later), floated, and brought back by a restart. The field's name is long
+// enough that the button goes beside it without a scroll bar and under it
+// with one.
+TEST(DataMergePanelClicks, FrenchButtonsTakeTheFirstClickWhereTheyWereDrawn) {
+  struct Case {
+    const char* name;
+    const char* before;  // the flyout's panel before this one, if any
+    bool floating;
+  };
+  const Case cases[] = {{"opened in place of a shorter panel", "info", false},
+                        {"floated", nullptr, true},
+                        {"brought back by a restart", nullptr, false}};
+  struct Target {
+    const char* text;
+    const char* command;
+  };
+  const Target targets[] = {{"Bind to frame", "data.placeholder.add"}, {"Preview", "data.preview"}};
+  for (const Case& c : cases)
+    for (const Target& t : targets) {
+      SCOPED_TRACE(std::string(c.name) + ", " + t.text);
+      test::UiCommandsFixture f;
+      f.command("file.close");
+      f.command("file.activate");
+      f.command("tool.select");
+      json::Array fields;
+      for (const auto& [n, k] :
+           {std::pair{"Nom", "text"}, std::pair{"Photographie du client principal", "image"},
+            std::pair{"QR", "qr"}})
+        fields.push_back(test::obj({{"name", json::Value(n)}, {"kind", json::Value(k)}}));
+      f.command("data.fields", json::Value(std::move(fields)));
+      f.command("data.placeholder.add");
+      f.command("data.preview");
+      f.open_document(1);
+      Document d = *f.engine.docs[0].document;
+      DataSource source;
+      source.name = "gens.csv";
+      d.dataMerge.sources.push_back(std::move(source));
+      f.engine.docs[0].document = share(std::move(d));
+      f.app.interface_ready = true;
+      f.app.state.language = "fr";
+      sync_interface_language(f.app);
+      ui::testing::UiTestContext ctx;
+      canvas::CanvasHost host;
+      host.render->worker_started = true;
+      // Where each widget is placed as it asks for its text, in this frame.
+      std::optional<ImVec2> drawn_at;
+      ui::install_text_hook([&](std::string_view text) -> std::optional<std::string> {
+        if (text == t.text && !drawn_at) drawn_at = ImGui::GetCursorScreenPos();
+        return ui_text_hook(text);
+      });
+      ImGuiIO& io = ImGui::GetIO();
+      io.MousePos = ImVec2(-1000, -1000);
+      auto frame = [&] {
+        drawn_at.reset();
+        ImGui::SetCurrentContext(&ctx.ctx());
+        ImGui::NewFrame();
+        frame::show_ui_frame(f.app, host);
+        ImGui::Render();
+      };
+      if (c.before) {
+        f.app.state.openPanel = c.before;
+        for (int i = 0; i < 3; ++i) frame();
+      }
+      if (c.floating)
+        frame::float_panel(f.app, "dataMerge", 300, 120);
+      else
+        f.app.state.openPanel = "dataMerge";
+      // Frames until the panel is on screen (a new window skips its first).
+      auto shown = [] {
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+          if (std::string_view(w->Name).find("_body_") != std::string_view::npos && w->Active && !w->Hidden &&
+              w->DrawList->CmdBuffer.Size > 0 && w->DrawList->VtxBuffer.Size > 0)
+            return true;
+        return false;
+      };
+      for (int i = 0; i < 4; ++i) {
+        frame();
+        if (shown() && drawn_at) break;
+      }
+      ASSERT_TRUE(drawn_at);
+      const ImVec2 at(drawn_at->x + 6, drawn_at->y + 5);
+      test::fake_calls().clear();
+      io.MousePos = at;
+      io.MouseDown[0] = true;
+      frame();
+      io.MouseDown[0] = false;
+      frame();
+      EXPECT_EQ(f.calls_of(t.command).size(), 1u);
+      ui::install_text_hook({});
+    }
 }
 
 TEST_F(DataMergePanelTest, WithoutADocumentOnlyTheNotice) {

@@ -37,6 +37,10 @@ constexpr MergeChoice kFittingChoices[] = {{"fitProportionally", "Fit proportion
                                            {"fitContentToFrame", "Fit content to frame"},
                                            {"none", "None"}};
 
+constexpr std::string_view kChooseSourceHint =
+    "To choose a source, click Select Data Source… and pick a CSV, TSV, text or Excel file; its first row "
+    "names the fields.";
+
 void dm_option(UiApp& app, std::string_view key, json::Value value) {
   (void)run_ui_command(app, "data.options", json_object_of({{key, std::move(value)}}));
 }
@@ -100,16 +104,37 @@ std::optional<std::string> merge_choice_dropdown(const char* id, const std::stri
   return picked;
 }
 
+// Whether a widget `width` wide fits beside the last one. The row may reach
+// the window's inner edge less a scroll bar's width whether a scroll bar
+// shows or not: the scroll bar comes in the frame after the content grew
+// taller than the host (a panel opened in place of a shorter one), and a
+// row decided with and without it put the buttons in one place in the frame
+// drawn and in another in the frame that took the click. A window that
+// sizes itself to its content never cuts a row (its width follows the rows,
+// and rows decided from it would move with every frame), so there
+// everything goes beside.
+bool fits_beside(float width) {
+  const ImGuiWindow& window = *ImGui::GetCurrentWindow();
+  if (window.Flags & ImGuiWindowFlags_AlwaysAutoResize) return true;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float scroll_bar = window.ScrollbarY                               ? window.ScrollbarSizes.x
+                           : (window.Flags & ImGuiWindowFlags_NoScrollbar) ? 0.0f
+                                                                           : style.ScrollbarSize;
+  const float edge = window.Size.x - window.WindowPadding.x - scroll_bar;
+  const float left = edge - (ImGui::GetItemRectMax().x - window.Pos.x) - style.ItemSpacing.x;
+  return width <= left;
+}
+
+float button_width(std::string_view label) {
+  const std::string shown(localize_text(french_interface(), label));
+  return ImGui::CalcTextSize(shown.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+}
+
 // Beside the last widget when the button, its label in the interface
 // language, fits in what is left of the row; on the next row otherwise, so
 // a longer French label is never cut at the panel's edge.
 void same_line_if_fits(std::string_view label) {
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const std::string shown(localize_text(french_interface(), label));
-  const float width = ImGui::CalcTextSize(shown.c_str()).x + style.FramePadding.x * 2;
-  const float left = ImGui::GetContentRegionMax().x - (ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x) -
-                     style.ItemSpacing.x;
-  if (width <= left) ImGui::SameLine();
+  if (fits_beside(button_width(label))) ImGui::SameLine();
 }
 
 std::optional<std::uint32_t> record_navigation_row(std::uint32_t current, std::uint32_t count) {
@@ -124,12 +149,11 @@ std::optional<std::uint32_t> record_navigation_row(std::uint32_t current, std::u
     wanted = value;
   props::note_control("dm_record");  // where tests driving the pointer find it
   // What does not fit the panel's width goes on the next line.
-  ImGui::SameLine();
   const std::string record_label(localize_text(french_interface(), "Record"));
-  if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize(record_label.c_str()).x) ImGui::NewLine();
+  if (fits_beside(ImGui::CalcTextSize(record_label.c_str()).x)) ImGui::SameLine();
   ui::label("Record");
-  ImGui::SameLine();
-  if (ImGui::GetContentRegionAvail().x < 110) ImGui::NewLine();
+  if (fits_beside(button_width("Next") + ImGui::GetStyle().ItemSpacing.x + button_width("Last")))
+    ImGui::SameLine();
   if (ui::small_button("Next").clicked) wanted = std::int64_t(current) + 1;
   ImGui::SameLine();
   if (ui::small_button("Last").clicked) wanted = count;
@@ -179,8 +203,7 @@ void show_data_merge_panel(UiApp& app) {
     if (path)
       dm_run_with_warnings(app, "data.source.select", json_object_of({{"path", json::Value(*path)}}));
     else
-      set_status_message(app, std::string(localize_text(
-                                  french_interface(), "Pass csv, rows, or bytes from the control channel.")));
+      set_status_message(app, std::string(localize_text(french_interface(), kChooseSourceHint)));
   }
   if (!source) ImGui::BeginDisabled();
   same_line_if_fits("Update");
@@ -190,7 +213,7 @@ void show_data_merge_panel(UiApp& app) {
   if (!source) ImGui::EndDisabled();
   ImGui::Separator();
   if (fields.empty()) {
-    ui::label_wrapped_colored("Pass csv, rows, or bytes from the control channel.", muted);
+    ui::label_wrapped_colored(kChooseSourceHint, muted);
   } else {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const json::Value& f = fields[i];
