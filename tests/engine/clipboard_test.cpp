@@ -432,6 +432,9 @@ TEST_F(Clipboard, PasteGivesWhatWasCopiedLastHereOrElsewhere) {
   const Story& copy = *story_by_id(doc(), std::get<TextFrame>(made->content).story);
   EXPECT_EQ(copy.text, story_by_id(doc(), story)->text);
   EXPECT_EQ(copy.notes.size(), 1u);
+  // Paste in Place stays with the objects copied before that text.
+  slot().selection = Selection{};
+  EXPECT_NE(run("edit.pasteInPlace").find("\"ids\""), std::string::npos);
 }
 
 TEST_F(Clipboard, PastingIntoAnotherDocumentBringsStoriesAssetsAndLayers) {

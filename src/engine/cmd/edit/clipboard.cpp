@@ -440,22 +440,25 @@ CommandResult handle_edit_cut(Engine& engine, json::Value args) {
 CommandResult handle_edit_paste(Engine& engine, json::Value args) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
+  const json::Value* in_place = json_object_get(args, "inPlace");
+  const bool exact = in_place && in_place->is_bool() && in_place->as_bool();
   // What was copied last is pasted: text another program put on the system
-  // clipboard after this program's copy wins over that copy.
-  std::optional<std::string> text = given_system_text(args);
-  if (!text && holds_other_content(args))
-    return Err(invalid_params_error("edit.paste", kClipboardHoldsNoText));
-  if (slot->selection.text) return paste_text(engine, std::move(text), true);
-  if (text && !is_own_copy(engine, *text)) return paste_text_frame(engine, *text, nullptr);
-  // Text copied here, after any objects: a new frame as well.
-  if (engine.text_clipboard) {
-    const TextClipboard copied = *engine.text_clipboard;
-    return paste_text_frame(engine, copied.plain, copied.slice.get());
+  // clipboard after this program's copy wins over that copy. Paste in Place
+  // is the copied objects' alone.
+  if (!exact) {
+    std::optional<std::string> text = given_system_text(args);
+    if (!text && holds_other_content(args))
+      return Err(invalid_params_error("edit.paste", kClipboardHoldsNoText));
+    if (slot->selection.text) return paste_text(engine, std::move(text), true);
+    if (text && !is_own_copy(engine, *text)) return paste_text_frame(engine, *text, nullptr);
+    // Text copied here, after any objects: a new frame as well.
+    if (engine.text_clipboard) {
+      const TextClipboard copied = *engine.text_clipboard;
+      return paste_text_frame(engine, copied.plain, copied.slice.get());
+    }
   }
   const Shared<Document> clipboard = engine.object_clipboard;
   if (!clipboard) return Err(invalid_params_error("edit.paste", kClipboardEmpty));
-  const json::Value* in_place = json_object_get(args, "inPlace");
-  const bool exact = in_place && in_place->is_bool() && in_place->as_bool();
   return paste_objects(engine, *clipboard, clipboard_source_ids(*clipboard), exact ? 0.0 : kPasteOffset);
 }
 
