@@ -1,5 +1,5 @@
-// The view follows the text caret: typing, an arrow or Return with the
-// caret out of view scrolls the canvas until the caret shows, keeping the
+// The view follows the text caret: typing, an arrow, Return or a shortcut
+// with the caret out of view scrolls the canvas until the caret shows, keeping the
 // zoom; a caret already in view leaves the view where it is. Run in a
 // GL-free toolkit context over the real engine, with the window's canvas
 // hooks.
@@ -107,6 +107,20 @@ TEST_F(CaretViewTest, TypingArrowsAndReturnBringTheCaretIntoView) {
     ui::set_frame_key_events(ui_.context(), {});
     EXPECT_TRUE(caret_in_view());
   }
+  // A shortcut that moved the caret before the canvas took the keys (a
+  // paste with Ctrl+V) is followed too.
+  view_first_page();
+  frame();
+  ASSERT_FALSE(caret_in_view());
+  json::Object pasted;
+  pasted.emplace("text", json::Value("?"));
+  ASSERT_TRUE(run_ui_command(app, "text.insert", json::Value(std::move(pasted))).has_value());
+  ui::KeyEvent paste{ui::Key::V, true, false, {}, {}};
+  paste.modifiers.ctrl = paste.modifiers.command = true;
+  ui::set_frame_key_events(ui_.context(), {paste});
+  frame();
+  ui::set_frame_key_events(ui_.context(), {});
+  EXPECT_TRUE(caret_in_view());
   // The caret stepped back over the last "!" and Return broke the line there.
   EXPECT_GT(text().size(), std::string("Far away!!").size());
   EXPECT_EQ(text().back(), '!');

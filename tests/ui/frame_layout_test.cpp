@@ -273,6 +273,16 @@ TEST_F(DocumentTabsTest, CloseClosesOnlyItsOwnDocumentAndActivationRunsAlone) {
   EXPECT_EQ(calls_of("file.close").size(), 1u);
 }
 
+// Over the start screen Home showed, the document's tab leads back to it.
+TEST_F(DocumentTabsTest, ADocumentsTabLeadsBackFromTheStartScreen) {
+  open_document(1, "Booklet");
+  app.home_over = engine.docs[0].uid;  // as the Home button leaves it
+  ASSERT_TRUE(start_screen_shown(app));
+  click(ImVec2(100, 14));
+  EXPECT_FALSE(start_screen_shown(app));
+  EXPECT_EQ(calls_of("file.activate").size(), 1u);
+}
+
 // Twelve documents are wider than the strip: every one is reachable, by
 // its tab or by the list at the strip's right end, and no tab reaches past
 // the strip under what is drawn beside it.

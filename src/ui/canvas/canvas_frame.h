@@ -9,6 +9,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/id.h"
 #include "geom/transform.h"
 #include "tools/layout/canvas_layout.h"
 #include "ui/app_state.h"
@@ -57,6 +59,15 @@ using CanvasPainter = std::function<void(UiApp&, const CanvasFrame&)>;
 struct CanvasHost;
 using CanvasPointerHandler = std::function<void(UiApp&, CanvasHost&, const CanvasPointerInput&)>;
 
+// Where the text caret stood when the canvas last took the keys: one that
+// a key (typing, a shortcut) moved since is brought into view.
+struct CaretMark {
+  std::uint64_t slot = 0, revision = 0;
+  Id story = 0;
+  std::size_t focus = 0;
+  friend bool operator==(const CaretMark&, const CaretMark&) = default;
+};
+
 // The canvas state the application object keeps.
 struct CanvasHost {
   PowerZoom power_zoom;
@@ -78,6 +89,7 @@ struct CanvasHost {
   // The body of the context menu a right click opens; empty: no menu.
   std::function<void(UiApp&)> context_menu;
   std::optional<CanvasFrame> last_frame;
+  std::optional<CaretMark> caret_mark;
 };
 
 // Draws one pane into the current toolkit window's content region.

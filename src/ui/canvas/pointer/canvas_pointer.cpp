@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/json/value.h"
 #include "doc/edit/doc_items.h"
@@ -90,6 +92,13 @@ void pan_by(UiApp& app, const ViewTransform& t, ImVec2 d) {
   if (view == nullptr || !(view->zoom > 0)) return;
   const ImVec2 l = view_vector_to_layout(t, d.x, d.y);
   (void)store_view(*view, view->x - l.x / view->zoom, view->y - l.y / view->zoom, view->zoom);
+}
+
+std::optional<CaretMark> caret_mark_of(const UiApp& app) {
+  const DocSlot* slot = app.engine.active_slot();
+  if (slot == nullptr || !slot->selection.text) return std::nullopt;
+  const TextSelection& text = *slot->selection.text;
+  return CaretMark{slot->uid, slot->revision, text.ref.story, text.focus};
 }
 
 std::string utf8_of(const ImVector<ImWchar>& chars) {
@@ -447,11 +456,16 @@ void canvas_pointer(UiApp& app, CanvasHost& host, const CanvasPointerInput& in) 
   // 8. Keyboard focus: the canvas's window takes the keys from a panel.
   if (input.drag_started || input.clicked) ImGui::SetWindowFocus();
   // 9. Keys and text go to the tool unless a text field has them.
+  const std::optional<CaretMark> seen = std::exchange(host.caret_mark, caret_mark_of(app));
   if (input.text_field_focused || !ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) return;
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
   note_canvas_has_keys(ctx, *ImGui::GetCurrentWindow());
-  // A caret the keys moved is brought into view, as every editor does.
-  bool caret_keys = false;
+  // A caret the keys moved is brought into view, as every editor does: by
+  // the tool's keys and typing here, or by a shortcut run before the canvas
+  // (a paste, a break character).
+  const std::vector<ui::KeyEvent> keys = ui::frame_key_events(ctx);
+  bool caret_keys = host.caret_mark && !(host.caret_mark == seen) &&
+                    std::any_of(keys.begin(), keys.end(), [](const ui::KeyEvent& e) { return e.pressed; });
   if (tool_edits_text(app.engine)) {
     const std::string text = utf8_of(ImGui::GetIO().InputQueueCharacters);
     if (!text.empty()) {
@@ -462,7 +476,7 @@ void canvas_pointer(UiApp& app, CanvasHost& host, const CanvasPointerInput& in) 
     }
   }
   const ViewSettings settings = tool_view_settings(app);
-  for (const ui::KeyEvent& e : ui::frame_key_events(ctx)) {
+  for (const ui::KeyEvent& e : keys) {
     if (!e.pressed) continue;
     const std::optional<ToolKey> key = tool_key_of(e.key);
     if (!key) continue;
@@ -477,6 +491,7 @@ void canvas_pointer(UiApp& app, CanvasHost& host, const CanvasPointerInput& in) 
     after_command(app);
     caret_keys = caret_keys || (handled && *handled);
   }
+  host.caret_mark = caret_mark_of(app);
   if (caret_keys) (void)bring_caret_into_view(app, frame.canvas_rect);
 }
 
