@@ -78,8 +78,9 @@ struct Screenshot {
 
 // How the window reads a key press: the key its symbol in the active layout
 // stands for (on the digit row, which SDL reports as digits, the named key
-// whose character the unshifted press typed, else the digit by its place),
-// and the slot of ImGui's key state it sets (-1: none). `sym` and `scancode`
+// whose character the unshifted press typed, else the digit by its place;
+// for a symbol that names no key, the punctuation key of its US place), and
+// the slot of ImGui's key state it sets (-1: none). `sym` and `scancode`
 // are SDL's key code and scan code, `typed` the text the press typed.
 struct KeyReading {
   std::optional<Key> key;
