@@ -121,6 +121,23 @@ TEST_F(TextFormat, BoldAndItalicKeepTheOtherPartOfEachRunsStyle) {
   select(0, 11);
   EXPECT_EQ(run(engine, "type.bold"), "null");
   EXPECT_EQ(runs(), (Runs{{3, "Bold"}, {5, "Bold Italic"}, {3, "Bold"}, {12, "-"}}));
+  // In a paragraph whose style is bold, Italic makes a word Bold Italic.
+  DocSlot& slot = *engine.active_slot();
+  Document doc = *slot.document;
+  Styles styles = *doc.styles;
+  ParagraphStyle heading;
+  heading.name = "Heading";
+  heading.chars.fontStyle = "Bold";
+  styles.paragraph.push_back(heading);
+  doc.styles = share(std::move(styles));
+  Story second = *doc.stories.at(t.story);
+  second.paras.mut()[1].style = "Heading";
+  doc.stories.insert_or_assign(t.story, share(std::move(second)));
+  slot.document = share(std::move(doc));
+  select(12, 18);  // "second"
+  EXPECT_EQ(run(engine, "type.italic"), "null");
+  EXPECT_EQ(runs(),
+            (Runs{{3, "Bold"}, {5, "Bold Italic"}, {3, "Bold"}, {1, "-"}, {6, "Bold Italic"}, {5, "-"}}));
 }
 
 TEST_F(TextFormat, ParagraphCommandsReachEveryTouchedParagraph) {
