@@ -8,6 +8,7 @@
 
 #include "app/x11_clipboard.h"
 #include "ui/i18n/translate.h"
+#include "ui/lib/key_events.h"
 
 namespace pm::app {
 
@@ -49,6 +50,7 @@ std::atomic<std::uint64_t> g_clipboard_taken{0};
 
 int count_clipboard_taken(void*, SDL_Event* event) {
   if (event->type == SDL_CLIPBOARDUPDATE) g_clipboard_taken.fetch_add(1, std::memory_order_relaxed);
+  if (event->type == SDL_KEYMAPCHANGED) x11_keymap_changed();
   return 0;
 }
 
@@ -99,6 +101,8 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
   SDL_DelEventWatch(count_clipboard_taken, nullptr);
   SDL_AddEventWatch(count_clipboard_taken, nullptr);
   s.clipboard_taken_count = [] { return g_clipboard_taken.load(std::memory_order_relaxed); };
+  // The menus name the dead keys that run shortcuts (see gl_window.cpp).
+  ui::set_dead_key_labels(x11_dead_key_label);
   if (native.write_file_bytes)
     s.write_file_bytes = [write = native.write_file_bytes](
                              std::string_view path, std::string_view bytes) -> std::optional<std::string> {

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <map>
 #include <string_view>
 
 // Last: its macros (None, Status, Bool) would reach the headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -63,7 +65,60 @@ ClipboardOffer ask_targets(Display* x) {
   return offer;
 }
 
+// The X key codes of the punctuation places a layout may fill with a dead
+// key, by SDL scan code.
+struct KeyPlace {
+  int scancode;
+  unsigned keycode;
+};
+constexpr KeyPlace kPlaces[] = {{47, 34}, {48, 35}, {55, 60}, {54, 59},
+                                {51, 47}, {56, 61}, {49, 51}, {53, 49}};
+
+struct DeadKey {
+  std::string_view keysym;
+  std::string_view text;
+};
+constexpr DeadKey kDeadKeys[] = {
+    {"dead_circumflex", "^"}, {"dead_diaeresis", "\u00a8"}, {"dead_grave", "`"},
+    {"dead_acute", "\u00b4"}, {"dead_tilde", "~"},          {"dead_cedilla", "\u00b8"},
+    {"dead_caron", "\u02c7"}, {"dead_abovering", "\u02da"},
+};
+
+// Asked of the interface thread only, as menus are drawn.
+std::map<int, std::optional<std::string>>& dead_key_cache() {
+  static std::map<int, std::optional<std::string>> cache;
+  return cache;
+}
+
+std::optional<std::string> ask_dead_key(unsigned keycode) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11") return std::nullopt;
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return std::nullopt;
+  XkbStateRec state{};
+  const unsigned group = XkbGetState(x, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+  const KeySym sym = XkbKeycodeToKeysym(x, static_cast<KeyCode>(keycode), static_cast<int>(group), 0);
+  std::optional<std::string> label;
+  if (const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr)
+    for (const DeadKey& d : kDeadKeys)
+      if (d.keysym == name) label = std::string(d.text);
+  XCloseDisplay(x);
+  return label;
+}
+
 }  // namespace
+
+std::optional<std::string> x11_dead_key_label(int scancode) {
+  auto& cache = dead_key_cache();
+  if (auto it = cache.find(scancode); it != cache.end()) return it->second;
+  std::optional<std::string> label;
+  for (const KeyPlace& p : kPlaces)
+    if (p.scancode == scancode) label = ask_dead_key(p.keycode);
+  cache.emplace(scancode, label);
+  return label;
+}
+
+void x11_keymap_changed() { dead_key_cache().clear(); }
 
 ClipboardOffer x11_clipboard_offer() {
   const char* driver = SDL_GetCurrentVideoDriver();

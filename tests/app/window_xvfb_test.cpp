@@ -815,6 +815,7 @@ TEST_F(WindowUnderXvfb, OnFrenchKeysTheArrangeAndSizeShortcutsAreTheKeysTheMenus
     GTEST_SKIP() << "the French layout could not be set";
   EXPECT_EQ(shortcut_display_text("Cmd+]"), "Ctrl+$");
   EXPECT_EQ(shortcut_display_text("Cmd+Shift+]"), "Shift+Ctrl+$");
+  EXPECT_EQ(shortcut_display_text("Cmd+["), "Ctrl+^") << "the dead key beside P";
   EXPECT_EQ(shortcut_display_text("Cmd+Shift+."), "Shift+Ctrl+:");
   EXPECT_EQ(shortcut_display_text("Cmd+Shift+;"), "Shift+Ctrl+;") << "a key the layout has stays";
   run("file.new", "{}");

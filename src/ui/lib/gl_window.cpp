@@ -189,7 +189,7 @@ int imgui_slot(const SDL_Keysym& ks) {
 
 // What the active layout shows on the place of a key it has no key of its
 // own for; none where it has one, or where its key there has no character
-// SDL can name (a dead key).
+// SDL can name (a dead key) and the program names none.
 std::optional<std::string> layout_label_of(Key key) {
   if (!read_by_place(key) || SDL_GetScancodeFromKey(us_character(key)) != SDL_SCANCODE_UNKNOWN)
     return std::nullopt;
@@ -197,7 +197,7 @@ std::optional<std::string> layout_label_of(Key key) {
   if (place < 0) return std::nullopt;
   const SDL_Keycode there = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(place));
   if (there <= ' ' || there == SDLK_DELETE || (there & SDLK_SCANCODE_MASK) != 0 || there > 0x10FFFF)
-    return std::nullopt;
+    return dead_key_label(place);
   return utf8::encode(static_cast<char32_t>(there));
 }
 

@@ -40,6 +40,7 @@ ImGuiID frame_events_id() { return global_id("pm.frame.key_events"); }
 
 // Set and read on the interface thread only.
 std::optional<std::string> (*g_layout_labels)(Key) = nullptr;
+std::optional<std::string> (*g_dead_key_labels)(int) = nullptr;
 
 }  // namespace
 
@@ -49,6 +50,13 @@ std::optional<std::string> layout_key_label(Key key) {
 }
 
 void set_layout_key_labels(std::optional<std::string> (*labels)(Key)) { g_layout_labels = labels; }
+
+std::optional<std::string> dead_key_label(int scancode) {
+  if (!g_dead_key_labels) return std::nullopt;
+  return g_dead_key_labels(scancode);
+}
+
+void set_dead_key_labels(std::optional<std::string> (*labels)(int)) { g_dead_key_labels = labels; }
 
 std::string_view key_name(Key key) {
   auto i = static_cast<std::size_t>(key);

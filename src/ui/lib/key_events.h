@@ -40,6 +40,10 @@ std::optional<Key> key_from_name(std::string_view name);
 // without a window, which sets where the labels come from.
 std::optional<std::string> layout_key_label(Key key);
 void set_layout_key_labels(std::optional<std::string> (*labels)(Key key));
+// The character of the dead key at an SDL scan code ("^" beside P on French
+// keys), which SDL cannot name: the program's source, none without one.
+std::optional<std::string> dead_key_label(int scancode);
+void set_dead_key_labels(std::optional<std::string> (*labels)(int scancode));
 
 struct KeyModifiers {
   bool alt = false;
