@@ -114,6 +114,10 @@ TEST_F(FrameLayoutTest, ControlBarNeedsADocumentAndShownPanels) {
   EXPECT_TRUE(r.tools);
   app.state.toolsDoubleColumn = true;
   EXPECT_EQ(frame().tools->width(), 68);
+  // Nor over the start screen Home shows in place of the document.
+  app.state.hiddenPanels = 0;
+  app.home_over = engine.docs.back().uid;
+  EXPECT_FALSE(frame().control_bar);
 }
 
 // Page thumbnails and font previews make their textures through the canvas

@@ -425,7 +425,8 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
     rects.app_bar = bar;
     rest.y0 = bar.y1;
     if (debug) std::cerr << "after app bar " << rect_text(rest) << "\n";
-    if (app.state.controlBar && active_document_index(app) && app.state.hiddenPanels == 0) {
+    // Not over the start screen (Home): nothing there for it to act on.
+    if (app.state.controlBar && !start_screen_shown(app) && app.state.hiddenPanels == 0) {
       const FrameRect cb{rest.x0, rest.y0, rest.x1, rest.y0 + kControlBarHeight};
       edge_panel("control_bar", cb, {8, 8, 5, 3}, kDeepFill, col(palette[palette_slot::panel_fill]),
                  [&] { show_control_bar_host(app); });
