@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
 #include "ui/panels/properties/properties_panel.h"
+#include "ui/panels/properties/small_panels.h"
 #include "ui/shared/panel_helpers.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
@@ -250,6 +252,52 @@ TEST_F(PreflightCountTest, CountedOffTheInterfaceThreadOncePerSnapshotAndKeptWit
   close_document(engine, 1);
   EXPECT_EQ(preflight_error_count(app, 14, repaint_after), 3u);
   EXPECT_EQ(other.use_count(), 1);
+}
+
+// The Preflight panel lists what the status line's count found, from the
+// same thread: its frames never run the checks, it says it is checking
+// until the first answer, and the findings before stand until the next.
+TEST_F(PreflightCountTest, PanelListsTheCountsFindingsWithoutCheckingInItsFrames) {
+  command("preflight.run", json::Value(json::Array{}));
+  app.french = false;
+  test::WidgetHarness ui;
+  std::vector<std::string> shown;
+  ui::install_text_hook([&](std::string_view t) -> std::optional<std::string> {
+    shown.emplace_back(t);
+    return std::nullopt;
+  });
+  const auto frame = [&] {
+    shown.clear();
+    ui.frame([&] { show_preflight_panel(app); });
+    return std::find(shown.begin(), shown.end(), "2 errors, 0 warnings") != shown.end()   ? 2
+           : std::find(shown.begin(), shown.end(), "3 errors, 0 warnings") != shown.end() ? 3
+           : std::find(shown.begin(), shown.end(), "Checking…") != shown.end()            ? -1
+                                                                                          : 0;
+  };
+  const auto answered = [&](std::uint64_t& made) {
+    for (int i = 0; i < 20000 && preflight_counts_made() == made; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    made = preflight_counts_made();
+  };
+  open_document(1);
+  add_missing_pictures(2);
+  std::uint64_t made = preflight_counts_made();
+  EXPECT_EQ(frame(), -1) << testing::PrintToString(shown);
+  answered(made);
+  EXPECT_EQ(frame(), 2);
+  const std::shared_ptr<const std::vector<PreflightIssue>> findings = preflight_findings(app);
+  ASSERT_TRUE(findings);
+  ASSERT_EQ(findings->size(), 2u);
+  EXPECT_EQ(findings->front().kind, "missingImage");
+  EXPECT_EQ(findings->front().page, std::optional<std::size_t>(0));
+  // An edit: the two stand while the document changes and until the thread
+  // answers for the new snapshot.
+  add_missing_pictures(1);
+  EXPECT_EQ(frame(), 2);
+  for (int i = 0; i < 20000 && frame() == 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(frame(), 3) << testing::PrintToString(shown);
+  EXPECT_TRUE(calls_of("preflight.run").empty());
+  ui::install_text_hook({});
 }
 
 TEST_F(ControlBarTest, StrokeChipPicksASwatchFromItsPopup) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
@@ -52,8 +54,6 @@ class PropertiesPixelsTest : public ::testing::Test, public test::UiCommandsFixt
             R"([{"asset":1,"name":"cover.jpg","status":"ok","uses":[{"id":5,"page":"3","ppi":120},{"id":6,"page":"4","ppi":300}]},
                            {"asset":2,"name":"map.tif","status":"missing","uses":[{"id":7,"page":null,"ppi":null}]},
                            {"asset":3,"name":"logo.png","status":"modified","uses":[]}])"));
-    preflight_answer = test::fake_answers().size();
-    command("preflight.run", json::Value(json::Array{}));  // findings only while its panel is shown
     open_document(2, "Booklet");
     Document& d = make_mut(engine.docs[*engine.active].document);
     d.settings.horizontalUnits = Unit::Points;
@@ -110,7 +110,6 @@ class PropertiesPixelsTest : public ::testing::Test, public test::UiCommandsFixt
   canvas::CanvasHost host;
   std::map<std::string, ImRect> rects;
   Id text_frame = 0, rect = 0, line = 0, image = 0;
-  std::size_t preflight_answer = 0;
 };
 
 // Pixels inside a rectangle of the shot that pass the test (small text is
@@ -201,14 +200,26 @@ TEST_F(PropertiesPixelsTest, SmallPanelsInTheFlyout) {
       } else {
         selection().text.reset();
       }
-      // Two errors and three warnings while the Preflight panel is shown, so
-      // that the status bar of the other shots stays as their goldens have it.
-      test::fake_answers()[preflight_answer] =
-          std::string(panel) == "preflight"
-              ? *json::parse(R"([{"severity":"error","message":"Missing link: map.tif","page":0},
-                    {"severity":"error","message":"Text overset"},{"severity":"warning","message":"Image below 150 ppi"},
-                    {"severity":"warning","message":"RGB image"},{"severity":"warning","message":"Empty frame"}])")
-              : json::Value(json::Array{});
+      // Five findings while the Preflight panel is shown, in a document of
+      // their own, so that the other shots stay as their goldens have them.
+      // They come from the checks' thread: frames run until it answered.
+      const std::size_t first = *engine.active;
+      std::optional<std::size_t> checked;
+      if (std::string(panel) == "preflight") {
+        checked = open_document(1, "Checks");
+        Document& d = make_mut(engine.docs[*checked].document);
+        for (int i = 0; i < 5; ++i) {
+          Item picture = new_item(issue_id(d), d.layers.front().id, Shape::Rectangle,
+                                  rect_path({20, 20 + 40.0 * i, 60, 50 + 40.0 * i}));
+          picture.content = Graphic{};  // without its image: an error
+          EXPECT_TRUE(insert_item(d, SpreadList::Doc, 0, std::move(picture)));
+        }
+        for (int i = 0; i < 2000 && !rects.count("issue4"); ++i) {
+          rects.clear();
+          frames(1);
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+      }
       engine.docs[*engine.active].revision += 1;
       rects.clear();
       const ui::Screenshot& shot = frames(3);
@@ -227,6 +238,10 @@ TEST_F(PropertiesPixelsTest, SmallPanelsInTheFlyout) {
         ASSERT_TRUE(rects.count("preflight_dot"));
         EXPECT_GT(count_pixels(shot, rects["preflight_dot"], reddish), 20);
         EXPECT_TRUE(rects.count("issue4"));
+      }
+      if (checked) {
+        close_document(engine, *checked);
+        set_active_document(engine, first);
       }
       if (std::string(panel) == "character" && language.empty())
         ui::testing::expect_matches_golden(shot, out, "tests/data/ui/panel_character.png");

@@ -61,25 +61,20 @@ struct CountJob {
   std::shared_ptr<ComposeCache> cache;
   std::function<void()> wake;  // wakes the window from another thread; may be empty
 };
+using Findings = std::shared_ptr<const std::vector<PreflightIssue>>;
 struct CountDone {
   std::uint64_t slot = 0;
   Shared<Document> document;
-  std::optional<std::uint64_t> errors;  // none: the checks failed
+  Findings issues;  // null: the checks failed
 };
 
 std::atomic<std::uint64_t> counts_made{0};
 
-std::uint64_t count_errors(const Document& doc, ComposeCache& cache) {
-  std::uint64_t errors = 0;
-  for (const PreflightIssue& issue : preflight_document(doc, cache, kStatusMinPpi))
-    if (issue.severity == "error") ++errors;
-  return errors;
-}
-
 CountDone run_count(const CountJob& job) {
-  CountDone done{job.slot, job.document, std::nullopt};
+  CountDone done{job.slot, job.document, nullptr};
   try {
-    done.errors = count_errors(*job.document, *job.cache);
+    done.issues = std::make_shared<const std::vector<PreflightIssue>>(
+        preflight_document(*job.document, *job.cache, kStatusMinPpi));
   } catch (const std::exception& e) {
     log::error("preflight", cat("the preflight count failed: ", e.what()));
   } catch (...) {
@@ -115,8 +110,16 @@ void count_loop(Channel<CountJob>& jobs, Channel<CountDone>& done) {
 struct PreflightCounter {
   struct Entry {
     PreflightSchedule schedule;
-    std::uint64_t count = 0;  // of `schedule.checked`
+    std::uint64_t count = 0;  // errors of `findings`
+    Findings findings;        // of `schedule.checked`; null until the first answer
     Shared<Document> asked;   // the snapshot last handed to the thread
+
+    void take(Findings issues) {
+      if (!issues) return;  // a failed check keeps what was found before
+      count = std::uint64_t(std::count_if(issues->begin(), issues->end(),
+                                          [](const PreflightIssue& i) { return i.severity == "error"; }));
+      findings = std::move(issues);
+    }
   };
   std::mutex mutex;
   std::map<std::uint64_t, Entry> entries;  // by slot uid
@@ -143,17 +146,16 @@ PreflightCounter& preflight_counter() {
   return *counter;
 }
 
-}  // namespace
-
-std::uint64_t preflight_error_count(UiApp& app, double now,
-                                    const std::function<void(double)>& repaint_after) {
-  PreflightCounter& counter = preflight_counter();
-  std::lock_guard lock(counter.mutex);
+// The active document's entry, brought up to date with the answers and
+// asked again as the schedule says; null without a document. Under the
+// counter's lock.
+const PreflightCounter::Entry* checked_entry(PreflightCounter& counter, UiApp& app, double now,
+                                             const std::function<void(double)>& repaint_after) {
   while (std::optional<CountDone> done = counter.done->try_recv()) {
     const auto it = counter.entries.find(done->slot);
     if (it == counter.entries.end()) continue;
     it->second.schedule.checked_now(done->slot, std::move(done->document));
-    if (done->errors) it->second.count = *done->errors;
+    it->second.take(std::move(done->issues));
   }
   // Closed documents go, and the snapshots held for them.
   if (counter.entries.size() > app.engine.docs.size())
@@ -162,9 +164,9 @@ std::uint64_t preflight_error_count(UiApp& app, double now,
                           [&](const DocSlot& d) { return d.uid == kv.first; });
     });
   const DocSlot* slot = active_slot_of(app);
-  if (!slot || !app.engine.cache) return 0;
+  if (!slot || !app.engine.cache) return nullptr;
   PreflightCounter::Entry& entry = counter.entries[slot->uid];
-  if (entry.schedule.stands(slot->uid, slot->document, now, repaint_after)) return entry.count;
+  if (entry.schedule.stands(slot->uid, slot->document, now, repaint_after)) return &entry;
   // The checks compose every story to its end: seconds for a long merged
   // document, which the window must not wait for. The count before stands
   // until the thread answers.
@@ -172,9 +174,9 @@ std::uint64_t preflight_error_count(UiApp& app, double now,
     CountJob job{slot->uid, slot->document, app.engine.cache, canvas_repaint(app)};
     if (!counter.start()) {
       entry.schedule.checked_now(slot->uid, slot->document);
-      entry.count = run_count(job).errors.value_or(entry.count);
+      entry.take(run_count(job).issues);
       counts_made.fetch_add(1, std::memory_order_release);
-      return entry.count;
+      return &entry;
     }
     entry.asked = slot->document;
     if (!job.wake && repaint_after) repaint_after(kPreflightPoll);
@@ -182,7 +184,25 @@ std::uint64_t preflight_error_count(UiApp& app, double now,
   } else if (!canvas_repaint(app) && repaint_after) {
     repaint_after(kPreflightPoll);
   }
-  return entry.count;
+  return &entry;
+}
+
+}  // namespace
+
+std::uint64_t preflight_error_count(UiApp& app, double now,
+                                    const std::function<void(double)>& repaint_after) {
+  PreflightCounter& counter = preflight_counter();
+  std::lock_guard lock(counter.mutex);
+  const PreflightCounter::Entry* entry = checked_entry(counter, app, now, repaint_after);
+  return entry ? entry->count : 0;
+}
+
+std::shared_ptr<const std::vector<PreflightIssue>> preflight_findings(
+    UiApp& app, double now, const std::function<void(double)>& repaint_after) {
+  PreflightCounter& counter = preflight_counter();
+  std::lock_guard lock(counter.mutex);
+  const PreflightCounter::Entry* entry = checked_entry(counter, app, now, repaint_after);
+  return entry ? entry->findings : nullptr;
 }
 
 std::uint64_t preflight_counts_made() { return counts_made.load(std::memory_order_acquire); }

@@ -9,10 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/json/value.h"
 #include "base/shared.h"
+#include "engine/preflight.h"
 #include "geom/units.h"
 #include "ui/shared/control_strip.h"
 
@@ -50,6 +53,11 @@ struct PreflightSchedule {
 // document not counted yet.
 std::uint64_t preflight_error_count(UiApp& app, double now = 0,
                                     const std::function<void(double)>& repaint_after = {});
+// The findings those counts are of (the Preflight panel's list), kept as
+// the count is: the last ones stand until the thread answers for the new
+// snapshot; null for a document not checked yet, or without one.
+std::shared_ptr<const std::vector<PreflightIssue>> preflight_findings(
+    UiApp& app, double now = 0, const std::function<void(double)>& repaint_after = {});
 // How many counts that thread has made in this process, for tests.
 std::uint64_t preflight_counts_made();
 

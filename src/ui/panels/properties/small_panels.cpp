@@ -340,23 +340,29 @@ void show_pathfinder_panel(UiApp& app) {
 
 // ------------------------------------------------------ preflight and info
 
-std::vector<PreflightRow> preflight_rows(UiApp& app) {
+namespace {
+std::vector<PreflightRow> rows_of(const std::vector<PreflightIssue>& issues) {
   std::vector<PreflightRow> rows;
-  if (!props::active_slot_of(app)) return rows;
-  CommandResult r = run_command(app.engine, "preflight.run", obj1("minPpi", 150.0));
-  if (!r || !r->is_array()) return rows;
-  for (const json::Value& v : r->as_array()) {
-    PreflightRow row;
-    row.severity = props::string_of(props::member_of(&v, "severity")).value_or("");
-    row.message = props::string_of(props::member_of(&v, "message")).value_or("");
-    if (const json::Value* i = props::member_of(&v, "item"); i && i->kind() == json::Kind::U64)
-      row.item = i->as_u64();
-    if (const json::Value* p = props::member_of(&v, "page"); p && p->kind() == json::Kind::U64)
-      row.page = static_cast<std::size_t>(p->as_u64());
-    rows.push_back(std::move(row));
-  }
+  rows.reserve(issues.size());
+  for (const PreflightIssue& i : issues) rows.push_back(PreflightRow{i.severity, i.message, i.item, i.page});
   return rows;
 }
+}  // namespace
+
+std::optional<std::vector<PreflightRow>> preflight_rows(UiApp& app, double now) {
+  const std::shared_ptr<const std::vector<PreflightIssue>> issues = preflight_findings(app, now);
+  if (!issues) return std::nullopt;
+  return rows_of(*issues);
+}
+
+namespace {
+// The panel's rows, made again only for new findings: a long document can
+// have thousands, and the panel is drawn every frame.
+struct PreflightRowsMemo {
+  std::shared_ptr<const std::vector<PreflightIssue>> from;
+  std::optional<std::vector<PreflightRow>> rows;
+};
+}  // namespace
 
 std::string preflight_summary_text(bool french, std::span<const PreflightRow> issues) {
   if (issues.empty()) return std::string(localize_text(french, "No errors"));
@@ -366,27 +372,21 @@ std::string preflight_summary_text(bool french, std::span<const PreflightRow> is
          std::to_string(issues.size() - errors) + " " + std::string(localize_text(french, "warnings"));
 }
 
-namespace {
-// The last findings: the checks take longer than a frame on a long
-// document, and only an edit can change what they find. Checked again as
-// the status line's count is, which asks for the frame that is due.
-struct PreflightCache {
-  PreflightSchedule schedule;
-  std::vector<PreflightRow> rows;
-};
-}  // namespace
-
 void show_preflight_panel(UiApp& app) {
-  const std::shared_ptr<PreflightCache> cache =
-      ui::memory_shared<PreflightCache>(*ImGui::GetCurrentContext(), ui::global_id("preflight_panel"));
+  // The findings of the status line's count, made on its thread: the
+  // checks compose every story, seconds for a long document. Until it
+  // answers for an edit the findings before stand.
   const DocSlot* active = props::active_slot_of(app);
-  const std::uint64_t uid = active ? active->uid : 0;
-  const Shared<Document> doc = active ? active->document : Shared<Document>();
-  if (!cache->schedule.stands(uid, doc, ImGui::GetTime(), {})) {
-    cache->rows = preflight_rows(app);
-    cache->schedule.checked_now(uid, doc);
+  const std::shared_ptr<PreflightRowsMemo> memo =
+      ui::memory_shared<PreflightRowsMemo>(*ImGui::GetCurrentContext(), ui::global_id("preflight_panel"));
+  if (std::shared_ptr<const std::vector<PreflightIssue>> now = preflight_findings(app, ImGui::GetTime());
+      now != memo->from) {
+    memo->rows = now ? std::optional(rows_of(*now)) : std::nullopt;
+    memo->from = std::move(now);
   }
-  const std::vector<PreflightRow>& issues = cache->rows;
+  const std::optional<std::vector<PreflightRow>>& findings = memo->rows;
+  static const std::vector<PreflightRow> kNone;
+  const std::vector<PreflightRow>& issues = findings ? *findings : kNone;
   const bool error =
       std::any_of(issues.begin(), issues.end(), [](const PreflightRow& i) { return i.severity == "error"; });
   {
@@ -397,7 +397,8 @@ void show_preflight_panel(UiApp& app) {
         ImVec2(at.x + 5, at.y + 5), 4.5f, error ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
     ImGui::SameLine();
     const VerbatimTexts verbatim;  // translated piece by piece
-    ui::label(preflight_summary_text(app.french, issues));
+    ui::label(active && !findings ? std::string(localize_text(app.french, "Checking…"))
+                                  : preflight_summary_text(app.french, issues));
     props::note_control("preflight_summary");
   }
   props::vspace(8);

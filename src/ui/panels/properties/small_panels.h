@@ -28,8 +28,10 @@ struct PreflightRow {
   std::optional<std::size_t> page;  // 0-based
 };
 // The findings of the active document (none without one), the lowest
-// acceptable resolution of placed graphics being 150 ppi.
-std::vector<PreflightRow> preflight_rows(UiApp& app);
+// acceptable resolution of placed graphics being 150 ppi, as the status
+// line's count last found them (`now` in seconds, see preflight_findings);
+// nothing while the document has not been checked yet.
+std::optional<std::vector<PreflightRow>> preflight_rows(UiApp& app, double now);
 
 // Draws the panel of that id when it is one of these; false otherwise.
 bool show_small_panel_if_known(UiApp& app, std::string_view id);
