@@ -387,6 +387,13 @@ TEST_F(Clipboard, PasteGivesWhatWasCopiedLastHereOrElsewhere) {
   EXPECT_EQ(pasted_story_text(), "From a mail\nSecond line");
   EXPECT_EQ(slot().undo.size(), steps + 1) << "one undo step";
   EXPECT_EQ(slot().undo.back().label, "Paste");
+  // On the page asked for, as a placed text file on the page in view.
+  slot().selection = Selection{};
+  ASSERT_TRUE(run_command(engine, "edit.paste", *json::parse(R"({"text":"Page two","page":2})")).has_value());
+  ASSERT_EQ(slot().selection.items.size(), 1u);
+  const std::optional<ItemLocation> at = find_item_location(doc(), slot().selection.items.front());
+  ASSERT_TRUE(at.has_value());
+  EXPECT_EQ(at->spread, 1u);
 
   // A frame copied here, then text elsewhere: the text, in a new frame,
   // and the selected frame keeps its story.

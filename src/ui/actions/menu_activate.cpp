@@ -83,6 +83,10 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
               (!app.engine.text_clipboard && !app.engine.object_clipboard)))
       // No text, and not what was copied here: a picture, say.
       paste.emplace("otherContent", true);
+    // Text pasted without an insertion point goes where a placed file goes.
+    if (id == "edit.paste")
+      if (std::optional<std::size_t> page = page_at_view_centre(app))
+        paste.emplace("page", static_cast<std::uint64_t>(*page + 1));
     return run_and_say_warnings(app, id, json::Value(std::move(paste)));
   }
   if (id == "file.print") return open_print_dialog(app);

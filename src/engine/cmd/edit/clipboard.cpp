@@ -367,7 +367,8 @@ CommandResult paste_text(Engine& engine, std::optional<std::string> system_text,
                      object({{"text", Value(normalize_line_ends(text, true))}, {"raw", Value(true)}}));
 }
 
-CommandResult paste_text_frame(Engine& engine, std::string_view text, const Story* slice) {
+CommandResult paste_text_frame(Engine& engine, std::string_view text, const Story* slice,
+                               std::optional<std::uint64_t> page) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   // The text goes into a new frame: a selected frame must keep its own.
@@ -376,6 +377,7 @@ CommandResult paste_text_frame(Engine& engine, std::string_view text, const Stor
   json::Object place;
   place.emplace("base64", base64_encode(normalize_line_ends(text, true)));
   place.emplace("name", std::string(kPastedTextName));
+  if (page) place.emplace("page", *page);
   CommandResult placed = run_handler(engine, "file.place", Value(std::move(place)));
   if (!placed) {
     if (DocSlot* back = engine.active_slot()) back->selection = kept;
@@ -450,11 +452,12 @@ CommandResult handle_edit_paste(Engine& engine, json::Value args) {
     if (!text && holds_other_content(args))
       return Err(invalid_params_error("edit.paste", kClipboardHoldsNoText));
     if (slot->selection.text) return paste_text(engine, std::move(text), true);
-    if (text && !is_own_copy(engine, *text)) return paste_text_frame(engine, *text, nullptr);
+    const std::optional<std::uint64_t> page = arg_u64(args, "page");
+    if (text && !is_own_copy(engine, *text)) return paste_text_frame(engine, *text, nullptr, page);
     // Text copied here, after any objects: a new frame as well.
     if (engine.text_clipboard) {
       const TextClipboard copied = *engine.text_clipboard;
-      return paste_text_frame(engine, copied.plain, copied.slice.get());
+      return paste_text_frame(engine, copied.plain, copied.slice.get(), page);
     }
   }
   const Shared<Document> clipboard = engine.object_clipboard;

@@ -3,6 +3,7 @@
 // snippet document of copied objects, and the paste and duplicate commands
 // with the document edits behind them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,10 +62,12 @@ CommandResult paste_into_frame(Engine& engine, Id frame, const Document& clipboa
 // plain text through "text.insert".
 CommandResult paste_text(Engine& engine, std::optional<std::string> system_text, bool formatted);
 
-// A new text frame holding the text, as a placed text file: on the first
-// page within its margins, selected. With `slice` (text copied here), the
-// frame's story takes the slice with its formatting. The file.place answer.
-CommandResult paste_text_frame(Engine& engine, std::string_view text, const Story* slice);
+// A new text frame holding the text, as a placed text file: on `page`
+// (1-based; the first without) within its margins, selected. With `slice`
+// (text copied here), the frame's story takes the slice with its
+// formatting. The file.place answer.
+CommandResult paste_text_frame(Engine& engine, std::string_view text, const Story* slice,
+                               std::optional<std::uint64_t> page);
 
 // --- Handlers ---------------------------------------------------------------------
 
