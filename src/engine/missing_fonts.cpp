@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/strings.h"
+#include "compose/chain.h"
 #include "doc/text/resolve.h"
 #include "fonts/catalogue.h"
 #include "fonts/folder_fonts.h"
@@ -64,6 +65,7 @@ std::vector<std::string> missing_font_warnings(const Document& doc, ComposeCache
   }
   if (out.empty()) return out;
   std::size_t frames = 0, overset = 0;
+  const DocumentPass pass(doc);  // each story's chain reads every spread: once for all of them
   for (const auto& [id, story] : doc.stories) {
     if (story->frames.empty()) continue;
     frames += story->frames.size();

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "compose/chain.h"
+#include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
+#include "doc/text/story_ops.h"
+#include "engine/missing_fonts.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "output_fixtures.h"
 
 namespace pm {
 namespace {
@@ -126,6 +133,57 @@ TEST(Inspect, CountsThePagesOfTheSpreadsOnceForAllStories) {
     EXPECT_EQ(at(inspected, "stories").as_array().size(), 60u);
     EXPECT_LE(spread_first_pages_count() - before, 2u) << pass;
   }
+}
+
+// The other readers of every story (the fonts a document lacks, the page
+// texts of a fixed-layout book, the package's fonts, the index) compose
+// them under one count of the spreads too.
+TEST(WholeDocumentReaders, CountThePagesOfTheSpreadsOnceForAllStories) {
+  NewDocumentOptions o;
+  o.pages = 60;
+  o.facingPages = false;
+  Document doc = document_new(o);
+  ParaFormat format;
+  format.chars.fontFamily = "Nowhere Sans";  // missing: its warning counts the overset frames
+  const std::string marker = marker_text(kMarkIndex);
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
+    const auto made = new_text_frame(doc, SpreadList::Doc, s, {36, 36, 336, 136}, doc.layers.front().id,
+                                     marker + "Dear Person " + std::to_string(s), format);
+    ASSERT_TRUE(made);
+    Story& story = make_mut(doc.stories.at(made->second));
+    story.indexRefs.push_back(share(IndexRef{{"Person"}, {}, {}}));
+  }
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  test::TempFolder folder;
+  const auto command = [&](std::string_view id, json::Value args) {
+    return [&engine, id, args] {
+      auto r = run_command(engine, id, args);
+      EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : fmt_command_error(r.error()));
+    };
+  };
+  const std::pair<const char*, std::function<void()>> readers[] = {
+      {"missing fonts",
+       [&] {
+         const Document& d = *engine.active_slot()->document;
+         EXPECT_FALSE(missing_font_warnings(d, *engine.cache).empty());
+       }},
+      {"index.list", command("index.list", json::Value())},
+      {"file.package",
+       [&, n = 0]() mutable {
+         const std::string dir = (folder / ("P" + std::to_string(++n))).string();
+         command("file.package", test::obj({{"dir", json::Value(dir)}}))();
+       }},
+      {"file.exportFixedEpub",
+       command("file.exportFixedEpub", test::obj({{"path", json::Value((folder / "b.epub").string())}}))},
+  };
+  for (const auto& [name, read] : readers)
+    for (const char* pass : {"composing", "composed"}) {
+      if (std::string_view(pass) == "composing") engine.cache = std::make_shared<ComposeCache>();
+      const std::uint64_t before = spread_first_pages_count();
+      read();
+      EXPECT_LE(spread_first_pages_count() - before, 2u) << name << ", " << pass;
+    }
 }
 
 }  // namespace

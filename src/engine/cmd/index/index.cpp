@@ -6,6 +6,7 @@
 #include "base/json/mapping.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "compose/compose_story.h"
 #include "doc/edit/doc_items.h"
@@ -153,6 +154,7 @@ std::vector<IndexReference> collect_index_references(ComposeCache* cache, const 
   std::vector<IndexReference> out;
   FramePages frame_pages(doc);
   const std::string marker = marker_text(kMarkIndex);
+  const DocumentPass pass(doc);  // each story's chain reads every spread: once for all of them
   for (const auto& [id, story] : doc.stories) {
     if (story->indexRefs.empty() || (leave_out && *leave_out == id)) continue;
     const Shared<ComposedStory> composed =

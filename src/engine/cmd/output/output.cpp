@@ -9,6 +9,7 @@
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "compose/composed.h"
 #include "doc/edit/doc_geometry.h"
@@ -275,6 +276,7 @@ void append_composed_text(std::string& out, const ComposedFrame& frame, std::str
 std::vector<std::string> page_texts(const Document& doc, ComposeCache& cache, std::size_t page_count) {
   std::vector<std::string> texts(page_count);
   const std::vector<std::size_t> first_pages = document_first_pages(doc);
+  const DocumentPass pass(doc);  // each story's chain reads every spread: once for all of them
   for (const auto& [id, story] : doc.stories) {
     if (!story || story->frames.empty()) continue;
     const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);

@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "doc/document.h"
 #include "engine/args.h"
@@ -166,6 +167,7 @@ Result<std::vector<FontCopy>, CommandError> copy_fonts(const Document& doc, Comp
                                                        const fs::path& dir) {
   std::vector<const FontFace*> faces;
   std::set<const FontFace*> seen;
+  const DocumentPass pass(doc);  // each story's chain reads every spread: once for all of them
   for (const auto& [id, story] : doc.stories) {
     if (story->frames.empty()) continue;
     const Shared<ComposedStory> composed = compose_story_cached(cache, doc, id);
