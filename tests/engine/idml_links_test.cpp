@@ -23,11 +23,11 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
-#include "base/zip.h"
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "idml_link_fixtures.h"
 #include "output_fixtures.h"
 
 namespace pm {
@@ -48,22 +48,7 @@ std::string png(std::uint32_t w, std::uint32_t h) {
          "crc!" + be32(0) + "IEND" + "crc!";
 }
 
-std::string link_rectangle(std::string_view uri) {
-  return cat("<Rectangle><Image><Link LinkResourceURI=\"", uri, "\"/></Image></Rectangle>");
-}
-
-std::string idml_linking(const std::vector<std::string>& uris) {
-  std::string items;
-  for (const std::string& u : uris) items += link_rectangle(u);
-  zip::Writer w;
-  EXPECT_TRUE(w.add("mimetype", "application/vnd.adobe.indesign-idml-package", zip::Method::Store));
-  EXPECT_TRUE(w.add("designmap.xml",
-                    cat("<?xml version=\"1.0\"?><Document><Layer Self=\"l1\"/><Spread Self=\"s1\"><Page "
-                        "Self=\"p1\"/>",
-                        items, "</Spread></Document>"),
-                    zip::Method::Deflate));
-  return *w.finish();
-}
+using test::idml_linking;
 
 std::vector<std::string> strings_of(const json::Value* v) {
   std::vector<std::string> out;

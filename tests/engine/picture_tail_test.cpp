@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/strings.h"
-#include "base/zip.h"
 #include "engine/engine.h"
 #include "engine/idml_links.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "idml_link_fixtures.h"
 #include "kestrova_fixtures.h"
 #include "output_docs.h"
 #include "support/picture_files.h"
@@ -125,25 +125,11 @@ TEST_F(PictureTail, RelinkAndUpdateKeepThePictureAndNameTheFile) {
   }
 }
 
-std::string package_linking_pictures(const std::vector<std::string>& uris) {
-  std::string items;
-  for (const std::string& u : uris)
-    items += cat("<Rectangle><Image><Link LinkResourceURI=\"", u, "\"/></Image></Rectangle>");
-  zip::Writer w;
-  EXPECT_TRUE(w.add("mimetype", "application/vnd.adobe.indesign-idml-package", zip::Method::Store));
-  EXPECT_TRUE(w.add("designmap.xml",
-                    cat("<?xml version=\"1.0\"?><Document><Layer Self=\"l1\"/><Spread Self=\"s1\"><Page "
-                        "Self=\"p1\"/>",
-                        items, "</Spread></Document>"),
-                    zip::Method::Deflate));
-  return *w.finish();
-}
-
 TEST_F(PictureTail, TheIdmlOpenKeepsThePictureAndNamesTheFile) {
   write_pictures(dir_ / "Links");
   std::vector<std::string> uris;
   for (const TailedPicture& p : tailed_pictures()) uris.push_back("Links/" + p.name);
-  write("doc.idml", package_linking_pictures(uris));
+  write("doc.idml", test::idml_linking(uris));
   const Value opened = ok("file.open", obj({{"path", Value(path("doc.idml"))}}));
   expect_named(texts_of(opened.find("warnings")), dir_ / "Links");
   EXPECT_EQ(doc().assets.size(), tailed_pictures().size());
