@@ -11,13 +11,19 @@
 //   PointerClickMergedRecords/N: a scripted click ("ui.pointer"), which
 //     inspects the document to answer, at 10,000 and 40,000 records;
 //   PreflightRunAfterEdit/N: the whole "preflight.run" after a key, as the
-//     interface thread counted before it had a thread for it (and as the
-//     Preflight panel still asks).
+//     interface thread counted before it had a thread for it (the Preflight
+//     panel now lists that thread's findings);
+//   KeyInMergedRecords/N: a key typed into the first record as the window
+//     runs it: "text.insert" through run_ui_command, then what the canvas
+//     asks of the new snapshot (changed_regions, the first page in view),
+//     at 10,000 and 100,000 records.
 // Instructions, counting the measured call alone:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_inspect*'
 //     ./merged_records_bench --benchmark_filter='Inspect.*/10000'   (then /40000)
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_status_count*'
 //     ./merged_records_bench --benchmark_filter='StatusCount.*/100000'
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_key*'
+//     ./merged_records_bench --benchmark_filter='KeyIn.*/10000'
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +38,7 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "geom/shapes.h"
+#include "render/changed_regions.h"
 #include "ui/app_state.h"
 #include "ui/control/control.h"
 #include "ui/shared/panel_helpers.h"
@@ -168,6 +175,28 @@ BENCHMARK(BM_PreflightRunAfterEdit)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+[[gnu::noinline]] bool measured_key(UiApp& app) {
+  const Shared<Document> before = app.engine.active_slot()->document;
+  if (!run_ui_command(app, "text.insert", object_of({{"text", json::Value("x")}}))) return false;
+  return changed_regions(before, app.engine.active_slot()->document, app.engine.cache.get(),
+                         [](const ChangedRegion& r) { return r.list == 0 && r.index == 0; })
+      .has_value();
+}
+
+void BM_KeyInMergedRecords(benchmark::State& state) {
+  Engine& engine = engine_with(state.range(0));
+  UiApp app{engine};
+  const Id story = engine.active_slot()->document->stories.begin()->first;
+  (void)run_ui_command(app, "text.select",
+                       object_of({{"story", json::Value(story)}, {"anchor", 4}, {"focus", 4}}));
+  // The first key builds what the later ones keep up to date (the item
+  // index and census), uncounted.
+  for (int i = 0; i < 2; ++i)
+    if (!measured_key(app)) state.SkipWithError("the key failed, or repainted everything");
+  for (auto _ : state) benchmark::DoNotOptimize(measured_key(app));
+}
+BENCHMARK(BM_KeyInMergedRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK(BM_StatusCountAfterEdit)
     ->Arg(10000)

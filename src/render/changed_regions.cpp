@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
@@ -182,13 +184,38 @@ bool frame_may_show(const Document& a, const Document& b, Id frame, const Region
 
 }  // namespace
 
+namespace {
+
+bool page_dependent(const Document& doc, Id id, const Shared<Story>& story, const ComposeCache* cache) {
+  if (!story) return false;
+  if (!story->xrefs.empty()) return true;
+  if (doc.toc && doc.toc->story == id) return true;
+  return cache ? cache->holds_variable_marker(story) : has_variable_marker(story->text);
+}
+
+std::optional<Id> toc_story(const Document& doc) {
+  return doc.toc ? std::optional<Id>(doc.toc->story) : std::nullopt;
+}
+
+// The answer of has_page_dependent_story for the snapshot asked last, so
+// that the next one, which differs from it in a few stories, looks at
+// those only (a key typed into a long document would walk them all).
+struct PageDependence {
+  std::mutex mutex;
+  std::weak_ptr<const Document> doc;
+  const ComposeCache* cache = nullptr;
+  bool dependent = false;
+};
+PageDependence& page_dependence() {
+  static PageDependence* memo = new PageDependence();  // never freed: render threads may ask at exit
+  return *memo;
+}
+
+}  // namespace
+
 bool has_page_dependent_story(const Document& doc, const ComposeCache* cache) {
-  for (const auto& [id, story] : doc.stories) {
-    if (!story) continue;
-    if (!story->xrefs.empty()) return true;
-    if (doc.toc && doc.toc->story == id) return true;
-    if (cache ? cache->holds_variable_marker(story) : has_variable_marker(story->text)) return true;
-  }
+  for (const auto& [id, story] : doc.stories)
+    if (page_dependent(doc, id, story, cache)) return true;
   return false;
 }
 
@@ -199,6 +226,10 @@ std::vector<Id> common_item_ids(const std::vector<Shared<Item>>& items, const st
     if (i && old_ids.contains(i->id) && new_ids.contains(i->id)) out.push_back(i->id);
   return out;
 }
+
+namespace {
+const Shared<Story> kNoStory;
+}  // namespace
 
 std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>& old_doc,
                                                           const Shared<Document>& new_doc,
@@ -260,18 +291,27 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     if (unbounded) return std::nullopt;
   }
 
-  std::set<Id> ids;
-  for (const auto& [id, _] : a.stories) ids.insert(id);
-  for (const auto& [id, _] : b.stories) ids.insert(id);
+  // Every story of either snapshot, in id order: both maps are in key
+  // order, so one walk side by side (a key typed into a long document
+  // walks them all; copies of the same story are passed over at once).
   bool story_changed = false;
-  for (const Id id : ids) {
-    const auto oi = a.stories.find(id);
-    const auto ni = b.stories.find(id);
-    const Shared<Story> so = oi != a.stories.end() ? oi->second : nullptr;
-    const Shared<Story> sn = ni != b.stories.end() ? ni->second : nullptr;
-    const bool identical = so && sn && same(so, sn);
+  bool changed_dependent = false;  // a story of `b` not shared with `a` depends on its page
+  auto oi = a.stories.begin(), ni = b.stories.begin();
+  while (oi != a.stories.end() || ni != b.stories.end()) {
+    const bool in_a = oi != a.stories.end() && (ni == b.stories.end() || oi->first <= ni->first);
+    const bool in_b = ni != b.stories.end() && (oi == a.stories.end() || ni->first <= oi->first);
+    const Id id = in_a ? oi->first : ni->first;
+    const Shared<Story>& so_held = in_a ? oi->second : kNoStory;
+    const Shared<Story>& sn_held = in_b ? ni->second : kNoStory;
+    if (in_a) ++oi;
+    if (in_b) ++ni;
+    const bool identical = so_held && sn_held && same(so_held, sn_held);
     if (identical && !touched.contains(id)) continue;
-    if (!identical) story_changed = true;
+    const Shared<Story> so = so_held, sn = sn_held;
+    if (!identical) {
+      story_changed = true;
+      changed_dependent = changed_dependent || page_dependent(b, id, sn, cache);
+    }
     if ((so ? so->notes.size() : 0) != (sn ? sn->notes.size() : 0)) return std::nullopt;
     auto add_frame = [&](const Document& doc, Id frame, const std::optional<Rect>& ink = std::nullopt,
                          const std::optional<Rect>& only = std::nullopt) {
@@ -329,7 +369,22 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     }
     if (unbounded) return std::nullopt;
   }
-  if (story_changed && has_page_dependent_story(b, cache)) return std::nullopt;
+  {
+    // `b` has a story that depends on its page when `a` had one, or when
+    // one of the stories it changed does (or its table of contents moved).
+    PageDependence& memo = page_dependence();
+    std::lock_guard lock(memo.mutex);
+    const bool known = memo.cache == cache && same(memo.doc.lock(), old_doc) && toc_story(a) == toc_story(b);
+    if (known && !memo.dependent)
+      memo.dependent = changed_dependent;
+    else if (story_changed)
+      memo.dependent = has_page_dependent_story(b, cache);
+    if (known || story_changed) {
+      memo.doc = new_doc;
+      memo.cache = cache;
+    }
+    if (story_changed && memo.dependent) return std::nullopt;
+  }
   if (std::any_of(out.begin(), out.end(), [](const ChangedRegion& r) { return r.list == 1; }))
     return std::nullopt;
   return out;

@@ -1,9 +1,14 @@
 #include "render/changed_regions.h"
 
 #include <set>
+#include <string>
+#include <utility>
 
 #include "compose/story_doc_fixtures.h"
+#include "doc/long_doc.h"
+#include "doc/story_marks.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "render/render_fixtures.h"
 
 namespace pm::test {
@@ -71,6 +76,37 @@ TEST(ChangedRegions, FramesTheViewDoesNotShowGiveNoRegion) {
   EXPECT_TRUE(std::includes(asked.begin(), asked.end(), spreads.begin(), spreads.end()));
   EXPECT_EQ(*first_page, on_first);
   EXPECT_FALSE(on_first.empty());
+}
+
+// A story whose text depends on its page (a text variable, a cross-reference,
+// the table of contents) repaints everything when any story changes. After
+// each key that is worked out from the stories the key changed: a key that
+// brings one in, or one typed while one is there, still repaints all.
+TEST(ChangedRegions, AStoryThatDependsOnItsPageRepaintsEverythingAfterEachKey) {
+  Document doc = pages_doc(2);
+  const Id a = threaded_frames(doc, 1, {36, 36, 336, 136}, "alpha").second;
+  const Id b = threaded_frames(doc, 1, {36, 236, 336, 336}, "beta").second;
+  Shared<Document> now = share(std::move(doc));
+  const auto key = [&](Id story, std::size_t at, std::string_view text, bool toc = false) {
+    Document next = *now;
+    if (text.empty())
+      story_delete_range(story_mut(next, story), at, at + 3);  // the marker's three bytes
+    else
+      story_insert_text(story_mut(next, story), at, text);
+    if (toc) next.toc = Toc{a, "Contents", {}, true};
+    const Shared<Document> before = std::exchange(now, share(std::move(next)));
+    return changed_regions(before, now, nullptr).has_value();
+  };
+  const std::string variable = marker_text(kMarkFirstVariable);
+  EXPECT_TRUE(key(a, 0, "x"));
+  EXPECT_TRUE(key(a, 0, "x"));
+  EXPECT_FALSE(key(b, 0, variable));  // brings one in
+  EXPECT_FALSE(key(a, 0, "x"));       // in another story, while it is there
+  EXPECT_FALSE(key(a, 0, "x"));
+  EXPECT_TRUE(key(b, 0, ""));  // takes it out
+  EXPECT_TRUE(key(a, 0, "x"));
+  EXPECT_FALSE(key(b, 0, "x", true));  // `a` becomes the table of contents
+  EXPECT_FALSE(key(b, 0, "x"));
 }
 
 TEST(ChangedRegions, EverythingCases) {

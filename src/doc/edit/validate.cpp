@@ -232,16 +232,18 @@ std::optional<Id> find_too_deep_group(const Document& doc, const Document* befor
         if (items[k]) check(*items[k]);
     }
   }
+  // Both maps are in key order: one walk side by side, no look-ups (an
+  // edit of a long document walks every story).
+  auto was = before ? before->stories.begin() : doc.stories.end();
+  const auto was_end = before ? before->stories.end() : doc.stories.end();
   for (const auto& [id, story] : doc.stories) {
     if (found) break;
+    while (was != was_end && was->first < id) ++was;
     if (!story) continue;
     const Story* old = nullptr;
-    if (before) {
-      auto it = before->stories.find(id);
-      if (it != before->stories.end() && it->second) {
-        if (same(it->second, story)) continue;
-        old = it->second.get();
-      }
+    if (was != was_end && was->first == id && was->second) {
+      if (same(was->second, story)) continue;
+      old = was->second.get();
     }
     for_each_anchored_item(*story, old, check);
   }

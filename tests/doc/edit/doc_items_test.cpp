@@ -196,6 +196,34 @@ TEST(DocItems, GroupDepthIsMeasuredAndWalkedWithoutRecursion) {
     EXPECT_EQ(find_too_deep_group(instead, &f.doc), first);
     EXPECT_EQ(find_too_deep_group(between, &between), std::nullopt);  // nothing changed
   }
+  {
+    // Anchored in a story: found where the story or its object is new to
+    // the document before, whatever stories either holds besides.
+    const Id story_id = first + kDeep + 10;
+    Story story;
+    story.id = story_id;
+    story.objects.push_back(share(AnchoredObject{*doc.spreads[2]->items.back(), {}}));
+    Document anchored = f.doc;
+    anchored.stories[story_id] = share(story);
+    Document more = anchored;
+    for (const Id other : {story_id - 1, story_id + 1}) {
+      Story plain;
+      plain.id = other;
+      more.stories[other] = share(std::move(plain));
+    }
+    Document copied = anchored;
+    copied.stories[story_id] = share(Story(*anchored.stories.at(story_id)));  // the same object
+    Document renewed = anchored;
+    story.objects.front() = share(AnchoredObject(*story.objects.front()));  // a new object
+    renewed.stories[story_id] = share(std::move(story));
+    EXPECT_EQ(find_too_deep_group(anchored, &f.doc), first);
+    EXPECT_EQ(find_too_deep_group(anchored, &anchored), std::nullopt);
+    EXPECT_EQ(find_too_deep_group(anchored, &more), std::nullopt);
+    EXPECT_EQ(find_too_deep_group(more, &anchored), std::nullopt);
+    EXPECT_EQ(find_too_deep_group(copied, &anchored), std::nullopt);
+    EXPECT_EQ(find_too_deep_group(renewed, &more), first);
+    EXPECT_EQ(find_too_deep_group(more, &f.doc), first);
+  }
   EXPECT_EQ(validate_document(doc).error().message,
             cat("item ", first, ": groups nested more than ", kMaxGroupDepth, " deep"));
   // Dropping the chain at once would recurse through every level: let it
