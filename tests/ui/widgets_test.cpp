@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "doc/document.h"
+#include "popup_probe.h"
 #include "widget_harness.h"
 
 namespace pm {
@@ -132,6 +134,36 @@ TEST(DropdownButton, AClickOnTheFaceOpensAndClosesItsPopup) {
   ui.click(ImVec2(60, 20), body);
   ui.frame(body);
   EXPECT_FALSE(shown);
+}
+
+// A long list (the task bar's fonts) stays inside the window: below the
+// face, shorter when the room there is short, or above it near the bottom
+// edge.
+TEST(DropdownButton, ALongListOpensInsideTheWindow) {
+  struct Case {
+    float window_height;
+    float face_y;
+  };
+  for (const Case c : {Case{600, 30}, Case{600, 540}, Case{300, 100}, Case{450, 60}}) {
+    SCOPED_TRACE(std::to_string(c.window_height) + " " + std::to_string(c.face_y));
+    test::WidgetHarness ui;
+    ImGui::GetIO().DisplaySize = ImVec2(800, c.window_height);
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, c.face_y));
+      (void)dropdown_button("Fonts", 150, [&] {
+        for (int i = 0; i < 80; ++i) ImGui::Selectable(("Family " + std::to_string(i)).c_str());
+        return 0;
+      });
+    };
+    ui.click(ImVec2(60, c.face_y + 10), body);
+    ui.frames(3, body);
+    const ImGuiWindow* popup = test::top_popup_window();
+    ASSERT_TRUE(popup);
+    EXPECT_GE(popup->Pos.y, 0);
+    EXPECT_LE(popup->Pos.y + popup->Size.y, c.window_height);
+    EXPECT_GE(popup->Size.y, 150);  // more than a few rows
+    EXPECT_LE(popup->Size.y, 320);
+  }
 }
 
 }  // namespace

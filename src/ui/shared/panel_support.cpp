@@ -78,19 +78,8 @@ bool popup_below(std::string_view salt, bool clicked, const ui::Response& anchor
       ImGui::OpenPopupEx(id, ImGuiPopupFlags_None);
   }
   if (!ImGui::IsPopupOpen(id, ImGuiPopupFlags_None)) return false;
-  // The list stays inside the window: at most 360 points, fewer when the
-  // room below the face is short, above the face when there is more room
-  // there.
-  constexpr float kEdge = 8, kTallest = 360;
-  const float window_height = g.IO.DisplaySize.y;
-  const float below = window_height - anchor.max.y - kEdge, above = anchor.min.y - kEdge;
-  const bool upwards = below < 200 && above > below;
-  const float room = std::max(std::min(upwards ? above : below, kTallest), 60.0f);
-  if (upwards)
-    ImGui::SetNextWindowPos(ImVec2(anchor.min.x, anchor.min.y), ImGuiCond_Always, ImVec2(0, 1));
-  else
-    ImGui::SetNextWindowPos(ImVec2(anchor.min.x, anchor.max.y));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(std::max(min_width, 0.0f), 0), ImVec2(FLT_MAX, room));
+  // At most 360 points, inside the window.
+  ::pm::detail::place_list_popup(anchor, min_width, 360);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
   return ImGui::BeginPopupEx(id, flags);

@@ -251,6 +251,19 @@ ui::Response dropdown_button_face(std::string_view label, float width, float hei
 
 namespace detail {
 
+void place_list_popup(const ui::Response& face, float min_width, float tallest) {
+  constexpr float kEdge = 8;
+  const float window_height = ImGui::GetIO().DisplaySize.y;
+  const float below = window_height - face.max.y - kEdge, above = face.min.y - kEdge;
+  const bool upwards = below < 200 && above > below;
+  const float room = std::max(std::min(upwards ? above : below, tallest), 60.0f);
+  if (upwards)
+    ImGui::SetNextWindowPos(ImVec2(face.min.x, face.min.y), ImGuiCond_Always, ImVec2(0, 1));
+  else
+    ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(std::max(min_width, 0.0f), 0), ImVec2(FLT_MAX, room));
+}
+
 bool begin_dropdown_button(std::string_view label, float width) {
   const ui::Response face = dropdown_button_face(label, width, 21);
   const ImGuiID popup_id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(face.id));
@@ -263,8 +276,7 @@ bool begin_dropdown_button(std::string_view label, float width) {
       ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
   }
   if (!ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None)) return false;
-  ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(std::max(width, 64.0f), 0), ImVec2(FLT_MAX, 320));
+  place_list_popup(face, std::max(width, 64.0f), 320);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
   if (!ImGui::BeginPopupEx(popup_id, flags)) return false;

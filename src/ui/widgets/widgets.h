@@ -81,6 +81,10 @@ using ChipFill = std::variant<ChipNone, ChipSolid, ChipGradient>;
 ui::Response swatch_chip_button(float size, const ChipFill& fill);
 
 namespace detail {
+// Places the next popup, a list at least `min_width` wide and at most
+// `tallest` high, at `face` and inside the window: below it, or above it
+// when the room below is short and there is more above.
+void place_list_popup(const ui::Response& face, float min_width, float tallest);
 // Draws the drop-down face; answers true while its popup is open, inside
 // the popup (end_dropdown_popup must follow).
 bool begin_dropdown_button(std::string_view label, float width);
