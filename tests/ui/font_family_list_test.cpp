@@ -283,7 +283,8 @@ namespace pm {
 namespace {
 
 // The Character panel's family menu: a star sends the whole favourites list
-// to the preferences, a row the family with its starting style.
+// to the preferences, a row the family with the style it starts in over the
+// selection's.
 TEST(CharacterPanelFontMenu, StarsAndRowsBecomeCommands) {
   test::UiCommandsFixture f;
   f.command("type.selectionAttrs",
@@ -331,8 +332,9 @@ TEST(CharacterPanelFontMenu, StarsAndRowsBecomeCommands) {
   const json::Value* attrs = sent.find("attrs");
   ASSERT_NE(attrs, nullptr);
   EXPECT_EQ(attrs->find("fontFamily")->as_string(), entries[1].family);
+  // The selection is bold: the new family keeps Bold where it has it.
   EXPECT_EQ(attrs->find("fontStyle")->as_string(),
-            starting_style_of_family(active_font_set(f.app), entries[1].family));
+            starting_style_of_family(active_font_set(f.app), entries[1].family, "Bold"));
 }
 
 }  // namespace
