@@ -17,6 +17,7 @@
 #include "idml_link_fixtures.h"
 #include "kestrova_fixtures.h"
 #include "output_docs.h"
+#include "output_fixtures.h"
 #include "support/picture_files.h"
 
 namespace pm {

@@ -19,6 +19,7 @@
 
 #include "base/json/mapping.h"
 #include "base/strings.h"
+#include "doc/document.h"
 #include "doc/document_fields.inc"  // the fill below walks the document record
 #include "doc/edit/validate.h"
 #include "doc/story_marks.h"
