@@ -408,10 +408,11 @@ TEST_F(Clipboard, PasteGivesWhatWasCopiedLastHereOrElsewhere) {
   EXPECT_TRUE(run("edit.paste").find("\"ids\"") != std::string::npos);
   EXPECT_EQ(frames_on_first_spread(), before + 2);
 
-  // Something else copied elsewhere (a picture): said, nothing changes.
+  // Something else copied elsewhere (a picture): said as it is, not as a
+  // fault of the caller's arguments, and nothing changes.
   const Shared<Document> kept = slot().document;
   const std::string refused =
-      "invalid parameters for `edit.paste`: the clipboard holds no text; only text, or what was copied "
+      "the clipboard holds no text; only text, or what was copied "
       "here, can be pasted (place a picture with File \u25b8 Place\u2026)";
   EXPECT_EQ(run("edit.paste", R"({"otherContent":true})"), refused);
   select_text(story, 5, 5);

@@ -449,8 +449,7 @@ CommandResult handle_edit_paste(Engine& engine, json::Value args) {
   // is the copied objects' alone.
   if (!exact) {
     std::optional<std::string> text = given_system_text(args);
-    if (!text && holds_other_content(args))
-      return Err(invalid_params_error("edit.paste", kClipboardHoldsNoText));
+    if (!text && holds_other_content(args)) return Err(CommandError::msg(kClipboardHoldsNoText));
     if (slot->selection.text) return paste_text(engine, std::move(text), true);
     const std::optional<std::uint64_t> page = arg_u64(args, "page");
     if (text && !is_own_copy(engine, *text)) return paste_text_frame(engine, *text, nullptr, page);
@@ -471,8 +470,7 @@ CommandResult handle_edit_paste_in_place(Engine& engine, json::Value) {
 
 CommandResult handle_edit_paste_without_formatting(Engine& engine, json::Value args) {
   std::optional<std::string> text = given_system_text(args);
-  if (!text && holds_other_content(args))
-    return Err(invalid_params_error("edit.paste", kClipboardHoldsNoText));
+  if (!text && holds_other_content(args)) return Err(CommandError::msg(kClipboardHoldsNoText));
   return paste_text(engine, std::move(text), false);
 }
 
