@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/json/writer.h"
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
@@ -196,6 +197,35 @@ TEST_F(DialogObjectsTest, TheRectangleDialogSpeaksTheDocumentsUnit) {
   EXPECT_EQ(opened(), R"({"height":"12,7 mm","width":"25,4 mm"})");
   ASSERT_TRUE(apply_dialog(app).has_value());
   EXPECT_NEAR(calls_of("frame.create").back().find("rect")->as_array()[2].as_f64(), 72, 1e-9);
+  french(false);
+}
+
+// Text Frame Options in a millimetre document shows its gutter and inset in
+// millimetres, reads a bare number in them, and gives back the start gutter
+// exactly when it is left as shown.
+TEST_F(DialogObjectsTest, TextFrameOptionsSpeakTheDocumentsUnit) {
+  command("object.textFrameOptions");
+  const auto opened = [&] {
+    open_ui_dialog(app, "textFrameOptions");
+    const json::Value& v = app.open_dialog->values;
+    return cat(dialog_field_text(v, "gutter"), " | ", dialog_field_text(v, "inset"));
+  };
+  EXPECT_EQ(opened(), "1p0 | 0p0");
+  Document doc = document_new(NewDocumentOptions{});
+  doc.settings.horizontalUnits = Unit::Millimeters;
+  add_document(engine, doc_slot_new(std::move(doc)));
+  EXPECT_EQ(opened(), "4.233 mm | 0 mm");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(last("object.textFrameOptions"),
+            R"({"columns":1,"gutter":12.0,"inset":0.0,"verticalJustification":"top"})");
+  ASSERT_TRUE(confirm("textFrameOptions", R"({"gutter": "5", "inset": "1p0"})").has_value());
+  const json::Value sent = calls_of("object.textFrameOptions").back();
+  EXPECT_NEAR(sent.find("gutter")->as_f64(), 5 * 2.834645669291339, 1e-9);
+  EXPECT_NEAR(sent.find("inset")->as_f64(), 12, 1e-9);
+  french(true);
+  EXPECT_EQ(opened(), "4,233 mm | 0 mm");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(calls_of("object.textFrameOptions").back().find("gutter")->as_f64(), 12.0);
   french(false);
 }
 

@@ -173,6 +173,21 @@ void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
             json::Value(app.french ? with_decimal_comma(format_measurement(it->second.as_f64(), unit, 3))
                                    : format_measurement(it->second.as_f64(), unit, 3));
   }
+  if (dialog == "textFrameOptions" && app.engine.active_slot()) {
+    // The gutter and inset start in the document's unit, as its other lengths.
+    const Unit unit = frame_size_unit(app);
+    json::Object& f = fields.as_object();
+    for (auto [key, points] :
+         {std::pair{std::string_view("gutter"), 12.0}, std::pair{std::string_view("inset"), 0.0}}) {
+      auto it = f.find(key);
+      if (it != f.end() && it->second.is_number())
+        points = it->second.as_f64();
+      else if (it != f.end())
+        continue;
+      const std::string text = format_measurement(points, unit, 3);
+      f.insert_or_assign(std::string(key), json::Value(app.french ? with_decimal_comma(text) : text));
+    }
+  }
   if (!app.dialog_defaults) {
     app.open_dialog = dialog_defaults(dialog, std::move(fields));
     return;

@@ -435,10 +435,21 @@ CommandResult apply_text_frame_options(UiApp& app, const OpenDialog& dialog) {
   std::optional<double> columns = dialog_field_number(f, "columns");
   json::Object args;
   args.insert_or_assign("columns", columns ? saturating_count(*columns) : std::uint64_t(1));
-  args.insert_or_assign("gutter",
-                        json_number_or_null(dialog_field_measure(f, "gutter", Unit::Picas).value_or(12)));
-  args.insert_or_assign("inset",
-                        json_number_or_null(dialog_field_measure(f, "inset", Unit::Picas).value_or(0)));
+  // Read in the unit the dialog showed; a start value left as shown keeps its exact length.
+  const Unit unit = frame_size_unit(app);
+  const auto length = [&](std::string_view key, double start) {
+    json::Value typed = dialog_field_or_default(f, key, json::Value());
+    if (app.french && typed.is_string()) {
+      std::string text = typed.as_string();
+      std::replace(text.begin(), text.end(), ',', '.');
+      typed = json::Value(std::move(text));
+    }
+    json::Object one;
+    one.insert_or_assign(std::string(key), std::move(typed));
+    return dialog_field_length(json::Value(std::move(one)), key, unit, start).value_or(start);
+  };
+  args.insert_or_assign("gutter", json_number_or_null(length("gutter", 12)));
+  args.insert_or_assign("inset", json_number_or_null(length("inset", 0)));
   args.insert_or_assign("verticalJustification", dialog_field_text(f, "verticalJustification"));
   return run_ui_command(app, "object.textFrameOptions", json::Value(std::move(args)));
 }
