@@ -7,6 +7,7 @@
 
 #include "doc/document.h"
 #include "doc/edit/doc_new.h"
+#include "doc/edit/selection.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
@@ -123,6 +124,30 @@ TEST_F(MenuBarTest, WithoutADocumentTheDocumentMenusAreDisabled) {
   for (const Case& c : cases) EXPECT_EQ(menu_item_enabled(app, c.id), c.without) << c.id;
   open_document();
   for (const Case& c : cases) EXPECT_EQ(menu_item_enabled(app, c.id), c.with) << c.id;
+}
+
+// Clear, as Copy, is greyed until something is selected: a caret alone
+// clears nothing.
+TEST_F(MenuBarTest, ClearIsGreyedWithNothingSelected) {
+  EXPECT_FALSE(menu_item_enabled(app, "edit.clear"));
+  open_document();
+  Selection& selection = engine.active_slot()->selection;
+  struct Case {
+    const char* what;
+    bool text, range, items;
+  };
+  const Case cases[] = {{"nothing", false, false, false},
+                        {"a caret", true, false, false},
+                        {"a text range", true, true, false},
+                        {"an item", false, false, true}};
+  for (const Case& c : cases) {
+    selection = Selection{};
+    if (c.text) selection.text = TextSelection{std::nullopt, TextRef{}, 0, c.range ? 2u : 0u};
+    if (c.items) selection.items = {Id{7}};
+    const bool selected = c.range || c.items;
+    EXPECT_EQ(menu_item_enabled(app, "edit.clear"), selected) << c.what;
+    EXPECT_EQ(menu_item_enabled(app, "edit.copy"), selected) << c.what;
+  }
 }
 
 TEST_F(MenuBarTest, EntriesWhoseDialogsAreDrawnAreReady) {

@@ -163,6 +163,11 @@ bool menu_item_enabled(const UiApp& app, std::string_view id) {
     });
   }
   if (find_ui_action(id)) return slot || id.starts_with("app.") || id.starts_with("window.");
+  // The command also takes ids from a script; from the menu it clears the
+  // selection, so with none (or a bare caret) it would do nothing, as Copy.
+  if (id == "edit.clear")
+    return slot &&
+           ((slot->selection.text && !slot->selection.text->is_caret()) || !slot->selection.items.empty());
   if (const CommandSpec* command = find_command(id))
     return !command->available || command->available(app.engine).has_value();
   // Nothing here knows a reason to refuse it: whatever runs it answers.
