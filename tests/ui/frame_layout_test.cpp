@@ -220,6 +220,20 @@ TEST_F(FrameLayoutTest, FloatingPanelsKeepOneEntryAndLeaveTheFlyout) {
   EXPECT_EQ(f.flyout->y0, 120);
 }
 
+// Home's start screen over open documents hides their floating panels
+// (the Data Merge panel stayed over it); showing a document brings them back.
+TEST_F(FrameLayoutTest, FloatingPanelsWaitBehindTheStartScreen) {
+  open_document();
+  float_panel(app, "dataMerge", 300, 200);
+  EXPECT_EQ(frame().floating.size(), 1u);
+  app.home_over = engine.docs.back().uid;
+  ASSERT_TRUE(start_screen_shown(app));
+  EXPECT_TRUE(frame().floating.empty());
+  EXPECT_EQ(app.state.floating.size(), 1u);
+  app.home_over.reset();
+  EXPECT_EQ(frame().floating.size(), 1u);
+}
+
 TEST(DocumentTabs, Labels) {
   EXPECT_EQ(document_tab_label("Booklet", true, 75, true, true), "*Booklet @ 75% [Preview]");
   EXPECT_EQ(document_tab_label("Booklet", true, 75, false, true), "*Booklet @ 75%");

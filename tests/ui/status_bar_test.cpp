@@ -97,6 +97,18 @@ TEST_F(StatusBarTest, WithoutADocumentOnlyTheMessage) {
   EXPECT_TRUE(icons_.empty());
 }
 
+// Home shows the start screen over the documents: their zoom and page
+// controls go with them, and come back with the document.
+TEST_F(StatusBarTest, OverTheStartScreenOnlyTheMessage) {
+  open_document(3);
+  app_.home_over = engine_.docs.back().uid;
+  ui_.frame(body({}));
+  EXPECT_TRUE(icons_.empty());
+  app_.home_over.reset();
+  ui_.frame(body({}));
+  EXPECT_TRUE(icons_.count("first"));
+}
+
 TEST_F(StatusBarTest, NavigationButtonsAskForTheirPages) {
   open_document(3);
   const StatusBarInputs inputs{1, 0};

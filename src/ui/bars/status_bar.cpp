@@ -191,7 +191,8 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
   StatusBarRequest request;
   BarRow row;
   const std::optional<std::size_t> active = active_document_index(app);
-  if (!active) {
+  // Over the start screen (Home) the document's zoom and pages are out of view.
+  if (!active || start_screen_shown(app)) {
     status_message_label(row, app, colors);
     return request;
   }

@@ -508,7 +508,8 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   if (app.active_pane != app.current_pane) canvas::switch_canvas_pane(app, canvas, app.active_pane);
   // 10. Windows above the panels.
   rects.flyout = show_panel_flyout(app, vp->Pos.x + vp->Size.x);
-  show_floating_panels(app, rects);
+  // The start screen over open documents hides their floating panels until one is shown again.
+  if (!(start_screen_shown(app) && active_document_index(app))) show_floating_panels(app, rects);
   if (hooks.windows_above) hooks.windows_above(app);
   show_story_editor(app);
   show_quick_apply(app, [](std::string_view shortcut) { return shortcut_display_text(shortcut); });
