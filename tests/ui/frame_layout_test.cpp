@@ -291,14 +291,22 @@ TEST_F(DocumentTabsTest, CloseClosesOnlyItsOwnDocumentAndActivationRunsAlone) {
   EXPECT_EQ(calls_of("file.close").size(), 1u);
 }
 
-// Over the start screen Home showed, the document's tab leads back to it.
+// Over the start screen Home showed, the document's tab leads back to it
+// as it was left: no command runs, so a data-merge preview stays on (it
+// ended with "file.activate"); another document's tab activates that one.
 TEST_F(DocumentTabsTest, ADocumentsTabLeadsBackFromTheStartScreen) {
   open_document(1, "Booklet");
   app.home_over = engine.docs[0].uid;  // as the Home button leaves it
   ASSERT_TRUE(start_screen_shown(app));
   click(ImVec2(100, 14));
   EXPECT_FALSE(start_screen_shown(app));
-  EXPECT_EQ(calls_of("file.activate").size(), 1u);
+  EXPECT_TRUE(calls_of("file.activate").empty());
+  open_document(1, "Zine");  // active
+  app.home_over = engine.docs[1].uid;
+  click(ImVec2(100, 14));  // Booklet's tab
+  EXPECT_FALSE(start_screen_shown(app));
+  ASSERT_EQ(calls_of("file.activate").size(), 1u);
+  EXPECT_EQ(test::answer(calls_of("file.activate")[0]), "{\"index\":0}");
 }
 
 // Twelve documents are wider than the strip: every one is reachable, by

@@ -230,7 +230,11 @@ void show_document_tabs(UiApp& app) {
   if (to_close) {
     request_close_document(app, *to_close);  // asks first when there are unsaved changes
   } else if (to_activate) {
+    // From the start screen, the shown document's own tab only takes the
+    // screen away: activating it again would end its data-merge preview.
+    const bool back_from_home = start_screen_shown(app) && active && *active == *to_activate;
     app.home_over.reset();  // the chosen document's canvas, also from the start screen
+    if (back_from_home) return;
     json::Object args;
     args.emplace("index", json::Value(std::uint64_t(*to_activate)));
     (void)run_ui_command(app, "file.activate", json::Value(std::move(args)));
