@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json/writer.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/story_ops.h"
@@ -10,6 +11,7 @@
 #include "ui/app_state.h"
 #include "ui/bars/task_bar_body.h"
 #include "ui/panels/properties/properties_panel.h"
+#include "ui/widgets/widgets.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 
@@ -82,6 +84,31 @@ TEST_F(TaskBarTest, TheStripShowsTheTextBarForOneTextFrameOrWhenAskedFor) {
     // Only the text bar asks for the selection's text attributes.
     EXPECT_EQ(calls_of("type.selectionAttrs").size() > before, c.text_bar) << c.selected << c.text_flag;
   }
+}
+
+// The bar's Text Frame Options button opens the dialog with its start
+// values, in the document's unit, as the menu does (it opened with none).
+TEST_F(TaskBarTest, TextFrameOptionsOpensWithItsStartValues) {
+  sync_interface_language(app);  // English
+  Document& d = make_mut(engine.docs[0].document);
+  d.settings.horizontalUnits = Unit::Millimeters;
+  const Id frame = new_text_frame(d, SpreadList::Doc, 0, Rect{36, 36, 200, 136}, std::nullopt, "text",
+                                  para_format_default())
+                       ->first;
+  engine.docs[0].selection.items = {frame};
+  std::optional<ImVec2> button;
+  install_icon_painter([&](ImDrawList&, ImVec2 min, ImVec2 max, std::string_view name, ImU32) {
+    if (name == "frame-options") button = ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2);
+  });
+  auto body = [&] { task_bar_strip(app, IM_COL32_WHITE, false); };
+  ui.frame(body);
+  install_icon_painter(nullptr);
+  ASSERT_TRUE(button);
+  ui.click(*button, body);
+  ASSERT_TRUE(app.open_dialog);
+  EXPECT_EQ(app.open_dialog->dialog, "textFrameOptions");
+  EXPECT_EQ(json::to_compact(app.open_dialog->values),
+            R"({"columns":1,"gutter":"4.233 mm","inset":"0 mm","verticalJustification":"top"})");
 }
 
 TEST_F(TaskBarTest, ListOptionsOpensTheParagraphPanelInPlaceOfAnother) {

@@ -370,13 +370,8 @@ void show_task_bar(UiApp& app, bool editing) {
     ImGui::EndPopup();
   }
   ImGui::SameLine();
-  if (tooltip_icon_button("frame-options", false, "Text Frame Options", 23, 21).clicked) {
-    OpenDialog dialog;
-    dialog.dialog = "textFrameOptions";
-    dialog.values = app.dialog_defaults ? app.dialog_defaults(dialog.dialog, json::Object{})
-                                        : json::Value(json::Object{});
-    app.open_dialog = std::move(dialog);
-  }
+  if (tooltip_icon_button("frame-options", false, "Text Frame Options", 23, 21).clicked)
+    open_ui_dialog(app, "textFrameOptions");
 }
 
 void show_graphic_task_bar(UiApp& app) {
