@@ -112,7 +112,12 @@ struct PreflightCounter {
     PreflightSchedule schedule;
     std::uint64_t count = 0;  // errors of `findings`
     Findings findings;        // of `schedule.checked`; null until the first answer
-    Shared<Document> asked;   // the snapshot last handed to the thread
+    // A count was asked for and not answered yet. No other is asked for
+    // meanwhile: a snapshot made during a count (keys typed) would be
+    // composed whole beside the window's newer one, replacing it in the
+    // composition cache, and both held; the schedule asks again once the
+    // answer came and the document is quiet.
+    bool asked = false;
 
     void take(Findings issues) {
       if (!issues) return;  // a failed check keeps what was found before
@@ -155,6 +160,7 @@ const PreflightCounter::Entry* checked_entry(PreflightCounter& counter, UiApp& a
     const auto it = counter.entries.find(done->slot);
     if (it == counter.entries.end()) continue;
     it->second.schedule.checked_now(done->slot, std::move(done->document));
+    it->second.asked = false;
     it->second.take(std::move(done->issues));
   }
   // Closed documents go, and the snapshots held for them.
@@ -170,7 +176,7 @@ const PreflightCounter::Entry* checked_entry(PreflightCounter& counter, UiApp& a
   // The checks compose every story to its end: seconds for a long merged
   // document, which the window must not wait for. The count before stands
   // until the thread answers.
-  if (!same(entry.asked, slot->document)) {
+  if (!entry.asked) {
     CountJob job{slot->uid, slot->document, app.engine.cache, canvas_repaint(app)};
     if (!counter.start()) {
       entry.schedule.checked_now(slot->uid, slot->document);
@@ -178,7 +184,7 @@ const PreflightCounter::Entry* checked_entry(PreflightCounter& counter, UiApp& a
       counts_made.fetch_add(1, std::memory_order_release);
       return &entry;
     }
-    entry.asked = slot->document;
+    entry.asked = true;
     if (!job.wake && repaint_after) repaint_after(kPreflightPoll);
     counter.jobs->send(std::move(job));
   } else if (!canvas_repaint(app) && repaint_after) {
