@@ -109,12 +109,7 @@ TEST_F(PanelPiecesTest, ALongDropDownListOpensInsideTheWindow) {
       ImGui::EndPopup();
     };
     ui.frames(3, body);
-    const ImGuiWindow* popup = test::top_popup_window();
-    ASSERT_TRUE(popup);
-    EXPECT_GE(popup->Pos.y, 0);
-    EXPECT_LE(popup->Pos.y + popup->Size.y, c.window_height);
-    EXPECT_GE(popup->Size.y, 150);  // more than a few rows
-    EXPECT_LE(popup->Size.y, 360);
+    test::expect_long_list_inside_window(c.window_height, 360);
     ImGui::ClosePopupsOverWindow(nullptr, false);
     ui.frames(1, [] {});
   }

@@ -4,6 +4,7 @@
 // clicks its entries by the ids they have in the popup or in a submenu
 // opened from it.
 
+#include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -21,6 +22,16 @@ namespace pm::test {
 inline ImGuiWindow* top_popup_window() {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   return g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack.back().Window;
+}
+// A long list's popup stands inside a window `window_height` tall, shows
+// more than a few rows and no more than `most` points.
+inline void expect_long_list_inside_window(float window_height, float most) {
+  const ImGuiWindow* popup = top_popup_window();
+  ASSERT_TRUE(popup);
+  EXPECT_GE(popup->Pos.y, 0);
+  EXPECT_LE(popup->Pos.y + popup->Size.y, window_height);
+  EXPECT_GE(popup->Size.y, 150);
+  EXPECT_LE(popup->Size.y, most);
 }
 // The first child window (a scrolling list) of `parent`.
 inline ImGuiWindow* first_child_window(const ImGuiWindow* parent) {
