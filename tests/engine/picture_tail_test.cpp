@@ -29,8 +29,10 @@ using json::Value;
 using test::obj;
 
 // Sparse, so the tail costs no disk; past every bound these pictures' headers
-// allow, so a read that stops at none keeps all of it.
-constexpr std::uintmax_t kPictureTail = std::uintmax_t{64} << 20;
+// allow, so a read that stops at none keeps all of it, and past the size
+// bound of the older projects' pictures, which the picture itself is far
+// below.
+constexpr std::uintmax_t kPictureTail = std::uintmax_t{1} << 30;
 constexpr std::size_t kMostKept = std::size_t{2} << 20;
 
 constexpr std::string_view kPastEnd = ": the picture does not end as its format says; only its first ";

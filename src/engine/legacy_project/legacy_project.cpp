@@ -43,7 +43,9 @@ constexpr std::string_view kNotLegacy = "not a Kestrova Dive Ridider 0.2 project
 constexpr std::size_t kMaxLegacyPages = 5000;
 constexpr std::size_t kMaxLegacyFrames = 50000;
 constexpr std::size_t kMaxFolderEntries = 20000;
-constexpr std::uint64_t kLegacyImageLimit = std::uint64_t{512} << 20;
+// The bound of a picture's file, as the IDML open takes it: a picture is
+// read only to its end, so one followed by a gigabyte still opens.
+constexpr std::uint64_t kLegacyImageLimit = platform::kLargeFileLimit;
 // No position, size, inset or radius reaches further: paths stay finite.
 constexpr double kLegacyReach = 1e6;
 
