@@ -10,6 +10,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/story_marks.h"
+#include "doc/story_pairs.h"
 #include "render/glyph_cache.h"
 
 namespace pm {
@@ -227,10 +228,6 @@ std::vector<Id> common_item_ids(const std::vector<Shared<Item>>& items, const st
   return out;
 }
 
-namespace {
-const Shared<Story> kNoStory;
-}  // namespace
-
 std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>& old_doc,
                                                           const Shared<Document>& new_doc,
                                                           ComposeCache* cache, const RegionShown& shown) {
@@ -291,84 +288,77 @@ std::optional<std::vector<ChangedRegion>> changed_regions(const Shared<Document>
     if (unbounded) return std::nullopt;
   }
 
-  // Every story of either snapshot, in id order: both maps are in key
-  // order, so one walk side by side (a key typed into a long document
-  // walks them all; copies of the same story are passed over at once).
+  // Every story of either snapshot; copies of the same story are passed
+  // over at once.
   bool story_changed = false;
   bool changed_dependent = false;  // a story of `b` not shared with `a` depends on its page
-  auto oi = a.stories.begin(), ni = b.stories.begin();
-  while (oi != a.stories.end() || ni != b.stories.end()) {
-    const bool in_a = oi != a.stories.end() && (ni == b.stories.end() || oi->first <= ni->first);
-    const bool in_b = ni != b.stories.end() && (oi == a.stories.end() || ni->first <= oi->first);
-    const Id id = in_a ? oi->first : ni->first;
-    const Shared<Story>& so_held = in_a ? oi->second : kNoStory;
-    const Shared<Story>& sn_held = in_b ? ni->second : kNoStory;
-    if (in_a) ++oi;
-    if (in_b) ++ni;
-    const bool identical = so_held && sn_held && same(so_held, sn_held);
-    if (identical && !touched.contains(id)) continue;
-    const Shared<Story> so = so_held, sn = sn_held;
-    if (!identical) {
-      story_changed = true;
-      changed_dependent = changed_dependent || page_dependent(b, id, sn, cache);
-    }
-    if ((so ? so->notes.size() : 0) != (sn ? sn->notes.size() : 0)) return std::nullopt;
-    auto add_frame = [&](const Document& doc, Id frame, const std::optional<Rect>& ink = std::nullopt,
-                         const std::optional<Rect>& only = std::nullopt) {
-      const auto r = frame_region(doc, frame, ink, only);
-      if (!r) {
-        unbounded = true;
-        return;
-      }
-      out.push_back(*r);
-    };
-    std::optional<Shared<ComposedStory>> old_composed;
-    if (cache && so && sn) old_composed = find_cached_composition(*cache, a, id);
-    if (old_composed && *old_composed) {
-      // A view needs the story composed only through the last frame it may
-      // show; the rest is finished off this thread.
-      Shared<ComposedStory> now;
-      if (shown) {
-        // Frames in view follow each other in a chain: the scan ends a few
-        // frames past the last one in view. A frame in view past the ones
-        // composed (a chain that comes back) stays empty in the part, so it
-        // differs and gets its region; its render composes through it.
-        constexpr std::size_t kFramesPastView = 4;
-        std::size_t through = 0;
-        std::optional<std::size_t> last_shown;
-        for (std::size_t i = 0; i < sn->frames.size(); ++i) {
-          if (last_shown && i > *last_shown + kFramesPastView) break;
-          if (frame_may_show(a, b, sn->frames[i], shown)) last_shown = through = i;
+  const bool walked = for_each_story_pair(
+      a.stories, b.stories, [&](Id id, const Shared<Story>& so_held, const Shared<Story>& sn_held) {
+        const bool identical = so_held && sn_held && same(so_held, sn_held);
+        if (identical && !touched.contains(id)) return true;
+        const Shared<Story> so = so_held, sn = sn_held;
+        if (!identical) {
+          story_changed = true;
+          changed_dependent = changed_dependent || page_dependent(b, id, sn, cache);
         }
-        now = compose_story_through(*cache, b, id, through);
-      } else {
-        now = compose_story_cached(*cache, b, id);
-      }
-      // Editorial-note markers are drawn by their text offsets, which lines
-      // drawing alike may not share.
-      const bool by_lines = sn->editorial.empty() && so->editorial.empty();
-      for (const Id frame : changed_frame_ids(**old_composed, *now)) {
-        if (shown && !frame_may_show(a, b, frame, shown)) continue;
-        // A frame that stays where it was and only changed some lines: those
-        // lines (the frame item itself, had it changed, is added above).
-        const std::optional<Rect> lines =
-            by_lines ? changed_lines_box(**old_composed, *now, frame) : std::nullopt;
-        const auto la = find_item_location(a, frame), lb = find_item_location(b, frame);
-        if (lines && la && lb && same_item_at(a, *la, b, *lb)) {
-          if (lines->x1 > lines->x0) add_frame(b, frame, std::nullopt, lines);
-          continue;
+        if ((so ? so->notes.size() : 0) != (sn ? sn->notes.size() : 0)) return false;
+        auto add_frame = [&](const Document& doc, Id frame, const std::optional<Rect>& ink = std::nullopt,
+                             const std::optional<Rect>& only = std::nullopt) {
+          const auto r = frame_region(doc, frame, ink, only);
+          if (!r) {
+            unbounded = true;
+            return;
+          }
+          out.push_back(*r);
+        };
+        std::optional<Shared<ComposedStory>> old_composed;
+        if (cache && so && sn) old_composed = find_cached_composition(*cache, a, id);
+        if (old_composed && *old_composed) {
+          // A view needs the story composed only through the last frame it may
+          // show; the rest is finished off this thread.
+          Shared<ComposedStory> now;
+          if (shown) {
+            // Frames in view follow each other in a chain: the scan ends a few
+            // frames past the last one in view. A frame in view past the ones
+            // composed (a chain that comes back) stays empty in the part, so it
+            // differs and gets its region; its render composes through it.
+            constexpr std::size_t kFramesPastView = 4;
+            std::size_t through = 0;
+            std::optional<std::size_t> last_shown;
+            for (std::size_t i = 0; i < sn->frames.size(); ++i) {
+              if (last_shown && i > *last_shown + kFramesPastView) break;
+              if (frame_may_show(a, b, sn->frames[i], shown)) last_shown = through = i;
+            }
+            now = compose_story_through(*cache, b, id, through);
+          } else {
+            now = compose_story_cached(*cache, b, id);
+          }
+          // Editorial-note markers are drawn by their text offsets, which lines
+          // drawing alike may not share.
+          const bool by_lines = sn->editorial.empty() && so->editorial.empty();
+          for (const Id frame : changed_frame_ids(**old_composed, *now)) {
+            if (shown && !frame_may_show(a, b, frame, shown)) continue;
+            // A frame that stays where it was and only changed some lines: those
+            // lines (the frame item itself, had it changed, is added above).
+            const std::optional<Rect> lines =
+                by_lines ? changed_lines_box(**old_composed, *now, frame) : std::nullopt;
+            const auto la = find_item_location(a, frame), lb = find_item_location(b, frame);
+            if (lines && la && lb && same_item_at(a, *la, b, *lb)) {
+              if (lines->x1 > lines->x0) add_frame(b, frame, std::nullopt, lines);
+              continue;
+            }
+            if (la) add_frame(a, frame, composed_ink(**old_composed, frame));
+            if (lb) add_frame(b, frame, composed_ink(*now, frame));
+          }
+        } else {
+          if (so)
+            for (const Id f : so->frames) add_frame(a, f);
+          if (sn)
+            for (const Id f : sn->frames) add_frame(b, f);
         }
-        if (la) add_frame(a, frame, composed_ink(**old_composed, frame));
-        if (lb) add_frame(b, frame, composed_ink(*now, frame));
-      }
-    } else {
-      if (so)
-        for (const Id f : so->frames) add_frame(a, f);
-      if (sn)
-        for (const Id f : sn->frames) add_frame(b, f);
-    }
-    if (unbounded) return std::nullopt;
-  }
+        return !unbounded;
+      });
+  if (!walked) return std::nullopt;
   {
     // `b` has a story that depends on its page when `a` had one, or when
     // one of the stories it changed does (or its table of contents moved).

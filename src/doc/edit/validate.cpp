@@ -19,6 +19,7 @@
 #include "doc/spread.h"
 #include "doc/story.h"
 #include "doc/story_marks.h"
+#include "doc/story_pairs.h"
 #include "doc/styles.h"
 #include "doc/text/story_ops.h"
 
@@ -232,21 +233,13 @@ std::optional<Id> find_too_deep_group(const Document& doc, const Document* befor
         if (items[k]) check(*items[k]);
     }
   }
-  // Both maps are in key order: one walk side by side, no look-ups (an
-  // edit of a long document walks every story).
-  auto was = before ? before->stories.begin() : doc.stories.end();
-  const auto was_end = before ? before->stories.end() : doc.stories.end();
-  for (const auto& [id, story] : doc.stories) {
-    if (found) break;
-    while (was != was_end && was->first < id) ++was;
-    if (!story) continue;
-    const Story* old = nullptr;
-    if (was != was_end && was->first == id && was->second) {
-      if (same(was->second, story)) continue;
-      old = was->second.get();
-    }
-    for_each_anchored_item(*story, old, check);
-  }
+  static const std::map<Id, Shared<Story>> kNoStories;
+  for_each_story_pair(before ? before->stories : kNoStories, doc.stories,
+                      [&](Id, const Shared<Story>& was, const Shared<Story>& story) {
+                        if (!story || (was && same(was, story))) return true;
+                        for_each_anchored_item(*story, was.get(), check);
+                        return !found;
+                      });
   return found;
 }
 
@@ -281,17 +274,18 @@ Result<void> validate_changes(const Document& doc, const Document& before) {
   }
   if (doc.nextId > kMaxId && doc.nextId != before.nextId)
     return Err(cat("next_id ", doc.nextId, " out of range"));
-  // Both maps are in key order: one walk side by side, no look-ups.
-  auto was = before.stories.begin();
-  for (const auto& [key, story] : doc.stories) {
-    while (was != before.stories.end() && was->first < key) ++was;
-    if (!story) continue;
-    const Story* old = was != before.stories.end() && was->first == key ? was->second.get() : nullptr;
-    if (old == story.get()) continue;
-    if (story->id != key) return Err(cat("story key ", key, " != id ", story->id));
-    if (auto bad = validate_story(*story); !bad && !(old && !validate_story(*old))) return bad;
-  }
-  return {};
+  Result<void> fault;
+  for_each_story_pair(
+      before.stories, doc.stories, [&](Id key, const Shared<Story>& old, const Shared<Story>& story) {
+        if (!story || old.get() == story.get()) return true;
+        if (story->id != key) {
+          fault = Err(cat("story key ", key, " != id ", story->id));
+        } else if (auto bad = validate_story(*story); !bad && !(old && !validate_story(*old))) {
+          fault = std::move(bad);
+        }
+        return bool(fault);
+      });
+  return fault;
 }
 
 Result<void> validate_document(const Document& doc) {
