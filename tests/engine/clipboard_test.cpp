@@ -221,10 +221,11 @@ TEST_F(Clipboard, CopyingObjectsEmptiesTheTextClipboardCuttingTextKeepsObjects) 
   EXPECT_TRUE(same(engine.object_clipboard, objects));
   EXPECT_EQ(slot().undo.back().label, "Cut");
 
-  // Cutting objects keeps the text clipboard and clears through "edit.clear".
+  // Cutting objects empties the text clipboard as copying them does (the
+  // objects are what was cut last) and clears through "edit.clear".
   select_items({rects[0], rects[2]});
   EXPECT_EQ(run("edit.cut"), R"({"deleted":2})");
-  EXPECT_TRUE(engine.text_clipboard.has_value());
+  EXPECT_FALSE(engine.text_clipboard.has_value());
   EXPECT_EQ(item_by_id(doc(), rects[0]), nullptr);
   EXPECT_EQ(engine.object_clipboard->spreads.front()->items.size(), 2u);
 
@@ -356,11 +357,13 @@ TEST_F(Clipboard, ObjectsPasteAtACaretAsInlineAnchors) {
   EXPECT_EQ(s.objects.size(), 2u);
   EXPECT_NE(s.objects[0]->item.id, rects[0]) << "fresh ids";
 
-  // A text frame on the clipboard: plain text instead, or nothing to paste.
+  // A text frame on the clipboard: plain text instead, or said why nothing
+  // is pasted.
   select_items({frame});
   run("edit.copy");
   select_text(story, 0, 0);
-  EXPECT_EQ(run("edit.paste"), "invalid parameters for `edit.paste`: clipboard is empty");
+  EXPECT_EQ(run("edit.paste"),
+            "the copied objects cannot be pasted as text: paste them with no text selected");
   EXPECT_EQ(run("edit.paste", R"({"text":"x"})"), "null");
   EXPECT_EQ(json::to_compact(g_forwarded.back().args), R"({"raw":true,"text":"x"})");
 }

@@ -158,8 +158,9 @@ TEST_F(DispatchTest, WhileTypingCutCopyAndPasteTakeTheText) {
   EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>("xyz"));
   keys({press(Key::V, true)});
   EXPECT_EQ(calls_of("edit.paste").size(), 1u);
+  // Paste in Place pastes at the caret as its menu entry does.
   keys({press(Key::V, true, true, true)});
-  EXPECT_TRUE(calls_of("edit.pasteInPlace").empty());
+  EXPECT_EQ(calls_of("edit.pasteInPlace").size(), 1u);
 }
 
 TEST_F(DispatchTest, EscapeReturnsToTheSelectionTool) {

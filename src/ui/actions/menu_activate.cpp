@@ -72,16 +72,16 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
       app.clipboard_taken_at_copy = app.services.clipboard_taken_count();
     return;
   }
-  if (id == "edit.paste" || id == "edit.pasteWithoutFormatting") {
+  if (id == "edit.paste" || id == "edit.pasteWithoutFormatting" || id == "edit.pasteInPlace") {
     json::Object paste;
     std::optional<std::string> text;
     if (app.services.read_clipboard_text) text = app.services.read_clipboard_text();
     if (text && !text->empty())
       paste.emplace("text", std::move(*text));
     else if (app.services.read_clipboard_text && app.services.clipboard_taken_count &&
-             (app.services.clipboard_taken_count() != app.clipboard_taken_at_copy ||
-              (!app.engine.text_clipboard && !app.engine.object_clipboard)))
-      // No text, and not what was copied here: a picture, say.
+             app.services.clipboard_taken_count() != app.clipboard_taken_at_copy)
+      // No text, and another program took the clipboard after the last copy
+      // here: a picture, say. Untaken and empty, nothing was copied at all.
       paste.emplace("otherContent", true);
     // Text pasted without an insertion point goes where a placed file goes.
     if (id == "edit.paste")

@@ -83,10 +83,9 @@ void dispatch_key_events(UiApp& app, const std::vector<ui::KeyEvent>& events, bo
     std::optional<std::string> matched;
     for (const auto& [id, text] : shortcut_table(app)) {
       // Delete belongs to the canvas and the text, never to "edit.clear";
-      // while typing, the text keeps plain keys, and Cut, Copy and Paste
-      // take its selection. Paste in Place has no meaning in text.
+      // while typing, the text keeps plain keys, and the clipboard's
+      // shortcuts take its selection as their menu entries do.
       if (id == "edit.clear") continue;
-      if (typing && id == "edit.pasteInPlace") continue;
       std::optional<KeyShortcut> s = parse_shortcut(text);
       if (!s) continue;
       if (typing && !s->command && !s->alt) continue;

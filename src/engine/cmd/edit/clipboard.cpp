@@ -39,6 +39,9 @@ constexpr std::string_view kClipboardEmpty = "clipboard is empty";
 constexpr std::string_view kClipboardHoldsNoText =
     "the clipboard holds no text; only text, or what was copied here, can be pasted (place a picture "
     "with File \u25b8 Place\u2026)";
+// What was copied last is objects that cannot go where text is pasted.
+constexpr std::string_view kObjectsAreNoText =
+    "the copied objects cannot be pasted as text: paste them with no text selected";
 // The name the pasted text is read under, as a placed text file.
 constexpr std::string_view kPastedTextName = "clipboard.txt";
 
@@ -361,6 +364,8 @@ CommandResult paste_text(Engine& engine, std::optional<std::string> system_text,
     text = std::move(*system_text);
   else if (engine.text_clipboard)
     text = engine.text_clipboard->plain;
+  else if (engine.object_clipboard && !clipboard_source_ids(*engine.object_clipboard).empty())
+    return Err(CommandError::msg(kObjectsAreNoText));
   else
     return Err(invalid_params_error("edit.paste", kClipboardEmpty));
   return run_command(engine, "text.insert",
@@ -435,6 +440,8 @@ CommandResult handle_edit_cut(Engine& engine, json::Value args) {
   }
   auto snippet = build_snippet_document(engine);
   if (!snippet) return Err(snippet.error());
+  // As a copy does: the objects are now what was copied last.
+  engine.text_clipboard.reset();
   engine.object_clipboard = share(std::move(*snippet));
   return run_command(engine, "edit.clear", std::move(args));
 }
@@ -445,12 +452,13 @@ CommandResult handle_edit_paste(Engine& engine, json::Value args) {
   const json::Value* in_place = json_object_get(args, "inPlace");
   const bool exact = in_place && in_place->is_bool() && in_place->as_bool();
   // What was copied last is pasted: text another program put on the system
-  // clipboard after this program's copy wins over that copy. Paste in Place
-  // is the copied objects' alone.
+  // clipboard after this program's copy wins over that copy. At an
+  // insertion point Paste in Place pastes as Paste does; elsewhere it is the
+  // copied objects' alone.
+  std::optional<std::string> text = given_system_text(args);
+  if (!text && holds_other_content(args)) return Err(CommandError::msg(kClipboardHoldsNoText));
+  if (slot->selection.text) return paste_text(engine, std::move(text), true);
   if (!exact) {
-    std::optional<std::string> text = given_system_text(args);
-    if (!text && holds_other_content(args)) return Err(CommandError::msg(kClipboardHoldsNoText));
-    if (slot->selection.text) return paste_text(engine, std::move(text), true);
     const std::optional<std::uint64_t> page = arg_u64(args, "page");
     if (text && !is_own_copy(engine, *text)) return paste_text_frame(engine, *text, nullptr, page);
     // Text copied here, after any objects: a new frame as well.
@@ -464,8 +472,14 @@ CommandResult handle_edit_paste(Engine& engine, json::Value args) {
   return paste_objects(engine, *clipboard, clipboard_source_ids(*clipboard), exact ? 0.0 : kPasteOffset);
 }
 
-CommandResult handle_edit_paste_in_place(Engine& engine, json::Value) {
-  return run_command(engine, "edit.paste", object({{"inPlace", Value(true)}}));
+CommandResult handle_edit_paste_in_place(Engine& engine, json::Value args) {
+  // The system clipboard's state goes along: at an insertion point the
+  // paste is a text paste.
+  json::Object inner;
+  inner.emplace("inPlace", true);
+  for (std::string_view key : {"text", "otherContent"})
+    if (const Value* given = json_object_get(args, key)) inner.emplace(std::string(key), *given);
+  return run_command(engine, "edit.paste", Value(std::move(inner)));
 }
 
 CommandResult handle_edit_paste_without_formatting(Engine& engine, json::Value args) {
