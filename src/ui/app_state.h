@@ -290,6 +290,13 @@ bool bring_caret_into_view(UiApp& app);
 // The absolute index of the page at the centre of the view (0 for a parent
 // spread); none without a document, a view or a laid-out canvas.
 std::optional<std::size_t> page_at_view_centre(UiApp& app);
+// That page, and the view's centre in its spread's coordinates (none on a
+// parent spread).
+struct ViewCentre {
+  std::size_t page = 0;
+  std::optional<Point> at;
+};
+std::optional<ViewCentre> view_centre_page(UiApp& app);
 // The index, in `placements`, of the one nearest the centre of the view.
 std::optional<std::size_t> spread_at_view_centre(UiApp& app, std::span<const SpreadPlacement> placements);
 // The active canvas renders its image again on the next frame.

@@ -12,6 +12,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
+#include "engine/autoflow.h"
 #include "engine/availability.h"
 #include "engine/cmd/shared/snippet_doc.h"
 #include "engine/runner.h"
@@ -446,6 +447,56 @@ TEST_F(Clipboard, PasteGivesWhatWasCopiedLastHereOrElsewhere) {
   // Paste in Place stays with the objects copied before that text.
   slot().selection = Selection{};
   EXPECT_NE(run("edit.pasteInPlace").find("\"ids\""), std::string::npos);
+}
+
+// Text pasted with no insertion point at the view's centre goes there, as
+// large as its text, not over the page's margins and what they hold; text
+// that does not fit in them keeps their size.
+TEST_F(Clipboard, TextPastedAtAPointTakesItsOwnSize) {
+  const Rect margins = page_margin_box(doc().spreads.front()->pages.front());
+  const std::string long_text = [] {
+    std::string t;
+    for (int i = 0; i < 3000; ++i) t += "word ";
+    return t;
+  }();
+  struct Case {
+    std::string text;
+    double max_width, max_height;  // at most; the margins' size when 0
+  };
+  const Case cases[] = {
+      {"Short words", 120, 40},
+      {"Line one\nLine two\nLine three", 120, 80},
+      {long_text, 0, 0},
+  };
+  for (const Case& c : cases) {
+    slot().selection = Selection{};
+    json::Object args;
+    args.emplace("text", c.text);
+    args.emplace("page", std::uint64_t{1});
+    args.emplace("at", json::Array{json::Value(250.0), json::Value(300.0)});
+    auto r = run_command(engine, "edit.paste", json::Value(std::move(args)));
+    ASSERT_TRUE(r.has_value()) << fmt_command_error(r.error());
+    ASSERT_EQ(slot().selection.items.size(), 1u);
+    const Rect box = bounds_of(slot().selection.items.front());
+    EXPECT_NEAR((box.x0 + box.x1) / 2, 250.0, 0.01) << c.text.substr(0, 20);
+    EXPECT_NEAR((box.y0 + box.y1) / 2, 300.0, 0.01) << c.text.substr(0, 20);
+    const double w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (c.max_width > 0) {
+      EXPECT_GT(w, 10.0);
+      EXPECT_LT(w, c.max_width);
+      EXPECT_GT(h, 5.0);
+      EXPECT_LT(h, c.max_height);
+      const Id text = std::get<TextFrame>(item_by_id(doc(), slot().selection.items.front())->content).story;
+      EXPECT_FALSE(story_fit_state(doc(), text).overset.has_value()) << c.text;
+    } else {
+      EXPECT_NEAR(w, margins.x1 - margins.x0, 0.01);
+      EXPECT_NEAR(h, margins.y1 - margins.y0, 0.01);
+    }
+    // One undo step takes the frame back.
+    const Id made = slot().selection.items.front();
+    run("edit.undo");
+    EXPECT_EQ(item_by_id(doc(), made), nullptr);
+  }
 }
 
 TEST_F(Clipboard, PastingIntoAnotherDocumentBringsStoriesAssetsAndLayers) {

@@ -83,10 +83,14 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
       // No text, and another program took the clipboard after the last copy
       // here: a picture, say. Untaken and empty, nothing was copied at all.
       paste.emplace("otherContent", true);
-    // Text pasted without an insertion point goes where a placed file goes.
+    // Text pasted without an insertion point goes onto the page in view,
+    // at the view's centre.
     if (id == "edit.paste")
-      if (std::optional<std::size_t> page = page_at_view_centre(app))
-        paste.emplace("page", static_cast<std::uint64_t>(*page + 1));
+      if (std::optional<ViewCentre> centre = view_centre_page(app)) {
+        paste.emplace("page", static_cast<std::uint64_t>(centre->page + 1));
+        if (centre->at)
+          paste.emplace("at", json::Array{json::Value(centre->at->x), json::Value(centre->at->y)});
+      }
     return run_and_say_warnings(app, id, json::Value(std::move(paste)));
   }
   if (id == "file.print") return open_print_dialog(app);

@@ -42,6 +42,8 @@ std::optional<std::size_t> spread_at_view_centre(UiApp& app, std::span<const Spr
 
 std::optional<std::size_t> page_at_view_centre(UiApp& app) { return canvas::visible_page(app); }
 
+std::optional<ViewCentre> view_centre_page(UiApp& app) { return canvas::view_centre_page(app); }
+
 void switch_canvas_pane(UiApp& app, std::uint8_t pane) {
   if (app.canvas_host != nullptr)
     canvas::switch_canvas_pane(app, *app.canvas_host, pane);

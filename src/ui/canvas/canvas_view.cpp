@@ -231,7 +231,7 @@ void go_to_page(UiApp& app, std::size_t page) {
                    (box->y0 + box->y1) * 0.5 - r.height * 0.5 / view.zoom, view.zoom);
 }
 
-std::optional<std::size_t> visible_page(UiApp& app) {
+std::optional<ViewCentre> view_centre_page(UiApp& app) {
   const DocSlot* slot = active_slot(app);
   CanvasViewRecord* view = canvas::active_canvas_view(app);
   if (slot == nullptr || view == nullptr || !app.canvas_rect) return std::nullopt;
@@ -241,14 +241,20 @@ std::optional<std::size_t> visible_page(UiApp& app) {
   const auto nearest = nearest_by(view, app.canvas_rect, layout.placements);
   if (!nearest) return std::nullopt;
   const SpreadPlacement& p = layout.placements[*nearest];
-  if (p.spread.kind == SpreadList::Parent || p.spread.index >= doc.spreads.size()) return 0;
+  if (p.spread.kind == SpreadList::Parent || p.spread.index >= doc.spreads.size()) return ViewCentre{};
   const Point c = view_centre(*view, *app.canvas_rect);
   const Point sp = canvas_to_spread_point(p, c.x, c.y);
   std::size_t before = 0;
   for (std::size_t i = 0; i < p.spread.index; ++i)
     before += doc.spreads[i] ? doc.spreads[i]->pages.size() : 0;
   const Spread* spread = doc.spreads[p.spread.index].get();
-  return before + (spread ? page_under_x(*spread, sp.x).value_or(0) : 0);
+  return ViewCentre{before + (spread ? page_under_x(*spread, sp.x).value_or(0) : 0), sp};
+}
+
+std::optional<std::size_t> visible_page(UiApp& app) {
+  const std::optional<ViewCentre> centre = canvas::view_centre_page(app);
+  if (!centre) return std::nullopt;
+  return centre->page;
 }
 
 std::optional<std::size_t> nearest_spread_index(UiApp& app, std::span<const SpreadPlacement> placements) {

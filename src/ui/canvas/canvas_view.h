@@ -52,6 +52,8 @@ void zoom_at(UiApp& app, double x, double y, double factor);
 void set_zoom(UiApp& app, double zoom);
 void go_to_page(UiApp& app, std::size_t page);
 std::optional<std::size_t> visible_page(UiApp& app);
+// The same page with the view's centre on its spread (none on a parent).
+std::optional<ViewCentre> view_centre_page(UiApp& app);
 std::optional<std::size_t> nearest_spread_index(UiApp& app, std::span<const SpreadPlacement> placements);
 // Applies the view members of a command result: "powerZoom" (with "at"),
 // "pan" and "zoomAt" (with "factor").

@@ -7,14 +7,18 @@
 
 #include "base/base64.h"
 #include "base/utf8.h"
+#include "compose/compose_cache.h"
+#include "compose/composed.h"
 #include "doc/doc_error.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/doc_pages.h"
 #include "doc/edit/xref_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_slice.h"
 #include "engine/args.h"
+#include "engine/autoflow.h"
 #include "engine/availability.h"
 #include "engine/cmd/shared/snippet_doc.h"
 #include "engine/command_error.h"
@@ -23,6 +27,7 @@
 #include "engine/edit_routines.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "geom/shapes.h"
 
 namespace pm {
 
@@ -372,8 +377,12 @@ CommandResult paste_text(Engine& engine, std::optional<std::string> system_text,
                      object({{"text", Value(normalize_line_ends(text, true))}, {"raw", Value(true)}}));
 }
 
-CommandResult paste_text_frame(Engine& engine, std::string_view text, const Story* slice,
-                               std::optional<std::uint64_t> page) {
+namespace {
+
+// A new text frame holding the text, as a placed text file, in `rect` when
+// given (else the page's margins).
+CommandResult place_text_frame(Engine& engine, std::string_view text, const Story* slice,
+                               std::optional<std::uint64_t> page, std::optional<Rect> rect) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   // The text goes into a new frame: a selected frame must keep its own.
@@ -383,6 +392,8 @@ CommandResult paste_text_frame(Engine& engine, std::string_view text, const Stor
   place.emplace("base64", base64_encode(normalize_line_ends(text, true)));
   place.emplace("name", std::string(kPastedTextName));
   if (page) place.emplace("page", *page);
+  if (rect)
+    place.emplace("rect", json::Array{Value(rect->x0), Value(rect->y0), Value(rect->x1), Value(rect->y1)});
   CommandResult placed = run_handler(engine, "file.place", Value(std::move(place)));
   if (!placed) {
     if (DocSlot* back = engine.active_slot()) back->selection = kept;
@@ -403,6 +414,70 @@ CommandResult paste_text_frame(Engine& engine, std::string_view text, const Stor
     return Value();
   });
   if (!filled) return filled;
+  return placed;
+}
+
+// The margin box of the page (1-based; the first without).
+std::optional<Rect> page_margins(const Document& doc, std::optional<std::uint64_t> page) {
+  const std::size_t total = document_page_count(doc);
+  if (total == 0) return std::nullopt;
+  const auto at = locate_page(doc, std::min<std::uint64_t>(page && *page > 0 ? *page - 1 : 0, total - 1));
+  if (!at) return std::nullopt;
+  return page_margin_box(doc.spreads[at->first]->pages[at->second]);
+}
+
+// The story's only frame centred at `at` and shrunk to the text it holds,
+// when all of it fits.
+CommandResult fit_frame_to_its_text(Engine& engine, Id story_id, Point at) {
+  const DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  const Document& doc = *slot->document;
+  const Shared<Story> story = story_by_id(doc, story_id);
+  if (!story || story->frames.size() != 1) return Value();
+  const Id frame_id = story->frames.front();
+  const Shared<Item> frame = item_by_id(doc, frame_id);
+  const auto* options = frame ? std::get_if<TextFrame>(&frame->content) : nullptr;
+  if (!options) return Value();
+  const Shared<ComposedStory> composed = compose_story_cached(*engine.cache, doc, story_id);
+  // Text longer than the page's margins keeps their size (and its overset).
+  if (!composed || composed->overset || composed->frames.empty()) return Value();
+  const Rect box = item_bounds(*frame);
+  double right = box.x0, bottom = box.y0;
+  for (const ComposedLine& line : composed->frames.front().lines) {
+    right = std::max(right, line.endX);
+    bottom = std::max(bottom, line.baseline + line.descent);
+  }
+  const auto& inset = options->options.inset;  // top, left, bottom, right
+  // A point to spare, so that the lines break where they broke.
+  const double w = std::min(box.x1 - box.x0, right - box.x0 + inset[3] + 1.0);
+  const double h = std::min(box.y1 - box.y0, bottom - box.y0 + inset[2] + 1.0);
+  if (!(w > 0) || !(h > 0)) return Value();
+  return edit_active_document(engine, [&](Document& d, Selection&) -> CommandResult {
+    Item* item = item_by_id_mut(d, frame_id);
+    if (!item) return Err(doc_error(DocError::no_such_item(frame_id)));
+    item->path = rect_path({at.x - w / 2, at.y - h / 2, at.x + w / 2, at.y + h / 2});
+    return Value();
+  });
+}
+
+}  // namespace
+
+CommandResult paste_text_frame(Engine& engine, std::string_view text, const Story* slice,
+                               std::optional<std::uint64_t> page, std::optional<Point> at) {
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  // Over the page's margins the frame would cover what is there: given the
+  // view's centre, it starts there as large and then takes its text's size.
+  std::optional<Rect> rect;
+  if (at)
+    if (std::optional<Rect> margins = page_margins(*slot->document, page)) {
+      const double w = margins->x1 - margins->x0, h = margins->y1 - margins->y0;
+      rect = Rect{at->x - w / 2, at->y - h / 2, at->x + w / 2, at->y + h / 2};
+    }
+  CommandResult placed = place_text_frame(engine, text, slice, page, rect);
+  if (!placed || !rect || !placed->is_object() || !placed->find("story")) return placed;
+  if (CommandResult sized = fit_frame_to_its_text(engine, placed->find("story")->as_u64(), *at); !sized)
+    return sized;
   return placed;
 }
 
@@ -460,11 +535,12 @@ CommandResult handle_edit_paste(Engine& engine, json::Value args) {
   if (slot->selection.text) return paste_text(engine, std::move(text), true);
   if (!exact) {
     const std::optional<std::uint64_t> page = arg_u64(args, "page");
-    if (text && !is_own_copy(engine, *text)) return paste_text_frame(engine, *text, nullptr, page);
+    const std::optional<Point> at = arg_point(args, "at");
+    if (text && !is_own_copy(engine, *text)) return paste_text_frame(engine, *text, nullptr, page, at);
     // Text copied here, after any objects: a new frame as well.
     if (engine.text_clipboard) {
       const TextClipboard copied = *engine.text_clipboard;
-      return paste_text_frame(engine, copied.plain, copied.slice.get(), page);
+      return paste_text_frame(engine, copied.plain, copied.slice.get(), page, at);
     }
   }
   const Shared<Document> clipboard = engine.object_clipboard;

@@ -63,11 +63,13 @@ CommandResult paste_into_frame(Engine& engine, Id frame, const Document& clipboa
 CommandResult paste_text(Engine& engine, std::optional<std::string> system_text, bool formatted);
 
 // A new text frame holding the text, as a placed text file: on `page`
-// (1-based; the first without) within its margins, selected. With `slice`
-// (text copied here), the frame's story takes the slice with its
-// formatting. The file.place answer.
+// (1-based; the first without) within its margins, selected; given `at` (a
+// point of that page's spread), centred there and only as large as its text
+// (the margins' size when it does not fit). With `slice` (text copied here),
+// the frame's story takes the slice with its formatting. The file.place
+// answer.
 CommandResult paste_text_frame(Engine& engine, std::string_view text, const Story* slice,
-                               std::optional<std::uint64_t> page);
+                               std::optional<std::uint64_t> page, std::optional<Point> at = std::nullopt);
 
 // --- Handlers ---------------------------------------------------------------------
 

@@ -197,8 +197,9 @@ std::vector<CommandSpec> register_edit_commands() {
       {"Cmd+V", "edit.paste", "Paste", kEditMenu,
        "{inPlace?: bool, text?: the system clipboard's text (pastes it unless it is what was copied here), "
        "otherContent?: bool (another program put something other than text there since), page?: n (1-based: "
-       "where text pasted without an insertion point goes)} — without an insertion point, text goes into a "
-       "new frame as a placed text file does",
+       "where text pasted without an insertion point goes), at?: [x, y]} — without an insertion point, text "
+       "goes into a new frame as a placed text file does; given `at` (in the page's spread), centred there "
+       "and as large as its text",
        require_document, handle_edit_paste, true, true},
       {"Cmd+Alt+V", "edit.pasteInto", "Paste Into", kEditMenu,
        "{id?} — the copied objects become the content of the selected frame (or `id`), clipped by it",
