@@ -28,6 +28,7 @@
 #include "app/application.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
+#include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
@@ -746,7 +747,72 @@ class ClipboardUnderXvfb : public WindowUnderXvfb {
     key("ctrl+v");
     EXPECT_EQ(story_text(story), "BonjourBonjour") << app_->ui().status_message;
   }
+
+  // Text copied, then a frame cut: Ctrl+V with nothing selected gives the
+  // frame back, not the text; Ctrl+Alt+Shift+V at the Type tool's caret
+  // pastes there as the menu entry does; text pasted with the Selection tool
+  // lands at the view's centre, as large as its text.
+  void paste_gives_what_was_cut_last_with_the_keys() {
+    const Id story = caret_in_a_story();
+    ASSERT_NE(story, 0u);
+    key("ctrl+a");
+    key("ctrl+c");
+    const Id frame = run("frame.create", R"({"rect": [300, 100, 400, 150]})").find("id")->as_u64();
+    run("tool.select", R"({"tool": "selection"})");
+    run("selection.set", "{\"ids\": [" + std::to_string(frame) + "]}");
+    frames(3);
+    const auto items = [&] { return slot().document->spreads.front()->items.size(); };
+    const std::size_t before = items();
+    key("ctrl+x");
+    ASSERT_EQ(items(), before - 1);
+    key("ctrl+shift+a");
+    key("ctrl+v");
+    ASSERT_EQ(items(), before) << app_->ui().status_message;
+    ASSERT_EQ(slot().selection.items.size(), 1u);
+    const Shared<Item> pasted = item_by_id(*slot().document, slot().selection.items.front());
+    ASSERT_TRUE(pasted != nullptr);
+    EXPECT_FALSE(std::holds_alternative<TextFrame>(pasted->content)) << "the old text came instead";
+
+    json::Object place;
+    place.emplace("frame", slot().document->stories.at(story)->frames.front());
+    place.emplace("point", json::Value(json::Array{json::Value(120.0), json::Value(310.0)}));
+    ASSERT_TRUE(run_ui_command(app_->ui(), "text.placeCaret", json::Value(std::move(place))).has_value());
+    run("tool.select", R"({"tool": "type"})");
+    frames(3);
+    key("End");
+    key("ctrl+a");
+    key("ctrl+c");
+    key("End");
+    key("ctrl+alt+shift+v");
+    EXPECT_EQ(story_text(story), "BonjourBonjour") << app_->ui().status_message;
+
+    key("Escape");
+    key("ctrl+shift+a");
+    ASSERT_EQ(engine().tool->id(), "selection");
+    key("ctrl+v");
+    ASSERT_EQ(items(), before + 1) << app_->ui().status_message;
+    const Shared<Item> made = item_by_id(*slot().document, slot().selection.items.front());
+    ASSERT_TRUE(made && std::holds_alternative<TextFrame>(made->content));
+    const Rect box = item_bounds(*made);
+    const Rect margins = page_margin_box(slot().document->spreads.front()->pages.front());
+    EXPECT_LT(box.x1 - box.x0, (margins.x1 - margins.x0) / 2) << "as large as the margins";
+    EXPECT_LT(box.y1 - box.y0, 60.0);
+  }
 };
+
+TEST_F(ClipboardUnderXvfb, PasteGivesWhatWasCutLastOnAUsKeyboard) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  paste_gives_what_was_cut_last_with_the_keys();
+}
+
+TEST_F(ClipboardUnderXvfb, PasteGivesWhatWasCutLastOnAFrenchKeyboard) {
+  start("fr");
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (run_output("setxkbmap -display " + display_ + " -query | grep layout").find("fr") == std::string::npos)
+    GTEST_SKIP() << "the French layout could not be set";
+  paste_gives_what_was_cut_last_with_the_keys();
+}
 
 TEST_F(ClipboardUnderXvfb, CutCopyAndPasteInAStoryTakeTheKeysOnAUsKeyboard) {
   start("us");
