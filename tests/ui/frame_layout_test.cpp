@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "panel_probe.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/place/indesign_guide.h"
@@ -232,6 +233,36 @@ TEST_F(FrameLayoutTest, FloatingPanelsWaitBehindTheStartScreen) {
   EXPECT_EQ(app.state.floating.size(), 1u);
   app.home_over.reset();
   EXPECT_EQ(frame().floating.size(), 1u);
+}
+
+// Nor any other view of the document under it, nor a panel showing it: the
+// flyout, the second window and the icon column that opens panels wait
+// too, and the dock's Properties speak as with no document (they showed
+// the hidden selection live).
+TEST_F(FrameLayoutTest, NoViewNorPanelOfTheHiddenDocumentShowsOverTheStartScreen) {
+  app.state.language = "";
+  sync_interface_language(app);
+  open_document();
+  app.state.openPanel = "stroke";
+  app.second_window = true;
+  struct Case {
+    bool home;
+  };
+  for (const Case c : {Case{false}, Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.home ? "start screen" : "document");
+    if (c.home)
+      app.home_over = engine.docs.back().uid;
+    else
+      app.home_over.reset();
+    test::ShownTexts texts;
+    const FrameRects r = frame();
+    EXPECT_EQ(r.flyout.has_value(), !c.home);
+    EXPECT_EQ(r.second_window.has_value(), !c.home);
+    EXPECT_EQ(r.icon_column.has_value(), !c.home);
+    EXPECT_TRUE(r.dock);
+    EXPECT_EQ(texts.has("No document open"), c.home);
+    EXPECT_EQ(app.state.openPanel, std::optional<std::string>("stroke"));
+  }
 }
 
 TEST(DocumentTabs, Labels) {
