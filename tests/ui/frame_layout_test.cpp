@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/edit/doc_frames.h"
 #include "engine/engine.h"
 #include "panel_probe.h"
 #include "ui/canvas/canvas_frame.h"
@@ -245,6 +246,15 @@ TEST_F(FrameLayoutTest, NoViewNorPanelOfTheHiddenDocumentShowsOverTheStartScreen
   open_document();
   app.state.openPanel = "stroke";
   app.second_window = true;
+  {
+    Document d = *engine.docs[0].document;
+    const auto made =
+        new_text_frame(d, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "Hidden", ParaFormat{});
+    ASSERT_TRUE(made.has_value());
+    engine.docs[0].document = share(std::move(d));
+    app.story_editor_open = true;
+    app.story_editor_story = made->second;
+  }
   struct Case {
     bool home;
   };
@@ -261,6 +271,9 @@ TEST_F(FrameLayoutTest, NoViewNorPanelOfTheHiddenDocumentShowsOverTheStartScreen
     EXPECT_EQ(r.icon_column.has_value(), !c.home);
     EXPECT_TRUE(r.dock);
     EXPECT_EQ(texts.has("No document open"), c.home);
+    const ImGuiWindow* editor = ImGui::FindWindowByName("###story_editor");
+    EXPECT_EQ(editor != nullptr && editor->Active, !c.home);  // the Story Editor edits the story
+    EXPECT_TRUE(app.story_editor_open);
     EXPECT_EQ(app.state.openPanel, std::optional<std::string>("stroke"));
   }
 }

@@ -524,7 +524,7 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
     show_floating_panels(app, rects);
   }
   if (hooks.windows_above) hooks.windows_above(app);
-  show_story_editor(app);
+  if (!document_hidden) show_story_editor(app);
   show_quick_apply(app, [](std::string_view shortcut) { return shortcut_display_text(shortcut); });
   show_open_dialog(app);
   show_close_prompt(app);
