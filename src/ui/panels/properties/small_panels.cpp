@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/strings.h"
 #include "doc/document.h"
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
