@@ -539,6 +539,7 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     });
     if (!active_document_index(ui))
       (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
+    ui.home_over.reset();  // they go into the document under the start screen: shown again
     json::Array list;
     for (auto& p : images) list.push_back(json::Value(p));
     json::Object fields;
@@ -570,6 +571,9 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     if (!open && !active_document_index(ui))
       (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
     if (!open) {
+      // Placed in the document under the start screen, which is shown
+      // again: nothing changes out of sight.
+      ui.home_over.reset();
       CommandResult result = place_file(ui, path_args(path));
       if (!result) set_status_message(ui, fmt_command_error(result.error()));
       continue;

@@ -777,6 +777,11 @@ void ComposeCache::set_finish_listener(std::function<void()> listener) {
   finish_listener_ = std::move(listener);
 }
 
+void ComposeCache::set_finish_start_listener(std::function<void()> listener) {
+  std::lock_guard lock(jobs_mutex_);
+  finish_start_listener_ = std::move(listener);
+}
+
 void ComposeCache::wait_for_finishing() {
   std::unique_lock lock(jobs_mutex_);
   for (const auto& job : jobs_) job->hurry = true;
@@ -838,6 +843,7 @@ void ComposeCache::finisher_loop() {
   platform::lower_current_thread_priority();
   for (;;) {
     std::shared_ptr<FinishJob> job, before;
+    std::function<void()> starting;
     {
       std::unique_lock lock(jobs_mutex_);
       jobs_cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
@@ -855,8 +861,10 @@ void ComposeCache::finisher_loop() {
       // Ended before this one began: what it made is in the entry's base.
       before = std::move(job->before);
       running_ = job;
+      starting = finish_start_listener_;
     }
     before.reset();
+    if (starting) starting();
     run_job(*job);
     {
       std::lock_guard lock(jobs_mutex_);

@@ -97,6 +97,10 @@ class ComposeCache {
   // Called on the finishing thread each time a whole composition replaced
   // the part a view was given (a window asks for a new frame).
   void set_finish_listener(std::function<void()> listener);
+  // Called on the finishing thread as each finish begins, before it
+  // composes: a test holds a finish there to have it under way when it
+  // chooses, whatever the machine's speed.
+  void set_finish_start_listener(std::function<void()> listener);
   // Waits until no composition is being finished or waits to be.
   void wait_for_finishing();
 
@@ -194,6 +198,7 @@ class ComposeCache {
   std::vector<std::shared_ptr<const void>> doomed_;  // to free, by the cleaning thread
   bool stopping_ = false;
   std::function<void()> finish_listener_;
+  std::function<void()> finish_start_listener_;
   std::atomic<bool> release_after_finish_{false};  // the heap's free pages, by the cleaning thread
   std::thread finisher_;
   void enqueue(std::shared_ptr<FinishJob> job);

@@ -222,6 +222,12 @@ std::optional<CommandResult> run_ui_action(UiApp& app, std::string_view id, cons
 // text-frame-options dialogs; a dialog for a command that needs input). Any
 // other `args` runs as given, nothing added.
 void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& args);
+// Whether the entry `id` may act while the start screen shows over a
+// document (defined in ui/actions/menu_activate.cpp): only what opens or
+// makes a document, switches to one, or changes the interface alone; the
+// rest would change the document out of sight. True whenever a document
+// shows, or none is open.
+bool entry_allowed_over_start_screen(const UiApp& app, std::string_view id);
 
 // Runs an interface action, answering it unchanged; or else the engine
 // command, after which the engine's interface requests are handled and a

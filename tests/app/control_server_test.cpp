@@ -276,16 +276,21 @@ TEST(ControlServer, AClientTricklingOneLineIsClosedWhenTheIdleTimeIsOver) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
+// Asking twenty times within each idle time, longer in all than one: on a
+// busy machine a pause between two requests stays far below the limit.
 TEST(ControlServer, AClientThatKeepsAskingIsNotIdle) {
-  Server server(0.4);
+  constexpr double kIdle = 1.0;
+  Server server(kIdle);
   auto s = platform::connect_loopback(server.port);
   ASSERT_TRUE(s.has_value());
-  for (int i = 0; i < 5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::duration<double>(kIdle * 1.5);
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(s->write_all("{\"method\":\"m\",\"id\":" + std::to_string(i) + "}\n").has_value());
     std::vector<std::string> lines;
     EXPECT_FALSE(read_lines(*s, lines, 1));
-    EXPECT_EQ(lines, (std::vector<std::string>{"{\"id\":" + std::to_string(i) +
+    ASSERT_EQ(lines, (std::vector<std::string>{"{\"id\":" + std::to_string(i) +
                                                R"(,"ok":true,"result":{"method":"m","params":{}}})"}));
   }
 }

@@ -383,6 +383,17 @@ TEST(FrameStep, DroppedOlderProjectsAndImages) {
   ASSERT_EQ(f.app->engine().docs.size(), 1u);
   const Document& doc = *f.app->engine().docs[0].document;
   EXPECT_EQ(doc.assets.size(), 1u) << f.app->ui().status_message;
+
+  // Dropped over the start screen, it goes into the document under it,
+  // which is shown again rather than changed out of sight.
+  f.app->ui().home_over = f.app->engine().docs[0].uid;
+  ASSERT_TRUE(start_screen_shown(f.app->ui()));
+  const Shared<Document> hidden = f.app->engine().docs[0].document;
+  f.frame(50, {png});
+  f.frame();
+  ASSERT_EQ(f.app->engine().docs.size(), 1u);
+  EXPECT_FALSE(same(f.app->engine().docs[0].document, hidden)) << f.app->ui().status_message;
+  EXPECT_FALSE(start_screen_shown(f.app->ui()));
 }
 
 }  // namespace

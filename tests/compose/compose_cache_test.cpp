@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -424,23 +424,6 @@ TEST(ComposeCache, AViewGetsItsFramesFirstAndTheWholeStoryFollows) {
   expect_equals_fresh(*whole, doc, story, "an ordinary key");
 }
 
-// CPU milliseconds the cache's finishing thread has run so far (0 before it
-// starts).
-double finishing_thread_cpu_ms() {
-  double ms = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name != "compose finish") continue;
-    std::ifstream stat(task.path() / "schedstat");
-    double ns = 0;
-    stat >> ns;
-    ms += ns / 1e6;
-  }
-  return ms;
-}
-
 // A key that moves every later page, and the whole story's finish under
 // way when the next key (moving no page) comes: the finish goes on, and the
 // whole story it makes is what that key's finish resumes from, which then
@@ -452,17 +435,27 @@ TEST(ComposeCache, AKeyWhileAFinishRunsLetsItEndAndResumesFromIt) {
   std::string text;
   for (int i = 0; i < 38; ++i) text += (i ? "\n" : "") + test::word_paragraphs();
   const auto [frames, story] = test::threaded_frames(doc, kFrames, {36, 36, 336, 336}, text);
-  ComposeCache cache;
+  // The first finish is held as it begins until the next key came: under
+  // way then on any machine, however fast or busy.
+  std::promise<void> started, go_on;
+  std::shared_future<void> released = go_on.get_future().share();
+  std::atomic<int> finishes{0};
+  ComposeCache cache;  // after what its thread uses, so that it ends first
   ASSERT_FALSE(compose_story_cached(cache, doc, story)->overset);
+  cache.set_finish_start_listener([&] {
+    if (finishes++ != 0) return;
+    started.set_value();
+    released.wait();
+  });
   std::string words;
   for (int i = 0; i < 3; ++i) words += "more words that make the first paragraph longer ";
   story_insert_text(test::story_mut(doc, story), 3, words);
   ASSERT_TRUE(compose_story_through(cache, doc, story, 1)->stoppedAfter);
-  const auto t0 = std::chrono::steady_clock::now();
-  while (finishing_thread_cpu_ms() < 2 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  started.get_future().wait();
   story_insert_text(test::story_mut(doc, story), 10, "e");
-  ASSERT_TRUE(compose_story_through(cache, doc, story, 1)->stoppedAfter) << "the finish ended before the key";
+  const bool stopped = compose_story_through(cache, doc, story, 1)->stoppedAfter.has_value();
+  go_on.set_value();
+  ASSERT_TRUE(stopped) << "the key was composed whole at once";
   const Shared<ComposedStory> whole = compose_story_cached(cache, doc, story);
   // The layout fell back into step with the finish before it.
   EXPECT_NE(whole->tookOverFrom, 0u);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
@@ -124,6 +125,33 @@ TEST_F(CaretViewTest, TypingArrowsAndReturnBringTheCaretIntoView) {
   // The caret stepped back over the last "!" and Return broke the line there.
   EXPECT_GT(text().size(), std::string("Far away!!").size());
   EXPECT_EQ(text().back(), '!');
+}
+
+// A zoom chosen from the status bar's list (or its shortcuts) keeps the
+// view's centre: the caret is brought back into view at the zoom chosen.
+TEST_F(CaretViewTest, AZoomChosenFromTheListFollowsTheCaret) {
+  frame();
+  frame();
+  ASSERT_TRUE(app.canvas_rect);
+  struct Case {
+    std::string_view id;
+    double zoom;  // 0: no argument
+  };
+  for (const Case c :
+       {Case{"view.zoom", 4}, Case{"view.zoom", 2}, Case{"view.zoomIn", 0}, Case{"view.actualSize", 0}}) {
+    SCOPED_TRACE(cat(c.id, " ", c.zoom));
+    view_first_page();
+    frame();
+    ASSERT_FALSE(caret_in_view());
+    json::Object args;
+    if (c.zoom > 0) args.emplace("zoom", json::Value(c.zoom));
+    const double before = canvas::active_canvas_view(app)->zoom;
+    activate_menu_entry(app, c.id, c.zoom > 0 ? json::Value(std::move(args)) : json::Value());
+    frame();
+    EXPECT_TRUE(caret_in_view());
+    const double after = canvas::active_canvas_view(app)->zoom;
+    EXPECT_NEAR(after, c.zoom > 0 ? c.zoom : c.id == "view.zoomIn" ? before * 1.5 : 1.0, 1e-9);
+  }
 }
 
 }  // namespace

@@ -297,6 +297,14 @@ TEST_F(PreflightCountTest, PanelListsTheCountsFindingsWithoutCheckingInItsFrames
   for (int i = 0; i < 20000 && frame() == 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(frame(), 3) << testing::PrintToString(shown);
   EXPECT_TRUE(calls_of("preflight.run").empty());
+  // The findings read in the interface's language.
+  app.french = true;
+  shown.clear();
+  ui.frame([&] { show_preflight_panel(app); });
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                          [](const std::string& t) { return t.starts_with("⛔  Image manquante"); }),
+            3)
+      << testing::PrintToString(shown);
   ui::install_text_hook({});
 }
 

@@ -16,6 +16,7 @@
 #include "ui/frame/frame_layout.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
+#include "ui/shared/panel_support.h"
 #include "ui_commands_fixture.h"
 #include "ui_finder.h"
 #include "ui_test_context.h"
@@ -244,6 +245,58 @@ TEST_F(DataMergePanelTest, FrenchButtonsAreNeverCutAtThePanelsEdge) {
   }
   app.state.language = "";
   sync_interface_language(app);
+}
+
+// A field name longer than the row is cut with "…" (whole on hover) so that
+// its use count stays in view at the row's right, beside the button; a
+// short name shows whole.
+TEST_F(DataMergePanelTest, ALongFieldNameIsCutAndItsCountStaysInView) {
+  const std::string long_name = "Adresse \u00e9lectronique du destinataire principal de la lettre de rappel";
+  json::Array fields;
+  fields.push_back(test::obj(
+      {{"name", json::Value(long_name)}, {"kind", json::Value("text")}, {"uses", json::Value(12)}}));
+  fields.push_back(
+      test::obj({{"name", json::Value("Nom")}, {"kind", json::Value("text")}, {"uses", json::Value(3)}}));
+  command("data.fields", json::Value(std::move(fields)));
+  open_document(1);
+  ImGui::GetIO().DisplaySize = ImVec2(300, 600);
+  const test::ShownTexts shown;
+  std::vector<std::pair<std::string, ImRect>> rects;
+  props::install_control_rect_recorder([&](std::string_view salt, ImVec2 min, ImVec2 max) {
+    if (salt.starts_with("field_")) rects.emplace_back(std::string(salt), ImRect(min, max));
+  });
+  auto body = [&] { show_data_merge_panel(app); };
+  ui.frame(body);
+  rects.clear();
+  ui.frame(body);
+  const auto cut = std::find_if(shown.all().begin(), shown.all().end(), [](const std::string& t) {
+    return t.starts_with("Adresse") && t.ends_with("\u2026");
+  });
+  ASSERT_NE(cut, shown.all().end()) << testing::PrintToString(shown.all());
+  EXPECT_FALSE(shown.has(long_name));
+  EXPECT_TRUE(shown.has("12"));
+  EXPECT_TRUE(shown.has("Nom"));
+  EXPECT_TRUE(shown.has("3"));
+  // Each row: the name, then its count inside the panel's visible width,
+  // both counts at one right edge.
+  const float visible = ImGui::FindWindowByName("test")->InnerClipRect.Max.x;
+  ASSERT_EQ(rects.size(), 4u);
+  for (std::size_t row = 0; row < 2; ++row) {
+    const ImRect& name = rects[2 * row].second;
+    const ImRect& count = rects[2 * row + 1].second;
+    EXPECT_LE(name.Max.x, count.Min.x) << row;
+    EXPECT_LE(count.Max.x, visible) << row;
+  }
+  EXPECT_FLOAT_EQ(rects[1].second.Max.x, rects[3].second.Max.x);
+  // On the button's row, the name's place shows the whole name on hover.
+  const ImGuiID insert = test::probe_id({0, test::toolkit_label("Insert field")});
+  const std::optional<ImVec2> at = test::find_hovered(ui, insert, ImVec2(250, 10), ImVec2(290, 400), body, 4);
+  ASSERT_TRUE(at);
+  ui.move_to(ImVec2(60, at->y));
+  ui.frame(body);
+  ui.frame(body);
+  EXPECT_TRUE(shown.has(long_name));
+  props::install_control_rect_recorder({});
 }
 
 // Without fields the panel says how to choose a source, in the interface's

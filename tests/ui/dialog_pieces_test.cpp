@@ -505,11 +505,15 @@ TEST(PanelRows, SpinEntrySitsInsideTheFrame) {
 
 // ------------------------------------------------------------ the strip
 
-TEST(PanelButtonStrip, ThirtyFourButtonsOpenCloseAndRaise) {
-  ASSERT_GT(further_panels().size(), 8u);
-  EXPECT_EQ(further_panels().front().id, "stroke");
-  EXPECT_EQ(further_panels()[8].icon, further_panels()[7].icon);  // glyphs and character share an icon
-  EXPECT_EQ(further_panels().back().id, "dataMerge");
+TEST(PanelButtonStrip, APanelsButtonOpensClosesAndRaisesIt) {
+  // Every panel of the one table has its button, found by its id.
+  ASSERT_NE(find_panel("glyphs"), nullptr);
+  ASSERT_NE(find_panel("character"), nullptr);
+  EXPECT_EQ(find_panel("glyphs")->icon, find_panel("character")->icon);  // they share an icon
+  for (const PanelInfo& p : further_panels()) {
+    EXPECT_EQ(find_panel(p.id), &p) << p.id;
+    EXPECT_FALSE(p.label.empty() || p.icon.empty()) << p.id;
+  }
   std::optional<std::string> open;
   const std::vector<std::string> none;
   EXPECT_FALSE(panel_strip_click("glyphs", open, none));
@@ -541,7 +545,7 @@ TEST(PanelButtonStrip, ThirtyFourButtonsOpenCloseAndRaise) {
     panel_button_strip(open, floating, false);
     drawn = int((ImGui::GetCursorPosY() - before + 0.5f) / 29);
   });
-  EXPECT_EQ(drawn, 34);
+  EXPECT_EQ(drawn, int(further_panels().size()));  // a button each
 }
 
 // --------------------------------------------------------------- IDML help

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "doc/edit/doc_frames.h"
 #include "engine/engine.h"
+#include "panel_probe.h"
 #include "ui/canvas/canvas_frame.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/place/indesign_guide.h"
@@ -232,6 +234,48 @@ TEST_F(FrameLayoutTest, FloatingPanelsWaitBehindTheStartScreen) {
   EXPECT_EQ(app.state.floating.size(), 1u);
   app.home_over.reset();
   EXPECT_EQ(frame().floating.size(), 1u);
+}
+
+// Nor any other view of the document under it, nor a panel showing it: the
+// flyout, the second window and the icon column that opens panels wait
+// too, and the dock's Properties speak as with no document (they showed
+// the hidden selection live).
+TEST_F(FrameLayoutTest, NoViewNorPanelOfTheHiddenDocumentShowsOverTheStartScreen) {
+  app.state.language = "";
+  sync_interface_language(app);
+  open_document();
+  app.state.openPanel = "stroke";
+  app.second_window = true;
+  {
+    Document d = *engine.docs[0].document;
+    const auto made =
+        new_text_frame(d, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "Hidden", ParaFormat{});
+    ASSERT_TRUE(made.has_value());
+    engine.docs[0].document = share(std::move(d));
+    app.story_editor_open = true;
+    app.story_editor_story = made->second;
+  }
+  struct Case {
+    bool home;
+  };
+  for (const Case c : {Case{false}, Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.home ? "start screen" : "document");
+    if (c.home)
+      app.home_over = engine.docs.back().uid;
+    else
+      app.home_over.reset();
+    test::ShownTexts texts;
+    const FrameRects r = frame();
+    EXPECT_EQ(r.flyout.has_value(), !c.home);
+    EXPECT_EQ(r.second_window.has_value(), !c.home);
+    EXPECT_EQ(r.icon_column.has_value(), !c.home);
+    EXPECT_TRUE(r.dock);
+    EXPECT_EQ(texts.has("No document open"), c.home);
+    const ImGuiWindow* editor = ImGui::FindWindowByName("###story_editor");
+    EXPECT_EQ(editor != nullptr && editor->Active, !c.home);  // the Story Editor edits the story
+    EXPECT_TRUE(app.story_editor_open);
+    EXPECT_EQ(app.state.openPanel, std::optional<std::string>("stroke"));
+  }
 }
 
 TEST(DocumentTabs, Labels) {

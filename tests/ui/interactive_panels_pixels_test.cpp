@@ -1,11 +1,14 @@
 // The Buttons and Forms, Track Changes and Liquid Layout panels with content,
 // floating beside the canvas in the whole frame at 1440 × 900 on SDL's
 // offscreen driver, in English and in French. The screenshots are written to
-// the temporary folder.
+// the temporary folder; each panel must show where it was floated, its rows
+// drawn, in each language its own labels.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
@@ -78,20 +81,34 @@ class InteractivePanelsPixelsTest : public ::testing::Test, public test::UiComma
   void TearDown() override { ui::install_text_hook({}); }
 
   void shoot(const std::string& panel) {
+    std::optional<ui::Screenshot> english;
     for (const std::string language : {"", "fr"}) {
       SCOPED_TRACE(panel + " " + language);
       app.state.language = language;
       sync_interface_language(app);
       app.state.floating.clear();
       frame::float_panel(app, panel, 1000, 110);
+      frame::FrameRects rects;
       for (int f = 0; f < 4; ++f) {
         window->capture_frames(f == 3);
         window->begin_frame();
-        frame::show_ui_frame(app, host, frame::FrameHooks{});
+        rects = frame::show_ui_frame(app, host, frame::FrameHooks{});
         window->end_frame();
       }
-      ui::testing::write_screenshot(window->last_frame(),
-                                    "t50b_" + panel + (language.empty() ? "_en.png" : "_fr.png"));
+      const ui::Screenshot& shot = window->last_frame();
+      (void)ui::testing::write_screenshot(shot, "t50b_" + panel + (language.empty() ? "_en.png" : "_fr.png"));
+      // The panel where it was floated, with its title and rows drawn.
+      ASSERT_EQ(rects.floating.size(), 1u);
+      const frame::FrameRect& r = rects.floating.front();
+      EXPECT_NEAR(r.x0, 1000, 1);
+      EXPECT_NEAR(r.y0, 110, 1);
+      const int x0 = int(r.x0) + 4, y0 = int(r.y0) + 4, x1 = int(r.x1) - 4, y1 = int(r.y1) - 4;
+      EXPECT_GT(ui::testing::ink_pixels(shot, x0, y0, x1, y1), 300u);
+      if (!english)
+        english = shot;
+      else
+        EXPECT_TRUE(ui::testing::area_differs(*english, shot, x0, y0, x1, y1))
+            << "the French panel shows the English labels";
     }
   }
 

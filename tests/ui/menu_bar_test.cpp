@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <set>
 
 #include "doc/document.h"
 #include "doc/edit/doc_new.h"
@@ -13,6 +14,7 @@
 #include "ui/app_state.h"
 #include "ui/export/export_flows.h"
 #include "ui/i18n/translate.h"
+#include "ui/input/shortcuts.h"
 #include "ui/menus/menu_states.h"
 #include "ui_test_context.h"
 
@@ -258,6 +260,71 @@ TEST_F(MenuBarTest, CheckMarks) {
   EXPECT_EQ(find(view, "view.zoomIn")->text, "Zoom In");
   app.state.rulers = false;  // the trees are kept; the state is read anew
   EXPECT_EQ(find(rows_of("View"), "view.rulers")->text, "   Show/Hide Rulers");
+}
+
+// Home's start screen over a document: no shortcut and no menu entry
+// changes the document out of sight (Ctrl+X and Ctrl+V cut and pasted its
+// frames, Ctrl+Z undid); what opens or makes a document still acts.
+TEST_F(MenuBarTest, NothingActsOnTheDocumentUnderTheStartScreen) {
+  app.state.language = "";
+  open_document();
+  DocSlot& slot = engine.docs.back();
+  json::Object frame;
+  frame.emplace("rect",
+                json::Array{json::Value(40.0), json::Value(40.0), json::Value(200.0), json::Value(120.0)});
+  ASSERT_TRUE(run_command(engine, "frame.create", json::Value(frame)).has_value());
+  ASSERT_TRUE(run_command(engine, "frame.create", json::Value(std::move(frame))).has_value());
+  ASSERT_TRUE(run_command(engine, "edit.selectAll", json::Object{}).has_value());
+  ASSERT_TRUE(run_command(engine, "edit.copy", json::Object{}).has_value());
+  app.home_over = slot.uid;  // as the Home button leaves it
+  ASSERT_TRUE(start_screen_shown(app));
+  const Shared<Document> before = slot.document;
+  const Selection selection = slot.selection;
+  const std::size_t undo = slot.undo.size();
+  const std::string_view ids[] = {"edit.selectAll",   "edit.cut",          "edit.copy",
+                                  "edit.paste",       "edit.pasteInPlace", "edit.pasteWithoutFormatting",
+                                  "edit.undo",        "edit.redo",         "edit.duplicate",
+                                  "edit.deselectAll", "object.group",      "app.placeDialog",
+                                  "app.findChange",   "app.palette",       "view.zoomIn"};
+  const auto shortcuts = shortcut_table(app);
+  for (std::string_view id : ids) {
+    SCOPED_TRACE(std::string(id));
+    const auto it =
+        std::find_if(shortcuts.begin(), shortcuts.end(), [&](const auto& s) { return s.first == id; });
+    ASSERT_NE(it, shortcuts.end());
+    const std::optional<KeyShortcut> key = parse_shortcut(it->second);
+    ASSERT_TRUE(key);
+    ui::KeyEvent press;
+    press.key = key->key;
+    press.modifiers.command = press.modifiers.ctrl = key->command;
+    press.modifiers.shift = key->shift;
+    press.modifiers.alt = key->alt;
+    dispatch_key_events(app, {press}, false);
+    activate_menu_entry(app, id, json::Value());
+    EXPECT_FALSE(menu_item_enabled(app, id));
+    EXPECT_TRUE(same(slot.document, before));
+    EXPECT_EQ(slot.selection, selection);
+    EXPECT_EQ(slot.undo.size(), undo);
+    EXPECT_FALSE(app.open_dialog);
+    EXPECT_FALSE(app.palette_query);
+    EXPECT_EQ(engine.docs.size(), 1u);
+  }
+  // No entry of the menus that edit is offered, but the interface's settings.
+  const std::set<std::string_view> settings = {"app.keyboardShortcuts", "app.menus", "app.preferences",
+                                               "edit.dynamicSpelling"};
+  for (std::string_view menu : {"Edit", "Object", "Layout", "Type", "Table"})
+    for (const MenuRow& row : rows_of(menu).rows)
+      EXPECT_TRUE(row.id.empty() || !row.enabled || settings.contains(row.id)) << menu << " " << row.id;
+  // Opening and making documents, and the interface's own settings, go on.
+  EXPECT_TRUE(menu_item_enabled(app, "app.openDialog"));
+  EXPECT_TRUE(menu_item_enabled(app, "app.preferences"));
+  activate_menu_entry(app, "app.newDocumentDialog", json::Value());
+  EXPECT_TRUE(app.open_dialog);
+  app.open_dialog.reset();
+  // Shown again, the document takes the same keys.
+  app.home_over.reset();
+  activate_menu_entry(app, "edit.cut", json::Value());
+  EXPECT_FALSE(same(slot.document, before));
 }
 
 TEST_F(MenuBarTest, CanvasContextMenuStartsWithTheClipboard) {

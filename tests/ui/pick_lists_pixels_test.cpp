@@ -1,10 +1,17 @@
 // The Swatches panel's menus and the formatting drop-downs drawn on SDL's
 // offscreen driver, in English and in French. The screenshots are written
-// to the temporary folder to be looked at; no golden is kept.
+// to the temporary folder to be looked at; no golden is kept, but each
+// menu must show on its background with its entries drawn, in each
+// language its own labels.
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <array>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "doc/document.h"
 #include "engine/engine.h"
@@ -39,36 +46,62 @@ class PickListsPixelsTest : public ::testing::Test, public test::UiCommandsFixtu
   }
   void TearDown() override { ui::install_text_hook({}); }
 
-  // A menu body in a window styled as a popup at `at`.
-  static void menu_window(const char* id, ImVec2 at, const std::function<void()>& body) {
+  // A menu body in a window styled as a popup at `at`; its place on the
+  // screen is kept for the checks.
+  void menu_window(const char* id, ImVec2 at, const std::function<void()>& body) {
     ImGui::SetNextWindowPos(at);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
     if (ImGui::Begin(id, nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                         ImGuiWindowFlags_NoSavedSettings))
+                         ImGuiWindowFlags_NoSavedSettings)) {
       body();
+      const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+      menus[id] = ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+    }
     ImGui::End();
     ImGui::PopStyleColor();
   }
 
   void shoot(const std::string& name, const std::function<void()>& body) {
+    std::optional<ui::Screenshot> english;
     for (const std::string language : {"", "fr"}) {
       SCOPED_TRACE(name + " " + language);
       app.state.language = language;
       sync_interface_language(app);
+      menus.clear();
       for (int f = 0; f < 4; ++f) {
         window->capture_frames(f == 3);
         window->begin_frame();
         body();
         window->end_frame();
       }
-      const auto out = ui::testing::write_screenshot(
-          window->last_frame(), "t45d_" + name + (language.empty() ? "_en.png" : "_fr.png"));
-      EXPECT_TRUE(std::filesystem::exists(out));
+      const ui::Screenshot& shot = window->last_frame();
+      (void)ui::testing::write_screenshot(shot, "t45d_" + name + (language.empty() ? "_en.png" : "_fr.png"));
+      ASSERT_FALSE(menus.empty());
+      const auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = &shot.rgba[(std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4];
+        return std::array<std::uint8_t, 3>{p[0], p[1], p[2]};
+      };
+      for (const auto& [id, r] : menus) {
+        SCOPED_TRACE(id);
+        ASSERT_GT(r.GetWidth(), 20);
+        ASSERT_GT(r.GetHeight(), 10);
+        // The menu's own background inside its corner, not the window's
+        // clear colour, then its entries drawn on it.
+        const int x = int(r.Min.x) + 2, y = int(r.Min.y) + 2;
+        EXPECT_NE(pixel(x, y), pixel(5, 5));
+        EXPECT_GT(ui::testing::ink_pixels(shot, x, y, int(r.Max.x) - 2, int(r.Max.y) - 2), 40u);
+      }
+      if (!english)
+        english = shot;
+      else
+        EXPECT_TRUE(ui::testing::area_differs(*english, shot, 0, 0, shot.width, shot.height))
+            << "the French menus show the English labels";
     }
   }
 
   std::unique_ptr<ui::GlWindow> window;
+  std::map<std::string, ImRect> menus;
 };
 
 TEST_F(PickListsPixelsTest, SwatchMenus) {

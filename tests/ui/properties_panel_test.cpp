@@ -593,6 +593,9 @@ TEST_F(PropertiesPanelTest, PreflightAndInfoTexts) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].substr(0, 6), "X: 0.5");
   EXPECT_EQ(lines[1].substr(0, 4), "W: 1");
+  app.french = true;  // the labels in French too, not "W:"
+  EXPECT_EQ(selection_info_lines(app)[1], "L : 1 in   H : 1 in");
+  app.french = false;
 }
 
 // ------------------------------------------------------------------- links

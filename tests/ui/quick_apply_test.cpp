@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/edit/doc_new.h"
 #include "doc/styles.h"
 #include "engine/availability.h"
 #include "engine/command.h"
@@ -168,6 +169,36 @@ TEST(QuickApplyOwner, EnterRunsTheFirstRowAfterClosing) {
   ASSERT_EQ(engine.journal.size(), 1u);
   EXPECT_EQ(engine.journal[0].id, "type.paragraphPanel");
   EXPECT_EQ(engine.journal[0].args, json::Value(json::Object{}));
+}
+
+// Opened from the app bar's search box over the start screen, the list runs
+// nothing on the document hidden under it; shown again, the same row runs.
+TEST(QuickApplyOwner, NothingRunsOnTheDocumentUnderTheStartScreen) {
+  std::vector<CommandSpec> commands = sample_commands();
+  for (CommandSpec& c : commands) {
+    c.available = always_available;
+    c.run = accept;
+    c.changes_state = true;
+  }
+  Engine engine = engine_new();
+  engine.commands = commands;
+  add_document(engine, doc_slot_new(document_new(NewDocumentOptions{})));
+  UiApp app{engine};
+  test::WidgetHarness ui;
+  auto owner = [&] { show_quick_apply(app); };
+  for (const bool home : {true, false}) {
+    SCOPED_TRACE(home ? "start screen" : "document");
+    if (home)
+      app.home_over = engine.docs.back().uid;
+    else
+      app.home_over.reset();
+    engine.journal.clear();
+    app.palette_query = "";
+    ui.frame(owner);
+    ui.press(ImGuiKey_Enter, owner);
+    EXPECT_FALSE(app.palette_query);
+    EXPECT_EQ(engine.journal.size(), home ? 0u : 1u);
+  }
 }
 
 }  // namespace

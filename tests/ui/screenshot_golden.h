@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,40 @@ inline void expect_matches_golden(const Screenshot& shot, const std::filesystem:
   ASSERT_EQ(golden->width, shot.width);
   ASSERT_EQ(golden->height, shot.height);
   EXPECT_LT(differing_share(shot, *golden), 0.01) << "compare " << out << " with " << golden_path;
+}
+
+// The pixels inside [x0, x1) × [y0, y1) whose colour differs by more than 64
+// in a channel from the area's top-left pixel (its background): the ink of
+// what was drawn there, text and marks.
+inline std::size_t ink_pixels(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, shot.width), y1 = std::min(y1, shot.height);
+  if (x0 >= x1 || y0 >= y1) return 0;
+  const std::uint8_t* background =
+      &shot.rgba[(std::size_t(y0) * std::size_t(shot.width) + std::size_t(x0)) * 4];
+  std::size_t ink = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* p = &shot.rgba[(std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4];
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(p[c]) - int(background[c])) > 64) {
+          ++ink;
+          break;
+        }
+    }
+  return ink;
+}
+
+// Whether two screenshots of one size differ inside the area.
+inline bool area_differs(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+  if (a.width != b.width || a.height != b.height) return true;
+  for (int y = std::max(y0, 0); y < std::min(y1, a.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, a.width); ++x)
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t i = (std::size_t(y) * std::size_t(a.width) + std::size_t(x)) * 4 + c;
+        if (a.rgba[i] != b.rgba[i]) return true;
+      }
+  return false;
 }
 
 }  // namespace pm::ui::testing

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "color/gradient.h"
@@ -181,14 +183,24 @@ TEST(GeneratedSubmenus, ThemesAndPanels) {
   }
   EXPECT_EQ(themes[0].label, "Kestrova (Dark)");
 
+  // One entry per panel of the one table, docked ones first, in its order:
+  // a panel added to the table needs nothing here.
   std::vector<GeneratedMenuEntry> panels = panel_menu_entries();
-  ASSERT_EQ(panels.size(), 37u);
+  std::vector<PanelInfo> table(main_panels().begin(), main_panels().end());
+  table.insert(table.end(), further_panels().begin(), further_panels().end());
+  ASSERT_EQ(panels.size(), table.size());
   EXPECT_EQ(panels[0].label, "Properties");
   EXPECT_EQ(panels[1].label, "Pages");
   EXPECT_EQ(panels[2].label, "Layers");
-  EXPECT_EQ(panels.back().label, "Data Merge");
-  EXPECT_EQ(panels[13].args, json::Value(json::Object::from_members({{"panel", "textWrap"}})));
-  for (const GeneratedMenuEntry& e : panels) EXPECT_EQ(e.id, "window.panel");
+  std::set<std::string_view> ids;
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    EXPECT_EQ(panels[i].id, "window.panel");
+    EXPECT_EQ(panels[i].label, table[i].label);
+    EXPECT_EQ(panels[i].args, json::Value(json::Object::from_members({{"panel", std::string(table[i].id)}})));
+    EXPECT_TRUE(ids.insert(table[i].id).second) << "twice: " << table[i].id;
+    ASSERT_NE(find_panel(table[i].id), nullptr) << table[i].id;
+    EXPECT_EQ(find_panel(table[i].id)->label, table[i].label);
+  }
 
   // Panels sharing an icon.
   const std::pair<const char*, const char*> icons[] = {

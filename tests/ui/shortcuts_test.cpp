@@ -9,6 +9,7 @@
 #include "engine/tool_bridge.h"
 #include "tools/lib/tool.h"
 #include "ui/app_state.h"
+#include "ui/i18n/translate.h"
 #include "ui_commands_fixture.h"
 #include "ui_test_context.h"
 
@@ -66,6 +67,16 @@ TEST(ShortcutText, ParseFormatAndDisplay) {
   EXPECT_EQ(shortcut_display_text("Cmd+S"), "Ctrl+S");
   ui::set_layout_key_labels(nullptr);
   EXPECT_EQ(shortcut_display_text("Cmd+]"), "Ctrl+]");
+
+  // The French interface names the keys as French keyboards print them.
+  set_french_interface(true);
+  const std::pair<std::string_view, std::string_view> french[] = {{"Delete", "Suppr"},
+                                                                  {"Cmd+Return", "Ctrl+Entr\u00e9e"},
+                                                                  {"Cmd+Shift+S", "Shift+Ctrl+S"},
+                                                                  {"Tab", "Tab"}};
+  for (const auto& [text, want] : french) EXPECT_EQ(shortcut_display_text(text), want) << text;
+  set_french_interface(false);
+  EXPECT_EQ(shortcut_display_text("Delete"), "Delete");
 }
 
 class DispatchTest : public ::testing::Test, public test::UiCommandsFixture {

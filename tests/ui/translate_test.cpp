@@ -103,8 +103,31 @@ TEST(TranslateTest, EveryInterfaceTextHasAFrenchForm) {
     auto fr = translate(text->as_string());
     if (!fr || fr->empty()) missing.push_back(text->as_string());
   }
-  EXPECT_EQ(count, 1744u);
+  EXPECT_EQ(count, 1753u);
   EXPECT_TRUE(missing.empty()) << missing.size() << " without French, first: " << missing.front();
+}
+
+// The preflight's findings, as the checks word them, in French.
+TEST(TranslateTest, PreflightFindingsReadInFrench) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Overset text: the text does not fit its frames",
+       "Texte en excès : le texte ne tient pas dans ses blocs"},
+      {"Missing font: Arial Narrow", "Police manquante : Arial Narrow"},
+      {"Missing glyphs: 1 character has no glyph in its font",
+       "Glyphes manquants : 1 caractère n’a pas de glyphe dans sa police"},
+      {"Missing glyphs: 12 characters have no glyph in its font",
+       "Glyphes manquants : 12 caractères n’ont pas de glyphe dans leur police"},
+      {"RGB swatch in a print document: Brand", "Nuance RVB dans un document imprimé : Brand"},
+      {"Missing image", "Image manquante"},
+      {"Missing image: photo: été.jpg", "Image manquante : photo: été.jpg"},
+      {"Linked file not found: Links/a.png", "Fichier lié introuvable : Links/a.png"},
+      {"Low resolution: a.jpg is 72 ppi, below 300 ppi",
+       "Basse résolution : a.jpg est à 72 ppp, sous 300 ppp"},
+  };
+  for (const auto& [en, fr] : cases) {
+    EXPECT_EQ(localize_warning(true, en), fr) << en;
+    EXPECT_EQ(localize_warning(false, en), en);
+  }
 }
 
 // On Linux the keys are Alt and Ctrl: no text names the Mac's Option or

@@ -48,7 +48,26 @@ void run_and_say_warnings(UiApp& app, std::string_view id, json::Value args) {
 
 }  // namespace
 
+bool entry_allowed_over_start_screen(const UiApp& app, std::string_view id) {
+  if (!start_screen_shown(app) || !active_document_index(app)) return true;
+  static constexpr std::string_view kAllowed[] = {
+      // Opening, making and choosing a document.
+      "app.newDocumentDialog", "app.templates", "app.openDialog", "app.openIdml", "app.importImages",
+      "app.importImageFolder", "file.new", "file.newSample", "file.open", "file.activate",
+      "window.nextDocument", "window.previousDocument",
+      // The interface alone.
+      "app.preferences", "app.language", "app.keyboardShortcuts", "app.menus", "app.flattener",
+      "edit.dynamicSpelling", "window.brightness", "window.uiScale", "window.workspace",
+      "window.newWorkspace", "window.deleteWorkspace", "window.resetWorkspace", "window.hidePanels",
+      "window.hidePanelsExceptTools", "window.toolsDoubleColumn", "window.controlBar", "window.taskBar",
+      "window.richBlack", "window.setShortcut", "window.resetShortcuts", "window.hideMenuItem"};
+  return id.starts_with("help.") ||
+         std::find(std::begin(kAllowed), std::end(kAllowed), id) != std::end(kAllowed);
+}
+
 void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& args) {
+  // Over the start screen nothing acts on the document hidden under it.
+  if (!entry_allowed_over_start_screen(app, id)) return;
   if (args.is_null()) {
     // A dialog whose OK could only refuse is not opened (its entry is
     // greyed out; this stops its shortcut).

@@ -217,12 +217,16 @@ CommandResult place_and_link(UiApp& app) {
 
 Answer run_view_action(UiApp& app, std::string_view id, const json::Value& args) {
   UiState& s = app.state;
-  if (id == "view.zoomIn") return zoom_by(app, 1.5);
-  if (id == "view.zoomOut") return zoom_by(app, 2.0 / 3.0);
-  if (id == "view.zoom" || id == "view.actualSize") {
-    // A zoom given as text is not a number: the default, 100 %, applies.
-    double zoom = id == "view.zoom" ? arg_number(args, "zoom").value_or(1) : 1;
-    if (app.canvas_rect) set_zoom(app, zoom);
+  if (id == "view.zoomIn" || id == "view.zoomOut" || id == "view.zoom" || id == "view.actualSize") {
+    if (id == "view.zoomIn" || id == "view.zoomOut") {
+      (void)zoom_by(app, id == "view.zoomIn" ? 1.5 : 2.0 / 3.0);
+    } else if (app.canvas_rect) {
+      // A zoom given as text is not a number: the default, 100 %, applies.
+      set_zoom(app, id == "view.zoom" ? arg_number(args, "zoom").value_or(1) : 1);
+    }
+    // The zoom keeps the view's centre: a caret being typed at is brought
+    // back into view, as a key would.
+    (void)bring_caret_into_view(app);
     return null_answer();
   }
   if (id == "view.fitPage" || id == "view.fitSpread" || id == "view.fitSelection" ||

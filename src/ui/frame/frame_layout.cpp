@@ -370,6 +370,12 @@ void show_panel_body(UiApp& app, std::string_view id) {
 }
 
 void show_dock_tab_body(UiApp& app) {
+  // The document under the start screen is out of sight: as with none open.
+  if (start_screen_shown(app) && active_document_index(app)) {
+    ui::label_colored(localize_text(app.french, "No document open"),
+                      widget_color(widget_palette(), palette_slot::text_muted));
+    return;
+  }
   if (app.state.dockTab == "layers") return show_layers_panel(app);
   if (app.state.dockTab == "pages") {
     show_pages_panel(app);
@@ -402,7 +408,10 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   const double started = now_ms();
   // 4.
   const UiPalette palette = current_palette();
-  // 5.
+  // 5. The start screen over a document leaves out every view of it and
+  // every panel that would open over the frame: each would show, and act
+  // on, what is out of sight.
+  const bool document_hidden = start_screen_shown(app) && active_document_index(app);
   const bool presentation = app.state.screenMode == ScreenMode::Presentation;
   const bool debug = debug_layout();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -477,11 +486,13 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
         rects.dock = dock;
         rest.x1 = dock.x0;
       }
-      const FrameRect icons{rest.x1 - kIconColumnWidth, rest.y0, rest.x1, rest.y1};
-      edge_panel("icon_column", icons, {}, col(palette[palette_slot::panel_fill]), 0,
-                 [&] { show_icon_column(app); });
-      rects.icon_column = icons;
-      rest.x1 = icons.x0;
+      if (!document_hidden) {
+        const FrameRect icons{rest.x1 - kIconColumnWidth, rest.y0, rest.x1, rest.y1};
+        edge_panel("icon_column", icons, {}, col(palette[palette_slot::panel_fill]), 0,
+                   [&] { show_icon_column(app); });
+        rects.icon_column = icons;
+        rest.x1 = icons.x0;
+      }
     }
   }
   // 8. The central panel.
@@ -501,17 +512,19 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
     rects.central = rest;
   }
   // 9. The second window.
-  if (app.second_window && !presentation && active_document_index(app)) {
+  if (app.second_window && !presentation && active_document_index(app) && !document_hidden) {
     if (auto r = show_second_window(app, canvas, kCentralFill))
       rects.second_window = FrameRect{r->x0, r->y0, r->x1, r->y1};
   }
   if (app.active_pane != app.current_pane) canvas::switch_canvas_pane(app, canvas, app.active_pane);
   // 10. Windows above the panels.
-  rects.flyout = show_panel_flyout(app, vp->Pos.x + vp->Size.x);
-  // The start screen over open documents hides their floating panels until one is shown again.
-  if (!(start_screen_shown(app) && active_document_index(app))) show_floating_panels(app, rects);
+  // They wait, as they were, until a document shows again.
+  if (!document_hidden) {
+    rects.flyout = show_panel_flyout(app, vp->Pos.x + vp->Size.x);
+    show_floating_panels(app, rects);
+  }
   if (hooks.windows_above) hooks.windows_above(app);
-  show_story_editor(app);
+  if (!document_hidden) show_story_editor(app);
   show_quick_apply(app, [](std::string_view shortcut) { return shortcut_display_text(shortcut); });
   show_open_dialog(app);
   show_close_prompt(app);

@@ -372,6 +372,12 @@ constexpr std::string_view kNamedWarnings[] = {
     "Record {}, field {}: missing image {}.",
     "Record {}, field {}: image {} is not a picture.",
     "Record {}, field {}: image {} is too large ({} bytes; the limit is {}).",
+    // The preflight's findings.
+    "Missing font: {}",
+    "Missing image: {}",
+    "Linked file not found: {}",
+    "RGB swatch in a print document: {}",
+    "Low resolution: {} is {} ppi, below {} ppi",
 };
 
 // The values standing for the pattern's "{}" in `text`, or none when the

@@ -151,7 +151,7 @@ std::optional<std::string> menu_item_unready_reason(const UiApp& app, std::strin
 }
 
 bool menu_item_enabled(const UiApp& app, std::string_view id) {
-  if (menu_item_unready_reason(app, id)) return false;
+  if (menu_item_unready_reason(app, id) || !entry_allowed_over_start_screen(app, id)) return false;
   const DocSlot* slot = active_slot(app);
   if (id == "app.quickToc" || id == "app.tocDialog" || id == "app.bleedDialog" || id == "app.exportFolded")
     return slot != nullptr;

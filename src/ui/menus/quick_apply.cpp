@@ -205,7 +205,10 @@ void show_quick_apply(UiApp& app, const ShortcutDisplay& shortcut_display) {
     app.palette_query.reset();
   else
     app.palette_query = std::move(working);
-  if (chosen) (void)run_ui_command(app, chosen->command_id, std::move(chosen->arguments));
+  // Over the start screen the document under it is out of sight: only what
+  // acts elsewhere runs (the search box opens this list there too).
+  if (chosen && entry_allowed_over_start_screen(app, chosen->command_id))
+    (void)run_ui_command(app, chosen->command_id, std::move(chosen->arguments));
 }
 
 }  // namespace pm

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "ui/app_state.h"
+#include "ui/i18n/translate.h"
 #include "ui/state/action_table.h"
 
 namespace pm {
@@ -82,6 +83,15 @@ std::string shortcut_display_text(std::string_view text) {
   // The key the active layout runs it with, where it has none of its own.
   std::optional<ui::Key> named = ui::key_from_name(key);
   std::optional<std::string> label = named ? ui::layout_key_label(*named) : std::nullopt;
+  if (!label && french_interface()) {
+    // The names French keyboards print on these keys.
+    static constexpr std::pair<std::string_view, std::string_view> kFrenchKeys[] = {
+        {"Delete", "Suppr"},       {"Backspace", "Retour arri\u00e8re"},
+        {"Return", "Entr\u00e9e"}, {"Escape", "\u00c9chap"},
+        {"Space", "Espace"},       {"Insert", "Inser"}};
+    for (const auto& [en, fr] : kFrenchKeys)
+      if (key == en) label = std::string(fr);
+  }
   out += label ? std::string_view(*label) : key;
   return out;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "ui/app_state.h"
@@ -113,16 +115,36 @@ std::optional<std::string> merge_choice_dropdown(const char* id, const std::stri
 // sizes itself to its content never cuts a row (its width follows the rows,
 // and rows decided from it would move with every frame), so there
 // everything goes beside.
-bool fits_beside(float width) {
+// Where a row may reach on the screen (see fits_beside); none in a window
+// that sizes itself to its content.
+std::optional<float> row_edge() {
   const ImGuiWindow& window = *ImGui::GetCurrentWindow();
-  if (window.Flags & ImGuiWindowFlags_AlwaysAutoResize) return true;
-  const ImGuiStyle& style = ImGui::GetStyle();
+  if (window.Flags & ImGuiWindowFlags_AlwaysAutoResize) return std::nullopt;
   const float scroll_bar = window.ScrollbarY                               ? window.ScrollbarSizes.x
                            : (window.Flags & ImGuiWindowFlags_NoScrollbar) ? 0.0f
-                                                                           : style.ScrollbarSize;
-  const float edge = window.Size.x - window.WindowPadding.x - scroll_bar;
-  const float left = edge - (ImGui::GetItemRectMax().x - window.Pos.x) - style.ItemSpacing.x;
-  return width <= left;
+                                                                           : ImGui::GetStyle().ScrollbarSize;
+  return window.Pos.x + window.Size.x - window.WindowPadding.x - scroll_bar;
+}
+
+bool fits_beside(float width) {
+  const std::optional<float> edge = row_edge();
+  if (!edge) return true;
+  return width <= *edge - ImGui::GetItemRectMax().x - ImGui::GetStyle().ItemSpacing.x;
+}
+
+// The text cut at a character with "…" so that it is at most `width` wide.
+std::string elided_to_width(const std::string& text, float width) {
+  if (ImGui::CalcTextSize(text.c_str()).x <= width) return text;
+  std::size_t lo = 0, hi = text.size();  // the longest prefix that fits lies in [lo, hi)
+  while (lo + 1 < hi) {
+    const std::size_t mid = utf8::floor_char_boundary(text, (lo + hi) / 2);
+    if (mid <= lo) break;
+    if (ImGui::CalcTextSize(cat(std::string_view(text).substr(0, mid), "\u2026").c_str()).x <= width)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return cat(std::string_view(text).substr(0, lo), "\u2026");
 }
 
 float button_width(std::string_view label) {
@@ -135,6 +157,41 @@ float button_width(std::string_view label) {
 // a longer French label is never cut at the panel's edge.
 void same_line_if_fits(std::string_view label) {
   if (fits_beside(button_width(label))) ImGui::SameLine();
+}
+
+// One field's name and use count: the count stays in view at the right of
+// the row (before the button when that fits beside), a name too long for
+// what is left cut with "…" and shown whole on hover. Answers whether the
+// button goes beside.
+bool field_name_and_count(const std::string& name, std::uint64_t uses, std::string_view button_label,
+                          ImU32 muted) {
+  const VerbatimTexts verbatim;
+  const std::string count = std::to_string(uses);
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const std::optional<float> edge = row_edge();
+  if (!edge) {
+    ui::label(name);
+    ImGui::SameLine();
+    ui::label_colored(count, muted);
+    return true;
+  }
+  const float start = ImGui::GetCursorScreenPos().x;
+  const float count_width = ImGui::CalcTextSize(count.c_str()).x;
+  const float button = button_width(button_label);
+  // The button beside while a few characters of the name still show.
+  constexpr float kShortestName = 60;
+  const bool beside = *edge - start - count_width - button - 2 * spacing >= kShortestName;
+  const float right = beside ? *edge - button - spacing : *edge;
+  const std::string shown = elided_to_width(name, std::max(right - count_width - spacing - start, 0.0f));
+  ui::label(shown);
+  props::note_control("field_name");
+  if (shown != name && ImGui::IsItemHovered()) ui::show_tooltip(name);
+  ImGui::SameLine();
+  ImGui::SetCursorScreenPos(
+      ImVec2(std::max(right - count_width, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y));
+  ui::label_colored(count, muted);
+  props::note_control("field_count");
+  return beside;
 }
 
 std::optional<std::uint32_t> record_navigation_row(std::uint32_t current, std::uint32_t count) {
@@ -243,14 +300,8 @@ void show_data_merge_panel(UiApp& app) {
             list, *t, ImVec2((icon.min.x + icon.max.x) / 2, (icon.min.y + icon.max.y) / 2), 0.5f, 0.5f);
       }
       ImGui::SameLine();
-      {
-        const VerbatimTexts verbatim;
-        ui::label(name);
-        ImGui::SameLine();
-        ui::label_colored(std::to_string(uses), muted);
-      }
       const bool bind = kind == "image" || kind == "qr";
-      same_line_if_fits(bind ? "Bind to frame" : "Insert field");
+      if (field_name_and_count(name, uses, bind ? "Bind to frame" : "Insert field", muted)) ImGui::SameLine();
       if (ui::small_button(bind ? "Bind to frame" : "Insert field").clicked)
         (void)run_ui_command(
             app, "data.placeholder.add",

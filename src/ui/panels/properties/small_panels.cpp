@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/strings.h"
 #include "doc/document.h"
 #include "doc/edit/doc_items.h"
 #include "engine/engine.h"
@@ -409,9 +410,11 @@ void show_preflight_panel(UiApp& app) {
     ImGui::PushID(static_cast<int>(i));
     bool clicked = false;
     {
-      const VerbatimTexts verbatim;  // the engine's message
+      const VerbatimTexts verbatim;  // the engine's message, in the interface's language
       widget::ScopedFont font("", 11);
-      clicked = ui::button(std::string(issue.severity == "error" ? "⛔" : "⚠") + "  " + issue.message).clicked;
+      clicked = ui::button(std::string(issue.severity == "error" ? "⛔" : "⚠") + "  " +
+                           localize_warning(app.french, issue.message))
+                    .clicked;
     }
     props::note_control("issue" + std::to_string(i));
     if (issue.page && has_document) {
@@ -451,7 +454,8 @@ std::vector<std::string> selection_info_lines(const UiApp& app) {
     return app.french ? with_decimal_comma(std::move(text)) : text;
   };
   return {"X: " + m(s->left) + "   Y: " + m(s->top),
-          "W: " + m(s->right - s->left) + "   H: " + m(s->bottom - s->top),
+          cat(localize_text(app.french, "W:"), " ", m(s->right - s->left), "   ",
+              localize_text(app.french, "H:"), " ", m(s->bottom - s->top)),
           std::string(localize_text(app.french, "Fill")) + ": " + s->fill_swatch + "   " +
               std::string(localize_text(app.french, "Stroke")) + ": " + s->stroke_swatch};
 }
