@@ -372,6 +372,8 @@ constexpr std::string_view kNamedWarnings[] = {
     "Record {}, field {}: missing image {}.",
     "Record {}, field {}: image {} is not a picture.",
     "Record {}, field {}: image {} is too large ({} bytes; the limit is {}).",
+    // Its counts are the first hole only: the range's own digits stay.
+    "{} character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD",
 };
 
 // The values standing for the pattern's "{}" in `text`, or none when the
