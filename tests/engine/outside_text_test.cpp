@@ -118,6 +118,8 @@ TEST(OutsideText, MakesNoMarksByAnyWayIn) {
   const struct {
     const char* way;
     std::function<CommandResult(Engine&)> run;
+    std::size_t marks = 0;  // the notes the way makes on purpose
+    std::size_t shown = 7;  // U+FFFD: the endnote list shows an endnote's text again
   } ways[] = {
       {"a placed .txt", [&](Engine& e) { return place(e, "t.txt", text); }},
       {"a placed .md", [&](Engine& e) { return place(e, "t.md", "# " + text); }},
@@ -154,6 +156,23 @@ TEST(OutsideText, MakesNoMarksByAnyWayIn) {
            return r;
          return run_command(e, "data.merge", json::Object{});
        }},
+      {"a script's frame.create",
+       [&](Engine& e) {
+         return run_command(e, "frame.create",
+                            obj({{"rect", Value(json::Array{Value(10), Value(10), Value(200), Value(200)})},
+                                 {"content", "text"},
+                                 {"text", text}}));
+       }},
+      {"a script's footnote text",
+       [&](Engine& e) {
+         return run_command(e, "footnote.insert", obj({{"text", text}}));
+       },
+       1},
+      {"a script's endnote text",
+       [&](Engine& e) {
+         return run_command(e, "endnote.insert", obj({{"text", text}}));
+       },
+       1, 14},
       {"an IDML Content",
        [&](Engine& e) {
          return run_command(e, "file.openBytes",
@@ -167,9 +186,9 @@ TEST(OutsideText, MakesNoMarksByAnyWayIn) {
     const Document& doc = *engine.active_slot()->document;
     Held held;
     for (const auto& [id, story] : doc.stories) add_story(*story, held);
-    EXPECT_EQ(held.marks, 0u) << w.way;
-    EXPECT_EQ(held.reserved, 0u) << w.way;
-    EXPECT_EQ(held.replaced, 7u) << w.way;
+    EXPECT_EQ(held.marks, w.marks) << w.way;
+    EXPECT_EQ(held.reserved, w.marks) << w.way;
+    EXPECT_EQ(held.replaced, w.shown) << w.way;
     std::vector<std::string> warnings;
     if (const Value* list = r->find("warnings"); list && list->is_array())
       for (const Value& s : list->as_array()) warnings.push_back(s.as_string());

@@ -25,4 +25,15 @@ std::string reserved_marks_warning(std::size_t replaced) {
   return cat(replaced, " character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD");
 }
 
+void add_reserved_marks_warning(json::Value& answer, std::size_t replaced) {
+  if (replaced == 0) return;
+  if (!answer.is_object()) answer = json::Value(json::Object{});
+  json::Object& out = answer.as_object();
+  json::Array warnings;
+  if (const json::Value* given = answer.find("warnings"); given && given->is_array())
+    warnings = given->as_array();
+  warnings.emplace_back(reserved_marks_warning(replaced));
+  out.insert_or_assign("warnings", json::Value(std::move(warnings)));
+}
+
 }  // namespace pm

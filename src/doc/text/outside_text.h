@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "base/json/value.h"
+
 namespace pm {
 
 // What stands for a reserved character from outside: U+FFFD, the same three
@@ -23,5 +25,9 @@ std::size_t replace_reserved_marks(std::string& text);
 
 // "{n} character(s) of the range U+E00A–U+E010 were replaced by U+FFFD".
 std::string reserved_marks_warning(std::size_t replaced);
+
+// Adds that warning to a command's answer (null becomes an object) when any
+// were replaced.
+void add_reserved_marks_warning(json::Value& answer, std::size_t replaced);
 
 }  // namespace pm

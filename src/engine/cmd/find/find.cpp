@@ -200,10 +200,9 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
     }
     json::Object out;
     out.insert_or_assign("count", Value(count));
-    if (replaced_marks > 0 && count > 0)
-      out.insert_or_assign("warnings",
-                           Value(json::Array{Value(reserved_marks_warning(replaced_marks * count))}));
-    return Value(std::move(out));
+    Value answer(std::move(out));
+    add_reserved_marks_warning(answer, replaced_marks * count);
+    return answer;
   });
 }
 

@@ -309,9 +309,9 @@ CommandResult handle_text_insert(Engine& engine, json::Value args) {
     sel.text->anchor = sel.text->focus = start;
     json::Object out;
     out.insert_or_assign("pos", Value(static_cast<std::uint64_t>(start)));
-    if (replaced > 0)
-      out.insert_or_assign("warnings", Value(json::Array{Value(reserved_marks_warning(replaced))}));
-    return Value(std::move(out));
+    Value answer(std::move(out));
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 
