@@ -272,6 +272,8 @@ TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
   // The range's own digits are no counts.
   EXPECT_EQ(localize_warning(true, "3 character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD"),
             "3 caract\u00e8re(s) de la plage U+E00A\u2013U+E010 remplac\u00e9(s) par U+FFFD");
+  EXPECT_EQ(localize_warning(true, "2 character(s) of the range U+E00A\u2013U+E010 were left out"),
+            "2 caract\u00e8re(s) de la plage U+E00A\u2013U+E010 omis");
 }
 
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {

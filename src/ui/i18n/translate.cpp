@@ -374,6 +374,7 @@ constexpr std::string_view kNamedWarnings[] = {
     "Record {}, field {}: image {} is too large ({} bytes; the limit is {}).",
     // Its counts are the first hole only: the range's own digits stay.
     "{} character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD",
+    "{} character(s) of the range U+E00A\u2013U+E010 were left out",
 };
 
 // The values standing for the pattern's "{}" in `text`, or none when the
