@@ -486,8 +486,9 @@ TEST(Docx, LeftOutFormattingDeletionsAndCellEndnotesAreNamed) {
        "The tab stops of 1 paragraph(s) in the Word file were not imported.", "p"},
       {styled("<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>"),
        "The line spacing of 1 paragraph(s) in the Word file was not imported.", "p"},
-      {"<w:p>" + run("<w:color w:val=\"auto\"/>", "a") + "</w:p>" + styled("<w:spacing w:line=\"240\"/>"), "",
-       "a\np"},
+      {"<w:p>" + run("<w:color w:val=\"auto\"/>", "a") + run("<w:color w:val=\"000000\"/>", "b") + "</w:p>" +
+           styled("<w:spacing w:line=\"240\"/>"),
+       "", "ab\np"},
   };
   for (const auto& c : cases) {
     auto r = import_docx(test::docx_of(c.body));

@@ -231,10 +231,11 @@ bool shows_value(const OoxmlElement* element, std::string_view attr,
   return v && !v->empty() && std::find(none.begin(), none.end(), *v) == none.end();
 }
 
-// Counts the run's colour and highlighting, which are not imported.
+// Counts the run's colour (black and automatic show as the text does) and
+// highlighting, which are not imported.
 void count_run_looks(DocxImportState& st, const OoxmlElement* rpr) {
   if (!rpr) return;
-  if (shows_value(ooxml_child(*rpr, "color"), "val", {"auto"})) ++st.coloredRuns;
+  if (shows_value(ooxml_child(*rpr, "color"), "val", {"auto", "000000"})) ++st.coloredRuns;
   if (shows_value(ooxml_child(*rpr, "highlight"), "val", {"none"}) ||
       shows_value(ooxml_child(*rpr, "shd"), "fill", {"auto"}))
     ++st.highlightedRuns;
