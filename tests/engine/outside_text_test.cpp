@@ -173,6 +173,12 @@ TEST(OutsideText, MakesNoMarksByAnyWayIn) {
          return run_command(e, "endnote.insert", obj({{"text", text}}));
        },
        1, 14},
+      {"a caption's template",
+       [&](Engine& e) {
+         const Id frame = *e.active_slot()->selection.text->frame;
+         return run_command(e, "object.caption",
+                            obj({{"text", text}, {"ids", Value(json::Array{Value(frame)})}}));
+       }},
       {"an IDML Content",
        [&](Engine& e) {
          return run_command(e, "file.openBytes",
