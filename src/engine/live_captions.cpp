@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/item_census.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 
@@ -118,7 +119,7 @@ bool cut_to_paragraph_bound(std::string& text) {
 }  // namespace
 
 std::string expand_caption_template(const Document& doc, const Item& source, const Affine& to_spread,
-                                    std::string_view template_text, bool* cut) {
+                                    std::string_view template_text, bool* cut, std::size_t* replaced) {
   std::string out;
   std::size_t pos = 0;
   while (pos < template_text.size()) {
@@ -145,6 +146,8 @@ std::string expand_caption_template(const Document& doc, const Item& source, con
   if (over) out.resize(utf8::floor_char_boundary(out, kMaxCaptionBytes));
   over = cut_to_paragraph_bound(out) || over;
   if (cut) *cut = over;
+  const std::size_t marks = replace_reserved_marks(out);
+  if (replaced) *replaced += marks;
   return out;
 }
 

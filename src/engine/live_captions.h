@@ -30,9 +30,12 @@ inline constexpr std::size_t kMaxCaptionsParagraphs = 100'000;
 // an unknown placeholder, or one without a value, becomes nothing, and a
 // "{" without a "}" after it stays as written. `to_spread` is the item's
 // transform to its spread (its own with those of its groups). `cut`, when
-// given, tells whether the text was cut at the bounds above.
+// given, tells whether the text was cut at the bounds above. The template
+// and the values (a picture's metadata) come from outside: the characters a
+// story keeps for marks are replaced, and counted in `replaced` when given.
 std::string expand_caption_template(const Document& doc, const Item& source, const Affine& to_spread,
-                                    std::string_view template_text, bool* cut = nullptr);
+                                    std::string_view template_text, bool* cut = nullptr,
+                                    std::size_t* replaced = nullptr);
 
 // Whether some item of a document spread, group members included, carries
 // a live caption: the runner copies the document for a refresh only then.

@@ -869,16 +869,17 @@ class Surface final : public PageSurface {
     std::string out = num(w) + " w " + num(m) + " M " + std::to_string(static_cast<int>(s.cap)) + " J " +
                       std::to_string(static_cast<int>(s.join)) + " j [";
     // A dash pattern of zeros (or with bad numbers) would stall readers, and
-    // so does one whose period is too short to see (1e-9 1e-9): billions of
-    // dashes on a line. Both are drawn solid.
-    constexpr double kShortestDashPeriod = 1e-3;
+    // so does one whose period is too short to see beside the stroke's own
+    // weight (0.0005 0.0005 on a 12 pt stroke): thousands of dashes a point,
+    // each as wide as the stroke. Both are drawn solid.
+    const double shortest_dash_period = std::max(0.1, 0.1 * static_cast<double>(w));
     bool dash_ok = !s.dash.empty();
     double total = 0;
     for (float d : s.dash) {
       if (!std::isfinite(d) || d < 0) dash_ok = false;
       total += d;
     }
-    if (dash_ok && total >= kShortestDashPeriod) {
+    if (dash_ok && total >= shortest_dash_period) {
       for (std::size_t i = 0; i < s.dash.size(); ++i) out += (i ? " " : "") + num(s.dash[i]);
       out += "] " + num(std::isfinite(s.dash_phase) ? s.dash_phase : 0) + " d\n";
     } else {

@@ -1,6 +1,7 @@
 #include "textimport/imported_text.h"
 
 #include "base/strings.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 
@@ -38,6 +39,8 @@ ImportedText import_plain_text(std::string_view text) {
     }
   }
   ImportedText out;
+  if (const std::size_t replaced = replace_reserved_marks(lf); replaced > 0)
+    out.notices.push_back(reserved_marks_warning(replaced));
   out.story = story_new_with_text(0, lf, para_format_default());
   return out;
 }

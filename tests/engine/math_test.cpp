@@ -298,7 +298,19 @@ TEST(MathCommands, FramesSizesAndEdits) {
   EXPECT_EQ(item_by_id(doc_of(f.engine), id)->altText, "y");
   EXPECT_EQ(doc_of(f.engine).assets.size(), assets + 1);
 
-  // The text frame becomes a formula too, keeping its name and transform.
+  // A text frame holding text, or a picture, is refused: its text or picture
+  // would go.
+  const Shared<Document> before = f.engine.active_slot()->document;
+  auto refused = run_command(f.engine, "math.insert", obj({{"id", f.frame}, {"latex", "z"}}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(fmt_command_error(refused.error()),
+            "invalid parameters for `math.insert`: object " + std::to_string(f.frame) +
+                " is a text frame holding text; only an equation or an empty frame becomes one");
+  EXPECT_TRUE(same(f.engine.active_slot()->document, before));
+  EXPECT_TRUE(doc_of(f.engine).stories.contains(f.story));
+  // Emptied, the text frame becomes a formula too, keeping its name and
+  // transform.
+  ASSERT_TRUE(run_command(f.engine, "story.setText", obj({{"story", f.story}, {"text", ""}})));
   auto frame = run_command(f.engine, "math.insert", obj({{"id", f.frame}, {"latex", "z"}}));
   ASSERT_TRUE(frame) << error_of(frame);
   EXPECT_TRUE(std::holds_alternative<Graphic>(item_by_id(doc_of(f.engine), f.frame)->content));

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/text/story_ops.h"
+#include "engine/command_error.h"
+#include "engine_fixtures.h"
 #include "format/project.h"
 #include "long_doc_fixtures.h"
 
@@ -407,6 +410,77 @@ TEST(Endnotes, SettingTheTextAgainKeepsTheEndnotesItRefersTo) {
   ASSERT_EQ(main_story(n).endnotes.size(), 3u);
   EXPECT_EQ(main_story(n).endnotes[2]->text.text, "");
   EXPECT_TRUE(read_project(*write_project(test::doc_of(n.engine))).has_value());
+}
+
+// The new text is compared with the old: a reference removed takes its own
+// endnote, whichever it was, and the others keep theirs; a footnote whose
+// reference stays keeps its text.
+TEST(Endnotes, SettingTheTextAgainDropsTheEndnoteOfTheReferenceRemoved) {
+  const std::string e = "\xEE\x80\x8F";
+  const struct {
+    const char* what;
+    std::string text;  // the old text is "ab" E "c" E "def", E the endnote references
+    std::vector<std::string> endnotes;
+  } cases[] = {
+      {"the first reference removed", "abc" + e + "def", {"second"}},
+      {"the last reference removed", "ab" + e + "cdef", {"first"}},
+      {"the text between changed", "ab" + e + "XYZ" + e + "def", {"first", "second"}},
+      {"the text around changed", "aZ" + e + "c" + e + "de!", {"first", "second"}},
+      {"a reference typed between", "ab" + e + "c!" + e + "?" + e + "def", {"first", "", "second"}},
+      {"both removed", "abcdef", {}},
+  };
+  for (const auto& c : cases) {
+    NotesDoc n = notes_document("abcdef");
+    for (std::size_t at : {2, 6}) {
+      notes_caret(n.engine, text_ref_story(n.story), at, at);
+      long_doc_edit(n.engine, "endnote.insert", at == 2 ? R"({"text":"first"})" : R"({"text":"second"})");
+    }
+    notes_caret(n.engine, text_ref_story(n.story), 1, 1);
+    long_doc_edit(n.engine, "footnote.insert", R"({"text":"foot"})");
+    const std::string f = "\xEE\x80\x8A";
+    json::Object args;
+    args.insert_or_assign("story", json::Value(n.story));
+    args.insert_or_assign("text", json::Value("a" + f + c.text.substr(1)));
+    ASSERT_TRUE(run_command(n.engine, "story.setText", json::Value(args))) << c.what;
+    std::vector<std::string> texts;
+    for (const auto& note : main_story(n).endnotes) texts.push_back(note->text.text);
+    EXPECT_EQ(texts, c.endnotes) << c.what;
+    ASSERT_EQ(main_story(n).notes.size(), 1u) << c.what;
+    EXPECT_EQ(main_story(n).notes[0]->text.text, "foot") << c.what;
+    auto bytes = write_project(test::doc_of(n.engine));
+    ASSERT_TRUE(bytes.has_value()) << c.what;
+    EXPECT_TRUE(read_project(*bytes).has_value()) << c.what;
+  }
+}
+
+// The IDML package carries no endnotes, editorial notes, bookmarks or
+// tracked changes: the export names each kind it leaves out, with its count.
+TEST(Endnotes, TheIdmlExportNamesTheMarksItLeavesOut) {
+  NotesDoc n = notes_document("abcdef");
+  const auto exported_warnings = [&] {
+    auto r = run_command(n.engine, "file.exportIdml", json::Object{});
+    EXPECT_TRUE(r) << fmt_command_error(r.error());
+    std::vector<std::string> out;
+    if (r)
+      for (const json::Value& w : r->find("warnings")->as_array()) out.push_back(w.as_string());
+    return out;
+  };
+  EXPECT_EQ(exported_warnings(), std::vector<std::string>{});
+  for (std::size_t at : {2, 4}) {
+    notes_caret(n.engine, text_ref_story(n.story), at, at);
+    long_doc_edit(n.engine, "endnote.insert", R"({"text":"e"})");
+  }
+  notes_caret(n.engine, text_ref_story(n.story), 1, 1);
+  long_doc_edit(n.engine, "note.new", R"({"text":"n"})");
+  ASSERT_TRUE(run_command(n.engine, "bookmark.add", json::Object{}));
+  ASSERT_TRUE(run_command(n.engine, "changes.track", test::obj({{"on", true}})));
+  notes_caret(n.engine, text_ref_story(n.story), 0, 0);
+  ASSERT_TRUE(run_command(n.engine, "text.insert", test::obj({{"text", "new "}})));
+  EXPECT_EQ(exported_warnings(),
+            (std::vector<std::string>{
+                "IDML export left out 2 endnote(s)", "IDML export left out 1 editorial note(s)",
+                "IDML export left out 1 bookmark(s)",
+                "IDML export left out 1 tracked change(s), whose text is written as plain text"}));
 }
 
 TEST(Endnotes, TheEndnoteStoryTakesNoOtherMarks) {

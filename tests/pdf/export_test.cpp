@@ -150,15 +150,19 @@ TEST(ExportWarnings, DropShadowsDrawnWithoutTheirBlurAreCounted) {
 
 // A dashed stroke whose pattern is empty is dashed in the file, with the
 // canvas's default dash, beside one with its own pattern; one whose period
-// is too short to see (which would stall readers) is written solid.
+// is too short to see beside the stroke's weight (which would stall
+// readers: 0.0005 0.0005 on 12 points took poppler 11-15 s a page) is
+// written solid.
 TEST(ExportPdf, DashedStrokesWriteTheirDashArray) {
   Document doc = pages_document(1);
-  for (const std::vector<double>& pattern :
-       {std::vector<double>{}, std::vector<double>{5, 1}, std::vector<double>{1e-9, 1e-9}}) {
+  const std::pair<double, std::vector<double>> cases[] = {
+      {2, {}},          {2, {5, 1}}, {2, {1e-9, 1e-9}}, {2, {0.04, 0.04}}, {12, {0.0005, 0.0005}},
+      {12, {0.5, 0.5}}, {12, {1, 1}}};
+  for (const auto& [weight, pattern] : cases) {
     Item line =
         new_item(issue_id(doc), doc.layers.front().id, Shape::GraphicLine, line_path({20, 50}, {180, 50}));
     line.stroke = default_stroke();
-    line.stroke.weight = 2;
+    line.stroke.weight = weight;
     line.stroke.type = StrokeDashed{pattern};
     put(doc, line);
   }
@@ -177,7 +181,7 @@ TEST(ExportPdf, DashedStrokesWriteTheirDashArray) {
     for (double v; in >> v;) lengths.push_back(v);
     if (!lengths.empty()) dashes.push_back(lengths);
   }
-  EXPECT_EQ(dashes, (std::vector<std::vector<double>>{{6, 4}, {5, 1}}));
+  EXPECT_EQ(dashes, (std::vector<std::vector<double>>{{6, 4}, {5, 1}, {1, 1}}));
 }
 
 TEST(ExportWarnings, PagesJoinAsOneWalkInPageOrder) {

@@ -447,5 +447,61 @@ TEST(Docx, CorpusListsAreNamed) {
   EXPECT_TRUE(links) << ::testing::PrintToString(r->notices);
 }
 
+// What the model does not carry is named by kind and count: an endnote in a
+// table cell, tracked deletions (their text left out, in cells too), and
+// direct formatting (text colour, highlighting, paragraph shading, borders,
+// tab stops, line spacing). What shows nothing (the automatic colour,
+// single spacing) is not named.
+TEST(Docx, LeftOutFormattingDeletionsAndCellEndnotesAreNamed) {
+  const auto run = [](std::string_view rpr, std::string_view text) {
+    return "<w:r><w:rPr>" + std::string(rpr) + "</w:rPr><w:t>" + std::string(text) + "</w:t></w:r>";
+  };
+  const auto styled = [](std::string_view ppr) {
+    return "<w:p><w:pPr>" + std::string(ppr) + "</w:pPr><w:r><w:t>p</w:t></w:r></w:p>";
+  };
+  const auto cell = [](std::string_view content) {
+    return "<w:tbl><w:tr><w:tc><w:p>" + std::string(content) + "</w:p></w:tc></w:tr></w:tbl>";
+  };
+  const std::string del = "<w:del w:id=\"1\"><w:r><w:delText>gone</w:delText></w:r></w:del>";
+  const struct {
+    std::string body;
+    std::string notice;  // empty: none
+    std::string text;
+  } cases[] = {
+      {cell("<w:r><w:endnoteReference w:id=\"2\"/></w:r>"),
+       "1 endnote(s) in the Word file were not imported.", "\xEE\x80\x89\n"},
+      {"<w:p>" + del + "<w:r><w:t>kept</w:t></w:r></w:p>",
+       "1 tracked deletion(s) in the Word file were left out.", "kept"},
+      {cell(del + "<w:r><w:t>kept</w:t></w:r>"), "1 tracked deletion(s) in the Word file were left out.",
+       "\xEE\x80\x89\n"},
+      {"<w:p>" + run("<w:color w:val=\"FF0000\"/>", "a") + run("<w:color w:val=\"00FF00\"/>", "b") + "</w:p>",
+       "The text colour of 2 run(s) in the Word file was not imported.", "ab"},
+      {"<w:p>" + run("<w:highlight w:val=\"yellow\"/>", "a") + "</w:p>",
+       "The highlighting of 1 run(s) in the Word file was not imported.", "a"},
+      {styled("<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/>"),
+       "The shading of 1 paragraph(s) in the Word file was not imported.", "p"},
+      {styled("<w:pBdr><w:top w:val=\"single\" w:sz=\"4\"/></w:pBdr>"),
+       "The borders of 1 paragraph(s) in the Word file were not imported.", "p"},
+      {styled("<w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs>"),
+       "The tab stops of 1 paragraph(s) in the Word file were not imported.", "p"},
+      {styled("<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>"),
+       "The line spacing of 1 paragraph(s) in the Word file was not imported.", "p"},
+      {"<w:p>" + run("<w:color w:val=\"auto\"/>", "a") + run("<w:color w:val=\"000000\"/>", "b") + "</w:p>" +
+           styled("<w:spacing w:line=\"240\"/>"),
+       "", "ab\np"},
+  };
+  for (const auto& c : cases) {
+    auto r = import_docx(test::docx_of(c.body));
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(r->notices, c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice})
+        << c.body;
+    EXPECT_EQ(r->story.text, c.text) << c.body;
+    if (!r->story.tables.empty()) {
+      const std::string want = c.body.find("kept") != std::string::npos ? "kept" : "";
+      EXPECT_EQ(r->story.tables.begin()->second->cells[0].text.text, want) << c.body;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pm

@@ -297,5 +297,28 @@ TEST(Rtf, ParagraphCap) {
   EXPECT_TRUE(import_rtf(many.substr(0, many.size() - 5) + "x}"));
 }
 
+// Direct formatting the model does not carry is named by kind and count: text
+// colour and highlighting by run, shading, borders and tab stops by
+// paragraph; the automatic colour is not named.
+TEST(Rtf, LeftOutFormattingIsNamed) {
+  const std::string head = "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}";
+  const std::pair<std::string, std::string> cases[] = {
+      {head + "\\cf1 red\\cf0  plain {\\cf1 more}\\par}",
+       "The text colour of 2 run(s) in the RTF file was not imported."},
+      {head + "{\\highlight1 lit} and {\\cb1 lit}\\par}",
+       "The highlighting of 2 run(s) in the RTF file was not imported."},
+      {head + "\\pard\\cbpat1 a\\par\\pard b\\par}",
+       "The shading of 1 paragraph(s) in the RTF file was not imported."},
+      {head + "\\pard\\brdrb\\brdrs\\brdrw10 a\\par}",
+       "The borders of 1 paragraph(s) in the RTF file were not imported."},
+      {head + "\\pard\\tx720\\tx1440 a\\tab b\\par}",
+       "The tab stops of 1 paragraph(s) in the RTF file were not imported."},
+      {head + "\\cf0 plain\\par}", ""},
+  };
+  for (const auto& [in, notice] : cases)
+    EXPECT_EQ(rtf(in).notices, notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{notice})
+        << in;
+}
+
 }  // namespace
 }  // namespace pm

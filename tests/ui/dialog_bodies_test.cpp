@@ -603,6 +603,19 @@ TEST(FindChangeOnADocument, CountsAndReplacements) {
   EXPECT_EQ(dialog_field_text(f, "status"), "3 replacement(s) made");
   find_count_clicked(app, f);
   EXPECT_EQ(dialog_field_text(f, "status"), "0 match(es)");
+  // A change text holding a character kept for marks says what it replaced.
+  set_dialog_field(f, "find", json::Value("d.g"));
+  set_dialog_field(f, "change", json::Value("\uE00Adog"));
+  find_change_all_clicked(app, f);
+  EXPECT_EQ(
+      dialog_field_text(f, "status"),
+      "3 replacement(s) made. Warnings: 3 character(s) of the range U+E00A\u2013U+E010 were replaced by "
+      "U+FFFD");
+  set_dialog_field(f, "find", json::Value("\uFFFD"));
+  set_dialog_field(f, "change", json::Value(""));
+  set_dialog_field(f, "grep", json::Value(false));
+  find_change_all_clicked(app, f);
+  set_dialog_field(f, "grep", json::Value(true));
   // The counts in the French interface.
   app.state.language = "fr";
   sync_interface_language(app);

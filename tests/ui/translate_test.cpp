@@ -273,6 +273,17 @@ TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
            "IDML export left out 2 inner shadow(s)",
            "IDML export left out 1 e-mail hyperlink(s)",
            "IDML export left out 3 script label(s)",
+           "IDML export left out 2 endnote(s)",
+           "IDML export left out 1 editorial note(s)",
+           "IDML export left out 1 bookmark(s)",
+           "IDML export left out 2 tracked change(s), whose text is written as plain text",
+           "4 tracked deletion(s) in the Word file were left out.",
+           "The text colour of 2 run(s) in the Word file was not imported.",
+           "The highlighting of 1 run(s) in the RTF file was not imported.",
+           "The shading of 1 paragraph(s) in the Word file was not imported.",
+           "The borders of 3 paragraph(s) in the RTF file were not imported.",
+           "The tab stops of 1 paragraph(s) in the Word file were not imported.",
+           "The line spacing of 2 paragraph(s) in the Word file was not imported.",
        })
     EXPECT_NE(localize_warning(true, notice), notice) << notice;
   EXPECT_EQ(
@@ -281,6 +292,11 @@ TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
                        "number format: B2, C10."),
       "2 cellule(s) du classeur import\u00e9e(s) avec leur valeur enregistr\u00e9e, sans leur format de "
       "nombre : B2, C10.");
+  // The range's own digits are no counts.
+  EXPECT_EQ(localize_warning(true, "3 character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD"),
+            "3 caract\u00e8re(s) de la plage U+E00A\u2013U+E010 remplac\u00e9(s) par U+FFFD");
+  EXPECT_EQ(localize_warning(true, "2 character(s) of the range U+E00A\u2013U+E010 were left out"),
+            "2 caract\u00e8re(s) de la plage U+E00A\u2013U+E010 omis");
 }
 
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {

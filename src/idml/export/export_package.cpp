@@ -314,6 +314,29 @@ std::size_t labelled_items(const std::vector<Shared<Item>>& items) {
   return n;
 }
 
+std::size_t bookmark_count(const std::vector<Bookmark>& list) {
+  std::size_t n = list.size();
+  for (const Bookmark& b : list) n += bookmark_count(b.children);
+  return n;
+}
+
+// The tracked changes of the story, its notes and its cells: each stretch of
+// runs marked inserted or deleted alike counts once.
+std::size_t tracked_changes(const Story& story) {
+  std::size_t n = 0;
+  ChangeMark last = ChangeMark::None;
+  for (const CharRun& run : story.chars) {
+    const ChangeMark mark = run.format.over.change.value_or(ChangeMark::None);
+    if (mark != ChangeMark::None && mark != last) ++n;
+    last = mark;
+  }
+  for (const auto* list : {&story.notes, &story.endnotes})
+    for (const Shared<Footnote>& note : *list) n += tracked_changes(note->text);
+  for (const auto& [id, table] : story.tables)
+    for (const Cell& cell : table->cells) n += tracked_changes(cell.text);
+  return n;
+}
+
 std::size_t labelled_items(const Document& doc) {
   std::size_t n = 0;
   for (const auto* list : {&doc.parents, &doc.spreads})
@@ -336,6 +359,12 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     for (std::size_t k = 0; k < kIdmlUnwrittenEffects.size(); ++k)
       left_out(context.unwrittenEffects[k], kIdmlUnwrittenEffects[k]);
     left_out(labelled_items(*context.doc), "script label(s)");
+    left_out(context.unwrittenEndnotes, "endnote(s)");
+    left_out(context.unwrittenNotes, "editorial note(s)");
+    left_out(bookmark_count(context.doc->bookmarks), "bookmark(s)");
+    std::size_t changes = 0;
+    for (const auto& [id, story] : context.doc->stories) changes += tracked_changes(*story);
+    left_out(changes, "tracked change(s), whose text is written as plain text");
   }
   zip::Writer writer;
   if (auto r = writer.add("mimetype", kIdmlMimetype, zip::Method::Store); !r) return Err(r.error());

@@ -382,7 +382,9 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
             if (element) st.range.emplace_back(std::move(*element));
             break;
           }
-          default:  // endnote references and editorial notes are not written
+          default:  // endnote references and editorial notes are not written, but counted
+            if (mark == 0x8F) ++context.unwrittenEndnotes;
+            if (mark == 0x90) ++context.unwrittenNotes;
             break;
         }
       }

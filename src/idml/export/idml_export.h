@@ -66,6 +66,10 @@ struct IdmlExportContext {
   // mailto, a page or a source that is not there, text that overlaps
   // another link's), by destination kind: URL, e-mail, page.
   std::array<std::size_t, 3> unwrittenLinks{};
+  // Endnote references and editorial notes met in the text, which the
+  // package does not carry.
+  std::size_t unwrittenEndnotes = 0;
+  std::size_t unwrittenNotes = 0;
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.

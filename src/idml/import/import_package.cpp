@@ -12,6 +12,7 @@
 #include "base/zip.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/validate.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/text_unicode.h"
 #include "idml/import/idml_import.h"
 
@@ -127,6 +128,8 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
     left_out(ctx.droppedUrlHyperlinks, "URL hyperlink(s)");
     left_out(ctx.droppedPageHyperlinks, "page hyperlink(s)");
     left_out(ctx.droppedGeometry, "transform(s) or bound(s) too large to place");
+    if (ctx.replacedMarkCharacters > 0)
+      warnings->push_back(reserved_marks_warning(ctx.replacedMarkCharacters));
     for (const std::string& link : ctx.missingLinks)
       warnings->push_back(cat("linked file not found: ", link));
   }

@@ -16,6 +16,7 @@
 #include "doc/edit/table_ops.h"
 #include "doc/edit/validate.h"
 #include "doc/text/attrs_ops.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
@@ -87,6 +88,14 @@ std::string_view ace_marker(std::string_view data) {
   if (data == "18") return "\xEE\x80\x80";
   if (data == "19") return "\xEE\x80\x81";
   return {};
+}
+
+// A Content's text, with the characters the story keeps for its marks
+// replaced: what the file's elements mean is made from the elements.
+std::string content_text(IdmlImportContext& ctx, std::string_view text) {
+  std::string out = normalize_content_text(text);
+  ctx.replacedMarkCharacters += replace_reserved_marks(out);
+  return out;
 }
 
 std::string_view first_attr(const XmlElement& e, std::string_view name, std::string_view absent) {
@@ -378,9 +387,9 @@ void walk_child(StoryWalk& w, const XmlNode& node, const ParaFormat& para, const
   } else if (name == "Content") {
     for (const XmlNode& c : e->children) {
       if (auto t = std::get_if<XmlText>(&c.value)) {
-        push_story_text(w.b, normalize_content_text(t->text), chars);
+        push_story_text(w.b, content_text(w.ctx, t->text), chars);
       } else if (auto cd = std::get_if<XmlCData>(&c.value)) {
-        push_story_text(w.b, normalize_content_text(cd->text), chars);
+        push_story_text(w.b, content_text(w.ctx, cd->text), chars);
       } else if (auto pi = std::get_if<XmlProcessingInstruction>(&c.value)) {
         if (pi->target == "ACE") push_story_text(w.b, ace_marker(pi->data), chars);
       }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include "base/strings.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
@@ -45,6 +47,15 @@ struct DocxImportState {
   std::uint64_t nestedTables = 0;  // their text comes as tab-separated lines of the cell
   std::uint64_t cellsOverCap = 0;  // the cells of a table too large to import
   std::uint64_t hyperlinks = 0;    // their text comes; their address does not
+  std::uint64_t deletions = 0;     // tracked deletions and moves away: their text is left out
+  // Direct formatting the model does not carry, named by kind.
+  std::uint64_t coloredRuns = 0;
+  std::uint64_t highlightedRuns = 0;
+  std::uint64_t shadedParagraphs = 0;
+  std::uint64_t borderedParagraphs = 0;
+  std::uint64_t tabbedParagraphs = 0;
+  std::uint64_t spacedParagraphs = 0;
+  std::size_t reservedReplaced = 0;
   // numId → the levels that show a bullet (the others show a number);
   // lists are not imported, so only counted.
   std::map<std::string, std::set<std::string>, std::less<>> lists;
@@ -185,14 +196,70 @@ void collect_footnote_refs(const OoxmlElement& element, std::vector<std::string>
   });
 }
 
-// The hyperlinks below the element.
-std::uint64_t count_hyperlinks(const OoxmlElement& element) {
+// The elements of the name below the element.
+std::uint64_t count_named(const OoxmlElement& element, std::string_view name) {
   std::uint64_t n = 0;
   for_each_child(element, [&](const OoxmlElement& child) {
-    n += child.name == "hyperlink" ? 1 : 0;
-    n += count_hyperlinks(child);
+    n += child.name == name ? 1 : 0;
+    n += count_named(child, name);
   });
   return n;
+}
+
+// Tracked deletions and text moved away, whose text is left out.
+bool is_removed_text(std::string_view name) { return name == "del" || name == "moveFrom"; }
+
+// The text below the element but that of tracked deletions, which it counts.
+void append_kept_text(const OoxmlElement& element, std::string& out, std::uint64_t& deletions) {
+  for (const OoxmlNode& node : element.children) {
+    if (const OoxmlElement* child = node.element()) {
+      if (is_removed_text(child->name))
+        ++deletions;
+      else
+        append_kept_text(*child, out, deletions);
+    } else {
+      out += std::get<std::string>(node.value);
+    }
+  }
+}
+
+// A value of the attribute other than the ones that show nothing.
+bool shows_value(const OoxmlElement* element, std::string_view attr,
+                 std::initializer_list<std::string_view> none) {
+  if (!element) return false;
+  const auto v = ooxml_attr(*element, attr);
+  return v && !v->empty() && std::find(none.begin(), none.end(), *v) == none.end();
+}
+
+// Counts the run's colour (black and automatic show as the text does) and
+// highlighting, which are not imported.
+void count_run_looks(DocxImportState& st, const OoxmlElement* rpr) {
+  if (!rpr) return;
+  if (shows_value(ooxml_child(*rpr, "color"), "val", {"auto", "000000"})) ++st.coloredRuns;
+  if (shows_value(ooxml_child(*rpr, "highlight"), "val", {"none"}) ||
+      shows_value(ooxml_child(*rpr, "shd"), "fill", {"auto"}))
+    ++st.highlightedRuns;
+}
+
+// Counts the paragraph's shading, borders, tab stops and line spacing,
+// which are not imported.
+void count_paragraph_looks(DocxImportState& st, const OoxmlElement* ppr) {
+  if (!ppr) return;
+  if (shows_value(ooxml_child(*ppr, "shd"), "fill", {"auto"})) ++st.shadedParagraphs;
+  if (const OoxmlElement* borders = ooxml_child(*ppr, "pBdr"); borders && !borders->children.empty())
+    ++st.borderedParagraphs;
+  if (const OoxmlElement* tabs = ooxml_child(*ppr, "tabs")) {
+    bool set = false;
+    for_each_child(*tabs, [&](const OoxmlElement& tab) {
+      set = set || (tab.name == "tab" && ooxml_attr(tab, "val").value_or("") != "clear");
+    });
+    if (set) ++st.tabbedParagraphs;
+  }
+  if (const OoxmlElement* spacing = ooxml_child(*ppr, "spacing"))
+    if (const auto line = ooxml_attr(*spacing, "line")) {
+      const std::string_view rule = ooxml_attr(*spacing, "lineRule").value_or("auto");
+      if (!(*line == "240" && rule == "auto")) ++st.spacedParagraphs;
+    }
 }
 
 // Calls f for each child named `name` (a row of a table, a cell of a row),
@@ -234,10 +301,13 @@ void import_docx_run(DocxImportState& st, const OoxmlElement& run, Story& story,
       if (auto it = st.styles.characterIds.find(*id); it != st.styles.characterIds.end())
         format.style = it->second;
   format.over = docx_run_attrs(rpr);
+  count_run_looks(st, rpr);
   for_each_child(run, [&](const OoxmlElement& el) {
     const std::string& n = el.name;
     if (n == "t") {
-      insert_run_text(story, ooxml_text(el), format);
+      std::string text = ooxml_text(el);
+      st.reservedReplaced += replace_reserved_marks(text);
+      insert_run_text(story, text, format);
     } else if (n == "tab") {
       insert_run_text(story, "\t", format);
     } else if (n == "br") {
@@ -283,6 +353,8 @@ void walk_docx_inline(DocxImportState& st, const OoxmlElement& element, Story& s
     } else if (n == "ins" || n == "smartTag" || n == "hyperlink" || n == "fldSimple" || n == "customXml") {
       if (n == "hyperlink") ++st.hyperlinks;
       walk_docx_inline(st, el, story, notes);
+    } else if (is_removed_text(n)) {
+      ++st.deletions;
     } else if (n == "sdt") {
       // An inline content control shows its content as text.
       if (const OoxmlElement* content = ooxml_child(el, "sdtContent"))
@@ -302,6 +374,7 @@ void walk_docx_paragraph(DocxImportState& st, const OoxmlElement& p, Story& stor
     if (const auto id = docx_child_val(*ppr, "pStyle"))
       if (auto it = st.styles.paragraphIds.find(*id); it != st.styles.paragraphIds.end()) style = it->second;
   count_docx_list_paragraph(st, ppr);
+  count_paragraph_looks(st, ppr);
   story_set_paragraph_format(story, story.text.size(), story.text.size(), style, docx_paragraph_attrs(ppr));
   walk_docx_inline(st, p, story, notes);
   written = true;
@@ -319,6 +392,10 @@ void walk_docx_blocks(DocxImportState& st, const OoxmlElement& container, Story&
       st.spansNotKept += grid.spansNotKept;
       st.nestedTables += grid.nestedTables;
       st.hyperlinks += grid.hyperlinks;
+      st.endnotes += grid.endnoteRefs;
+      st.deletions += grid.deletions;
+      for (std::vector<std::string>& cells : grid.rows)
+        for (std::string& text : cells) st.reservedReplaced += replace_reserved_marks(text);
       // References inside footnotes are skipped anyway; those in a body
       // table's cells would have made notes.
       if (notes)
@@ -359,9 +436,12 @@ void docx_cell_text(const OoxmlElement& container, DocxTableRows& out, std::stri
   };
   for_each_child(container, [&](const OoxmlElement& el) {
     if (el.name == "p") {
-      line(ooxml_text(el));
+      std::string kept;
+      append_kept_text(el, kept, out.deletions);
+      line(kept);
       collect_footnote_refs(el, out.footnoteRefs);
-      out.hyperlinks += count_hyperlinks(el);
+      out.endnoteRefs += count_named(el, "endnoteReference");
+      out.hyperlinks += count_named(el, "hyperlink");
     } else if (el.name == "sdt") {
       if (const OoxmlElement* content = ooxml_child(el, "sdtContent"))
         docx_cell_text(*content, out, text, first);
@@ -564,6 +644,20 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   if (st.bulleted > 0)
     st.notices.push_back(
         cat("Bullets of ", st.bulleted, " paragraph(s) in the Word file were not imported."));
+  if (st.deletions > 0)
+    st.notices.push_back(cat(st.deletions, " tracked deletion(s) in the Word file were left out."));
+  const auto not_imported = [&](std::uint64_t n, std::string_view what, std::string_view of) {
+    if (n > 0)
+      st.notices.push_back(cat("The ", what, " of ", n, " ", of, " in the Word file ",
+                               what.ends_with('s') ? "were" : "was", " not imported."));
+  };
+  not_imported(st.coloredRuns, "text colour", "run(s)");
+  not_imported(st.highlightedRuns, "highlighting", "run(s)");
+  not_imported(st.shadedParagraphs, "shading", "paragraph(s)");
+  not_imported(st.borderedParagraphs, "borders", "paragraph(s)");
+  not_imported(st.tabbedParagraphs, "tab stops", "paragraph(s)");
+  not_imported(st.spacedParagraphs, "line spacing", "paragraph(s)");
+  if (st.reservedReplaced > 0) st.notices.push_back(reserved_marks_warning(st.reservedReplaced));
   out.notices = std::move(st.notices);
   return out;
 }

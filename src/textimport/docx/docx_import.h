@@ -43,6 +43,10 @@ struct DocxTableRows {
   // The ids of the footnotes referenced inside cells, nested tables
   // included, in order.
   std::vector<std::string> footnoteRefs;
+  // Endnote references inside cells (endnotes are not imported).
+  std::uint64_t endnoteRefs = 0;
+  // Tracked deletions inside cells: their text is left out.
+  std::uint64_t deletions = 0;
   // Hyperlinks inside cells, nested tables included: their text comes,
   // their address does not.
   std::uint64_t hyperlinks = 0;

@@ -14,6 +14,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/enums.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "doc/text_attrs.h"
@@ -34,6 +35,10 @@ struct RtfParaProps {
   // \sl and \slmult: line spacing has no place here, and is named.
   std::int64_t lineSpacing = 0;
   bool lineMultiple = false;
+  // Shading, borders and tab stops have no place here either, and are named.
+  bool shaded = false;
+  bool bordered = false;
+  bool tabbed = false;
 
   // Spacing other than the single spacing of \sl0 or one line of \slmult.
   bool spaced() const { return lineSpacing != 0 && !(lineMultiple && lineSpacing == 240); }
@@ -57,7 +62,9 @@ struct RtfGroupState {
   bool italic = false;
   bool underline = false;
   bool strikethrough = false;
-  bool deleted = false;  // a tracked deletion: its text is left out
+  bool deleted = false;      // a tracked deletion: its text is left out
+  bool colored = false;      // \cf other than the automatic colour: not carried, named
+  bool highlighted = false;  // \highlight or \cb: not carried, named
   Position position = Position::Normal;
   bool skipped = false;
   bool fieldInstruction = false;     // inside a field's instruction: its text is read for the field's kind
@@ -198,6 +205,12 @@ class RtfReader {
   bool nestedRowsRun_ = false;  // as rowsRun_, for the rows of a table nested in a cell
   std::uint64_t deletions_ = 0;
   std::uint64_t spacedParagraphs_ = 0;
+  std::uint64_t shadedParagraphs_ = 0;
+  std::uint64_t borderedParagraphs_ = 0;
+  std::uint64_t tabbedParagraphs_ = 0;
+  std::uint64_t coloredRuns_ = 0;
+  std::uint64_t highlightedRuns_ = 0;
+  std::size_t reservedReplaced_ = 0;
   std::uint64_t textBoxes_ = 0;
   std::uint64_t styledParagraphs_ = 0;
   bool styledText_ = false;  // the paragraph holds text of a character style
@@ -210,6 +223,9 @@ void RtfReader::flush() {
     pending_ += "\uFFFD";
   }
   if (pending_.empty()) return;
+  reservedReplaced_ += replace_reserved_marks(pending_);
+  if (top().colored) ++coloredRuns_;
+  if (top().highlighted) ++highlightedRuns_;
   import_append_text(story_, pending_, format_);
   pending_.clear();
   cellTab_ = false;
@@ -244,6 +260,9 @@ void RtfReader::end_paragraph() {
     story_.paras.edit_range(last, last + 1, [&](ParaFormat& format) { format.para = std::move(attrs); });
   if (paragraphText_ && (top().paraStyle != 0 || styledText_)) ++styledParagraphs_;
   if (paragraphText_ && top().para.spaced()) ++spacedParagraphs_;
+  if (paragraphText_ && top().para.shaded) ++shadedParagraphs_;
+  if (paragraphText_ && top().para.bordered) ++borderedParagraphs_;
+  if (paragraphText_ && top().para.tabbed) ++tabbedParagraphs_;
   styledText_ = paragraphText_ = false;
   ++paragraphs_;
 }
@@ -456,6 +475,7 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
       s.familyFont.reset();
       s.size.reset();
       s.bold = s.italic = s.underline = s.strikethrough = s.deleted = false;
+      s.colored = s.highlighted = false;
       s.position = Position::Normal;
     });
   } else if (word == "fs") {
@@ -486,6 +506,17 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
      : word == "fi"                  ? p.firstLineIndent
      : word == "sb"                  ? p.spaceBefore
                                      : p.spaceAfter) = points;
+  } else if (word == "cf") {
+    change([&](RtfGroupState& s) { s.colored = param.value_or(0) > 0; });
+  } else if (word == "highlight" || word == "cb") {
+    change([&](RtfGroupState& s) { s.highlighted = param.value_or(0) > 0; });
+  } else if (word == "cbpat" || word == "cfpat" || word == "shading") {
+    if (param.value_or(0) > 0) top().para.shaded = true;
+  } else if (word == "brdrt" || word == "brdrb" || word == "brdrl" || word == "brdrr" || word == "box" ||
+             word == "brdrbtw" || word == "brdrbar") {
+    top().para.bordered = true;
+  } else if (word == "tx" || word == "tb") {
+    top().para.tabbed = true;
   } else if (word == "sl") {
     top().para.lineSpacing = param.value_or(0);
   } else if (word == "slmult") {
@@ -690,6 +721,17 @@ Result<ImportedText, TextImportError> RtfReader::run() {
   if (spacedParagraphs_ > 0)
     notices_.push_back(
         cat("The line spacing of ", spacedParagraphs_, " paragraph(s) in the RTF file was not imported."));
+  const auto not_imported = [&](std::uint64_t n, std::string_view what, std::string_view of) {
+    if (n > 0)
+      notices_.push_back(cat("The ", what, " of ", n, " ", of, " in the RTF file ",
+                             what.ends_with('s') ? "were" : "was", " not imported."));
+  };
+  not_imported(coloredRuns_, "text colour", "run(s)");
+  not_imported(highlightedRuns_, "highlighting", "run(s)");
+  not_imported(shadedParagraphs_, "shading", "paragraph(s)");
+  not_imported(borderedParagraphs_, "borders", "paragraph(s)");
+  not_imported(tabbedParagraphs_, "tab stops", "paragraph(s)");
+  if (reservedReplaced_ > 0) notices_.push_back(reserved_marks_warning(reservedReplaced_));
   if (textBoxes_ > 0) notices_.push_back(cat(textBoxes_, " text box(es) in the RTF file were not imported."));
   if (footnotes_ > 0) notices_.push_back(cat(footnotes_, " footnote(s) in the RTF file were not imported."));
   if (styledParagraphs_ > 0)

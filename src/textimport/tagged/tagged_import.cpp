@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "textimport/tagged/tagged_text.h"
@@ -204,14 +205,17 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
   ImportedText out;
   if (dropped > 0) out.notices.push_back(cat(dropped, " formatting tag(s) not kept"));
   Story story = story_new(0);
+  std::size_t replaced = 0;
   for (std::size_t k = 0; k < paras.size(); ++k) {
     if (k > 0) import_append_text(story, "\n", last_run_format(story));
-    for (const TaggedRun& run : paras[k].runs) {
+    for (TaggedRun& run : paras[k].runs) {
+      replaced += replace_reserved_marks(run.text);
       import_append_text(story, run.text, run.format);
     }
     if (!paras[k].style.empty())
       story.paras.edit_at(story.paras.size() - 1, [&](ParaFormat& f) { f.style = paras[k].style; });
   }
+  if (replaced > 0) out.notices.push_back(reserved_marks_warning(replaced));
   out.story = std::move(story);
   for (std::string& name : para_names.names)
     out.paragraphStyles.push_back(ImportedStyle{std::move(name), {}, {}, {}});

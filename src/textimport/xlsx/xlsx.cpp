@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 #include "textimport/unicode_space.h"
 
@@ -554,6 +555,9 @@ Result<ImportedText, TextImportError> import_xlsx_table(std::string_view bytes) 
   std::erase_if(cells, [](const XlsxCell& c) { return c.text.empty(); });
 
   ImportedText out;
+  std::size_t replaced = 0;
+  for (XlsxCell& c : cells) replaced += replace_reserved_marks(c.text);
+  if (replaced > 0) out.notices.push_back(reserved_marks_warning(replaced));
   // The table's rows and columns: every one between the first and the last
   // cell that holds something, or, when that area is too large (cells far
   // apart, such as A1 and XFD1048576), only those that hold something.

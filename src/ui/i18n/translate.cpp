@@ -378,6 +378,9 @@ constexpr std::string_view kNamedWarnings[] = {
     "Linked file not found: {}",
     "RGB swatch in a print document: {}",
     "Low resolution: {} is {} ppi, below {} ppi",
+    // Its counts are the first hole only: the range's own digits stay.
+    "{} character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD",
+    "{} character(s) of the range U+E00A\u2013U+E010 were left out",
 };
 
 // The values standing for the pattern's "{}" in `text`, or none when the

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/text_unicode.h"
 #include "engine/cmd/datamerge/merge_frames.h"
@@ -205,8 +206,13 @@ FillReport fill_merge_template(Document& doc, const std::vector<DataField>& fiel
     std::stable_sort(own.begin(), own.end(),
                      [](const auto* a, const auto* b) { return a->start > b->start; });
     for (const TextReplacement* r : own)
-      if (r->start <= r->end && r->end <= story->text.size())
-        story_replace_text(*story, r->start, r->end, r->value);
+      if (r->start <= r->end && r->end <= story->text.size()) {
+        // A field's text comes from outside: the characters kept for marks
+        // make none (their replacement is as long, so the links' ranges hold).
+        std::string value = r->value;
+        report.replacedMarks += replace_reserved_marks(value);
+        story_replace_text(*story, r->start, r->end, value);
+      }
   }
 
   // Pass 4: the links, text ranges carried over the replacements.

@@ -33,6 +33,8 @@ struct MissingImage {
 struct FillReport {
   std::vector<MissingImage> missing;
   std::vector<std::string> warnings;
+  // Characters of the fields' text that the story keeps for marks, replaced.
+  std::size_t replacedMarks = 0;
 };
 
 // Every item of the body spreads (groups descended) and every text frame's

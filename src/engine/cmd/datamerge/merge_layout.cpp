@@ -180,6 +180,7 @@ void fill_record(MergeContext& c, std::size_t index, const MergeIdMaps& maps) {
     c.warnings.push_back(std::move(w));
   }
   for (MissingImage& m : report.missing) c.missing.push_back(std::move(m));
+  c.replaced_marks += report.replacedMarks;
 }
 
 Result<void, CommandError> copy_template_item(Document& merged, const Document& template_doc,

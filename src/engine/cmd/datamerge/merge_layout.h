@@ -36,6 +36,7 @@ struct MergeContext {
   std::vector<std::string> warnings;
   std::vector<MissingImage> missing;
   bool parent_warned = false;
+  std::size_t replaced_marks = 0;      // over every record
   MergeImageCache images;              // each image file read once a merge
   std::size_t filled = 0;              // records filled so far
   ProgressReport* progress = nullptr;  // told of each record filled

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_pages.h"
+#include "doc/text/outside_text.h"
 #include "engine/args.h"
 #include "engine/cmd/datamerge/datamerge.h"
 #include "engine/cmd/datamerge/merge_layout.h"
@@ -116,6 +117,7 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
   }
   json::Array warning_list;
   for (std::string& w : context.warnings) warning_list.emplace_back(std::move(w));
+  if (context.replaced_marks > 0) warning_list.emplace_back(reserved_marks_warning(context.replaced_marks));
   json::Object result;
   result.emplace("records", static_cast<std::uint64_t>(context.selected.size()));
   result.emplace("pages", static_cast<std::uint64_t>(pages));

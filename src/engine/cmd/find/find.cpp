@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/attrs_ops.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/story_rewrite.h"
@@ -121,7 +122,9 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
   const FindRegex regex = PM_TRY(build_find_regex(args));
   const bool grep = find_arg_flag(args, "grep");
   const bool first = find_arg_flag(args, "first");
-  const std::string change = translate_find_metachars(json_get_str(args, "change").value_or(""), grep);
+  std::string change = translate_find_metachars(json_get_str(args, "change").value_or(""), grep);
+  // The change text is outside text: the characters kept for marks make none.
+  const std::size_t replaced_marks = replace_reserved_marks(change);
   CharAttrs attrs;
   if (const Value* given = json_object_get(args, "attrs"); given && given->is_object())
     for (const auto& [key, value] : given->as_object())
@@ -197,7 +200,9 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
     }
     json::Object out;
     out.insert_or_assign("count", Value(count));
-    return Value(std::move(out));
+    Value answer(std::move(out));
+    add_reserved_marks_warning(answer, replaced_marks * count);
+    return answer;
   });
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -77,11 +78,33 @@ CommandResult math_insert_edit(Engine& engine, std::optional<TextSelection> at, 
   });
 }
 
+// Why the item may not become an equation, if it may not: only an equation
+// or a frame that holds nothing is replaced, so that no text or picture goes.
+std::optional<std::string> not_replaceable(const Document& doc, const Item& item) {
+  if (std::holds_alternative<Unassigned>(item.content)) return std::nullopt;
+  if (const auto* frame = std::get_if<TextFrame>(&item.content)) {
+    const Shared<Story> story = story_by_id(doc, frame->story);
+    if (!story || story->text.empty()) return std::nullopt;
+    return cat("object ", item.id, " is a text frame holding text");
+  }
+  if (const auto* graphic = std::get_if<Graphic>(&item.content)) {
+    const auto asset = doc.assets.find(graphic->asset);
+    if (asset != doc.assets.end() && asset->second->name == "math.svg" &&
+        asset->second->mime == "image/svg+xml")
+      return std::nullopt;
+    return cat("object ", item.id, " holds a picture");
+  }
+  return cat("object ", item.id, " is a group");
+}
+
 CommandResult math_replace_edit(Engine& engine, Id id, const std::string& source, double size,
                                 std::optional<Id> layer) {
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     const Shared<Item> old = item_by_id(doc, id);
     if (!old) return Err(invalid_params_error(kMathInsert, "no such object"));
+    if (const std::optional<std::string> why = not_replaceable(doc, *old))
+      return Err(
+          invalid_params_error(kMathInsert, cat(*why, "; only an equation or an empty frame becomes one")));
     const Rect bounds = item_bounds(*old);
     Item made = make_math_item(doc, source, size, layer, bounds.x0, bounds.y0);
     release_text_frame(doc, id);  // a text frame turned into math leaves its thread

@@ -11,6 +11,7 @@
 #include "doc/edit/doc_pages.h"
 #include "doc/edit/note_ops.h"
 #include "doc/note_options.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
@@ -81,7 +82,8 @@ CommandResult handle_endnote_insert(Engine& engine, json::Value args) {
     return Err(invalid_params_error(kEndnoteInsert, "endnotes go in story text, not tables or footnotes"));
   if (slot->document->endnoteStory && *slot->document->endnoteStory == text_sel->ref.story)
     return Err(invalid_params_error(kEndnoteInsert, "the endnote frame lists the endnotes"));
-  const std::string text = endnote_text_arg(args);
+  std::string text = endnote_text_arg(args);
+  const std::size_t replaced = replace_reserved_marks(text);
   const std::size_t offset = text_sel->end();
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     std::optional<Id> frame;
@@ -97,13 +99,16 @@ CommandResult handle_endnote_insert(Engine& engine, json::Value args) {
     out.insert_or_assign("frame", frame ? Value(*frame) : Value());
     out.insert_or_assign("id", Value(note));
     out.insert_or_assign("story", Value(story_id));
-    return Value(std::move(out));
+    Value answer(std::move(out));
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 
 CommandResult handle_endnote_edit(Engine& engine, json::Value args) {
   const EndnoteTarget target = PM_TRY(endnote_target_args(args));
-  const std::string text = endnote_text_arg(args);
+  std::string text = endnote_text_arg(args);
+  const std::size_t replaced = replace_reserved_marks(text);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     const ParaFormat format = endnote_text_format(doc);
     Story* story = story_by_id_mut(doc, target.story);
@@ -115,7 +120,9 @@ CommandResult handle_endnote_edit(Engine& engine, json::Value args) {
     story->rev += 1;
     Footnote& note = footnote_make_mut(*entry);
     note.text = story_new_with_text(0, text, format);
-    return Value();
+    Value answer;
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
 #include "doc/note_options.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
@@ -72,7 +73,8 @@ Result<void> footnote_reference_available(const Engine& engine) {
 // --- Handlers, in table order ----------------------------------------------------------
 
 CommandResult handle_footnote_insert(Engine& engine, json::Value args) {
-  const std::string text = footnote_text_arg(args);
+  std::string text = footnote_text_arg(args);
+  const std::size_t replaced = replace_reserved_marks(text);
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     if (!sel.text) return Err(invalid_params_error("footnote.insert", "no insertion point"));
     // The endnote story is rebuilt at the end of every edit: a reference
@@ -93,7 +95,9 @@ CommandResult handle_footnote_insert(Engine& engine, json::Value args) {
     json::Object out;
     out.insert_or_assign("id", Value(note));
     out.insert_or_assign("story", Value(id));
-    return Value(std::move(out));
+    Value answer(std::move(out));
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 
@@ -153,7 +157,8 @@ CommandResult handle_footnote_list(Engine& engine, json::Value args) {
 
 CommandResult handle_footnote_set_text(Engine& engine, json::Value args) {
   const FootnoteTarget target = PM_TRY(footnote_target(args, "footnote.setText"));
-  const std::string text = footnote_text_arg(args);
+  std::string text = footnote_text_arg(args);
+  const std::size_t replaced = replace_reserved_marks(text);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     Story* story = story_by_id_mut(doc, target.story);
     if (!story) return Err(command_error_from_doc_error(DocError::no_such_story(target.story)));
@@ -164,7 +169,9 @@ CommandResult handle_footnote_set_text(Engine& engine, json::Value args) {
     story->rev += 1;
     Footnote& note = footnote_make_mut(*entry);
     story_replace_text(note.text, 0, note.text.text.size(), text);
-    return Value();
+    Value answer;
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 

@@ -14,6 +14,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
@@ -109,7 +110,7 @@ CommandResult handle_object_caption(Engine& engine, json::Value args) {
     ParaFormat format;
     format.style = style ? std::string(*style) : doc.styles->defaultParagraph;
     std::vector<Id> made;
-    std::size_t bytes = 0, paragraphs = 0, cut = 0;
+    std::size_t bytes = 0, paragraphs = 0, cut = 0, replaced = 0;
     for (Id id : *ids) {
       const auto loc = find_item_location(doc, id);
       const Shared<Item> item = loc ? item_by_id(doc, id) : nullptr;
@@ -117,7 +118,8 @@ CommandResult handle_object_caption(Engine& engine, json::Value args) {
       const Affine to_spread = affine_multiply(item_world_transform(doc, *loc), item->xf);
       const Rect box = caption_source_box(*item, to_spread);
       bool cut_here = false;
-      const std::string text = expand_caption_template(doc, *item, to_spread, template_text, &cut_here);
+      const std::string text =
+          expand_caption_template(doc, *item, to_spread, template_text, &cut_here, &replaced);
       cut += cut_here ? 1 : 0;
       bytes += text.size();
       paragraphs += count_lf(text, text.size()) + 1;
@@ -150,6 +152,7 @@ CommandResult handle_object_caption(Engine& engine, json::Value args) {
           "warnings",
           json::Array{Value(cat(cut, cut == 1 ? " caption was" : " captions were", " cut at ",
                                 kMaxCaptionBytes >> 10, " KB or ", kMaxCaptionParagraphs, " paragraphs"))});
+    add_reserved_marks_warning(out, replaced);
     return out;
   });
 }

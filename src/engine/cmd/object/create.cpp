@@ -6,6 +6,7 @@
 
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
 #include "engine/availability.h"
@@ -71,7 +72,9 @@ CommandResult handle_frame_create(Engine& engine, Value args) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const Id layer = slot->active_layer;
-  const std::string text = arg_text(args, "text");
+  std::string text = arg_text(args, "text");
+  // A script's text is outside text: the characters kept for marks make none.
+  const std::size_t replaced = replace_reserved_marks(text);
   const bool caret = arg_bool(args, "caret").value_or(content == "text");
   const bool vertical = arg_bool(args, "vertical").value_or(false);
   const std::uint32_t sides = clamp_sides(arg_u64(args, "sides").value_or(prefs_polygon_sides(engine.prefs)));
@@ -106,7 +109,9 @@ CommandResult handle_frame_create(Engine& engine, Value args) {
       json::Object out;
       out.insert_or_assign("id", Value(frame));
       out.insert_or_assign("story", Value(story));
-      return Value(std::move(out));
+      Value answer(std::move(out));
+      add_reserved_marks_warning(answer, replaced);
+      return answer;
     }
     if (auto ok = require_ids(doc, 1); !ok) return Err(command_error_from_doc_error(ok.error()));
     Item item = new_item(issue_id(doc), layer, shape, std::move(path));

@@ -6,6 +6,7 @@
 
 #include "base/json/mapping.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
@@ -37,7 +38,8 @@ CommandResult handle_type_on_path(Engine& engine, Value args) {
   constexpr std::string_view kId = "type.onPath";
   auto id = arg_u64(args, "id");
   if (!id) return Err(invalid_params_error(kId, "missing id"));
-  const std::string text(json_get_str(args, "text").value_or(""));
+  std::string text(json_get_str(args, "text").value_or(""));
+  const std::size_t replaced = replace_reserved_marks(text);
   PathType path;
   path.start = std::max(arg_f64(args, "start").value_or(0.0), 0.0);
   path.flip = arg_bool(args, "flip").value_or(false);
@@ -63,7 +65,9 @@ CommandResult handle_type_on_path(Engine& engine, Value args) {
     selection.text = TextSelection{*id, text_ref_story(story_id), text.size(), text.size()};
     json::Object out;
     out.insert_or_assign("story", Value(story_id));
-    return Value(std::move(out));
+    Value answer(std::move(out));
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 

@@ -8,6 +8,7 @@
 #include "doc/doc_error.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "engine/args.h"
 #include "engine/cmd/shared/table_common.h"
@@ -316,6 +317,7 @@ CommandResult handle_table_set_cell(Engine& engine, json::Value args) {
   auto target = resolve_table_target(engine, args, kId);
   if (!target) return Err(target.error());
   CellOptionsArgs a;
+  std::size_t left_out = 0;  // of the characters kept for marks with records
   if (args.is_object()) {
     if (auto fill = json_get_str(args, "fill")) a.fill = std::string(*fill);
     if (auto tint = table_arg_number(args, "tint")) a.tint = static_cast<float>(std::clamp(*tint, 0.0, 1.0));
@@ -328,10 +330,22 @@ CommandResult handle_table_set_cell(Engine& engine, json::Value args) {
     }
     // The marker characters stand for notes, anchors and references that
     // typed text cannot bring along.
-    if (auto text = json_get_str(args, "text")) a.text = text_without_markers(*text);
+    if (auto text = json_get_str(args, "text")) {
+      std::string probe(*text);
+      left_out = replace_reserved_marks(probe);
+      a.text = text_without_markers(*text);
+    }
     if (const Value* stroke = args.find("stroke")) a.stroke = *stroke;
   }
-  return apply_cell_options(engine, *target, kId, a);
+  CommandResult done = apply_cell_options(engine, *target, kId, a);
+  if (done && left_out > 0) {
+    json::Object out;
+    out.insert_or_assign("warnings",
+                         Value(json::Array{Value(
+                             cat(left_out, " character(s) of the range U+E00A\u2013U+E010 were left out"))}));
+    *done = Value(std::move(out));
+  }
+  return done;
 }
 
 CommandResult handle_table_options(Engine& engine, json::Value args) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/json/mapping.h"
 #include "base/utf8.h"
@@ -34,6 +36,57 @@ void clamp_selection(Selection& sel, const Story& story) {
   sel.text->focus = story_round_offset(story, sel.text->focus);
 }
 
+// The bytes the old and the new text share at their start and at their end,
+// each ending on a character boundary and not overlapping.
+std::pair<std::size_t, std::size_t> shared_ends(std::string_view was, std::string_view now) {
+  const auto continues = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; };
+  const std::size_t n = std::min(was.size(), now.size());
+  std::size_t prefix = 0;
+  while (prefix < n && was[prefix] == now[prefix]) ++prefix;
+  while (prefix > 0 &&
+         ((prefix < was.size() && continues(was[prefix])) || (prefix < now.size() && continues(now[prefix]))))
+    --prefix;
+  std::size_t suffix = 0;
+  while (suffix < n - prefix && was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
+  while (suffix > 0 && continues(was[was.size() - suffix])) --suffix;
+  return {prefix, suffix};
+}
+
+// For each marker of the kind in the new text, the old marker it stands for
+// (its ordinal), or none for a new one: the text both share at the start and
+// at the end keeps its markers, and in the changed middle the first markers
+// keep those the old middle held, in order. A marker removed takes its own
+// entry with it, not the last one's.
+std::vector<std::optional<std::size_t>> kept_markers(std::string_view was, std::string_view now,
+                                                     std::pair<std::size_t, std::size_t> ends,
+                                                     char32_t kind) {
+  const auto [prefix, suffix] = ends;
+  const std::size_t before = count_char(was.substr(0, prefix), kind);
+  const std::size_t was_middle = count_char(was.substr(prefix, was.size() - suffix - prefix), kind);
+  const std::size_t now_middle = count_char(now.substr(prefix, now.size() - suffix - prefix), kind);
+  const std::size_t after = count_char(now.substr(now.size() - suffix), kind);
+  std::vector<std::optional<std::size_t>> out;
+  out.reserve(before + now_middle + after);
+  for (std::size_t j = 0; j < before; ++j) out.emplace_back(j);
+  for (std::size_t t = 0; t < now_middle; ++t)
+    out.push_back(t < was_middle ? std::optional<std::size_t>(before + t) : std::nullopt);
+  for (std::size_t s = 0; s < after; ++s) out.emplace_back(before + was_middle + s);
+  return out;
+}
+
+// Gives the list of the kind one entry per marker of the new text: the old
+// entries the markers stand for, and fresh ones for new markers.
+template <class T>
+void keep_entries(Story& story, std::vector<Shared<T>>& list, char32_t kind,
+                  const std::vector<std::optional<std::size_t>>& from) {
+  std::vector<Shared<T>> old = std::move(list);
+  list.clear();
+  for (const std::optional<std::size_t>& k : from)
+    if (k && *k < old.size()) list.push_back(old[*k]);
+  for (std::size_t j = 0; j < from.size(); ++j)
+    if (!from[j] || *from[j] >= old.size()) story_insert_fresh_marks(story, kind, j, 1);
+}
+
 }  // namespace
 
 json::Value story_info_json(const Document& doc, Id id) {
@@ -58,25 +111,26 @@ DocResult<void> story_set_text(Document& doc, Id id, std::string_view text) {
   ParaFormat para = story->paras.empty() ? para_format_default() : story->paras.front();
   para.table.reset();
   CharFormat chars = story->chars.empty() ? char_format_default() : story->chars.front().format;
+  const std::string was = std::move(story->text);
   story->text = std::string(text);
   story->paras.assign(count_lf(story->text, story->text.size()) + 1, para);
   story->chars.assign(1, CharRun{story->text.size(), std::move(chars)});
   story->tables.clear();
-  story->notes.clear();
-  story->anchors.clear();
-  story->xrefs.clear();
-  story->indexRefs.clear();
-  story->objects.clear();
-  story->editorial.clear();
-  // Markers typed into the new text get fresh entries of their own.
-  story_sync_footnotes(*story);
-  story_sync_marks(*story);
-  // The endnotes, which the document lists apart from their story, stay
-  // with the references the new text keeps, in order; a reference past them
-  // gets a fresh one.
-  const std::size_t endnote_refs = count_char(story->text, kMarkEndnote);
-  if (story->endnotes.size() > endnote_refs) story->endnotes.resize(endnote_refs);
-  story_insert_endnote_entries(*story, story->endnotes.size(), endnote_refs - story->endnotes.size());
+  // Each mark the new text keeps keeps its entry (a footnote's text, an
+  // endnote, which the document lists apart from its story, an anchor that
+  // cross-references point at); a marker typed into the new text gets a
+  // fresh entry of its own.
+  const auto ends = shared_ends(was, story->text);
+  const auto keep = [&](auto& list, char32_t kind) {
+    keep_entries(*story, list, kind, kept_markers(was, story->text, ends, kind));
+  };
+  keep(story->notes, kMarkFootnote);
+  keep(story->endnotes, kMarkEndnote);
+  keep(story->anchors, kMarkAnchor);
+  keep(story->xrefs, kMarkXref);
+  keep(story->indexRefs, kMarkIndex);
+  keep(story->objects, kMarkObject);
+  keep(story->editorial, kMarkEditorial);
   story_fix_table_paragraphs(*story);
   story->rev += 1;
   return {};

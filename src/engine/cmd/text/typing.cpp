@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "doc/edit/xref_ops.h"
 #include "doc/text/language.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
@@ -233,6 +234,9 @@ std::string convert_quotes(std::string_view text, char32_t before,
 
 CommandResult handle_text_insert(Engine& engine, json::Value args) {
   std::string text = arg_text(args, "text");
+  // Typed, pasted or scripted, the text comes from outside: the characters
+  // kept for marks make none.
+  const std::size_t replaced = replace_reserved_marks(text);
   const bool raw = typing_true_arg(args, "raw");
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
@@ -305,7 +309,9 @@ CommandResult handle_text_insert(Engine& engine, json::Value args) {
     sel.text->anchor = sel.text->focus = start;
     json::Object out;
     out.insert_or_assign("pos", Value(static_cast<std::uint64_t>(start)));
-    return Value(std::move(out));
+    Value answer(std::move(out));
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 

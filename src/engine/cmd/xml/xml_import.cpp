@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "base/xml/pull_reader.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
@@ -150,8 +151,11 @@ std::vector<ImportParagraph> import_paragraphs(
   return out;
 }
 
-void apply_xml_import(Document& doc,
-                      const std::vector<std::pair<Id, std::vector<ImportParagraph>>>& records) {
+// Returns how many characters kept for marks the text held (left out with
+// the other markers).
+std::size_t apply_xml_import(Document& doc,
+                             const std::vector<std::pair<Id, std::vector<ImportParagraph>>>& records) {
+  std::size_t replaced = 0;
   for (const auto& [story_id, paragraphs] : records) {
     const Shared<Story> old = story_by_id(doc, story_id);
     if (!old) continue;
@@ -159,6 +163,8 @@ void apply_xml_import(Document& doc,
     std::string joined;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
       if (i) joined.push_back('\n');
+      std::string probe = paragraphs[i].text;
+      replaced += replace_reserved_marks(probe);
       joined.append(without_story_markers(paragraphs[i].text));
     }
     Story fresh = story_new_with_text(story_id, joined, base);
@@ -168,6 +174,7 @@ void apply_xml_import(Document& doc,
     fresh.rev = old->rev + 1;
     doc.stories[story_id] = share(std::move(fresh));
   }
+  return replaced;
 }
 
 }  // namespace
@@ -213,7 +220,7 @@ CommandResult handle_file_import_xml(Engine& engine, Value args) {
   if (paragraphs > kMaxImportedParagraphs)
     return Err(invalid_params_error("file.importXml", too_many_paragraphs_text("the XML", paragraphs)));
   return edit_active_document(engine, [&](Document& d, Selection& selection) -> CommandResult {
-    apply_xml_import(d, records);
+    const std::size_t left_out = apply_xml_import(d, records);
     // A text selection in a replaced story must stay inside its new text.
     if (selection.text && !selection.text->ref.part)
       if (const Shared<Story> story = story_by_id(d, selection.text->ref.story)) {
@@ -223,6 +230,10 @@ CommandResult handle_file_import_xml(Engine& engine, Value args) {
     json::Object out;
     out.insert_or_assign("placed", Value(placed));
     out.insert_or_assign("unmatched", Value(unmatched));
+    if (left_out > 0)
+      out.insert_or_assign(
+          "warnings", Value(json::Array{Value(
+                          cat(left_out, " character(s) of the range U+E00A\u2013U+E010 were left out"))}));
     return Value(std::move(out));
   });
 }

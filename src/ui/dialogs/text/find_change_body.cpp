@@ -156,8 +156,11 @@ void find_change_all_clicked(UiApp& app, json::Value& f) {
   const CommandResult r = run_ui_command(app, "find.change", find_text_arguments(f));
   if (!r) return fc_status(f, fc_error_text(r));
   const json::Value* count = r->is_object() ? r->find("count") : nullptr;
-  fc_status(f, localize_format(app.french, "{} replacement(s) made",
-                               std::array{count ? json::to_compact(*count) : std::string("null")}));
+  std::string said = localize_format(app.french, "{} replacement(s) made",
+                                     std::array{count ? json::to_compact(*count) : std::string("null")});
+  // What the change text could not bring (characters kept for marks) is said.
+  if (const std::string warnings = said_warnings(app, *r); !warnings.empty()) said += ". " + warnings;
+  fc_status(f, said);
 }
 
 void find_count_clicked(UiApp& app, json::Value& f) {

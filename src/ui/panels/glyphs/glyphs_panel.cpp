@@ -294,10 +294,14 @@ void show_glyphs_panel(UiApp& app) {
     args.insert_or_assign("text", json::Value(utf8::encode(*picked)));
     args.insert_or_assign("raw", json::Value(true));
     CommandResult r = run_ui_command(app, "text.insert", json::Value(std::move(args)));
-    if (!r)
+    if (!r) {
       set_status_message(app, cat("Glyphs: ", r.error().message));
-    else
+    } else {
       push_recent_glyph(state.recent, *picked);
+      // A glyph at a character kept for marks goes in as U+FFFD, said.
+      if (const std::string warnings = said_warnings(app, *r); !warnings.empty())
+        set_status_message(app, warnings);
+    }
   }
   ui::TextFormat footer;
   footer.size = 10.5f;

@@ -1,0 +1,210 @@
+// Text that comes from outside, by every way it comes in, makes no marks of
+// the characters a story keeps for them (U+E00A to U+E010, which icon fonts
+// use): they are replaced, and the warnings say how many.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/base64.h"
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "base/zip.h"
+#include "doc/document.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
+#include "doc/text/story_ops.h"
+#include "engine/command_error.h"
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "engine/runner.h"
+#include "engine_fixtures.h"
+#include "format/project.h"
+#include "textimport/textimport_fixtures.h"
+
+namespace pm {
+namespace {
+
+using json::Value;
+using test::obj;
+
+// "a", then each reserved character followed by a letter.
+std::string reserved_text() {
+  std::string s = "a";
+  for (char32_t c = 0xE00A; c <= 0xE010; ++c) s += marker_text(c) + "x";
+  return s;
+}
+
+constexpr std::string_view kReplaced =
+    "7 character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD";
+
+// RTF spells characters above U+7FFF as negative \u numbers.
+std::string rtf_of(std::string_view text) {
+  std::string out = "{\\rtf1\\ansi ";
+  for (std::size_t i = 0; i < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    out += d.cp < 0x80 ? std::string(1, static_cast<char>(d.cp))
+                       : cat("\\u", static_cast<std::int64_t>(d.cp) - (d.cp > 0x7FFF ? 65536 : 0), "?");
+    i += d.size;
+  }
+  return out + "}";
+}
+
+std::string idml_of(std::string_view text) {
+  zip::Writer w;
+  EXPECT_TRUE(w.add("mimetype", "application/vnd.adobe.indesign-idml-package", zip::Method::Store));
+  EXPECT_TRUE(
+      w.add("designmap.xml",
+            cat("<?xml version=\"1.0\"?><Document><Layer Self=\"l1\"/><Spread Self=\"s1\"><Page Self=\"p1\"/>"
+                "<TextFrame Self=\"f1\" ParentStory=\"st1\"><Properties><PathGeometry><GeometryPathType "
+                "PathOpen=\"false\"><PathPointArray><PathPointType Anchor=\"0 0\"/><PathPointType Anchor=\"0 "
+                "300\"/><PathPointType Anchor=\"300 300\"/><PathPointType Anchor=\"300 0\"/></PathPointArray>"
+                "</GeometryPathType></PathGeometry></Properties></TextFrame></Spread>"
+                "<idPkg:Story src=\"Stories/Story_st1.xml\"/></Document>"),
+            zip::Method::Deflate));
+  EXPECT_TRUE(
+      w.add("Stories/Story_st1.xml",
+            cat("<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange><Content>", text,
+                "</Content></CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"),
+            zip::Method::Deflate));
+  return *w.finish();
+}
+
+// A page with a text frame holding "find <<Name>>", the caret at its end.
+Engine outside_engine() {
+  NewDocumentOptions options;
+  options.pages = 1;
+  Document doc = document_new(options);
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 400, 400}, std::nullopt, "find <<Name>>",
+                             para_format_default());
+  EXPECT_TRUE(made);
+  Engine engine = test::engine_with(command_registry(), std::move(doc));
+  TextSelection caret;
+  caret.ref.story = made->second;
+  caret.frame = made->first;
+  caret.anchor = caret.focus = 13;
+  engine.active_slot()->selection.text = caret;
+  return engine;
+}
+
+CommandResult place(Engine& engine, std::string_view name, const std::string& bytes) {
+  return run_command(engine, "file.place",
+                     obj({{"base64", base64_encode(bytes)}, {"name", std::string(name)}}));
+}
+
+// What the stories of the document hold, their notes and cells included.
+struct Held {
+  std::size_t marks = 0;     // entries of every kind but tables
+  std::size_t reserved = 0;  // characters U+E00A to U+E010
+  std::size_t replaced = 0;  // U+FFFD
+};
+
+void add_story(const Story& story, Held& held) {
+  held.marks += story.notes.size() + story.endnotes.size() + story.anchors.size() + story.xrefs.size() +
+                story.indexRefs.size() + story.objects.size() + story.editorial.size();
+  for (char32_t c = 0xE00A; c <= 0xE010; ++c) held.reserved += count_char(story.text, c);
+  held.replaced += count_char(story.text, 0xFFFD);
+  for (const auto* list : {&story.notes, &story.endnotes})
+    for (const auto& note : *list) add_story(note->text, held);
+  for (const auto& [id, table] : story.tables)
+    for (const Cell& cell : table->cells) add_story(cell.text, held);
+}
+
+TEST(OutsideText, MakesNoMarksByAnyWayIn) {
+  const std::string text = reserved_text();
+  const struct {
+    const char* way;
+    std::function<CommandResult(Engine&)> run;
+    std::size_t marks = 0;  // the notes the way makes on purpose
+    std::size_t shown = 7;  // U+FFFD: the endnote list shows an endnote's text again
+  } ways[] = {
+      {"a placed .txt", [&](Engine& e) { return place(e, "t.txt", text); }},
+      {"a placed .md", [&](Engine& e) { return place(e, "t.md", "# " + text); }},
+      {"a placed .rtf", [&](Engine& e) { return place(e, "t.rtf", rtf_of(text)); }},
+      {"a placed .docx", [&](Engine& e) { return place(e, "t.docx", test::docx_of(test::para(text))); }},
+      {"a .docx table cell",
+       [&](Engine& e) {
+         return place(e, "t.docx",
+                      test::docx_of("<w:tbl><w:tr><w:tc>" + test::para(text) + "</w:tc></w:tr></w:tbl>"));
+       }},
+      {"placed tagged text", [&](Engine& e) { return place(e, "t.txt", "<UNICODE-MAC>\n" + text); }},
+      {"a placed .xlsx",
+       [&](Engine& e) {
+         return place(e, "t.xlsx", test::xlsx_of("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {text}));
+       }},
+      {"pasted outside text",
+       [&](Engine& e) {
+         return run_command(e, "edit.paste", obj({{"text", text}}));
+       }},
+      {"text.insert",
+       [&](Engine& e) {
+         return run_command(e, "text.insert", obj({{"text", text}}));
+       }},
+      {"Find/Change's change text",
+       [&](Engine& e) {
+         return run_command(e, "find.change", obj({{"find", "find"}, {"change", text}}));
+       }},
+      {"a data-merge field",
+       [&](Engine& e) -> CommandResult {
+         const std::string csv = "Name\n" + text + "\n";
+         if (auto r = run_command(e, "data.source.select",
+                                  obj({{"bytes", Value(base64_encode(csv))}, {"name", "d.csv"}}));
+             !r)
+           return r;
+         return run_command(e, "data.merge", json::Object{});
+       }},
+      {"a script's frame.create",
+       [&](Engine& e) {
+         return run_command(e, "frame.create",
+                            obj({{"rect", Value(json::Array{Value(10), Value(10), Value(200), Value(200)})},
+                                 {"content", "text"},
+                                 {"text", text}}));
+       }},
+      {"a script's footnote text",
+       [&](Engine& e) {
+         return run_command(e, "footnote.insert", obj({{"text", text}}));
+       },
+       1},
+      {"a script's endnote text",
+       [&](Engine& e) {
+         return run_command(e, "endnote.insert", obj({{"text", text}}));
+       },
+       1, 14},
+      {"a caption's template",
+       [&](Engine& e) {
+         const Id frame = *e.active_slot()->selection.text->frame;
+         return run_command(e, "object.caption",
+                            obj({{"text", text}, {"ids", Value(json::Array{Value(frame)})}}));
+       }},
+      {"an IDML Content",
+       [&](Engine& e) {
+         return run_command(e, "file.openBytes",
+                            obj({{"base64", base64_encode(idml_of(text))}, {"name", "d.idml"}}));
+       }},
+  };
+  for (const auto& w : ways) {
+    Engine engine = outside_engine();
+    const CommandResult r = w.run(engine);
+    ASSERT_TRUE(r) << w.way << ": " << fmt_command_error(r.error());
+    const Document& doc = *engine.active_slot()->document;
+    Held held;
+    for (const auto& [id, story] : doc.stories) add_story(*story, held);
+    EXPECT_EQ(held.marks, w.marks) << w.way;
+    EXPECT_EQ(held.reserved, w.marks) << w.way;
+    EXPECT_EQ(held.replaced, w.shown) << w.way;
+    std::vector<std::string> warnings;
+    if (const Value* list = r->find("warnings"); list && list->is_array())
+      for (const Value& s : list->as_array()) warnings.push_back(s.as_string());
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), kReplaced), warnings.end())
+        << w.way << ": " << json::to_compact(*r);
+    auto bytes = write_project(doc);
+    ASSERT_TRUE(bytes.has_value()) << w.way;
+    EXPECT_TRUE(read_project(*bytes).has_value()) << w.way;
+  }
+}
+
+}  // namespace
+}  // namespace pm
