@@ -170,12 +170,15 @@ void place_legacy_image(LegacyReaderContext& ctx, const Value& frame, Item& item
     std::optional<fs::path> direct = path_from_utf8(*image);
     if (!direct->is_absolute()) direct = ctx.folder ? link_inside(*ctx.folder, *image) : std::nullopt;
     bool unsupported = false;
+    std::string refused;
     std::optional<fs::path> read_from;
     PictureCut cut = PictureCut::None;
     const auto read_at = [&](const fs::path& p) {
       auto read = read_linked_picture(p, kLegacyImageLimit, &cut);
       if (!read) {
-        unsupported = unsupported || read.error() == LinkedFileFault::NotPicture;
+        unsupported = unsupported || read.error().fault == LinkedFileFault::NotPicture;
+        if (read.error().fault == LinkedFileFault::Refused && refused.empty())
+          refused = std::move(read.error().message);
         return false;
       }
       bytes = std::move(*read);
@@ -192,8 +195,9 @@ void place_legacy_image(LegacyReaderContext& ctx, const Value& frame, Item& item
         }
     }
     if (!link) {
-      ctx.warnings.push_back(unsupported ? cat(name, ": unsupported image")
-                                         : cat("image not found: ", *image));
+      ctx.warnings.push_back(!refused.empty() ? refused
+                             : unsupported    ? cat(name, ": unsupported image")
+                                              : cat("image not found: ", *image));
       return;
     }
     if (cut != PictureCut::None)
