@@ -255,7 +255,12 @@ IdmlLinkResolver searching_idml_link_resolver(std::optional<fs::path> base,
     if (base) candidates = folder_candidates(*base, link, absolute);
     if (absolute) candidates.push_back(as_given);
     std::string refused;
-    for (const fs::path& c : candidates) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      const fs::path& c = candidates[i];
+      // The same file sought twice is read once.
+      if (std::find(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(i), c) !=
+          candidates.begin() + static_cast<std::ptrdiff_t>(i))
+        continue;
       PictureCut cut = PictureCut::None;
       auto bytes = read_linked_picture(c, platform::kLargeFileLimit, &cut);
       if (!bytes) {

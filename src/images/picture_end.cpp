@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -108,6 +109,14 @@ PictureExtent png_extent(ByteView b) {
     const std::uint64_t next = std::uint64_t{at} + 12 + length;
     if (next > most) return cut_unless_empty(at, pixels);
     const std::string_view type = as_chars(b.subspan(at + 4, 4));
+    if (type == "IDAT" && !pixels && length >= 2 && b.size() - at >= 10) {
+      // The pixel data opens a zlib stream (deflate, a header that checks):
+      // zeros or other bytes in its place are no pixels, however long the
+      // chunk says it is.
+      const std::uint32_t cmf = b[at + 8], flg = b[at + 9];
+      if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0)
+        return refused(Refusal::NoPicture);
+    }
     if (next > b.size()) return more(next);
     if (type == "IEND") return marked_unless_empty(static_cast<std::size_t>(next), pixels);
     if (type == "IHDR" && at == 8) {
@@ -176,7 +185,11 @@ PictureExtent jpeg_extent(ByteView b) {
     // Entropy-coded data runs to the next marker that is neither a stuffed
     // zero nor a restart.
     const std::size_t stop = std::min(b.size(), most);
-    while (at + 1 < stop && !(b[at] == 0xFF && b[at + 1] != 0 && !jpeg_standalone(b[at + 1]))) ++at;
+    while (at + 1 < stop && !(b[at] == 0xFF && b[at + 1] != 0 && !jpeg_standalone(b[at + 1]))) {
+      // Only a 0xFF may start a marker: the bytes between are skipped whole.
+      const void* ff = std::memchr(&b[at + 1], 0xFF, stop - at - 1);
+      at = ff ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - b.data()) : stop - 1;
+    }
     if (at + 1 >= stop) return b.size() >= most ? cut(most) : more(b.size() + 1);
   }
 }
@@ -328,6 +341,12 @@ PictureExtent webp_extent(ByteView b) {
     }
     if (!fourcc(b, at)) return cut_unless_empty(at, image);
     const std::string_view type = as_chars(b.subspan(at, 4));
+    // A still image opens with its codec's signature: other bytes in its
+    // place are no pixels, however long the chunk says it is.
+    if (type == "VP8L" && b.size() - at >= 9 && b[at + 8] != 0x2F) return refused(Refusal::NoPicture);
+    if (type == "VP8 " && b.size() - at >= 14 &&
+        !(b[at + 11] == 0x9D && b[at + 12] == 0x01 && b[at + 13] == 0x2A))
+      return refused(Refusal::NoPicture);
     image = image || type == "VP8 " || type == "VP8L" || type == "ANMF";
     const std::uint64_t length = le32(&b[at + 4]);
     at = bound(at + 8 + length + (length & 1));

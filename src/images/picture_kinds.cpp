@@ -15,6 +15,9 @@ namespace {
 // A raster picture the program draws decodes into at most the allocation
 // limit; its file, compressed or not, is held to half of that.
 constexpr std::uint64_t kRasterCeiling = kDecodeAllocationLimit / 2;
+// No JPEG of the most pixels the program draws comes near this, and its
+// entropy-coded data, which marks no length, is read only this far.
+constexpr std::uint64_t kJpegCeiling = std::uint64_t{128} << 20;
 // The kinds read whole: a Photoshop file with its layers, a PDF with its
 // pages, an SVG's text.
 constexpr std::uint64_t kPsdCeiling = std::uint64_t{512} << 20;
@@ -61,7 +64,7 @@ std::optional<PixelSize> psd_pixels(ByteView b) {
 
 constexpr std::array<PictureKind, 9> kKinds{{
     {"PNG", "image/png", kPng, png_starts, extent::png, kRasterCeiling, codec::png_size, false},
-    {"JPEG", "image/jpeg", kJpeg, jpeg_starts, extent::jpeg, kRasterCeiling, codec::jpeg_size, false},
+    {"JPEG", "image/jpeg", kJpeg, jpeg_starts, extent::jpeg, kJpegCeiling, codec::jpeg_size, false},
     {"GIF", "image/gif", kGif, gif_starts, extent::gif, kRasterCeiling, codec::gif_size, false},
     {"WebP", "image/webp", kWebp, webp_starts, extent::webp, kRasterCeiling, codec::webp_size, false},
     {"TIFF", "image/tiff", kTiff, tiff_starts, extent::tiff, kRasterCeiling, codec::tiff_size, false},

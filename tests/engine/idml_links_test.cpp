@@ -46,7 +46,7 @@ std::string be32(std::uint32_t v) {
 // pixels; checksums are not looked at).
 std::string png(std::uint32_t w, std::uint32_t h) {
   return "\x89PNG\r\n\x1a\n" + be32(13) + "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5) +
-         "crc!" + be32(4) + "IDATzzzzcrc!" + be32(0) + "IEND" + "crc!";
+         "crc!" + be32(4) + "IDAT\x78\x9czzcrc!" + be32(0) + "IEND" + "crc!";
 }
 
 using test::idml_linking;

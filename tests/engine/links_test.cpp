@@ -35,7 +35,7 @@ std::string linked_png_bytes(std::uint32_t w, std::uint32_t h, std::string_view 
   b += std::string("\x08\x06\0\0\0", 5) + "crc!";
   for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((tag.size() >> shift) & 0xff));
   b += "tEXt" + std::string(tag) + "crc!";
-  b += std::string("\0\0\0\x04IDAT", 8) + "zzzz" + "crc!";
+  b += std::string("\0\0\0\x04IDAT", 8) + "\x78\x9czz" + "crc!";
   return b + std::string("\0\0\0\0IEND", 8) + "crc!";
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,9 +126,11 @@ TEST(PictureExtent, APictureCutShortAsksForNoMoreThanItsHeaderAllows) {
 // on their first bytes (or, for a kind read whole, left to its ceiling), or
 // cut small; never a bound past the kind's ceiling.
 TEST(PictureExtent, AHeadClaimingTooMuchOrHoldingNoPictureIsRefusedOnItsFirstBytes) {
+  std::vector<const PictureKind*> met;
   for (const pic::Head& head : pic::hostile_heads()) {
     const PictureKind* kind = picture_kind_of(bytes_of(head.bytes));
     ASSERT_TRUE(kind) << head.name;
+    met.push_back(kind);
     if (!kind->extent) continue;  // read whole within the ceiling: the reader's
     // The head alone, then followed: bytes after it never turn it into a picture.
     for (const std::string& file : {head.bytes, head.bytes + kZeros}) {
@@ -144,6 +147,9 @@ TEST(PictureExtent, AHeadClaimingTooMuchOrHoldingNoPictureIsRefusedOnItsFirstByt
       EXPECT_LE(e.need, kind->ceiling) << head.name;
     }
   }
+  // Every kind of the table has its heads, which the link paths are tried with.
+  for (const PictureKind& kind : picture_kinds())
+    EXPECT_NE(std::find(met.begin(), met.end(), &kind), met.end()) << kind.name;
 }
 
 // The one table: each kind told by its signature, its extensions and its

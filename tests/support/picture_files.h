@@ -31,7 +31,9 @@ inline std::string png_start(std::uint32_t w, std::uint32_t h) {
   put_be(ihdr, w, 4);
   put_be(ihdr, h, 4);
   ihdr += std::string("\x08\x02\0\0\0", 5);
-  return "\x89PNG\r\n\x1a\n" + png_chunk("IHDR", ihdr) + png_chunk("IDAT", std::string(40, '\x5a'));
+  // The pixel data opens with a zlib header, as every PNG's does.
+  return "\x89PNG\r\n\x1a\n" + png_chunk("IHDR", ihdr) +
+         png_chunk("IDAT", "\x78\x9c" + std::string(38, '\x5a'));
 }
 inline std::string png(std::uint32_t w, std::uint32_t h) { return png_start(w, h) + png_chunk("IEND", ""); }
 // A chunk whose length no PNG may have.
@@ -229,6 +231,14 @@ inline std::vector<Head> hostile_heads() {
   webp_chunk += "WEBPVP8 ";
   put_le(webp_chunk, 0x80000000u, 4);
   webp_chunk += std::string(10, '\x33');
+  // Chunks whose pixel data the zeros that follow would be.
+  std::string idat_of_zeros = sig + png_chunk("IHDR", header_only);
+  put_be(idat_of_zeros, 200u << 20, 4);
+  idat_of_zeros += "IDAT";
+  std::string vp8l_of_zeros = "RIFF";
+  put_le(vp8l_of_zeros, (200u << 20) + 12, 4);
+  vp8l_of_zeros += "WEBPVP8L";
+  put_le(vp8l_of_zeros, 200u << 20, 4);
   std::string psd = "8BPS";
   put_be(psd, 1, 2);
   psd += std::string(6, '\0');
@@ -241,6 +251,7 @@ inline std::vector<Head> hostile_heads() {
       {"text-first.png", text_first, false},
       {"sides-2g.png", sig + png_chunk("IHDR", huge_ihdr) + png_chunk("IDAT", "x"), false},
       {"header-alone.png", sig + png_chunk("IHDR", header_only), false},
+      {"idat-of-zeros.png", idat_of_zeros, false},
       {"scan-first.jpg", jpeg_scan_first, false},
       {"frame-65535.jpg", jpeg_without_eoi(65535, 65535), false},
       {"sides-2g.gif", gif_huge, false},
@@ -256,6 +267,7 @@ inline std::vector<Head> hostile_heads() {
       {"values-4gib.tif", tiff_pointing(270, 64, 0xFFFFFF00), false},
       {"subifds-2p30.tif", tiff_pointing(330, 1u << 30, 200), false},
       {"chunk-2gib.webp", webp_chunk, false},
+      {"vp8l-of-zeros.webp", vp8l_of_zeros, false},
       {"sides-2g.psd", psd, false},
       {"page.pdf", "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n", false},
       {"drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">", false},

@@ -185,11 +185,12 @@ void place_legacy_image(LegacyReaderContext& ctx, const Value& frame, Item& item
       read_from = p;
       return true;
     };
+    std::error_code same_ec;  // paths that cannot be compared are both read
     if (direct && read_at(*direct)) {
       link = *image;
     } else if (const auto* found = ctx.images.find(name)) {
       for (const fs::path& p : *found)
-        if (read_at(p)) {
+        if (!(direct && fs::equivalent(p, *direct, same_ec)) && read_at(p)) {
           link = utf8::sanitize(utf8_from_path(p));
           break;
         }
