@@ -1,8 +1,9 @@
 #pragma once
 // The kinds of picture the program reads, in one table: how each is told
 // from its first bytes, the names and media type it goes by, where it ends
-// and the most bytes it may take, whatever its header claims. Every reader,
-// list of extensions and media type table walks this one.
+// and the most bytes it may take, whatever its header claims. The sniffers,
+// the link reader and the image-name and extension lists above images/ walk
+// this one (the lists of lower layers cannot).
 
 #include <cstdint>
 #include <optional>
