@@ -15,6 +15,7 @@
 #include "images/bytes.h"
 #include "images/pdf.h"
 #include "images/picture_end.h"
+#include "images/picture_kinds.h"
 #include "images/sniff.h"
 #include "platform/regular_file.h"
 
@@ -24,9 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The bytes the first read takes: every binary signature the sniffer knows
-// and a BMP's header size fit in them.
-constexpr std::size_t kSignatureBytes = 32;
 // The sniffer's SVG test looks this far.
 constexpr std::size_t kSvgHeadBytes = 4096;
 
@@ -36,19 +34,6 @@ bool may_open_svg(ByteView head) {
   while (at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
     ++at;
   return at < head.size() && head[at] == '<';
-}
-
-// Whether the first bytes start a picture the program reads. A BMP needs a
-// known header size too: "BM" alone starts many text files.
-bool picture_signature(ByteView head) {
-  const std::string_view mime = sniff_mime(head);
-  if (mime == "image/bmp") {
-    if (head.size() < 18) return false;
-    const std::uint32_t header = le32(&head[14]);
-    return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
-           header == 124;
-  }
-  return mime != "application/octet-stream";
 }
 
 // Reads on until `bytes` holds `upto` bytes (the whole file when none);
@@ -66,43 +51,66 @@ bool read_more(std::FILE* file, Bytes& bytes, std::optional<std::size_t> upto, s
   }
 }
 
+// What reading a picture to its end gave.
+struct PictureRead {
+  PictureCut cut = PictureCut::None;
+  PictureExtent::Refusal refusal = PictureExtent::Refusal::None;
+};
+
 // Reads on to the end the picture's format marks, sought as the bytes come
 // in doubling steps (so each byte is scanned about twice) and never past the
-// most its header allows, or to the file's end for a format that marks none
-// or ends at its last mark (PDF, SVG). None on a read error.
-std::optional<PictureCut> read_to_picture_end(std::FILE* file, Bytes& bytes, std::uint64_t limit) {
-  const std::string_view mime = sniff_mime(bytes);
-  if (mime == "application/pdf" || mime == "image/svg+xml") {
-    if (!read_more(file, bytes, std::nullopt, limit)) return std::nullopt;
-    return PictureCut::None;
+// most its header allows or its kind's ceiling, or to the file's end for a
+// kind that marks none or ends at its last mark (PDF, SVG, PSD), a file
+// larger than the ceiling refused unread. None on a read error.
+std::optional<PictureRead> read_to_picture_end(std::FILE* file, const fs::path& path, const PictureKind& kind,
+                                               Bytes& bytes, std::uint64_t limit) {
+  using Refusal = PictureExtent::Refusal;
+  const std::uint64_t most = std::min(limit, kind.ceiling);
+  if (!kind.extent) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kind.ceiling) return PictureRead{PictureCut::None, Refusal::PastCeiling};
+    // A file growing while it is read stops at the ceiling all the same.
+    if (!read_more(file, bytes, most + 1, limit)) return std::nullopt;
+    if (bytes.size() > kind.ceiling) return PictureRead{PictureCut::None, Refusal::PastCeiling};
+    return PictureRead{};
   }
+  // The file's size, when known, spares growing the bytes in steps.
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
   bool ended = false;
   for (;;) {
     PictureExtent extent = picture_extent(bytes);
     // An end past the bytes read is one they have not reached yet.
-    if (extent.kind != PictureExtent::Kind::Short && extent.end > bytes.size())
+    if (extent.kind != PictureExtent::Kind::Short && extent.kind != PictureExtent::Kind::Refused &&
+        extent.end > bytes.size())
       extent = {PictureExtent::Kind::Short, extent.end, extent.end};
     switch (extent.kind) {
+      case PictureExtent::Kind::Refused:
+        return PictureRead{PictureCut::None, extent.refusal};
       case PictureExtent::Kind::Unmarked:
-        if (!read_more(file, bytes, std::nullopt, limit)) return std::nullopt;
-        return PictureCut::None;
+        if (!read_more(file, bytes, std::nullopt, most)) return std::nullopt;
+        return PictureRead{};
       case PictureExtent::Kind::Marked:
         bytes.resize(extent.end);
-        return PictureCut::None;
+        return PictureRead{};
       case PictureExtent::Kind::Cut: {
         // Bound by the header with the bytes ending right there: nothing
         // is left out unless the file goes on.
-        if (bytes.size() == extent.end && !read_more(file, bytes, extent.end + 1, limit)) return std::nullopt;
+        if (bytes.size() == extent.end && !read_more(file, bytes, extent.end + 1, most + 1))
+          return std::nullopt;
         const bool more = bytes.size() > extent.end;
         bytes.resize(extent.end);
-        return more ? PictureCut::PastEnd : PictureCut::None;
+        return PictureRead{more ? PictureCut::PastEnd : PictureCut::None};
       }
       case PictureExtent::Kind::Short: {
+        // A file that ends before the pixel data holds no picture.
+        if (ended) return PictureRead{PictureCut::Short, extent.pixels ? Refusal::None : Refusal::NoPicture};
         const std::size_t step = std::max<std::size_t>(std::size_t{1} << 16, bytes.size());
         const std::size_t want =
             std::max(bytes.size() + 1, std::min(extent.end, std::max(extent.need, bytes.size() + step)));
-        if (ended) return PictureCut::Short;  // the file ended first
-        if (!read_more(file, bytes, want, limit)) return std::nullopt;
+        if (!ec) bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, want)));
+        if (!read_more(file, bytes, want, most + 1)) return std::nullopt;
         ended = bytes.size() < want;
         break;
       }
@@ -159,11 +167,24 @@ std::vector<fs::path> folder_candidates(const fs::path& base, std::string_view l
 
 // Some systems name files without an extension, so none at all passes too.
 bool picture_name(const fs::path& path) {
-  static constexpr std::array<std::string_view, 16> kExtensions{
-      ".png",  ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".tif", ".tiff",
-      ".webp", ".bmp", ".dib",  ".psd", ".psb",  ".svg", ".pdf", ".ai"};
-  const std::string ext = to_lower_ascii(utf8_from_path(path.extension()));
-  return ext.empty() || std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
+  const fs::path ext = path.extension();
+  return ext.empty() || picture_kind_named(utf8_from_path(ext)) != nullptr;
+}
+
+std::string picture_refused_warning(std::string_view path, PictureExtent::Refusal why,
+                                    std::uint64_t ceiling) {
+  switch (why) {
+    case PictureExtent::Refusal::TooManyPixels:
+      return cat(path, ": the picture was refused: its header claims more pixels than the program draws");
+    case PictureExtent::Refusal::PastCeiling:
+      return cat(path, ": the picture was refused: it would take more than the ", ceiling >> 20,
+                 " MiB a picture of its kind may take");
+    case PictureExtent::Refusal::NoPicture:
+    case PictureExtent::Refusal::None:
+      break;
+  }
+  return cat(
+      path, ": the picture was refused: its first bytes hold no picture (no header first, or no pixel data)");
 }
 
 Result<Bytes, LinkedFileError> read_picture_bytes(const fs::path& path, std::uint64_t limit, bool by_name,
@@ -179,23 +200,30 @@ Result<Bytes, LinkedFileError> read_picture_bytes(const fs::path& path, std::uin
   // Unbuffered, so the first read takes the signature's bytes and no more.
   std::setvbuf(file->get(), nullptr, _IONBF, 0);
   Bytes bytes;
-  if (!read_more(file->get(), bytes, kSignatureBytes, limit)) return Err(unread);
-  if (!picture_signature(bytes) &&
-      (!may_open_svg(bytes) || !read_more(file->get(), bytes, kSvgHeadBytes, limit) ||
-       !looks_like_svg(bytes)))
-    return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
-  const std::optional<PictureCut> read = read_to_picture_end(file->get(), bytes, limit);
+  if (!read_more(file->get(), bytes, kPictureSignatureBytes, limit)) return Err(unread);
+  const PictureKind* kind = picture_kind_of(bytes);
+  if (!kind && may_open_svg(bytes)) {
+    if (!read_more(file->get(), bytes, kSvgHeadBytes, limit)) return Err(unread);
+    kind = picture_kind_of(bytes);
+  }
+  if (!kind) return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
+  const std::optional<PictureRead> read = read_to_picture_end(file->get(), path, *kind, bytes, limit);
   if (!read) return Err(unread);
+  if (read->refusal != PictureExtent::Refusal::None)
+    return Err(LinkedFileError{
+        LinkedFileFault::Refused,
+        picture_refused_warning(utf8::sanitize(utf8_from_path(path)), read->refusal, kind->ceiling)});
   bytes.resize(picture_length(bytes));
-  if (cut) *cut = *read;
+  bytes.shrink_to_fit();
+  if (cut) *cut = read->cut;
   return bytes;
 }
 
-Result<Bytes, LinkedFileFault> read_linked_picture(const fs::path& path, std::uint64_t limit,
+Result<Bytes, LinkedFileError> read_linked_picture(const fs::path& path, std::uint64_t limit,
                                                    PictureCut* cut) {
   auto bytes = read_picture_bytes(path, limit, true, cut);
-  if (!bytes) return Err(bytes.error().fault);
-  if (!graphic_natural_size(*bytes)) return Err(LinkedFileFault::NotPicture);
+  if (!bytes) return Err(std::move(bytes.error()));
+  if (!graphic_natural_size(*bytes)) return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
   return std::move(*bytes);
 }
 
@@ -226,10 +254,20 @@ IdmlLinkResolver searching_idml_link_resolver(std::optional<fs::path> base,
     std::vector<fs::path> candidates;
     if (base) candidates = folder_candidates(*base, link, absolute);
     if (absolute) candidates.push_back(as_given);
-    for (const fs::path& c : candidates) {
+    std::string refused;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      const fs::path& c = candidates[i];
+      // The same file sought twice is read once.
+      if (std::find(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(i), c) !=
+          candidates.begin() + static_cast<std::ptrdiff_t>(i))
+        continue;
       PictureCut cut = PictureCut::None;
       auto bytes = read_linked_picture(c, platform::kLargeFileLimit, &cut);
-      if (!bytes) continue;
+      if (!bytes) {
+        if (bytes.error().fault == LinkedFileFault::Refused && refused.empty())
+          refused = std::move(bytes.error().message);
+        continue;
+      }
       if (log && cut != PictureCut::None) {
         std::error_code ec;
         const fs::path full = fs::absolute(c, ec);
@@ -249,6 +287,7 @@ IdmlLinkResolver searching_idml_link_resolver(std::optional<fs::path> base,
       }
       return std::string(bytes->begin(), bytes->end());
     }
+    if (log && !refused.empty()) log->refused[std::string(link)] = std::move(refused);
     return std::nullopt;
   };
 }

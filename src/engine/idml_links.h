@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "doc/asset.h"
 #include "idml/import/import_context.h"
+#include "images/picture_end.h"
 #include "platform/regular_file.h"
 
 namespace pm {
@@ -21,6 +22,14 @@ namespace pm {
 enum class LinkedFileFault : std::uint8_t {
   Missing,     // nothing readable there, or not a regular file
   NotPicture,  // a file, but no picture or PDF the program reads
+  Refused,     // a picture's start, but what it claims is no picture to keep
+};
+
+// Why a linked file was not read; for a missing one, the system's reason,
+// for a refused one the warning that names it.
+struct LinkedFileError {
+  LinkedFileFault fault = LinkedFileFault::Missing;
+  std::string message;
 };
 
 // Whether the file's name may be a picture's or PDF's: a link to
@@ -38,26 +47,28 @@ enum class PictureCut : std::uint8_t {
 // empty for PictureCut::None.
 std::string picture_cut_warning(std::string_view path, PictureCut cut, std::size_t kept);
 
+// The warning naming a picture refused for `why`, its kind's ceiling
+// stated when that was reached.
+std::string picture_refused_warning(std::string_view path, PictureExtent::Refusal why, std::uint64_t ceiling);
+
 // The picture or PDF at `path`, of at most `limit` bytes. The name and the
 // first bytes decide whether the file can be one before the rest is read,
 // so a link to a key file, /etc/passwd or /proc/self/environ reads a few
 // bytes at most; bytes after the picture's own end are left out, and `cut`,
-// when given, says whether the picture lacked that end.
-Result<Bytes, LinkedFileFault> read_linked_picture(const std::filesystem::path& path,
+// when given, says whether the picture lacked that end. A picture whose
+// header claims what no picture of its kind may be is refused (the error's
+// message names the file and why) before more than its kind's ceiling is
+// read.
+Result<Bytes, LinkedFileError> read_linked_picture(const std::filesystem::path& path,
                                                    std::uint64_t limit = platform::kLargeFileLimit,
                                                    PictureCut* cut = nullptr);
-
-// Why a linked file was not read; for a missing one, the system's reason.
-struct LinkedFileError {
-  LinkedFileFault fault = LinkedFileFault::Missing;
-  std::string message;
-};
 
 // The bytes read_linked_picture reads, before it asks for a natural size. A
 // format that marks its end as it goes (PNG, JPEG, GIF, BMP, WebP, TIFF) is
 // read only that far, and without the mark only as far as its structure
-// holds or its header allows, so a picture followed by a gigabyte reads the
-// picture. `by_name` false leaves the name out of the test, for files that
+// holds, its header allows or its kind's ceiling, so a picture followed by a
+// gigabyte reads the picture; the others (PSD, PDF, SVG) are read whole
+// when the file is within their ceiling. `by_name` false leaves the name out of the test, for files that
 // data, not links, name.
 Result<Bytes, LinkedFileError> read_picture_bytes(const std::filesystem::path& path, std::uint64_t limit,
                                                   bool by_name = true, PictureCut* cut = nullptr);
@@ -78,6 +89,9 @@ struct IdmlLinkLog {
   // The warnings naming pictures read short of their file or of their end,
   // once each.
   std::vector<std::string> cut;
+  // For each link text no file answered while one was refused, the warning
+  // naming that file and why.
+  std::map<std::string, std::string> refused;
 };
 
 // The IDML link loader. A relative link is sought only inside `base` (the

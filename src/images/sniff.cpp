@@ -5,20 +5,23 @@
 #include "base/utf8.h"
 #include "doc/text/text_unicode.h"
 #include "images/codecs_p.h"
+#include "images/picture_kinds.h"
 
 namespace pm {
 
 namespace codec {
 
+// The raster rows of the picture table.
 Format guess_format(ByteView b) {
-  static constexpr std::uint8_t png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  if (b.size() >= 8 && std::equal(std::begin(png), std::end(png), b.begin())) return Format::Png;
-  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
-  if (starts_with(b, "GIF89a") || starts_with(b, "GIF87a")) return Format::Gif;
-  if (b.size() >= 12 && starts_with(b, "RIFF") && starts_with(b.subspan(8), "WEBP")) return Format::WebP;
-  if (starts_with(b, std::string_view("MM\0*", 4)) || starts_with(b, std::string_view("II*\0", 4)))
-    return Format::Tiff;
-  if (starts_with(b, "BM")) return Format::Bmp;
+  const PictureKind* kind = picture_kind_of(b);
+  if (!kind || kind->pages) return Format::Unknown;
+  const std::string_view mime = kind->mime;
+  if (mime == "image/png") return Format::Png;
+  if (mime == "image/jpeg") return Format::Jpeg;
+  if (mime == "image/gif") return Format::Gif;
+  if (mime == "image/webp") return Format::WebP;
+  if (mime == "image/tiff") return Format::Tiff;
+  if (mime == "image/bmp") return Format::Bmp;
   return Format::Unknown;
 }
 
@@ -42,26 +45,8 @@ bool looks_like_svg(ByteView bytes) {
 }
 
 std::string_view sniff_mime(ByteView bytes) {
-  if (bytes.size() >= 4 && starts_with(bytes, "%PDF")) return "application/pdf";
-  if (bytes.size() >= 4 && starts_with(bytes, "8BPS")) return "image/vnd.adobe.photoshop";
-  if (looks_like_svg(bytes)) return "image/svg+xml";
-  switch (codec::guess_format(bytes)) {
-    case codec::Format::Png:
-      return "image/png";
-    case codec::Format::Jpeg:
-      return "image/jpeg";
-    case codec::Format::Gif:
-      return "image/gif";
-    case codec::Format::WebP:
-      return "image/webp";
-    case codec::Format::Tiff:
-      return "image/tiff";
-    case codec::Format::Bmp:
-      return "image/bmp";
-    case codec::Format::Unknown:
-      break;
-  }
-  return "application/octet-stream";
+  const PictureKind* kind = picture_kind_of(bytes);
+  return kind ? kind->mime : "application/octet-stream";
 }
 
 namespace {
@@ -98,24 +83,9 @@ bool bytes_of_kind(ByteView bytes, std::string_view mime) {
 }
 
 std::optional<PixelSize> image_pixel_size(ByteView bytes) {
-  if (bytes.size() >= 26 && starts_with(bytes, "8BPS")) return PixelSize{be32(&bytes[18]), be32(&bytes[14])};
-  switch (codec::guess_format(bytes)) {
-    case codec::Format::Png:
-      return codec::png_size(bytes);
-    case codec::Format::Jpeg:
-      return codec::jpeg_size(bytes);
-    case codec::Format::Gif:
-      return codec::gif_size(bytes);
-    case codec::Format::WebP:
-      return codec::webp_size(bytes);
-    case codec::Format::Tiff:
-      return codec::tiff_size(bytes);
-    case codec::Format::Bmp:
-      return codec::bmp_size(bytes);
-    case codec::Format::Unknown:
-      break;
-  }
-  return std::nullopt;
+  const PictureKind* kind = picture_kind_of(bytes);
+  if (!kind || !kind->pixels) return std::nullopt;
+  return kind->pixels(bytes);
 }
 
 }  // namespace pm

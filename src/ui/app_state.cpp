@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "fonts/catalogue.h"
+#include "images/picture_kinds.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/themes.h"
 #include "ui/state/ui_state_defaults.h"
@@ -227,12 +228,10 @@ bool is_placeable_image_name(std::string_view name) {
   name = file_name_of(name);
   std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || name == "..") return false;
-  std::string_view ext = name.substr(dot + 1);
-  if (!utf8::is_valid(ext)) return false;
-  static constexpr std::string_view kImages[] = {"png", "jpg", "gif",  "tif",  "bmp",
-                                                 "psd", "svg", "jpeg", "webp", "tiff"};
-  std::string lower = to_lower_ascii(ext);
-  return std::find(std::begin(kImages), std::end(kImages), lower) != std::end(kImages);
+  if (!utf8::is_valid(name.substr(dot + 1))) return false;
+  // The picture table's image kinds (not the documents of pages).
+  const PictureKind* kind = picture_kind_named(name);
+  return kind && !kind->pages;
 }
 
 void after_command(UiApp& app) {

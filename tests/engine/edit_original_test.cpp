@@ -93,7 +93,8 @@ TEST_F(EditOriginal, FileNamesFollowTheNameOrTheType) {
     std::string mime;
     std::string expected;  // {id} stands for the asset id
   } cases[] = {
-      {"", "image/tiff", "image-{id}.tif"},      {"", "image/webp", "image-{id}.png"},
+      {"", "image/tiff", "image-{id}.tif"},      {"", "image/webp", "image-{id}.webp"},
+      {"", "image/bmp", "image-{id}.bmp"},       {"", "application/octet-stream", "image-{id}.png"},
       {"", "application/pdf", "image-{id}.pdf"}, {"../../escape.png", "image/png", "escape.png"},
       {"..", "image/jpeg", "image-{id}.jpg"},
   };

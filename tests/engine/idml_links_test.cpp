@@ -42,10 +42,11 @@ std::string be32(std::uint32_t v) {
   return out;
 }
 
-// A PNG of w × h whose chunks run to IEND (checksums are not looked at).
+// A PNG of w × h whose chunks run to IEND, with pixel data (not real
+// pixels; checksums are not looked at).
 std::string png(std::uint32_t w, std::uint32_t h) {
   return "\x89PNG\r\n\x1a\n" + be32(13) + "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5) +
-         "crc!" + be32(0) + "IEND" + "crc!";
+         "crc!" + be32(4) + "IDAT\x78\x9czzcrc!" + be32(0) + "IEND" + "crc!";
 }
 
 using test::idml_linking;
@@ -97,7 +98,7 @@ TEST(LinkedPictures, OnlyPicturesAreReadAndNothingPastTheirEnd) {
       EXPECT_EQ(read->size(), *c.size) << c.name;
     } else {
       ASSERT_FALSE(read) << c.name;
-      EXPECT_EQ(read.error(), c.fault) << c.name;
+      EXPECT_EQ(read.error().fault, c.fault) << c.name;
     }
   }
   for (const char* system : {"/etc/passwd", "/proc/self/environ", "/dev/zero"})

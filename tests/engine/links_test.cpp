@@ -24,8 +24,9 @@ namespace {
 using json::Value;
 namespace fs = std::filesystem;
 
-// A PNG's chunks, enough for its pixel size, with a text chunk holding a tag
-// that makes files of one size differ (checksums are not looked at).
+// A PNG's chunks, enough for its pixel size and with pixel data (not real
+// pixels), with a text chunk holding a tag that makes files of one size
+// differ (checksums are not looked at).
 std::string linked_png_bytes(std::uint32_t w, std::uint32_t h, std::string_view tag = "a") {
   std::string b = "\x89PNG\r\n\x1a\n";
   b += std::string("\0\0\0\x0d", 4) + "IHDR";
@@ -34,6 +35,7 @@ std::string linked_png_bytes(std::uint32_t w, std::uint32_t h, std::string_view 
   b += std::string("\x08\x06\0\0\0", 5) + "crc!";
   for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((tag.size() >> shift) & 0xff));
   b += "tEXt" + std::string(tag) + "crc!";
+  b += std::string("\0\0\0\x04IDAT", 8) + "\x78\x9czz" + "crc!";
   return b + std::string("\0\0\0\0IEND", 8) + "crc!";
 }
 

@@ -37,6 +37,7 @@ constexpr std::size_t kMostKept = std::size_t{2} << 20;
 
 constexpr std::string_view kPastEnd = ": the picture does not end as its format says; only its first ";
 constexpr std::string_view kCutShort = ": the picture is cut short: the file ends before it does";
+constexpr std::string_view kRefused = ": the picture was refused: ";
 
 struct TailedPicture {
   std::string name, picture;
@@ -149,6 +150,78 @@ TEST_F(PictureTail, TheOlderProjectsOpenKeepsThePictureAndNamesTheFile) {
   expect_named(texts_of(opened.find("warnings")), dir_);
   EXPECT_EQ(doc().assets.size(), tailed_pictures().size());
   expect_small_assets();
+}
+
+// Each head that claims the most, or starts a picture that holds none,
+// followed by a gigabyte: every path refuses it, naming the file, or keeps
+// the few bytes of picture it holds; none keeps or reads the gigabyte.
+class PictureHead : public PictureTail {
+ protected:
+  void write_heads(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const pic::Head& h : pic::hostile_heads()) {
+      test::write_text_file(folder / h.name, h.bytes);
+      fs::resize_file(folder / h.name, h.bytes.size() + kPictureTail);
+    }
+  }
+  // What a path said of one head: refused and named, or kept and named.
+  void expect_said(const pic::Head& h, const std::string& path, const CommandResult& result) {
+    if (h.kept) {
+      ASSERT_TRUE(result) << h.name << ": " << result.error().message;
+      EXPECT_TRUE(names(texts_of(result->find("warnings")), path, kPastEnd)) << h.name;
+    } else {
+      ASSERT_FALSE(result) << h.name;
+      EXPECT_NE(result.error().message.find(path + std::string(kRefused)), std::string::npos)
+          << h.name << ": " << result.error().message;
+    }
+  }
+  void expect_opened(const Value& opened, const fs::path& folder) {
+    const std::vector<std::string> warnings = texts_of(opened.find("warnings"));
+    for (const pic::Head& h : pic::hostile_heads()) {
+      const std::string path = utf8_from_path(folder / h.name);
+      EXPECT_TRUE(names(warnings, path, h.kept ? kPastEnd : kRefused)) << h.name;
+      for (const std::string& w : warnings) EXPECT_EQ(w.find("not found"), std::string::npos) << w;
+    }
+    expect_small_assets();
+  }
+};
+
+TEST_F(PictureHead, RelinkRelinkFolderAndUpdateRefuseOrCutEachHeadAndNameIt) {
+  write_heads(dir_ / "heads");
+  for (const pic::Head& h : pic::hostile_heads()) {
+    const std::string path = utf8_from_path(dir_ / "heads" / h.name);
+    Document start = test::sample_document(1, 0);
+    const Id stale = test::add_asset(start, h.name, "stale", 1, path);
+    const Id moved = test::add_asset(start, h.name, "moved", 1, utf8_from_path(dir_ / "gone" / h.name));
+    const Id embedded = test::add_asset(start, "old.png", pic::png(2, 2), 2);
+    add_document(engine_, doc_slot_new(std::move(start)));
+    expect_said(h, path, run("links.update", obj({{"asset", Value(stale)}})));
+    expect_said(h, path, run("links.relink", obj({{"asset", Value(embedded)}, {"path", Value(path)}})));
+    expect_said(h, path,
+                run("links.relinkFolder", obj({{"dir", Value(utf8_from_path(dir_ / "heads"))},
+                                               {"assets", Value(json::Array{Value(moved)})}})));
+    // Placed, the file is larger than its kind may be: refused unread.
+    const std::string placed = error("file.place", obj({{"path", Value(path)}}));
+    EXPECT_NE(placed.find(path + std::string(kRefused)), std::string::npos) << placed;
+    expect_small_assets();
+  }
+}
+
+TEST_F(PictureHead, TheIdmlOpenNamesEachHeadRefusedNotMissing) {
+  write_heads(dir_ / "Links");
+  std::vector<std::string> uris;
+  for (const pic::Head& h : pic::hostile_heads()) uris.push_back("Links/" + h.name);
+  write("doc.idml", test::idml_linking(uris));
+  expect_opened(ok("file.open", obj({{"path", Value(path("doc.idml"))}})), dir_ / "Links");
+}
+
+TEST_F(PictureHead, TheOlderProjectsOpenNamesEachHeadRefused) {
+  write_heads(dir_);
+  std::string frames;
+  for (const pic::Head& h : pic::hostile_heads())
+    frames += cat(frames.empty() ? "" : ",", R"({"page":"p","kind":"image","image":")", h.name, R"("})");
+  write("book.kvbe", cat(R"({"format":"kvbe-1","pages":["p"],"frames":[)", frames, "]}"));
+  expect_opened(ok("file.open", obj({{"path", Value(path("book.kvbe"))}})), dir_);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "images/picture_end.h"
+#include "images/picture_kinds.h"
 #include "images/sniff.h"
 #include "support/picture_files.h"
 
@@ -29,6 +31,8 @@ const char* kind_name(Kind k) {
       return "cut";
     case Kind::Short:
       return "short";
+    case Kind::Refused:
+      return "refused";
     case Kind::Unmarked:
       break;
   }
@@ -58,10 +62,12 @@ TEST(PictureExtent, WholePicturesEndAtTheirMarkWhateverFollows) {
 TEST(PictureExtent, WithoutAnEndMarkThePictureIsCutAtItsStructureOrBound) {
   std::string png_big_chunk = pic::png_start(6, 4);  // a chunk length legal but past what 6 × 4 pixels need
   png_big_chunk += std::string("\x70\0\0\0zTXt", 8);
+  // A second image whose data never ends, after a whole first one.
   std::string gif_endless_data = pic::gif_without_trailer(2, 2);
-  const std::size_t gif_image_at = 13 + 6 + 8;  // after the header, the colour table and an extension
-  gif_endless_data.resize(gif_image_at + 11);   // its data starts
-  gif_endless_data += std::string(std::size_t{4} << 20, '\xFF');  // sub-blocks of 255 bytes, none ending
+  const std::size_t gif_image_at = gif_endless_data.size();
+  const std::size_t first_image_at = 13 + 6 + 8;  // after the header, the colour table and an extension
+  gif_endless_data += gif_endless_data.substr(first_image_at, 11);  // its data starts
+  gif_endless_data += std::string(std::size_t{4} << 20, '\xFF');    // sub-blocks of 255 bytes, none ending
   const struct {
     std::string name, bytes;
     std::size_t least, most;  // where the cut may fall
@@ -114,6 +120,76 @@ TEST(PictureExtent, APictureCutShortAsksForNoMoreThanItsHeaderAllows) {
     }
     EXPECT_EQ(picture_length(bytes_of(c.bytes)), c.bytes.size()) << c.name;
   }
+}
+
+// Heads that claim the most or hold no picture, followed by zeros: refused
+// on their first bytes (or, for a kind read whole, left to its ceiling), or
+// cut small; never a bound past the kind's ceiling.
+TEST(PictureExtent, AHeadClaimingTooMuchOrHoldingNoPictureIsRefusedOnItsFirstBytes) {
+  std::vector<const PictureKind*> met;
+  for (const pic::Head& head : pic::hostile_heads()) {
+    const PictureKind* kind = picture_kind_of(bytes_of(head.bytes));
+    ASSERT_TRUE(kind) << head.name;
+    met.push_back(kind);
+    if (!kind->extent) continue;  // read whole within the ceiling: the reader's
+    // The head alone, then followed: bytes after it never turn it into a picture.
+    for (const std::string& file : {head.bytes, head.bytes + kZeros}) {
+      const PictureExtent e = picture_extent(bytes_of(file));
+      if (head.kept && file.size() > head.bytes.size()) {
+        EXPECT_STREQ(kind_name(e.kind), "cut") << head.name;
+        EXPECT_LE(e.end, std::size_t{64} << 10) << head.name;
+      } else if (!head.kept && file.size() > head.bytes.size()) {
+        EXPECT_STREQ(kind_name(e.kind), "refused") << head.name;
+      } else if (e.kind == Kind::Short) {
+        EXPECT_FALSE(!head.kept && e.pixels && e.need > kind->ceiling) << head.name;
+      }
+      EXPECT_LE(e.end, kind->ceiling) << head.name;
+      EXPECT_LE(e.need, kind->ceiling) << head.name;
+    }
+  }
+  // Every kind of the table has its heads, which the link paths are tried with.
+  for (const PictureKind& kind : picture_kinds())
+    EXPECT_NE(std::find(met.begin(), met.end(), &kind), met.end()) << kind.name;
+}
+
+// The one table: each kind told by its signature, its extensions and its
+// media type, each of them once.
+TEST(PictureKinds, EachKindIsFoundByItsSignatureNamesAndMediaType) {
+  const std::vector<std::pair<std::string, std::string>> samples = {
+      {"image/png", pic::png(6, 4)},
+      {"image/jpeg", pic::jpeg(8, 8)},
+      {"image/gif", pic::gif(5, 5)},
+      {"image/bmp", pic::bmp(3, 2)},
+      {"image/webp", pic::webp(7, 3)},
+      {"image/tiff", pic::tiff(4, 3)},
+      {"image/vnd.adobe.photoshop", "8BPS"},
+      {"application/pdf", "%PDF-1.7"},
+      {"image/svg+xml", "<svg width=\"1\" height=\"1\"/>"},
+  };
+  ASSERT_EQ(picture_kinds().size(), samples.size());
+  for (const auto& [mime, bytes] : samples) {
+    const PictureKind* kind = picture_kind_of(bytes_of(bytes));
+    ASSERT_TRUE(kind) << mime;
+    EXPECT_EQ(kind->mime, mime);
+    EXPECT_EQ(sniff_mime(bytes_of(bytes)), mime);
+    EXPECT_EQ(picture_kind_of_mime(mime), kind);
+    EXPECT_EQ(picture_extension(mime), kind->extensions.front());
+    EXPECT_GT(kind->ceiling, 0u) << mime;
+    for (std::string_view ext : kind->extensions) {
+      EXPECT_EQ(picture_kind_named("photo." + std::string(ext)), kind) << ext;
+      std::string upper(ext);
+      for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      EXPECT_EQ(picture_kind_named("." + upper), kind) << ext;
+      for (const PictureKind& other : picture_kinds()) {
+        if (&other == kind) continue;
+        for (std::string_view e : other.extensions) EXPECT_NE(e, ext);
+      }
+    }
+  }
+  EXPECT_FALSE(picture_kind_named("notes"));
+  EXPECT_FALSE(picture_kind_named("server.key"));
+  EXPECT_FALSE(picture_kind_of_mime("application/octet-stream"));
+  EXPECT_EQ(picture_extension("video/mp4"), "");
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ inline std::string png_start(std::uint32_t w, std::uint32_t h) {
   put_be(ihdr, w, 4);
   put_be(ihdr, h, 4);
   ihdr += std::string("\x08\x02\0\0\0", 5);
-  return "\x89PNG\r\n\x1a\n" + png_chunk("IHDR", ihdr) + png_chunk("IDAT", std::string(40, '\x5a'));
+  // The pixel data opens with a zlib header, as every PNG's does.
+  return "\x89PNG\r\n\x1a\n" + png_chunk("IHDR", ihdr) +
+         png_chunk("IDAT", "\x78\x9c" + std::string(38, '\x5a'));
 }
 inline std::string png(std::uint32_t w, std::uint32_t h) { return png_start(w, h) + png_chunk("IEND", ""); }
 // A chunk whose length no PNG may have.
@@ -132,6 +134,144 @@ inline std::string tiff(std::uint16_t w, std::uint16_t h) {
   }
   put_le(t, 0, 4);
   return t + std::string(std::size_t{w} * h, '\x60');
+}
+
+// Headers claiming the most (lengths of 2^31, sides of 2^31 - 1, offsets at
+// 4 GiB, no end mark), or starting a picture that holds none: what a reader
+// of each must refuse on its first bytes, or cut, however much follows.
+struct Head {
+  std::string name, bytes;
+  bool kept;  // a small picture is kept (cut and named); otherwise refused
+};
+
+inline std::string bmp_header(std::uint32_t w, std::uint32_t h, std::uint16_t bits, std::uint32_t compression,
+                              std::uint32_t image_size, std::uint32_t stated) {
+  std::string b = "BM";
+  put_le(b, stated, 4);
+  put_le(b, 0, 4);
+  put_le(b, 54, 4);
+  put_le(b, 40, 4);
+  put_le(b, w, 4);
+  put_le(b, h, 4);
+  put_le(b, 1, 2);
+  put_le(b, bits, 2);
+  put_le(b, compression, 4);
+  put_le(b, image_size, 4);
+  for (int i = 0; i < 4; ++i) put_le(b, 0, 4);
+  return b;
+}
+
+// A TIFF of 4 × 3 whose entry `tag` (type LONG) holds `count` values at
+// `at`; any other tag is added, a strip's or tile's replaces the strip's.
+inline std::string tiff_pointing(std::uint16_t tag, std::uint32_t count, std::uint32_t at,
+                                 std::uint32_t next = 0) {
+  struct Tag {
+    std::uint16_t tag, type;
+    std::uint32_t count, value;
+  };
+  std::vector<Tag> tags = {{256, 3, 1, 4}, {257, 3, 1, 3}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1}};
+  const bool tiles = tag == 324;
+  if (tiles) {
+    tags.push_back({322, 3, 1, 16});
+    tags.push_back({323, 3, 1, 16});
+  }
+  const std::uint32_t entries = static_cast<std::uint32_t>(tags.size()) + 4;
+  const std::uint32_t data_at = 8 + 2 + entries * 12 + 4;
+  if (tag == 273 || tiles) {
+    tags.push_back({tag, 4, count, at});
+  } else {
+    tags.push_back({273, 4, 1, data_at});
+  }
+  tags.push_back({278, 3, 1, 3});
+  tags.push_back({static_cast<std::uint16_t>(tiles ? 325 : 279), 4, 1, 12});
+  if (tag != 273 && !tiles) {
+    tags.push_back({tag, 4, count, at});
+  } else {
+    tags.push_back({305, 2, 4, 0x00434241});  // a short software name, inline
+  }
+  std::string t = std::string("II*\0", 4);
+  put_le(t, 8, 4);
+  put_le(t, entries, 2);
+  for (const Tag& e : tags) {
+    put_le(t, e.tag, 2);
+    put_le(t, e.type, 2);
+    put_le(t, e.count, 4);
+    put_le(t, e.value, 4);
+  }
+  put_le(t, next, 4);
+  return t + std::string(12, '\x60');
+}
+
+inline std::vector<Head> hostile_heads() {
+  const std::string sig = "\x89PNG\r\n\x1a\n";
+  std::string text_first = sig;
+  put_be(text_first, 0x7FFFFFFF, 4);
+  text_first += "tEXtComment";
+  std::string huge_ihdr;
+  put_be(huge_ihdr, 0x7FFFFFFF, 4);
+  put_be(huge_ihdr, 0x7FFFFFFF, 4);
+  huge_ihdr += std::string("\x08\x02\0\0\0", 5);
+  std::string header_only;
+  put_be(header_only, 6, 4);
+  put_be(header_only, 4, 4);
+  header_only += std::string("\x08\x02\0\0\0", 5);
+  std::string jpeg_scan_first = "\xFF\xD8";
+  jpeg_scan_first += std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10);
+  std::string gif_huge = "GIF89a";
+  put_le(gif_huge, 0xFFFF, 2);
+  put_le(gif_huge, 0xFFFF, 2);
+  gif_huge += std::string("\0\0\0", 3);
+  std::string gif_no_image = "GIF89a";
+  put_le(gif_no_image, 5, 2);
+  put_le(gif_no_image, 5, 2);
+  gif_no_image += std::string("\0\0\0", 3);
+  gif_no_image += std::string("\x21\xF9\x04\0\0\0\0\0", 8);
+  std::string webp_chunk = "RIFF";
+  put_le(webp_chunk, 0xFFFFFFF0, 4);
+  webp_chunk += "WEBPVP8 ";
+  put_le(webp_chunk, 0x80000000u, 4);
+  webp_chunk += std::string(10, '\x33');
+  // Chunks whose pixel data the zeros that follow would be.
+  std::string idat_of_zeros = sig + png_chunk("IHDR", header_only);
+  put_be(idat_of_zeros, 200u << 20, 4);
+  idat_of_zeros += "IDAT";
+  std::string vp8l_of_zeros = "RIFF";
+  put_le(vp8l_of_zeros, (200u << 20) + 12, 4);
+  vp8l_of_zeros += "WEBPVP8L";
+  put_le(vp8l_of_zeros, 200u << 20, 4);
+  std::string psd = "8BPS";
+  put_be(psd, 1, 2);
+  psd += std::string(6, '\0');
+  put_be(psd, 3, 2);
+  put_be(psd, 0x7FFFFFFF, 4);
+  put_be(psd, 0x7FFFFFFF, 4);
+  put_be(psd, 8, 2);
+  put_be(psd, 3, 2);
+  return {
+      {"text-first.png", text_first, false},
+      {"sides-2g.png", sig + png_chunk("IHDR", huge_ihdr) + png_chunk("IDAT", "x"), false},
+      {"header-alone.png", sig + png_chunk("IHDR", header_only), false},
+      {"idat-of-zeros.png", idat_of_zeros, false},
+      {"scan-first.jpg", jpeg_scan_first, false},
+      {"frame-65535.jpg", jpeg_without_eoi(65535, 65535), false},
+      {"sides-2g.gif", gif_huge, false},
+      {"no-image.gif", gif_no_image, false},
+      {"sides-2g.bmp", bmp_header(0x7FFFFFFF, 0x7FFFFFFF, 24, 0, 0, 0xFFFFFFFF), false},
+      {"sides-65535.bmp", bmp_header(65535, 65535, 24, 0, 0, 0xFFFFFFFF), false},
+      {"jpeg-inside.bmp", bmp_header(16, 16, 24, 4, 0, 54), false},
+      {"rle8-4gib.bmp", bmp_header(16, 16, 8, 1, 0xFFFFFFF0, 0xFFFFFFF0) + std::string(1024, '\0'), true},
+      {"first-ifd-4gib.tif", std::string("II*\0\xF0\xFF\xFF\xFF", 8), false},
+      {"next-ifd-4gib.tif", tiff_pointing(270, 1, 0, 0xFFFFFFF0), false},
+      {"strip-4gib.tif", tiff_pointing(273, 1, 0xFFFFFF00), false},
+      {"tile-4gib.tif", tiff_pointing(324, 1, 0xFFFFFF00), false},
+      {"values-4gib.tif", tiff_pointing(270, 64, 0xFFFFFF00), false},
+      {"subifds-2p30.tif", tiff_pointing(330, 1u << 30, 200), false},
+      {"chunk-2gib.webp", webp_chunk, false},
+      {"vp8l-of-zeros.webp", vp8l_of_zeros, false},
+      {"sides-2g.psd", psd, false},
+      {"page.pdf", "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n", false},
+      {"drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">", false},
+  };
 }
 
 }  // namespace pm::test::pictures

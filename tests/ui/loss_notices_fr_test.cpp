@@ -28,6 +28,17 @@ TEST(LossNoticesInFrench, CountedNoticesOfReadersAndExports) {
        "268435456)."},
       {"Record 4, field Photo: missing image gone.png.",
        "Enregistrement 4, champ Photo : image manquante gone.png."},
+      {"/p/a.png: the picture was refused: its first bytes hold no picture (no header first, or no pixel "
+       "data)",
+       "/p/a.png : l'image a \u00e9t\u00e9 refus\u00e9e : ses premiers octets ne portent aucune image (pas "
+       "d'en-t\u00eate en t\u00eate, ou aucune donn\u00e9e de pixels)"},
+      {"/p/b.bmp: the picture was refused: its header claims more pixels than the program draws",
+       "/p/b.bmp : l'image a \u00e9t\u00e9 refus\u00e9e : son en-t\u00eate annonce plus de pixels que le "
+       "programme n'en dessine"},
+      {"/p/c.pdf: the picture was refused: it would take more than the 512 MiB a picture of its kind may "
+       "take",
+       "/p/c.pdf : l'image a \u00e9t\u00e9 refus\u00e9e : elle prendrait plus que les 512 Mio permis \u00e0 "
+       "une image de son genre"},
   };
   for (const auto& [en, fr] : cases) EXPECT_EQ(localize_warning(true, en), fr) << en;
   for (const char* notice : {

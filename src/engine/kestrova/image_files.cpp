@@ -6,16 +6,16 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "engine/kestrova/natural_order.h"
+#include "images/picture_kinds.h"
 
 namespace pm {
 
+// The picture table's image kinds (not the documents of pages).
 bool is_image_file_name(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || name == "..") return false;
-  const std::string ext = to_lower_ascii(name.substr(dot + 1));
-  for (std::string_view e : {"png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp", "psd", "svg"})
-    if (ext == e) return true;
-  return false;
+  const PictureKind* kind = picture_kind_named(name);
+  return kind && !kind->pages;
 }
 
 Result<std::vector<std::string>, CommandError> list_folder_images(const std::string& folder) {

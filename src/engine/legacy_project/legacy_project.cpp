@@ -170,30 +170,35 @@ void place_legacy_image(LegacyReaderContext& ctx, const Value& frame, Item& item
     std::optional<fs::path> direct = path_from_utf8(*image);
     if (!direct->is_absolute()) direct = ctx.folder ? link_inside(*ctx.folder, *image) : std::nullopt;
     bool unsupported = false;
+    std::string refused;
     std::optional<fs::path> read_from;
     PictureCut cut = PictureCut::None;
     const auto read_at = [&](const fs::path& p) {
       auto read = read_linked_picture(p, kLegacyImageLimit, &cut);
       if (!read) {
-        unsupported = unsupported || read.error() == LinkedFileFault::NotPicture;
+        unsupported = unsupported || read.error().fault == LinkedFileFault::NotPicture;
+        if (read.error().fault == LinkedFileFault::Refused && refused.empty())
+          refused = std::move(read.error().message);
         return false;
       }
       bytes = std::move(*read);
       read_from = p;
       return true;
     };
+    std::error_code same_ec;  // paths that cannot be compared are both read
     if (direct && read_at(*direct)) {
       link = *image;
     } else if (const auto* found = ctx.images.find(name)) {
       for (const fs::path& p : *found)
-        if (read_at(p)) {
+        if (!(direct && fs::equivalent(p, *direct, same_ec)) && read_at(p)) {
           link = utf8::sanitize(utf8_from_path(p));
           break;
         }
     }
     if (!link) {
-      ctx.warnings.push_back(unsupported ? cat(name, ": unsupported image")
-                                         : cat("image not found: ", *image));
+      ctx.warnings.push_back(!refused.empty() ? refused
+                             : unsupported    ? cat(name, ": unsupported image")
+                                              : cat("image not found: ", *image));
       return;
     }
     if (cut != PictureCut::None)

@@ -1,5 +1,7 @@
 #include "idml/lib/image_sniff.h"
 
+#include "images/picture_kinds.h"
+
 namespace pm {
 
 namespace {
@@ -24,11 +26,15 @@ bool is_frame_marker(unsigned char m) {
 
 SniffedImage sniff_image_bytes(std::string_view b) {
   const std::size_t n = b.size();
-  if (n >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) {
-    if (n >= 24) return {"image/png", std::pair{sniff_be32(b, 16), sniff_be32(b, 20)}};
-    return {"image/png", std::nullopt};
+  const PictureKind* kind =
+      picture_kind_of(ByteView(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
+  if (!kind) return {};
+  const std::string_view mime = kind->mime;
+  if (mime == "image/png") {
+    if (n >= 24) return {mime, std::pair{sniff_be32(b, 16), sniff_be32(b, 20)}};
+    return {mime, std::nullopt};
   }
-  if (n >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xD8) {
+  if (mime == "image/jpeg") {
     if (n >= 12) {
       // pos only grows, so the scan ends; every FF starts a marker.
       for (std::size_t pos = 2; pos + 9 < n;) {
@@ -37,20 +43,18 @@ SniffedImage sniff_image_bytes(std::string_view b) {
           continue;
         }
         if (is_frame_marker(static_cast<unsigned char>(b[pos + 1])))
-          return {"image/jpeg", std::pair{sniff_be16(b, pos + 7), sniff_be16(b, pos + 5)}};
+          return {mime, std::pair{sniff_be16(b, pos + 7), sniff_be16(b, pos + 5)}};
         pos += 2 + sniff_be16(b, pos + 2);
       }
     }
-    return {"image/jpeg", std::nullopt};
+    return {mime, std::nullopt};
   }
-  if (n < 4) return {};
-  if (n >= 10 && b.substr(0, 4) == "GIF8")
-    return {"image/gif", std::pair{sniff_le16(b, 6), sniff_le16(b, 8)}};
-  if (n >= 12 && b.substr(0, 4) == "RIFF" && b.substr(8, 4) == "WEBP") return {"image/webp", std::nullopt};
-  if (b.substr(0, 4) == std::string_view("II*\0", 4) || b.substr(0, 4) == std::string_view("MM\0*", 4))
-    return {"image/tiff", std::nullopt};
-  if (b.substr(0, 4) == "%PDF") return {"application/pdf", std::nullopt};
-  return {};
+  // A GIF names its size in its first ten bytes; fewer are none.
+  if (mime == "image/gif") {
+    if (n < 10) return {};
+    return {mime, std::pair{sniff_le16(b, 6), sniff_le16(b, 8)}};
+  }
+  return {mime, std::nullopt};
 }
 
 }  // namespace pm

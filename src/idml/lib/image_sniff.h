@@ -15,7 +15,8 @@ struct SniffedImage {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pixels;
 };
 
-// PNG, JPEG, GIF, WebP, TIFF or PDF; nothing for anything else.
+// A kind of the picture table (images/picture_kinds.h), with the pixel size
+// of a PNG, JPEG or GIF; nothing for anything else.
 SniffedImage sniff_image_bytes(std::string_view bytes);
 
 }  // namespace pm

@@ -1,5 +1,6 @@
 #include "engine/cmd/file/file_doc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <memory>
@@ -85,6 +86,12 @@ Result<Document, CommandError> import_idml_with_links(std::string_view bytes,
     Asset changed = *asset;
     changed.link = hit->second;
     asset = share(std::move(changed));
+  }
+  // A file that is there but was refused is named as refused, not as missing.
+  for (const auto& [link, refusal] : log->refused) {
+    const std::string missing = cat("linked file not found: ", link);
+    const auto it = std::find(warnings.begin(), warnings.end(), missing);
+    if (it != warnings.end()) *it = refusal;
   }
   for (const std::string& path : log->outside) warnings.push_back(outside_link_warning(path));
   warnings.insert(warnings.end(), log->cut.begin(), log->cut.end());

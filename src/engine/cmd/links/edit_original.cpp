@@ -11,6 +11,7 @@
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
+#include "images/picture_kinds.h"
 #include "platform/private_dir.h"
 #include "platform/regular_file.h"
 
@@ -101,17 +102,9 @@ std::optional<fs::path> edit_original_folder(const std::optional<fs::path>& doc_
 }
 
 std::string default_extract_name(Id id, std::string_view mime) {
-  std::string_view ext = "png";
-  if (mime == "image/jpeg")
-    ext = "jpg";
-  else if (mime == "image/tiff")
-    ext = "tif";
-  else if (mime == "image/svg+xml")
-    ext = "svg";
-  else if (mime == "application/pdf")
-    ext = "pdf";
-  else if (mime == "image/vnd.adobe.photoshop")
-    ext = "psd";
+  // A copy of a kind the table does not know is written as PNG, as before.
+  std::string_view ext = picture_extension(mime);
+  if (ext.empty()) ext = "png";
   return cat("image-", id, ".", ext);
 }
 

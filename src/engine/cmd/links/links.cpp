@@ -577,6 +577,7 @@ LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder
   if (trailing > 0 && !last_mark) {
     const PictureExtent extent = picture_extent(held);
     cut_copy = extent.kind == PictureExtent::Kind::Short || extent.kind == PictureExtent::Kind::Cut;
+    if (extent.kind == PictureExtent::Kind::Refused) return LinkStatus::Modified;
     if (!cut_copy && !(extent.kind == PictureExtent::Kind::Marked && extent.end == held.size()))
       return LinkStatus::Modified;
   }
@@ -629,6 +630,8 @@ Result<LoadedLink, CommandError> load_link_file(const fs::path& path) {
   if (bytes) size = graphic_natural_size(*bytes);
   if (!bytes && bytes.error().fault == LinkedFileFault::Missing)
     return Err(file_error(path, bytes.error().message));
+  if (!bytes && bytes.error().fault == LinkedFileFault::Refused)
+    return Err(invalid_params_error("links", bytes.error().message));
   if (!size)
     return Err(invalid_params_error("links", cat(utf8_from_path(path), ": unsupported or corrupt image")));
   std::string warning = picture_cut_warning(utf8::sanitize(utf8_from_path(path)), cut, bytes->size());

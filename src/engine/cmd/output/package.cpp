@@ -19,6 +19,7 @@
 #include "fonts/font_lists.h"
 #include "format/project.h"
 #include "idml/export/idml_export.h"
+#include "images/picture_kinds.h"
 #include "images/sniff.h"
 
 namespace pm {
@@ -63,14 +64,8 @@ Result<void, CommandError> make_folder(const fs::path& dir) {
 }
 
 std::string mime_extension(std::string_view mime) {
-  if (mime == "image/jpeg") return ".jpg";
-  if (mime == "image/png") return ".png";
-  if (mime == "image/gif") return ".gif";
-  if (mime == "image/tiff") return ".tif";
-  if (mime == "image/webp") return ".webp";
-  if (mime == "image/svg+xml") return ".svg";
-  if (mime == "application/pdf") return ".pdf";
-  return "";
+  const std::string_view ext = picture_extension(mime);
+  return ext.empty() ? std::string() : cat(".", ext);
 }
 
 }  // namespace
