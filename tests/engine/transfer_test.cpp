@@ -428,5 +428,46 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
     }
 }
 
+// Each merged record's cross-reference points at its own record's copy of
+// the destination, one page per record or several on one.
+TEST(Transfer, DataMergeRecordsReferToTheirOwnCopies) {
+  for (const char* per_page : {"single", "multiple"}) {
+    SCOPED_TRACE(per_page);
+    test::TempFolder folder;
+    Engine engine = engine_new();
+    run(engine, "file.new", R"({"pages": 1, "facingPages": false})");
+    Id story = 0;
+    text_frame(engine, 20, "Hello <<Name>>\\nsee ", &story);
+    select_text(engine, story, 0, 0);
+    const Id anchor = u64(run(engine, "anchor.create", R"({"name": "a"})"), "id");
+    const std::size_t end = story_by_id(*engine.active_slot()->document, story)->text.size();
+    select_text(engine, story, end, end);
+    run(engine, "xref.insert", cat(R"({"anchor": )", anchor, "}"));
+    run(engine, "data.source.select",
+        cat(R"({"bytes": ")", base64_encode("Name\nAda\nBob\nCy\n"), R"(", "name": "d.csv"})"));
+    run(engine, "data.merge", cat(R"({"perPage": ")", per_page, R"("})"));
+    const std::string path = (folder / "merged.pressmere").string();
+    run(engine, "file.save", cat(R"({"path": ")", path, R"("})"));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto reopened = read_project(bytes);
+    ASSERT_TRUE(reopened.has_value()) << reopened.error().message();
+    for (const Document* doc :
+         {engine.active_slot()->document.get(), static_cast<const Document*>(&*reopened)}) {
+      std::vector<std::string> shown;
+      for (const auto& [id, merged] : doc->stories)
+        for (const auto& xref : merged->xrefs) {
+          const auto texts = cross_reference_text(*doc, *xref);
+          const std::string own = merged->text.substr(0, merged->text.find('\n'));
+          shown.push_back(texts
+                              ? texts->para_text +
+                                    (texts->para_text == clean_marker_text(own) ? "" : " (another record's)")
+                              : "??");
+        }
+      EXPECT_EQ(shown, (std::vector<std::string>{"Hello Ada", "Hello Bob", "Hello Cy"}));
+    }
+  }
+}
+
 }  // namespace transfer_cases
 }  // namespace pm
