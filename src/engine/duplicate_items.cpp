@@ -49,7 +49,9 @@ void bring_named(std::vector<S>& have, const std::vector<S>& from, std::uint64_t
     if (found == have.end()) {
       have.push_back(style);
       changed = true;
-    } else if (!(*found == style)) {
+    } else if (!style.name.starts_with('[') && !(*found == style)) {
+      // The built-in ones ("[Black]", "[Basic Paragraph]") are each
+      // document's own by design.
       ++differing;
     }
   }

@@ -15,6 +15,7 @@
 #include "base/base64.h"
 #include "base/json/value.h"
 #include "base/strings.h"
+#include "base/zip.h"
 #include "doc/edit/doc_items.h"
 #include "doc/story_marks.h"
 #include "doc/text/resolve.h"
@@ -467,6 +468,61 @@ TEST(Transfer, DataMergeRecordsReferToTheirOwnCopies) {
       EXPECT_EQ(shown, (std::vector<std::string>{"Hello Ada", "Hello Bob", "Hello Cy"}));
     }
   }
+}
+
+// A page placed from another program's package names the button it could
+// not bring, with what it did.
+TEST(Transfer, APlacedIdmlPageNamesTheButtonItLeftOut) {
+  zip::Writer package;
+  ASSERT_TRUE(package
+                  .add("designmap.xml",
+                       "<?xml version=\"1.0\"?><Document><Layer Self=\"l1\"/><Spread Self=\"s1\">"
+                       "<Page Self=\"p1\" GeometricBounds=\"0 0 792 612\"/>"
+                       "<Rectangle Self=\"r1\" ItemTransform=\"1 0 0 1 10 10\"/>"
+                       "<Button Self=\"b1\"><GotoPageBehavior Self=\"g1\"/></Button></Spread></Document>",
+                       zip::Method::Deflate)
+                  .has_value());
+  Engine engine = engine_new();
+  run(engine, "file.new");
+  const Value placed = run(engine, "file.place",
+                           cat(R"({"base64": ")", base64_encode(*package.finish()),
+                               R"(", "name": "peer.idml", "layoutPage": 1})"));
+  const Value* warnings = placed.is_object() ? placed.find("warnings") : nullptr;
+  ASSERT_TRUE(warnings && warnings->is_array());
+  std::string said;
+  for (const Value& w : warnings->as_array()) said += w.as_string() + "\n";
+  EXPECT_NE(said.find("IDML import left out 1 button(s) with their actions\n"), std::string::npos) << said;
+}
+
+// Where the target has a swatch or style of the same name, its own
+// definition holds, and the paste says so.
+TEST(Transfer, SameNamedLooksKeepTheTargetsDefinitionAndSaySo) {
+  Engine engine = engine_new();
+  run(engine, "file.new");
+  const std::size_t source = *engine.active;
+  run(engine, "swatch.create", R"({"name": "Brand", "color": "#ff0000"})");
+  run(engine, "style.paragraph.create", R"({"name": "Body", "chars": {"size": 14}})");
+  const Id frame = u64(run(engine, "frame.create", R"({"rect": [20, 20, 80, 80]})"), "id");
+  run(engine, "object.fill", cat(R"({"swatch": "Brand", "ids": [)", frame, "]}"));
+  select_items(engine, {frame});
+  run(engine, "edit.copy");
+  run(engine, "file.new");
+  run(engine, "swatch.create", R"({"name": "Brand", "color": "#0000ff"})");
+  run(engine, "style.paragraph.create", R"({"name": "Body", "chars": {"size": 9}})");
+  const Document before = *engine.active_slot()->document;
+  const Value pasted = run(engine, "edit.paste");
+  const Value* warnings = pasted.is_object() ? pasted.find("warnings") : nullptr;
+  ASSERT_TRUE(warnings && warnings->is_array());
+  std::vector<std::string> said;
+  for (const Value& w : warnings->as_array()) said.push_back(w.as_string());
+  EXPECT_EQ(said, (std::vector<std::string>{"1 swatch(es) of the same name keep this document's definition",
+                                            "1 style(s) of the same name keep this document's definition"}));
+  EXPECT_EQ(engine.active_slot()->document->swatches, before.swatches);
+  EXPECT_EQ(engine.active_slot()->document->styles->paragraph, before.styles->paragraph);
+  // Back into its own document, nothing is said.
+  set_active_document(engine, source);
+  const Value home = run(engine, "edit.paste");
+  EXPECT_EQ(home.find("warnings"), nullptr);
 }
 
 }  // namespace transfer_cases

@@ -250,6 +250,10 @@ TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
            "IDML export left out 2 inner shadow(s)",
            "IDML export left out 1 e-mail hyperlink(s)",
            "IDML export left out 3 script label(s)",
+           "IDML export left out 1 button action(s)",
+           "IDML import left out 2 button(s) with their actions",
+           "1 cross-reference(s) lost their destination, which did not come along",
+           "2 swatch(es) of the same name keep this document's definition",
        })
     EXPECT_NE(localize_warning(true, notice), notice) << notice;
   EXPECT_EQ(
