@@ -256,14 +256,37 @@ DocResult<std::vector<Item>> copy_items(Document& target, const Document& source
       needed += copier.ids_needed(*item);
       originals.push_back(std::move(item));
     }
+  const bool other = from_other && !from_other->same_document;
+  if (other) needed += source.layers.size();
   if (auto ok = require_ids(target, needed); !ok) return Err(ok.error());
   const Id first_layer = target.layers.empty() ? 0 : target.layers.front().id;
+  std::map<Id, Id> layers;  // source layer -> the target's of its name
   std::vector<Item> out;
   out.reserve(originals.size());
   for (const auto& original : originals) {
     Item item = copier.copy(*original);
     item.xf.e += dx;
     item.xf.f += dy;
+    const auto from = std::find_if(source.layers.begin(), source.layers.end(),
+                                   [&](const Layer& layer) { return layer.id == item.layer; });
+    if (other && from != source.layers.end()) {
+      // From another document a layer is known by its name: the same
+      // number there names another layer, perhaps hidden or locked.
+      auto [it, fresh] = layers.try_emplace(from->id, 0);
+      if (fresh) {
+        const auto named = std::find_if(target.layers.begin(), target.layers.end(),
+                                        [&](const Layer& layer) { return layer.name == from->name; });
+        if (named != target.layers.end()) {
+          it->second = named->id;
+        } else {
+          Layer brought = *from;
+          brought.id = issue_id(target);
+          target.layers.push_back(brought);
+          it->second = brought.id;
+        }
+      }
+      item.layer = it->second;
+    }
     const bool has_layer = std::any_of(target.layers.begin(), target.layers.end(),
                                        [&](const Layer& layer) { return layer.id == item.layer; });
     if (!has_layer) item.layer = first_layer;

@@ -75,8 +75,10 @@ DocResult<std::vector<Item>> copy_items(Document& target, const Document& source
 // For each id naming an item of `source` (at any depth; others skipped), in
 // order: a deep copy moved by (dx, dy) as ItemCopier makes it, put on top
 // of the spread's stacking order. A story missing from the source becomes
-// an empty one; a copy keeps its layer when the target has it, else it
-// takes the target's first layer. The new ids in order; "no spread {n}"
+// an empty one. From another document a copy goes to the target's layer of
+// its layer's name, which comes along when the target has none; otherwise
+// it keeps its layer when the target has it, else it takes the target's
+// first layer. The new ids in order; "no spread {n}"
 // from the first insertion that fails, when `target` may already hold
 // earlier copies (callers edit a working copy). `source` must not be
 // `target`: pass a snapshot to copy within one document.

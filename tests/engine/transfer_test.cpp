@@ -66,13 +66,13 @@ void edit_directly(Engine& engine, const std::function<void(Document&)>& edit) {
   slot->document = share(std::move(doc));
 }
 
-enum class Kind { Table, Picture, XrefWith, XrefWithout, Swatch, Style, Hyperlink, Endnote };
-constexpr Kind kKinds[] = {Kind::Table,  Kind::Picture, Kind::XrefWith,  Kind::XrefWithout,
-                           Kind::Swatch, Kind::Style,   Kind::Hyperlink, Kind::Endnote};
+enum class Kind { Table, Picture, XrefWith, XrefWithout, Swatch, Style, Hyperlink, Endnote, Layer };
+constexpr Kind kKinds[] = {Kind::Table, Kind::Picture,   Kind::XrefWith, Kind::XrefWithout, Kind::Swatch,
+                           Kind::Style, Kind::Hyperlink, Kind::Endnote,  Kind::Layer};
 const char* kind_name(Kind k) {
   constexpr const char* names[] = {"table",           "picture",         "xref with its destination",
                                    "xref without it", "red swatch fill", "styled paragraph",
-                                   "hyperlink",       "endnote"};
+                                   "hyperlink",       "endnote",         "frame on a named layer"};
   return names[static_cast<int>(k)];
 }
 
@@ -83,6 +83,7 @@ struct Source {
   Id anchor_a = 0;           // the destination that comes along
   Id anchor_elsewhere = 0;   // the one that stays behind
   Id asset = 0;
+  Id layer = 0;  // "Art", under a number the target gives another layer
   Shared<Document> doc;
 };
 
@@ -104,6 +105,11 @@ Source make_source(Engine& engine) {
   // number lies past what the target issues, as in a document long edited.
   edit_directly(engine, [&](Document& doc) {
     s.asset = issue_id(doc);
+    s.layer = issue_id(doc);
+    Layer art = doc.layers.front();
+    art.id = s.layer;
+    art.name = "Art";
+    doc.layers.push_back(art);
     doc.nextId += 1000;
   });
   Id story = 0;
@@ -142,6 +148,7 @@ Source make_source(Engine& engine) {
   run(engine, "swatch.create", R"({"name": "Brand", "color": "#ff0000"})");
   s.frame[Kind::Swatch] = u64(run(engine, "frame.create", R"({"rect": [320, 20, 400, 80]})"), "id");
   run(engine, "object.fill", cat(R"({"swatch": "Brand", "ids": [)", s.frame[Kind::Swatch], "]}"));
+  s.frame[Kind::Layer] = u64(run(engine, "frame.create", R"({"rect": [420, 20, 500, 80]})"), "id");
 
   // The picture, red, under a number the target also uses for its blue one.
   edit_directly(engine, [&](Document& doc) {
@@ -155,6 +162,7 @@ Source make_source(Engine& engine) {
         new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({320, 100, 400, 180}));
     picture.content = Graphic{red.id, {10, 10}, {}, Fitting::None, 4, {}};
     s.frame[Kind::Picture] = *insert_item(doc, SpreadList::Doc, 0, std::move(picture));
+    item_by_id_mut(doc, s.frame[Kind::Layer])->layer = s.layer;
   });
   s.doc = engine.active_slot()->document;
   return s;
@@ -184,7 +192,12 @@ Target make_target(Engine& engine, const Source& s) {
     Story& story = story_make_mut(doc, doc.stories.at(b));
     story.anchors[0] = share(TextAnchor{s.anchor_a, "a"});
     story.anchors[1] = share(TextAnchor{s.anchor_elsewhere, "b"});
-    ASSERT_LE(s.asset, doc.nextId);
+    ASSERT_LE(s.layer, doc.nextId);
+    Layer locked = doc.layers.front();
+    locked.id = s.layer;
+    locked.name = "Locked";
+    locked.locked = true;
+    doc.layers.push_back(locked);
     Asset blue;
     blue.id = s.asset;
     blue.name = "blue.png";
@@ -263,6 +276,11 @@ std::string shows(const Document& doc, const Document& source, Kind kind, const 
                                                : "picture " + std::string(asset->second->bytes->begin(),
                                                                           asset->second->bytes->end()));
     }
+    if (kind == Kind::Layer && std::holds_alternative<Unassigned>(item->content)) {
+      const auto on = std::find_if(doc.layers.begin(), doc.layers.end(),
+                                   [&](const Layer& layer) { return layer.id == item->layer; });
+      seen.push_back(on == doc.layers.end() ? "on no layer" : "on " + on->name);
+    }
     if (kind == Kind::Swatch && item->fill.swatch == "Brand") {
       const auto find = [](const Document& d) {
         return std::find_if(d.swatches.begin(), d.swatches.end(),
@@ -301,7 +319,7 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
     for (Kind kind : kKinds) {
       const bool text = way.way == Way::TextPaste;
       // Text carries no picture or frame fill.
-      if (text && (kind == Kind::Picture || kind == Kind::Swatch)) continue;
+      if (text && (kind == Kind::Picture || kind == Kind::Swatch || kind == Kind::Layer)) continue;
       SCOPED_TRACE(cat(way.name, " x ", kind_name(kind)));
       set_active_document(engine, source.slot);
       const Id frame = source.frame.at(kind);
