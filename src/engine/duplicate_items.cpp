@@ -345,7 +345,9 @@ DocResult<std::size_t> paste_copied_text(Document& doc, Story& story, Id story_i
     needed += source->hyperlinks.size();
   }
   if (auto ok = require_ids(doc, needed); !ok) return Err(ok.error());
-  if (source && !report.same_document) bring_looks(doc, *source, &report);
+  // Back in its own document, a look changed since the copy is that
+  // document's own change: nothing to say.
+  if (source) bring_looks(doc, *source, report.same_document ? nullptr : &report);
   const std::size_t end = story_paste_slice(story, at, slice, &doc);
   const std::size_t start = end >= slice.text.size() ? end - slice.text.size() : 0;
   const std::string_view before = std::string_view(story.text).substr(0, start);

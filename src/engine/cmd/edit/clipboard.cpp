@@ -248,7 +248,7 @@ CommandResult paste_objects(Engine& engine, const Document& clipboard, const std
                             double offset) {
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     TransferReport report = transfer_from(engine, engine.object_clipboard_from);
-    bring_looks(doc, clipboard, &report);
+    bring_looks(doc, clipboard, report.same_document ? nullptr : &report);
     auto copies =
         duplicate_items(doc, clipboard, ids, SpreadRef{SpreadList::Doc, 0}, offset, offset, &report);
     if (!copies) return Err(doc_error(copies.error()));
@@ -289,7 +289,7 @@ CommandResult paste_objects_anchored(Engine& engine, const TextSelection& at, co
     // Fresh ids, so that the anchored copies never share an id with an item
     // of the document; graphics bring their images.
     TransferReport report = transfer_from(engine, engine.object_clipboard_from);
-    bring_looks(doc, clipboard, &report);
+    bring_looks(doc, clipboard, report.same_document ? nullptr : &report);
     auto copies = copy_items(doc, clipboard, ids, 0, 0, &report);
     if (!copies) return Err(doc_error(copies.error()));
     const std::size_t count = copies->size();
@@ -324,7 +324,7 @@ CommandResult paste_into_frame(Engine& engine, Id frame_id, const Document& clip
       return Err(invalid_params_error("edit.pasteInto", "the frame has no area to paste into"));
 
     TransferReport report = transfer_from(engine, engine.object_clipboard_from);
-    bring_looks(doc, clipboard, &report);
+    bring_looks(doc, clipboard, report.same_document ? nullptr : &report);
     auto placed = duplicate_items(doc, clipboard, ids, SpreadRef{loc->list, loc->spread}, 0, 0, &report);
     if (!placed) return Err(doc_error(placed.error()));
     std::vector<Item> copies;
