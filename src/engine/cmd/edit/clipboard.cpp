@@ -69,7 +69,9 @@ TransferReport transfer_from(const Engine& engine, std::uint64_t from) {
 Value with_warnings(Value out, const TransferReport& report) {
   std::vector<std::string> warnings = report.warnings();
   if (warnings.empty() || !out.is_object()) return out;
+  // After those the answer already holds (a placed text's).
   json::Array said;
+  if (const Value* had = out.find("warnings"); had && had->is_array()) said = had->as_array();
   for (std::string& w : warnings) said.emplace_back(std::move(w));
   out.as_object().insert_or_assign("warnings", Value(std::move(said)));
   return out;
