@@ -543,5 +543,48 @@ TEST(Transfer, SameNamedLooksKeepTheTargetsDefinitionAndSaySo) {
   EXPECT_EQ(home.find("warnings"), nullptr);
 }
 
+// What cannot come is named: a link to a page the target lacks, and a live
+// caption whose item stays behind.
+TEST(Transfer, WhatCannotComeIsNamed) {
+  struct Case {
+    const char* name;
+    std::function<Id(Engine&)> make;  // the frame to copy
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"a link to page 3",
+       [](Engine& engine) {
+         const Id frame = u64(run(engine, "frame.create", R"({"rect": [20, 20, 80, 80]})"), "id");
+         run(engine, "hyperlink.create", cat(R"({"page": 3, "ids": [)", frame, "]}"));
+         return frame;
+       },
+       "1 hyperlink(s) to a page this document does not have were left out"},
+      {"a live caption",
+       [](Engine& engine) {
+         const Id frame = u64(run(engine, "frame.create", R"({"rect": [20, 20, 80, 80]})"), "id");
+         const Value made = run(engine, "object.caption", cat(R"({"live": true, "ids": [)", frame, "]}"));
+         return made.find("ids")->as_array().front().as_u64();
+       },
+       "1 live caption(s) no longer follow their item, which did not come along"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine = engine_new();
+    run(engine, "file.new", R"({"pages": 3})");
+    select_items(engine, {c.make(engine)});
+    run(engine, "edit.copy");
+    run(engine, "file.new", R"({"pages": 1})");
+    const Value pasted = run(engine, "edit.paste");
+    const Value* warnings = pasted.is_object() ? pasted.find("warnings") : nullptr;
+    ASSERT_TRUE(warnings && warnings->is_array());
+    std::vector<std::string> said;
+    for (const Value& w : warnings->as_array()) said.push_back(w.as_string());
+    EXPECT_EQ(said, std::vector<std::string>{c.warning});
+    const Document& doc = *engine.active_slot()->document;
+    EXPECT_TRUE(doc.hyperlinks.empty());
+    for (Id id : all_items(doc)) EXPECT_FALSE(item_by_id(doc, id)->liveCaption.has_value());
+  }
+}
+
 }  // namespace transfer_cases
 }  // namespace pm
