@@ -131,10 +131,17 @@ struct Book {
   }
 };
 
-// Copied rich text: a story slice and its plain text.
+// Copied rich text: a story slice and its plain text, with where it was
+// copied from: the snapshot its styles, swatches, pictures and hyperlinks
+// come from at the paste, the slot's uid, the story (0 for a cell or a
+// note) and the slice's start in it.
 struct TextClipboard {
   Shared<Story> slice;
   std::string plain;
+  Shared<Document> source = nullptr;
+  std::uint64_t document = 0;
+  Id story = 0;
+  std::uint64_t start = 0;
 };
 
 // The graphic loaded into the place cursor.
@@ -201,7 +208,8 @@ struct Engine {
   std::optional<std::filesystem::path> recovery_dir;
   std::optional<TextClipboard> text_clipboard;
   std::shared_ptr<ComposeCache> cache;
-  Shared<Document> object_clipboard;  // the snippet document of copied objects
+  Shared<Document> object_clipboard;        // the snippet document of copied objects
+  std::uint64_t object_clipboard_from = 0;  // the uid of the slot they were copied in
   std::uint32_t untitled_count = 0;
   // How many commands are running inside one another (run_command and
   // run_handler); past kMaxCommandDepth a command is refused.

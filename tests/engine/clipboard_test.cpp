@@ -532,7 +532,12 @@ TEST_F(Clipboard, PastingIntoAnotherDocumentBringsStoriesAssetsAndLayers) {
   EXPECT_EQ(std::get<TextFrame>(item_by_id(doc(), second_frame)->content).story, new_story);
   EXPECT_EQ(story_by_id(doc(), new_story)->frames, (std::vector<Id>{first_frame, second_frame}));
   EXPECT_EQ(story_by_id(doc(), new_story)->text, "Hello world");
-  EXPECT_TRUE(doc().assets.contains(7001));
+  // The picture comes in under a number of this document, which the saved
+  // file's id bound covers.
+  const Id asset = std::get<Graphic>(item_by_id(doc(), ids[1].as_u64())->content).asset;
+  ASSERT_TRUE(doc().assets.contains(asset));
+  EXPECT_LE(asset, doc().nextId);
+  EXPECT_NE(asset, 7001u);
   EXPECT_EQ(item_by_id(doc(), ids[1].as_u64())->layer, doc().layers.front().id);
 }
 

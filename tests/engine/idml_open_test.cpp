@@ -117,6 +117,11 @@ TEST(IdmlOpen, EffectsComeAcrossAndTheExportNamesWhatItLeavesOut) {
   auto labelled = run_command(engine, "file.exportIdml", obj({}));
   ASSERT_TRUE(labelled) << fmt_command_error(labelled.error());
   EXPECT_EQ(warnings_of(*labelled).back(), "IDML export left out 1 script label(s)");
+  // Nor has what a button does.
+  ASSERT_TRUE(run_command(engine, "button.set", obj({{"action", "page"}, {"page", 1}, {"ids", ids}})));
+  auto button = run_command(engine, "file.exportIdml", obj({}));
+  ASSERT_TRUE(button) << fmt_command_error(button.error());
+  EXPECT_EQ(warnings_of(*button).back(), "IDML export left out 1 button action(s)");
   // The links went into the package; the open names them, as it reads none.
   auto back = open_bytes(engine, base64_decode(exported->find("base64")->as_string()));
   ASSERT_TRUE(back) << fmt_command_error(back.error());

@@ -475,6 +475,20 @@ TEST(IdmlImport, DesignmapPartsAreReadOnceAndThoseNotThereAreNamed) {
                       }));
 }
 
+// A button is not read; it is named, at the top of a spread and in a group.
+TEST(IdmlImport, ButtonsLeftOutAreNamed) {
+  std::vector<std::string> warnings;
+  auto doc = import_idml(
+      package({{"designmap.xml",
+                designmap("<Layer Self=\"l1\"/><Spread Self=\"s1\"><Page Self=\"p1\"/>"
+                          "<Button Self=\"b1\"><GotoPageBehavior Self=\"g1\" PageNumber=\"2\"/></Button>"
+                          "<Group Self=\"g2\"><Rectangle Self=\"r1\"/><Button Self=\"b2\"/></Group>"
+                          "</Spread>")}}),
+      nullptr, &warnings);
+  ASSERT_TRUE(doc) << doc.error().text();
+  EXPECT_EQ(warnings, std::vector<std::string>{"IDML import left out 2 button(s) with their actions"});
+}
+
 TEST(IdmlImport, PageBoundsWhoseSumsOverflowCountAsAbsent) {
   for (std::string_view page :
        {"<Page GeometricBounds=\"-1e308 -1e308 1e308 1e308\"/>",

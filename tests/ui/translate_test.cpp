@@ -284,6 +284,10 @@ TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
            "The borders of 3 paragraph(s) in the RTF file were not imported.",
            "The tab stops of 1 paragraph(s) in the Word file were not imported.",
            "The line spacing of 2 paragraph(s) in the Word file was not imported.",
+           "IDML export left out 1 button action(s)",
+           "IDML import left out 2 button(s) with their actions",
+           "1 cross-reference(s) lost their destination, which did not come along",
+           "2 swatch(es) of the same name keep this document's definition",
        })
     EXPECT_NE(localize_warning(true, notice), notice) << notice;
   EXPECT_EQ(

@@ -93,6 +93,8 @@ Story story_copy_range(const Story& story, std::uint64_t start_in, std::uint64_t
   copy_entries(story, start, end, kMarkXref, story.xrefs, slice.xrefs);
   copy_entries(story, start, end, kMarkIndex, story.indexRefs, slice.indexRefs);
   copy_entries(story, start, end, kMarkObject, story.objects, slice.objects);
+  copy_entries(story, start, end, kMarkEndnote, story.endnotes, slice.endnotes);
+  copy_entries(story, start, end, kMarkEditorial, story.editorial, slice.editorial);
 
   if (slice.text.find(marker_text(kMarkTable)) != std::string::npos) {
     for (const ParaFormat& f : slice.paras) {
@@ -181,6 +183,8 @@ std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& s
   // Counts before the paste: the pasted markers of a kind start there.
   const std::string_view before = std::string_view(story.text).substr(0, at);
   const std::size_t notes_at = count_char(before, kMarkFootnote);
+  const std::size_t endnotes_at = count_char(before, kMarkEndnote);
+  const std::size_t editorial_at = count_char(before, kMarkEditorial);
   const std::size_t anchors_at = count_char(before, kMarkAnchor);
   const std::size_t xrefs_at = count_char(before, kMarkXref);
   const std::size_t index_at = count_char(before, kMarkIndex);
@@ -216,13 +220,33 @@ std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& s
     story.objects[objects_at + j] = slice.objects[j];
   for (std::size_t j = 0; j < slice.notes.size() && notes_at + j < story.notes.size(); ++j)
     story.notes[notes_at + j] = share(Footnote{story.notes[notes_at + j]->id, slice.notes[j]->text});
-  for (std::size_t j = 0; j < slice.xrefs.size() && xrefs_at + j < story.xrefs.size(); ++j)
-    story.xrefs[xrefs_at + j] = slice.xrefs[j];
+  for (std::size_t j = 0; j < slice.endnotes.size() && endnotes_at + j < story.endnotes.size(); ++j)
+    story.endnotes[endnotes_at + j] =
+        share(Footnote{story.endnotes[endnotes_at + j]->id, slice.endnotes[j]->text});
+  for (std::size_t j = 0; j < slice.editorial.size() && editorial_at + j < story.editorial.size(); ++j) {
+    EditorialNote note = *slice.editorial[j];
+    note.id = story.editorial[editorial_at + j]->id;
+    story.editorial[editorial_at + j] = share(std::move(note));
+  }
   for (std::size_t j = 0; j < slice.indexRefs.size() && index_at + j < story.indexRefs.size(); ++j)
     story.indexRefs[index_at + j] = slice.indexRefs[j];
-  for (std::size_t j = 0; j < slice.anchors.size() && anchors_at + j < story.anchors.size(); ++j)
+  // The pasted anchors take the story's numbers; a pasted cross-reference
+  // to one of them follows it.
+  std::vector<std::pair<Id, Id>> renamed;
+  for (std::size_t j = 0; j < slice.anchors.size() && anchors_at + j < story.anchors.size(); ++j) {
+    renamed.emplace_back(slice.anchors[j]->id, story.anchors[anchors_at + j]->id);
     story.anchors[anchors_at + j] =
         share(TextAnchor{story.anchors[anchors_at + j]->id, slice.anchors[j]->name});
+  }
+  for (std::size_t j = 0; j < slice.xrefs.size() && xrefs_at + j < story.xrefs.size(); ++j) {
+    story.xrefs[xrefs_at + j] = slice.xrefs[j];
+    const Id target = slice.xrefs[j]->target;
+    for (const auto& [from, to] : renamed)
+      if (from == target && from != to) {
+        story.xrefs[xrefs_at + j] = share(CrossRef{to, slice.xrefs[j]->format});
+        break;
+      }
+  }
 
   if (!slice.tables.empty()) {
     Id n = story.tables.empty() ? 1 : story.tables.rbegin()->first + 1;

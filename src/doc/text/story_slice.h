@@ -17,8 +17,9 @@ struct Document;
 // The stretch [start, end) as a slice; a reversed range copies as empty.
 Story story_copy_range(const Story& story, std::uint64_t start, std::uint64_t end);
 // Pastes the slice at the offset and returns the offset just after the
-// pasted text. Footnotes, text anchors and tables get new ids in the story;
-// endnotes and editorial notes come in fresh. The slice is left unchanged.
+// pasted text. Footnotes, endnotes, editorial notes, text anchors and tables
+// get new ids in the story, with their texts; a pasted cross-reference to a
+// pasted anchor follows it. The slice is left unchanged.
 // Given the story's document, the tables take ids it issues, so that no id
 // passes the one it issues next (a document whose ids do not cannot be
 // read back); the caller has checked `ids_available` for the slice's

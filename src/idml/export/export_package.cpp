@@ -337,6 +337,17 @@ std::size_t tracked_changes(const Story& story) {
   return n;
 }
 
+// The items, grouped ones too, whose button action the package does not
+// carry.
+std::size_t button_items(const std::vector<Shared<Item>>& items) {
+  std::size_t n = 0;
+  for (const Shared<Item>& item : items) {
+    if (item->button) ++n;
+    if (const auto* group = std::get_if<Group>(&item->content)) n += button_items(group->items);
+  }
+  return n;
+}
+
 std::size_t labelled_items(const Document& doc) {
   std::size_t n = 0;
   for (const auto* list : {&doc.parents, &doc.spreads})
@@ -365,6 +376,10 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     std::size_t changes = 0;
     for (const auto& [id, story] : context.doc->stories) changes += tracked_changes(*story);
     left_out(changes, "tracked change(s), whose text is written as plain text");
+    std::size_t buttons = 0;
+    for (const auto* list : {&context.doc->parents, &context.doc->spreads})
+      for (const Shared<Spread>& spread : *list) buttons += button_items(spread->items);
+    left_out(buttons, "button action(s)");
   }
   zip::Writer writer;
   if (auto r = writer.add("mimetype", kIdmlMimetype, zip::Method::Store); !r) return Err(r.error());

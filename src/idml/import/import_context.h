@@ -118,6 +118,7 @@ struct IdmlImportContext {
   std::size_t droppedTextVariables = 0;
   std::size_t droppedUrlHyperlinks = 0;
   std::size_t droppedPageHyperlinks = 0;
+  std::size_t droppedButtons = 0;          // buttons, which carry their actions
   std::size_t droppedGeometry = 0;         // transforms and bounds that overflow
   std::size_t replacedMarkCharacters = 0;  // U+E00A to U+E010 in the text
   // Links to files neither the package nor the link loader gave, once each.

@@ -127,6 +127,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
     left_out(ctx.droppedTextVariables, "text variable(s)");
     left_out(ctx.droppedUrlHyperlinks, "URL hyperlink(s)");
     left_out(ctx.droppedPageHyperlinks, "page hyperlink(s)");
+    left_out(ctx.droppedButtons, "button(s) with their actions");
     left_out(ctx.droppedGeometry, "transform(s) or bound(s) too large to place");
     if (ctx.replacedMarkCharacters > 0)
       warnings->push_back(reserved_marks_warning(ctx.replacedMarkCharacters));

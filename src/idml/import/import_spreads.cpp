@@ -195,8 +195,11 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
     shape = Shape::GraphicLine;
   else if (kind == "Group")
     shape = Shape::Group;
-  else
+  else {
+    // A button is not read: it goes, with what it does, and is named.
+    if (kind == "Button") ++ctx.droppedButtons;
     return std::nullopt;
+  }
   const Id id = ctx.next_id();
   if (auto self = find_xml_attribute(e, "Self")) ctx.frameItemIds[std::string(*self)] = id;
   std::optional<Id> layer;

@@ -77,10 +77,11 @@ TEST(StorySlice, PasteRenumbersNotesAnchorsAndTables) {
   story_insert_xref(src, 4, CrossRef{anchor, "Page"});
   story_insert_footnote(src, 7, "note", para_format_default());
   story_insert_text(src, src.text.size(), EN);
+  make_mut(src.endnotes.back()).text.text = "end";
   story_insert_table(src, src.text.size(), test::small_table(1, "cell"));
   expect_valid(src);
   const Story slice = story_copy_range(src, 0, src.text.size());
-  EXPECT_TRUE(slice.endnotes.empty());
+  EXPECT_EQ(slice.endnotes.size(), 1u);
   ASSERT_EQ(slice.tables.size(), 1u);
   EXPECT_TRUE(same(slice.tables.begin()->second, src.tables.begin()->second));
 
@@ -97,7 +98,9 @@ TEST(StorySlice, PasteRenumbersNotesAnchorsAndTables) {
   EXPECT_EQ(dst.anchors[1]->name, "Here");
   EXPECT_NE(dst.anchors[0]->id, dst.anchors[1]->id);
   EXPECT_EQ(dst.anchors[0]->id >> 24, 9u);
-  EXPECT_EQ(dst.xrefs[1]->target, anchor);  // targets are kept
+  // Each pasted cross-reference follows the anchor pasted with it.
+  EXPECT_EQ(dst.xrefs[0]->target, dst.anchors[0]->id);
+  EXPECT_EQ(dst.xrefs[1]->target, dst.anchors[1]->id);
   ASSERT_EQ(dst.notes.size(), 3u);
   EXPECT_EQ(dst.notes[1]->id, 5u);
   EXPECT_EQ(dst.notes[2]->id, 6u);
@@ -105,7 +108,8 @@ TEST(StorySlice, PasteRenumbersNotesAnchorsAndTables) {
   make_mut(dst.notes[1]).text.text += "!";  // a copy: the source note stays
   EXPECT_EQ(src.notes[0]->text.text, "note");
   ASSERT_EQ(dst.endnotes.size(), 2u);
-  EXPECT_EQ(dst.endnotes[0]->text.text, "");
+  EXPECT_EQ(dst.endnotes[0]->text.text, "end");  // the endnote's text comes with its reference
+  EXPECT_NE(dst.endnotes[0]->id, dst.endnotes[1]->id);
   ASSERT_EQ(dst.tables.size(), 4u);
   EXPECT_EQ(dst.tables.rbegin()->first, 4u);
   EXPECT_EQ(dst.tables.at(3)->cells[1].text.text, "cell");

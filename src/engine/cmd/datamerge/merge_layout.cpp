@@ -45,38 +45,11 @@ const Page* first_template_page(const Document& doc) {
   return nullptr;
 }
 
-// New ids depth first, stories copied or shared by the record's maps.
-void renumber_copy(Document& merged, const Document& template_doc, Item& item, MergeIdMaps& maps) {
-  const Id old_id = item.id;
-  item.id = ++merged.nextId;
-  maps.items[old_id] = item.id;
-  if (auto* frame = std::get_if<TextFrame>(&item.content)) {
-    const auto mapped = maps.stories.find(frame->story);
-    if (mapped != maps.stories.end()) {
-      frame->story = mapped->second;
-      if (auto it = merged.stories.find(mapped->second); it != merged.stories.end())
-        story_make_mut(merged, it->second).frames.push_back(item.id);
-    } else {
-      const Id new_story = ++merged.nextId;
-      Story story;
-      if (const Shared<Story> from = story_by_id(template_doc, frame->story)) story = *from;
-      story.id = new_story;
-      story.frames = {item.id};
-      merged.stories[new_story] = share(std::move(story));
-      maps.stories[frame->story] = new_story;
-      frame->story = new_story;
-    }
-  } else if (const auto* graphic = std::get_if<Graphic>(&item.content)) {
-    const auto from = template_doc.assets.find(graphic->asset);
-    if (from != template_doc.assets.end() && !merged.assets.count(graphic->asset))
-      merged.assets[graphic->asset] = from->second;
-  } else if (auto* group = std::get_if<Group>(&item.content)) {
-    for (Shared<Item>& member : group->items) {
-      Item copy = *member;
-      renumber_copy(merged, template_doc, copy, maps);
-      member = share(std::move(copy));
-    }
-  }
+// The record's copies, their cross-references pointed at the record's own
+// anchors, as the fill looks them up.
+MergeIdMaps record_maps(ItemCopier& copier) {
+  copier.finish();
+  return MergeIdMaps{copier.item_map(), copier.story_map()};
 }
 
 Result<void, CommandError> add_pages(Document& merged, std::size_t after, std::size_t count,
@@ -183,13 +156,13 @@ void fill_record(MergeContext& c, std::size_t index, const MergeIdMaps& maps) {
   c.replaced_marks += report.replacedMarks;
 }
 
-Result<void, CommandError> copy_template_item(Document& merged, const Document& template_doc,
-                                              const Item& item, std::size_t spread, double dx, double dy,
-                                              MergeIdMaps& maps) {
-  Item copy = item;
+Result<void, CommandError> copy_template_item(Document& merged, ItemCopier& copier, const Item& item,
+                                              std::size_t spread, double dx, double dy) {
+  if (auto ok = require_ids(merged, copier.ids_needed(item)); !ok)
+    return Err(command_error_from_doc_error(ok.error()));
+  Item copy = copier.copy(item);
   copy.xf.e += dx;
   copy.xf.f += dy;
-  renumber_copy(merged, template_doc, copy, maps);
   bool layer_found = false;
   for (const Layer& l : merged.layers) layer_found = layer_found || l.id == copy.layer;
   if (!layer_found) copy.layer = merged.layers.empty() ? 0 : merged.layers.front().id;
@@ -235,7 +208,7 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
   for (std::size_t r = 1; r < c.selected.size(); ++r) {
     if (c.progress && c.progress->stopped()) return Err(CommandError::msg(kMergeStopped));
     const std::size_t base = first_base + (r - 1) * n;
-    MergeIdMaps maps;
+    ItemCopier copier(*c.merged, t);
     std::size_t pages_before = 0;
     for (const Shared<Spread>& spread : t.spreads) {
       for (const Shared<Item>& item : spread->items) {
@@ -246,11 +219,11 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
         const Page* merged_page = page_at(*c.merged, places, base + tpage);
         const Page* template_page = page_at(t, template_places, tpage);
         const double dx = (merged_page ? merged_page->x : 0) - (template_page ? template_page->x : 0);
-        PM_TRY(copy_template_item(*c.merged, t, *item, places[base + tpage].first, dx, 0, maps));
+        PM_TRY(copy_template_item(*c.merged, copier, *item, places[base + tpage].first, dx, 0));
       }
       pages_before += spread->pages.size();
     }
-    fill_record(c, c.selected[r], maps);
+    fill_record(c, c.selected[r], record_maps(copier));
   }
   return {};
 }
@@ -304,13 +277,13 @@ Result<void, CommandError> layout_multiple_records(MergeContext& c) {
       continue;
     }
     if (slot.page >= places.size()) continue;
-    MergeIdMaps maps;
+    ItemCopier copier(*c.merged, t);
     for (Id id : content) {
       const Shared<Item> item = item_by_id(t, id);
       if (!item) continue;
-      PM_TRY(copy_template_item(*c.merged, t, *item, places[slot.page].first, slot.dx, slot.dy, maps));
+      PM_TRY(copy_template_item(*c.merged, copier, *item, places[slot.page].first, slot.dx, slot.dy));
     }
-    fill_record(c, c.selected[slot.record], maps);
+    fill_record(c, c.selected[slot.record], record_maps(copier));
   }
   return {};
 }

@@ -15,6 +15,7 @@
 #include "engine/cmd/datamerge/merge_fill.h"
 #include "engine/cmd/datamerge/merge_frames.h"
 #include "engine/command_error.h"
+#include "engine/duplicate_items.h"
 
 namespace pm {
 
@@ -53,10 +54,10 @@ Result<void, CommandError> layout_single_records(MergeContext& context);
 Result<void, CommandError> layout_multiple_records(MergeContext& context);
 // Fills one record through the maps and adds its report to the merge's.
 void fill_record(MergeContext& context, std::size_t index, const MergeIdMaps& maps);
-// A copy of the template item, moved and given new ids, on the merged spread.
-Result<void, CommandError> copy_template_item(Document& merged, const Document& template_doc,
-                                              const Item& item, std::size_t spread, double dx, double dy,
-                                              MergeIdMaps& maps);
+// A copy of the template item, moved and given new ids by the record's
+// copier, on the merged spread.
+Result<void, CommandError> copy_template_item(Document& merged, ItemCopier& copier, const Item& item,
+                                              std::size_t spread, double dx, double dy);
 // The merged page takes the template page's parent, guides, columns,
 // margins and size; its spread's pages are placed again when the size moved.
 // The page is given as its spread and its place in it.

@@ -65,6 +65,26 @@ Value object(std::initializer_list<std::pair<std::string_view, Value>> members) 
 
 CommandError doc_error(const DocError& error) { return command_error_from_doc_error(error); }
 
+// A report for what comes from the slot `from` into the active document.
+TransferReport transfer_from(const Engine& engine, std::uint64_t from) {
+  TransferReport report;
+  const DocSlot* slot = engine.active_slot();
+  report.same_document = slot && slot->uid == from;
+  return report;
+}
+
+// The answer with what the paste could not bring named in its warnings.
+Value with_warnings(Value out, const TransferReport& report) {
+  std::vector<std::string> warnings = report.warnings();
+  if (warnings.empty() || !out.is_object()) return out;
+  // After those the answer already holds (a placed text's).
+  json::Array said;
+  if (const Value* had = out.find("warnings"); had && had->is_array()) said = had->as_array();
+  for (std::string& w : warnings) said.emplace_back(std::move(w));
+  out.as_object().insert_or_assign("warnings", Value(std::move(said)));
+  return out;
+}
+
 // The top-level items of the snippet's first spread, back to front.
 std::vector<Id> clipboard_source_ids(const Document& clipboard) {
   std::vector<Id> ids;
@@ -191,7 +211,12 @@ Result<std::optional<std::string>, CommandError> copy_text_selection(Engine& eng
   if (!text) return std::optional<std::string>();
   Story slice = story_copy_range(*text, sel->start(), sel->end());
   std::string plain = clipboard_plain_text(slice.text);
-  engine.text_clipboard = TextClipboard{share(std::move(slice)), plain};
+  engine.text_clipboard = TextClipboard{share(std::move(slice)),
+                                        plain,
+                                        slot->document,
+                                        slot->uid,
+                                        sel->nested() ? 0 : sel->ref.story,
+                                        sel->start()};
   return std::optional<std::string>(std::move(plain));
 }
 
@@ -232,15 +257,19 @@ CommandResult delete_selected_text(Engine& engine, bool track) {
 CommandResult paste_objects(Engine& engine, const Document& clipboard, const std::vector<Id>& ids,
                             double offset) {
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
-    auto copies = duplicate_items(doc, clipboard, ids, SpreadRef{SpreadList::Doc, 0}, offset, offset);
+    TransferReport report = transfer_from(engine, engine.object_clipboard_from);
+    bring_looks(doc, clipboard, report.same_document ? nullptr : &report);
+    auto copies =
+        duplicate_items(doc, clipboard, ids, SpreadRef{SpreadList::Doc, 0}, offset, offset, &report);
     if (!copies) return Err(doc_error(copies.error()));
     sel = Selection{};
     sel.items = *copies;
-    return object({{"ids", ids_value(*copies)}});
+    return with_warnings(object({{"ids", ids_value(*copies)}}), report);
   });
 }
 
 CommandResult paste_text_slice(Engine& engine, const TextSelection& at, const Story& slice) {
+  const TextClipboard from = engine.text_clipboard.value_or(TextClipboard{});
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     Story* text = resolve_text_ref_mut(doc, at.ref);
     if (!text) return Err(doc_error(DocError::no_such_story(at.ref.story)));
@@ -248,11 +277,14 @@ CommandResult paste_text_slice(Engine& engine, const TextSelection& at, const St
     const std::uint64_t end = std::min<std::uint64_t>(at.end(), text->text.size());
     if (auto ok = require_ids(doc, slice.tables.size()); !ok) return Err(doc_error(ok.error()));
     story_delete_range(*text, start, end);
-    const std::size_t pos = story_paste_slice(*text, start, slice, &doc);
+    TransferReport report = transfer_from(engine, from.document);
+    auto pos = paste_copied_text(doc, *text, at.nested() ? 0 : at.ref.story, start, slice, from, report);
+    if (!pos) return Err(doc_error(pos.error()));
     TextSelection caret = at;
-    caret.anchor = caret.focus = pos;
+    caret.anchor = caret.focus = *pos;
     sel.text = caret;
-    return object({{"pos", Value(static_cast<std::uint64_t>(pos))}, {"formatted", Value(true)}});
+    return with_warnings(
+        object({{"pos", Value(static_cast<std::uint64_t>(*pos))}, {"formatted", Value(true)}}), report);
   });
 }
 
@@ -266,7 +298,9 @@ CommandResult paste_objects_anchored(Engine& engine, const TextSelection& at, co
     story_delete_range(*story, start, end);
     // Fresh ids, so that the anchored copies never share an id with an item
     // of the document; graphics bring their images.
-    auto copies = copy_items(doc, clipboard, ids, 0, 0);
+    TransferReport report = transfer_from(engine, engine.object_clipboard_from);
+    bring_looks(doc, clipboard, report.same_document ? nullptr : &report);
+    auto copies = copy_items(doc, clipboard, ids, 0, 0, &report);
     if (!copies) return Err(doc_error(copies.error()));
     const std::size_t count = copies->size();
     auto pos = insert_anchored_items(doc, at.ref.story, start, std::move(*copies), AnchorInline{0.0});
@@ -274,7 +308,8 @@ CommandResult paste_objects_anchored(Engine& engine, const TextSelection& at, co
     TextSelection caret = at;
     caret.anchor = caret.focus = static_cast<std::size_t>(*pos);
     sel.text = caret;
-    return object({{"pos", Value(*pos)}, {"anchored", Value(static_cast<std::uint64_t>(count))}});
+    return with_warnings(
+        object({{"pos", Value(*pos)}, {"anchored", Value(static_cast<std::uint64_t>(count))}}), report);
   });
 }
 
@@ -298,7 +333,9 @@ CommandResult paste_into_frame(Engine& engine, Id frame_id, const Document& clip
     if (!inverse || !(box.x1 - box.x0 > 0) || !(box.y1 - box.y0 > 0))
       return Err(invalid_params_error("edit.pasteInto", "the frame has no area to paste into"));
 
-    auto placed = duplicate_items(doc, clipboard, ids, SpreadRef{loc->list, loc->spread}, 0, 0);
+    TransferReport report = transfer_from(engine, engine.object_clipboard_from);
+    bring_looks(doc, clipboard, report.same_document ? nullptr : &report);
+    auto placed = duplicate_items(doc, clipboard, ids, SpreadRef{loc->list, loc->spread}, 0, 0, &report);
     if (!placed) return Err(doc_error(placed.error()));
     std::vector<Item> copies;
     for (Id id : *placed) {
@@ -332,7 +369,8 @@ CommandResult paste_into_frame(Engine& engine, Id frame_id, const Document& clip
     target->content = std::move(group);
     sel = Selection{};
     sel.items = {frame_id};
-    return object({{"id", Value(frame_id)}, {"items", Value(static_cast<std::uint64_t>(count))}});
+    return with_warnings(
+        object({{"id", Value(frame_id)}, {"items", Value(static_cast<std::uint64_t>(count))}}), report);
   });
 }
 
@@ -405,16 +443,19 @@ CommandResult place_text_frame(Engine& engine, std::string_view text, const Stor
                                                     ? std::optional(placed->find("story")->as_u64())
                                                     : std::nullopt;
   if (!story_id) return placed;
+  const TextClipboard from = engine.text_clipboard.value_or(TextClipboard{});
+  TransferReport report = transfer_from(engine, from.document);
   CommandResult filled = edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     Story* story = story_by_id_mut(doc, *story_id);
     if (!story) return Err(doc_error(DocError::no_such_story(*story_id)));
     if (auto ok = require_ids(doc, slice->tables.size()); !ok) return Err(doc_error(ok.error()));
     story_delete_range(*story, 0, story->text.size());
-    story_paste_slice(*story, 0, *slice, &doc);
+    if (auto pasted = paste_copied_text(doc, *story, *story_id, 0, *slice, from, report); !pasted)
+      return Err(doc_error(pasted.error()));
     return Value();
   });
   if (!filled) return filled;
-  return placed;
+  return with_warnings(std::move(*placed), report);
 }
 
 // The margin box of the page (1-based; the first without).
@@ -501,6 +542,7 @@ CommandResult handle_edit_copy(Engine& engine, json::Value) {
   auto snippet = build_snippet_document(engine);
   if (!snippet) return Err(snippet.error());
   engine.object_clipboard = share(std::move(*snippet));
+  engine.object_clipboard_from = engine.active_slot()->uid;
   engine.text_clipboard.reset();
   return Value();
 }
@@ -518,6 +560,7 @@ CommandResult handle_edit_cut(Engine& engine, json::Value args) {
   // As a copy does: the objects are now what was copied last.
   engine.text_clipboard.reset();
   engine.object_clipboard = share(std::move(*snippet));
+  engine.object_clipboard_from = engine.active_slot()->uid;
   return run_command(engine, "edit.clear", std::move(args));
 }
 

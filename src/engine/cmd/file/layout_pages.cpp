@@ -27,114 +27,6 @@ namespace {
 
 constexpr std::string_view kLayoutPagesFilePlace = "file.place";
 
-// Calls f(Id&) for every asset an item shows: its graphic, a media poster,
-// and those of group members.
-template <class F>
-void visit_item_assets(Item& item, F& f) {
-  if (auto* graphic = std::get_if<Graphic>(&item.content)) f(graphic->asset);
-  if (item.media && item.media->poster) f(*item.media->poster);
-  if (auto* group = std::get_if<Group>(&item.content))
-    for (auto& member : group->items) visit_item_assets(make_mut(member), f);
-}
-
-// Calls f(Id&) for every asset a story shows: graphics in table cells,
-// anchored objects, and those of its notes.
-template <class F>
-void visit_story_assets(Story& story, F& f) {
-  for (auto& [id, table] : story.tables) {
-    const bool any = std::any_of(table->cells.begin(), table->cells.end(),
-                                 [](const Cell& cell) { return cell.graphic.has_value(); });
-    if (!any) continue;
-    for (Cell& cell : make_mut(table).cells.mut())
-      if (cell.graphic) f(cell.graphic->asset);
-  }
-  for (auto& object : story.objects) visit_item_assets(make_mut(object).item, f);
-  for (auto* notes : {&story.notes, &story.endnotes})
-    for (auto& note : *notes) visit_story_assets(make_mut(note).text, f);
-}
-
-// Calls f(Id&) for every asset the given top-level items of the document
-// spreads of `doc` show, through their stories too.
-template <class F>
-void visit_placed_assets(Document& doc, const std::vector<Id>& ids, F f) {
-  std::set<Id> stories;
-  auto note_story = [&](const Item& item, auto& self) -> void {
-    if (const auto* frame = std::get_if<TextFrame>(&item.content)) stories.insert(frame->story);
-    if (const auto* group = std::get_if<Group>(&item.content))
-      for (const auto& member : group->items) self(*member, self);
-  };
-  for (Shared<Spread>& shared : doc.spreads) {
-    const bool holds = std::any_of(shared->items.begin(), shared->items.end(), [&](const Shared<Item>& item) {
-      return std::find(ids.begin(), ids.end(), item->id) != ids.end();
-    });
-    if (!holds) continue;
-    for (auto& item : spread_make_mut(shared).items) {
-      if (std::find(ids.begin(), ids.end(), item->id) == ids.end()) continue;
-      note_story(*item, note_story);
-      visit_item_assets(make_mut(item), f);
-    }
-  }
-  for (Id id : stories)
-    if (auto it = doc.stories.find(id); it != doc.stories.end()) visit_story_assets(make_mut(it->second), f);
-}
-
-// Brings the images of the placed items into `target`. An asset the target
-// already holds, unchanged, under the same id is shared; every other one
-// gets a fresh id from the target's counter, so it neither takes over a
-// different image of the target nor an id the target will issue later.
-// The source's references are rewritten to match.
-DocResult<void> bring_assets(Document& target, Document& source, const std::vector<Id>& ids) {
-  std::set<Id> used;
-  visit_placed_assets(source, ids, [&](Id& id) { used.insert(id); });
-  std::map<Id, Id> renamed;
-  for (Id id : used) {
-    auto from = source.assets.find(id);
-    if (from == source.assets.end()) continue;
-    if (auto have = target.assets.find(id); have != target.assets.end() && *have->second == *from->second)
-      continue;
-    if (auto ok = require_ids(target, 1); !ok) return Err(ok.error());
-    const Id fresh = issue_id(target);
-    Asset copy = *from->second;
-    copy.id = fresh;
-    target.assets.insert_or_assign(fresh, share(std::move(copy)));
-    renamed.emplace(id, fresh);
-  }
-  if (!renamed.empty())
-    visit_placed_assets(source, ids, [&](Id& id) {
-      if (auto it = renamed.find(id); it != renamed.end()) id = it->second;
-    });
-  return {};
-}
-
-// Same-named swatches keep the target's definition.
-void merge_swatches(Document& target, const Document& source) {
-  for (const Swatch& swatch : source.swatches) {
-    const bool have = std::any_of(target.swatches.begin(), target.swatches.end(),
-                                  [&](const Swatch& s) { return s.name == swatch.name; });
-    if (!have) target.swatches.push_back(swatch);
-  }
-}
-
-template <class S>
-std::vector<S> missing_styles(const std::vector<S>& have, const std::vector<S>& from) {
-  std::vector<S> out;
-  for (const S& style : from) {
-    const bool found =
-        std::any_of(have.begin(), have.end(), [&](const S& s) { return s.name == style.name; });
-    if (!found) out.push_back(style);
-  }
-  return out;
-}
-
-void merge_styles(Document& target, const Document& source) {
-  auto paragraph = missing_styles(target.styles->paragraph, source.styles->paragraph);
-  auto character = missing_styles(target.styles->character, source.styles->character);
-  if (paragraph.empty() && character.empty()) return;
-  Styles& styles = styles_mut(target);
-  styles.paragraph.insert(styles.paragraph.end(), paragraph.begin(), paragraph.end());
-  styles.character.insert(styles.character.end(), character.begin(), character.end());
-}
-
 }  // namespace
 
 std::vector<Id> page_item_ids(const Spread& spread, std::size_t page) {
@@ -149,16 +41,16 @@ std::vector<Id> page_item_ids(const Spread& spread, std::size_t page) {
 
 Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Document& source,
                                                        const std::vector<Id>& ids, SpreadRef spread,
-                                                       double dx, double dy) {
+                                                       double dx, double dy,
+                                                       std::vector<std::string>* warnings) {
   std::vector<Id> placed;
   PM_TRY(edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
-    merge_swatches(doc, source);
-    merge_styles(doc, source);
-    Document prepared = source;  // its image references may be renamed
-    if (auto ok = bring_assets(doc, prepared, ids); !ok) return Err(command_error_from_doc_error(ok.error()));
-    auto copied = duplicate_items(doc, prepared, ids, spread, dx, dy);
+    TransferReport report;
+    bring_looks(doc, source, &report);
+    auto copied = duplicate_items(doc, source, ids, spread, dx, dy, &report);
     if (!copied) return Err(command_error_from_doc_error(copied.error()));
     placed = *copied;
+    if (warnings) *warnings = report.warnings();
     sel = Selection{};
     sel.items = placed;
     return json::Value();
@@ -168,11 +60,12 @@ Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Doc
 
 CommandResult place_layout_page(Engine& engine, const json::Value& args, const FileSource& source,
                                 std::string_view lower_name) {
+  std::vector<std::string> warnings;
   Result<Document, CommandError> loaded = [&]() -> Result<Document, CommandError> {
     if (lower_name.size() >= 5 && lower_name.substr(lower_name.size() - 5) == ".idml") {
       std::optional<std::filesystem::path> package;
       if (source.link) package = path_from_utf8(*source.link);
-      auto imported = import_idml(source.bytes, package_idml_link_resolver(package));
+      auto imported = import_idml(source.bytes, package_idml_link_resolver(package), &warnings);
       if (!imported) return Err(CommandError::msg(imported.error().text()));
       return std::move(*imported);
     }
@@ -212,10 +105,17 @@ CommandResult place_layout_page(Engine& engine, const json::Value& args, const F
     dy = y->as_f64();
   }
   const Shared<Document> before = engine.active_slot() ? engine.active_slot()->document : nullptr;
+  std::vector<std::string> left_out;
   const std::vector<Id> placed =
-      PM_TRY(place_page_items(engine, layout, ids, arg_spread_ref(args, "spread"), dx, dy));
+      PM_TRY(place_page_items(engine, layout, ids, arg_spread_ref(args, "spread"), dx, dy, &left_out));
+  warnings.insert(warnings.end(), left_out.begin(), left_out.end());
 
   json::Object out;
+  if (!warnings.empty()) {
+    json::Array said;
+    for (std::string& w : warnings) said.emplace_back(std::move(w));
+    out.insert_or_assign("warnings", json::Value(std::move(said)));
+  }
   if (placed.size() == 1) {
     out.insert_or_assign("id", placed.front());
     out.insert_or_assign("items", 1u);

@@ -43,11 +43,13 @@ std::vector<Id> page_item_ids(const Spread& spread, std::size_t page);
 // swatches and paragraph and character styles the document lacks. The
 // images they show, through their stories too, come in under fresh ids
 // unless the document holds the very same asset under that id. The copies
-// become the selection. One edit; the new ids in order. Snippets, libraries
-// and the conveyor place through it as well.
+// become the selection. One edit; the new ids in order, and in `warnings`
+// what could not come (engine/duplicate_items.h). Snippets, libraries and
+// the conveyor place through it as well.
 Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Document& source,
                                                        const std::vector<Id>& ids, SpreadRef spread,
-                                                       double dx, double dy);
+                                                       double dx, double dy,
+                                                       std::vector<std::string>* warnings = nullptr);
 
 // The names of imported paragraph definitions that name a paragraph style
 // of the document, then those of character definitions that name a

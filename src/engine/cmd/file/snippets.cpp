@@ -27,8 +27,15 @@ constexpr std::string_view kExportMenu[] = {"File", "Export"};
 
 CommandResult place_snippet_document(Engine& engine, const Document& snippet, const std::vector<Id>& ids,
                                      SpreadRef spread, double dx, double dy) {
-  const std::vector<Id> copies = PM_TRY(place_page_items(engine, snippet, ids, spread, dx, dy));
-  return ids_result(copies);
+  std::vector<std::string> warnings;
+  const std::vector<Id> copies = PM_TRY(place_page_items(engine, snippet, ids, spread, dx, dy, &warnings));
+  json::Value out = ids_result(copies);
+  if (!warnings.empty() && out.is_object()) {
+    json::Array said;
+    for (std::string& w : warnings) said.emplace_back(std::move(w));
+    out.as_object().insert_or_assign("warnings", json::Value(std::move(said)));
+  }
+  return out;
 }
 
 CommandResult handle_snippet_export(Engine& engine, json::Value args) {

@@ -43,22 +43,48 @@ Result<Document, CommandError> build_snippet_document(const Engine& engine) {
 
   std::set<Id> frames;
   std::set<Id> assets;
+  std::set<Id> items;
   auto collect = [&](auto& self, const Item& item) -> void {
+    items.insert(item.id);
     if (std::holds_alternative<TextFrame>(item.content)) frames.insert(item.id);
+    if (item.media && item.media->poster) assets.insert(*item.media->poster);
     if (const auto* graphic = std::get_if<Graphic>(&item.content)) assets.insert(graphic->asset);
     if (const auto* group = std::get_if<Group>(&item.content))
       for (const auto& member : group->items) self(self, *member);
   };
   for (const auto& item : copied) collect(collect, *item);
+  // What the kept stories show comes too: pictures in cells and notes, and
+  // anchored items with their own stories.
+  auto collect_story = [&](auto& self, const Story& story) -> void {
+    for (const auto& object : story.objects) collect(collect, object->item);
+    for (const auto& [id, table] : story.tables)
+      for (const Cell& cell : table->cells) {
+        if (cell.graphic) assets.insert(cell.graphic->asset);
+        self(self, cell.text);
+      }
+    for (const auto* notes : {&story.notes, &story.endnotes})
+      for (const auto& note : *notes) self(self, note->text);
+  };
+  std::set<Id> kept;
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& [id, story] : snippet.stories) {
+      if (kept.contains(id)) continue;
+      const auto& story_frames = story->frames;
+      if (std::none_of(story_frames.begin(), story_frames.end(), [&](Id f) { return frames.contains(f); }))
+        continue;
+      kept.insert(id);
+      collect_story(collect_story, *story);
+      more = true;
+    }
+  }
 
   for (auto it = snippet.stories.begin(); it != snippet.stories.end();) {
-    const auto& story_frames = it->second->frames;
-    const bool kept =
-        std::any_of(story_frames.begin(), story_frames.end(), [&](Id f) { return frames.contains(f); });
-    if (!kept) {
+    if (!kept.contains(it->first)) {
       it = snippet.stories.erase(it);
       continue;
     }
+    const auto& story_frames = it->second->frames;
     if (!std::all_of(story_frames.begin(), story_frames.end(), [&](Id f) { return frames.contains(f); })) {
       Story& story = story_make_mut(it->second);
       std::erase_if(story.frames, [&](Id f) { return !frames.contains(f); });
@@ -66,7 +92,13 @@ Result<Document, CommandError> build_snippet_document(const Engine& engine) {
     ++it;
   }
   std::erase_if(snippet.assets, [&](const auto& entry) { return !assets.contains(entry.first); });
-  snippet.hyperlinks.clear();
+  // The links of what was copied go with it; the others stay.
+  std::erase_if(snippet.hyperlinks, [&](const Hyperlink& link) {
+    if (const auto* on_item = std::get_if<HyperlinkSourceItem>(&link.source))
+      return !items.contains(on_item->id);
+    const auto* on_text = std::get_if<HyperlinkSourceText>(&link.source);
+    return !on_text || !snippet.stories.contains(on_text->story);
+  });
   snippet.bookmarks.clear();
   return snippet;
 }

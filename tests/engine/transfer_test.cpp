@@ -1,0 +1,590 @@
+// What moves from one document into another, by every way it can (the
+// clipboard's pastes, snippets, libraries, the conveyor, a placed page),
+// shows there what it showed in its own document, and the document it went
+// into saves, opens again and comes back from its recovery entry the same.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/base64.h"
+#include "base/json/value.h"
+#include "base/strings.h"
+#include "base/zip.h"
+#include "doc/edit/doc_items.h"
+#include "doc/story_marks.h"
+#include "doc/text/resolve.h"
+#include "doc/text/xref_format.h"
+#include "engine/engine.h"
+#include "engine/recovery.h"
+#include "engine/runner.h"
+#include "format/project.h"
+#include "geom/shapes.h"
+#include "output_fixtures.h"
+
+namespace pm {
+// Named rather than unnamed: the batched build puts other tests' helpers
+// beside these.
+namespace transfer_cases {
+
+using json::Value;
+
+Value run(Engine& engine, std::string_view id, std::string_view args = "{}") {
+  auto parsed = json::parse(args);
+  EXPECT_TRUE(parsed.has_value()) << args;
+  auto r = run_command(engine, id, parsed ? *parsed : Value(json::Object{}));
+  EXPECT_TRUE(r.has_value()) << id << " " << args << ": " << (r ? "" : fmt_command_error(r.error()));
+  return r ? *r : Value();
+}
+
+std::uint64_t u64(const Value& v, std::string_view key) {
+  const Value* found = v.is_object() ? v.find(key) : nullptr;
+  return found && found->kind() == json::Kind::U64 ? found->as_u64() : 0;
+}
+
+void select_text(Engine& engine, Id story, std::size_t anchor, std::size_t focus) {
+  run(engine, "text.select",
+      cat(R"({"story": )", story, R"(, "anchor": )", anchor, R"(, "focus": )", focus, "}"));
+}
+
+void select_items(Engine& engine, const std::vector<Id>& ids) {
+  std::string list;
+  for (Id id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+  run(engine, "selection.set", cat(R"({"ids": [)", list, "]}"));
+}
+
+// An edit made straight to the active document, for what no command makes.
+void edit_directly(Engine& engine, const std::function<void(Document&)>& edit) {
+  DocSlot* slot = engine.active_slot();
+  Document doc = *slot->document;
+  edit(doc);
+  slot->document = share(std::move(doc));
+}
+
+enum class Kind { Table, Picture, XrefWith, XrefWithout, Swatch, Style, Hyperlink, Endnote, Layer };
+constexpr Kind kKinds[] = {Kind::Table, Kind::Picture,   Kind::XrefWith, Kind::XrefWithout, Kind::Swatch,
+                           Kind::Style, Kind::Hyperlink, Kind::Endnote,  Kind::Layer};
+const char* kind_name(Kind k) {
+  constexpr const char* names[] = {"table",           "picture",         "xref with its destination",
+                                   "xref without it", "red swatch fill", "styled paragraph",
+                                   "hyperlink",       "endnote",         "frame on a named layer"};
+  return names[static_cast<int>(k)];
+}
+
+// The source document: one frame (or story) per kind.
+struct Source {
+  std::size_t slot = 0;
+  std::map<Kind, Id> frame;  // the frame each kind is copied by
+  Id anchor_a = 0;           // the destination that comes along
+  Id anchor_elsewhere = 0;   // the one that stays behind
+  Id asset = 0;
+  Id layer = 0;  // "Art", under a number the target gives another layer
+  Shared<Document> doc;
+};
+
+Id text_frame(Engine& engine, int y, std::string_view text, Id* story) {
+  const Value made = run(
+      engine, "frame.create",
+      cat(R"({"rect": [20, )", y, R"(, 300, )", y + 60, R"(], "content": "text", "text": ")", text, R"("})"));
+  const Id id = u64(made, "id");
+  const Shared<Item> item = item_by_id(*engine.active_slot()->document, id);
+  *story = item ? std::get<TextFrame>(item->content).story : 0;
+  return id;
+}
+
+Source make_source(Engine& engine) {
+  Source s;
+  run(engine, "file.new");
+  s.slot = *engine.active;
+  // The picture's number is one a new document also issues; every later
+  // number lies past what the target issues, as in a document long edited.
+  edit_directly(engine, [&](Document& doc) {
+    s.asset = issue_id(doc);
+    s.layer = issue_id(doc);
+    Layer art = doc.layers.front();
+    art.id = s.layer;
+    art.name = "Art";
+    doc.layers.push_back(art);
+    doc.nextId += 1000;
+  });
+  Id story = 0;
+  s.frame[Kind::Table] = text_frame(engine, 20, "table ", &story);
+  select_text(engine, story, 6, 6);
+  run(engine, "table.insert", R"({"rows": 2, "cols": 2})");
+
+  s.frame[Kind::XrefWith] = text_frame(engine, 100, "Target A\\nsee ", &story);
+  select_text(engine, story, 0, 0);
+  s.anchor_a = u64(run(engine, "anchor.create", R"({"name": "a"})"), "id");
+  const std::size_t end = story_by_id(*engine.active_slot()->document, story)->text.size();
+  select_text(engine, story, end, end);
+  run(engine, "xref.insert", cat(R"({"anchor": )", s.anchor_a, "}"));
+
+  Id elsewhere = 0;
+  text_frame(engine, 180, "Elsewhere", &elsewhere);
+  select_text(engine, elsewhere, 0, 0);
+  s.anchor_elsewhere = u64(run(engine, "anchor.create", R"({"name": "b"})"), "id");
+  s.frame[Kind::XrefWithout] = text_frame(engine, 260, "refers ", &story);
+  select_text(engine, story, 7, 7);
+  run(engine, "xref.insert", cat(R"({"anchor": )", s.anchor_elsewhere, "}"));
+
+  run(engine, "style.paragraph.create", R"({"name": "Body", "chars": {"size": 14}})");
+  s.frame[Kind::Style] = text_frame(engine, 340, "Body text\\nBody more", &story);
+  select_text(engine, story, 0, 19);
+  run(engine, "style.paragraph.apply", R"({"name": "Body"})");
+
+  s.frame[Kind::Hyperlink] = text_frame(engine, 420, "link text", &story);
+  select_text(engine, story, 0, 4);
+  run(engine, "hyperlink.create", R"({"url": "https://example.com/"})");
+
+  s.frame[Kind::Endnote] = text_frame(engine, 500, "endnote here", &story);
+  select_text(engine, story, 12, 12);
+  run(engine, "endnote.insert", R"({"text": "Note words"})");
+
+  run(engine, "swatch.create", R"({"name": "Brand", "color": "#ff0000"})");
+  s.frame[Kind::Swatch] = u64(run(engine, "frame.create", R"({"rect": [320, 20, 400, 80]})"), "id");
+  run(engine, "object.fill", cat(R"({"swatch": "Brand", "ids": [)", s.frame[Kind::Swatch], "]}"));
+  s.frame[Kind::Layer] = u64(run(engine, "frame.create", R"({"rect": [420, 20, 500, 80]})"), "id");
+
+  // The picture, red, under a number the target also uses for its blue one.
+  edit_directly(engine, [&](Document& doc) {
+    Asset red;
+    red.id = s.asset;
+    red.name = "red.png";
+    red.mime = "image/png";
+    red.bytes = share(Bytes{'R', 'E', 'D'});
+    doc.assets[red.id] = share(red);
+    Item picture =
+        new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({320, 100, 400, 180}));
+    picture.content = Graphic{red.id, {10, 10}, {}, Fitting::None, 4, {}};
+    s.frame[Kind::Picture] = *insert_item(doc, SpreadList::Doc, 0, std::move(picture));
+    item_by_id_mut(doc, s.frame[Kind::Layer])->layer = s.layer;
+  });
+  s.doc = engine.active_slot()->document;
+  return s;
+}
+
+// The target: a new document holding, under the source's numbers, a blue
+// picture and the anchors "Target B", an empty frame to paste into and a
+// story to paste text into.
+struct Target {
+  std::size_t slot = 0;
+  Id empty = 0;
+  Id story = 0;
+};
+
+Target make_target(Engine& engine, const Source& s) {
+  Target t;
+  run(engine, "file.new");
+  t.slot = *engine.active;
+  t.empty = u64(run(engine, "frame.create", R"({"rect": [300, 300, 500, 500]})"), "id");
+  text_frame(engine, 600, "Caret:", &t.story);
+  Id b = 0;
+  text_frame(engine, 680, "Target B", &b);
+  select_text(engine, b, 0, 0);
+  run(engine, "anchor.create", R"({"name": "a"})");
+  run(engine, "anchor.create", R"({"name": "b"})");
+  edit_directly(engine, [&](Document& doc) {
+    Story& story = story_make_mut(doc, doc.stories.at(b));
+    story.anchors[0] = share(TextAnchor{s.anchor_a, "a"});
+    story.anchors[1] = share(TextAnchor{s.anchor_elsewhere, "b"});
+    ASSERT_LE(s.layer, doc.nextId);
+    Layer locked = doc.layers.front();
+    locked.id = s.layer;
+    locked.name = "Locked";
+    locked.locked = true;
+    doc.layers.push_back(locked);
+    Asset blue;
+    blue.id = s.asset;
+    blue.name = "blue.png";
+    blue.mime = "image/png";
+    blue.bytes = share(Bytes{'B', 'L', 'U', 'E'});
+    doc.assets[blue.id] = share(blue);
+    Item picture =
+        new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 50, 50}));
+    picture.content = Graphic{blue.id, {10, 10}, {}, Fitting::None, 4, {}};
+    (void)insert_item(doc, SpreadList::Doc, 0, std::move(picture));
+  });
+  return t;
+}
+
+// Every item id at any depth, and inside stories' anchored objects.
+void collect_items(const Item& item, std::set<Id>& out) {
+  out.insert(item.id);
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const auto& member : group->items) collect_items(*member, out);
+}
+std::set<Id> all_items(const Document& doc) {
+  std::set<Id> out;
+  for (const auto& spread : doc.spreads)
+    for (const auto& item : spread->items) collect_items(*item, out);
+  return out;
+}
+
+// What the kind shows among the stories and items that came in.
+std::string shows(const Document& doc, const Document& source, Kind kind, const std::set<Id>& stories,
+                  const std::set<Id>& items) {
+  std::vector<std::string> seen;
+  for (Id id : stories) {
+    const Shared<Story> story = story_by_id(doc, id);
+    if (!story) continue;
+    switch (kind) {
+      case Kind::Table:
+        for (const auto& [tid, table] : story->tables)
+          seen.push_back(cat("table ", table->rows.size(), "x", table->columns.size()));
+        break;
+      case Kind::XrefWith:
+      case Kind::XrefWithout:
+        for (const auto& xref : story->xrefs) {
+          const auto texts = cross_reference_text(doc, *xref);
+          seen.push_back(texts ? texts->para_text : "??");
+        }
+        break;
+      case Kind::Style:
+        // A paragraph pasted whole keeps its format; the first, joined to
+        // the paragraph it lands in, takes that one's.
+        if (const std::size_t at = story->text.find("Body more"); at != std::string::npos) {
+          const std::size_t para = static_cast<std::size_t>(
+              std::count(story->text.begin(), story->text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+          seen.push_back(
+              cat(static_cast<int>(resolve_para_format(*doc.styles, story->paras[para]).chars.size), " pt"));
+        }
+        break;
+      case Kind::Hyperlink:
+        for (const Hyperlink& link : doc.hyperlinks)
+          if (const auto* on = std::get_if<HyperlinkSourceText>(&link.source); on && on->story == id)
+            seen.push_back(cat(std::get<DestUrl>(link.dest).value, " over \"",
+                               story->text.substr(on->start, on->end - on->start), "\""));
+        break;
+      case Kind::Endnote:
+        for (const auto& note : story->endnotes) seen.push_back("endnote \"" + note->text.text + "\"");
+        break;
+      default:
+        break;
+    }
+  }
+  for (Id id : items) {
+    const Shared<Item> item = item_by_id(doc, id);
+    if (!item) continue;
+    if (const auto* graphic = std::get_if<Graphic>(&item->content); graphic && kind == Kind::Picture) {
+      const auto asset = doc.assets.find(graphic->asset);
+      seen.push_back(asset == doc.assets.end() ? "no picture"
+                                               : "picture " + std::string(asset->second->bytes->begin(),
+                                                                          asset->second->bytes->end()));
+    }
+    if (kind == Kind::Layer && std::holds_alternative<Unassigned>(item->content)) {
+      const auto on = std::find_if(doc.layers.begin(), doc.layers.end(),
+                                   [&](const Layer& layer) { return layer.id == item->layer; });
+      seen.push_back(on == doc.layers.end() ? "on no layer" : "on " + on->name);
+    }
+    if (kind == Kind::Swatch && item->fill.swatch == "Brand") {
+      const auto find = [](const Document& d) {
+        return std::find_if(d.swatches.begin(), d.swatches.end(),
+                            [](const Swatch& w) { return w.name == "Brand"; });
+      };
+      const auto have = find(doc);
+      seen.push_back(have == doc.swatches.end() ? "Brand missing"
+                     : *have == *find(source)   ? "Brand red"
+                                                : "Brand otherwise");
+    }
+  }
+  std::string out;
+  for (const std::string& s : seen) out += (out.empty() ? "" : "; ") + s;
+  return out;
+}
+
+enum class Way { Paste, PasteInPlace, PasteInto, TextPaste, Snippet, Library, Conveyor, LayoutPage };
+struct WayCase {
+  Way way;
+  const char* name;
+};
+constexpr WayCase kWays[] = {{Way::Paste, "Paste"},          {Way::PasteInPlace, "Paste in Place"},
+                             {Way::PasteInto, "Paste Into"}, {Way::TextPaste, "text paste at a caret"},
+                             {Way::Snippet, "snippet"},      {Way::Library, "library"},
+                             {Way::Conveyor, "conveyor"},    {Way::LayoutPage, "placed page"}};
+
+TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
+  test::TempFolder folder;
+  Engine engine = engine_new();
+  const Source source = make_source(engine);
+  const std::string source_path = (folder / "source.pressmere").string();
+  run(engine, "file.save", cat(R"({"path": ")", source_path, R"("})"));
+  const std::string library_path = (folder / "lib.pmlib").string();
+
+  for (const WayCase& way : kWays)
+    for (Kind kind : kKinds) {
+      const bool text = way.way == Way::TextPaste;
+      // Text carries no picture or frame fill.
+      if (text && (kind == Kind::Picture || kind == Kind::Swatch || kind == Kind::Layer)) continue;
+      SCOPED_TRACE(cat(way.name, " x ", kind_name(kind)));
+      set_active_document(engine, source.slot);
+      const Id frame = source.frame.at(kind);
+      const Id source_story = [&]() -> Id {
+        const Shared<Item> item = item_by_id(*source.doc, frame);
+        const auto* f = item ? std::get_if<TextFrame>(&item->content) : nullptr;
+        return f ? f->story : 0;
+      }();
+      const std::string expected = [&] {
+        std::string said = shows(*source.doc, *source.doc, kind, {source_story}, {frame});
+        // Its destination stayed behind: the reference is cut, never led
+        // to what the target holds under that number.
+        // A placed page brings the destination along.
+        return kind == Kind::XrefWithout && way.way != Way::LayoutPage ? std::string("??") : said;
+      }();
+      ASSERT_FALSE(expected.empty());
+
+      std::string snippet;
+      if (text) {
+        const std::size_t size = story_by_id(*source.doc, source_story)->text.size();
+        select_text(engine, source_story, 0, size);
+        run(engine, "edit.copy");
+      } else {
+        select_items(engine, {frame});
+        if (way.way == Way::Snippet) snippet = run(engine, "snippet.export").find("base64")->as_string();
+        if (way.way == Way::Library) {
+          std::filesystem::remove(library_path);
+          run(engine, "library.new", cat(R"({"path": ")", library_path, R"("})"));
+          run(engine, "library.add");
+        }
+        if (way.way == Way::Conveyor) {
+          run(engine, "conveyor.clear");
+          run(engine, "conveyor.collect");
+        }
+        if (way.way <= Way::PasteInto) run(engine, "edit.copy");
+      }
+
+      const Target target = make_target(engine, source);
+      const std::set<Id> items_before = all_items(*engine.active_slot()->document);
+      std::set<Id> stories_before;
+      for (const auto& [id, story] : engine.active_slot()->document->stories) stories_before.insert(id);
+      Value result;
+      switch (way.way) {
+        case Way::Paste:
+          run(engine, "selection.set", R"({"ids": []})");
+          result = run(engine, "edit.paste");
+          break;
+        case Way::PasteInPlace:
+          run(engine, "selection.set", R"({"ids": []})");
+          result = run(engine, "edit.pasteInPlace");
+          break;
+        case Way::PasteInto:
+          result = run(engine, "edit.pasteInto", cat(R"({"id": )", target.empty, "}"));
+          break;
+        case Way::TextPaste:
+          select_text(engine, target.story, 0, 0);
+          result = run(engine, "edit.paste");
+          break;
+        case Way::Snippet:
+          result = run(engine, "snippet.place", cat(R"({"base64": ")", snippet, R"("})"));
+          break;
+        case Way::Library:
+          result = run(engine, "library.place", R"({"index": 0})");
+          break;
+        case Way::Conveyor:
+          result = run(engine, "conveyor.place");
+          break;
+        case Way::LayoutPage:
+          result = run(engine, "file.place", cat(R"({"path": ")", source_path, R"(", "layoutPage": 1})"));
+          break;
+      }
+      const Document& landed = *engine.active_slot()->document;
+      std::set<Id> items;
+      for (Id id : all_items(landed))
+        if (!items_before.contains(id)) items.insert(id);
+      std::set<Id> stories;
+      for (const auto& [id, story] : landed.stories)
+        if (!stories_before.contains(id)) stories.insert(id);
+      if (text) stories = {target.story};
+      // A placed page brings every kind at once: each is looked for in what
+      // the kind's own frame became, found by the order of the page.
+      const auto seen = [&](const Document& doc) {
+        std::string all = shows(doc, *source.doc, kind, stories, items);
+        return all;
+      };
+      if (way.way == Way::LayoutPage) {
+        // The page's other frames come too; the kind shows among them.
+        const std::string all = seen(landed);
+        EXPECT_NE(all.find(expected), std::string::npos) << all;
+      } else {
+        EXPECT_EQ(seen(landed), expected);
+      }
+      if (kind == Kind::XrefWithout && way.way != Way::LayoutPage) {
+        const Value* warnings = result.find("warnings");
+        EXPECT_TRUE(warnings && warnings->is_array() && !warnings->as_array().empty())
+            << "the cut cross-reference is named";
+      }
+
+      // Saved and opened again, and brought back from its recovery entry.
+      const std::string path = (folder / "target.pressmere").string();
+      run(engine, "file.save", cat(R"({"path": ")", path, R"("})"));
+      std::ifstream in(path, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      auto opened = read_project(bytes);
+      EXPECT_TRUE(opened.has_value()) << "saved and opened again: " << opened.error().message();
+      if (opened) {
+        EXPECT_EQ(seen(*opened), seen(landed));
+      }
+
+      const std::filesystem::path recovery = folder / "recovery";
+      std::filesystem::remove_all(recovery);
+      set_active_document(engine, target.slot);
+      DocSlot& slot = *engine.active_slot();
+      slot.saved = nullptr;  // unsaved, so that it gets an entry
+      EXPECT_TRUE(save_recovery_entries(engine, recovery).has_value());
+      Engine fresh = engine_new();
+      const RecoveryReopen back = reopen_recovery_documents(fresh, recovery);
+      EXPECT_EQ(back.opened.size(), 1u)
+          << "recovered: " << (back.warnings.empty() ? "" : back.warnings.front());
+      if (back.opened.size() == 1) {
+        EXPECT_EQ(seen(*fresh.docs[back.opened.front()].document), seen(landed));
+      }
+      slot.saved = slot.document;
+      run(engine, "file.close");
+    }
+}
+
+// Each merged record's cross-reference points at its own record's copy of
+// the destination, one page per record or several on one.
+TEST(Transfer, DataMergeRecordsReferToTheirOwnCopies) {
+  for (const char* per_page : {"single", "multiple"}) {
+    SCOPED_TRACE(per_page);
+    test::TempFolder folder;
+    Engine engine = engine_new();
+    run(engine, "file.new", R"({"pages": 1, "facingPages": false})");
+    Id story = 0;
+    text_frame(engine, 20, "Hello <<Name>>\\nsee ", &story);
+    select_text(engine, story, 0, 0);
+    const Id anchor = u64(run(engine, "anchor.create", R"({"name": "a"})"), "id");
+    const std::size_t end = story_by_id(*engine.active_slot()->document, story)->text.size();
+    select_text(engine, story, end, end);
+    run(engine, "xref.insert", cat(R"({"anchor": )", anchor, "}"));
+    run(engine, "data.source.select",
+        cat(R"({"bytes": ")", base64_encode("Name\nAda\nBob\nCy\n"), R"(", "name": "d.csv"})"));
+    run(engine, "data.merge", cat(R"({"perPage": ")", per_page, R"("})"));
+    const std::string path = (folder / "merged.pressmere").string();
+    run(engine, "file.save", cat(R"({"path": ")", path, R"("})"));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto reopened = read_project(bytes);
+    ASSERT_TRUE(reopened.has_value()) << reopened.error().message();
+    for (const Document* doc :
+         {engine.active_slot()->document.get(), static_cast<const Document*>(&*reopened)}) {
+      std::vector<std::string> shown;
+      for (const auto& [id, merged] : doc->stories)
+        for (const auto& xref : merged->xrefs) {
+          const auto texts = cross_reference_text(*doc, *xref);
+          const std::string own = merged->text.substr(0, merged->text.find('\n'));
+          shown.push_back(texts
+                              ? texts->para_text +
+                                    (texts->para_text == clean_marker_text(own) ? "" : " (another record's)")
+                              : "??");
+        }
+      EXPECT_EQ(shown, (std::vector<std::string>{"Hello Ada", "Hello Bob", "Hello Cy"}));
+    }
+  }
+}
+
+// A page placed from another program's package names the button it could
+// not bring, with what it did.
+TEST(Transfer, APlacedIdmlPageNamesTheButtonItLeftOut) {
+  zip::Writer package;
+  ASSERT_TRUE(package
+                  .add("designmap.xml",
+                       "<?xml version=\"1.0\"?><Document><Layer Self=\"l1\"/><Spread Self=\"s1\">"
+                       "<Page Self=\"p1\" GeometricBounds=\"0 0 792 612\"/>"
+                       "<Rectangle Self=\"r1\" ItemTransform=\"1 0 0 1 10 10\"/>"
+                       "<Button Self=\"b1\"><GotoPageBehavior Self=\"g1\"/></Button></Spread></Document>",
+                       zip::Method::Deflate)
+                  .has_value());
+  Engine engine = engine_new();
+  run(engine, "file.new");
+  const Value placed = run(engine, "file.place",
+                           cat(R"({"base64": ")", base64_encode(*package.finish()),
+                               R"(", "name": "peer.idml", "layoutPage": 1})"));
+  const Value* warnings = placed.is_object() ? placed.find("warnings") : nullptr;
+  ASSERT_TRUE(warnings && warnings->is_array());
+  std::string said;
+  for (const Value& w : warnings->as_array()) said += w.as_string() + "\n";
+  EXPECT_NE(said.find("IDML import left out 1 button(s) with their actions\n"), std::string::npos) << said;
+}
+
+// Where the target has a swatch or style of the same name, its own
+// definition holds, and the paste says so.
+TEST(Transfer, SameNamedLooksKeepTheTargetsDefinitionAndSaySo) {
+  Engine engine = engine_new();
+  run(engine, "file.new");
+  const std::size_t source = *engine.active;
+  run(engine, "swatch.create", R"({"name": "Brand", "color": "#ff0000"})");
+  run(engine, "style.paragraph.create", R"({"name": "Body", "chars": {"size": 14}})");
+  const Id frame = u64(run(engine, "frame.create", R"({"rect": [20, 20, 80, 80]})"), "id");
+  run(engine, "object.fill", cat(R"({"swatch": "Brand", "ids": [)", frame, "]}"));
+  select_items(engine, {frame});
+  run(engine, "edit.copy");
+  run(engine, "file.new");
+  run(engine, "swatch.create", R"({"name": "Brand", "color": "#0000ff"})");
+  run(engine, "style.paragraph.create", R"({"name": "Body", "chars": {"size": 9}})");
+  const Document before = *engine.active_slot()->document;
+  const Value pasted = run(engine, "edit.paste");
+  const Value* warnings = pasted.is_object() ? pasted.find("warnings") : nullptr;
+  ASSERT_TRUE(warnings && warnings->is_array());
+  std::vector<std::string> said;
+  for (const Value& w : warnings->as_array()) said.push_back(w.as_string());
+  EXPECT_EQ(said, (std::vector<std::string>{"1 swatch(es) of the same name keep this document's definition",
+                                            "1 style(s) of the same name keep this document's definition"}));
+  EXPECT_EQ(engine.active_slot()->document->swatches, before.swatches);
+  EXPECT_EQ(engine.active_slot()->document->styles->paragraph, before.styles->paragraph);
+  // Back into its own document, nothing is said.
+  set_active_document(engine, source);
+  const Value home = run(engine, "edit.paste");
+  EXPECT_EQ(home.find("warnings"), nullptr);
+}
+
+// What cannot come is named: a link to a page the target lacks, and a live
+// caption whose item stays behind.
+TEST(Transfer, WhatCannotComeIsNamed) {
+  struct Case {
+    const char* name;
+    std::function<Id(Engine&)> make;  // the frame to copy
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"a link to page 3",
+       [](Engine& engine) {
+         const Id frame = u64(run(engine, "frame.create", R"({"rect": [20, 20, 80, 80]})"), "id");
+         run(engine, "hyperlink.create", cat(R"({"page": 3, "ids": [)", frame, "]}"));
+         return frame;
+       },
+       "1 hyperlink(s) to a page this document does not have were left out"},
+      {"a live caption",
+       [](Engine& engine) {
+         const Id frame = u64(run(engine, "frame.create", R"({"rect": [20, 20, 80, 80]})"), "id");
+         const Value made = run(engine, "object.caption", cat(R"({"live": true, "ids": [)", frame, "]}"));
+         return made.find("ids")->as_array().front().as_u64();
+       },
+       "1 live caption(s) no longer follow their item, which did not come along"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine = engine_new();
+    run(engine, "file.new", R"({"pages": 3})");
+    select_items(engine, {c.make(engine)});
+    run(engine, "edit.copy");
+    run(engine, "file.new", R"({"pages": 1})");
+    const Value pasted = run(engine, "edit.paste");
+    const Value* warnings = pasted.is_object() ? pasted.find("warnings") : nullptr;
+    ASSERT_TRUE(warnings && warnings->is_array());
+    std::vector<std::string> said;
+    for (const Value& w : warnings->as_array()) said.push_back(w.as_string());
+    EXPECT_EQ(said, std::vector<std::string>{c.warning});
+    const Document& doc = *engine.active_slot()->document;
+    EXPECT_TRUE(doc.hyperlinks.empty());
+    for (Id id : all_items(doc)) EXPECT_FALSE(item_by_id(doc, id)->liveCaption.has_value());
+  }
+}
+
+}  // namespace transfer_cases
+}  // namespace pm
