@@ -1016,6 +1016,12 @@ std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache& cache
   return std::nullopt;
 }
 
+Shared<ComposedStory> latest_held_composition(ComposeCache& cache, Id story_id) {
+  std::lock_guard lock(cache.table_mutex_);
+  const auto it = cache.table_.find({story_id, std::nullopt});
+  return it != cache.table_.end() ? it->second.composition : nullptr;
+}
+
 // --- the document-wide contexts --------------------------------------------------
 
 namespace {

@@ -232,6 +232,7 @@ class ComposeCache {
   friend Shared<ComposedStory> compose_story_through(ComposeCache&, const Document&, Id, std::size_t,
                                                      const std::optional<std::string>&);
   friend std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache&, const Document&, Id);
+  friend Shared<ComposedStory> latest_held_composition(ComposeCache&, Id);
   friend Shared<VarContext> cached_var_context(ComposeCache&, const Document&);
   friend Shared<AnchorPageMap> cached_anchor_page_map(ComposeCache&, const Document&);
 };
@@ -282,6 +283,12 @@ Shared<AnchorPageMap> cached_anchor_page_map(ComposeCache& cache, const Document
 // recomposition replaced.
 std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache& cache, const Document& doc,
                                                              Id story_id);
+
+// The unlabelled composition the cache holds for the story in whatever
+// state it was composed last (part or whole), without composing; none when
+// it holds none. For what changes little between two states: where a caret
+// about stood.
+Shared<ComposedStory> latest_held_composition(ComposeCache& cache, Id story_id);
 
 // Item ids of the frames whose composed content differs between the two
 // compositions, then those of old frames that are gone.
