@@ -105,13 +105,12 @@ void BM_IndexUpdate500Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexUpdate500Pages)->Unit(benchmark::kMillisecond);
 
-// One whole-document walk (a function of its own for callgrind).
-[[gnu::noinline]] std::size_t measured_walk(Engine& engine, bool index) {
-  if (index) {
-    return run_command(engine, "index.list", json::Object{}).has_value() ? 1 : 0;
-  }
+std::size_t walk(Engine& engine, bool index) {
+  if (index) return run_command(engine, "index.list", json::Object{}).has_value() ? 1 : 0;
   return missing_font_warnings(*engine.active_slot()->document, *engine.cache).size();
 }
+// One measured walk (a function of its own for callgrind).
+[[gnu::noinline]] std::size_t measured_walk(Engine& engine, bool index) { return walk(engine, index); }
 
 void run_walk(benchmark::State& state, bool index) {
   const auto pages = static_cast<std::size_t>(state.range(0));
@@ -119,7 +118,7 @@ void run_walk(benchmark::State& state, bool index) {
   for (ParagraphStyle& style : styles_mut(d.doc).paragraph)
     if (style.name == "H1") style.chars.fontFamily = "No Such Family";
   Engine engine = engine_over(std::move(d.doc));
-  std::size_t answer = measured_walk(engine, index);  // fills the cache
+  std::size_t answer = walk(engine, index);  // fills the cache
   for (auto _ : state) answer = measured_walk(engine, index);
   if (answer == 0) state.SkipWithError("the walk answered nothing");
   state.counters["stories"] = static_cast<double>(pages);
