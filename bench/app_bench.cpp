@@ -793,7 +793,7 @@ void BM_CaretKeysIn500PageStory(benchmark::State& state) {
   };
   const ui::InputEvent keys[] = {key(ui::Key::ArrowDown), key(ui::Key::ArrowDown), key(ui::Key::ArrowRight),
                                  key(ui::Key::ArrowUp),   key(ui::Key::ArrowUp),   key(ui::Key::ArrowLeft)};
-  std::vector<double> wall, cpu, first_wall, first_cpu;
+  std::vector<double> wall, cpu, first_wall, first_cpu, typed_keys;
   const auto part_shown = [&] {
     const DocSlot& slot = engine.docs[*engine.active];
     return compose_story_shown(*engine.cache, *slot.document, story)->stoppedAfter.has_value();
@@ -802,11 +802,14 @@ void BM_CaretKeysIn500PageStory(benchmark::State& state) {
     for (int k = 0; k < 60; ++k) {
       if (state.range(0) == 2 && k % 6 == 0) {
         // Typed on until a key moves every later page.
-        for (int typed = 0; typed < 400; ++typed) {
+        int typed = 0;
+        while (typed < 400) {
           double ms = 0, c = 0;
           run_key(p, ui::TextTyped{"e"}, ms, c);
+          ++typed;
           if (part_shown()) break;
         }
+        typed_keys.push_back(typed);
       }
       double ms = 0, c = 0;
       measured_caret_key(p, keys[k % 6], ms, c);
@@ -828,6 +831,9 @@ void BM_CaretKeysIn500PageStory(benchmark::State& state) {
   // The first key of each six: right after the page-moving key in (2).
   state.counters["median_ms_first_of_six"] = median(first_wall);
   state.counters["median_interface_cpu_ms_first_of_six"] = median(first_cpu);
+  // Keys typed before one left a part shown: 400 when none did, and the
+  // first key of six then did not follow a page-moving key.
+  if (state.range(0) == 2) state.counters["median_keys_typed_until_a_part"] = median(typed_keys);
 }
 BENCHMARK(BM_CaretKeysIn500PageStory)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 

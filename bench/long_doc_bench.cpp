@@ -1,9 +1,16 @@
 // Regenerating the contents and the index of a 500-page document holding
 // 2,000 headings and 3,000 index markers, and typing one character in a
-// document with 500 endnotes against the same document without them. Last,
-// the composition of a 200-page story holding 10,000 footnotes numbered in
+// document with 500 endnotes against the same document without them. Then
+// two walks over every story of the same book at 500, 2,000 and 8,000 pages
+// (a story a page), which should grow with the pages: `index.list`, and the
+// missing-font warnings an opening gives (its headings' family missing),
+// each after a first run that filled the composition cache. Last, the
+// composition of a 200-page story holding 10,000 footnotes numbered in
 // arabic numerals (argument 0) and in lower-case letters (1), with the heap
 // it holds after (mallinfo2).
+// Instructions of one walk:
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_walk*'
+//     ./long_doc_bench --benchmark_filter='IndexList/2000' --benchmark_min_time=1x
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -21,6 +28,7 @@
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "engine/engine.h"
+#include "engine/missing_fonts.h"
 #include "engine/runner.h"
 
 namespace bench {
@@ -39,9 +47,9 @@ struct LongDoc {
 
 // One frame per page holding four headings (two H1, two H2), each followed
 // by a short paragraph; six index markers per page on eight topics.
-LongDoc long_document() {
+LongDoc long_document(std::size_t pages = kPages) {
   NewDocumentOptions o = new_document_options_default();
-  o.pages = kPages;
+  o.pages = pages;
   o.facingPages = false;
   LongDoc d{document_new(o), {}};
   for (std::string_view name : {"H1", "H2"}) {
@@ -51,7 +59,7 @@ LongDoc long_document() {
   }
   const Page& first = d.doc.spreads.front()->pages.front();
   const Rect box{36, 36, first.width - 36, first.height - 36};
-  for (std::size_t p = 0; p < kPages; ++p) {
+  for (std::size_t p = 0; p < pages; ++p) {
     std::string text;
     for (std::size_t h = 0; h < kHeadingsPerPage; ++h)
       text += "Heading " + std::to_string(p) + "." + std::to_string(h) + "\nA short paragraph under it.\n";
@@ -96,6 +104,30 @@ void BM_IndexUpdate500Pages(benchmark::State& state) {
   state.counters["markers"] = static_cast<double>(kPages * kMarkersPerPage);
 }
 BENCHMARK(BM_IndexUpdate500Pages)->Unit(benchmark::kMillisecond);
+
+std::size_t walk(Engine& engine, bool index) {
+  if (index) return run_command(engine, "index.list", json::Object{}).has_value() ? 1 : 0;
+  return missing_font_warnings(*engine.active_slot()->document, *engine.cache).size();
+}
+// One measured walk (a function of its own for callgrind).
+[[gnu::noinline]] std::size_t measured_walk(Engine& engine, bool index) { return walk(engine, index); }
+
+void run_walk(benchmark::State& state, bool index) {
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  LongDoc d = long_document(pages);
+  for (ParagraphStyle& style : styles_mut(d.doc).paragraph)
+    if (style.name == "H1") style.chars.fontFamily = "No Such Family";
+  Engine engine = engine_over(std::move(d.doc));
+  std::size_t answer = walk(engine, index);  // fills the cache
+  for (auto _ : state) answer = measured_walk(engine, index);
+  if (answer == 0) state.SkipWithError("the walk answered nothing");
+  state.counters["stories"] = static_cast<double>(pages);
+  state.counters["cached"] = static_cast<double>(engine.cache->entry_count());
+}
+void BM_IndexList(benchmark::State& state) { run_walk(state, true); }
+void BM_MissingFontWarnings(benchmark::State& state) { run_walk(state, false); }
+BENCHMARK(BM_IndexList)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissingFontWarnings)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // Types one character at the end of the first page's story; with
 // endnotes, 500 of them are spread over the pages' stories and gathered in

@@ -2,7 +2,7 @@
 // greeting in a text frame of its own story and a picture whose image is
 // missing (an error for the preflight), as a data merge makes them:
 //   InspectMergedRecords/N: "document.inspect" of the composed document
-//     (what a scripted click waits for), at 10,000 and 40,000 records;
+//     (what a scripted click waits for), at 2,500, 10,000 and 40,000 records;
 //   StatusCountAfterEdit/N: a key typed into the first record, then the
 //     status line's preflight count the next frame asks for once the
 //     document stands still: the time the interface thread spends on it
@@ -95,7 +95,12 @@ void BM_InspectMergedRecords(benchmark::State& state) {
     state.SkipWithError("document.inspect failed");
   for (auto _ : state) benchmark::DoNotOptimize(measured_inspect(engine));
 }
-BENCHMARK(BM_InspectMergedRecords)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InspectMergedRecords)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 [[gnu::noinline]] bool measured_pointer(UiApp& app, control::ControlContext& ctx, const json::Value& click) {
   const std::optional<json::Value> reply = control::execute_input_method(app, ctx, "ui.pointer", click);

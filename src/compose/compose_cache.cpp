@@ -270,6 +270,49 @@ void ComposeCache::append_chain(const Document& doc, const Story& story, Compose
 
 namespace {
 
+// What a composition holds, roughly: per frame its lines and a glyph per
+// byte of its text, and the compositions of its cells and notes. Read per
+// frame, not per line, as it is paid at every store.
+std::size_t composition_bytes(const ComposedStory& composed) {
+  std::size_t n = sizeof(ComposedStory) + composed.runStyles.size() * sizeof(RunStyle);
+  for (const ComposedFrame& frame : composed.frames) {
+    n += sizeof(ComposedFrame) + frame.lines.size() * sizeof(ComposedLine) +
+         (frame.textEnd - std::min(frame.textStart, frame.textEnd)) * sizeof(GlyphCluster);
+    for (const TablePlacement& table : frame.tables)
+      for (const ComposedCell& cell : table.cells)
+        n += sizeof(ComposedCell) + (cell.composition ? composition_bytes(*cell.composition) : 0);
+    for (const PlacedFootnote& note : frame.footnotes)
+      n += sizeof(PlacedFootnote) + (note.composition ? composition_bytes(*note.composition) : 0);
+  }
+  return n;
+}
+
+}  // namespace
+
+void ComposeCache::evict_stale_entries(std::size_t incoming) {
+  const std::uint64_t now = generation_;
+  std::vector<std::pair<std::uint64_t, const TableKey*>> stale;
+  for (const auto& [key, entry] : table_)
+    if (!entry.job && now - entry.lastUse >= kStaleGenerations) stale.emplace_back(entry.lastUse, &key);
+  std::sort(stale.begin(), stale.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Down to three quarters, so that the next stores do not sort again.
+  const std::size_t target = evict_above_bytes_ / 4 * 3;
+  std::vector<TableKey> doomed;
+  std::size_t bytes = table_bytes_ + incoming;
+  for (const auto& [use, key] : stale) {
+    if (bytes <= target) break;
+    bytes -= table_.find(*key)->second.bytes;
+    doomed.push_back(*key);
+  }
+  for (const TableKey& key : doomed) {
+    const auto it = table_.find(key);
+    table_bytes_ -= it->second.bytes;
+    table_.erase(it);
+  }
+}
+
+namespace {
+
 // The words of the story's frame chain: each frame's top-level item, and
 // once per spread its wrap items and the digest of its context.
 void compute_chain(const Document& doc, const Story& story, ComposeCache* cache, ComposeKey& key) {
@@ -384,6 +427,11 @@ bool ComposeCache::holds_variable_marker(const Shared<Story>& story) const {
 std::size_t ComposeCache::entry_count() const {
   std::lock_guard lock(table_mutex_);
   return table_.size();
+}
+
+std::size_t ComposeCache::entry_bytes() const {
+  std::lock_guard lock(table_mutex_);
+  return table_bytes_;
 }
 
 std::uint64_t ComposeCache::generation() const {
@@ -593,23 +641,20 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
     job->notBefore = std::chrono::steady_clock::now() + kFinishDelay;
   }
 
+  const std::size_t bytes =
+      composition_bytes(*composed) + sizeof(ComposeCache::Entry) + w.size() * sizeof(std::uint64_t);
   std::optional<ComposeCache::Entry> replaced;
   bool same_key = false;  // the entry replaced was a shorter part of this key
   {
     std::lock_guard lock(cache.table_mutex_);
-    if (cache.table_.size() > ComposeCache::kEvictAbove) {
-      const std::uint64_t now = cache.generation_;
-      std::erase_if(cache.table_, [&](const auto& kv) {
-        return !kv.second.job && now - kv.second.lastUse >= ComposeCache::kStaleGenerations;
-      });
-    }
+    if (cache.table_bytes_ + bytes > cache.evict_above_bytes_) cache.evict_stale_entries(bytes);
     // clang-format off
     ComposeCache::Entry entry{std::move(w),      key.chainBegin,    key.chainEnd,
                               story,             doc.styles,        std::move(key.items),
                               composed,          cache.generation_,
                               job ? nullptr : share(std::move(trail)),
                               variables,         job ? earlier : nullptr,
-                              job};
+                              job,               bytes};
     // clang-format on
     const auto it = cache.table_.find(table_key);
     if (it != cache.table_.end()) {
@@ -621,9 +666,11 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
           (!theirs || (composed->stoppedAfter && *theirs >= *composed->stoppedAfter)))
         return e.composition;
       same_key = e.words == entry.words;
+      cache.table_bytes_ += entry.bytes - e.bytes;
       replaced = std::move(it->second);
       it->second = std::move(entry);
     } else {
+      cache.table_bytes_ += entry.bytes;
       cache.table_.emplace(std::move(table_key), std::move(entry));
     }
   }
@@ -918,9 +965,13 @@ void ComposeCache::run_job(FinishJob& job) {
   bool installed = false;
   std::shared_ptr<const Base> superseded;  // freed here, not under the lock
   if (composed) {
+    const std::size_t bytes =
+        composition_bytes(*composed) + sizeof(Entry) + job.words.size() * sizeof(std::uint64_t);
     std::lock_guard lock(table_mutex_);
     const auto it = table_.find({job.story, std::nullopt});
     if (it != table_.end() && it->second.job.get() == &job) {
+      table_bytes_ += bytes - it->second.bytes;
+      it->second.bytes = bytes;
       it->second.composition = composed;
       it->second.trail = trail;
       superseded = std::move(it->second.base);
@@ -971,6 +1022,12 @@ std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache& cache
   const auto it = cache.previous_.find(story_id);
   if (it != cache.previous_.end() && starts_with(it->second.words, words)) return it->second.composition;
   return std::nullopt;
+}
+
+Shared<ComposedStory> latest_held_composition(ComposeCache& cache, Id story_id) {
+  std::lock_guard lock(cache.table_mutex_);
+  const auto it = cache.table_.find({story_id, std::nullopt});
+  return it != cache.table_.end() ? it->second.composition : nullptr;
 }
 
 // --- the document-wide contexts --------------------------------------------------

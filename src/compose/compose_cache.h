@@ -62,17 +62,23 @@ struct ComposeKey {
 
 class ComposeCache {
  public:
-  // Entries are kept without eviction up to this many; beyond it, entries
-  // unused for `kStaleGenerations` generations go.
-  static constexpr std::size_t kEvictAbove = 4096;
+  // Entries are kept while the compositions they hold come to no more than
+  // about this many bytes (an estimate from their frames, lines and text);
+  // beyond it, entries unused for `kStaleGenerations` generations go, the
+  // least lately used first, down to three quarters of it. A bound by
+  // count instead made every whole-document walk of more stories than it
+  // recompose them all.
+  static constexpr std::size_t kEvictAboveBytes = std::size_t{512} << 20;
   static constexpr std::uint64_t kStaleGenerations = 64;
 
   ComposeCache() = default;
+  explicit ComposeCache(std::size_t evict_above_bytes) : evict_above_bytes_(evict_above_bytes) {}
   ~ComposeCache();  // cancels the finishing jobs and waits for the one running
   ComposeCache(const ComposeCache&) = delete;
   ComposeCache& operator=(const ComposeCache&) = delete;
 
   std::size_t entry_count() const;
+  std::size_t entry_bytes() const;  // the estimate the bound is held to
   std::uint64_t generation() const;
 
   // The digest of what composition reads of a spread besides its items'
@@ -138,6 +144,7 @@ class ComposeCache {
     // the job making the whole one.
     std::shared_ptr<const Base> base;
     std::shared_ptr<FinishJob> job;
+    std::size_t bytes = 0;  // of `composition`, estimated
   };
   struct Previous {
     std::vector<std::uint64_t> words;
@@ -153,6 +160,9 @@ class ComposeCache {
   mutable std::mutex table_mutex_;
   std::uint64_t generation_ = 0;
   std::unordered_map<TableKey, Entry, TableKeyHash> table_;
+  std::size_t table_bytes_ = 0;  // the entries' `bytes`, summed
+  std::size_t evict_above_bytes_ = kEvictAboveBytes;
+  void evict_stale_entries(std::size_t incoming);  // under table_mutex_, before a store of so many bytes
   // The frame the latest compose_story_through of each story asked for.
   std::unordered_map<Id, std::size_t> through_hints_;
 
@@ -227,6 +237,7 @@ class ComposeCache {
   friend Shared<ComposedStory> compose_story_through(ComposeCache&, const Document&, Id, std::size_t,
                                                      const std::optional<std::string>&);
   friend std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache&, const Document&, Id);
+  friend Shared<ComposedStory> latest_held_composition(ComposeCache&, Id);
   friend Shared<VarContext> cached_var_context(ComposeCache&, const Document&);
   friend Shared<AnchorPageMap> cached_anchor_page_map(ComposeCache&, const Document&);
 };
@@ -277,6 +288,12 @@ Shared<AnchorPageMap> cached_anchor_page_map(ComposeCache& cache, const Document
 // recomposition replaced.
 std::optional<Shared<ComposedStory>> find_cached_composition(ComposeCache& cache, const Document& doc,
                                                              Id story_id);
+
+// The unlabelled composition the cache holds for the story in whatever
+// state it was composed last (part or whole), without composing; none when
+// it holds none. For what changes little between two states: where a caret
+// about stood.
+Shared<ComposedStory> latest_held_composition(ComposeCache& cache, Id story_id);
 
 // Item ids of the frames whose composed content differs between the two
 // compositions, then those of old frames that are gone.

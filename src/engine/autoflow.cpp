@@ -174,8 +174,18 @@ Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, s
       new_frames.insert(previous);
     }
     added += pages;
+    const StoryFitState before = fit;
     fit = story_fit_state(doc, story_id, cache);
-    if (fit.overset) continue;
+    if (fit.overset) {
+      // Pages that took nothing more (a table row taller than a frame)
+      // would be followed by as many for ever.
+      const bool further = *fit.overset > *before.overset || fit.placedEnd > before.placedEnd ||
+                           fit.rowsPlaced > before.rowsPlaced;
+      if (further) continue;
+      PM_TRY(remove_unreached_pages(doc, *compose_story_cached(cache, doc, story_id), new_frames, new_pages));
+      return Err(
+          invalid_params_error(kFilePlace, "the story cannot be made to fit: added pages take none of it"));
+    }
     // The estimate comes from the frames filled so far, which may hold less
     // than the average: the pages the story does not reach go again.
     const Document flowed = doc;
@@ -187,6 +197,7 @@ Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story_id, s
     }
     return added - removed;
   }
+  PM_TRY(remove_unreached_pages(doc, *compose_story_cached(cache, doc, story_id), new_frames, new_pages));
   return Err(invalid_params_error(kFilePlace, cat("autoflow stopped after ", limit, " pages")));
 }
 

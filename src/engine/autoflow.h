@@ -42,7 +42,9 @@ StoryFitState story_fit_state(const Document& doc, Id story, ComposeCache& cache
 // Adds pages after the page of the story's last frame, each with a frame on
 // its margin box threaded to the story, until the story fits, then removes
 // the pages it added that the story does not reach; the number of pages
-// added. Fails naming "file.place" when `limit` pages are not enough. Each
+// added. Fails naming "file.place" when `limit` pages are not enough, or
+// when a pass's pages take no more of the story; the document then keeps
+// only the added pages the story reaches. Each
 // pass resumes the composition of the one before through the cache, which
 // ends up holding the composition of the story as it is left.
 Result<std::uint64_t, CommandError> autoflow_story(Document& doc, Id story, std::uint64_t limit);

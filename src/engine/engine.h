@@ -155,6 +155,12 @@ struct PlaceCursor {
 struct LiveCaptionMemo;
 
 // One open document.
+// Not held: a story edited since is another object.
+struct ReflowGaveUp {
+  std::weak_ptr<const Story> story;
+  std::weak_ptr<const Styles> styles;
+};
+
 struct DocSlot {
   Selection selection;
   std::optional<Gesture> gesture;
@@ -181,6 +187,8 @@ struct DocSlot {
   std::vector<std::string> outside_links;
   // What the live captions were last made from (engine/live_captions.h).
   std::shared_ptr<LiveCaptionMemo> live_captions;
+  // The primary story and styles smart text reflow could not make fit.
+  ReflowGaveUp reflow_gave_up;
 
   // Compiled once in engine.cpp rather than in every file that drops a slot.
   // The histories are deques, whose move may allocate: moving a slot may
@@ -201,6 +209,9 @@ struct Engine {
   Prefs prefs;
   CommandJournal journal;
   std::vector<InterfaceRequest> requests;
+  // What smart text reflow said after the latest command (the window's
+  // status line shows it), empty when nothing.
+  std::string reflow_warning;
   TransformMemory transform_memory;
   std::vector<ConveyorEntry> conveyor;
   std::optional<Library> library;

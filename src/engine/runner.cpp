@@ -148,6 +148,7 @@ std::optional<CommandError> too_deep(const Engine& engine, std::string_view id) 
 
 CommandResult run_command(Engine& engine, std::string_view id, json::Value args) {
   if (auto refused = too_deep(engine, id)) return Err(std::move(*refused));
+  if (engine.command_depth == 0) engine.reflow_warning.clear();
   const NestingLevel level(engine.command_depth);
   // 1. What to put back after a panic.
   std::optional<GuardRecord> guard;
@@ -206,7 +207,15 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
   // 11. Pages follow the primary story, inside this command's undo step.
   slot = engine.active_slot();
   if (engine.prefs.smartTextReflow && spec->edits_document && slot && !slot->gesture)
-    smart_text_reflow(engine);
+    if (std::optional<std::string> warning = smart_text_reflow(engine)) {
+      if ((*result)->is_null()) **result = json::Value(json::Object{});
+      if ((*result)->is_object()) {
+        json::Value& list = (*result)->as_object()["warnings"];
+        if (!list.is_array()) list = json::Array{};
+        list.as_array().push_back(json::Value(*warning));
+      }
+      engine.reflow_warning = std::move(*warning);
+    }
   // 12. Live captions follow their sources, inside this command's undo step
   // and without a revision of their own.
   slot = engine.active_slot();

@@ -1,8 +1,10 @@
 #include "engine/smart_reflow.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "compose/compose_cache.h"
 #include "compose/compose_story.h"
 #include "doc/edit/doc_geometry.h"
@@ -66,37 +68,56 @@ std::size_t remove_empty_last_pages(Document& doc, Id story_id) {
 
 }  // namespace
 
-void smart_text_reflow(Engine& engine) {
+std::optional<std::string> smart_text_reflow(Engine& engine) {
   DocSlot* slot = engine.active_slot();
-  if (!slot) return;
+  if (!slot) return std::nullopt;
   const Document& doc = *slot->document;
   const std::optional<Id> primary = doc.settings.primaryStory;
-  if (!primary) return;
+  if (!primary) return std::nullopt;
   const Shared<Story> story = story_by_id(doc, *primary);
-  if (!story) return;
+  if (!story) return std::nullopt;
   const Shared<ComposedStory> composed = engine.cache ? compose_story_cached(*engine.cache, doc, *primary)
                                                       : share(compose_story(doc, *primary, ComposeOptions{}));
-  const bool overset = composed->overset.has_value();
-  if (!overset && (story->frames.size() < 2 || !last_frame_empty(*composed, *story))) return;
+  // Only the empty paragraph at the text's end left over (the one after a
+  // table): no text waits for a page.
+  const bool overset = composed->overset && *composed->overset < story->text.size();
+  if (!overset && (story->frames.size() < 2 || !last_frame_empty(*composed, *story))) return std::nullopt;
+  // The story as it was left when it could not be made to fit: pages added
+  // for it again would fare no better, until the story or the styles change.
+  if (overset && slot->reflow_gave_up.story.lock() == story &&
+      slot->reflow_gave_up.styles.lock() == doc.styles)
+    return std::nullopt;
 
   Document work = clone_document(doc);
   bool changed = false;
+  std::optional<std::string> warning;
   if (overset) {
-    // A story that cannot be made to fit keeps the pages added so far. One
-    // that fits loses the empty pages autoflow may have added past its end,
-    // since it adds pages by an estimate of what each holds.
+    // A story that fits loses the empty pages autoflow may have added past
+    // its end, since it adds pages by an estimate of what each holds. One
+    // that cannot be made to fit keeps only the added pages it reaches.
     const std::size_t pages = document_page_count(work);
     const bool fits = autoflow_story(work, *primary, kReflowPageLimit).has_value();
-    changed = document_page_count(work) != pages;
+    const std::size_t now = document_page_count(work);
+    changed = now != pages;
     if (fits && changed) remove_empty_last_pages(work, *primary);
+    if (!fits) {
+      slot->reflow_gave_up =
+          changed ? ReflowGaveUp{story_by_id(work, *primary), work.styles} : ReflowGaveUp{story, doc.styles};
+      warning =
+          now > pages
+              ? cat("Smart Text Reflow: the primary story cannot be made to fit; ", now - pages,
+                    " page(s) were added")
+              : std::string("Smart Text Reflow: the primary story cannot be made to fit; no page was added");
+    }
   } else {
     changed = remove_empty_last_pages(work, *primary) > 0;
   }
   // Nothing changed: the document stays the same version, so a command that
   // changed nothing still records no undo step.
-  if (!changed) return;
+  if (!changed) return warning;
   slot->document = share(std::move(work));
   bump_revision(*slot);
+  return warning;
 }
 
 }  // namespace pm

@@ -87,6 +87,9 @@ CommandResult run_ui_command(UiApp& app, std::string_view id, json::Value args) 
   }
   CommandResult result = run_command(app.engine, id, std::move(args));
   clear_stale(result);
+  // Pages the reflow could not add are said where the user looks.
+  if (result && !app.engine.reflow_warning.empty())
+    set_status_message(app, localize_warning(!app.state.language.empty(), app.engine.reflow_warning));
   after_command(app);
   // After the requests, so that none of them overwrites the error.
   if (!result) set_status_message(app, fmt_command_error(result.error()));

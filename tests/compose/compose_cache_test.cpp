@@ -169,21 +169,38 @@ TEST(ComposeCache, StaleEntriesGoOnlyBeyondTheBound) {
   Document doc = pages_doc(1);
   const auto [frame, story] = add_frame(doc, 0, {36, 36, 336, 336}, "");
   test::story_mut(doc, story).frames.clear();  // cheap to compose
-  ComposeCache cache;
-  std::vector<Shared<ComposedStory>> results;
   const auto label = [](std::size_t i) { return std::optional<std::string>(std::to_string(i)); };
-  // Entry i is stored at generation i + 1.
-  for (std::size_t i = 0; i < ComposeCache::kEvictAbove; ++i)
-    results.push_back(compose_story_cached(cache, doc, story, label(i)));
-  ASSERT_EQ(cache.entry_count(), 4096u);
-  compose_story_cached(cache, doc, story, label(4096));  // generation 4097: 4096 entries evict nothing
-  ASSERT_EQ(cache.entry_count(), 4097u);
-  compose_story_cached(cache, doc, story, label(4097));  // generation 4098: 4097 entries
-  // Entries stored at generation 4034 or earlier (64 or more behind) went;
-  // 4035 (63 behind) to 4097 stayed, and the new one came.
-  EXPECT_EQ(cache.entry_count(), 4097u - 4034u + 1u);
-  EXPECT_TRUE(same(compose_story_cached(cache, doc, story, label(4034)), results[4034]));
-  EXPECT_FALSE(same(compose_story_cached(cache, doc, story, label(4033)), results[4033]));
+  {
+    // Many more entries than a walk of a long book or a merge touches
+    // stay while they are small: the next walk finds them all.
+    ComposeCache cache;
+    std::vector<Shared<ComposedStory>> results;
+    for (std::size_t i = 0; i < 10'000; ++i)
+      results.push_back(compose_story_cached(cache, doc, story, label(i)));
+    EXPECT_EQ(cache.entry_count(), 10'000u);
+    EXPECT_TRUE(same(compose_story_cached(cache, doc, story, label(0)), results[0]));
+  }
+  // Past the bytes bound the least lately used stale entries go, down to
+  // three quarters of it; the 64 latest stay whatever they hold.
+  std::size_t each = 0;
+  {
+    ComposeCache probe;
+    compose_story_cached(probe, doc, story, label(0));
+    each = probe.entry_bytes();
+  }
+  ASSERT_GT(each, 0u);
+  ComposeCache cache(200 * each);
+  std::vector<Shared<ComposedStory>> results;
+  for (std::size_t i = 0; i < 200; ++i) results.push_back(compose_story_cached(cache, doc, story, label(i)));
+  ASSERT_EQ(cache.entry_count(), 200u);  // at the bound, not past it
+  compose_story_cached(cache, doc, story, label(200));
+  EXPECT_EQ(cache.entry_count(), 150u);
+  EXPECT_LE(cache.entry_bytes(), 150 * each);
+  EXPECT_TRUE(same(compose_story_cached(cache, doc, story, label(51)), results[51]));
+  EXPECT_FALSE(same(compose_story_cached(cache, doc, story, label(50)), results[50]));
+  ComposeCache tiny(each);
+  for (std::size_t i = 0; i < 100; ++i) compose_story_cached(tiny, doc, story, label(i));
+  EXPECT_EQ(tiny.entry_count(), 64u);
 }
 
 TEST(ComposeCache, PreviousCompositionAndChangedFrames) {

@@ -144,5 +144,56 @@ TEST(SmartReflow, AStoryThatFitsKeepsTheSameDocument) {
   EXPECT_TRUE(same(f.engine.active_slot()->document, grown));
 }
 
+// A table row taller than any page cannot be made to fit: the reflow says
+// so once and adds no page for it, however many commands follow.
+TEST(SmartReflow, AStoryThatCannotFitAddsItsPagesOnceAndSaysSo) {
+  Engine engine = test::engine_with(command_registry());
+  ASSERT_TRUE(run_command(engine, "file.newSample", obj({})));
+  ASSERT_TRUE(run_command(engine, "object.primaryTextFrame", *json::parse(R"({"on": true, "ids": [46]})")));
+  std::string para;
+  while (para.size() < 624) para += "lorem ipsum ";
+  para.resize(624);
+  ASSERT_TRUE(run_command(engine, "story.setText", obj({{"story", 47}, {"text", para + "\n" + para}})));
+  ASSERT_TRUE(run_command(engine, "text.select", obj({{"story", 47}, {"anchor", 0}, {"focus", 1000}})));
+  const std::size_t before = document_page_count(doc_of(engine));
+  auto converted = run_command(engine, "table.convertFromText", obj({}));
+  ASSERT_TRUE(converted) << error_of(converted);
+  const std::size_t after = document_page_count(doc_of(engine));
+  EXPECT_LE(after, before + 1) << before;
+  const json::Value* warnings = converted->is_object() ? converted->find("warnings") : nullptr;
+  ASSERT_TRUE(warnings && warnings->is_array() && !warnings->as_array().empty())
+      << json::to_compact(*converted);
+  EXPECT_NE(warnings->as_array().front().as_string().find("cannot be made to fit"), std::string::npos);
+  for (int i = 0; i < 4; ++i) {
+    auto renamed =
+        run_command(engine, "object.rename", obj({{"id", 46}, {"name", "Frame " + std::to_string(i)}}));
+    ASSERT_TRUE(renamed) << error_of(renamed);
+    EXPECT_EQ(document_page_count(doc_of(engine)), after) << i;
+    const json::Value* again = renamed->is_object() ? renamed->find("warnings") : nullptr;
+    EXPECT_TRUE(!again || again->as_array().empty()) << i;  // said once
+  }
+}
+
+// A table stands in a paragraph of its own, so an empty paragraph follows
+// it; in the sample's title style that one does not fit under a 2 x 2
+// table in the 220 pt frame. It holds no text: no page is added for it.
+TEST(SmartReflow, OnlyTheEmptyParagraphAfterATableOversetAddsNoPage) {
+  Engine engine = test::engine_with(command_registry());
+  ASSERT_TRUE(run_command(engine, "file.newSample", obj({})));
+  ASSERT_TRUE(run_command(engine, "object.primaryTextFrame", *json::parse(R"({"on": true, "ids": [46]})")));
+  ASSERT_TRUE(run_command(engine, "story.setText", obj({{"story", 47}, {"text", "one\ttwo\nthree\tfour"}})));
+  ASSERT_TRUE(run_command(engine, "text.select", obj({{"story", 47}, {"anchor", 0}, {"focus", 18}})));
+  const std::size_t pages = document_page_count(doc_of(engine));
+  auto converted = run_command(engine, "table.convertFromText", obj({}));
+  ASSERT_TRUE(converted) << error_of(converted);
+  const Document& doc = doc_of(engine);
+  const ComposedStory c = compose_story(doc, 47, ComposeOptions{});
+  EXPECT_EQ(c.overset, std::optional<std::uint64_t>(story_by_id(doc, 47)->text.size()));
+  EXPECT_EQ(document_page_count(doc), pages);
+  const Shared<Document> now = engine.active_slot()->document;
+  smart_text_reflow(engine);
+  EXPECT_TRUE(same(engine.active_slot()->document, now));
+}
+
 }  // namespace
 }  // namespace pm

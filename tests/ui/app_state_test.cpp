@@ -169,6 +169,27 @@ TEST_F(UiAppTest, PlacedTextLandsOnThePageInViewAndTheStatusLineSaysWhere) {
   std::filesystem::remove(file);
 }
 
+TEST_F(UiAppTest, AStoryTheReflowCannotFitIsSaidInTheStatusLine) {
+  std::string para;
+  while (para.size() < 624) para += "lorem ipsum ";
+  para.resize(624);
+  for (bool french : {false, true}) {
+    app.state.language = french ? "fr" : "";
+    sync_interface_language(app);
+    ASSERT_TRUE(run_ui_command(app, "file.newSample", json::Object{}));
+    ASSERT_TRUE(run_ui_command(app, "object.primaryTextFrame", *json::parse(R"({"on": true, "ids": [46]})")));
+    ASSERT_TRUE(run_ui_command(app, "story.setText",
+                               *json::parse(R"({"story": 47, "text": ")" + para + "\\n" + para + R"("})")));
+    ASSERT_TRUE(
+        run_ui_command(app, "text.select", *json::parse(R"({"story": 47, "anchor": 0, "focus": 1000})")));
+    ASSERT_TRUE(run_ui_command(app, "table.convertFromText", json::Object{}));
+    EXPECT_EQ(app.status_message,
+              french ? "Redistribution dynamique du texte : le texte principal ne peut pas tenir ; "
+                       "aucune page ajout\u00e9e"
+                     : "Smart Text Reflow: the primary story cannot be made to fit; no page was added");
+  }
+}
+
 TEST_F(UiAppTest, EngineCommandsAndTheirFailuresGoThroughTheRunner) {
   CommandResult r = run_ui_command(app, "no.such.command", json::Object{});
   ASSERT_FALSE(r.has_value());

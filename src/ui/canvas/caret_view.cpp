@@ -54,14 +54,28 @@ std::optional<Rect> caret_layout_box(const Document& doc, std::span<const Spread
                                      ComposeCache& cache, const TextSelection& text) {
   const auto story = doc.stories.find(text.ref.story);
   if (story == doc.stories.end() || !story->second) return std::nullopt;
-  Shared<ComposedStory> composed = compose_story_shown(cache, doc, text.ref.story);
-  std::optional<CaretPosition> caret = caret_in(*composed, text);
-  // Past the frames the view composed: through the frame the caret was
-  // placed in, then the whole story, as the view will need it there anyway.
+  // What the cache holds for the document as it is, part or whole: right
+  // after a key only the frames in view may be composed, and the rest is
+  // being finished off this thread. Waiting for it, or composing the whole
+  // story here, would hold up the key's frame.
+  Shared<ComposedStory> composed;
+  std::optional<CaretPosition> caret;
+  if (std::optional<Shared<ComposedStory>> held = find_cached_composition(cache, doc, text.ref.story)) {
+    composed = std::move(*held);
+    caret = caret_in(*composed, text);
+  }
+  // Else through the caret's frame only: the one it was placed in, or the
+  // one it stood in when the story was composed last.
   const std::vector<Id>& frames = story->second->frames;
+  std::optional<std::size_t> through;
   if (const auto placed = text.frame ? std::find(frames.begin(), frames.end(), *text.frame) : frames.end();
-      !caret && placed != frames.end()) {
-    composed = compose_story_through(cache, doc, text.ref.story, std::size_t(placed - frames.begin()) + 1);
+      placed != frames.end())
+    through = std::size_t(placed - frames.begin());
+  if (!caret && !through)
+    if (const Shared<ComposedStory> earlier = latest_held_composition(cache, text.ref.story))
+      if (const std::optional<CaretPosition> before = caret_in(*earlier, text)) through = before->frame;
+  if (!caret && through) {
+    composed = compose_story_through(cache, doc, text.ref.story, *through + 1);
     caret = caret_in(*composed, text);
   }
   if (!caret) {

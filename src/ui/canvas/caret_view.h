@@ -17,8 +17,9 @@ namespace pm::canvas {
 
 // The caret's box (the focus end of a text selection) in layout points,
 // from the top of its line to the bottom; none when the story has no line
-// there (overset text, no frame). What the view shows is asked first; only
-// a caret past it composes the story further.
+// there (overset text, no frame). What the cache holds is asked first;
+// a caret past it composes the story through the caret's frame, and only
+// a caret no composition places composes the whole story.
 std::optional<Rect> caret_layout_box(const Document& doc, std::span<const SpreadPlacement> placements,
                                      ComposeCache& cache, const TextSelection& text);
 

@@ -20,9 +20,18 @@ std::optional<std::size_t> FramePages::page_of(Id frame) {
   if (auto known = known_.find(frame); known != known_.end()) return known->second;
   std::optional<std::size_t> page;
   if (const auto loc = find_item_location(doc_, frame); loc && loc->list == SpreadList::Doc) {
-    std::size_t passed = 0;
-    for (std::size_t s = 0; s < loc->spread && s < doc_.spreads.size(); ++s)
-      passed += doc_.spreads[s]->pages.size();
+    // The pages before each spread, summed once for the pass: a book asks
+    // for every frame.
+    if (first_pages_.empty()) {
+      first_pages_.reserve(doc_.spreads.size() + 1);
+      std::size_t sum = 0;
+      for (const Shared<Spread>& spread : doc_.spreads) {
+        first_pages_.push_back(sum);
+        sum += spread->pages.size();
+      }
+      first_pages_.push_back(sum);
+    }
+    const std::size_t passed = first_pages_[std::min(loc->spread, doc_.spreads.size())];
     if (const Shared<Item> item = item_by_id(doc_, frame); item && loc->spread < doc_.spreads.size()) {
       const Spread& spread = *doc_.spreads[loc->spread];
       const Rect b = item_bounds(*item);

@@ -35,6 +35,7 @@ class FramePages {
  private:
   const Document& doc_;
   std::unordered_map<Id, std::optional<std::size_t>> known_;
+  std::vector<std::size_t> first_pages_;  // per spread, then the total
 };
 
 // The absolute page an offset of the composed story stands on; none when the
