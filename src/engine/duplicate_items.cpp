@@ -52,8 +52,11 @@ struct Copier {
       story->frames.push_back(item.id);
     } else if (const auto* graphic = std::get_if<Graphic>(&item.content)) {
       if (!target.assets.contains(graphic->asset))
-        if (auto asset = source.assets.find(graphic->asset); asset != source.assets.end())
+        if (auto asset = source.assets.find(graphic->asset); asset != source.assets.end()) {
           target.assets.insert_or_assign(asset->first, asset->second);
+          // Ids issued later stay above the one brought, as the reader wants.
+          target.nextId = std::max(target.nextId, asset->first);
+        }
     } else if (auto* group = std::get_if<Group>(&item.content)) {
       for (auto& member : group->items) member = share(copy(*member));
     }

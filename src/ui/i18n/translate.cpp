@@ -372,6 +372,7 @@ constexpr std::string_view kNamedWarnings[] = {
     "Record {}, field {}: missing image {}.",
     "Record {}, field {}: image {} is not a picture.",
     "Record {}, field {}: image {} is too large ({} bytes; the limit is {}).",
+    "Record {}, field {}: frame {} holds text, so nothing was placed in it.",
 };
 
 // The values standing for the pattern's "{}" in `text`, or none when the

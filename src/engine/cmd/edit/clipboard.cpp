@@ -17,6 +17,7 @@
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/shared/snippet_doc.h"
+#include "engine/cmd/story/anchored.h"
 #include "engine/command_error.h"
 #include "engine/duplicate_items.h"
 #include "engine/edit.h"
@@ -322,6 +323,8 @@ CommandResult paste_into_frame(Engine& engine, Id frame_id, const Document& clip
     if (!target) return Err(doc_error(DocError::no_such_item(frame_id)));
     const std::size_t count = group.items.size();
     target->content = std::move(group);
+    // What an earlier paste put there goes, and its text with its frames.
+    (void)leave_threads(doc, *frame);
     sel = Selection{};
     sel.items = {frame_id};
     return object({{"id", Value(frame_id)}, {"items", Value(static_cast<std::uint64_t>(count))}});
@@ -339,9 +342,8 @@ CommandResult paste_text(Engine& engine, std::optional<std::string> system_text,
     const std::vector<Id> ids = clipboard_source_ids(*clipboard);
     const auto& items =
         clipboard->spreads.empty() ? std::vector<Shared<Item>>{} : clipboard->spreads.front()->items;
-    const bool no_text_frame = std::none_of(items.begin(), items.end(), [](const Shared<Item>& item) {
-      return std::holds_alternative<TextFrame>(item->content);
-    });
+    const bool no_text_frame = std::none_of(
+        items.begin(), items.end(), [](const Shared<Item>& item) { return item_holds_text_frame(*item); });
     if (!ids.empty() && no_text_frame) return paste_objects_anchored(engine, at, *clipboard, ids);
   }
 
