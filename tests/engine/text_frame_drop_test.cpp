@@ -115,8 +115,8 @@ TEST(TextFrameDrop, EverySequenceSavesAndOpensAgain) {
 }
 
 // A planted edit that leaves what the reader refuses, one for each of its
-// whole-document checks, is refused before it lands with the reader's
-// reason; the document stays as it was.
+// whole-document checks and the story checks, is refused before it lands
+// with the reader's reason; the document stays as it was.
 TEST(TextFrameDrop, ThePlantedBadEditIsRefused) {
   using Plant = void (*)(Document&);
   struct Case {
@@ -130,6 +130,9 @@ TEST(TextFrameDrop, ThePlantedBadEditIsRefused) {
     return Shared<Item>();
   };
   static Shared<Item> (*frame_of)(const Document&) = +first_frame;
+  static Story& (*story_of)(Document&) = +[](Document& doc) -> Story& {
+    return make_mut(doc.stories.at(std::get<TextFrame>(frame_of(doc)->content).story));
+  };
   const Case cases[] = {
       {"an item id past next_id",
        [](Document& doc) {
@@ -163,6 +166,36 @@ TEST(TextFrameDrop, ThePlantedBadEditIsRefused) {
              make_mut(story).frames.push_back(frame->id);
              break;
            }
+       }},
+      // The story checks, worked out from what the edit changed.
+      {"a paragraph break without its format",
+       [](Document& doc) {
+         Story& s = story_of(doc);
+         s.text.insert(s.text.size() / 2, "\n");
+         s.chars.mut().back().len += 1;
+       }},
+      {"a footnote mark without its note at the start",
+       [](Document& doc) {
+         Story& s = story_of(doc);
+         s.text.insert(0, "\xEE\x80\x8A");
+         s.chars.mut().front().len += 3;
+       }},
+      {"an object mark without its object at the end",
+       [](Document& doc) {
+         Story& s = story_of(doc);
+         s.text += "\xEE\x80\x8E";
+         s.chars.mut().back().len += 3;
+       }},
+      {"a run ending inside a character",
+       [](Document& doc) {
+         Story& s = story_of(doc);
+         const std::size_t at = s.text.size() / 2;
+         s.text.insert(at, "\xC3\xA9");
+         CharRun first = s.chars.vec().front();
+         CharRun rest = first;
+         first.len = at + 1;
+         rest.len = s.text.size() - first.len;
+         s.chars.mut() = {first, rest};
        }},
   };
   for (const Case& c : cases) {

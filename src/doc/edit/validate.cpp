@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -482,6 +483,113 @@ Result<void> validate_id_changes(const Document& doc, const Document& before,
   return {};
 }
 
+// The bytes two texts share at their start; memcmp over blocks first, as
+// a key typed into a long story leaves almost all of it alike.
+std::size_t common_prefix(std::string_view a, std::string_view b) {
+  constexpr std::size_t kBlock = 4096;
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  while (at + kBlock <= n && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) at += kBlock;
+  while (at < n && a[at] == b[at]) ++at;
+  return at;
+}
+
+// The bytes they share at their end, not reaching into the first `skip`.
+std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t skip) {
+  constexpr std::size_t kBlock = 4096;
+  const std::size_t n = std::min(a.size(), b.size()) - skip;
+  std::size_t at = 0;
+  while (at + kBlock <= n &&
+         std::memcmp(a.data() + a.size() - at - kBlock, b.data() + b.size() - at - kBlock, kBlock) == 0)
+    at += kBlock;
+  while (at < n && a[a.size() - 1 - at] == b[b.size() - 1 - at]) ++at;
+  return at;
+}
+
+// What validate_story checks of `s`, worked out from the part of its text
+// that differs from `was`, which is taken to pass: the counts of paragraphs
+// and marks from the changed bytes, the runs when they changed, the notes
+// not shared with `was`. A story with tables, or one that was or is empty,
+// is checked whole.
+Result<void> validate_story_change(const Story& s, const Story& was) {
+  if (!s.tables.empty() || !was.tables.empty() || was.text.empty() || s.text.empty())
+    return validate_story(s);
+  const std::string_view text = s.text, old = was.text;
+  const std::size_t front = common_prefix(text, old);
+  const std::size_t back = common_suffix(text, old, front);
+  // A mark is three bytes: one that the change touched lies within two
+  // bytes of it.
+  const std::size_t from = front >= 2 ? front - 2 : 0;
+  const std::size_t tail = std::min<std::size_t>(back, 2);
+  const std::string_view now_part = text.substr(from, text.size() - back + tail - from);
+  const std::string_view old_part = old.substr(from, old.size() - back + tail - from);
+  const auto counted = [&](char32_t mark, std::size_t was_count) {
+    return was_count + count_char(now_part, mark) - count_char(old_part, mark);
+  };
+  const auto lines = [](std::string_view part) {
+    return static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+  };
+  const std::size_t paragraphs = was.paras.size() + lines(now_part) - lines(old_part);
+  if (s.paras.size() != paragraphs)
+    return Err(
+        cat("story ", s.id, ": ", s.paras.size(), " paragraph formats for ", paragraphs, " paragraphs"));
+  if (s.chars.data() != was.chars.data()) {
+    RunTotal covered = 0;
+    for (const CharRun& r : s.chars) {
+      if (r.len == 0) return Err("empty run in non-empty story");
+      covered += r.len;
+      if (covered <= text.size() && !utf8::is_char_boundary(text, static_cast<std::size_t>(covered)))
+        return Err(cat("run boundary ", decimal(covered), " splits a character"));
+    }
+    if (covered != text.size())
+      return Err(cat("story ", s.id, ": runs cover ", decimal(covered), " bytes, text has ", text.size()));
+  } else if (text.size() != old.size()) {
+    return Err(cat("story ", s.id, ": runs cover ", old.size(), " bytes, text has ", text.size()));
+  } else if (front < text.size()) {
+    // The same runs over changed bytes: their boundaries there must still
+    // fall between characters.
+    std::uint64_t end = 0;
+    for (const CharRun& r : s.chars) {
+      end += r.len;
+      if (end >= from && end <= text.size() - back + tail && !utf8::is_char_boundary(text, end))
+        return Err(cat("run boundary ", end, " splits a character"));
+    }
+  }
+  const std::size_t refs = counted(kMarkFootnote, was.notes.size());
+  if (refs != s.notes.size())
+    return Err(cat("story ", s.id, ": ", refs, " footnote references, ", s.notes.size(), " footnotes"));
+  if (!std::equal(s.notes.begin(), s.notes.end(), was.notes.begin(), was.notes.end(),
+                  [](const auto& a, const auto& b) { return a.get() == b.get(); })) {
+    std::unordered_set<const Footnote*> kept;
+    for (const auto& note : was.notes) kept.insert(note.get());
+    std::set<Id> note_ids;
+    for (const auto& note : s.notes) {
+      if (!note_ids.insert(note->id).second)
+        return Err(cat("story ", s.id, ": footnote id ", note->id, " used twice"));
+      if (!kept.contains(note.get())) PM_TRY(validate_story(note->text));
+    }
+  }
+  const std::size_t endnotes = counted(kMarkEndnote, was.endnotes.size());
+  if (endnotes != s.endnotes.size())
+    return Err(cat("story ", s.id, ": ", endnotes, " endnote references, ", s.endnotes.size(), " endnotes"));
+  const std::size_t anchors = counted(kMarkAnchor, was.anchors.size());
+  const std::size_t xrefs = counted(kMarkXref, was.xrefs.size());
+  if (anchors != s.anchors.size() || xrefs != s.xrefs.size())
+    return Err(cat("story ", s.id, ": ", anchors, " anchor / ", xrefs, " xref marks for ", s.anchors.size(),
+                   " anchors / ", s.xrefs.size(), " xrefs"));
+  const std::size_t objects = counted(kMarkObject, was.objects.size());
+  if (objects != s.objects.size())
+    return Err(
+        cat("story ", s.id, ": ", objects, " object marks for ", s.objects.size(), " anchored objects"));
+  const std::size_t notes = counted(kMarkEditorial, was.editorial.size());
+  if (notes != s.editorial.size())
+    return Err(cat("story ", s.id, ": ", notes, " note marks for ", s.editorial.size(), " notes"));
+  const std::size_t index = counted(kMarkIndex, was.indexRefs.size());
+  if (index != s.indexRefs.size())
+    return Err(cat("story ", s.id, ": ", index, " index marks for ", s.indexRefs.size(), " references"));
+  return {};
+}
+
 }  // namespace
 
 Result<void> validate_changes(const Document& doc, const Document& before) {
@@ -504,13 +612,16 @@ Result<void> validate_changes(const Document& doc, const Document& before) {
                       });
   if (!fault) return fault;
   PM_TRY(validate_item_changes(doc, before, change));
-  for_each_story_pair(before.stories, doc.stories,
-                      [&](Id, const Shared<Story>& old, const Shared<Story>& story) {
-                        if (!story || old.get() == story.get()) return true;
-                        if (auto bad = validate_story(*story); !bad && !(old && !validate_story(*old)))
-                          fault = std::move(bad);
-                        return bool(fault);
-                      });
+  for_each_story_pair(
+      before.stories, doc.stories, [&](Id, const Shared<Story>& old, const Shared<Story>& story) {
+        if (!story || old.get() == story.get()) return true;
+        // What the change tells is confirmed whole before it is
+        // reported: a fault `old` held already is not this edit's.
+        if (auto quick = old ? validate_story_change(*story, *old) : validate_story(*story); !quick)
+          if (auto bad = validate_story(*story); !bad && !(old && !validate_story(*old)))
+            fault = std::move(bad);
+        return bool(fault);
+      });
   return fault;
 }
 
