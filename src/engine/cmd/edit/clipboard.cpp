@@ -17,7 +17,6 @@
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/cmd/shared/snippet_doc.h"
-#include "engine/cmd/story/anchored.h"
 #include "engine/command_error.h"
 #include "engine/duplicate_items.h"
 #include "engine/edit.h"
@@ -342,8 +341,18 @@ CommandResult paste_text(Engine& engine, std::optional<std::string> system_text,
     const std::vector<Id> ids = clipboard_source_ids(*clipboard);
     const auto& items =
         clipboard->spreads.empty() ? std::vector<Shared<Item>>{} : clipboard->spreads.front()->items;
-    const bool no_text_frame = std::none_of(
-        items.begin(), items.end(), [](const Shared<Item>& item) { return item_holds_text_frame(*item); });
+    // A text frame anywhere in a group too: its story cannot flow inside
+    // another, as anchored.insert refuses.
+    bool no_text_frame = true;
+    std::vector<const Item*> todo;
+    for (const Shared<Item>& item : items) todo.push_back(item.get());
+    while (!todo.empty() && no_text_frame) {
+      const Item* item = todo.back();
+      todo.pop_back();
+      no_text_frame = !std::holds_alternative<TextFrame>(item->content);
+      if (const auto* group = std::get_if<Group>(&item->content))
+        for (const Shared<Item>& member : group->items) todo.push_back(member.get());
+    }
     if (!ids.empty() && no_text_frame) return paste_objects_anchored(engine, at, *clipboard, ids);
   }
 
