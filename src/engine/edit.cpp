@@ -107,14 +107,9 @@ void commit_edit(DocSlot& slot, Document&& work, Selection&& selection) {
 }  // namespace detail
 
 Result<void, CommandError> check_new_document(const Document& doc) {
-  json::JsonWriter w(json::JsonWriter::Style::Compact, [](std::string_view) {});
-  json::write(w, doc);
-  if (const auto& fault = w.first_fault()) {
-    const std::string where =
-        fault->field.empty() ? std::string() : cat(" in field `", fault->field, "` of ", fault->record);
-    return Err(CommandError::msg(
-        cat("the document was not made: it would hold ", fault->value, where, ", which cannot be saved")));
-  }
+  // The reader's checks only: what a file cannot hold (a number that is not
+  // finite) the save itself refuses, and writing a merge of many records to
+  // find it would cost as much as the save.
   if (auto bad = validate_document(doc); !bad)
     return Err(CommandError::msg(cat("the document was not made: the saved document would not open again (",
                                      bad.error().message, ")")));

@@ -39,9 +39,8 @@ void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
 }  // namespace detail
 
 // Refuses a whole document a command made (a data merge, a template, a
-// sample) that a file could not hold or the project reader would refuse,
-// with the reason: "the document was not made: the saved document would not
-// open again (…)".
+// sample) that the project reader would refuse, with the reader's reason:
+// "the document was not made: the saved document would not open again (…)".
 Result<void, CommandError> check_new_document(const Document& doc);
 
 // fn(Document&, Selection&) -> CommandResult.
