@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,8 +61,8 @@ std::string run_steps(const std::vector<Step>& steps, const fs::path& folder, co
   return "";
 }
 
-TEST(TextFrameDrop, EverySequenceSavesAndOpensAgain) {
-  const fs::path folder = fs::temp_directory_path() / cat("pm-text-frame-drop-", ::getpid());
+TEST(EditCheck, EverySequenceSavesAndOpensAgain) {
+  const fs::path folder = fs::temp_directory_path() / cat("pm-edit-check-", ::getpid());
   fs::remove_all(folder);
   fs::create_directories(folder);
   std::ofstream(folder / "cards.csv") << "Name,@Photo,#Code\nAda,none.png,hello\nBob,none.png,world\n";
@@ -117,7 +118,7 @@ TEST(TextFrameDrop, EverySequenceSavesAndOpensAgain) {
 // A planted edit that leaves what the reader refuses, one for each of its
 // whole-document checks and the story checks, is refused before it lands
 // with the reader's reason; the document stays as it was.
-TEST(TextFrameDrop, ThePlantedBadEditIsRefused) {
+TEST(EditCheck, ThePlantedBadEditIsRefused) {
   using Plant = void (*)(Document&);
   struct Case {
     const char* name;
@@ -217,6 +218,63 @@ TEST(TextFrameDrop, ThePlantedBadEditIsRefused) {
                                         reader.error().message, ")"))
         << c.name;
     EXPECT_TRUE(same(engine.active_slot()->document, before)) << c.name;
+  }
+}
+
+// Only the changed part of a spread is written to look for what a file
+// cannot hold: a value that is not finite in a changed item, a group member
+// or a page is still refused, while one an unchanged item held before the
+// edit is not the edit's.
+TEST(EditCheck, AnUnsavableValueInTheChangedPartIsRefused) {
+  using Plant = void (*)(Document&);
+  struct Case {
+    const char* name;
+    Plant plant;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"an item between others moved to NaN",
+       [](Document& doc) { item_by_id_mut(doc, doc.spreads[0]->items[1]->id)->xf.e = std::nan(""); }, true},
+      {"a group member at infinity",
+       [](Document& doc) {
+         const auto& items = doc.spreads[0]->items;
+         Group group;
+         Item inner = *items[1];
+         inner.id = issue_id(doc);
+         inner.xf.f = HUGE_VAL;
+         group.items.push_back(share(std::move(inner)));
+         Item holder = *items[0];
+         holder.id = issue_id(doc);
+         holder.content = std::move(group);
+         (void)insert_item(doc, SpreadList::Doc, 0, std::move(holder), 1);
+       },
+       true},
+      {"a page of infinite width", [](Document& doc) { make_mut(doc.spreads[0]).pages[0].width = HUGE_VAL; },
+       true},
+      {"another item moved beside one that was NaN already",
+       [](Document& doc) { item_by_id_mut(doc, doc.spreads[0]->items[0]->id)->xf.e += 1; }, false},
+  };
+  for (const Case& c : cases) {
+    Engine engine = engine_new();
+    engine.commands = command_registry();
+    ASSERT_TRUE(run_command(engine, "file.newSample", json::Object{}).has_value());
+    if (!c.refused) {
+      // A file opened so: its last item's position is not finite.
+      Document held = *engine.active_slot()->document;
+      item_by_id_mut(held, held.spreads[0]->items.back()->id)->xf.e = std::nan("");
+      engine.active_slot()->document = share(std::move(held));
+    }
+    ASSERT_GE(engine.active_slot()->document->spreads[0]->items.size(), 3u);
+    const Shared<Document> before = engine.active_slot()->document;
+    auto edit = edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+      c.plant(doc);
+      return json::Value();
+    });
+    EXPECT_EQ(!edit.has_value(), c.refused) << c.name;
+    if (c.refused && !edit) {
+      EXPECT_TRUE(edit.error().message.ends_with(", which cannot be saved")) << edit.error().message;
+      EXPECT_TRUE(same(engine.active_slot()->document, before)) << c.name;
+    }
   }
 }
 
