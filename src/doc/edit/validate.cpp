@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/common_ends.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/composite_font.h"
@@ -483,29 +483,6 @@ Result<void> validate_id_changes(const Document& doc, const Document& before,
   return {};
 }
 
-// The bytes two texts share at their start; memcmp over blocks first, as
-// a key typed into a long story leaves almost all of it alike.
-std::size_t common_prefix(std::string_view a, std::string_view b) {
-  constexpr std::size_t kBlock = 4096;
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t at = 0;
-  while (at + kBlock <= n && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) at += kBlock;
-  while (at < n && a[at] == b[at]) ++at;
-  return at;
-}
-
-// The bytes they share at their end, not reaching into the first `skip`.
-std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t skip) {
-  constexpr std::size_t kBlock = 4096;
-  const std::size_t n = std::min(a.size(), b.size()) - skip;
-  std::size_t at = 0;
-  while (at + kBlock <= n &&
-         std::memcmp(a.data() + a.size() - at - kBlock, b.data() + b.size() - at - kBlock, kBlock) == 0)
-    at += kBlock;
-  while (at < n && a[a.size() - 1 - at] == b[b.size() - 1 - at]) ++at;
-  return at;
-}
-
 // What validate_story checks of `s`, worked out from the part of its text
 // that differs from `was`, which is taken to pass: the counts of paragraphs
 // and marks from the changed bytes, the runs when they changed, the notes
@@ -515,8 +492,7 @@ Result<void> validate_story_change(const Story& s, const Story& was) {
   if (!s.tables.empty() || !was.tables.empty() || was.text.empty() || s.text.empty())
     return validate_story(s);
   const std::string_view text = s.text, old = was.text;
-  const std::size_t front = common_prefix(text, old);
-  const std::size_t back = common_suffix(text, old, front);
+  const auto [front, back] = common_text_ends(text, old);
   // A mark is three bytes: one that the change touched lies within two
   // bytes of it.
   const std::size_t from = front >= 2 ? front - 2 : 0;
