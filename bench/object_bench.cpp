@@ -1,5 +1,6 @@
 // Object commands through the runner: moving 1,000 selected items on a
-// spread of 10,000, and a 100 × 100 grid of frames.
+// spread of 10,000, a 100 × 100 grid of frames, and one frame made on a
+// spread of 1,000 to 16,000 items (what each edit's checks cost there).
 #include <benchmark/benchmark.h>
 
 #include "doc/edit/doc_items.h"
@@ -66,6 +67,34 @@ void BM_FrameGridHundredByHundred(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameGridHundredByHundred)->Unit(benchmark::kMillisecond);
+
+// The edit and its checks, by themselves, for callgrind's --toggle-collect.
+__attribute__((noinline)) CommandResult measured_frame_create(Engine& engine, const json::Value& args) {
+  return run_command(engine, "frame.create", args);
+}
+
+void BM_FrameCreateOnFullSpread(benchmark::State& state) {
+  Engine engine = engine_with(spread_of(static_cast<std::size_t>(state.range(0))));
+  DocSlot& slot = *engine.active_slot();
+  const json::Value create = *json::parse(R"({"rect": [10, 10, 60, 60]})");
+  const Shared<Document> start = slot.document;
+  // Once outside the measure: what the first edit builds for the spread
+  // (its item index) is then in place, as in a session.
+  (void)run_command(engine, "frame.create", create);
+  slot.document = start;
+  slot.undo.clear();
+  for (auto _ : state) {
+    auto r = measured_frame_create(engine, create);
+    if (!r) state.SkipWithError("frame.create failed");
+    state.PauseTiming();
+    // Back to the spread it started from, so that each frame is made on the
+    // same number of items.
+    slot.document = start;
+    slot.undo.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FrameCreateOnFullSpread)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

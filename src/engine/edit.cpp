@@ -1,7 +1,6 @@
 #include "engine/edit.h"
 
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "doc/edit/note_ops.h"
 #include "doc/edit/validate.h"
 #include "doc/item.h"
+#include "doc/spread.h"
 #include "doc/styles.h"
 #include "engine/merge_placeholders.h"
 
@@ -31,9 +31,10 @@ Result<void, CommandError> check_group_nesting(const Document& before, const Doc
 }
 
 Result<void, CommandError> check_writable(const Document& before, const Document& work) {
-  // Only what the edit changed is written (to nowhere): an unchanged spread
-  // is the very same object as before, and the text of stories, which
-  // edits rarely fill with numbers, is left to the arguments' own check.
+  // Only what the edit changed is written (to nowhere): of a spread edited
+  // in place, its own fields and the items between those kept at both ends;
+  // the text of stories, which edits rarely fill with numbers, is left to
+  // the arguments' own check.
   using Fault = json::JsonWriter::Fault;
   const auto fault_of = [](const auto& part) -> std::optional<Fault> {
     json::JsonWriter w(json::JsonWriter::Style::Compact, [](std::string_view) {});
@@ -47,21 +48,37 @@ Result<void, CommandError> check_writable(const Document& before, const Document
     if (f && was && fault_of(*was)) return std::nullopt;
     return f;
   };
-  std::optional<Fault> fault;
-  for (const auto& [old_list, new_list] :
-       {std::pair{&before.spreads, &work.spreads}, std::pair{&before.parents, &work.parents}}) {
-    // Spreads mostly stay at their place; the set is made for those moved.
-    std::optional<std::set<const Spread*>> kept;
-    for (std::size_t i = 0; i < new_list->size() && !fault; ++i) {
-      const Shared<Spread>& s = (*new_list)[i];
-      const Spread* was = i < old_list->size() ? (*old_list)[i].get() : nullptr;
-      if (!s || s.get() == was) continue;
-      if (!kept) {
-        kept.emplace();
-        for (const Shared<Spread>& o : *old_list) kept->insert(o.get());
-      }
-      if (!kept->contains(s.get())) fault = new_fault(*s, was);
+  // The changed part of a spread, at the depth the file holds it.
+  const auto spread_fault = [](const SpreadEdit& e) -> std::optional<Fault> {
+    json::JsonWriter w(json::JsonWriter::Style::Compact, [](std::string_view) {});
+    const Spread& s = *e.now;
+    w.begin_object();
+    w.key("spreads");
+    w.begin_array();
+    w.begin_object();
+    w.key("id");
+    json::write(w, s.id);
+    w.key("pages");
+    json::write(w, s.pages);
+    w.key("items");
+    w.begin_array();
+    for (std::size_t k = e.front; k + e.back < s.items.size(); ++k) json::write(w, s.items[k]);
+    w.end_array();
+    if (s.parent) {
+      w.key("parent");
+      json::write(w, *s.parent);
     }
+    w.end_object();
+    w.end_array();
+    w.end_object();
+    return w.first_fault();
+  };
+  std::optional<Fault> fault;
+  for (const SpreadEdit& e : changed_spreads(work, before)) {
+    if (!e.now) continue;
+    fault = spread_fault(e);
+    if (fault && e.was && fault_of(*e.was)) fault.reset();
+    if (fault) break;
   }
   if (!fault && !same(before.styles, work.styles))
     fault = new_fault(*work.styles, static_cast<const Styles*>(nullptr));
@@ -88,5 +105,15 @@ void commit_edit(DocSlot& slot, Document&& work, Selection&& selection) {
   bump_revision(slot);
 }
 }  // namespace detail
+
+Result<void, CommandError> check_new_document(const Document& doc) {
+  // The reader's checks only: what a file cannot hold (a number that is not
+  // finite) the save itself refuses, and writing a merge of many records to
+  // find it would cost as much as the save.
+  if (auto bad = validate_document(doc); !bad)
+    return Err(CommandError::msg(cat("the document was not made: the saved document would not open again (",
+                                     bad.error().message, ")")));
+  return {};
+}
 
 }  // namespace pm

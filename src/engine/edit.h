@@ -38,6 +38,11 @@ Result<void, CommandError> check_readable(const Document& before, const Document
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
 }  // namespace detail
 
+// Refuses a whole document a command made (a data merge, a template, a
+// sample) that the project reader would refuse, with the reader's reason:
+// "the document was not made: the saved document would not open again (…)".
+Result<void, CommandError> check_new_document(const Document& doc);
+
 // fn(Document&, Selection&) -> CommandResult.
 template <class Fn>
 CommandResult edit_active_document(Engine& engine, Fn&& fn) {

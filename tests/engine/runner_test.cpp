@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -66,6 +67,7 @@ CommandResult drop_layers(Engine& engine, json::Value) {
   return edit_active_document(engine, [](Document& doc, Selection&) -> CommandResult {
     Layer second = doc.layers.front();
     second.id = 77;
+    doc.nextId = std::max<Id>(doc.nextId, 77);
     doc.layers = {second};
     return json::Value();
   });

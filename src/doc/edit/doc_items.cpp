@@ -302,8 +302,14 @@ DocResult<Shared<Item>> remove_item(Document& doc, Id id) {
   const auto loc = find_item_location(doc, id);
   if (!loc) return Err(DocError::no_such_item(id));
   Shared<Item> removed = take_out(doc, *loc);
+  if (const std::optional<Id> missing = leave_threads(doc, *removed))
+    return Err(DocError::no_such_story(*missing));
+  return removed;
+}
+
+std::optional<Id> leave_threads(Document& doc, const Item& item) {
   std::vector<std::pair<Id, Id>> frames;
-  collect_frames(*removed, frames);
+  collect_frames(item, frames);
   std::optional<Id> missing;
   for (const auto& [frame, story_id] : frames) {
     auto it = doc.stories.find(story_id);
@@ -317,8 +323,7 @@ DocResult<Shared<Item>> remove_item(Document& doc, Id id) {
     std::erase(story.frames, frame);
     if (story.frames.empty()) doc.stories.erase(it);
   }
-  if (missing) return Err(DocError::no_such_story(*missing));
-  return removed;
+  return missing;
 }
 
 DocResult<Shared<Item>> detach_item(Document& doc, Id id) {

@@ -79,6 +79,11 @@ DocResult<Id> insert_item(Document& doc, SpreadList list, std::size_t spread, It
 // item {id}"; "no such story {id}" when a removed frame names a missing story
 // (the item is out already).
 DocResult<Shared<Item>> remove_item(Document& doc, Id id);
+// Takes every text frame of the item (itself or a group member) out of its
+// story's thread, as removing it does: for content an edit replaces. A
+// story left without frames goes. The first story named that the document
+// lacks, if any.
+std::optional<Id> leave_threads(Document& doc, const Item& item);
 // Takes a top-level item out of its spread, leaving the stories alone.
 DocResult<Shared<Item>> detach_item(Document& doc, Id id);
 

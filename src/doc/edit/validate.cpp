@@ -5,15 +5,19 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "base/common_ends.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/composite_font.h"
 #include "doc/document.h"
+#include "doc/edit/doc_items.h"
 #include "doc/item.h"
 #include "doc/layer.h"
 #include "doc/spread.h"
@@ -156,7 +160,7 @@ Result<void> validate_table(const Table& t) {
 namespace {
 
 // Every item and group member, depth first, members in order.
-void for_each_item(const std::vector<Shared<Item>>& items, const auto& fn) {
+void for_each_item(std::span<const Shared<Item>> items, const auto& fn) {
   std::vector<const Item*> todo;
   for (auto it = items.rbegin(); it != items.rend(); ++it)
     if (*it) todo.push_back(it->get());
@@ -266,35 +270,52 @@ constexpr Id kMaxId = Id{1} << 53;
 
 }  // namespace
 
-Result<void> validate_changes(const Document& doc, const Document& before) {
-  if (!same(doc.styles, before.styles) && doc.styles) {
-    if (auto bad = validate_style_metrics(*doc.styles);
-        !bad && before.styles && validate_style_metrics(*before.styles))
-      return bad;
+std::vector<SpreadEdit> changed_spreads(const Document& doc, const Document& before) {
+  std::vector<SpreadEdit> edits;
+  for (const auto* list : {&doc.spreads, &doc.parents}) {
+    const auto& was = list == &doc.spreads ? before.spreads : before.parents;
+    std::vector<std::size_t> dirty;
+    for (std::size_t i = 0; i < std::max(list->size(), was.size()); ++i) {
+      const Spread* n = i < list->size() ? (*list)[i].get() : nullptr;
+      const Spread* o = i < was.size() ? was[i].get() : nullptr;
+      if (n != o) dirty.push_back(i);
+    }
+    if (dirty.empty()) continue;
+    // Spreads moved by pages put in or taken out are found by identity, so
+    // that they are not taken as changed.
+    std::unordered_set<const Spread*> old_set, new_set;
+    for (const auto& s : was) old_set.insert(s.get());
+    for (const auto& s : *list) new_set.insert(s.get());
+    for (const std::size_t i : dirty) {
+      const Spread* n = i < list->size() ? (*list)[i].get() : nullptr;
+      const Spread* o = i < was.size() ? was[i].get() : nullptr;
+      const bool n_new = n && !old_set.contains(n);
+      const bool o_gone = o && !new_set.contains(o);
+      if (n_new && o_gone) {
+        // Edited in place: the items kept at both ends were checked before.
+        SpreadEdit e{n, o, 0, 0};
+        const auto& items = n->items;
+        const auto& old = o->items;
+        while (e.front < old.size() && e.front < items.size() && same(items[e.front], old[e.front]))
+          ++e.front;
+        while (e.back < old.size() - e.front && e.back < items.size() - e.front &&
+               same(items[items.size() - 1 - e.back], old[old.size() - 1 - e.back]))
+          ++e.back;
+        edits.push_back(e);
+      } else {
+        if (n_new) edits.push_back({n, nullptr, 0, 0});
+        if (o_gone) edits.push_back({nullptr, o, 0, 0});
+      }
+    }
   }
-  if (doc.nextId > kMaxId && doc.nextId != before.nextId)
-    return Err(cat("next_id ", doc.nextId, " out of range"));
-  Result<void> fault;
-  for_each_story_pair(
-      before.stories, doc.stories, [&](Id key, const Shared<Story>& old, const Shared<Story>& story) {
-        if (!story || old.get() == story.get()) return true;
-        if (story->id != key) {
-          fault = Err(cat("story key ", key, " != id ", story->id));
-        } else if (auto bad = validate_story(*story); !bad && !(old && !validate_story(*old))) {
-          fault = std::move(bad);
-        }
-        return bool(fault);
-      });
-  return fault;
+  return edits;
 }
 
-Result<void> validate_document(const Document& doc) {
-  if (doc.styles) PM_TRY(validate_style_metrics(*doc.styles));
+namespace {
 
-  if (const auto deep = find_too_deep_group(doc))
-    return Err(cat("item ", *deep, ": groups nested more than ", kMaxGroupDepth, " deep"));
-
-  if (doc.nextId > kMaxId) return Err(cat("next_id ", doc.nextId, " out of range"));
+// The highest id a document's items, spreads, pages, layers, stories,
+// tables and assets use, against its next_id.
+Result<void> validate_id_bound(const Document& doc) {
   Id highest = 0;
   auto use = [&](Id id) { highest = std::max(highest, id); };
   for (const auto* list : {&doc.spreads, &doc.parents}) {
@@ -313,6 +334,281 @@ Result<void> validate_document(const Document& doc) {
   }
   for (const auto& [id, asset] : doc.assets) use(id);
   if (highest > doc.nextId) return Err("next_id behind existing ids");
+  return {};
+}
+
+// What an edit put on the spreads and took off them, group members included.
+struct ItemChange {
+  std::vector<const Item*> added;
+  std::unordered_set<Id> removed;                 // ids of the items taken off
+  std::unordered_map<Id, Id> added_frames;        // text frame -> its story
+  std::vector<std::pair<Id, Id>> removed_frames;  // text frame, its story
+};
+
+// The items of a changed spread between those kept at both ends.
+std::span<const Shared<Item>> changed_part(const std::vector<Shared<Item>>& items, const SpreadEdit& e) {
+  return std::span<const Shared<Item>>(items).subspan(e.front, items.size() - e.front - e.back);
+}
+
+ItemChange item_change(const std::vector<SpreadEdit>& edits) {
+  ItemChange c;
+  for (const SpreadEdit& e : edits) {
+    if (e.now) {
+      for_each_item(changed_part(e.now->items, e), [&](const Item& item) {
+        c.added.push_back(&item);
+        if (const auto* frame = std::get_if<TextFrame>(&item.content))
+          c.added_frames.try_emplace(item.id, frame->story);
+      });
+    }
+    if (e.was) {
+      for_each_item(changed_part(e.was->items, e), [&](const Item& item) {
+        c.removed.insert(item.id);
+        if (const auto* frame = std::get_if<TextFrame>(&item.content))
+          c.removed_frames.emplace_back(item.id, frame->story);
+      });
+    }
+  }
+  return c;
+}
+
+// The text frame of `before` with that id, when it has one: a valid
+// document issues no id above its next_id.
+const TextFrame* before_frame(const Document& before, Id id) {
+  if (id > before.nextId) return nullptr;
+  const Shared<Item> item = item_by_id(before, id);
+  return item ? std::get_if<TextFrame>(&item->content) : nullptr;
+}
+
+bool threads(const Shared<Story>& story, Id frame) {
+  return story && std::find(story->frames.begin(), story->frames.end(), frame) != story->frames.end();
+}
+
+// The reader's checks of item ids and frame threads, for what the edit
+// changed: an item id used twice, a text frame its story does not thread,
+// a story threading what is no text frame of its own.
+Result<void> validate_item_changes(const Document& doc, const Document& before, const ItemChange& c) {
+  std::unordered_set<Id> added_ids;
+  for (const Item* item : c.added) {
+    if (!added_ids.insert(item->id).second) return Err(cat("duplicate item id ", item->id));
+    // An item the edit did not take off is still where it was.
+    if (!c.removed.contains(item->id) && item->id <= before.nextId && item_by_id(before, item->id))
+      return Err(cat("duplicate item id ", item->id));
+  }
+  for (const auto& [frame, story] : c.added_frames) {
+    const auto it = doc.stories.find(story);
+    if (it == doc.stories.end() || !threads(it->second, frame))
+      return Err(cat("text frame ", frame, " not in its story's thread"));
+  }
+  // What the story threading `frame` finds there now.
+  const auto story_of = [&](Id frame, const Story* old) -> Id {
+    if (const auto found = c.added_frames.find(frame); found != c.added_frames.end()) return found->second;
+    if (c.removed.contains(frame)) return 0;
+    if (old && std::find(old->frames.begin(), old->frames.end(), frame) != old->frames.end()) return old->id;
+    const TextFrame* was = before_frame(before, frame);
+    return was ? was->story : 0;
+  };
+  Result<void> fault;
+  for_each_story_pair(before.stories, doc.stories,
+                      [&](Id sid, const Shared<Story>& old, const Shared<Story>& story) {
+                        if (same(old, story)) return true;
+                        static const std::vector<Id> kNone;
+                        const auto& now = story ? story->frames : kNone;
+                        const auto& was = old ? old->frames : kNone;
+                        if (now == was) return true;
+                        for (const Id f : now)
+                          if (const Id other = story_of(f, old.get()); other != sid) {
+                            fault = Err(cat("frame ", f, " in story ", sid, " points at ", other));
+                            return false;
+                          }
+                        // A frame the story lets go that still names it.
+                        for (const Id f : was)
+                          if (std::find(now.begin(), now.end(), f) == now.end() && !c.removed.contains(f) &&
+                              !c.added_frames.contains(f)) {
+                            fault = Err(cat("text frame ", f, " not in its story's thread"));
+                            return false;
+                          }
+                        return true;
+                      });
+  if (!fault) return fault;
+  for (const auto& [frame, story] : c.removed_frames) {
+    const auto found = c.added_frames.find(frame);
+    if (found != c.added_frames.end() && found->second == story) continue;
+    const auto it = doc.stories.find(story);
+    if (it != doc.stories.end() && threads(it->second, frame))
+      return Err(cat("frame ", frame, " in story ", story, " points at ",
+                     found == c.added_frames.end() ? 0 : found->second));
+  }
+  return {};
+}
+
+// The ids an edit added, against the next_id: those of the changed spreads,
+// their pages and items, of the layers, stories, tables and assets new to
+// `doc`. An id `before` held already is not this edit's; only a next_id that
+// went back needs the whole document.
+Result<void> validate_id_changes(const Document& doc, const Document& before,
+                                 const std::vector<SpreadEdit>& edits, const ItemChange& c) {
+  if (doc.nextId < before.nextId) return validate_id_bound(doc);
+  const auto behind = [&](Id id) { return id > doc.nextId; };
+  const auto behind_error = [] { return Err("next_id behind existing ids"); };
+  for (const SpreadEdit& e : edits) {
+    if (!e.now) continue;
+    if (behind(e.now->id) && !(e.was && e.was->id == e.now->id)) return behind_error();
+    for (const Page& page : e.now->pages)
+      if (behind(page.id) && !(e.was && std::any_of(e.was->pages.begin(), e.was->pages.end(),
+                                                    [&](const Page& p) { return p.id == page.id; })))
+        return behind_error();
+  }
+  for (const Item* item : c.added)
+    if (behind(item->id) && !c.removed.contains(item->id)) return behind_error();
+  for (const Layer& layer : doc.layers)
+    if (behind(layer.id) && std::none_of(before.layers.begin(), before.layers.end(),
+                                         [&](const Layer& l) { return l.id == layer.id; }))
+      return behind_error();
+  // Maps in key order: the keys past next_id are the last ones.
+  const auto late_key = [&](const auto& now, const auto& was) {
+    for (auto it = now.rbegin(); it != now.rend() && behind(it->first); ++it)
+      if (!was.contains(it->first)) return true;
+    return false;
+  };
+  if (late_key(doc.stories, before.stories) || late_key(doc.assets, before.assets)) return behind_error();
+  bool late = false;
+  static const std::map<Id, Shared<Table>> kNoTables;
+  for_each_story_pair(before.stories, doc.stories,
+                      [&](Id, const Shared<Story>& old, const Shared<Story>& story) {
+                        if (!story || same(old, story)) return true;
+                        late = late_key(story->tables, old ? old->tables : kNoTables);
+                        return !late;
+                      });
+  if (late) return behind_error();
+  return {};
+}
+
+// What validate_story checks of `s`, worked out from the part of its text
+// that differs from `was`, which is taken to pass: the counts of paragraphs
+// and marks from the changed bytes, the runs when they changed, the notes
+// not shared with `was`. A story with tables, or one that was or is empty,
+// is checked whole.
+Result<void> validate_story_change(const Story& s, const Story& was) {
+  if (!s.tables.empty() || !was.tables.empty() || was.text.empty() || s.text.empty())
+    return validate_story(s);
+  const std::string_view text = s.text, old = was.text;
+  const auto [front, back] = common_text_ends(text, old);
+  // A mark is three bytes: one that the change touched lies within two
+  // bytes of it.
+  const std::size_t from = front >= 2 ? front - 2 : 0;
+  const std::size_t tail = std::min<std::size_t>(back, 2);
+  const std::string_view now_part = text.substr(from, text.size() - back + tail - from);
+  const std::string_view old_part = old.substr(from, old.size() - back + tail - from);
+  const auto counted = [&](char32_t mark, std::size_t was_count) {
+    return was_count + count_char(now_part, mark) - count_char(old_part, mark);
+  };
+  const auto lines = [](std::string_view part) {
+    return static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+  };
+  const std::size_t paragraphs = was.paras.size() + lines(now_part) - lines(old_part);
+  if (s.paras.size() != paragraphs)
+    return Err(
+        cat("story ", s.id, ": ", s.paras.size(), " paragraph formats for ", paragraphs, " paragraphs"));
+  if (s.chars.data() != was.chars.data()) {
+    RunTotal covered = 0;
+    for (const CharRun& r : s.chars) {
+      if (r.len == 0) return Err("empty run in non-empty story");
+      covered += r.len;
+      if (covered <= text.size() && !utf8::is_char_boundary(text, static_cast<std::size_t>(covered)))
+        return Err(cat("run boundary ", decimal(covered), " splits a character"));
+    }
+    if (covered != text.size())
+      return Err(cat("story ", s.id, ": runs cover ", decimal(covered), " bytes, text has ", text.size()));
+  } else if (text.size() != old.size()) {
+    return Err(cat("story ", s.id, ": runs cover ", old.size(), " bytes, text has ", text.size()));
+  } else if (front < text.size()) {
+    // The same runs over changed bytes: their boundaries there must still
+    // fall between characters.
+    std::uint64_t end = 0;
+    for (const CharRun& r : s.chars) {
+      end += r.len;
+      if (end >= from && end <= text.size() - back + tail && !utf8::is_char_boundary(text, end))
+        return Err(cat("run boundary ", end, " splits a character"));
+    }
+  }
+  const std::size_t refs = counted(kMarkFootnote, was.notes.size());
+  if (refs != s.notes.size())
+    return Err(cat("story ", s.id, ": ", refs, " footnote references, ", s.notes.size(), " footnotes"));
+  if (!std::equal(s.notes.begin(), s.notes.end(), was.notes.begin(), was.notes.end(),
+                  [](const auto& a, const auto& b) { return a.get() == b.get(); })) {
+    std::unordered_set<const Footnote*> kept;
+    for (const auto& note : was.notes) kept.insert(note.get());
+    std::set<Id> note_ids;
+    for (const auto& note : s.notes) {
+      if (!note_ids.insert(note->id).second)
+        return Err(cat("story ", s.id, ": footnote id ", note->id, " used twice"));
+      if (!kept.contains(note.get())) PM_TRY(validate_story(note->text));
+    }
+  }
+  const std::size_t endnotes = counted(kMarkEndnote, was.endnotes.size());
+  if (endnotes != s.endnotes.size())
+    return Err(cat("story ", s.id, ": ", endnotes, " endnote references, ", s.endnotes.size(), " endnotes"));
+  const std::size_t anchors = counted(kMarkAnchor, was.anchors.size());
+  const std::size_t xrefs = counted(kMarkXref, was.xrefs.size());
+  if (anchors != s.anchors.size() || xrefs != s.xrefs.size())
+    return Err(cat("story ", s.id, ": ", anchors, " anchor / ", xrefs, " xref marks for ", s.anchors.size(),
+                   " anchors / ", s.xrefs.size(), " xrefs"));
+  const std::size_t objects = counted(kMarkObject, was.objects.size());
+  if (objects != s.objects.size())
+    return Err(
+        cat("story ", s.id, ": ", objects, " object marks for ", s.objects.size(), " anchored objects"));
+  const std::size_t notes = counted(kMarkEditorial, was.editorial.size());
+  if (notes != s.editorial.size())
+    return Err(cat("story ", s.id, ": ", notes, " note marks for ", s.editorial.size(), " notes"));
+  const std::size_t index = counted(kMarkIndex, was.indexRefs.size());
+  if (index != s.indexRefs.size())
+    return Err(cat("story ", s.id, ": ", index, " index marks for ", s.indexRefs.size(), " references"));
+  return {};
+}
+
+}  // namespace
+
+Result<void> validate_changes(const Document& doc, const Document& before) {
+  if (!same(doc.styles, before.styles) && doc.styles) {
+    if (auto bad = validate_style_metrics(*doc.styles);
+        !bad && before.styles && validate_style_metrics(*before.styles))
+      return bad;
+  }
+  if (doc.nextId > kMaxId && doc.nextId != before.nextId)
+    return Err(cat("next_id ", doc.nextId, " out of range"));
+  const std::vector<SpreadEdit> edits = changed_spreads(doc, before);
+  const ItemChange change = item_change(edits);
+  PM_TRY(validate_id_changes(doc, before, edits, change));
+  Result<void> fault;
+  for_each_story_pair(before.stories, doc.stories,
+                      [&](Id key, const Shared<Story>& old, const Shared<Story>& story) {
+                        if (story && !same(old, story) && story->id != key)
+                          fault = Err(cat("story key ", key, " != id ", story->id));
+                        return bool(fault);
+                      });
+  if (!fault) return fault;
+  PM_TRY(validate_item_changes(doc, before, change));
+  for_each_story_pair(
+      before.stories, doc.stories, [&](Id, const Shared<Story>& old, const Shared<Story>& story) {
+        if (!story || old.get() == story.get()) return true;
+        // What the change tells is confirmed whole before it is
+        // reported: a fault `old` held already is not this edit's.
+        if (auto quick = old ? validate_story_change(*story, *old) : validate_story(*story); !quick)
+          if (auto bad = validate_story(*story); !bad && !(old && !validate_story(*old)))
+            fault = std::move(bad);
+        return bool(fault);
+      });
+  return fault;
+}
+
+Result<void> validate_document(const Document& doc) {
+  if (doc.styles) PM_TRY(validate_style_metrics(*doc.styles));
+
+  if (const auto deep = find_too_deep_group(doc))
+    return Err(cat("item ", *deep, ": groups nested more than ", kMaxGroupDepth, " deep"));
+
+  if (doc.nextId > kMaxId) return Err(cat("next_id ", doc.nextId, " out of range"));
+  PM_TRY(validate_id_bound(doc));
 
   std::set<Id> item_ids;
   Id duplicate = 0;

@@ -2,7 +2,9 @@
 // The invariants of stories, tables and whole documents. Each validator
 // reports the first broken invariant as a message and changes nothing.
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "base/id.h"
 #include "base/result.h"
@@ -12,6 +14,7 @@ namespace pm {
 struct Story;
 struct Table;
 struct Document;
+struct Spread;
 
 Result<void> validate_story(const Story& story);
 Result<void> validate_story_endnotes(const Story& story);
@@ -28,10 +31,23 @@ std::optional<Id> find_too_deep_group(const Document& doc, const Document* befor
 // group nesting, ids, story keys, frame threads, then every story with its
 // notes and tables.
 Result<void> validate_document(const Document& doc);
+// A spread of `doc` or `before` (either list) that an edit changed: one
+// edited in place (both set; the items kept at both ends, the same objects,
+// are `front` and `back` in number), one new to `doc` (`was` null) or one
+// `doc` no longer holds (`now` null). Spreads only moved are not listed.
+struct SpreadEdit {
+  const Spread* now = nullptr;
+  const Spread* was = nullptr;
+  std::size_t front = 0, back = 0;
+};
+std::vector<SpreadEdit> changed_spreads(const Document& doc, const Document& before);
+
 // What validate_document checks of the parts of `doc` that are not shared
-// with `before`: the style sheets, the id bound and every story changed or
-// added, so that an edit pays for what it changed. A broken story that
-// `before` already held the same way is not reported.
+// with `before`: the style sheets, the id bound, the item ids and frame
+// threads of the items and stories changed or added, and every story changed
+// or added, so that an edit pays for what it changed. `before` is taken to
+// pass validate_document; a broken story that it already held the same way
+// is not reported.
 Result<void> validate_changes(const Document& doc, const Document& before);
 
 }  // namespace pm

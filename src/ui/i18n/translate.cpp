@@ -381,6 +381,7 @@ constexpr std::string_view kNamedWarnings[] = {
     // Its counts are the first hole only: the range's own digits stay.
     "{} character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD",
     "{} character(s) of the range U+E00A\u2013U+E010 were left out",
+    "Record {}, field {}: frame {} holds text, so nothing was placed in it.",
 };
 
 // The values standing for the pattern's "{}" in `text`, or none when the

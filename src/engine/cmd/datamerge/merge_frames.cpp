@@ -45,6 +45,25 @@ void report_missing(Document& doc, Id frame, std::string_view cell, std::string_
   report.warnings.push_back(cat("Record ", record, ", field ", field, ": missing image ", cell, "."));
 }
 
+// A frame that holds text keeps it: a picture or a code put in its place
+// would leave its story naming a frame that is no longer one.
+bool holds_text(const Item& frame, std::string_view field, std::uint32_t record, FillReport& report) {
+  bool text = false;
+  std::vector<const Item*> todo{&frame};
+  while (!todo.empty() && !text) {
+    const Item& at = *todo.back();
+    todo.pop_back();
+    text = std::holds_alternative<TextFrame>(at.content);
+    if (const auto* group = std::get_if<Group>(&at.content))
+      for (const auto& member : group->items)
+        if (member) todo.push_back(member.get());
+  }
+  if (text)
+    report.warnings.push_back(cat("Record ", record, ", field ", field, ": frame ", frame.id,
+                                  " holds text, so nothing was placed in it."));
+  return text;
+}
+
 // A file that is there but cannot be placed is named for what it is; the
 // frame is left empty as for a missing one.
 void report_unplaceable(Document& doc, Id frame, std::string_view cell, std::string_view field,
@@ -115,6 +134,7 @@ void place_merge_image(Document& doc, Id frame, std::string_view cell, std::stri
                        const std::optional<std::filesystem::path>& document_folder, MergeImageCache& cache,
                        FillReport& report) {
   const Shared<Item> target = item_by_id(doc, frame);
+  if (target && holds_text(*target, field, record, report)) return;
   if (!target) {
     report_missing(doc, frame, cell, field, record, report, false);
     return;
@@ -204,6 +224,7 @@ void place_merge_qr_code(Document& doc, Id frame, std::string_view cell, std::st
     return;
   }
   const Shared<Item> target = item_by_id(doc, frame);
+  if (target && holds_text(*target, field, record, report)) return;
   std::optional<PathData> path;
   if (target) {
     const Rect box = frame_box(*target);

@@ -124,6 +124,8 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
   result.emplace("missingImages", std::move(missing));
   result.emplace("oversetStories", static_cast<std::uint64_t>(*overset));
   result.emplace("warnings", std::move(warning_list));
+  // A merge of any template and data must still open once saved.
+  PM_TRY(check_new_document(merged));
   // The merged document exists in no file yet: closing it must ask.
   DocSlot made = doc_slot_new(std::move(merged));
   made.saved = nullptr;

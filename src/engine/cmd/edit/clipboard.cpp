@@ -367,6 +367,8 @@ CommandResult paste_into_frame(Engine& engine, Id frame_id, const Document& clip
     if (!target) return Err(doc_error(DocError::no_such_item(frame_id)));
     const std::size_t count = group.items.size();
     target->content = std::move(group);
+    // What an earlier paste put there goes, and its text with its frames.
+    (void)leave_threads(doc, *frame);
     sel = Selection{};
     sel.items = {frame_id};
     return with_warnings(
@@ -385,9 +387,18 @@ CommandResult paste_text(Engine& engine, std::optional<std::string> system_text,
     const std::vector<Id> ids = clipboard_source_ids(*clipboard);
     const auto& items =
         clipboard->spreads.empty() ? std::vector<Shared<Item>>{} : clipboard->spreads.front()->items;
-    const bool no_text_frame = std::none_of(items.begin(), items.end(), [](const Shared<Item>& item) {
-      return std::holds_alternative<TextFrame>(item->content);
-    });
+    // A text frame anywhere in a group too: its story cannot flow inside
+    // another, as anchored.insert refuses.
+    bool no_text_frame = true;
+    std::vector<const Item*> todo;
+    for (const Shared<Item>& item : items) todo.push_back(item.get());
+    while (!todo.empty() && no_text_frame) {
+      const Item* item = todo.back();
+      todo.pop_back();
+      no_text_frame = !std::holds_alternative<TextFrame>(item->content);
+      if (const auto* group = std::get_if<Group>(&item->content))
+        for (const Shared<Item>& member : group->items) todo.push_back(member.get());
+    }
     if (!ids.empty() && no_text_frame) return paste_objects_anchored(engine, at, *clipboard, ids);
   }
 

@@ -19,6 +19,7 @@
 #include "engine/cmd/file/sample_doc.h"
 #include "engine/cmd/file/snippets.h"
 #include "engine/cmd/shared/menus.h"
+#include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/idml_links.h"
 #include "engine/legacy_project/legacy_project.h"
@@ -283,6 +284,7 @@ CommandResult handle_file_new(Engine& engine, Value args) {
   // The interface names the language of the text its users type.
   if (auto language = json_get_str(args, "language"); language && !language->empty())
     set_default_text_language(doc, *language);
+  PM_TRY(check_new_document(doc));
   const std::size_t index = add_document(engine, new_slot(engine, std::move(doc)));
   Object out;
   out.insert_or_assign("index", Value(static_cast<std::uint64_t>(index)));

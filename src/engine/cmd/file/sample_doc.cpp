@@ -15,6 +15,7 @@
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "engine/availability.h"
+#include "engine/edit.h"
 #include "engine/engine.h"
 #include "geom/shapes.h"
 #include "images/pixmap.h"
@@ -586,7 +587,9 @@ Document sample_document_or_blank() {
 }
 
 CommandResult handle_file_new_sample(Engine& engine, json::Value) {
-  const std::size_t index = add_document(engine, doc_slot_new(sample_document_or_blank()));
+  Document doc = sample_document_or_blank();
+  PM_TRY(check_new_document(doc));
+  const std::size_t index = add_document(engine, doc_slot_new(std::move(doc)));
   json::Object out;
   out.insert_or_assign("index", json::Value(static_cast<std::uint64_t>(index)));
   return json::Value(std::move(out));

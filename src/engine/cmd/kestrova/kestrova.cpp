@@ -3,6 +3,7 @@
 #include "base/strings.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/kestrova/templates.h"
 #include "engine/recovery.h"
@@ -189,6 +190,7 @@ CommandResult handle_kestrova_new_from_template(Engine& engine, Value args) {
   o.lang = std::string(json_get_str(args, "lang").value_or("fr"));
   auto doc = build_template_document(*key, o);
   if (!doc) return Err(invalid_params_error_owned(kNewFromTemplate, std::move(doc.error().message)));
+  PM_TRY(check_new_document(*doc));
   if (engine.recovery_dir) reserve_recovery_uids(*engine.recovery_dir);
   const std::size_t index = add_document(engine, doc_slot_new(std::move(*doc)));
   json::Object out;

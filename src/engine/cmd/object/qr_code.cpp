@@ -147,6 +147,8 @@ CommandResult handle_object_qr_code(Engine& engine, Value args) {
         Group holder;
         holder.items.push_back(share(std::move(*code)));
         item_by_id_mut(doc, result)->content = std::move(holder);
+        // The code replaces what the frame held, text frames with their text.
+        (void)leave_threads(doc, *target);
       }
     }
     select_only(selection, {result});
