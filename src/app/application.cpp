@@ -104,8 +104,12 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     // A save killed halfway left its temporary file beside the user's file:
     // the note it kept beside the recovery folder names it.
     const std::filesystem::path notes = folder->parent_path() / "Saving";
-    for (const std::filesystem::path& part : remove_interrupted_saves(notes))
+    const InterruptedSaves left = remove_interrupted_saves(notes);
+    for (const std::filesystem::path& part : left.removed) {
       err << "removed what an interrupted save left: " << utf8_from_path(part) << "\n";
+      a->removed_at_start_.push_back(utf8_from_path(part));
+    }
+    for (const std::string& why : left.passed_over) err << "passed over a note of the saves: " << why << "\n";
     keep_save_notes_in(notes);
     // The unsaved documents of the last session come back once the window
     // shows, with their progress over it (they take a moment each).
@@ -151,6 +155,14 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
         if (!more.empty()) notice = notice.empty() ? more : cat(notice, "\n", more);
       ui.status_message = std::move(notice);
     }
+  }
+  // Every file the start removed is named where the user reads.
+  if (!a->removed_at_start_.empty()) {
+    std::string names;
+    for (const std::string& name : a->removed_at_start_) names += cat(names.empty() ? "" : ", ", name);
+    const std::string removed = localize_format(
+        !ui.state.language.empty(), "Removed what an interrupted save left: {}", std::array{names});
+    ui.status_message = ui.status_message.empty() ? removed : cat(ui.status_message, "; ", removed);
   }
   if (a->recovery_pending_) {
     const std::string_view recovering =

@@ -131,7 +131,8 @@ class Application {
   AppWindow& window_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<RecoveryWriter> recovery_;
-  bool recovery_pending_ = false;  // the last session left unsaved documents, not yet opened
+  bool recovery_pending_ = false;              // the last session left unsaved documents, not yet opened
+  std::vector<std::string> removed_at_start_;  // what the start removed of interrupted saves
   std::shared_ptr<FileDialogs> dialogs_;
   std::vector<std::function<void()>> after_this_frame_;  // run as the next frame starts
   std::unique_ptr<UiApp> ui_;

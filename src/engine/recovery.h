@@ -82,10 +82,20 @@ class SaveInProgress {
  private:
   std::filesystem::path note_;
 };
-// At start: removes the temporary files of the noted saves whose process no
-// longer runs, and their notes; the files removed. The saves of a process
-// still running keep theirs.
-std::vector<std::filesystem::path> remove_interrupted_saves(const std::filesystem::path& folder);
+// At start: for each note of a save whose process no longer runs, removes
+// the one temporary file it names (an absolute path to a regular file,
+// reached through no link, whose name carries the note's process), then the
+// note. What is no note of this program's (a folder, a pipe, a link, a file
+// over a few KB) is passed over and left, named in `passed_over`. The saves
+// of a process still running keep theirs.
+struct InterruptedSaves {
+  std::vector<std::filesystem::path> removed;
+  std::vector<std::string> passed_over;
+};
+InterruptedSaves remove_interrupted_saves(const std::filesystem::path& folder);
+// The same for the notes, in the folder given to `keep_save_notes_in`, of
+// earlier saves of `target` alone: what a save removes beside its file.
+InterruptedSaves remove_noted_leftovers(const std::filesystem::path& target);
 
 // What the recovery save writes of one unsaved document, taken on the
 // interface thread: the document is an immutable snapshot.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "engine/runner.h"
 #include "images/pixmap.h"
 #include "ui/app_state.h"
+#include "ui/i18n/translate.h"
 
 namespace pm::app {
 namespace {
@@ -259,24 +262,44 @@ TEST(FrameStep, RecoveredDocumentsComeBackOnceTheWindowShowsAndAreNamed) {
 }
 
 // What a save killed halfway left beside the user's file goes at the next
-// start; a temporary file of a save still running in another process stays.
+// start, named in the status line; a temporary file of a save still running
+// in another process, one no note names, and notes that are no files stay,
+// and the start goes on.
 TEST(FrameStep, WhatAnInterruptedSaveLeftGoesAtTheNextStart) {
-  fs::path left, running;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child);
+  fs::path left, sibling, running, notes;
   Fixture f({}, [&](const fs::path& dir) {
     fs::create_directories(dir / "work");
-    fs::create_directories(dir / "Pressmere" / "Saving");
-    left = dir / "work" / "Brochure.pressmere.part-1-2";
-    running = dir / "work" / "Brochure.pressmere.part-1-3-0";  // process 1 runs
-    int n = 0;
-    for (const fs::path& temp : {left, running}) {
-      std::ofstream(temp) << "half a project";
-      std::ofstream(dir / "Pressmere" / "Saving" / cat(n++, ".saving")) << temp.string();
-    }
+    notes = dir / "Pressmere" / "Saving";
+    fs::create_directories(notes);
+    const fs::path work = fs::canonical(dir / "work");
+    left = work / ("Brochure.pressmere.part-" + gone + "-2-0");
+    sibling = work / ("Brochure.pressmere.part-" + gone + "-3-1");
+    running = work / "Brochure.pressmere.part-1-3-0";  // process 1 runs
+    for (const fs::path& temp : {left, sibling, running}) std::ofstream(temp) << "half a project";
+    std::ofstream(notes / (gone + "-2-0123456789abcdef.saving")) << left.string();
+    std::ofstream(notes / "1-3-0123456789abcdef.saving") << running.string();
+    fs::create_directories(notes / (gone + "-4-0123456789abcdef.saving"));
+    ASSERT_EQ(::mkfifo((notes / (gone + "-5-0123456789abcdef.saving")).c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", notes / (gone + "-6-0123456789abcdef.saving"));
   });
   if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
   EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(sibling));
   EXPECT_TRUE(fs::exists(running));
-  EXPECT_EQ(f.err.str(), "removed what an interrupted save left: " + left.string() + "\n");
+  for (const char* token : {"-4-", "-5-", "-6-"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(notes / (gone + token + "0123456789abcdef.saving")))) << token;
+  EXPECT_NE(f.err.str().find("removed what an interrupted save left: " + left.string() + "\n"),
+            std::string::npos)
+      << f.err.str();
+  const UiApp& ui = f.app->ui();
+  EXPECT_EQ(ui.status_message,
+            localize_format(!ui.state.language.empty(), "Removed what an interrupted save left: {}",
+                            std::array{left.string()}));
 }
 
 // An InDesign document dropped on the window is explained, not opened: the
