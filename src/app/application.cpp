@@ -17,6 +17,7 @@
 #include "app/settings/ui_file.h"
 #include "app/settings/window_file.h"
 #include "app/startup.h"
+#include "base/joined_threads.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "color/cms/engine.h"
@@ -41,6 +42,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/shared/natural_order.h"
+#include "ui/shared/panel_helpers.h"
 
 namespace pm::app {
 
@@ -80,6 +82,10 @@ std::string file_error_line(std::string_view file, std::string_view message) {
 Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), window_(window) {}
 
 Application::~Application() {
+  // The status line's count, the renders and the font scan read the
+  // engine's documents and fonts: they end before those go.
+  stop_preflight_count();
+  join_threads_at_quit();
   set_crash_save({});
   keep_save_notes_in(std::nullopt);
   // A recovery save still writing ends before its folder may go.

@@ -188,7 +188,9 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, co
 RecoveryWriter::RecoveryWriter(std::function<void()> finished)
     : finished_(std::move(finished)), outcomes_(make_channel<Outcome>()) {}
 
-RecoveryWriter::~RecoveryWriter() = default;
+RecoveryWriter::~RecoveryWriter() {
+  if (thread_.joinable()) thread_.join();
+}
 
 std::vector<RecoverySnapshot> RecoveryWriter::changed_documents(const Engine& engine,
                                                                 const fs::path& folder) {
@@ -242,6 +244,7 @@ std::optional<Result<std::size_t, CommandError>> RecoveryWriter::take_outcome() 
 
 void RecoveryWriter::wait() {
   if (running_) collect(outcomes_->recv());
+  if (thread_.joinable()) thread_.join();
 }
 
 std::size_t RecoveryWriter::start(const Engine& engine, const fs::path& folder) {
@@ -259,9 +262,11 @@ std::size_t RecoveryWriter::start(const Engine& engine, const fs::path& folder) 
     return 0;
   }
   const std::size_t count = snapshots.size();
+  // The pass before has answered: its thread ends, if it has not yet.
+  if (thread_.joinable()) thread_.join();
   running_ = true;
-  std::thread([snapshots = std::move(snapshots), folder, own = own_folder(engine, folder), mark,
-               outcomes = outcomes_, finished = finished_] {
+  thread_ = std::thread([snapshots = std::move(snapshots), folder, own = own_folder(engine, folder), mark,
+                         outcomes = outcomes_, finished = finished_] {
     Outcome out;
     try {
       out = write_recovery_snapshots(snapshots, folder, own, mark);
@@ -276,7 +281,7 @@ std::size_t RecoveryWriter::start(const Engine& engine, const fs::path& folder) 
     }
     outcomes->send(std::move(out));
     if (finished) finished();
-  }).detach();
+  });
   return count;
 }
 

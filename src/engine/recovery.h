@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -118,7 +120,7 @@ class RecoveryWriter {
   explicit RecoveryWriter(std::function<void()> finished = {});
   RecoveryWriter(const RecoveryWriter&) = delete;
   RecoveryWriter& operator=(const RecoveryWriter&) = delete;
-  // A pass still running finishes on its own.
+  // Waits for a pass still running.
   ~RecoveryWriter();
 
   // Starts a pass unless one runs; the number of documents it writes (0:
@@ -157,6 +159,7 @@ class RecoveryWriter {
   bool running_ = false;
   std::optional<Result<std::size_t, CommandError>> outcome_;
   std::unordered_map<std::uint64_t, Written> written_;
+  std::thread thread_;  // the last pass's
 };
 
 // What a pass does on the writer's thread: serialises and writes the

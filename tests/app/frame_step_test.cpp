@@ -19,6 +19,7 @@
 
 #include "app/application.h"
 #include "base/base64.h"
+#include "base/joined_threads.h"
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "engine/engine.h"
@@ -27,6 +28,7 @@
 #include "images/pixmap.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
+#include "ui/shared/panel_helpers.h"
 
 namespace pm::app {
 namespace {
@@ -300,6 +302,34 @@ TEST(FrameStep, WhatAnInterruptedSaveLeftGoesAtTheNextStart) {
   EXPECT_EQ(ui.status_message,
             localize_format(!ui.state.language.empty(), "Removed what an interrupted save left: {}",
                             std::array{left.string()}));
+}
+
+// The status line's count reads the engine's fonts on a thread of its own:
+// the quit ends and joins it before the engine goes, a count under way or not.
+TEST(FrameStep, QuitJoinsTheStatusLineCount) {
+  for (const bool counting : {false, true}) {
+    SCOPED_TRACE(counting ? "a count under way" : "the count waiting");
+    const std::uint64_t joined = preflight_count_threads_joined();
+    const unsigned long long others = threads_joined_at_quit();
+    Fixture f;
+    if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+    ASSERT_TRUE(run_ui_command(f.app->ui(), "file.newSample", json::Object{}).has_value());
+    const std::uint64_t made = preflight_counts_made();
+    for (int i = 0; i < 200 && preflight_counts_made() == made; ++i) f.frame(1000);
+    ASSERT_GT(preflight_counts_made(), made) << "the status line never counted";
+    if (counting) {
+      // An edit, then the frames that ask for its count; the quit follows at once.
+      json::Object frame;
+      frame.emplace("rect", json::Value(json::Array{json::Value(10), json::Value(10), json::Value(50),
+                                                    json::Value(50)}));
+      ASSERT_TRUE(run_ui_command(f.app->ui(), "frame.create", json::Value(std::move(frame))).has_value());
+      for (int i = 0; i < 4; ++i) f.frame(1000);
+    }
+    f.app.reset();
+    EXPECT_EQ(preflight_count_threads_joined(), joined + 1);
+    // The canvas's render worker at least.
+    EXPECT_GT(threads_joined_at_quit(), others);
+  }
 }
 
 // An InDesign document dropped on the window is explained, not opened: the
