@@ -164,6 +164,36 @@ TEST_F(FileDocTest, NewDocumentsFromArguments) {
   EXPECT_EQ(engine_.docs[9].document->title, "");
 }
 
+// A document recovered from the last session keeps its name; a new one
+// takes the next number no open document shows.
+TEST_F(FileDocTest, NewDocumentsPassOverTheNamesOfRecoveredOnes) {
+  const fs::path folder = dir_ / "Recovery";
+  for (const char* untitled : {"Untitled", "Sans titre"}) {
+    SCOPED_TRACE(untitled);
+    fs::remove_all(folder);
+    json::Object named;
+    named.insert_or_assign("untitledName", json::Value(untitled));
+    {
+      Engine before = test::engine_with(command_registry());
+      std::swap(before, engine_);
+      ok("file.new", json::Value(named));
+      ok("file.new", json::Value(named));
+      ok("frame.create", obj({{"rect", json::Value(json::Array{json::Value(10), json::Value(10),
+                                                               json::Value(50), json::Value(50)})}}));
+      ASSERT_EQ(save_recovery_entries(engine_, folder).value_or(0), 1u);
+      std::swap(before, engine_);
+    }
+    engine_ = test::engine_with(command_registry());
+    ASSERT_EQ(reopen_recovery_documents(engine_, folder).opened.size(), 1u);
+    ok("file.new", json::Value(named));
+    ok("file.new", json::Value(named));
+    std::vector<std::string> titles;
+    for (const DocSlot& slot : engine_.docs) titles.push_back(slot.document->title);
+    const std::string u = untitled;
+    EXPECT_EQ(titles, (std::vector<std::string>{"Sample", u + "-2", u + "-1", u + "-3"}));
+  }
+}
+
 TEST_F(FileDocTest, NewDocumentRefusals) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"preset":"A4 "})", "invalid parameters for `file.new`: unknown preset `A4 `"},
