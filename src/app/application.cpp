@@ -116,6 +116,16 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
       a->removed_at_start_.push_back(utf8_from_path(part));
     }
     for (const std::string& why : left.passed_over) err << "passed over a note of the saves: " << why << "\n";
+    // What the last session left in the folder itself: copies half written,
+    // and the documents whose changes ended before their first copy.
+    RecoveryLeftovers tidied = tidy_recovery_folder(*folder);
+    for (const std::filesystem::path& part : tidied.removed) {
+      err << "removed what an interrupted save left: " << utf8_from_path(part) << "\n";
+      a->removed_at_start_.push_back(utf8_from_path(part));
+    }
+    for (const std::string& title : tidied.lost)
+      err << "the unsaved changes of \"" << title << "\" ended before their first automatic copy\n";
+    a->lost_at_start_ = std::move(tidied.lost);
     keep_save_notes_in(notes);
     // The unsaved documents of the last session come back once the window
     // shows, with their progress over it (they take a moment each).
@@ -161,6 +171,16 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
         if (!more.empty()) notice = notice.empty() ? more : cat(notice, "\n", more);
       ui.status_message = std::move(notice);
     }
+  }
+  if (!a->lost_at_start_.empty()) {
+    const bool french = !ui.state.language.empty();
+    std::string names;
+    for (const std::string& title : a->lost_at_start_)
+      names += cat(names.empty() ? "" : ", ", french ? "\u00ab\u00a0" : "\u201c", title,
+                   french ? "\u00a0\u00bb" : "\u201d");
+    const std::string lost = localize_format(
+        french, "Not recovered: {}; the program ended before their first automatic copy", std::array{names});
+    ui.status_message = ui.status_message.empty() ? lost : cat(ui.status_message, "; ", lost);
   }
   // Every file the start removed is named where the user reads.
   if (!a->removed_at_start_.empty()) {
@@ -347,6 +367,9 @@ void Application::run_frame_step(const FrameInput& input) {
   // 5, 6. Recovery saves on the frame clock.
   const double now = input.time;
   if (engine_->recovery_dir) {
+    // Marked as soon as they change: a document whose changes the program
+    // ends with before their first copy is named at the next start.
+    mark_unsaved_documents(*engine_, *engine_->recovery_dir, marked_unsaved_);
     report_recovery_outcome();
     const double interval = std::max(engine_->prefs.recoveryMinutes * 60.0, 5.0);
     if (now - last_recovery_time > interval) {

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,8 @@ class Application {
   std::unique_ptr<RecoveryWriter> recovery_;
   bool recovery_pending_ = false;              // the last session left unsaved documents, not yet opened
   std::vector<std::string> removed_at_start_;  // what the start removed of interrupted saves
+  std::vector<std::string> lost_at_start_;     // documents whose changes had no copy
+  std::set<std::uint64_t> marked_unsaved_;     // documents marked as changed in the recovery folder
   std::shared_ptr<FileDialogs> dialogs_;
   std::vector<std::function<void()>> after_this_frame_;  // run as the next frame starts
   std::unique_ptr<UiApp> ui_;

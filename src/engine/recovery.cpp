@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -72,10 +73,13 @@ void reserve_recovery_uids(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = utf8_from_path(it->path().filename());
     if (auto uid = entry_uid(name)) highest = std::max(highest, *uid);
-    // An entry being written counts too: its project file is still "<uid>.tmp".
+    // An entry being written counts too: its project file is still
+    // "<uid>.pressmere.part-…" (before, "<uid>.tmp").
     if (name.size() > 4 && name.ends_with(".tmp"))
       if (auto uid = parse_uid(std::string_view(name).substr(0, name.size() - 4)))
         highest = std::max(highest, *uid);
+    if (const auto part = name.find(".pressmere.part-"); part != std::string::npos)
+      if (auto uid = parse_uid(std::string_view(name).substr(0, part))) highest = std::max(highest, *uid);
   }
   if (highest) reserve_slot_uids_above(highest);
 }
@@ -112,7 +116,10 @@ Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySna
   std::unique_lock lock = lock_recovery_entries();
   if (mark && recovery_entry_changed_since(snapshot.uid, *mark)) return false;
   const fs::path project = recovery_entry_path(folder, snapshot.uid, "pressmere");
-  PM_TRY(write_file_via(project, recovery_entry_path(folder, snapshot.uid, "tmp"), bytes));
+  // Noted as a save's is: a copy cut short goes at the next start.
+  const fs::path temp = platform::save_temp_path(project);
+  const SaveInProgress noted(temp);
+  PM_TRY(write_file_via(project, temp, bytes));
   note_recovery_entry_change(snapshot.uid);
   json::Object description;
   description.insert_or_assign("path",
@@ -471,6 +478,69 @@ InterruptedSaves remove_noted_leftovers(const fs::path& target) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(target, ec);
   if (folder && !ec) clear_notes(*folder, absolute, out);
+  return out;
+}
+
+void mark_unsaved_documents(const Engine& engine, const fs::path& folder, std::set<std::uint64_t>& marked) {
+  for (const DocSlot& slot : engine.docs) {
+    if (!slot.unsaved()) {
+      // Saved, or its changes undone: nothing of it would be lost.
+      if (marked.erase(slot.uid)) {
+        std::error_code ec;
+        fs::remove(recovery_entry_path(folder, slot.uid, "unsaved"), ec);
+      }
+      continue;
+    }
+    if (!marked.insert(slot.uid).second) continue;
+    // The entry's own folder exists once the first copy is written; before
+    // that, the mark makes it.
+    if (!platform::make_private_folder(folder)) continue;
+    json::Object mark;
+    mark.insert_or_assign("title", json::Value(document_name(slot)));
+    std::ofstream out(recovery_entry_path(folder, slot.uid, "unsaved"), std::ios::binary | std::ios::trunc);
+    out << json::to_compact(json::Value(std::move(mark)));
+  }
+  std::erase_if(marked, [&](std::uint64_t uid) {
+    return std::none_of(engine.docs.begin(), engine.docs.end(),
+                        [&](const DocSlot& s) { return s.uid == uid; });
+  });
+}
+
+RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
+  RecoveryLeftovers out;
+  std::error_code ec;
+  std::vector<fs::path> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path());
+  std::sort(names.begin(), names.end());
+  for (const fs::path& file : names) {
+    const std::string name = utf8_from_path(file.filename());
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::optional<std::uint64_t> uid = parse_uid(std::string_view(name).substr(0, dot));
+    const std::string_view ext = std::string_view(name).substr(dot + 1);
+    if (!uid || (ext != "unsaved" && ext != "tmp")) continue;
+    // Only the program's own files, as it wrote them: a folder, a link or a
+    // pipe of that name is left alone.
+    std::error_code sec;
+    if (!fs::is_regular_file(fs::symlink_status(file, sec))) continue;
+    if (ext == "tmp") {
+      // A copy an earlier version was writing when the program ended: it was
+      // never whole.
+      if (fs::remove(file, sec)) out.removed.push_back(file);
+      continue;
+    }
+    if (!fs::exists(recovery_entry_path(folder, *uid, "pressmere"), sec)) {
+      std::string title = cat(*uid);
+      if (auto text = platform::read_regular_file(file, kNoteLimit))
+        if (auto value = json::parse(*text); value && value->is_object())
+          if (auto t = value->as_object().find("title");
+              t != value->as_object().end() && t->second.is_string() && !t->second.as_string().empty())
+            title = t->second.as_string();
+      out.lost.push_back(std::move(title));
+    }
+    fs::remove(file, sec);
+  }
   return out;
 }
 

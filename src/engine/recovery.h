@@ -66,6 +66,20 @@ struct RecoveryReopen {
 };
 RecoveryReopen reopen_recovery_documents(Engine& engine, const std::filesystem::path& folder);
 
+// Marks each unsaved document not marked yet ("<uid>.unsaved", its name),
+// so that one whose changes the program ends with before their first copy
+// is named at the next start; `marked` keeps the documents marked.
+void mark_unsaved_documents(const Engine& engine, const std::filesystem::path& folder,
+                            std::set<std::uint64_t>& marked);
+// At start, before the entries are read: the names of the documents whose
+// unsaved changes have no copy (a mark without an entry), and the copies
+// an earlier version left half written ("<uid>.tmp"), removed. The marks go.
+struct RecoveryLeftovers {
+  std::vector<std::filesystem::path> removed;
+  std::vector<std::string> lost;
+};
+RecoveryLeftovers tidy_recovery_folder(const std::filesystem::path& folder);
+
 // Saves in progress. While a `SaveInProgress` lives, a note in the folder
 // given to `keep_save_notes_in` (none: no notes) names the temporary file
 // the save writes beside the user's file, so that the next start can remove
