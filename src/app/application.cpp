@@ -82,13 +82,18 @@ std::string file_error_line(std::string_view file, std::string_view message) {
 Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), window_(window) {}
 
 Application::~Application() {
+  stop_threads();
+  set_crash_save({});
+  keep_save_notes_in(std::nullopt);
+  // A recovery save still writing ends before its folder may go.
+  if (recovery_) recovery_->wait();
+}
+
+void Application::stop_threads() {
   // The status line's count, the renders and the font scan read the
   // engine's documents and fonts: they end before those go.
   stop_preflight_count();
   join_threads_at_quit();
-  set_crash_save({});
-  keep_save_notes_in(std::nullopt);
-  // A recovery save still writing ends before its folder may go.
   if (recovery_) recovery_->wait();
 }
 
@@ -677,6 +682,9 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     w.end_frame(kClear);
   }
   if (w.closing()) app->end_session();
+  // The process ends below without freeing anything: no thread may still
+  // be at work then.
+  app->stop_threads();
   app->save_settings();
   if (window_file)
     if (std::optional<ui::WindowPlace> place = w.toolkit_window().place())

@@ -84,6 +84,10 @@ class Application {
   // for lets the open documents go, so their recovery entries leave the
   // folder; after a signal to end they stay for the next start.
   void end_session();
+  // Stops and joins every thread that reads the documents or their fonts
+  // (the status line's count, renders, thumbnails, the font scan, the
+  // recovery save): at quit, before the process ends.
+  void stop_threads();
   void show_frame();
   // Writes "ui.json" and "prefs.json" unless PRESSMERE_NO_PREFS is set.
   void save_settings();
