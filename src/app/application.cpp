@@ -17,6 +17,7 @@
 #include "app/settings/ui_file.h"
 #include "app/settings/window_file.h"
 #include "app/startup.h"
+#include "base/joined_threads.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "color/cms/engine.h"
@@ -41,6 +42,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/shared/natural_order.h"
+#include "ui/shared/panel_helpers.h"
 
 namespace pm::app {
 
@@ -80,9 +82,18 @@ std::string file_error_line(std::string_view file, std::string_view message) {
 Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), window_(window) {}
 
 Application::~Application() {
+  stop_threads();
   set_crash_save({});
   keep_save_notes_in(std::nullopt);
   // A recovery save still writing ends before its folder may go.
+  if (recovery_) recovery_->wait();
+}
+
+void Application::stop_threads() {
+  // The status line's count, the renders and the font scan read the
+  // engine's documents and fonts: they end before those go.
+  stop_preflight_count();
+  join_threads_at_quit();
   if (recovery_) recovery_->wait();
 }
 
@@ -104,8 +115,22 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     // A save killed halfway left its temporary file beside the user's file:
     // the note it kept beside the recovery folder names it.
     const std::filesystem::path notes = folder->parent_path() / "Saving";
-    for (const std::filesystem::path& part : remove_interrupted_saves(notes))
+    const InterruptedSaves left = remove_interrupted_saves(notes);
+    for (const std::filesystem::path& part : left.removed) {
       err << "removed what an interrupted save left: " << utf8_from_path(part) << "\n";
+      a->removed_at_start_.push_back(utf8_from_path(part));
+    }
+    for (const std::string& why : left.passed_over) err << "passed over a note of the saves: " << why << "\n";
+    // What the last session left in the folder itself: copies half written,
+    // and the documents whose changes ended before their first copy.
+    RecoveryLeftovers tidied = tidy_recovery_folder(*folder);
+    for (const std::filesystem::path& part : tidied.removed) {
+      err << "removed what an interrupted save left: " << utf8_from_path(part) << "\n";
+      a->removed_at_start_.push_back(utf8_from_path(part));
+    }
+    for (const std::string& title : tidied.lost)
+      err << "the unsaved changes of \"" << title << "\" ended before their first automatic copy\n";
+    a->lost_at_start_ = std::move(tidied.lost);
     keep_save_notes_in(notes);
     // The unsaved documents of the last session come back once the window
     // shows, with their progress over it (they take a moment each).
@@ -151,6 +176,24 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
         if (!more.empty()) notice = notice.empty() ? more : cat(notice, "\n", more);
       ui.status_message = std::move(notice);
     }
+  }
+  if (!a->lost_at_start_.empty()) {
+    const bool french = !ui.state.language.empty();
+    std::string names;
+    for (const std::string& title : a->lost_at_start_)
+      names += cat(names.empty() ? "" : ", ", french ? "\u00ab\u00a0" : "\u201c", title,
+                   french ? "\u00a0\u00bb" : "\u201d");
+    const std::string lost = localize_format(
+        french, "Not recovered: {}; the program ended before their first automatic copy", std::array{names});
+    ui.status_message = ui.status_message.empty() ? lost : cat(ui.status_message, "; ", lost);
+  }
+  // Every file the start removed is named where the user reads.
+  if (!a->removed_at_start_.empty()) {
+    std::string names;
+    for (const std::string& name : a->removed_at_start_) names += cat(names.empty() ? "" : ", ", name);
+    const std::string removed = localize_format(
+        !ui.state.language.empty(), "Removed what an interrupted save left: {}", std::array{names});
+    ui.status_message = ui.status_message.empty() ? removed : cat(ui.status_message, "; ", removed);
   }
   if (a->recovery_pending_) {
     const std::string_view recovering =
@@ -329,6 +372,9 @@ void Application::run_frame_step(const FrameInput& input) {
   // 5, 6. Recovery saves on the frame clock.
   const double now = input.time;
   if (engine_->recovery_dir) {
+    // Marked as soon as they change: a document whose changes the program
+    // ends with before their first copy is named at the next start.
+    mark_unsaved_documents(*engine_, *engine_->recovery_dir, marked_unsaved_);
     report_recovery_outcome();
     const double interval = std::max(engine_->prefs.recoveryMinutes * 60.0, 5.0);
     if (now - last_recovery_time > interval) {
@@ -640,6 +686,9 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     w.end_frame(kClear);
   }
   if (w.closing()) app->end_session();
+  // The process ends below without freeing anything: no thread may still
+  // be at work then.
+  app->stop_threads();
   app->save_settings();
   if (window_file)
     if (std::optional<ui::WindowPlace> place = w.toolkit_window().place())

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ class Application {
   // for lets the open documents go, so their recovery entries leave the
   // folder; after a signal to end they stay for the next start.
   void end_session();
+  // Stops and joins every thread that reads the documents or their fonts
+  // (the status line's count, renders, thumbnails, the font scan, the
+  // recovery save): at quit, before the process ends.
+  void stop_threads();
   void show_frame();
   // Writes "ui.json" and "prefs.json" unless PRESSMERE_NO_PREFS is set.
   void save_settings();
@@ -131,7 +136,10 @@ class Application {
   AppWindow& window_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<RecoveryWriter> recovery_;
-  bool recovery_pending_ = false;  // the last session left unsaved documents, not yet opened
+  bool recovery_pending_ = false;              // the last session left unsaved documents, not yet opened
+  std::vector<std::string> removed_at_start_;  // what the start removed of interrupted saves
+  std::vector<std::string> lost_at_start_;     // documents whose changes had no copy
+  std::set<std::uint64_t> marked_unsaved_;     // documents marked as changed in the recovery folder
   std::shared_ptr<FileDialogs> dialogs_;
   std::vector<std::function<void()>> after_this_frame_;  // run as the next frame starts
   std::unique_ptr<UiApp> ui_;

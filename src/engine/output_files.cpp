@@ -1,6 +1,7 @@
 #include "engine/output_files.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -26,6 +27,17 @@ void (*g_chunk_written)(std::size_t) = nullptr;
 
 void set_write_progress_hook(void (*hook)(std::size_t written)) { g_chunk_written = hook; }
 
+namespace {
+// The leftovers of an interrupted save of this file go first, so they
+// cannot pile up beside it: only those a note of that save names.
+void remove_leftovers_of(const fs::path& target) {
+  const InterruptedSaves left = remove_noted_leftovers(target);
+  for (const fs::path& part : left.removed)
+    std::cerr << "removed what an interrupted save left: " << utf8_from_path(part) << "\n";
+  for (const std::string& why : left.passed_over) std::cerr << why << "\n";
+}
+}  // namespace
+
 Result<void, CommandError> write_file_via(const fs::path& path, const fs::path& temp,
                                           std::string_view bytes) {
   if (std::error_code ec = platform::write_file_synced(temp, bytes, g_chunk_written)) {
@@ -50,9 +62,7 @@ Result<void, CommandError> write_file_replacing(const fs::path& path, std::strin
   // so a save never writes into a pipe or a device.
   auto target = platform::save_target(path);
   if (!target) return Err(file_error(path, target.error().message));
-  // The leftovers of an interrupted save of this file go first, so they
-  // cannot pile up beside it.
-  platform::remove_stale_save_temps(*target);
+  remove_leftovers_of(*target);
   const fs::path temp = platform::save_temp_path(*target);
   // Noted while it is written: a save killed halfway leaves it for the next
   // start to remove.
@@ -83,7 +93,7 @@ Result<void, CommandError> write_files_replacing(const std::vector<std::pair<fs:
       same_target->bytes = &bytes;
       continue;
     }
-    platform::remove_stale_save_temps(*target);
+    remove_leftovers_of(*target);
     pending.push_back({*target, fs::path(), &bytes});
   }
   std::vector<SaveInProgress> noted;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -72,10 +73,13 @@ void reserve_recovery_uids(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = utf8_from_path(it->path().filename());
     if (auto uid = entry_uid(name)) highest = std::max(highest, *uid);
-    // An entry being written counts too: its project file is still "<uid>.tmp".
+    // An entry being written counts too: its project file is still
+    // "<uid>.pressmere.part-…" (before, "<uid>.tmp").
     if (name.size() > 4 && name.ends_with(".tmp"))
       if (auto uid = parse_uid(std::string_view(name).substr(0, name.size() - 4)))
         highest = std::max(highest, *uid);
+    if (const auto part = name.find(".pressmere.part-"); part != std::string::npos)
+      if (auto uid = parse_uid(std::string_view(name).substr(0, part))) highest = std::max(highest, *uid);
   }
   if (highest) reserve_slot_uids_above(highest);
 }
@@ -112,7 +116,10 @@ Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySna
   std::unique_lock lock = lock_recovery_entries();
   if (mark && recovery_entry_changed_since(snapshot.uid, *mark)) return false;
   const fs::path project = recovery_entry_path(folder, snapshot.uid, "pressmere");
-  PM_TRY(write_file_via(project, recovery_entry_path(folder, snapshot.uid, "tmp"), bytes));
+  // Noted as a save's is: a copy cut short goes at the next start.
+  const fs::path temp = platform::save_temp_path(project);
+  const SaveInProgress noted(temp);
+  PM_TRY(write_file_via(project, temp, bytes));
   note_recovery_entry_change(snapshot.uid);
   json::Object description;
   description.insert_or_assign("path",
@@ -188,7 +195,9 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, co
 RecoveryWriter::RecoveryWriter(std::function<void()> finished)
     : finished_(std::move(finished)), outcomes_(make_channel<Outcome>()) {}
 
-RecoveryWriter::~RecoveryWriter() = default;
+RecoveryWriter::~RecoveryWriter() {
+  if (thread_.joinable()) thread_.join();
+}
 
 std::vector<RecoverySnapshot> RecoveryWriter::changed_documents(const Engine& engine,
                                                                 const fs::path& folder) {
@@ -242,6 +251,7 @@ std::optional<Result<std::size_t, CommandError>> RecoveryWriter::take_outcome() 
 
 void RecoveryWriter::wait() {
   if (running_) collect(outcomes_->recv());
+  if (thread_.joinable()) thread_.join();
 }
 
 std::size_t RecoveryWriter::start(const Engine& engine, const fs::path& folder) {
@@ -259,9 +269,11 @@ std::size_t RecoveryWriter::start(const Engine& engine, const fs::path& folder) 
     return 0;
   }
   const std::size_t count = snapshots.size();
+  // The pass before has answered: its thread ends, if it has not yet.
+  if (thread_.joinable()) thread_.join();
   running_ = true;
-  std::thread([snapshots = std::move(snapshots), folder, own = own_folder(engine, folder), mark,
-               outcomes = outcomes_, finished = finished_] {
+  thread_ = std::thread([snapshots = std::move(snapshots), folder, own = own_folder(engine, folder), mark,
+                         outcomes = outcomes_, finished = finished_] {
     Outcome out;
     try {
       out = write_recovery_snapshots(snapshots, folder, own, mark);
@@ -276,7 +288,7 @@ std::size_t RecoveryWriter::start(const Engine& engine, const fs::path& folder) 
     }
     outcomes->send(std::move(out));
     if (finished) finished();
-  }).detach();
+  });
   return count;
 }
 
@@ -338,11 +350,18 @@ SaveInProgress::SaveInProgress(const fs::path& temp) {
   if (!folder || !save_target_of(temp)) return;
   // The notes name the user's files: the folder is the user's alone.
   if (!platform::make_private_folder(*folder)) return;
+  // The note's name carries the saving process, so that the next start
+  // removes only what that process's own save named.
+  const platform::SaveOwner owner = platform::this_save_owner();
   char name[32];
   std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(utf8_from_path(temp)));
-  fs::path note = *folder / cat(name, kNoteSuffix);
+  fs::path note = *folder / cat(owner.process, "-", owner.token, "-", name, kNoteSuffix);
+  std::error_code ec;
+  // The next start removes only what an absolute path names.
+  const fs::path absolute = fs::absolute(temp, ec);
+  if (ec) return;
   std::ofstream out(note, std::ios::binary | std::ios::trunc);
-  out << utf8_from_path(temp);
+  out << utf8_from_path(absolute);
   out.close();
   if (out) note_ = std::move(note);
 }
@@ -355,29 +374,174 @@ SaveInProgress::~SaveInProgress() {
   fs::remove(note_, ignored);
 }
 
-std::vector<fs::path> remove_interrupted_saves(const fs::path& folder) {
-  std::vector<fs::path> removed;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path note = it->path();
-    if (!utf8_from_path(note.filename()).ends_with(kNoteSuffix)) continue;
-    std::ifstream in(note, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const fs::path temp = path_from_utf8(text);
-    const std::optional<fs::path> target = save_target_of(temp);
-    std::error_code sec;
-    if (target) {
-      const bool was = fs::exists(fs::symlink_status(temp, sec));
-      // Only what a process no longer running left: a second instance may
-      // be saving that file right now.
-      platform::remove_stale_save_temps(*target);
-      if (fs::exists(fs::symlink_status(temp, sec))) continue;
-      if (was) removed.push_back(temp);
-    }
-    fs::remove(note, sec);
+namespace {
+
+// A path, at most, with room to spare: anything longer is no note of ours.
+constexpr std::uint64_t kNoteLimit = 8192;
+
+bool hex16(std::string_view text) {
+  return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// What a note's name says: none for a name this program does not write;
+// an owner of none for the form before the owner was in the name.
+std::optional<std::optional<platform::SaveOwner>> note_owner(std::string_view name) {
+  if (!name.ends_with(kNoteSuffix)) return std::nullopt;
+  name.remove_suffix(kNoteSuffix.size());
+  if (hex16(name)) return std::optional<platform::SaveOwner>();
+  if (name.size() < 17 || name[name.size() - 17] != '-' || !hex16(name.substr(name.size() - 16)))
+    return std::nullopt;
+  // "{process}-{token}" read as the two first numbers of a temporary name.
+  const auto owner =
+      platform::save_temp_owner(path_from_utf8(cat("x.part-", name.substr(0, name.size() - 17), "-0")));
+  if (!owner) return std::nullopt;
+  return std::optional<platform::SaveOwner>(*owner);
+}
+
+// One note: its leftover removed when it is the one file the note names
+// and that file is a leftover of the note's own save, and the note with it
+// once its process is gone. With `only`, notes of other files are left.
+void clear_note(const fs::path& note, const std::optional<fs::path>& only, InterruptedSaves& out) {
+  const std::string shown = utf8_from_path(note);
+  const auto named = note_owner(utf8_from_path(note.filename()));
+  if (!named) {
+    if (!only) out.passed_over.push_back(cat(shown, ": not a name this program gives its notes"));
+    return;
   }
-  std::sort(removed.begin(), removed.end());
-  return removed;
+  // Never opened unless it is a regular file itself: a folder, a pipe or a
+  // link to a device in its place is passed over and left where it is.
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(note, ec);
+  if (ec || !fs::is_regular_file(st)) {
+    if (!only) out.passed_over.push_back(cat(shown, ": not a regular file"));
+    return;
+  }
+  auto text = platform::read_regular_file(note, kNoteLimit);
+  if (!text) {
+    if (!only) out.passed_over.push_back(cat(shown, ": ", text.error().message));
+    return;
+  }
+  const fs::path temp = path_from_utf8(*text);
+  const std::optional<fs::path> target = save_target_of(temp);
+  if (only && (!target || *target != *only)) return;
+  const std::optional<platform::SaveOwner> temp_owner = platform::save_temp_owner(temp);
+  const std::optional<platform::SaveOwner> owner = named->has_value() ? **named : temp_owner;
+  // A save of a process still running is under way.
+  if (owner && !platform::save_owner_gone(*owner)) return;
+  bool keep_note = false;
+  if (!target || !temp_owner || !owner || !(*temp_owner == *owner)) {
+    out.passed_over.push_back(cat(shown, ": names no temporary file of its own save"));
+  } else if (auto removed = platform::remove_save_leftover(temp); !removed) {
+    out.passed_over.push_back(cat(utf8_from_path(temp), ": left in place (", removed.error().message, ")"));
+    // A fault of the system may pass: the next start tries again.
+    keep_note = removed.error().fault == platform::FileFault::Failed;
+  } else if (*removed) {
+    out.removed.push_back(temp);
+  }
+  if (!keep_note) fs::remove(note, ec);
+}
+
+void clear_notes(const fs::path& folder, const std::optional<fs::path>& only, InterruptedSaves& out) {
+  std::error_code ec;
+  std::vector<fs::path> notes;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (utf8_from_path(it->path().filename()).ends_with(kNoteSuffix)) notes.push_back(it->path());
+  std::sort(notes.begin(), notes.end());
+  for (const fs::path& note : notes) {
+    // One note that cannot be read never stops the rest, nor the start.
+    try {
+      clear_note(note, only, out);
+    } catch (const std::exception& e) {
+      out.passed_over.push_back(cat(utf8_from_path(note), ": ", e.what()));
+    }
+  }
+  std::sort(out.removed.begin(), out.removed.end());
+}
+
+}  // namespace
+
+InterruptedSaves remove_interrupted_saves(const fs::path& folder) {
+  InterruptedSaves out;
+  clear_notes(folder, std::nullopt, out);
+  return out;
+}
+
+InterruptedSaves remove_noted_leftovers(const fs::path& target) {
+  InterruptedSaves out;
+  std::optional<fs::path> folder;
+  {
+    std::lock_guard lock(g_save_notes_mutex);
+    folder = g_save_notes;
+  }
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(target, ec);
+  if (folder && !ec) clear_notes(*folder, absolute, out);
+  return out;
+}
+
+void mark_unsaved_documents(const Engine& engine, const fs::path& folder, std::set<std::uint64_t>& marked) {
+  for (const DocSlot& slot : engine.docs) {
+    if (!slot.unsaved()) {
+      // Saved, or its changes undone: nothing of it would be lost.
+      if (marked.erase(slot.uid)) {
+        std::error_code ec;
+        fs::remove(recovery_entry_path(folder, slot.uid, "unsaved"), ec);
+      }
+      continue;
+    }
+    if (!marked.insert(slot.uid).second) continue;
+    // The entry's own folder exists once the first copy is written; before
+    // that, the mark makes it.
+    if (!platform::make_private_folder(folder)) continue;
+    json::Object mark;
+    mark.insert_or_assign("title", json::Value(document_name(slot)));
+    std::ofstream out(recovery_entry_path(folder, slot.uid, "unsaved"), std::ios::binary | std::ios::trunc);
+    out << json::to_compact(json::Value(std::move(mark)));
+  }
+  std::erase_if(marked, [&](std::uint64_t uid) {
+    return std::none_of(engine.docs.begin(), engine.docs.end(),
+                        [&](const DocSlot& s) { return s.uid == uid; });
+  });
+}
+
+RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
+  RecoveryLeftovers out;
+  std::error_code ec;
+  std::vector<fs::path> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path());
+  std::sort(names.begin(), names.end());
+  for (const fs::path& file : names) {
+    const std::string name = utf8_from_path(file.filename());
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::optional<std::uint64_t> uid = parse_uid(std::string_view(name).substr(0, dot));
+    const std::string_view ext = std::string_view(name).substr(dot + 1);
+    if (!uid || (ext != "unsaved" && ext != "tmp")) continue;
+    // Only the program's own files, as it wrote them: a folder, a link or a
+    // pipe of that name is left alone.
+    std::error_code sec;
+    if (!fs::is_regular_file(fs::symlink_status(file, sec))) continue;
+    if (ext == "tmp") {
+      // A copy an earlier version was writing when the program ended: it was
+      // never whole.
+      if (fs::remove(file, sec)) out.removed.push_back(file);
+      continue;
+    }
+    if (!fs::exists(recovery_entry_path(folder, *uid, "pressmere"), sec)) {
+      std::string title = cat(*uid);
+      if (auto text = platform::read_regular_file(file, kNoteLimit))
+        if (auto value = json::parse(*text); value && value->is_object())
+          if (auto t = value->as_object().find("title");
+              t != value->as_object().end() && t->second.is_string() && !t->second.as_string().empty())
+            title = t->second.as_string();
+      out.lost.push_back(std::move(title));
+    }
+    fs::remove(file, sec);
+  }
+  return out;
 }
 
 RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder) {

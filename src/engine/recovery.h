@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -64,6 +66,20 @@ struct RecoveryReopen {
 };
 RecoveryReopen reopen_recovery_documents(Engine& engine, const std::filesystem::path& folder);
 
+// Marks each unsaved document not marked yet ("<uid>.unsaved", its name),
+// so that one whose changes the program ends with before their first copy
+// is named at the next start; `marked` keeps the documents marked.
+void mark_unsaved_documents(const Engine& engine, const std::filesystem::path& folder,
+                            std::set<std::uint64_t>& marked);
+// At start, before the entries are read: the names of the documents whose
+// unsaved changes have no copy (a mark without an entry), and the copies
+// an earlier version left half written ("<uid>.tmp"), removed. The marks go.
+struct RecoveryLeftovers {
+  std::vector<std::filesystem::path> removed;
+  std::vector<std::string> lost;
+};
+RecoveryLeftovers tidy_recovery_folder(const std::filesystem::path& folder);
+
 // Saves in progress. While a `SaveInProgress` lives, a note in the folder
 // given to `keep_save_notes_in` (none: no notes) names the temporary file
 // the save writes beside the user's file, so that the next start can remove
@@ -82,10 +98,20 @@ class SaveInProgress {
  private:
   std::filesystem::path note_;
 };
-// At start: removes the temporary files of the noted saves whose process no
-// longer runs, and their notes; the files removed. The saves of a process
-// still running keep theirs.
-std::vector<std::filesystem::path> remove_interrupted_saves(const std::filesystem::path& folder);
+// At start: for each note of a save whose process no longer runs, removes
+// the one temporary file it names (an absolute path to a regular file,
+// reached through no link, whose name carries the note's process), then the
+// note. What is no note of this program's (a folder, a pipe, a link, a file
+// over a few KB) is passed over and left, named in `passed_over`. The saves
+// of a process still running keep theirs.
+struct InterruptedSaves {
+  std::vector<std::filesystem::path> removed;
+  std::vector<std::string> passed_over;
+};
+InterruptedSaves remove_interrupted_saves(const std::filesystem::path& folder);
+// The same for the notes, in the folder given to `keep_save_notes_in`, of
+// earlier saves of `target` alone: what a save removes beside its file.
+InterruptedSaves remove_noted_leftovers(const std::filesystem::path& target);
 
 // What the recovery save writes of one unsaved document, taken on the
 // interface thread: the document is an immutable snapshot.
@@ -108,7 +134,7 @@ class RecoveryWriter {
   explicit RecoveryWriter(std::function<void()> finished = {});
   RecoveryWriter(const RecoveryWriter&) = delete;
   RecoveryWriter& operator=(const RecoveryWriter&) = delete;
-  // A pass still running finishes on its own.
+  // Waits for a pass still running.
   ~RecoveryWriter();
 
   // Starts a pass unless one runs; the number of documents it writes (0:
@@ -147,6 +173,7 @@ class RecoveryWriter {
   bool running_ = false;
   std::optional<Result<std::size_t, CommandError>> outcome_;
   std::unordered_map<std::uint64_t, Written> written_;
+  std::thread thread_;  // the last pass's
 };
 
 // What a pass does on the writer's thread: serialises and writes the

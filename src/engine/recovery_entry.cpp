@@ -47,6 +47,7 @@ void clear_recovery_entry(const fs::path& folder, std::uint64_t uid) {
   std::error_code ec;
   fs::remove(recovery_entry_path(folder, uid, "pressmere"), ec);
   fs::remove(recovery_entry_path(folder, uid, "json"), ec);
+  fs::remove(recovery_entry_path(folder, uid, "unsaved"), ec);
   note_recovery_entry_change(uid);
 }
 

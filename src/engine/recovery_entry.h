@@ -12,7 +12,8 @@ namespace pm {
 // "<folder>/<uid>.<ext>".
 std::filesystem::path recovery_entry_path(const std::filesystem::path& folder, std::uint64_t uid,
                                           std::string_view ext);
-// Removes one entry's two files; a missing file is normal.
+// Removes one entry's files (the copy, its description, the mark of unsaved
+// changes); a missing file is normal.
 void clear_recovery_entry(const std::filesystem::path& folder, std::uint64_t uid);
 
 // The recovery save of the frame clock writes on a thread of its own while

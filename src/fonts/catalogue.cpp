@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/joined_threads.h"
 #include "base/log.h"
 #include "base/panic.h"
 #include "base/strings.h"
@@ -159,14 +160,17 @@ void ensure_scanned(FontCatalogue& cat) {
 
 void start_font_scan(FontCatalogue& cat) {
   try {
-    std::thread([&cat] {
-      pthread_setname_np(pthread_self(), "font-scan");
-      try {
-        ensure_scanned(cat);
-      } catch (...) {
-        // The scan runs again on the next thread that needs it.
-      }
-    }).detach();
+    // Joined at quit: the scan fills the catalogue the quit frees.
+    start_joined_thread(
+        [&cat] {
+          pthread_setname_np(pthread_self(), "font-scan");
+          try {
+            ensure_scanned(cat);
+          } catch (...) {
+            // The scan runs again on the next thread that needs it.
+          }
+        },
+        {});
   } catch (...) {
     // No thread: the first reader runs the scan itself.
   }

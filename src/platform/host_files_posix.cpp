@@ -23,7 +23,6 @@ Result<void> write_file_bytes(std::string_view path, std::string_view bytes) {
   // leaves any earlier file whole.
   auto target = save_target(path_from_utf8(path));
   if (!target) return Err(std::move(target.error().message));
-  remove_stale_save_temps(*target);
   const std::filesystem::path temp = save_temp_path(*target);
   std::error_code ec = write_file_synced(temp, bytes);
   if (!ec) std::filesystem::rename(temp, *target, ec);

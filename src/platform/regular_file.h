@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,8 +68,24 @@ Result<std::filesystem::path, FileError> save_target(const std::filesystem::path
 // in its folder, so the next save can tell its own leftovers from a save in
 // progress in another running process.
 std::filesystem::path save_temp_path(const std::filesystem::path& target);
-// Removes the temporary files an interrupted save of `target` left behind:
-// those of processes that no longer run. Failures are ignored.
-void remove_stale_save_temps(const std::filesystem::path& target);
+// The process a temporary file belongs to: its number and the token drawn
+// once per process.
+struct SaveOwner {
+  std::uint64_t process = 0;
+  std::uint64_t token = 0;
+  bool operator==(const SaveOwner&) const = default;
+};
+SaveOwner this_save_owner();
+// True when that process no longer runs (an earlier process of the same
+// number counts as gone; this one does not).
+bool save_owner_gone(const SaveOwner& owner);
+// The owner a name "{name}.part-{process}-{token}-{n}" carries; none for
+// any other name (a process number of 0 or above 2^31-1 included).
+std::optional<SaveOwner> save_temp_owner(const std::filesystem::path& temp);
+// Removes the one file `temp` names, a leftover of a save: only when the
+// path is absolute, holds no "." or "..", and reaches a regular file through
+// no symbolic link. False when there is no such file; an error says why
+// anything else was left.
+Result<bool, FileError> remove_save_leftover(const std::filesystem::path& temp);
 
 }  // namespace pm::platform

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/strings.h"
 #include "platform/regular_file.h"
@@ -75,38 +77,18 @@ std::uint64_t process_token() {
   return token;
 }
 
-// "{digits}-{digits}-{digits}" (this program's form) or "{digits}-{digits}"
-// (the form before the process number was added); the process number or 0.
-std::optional<std::uint64_t> temp_owner(std::string_view suffix) {
-  std::uint64_t fields[3] = {};
-  std::size_t n = 0;
-  while (!suffix.empty()) {
-    if (n == 3) return std::nullopt;
-    const std::size_t dash = suffix.find('-');
-    std::string_view digits = suffix.substr(0, dash);
-    if (digits.empty() || digits.size() > 19) return std::nullopt;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return std::nullopt;
-      fields[n] = fields[n] * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    ++n;
-    if (dash == std::string_view::npos) break;
-    suffix.remove_prefix(dash + 1);
-    if (suffix.empty()) return std::nullopt;
-  }
-  if (n == 2) return 0;
-  if (n == 3) return fields[0];
-  return std::nullopt;
-}
-
 bool process_runs(std::uint64_t pid) {
   if (pid == 0 || pid > static_cast<std::uint64_t>(INT32_MAX)) return false;
-  // Saves run on the interface thread one after the other: a file of this
-  // process is a leftover of one that failed past its clean-up, or of an
-  // earlier process that had the same number.
-  if (static_cast<pid_t>(pid) == ::getpid()) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 }  // namespace
 
@@ -218,20 +200,80 @@ fs::path save_temp_path(const fs::path& target) {
   return temp;
 }
 
-void remove_stale_save_temps(const fs::path& target) {
-  const std::string prefix = target.filename().native() + ".part-";
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().native();
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const auto owner = temp_owner(std::string_view(name).substr(prefix.size()));
-    if (!owner || process_runs(*owner)) continue;
-    // Only files: a folder of that name is nothing a save left.
-    std::error_code sec;
-    if (!it->is_regular_file(sec) || it->is_symlink(sec)) continue;
-    fs::remove(it->path(), sec);
+SaveOwner this_save_owner() { return SaveOwner{static_cast<std::uint64_t>(::getpid()), process_token()}; }
+
+bool save_owner_gone(const SaveOwner& owner) {
+  // This process's saves clean up after themselves; a note of this very
+  // process may be one being written now.
+  if (owner == this_save_owner()) return false;
+  if (owner.process == static_cast<std::uint64_t>(::getpid())) return true;  // an earlier process
+  return !process_runs(owner.process);
+}
+
+std::optional<SaveOwner> save_temp_owner(const fs::path& temp) {
+  const std::string name = temp.filename().native();
+  const auto at = name.rfind(".part-");
+  if (at == std::string::npos || at == 0) return std::nullopt;
+  std::uint64_t fields[3] = {};
+  std::string_view rest = std::string_view(name).substr(at + 6);
+  for (std::uint64_t& field : fields) {
+    const std::size_t dash = rest.find('-');
+    const std::string_view digits = rest.substr(0, dash);
+    if (digits.empty() || digits.size() > 19) return std::nullopt;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      field = field * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (&field == &fields[2]) {
+      if (dash != std::string_view::npos) return std::nullopt;
+    } else {
+      if (dash == std::string_view::npos) return std::nullopt;
+      rest.remove_prefix(dash + 1);
+    }
   }
+  if (fields[0] == 0 || fields[0] > static_cast<std::uint64_t>(INT32_MAX)) return std::nullopt;
+  return SaveOwner{fields[0], fields[1]};
+}
+
+Result<bool, FileError> remove_save_leftover(const fs::path& temp) {
+  if (holds_nul(temp)) return Err(nul_fault());
+  if (!temp.is_absolute()) return Err(FileError{FileFault::BadPath, "not an absolute path"});
+  std::vector<std::string> parts;
+  for (const fs::path& part : temp.relative_path()) {
+    const std::string& name = part.native();
+    // A path is taken as written: "." and ".." would reach another folder.
+    if (name.empty() || name == "." || name == "..")
+      return Err(FileError{FileFault::BadPath, "the path holds \".\" or \"..\""});
+    parts.push_back(name);
+  }
+  if (parts.empty()) return Err(FileError{FileFault::BadPath, "no file name"});
+  // Folder by folder from the root, never through a link: the file removed
+  // is the one the path names, in the folder the path names.
+  Fd dir{::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return Err(system_fault(errno));
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    Fd next{::openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (next.fd < 0) {
+      const int e = errno;
+      if (e == ENOENT) return false;
+      return Err(e == ELOOP || e == ENOTDIR
+                     ? FileError{FileFault::NotRegular, "a folder on its path is a link or no folder"}
+                     : system_fault(e));
+    }
+    std::swap(dir.fd, next.fd);
+  }
+  struct stat st {};
+  if (::fstatat(dir.fd, parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    return Err(system_fault(errno));
+  }
+  if (S_ISLNK(st.st_mode)) return Err(FileError{FileFault::NotRegular, "a link"});
+  if (!S_ISREG(st.st_mode)) return Err(kind_fault(st.st_mode));
+  if (::unlinkat(dir.fd, parts.back().c_str(), 0) != 0) {
+    if (errno == ENOENT) return false;
+    return Err(system_fault(errno));
+  }
+  return true;
 }
 
 }  // namespace pm::platform

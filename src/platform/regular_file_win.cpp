@@ -105,19 +105,30 @@ Result<fs::path, FileError> save_target(const fs::path& path) {
   return Err(FileError{FileFault::NotRegular, "not a regular file"});
 }
 
-fs::path save_temp_path(const fs::path& target) {
+namespace {
+std::uint64_t process_token() {
   static const std::uint64_t token = std::random_device{}();
+  return token;
+}
+}  // namespace
+
+fs::path save_temp_path(const fs::path& target) {
   static std::atomic<std::uint64_t> counter{0};
   fs::path temp = target;
-  temp += path_from_utf8(cat(".part-", static_cast<std::uint64_t>(::GetCurrentProcessId()), "-", token, "-",
-                             counter.fetch_add(1)));
+  temp += path_from_utf8(cat(".part-", static_cast<std::uint64_t>(::GetCurrentProcessId()), "-",
+                             process_token(), "-", counter.fetch_add(1)));
   return temp;
 }
 
-void remove_stale_save_temps(const fs::path&) {
-  // Windows keeps a file open for writing from being removed; leftovers of
-  // a process that ended are left for the user.
+SaveOwner this_save_owner() {
+  return SaveOwner{static_cast<std::uint64_t>(::GetCurrentProcessId()), process_token()};
 }
+
+// Windows keeps a file open for writing from being removed; leftovers of a
+// process that ended are left for the user.
+bool save_owner_gone(const SaveOwner&) { return false; }
+std::optional<SaveOwner> save_temp_owner(const fs::path&) { return std::nullopt; }
+Result<bool, FileError> remove_save_leftover(const fs::path&) { return false; }
 
 }  // namespace pm::platform
 #endif

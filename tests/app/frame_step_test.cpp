@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 
 #include "app/application.h"
 #include "base/base64.h"
+#include "base/joined_threads.h"
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "engine/engine.h"
@@ -24,6 +27,8 @@
 #include "engine/runner.h"
 #include "images/pixmap.h"
 #include "ui/app_state.h"
+#include "ui/i18n/translate.h"
+#include "ui/shared/panel_helpers.h"
 
 namespace pm::app {
 namespace {
@@ -259,24 +264,72 @@ TEST(FrameStep, RecoveredDocumentsComeBackOnceTheWindowShowsAndAreNamed) {
 }
 
 // What a save killed halfway left beside the user's file goes at the next
-// start; a temporary file of a save still running in another process stays.
+// start, named in the status line; a temporary file of a save still running
+// in another process, one no note names, and notes that are no files stay,
+// and the start goes on.
 TEST(FrameStep, WhatAnInterruptedSaveLeftGoesAtTheNextStart) {
-  fs::path left, running;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child);
+  fs::path left, sibling, running, notes;
   Fixture f({}, [&](const fs::path& dir) {
     fs::create_directories(dir / "work");
-    fs::create_directories(dir / "Pressmere" / "Saving");
-    left = dir / "work" / "Brochure.pressmere.part-1-2";
-    running = dir / "work" / "Brochure.pressmere.part-1-3-0";  // process 1 runs
-    int n = 0;
-    for (const fs::path& temp : {left, running}) {
-      std::ofstream(temp) << "half a project";
-      std::ofstream(dir / "Pressmere" / "Saving" / cat(n++, ".saving")) << temp.string();
-    }
+    notes = dir / "Pressmere" / "Saving";
+    fs::create_directories(notes);
+    const fs::path work = fs::canonical(dir / "work");
+    left = work / ("Brochure.pressmere.part-" + gone + "-2-0");
+    sibling = work / ("Brochure.pressmere.part-" + gone + "-3-1");
+    running = work / "Brochure.pressmere.part-1-3-0";  // process 1 runs
+    for (const fs::path& temp : {left, sibling, running}) std::ofstream(temp) << "half a project";
+    std::ofstream(notes / (gone + "-2-0123456789abcdef.saving")) << left.string();
+    std::ofstream(notes / "1-3-0123456789abcdef.saving") << running.string();
+    fs::create_directories(notes / (gone + "-4-0123456789abcdef.saving"));
+    ASSERT_EQ(::mkfifo((notes / (gone + "-5-0123456789abcdef.saving")).c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", notes / (gone + "-6-0123456789abcdef.saving"));
   });
   if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
   EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(sibling));
   EXPECT_TRUE(fs::exists(running));
-  EXPECT_EQ(f.err.str(), "removed what an interrupted save left: " + left.string() + "\n");
+  for (const char* token : {"-4-", "-5-", "-6-"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(notes / (gone + token + "0123456789abcdef.saving")))) << token;
+  EXPECT_NE(f.err.str().find("removed what an interrupted save left: " + left.string() + "\n"),
+            std::string::npos)
+      << f.err.str();
+  const UiApp& ui = f.app->ui();
+  EXPECT_EQ(ui.status_message,
+            localize_format(!ui.state.language.empty(), "Removed what an interrupted save left: {}",
+                            std::array{left.string()}));
+}
+
+// The status line's count reads the engine's fonts on a thread of its own:
+// the quit ends and joins it before the engine goes, a count under way or not.
+TEST(FrameStep, QuitJoinsTheStatusLineCount) {
+  for (const bool counting : {false, true}) {
+    SCOPED_TRACE(counting ? "a count under way" : "the count waiting");
+    const std::uint64_t joined = preflight_count_threads_joined();
+    const unsigned long long others = threads_joined_at_quit();
+    Fixture f;
+    if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+    ASSERT_TRUE(run_ui_command(f.app->ui(), "file.newSample", json::Object{}).has_value());
+    const std::uint64_t made = preflight_counts_made();
+    for (int i = 0; i < 200 && preflight_counts_made() == made; ++i) f.frame(1000);
+    ASSERT_GT(preflight_counts_made(), made) << "the status line never counted";
+    if (counting) {
+      // An edit, then the frames that ask for its count; the quit follows at once.
+      json::Object frame;
+      frame.emplace("rect", json::Value(json::Array{json::Value(10), json::Value(10), json::Value(50),
+                                                    json::Value(50)}));
+      ASSERT_TRUE(run_ui_command(f.app->ui(), "frame.create", json::Value(std::move(frame))).has_value());
+      for (int i = 0; i < 4; ++i) f.frame(1000);
+    }
+    f.app.reset();
+    EXPECT_EQ(preflight_count_threads_joined(), joined + 1);
+    // The canvas's render worker at least.
+    EXPECT_GT(threads_joined_at_quit(), others);
+  }
 }
 
 // An InDesign document dropped on the window is explained, not opened: the

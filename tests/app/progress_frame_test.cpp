@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -78,6 +79,33 @@ TEST(ProgressFrame, ShowsOverTheInterfaceAndStopsOnEscapeOrClose) {
   window.begin_frame();
   window.end_frame(white);
   EXPECT_TRUE(window.take_close_request());
+}
+
+// Frames come seconds apart while an entry loads: a click on Stop (its press
+// and release in one frame) stops at that frame; a press elsewhere does not.
+TEST(ProgressFrame, StopTakesAClickInOneFrame) {
+  auto w = test::open_offscreen_ui_window();
+  if (!w) GTEST_SKIP() << "no offscreen GL: " << w.error().message;
+  ui::GlWindow& window = **w;
+  EXPECT_TRUE(window.show_progress("Recovering", 0.1f, "1 / 3", "Stop"));
+  const std::array<float, 4> stop = window.progress_stop_rect();
+  ASSERT_GT(stop[2], stop[0]);
+  auto click = [](float x, float y) {
+    for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = static_cast<Sint32>(x);
+      e.button.y = static_cast<Sint32>(y);
+      SDL_PushEvent(&e);
+    }
+  };
+  click(stop[0] - 40, stop[1] - 40);
+  EXPECT_TRUE(window.show_progress("Recovering", 0.2f, "2 / 3", "Stop"));
+  click((stop[0] + stop[2]) / 2, (stop[1] + stop[3]) / 2);
+  EXPECT_FALSE(window.show_progress("Recovering", 0.3f, "3 / 3", "Stop"));
 }
 
 }  // namespace

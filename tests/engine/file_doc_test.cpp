@@ -164,6 +164,36 @@ TEST_F(FileDocTest, NewDocumentsFromArguments) {
   EXPECT_EQ(engine_.docs[9].document->title, "");
 }
 
+// A document recovered from the last session keeps its name; a new one
+// takes the next number no open document shows.
+TEST_F(FileDocTest, NewDocumentsPassOverTheNamesOfRecoveredOnes) {
+  const fs::path folder = dir_ / "Recovery";
+  for (const char* untitled : {"Untitled", "Sans titre"}) {
+    SCOPED_TRACE(untitled);
+    fs::remove_all(folder);
+    json::Object named;
+    named.insert_or_assign("untitledName", json::Value(untitled));
+    {
+      Engine before = test::engine_with(command_registry());
+      std::swap(before, engine_);
+      ok("file.new", json::Value(named));
+      ok("file.new", json::Value(named));
+      ok("frame.create", obj({{"rect", json::Value(json::Array{json::Value(10), json::Value(10),
+                                                               json::Value(50), json::Value(50)})}}));
+      ASSERT_EQ(save_recovery_entries(engine_, folder).value_or(0), 1u);
+      std::swap(before, engine_);
+    }
+    engine_ = test::engine_with(command_registry());
+    ASSERT_EQ(reopen_recovery_documents(engine_, folder).opened.size(), 1u);
+    ok("file.new", json::Value(named));
+    ok("file.new", json::Value(named));
+    std::vector<std::string> titles;
+    for (const DocSlot& slot : engine_.docs) titles.push_back(slot.document->title);
+    const std::string u = untitled;
+    EXPECT_EQ(titles, (std::vector<std::string>{"Sample", u + "-2", u + "-1", u + "-3"}));
+  }
+}
+
 TEST_F(FileDocTest, NewDocumentRefusals) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"preset":"A4 "})", "invalid parameters for `file.new`: unknown preset `A4 `"},
@@ -520,7 +550,7 @@ TEST_F(FileDocTest, ASaveKilledHalfwayLeavesTheOldFileWhole) {
     EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
 
     if (at_start)
-      EXPECT_EQ(remove_interrupted_saves(notes), std::vector<fs::path>{*part});
+      EXPECT_EQ(remove_interrupted_saves(notes).removed, std::vector<fs::path>{*part});
     else
       ok("file.save");
     std::vector<std::string> names;
@@ -528,11 +558,101 @@ TEST_F(FileDocTest, ASaveKilledHalfwayLeavesTheOldFileWhole) {
     EXPECT_EQ(names, std::vector<std::string>{"big.pressmere"});
     EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
     // No note outlives its save.
-    EXPECT_TRUE(remove_interrupted_saves(notes).empty());
+    EXPECT_TRUE(remove_interrupted_saves(notes).removed.empty());
     EXPECT_TRUE(fs::is_empty(notes));
   }
   keep_save_notes_in(std::nullopt);
   fs::remove_all(notes);
+}
+
+// The start removes only the one leftover a note names, of the note's own
+// save, and no note stops it: what is not a note of this program's stays.
+TEST_F(FileDocTest, TheStartRemovesOnlyTheLeftoverANoteNames) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string gone = cat(static_cast<std::int64_t>(child));
+  const fs::path work = fs::canonical(dir_) / "work";
+  const fs::path notes = dir_ / "notes";
+  const fs::path own = work / cat("b.pressmere.part-", gone, "-5-0");
+  const std::vector<fs::path> files = {own,
+                                       work / cat("b.pressmere.part-", gone, "-6-1"),
+                                       work / "b.pressmere.part-12-34",
+                                       work / "b.pressmere.part-4294967297-5-0",
+                                       work / "b.pressmere.part-1-5-0",
+                                       work / "b.pressmere"};
+  const std::string hex = "-0123456789abcdef.saving";
+  enum Kind { File, Folder, Fifo, ZeroLink, Large };
+  struct Case {
+    const char* what;
+    std::string note;  // its name
+    Kind kind;
+    std::string text;
+    bool removes;  // the one leftover `own`
+    bool said;     // passed over, with the reason
+    bool note_stays;
+  };
+  const Case cases[] = {
+      {"its own leftover", gone + "-5" + hex, File, own.string(), true, false, false},
+      {"a sibling of another token", gone + "-5" + hex, File,
+       (work / cat("b.pressmere.part-", gone, "-6-1")).string(), false, true, false},
+      {"the two-number form", "0123456789abcdef.saving", File, (work / "b.pressmere.part-12-34").string(),
+       false, true, false},
+      {"a process number over 2^31", "0123456789abcdef.saving", File,
+       (work / "b.pressmere.part-4294967297-5-0").string(), false, true, false},
+      {"a bare name", gone + "-5" + hex, File, own.filename().string(), false, true, false},
+      {"a path through ..", gone + "-5" + hex, File, (work / "sub" / ".." / own.filename()).string(), false,
+       true, false},
+      {"a linked folder", gone + "-5" + hex, File, (fs::canonical(dir_) / "linked" / own.filename()).string(),
+       false, true, false},
+      {"a note that is a folder", gone + "-5" + hex, Folder, "", false, true, true},
+      {"a note that is a pipe", gone + "-5" + hex, Fifo, "", false, true, true},
+      {"a note linked to /dev/zero", gone + "-5" + hex, ZeroLink, "", false, true, true},
+      {"a 20 MB note", gone + "-5" + hex, Large, "", false, true, true},
+      {"a process still running", "1-5" + hex, File, (work / "b.pressmere.part-1-5-0").string(), false, false,
+       true},
+      {"a name of another program", "notes.saving", File, own.string(), false, true, true},
+  };
+  const fs::path here = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(notes);
+    fs::remove_all(work);
+    fs::remove(dir_ / "linked");
+    fs::create_directories(notes);
+    fs::create_directories(work / "sub");
+    fs::create_directory_symlink(work, dir_ / "linked");
+    for (const fs::path& f : files) std::ofstream(f) << "kept";
+    // A bare name would be read in the working folder.
+    fs::current_path(work);
+    const fs::path note = notes / c.note;
+    switch (c.kind) {
+      case File:
+        std::ofstream(note) << c.text;
+        break;
+      case Folder:
+        fs::create_directories(note / "inside");
+        break;
+      case Fifo:
+        ASSERT_EQ(::mkfifo(note.c_str(), 0600), 0);
+        break;
+      case ZeroLink:
+        fs::create_symlink("/dev/zero", note);
+        break;
+      case Large:
+        std::ofstream(note) << own.string();
+        fs::resize_file(note, 20u << 20);
+        break;
+    }
+    const InterruptedSaves result = remove_interrupted_saves(notes);
+    fs::current_path(here);
+    EXPECT_EQ(result.removed, c.removes ? std::vector<fs::path>{own} : std::vector<fs::path>{});
+    EXPECT_EQ(result.passed_over.size(), c.said ? 1u : 0u);
+    for (const fs::path& f : files) EXPECT_EQ(fs::exists(f), !(c.removes && f == own)) << f;
+    EXPECT_EQ(fs::exists(fs::symlink_status(note)), c.note_stays);
+  }
+  fs::current_path(here);
 }
 
 TEST_F(FileDocTest, SaveFollowsLinksAndRefusesWhatIsNoFile) {

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/project_load.h"
@@ -92,6 +94,39 @@ TEST_F(RecoveryWriterTest, OnlyChangedDocumentsAreWrittenAgain) {
   EXPECT_EQ(pass(), 0u);
   EXPECT_FALSE(fs::exists(entry("pressmere")));
   EXPECT_FALSE(fs::exists(entry("json")));
+}
+
+// A document whose changes the program ended with before their first copy
+// is named at the next start; one copied, saved or undone is not. A copy an
+// earlier version left half written goes, and nothing else of that name.
+TEST_F(RecoveryWriterTest, ChangesWithoutACopyAreNamedAtTheNextStart) {
+  enum Then { Killed, Copied, Saved };
+  for (const Then then : {Killed, Copied, Saved}) {
+    SCOPED_TRACE(then);
+    fs::remove_all(folder_);
+    edit(then == Saved ? "Saved" : "Changed");
+    std::set<std::uint64_t> marked;
+    mark_unsaved_documents(engine_, folder_, marked);
+    ASSERT_TRUE(fs::exists(entry("unsaved")));
+    if (then == Copied) {
+      ASSERT_EQ(pass(), 1u);
+    }
+    if (then == Saved) {
+      DocSlot& slot = engine_.docs.front();
+      slot.saved = slot.document;
+      mark_unsaved_documents(engine_, folder_, marked);
+    }
+    const RecoveryLeftovers left = tidy_recovery_folder(folder_);
+    EXPECT_EQ(left.lost, then == Killed ? std::vector<std::string>{"Changed"} : std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(entry("unsaved")));
+    EXPECT_EQ(fs::exists(entry("pressmere")), then == Copied);
+  }
+  fs::create_directories(folder_ / "7.tmp");
+  std::ofstream(folder_ / "5.tmp") << "half a copy";
+  std::ofstream(folder_ / "notes.tmp") << "another program's";
+  fs::create_symlink(folder_ / "notes.tmp", folder_ / "8.tmp");
+  EXPECT_EQ(tidy_recovery_folder(folder_).removed, std::vector<fs::path>{folder_ / "5.tmp"});
+  for (const char* stays : {"7.tmp", "8.tmp", "notes.tmp"}) EXPECT_TRUE(fs::exists(folder_ / stays)) << stays;
 }
 
 TEST_F(RecoveryWriterTest, WhatItWroteComesBackAtTheNextStart) {

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 namespace pm::platform {
 namespace {
@@ -162,7 +164,9 @@ TEST_F(RegularFile, SaveTargetFollowsLinksToRegularFilesOnly) {
   }
 }
 
-TEST_F(RegularFile, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+// Which process a temporary file belongs to, and whether it has gone: only
+// a name of this program's own form carries a process.
+TEST_F(RegularFile, TemporaryFilesTellTheirProcess) {
   const fs::path doc = put("doc.pressmere", "saved");
   // A process that wrote a temporary file and ended without renaming it.
   const pid_t child = ::fork();
@@ -177,27 +181,72 @@ TEST_F(RegularFile, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
   for (const auto& e : fs::directory_iterator(dir_))
     if (e.path().filename().string().rfind("doc.pressmere.part-", 0) == 0) left.push_back(e.path());
   ASSERT_EQ(left.size(), 1u);
+  const auto owner = save_temp_owner(left[0]);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->process, static_cast<std::uint64_t>(child));
+  EXPECT_TRUE(save_owner_gone(*owner));
 
-  const fs::path older_form = put("doc.pressmere.part-123456-7", "left by an earlier version");
+  const SaveOwner self = this_save_owner();
+  EXPECT_EQ(save_temp_owner(save_temp_path(doc)), self);
+  EXPECT_FALSE(save_owner_gone(self)) << "this process's own saves are under way";
+  // An earlier process that had this number, with its own token.
+  EXPECT_TRUE(save_owner_gone(SaveOwner{self.process, self.token + 1}));
   // Process 1 runs for as long as the system does: its save may be under way.
-  const fs::path running = put("doc.pressmere.part-1-99-0", "another program saving");
-  const fs::path own_leftover = save_temp_path(doc);
-  put(own_leftover.filename().string(), "a failed save of this process");
-  const fs::path other_file = put("other.pressmere.part-123456-7", "another document's");
-  const fs::path not_ours = put("doc.pressmere.part-notes", "named like it, not made by a save");
-
-  remove_stale_save_temps(doc);
-  EXPECT_FALSE(fs::exists(left[0]));
-  EXPECT_FALSE(fs::exists(older_form));
-  EXPECT_FALSE(fs::exists(own_leftover));
-  EXPECT_TRUE(fs::exists(running));
-  EXPECT_TRUE(fs::exists(other_file));
-  EXPECT_TRUE(fs::exists(not_ours));
-  EXPECT_TRUE(fs::exists(doc));
+  EXPECT_FALSE(save_owner_gone(SaveOwner{1, 99}));
+  for (const char* name :
+       {"doc.pressmere.part-123456-7",  // two numbers: no process
+        "doc.pressmere.part-0-7-1", "doc.pressmere.part-4294967297-7-1", "doc.pressmere.part-notes",
+        "doc.pressmere.part-1-2-3-4", "doc.pressmere.part-1-2-", ".part-1-2-3"})
+    EXPECT_FALSE(save_temp_owner(dir_ / name)) << name;
   // The name of a save in progress holds this process's number.
   EXPECT_EQ(save_temp_path(doc).filename().string().rfind(
                 "doc.pressmere.part-" + std::to_string(::getpid()) + "-", 0),
             0u);
+}
+
+// A leftover is removed only as the one regular file its absolute path
+// names, through no link; anything else stays, with the reason.
+TEST_F(RegularFile, SaveLeftoversAreRemovedOnlyWhereTheirPathLeads) {
+  const fs::path root = fs::canonical(dir_);
+  fs::create_directories(root / "real");
+  fs::create_directory_symlink(root / "real", root / "linked");
+  std::ofstream(root / "real" / "b.part-5-6-7") << "half";
+  std::ofstream(root / "real" / "elsewhere") << "the user's";
+  fs::create_symlink(root / "real" / "elsewhere", root / "real" / "b.part-5-6-8");
+  fs::create_directories(root / "real" / "b.part-5-6-9");
+  ASSERT_EQ(::mkfifo((root / "real" / "b.part-5-6-10").c_str(), 0600), 0);
+  const fs::path here = fs::current_path();
+  fs::current_path(root / "real");
+  struct Case {
+    fs::path path;
+    std::optional<bool> removed;  // none: refused
+    fs::path stays;               // what must still be there after
+  };
+  const Case cases[] = {
+      {"b.part-5-6-7", std::nullopt, root / "real" / "b.part-5-6-7"},  // relative
+      {root / "real" / ".." / "real" / "b.part-5-6-7", std::nullopt, root / "real" / "b.part-5-6-7"},
+      {root / "linked" / "b.part-5-6-7", std::nullopt, root / "real" / "b.part-5-6-7"},
+      {root / "real" / "b.part-5-6-8", std::nullopt, root / "real" / "elsewhere"},  // a link
+      {root / "real" / "b.part-5-6-9", std::nullopt, root / "real" / "b.part-5-6-9"},
+      {root / "real" / "b.part-5-6-10", std::nullopt, root / "real" / "b.part-5-6-10"},
+      {root / "real" / "b.part-5-6-11", false, {}},  // nothing there
+      {root / "real" / "b.part-5-6-7", true, root / "real" / "elsewhere"},
+  };
+  for (const Case& c : cases) {
+    auto removed = remove_save_leftover(c.path);
+    if (c.removed) {
+      ASSERT_TRUE(removed.has_value()) << c.path << ": " << removed.error().message;
+      EXPECT_EQ(*removed, *c.removed) << c.path;
+    } else {
+      EXPECT_FALSE(removed.has_value()) << c.path;
+    }
+    if (!c.stays.empty()) {
+      EXPECT_TRUE(fs::exists(fs::symlink_status(c.stays))) << c.path;
+    }
+  }
+  EXPECT_FALSE(fs::exists(root / "real" / "b.part-5-6-7"));
+  EXPECT_TRUE(fs::is_symlink(root / "real" / "b.part-5-6-8"));
+  fs::current_path(here);
 }
 
 }  // namespace

@@ -869,6 +869,15 @@ bool GlWindow::show_progress(std::string_view title, float fraction, std::string
     const bool press = e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING ||
                        e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL;
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) go_on = false;
+    // Frames come only between steps of the work, seconds apart: a press
+    // on Stop is taken at once, as its release may come only after the
+    // last frame.
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+      const float scale = zoom_ > 0 ? zoom_ : 1.0f;
+      const float x = static_cast<float>(e.button.x) / scale, y = static_cast<float>(e.button.y) / scale;
+      if (x >= progress_stop_[0] && x < progress_stop_[2] && y >= progress_stop_[1] && y < progress_stop_[3])
+        go_on = false;
+    }
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
       go_on = false;
     ImGui_ImplSDL2_ProcessEvent(&e);
@@ -902,6 +911,11 @@ bool GlWindow::show_progress(std::string_view title, float fraction, std::string
   const float button = ImGui::CalcTextSize(label.c_str()).x + 2 * style.FramePadding.x;
   ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - button);
   if (ImGui::Button(label.c_str())) go_on = false;
+  const ImVec2 stop_min = ImGui::GetItemRectMin(), stop_max = ImGui::GetItemRectMax();
+  progress_stop_[0] = stop_min.x;
+  progress_stop_[1] = stop_min.y;
+  progress_stop_[2] = stop_max.x;
+  progress_stop_[3] = stop_max.y;
   ImGui::End();
   ImGui::Render();
 

@@ -14,6 +14,7 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -181,6 +182,13 @@ class GlWindow {
   // the button, Escape or the window's close button was used (a close stays
   // asked for). Draws nothing on a hidden window.
   bool show_progress(std::string_view title, float fraction, std::string_view detail, std::string_view stop);
+  // Where the last progress frame's Stop button was, in window coordinates
+  // (x0, y0, x1, y1), for tests.
+  std::array<float, 4> progress_stop_rect() const {
+    const float scale = zoom_ > 0 ? zoom_ : 1.0f;
+    return {progress_stop_[0] * scale, progress_stop_[1] * scale, progress_stop_[2] * scale,
+            progress_stop_[3] * scale};
+  }
 
   // Frames that drew everything and frames that drew a rectangle alone.
   std::uint64_t full_frames() const { return full_frames_; }
@@ -203,6 +211,9 @@ class GlWindow {
   // The progress frames' own context, made the first time one is shown; it
   // shares the interface's fonts.
   ImGuiContext* progress_ctx_ = nullptr;
+  // The Stop button of the last progress frame, in the progress context's
+  // coordinates (x0, y0, x1, y1); empty before the first.
+  float progress_stop_[4] = {0, 0, 0, 0};
   Screenshot shot_;
   bool capture_ = false;
   bool capture_once_ = false;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/joined_threads.h"
 #include "compose/compose_cache.h"
 #include "platform/thread_name.h"
 
@@ -71,11 +72,16 @@ std::optional<RenderWorker> start_render_worker(RepaintFunction repaint, RenderF
   auto requests = make_channel<RenderRequest>();
   auto results = make_channel<RenderResult>();
   try {
-    std::thread thread([requests, results, repaint = std::move(repaint), render = std::move(render)] {
-      platform::set_current_thread_name("pressmere-render");
-      render_worker_loop(*requests, *results, repaint, render);
-    });
-    thread.detach();
+    // Joined at quit: a render reads the documents' fonts.
+    start_joined_thread(
+        [requests, results, repaint = std::move(repaint), render = std::move(render)] {
+          platform::set_current_thread_name("pressmere-render");
+          render_worker_loop(*requests, *results, repaint, render);
+        },
+        [requests, results] {
+          requests->close();
+          results->close();
+        });
   } catch (const std::system_error&) {
     return std::nullopt;
   }

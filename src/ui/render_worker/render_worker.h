@@ -87,7 +87,8 @@ class RenderWorker {
   std::shared_ptr<Channel<RenderResult>> results_;
 };
 
-// Starts a detached "pressmere-render" thread; none when it cannot start.
+// Starts a "pressmere-render" thread, joined at quit (`join_threads_at_quit`);
+// none when it cannot start.
 std::optional<RenderWorker> start_render_worker(RepaintFunction repaint, RenderFunction render = {});
 // Sends without blocking; a request to a finished thread is dropped.
 void send_render_request(RenderWorker& worker, RenderRequest request);

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/joined_threads.h"
 #include "compose/compose_cache.h"
 #include "platform/thread_name.h"
 
@@ -55,12 +56,16 @@ bool start_thumbnail_worker(std::shared_ptr<Channel<ThumbnailRequest>> requests,
                             std::shared_ptr<Channel<ThumbnailResult>> results, RepaintFunction repaint,
                             ThumbnailRenderFunction render) {
   try {
-    std::thread thread([requests = std::move(requests), results = std::move(results),
-                        repaint = std::move(repaint), render = std::move(render)] {
-      platform::set_current_thread_name("pressmere-thumbs");
-      thumbnail_worker_loop(*requests, *results, repaint, render);
-    });
-    thread.detach();
+    // Joined at quit: a render reads the documents' fonts.
+    start_joined_thread(
+        [requests, results, repaint = std::move(repaint), render = std::move(render)] {
+          platform::set_current_thread_name("pressmere-thumbs");
+          thumbnail_worker_loop(*requests, *results, repaint, render);
+        },
+        [requests, results] {
+          requests->close();
+          results->close();
+        });
   } catch (const std::system_error&) {
     return false;
   }

@@ -51,7 +51,8 @@ ThumbnailResult render_thumbnail(PageRenderer& renderer, const ThumbnailRequest&
 void thumbnail_worker_loop(Channel<ThumbnailRequest>& requests, Channel<ThumbnailResult>& results,
                            const RepaintFunction& repaint, const ThumbnailRenderFunction& render = {});
 
-// Starts a detached "pressmere-thumbs" thread over the two channels; false
+// Starts a "pressmere-thumbs" thread over the two channels, joined at quit
+// (`join_threads_at_quit`); false
 // when it cannot start.
 bool start_thumbnail_worker(std::shared_ptr<Channel<ThumbnailRequest>> requests,
                             std::shared_ptr<Channel<ThumbnailResult>> results, RepaintFunction repaint,

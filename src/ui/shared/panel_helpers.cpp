@@ -105,8 +105,11 @@ void count_loop(Channel<CountJob>& jobs, Channel<CountDone>& done) {
   }
 }
 
+std::atomic<std::uint64_t> count_threads_joined{0};
+
 // What the interface thread knows of each document's count, and the
-// counting thread it asks. Never freed: the thread is detached.
+// counting thread it asks. Never freed, so that no count outlives it; the
+// thread is stopped and joined at quit (`stop_preflight_count`).
 struct PreflightCounter {
   struct Entry {
     PreflightSchedule schedule;
@@ -128,21 +131,35 @@ struct PreflightCounter {
   };
   std::mutex mutex;
   std::map<std::uint64_t, Entry> entries;  // by slot uid
-  bool started = false;
   std::shared_ptr<Channel<CountJob>> jobs = std::make_shared<Channel<CountJob>>();
   std::shared_ptr<Channel<CountDone>> done = std::make_shared<Channel<CountDone>>();
+  std::thread thread;
 
   bool start() {
-    if (started) return true;
+    if (thread.joinable()) return true;
+    // Fresh channels: those of a stopped thread are closed.
+    jobs = std::make_shared<Channel<CountJob>>();
+    done = std::make_shared<Channel<CountDone>>();
     try {
-      std::thread([jobs = jobs, done = done] {
+      thread = std::thread([jobs = jobs, done = done] {
         platform::set_current_thread_name("pressmere-preflight");
         count_loop(*jobs, *done);
-      }).detach();
+      });
     } catch (const std::system_error&) {
       return false;
     }
-    return started = true;
+    return true;
+  }
+
+  // The count under way ends first (the engine's fonts are in use until
+  // then); the counts asked for after it are dropped.
+  void stop() {
+    entries.clear();
+    if (!thread.joinable()) return;
+    jobs->close();
+    done->close();
+    thread.join();
+    count_threads_joined.fetch_add(1, std::memory_order_release);
   }
 };
 
@@ -212,6 +229,16 @@ std::shared_ptr<const std::vector<PreflightIssue>> preflight_findings(
 }
 
 std::uint64_t preflight_counts_made() { return counts_made.load(std::memory_order_acquire); }
+
+void stop_preflight_count() {
+  PreflightCounter& counter = preflight_counter();
+  std::lock_guard lock(counter.mutex);
+  counter.stop();
+}
+
+std::uint64_t preflight_count_threads_joined() {
+  return count_threads_joined.load(std::memory_order_acquire);
+}
 
 std::array<ImVec2, 10> star_vertices(float cx, float cy, float r) {
   std::array<ImVec2, 10> v{};

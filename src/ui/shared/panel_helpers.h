@@ -60,6 +60,12 @@ std::shared_ptr<const std::vector<PreflightIssue>> preflight_findings(
     UiApp& app, double now = 0, const std::function<void(double)>& repaint_after = {});
 // How many counts that thread has made in this process, for tests.
 std::uint64_t preflight_counts_made();
+// Stops that thread and waits for it (the count under way ends first), so
+// that no count reads the engine's fonts once they go: at quit. A later
+// count starts a new thread.
+void stop_preflight_count();
+// How many of those threads were joined in this process, for tests.
+std::uint64_t preflight_count_threads_joined();
 
 // The active document's horizontal unit; picas without a document.
 Unit active_horizontal_unit(const UiApp& app);

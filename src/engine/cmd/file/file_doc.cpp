@@ -266,10 +266,21 @@ CommandResult handle_file_new(Engine& engine, Value args) {
 
   // A request refused below has still used its number.
   if (engine.untitled_count != UINT32_MAX) ++engine.untitled_count;
-  if (auto title = json_get_str(args, "title"))
+  if (auto title = json_get_str(args, "title")) {
     options.title = std::string(*title);
-  else
-    options.title = cat(json_get_str(args, "untitledName").value_or("Untitled"), "-", engine.untitled_count);
+  } else {
+    const std::string_view untitled = json_get_str(args, "untitledName").value_or("Untitled");
+    // A name an open document already shows (one recovered from the last
+    // session) is passed over: two tabs would read the same.
+    auto taken = [&](const std::string& name) {
+      return std::any_of(engine.docs.begin(), engine.docs.end(), [&](const DocSlot& slot) {
+        return slot.document->title == name || document_name(slot) == name;
+      });
+    };
+    options.title = cat(untitled, "-", engine.untitled_count);
+    while (taken(options.title) && engine.untitled_count != UINT32_MAX)
+      options.title = cat(untitled, "-", ++engine.untitled_count);
+  }
 
   if (!side_in_range(options.width) || !side_in_range(options.height))
     return Err(CommandError::invalid_params("file.new", "page size out of range (0 < size \u2264 216 in)"));

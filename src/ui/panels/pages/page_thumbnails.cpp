@@ -81,7 +81,7 @@ const Page* page_at_document_index(const Document& doc, std::size_t index) {
 }  // namespace
 
 ThumbnailCache& thumbnail_cache() {
-  // Never freed: the worker thread is detached and outlives static teardown.
+  // Never freed: no static teardown while a worker may still run.
   static ThumbnailCache* cache = new ThumbnailCache();
   return *cache;
 }
@@ -89,6 +89,12 @@ ThumbnailCache& thumbnail_cache() {
 void thumbnail_upkeep(ThumbnailCache& cache, const ThumbnailHost& host, const DocSlot& slot,
                       const std::shared_ptr<ComposeCache>& compose) {
   std::lock_guard lock(cache.mutex);
+  // A worker stopped at quit (the channels closed) gives way to a new one.
+  if (cache.worker_started && cache.requests && cache.requests->closed()) {
+    cache.worker_started = false;
+    cache.requests.reset();
+    cache.results.reset();
+  }
   if (!cache.worker_started) {
     cache.worker_started = true;
     auto requests = std::make_shared<Channel<ThumbnailRequest>>();
