@@ -80,7 +80,7 @@ TEST(EditCheck, EverySequenceSavesAndOpensAgain) {
         {"text.select", R"({"story": 61, "anchor": 8, "focus": 8})"},
         {"edit.paste", "{}"}},
        // as for a text frame alone: its story cannot flow inside another
-       "invalid parameters for `edit.paste`: clipboard is empty"},
+       "the copied objects cannot be pasted as text: paste them with no text selected"},
       {"a merge image on a threaded text frame",
        {{"file.newSample", "{}"},
         {"data.source.select", source},
