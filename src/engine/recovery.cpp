@@ -341,6 +341,19 @@ void keep_save_notes_in(std::optional<fs::path> folder) {
   g_save_notes = std::move(folder);
 }
 
+namespace {
+// The path with its folder's links resolved: a document saved in a folder
+// reached through a link (a home folder elsewhere) has its leftover named
+// where it really is, which the start removes through no link.
+fs::path through_no_link(const fs::path& path, std::error_code& ec) {
+  const fs::path absolute = fs::absolute(path, ec);
+  if (ec) return {};
+  std::error_code real_ec;
+  const fs::path folder = fs::canonical(absolute.parent_path(), real_ec);
+  return real_ec ? absolute : folder / absolute.filename();
+}
+}  // namespace
+
 SaveInProgress::SaveInProgress(const fs::path& temp) {
   std::optional<fs::path> folder;
   {
@@ -357,8 +370,8 @@ SaveInProgress::SaveInProgress(const fs::path& temp) {
   std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(utf8_from_path(temp)));
   fs::path note = *folder / cat(owner.process, "-", owner.token, "-", name, kNoteSuffix);
   std::error_code ec;
-  // The next start removes only what an absolute path names.
-  const fs::path absolute = fs::absolute(temp, ec);
+  // The next start removes only what an absolute path through no link names.
+  const fs::path absolute = through_no_link(temp, ec);
   if (ec) return;
   std::ofstream out(note, std::ios::binary | std::ios::trunc);
   out << utf8_from_path(absolute);
@@ -476,7 +489,7 @@ InterruptedSaves remove_noted_leftovers(const fs::path& target) {
     folder = g_save_notes;
   }
   std::error_code ec;
-  const fs::path absolute = fs::absolute(target, ec);
+  const fs::path absolute = through_no_link(target, ec);
   if (folder && !ec) clear_notes(*folder, absolute, out);
   return out;
 }

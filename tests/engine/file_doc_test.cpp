@@ -506,10 +506,17 @@ void hold_after_first_chunk(std::size_t) {
 TEST_F(FileDocTest, ASaveKilledHalfwayLeavesTheOldFileWhole) {
   const fs::path notes = dir_.string() + "-notes";
   keep_save_notes_in(notes);
-  for (const bool at_start : {false, true}) {
-    SCOPED_TRACE(at_start ? "removed at the next start" : "removed by the next save");
+  // A folder reached through a link (a home folder kept elsewhere): the note
+  // names the folder where it is, so the start still removes the leftover.
+  const fs::path linked = dir_.string() + "-linked";
+  fs::create_directory_symlink(dir_, linked);
+  for (const int way : {0, 1, 2}) {
+    const bool at_start = way > 0;
+    SCOPED_TRACE(way == 0   ? "removed by the next save"
+                 : way == 1 ? "removed at the next start"
+                            : "saved through a linked folder, removed at the next start");
     engine_ = test::engine_with(command_registry());
-    ok("file.save", obj({{"path", path("big.pressmere")}}));
+    ok("file.save", obj({{"path", utf8_from_path((way == 2 ? linked : dir_) / "big.pressmere")}}));
     const std::string before = slurp(dir_ / "big.pressmere");
     // A large asset makes the new file several chunks long.
     {
@@ -550,7 +557,8 @@ TEST_F(FileDocTest, ASaveKilledHalfwayLeavesTheOldFileWhole) {
     EXPECT_TRUE(read_project(slurp(dir_ / "big.pressmere")).has_value());
 
     if (at_start)
-      EXPECT_EQ(remove_interrupted_saves(notes).removed, std::vector<fs::path>{*part});
+      EXPECT_EQ(remove_interrupted_saves(notes).removed,
+                std::vector<fs::path>{fs::canonical(dir_) / part->filename()});
     else
       ok("file.save");
     std::vector<std::string> names;
@@ -563,6 +571,7 @@ TEST_F(FileDocTest, ASaveKilledHalfwayLeavesTheOldFileWhole) {
   }
   keep_save_notes_in(std::nullopt);
   fs::remove_all(notes);
+  fs::remove(linked);
 }
 
 // The start removes only the one leftover a note names, of the note's own
