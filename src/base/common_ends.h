@@ -1,6 +1,6 @@
 #pragma once
-// The lengths of the common start and end of two texts, compared a block at
-// a time (memcmp) before byte by byte: an edit of a long story compares
+// The lengths of the common start and end of two texts, compared 4 KiB at a
+// time (memcmp) before byte by byte: an edit of a long story compares
 // megabytes of unchanged text on every key.
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 namespace pm {
 
 inline std::size_t common_prefix_length(std::string_view a, std::string_view b) {
-  constexpr std::size_t kBlock = 256;
+  constexpr std::size_t kBlock = 4096;
   const std::size_t most = std::min(a.size(), b.size());
   std::size_t n = 0;
   while (n + kBlock <= most && std::memcmp(a.data() + n, b.data() + n, kBlock) == 0) n += kBlock;
@@ -22,7 +22,7 @@ inline std::size_t common_prefix_length(std::string_view a, std::string_view b) 
 
 // The common end, not overlapping the first `skip` bytes of either.
 inline std::size_t common_suffix_length(std::string_view a, std::string_view b, std::size_t skip = 0) {
-  constexpr std::size_t kBlock = 256;
+  constexpr std::size_t kBlock = 4096;
   const std::size_t most = std::min(a.size(), b.size()) - std::min({skip, a.size(), b.size()});
   std::size_t n = 0;
   while (n + kBlock <= most &&
