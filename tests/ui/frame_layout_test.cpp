@@ -201,7 +201,18 @@ TEST(FramePanels, TablesAndWidths) {
   EXPECT_EQ(1440 - flyout_left(1440, true, std::nullopt), 579);
 }
 
+// A panel kept floating from the last session is not drawn over the start
+// screen the program opens on; it comes back with the first document.
+TEST_F(FrameLayoutTest, AFloatingPanelKeptFromTheLastSessionWaitsForADocument) {
+  float_panel(app, "swatches", 300, 200);
+  ASSERT_EQ(app.state.floating.size(), 1u);
+  EXPECT_TRUE(frame().floating.empty());
+  open_document();
+  EXPECT_EQ(frame().floating.size(), 1u);
+}
+
 TEST_F(FrameLayoutTest, FloatingPanelsKeepOneEntryAndLeaveTheFlyout) {
+  open_document();  // over the start screen none is drawn
   app.state.openPanel = "swatches";
   float_panel(app, "swatches", 100, 120);
   EXPECT_FALSE(app.state.openPanel);

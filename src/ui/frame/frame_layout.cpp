@@ -518,8 +518,9 @@ FrameRects show_ui_frame(UiApp& app, canvas::CanvasHost& canvas, const FrameHook
   }
   if (app.active_pane != app.current_pane) canvas::switch_canvas_pane(app, canvas, app.active_pane);
   // 10. Windows above the panels.
-  // They wait, as they were, until a document shows again.
-  if (!document_hidden) {
+  // They wait, as they were, until a document shows again; over the start
+  // screen with none open (a panel kept from the last session) too.
+  if (!start_screen_shown(app)) {
     rects.flyout = show_panel_flyout(app, vp->Pos.x + vp->Size.x);
     show_floating_panels(app, rects);
   }
