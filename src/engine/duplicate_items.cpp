@@ -10,15 +10,12 @@
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/story_slice.h"
+#include "doc/text/xref_format.h"
 #include "engine/engine.h"
 
 namespace pm {
 
 namespace {
-
-// Anchor ids carry their story's id above the low 24 bits, where the
-// cross-reference search looks first.
-constexpr Id kAnchorStoryFactor = Id{1} << 24;
 
 // Calls f on every cross-reference of the story, its notes and its cells.
 template <class F>

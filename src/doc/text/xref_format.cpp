@@ -127,8 +127,6 @@ std::string_view xref_definition(const std::vector<XrefFormat>& formats, std::st
 
 namespace {
 
-constexpr Id kAnchorStoryFactor = Id{1} << 24;
-
 // Byte ranges of the paragraphs, which line feeds separate.
 std::pair<std::size_t, std::size_t> paragraph_at(std::string_view text, std::size_t offset,
                                                  std::size_t* index) {

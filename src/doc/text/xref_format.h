@@ -16,6 +16,10 @@
 
 namespace pm {
 
+// An anchor's id carries its story's id above the low 24 bits, where the
+// cross-reference search looks first: story * kAnchorStoryFactor + n.
+inline constexpr Id kAnchorStoryFactor = Id{1} << 24;
+
 struct Document;
 
 // The six texts of a cross-reference's target.
