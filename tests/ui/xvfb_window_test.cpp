@@ -133,7 +133,10 @@ TEST_F(XvfbWindowTest, EachMenuTitleOpensItsOwnMenu) {
     }
     if (!title.empty()) {
       xdotool("key Escape");
+      // The key reaches the window when the server delivers it: on a busy
+      // machine that may be several frames later.
       frames(3);
+      for (int i = 0; i < 100 && !open_title().empty(); ++i) frames(1);
       EXPECT_EQ(open_title(), "");
     }
   }
