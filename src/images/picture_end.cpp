@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "images/bytes.h"
@@ -38,8 +39,14 @@ constexpr std::uint64_t kJpegTableRoom = std::uint64_t{1} << 20;
 constexpr std::uint64_t kGifBlockRoom = std::uint64_t{1} << 20;
 // Padding a BMP's stated size may hold after its content.
 constexpr std::uint64_t kBmpPadding = std::uint64_t{1} << 16;
-// TIFF directories walked at most (pages, sub-images, EXIF and GPS).
+// TIFF directories walked at most (pages, sub-images, EXIF and GPS), their
+// entries, the directory offsets their arrays name and the strip or tile
+// values read, over the whole walk: directories may share their arrays and
+// overlap, so each bound counts the work, not the file's bytes.
 constexpr std::size_t kMostTiffDirectories = 4096;
+constexpr std::uint64_t kMostTiffEntries = std::uint64_t{1} << 22;
+constexpr std::uint64_t kMostTiffDirectoryOffsets = std::uint64_t{1} << 16;
+constexpr std::uint64_t kMostTiffPieceValues = std::uint64_t{1} << 24;
 
 // The most pixels the program draws (the decoders' allocation limit at four
 // bytes a pixel), for a JPEG frame whose height comes later.
@@ -367,18 +374,16 @@ class TiffWalk {
     end_ = big_ ? 16 : 8;
     const std::uint64_t first = big_ ? u64(8) : u32(4);
     if (first < end_) return refused(Refusal::NoPicture);
-    std::vector<std::uint64_t> todo = {first};
-    std::vector<std::uint64_t> seen;
-    while (!todo.empty()) {
-      const std::uint64_t at = todo.back();
-      todo.pop_back();
-      if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
-      if (seen.size() >= kMostTiffDirectories) break;
-      seen.push_back(at);
-      if (auto need = directory(at, todo)) {
+    queue(first);
+    std::size_t walked = 0;
+    while (!todo_.empty() && walked < kMostTiffDirectories && entries_ < kMostTiffEntries) {
+      const std::uint64_t at = todo_.back();
+      todo_.pop_back();
+      ++walked;
+      if (auto need = directory(at)) {
         if (refusal_ != Refusal::None) return refused(refusal_);
         PictureExtent more = short_of(*need, kNoBound);
-        more.pixels = seen.size() > 1 || pieces_;
+        more.pixels = walked > 1 || pieces_;
         return more;
       }
       if (refusal_ != Refusal::None) return refused(refusal_);
@@ -405,13 +410,17 @@ class TiffWalk {
     return size == 2 ? u16(at) : size == 8 ? u64(at) : u32(at);
   }
   bool has(std::uint64_t at, std::uint64_t n) const { return at <= b_.size() && n <= b_.size() - at; }
+  // Each directory is walked once, however many arrays name it.
+  void queue(std::uint64_t at) {
+    if (at != 0 && queued_.insert(at).second) todo_.push_back(at);
+  }
 
   struct Entry {
     std::uint64_t type = 0, count = 0, at = 0;  // where the values lie
   };
 
   // Walks one directory; the bytes it needs when they have not come yet.
-  std::optional<std::uint64_t> directory(std::uint64_t at, std::vector<std::uint64_t>& todo) {
+  std::optional<std::uint64_t> directory(std::uint64_t at) {
     const std::uint64_t count_size = big_ ? 8 : 2, entry_size = big_ ? 20 : 12, inline_size = big_ ? 8 : 4;
     if (!has(at, count_size)) return add(at, count_size);
     const std::uint64_t n = big_ ? u64(at) : u16(at);
@@ -426,6 +435,7 @@ class TiffWalk {
     std::uint64_t width = 0, height = 0;
     const bool first = !walked_;
     walked_ = true;
+    entries_ += n;
     for (std::uint64_t i = 0; i < n; ++i) {
       const std::uint64_t e = at + count_size + i * entry_size;
       const std::uint64_t tag = u16(e), type = u16(e + 2);
@@ -437,8 +447,12 @@ class TiffWalk {
         entry.at = big_ ? u64(entry.at) : u32(entry.at);
         end_ = std::max(end_, add(entry.at, values * size));
       }
-      if (tag == 256 && values == 1) width = value(type, entry.at);
-      if (tag == 257 && values == 1) height = value(type, entry.at);
+      // A side that does not fit inline (LONG8, DOUBLE) lies where the
+      // entry points, which may be past the bytes.
+      if ((tag == 256 || tag == 257) && values == 1) {
+        if (!has(entry.at, size)) return add(entry.at, size);
+        (tag == 256 ? width : height) = value(type, entry.at);
+      }
       if (tag == 273) offsets = entry;
       if (tag == 279) counts = entry;
       if (tag == 324) tile_offsets = entry;
@@ -447,7 +461,9 @@ class TiffWalk {
       if (tag == 514) old_jpeg_length = entry;
       if (tag == 330 || tag == 34665 || tag == 34853 || tag == 40965) {
         if (!has(entry.at, values * size)) return add(entry.at, values * size);
-        for (std::uint64_t k = 0; k < values; ++k) todo.push_back(value(type, entry.at + k * size));
+        const std::uint64_t read = std::min(values, kMostTiffDirectoryOffsets - offsets_);
+        offsets_ += read;
+        for (std::uint64_t k = 0; k < read; ++k) queue(value(type, entry.at + k * size));
       }
     }
     if (first) {
@@ -466,7 +482,7 @@ class TiffWalk {
     if (auto need = pieces(offsets, counts)) return need;
     if (auto need = pieces(tile_offsets, tile_counts)) return need;
     if (auto need = pieces(old_jpeg, old_jpeg_length)) return need;
-    todo.push_back(big_ ? u64(at + length - 8) : u32(at + length - 4));
+    queue(big_ ? u64(at + length - 8) : u32(at + length - 4));
     return std::nullopt;
   }
 
@@ -477,7 +493,9 @@ class TiffWalk {
     const std::uint64_t os = type_size(offsets.type), cs = type_size(counts.type);
     if (!has(offsets.at, n * os)) return add(offsets.at, n * os);
     if (!has(counts.at, n * cs)) return add(counts.at, n * cs);
-    for (std::uint64_t k = 0; k < n; ++k)
+    const std::uint64_t read = std::min(n, kMostTiffPieceValues - piece_values_);
+    piece_values_ += read;
+    for (std::uint64_t k = 0; k < read; ++k)
       end_ = std::max(end_,
                       add(value(offsets.type, offsets.at + k * os), value(counts.type, counts.at + k * cs)));
     return std::nullopt;
@@ -488,6 +506,9 @@ class TiffWalk {
   bool walked_ = false, pieces_ = false;
   Refusal refusal_ = Refusal::None;
   std::uint64_t end_ = 0;
+  std::vector<std::uint64_t> todo_;
+  std::unordered_set<std::uint64_t> queued_;
+  std::uint64_t entries_ = 0, offsets_ = 0, piece_values_ = 0;
 };
 
 }  // namespace
@@ -500,6 +521,14 @@ PictureExtent gif(ByteView b) { return gif_extent(b); }
 PictureExtent webp(ByteView b) { return webp_extent(b); }
 PictureExtent bmp(ByteView b) { return bmp_extent(b); }
 PictureExtent tiff(ByteView b) { return TiffWalk(b).run(); }
+
+PictureExtent psd(ByteView b) {
+  if (b.size() < 26) return {Kind::Unmarked, b.size(), b.size()};
+  const std::uint64_t h = be32(&b[14]), w = be32(&b[18]);
+  if (w == 0 || h == 0) return refused(Refusal::NoPicture);
+  if (!codec::within_limit(w, h)) return refused(Refusal::TooManyPixels);
+  return {Kind::Unmarked, b.size(), b.size()};
+}
 
 std::size_t pdf_end(ByteView b) {
   const std::string_view text = as_chars(b);

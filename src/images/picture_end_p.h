@@ -14,6 +14,9 @@ PictureExtent gif(ByteView b);
 PictureExtent webp(ByteView b);
 PictureExtent bmp(ByteView b);
 PictureExtent tiff(ByteView b);
+// Refused for sides of none or past the most the program draws; Unmarked
+// otherwise (a Photoshop file marks no end).
+PictureExtent psd(ByteView b);
 
 // The end of a PDF's last end-of-file line and of an SVG's closing tag, or
 // the bytes' end when there is none.

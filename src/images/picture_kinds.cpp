@@ -57,9 +57,12 @@ bool bmp_starts(ByteView b) {
 bool psd_starts(ByteView b) { return starts_with(b, "8BPS"); }
 bool pdf_starts(ByteView b) { return starts_with(b, "%PDF"); }
 
+// Sides of none, or past the most the program draws, are no picture to keep.
 std::optional<PixelSize> psd_pixels(ByteView b) {
   if (b.size() < 26) return std::nullopt;
-  return PixelSize{be32(&b[18]), be32(&b[14])};
+  const PixelSize size{be32(&b[18]), be32(&b[14])};
+  if (!codec::within_limit(size.width, size.height)) return std::nullopt;
+  return size;
 }
 
 constexpr std::array<PictureKind, 9> kKinds{{
@@ -69,7 +72,7 @@ constexpr std::array<PictureKind, 9> kKinds{{
     {"WebP", "image/webp", kWebp, webp_starts, extent::webp, kRasterCeiling, codec::webp_size, false},
     {"TIFF", "image/tiff", kTiff, tiff_starts, extent::tiff, kRasterCeiling, codec::tiff_size, false},
     {"BMP", "image/bmp", kBmp, bmp_starts, extent::bmp, kRasterCeiling, codec::bmp_size, false},
-    {"PSD", "image/vnd.adobe.photoshop", kPsd, psd_starts, nullptr, kPsdCeiling, psd_pixels, false},
+    {"PSD", "image/vnd.adobe.photoshop", kPsd, psd_starts, extent::psd, kPsdCeiling, psd_pixels, false},
     {"PDF", "application/pdf", kPdf, pdf_starts, nullptr, kPdfCeiling, nullptr, true},
     // Last: its test reads text, the others' signatures are binary.
     {"SVG", "image/svg+xml", kSvg, looks_like_svg, nullptr, kSvgCeiling, nullptr, false},

@@ -23,9 +23,10 @@ struct PictureKind {
   std::span<const std::string_view> extensions;
   // Whether the first bytes start one (SVG looks at up to 4096 of them).
   bool (*starts)(ByteView head);
-  // Where it ends as the bytes come in; none for a kind that marks no end as
-  // it goes (PSD) or ends at its last mark (PDF, SVG): those are read whole,
-  // within their ceiling.
+  // Where it ends as the bytes come in, or whether its header is refused;
+  // Unmarked for a kind that marks no end as it goes (PSD), none for one that
+  // ends at its last mark (PDF, SVG): those are read whole, within their
+  // ceiling.
   PictureExtent (*extent)(ByteView bytes);
   // The most bytes one may take: no header raises it, and a file that needs
   // more is refused, named, before more is read.

@@ -152,6 +152,19 @@ TEST(PictureExtent, AHeadClaimingTooMuchOrHoldingNoPictureIsRefusedOnItsFirstByt
     EXPECT_NE(std::find(met.begin(), met.end(), &kind), met.end()) << kind.name;
 }
 
+// Directories sharing one SubIFD array each walked once: the picture ends
+// after the last of them, and the array's values are read a bounded number
+// of times (4,095 × 4,095 reads with a search of every directory walked,
+// before, ran for tens of seconds).
+TEST(PictureExtent, TiffDirectoriesSharingOneArrayAreEachWalkedOnce) {
+  const std::string tiff = pic::tiff_shared_subifds(4095);
+  for (const std::string& file : {tiff, tiff + kZeros}) {
+    const PictureExtent e = picture_extent(bytes_of(file));
+    EXPECT_STREQ(kind_name(e.kind), "marked");
+    EXPECT_EQ(e.end, tiff.size());
+  }
+}
+
 // The one table: each kind told by its signature, its extensions and its
 // media type, each of them once.
 TEST(PictureKinds, EachKindIsFoundByItsSignatureNamesAndMediaType) {

@@ -202,6 +202,38 @@ inline std::string tiff_pointing(std::uint16_t tag, std::uint32_t count, std::ui
   return t + std::string(12, '\x60');
 }
 
+// A classic TIFF of one entry, its one value of a type that does not fit
+// inline (LONG8, DOUBLE, IFD8) lying at `at`, far past the file.
+inline std::string tiff_side_out_of_line(std::uint16_t tag, std::uint16_t type, std::uint32_t at) {
+  std::string t = std::string("II*\0", 4);
+  put_le(t, 8, 4);
+  put_le(t, 1, 2);
+  put_le(t, tag, 2);
+  put_le(t, type, 2);
+  put_le(t, 1, 4);
+  put_le(t, at, 4);
+  return t + std::string(4, '\0');
+}
+
+// A sound TIFF of 4 × 3 whose SubIFD array names `n` one-entry directories,
+// each naming the same array again: each directory is walked once and the
+// array read a bounded number of times, not n × n.
+inline std::string tiff_shared_subifds(std::uint32_t n) {
+  const auto array_at = static_cast<std::uint32_t>(tiff_pointing(330, n, 0).size());
+  const std::uint32_t dirs_at = array_at + 4 * n;
+  std::string t = tiff_pointing(330, n, array_at);
+  for (std::uint32_t i = 0; i < n; ++i) put_le(t, dirs_at + i * 18, 4);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    put_le(t, 1, 2);
+    put_le(t, 330, 2);
+    put_le(t, 4, 2);
+    put_le(t, n, 4);
+    put_le(t, array_at, 4);
+    put_le(t, 0, 4);
+  }
+  return t;
+}
+
 inline std::vector<Head> hostile_heads() {
   const std::string sig = "\x89PNG\r\n\x1a\n";
   std::string text_first = sig;
@@ -269,6 +301,9 @@ inline std::vector<Head> hostile_heads() {
       {"chunk-2gib.webp", webp_chunk, false},
       {"vp8l-of-zeros.webp", vp8l_of_zeros, false},
       {"sides-2g.psd", psd, false},
+      {"width-long8-4gib.tif", tiff_side_out_of_line(256, 16, 0xFFFFFF00), false},
+      {"height-double-4gib.tif", tiff_side_out_of_line(257, 12, 0xFFFFFF00), false},
+      {"width-ifd8-4gib.tif", tiff_side_out_of_line(256, 18, 0xFFFFFF00), false},
       {"page.pdf", "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n", false},
       {"drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">", false},
   };
