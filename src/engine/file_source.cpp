@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/strings.h"
 #include "base/utf8.h"
 #include "engine/args.h"
 #include "engine/idml_links.h"
 #include "engine/output_files.h"
+#include "images/pdf.h"
 #include "images/picture_kinds.h"
 #include "platform/regular_file.h"
 
@@ -14,13 +16,18 @@ namespace pm {
 
 namespace {
 
-// A picture larger than its kind's ceiling is refused on its first bytes,
-// before the rest is read; anything else is left to the whole read.
-Result<void, CommandError> within_picture_ceiling(const std::filesystem::path& path) {
+// The first bytes of a file: what tells its kind.
+Bytes file_head(const std::filesystem::path& path) {
   auto file = platform::open_regular_file(path, platform::kLargeFileLimit);
   if (!file) return {};
   Bytes head(4096);
   head.resize(std::fread(head.data(), 1, head.size(), file->get()));
+  return head;
+}
+
+// A picture larger than its kind's ceiling is refused on its first bytes,
+// before the rest is read; anything else is left to the whole read.
+Result<void, CommandError> within_picture_ceiling(const std::filesystem::path& path, ByteView head) {
   const PictureKind* kind = picture_kind_of(head);
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -30,9 +37,8 @@ Result<void, CommandError> within_picture_ceiling(const std::filesystem::path& p
                                        PictureExtent::Refusal::PastCeiling, kind->ceiling)));
 }
 
-}  // namespace
-
-Result<FileSource, CommandError> read_file_source(const json::Value& args) {
+Result<FileSource, CommandError> read_source(const json::Value& args, std::string_view command,
+                                             WholeFileTest whole, bool pictures, std::string_view unclaimed) {
   if (auto b64 = json_get_str(args, "base64")) {
     FileSource source;
     source.bytes = base64_decode(*b64);
@@ -40,17 +46,52 @@ Result<FileSource, CommandError> read_file_source(const json::Value& args) {
     source.name = name ? std::string(*name) : std::string("image");
     return source;
   }
-  if (auto path = json_get_str(args, "path")) {
-    const std::filesystem::path fs_path = path_from_utf8(*path);
-    FileSource source;
-    PM_TRY(within_picture_ceiling(fs_path));
+  const auto path = json_get_str(args, "path");
+  if (!path) return Err(CommandError::invalid_params("place", "missing `path` or `base64`"));
+  const std::filesystem::path fs_path = path_from_utf8(*path);
+  FileSource source;
+  const std::string file_name = utf8_from_path(fs_path.filename());
+  source.name = file_name.empty() ? std::string(*path) : file_name;
+  source.link = std::string(*path);
+  const Bytes head = file_head(fs_path);
+  if (!pictures || (whole && whole(to_lower_ascii(source.name), head))) {
+    PM_TRY(within_picture_ceiling(fs_path, head));
     source.bytes = PM_TRY(read_whole_file(fs_path));
-    const std::string file_name = utf8_from_path(fs_path.filename());
-    source.name = file_name.empty() ? std::string(*path) : file_name;
-    source.link = std::string(*path);
     return source;
   }
-  return Err(CommandError::invalid_params("place", "missing `path` or `base64`"));
+  PictureCut cut = PictureCut::None;
+  auto bytes = read_picture_bytes(fs_path, platform::kLargeFileLimit, false, &cut);
+  if (!bytes) {
+    switch (bytes.error().fault) {
+      case LinkedFileFault::Missing:
+        return Err(file_error(fs_path, bytes.error().message));
+      case LinkedFileFault::Refused:
+        return Err(CommandError::invalid_params(command, bytes.error().message));
+      case LinkedFileFault::NotPicture:
+        break;
+    }
+    return Err(CommandError::invalid_params(command, unclaimed));
+  }
+  // What is kept is what gives its size; the rest is refused as the links
+  // refuse it.
+  if (!graphic_natural_size(*bytes))
+    return Err(CommandError::invalid_params(command, undecoded_picture(fs_path).message));
+  const std::string warning =
+      picture_cut_warning(utf8::sanitize(utf8_from_path(fs_path)), cut, bytes->size());
+  if (!warning.empty()) source.warnings.push_back(warning);
+  source.bytes.assign(bytes->begin(), bytes->end());
+  return source;
+}
+
+}  // namespace
+
+Result<FileSource, CommandError> read_file_source(const json::Value& args) {
+  return read_source(args, "place", nullptr, false, {});
+}
+
+Result<FileSource, CommandError> read_picture_source(const json::Value& args, std::string_view command,
+                                                     WholeFileTest whole, std::string_view unclaimed) {
+  return read_source(args, command, whole, true, unclaimed);
 }
 
 }  // namespace pm

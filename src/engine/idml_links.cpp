@@ -66,7 +66,10 @@ std::optional<PictureRead> read_to_picture_end(std::FILE* file, const fs::path& 
                                                Bytes& bytes, std::uint64_t limit) {
   using Refusal = PictureExtent::Refusal;
   const std::uint64_t most = std::min(limit, kind.ceiling);
-  if (!kind.extent) {
+  // A kind read whole may still refuse its header first (a PSD's sides).
+  const PictureExtent head = picture_extent(bytes);
+  if (head.kind == PictureExtent::Kind::Refused) return PictureRead{PictureCut::None, head.refusal};
+  if (!kind.extent || head.kind == PictureExtent::Kind::Unmarked) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
     if (!ec && size > kind.ceiling) return PictureRead{PictureCut::None, Refusal::PastCeiling};
@@ -219,11 +222,16 @@ Result<Bytes, LinkedFileError> read_picture_bytes(const fs::path& path, std::uin
   return bytes;
 }
 
+LinkedFileError undecoded_picture(const fs::path& path) {
+  return {LinkedFileFault::Refused, picture_refused_warning(utf8::sanitize(utf8_from_path(path)),
+                                                            PictureExtent::Refusal::NoPicture, 0)};
+}
+
 Result<Bytes, LinkedFileError> read_linked_picture(const fs::path& path, std::uint64_t limit,
                                                    PictureCut* cut) {
   auto bytes = read_picture_bytes(path, limit, true, cut);
   if (!bytes) return Err(std::move(bytes.error()));
-  if (!graphic_natural_size(*bytes)) return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
+  if (!graphic_natural_size(*bytes)) return Err(undecoded_picture(path));
   return std::move(*bytes);
 }
 

@@ -51,6 +51,10 @@ std::string picture_cut_warning(std::string_view path, PictureCut cut, std::size
 // stated when that was reached.
 std::string picture_refused_warning(std::string_view path, PictureExtent::Refusal why, std::uint64_t ceiling);
 
+// The refusal of a file a picture kind claims but whose size does not come
+// out of it: worded as the refusal of one holding no picture.
+LinkedFileError undecoded_picture(const std::filesystem::path& path);
+
 // The picture or PDF at `path`, of at most `limit` bytes. The name and the
 // first bytes decide whether the file can be one before the rest is read,
 // so a link to a key file, /etc/passwd or /proc/self/environ reads a few

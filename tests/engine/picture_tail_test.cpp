@@ -200,9 +200,9 @@ TEST_F(PictureHead, RelinkRelinkFolderAndUpdateRefuseOrCutEachHeadAndNameIt) {
     expect_said(h, path,
                 run("links.relinkFolder", obj({{"dir", Value(utf8_from_path(dir_ / "heads"))},
                                                {"assets", Value(json::Array{Value(moved)})}})));
-    // Placed, the file is larger than its kind may be: refused unread.
-    const std::string placed = error("file.place", obj({{"path", Value(path)}}));
-    EXPECT_NE(placed.find(path + std::string(kRefused)), std::string::npos) << placed;
+    // Placed, it is read as the links read it: refused as they refuse it,
+    // or the picture kept and the file named.
+    expect_said(h, path, run("file.place", obj({{"path", Value(path)}})));
     expect_small_assets();
   }
 }
@@ -222,6 +222,52 @@ TEST_F(PictureHead, TheOlderProjectsOpenNamesEachHeadRefused) {
     frames += cat(frames.empty() ? "" : ",", R"({"page":"p","kind":"image","image":")", h.name, R"("})");
   write("book.kvbe", cat(R"({"format":"kvbe-1","pages":["p"],"frames":[)", frames, "]}"));
   expect_opened(ok("file.open", obj({{"path", Value(path("book.kvbe"))}})), dir_);
+}
+
+// The heads that hold no picture, alone (no tail: a few bytes, each within
+// every ceiling): refused and named by every path, which stays alive (a
+// TIFF whose side lies past the file crashed the link reader), never kept
+// as a picture nor named missing.
+TEST_F(PictureHead, EachHeadAloneIsRefusedAndNamedByEveryPath) {
+  fs::create_directories(dir_ / "Links");
+  std::vector<std::string> uris;
+  for (const pic::Head& h : pic::hostile_heads()) {
+    if (h.kept) continue;
+    test::write_text_file(dir_ / "Links" / h.name, h.bytes);
+    uris.push_back("Links/" + h.name);
+    const std::string path = utf8_from_path(dir_ / "Links" / h.name);
+    Document start = test::sample_document(1, 0);
+    const Id stale = test::add_asset(start, h.name, "stale", 1, path);
+    const Id embedded = test::add_asset(start, "old.png", pic::png(2, 2), 2);
+    add_document(engine_, doc_slot_new(std::move(start)));
+    expect_said(h, path, run("links.update", obj({{"asset", Value(stale)}})));
+    expect_said(h, path, run("links.relink", obj({{"asset", Value(embedded)}, {"path", Value(path)}})));
+    expect_said(h, path, run("file.place", obj({{"path", Value(path)}})));
+    expect_said(h, path, run("place.load", obj({{"path", Value(path)}})));
+  }
+  write("doc.idml", test::idml_linking(uris));
+  const Value opened = ok("file.open", obj({{"path", Value(path("doc.idml"))}}));
+  const std::vector<std::string> warnings = texts_of(opened.find("warnings"));
+  for (const pic::Head& h : pic::hostile_heads()) {
+    if (h.kept) continue;
+    EXPECT_TRUE(names(warnings, utf8_from_path(dir_ / "Links" / h.name), kRefused)) << h.name;
+  }
+  for (const std::string& w : warnings) EXPECT_EQ(w.find("not found"), std::string::npos) << w;
+  EXPECT_TRUE(doc().assets.empty() || std::all_of(doc().assets.begin(), doc().assets.end(),
+                                                  [](const auto& a) { return a.second->bytes->empty(); }));
+}
+
+// Directories sharing one SubIFD array: the picture is kept by the link
+// paths (each directory walked once; tens of seconds before).
+TEST_F(PictureTail, ATiffWhoseDirectoriesShareOneArrayIsKept) {
+  const std::string tiff = pic::tiff_shared_subifds(4095);
+  test::write_text_file(dir_ / "shared.tif", tiff);
+  const std::string path = utf8_from_path(dir_ / "shared.tif");
+  Document start = test::sample_document(1, 0);
+  const Id stale = test::add_asset(start, "shared.tif", "stale", 1, path);
+  add_document(engine_, doc_slot_new(std::move(start)));
+  EXPECT_EQ(ok("links.update", obj({{"asset", Value(stale)}})).find("updated")->as_u64(), 1u);
+  EXPECT_EQ(doc().assets.at(stale)->bytes->size(), tiff.size());
 }
 
 }  // namespace

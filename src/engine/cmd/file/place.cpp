@@ -153,6 +153,11 @@ CommandResult place_graphic(Engine& engine, GraphicPlacement p) {
     json::Object out;
     out.insert_or_assign("asset", asset);
     out.insert_or_assign("id", placed);
+    if (!p.source->warnings.empty()) {
+      json::Array said;
+      for (const std::string& w : p.source->warnings) said.emplace_back(w);
+      out.insert_or_assign("warnings", json::Value(std::move(said)));
+    }
     return json::Value(std::move(out));
   });
 }
@@ -220,6 +225,13 @@ CommandResult place_media(Engine& engine, MediaPlacement p) {
 
 const std::string_view kCropKinds[] = {"crop", "trim", "bleed", "art", "media"};
 
+// The files Place reads whole, as other than a picture: packages, records,
+// sounds and videos, texts, EPS; the rest is read as a linked picture is.
+bool placed_whole(std::string_view lower, ByteView head) {
+  return ends_with(lower, ".idml") || ends_with(lower, ".pressmere") || ends_with(lower, ".kvbe") ||
+         ends_with(lower, ".csv") || media_mime_type(lower) || is_importable_text_name(lower) || is_eps(head);
+}
+
 }  // namespace
 
 // --- Shared routines ------------------------------------------------------------
@@ -257,7 +269,7 @@ CommandResult handle_file_place(Engine& engine, json::Value args) {
     engine.requests.emplace_back(FileRequest{"place", json::Value(json::Object{})});
     return json::Value();
   }
-  FileSource source = PM_TRY(read_file_source(args));
+  FileSource source = PM_TRY(read_picture_source(args, kPlaceFilePlace, placed_whole));
   const std::string lower = to_lower_ascii(source.name);
 
   if (ends_with(lower, ".idml") || ends_with(lower, ".pressmere") ||

@@ -35,7 +35,7 @@ double number_or_zero(const json::Value& args, std::string_view key) {
 }  // namespace
 
 CommandResult handle_place_load(Engine& engine, json::Value args) {
-  FileSource source = PM_TRY(read_file_source(args));
+  FileSource source = PM_TRY(read_picture_source(args, "place.load"));
   const auto size = graphic_natural_size(cursor_bytes_view(source.bytes));
   if (!size) return Err(CommandError::invalid_params("place.load", "unsupported or corrupt image"));
   const std::string mime(sniff_mime(cursor_bytes_view(source.bytes)));

@@ -632,6 +632,9 @@ Result<LoadedLink, CommandError> load_link_file(const fs::path& path) {
     return Err(file_error(path, bytes.error().message));
   if (!bytes && bytes.error().fault == LinkedFileFault::Refused)
     return Err(invalid_params_error("links", bytes.error().message));
+  // A file a picture kind claims that does not give its size is refused as
+  // every link path refuses it.
+  if (bytes && !size) return Err(invalid_params_error("links", undecoded_picture(path).message));
   if (!size)
     return Err(invalid_params_error("links", cat(utf8_from_path(path), ": unsupported or corrupt image")));
   std::string warning = picture_cut_warning(utf8::sanitize(utf8_from_path(path)), cut, bytes->size());

@@ -29,16 +29,18 @@ struct PosterFile {
 // Absent: leave the poster; a null value: remove it; a file: use it.
 using PosterChange = std::optional<std::optional<PosterFile>>;
 
+constexpr std::string_view kNoPoster = "the poster isn't a readable image";
+
 Result<PosterChange, CommandError> read_poster_change(const Value& args) {
   const Value* poster = json_object_get(args, "poster");
   if (!poster) return PosterChange{};
   if (poster->is_null()) return PosterChange(std::optional<PosterFile>{});
   if (!poster->is_object()) return PosterChange{};
-  auto source = read_file_source(*poster);
+  auto source = read_picture_source(*poster, "media.options", nullptr, kNoPoster);
   if (!source) return Err(source.error());
   const ByteView bytes(reinterpret_cast<const std::uint8_t*>(source->bytes.data()), source->bytes.size());
   const auto size = graphic_natural_size(bytes);
-  if (!size) return Err(invalid_params_error("media.options", "the poster isn't a readable image"));
+  if (!size) return Err(invalid_params_error("media.options", kNoPoster));
   return PosterChange(PosterFile{std::move(*source), *size});
 }
 

@@ -258,7 +258,7 @@ CommandResult handle_table_place_graphic(Engine& engine, json::Value args) {
   constexpr std::string_view kId = "table.placeGraphic";
   auto target = resolve_table_target(engine, args, kId);
   if (!target) return Err(target.error());
-  auto source = read_file_source(args);
+  auto source = read_picture_source(args, kId);
   if (!source) return Err(source.error());
   Bytes bytes(source->bytes.begin(), source->bytes.end());
   const auto natural = graphic_natural_size(ByteView(bytes));
