@@ -94,4 +94,11 @@ Result<FileSource, CommandError> read_picture_source(const json::Value& args, st
   return read_source(args, command, whole, true, unclaimed);
 }
 
+void put_source_warnings(json::Object& reply, const FileSource& source) {
+  if (source.warnings.empty()) return;
+  json::Array said;
+  for (const std::string& w : source.warnings) said.emplace_back(w);
+  reply.insert_or_assign("warnings", json::Value(std::move(said)));
+}
+
 }  // namespace pm

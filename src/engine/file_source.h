@@ -41,4 +41,7 @@ Result<FileSource, CommandError> read_picture_source(
     const json::Value& args, std::string_view command, WholeFileTest whole = nullptr,
     std::string_view unclaimed = "unsupported or corrupt image");
 
+// The source's warnings as a reply's "warnings", when there are any.
+void put_source_warnings(json::Object& reply, const FileSource& source);
+
 }  // namespace pm

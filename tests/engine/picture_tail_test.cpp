@@ -203,6 +203,7 @@ TEST_F(PictureHead, RelinkRelinkFolderAndUpdateRefuseOrCutEachHeadAndNameIt) {
     // Placed, it is read as the links read it: refused as they refuse it,
     // or the picture kept and the file named.
     expect_said(h, path, run("file.place", obj({{"path", Value(path)}})));
+    expect_said(h, path, run("place.load", obj({{"path", Value(path)}})));
     expect_small_assets();
   }
 }

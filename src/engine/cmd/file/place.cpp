@@ -153,11 +153,7 @@ CommandResult place_graphic(Engine& engine, GraphicPlacement p) {
     json::Object out;
     out.insert_or_assign("asset", asset);
     out.insert_or_assign("id", placed);
-    if (!p.source->warnings.empty()) {
-      json::Array said;
-      for (const std::string& w : p.source->warnings) said.emplace_back(w);
-      out.insert_or_assign("warnings", json::Value(std::move(said)));
-    }
+    put_source_warnings(out, *p.source);
     return json::Value(std::move(out));
   });
 }

@@ -60,6 +60,7 @@ CommandResult handle_place_load(Engine& engine, json::Value args) {
   out.insert_or_assign("height", size->second);
   out.insert_or_assign("name", source.name);
   out.insert_or_assign("width", size->first);
+  put_source_warnings(out, source);
   return json::Value(std::move(out));
 }
 
