@@ -114,11 +114,18 @@ Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySna
   std::unique_lock lock = lock_recovery_entries();
   if (mark && recovery_entry_changed_since(snapshot.uid, *mark)) return false;
   const fs::path project = recovery_entry_path(folder, snapshot.uid, "pressmere");
-  // Noted as a save's is: a copy cut short goes at the next start.
-  const fs::path temp = platform::save_temp_path(project);
-  const SaveInProgress noted(temp);
-  if (auto written = platform::write_own_file_via(project, temp, bytes); !written)
-    return Err(file_error(project, written.error().message));
+  for (int tries = 1;; ++tries) {
+    // Noted as a save's is: a copy cut short goes at the next start.
+    const fs::path temp = platform::save_temp_path(project);
+    const SaveInProgress noted(temp);
+    auto written = platform::write_own_file_via(project, temp, bytes);
+    if (written) break;
+    // A temporary name taken already (a failed write removes its own) is
+    // passed over for the next one.
+    std::error_code ec;
+    if (tries == 8 || !fs::exists(fs::symlink_status(temp, ec)))
+      return Err(file_error(project, written.error().message));
+  }
   note_recovery_entry_change(snapshot.uid);
   json::Object description;
   description.insert_or_assign("path",
