@@ -48,6 +48,9 @@ namespace pm::app {
 
 namespace {
 
+// What a write of the program's own files left alone, named on the status line.
+constexpr std::string_view kLeftInPlace = "Left in place, not a file of the program's: {}";
+
 double system_clock_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -120,7 +123,10 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
       err << "removed what an interrupted save left: " << utf8_from_path(part) << "\n";
       a->removed_at_start_.push_back(utf8_from_path(part));
     }
-    for (const std::string& why : left.passed_over) err << "passed over a note of the saves: " << why << "\n";
+    for (const std::string& why : left.passed_over) {
+      err << "passed over a note of the saves: " << why << "\n";
+      a->passed_over_at_start_.push_back(why);
+    }
     // What the last session left in the folder itself: copies half written,
     // and the documents whose changes ended before their first copy.
     RecoveryLeftovers tidied = tidy_recovery_folder(*folder);
@@ -194,6 +200,11 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     const std::string removed = localize_format(
         !ui.state.language.empty(), "Removed what an interrupted save left: {}", std::array{names});
     ui.status_message = ui.status_message.empty() ? removed : cat(ui.status_message, "; ", removed);
+  }
+  for (const std::string& why : a->passed_over_at_start_) {
+    const std::string said =
+        localize_format(!ui.state.language.empty(), kLeftInPlace, std::array<std::string, 1>{why});
+    ui.status_message = ui.status_message.empty() ? said : cat(ui.status_message, "; ", said);
   }
   if (a->recovery_pending_) {
     const std::string_view recovering =
@@ -280,10 +291,14 @@ void Application::save_settings() {
   // The files as start-up found them: one that could not be read is copied
   // aside before it is replaced.
   if (no_prefs() || !ui_file_ || !prefs_file_) return;
-  (void)store_settings(*ui_file_, write_ui_state(ui_->state));
   std::string prefs_text;
   write_prefs(engine_->prefs, prefs_text);
-  (void)store_settings(*prefs_file_, prefs_text);
+  // The window is gone by now: a file that could not be written is named
+  // where the user who started the program reads.
+  for (auto [file, text] :
+       {std::pair{&*ui_file_, write_ui_state(ui_->state)}, std::pair{&*prefs_file_, prefs_text}})
+    if (auto stored = store_settings(*file, text); !stored)
+      std::cerr << "the settings were not saved: " << stored.error().message << "\n";
 }
 
 std::vector<ui::InputEvent> Application::filter_raw_input() {
@@ -374,7 +389,11 @@ void Application::run_frame_step(const FrameInput& input) {
   if (engine_->recovery_dir) {
     // Marked as soon as they change: a document whose changes the program
     // ends with before their first copy is named at the next start.
-    mark_unsaved_documents(*engine_, *engine_->recovery_dir, marked_unsaved_);
+    for (const std::string& why : mark_unsaved_documents(*engine_, *engine_->recovery_dir, marked_unsaved_)) {
+      std::cerr << "left in place, not a file of the program's: " << why << "\n";
+      ui.status_message =
+          localize_format(!ui.state.language.empty(), kLeftInPlace, std::array<std::string, 1>{why});
+    }
     report_recovery_outcome();
     const double interval = std::max(engine_->prefs.recoveryMinutes * 60.0, 5.0);
     if (now - last_recovery_time > interval) {

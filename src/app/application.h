@@ -136,10 +136,11 @@ class Application {
   AppWindow& window_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<RecoveryWriter> recovery_;
-  bool recovery_pending_ = false;              // the last session left unsaved documents, not yet opened
-  std::vector<std::string> removed_at_start_;  // what the start removed of interrupted saves
-  std::vector<std::string> lost_at_start_;     // documents whose changes had no copy
-  std::set<std::uint64_t> marked_unsaved_;     // documents marked as changed in the recovery folder
+  bool recovery_pending_ = false;                  // the last session left unsaved documents, not yet opened
+  std::vector<std::string> removed_at_start_;      // what the start removed of interrupted saves
+  std::vector<std::string> passed_over_at_start_;  // notes of saves the start left, and why
+  std::vector<std::string> lost_at_start_;         // documents whose changes had no copy
+  std::set<std::uint64_t> marked_unsaved_;         // documents marked as changed in the recovery folder
   std::shared_ptr<FileDialogs> dialogs_;
   std::vector<std::function<void()>> after_this_frame_;  // run as the next frame starts
   std::unique_ptr<UiApp> ui_;

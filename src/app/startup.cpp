@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/dirs.h"
+#include "platform/private_dir.h"
 #include "platform/process.h"
 #include "platform/regular_file.h"
 #include "platform/stack_trace.h"
@@ -155,7 +155,8 @@ void append_startup_log(std::string_view text) {
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
   std::lock_guard lock(log_mutex());
-  (void)platform::append_to_regular_file(*path, startup_log_entry(text, unix_now()));
+  if (!platform::append_to_regular_file(*path, startup_log_entry(text, unix_now())))
+    std::cerr << utf8_from_path(*path) << ": left in place, not a file of the program's; nothing logged\n";
 }
 
 bool app_started() { return g_started.load(std::memory_order_relaxed); }
@@ -210,12 +211,18 @@ std::string startup_report(std::string_view detail) {
 
 int report_startup_failure(std::string_view short_message, std::string_view detail) {
   const std::string report = startup_report(detail);
-  const fs::path file = platform::temp_dir() / "Kestrova-Book-Edition-startup-error.txt";
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << report;
-    out.flush();
-    if (!out) std::cerr << "Cannot write startup diagnostics: " << std::strerror(errno) << "\n";
+  // In a folder of the temporary area that is the user's alone: a fixed
+  // name in the shared folder could be anyone's link.
+  auto folder = platform::private_temp_folder("Kestrova-Book-Edition");
+  if (!folder) {
+    std::cerr << "Cannot write startup diagnostics: " << folder.error().message << "\n";
+  } else {
+    const fs::path file = *folder / "Kestrova-Book-Edition-startup-error.txt";
+    if (auto written = platform::write_own_file(file, report); !written)
+      std::cerr << "Cannot write startup diagnostics: " << utf8_from_path(file) << ": "
+                << written.error().message << "\n";
+    else
+      std::cerr << "Startup diagnostics: " << utf8_from_path(file) << "\n";
   }
   std::cerr << report << "\n";
   append_startup_log(report);

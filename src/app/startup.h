@@ -48,7 +48,8 @@ void set_crash_save(CrashSave save);
 
 // The three-line report of a window that could not be opened.
 std::string startup_report(std::string_view detail);
-// The failure path: the report to the temporary folder, the error stream and
+// The failure path: the report to the user's own folder of the temporary
+// area ("Kestrova-Book-Edition-{uid}"), the error stream and
 // the log, then the box. Answers the exit status, 1.
 int report_startup_failure(std::string_view short_message, std::string_view detail);
 

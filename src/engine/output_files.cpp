@@ -41,8 +41,9 @@ void remove_leftovers_of(const fs::path& target) {
 Result<void, CommandError> write_file_via(const fs::path& path, const fs::path& temp,
                                           std::string_view bytes) {
   if (std::error_code ec = platform::write_file_synced(temp, bytes, g_chunk_written)) {
+    // A name taken already is not this save's to remove.
     std::error_code ignored;
-    fs::remove(temp, ignored);
+    if (ec != std::errc::file_exists) fs::remove(temp, ignored);
     return Err(file_error(path, ec));
   }
   std::error_code ec;
@@ -63,11 +64,17 @@ Result<void, CommandError> write_file_replacing(const fs::path& path, std::strin
   auto target = platform::save_target(path);
   if (!target) return Err(file_error(path, target.error().message));
   remove_leftovers_of(*target);
-  const fs::path temp = platform::save_temp_path(*target);
-  // Noted while it is written: a save killed halfway leaves it for the next
-  // start to remove.
-  const SaveInProgress noted(temp);
-  return write_file_via(*target, temp, bytes);
+  for (int tries = 1;; ++tries) {
+    const fs::path temp = platform::save_temp_path(*target);
+    // Noted while it is written: a save killed halfway leaves it for the
+    // next start to remove.
+    const SaveInProgress noted(temp);
+    auto written = write_file_via(*target, temp, bytes);
+    // A temporary name taken already (a failed write removes its own) is
+    // passed over for the next one.
+    std::error_code ec;
+    if (written || tries == 8 || !fs::exists(fs::symlink_status(temp, ec))) return written;
+  }
 }
 
 Result<void, CommandError> write_files_replacing(const std::vector<std::pair<fs::path, std::string>>& files) {
@@ -102,6 +109,7 @@ Result<void, CommandError> write_files_replacing(const std::vector<std::pair<fs:
     p.temp = platform::save_temp_path(p.target);
     noted.emplace_back(p.temp);
     if (std::error_code ec = platform::write_file_synced(p.temp, *p.bytes, g_chunk_written)) {
+      if (ec == std::errc::file_exists) p.temp.clear();  // not this save's
       drop_temps();
       return Err(file_error(p.target, ec));
     }

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <fstream>
+#include <iostream>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -53,7 +53,8 @@ std::optional<std::uint64_t> entry_uid(const std::string& name) {
 }
 
 json::Object read_description(const fs::path& file) {
-  auto text = read_whole_file(file);
+  // The folder's own file: a link in its place is not followed.
+  auto text = platform::read_own_file(file, platform::kSmallFileLimit);
   if (!text) return {};
   auto value = json::parse(*text);
   if (!value || !value->is_object()) return {};
@@ -72,14 +73,11 @@ void reserve_recovery_uids(const fs::path& folder) {
   std::uint64_t highest = 0;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = utf8_from_path(it->path().filename());
-    if (auto uid = entry_uid(name)) highest = std::max(highest, *uid);
-    // An entry being written counts too: its project file is still
-    // "<uid>.pressmere.part-…" (before, "<uid>.tmp").
-    if (name.size() > 4 && name.ends_with(".tmp"))
-      if (auto uid = parse_uid(std::string_view(name).substr(0, name.size() - 4)))
-        highest = std::max(highest, *uid);
-    if (const auto part = name.find(".pressmere.part-"); part != std::string::npos)
-      if (auto uid = parse_uid(std::string_view(name).substr(0, part))) highest = std::max(highest, *uid);
+    // Any "<uid>.…" counts: an entry, one being written ("<uid>.pressmere.part-…",
+    // before "<uid>.tmp"), and whatever else holds a name a new document's
+    // files would take (a mark, a description, a link or a pipe left there).
+    if (const auto dot = name.find('.'); dot != std::string::npos && dot > 0)
+      if (auto uid = parse_uid(std::string_view(name).substr(0, dot))) highest = std::max(highest, *uid);
   }
   if (highest) reserve_slot_uids_above(highest);
 }
@@ -116,10 +114,18 @@ Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySna
   std::unique_lock lock = lock_recovery_entries();
   if (mark && recovery_entry_changed_since(snapshot.uid, *mark)) return false;
   const fs::path project = recovery_entry_path(folder, snapshot.uid, "pressmere");
-  // Noted as a save's is: a copy cut short goes at the next start.
-  const fs::path temp = platform::save_temp_path(project);
-  const SaveInProgress noted(temp);
-  PM_TRY(write_file_via(project, temp, bytes));
+  for (int tries = 1;; ++tries) {
+    // Noted as a save's is: a copy cut short goes at the next start.
+    const fs::path temp = platform::save_temp_path(project);
+    const SaveInProgress noted(temp);
+    auto written = platform::write_own_file_via(project, temp, bytes);
+    if (written) break;
+    // A temporary name taken already (a failed write removes its own) is
+    // passed over for the next one.
+    std::error_code ec;
+    if (tries == 8 || !fs::exists(fs::symlink_status(temp, ec)))
+      return Err(file_error(project, written.error().message));
+  }
   note_recovery_entry_change(snapshot.uid);
   json::Object description;
   description.insert_or_assign("path",
@@ -129,8 +135,11 @@ Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySna
       "saved",
       json::Value(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
   description.insert_or_assign("title", json::Value(snapshot.title));
-  PM_TRY(write_file_replacing(recovery_entry_path(folder, snapshot.uid, "json"),
-                              json::to_compact(json::Value(std::move(description)))));
+  const fs::path described = recovery_entry_path(folder, snapshot.uid, "json");
+  if (auto written =
+          platform::write_own_file(described, json::to_compact(json::Value(std::move(description))));
+      !written)
+    return Err(file_error(described, written.error().message));
   return true;
 }
 
@@ -373,10 +382,11 @@ SaveInProgress::SaveInProgress(const fs::path& temp) {
   // The next start removes only what an absolute path through no link names.
   const fs::path absolute = through_no_link(temp, ec);
   if (ec) return;
-  std::ofstream out(note, std::ios::binary | std::ios::trunc);
-  out << utf8_from_path(absolute);
-  out.close();
-  if (out) note_ = std::move(note);
+  if (auto written = platform::write_own_file(note, utf8_from_path(absolute)); !written)
+    std::cerr << "the save goes on without its note: " << utf8_from_path(note) << ": "
+              << written.error().message << "\n";
+  else
+    note_ = std::move(note);
 }
 
 SaveInProgress::SaveInProgress(SaveInProgress&& other) noexcept : note_(std::exchange(other.note_, {})) {}
@@ -431,7 +441,7 @@ void clear_note(const fs::path& note, const std::optional<fs::path>& only, Inter
     if (!only) out.passed_over.push_back(cat(shown, ": not a regular file"));
     return;
   }
-  auto text = platform::read_regular_file(note, kNoteLimit);
+  auto text = platform::read_own_file(note, kNoteLimit);
   if (!text) {
     if (!only) out.passed_over.push_back(cat(shown, ": ", text.error().message));
     return;
@@ -447,9 +457,12 @@ void clear_note(const fs::path& note, const std::optional<fs::path>& only, Inter
   if (!target || !temp_owner || !owner || !(*temp_owner == *owner)) {
     out.passed_over.push_back(cat(shown, ": names no temporary file of its own save"));
   } else if (auto removed = platform::remove_save_leftover(temp); !removed) {
-    out.passed_over.push_back(cat(utf8_from_path(temp), ": left in place (", removed.error().message, ")"));
-    // A fault of the system may pass: the next start tries again.
-    keep_note = removed.error().fault == platform::FileFault::Failed;
+    // A fault of the system may pass, and a folder absent now (a drive not
+    // mounted) may come back: the next start tries again.
+    keep_note = removed.error().fault == platform::FileFault::Failed ||
+                removed.error().fault == platform::FileFault::Missing;
+    out.passed_over.push_back(cat(utf8_from_path(temp), ": left in place (", removed.error().message, ")",
+                                  keep_note ? "; its note stays for the next start" : ""));
   } else if (*removed) {
     out.removed.push_back(temp);
   }
@@ -494,7 +507,9 @@ InterruptedSaves remove_noted_leftovers(const fs::path& target) {
   return out;
 }
 
-void mark_unsaved_documents(const Engine& engine, const fs::path& folder, std::set<std::uint64_t>& marked) {
+std::vector<std::string> mark_unsaved_documents(const Engine& engine, const fs::path& folder,
+                                                std::set<std::uint64_t>& marked) {
+  std::vector<std::string> passed_over;
   for (const DocSlot& slot : engine.docs) {
     if (!slot.unsaved()) {
       // Saved, or its changes undone: nothing of it would be lost.
@@ -510,13 +525,17 @@ void mark_unsaved_documents(const Engine& engine, const fs::path& folder, std::s
     if (!platform::make_private_folder(folder)) continue;
     json::Object mark;
     mark.insert_or_assign("title", json::Value(document_name(slot)));
-    std::ofstream out(recovery_entry_path(folder, slot.uid, "unsaved"), std::ios::binary | std::ios::trunc);
-    out << json::to_compact(json::Value(std::move(mark)));
+    // Once a session: a pipe or a folder of that name is named, not waited on.
+    const fs::path file = recovery_entry_path(folder, slot.uid, "unsaved");
+    if (auto written = platform::write_own_file(file, json::to_compact(json::Value(std::move(mark))));
+        !written)
+      passed_over.push_back(cat(utf8_from_path(file), ": ", written.error().message));
   }
   std::erase_if(marked, [&](std::uint64_t uid) {
     return std::none_of(engine.docs.begin(), engine.docs.end(),
                         [&](const DocSlot& s) { return s.uid == uid; });
   });
+  return passed_over;
 }
 
 RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
@@ -528,6 +547,16 @@ RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   for (const fs::path& file : names) {
     const std::string name = utf8_from_path(file.filename());
+    // A description or a mark being written when its process ended.
+    if (const auto owner = platform::save_temp_owner(file); owner && platform::save_owner_gone(*owner)) {
+      const std::string target = name.substr(0, name.rfind(".part-"));
+      const auto tdot = target.find('.');
+      std::error_code sec;
+      if (tdot != std::string::npos && parse_uid(std::string_view(target).substr(0, tdot)) &&
+          fs::is_regular_file(fs::symlink_status(file, sec)) && fs::remove(file, sec))
+        out.removed.push_back(file);
+      continue;
+    }
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) continue;
     const std::optional<std::uint64_t> uid = parse_uid(std::string_view(name).substr(0, dot));
@@ -545,7 +574,7 @@ RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
     }
     if (!fs::exists(recovery_entry_path(folder, *uid, "pressmere"), sec)) {
       std::string title = cat(*uid);
-      if (auto text = platform::read_regular_file(file, kNoteLimit))
+      if (auto text = platform::read_own_file(file, kNoteLimit))
         if (auto value = json::parse(*text); value && value->is_object())
           if (auto t = value->as_object().find("title");
               t != value->as_object().end() && t->second.is_string() && !t->second.as_string().empty())
@@ -593,9 +622,11 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
       out.warnings.push_back(cat("the unsaved document ", name, " could not be recovered (", why,
                                  "); its copy stays in ", utf8_from_path(project)));
     };
-    auto bytes = read_whole_file(project);
+    // The folder's own file: a link in its place names another file, which
+    // is no copy of the program's.
+    auto bytes = platform::read_own_file(project, platform::kLargeFileLimit);
     if (!bytes) {
-      unread(fmt_command_error(bytes.error()));
+      unread(bytes.error().message);
       continue;
     }
     std::vector<std::string> read_warnings;

@@ -68,9 +68,11 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const std::filesystem::
 
 // Marks each unsaved document not marked yet ("<uid>.unsaved", its name),
 // so that one whose changes the program ends with before their first copy
-// is named at the next start; `marked` keeps the documents marked.
-void mark_unsaved_documents(const Engine& engine, const std::filesystem::path& folder,
-                            std::set<std::uint64_t>& marked);
+// is named at the next start; `marked` keeps the documents marked. What
+// stands at a mark's name and is no file (a pipe, a folder) is passed over
+// and left, once a session: the texts name each.
+std::vector<std::string> mark_unsaved_documents(const Engine& engine, const std::filesystem::path& folder,
+                                                std::set<std::uint64_t>& marked);
 // At start, before the entries are read: the names of the documents whose
 // unsaved changes have no copy (a mark without an entry), and the copies
 // an earlier version left half written ("<uid>.tmp"), removed. The marks go.

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -25,6 +24,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 #endif
 #include "images/decoder_p.h"
 #include "images/raster.h"
+#include "platform/private_dir.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -77,12 +78,13 @@ std::string font_path(std::size_t index, const embedded::FontBytes& font) {
     if (done == size) return "/proc/self/fd/" + std::to_string(fd);
     close(fd);
   }
-  std::error_code ec;
-  auto dir = std::filesystem::temp_directory_path(ec) / ("pressmere-fonts-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir, ec);
-  auto path = dir / (name + ".ttf");
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(font.begin), static_cast<std::streamsize>(size));
+  // The user's own folder of the temporary area: a name in the shared one
+  // could be anyone's link.
+  auto dir = platform::private_temp_folder("pressmere-fonts");
+  if (!dir) return {};
+  auto path = *dir / (name + ".ttf");
+  if (!platform::write_own_file(path, std::string_view(reinterpret_cast<const char*>(font.begin), size)))
+    return {};
   return path.string();
 }
 

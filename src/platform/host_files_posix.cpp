@@ -25,10 +25,11 @@ Result<void> write_file_bytes(std::string_view path, std::string_view bytes) {
   if (!target) return Err(std::move(target.error().message));
   const std::filesystem::path temp = save_temp_path(*target);
   std::error_code ec = write_file_synced(temp, bytes);
+  const bool made = ec != std::errc::file_exists;  // a name taken already is not this save's
   if (!ec) std::filesystem::rename(temp, *target, ec);
   if (ec) {
     std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
+    if (made) std::filesystem::remove(temp, ignored);
     return Err(ec.message());
   }
   sync_folder(target->parent_path());

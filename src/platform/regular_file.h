@@ -54,9 +54,27 @@ Result<std::vector<std::uint8_t>, FileError> read_regular_file_bytes(const std::
 // them itself.
 Result<void, FileError> check_regular_file(const std::filesystem::path& path, std::uint64_t limit);
 
-// Appends to a regular file, making it when it is missing; a pipe or a
-// device in its place is passed over without waiting. False when nothing
-// was written.
+// Files of the program's own folders, which it names itself (settings,
+// recovery entries, marks, notes, logs, reports): read as above, except
+// that a symbolic link at `path` is refused ("a symbolic link"), never
+// followed.
+Result<std::string, FileError> read_own_file(const std::filesystem::path& path, std::uint64_t limit);
+// The one way the program writes such a file: the bytes go to a new file
+// beside `path` under a name no other process chose (`save_temp_path`),
+// created without opening anything already there, flushed to the disk and
+// renamed over `path`. What stands at `path` is never opened: a regular
+// file or a symbolic link is replaced (the file a link names stays as it
+// was); a folder, a pipe, a device or a socket is left in place and the
+// write refused (NotRegular).
+Result<void, FileError> write_own_file(const std::filesystem::path& path, std::string_view bytes);
+// The same through the temporary name `temp` (from `save_temp_path`), for a
+// caller that notes it before writing.
+Result<void, FileError> write_own_file_via(const std::filesystem::path& path,
+                                           const std::filesystem::path& temp, std::string_view bytes);
+
+// Appends to a regular file, making it when it is missing (a log of the
+// program's); a pipe, a device or a symbolic link in its place is passed
+// over without waiting. False when nothing was written.
 bool append_to_regular_file(const std::filesystem::path& path, std::string_view bytes);
 
 // The file a save to `path` replaces: `path` itself, or the end of its chain
@@ -84,8 +102,8 @@ bool save_owner_gone(const SaveOwner& owner);
 std::optional<SaveOwner> save_temp_owner(const std::filesystem::path& temp);
 // Removes the one file `temp` names, a leftover of a save: only when the
 // path is absolute, holds no "." or "..", and reaches a regular file through
-// no symbolic link. False when there is no such file; an error says why
-// anything else was left.
+// no symbolic link. False when there is no such file in its folder; an
+// error says why anything else was left (Missing: the folder is absent).
 Result<bool, FileError> remove_save_leftover(const std::filesystem::path& temp);
 
 }  // namespace pm::platform

@@ -15,6 +15,7 @@
 
 #include "base/strings.h"
 #include "platform/regular_file.h"
+#include "platform/synced_file.h"
 
 namespace pm::platform {
 
@@ -35,6 +36,8 @@ FileError too_large(std::uint64_t size, std::uint64_t limit) {
   return FileError{FileFault::TooLarge, cat("too large (", size, " bytes; the limit is ", limit, ")")};
 }
 
+FileError link_fault() { return FileError{FileFault::NotRegular, "a symbolic link"}; }
+
 bool holds_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
 
 FileError nul_fault() { return FileError{FileFault::BadPath, "the path holds a NUL byte"}; }
@@ -50,16 +53,18 @@ Result<void, FileError> check_stat(const struct stat& st, std::uint64_t limit) {
 // Opens without ever blocking: the path is looked at first, so a pipe or a
 // device is never opened; O_NONBLOCK covers one put in its place since, and
 // fstat decides on what was actually opened.
-Result<int, FileError> open_checked(const fs::path& path, std::uint64_t limit) {
+// With `follow` false a link at `path` is refused, not followed.
+Result<int, FileError> open_checked(const fs::path& path, std::uint64_t limit, bool follow = true) {
   if (holds_nul(path)) return Err(nul_fault());
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Err(system_fault(errno));
+  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return Err(system_fault(errno));
+  if (!follow && S_ISLNK(st.st_mode)) return Err(link_fault());
   PM_TRY(check_stat(st, limit));
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Err(system_fault(errno));
+  if (fd < 0) return Err(!follow && errno == ELOOP ? link_fault() : system_fault(errno));
   Result<void, FileError> checked =
       ::fstat(fd, &st) != 0 ? Result<void, FileError>(Err(system_fault(errno))) : check_stat(st, limit);
   if (!checked) {
@@ -105,8 +110,8 @@ Result<FilePtr, FileError> open_regular_file(const fs::path& path, std::uint64_t
 
 namespace {
 template <class Out>
-Result<Out, FileError> read_all(const fs::path& path, std::uint64_t limit) {
-  const int fd = PM_TRY(open_checked(path, limit));
+Result<Out, FileError> read_all(const fs::path& path, std::uint64_t limit, bool follow = true) {
+  const int fd = PM_TRY(open_checked(path, limit, follow));
   struct stat st {};
   Out bytes;
   if (::fstat(fd, &st) == 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -141,6 +146,56 @@ Result<std::vector<std::uint8_t>, FileError> read_regular_file_bytes(const fs::p
   return read_all<std::vector<std::uint8_t>>(path, limit);
 }
 
+Result<std::string, FileError> read_own_file(const fs::path& path, std::uint64_t limit) {
+  return read_all<std::string>(path, limit, false);
+}
+
+namespace {
+Result<void, FileError> write_own(const fs::path& path, const fs::path& temp, std::string_view bytes,
+                                  bool& temp_taken) {
+  if (holds_nul(path) || holds_nul(temp)) return Err(nul_fault());
+  // Looked at, never opened: the rename below replaces a link itself and
+  // would fail on a folder; a pipe or a device is no file of the program's.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return Err(kind_fault(st.st_mode));
+  } else if (errno != ENOENT) {
+    return Err(system_fault(errno));
+  }
+  if (const std::error_code ec = write_file_synced(temp, bytes)) {
+    // Only a file this call made is removed: one already there stays.
+    temp_taken = ec == std::errc::file_exists;
+    if (!temp_taken) ::unlink(temp.c_str());
+    return Err(FileError{FileFault::Failed, ec.message()});
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    return Err(e == EISDIR ? kind_fault(S_IFDIR) : system_fault(e));
+  }
+  sync_folder(path.parent_path());
+  return {};
+}
+}  // namespace
+
+Result<void, FileError> write_own_file_via(const fs::path& path, const fs::path& temp,
+                                           std::string_view bytes) {
+  bool taken = false;
+  return write_own(path, temp, bytes, taken);
+}
+
+Result<void, FileError> write_own_file(const fs::path& path, std::string_view bytes) {
+  // A temporary name taken already (by someone who guessed it) is passed
+  // over for the next one.
+  Result<void, FileError> written;
+  for (int tries = 0; tries < 8; ++tries) {
+    bool taken = false;
+    written = write_own(path, save_temp_path(path), bytes, taken);
+    if (!taken) break;
+  }
+  return written;
+}
+
 Result<void, FileError> check_regular_file(const fs::path& path, std::uint64_t limit) {
   if (holds_nul(path)) return Err(nul_fault());
   struct stat st {};
@@ -151,8 +206,9 @@ Result<void, FileError> check_regular_file(const fs::path& path, std::uint64_t l
 bool append_to_regular_file(const fs::path& path, std::string_view bytes) {
   if (holds_nul(path)) return false;
   // O_NONBLOCK: opening a pipe for writing would wait for a reader.
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  // O_NOFOLLOW: a link in its place is refused, its file left as it was.
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -219,7 +275,8 @@ std::optional<SaveOwner> save_temp_owner(const fs::path& temp) {
   for (std::uint64_t& field : fields) {
     const std::size_t dash = rest.find('-');
     const std::string_view digits = rest.substr(0, dash);
-    if (digits.empty() || digits.size() > 19) return std::nullopt;
+    // As a save writes them: no leading zero, or two names would be one.
+    if (digits.empty() || digits.size() > 19 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
     for (char c : digits) {
       if (c < '0' || c > '9') return std::nullopt;
       field = field * 10 + static_cast<std::uint64_t>(c - '0');
@@ -255,7 +312,9 @@ Result<bool, FileError> remove_save_leftover(const fs::path& temp) {
     Fd next{::openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (next.fd < 0) {
       const int e = errno;
-      if (e == ENOENT) return false;
+      // A folder not there now (a drive not mounted) may come back with
+      // the leftover in it.
+      if (e == ENOENT) return Err(FileError{FileFault::Missing, "its folder is absent"});
       return Err(e == ELOOP || e == ENOTDIR
                      ? FileError{FileFault::NotRegular, "a folder on its path is a link or no folder"}
                      : system_fault(e));

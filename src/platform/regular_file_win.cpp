@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/regular_file.h"
+#include "platform/synced_file.h"
 
 namespace pm::platform {
 
@@ -79,9 +80,40 @@ Result<void, FileError> check_regular_file(const fs::path& path, std::uint64_t l
   return check_status(path, limit);
 }
 
+Result<std::string, FileError> read_own_file(const fs::path& path, std::uint64_t limit) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(path, ec)))
+    return Err(FileError{FileFault::NotRegular, "a symbolic link"});
+  return read_all<std::string>(path, limit);
+}
+
+Result<void, FileError> write_own_file_via(const fs::path& path, const fs::path& temp,
+                                           std::string_view bytes) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (fs::is_directory(st)) return Err(FileError{FileFault::NotRegular, "Is a directory"});
+  if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st))
+    return Err(FileError{FileFault::NotRegular, "not a regular file"});
+  if (std::error_code wec = write_file_synced(temp, bytes)) {
+    if (wec != std::errc::file_exists) fs::remove(temp, ec);
+    return Err(FileError{FileFault::Failed, wec.message()});
+  }
+  fs::rename(temp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return Err(status_fault(ec));
+  }
+  return {};
+}
+
+Result<void, FileError> write_own_file(const fs::path& path, std::string_view bytes) {
+  return write_own_file_via(path, save_temp_path(path), bytes);
+}
+
 bool append_to_regular_file(const fs::path& path, std::string_view bytes) {
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
+  const fs::file_status st = fs::symlink_status(path, ec);
   if (fs::exists(st) && !fs::is_regular_file(st)) return false;
   std::FILE* f = ::_wfopen(path.c_str(), L"ab");
   if (!f) return false;

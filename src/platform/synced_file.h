@@ -10,8 +10,9 @@
 
 namespace pm::platform {
 
-// Creates or truncates `file`, writes all bytes and flushes them to the
-// disk. `progress`, when given, is called with the byte count after each
+// Creates `file` new (it fails when anything is at that name, a link
+// included: nothing there is opened), writes all bytes and flushes them to
+// the disk. `progress`, when given, is called with the byte count after each
 // chunk (tests use it to stop a writer halfway).
 std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
                                   void (*progress)(std::size_t written) = nullptr);

@@ -16,7 +16,9 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
                                   void (*progress)(std::size_t written)) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A new file only: nothing already there is opened, so a link, a pipe or
+  // a folder put at a temporary name beforehand is never written through.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -15,7 +15,7 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
                                   void (*progress)(std::size_t written)) {
   HANDLE h =
-      ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return last_error();
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -526,13 +526,20 @@ TEST(Program, WindowFailure) {
     if (e.rfind("PATH=", 0) == 0) e = "PATH=" + bin.string() + ":" + e.substr(5);
   for (auto& e : env)
     if (e.rfind("SDL_VIDEODRIVER=", 0) == 0) e = "SDL_VIDEODRIVER=no-such-driver";
+  // The name the report once had in the shared temporary folder, planted as
+  // a link to a file of the user's: it stays as it was.
+  std::ofstream(s.dir / "precious.txt") << "the user's";
+  fs::create_symlink(s.dir / "precious.txt", s.dir / "Kestrova-Book-Edition-startup-error.txt");
   Program p({}, env, s.dir / "err.txt");
   int status = 0;
   ::waitpid(p.pid, &status, 0);
   p.pid = -1;
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string report = read_file(s.dir / "Kestrova-Book-Edition-startup-error.txt");
+  EXPECT_EQ(read_file(s.dir / "precious.txt"), "the user's");
+  const fs::path own = s.dir / ("Kestrova-Book-Edition-" + std::to_string(::geteuid()));
+  EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+  const std::string report = read_file(own / "Kestrova-Book-Edition-startup-error.txt");
   EXPECT_EQ(report.rfind("Kestrova Dive Ridider 0.4.1\nOS: linux / ", 0), 0u) << report;
   EXPECT_NE(report.find("\nStartup error: WindowSystem { driver: \"no-such-driver\""), std::string::npos)
       << report;

@@ -590,6 +590,7 @@ TEST_F(FileDocTest, TheStartRemovesOnlyTheLeftoverANoteNames) {
                                        work / "b.pressmere.part-12-34",
                                        work / "b.pressmere.part-4294967297-5-0",
                                        work / "b.pressmere.part-1-5-0",
+                                       work / cat("b.pressmere.part-0", gone, "-5-0"),
                                        work / "b.pressmere"};
   const std::string hex = "-0123456789abcdef.saving";
   enum Kind { File, Folder, Fifo, ZeroLink, Large };
@@ -622,6 +623,10 @@ TEST_F(FileDocTest, TheStartRemovesOnlyTheLeftoverANoteNames) {
       {"a process still running", "1-5" + hex, File, (work / "b.pressmere.part-1-5-0").string(), false, false,
        true},
       {"a name of another program", "notes.saving", File, own.string(), false, true, true},
+      {"a number with a leading zero", gone + "-5" + hex, File,
+       (work / cat("b.pressmere.part-0", gone, "-5-0")).string(), false, true, false},
+      {"a folder absent now", gone + "-5" + hex, File, (work / "absent" / own.filename()).string(), false,
+       true, true},
   };
   const fs::path here = fs::current_path();
   for (const Case& c : cases) {

@@ -196,7 +196,9 @@ TEST_F(RegularFile, TemporaryFilesTellTheirProcess) {
   for (const char* name :
        {"doc.pressmere.part-123456-7",  // two numbers: no process
         "doc.pressmere.part-0-7-1", "doc.pressmere.part-4294967297-7-1", "doc.pressmere.part-notes",
-        "doc.pressmere.part-1-2-3-4", "doc.pressmere.part-1-2-", ".part-1-2-3"})
+        "doc.pressmere.part-1-2-3-4", "doc.pressmere.part-1-2-", ".part-1-2-3",
+        // A number no save writes: its digits would read as another's.
+        "doc.pressmere.part-04000000-77-0", "doc.pressmere.part-1-077-0", "doc.pressmere.part-1-2-03"})
     EXPECT_FALSE(save_temp_owner(dir_ / name)) << name;
   // The name of a save in progress holds this process's number.
   EXPECT_EQ(save_temp_path(doc).filename().string().rfind(
@@ -229,7 +231,8 @@ TEST_F(RegularFile, SaveLeftoversAreRemovedOnlyWhereTheirPathLeads) {
       {root / "real" / "b.part-5-6-8", std::nullopt, root / "real" / "elsewhere"},  // a link
       {root / "real" / "b.part-5-6-9", std::nullopt, root / "real" / "b.part-5-6-9"},
       {root / "real" / "b.part-5-6-10", std::nullopt, root / "real" / "b.part-5-6-10"},
-      {root / "real" / "b.part-5-6-11", false, {}},  // nothing there
+      {root / "real" / "b.part-5-6-11", false, {}},        // nothing there
+      {root / "gone" / "b.part-5-6-7", std::nullopt, {}},  // nor its folder: it may come back
       {root / "real" / "b.part-5-6-7", true, root / "real" / "elsewhere"},
   };
   for (const Case& c : cases) {

@@ -5,7 +5,6 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/regular_file.h"
-#include "platform/synced_file.h"
 #include "ui/i18n/translate.h"
 
 namespace pm {
@@ -61,19 +60,10 @@ Result<void> store_settings(const SettingsFile& file, std::string_view bytes) {
     fs::rename(file.path, keep, ec);
     if (ec) return Err(cat("kept the unreadable ", utf8_from_path(file.path), ": ", ec.message()));
   }
-  fs::path temp = file.path;
-  temp += ".new";
-  if (auto wec = platform::write_file_synced(temp, bytes)) {
-    fs::remove(temp, ec);
-    return Err(cat(utf8_from_path(temp), ": ", wec.message()));
-  }
-  fs::rename(temp, file.path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return Err(cat(utf8_from_path(file.path), ": ", ec.message()));
-  }
-  platform::sync_folder(folder);
+  // Through a new file of a name no one else chose: a link, a pipe or a
+  // folder at any name beside it is never written through.
+  if (auto written = platform::write_own_file(file.path, bytes); !written)
+    return Err(cat(utf8_from_path(file.path), ": ", written.error().message));
   return {};
 }
 

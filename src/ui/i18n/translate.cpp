@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -14,6 +13,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/dirs.h"
+#include "platform/regular_file.h"
 #include "ui/state/ui_state.h"
 
 namespace pm {
@@ -458,12 +458,11 @@ void record_translation_miss(std::string_view text) {
   if (!recorder.recorded.emplace(text).second) return;
   // A file that cannot be opened is not tried again in this run: the text
   // stays in the set.
-  std::ofstream out(*recorder.path, std::ios::binary | std::ios::app);
-  if (!out) return;
   std::string line;
   json::append_escaped(line, text);
   line.push_back('\n');
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  // Never through a link, a pipe or a folder at that name.
+  (void)platform::append_to_regular_file(*recorder.path, line);
 }
 
 }  // namespace pm

@@ -1,0 +1,448 @@
+// The files the program names itself (settings, recovery entries, marks,
+// notes, logs, the start-up report, temporary files of saves) are written
+// only as new files of their own, renamed over their names: a link, a pipe,
+// a folder or a huge file planted at any such name changes no file of the
+// user's, hangs nothing, and what was passed over is said.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/settings/settings_store.h"
+#include "app/startup.h"
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "engine/engine.h"
+#include "engine/output_files.h"
+#include "engine/recovery.h"
+#include "engine/recovery_entry.h"
+#include "platform/private_dir.h"
+#include "platform/regular_file.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string tail_of(const fs::path& p, std::size_t n) {
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<std::size_t>(in.tellg());
+  if (size < n) return {};
+  in.seekg(static_cast<std::streamoff>(size - n));
+  std::string out(n, '\0');
+  in.read(out.data(), static_cast<std::streamsize>(n));
+  return out;
+}
+
+enum class Hostile { Nothing, UserLink, Fifo, Folder, ZeroLink, Huge };
+constexpr Hostile kHostile[] = {Hostile::Nothing, Hostile::UserLink, Hostile::Fifo,
+                                Hostile::Folder,  Hostile::ZeroLink, Hostile::Huge};
+const char* name_of(Hostile h) {
+  switch (h) {
+    case Hostile::Nothing:
+      return "nothing";
+    case Hostile::UserLink:
+      return "a link to the user's file";
+    case Hostile::Fifo:
+      return "a pipe";
+    case Hostile::Folder:
+      return "a folder";
+    case Hostile::ZeroLink:
+      return "a link to /dev/zero";
+    case Hostile::Huge:
+      return "a 1 GiB file";
+  }
+  return "";
+}
+
+// One scratch tree per cell: the program's folders, and the user's file.
+struct Tree {
+  fs::path root, state, tmp, settings, recovery, notes, docs, precious;
+  explicit Tree(const fs::path& r)
+      : root(r),
+        state(r / "state"),
+        tmp(r / "tmp"),
+        settings(r / "config" / "Kestrova Dive Ridider"),
+        recovery(r / "state" / "Pressmere" / "Recovery"),
+        notes(r / "state" / "Pressmere" / "Saving"),
+        docs(r / "docs"),
+        precious(r / "home" / "precious.txt") {}
+};
+
+struct Site {
+  const char* what;
+  // Where the hostile entry is planted, once the tree is laid.
+  std::function<fs::path(const Tree&, const Engine&)> planted_at;
+  // The write: what it answered (empty when it said nothing).
+  std::function<std::string(const Tree&, Engine&)> write;
+  // The file the write makes, and what it must end with ("" for any bytes).
+  std::function<fs::path(const Tree&, const Engine&)> written_at;
+  std::string ends_with;
+};
+
+fs::path report_folder(const Tree& t) {
+  return t.tmp / cat("Kestrova-Book-Edition-", static_cast<unsigned long long>(::geteuid()));
+}
+fs::path report_file(const Tree& t, const Engine&) {
+  return report_folder(t) / "Kestrova-Book-Edition-startup-error.txt";
+}
+fs::path entry(const Tree& t, const Engine& e, const char* ext) {
+  return recovery_entry_path(t.recovery, e.docs.front().uid, ext);
+}
+// The name the next temporary file beside `target` takes.
+fs::path next_temp(const fs::path& target) {
+  const std::string now = utf8_from_path(platform::save_temp_path(target));
+  const auto dash = now.rfind('-');
+  return path_from_utf8(cat(now.substr(0, dash + 1), std::stoull(now.substr(dash + 1)) + 1));
+}
+// The note a save of `temp` keeps: its name is the process's and the path's.
+fs::path note_of(const Tree& t, const fs::path& temp) {
+  const platform::SaveOwner owner = platform::this_save_owner();
+  char hash[32];
+  std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(utf8_from_path(temp)));
+  return t.notes / cat(owner.process, "-", owner.token, "-", hash, ".saving");
+}
+
+std::string error_of(const Result<void>& r) { return r ? std::string() : r.error().message; }
+template <class T>
+std::string error_of(const Result<T, CommandError>& r) {
+  return r ? std::string() : fmt_command_error(r.error());
+}
+
+std::vector<Site> sites() {
+  auto at = [](auto f) { return std::function<fs::path(const Tree&, const Engine&)>(f); };
+  const auto settings_file = at([](const Tree& t, const Engine&) { return t.settings / "ui.json"; });
+  auto store = [](const Tree& t, Engine&) {
+    return error_of(store_settings(SettingsFile{t.settings / "ui.json"}, R"({"site":"settings"})"));
+  };
+  auto recovery_save = [](const Tree& t, Engine& e) {
+    return error_of(save_recovery_entries(e, t.recovery));
+  };
+  const auto project = at([](const Tree& t, const Engine& e) { return entry(t, e, "pressmere"); });
+  auto mark = [](const Tree& t, Engine& e) {
+    std::set<std::uint64_t> marked;
+    std::string said;
+    for (const std::string& why : mark_unsaved_documents(e, t.recovery, marked)) said += why;
+    return said;
+  };
+  const auto log = at([](const Tree& t, const Engine&) {
+    return t.state / "Kestrova Dive Ridider" / "Logs" / "startup.log";
+  });
+  auto report = [](const Tree&, Engine&) {
+    app::set_message_box([](const std::string&, const std::string&) {});
+    (void)app::report_startup_failure("short", "site-detail");
+    return std::string();
+  };
+  auto save = [](const Tree& t, Engine&) {
+    return error_of(write_file_replacing(t.docs / "doc.txt", std::string_view("the user's save")));
+  };
+  const auto saved = at([](const Tree& t, const Engine&) { return t.docs / "doc.txt"; });
+  return {
+      {"settings", settings_file, store, settings_file, R"({"site":"settings"})"},
+      {"settings, the temporary name they once had",
+       at([](const Tree& t, const Engine&) { return t.settings / "ui.json.new"; }), store, settings_file,
+       R"({"site":"settings"})"},
+      {"recovery copy", project, recovery_save, project, ""},
+      {"recovery copy, its next temporary name",
+       at([](const Tree& t, const Engine& e) { return next_temp(entry(t, e, "pressmere")); }), recovery_save,
+       project, ""},
+      {"recovery description", at([](const Tree& t, const Engine& e) { return entry(t, e, "json"); }),
+       recovery_save, at([](const Tree& t, const Engine& e) { return entry(t, e, "json"); }),
+       "\"title\":\"Site\"}"},
+      {"mark of unsaved changes", at([](const Tree& t, const Engine& e) { return entry(t, e, "unsaved"); }),
+       mark, at([](const Tree& t, const Engine& e) { return entry(t, e, "unsaved"); }),
+       R"({"title":"Site"})"},
+      {"note of a save in progress", at([](const Tree& t, const Engine&) {
+         return note_of(t, next_temp(fs::canonical(t.docs) / "doc.txt"));
+       }),
+       [](const Tree& t, Engine&) {
+         const fs::path temp = platform::save_temp_path(fs::canonical(t.docs) / "doc.txt");
+         const SaveInProgress noted(temp);
+         // Read while the save is under way: the note names its temporary
+         // file. Only a regular file is read: a pipe would wait.
+         const fs::path note = note_of(t, temp);
+         if (fs::is_regular_file(fs::symlink_status(note)))
+           std::ofstream(t.root / "held-note") << slurp(note);
+         return std::string();
+       },
+       at([](const Tree& t, const Engine&) { return t.root / "held-note"; }), ""},
+      {"start-up log", log,
+       [](const Tree&, Engine&) {
+         app::append_startup_log("site-entry");
+         return std::string();
+       },
+       log, "site-entry\n\n"},
+      {"start-up report", at(report_file), report, at(report_file), "Startup error: site-detail\n"},
+      {"start-up report's folder", at([](const Tree& t, const Engine&) { return report_folder(t); }), report,
+       at(report_file), "Startup error: site-detail\n"},
+      {"start-up report, the shared name it once had",
+       at([](const Tree& t, const Engine&) { return t.tmp / "Kestrova-Book-Edition-startup-error.txt"; }),
+       report, at(report_file), "Startup error: site-detail\n"},
+      {"temporary file of a save",
+       at([](const Tree& t, const Engine&) { return next_temp(t.docs / "doc.txt"); }), save, saved,
+       "the user's save"},
+  };
+}
+
+class OwnFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fs::temp_directory_path() / cat("pm-own-files-", static_cast<long long>(::getpid()));
+    fs::remove_all(base_);
+    for (const char* name : {"XDG_STATE_HOME", "TMPDIR", "APPDATA"})
+      if (const char* v = std::getenv(name)) saved_env_[name] = v;
+    ::unsetenv("APPDATA");
+  }
+  void TearDown() override {
+    keep_save_notes_in(std::nullopt);
+    for (const char* name : {"XDG_STATE_HOME", "TMPDIR", "APPDATA"}) {
+      auto found = saved_env_.find(name);
+      if (found != saved_env_.end())
+        ::setenv(name, found->second.c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+  fs::path base_;
+  std::map<std::string, std::string> saved_env_;
+};
+
+void plant(Hostile h, const fs::path& at, const fs::path& precious) {
+  fs::create_directories(at.parent_path());
+  switch (h) {
+    case Hostile::Nothing:
+      break;
+    case Hostile::UserLink:
+      fs::create_symlink(precious, at);
+      break;
+    case Hostile::Fifo:
+      ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      break;
+    case Hostile::Folder:
+      fs::create_directories(at);
+      std::ofstream(at / "inside") << "kept";
+      break;
+    case Hostile::ZeroLink:
+      fs::create_symlink("/dev/zero", at);
+      break;
+    case Hostile::Huge:
+      std::ofstream(at) << "huge";
+      fs::resize_file(at, std::uintmax_t{1} << 30);
+      break;
+  }
+}
+
+// Each site × each hostile entry at its name: the user's file stays as it
+// was, the entry is never written through (a pipe or a folder stays what it
+// was), and the site either wrote its own file or said what it passed over.
+TEST_F(OwnFiles, NoSiteWritesThroughWhatStandsAtItsName) {
+  std::size_t cells = 0, passed_over = 0;
+  for (const Site& site : sites()) {
+    for (const Hostile h : kHostile) {
+      SCOPED_TRACE(cat(site.what, " × ", name_of(h)));
+      const fs::path root = base_ / cat(cells++);
+      const Tree t(root);
+      fs::create_directories(t.precious.parent_path());
+      std::ofstream(t.precious) << "the user's";
+      fs::create_directories(t.docs);
+      fs::create_directories(t.tmp);
+      ASSERT_TRUE(platform::make_private_folder(t.recovery));
+      ::setenv("XDG_STATE_HOME", t.state.c_str(), 1);
+      ::setenv("TMPDIR", t.tmp.c_str(), 1);
+      keep_save_notes_in(t.notes);
+      ASSERT_TRUE(platform::make_private_folder(t.notes));
+
+      Engine engine = engine_new();
+      Document doc;
+      doc.title = "Site";
+      add_document(engine, doc_slot_new(doc));
+      engine.docs.front().document = share(Document(doc));  // unsaved from here
+      engine.recovery_dir = t.recovery;
+
+      const fs::path planted = site.planted_at(t, engine);
+      plant(h, planted, t.precious);
+      ::testing::internal::CaptureStderr();
+      const std::string answered = site.write(t, engine);
+      const std::string said = answered + ::testing::internal::GetCapturedStderr();
+
+      EXPECT_EQ(slurp(t.precious), "the user's");
+      const fs::file_status st = fs::symlink_status(planted);
+      if (h == Hostile::Fifo) {
+        EXPECT_TRUE(fs::is_fifo(st));
+      }
+      if (h == Hostile::Folder) {
+        EXPECT_EQ(slurp(planted / "inside"), "kept");
+      }
+      if (h == Hostile::UserLink && fs::is_symlink(st)) {
+        EXPECT_EQ(fs::read_symlink(planted), t.precious);
+      }
+      const fs::path out = site.written_at(t, engine);
+      const fs::file_status out_st = fs::symlink_status(out);
+      const bool wrote = fs::is_regular_file(out_st) &&
+                         (site.ends_with.empty() ? fs::file_size(out) > 0 && fs::file_size(out) < (1u << 30)
+                                                 : tail_of(out, site.ends_with.size()) == site.ends_with);
+      if (h == Hostile::Nothing) {
+        EXPECT_TRUE(wrote);
+        EXPECT_EQ(said.find("left in place"), std::string::npos) << said;
+      } else {
+        EXPECT_TRUE(wrote || !said.empty()) << said;
+        passed_over += !wrote;
+      }
+    }
+  }
+  // The pipes and folders at the final names, the start-up report's folder
+  // taken, and the log's link: passed over, each with a word.
+  EXPECT_GT(passed_over, 0u);
+}
+
+// Readers of the program's own folders follow no link: a copy, description
+// or mark that is a link to a file of the user's is not read as the
+// program's, and the start says so and leaves it.
+TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
+  const Tree t(base_);
+  fs::create_directories(t.precious.parent_path());
+  ASSERT_TRUE(platform::make_private_folder(t.recovery));
+  // A project of the user's, which must not come back as an unsaved copy.
+  {
+    Engine engine = engine_new();
+    Document doc;
+    doc.title = "The user's own";
+    add_document(engine, doc_slot_new(doc));
+    engine.docs.front().document = share(Document(doc));
+    ASSERT_TRUE(save_recovery_entries(engine, t.root));
+    fs::rename(recovery_entry_path(t.root, engine.docs.front().uid, "pressmere"), t.precious);
+  }
+  fs::create_symlink(t.precious, t.recovery / "7.pressmere");
+  fs::create_symlink(t.precious, t.recovery / "7.json");
+  std::ofstream(t.root / "mark") << R"({"title":"Not a mark of the program's"})";
+  fs::create_symlink(t.root / "mark", t.recovery / "8.unsaved");
+  const std::string before = slurp(t.precious);
+
+  const RecoveryLeftovers left = tidy_recovery_folder(t.recovery);
+  EXPECT_TRUE(left.lost.empty());
+  Engine engine = engine_new();
+  engine.recovery_dir = t.recovery;
+  const RecoveryReopen reopened = reopen_recovery_documents(engine, t.recovery);
+  EXPECT_TRUE(reopened.opened.empty());
+  ASSERT_EQ(reopened.warnings.size(), 1u);
+  EXPECT_NE(reopened.warnings[0].find("a symbolic link"), std::string::npos) << reopened.warnings[0];
+  EXPECT_EQ(slurp(t.precious), before);
+  for (const char* stays : {"7.pressmere", "7.json", "8.unsaved"})
+    EXPECT_TRUE(fs::is_symlink(t.recovery / stays)) << stays;
+  // A new document takes no number a name in the folder holds.
+  add_document(engine, doc_slot_new(Document{}));
+  EXPECT_GT(engine.docs.back().uid, 8u);
+}
+
+// Every call in src/ that opens or makes a file for writing, by file: a
+// new one without a row here (and in the table above, when the program
+// names its file) fails. The user's own files (a save or export to a path
+// the user chose) go through `write_file_replacing` or `write_file_bytes`.
+TEST(OwnFilesSites, EveryWriteCallHasARow) {
+  fs::path src;
+  for (const fs::path& base : {fs::current_path(), fs::path(PM_TEST_SOURCE_DIR)})
+    if (fs::is_directory(base / "src" / "platform")) {
+      src = base / "src";
+      break;
+    }
+  ASSERT_FALSE(src.empty());
+  // The calls that open or make a file for writing; a token counts where
+  // no letter, digit or '_' stands before it.
+  const char* const calls[] = {"std::ofstream",
+                               "std::fstream",
+                               "fopen(",
+                               "_wfopen(",
+                               "O_WRONLY",
+                               "O_RDWR",
+                               "O_CREAT",
+                               "CreateFileW",
+                               "memfd_create",
+                               "write_file_synced(",
+                               "write_own_file(",
+                               "write_own_file_via(",
+                               "append_to_regular_file(",
+                               "write_file_replacing(",
+                               "write_file_via(",
+                               "write_files_replacing(",
+                               "write_file_bytes("};
+  // file → calls, and what they write.
+  const std::map<std::string, std::pair<int, const char*>> rows = {
+      // The one way for the files the program names (the table above).
+      {"platform/regular_file.h", {3, "write_own_file, its temporary-name form, appends to a log"}},
+      {"platform/regular_file_posix.cpp", {6, "write_own_file: a new temporary file, renamed over"}},
+      {"platform/regular_file_win.cpp", {7, "the same on Windows"}},
+      {"platform/synced_file.h", {1, "a new file only (O_EXCL, O_NOFOLLOW), synced"}},
+      {"platform/synced_file_posix.cpp", {3, "the same"}},
+      {"platform/synced_file_win.cpp", {2, "the same on Windows (CREATE_NEW)"}},
+      {"app/settings/settings_store.cpp", {1, "ui.json, prefs.json: settings"}},
+      {"app/startup.cpp", {2, "startup.log; the start-up report"}},
+      {"engine/recovery.cpp", {4, "recovery copy and description, mark, note of a save"}},
+      {"images/svg.cpp", {2, "the compiled-in fonts for SVG: memory, else the user's own temporary folder"}},
+      {"ui/i18n/translate.cpp", {1, "texts without French, to the file KVBE_I18N_MISSES names (appended)"}},
+      // The user's files: saves and exports to a path the user chose, through a
+      // new temporary file beside it (a site above).
+      {"engine/output_files.h", {4, "write_file_replacing and its forms"}},
+      {"engine/output_files.cpp", {8, "the same"}},
+      {"platform/file_dialogs.h", {1, "write_file_bytes: an export the user names"}},
+      {"platform/file_dialogs.cpp", {1, "the same"}},
+      {"platform/host_files_posix.cpp", {2, "the same"}},
+      {"platform/host_files_win.cpp", {3, "the same on Windows"}},
+      {"engine/cmd/book/book.cpp", {3, "a book and its export"}},
+      {"engine/cmd/file/file_doc.cpp", {3, "saves"}},
+      {"engine/cmd/file/snippets.cpp", {1, "a snippet export"}},
+      {"engine/cmd/kestrova/folded.cpp", {1, "the folded PDF"}},
+      {"engine/cmd/library/library.cpp", {1, "a library the user saves"}},
+      {"engine/cmd/links/edit_original.cpp",
+       {1, "a picture copy for editing, at a free name beside the document"}},
+      {"engine/cmd/output/output.cpp", {4, "exports"}},
+      {"engine/cmd/output/package.cpp", {5, "a package, in the folder the user chose"}},
+      {"engine/cmd/style/swatch_commands.cpp", {1, "a swatch exchange file"}},
+      {"engine/cmd/xml/xml_commands.cpp", {1, "an XML export"}},
+      {"ui/actions/file_actions.cpp", {1, "an export through the save dialog"}},
+      {"ui/control/methods.cpp", {2, "the control client's named file, a page picture"}},
+      {"ui/edition/folded_dialog.cpp", {1, "the folded PDF, through the save dialog"}},
+      {"ui/edition/image_references.cpp", {1, "the picture references, through the save dialog"}},
+      {"ui/export/export_flows.cpp", {1, "exports through the save dialog"}},
+  };
+  std::map<std::string, int> found;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    const std::string ext = e.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    std::ifstream in(e.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto first = line.find_first_not_of(" \t");
+      if (first != std::string::npos && line.compare(first, 2, "//") == 0) continue;
+      for (const char* token : calls)
+        for (auto at = line.find(token); at != std::string::npos; at = line.find(token, at + 1))
+          if (at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_'))
+            ++found[fs::relative(e.path(), src).generic_string()];
+    }
+  }
+  for (const auto& [file, count] : found) {
+    auto row = rows.find(file);
+    EXPECT_TRUE(row != rows.end() && row->second.first == count)
+        << file << ": " << count
+        << " write calls; give each a row (and a site above when the program names the file)";
+  }
+  for (const auto& [file, row] : rows) EXPECT_TRUE(found.contains(file)) << file << ": no write call left";
+}
+
+}  // namespace
+}  // namespace pm
