@@ -24,6 +24,8 @@ Story with_table(std::string_view before) {
 }
 
 TEST(PlainExport, Text) {
+  Document doc;
+  doc.textVariables = {TextVariable{"V", VarCustom{"v1"}, "", ""}};
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
       {"a\nb", "a\r\nb"},
@@ -31,16 +33,16 @@ TEST(PlainExport, Text) {
       {marker_text(kMarkPageNumber) + marker_text(kMarkNextPageNumber) +
            marker_text(kMarkPreviousPageNumber) + marker_text(kMarkAnchor) + marker_text(0xE0FF) +
            marker_text(0xE100),
-       "###" + marker_text(0xE100)},
+       "###v1"},
   };
   for (const auto& [text, want] : cases) {
     Story s = test::story_of(text);
     story_sync_marks(s);
-    EXPECT_EQ(export_plain_text(s), want);
+    EXPECT_EQ(export_plain_text(doc, s), want);
   }
-  EXPECT_EQ(export_plain_text(with_table("t")), "t\r\nA\tB\r\nC\tx y\r\n");
+  EXPECT_EQ(export_plain_text(doc, with_table("t")), "t\r\nA\tB\r\nC\tx y\r\n");
   Story orphan = test::story_of(marker_text(kMarkTable));
-  EXPECT_EQ(export_plain_text(orphan), "");
+  EXPECT_EQ(export_plain_text(doc, orphan), "");
 }
 
 TEST(PlainExport, DeletedRunsByTheirOwnMark) {
@@ -51,7 +53,7 @@ TEST(PlainExport, DeletedRunsByTheirOwnMark) {
   CharFormat hidden = char_format_default();
   hidden.over.conditions = std::vector<std::string>{"Hidden"};
   story_insert_formatted_text(s, s.text.size(), "!", hidden);
-  EXPECT_EQ(export_plain_text(s), "keep!");
+  EXPECT_EQ(export_plain_text(Document{}, s), "keep!");
   EXPECT_EQ(deleted_run_ranges(s.chars), (std::vector<std::pair<std::size_t, std::size_t>>{{2, 4}}));
 }
 
@@ -136,14 +138,14 @@ TEST(TextExport, NotesLeftOutAreNamed) {
   story_insert_endnote(s, s.text.size(), "at the end", para_format_default());
   const std::vector<std::string> named{"The markers and text of 3 footnote(s) and endnote(s) were left out."};
   std::vector<std::string> plain;
-  EXPECT_EQ(export_plain_text(s, &plain), "ab");
+  EXPECT_EQ(export_plain_text(doc, s, &plain), "ab");
   EXPECT_EQ(plain, named);
   std::vector<std::string> rtf;
   const std::string out = export_rtf(doc, s, &rtf);
   EXPECT_EQ(out.find("note"), std::string::npos) << out;
   EXPECT_EQ(rtf, named);
   std::vector<std::string> none;
-  (void)export_plain_text(test::story_of("ab"), &none);
+  (void)export_plain_text(doc, test::story_of("ab"), &none);
   (void)export_rtf(doc, test::story_of("ab"), &none);
   EXPECT_TRUE(none.empty()) << ::testing::PrintToString(none);
 }
