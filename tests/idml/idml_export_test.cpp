@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/strings.h"
 #include "base/zip.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
@@ -24,6 +25,7 @@
 #include "idml/idml_names.h"
 #include "idml/import/idml_import.h"
 #include "idml/xml_tree.h"
+#include "support/story_kind_samples.h"
 
 namespace pm {
 namespace {
@@ -587,6 +589,40 @@ TEST(IdmlExport, HyperlinksBecomeSourcesDestinationsAndHyperlinks) {
   EXPECT_EQ(back->stories.begin()->second->text, text);
   EXPECT_EQ(opened, (std::vector<std::string>{"IDML import left out 3 URL hyperlink(s)",
                                               "IDML import left out 1 page hyperlink(s)"}));
+}
+
+// Every kind of thing story text carries, the program's own list, is
+// either written into the package or named with its count; no marker is
+// written as it is, and a variable's text stands in for its marker.
+TEST(IdmlExport, WritesOrNamesEveryStoryKind) {
+  for (std::size_t k = 0; k < kStoryKindCount; ++k) {
+    const StoryKind kind = static_cast<StoryKind>(k);
+    const StoryKindRow& row = kIdmlStoryKinds[k];
+    const std::string_view name = kStoryKindNames[k];
+    test::StoryKindSample sample = test::story_kind_sample(kind);
+    std::vector<std::string> warnings;
+    auto bytes = export_idml(share(sample.doc), false, &warnings);
+    ASSERT_TRUE(bytes) << name;
+    if (row.out == KindOut::Named)
+      EXPECT_EQ(warnings, std::vector<std::string>{cat("IDML export left out 1 ", row.what)}) << name;
+    else
+      EXPECT_EQ(warnings, std::vector<std::string>{}) << name;
+    auto zip = zip::Reader::open(*bytes);
+    ASSERT_TRUE(zip) << name;
+    const auto story_part = zip->read("Stories/Story_" + idml_uid(sample.story) + ".xml");
+    ASSERT_TRUE(story_part) << name;
+    EXPECT_FALSE(has_variable_marker(*story_part)) << name;
+    EXPECT_EQ(story_part->find("\xEE\x80\x8F") == std::string::npos &&
+                  story_part->find("\xEE\x80\x90") == std::string::npos,
+              true)
+        << name;
+    auto back = import_idml(*bytes, nullptr);
+    ASSERT_TRUE(back) << name << ": " << back.error().text();
+    if (kind == StoryKind::Variable) {
+      ASSERT_EQ(back->stories.size(), 1u);
+      EXPECT_EQ(back->stories.begin()->second->text, cat("a", test::kSampleVariableText, "b"));
+    }
+  }
 }
 
 }  // namespace

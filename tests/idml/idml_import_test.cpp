@@ -896,5 +896,49 @@ TEST(IdmlImport, PeerCharacterCounts) {
   }
 }
 
+// The import keeps the text an XML structure tags, not the structure: the
+// packages that hold one beyond the backing story's root say so, with how
+// many elements were left out; a synthetic tree counts as a real one does.
+TEST(IdmlImport, TheXmlStructureLeftOutIsNamed) {
+  const auto warned = [](std::string_view bytes) -> std::optional<std::string> {
+    std::vector<std::string> warnings;
+    auto doc = import_idml(bytes, nullptr, &warnings);
+    EXPECT_TRUE(doc);
+    for (const std::string& w : warnings)
+      if (w.find("XML structure") != std::string::npos) return w;
+    return std::nullopt;
+  };
+  const std::string backing =
+      R"(<XmlStory Self="x"><ParagraphStyleRange><CharacterStyleRange><XMLElement Self="r" )"
+      R"(MarkupTag="XMLTag/Root"><XMLElement Self="a" MarkupTag="XMLTag/a" XMLContent="s1"/>)"
+      R"(</XMLElement></CharacterStyleRange></ParagraphStyleRange></XmlStory>)";
+  const std::string story =
+      R"(<Story Self="s1"><XMLElement Self="b" MarkupTag="XMLTag/b"><ParagraphStyleRange>)"
+      R"(<CharacterStyleRange><Content>tagged</Content></CharacterStyleRange></ParagraphStyleRange>)"
+      R"(</XMLElement></Story>)";
+  const auto with = [](std::string_view body) {
+    return package({{"designmap.xml", designmap(cat(kSpread, body))}});
+  };
+  EXPECT_EQ(warned(with(backing + story)),
+            "IDML import left out 2 element(s) of the XML structure, whose text is kept");
+  EXPECT_EQ(warned(with(backing.substr(0, backing.find("<XMLElement Self=\"a\"")) +
+                        "</XMLElement></CharacterStyleRange></ParagraphStyleRange></XmlStory>")),
+            std::nullopt);
+
+  PM_REQUIRE_CORPUS(corpus);
+  std::map<std::string, std::string> named;
+  for (const auto& path : test::idml_corpus_packages(corpus))
+    if (auto w = warned(test::read_file(path))) named[path.filename().string()] = *w;
+  const std::map<std::string, std::string> want{
+      {"simpleidml-4-pages-layers-with-guides.idml",
+       "IDML import left out 14 element(s) of the XML structure, whose text is kept"},
+      {"simpleidml-interview.idml",
+       "IDML import left out 27 element(s) of the XML structure, whose text is kept"},
+      {"simpleidml-magazineA-courrier-des-lecteurs-3pages.idml",
+       "IDML import left out 25 element(s) of the XML structure, whose text is kept"},
+  };
+  EXPECT_EQ(named, want);
+}
+
 }  // namespace
 }  // namespace pm

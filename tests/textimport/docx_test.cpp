@@ -503,5 +503,53 @@ TEST(Docx, LeftOutFormattingDeletionsAndCellEndnotesAreNamed) {
   }
 }
 
+// Text moved into place is live text, its old place the deleted side; and a
+// paragraph says the same in a table cell as in the body: what its runs and
+// paragraph format leave out is named alike.
+TEST(Docx, MovesAndLooksReadAlikeInTheBodyAndInCells) {
+  const auto run = [](std::string_view rpr, std::string_view text) {
+    return "<w:r><w:rPr>" + std::string(rpr) + "</w:rPr><w:t>" + std::string(text) + "</w:t></w:r>";
+  };
+  const auto para = [](std::string_view ppr, std::string_view runs) {
+    return "<w:p><w:pPr>" + std::string(ppr) + "</w:pPr>" + std::string(runs) + "</w:p>";
+  };
+  const std::string plain = "<w:r><w:t>p</w:t></w:r>";
+  const struct {
+    std::string paragraph;
+    std::string notice;  // empty: none
+    std::string text;
+  } cases[] = {
+      {para("",
+            "<w:moveFrom w:id=\"1\"><w:r><w:t>old</w:t></w:r></w:moveFrom><w:r><w:t>a</w:t></w:r>"
+            "<w:moveTo w:id=\"2\"><w:r><w:t>moved</w:t></w:r></w:moveTo>"),
+       "1 tracked deletion(s) in the Word file were left out.", "amoved"},
+      {para("", run("<w:color w:val=\"FF0000\"/>", "p")),
+       "The text colour of 1 run(s) in the Word file was not imported.", "p"},
+      {para("", run("<w:highlight w:val=\"yellow\"/>", "p")),
+       "The highlighting of 1 run(s) in the Word file was not imported.", "p"},
+      {para("", run("<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/>", "p")),
+       "The highlighting of 1 run(s) in the Word file was not imported.", "p"},
+      {para("<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/>", plain),
+       "The shading of 1 paragraph(s) in the Word file was not imported.", "p"},
+      {para("<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>", plain),
+       "The line spacing of 1 paragraph(s) in the Word file was not imported.", "p"},
+      {para("<w:spacing w:line=\"240\"/>", run("<w:color w:val=\"auto\"/>", "p")), "", "p"},
+  };
+  for (const auto& c : cases)
+    for (const bool in_cell : {false, true}) {
+      const std::string body =
+          in_cell ? "<w:tbl><w:tr><w:tc>" + c.paragraph + "</w:tc></w:tr></w:tbl>" : c.paragraph;
+      auto r = import_docx(test::docx_of(body));
+      ASSERT_TRUE(r) << r.error().text();
+      EXPECT_EQ(r->notices,
+                c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice})
+          << body;
+      const std::string& text = in_cell && !r->story.tables.empty()
+                                    ? r->story.tables.begin()->second->cells[0].text.text
+                                    : r->story.text;
+      EXPECT_EQ(text, c.text) << body;
+    }
+}
+
 }  // namespace
 }  // namespace pm

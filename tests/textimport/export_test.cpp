@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/strings.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
 #include "doc/story_marks.h"
@@ -9,7 +10,9 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
+#include "support/story_kind_samples.h"
 #include "textimport/export/text_export.h"
+#include "textimport/tagged/tagged_text.h"
 #include "textimport_fixtures.h"
 
 namespace pm {
@@ -24,6 +27,8 @@ Story with_table(std::string_view before) {
 }
 
 TEST(PlainExport, Text) {
+  Document doc;
+  doc.textVariables = {TextVariable{"V", VarCustom{"v1"}, "", ""}};
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
       {"a\nb", "a\r\nb"},
@@ -31,16 +36,16 @@ TEST(PlainExport, Text) {
       {marker_text(kMarkPageNumber) + marker_text(kMarkNextPageNumber) +
            marker_text(kMarkPreviousPageNumber) + marker_text(kMarkAnchor) + marker_text(0xE0FF) +
            marker_text(0xE100),
-       "###" + marker_text(0xE100)},
+       "###v1"},
   };
   for (const auto& [text, want] : cases) {
     Story s = test::story_of(text);
     story_sync_marks(s);
-    EXPECT_EQ(export_plain_text(s), want);
+    EXPECT_EQ(export_plain_text(doc, s), want);
   }
-  EXPECT_EQ(export_plain_text(with_table("t")), "t\r\nA\tB\r\nC\tx y\r\n");
+  EXPECT_EQ(export_plain_text(doc, with_table("t")), "t\r\nA\tB\r\nC\tx y\r\n");
   Story orphan = test::story_of(marker_text(kMarkTable));
-  EXPECT_EQ(export_plain_text(orphan), "");
+  EXPECT_EQ(export_plain_text(doc, orphan), "");
 }
 
 TEST(PlainExport, DeletedRunsByTheirOwnMark) {
@@ -51,7 +56,7 @@ TEST(PlainExport, DeletedRunsByTheirOwnMark) {
   CharFormat hidden = char_format_default();
   hidden.over.conditions = std::vector<std::string>{"Hidden"};
   story_insert_formatted_text(s, s.text.size(), "!", hidden);
-  EXPECT_EQ(export_plain_text(s), "keep!");
+  EXPECT_EQ(export_plain_text(Document{}, s), "keep!");
   EXPECT_EQ(deleted_run_ranges(s.chars), (std::vector<std::pair<std::size_t, std::size_t>>{{2, 4}}));
 }
 
@@ -136,16 +141,88 @@ TEST(TextExport, NotesLeftOutAreNamed) {
   story_insert_endnote(s, s.text.size(), "at the end", para_format_default());
   const std::vector<std::string> named{"The markers and text of 3 footnote(s) and endnote(s) were left out."};
   std::vector<std::string> plain;
-  EXPECT_EQ(export_plain_text(s, &plain), "ab");
+  EXPECT_EQ(export_plain_text(doc, s, &plain), "ab");
   EXPECT_EQ(plain, named);
   std::vector<std::string> rtf;
   const std::string out = export_rtf(doc, s, &rtf);
   EXPECT_EQ(out.find("note"), std::string::npos) << out;
   EXPECT_EQ(rtf, named);
   std::vector<std::string> none;
-  (void)export_plain_text(test::story_of("ab"), &none);
+  (void)export_plain_text(doc, test::story_of("ab"), &none);
   (void)export_rtf(doc, test::story_of("ab"), &none);
   EXPECT_TRUE(none.empty()) << ::testing::PrintToString(none);
+}
+
+// Each text export writes or names every kind of thing story text carries,
+// the program's own list, by its row: a named kind gives its warning with
+// its count, a written one none; no marker is written as it is, and a
+// variable's text stands in for its marker.
+TEST(TextExport, WritesOrNamesEveryStoryKind) {
+  using Writer = std::string (*)(const Document&, const Story&, std::vector<std::string>*);
+  const struct {
+    const char* format;
+    const std::array<StoryKindRow, kStoryKindCount>& rows;
+    Writer write;
+  } formats[] = {
+      {"plain", kPlainTextStoryKinds,
+       [](const Document& d, const Story& s, std::vector<std::string>* w) {
+         return export_plain_text(d, s, w);
+       }},
+      {"rtf", kRtfStoryKinds,
+       [](const Document& d, const Story& s, std::vector<std::string>* w) { return export_rtf(d, s, w); }},
+      {"tagged", kTaggedTextStoryKinds,
+       [](const Document& d, const Story& s, std::vector<std::string>* w) {
+         return export_tagged_text(d, s, w);
+       }},
+  };
+  for (const auto& f : formats)
+    for (std::size_t k = 0; k < kStoryKindCount; ++k) {
+      const StoryKind kind = static_cast<StoryKind>(k);
+      const StoryKindRow& row = f.rows[k];
+      const std::string what = cat(f.format, ": ", kStoryKindNames[k]);
+      const test::StoryKindSample sample = test::story_kind_sample(kind);
+      std::vector<std::string> warnings;
+      const std::string out = f.write(sample.doc, sample.text(), &warnings);
+      if (row.out == KindOut::Named) {
+        const std::size_t at = row.what.find("{}");
+        ASSERT_NE(at, std::string_view::npos) << what;
+        const std::string named = cat(row.what.substr(0, at), 1, row.what.substr(at + 2));
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(), named), warnings.end())
+            << what << ": " << ::testing::PrintToString(warnings);
+      } else {
+        EXPECT_EQ(warnings, std::vector<std::string>{}) << what;
+      }
+      EXPECT_FALSE(has_variable_marker(out)) << what;
+      for (const char32_t c : {kMarkAnchor, kMarkXref, kMarkIndex, kMarkObject, kMarkEditorial})
+        EXPECT_EQ(out.find(marker_text(c)), std::string::npos) << what;
+      EXPECT_EQ(out.find("<0xE1"), std::string::npos) << what;
+      for (const char* code : {"<0xE00B>", "<0xE00C>", "<0xE00D>", "<0xE00E>", "<0xE010>"})
+        EXPECT_EQ(out.find(code), std::string::npos) << what;
+      EXPECT_EQ(out.find("\\u-79"), std::string::npos) << what;  // U+E1xx in RTF
+      if (kind == StoryKind::Variable) {
+        EXPECT_NE(out.find(test::kSampleVariableText), std::string::npos) << what;
+      }
+    }
+}
+
+// A cell's text goes through the same writer as the story's: its variable
+// shows its text, its note is counted.
+TEST(TextExport, CellsWriteTheirMarksLikeTheStory) {
+  Document doc = doc_with_styles();
+  doc.textVariables = {TextVariable{"V", VarCustom{"v1"}, "", ""}};
+  Table t = table_from_cells(1, {{"A", "B"}}, 100, para_format_default(), char_format_default());
+  story_insert_formatted_text(t.cells.mut()[1].text, 1, marker_text(kMarkFirstVariable),
+                              char_format_default());
+  story_insert_footnote(t.cells.mut()[0].text, 1, "note", para_format_default());
+  Story s = test::story_of("t");
+  story_insert_table(s, s.text.size(), std::move(t));
+  std::vector<std::string> warnings;
+  EXPECT_EQ(export_plain_text(doc, s, &warnings), "t\r\nA\tBv1\r\n");
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{"The markers and text of 1 footnote(s) and endnote(s) were left out."});
+  warnings.clear();
+  EXPECT_NE(export_rtf(doc, s, &warnings).find("A\\tab Bv1"), std::string::npos);
+  EXPECT_EQ(warnings.size(), 1u);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ const PeerRun& peer() {
     r.have_soffice = std::system("command -v soffice >/dev/null 2>&1") == 0;
     r.paragraphs = peer_paragraphs();
     const ImportedText in = import_plain_text(join_lines(r.paragraphs, "\n"));
-    r.plain = export_plain_text(in.story);
+    r.plain = export_plain_text(Document{}, in.story);
     if (!r.have_soffice) return r;
     r.corpus = test::corpus_dir();
     char tmpl[] = "/tmp/pm_peer_XXXXXX";
@@ -231,7 +231,7 @@ std::vector<std::string> plain_lines(std::string_view text) {
 // Lines as LibreOffice's text has them: forced line breaks end lines too.
 std::vector<std::string> our_lines(const ImportedText& in) {
   std::vector<std::string> out;
-  for (const std::string& p : plain_lines(export_plain_text(in.story))) {
+  for (const std::string& p : plain_lines(export_plain_text(Document{}, in.story))) {
     out.emplace_back();
     for (char c : p) {
       if (c == '\n')

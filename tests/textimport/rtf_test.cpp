@@ -307,6 +307,9 @@ TEST(Rtf, LeftOutFormattingIsNamed) {
        "The text colour of 2 run(s) in the RTF file was not imported."},
       {head + "{\\highlight1 lit} and {\\cb1 lit}\\par}",
        "The highlighting of 2 run(s) in the RTF file was not imported."},
+      // Word writes highlighting as a character's background pattern.
+      {head + "{\\chshdng0\\chcfpat0\\chcbpat1 lit} {\\chcbpat0 plain}\\par}",
+       "The highlighting of 1 run(s) in the RTF file was not imported."},
       {head + "\\pard\\cbpat1 a\\par\\pard b\\par}",
        "The shading of 1 paragraph(s) in the RTF file was not imported."},
       {head + "\\pard\\brdrb\\brdrs\\brdrw10 a\\par}",

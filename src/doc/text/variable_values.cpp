@@ -87,4 +87,11 @@ std::optional<std::string> text_variable_text(const Document& doc, std::size_t i
   return var.before + value + var.after;
 }
 
+std::string text_variable_shown(const Document& doc, std::size_t index) {
+  if (index >= doc.textVariables.size()) return {};
+  if (auto text = text_variable_text(doc, index, std::nullopt)) return std::move(*text);
+  const TextVariable& var = doc.textVariables[index];
+  return var.before + var.after;
+}
+
 }  // namespace pm

@@ -23,5 +23,9 @@ std::string section_page_label(const Document& doc, std::size_t page);
 // composition fills in.
 std::optional<std::string> text_variable_text(const Document& doc, std::size_t index,
                                               std::optional<std::size_t> page);
+// What variable `index` shows where no page is known, as a writer of text
+// without a layout puts it in the marker's place: its text, a running
+// header's texts around its value, nothing for an index out of range.
+std::string text_variable_shown(const Document& doc, std::size_t index);
 
 }  // namespace pm

@@ -370,16 +370,15 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     for (std::size_t k = 0; k < kIdmlUnwrittenEffects.size(); ++k)
       left_out(context.unwrittenEffects[k], kIdmlUnwrittenEffects[k]);
     left_out(labelled_items(*context.doc), "script label(s)");
-    left_out(context.unwrittenEndnotes, "endnote(s)");
-    left_out(context.unwrittenNotes, "editorial note(s)");
-    left_out(bookmark_count(context.doc->bookmarks), "bookmark(s)");
-    std::size_t changes = 0;
-    for (const auto& [id, story] : context.doc->stories) changes += tracked_changes(*story);
-    left_out(changes, "tracked change(s), whose text is written as plain text");
-    std::size_t buttons = 0;
+    context.left_out(StoryKind::Bookmark, bookmark_count(context.doc->bookmarks));
+    for (const auto& [id, story] : context.doc->stories)
+      context.left_out(StoryKind::TrackedChange, tracked_changes(*story));
     for (const auto* list : {&context.doc->parents, &context.doc->spreads})
-      for (const Shared<Spread>& spread : *list) buttons += button_items(spread->items);
-    left_out(buttons, "button action(s)");
+      for (const Shared<Spread>& spread : *list)
+        context.left_out(StoryKind::Button, button_items(spread->items));
+    for (const StoryKindRow& row : kIdmlStoryKinds)
+      if (row.out == KindOut::Named)
+        left_out(context.unwrittenKinds[static_cast<std::size_t>(row.kind)], row.what);
   }
   zip::Writer writer;
   if (auto r = writer.add("mimetype", kIdmlMimetype, zip::Method::Store); !r) return Err(r.error());

@@ -357,6 +357,8 @@ XmlElement write_page_item(IdmlExportContext& context, const Item& item, const A
   const auto* group = std::get_if<Group>(&item.content);
   XmlElement e{std::string(name)};
   xml_set_attr(e, "Self", idml_uid(item.id));
+  if (!item.xmlTag.empty()) context.left_out(StoryKind::XmlTag);
+  if (item.liveCaption) context.left_out(StoryKind::LiveCaption);
   if (text && !text->options.path) {
     xml_set_attr(e, "ParentStory", idml_uid(text->story));
     std::optional<Id> prev, next;

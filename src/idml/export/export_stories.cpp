@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "doc/edit/table_ops.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/variable_values.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -205,6 +206,7 @@ XmlElement write_table(IdmlExportContext& context, const Table& table) {
         if (cell.borderOverrides[k]) xml_set_attr(x, std::string(kEdges[k]) + "StrokePriority", "1");
       }
       for (XmlNode& n : write_story(context, cell.text)) x.children.push_back(std::move(n));
+      if (cell.graphic) context.left_out(StoryKind::CellPicture);
       e.children.emplace_back(std::move(x));
     }
   return e;
@@ -230,7 +232,10 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
   for (const CharRun& r : story.chars) {
     runs.emplace_back(at, at + r.len, &r.format);
     at += r.len;
+    if (r.format.over.xmlTag && r.len > 0) context.left_out(StoryKind::XmlTag);
   }
+  for (const ParaFormat& p : story.paras)
+    if (p.chars.xmlTag) context.left_out(StoryKind::XmlTag);
   for (std::size_t p = 0; p < ranges.size(); ++p) {
     const auto [start, end] = ranges[p];
     const ParaFormat& format = p < story.paras.size() ? story.paras[p] : default_para;
@@ -312,10 +317,17 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
       st.link = segment_links[k];
       for (std::size_t i = ss; i < se; ++i) {
         const auto b0 = static_cast<unsigned char>(text[i]);
-        const bool marker = b0 == 0xEE && i + 2 < text.size() &&
-                            static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                            static_cast<unsigned char>(text[i + 2]) >= 0x80 &&
-                            static_cast<unsigned char>(text[i + 2]) <= 0x90;
+        const auto b1 = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        const auto b2 = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+        if (b0 == 0xEE && b1 >= 0x84 && b1 <= 0x87 && (b2 & 0xC0) == 0x80) {
+          // The package holds no variables: the variable's text stands in
+          // for its marker, which would read as a stray character.
+          st.text += text_variable_shown(context.document(), std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F)));
+          context.left_out(StoryKind::Variable);
+          i += 2;
+          continue;
+        }
+        const bool marker = b0 == 0xEE && b1 == 0x80 && b2 >= 0x80 && b2 <= 0x90;
         if (!marker) {
           st.text += text[i];
           continue;
@@ -383,8 +395,7 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
             break;
           }
           default:  // endnote references and editorial notes are not written, but counted
-            if (mark == 0x8F) ++context.unwrittenEndnotes;
-            if (mark == 0x90) ++context.unwrittenNotes;
+            context.left_out(story_kind_of_mark(kMarkPageNumber + (mark - 0x80)));
             break;
         }
       }

@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "base/shared.h"
 #include "doc/document.h"
+#include "doc/story_kinds.h"
 #include "doc/text/resolve.h"
 #include "idml/idml_names.h"
 #include "idml/xml_tree.h"
@@ -66,10 +67,10 @@ struct IdmlExportContext {
   // mailto, a page or a source that is not there, text that overlaps
   // another link's), by destination kind: URL, e-mail, page.
   std::array<std::size_t, 3> unwrittenLinks{};
-  // Endnote references and editorial notes met in the text, which the
-  // package does not carry.
-  std::size_t unwrittenEndnotes = 0;
-  std::size_t unwrittenNotes = 0;
+  // The things met that the package does not carry, by kind (the named
+  // rows of kIdmlStoryKinds).
+  std::array<std::size_t, kStoryKindCount> unwrittenKinds{};
+  void left_out(StoryKind kind, std::size_t n = 1) { unwrittenKinds[static_cast<std::size_t>(kind)] += n; }
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.
@@ -99,6 +100,40 @@ IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_image
 inline constexpr std::array<std::string_view, 7> kIdmlUnwrittenEffects{
     "inner shadow(s)", "outer glow(s)",          "inner glow(s)",      "bevel and emboss effect(s)",
     "satin effect(s)", "directional feather(s)", "gradient feather(s)"};
+
+// What the package does with each kind of thing in story text and on
+// items: a named kind is counted where it is met and its count given in
+// the warnings ("IDML export left out 2 endnote(s)"). A text variable's
+// marker is never written: its text stands in its place.
+inline constexpr std::array<StoryKindRow, kStoryKindCount> kIdmlStoryKinds{{
+    {StoryKind::PageNumber, KindOut::Written},
+    {StoryKind::Section, KindOut::Written},
+    {StoryKind::ColumnBreak, KindOut::Written},
+    {StoryKind::FrameBreak, KindOut::Written},
+    {StoryKind::PageBreak, KindOut::Written},
+    {StoryKind::IndentToHere, KindOut::Written},
+    {StoryKind::RightIndentTab, KindOut::Written},
+    {StoryKind::NextPageNumber, KindOut::Written},
+    {StoryKind::PreviousPageNumber, KindOut::Written},
+    {StoryKind::Table, KindOut::Written},
+    {StoryKind::Footnote, KindOut::Written},
+    {StoryKind::Anchor, KindOut::Written},
+    {StoryKind::Xref, KindOut::Written},
+    {StoryKind::Index, KindOut::Written},
+    {StoryKind::Object, KindOut::Written},
+    {StoryKind::Endnote, KindOut::Named, "endnote(s)"},
+    {StoryKind::Editorial, KindOut::Named, "editorial note(s)"},
+    {StoryKind::Variable, KindOut::Named, "text variable(s), whose text is written as plain text"},
+    {StoryKind::CellPicture, KindOut::Named, "picture(s) in table cells"},
+    {StoryKind::Condition, KindOut::Written},
+    {StoryKind::Bookmark, KindOut::Named, "bookmark(s)"},
+    {StoryKind::TrackedChange, KindOut::Named, "tracked change(s), whose text is written as plain text"},
+    {StoryKind::XmlTag, KindOut::Named, "XML tag(s)"},
+    {StoryKind::Hyperlink, KindOut::Written},  // those it cannot carry are named by kind of address
+    {StoryKind::LiveCaption, KindOut::Named, "live caption link(s), whose text is written as plain text"},
+    {StoryKind::Button, KindOut::Named, "button action(s)"},
+}};
+static_assert(story_kind_rows_complete(kIdmlStoryKinds), "one row per story kind, in list order");
 
 // The package's bytes. Fails only when the archive cannot be built (a part
 // of 4 GiB or more); then nothing is to be written. What the package leaves

@@ -32,6 +32,20 @@ IdmlError entry_error(std::string_view name, std::string message, const IdmlLimi
   return xml_part_error(utf8::sanitize(name), message);
 }
 
+// The elements of the package's XML structure below its root, which the
+// import leaves out (the text they tag comes all the same): those of the
+// backing story's tree but its root, and those tagging text and items in
+// stories and spreads. The tree reader bounds the depth.
+std::size_t xml_structure_elements(const XmlElement& e, bool in_backing_story, bool below_element) {
+  const std::string_view name = xml_local_name(e.name);
+  const bool element = name == "XMLElement";
+  std::size_t n = element && (!in_backing_story || below_element) ? 1 : 0;
+  for (const XmlNode& child : e.children)
+    if (const XmlElement* c = child.element())
+      n += xml_structure_elements(*c, in_backing_story || name == "XmlStory", below_element || element);
+  return n;
+}
+
 // Why a part the designmap names is not read, or nothing when it is. Names
 // are looked up among the entries, never used as paths: one that is not
 // there is skipped, saying what it points at.
@@ -114,6 +128,8 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
     }
   }
   entries.clear();
+  std::size_t xml_elements = 0;
+  for (const XmlElement& e : list) xml_elements += xml_structure_elements(e, false, false);
   IdmlImportContext ctx = new_import_context(std::move(link_loader));
   ctx.maxParagraphs = std::max(bounds.max_paragraphs,
                                bounds.bytes_per_paragraph ? part_bytes_read / bounds.bytes_per_paragraph : 0);
@@ -129,6 +145,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
     left_out(ctx.droppedPageHyperlinks, "page hyperlink(s)");
     left_out(ctx.droppedButtons, "button(s) with their actions");
     left_out(ctx.droppedGeometry, "transform(s) or bound(s) too large to place");
+    left_out(xml_elements, "element(s) of the XML structure, whose text is kept");
     if (ctx.replacedMarkCharacters > 0)
       warnings->push_back(reserved_marks_warning(ctx.replacedMarkCharacters));
     for (const std::string& link : ctx.missingLinks)

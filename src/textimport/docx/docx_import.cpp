@@ -48,13 +48,7 @@ struct DocxImportState {
   std::uint64_t cellsOverCap = 0;  // the cells of a table too large to import
   std::uint64_t hyperlinks = 0;    // their text comes; their address does not
   std::uint64_t deletions = 0;     // tracked deletions and moves away: their text is left out
-  // Direct formatting the model does not carry, named by kind.
-  std::uint64_t coloredRuns = 0;
-  std::uint64_t highlightedRuns = 0;
-  std::uint64_t shadedParagraphs = 0;
-  std::uint64_t borderedParagraphs = 0;
-  std::uint64_t tabbedParagraphs = 0;
-  std::uint64_t spacedParagraphs = 0;
+  DocxLooks looks;                 // direct formatting the model does not carry, named by kind
   std::size_t reservedReplaced = 0;
   // numId → the levels that show a bullet (the others show a number);
   // lists are not imported, so only counted.
@@ -209,20 +203,6 @@ std::uint64_t count_named(const OoxmlElement& element, std::string_view name) {
 // Tracked deletions and text moved away, whose text is left out.
 bool is_removed_text(std::string_view name) { return name == "del" || name == "moveFrom"; }
 
-// The text below the element but that of tracked deletions, which it counts.
-void append_kept_text(const OoxmlElement& element, std::string& out, std::uint64_t& deletions) {
-  for (const OoxmlNode& node : element.children) {
-    if (const OoxmlElement* child = node.element()) {
-      if (is_removed_text(child->name))
-        ++deletions;
-      else
-        append_kept_text(*child, out, deletions);
-    } else {
-      out += std::get<std::string>(node.value);
-    }
-  }
-}
-
 // A value of the attribute other than the ones that show nothing.
 bool shows_value(const OoxmlElement* element, std::string_view attr,
                  std::initializer_list<std::string_view> none) {
@@ -233,7 +213,7 @@ bool shows_value(const OoxmlElement* element, std::string_view attr,
 
 // Counts the run's colour (black and automatic show as the text does) and
 // highlighting, which are not imported.
-void count_run_looks(DocxImportState& st, const OoxmlElement* rpr) {
+void count_run_looks(DocxLooks& st, const OoxmlElement* rpr) {
   if (!rpr) return;
   if (shows_value(ooxml_child(*rpr, "color"), "val", {"auto", "000000"})) ++st.coloredRuns;
   if (shows_value(ooxml_child(*rpr, "highlight"), "val", {"none"}) ||
@@ -243,7 +223,7 @@ void count_run_looks(DocxImportState& st, const OoxmlElement* rpr) {
 
 // Counts the paragraph's shading, borders, tab stops and line spacing,
 // which are not imported.
-void count_paragraph_looks(DocxImportState& st, const OoxmlElement* ppr) {
+void count_paragraph_looks(DocxLooks& st, const OoxmlElement* ppr) {
   if (!ppr) return;
   if (shows_value(ooxml_child(*ppr, "shd"), "fill", {"auto"})) ++st.shadedParagraphs;
   if (const OoxmlElement* borders = ooxml_child(*ppr, "pBdr"); borders && !borders->children.empty())
@@ -260,6 +240,23 @@ void count_paragraph_looks(DocxImportState& st, const OoxmlElement* ppr) {
       const std::string_view rule = ooxml_attr(*spacing, "lineRule").value_or("auto");
       if (!(*line == "240" && rule == "auto")) ++st.spacedParagraphs;
     }
+}
+
+// The text below the element but that of tracked deletions, which it
+// counts, with the looks of the runs kept.
+void append_kept_text(const OoxmlElement& element, std::string& out, std::uint64_t& deletions,
+                      DocxLooks& looks) {
+  if (element.name == "r") count_run_looks(looks, ooxml_child(element, "rPr"));
+  for (const OoxmlNode& node : element.children) {
+    if (const OoxmlElement* child = node.element()) {
+      if (is_removed_text(child->name))
+        ++deletions;
+      else if (child->name != "rPr" && child->name != "pPr")
+        append_kept_text(*child, out, deletions, looks);
+    } else {
+      out += std::get<std::string>(node.value);
+    }
+  }
 }
 
 // Calls f for each child named `name` (a row of a table, a cell of a row),
@@ -301,7 +298,7 @@ void import_docx_run(DocxImportState& st, const OoxmlElement& run, Story& story,
       if (auto it = st.styles.characterIds.find(*id); it != st.styles.characterIds.end())
         format.style = it->second;
   format.over = docx_run_attrs(rpr);
-  count_run_looks(st, rpr);
+  count_run_looks(st.looks, rpr);
   for_each_child(run, [&](const OoxmlElement& el) {
     const std::string& n = el.name;
     if (n == "t") {
@@ -350,7 +347,10 @@ void walk_docx_inline(DocxImportState& st, const OoxmlElement& element, Story& s
     const std::string& n = el.name;
     if (n == "r") {
       import_docx_run(st, el, story, notes);
-    } else if (n == "ins" || n == "smartTag" || n == "hyperlink" || n == "fldSimple" || n == "customXml") {
+    } else if (n == "ins" || n == "moveTo" || n == "smartTag" || n == "hyperlink" || n == "fldSimple" ||
+               n == "customXml") {
+      // Text moved into place is live text, as inserted text is; its old
+      // place (moveFrom) is the deleted side.
       if (n == "hyperlink") ++st.hyperlinks;
       walk_docx_inline(st, el, story, notes);
     } else if (is_removed_text(n)) {
@@ -374,7 +374,7 @@ void walk_docx_paragraph(DocxImportState& st, const OoxmlElement& p, Story& stor
     if (const auto id = docx_child_val(*ppr, "pStyle"))
       if (auto it = st.styles.paragraphIds.find(*id); it != st.styles.paragraphIds.end()) style = it->second;
   count_docx_list_paragraph(st, ppr);
-  count_paragraph_looks(st, ppr);
+  count_paragraph_looks(st.looks, ppr);
   story_set_paragraph_format(story, story.text.size(), story.text.size(), style, docx_paragraph_attrs(ppr));
   walk_docx_inline(st, p, story, notes);
   written = true;
@@ -394,6 +394,7 @@ void walk_docx_blocks(DocxImportState& st, const OoxmlElement& container, Story&
       st.hyperlinks += grid.hyperlinks;
       st.endnotes += grid.endnoteRefs;
       st.deletions += grid.deletions;
+      st.looks += grid.looks;
       for (std::vector<std::string>& cells : grid.rows)
         for (std::string& text : cells) st.reservedReplaced += replace_reserved_marks(text);
       // References inside footnotes are skipped anyway; those in a body
@@ -437,7 +438,8 @@ void docx_cell_text(const OoxmlElement& container, DocxTableRows& out, std::stri
   for_each_child(container, [&](const OoxmlElement& el) {
     if (el.name == "p") {
       std::string kept;
-      append_kept_text(el, kept, out.deletions);
+      count_paragraph_looks(out.looks, ooxml_child(el, "pPr"));
+      append_kept_text(el, kept, out.deletions, out.looks);
       line(kept);
       collect_footnote_refs(el, out.footnoteRefs);
       out.endnoteRefs += count_named(el, "endnoteReference");
@@ -651,12 +653,12 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
       st.notices.push_back(cat("The ", what, " of ", n, " ", of, " in the Word file ",
                                what.ends_with('s') ? "were" : "was", " not imported."));
   };
-  not_imported(st.coloredRuns, "text colour", "run(s)");
-  not_imported(st.highlightedRuns, "highlighting", "run(s)");
-  not_imported(st.shadedParagraphs, "shading", "paragraph(s)");
-  not_imported(st.borderedParagraphs, "borders", "paragraph(s)");
-  not_imported(st.tabbedParagraphs, "tab stops", "paragraph(s)");
-  not_imported(st.spacedParagraphs, "line spacing", "paragraph(s)");
+  not_imported(st.looks.coloredRuns, "text colour", "run(s)");
+  not_imported(st.looks.highlightedRuns, "highlighting", "run(s)");
+  not_imported(st.looks.shadedParagraphs, "shading", "paragraph(s)");
+  not_imported(st.looks.borderedParagraphs, "borders", "paragraph(s)");
+  not_imported(st.looks.tabbedParagraphs, "tab stops", "paragraph(s)");
+  not_imported(st.looks.spacedParagraphs, "line spacing", "paragraph(s)");
   if (st.reservedReplaced > 0) st.notices.push_back(reserved_marks_warning(st.reservedReplaced));
   out.notices = std::move(st.notices);
   return out;

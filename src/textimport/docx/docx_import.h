@@ -26,6 +26,26 @@ struct DocxCellSpan {
   friend bool operator==(const DocxCellSpan&, const DocxCellSpan&) = default;
 };
 
+// Direct formatting the model does not carry, counted by kind where the
+// text is kept: in the body and in table cells alike.
+struct DocxLooks {
+  std::uint64_t coloredRuns = 0;
+  std::uint64_t highlightedRuns = 0;
+  std::uint64_t shadedParagraphs = 0;
+  std::uint64_t borderedParagraphs = 0;
+  std::uint64_t tabbedParagraphs = 0;
+  std::uint64_t spacedParagraphs = 0;
+  DocxLooks& operator+=(const DocxLooks& o) {
+    coloredRuns += o.coloredRuns;
+    highlightedRuns += o.highlightedRuns;
+    shadedParagraphs += o.shadedParagraphs;
+    borderedParagraphs += o.borderedParagraphs;
+    tabbedParagraphs += o.tabbedParagraphs;
+    spacedParagraphs += o.spacedParagraphs;
+    return *this;
+  }
+};
+
 // A "tbl" laid on its grid: every row as wide as the table, each cell's text
 // (paragraphs joined with LF) in the slot where the cell starts, covered
 // slots empty. Texts of the cells a vertical merge continues join the
@@ -50,6 +70,9 @@ struct DocxTableRows {
   // Hyperlinks inside cells, nested tables included: their text comes,
   // their address does not.
   std::uint64_t hyperlinks = 0;
+  // The colour, highlighting, shading, borders, tab stops and line spacing
+  // of the cells' kept runs and paragraphs.
+  DocxLooks looks;
   // Set, with no rows, when the table would make more cells than one import
   // takes paragraphs.
   std::uint64_t cellsOverCap = 0;

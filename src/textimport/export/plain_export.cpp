@@ -4,9 +4,29 @@
 #include "base/utf8.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/variable_values.h"
+#include "doc/text/xref_format.h"
 #include "textimport/export/text_export.h"
 
 namespace pm {
+
+namespace {
+
+bool named(std::span<const StoryKindRow> rows, StoryKind kind) {
+  return rows[static_cast<std::size_t>(kind)].out == KindOut::Named;
+}
+
+void count(StoryKindCounts& counts, StoryKind kind, std::uint64_t n = 1) {
+  counts[static_cast<std::size_t>(kind)] += n;
+}
+
+// Whether the run is left out as the page would: text deleted in a tracked
+// change, or under conditions that are all hidden.
+bool run_hidden(const Document& doc, const CharAttrs& a) {
+  return a.change == ChangeMark::Deleted || (a.conditions && hidden_by_conditions(doc, *a.conditions));
+}
+
+}  // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> deleted_run_ranges(const std::vector<CharRun>& runs) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
@@ -19,7 +39,8 @@ std::vector<std::pair<std::size_t, std::size_t>> deleted_run_ranges(const std::v
   return out;
 }
 
-std::vector<std::string> table_row_texts(const Table& table, std::size_t first, std::size_t end) {
+std::vector<std::string> table_row_texts(const Table& table, std::size_t first, std::size_t end,
+                                         const std::function<std::string(const Story&)>& cell_text) {
   std::vector<std::string> out;
   const std::size_t columns = table.columns.size();
   for (std::size_t r = first; r < end; ++r) {
@@ -28,7 +49,7 @@ std::vector<std::string> table_row_texts(const Table& table, std::size_t first, 
       if (c > 0) row += '\t';
       const std::size_t index = r * columns + c;
       if (r < table.rows.size() && index < table.cells.size()) {
-        std::string text = table.cells[index].text.text;
+        std::string text = cell_text(table.cells[index].text);
         std::replace(text.begin(), text.end(), '\n', ' ');
         row += text;
       }
@@ -46,50 +67,152 @@ bool hidden_by_conditions(const Document& doc, const std::vector<std::string>& c
   });
 }
 
-void note_notes_left_out(std::uint64_t notes, std::vector<std::string>* warnings) {
-  if (warnings && notes > 0)
-    warnings->push_back(cat("The markers and text of ", notes, " footnote(s) and endnote(s) were left out."));
+void count_run_kinds(const Document& doc, const Story& story, std::span<const StoryKindRow> rows,
+                     StoryKindCounts& counts) {
+  ChangeMark last = ChangeMark::None;
+  for (const CharRun& run : story.chars) {
+    const CharAttrs& a = run.format.over;
+    if (run.len == 0) continue;
+    if (a.conditions && !a.conditions->empty() && named(rows, StoryKind::Condition))
+      count(counts, StoryKind::Condition);
+    if (a.xmlTag && named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
+    // A stretch of runs marked alike is one change.
+    const ChangeMark mark = a.change.value_or(ChangeMark::None);
+    if (mark != ChangeMark::None && mark != last && named(rows, StoryKind::TrackedChange))
+      count(counts, StoryKind::TrackedChange);
+    last = mark;
+  }
+  for (const ParaFormat& p : story.paras)
+    if (p.chars.xmlTag && named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
+  for (const auto& [id, table] : story.tables)
+    for (const Cell& cell : table->cells) {
+      if (cell.graphic && named(rows, StoryKind::CellPicture)) count(counts, StoryKind::CellPicture);
+      count_run_kinds(doc, cell.text, rows, counts);
+    }
+  if (story.id != 0 && named(rows, StoryKind::Hyperlink))
+    for (const Hyperlink& link : doc.hyperlinks)
+      if (const auto* text = std::get_if<HyperlinkSourceText>(&link.source); text && text->story == story.id)
+        count(counts, StoryKind::Hyperlink);
 }
 
-std::string export_plain_text(const Story& story, std::vector<std::string>* warnings) {
-  std::uint64_t notes = 0;
-  const auto deleted = deleted_run_ranges(story.chars);
+void name_kinds_left_out(std::span<const StoryKindRow> rows, const StoryKindCounts& counts,
+                         std::vector<std::string>* warnings) {
+  if (!warnings) return;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].out != KindOut::Named) continue;
+    // Rows with the same words give one warning, at the first of them.
+    bool first = true;
+    std::uint64_t n = counts[i];
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      if (j == i || rows[j].out != KindOut::Named || rows[j].what != rows[i].what) continue;
+      if (j < i) first = false;
+      n += counts[j];
+    }
+    if (!first || n == 0) continue;
+    const std::string_view what = rows[i].what;
+    const std::size_t at = what.find("{}");
+    warnings->push_back(at == std::string_view::npos ? std::string(what)
+                                                     : cat(what.substr(0, at), n, what.substr(at + 2)));
+  }
+}
+
+StoryMarkTexts::StoryMarkTexts(const Document& doc, const Story& story) : doc_(doc), story_(story) {
+  const std::string marker = utf8::encode(kMarkXref);
+  for (std::size_t at = story.text.find(marker); at != std::string::npos;
+       at = story.text.find(marker, at + 1))
+    xrefs_.push_back(at);
+}
+
+std::string StoryMarkTexts::variable(char32_t marker) const {
+  return text_variable_shown(doc_, marker - kMarkFirstVariable);
+}
+
+std::string StoryMarkTexts::xref(std::size_t offset) const {
+  const auto n =
+      static_cast<std::size_t>(std::lower_bound(xrefs_.begin(), xrefs_.end(), offset) - xrefs_.begin());
+  if (n >= story_.xrefs.size() || !story_.xrefs[n]) return {};
+  // Without a layout the page is unknown: it reads "?".
+  const XrefPageLookup unknown_page = [](Id, std::size_t) { return std::optional<std::string>("?"); };
+  return compose_xref_text(doc_, *story_.xrefs[n], &unknown_page);
+}
+
+std::string story_plain_text(const Document& doc, const Story& story, std::span<const StoryKindRow> rows,
+                             StoryKindCounts& counts, std::string_view separator) {
+  const StoryMarkTexts marks(doc, story);
   std::string out;
   out.reserve(story.text.size() + 16);
   const auto ranges = story_paragraph_ranges(story);
-  std::size_t next_deleted = 0;
+  // Runs as (end, hidden), in text order.
+  std::vector<std::pair<std::size_t, bool>> runs;
+  std::size_t end_of_runs = 0;
+  for (const CharRun& run : story.chars) {
+    end_of_runs += static_cast<std::size_t>(run.len);
+    runs.emplace_back(end_of_runs, run_hidden(doc, run.format.over));
+  }
+  std::size_t run = 0;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (i > 0) out += "\r\n";
+    if (i > 0) out += separator;
     const auto [start, end] = ranges[i];
     for (std::size_t p = start; p < end;) {
       const utf8::Decoded d = utf8::decode(story.text, p);
       const std::size_t at = p;
       p += d.size;
-      while (next_deleted < deleted.size() && deleted[next_deleted].second <= at) ++next_deleted;
-      if (next_deleted < deleted.size() && deleted[next_deleted].first <= at) continue;
+      while (run < runs.size() && runs[run].first <= at) ++run;
+      if (run < runs.size() && runs[run].second) continue;
       const char32_t c = d.cp;
-      if (c == kMarkPageNumber || c == kMarkNextPageNumber || c == kMarkPreviousPageNumber) {
-        out += '#';
-      } else if (c == 0x2028) {
-        out += '\n';
-      } else if (c == kMarkTable) {
-        if (i < story.paras.size() && story.paras[i].table)
-          if (auto it = story.tables.find(*story.paras[i].table); it != story.tables.end()) {
-            const Table& table = *it->second;
-            const auto rows = table_row_texts(table, 0, table.rows.size());
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-              if (r > 0) out += "\r\n";
-              out += rows[r];
+      const StoryKind kind = story_kind_of_mark(c);
+      if (kind == static_cast<StoryKind>(kStoryKindCount)) {
+        if (c == 0x2028)
+          out += '\n';
+        else if (c < 0xE000 || c > 0xE0FF)  // other characters of the marks' range hold nothing
+          out.append(story.text, at, d.size);
+        continue;
+      }
+      if (named(rows, kind)) {
+        count(counts, kind);
+        continue;
+      }
+      switch (kind) {
+        case StoryKind::PageNumber:
+        case StoryKind::NextPageNumber:
+        case StoryKind::PreviousPageNumber:
+          out += '#';
+          break;
+        case StoryKind::RightIndentTab:
+          out += '\t';
+          break;
+        case StoryKind::Variable:
+          out += marks.variable(c);
+          break;
+        case StoryKind::Xref:
+          out += marks.xref(at);
+          break;
+        case StoryKind::Table:
+          if (i < story.paras.size() && story.paras[i].table)
+            if (auto it = story.tables.find(*story.paras[i].table); it != story.tables.end()) {
+              const auto cell_text = [&](const Story& cell) {
+                return story_plain_text(doc, cell, rows, counts, "\n");
+              };
+              const auto rows_text = table_row_texts(*it->second, 0, it->second->rows.size(), cell_text);
+              for (std::size_t r = 0; r < rows_text.size(); ++r) {
+                if (r > 0) out += separator;
+                out += rows_text[r];
+              }
             }
-          }
-      } else if (c >= 0xE000 && c <= 0xE0FF) {
-        if (c == kMarkFootnote || c == kMarkEndnote) ++notes;
-      } else {
-        out.append(story.text, at, d.size);
+          break;
+        default:  // a kind no row writes: nothing stands for it
+          break;
       }
     }
   }
-  note_notes_left_out(notes, warnings);
+  return out;
+}
+
+std::string export_plain_text(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
+  StoryKindCounts counts{};
+  count_run_kinds(doc, story, kPlainTextStoryKinds, counts);
+  std::string out = story_plain_text(doc, story, kPlainTextStoryKinds, counts, "\r\n");
+  name_kinds_left_out(kPlainTextStoryKinds, counts, warnings);
   return out;
 }
 

@@ -86,7 +86,9 @@ std::string_view rtf_align_word(Align a) {
 }  // namespace
 
 std::string export_rtf(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
-  std::uint64_t notes = 0;
+  StoryKindCounts counts{};
+  count_run_kinds(doc, story, kRtfStoryKinds, counts);
+  const StoryMarkTexts marks(doc, story);
   const Styles& styles = *doc.styles;
   const auto ranges = story_paragraph_ranges(story);
   std::vector<RtfParagraph> paras;
@@ -152,23 +154,47 @@ std::string export_rtf(const Document& doc, const Story& story, std::vector<std:
         const std::size_t at = q;
         q += d.size;
         const char32_t ch = d.cp;
-        if (ch == kMarkPageNumber || ch == kMarkNextPageNumber || ch == kMarkPreviousPageNumber) {
-          out += '#';
-        } else if (ch == kMarkTable) {
-          if (p.table)
-            if (auto it = story.tables.find(*p.table); it != story.tables.end()) {
-              const auto rows = table_row_texts(*it->second, 0, it->second->rows.size());
-              std::string joined;
-              for (std::size_t r = 0; r < rows.size(); ++r) {
-                if (r > 0) joined += "\u2028";
-                joined += rows[r];
+        const StoryKind kind = story_kind_of_mark(ch);
+        if (kind == static_cast<StoryKind>(kStoryKindCount)) {
+          if (ch < 0xE000 || ch > 0xE0FF) rtf_escape(std::string_view(story.text).substr(at, d.size), out);
+          continue;
+        }
+        if (kRtfStoryKinds[static_cast<std::size_t>(kind)].out == KindOut::Named) {
+          ++counts[static_cast<std::size_t>(kind)];
+          continue;
+        }
+        switch (kind) {
+          case StoryKind::PageNumber:
+          case StoryKind::NextPageNumber:
+          case StoryKind::PreviousPageNumber:
+            out += '#';
+            break;
+          case StoryKind::RightIndentTab:
+            out += "\\tab ";
+            break;
+          case StoryKind::Variable:
+            rtf_escape(marks.variable(ch), out);
+            break;
+          case StoryKind::Xref:
+            rtf_escape(marks.xref(at), out);
+            break;
+          case StoryKind::Table:
+            if (p.table)
+              if (auto it = story.tables.find(*p.table); it != story.tables.end()) {
+                const auto cell_text = [&](const Story& cell) {
+                  return story_plain_text(doc, cell, kRtfStoryKinds, counts, "\n");
+                };
+                const auto rows = table_row_texts(*it->second, 0, it->second->rows.size(), cell_text);
+                std::string joined;
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                  if (r > 0) joined += "\u2028";
+                  joined += rows[r];
+                }
+                rtf_escape(joined, out);
               }
-              rtf_escape(joined, out);
-            }
-        } else if (ch >= 0xE000 && ch <= 0xE0FF) {
-          if (ch == kMarkFootnote || ch == kMarkEndnote) ++notes;
-        } else {
-          rtf_escape(std::string_view(story.text).substr(at, d.size), out);
+            break;
+          default:  // a kind no row writes: nothing stands for it
+            break;
         }
       }
       out += '}';
@@ -176,7 +202,7 @@ std::string export_rtf(const Document& doc, const Story& story, std::vector<std:
     out += "\\par\n";
   }
   out += '}';
-  note_notes_left_out(notes, warnings);
+  name_kinds_left_out(kRtfStoryKinds, counts, warnings);
   return out;
 }
 

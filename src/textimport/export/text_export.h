@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,22 +14,91 @@
 
 #include "doc/document.h"
 #include "doc/story.h"
+#include "doc/story_kinds.h"
 
 namespace pm {
 
-// Neither writes notes: the footnote and endnote markers the text holds
-// are counted in `warnings` when given, with their notes' text.
-std::string export_plain_text(const Story& story, std::vector<std::string>* warnings = nullptr);
+// What each writer does with each kind of thing story text carries
+// (story_kinds.h): what it leaves out is counted and named in `warnings`
+// when given, the count in place of {} (named rows with the same words give
+// one warning). Text stands in for a text variable's marker and a
+// cross-reference's; no marker is written as it is.
+inline constexpr std::string_view kNotesLeftOut =
+    "The markers and text of {} footnote(s) and endnote(s) were left out.";
+inline constexpr std::array<StoryKindRow, kStoryKindCount> kPlainTextStoryKinds{{
+    {StoryKind::PageNumber, KindOut::Written},  // as "#"
+    {StoryKind::Section, KindOut::Named, "{} section marker(s) were left out."},
+    {StoryKind::ColumnBreak, KindOut::Named, "{} column break(s) were left out."},
+    {StoryKind::FrameBreak, KindOut::Named, "{} frame break(s) were left out."},
+    {StoryKind::PageBreak, KindOut::Named, "{} page break(s) were left out."},
+    {StoryKind::IndentToHere, KindOut::Named, "{} indent-to-here mark(s) were left out."},
+    {StoryKind::RightIndentTab, KindOut::Written},  // as a tab
+    {StoryKind::NextPageNumber, KindOut::Written},
+    {StoryKind::PreviousPageNumber, KindOut::Written},
+    {StoryKind::Table, KindOut::Written},  // rows of tab-separated cells
+    {StoryKind::Footnote, KindOut::Named, kNotesLeftOut},
+    {StoryKind::Anchor, KindOut::Named, "{} text anchor(s) were left out."},
+    {StoryKind::Xref, KindOut::Written},  // its text, the page unknown
+    {StoryKind::Index, KindOut::Named, "{} index marker(s) were left out."},
+    {StoryKind::Object, KindOut::Named, "{} anchored object(s) were left out."},
+    {StoryKind::Endnote, KindOut::Named, kNotesLeftOut},
+    {StoryKind::Editorial, KindOut::Named, "{} editorial note(s) were left out."},
+    {StoryKind::Variable, KindOut::Written},  // its text
+    {StoryKind::CellPicture, KindOut::Named, "{} picture(s) in table cells were left out."},
+    {StoryKind::Condition, KindOut::Named,
+     "The conditions of {} run(s) were left out; text under hidden conditions is not written."},
+    {StoryKind::Bookmark, KindOut::NotMet},
+    {StoryKind::TrackedChange, KindOut::Named, "{} tracked change(s) were written as accepted."},
+    {StoryKind::XmlTag, KindOut::Named, "{} XML tag(s) were left out."},
+    {StoryKind::Hyperlink, KindOut::Named, "{} hyperlink(s) were left out; their text is written."},
+    {StoryKind::LiveCaption, KindOut::NotMet},
+    {StoryKind::Button, KindOut::NotMet},
+}};
+// RTF holds the formatting plain text drops, not these kinds.
+inline constexpr std::array<StoryKindRow, kStoryKindCount> kRtfStoryKinds = kPlainTextStoryKinds;
+static_assert(story_kind_rows_complete(kPlainTextStoryKinds), "one row per story kind, in list order");
+
+std::string export_plain_text(const Document& doc, const Story& story,
+                              std::vector<std::string>* warnings = nullptr);
 std::string export_rtf(const Document& doc, const Story& story, std::vector<std::string>* warnings = nullptr);
-// "The markers and text of {n} footnote(s) and endnote(s) were left out."
-// when n is not 0.
-void note_notes_left_out(std::uint64_t notes, std::vector<std::string>* warnings);
+
+// How many of each kind a writer left out, by kind.
+using StoryKindCounts = std::array<std::uint64_t, kStoryKindCount>;
+// Adds the kinds of `story` (its cells' too) that ride on runs and cells
+// rather than markers, where `rows` names them: runs under conditions,
+// stretches of tracked changes, XML tags, cells' pictures, and the
+// hyperlinks whose source is its text.
+void count_run_kinds(const Document& doc, const Story& story, std::span<const StoryKindRow> rows,
+                     StoryKindCounts& counts);
+// One warning for each named row's words with a count.
+void name_kinds_left_out(std::span<const StoryKindRow> rows, const StoryKindCounts& counts,
+                         std::vector<std::string>* warnings);
+
+// The text a writer without a layout puts for the marks that stand for
+// text: a variable's value, a cross-reference's text with "?" for its page.
+class StoryMarkTexts {
+ public:
+  StoryMarkTexts(const Document& doc, const Story& story);
+  std::string variable(char32_t marker) const;
+  std::string xref(std::size_t offset) const;  // of the marker at `offset`
+
+ private:
+  const Document& doc_;
+  const Story& story_;
+  std::vector<std::size_t> xrefs_;  // marker offsets, in order
+};
+
+// `story` as plain text (paragraphs joined by `separator`, each table as
+// rows of tab-separated cells), the kinds `rows` names counted.
+std::string story_plain_text(const Document& doc, const Story& story, std::span<const StoryKindRow> rows,
+                             StoryKindCounts& counts, std::string_view separator);
 
 // (start, end) of every run whose own change mark is "deleted".
 std::vector<std::pair<std::size_t, std::size_t>> deleted_run_ranges(const std::vector<CharRun>& runs);
-// One string per row in [first, end): the cells joined by tabs, line feeds
-// inside a cell as spaces.
-std::vector<std::string> table_row_texts(const Table& table, std::size_t first, std::size_t end);
+// One string per row in [first, end): the cells' text as `cell_text` gives
+// it, joined by tabs, line feeds inside a cell as spaces.
+std::vector<std::string> table_row_texts(const Table& table, std::size_t first, std::size_t end,
+                                         const std::function<std::string(const Story&)>& cell_text);
 // The run's conditions are all document conditions that are hidden.
 bool hidden_by_conditions(const Document& doc, const std::vector<std::string>& conditions);
 

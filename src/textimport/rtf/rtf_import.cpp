@@ -64,7 +64,7 @@ struct RtfGroupState {
   bool strikethrough = false;
   bool deleted = false;      // a tracked deletion: its text is left out
   bool colored = false;      // \cf other than the automatic colour: not carried, named
-  bool highlighted = false;  // \highlight or \cb: not carried, named
+  bool highlighted = false;  // \highlight, \cb or \chcbpat: not carried, named
   Position position = Position::Normal;
   bool skipped = false;
   bool fieldInstruction = false;     // inside a field's instruction: its text is read for the field's kind
@@ -508,7 +508,7 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
                                      : p.spaceAfter) = points;
   } else if (word == "cf") {
     change([&](RtfGroupState& s) { s.colored = param.value_or(0) > 0; });
-  } else if (word == "highlight" || word == "cb") {
+  } else if (word == "highlight" || word == "cb" || word == "chcbpat") {
     change([&](RtfGroupState& s) { s.highlighted = param.value_or(0) > 0; });
   } else if (word == "cbpat" || word == "cfpat" || word == "shading") {
     if (param.value_or(0) > 0) top().para.shaded = true;

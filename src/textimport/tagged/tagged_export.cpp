@@ -36,14 +36,45 @@ bool has_other_char_attrs(const CharAttrs& a) {
   rest.position.reset();
   rest.conditions.reset();
   rest.change.reset();
+  rest.xmlTag.reset();
   return rest != CharAttrs{};
+}
+
+void tagged_chars(std::string_view text, std::string& out) {
+  for (std::size_t q = 0; q < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, q);
+    q += d.size;
+    const char32_t c = d.cp;
+    if (c == '<' || c == '>' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if ((c >= 0x20 && c <= 0x7E) || c == '\t') {
+      out += static_cast<char>(c);
+    } else if (c > 0xFFFF) {
+      tagged_code_unit(0xD800 + ((c - 0x10000) >> 10), out);
+      tagged_code_unit(0xDC00 + ((c - 0x10000) & 0x3FF), out);
+    } else {
+      tagged_code_unit(c, out);
+    }
+  }
+}
+
+// The named kinds' counts of `all` for the kinds `keep` accepts, zero for
+// the rest.
+template <class Keep>
+StoryKindCounts counts_of(const StoryKindCounts& all, Keep keep) {
+  StoryKindCounts out{};
+  for (std::size_t k = 0; k < kStoryKindCount; ++k)
+    if (keep(static_cast<StoryKind>(k))) out[k] = all[k];
+  return out;
 }
 
 }  // namespace
 
 std::string export_tagged_text(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
-  std::uint64_t tables = 0;
-  std::uint64_t notes = 0;
+  StoryKindCounts counts{};
+  count_run_kinds(doc, story, kTaggedTextStoryKinds, counts);
+  const StoryMarkTexts marks(doc, story);
   std::uint64_t underlined = 0;
   std::uint64_t struck = 0;
   std::uint64_t shifted = 0;
@@ -99,31 +130,33 @@ std::string export_tagged_text(const Document& doc, const Story& story, std::vec
       }
       for (std::size_t q = s; q < e;) {
         const utf8::Decoded d = utf8::decode(story.text, q);
+        const std::size_t at = q;
         q += d.size;
-        const char32_t c = d.cp;
-        if (c == kMarkTable) ++tables;
-        if (c == kMarkFootnote || c == kMarkEndnote) ++notes;
-        if (c == '<' || c == '>' || c == '\\') {
-          out += '\\';
-          out += static_cast<char>(c);
-        } else if ((c >= 0x20 && c <= 0x7E) || c == '\t') {
-          out += static_cast<char>(c);
-        } else if (c > 0xFFFF) {
-          tagged_code_unit(0xD800 + ((c - 0x10000) >> 10), out);
-          tagged_code_unit(0xDC00 + ((c - 0x10000) & 0x3FF), out);
-        } else {
-          tagged_code_unit(c, out);
+        const StoryKind kind = story_kind_of_mark(d.cp);
+        if (kind != static_cast<StoryKind>(kStoryKindCount)) {
+          if (kTaggedTextStoryKinds[static_cast<std::size_t>(kind)].out == KindOut::Named) {
+            ++counts[static_cast<std::size_t>(kind)];
+            // Only a table's and a note's markers stay, as their warnings say.
+            if (kind != StoryKind::Table && kind != StoryKind::Footnote && kind != StoryKind::Endnote)
+              continue;
+          } else if (kind == StoryKind::Variable) {
+            tagged_chars(marks.variable(d.cp), out);
+            continue;
+          } else if (kind == StoryKind::Xref) {
+            tagged_chars(marks.xref(at), out);
+            continue;
+          }
         }
+        tagged_chars(std::string_view(story.text).substr(at, d.size), out);
       }
       for (auto it = open.rbegin(); it != open.rend(); ++it) out += cat("<", *it, ":>");
     }
   }
   if (warnings) {
-    if (tables > 0) warnings->push_back(cat(tables, " table(s) were left out: tagged text holds no tables."));
-    if (notes > 0)
-      warnings->push_back(cat("The text of ", notes,
-                              " footnote(s) and endnote(s) was left out: tagged text "
-                              "keeps only their markers."));
+    const auto contents = [](StoryKind k) {
+      return k == StoryKind::Table || k == StoryKind::Footnote || k == StoryKind::Endnote;
+    };
+    name_kinds_left_out(kTaggedTextStoryKinds, counts_of(counts, contents), warnings);
     if (underlined > 0)
       warnings->push_back(
           cat("Underline on ", underlined, " run(s) was left out: tagged text holds no underline."));
@@ -140,6 +173,8 @@ std::string export_tagged_text(const Document& doc, const Story& story, std::vec
     if (paraAttrs > 0)
       warnings->push_back(cat("The paragraph attributes of ", paraAttrs,
                               " paragraph(s) were left out: tagged text keeps only their paragraph style."));
+    name_kinds_left_out(kTaggedTextStoryKinds, counts_of(counts, [&](StoryKind k) { return !contents(k); }),
+                        warnings);
   }
   return out;
 }

@@ -159,7 +159,7 @@ CommandResult handle_file_export_text(Engine& engine, Value args) {
   std::vector<std::string> losses;
   const std::string text = format == "rtf"      ? export_rtf(doc, *story, &losses)
                            : format == "tagged" ? export_tagged_text(doc, *story, &losses)
-                                                : export_plain_text(*story, &losses);
+                                                : export_plain_text(doc, *story, &losses);
   Object o;
   // Tagged text always answers its list; the others only when they leave
   // something out (notes).
