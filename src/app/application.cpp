@@ -633,12 +633,12 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
       continue;
     }
     const bool open = lower.ends_with(".pressmere") || lower.ends_with(".idml") || lower.ends_with(".kvbe");
+    // Over the start screen a drop is what the menus allow there: it opens,
+    // and places nothing in the document hidden under it.
+    if (!open && !entry_allowed_over_start_screen(ui, "file.place")) continue;
     if (!open && !active_document_index(ui))
       (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
     if (!open) {
-      // Placed in the document under the start screen, which is shown
-      // again: nothing changes out of sight.
-      ui.home_over.reset();
       CommandResult result = place_file(ui, path_args(path));
       if (!result) set_status_message(ui, fmt_command_error(result.error()));
       continue;

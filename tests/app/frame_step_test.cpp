@@ -437,16 +437,21 @@ TEST(FrameStep, DroppedOlderProjectsAndImages) {
   const Document& doc = *f.app->engine().docs[0].document;
   EXPECT_EQ(doc.assets.size(), 1u) << f.app->ui().status_message;
 
-  // Dropped over the start screen, it goes into the document under it,
-  // which is shown again rather than changed out of sight.
+  // Dropped over the start screen, with a frame selected in the document
+  // hidden under it: nothing happens to that document, as with the menus.
+  const std::size_t steps = f.app->engine().docs[0].undo.size();
+  ASSERT_TRUE(run_ui_command(f.app->ui(), "frame.create", *json::parse(R"({"rect":[10,10,90,90]})")));
   f.app->ui().home_over = f.app->engine().docs[0].uid;
   ASSERT_TRUE(start_screen_shown(f.app->ui()));
   const Shared<Document> hidden = f.app->engine().docs[0].document;
-  f.frame(50, {png});
-  f.frame();
-  ASSERT_EQ(f.app->engine().docs.size(), 1u);
-  EXPECT_FALSE(same(f.app->engine().docs[0].document, hidden)) << f.app->ui().status_message;
-  EXPECT_FALSE(start_screen_shown(f.app->ui()));
+  for (const std::string& dropped : {png, write("words.txt", "dropped words")}) {
+    f.frame(50, {dropped});
+    f.frame();
+    ASSERT_EQ(f.app->engine().docs.size(), 1u);
+    EXPECT_TRUE(same(f.app->engine().docs[0].document, hidden)) << dropped << f.app->ui().status_message;
+    EXPECT_EQ(f.app->engine().docs[0].undo.size(), steps + 1) << dropped;
+    EXPECT_TRUE(start_screen_shown(f.app->ui())) << dropped;
+  }
 }
 
 }  // namespace

@@ -71,6 +71,18 @@ TEST_F(Transforms, MoveCountsLockedTargetsAndRefusesMissingOnes) {
             "no such item 999");
   EXPECT_EQ(item(ids[0]).xf.e, 5);
   EXPECT_EQ(slot().revision, revision);
+  // Only locked items to move (a nudge, say): nothing is done, no undo step,
+  // the document not changed.
+  const Shared<Document> before = slot().document;
+  const std::size_t steps = slot().undo.size();
+  for (const std::string& args :
+       {std::string(R"({"dx": 5})"), R"({"dy": -1, "ids": [)" + std::to_string(ids[1]) + "]}"}) {
+    select({ids[1]});
+    EXPECT_EQ(text("transform.move", args), R"({"moved":0})") << args;
+    EXPECT_TRUE(same(slot().document, before)) << args;
+    EXPECT_EQ(slot().revision, revision) << args;
+    EXPECT_EQ(slot().undo.size(), steps) << args;
+  }
 }
 
 TEST_F(Transforms, MoveToAnotherSpread) {

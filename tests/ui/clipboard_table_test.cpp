@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "base/json/value.h"
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_geometry.h"
 #include "engine/command.h"
 #include "engine/engine.h"
 #include "format/project.h"
@@ -52,11 +55,15 @@ std::string picture_file() {
 class Desk {
  public:
   Desk() {
+    app.canvas_rect = ScreenRect{0, 0, 800, 600};  // text pasted without a caret goes to the view's centre
     app.services.read_clipboard_text = [this] { return system.text; };
     offer_taken_count(app.services, [this] { return system.taken; });
     run("file.new", "{}");
     alpha =
         story_of(run("frame.create", R"({"rect":[40,40,300,140],"content":"text","text":"first alpha"})"));
+    // "first" in bold: a paste keeps it, Paste Without Formatting does not.
+    select_text(alpha, 0, 5);
+    run("type.char", R"({"attrs":{"fontStyle":"Bold"}})");
     second = run("frame.create", R"({"rect":[40,200,300,300],"content":"text","text":"second story here"})");
     target_story = story_of(second);
     text_frame = id_of(run("frame.create", R"({"rect":[40,320,300,380],"content":"text","text":"framed"})"));
@@ -120,6 +127,11 @@ void copy_text(Desk& d) {
   d.menu("edit.copy");
 }
 
+// A cut takes what it cut out of the document.
+void expect_cut(Desk& d, std::vector<Id> ids) {
+  for (Id id : ids) EXPECT_FALSE(item_by_id(*d.engine.active_slot()->document, id)) << "cut left " << id;
+}
+
 const Copied kCopied[] = {
     {"nothing", [](Desk&) {}},
     {"text copied", copy_text},
@@ -127,6 +139,8 @@ const Copied kCopied[] = {
      [](Desk& d) {
        d.select_text(d.alpha, 0, 6);
        d.menu("edit.cut");
+       EXPECT_EQ(d.engine.active_slot()->document->stories.at(d.alpha)->text, "alpha")
+           << "the cut left its text";
      }},
     {"frame copied",
      [](Desk& d) {
@@ -137,6 +151,7 @@ const Copied kCopied[] = {
      [](Desk& d) {
        d.select({d.text_frame});
        d.menu("edit.cut");
+       expect_cut(d, {d.text_frame});
      }},
     {"two frames copied",
      [](Desk& d) {
@@ -147,6 +162,7 @@ const Copied kCopied[] = {
      [](Desk& d) {
        d.select({d.r1, d.r2});
        d.menu("edit.cut");
+       expect_cut(d, {d.r1, d.r2});
      }},
     {"group copied",
      [](Desk& d) {
@@ -157,6 +173,7 @@ const Copied kCopied[] = {
      [](Desk& d) {
        d.select({d.group});
        d.menu("edit.cut");
+       expect_cut(d, {d.group});
      }},
     {"picture copied",
      [](Desk& d) {
@@ -167,12 +184,14 @@ const Copied kCopied[] = {
      [](Desk& d) {
        d.select({d.picture});
        d.menu("edit.cut");
+       expect_cut(d, {d.picture});
      }},
     {"text, then a frame cut",
      [](Desk& d) {
        copy_text(d);
        d.select({d.r1});
        d.menu("edit.cut");
+       expect_cut(d, {d.r1});
      }},
     {"a frame, then text",
      [](Desk& d) {
@@ -188,6 +207,17 @@ const Copied kCopied[] = {
     {"outside picture after ours",
      [](Desk& d) {
        copy_text(d);
+       d.system = {std::nullopt, d.system.taken + 1};
+     }},
+    {"outside text ending in a space",
+     [](Desk& d) {
+       copy_text(d);
+       d.system = {"outside words ", d.system.taken + 1};
+     }},
+    {"outside picture after our frame",
+     [](Desk& d) {
+       d.select({d.r1});
+       d.menu("edit.copy");
        d.system = {std::nullopt, d.system.taken + 1};
      }},
 };
@@ -221,133 +251,133 @@ constexpr std::string_view kExpected[std::size(kCopied)][std::size(kPlaces)][std
     },
     // text copied
     {
-        {"+T'first'", "greyed", "greyed", "greyed"},
-        {"+T'first'", "greyed", "greyed", "greyed"},
-        {"story'second firststory here'", "story'second firststory here'", "story'second firststory here'",
+        {"+T'*first*'@688,491", "greyed", "greyed", "greyed"},
+        {"+T'*first*'@688,491", "greyed", "greyed", "greyed"},
+        {"story'second *first*story here'", "story'second *first*story here'",
+         "story'second firststory here'", "says no objects"},
+        {"story'second *first* here'", "story'second *first* here'", "story'second first here'",
          "says no objects"},
-        {"story'second first here'", "story'second first here'", "story'second first here'",
-         "says no objects"},
-        {"+T'first'", "greyed", "greyed", "greyed"},
+        {"+T'*first*'@688,491", "greyed", "greyed", "greyed"},
     },
     // text cut
     {
-        {"+T'first '", "greyed", "greyed", "greyed"},
-        {"+T'first '", "greyed", "greyed", "greyed"},
-        {"story'second first story here'", "story'second first story here'", "story'second first story here'",
+        {"+T'*first* '@688,491", "greyed", "greyed", "greyed"},
+        {"+T'*first* '@688,491", "greyed", "greyed", "greyed"},
+        {"story'second *first* story here'", "story'second *first* story here'",
+         "story'second first story here'", "says no objects"},
+        {"story'second *first*  here'", "story'second *first*  here'", "story'second first  here'",
          "says no objects"},
-        {"story'second first  here'", "story'second first  here'", "story'second first  here'",
-         "says no objects"},
-        {"+T'first '", "greyed", "greyed", "greyed"},
+        {"+T'*first* '@688,491", "greyed", "greyed", "greyed"},
     },
     // frame copied
     {
-        {"+T'framed'", "+T'framed'", "greyed", "says select a frame"},
-        {"+T'framed'", "+T'framed'", "greyed", "frame holds F1"},
+        {"+T'framed'@52,332", "+T'framed'@40,320", "greyed", "says select a frame"},
+        {"+T'framed'@52,332", "+T'framed'@40,320", "greyed", "frame holds F1"},
         {"says objects are no text", "says objects are no text", "says objects are no text",
          "says select a frame"},
         {"says objects are no text", "says objects are no text", "says objects are no text",
          "says select a frame"},
-        {"+T'framed'", "+T'framed'", "greyed", "says select a frame"},
+        {"+T'framed'@52,332", "+T'framed'@40,320", "greyed", "says select a frame"},
     },
     // frame cut
     {
-        {"+T'framed'", "+T'framed'", "greyed", "says select a frame"},
-        {"+T'framed'", "+T'framed'", "greyed", "frame holds F1"},
+        {"+T'framed'@52,332", "+T'framed'@40,320", "greyed", "says select a frame"},
+        {"+T'framed'@52,332", "+T'framed'@40,320", "greyed", "frame holds F1"},
         {"says objects are no text", "says objects are no text", "says objects are no text",
          "says select a frame"},
         {"says objects are no text", "says objects are no text", "says objects are no text",
          "says select a frame"},
-        {"+T'framed'", "+T'framed'", "greyed", "says select a frame"},
+        {"+T'framed'@52,332", "+T'framed'@40,320", "greyed", "says select a frame"},
     },
     // two frames copied
     {
-        {"+R+R", "+R+R", "greyed", "says select a frame"},
-        {"+R+R", "+R+R", "greyed", "frame holds F2"},
+        {"+R@332,52+R@412,52", "+R@320,40+R@400,40", "greyed", "says select a frame"},
+        {"+R@332,52+R@412,52", "+R@320,40+R@400,40", "greyed", "frame holds F2"},
         {"story'second [obj][obj]story here'", "story'second [obj][obj]story here'",
          "says objects are no text", "says select a frame"},
         {"story'second [obj][obj] here'", "story'second [obj][obj] here'", "says objects are no text",
          "says select a frame"},
-        {"+R+R", "+R+R", "greyed", "says select a frame"},
+        {"+R@332,52+R@412,52", "+R@320,40+R@400,40", "greyed", "says select a frame"},
     },
     // two frames cut
     {
-        {"+R+R", "+R+R", "greyed", "says select a frame"},
-        {"+R+R", "+R+R", "greyed", "frame holds F2"},
+        {"+R@332,52+R@412,52", "+R@320,40+R@400,40", "greyed", "says select a frame"},
+        {"+R@332,52+R@412,52", "+R@320,40+R@400,40", "greyed", "frame holds F2"},
         {"story'second [obj][obj]story here'", "story'second [obj][obj]story here'",
          "says objects are no text", "says select a frame"},
         {"story'second [obj][obj] here'", "story'second [obj][obj] here'", "says objects are no text",
          "says select a frame"},
-        {"+R+R", "+R+R", "greyed", "says select a frame"},
+        {"+R@332,52+R@412,52", "+R@320,40+R@400,40", "greyed", "says select a frame"},
     },
     // group copied
     {
-        {"+G2", "+G2", "greyed", "says select a frame"},
-        {"+G2", "+G2", "greyed", "frame holds F1"},
+        {"+G2@332,132", "+G2@320,120", "greyed", "says select a frame"},
+        {"+G2@332,132", "+G2@320,120", "greyed", "frame holds F1"},
         {"story'second [obj]story here'", "story'second [obj]story here'", "says objects are no text",
          "says select a frame"},
         {"story'second [obj] here'", "story'second [obj] here'", "says objects are no text",
          "says select a frame"},
-        {"+G2", "+G2", "greyed", "says select a frame"},
+        {"+G2@332,132", "+G2@320,120", "greyed", "says select a frame"},
     },
     // group cut
     {
-        {"+G2", "+G2", "greyed", "says select a frame"},
-        {"+G2", "+G2", "greyed", "frame holds F1"},
+        {"+G2@332,132", "+G2@320,120", "greyed", "says select a frame"},
+        {"+G2@332,132", "+G2@320,120", "greyed", "frame holds F1"},
         {"story'second [obj]story here'", "story'second [obj]story here'", "says objects are no text",
          "says select a frame"},
         {"story'second [obj] here'", "story'second [obj] here'", "says objects are no text",
          "says select a frame"},
-        {"+G2", "+G2", "greyed", "says select a frame"},
+        {"+G2@332,132", "+G2@320,120", "greyed", "says select a frame"},
     },
     // picture copied
     {
-        {"+P", "+P", "greyed", "says select a frame"},
-        {"+P", "+P", "greyed", "frame holds F1"},
+        {"+P@492,52", "+P@480,40", "greyed", "says select a frame"},
+        {"+P@492,52", "+P@480,40", "greyed", "frame holds F1"},
         {"story'second [obj]story here'", "story'second [obj]story here'", "says objects are no text",
          "says select a frame"},
         {"story'second [obj] here'", "story'second [obj] here'", "says objects are no text",
          "says select a frame"},
-        {"+P", "+P", "greyed", "says select a frame"},
+        {"+P@492,52", "+P@480,40", "greyed", "says select a frame"},
     },
     // picture cut
     {
-        {"+P", "+P", "greyed", "says select a frame"},
-        {"+P", "+P", "greyed", "frame holds F1"},
+        {"+P@492,52", "+P@480,40", "greyed", "says select a frame"},
+        {"+P@492,52", "+P@480,40", "greyed", "frame holds F1"},
         {"story'second [obj]story here'", "story'second [obj]story here'", "says objects are no text",
          "says select a frame"},
         {"story'second [obj] here'", "story'second [obj] here'", "says objects are no text",
          "says select a frame"},
-        {"+P", "+P", "greyed", "says select a frame"},
+        {"+P@492,52", "+P@480,40", "greyed", "says select a frame"},
     },
     // text, then a frame cut
     {
-        {"+R", "+R", "greyed", "says select a frame"},
-        {"+R", "+R", "greyed", "frame holds F1"},
+        {"+R@332,52", "+R@320,40", "greyed", "says select a frame"},
+        {"+R@332,52", "+R@320,40", "greyed", "frame holds F1"},
         {"story'second [obj]story here'", "story'second [obj]story here'", "says objects are no text",
          "says select a frame"},
         {"story'second [obj] here'", "story'second [obj] here'", "says objects are no text",
          "says select a frame"},
-        {"+R", "+R", "greyed", "says select a frame"},
+        {"+R@332,52", "+R@320,40", "greyed", "says select a frame"},
     },
     // a frame, then text
     {
-        {"+T'first'", "+R", "greyed", "says select a frame"},
-        {"+T'first'", "+R", "greyed", "frame holds F1"},
-        {"story'second firststory here'", "story'second firststory here'", "story'second firststory here'",
+        {"+T'*first*'@688,491", "+R@320,40", "greyed", "says select a frame"},
+        {"+T'*first*'@688,491", "+R@320,40", "greyed", "frame holds F1"},
+        {"story'second *first*story here'", "story'second *first*story here'",
+         "story'second firststory here'", "says select a frame"},
+        {"story'second *first* here'", "story'second *first* here'", "story'second first here'",
          "says select a frame"},
-        {"story'second first here'", "story'second first here'", "story'second first here'",
-         "says select a frame"},
-        {"+T'first'", "+R", "greyed", "says select a frame"},
+        {"+T'*first*'@688,491", "+R@320,40", "greyed", "says select a frame"},
     },
     // outside text after ours
     {
-        {"+T'outside words'", "greyed", "greyed", "greyed"},
-        {"+T'outside words'", "greyed", "greyed", "greyed"},
+        {"+T'outside words'@662,491", "greyed", "greyed", "greyed"},
+        {"+T'outside words'@662,491", "greyed", "greyed", "greyed"},
         {"story'second outside wordsstory here'", "story'second outside wordsstory here'",
          "story'second outside wordsstory here'", "says no objects"},
         {"story'second outside words here'", "story'second outside words here'",
          "story'second outside words here'", "says no objects"},
-        {"+T'outside words'", "greyed", "greyed", "greyed"},
+        {"+T'outside words'@662,491", "greyed", "greyed", "greyed"},
     },
     // outside picture after ours
     {
@@ -356,6 +386,24 @@ constexpr std::string_view kExpected[std::size(kCopied)][std::size(kPlaces)][std
         {"says no text", "says no text", "says no text", "says no objects"},
         {"says no text", "says no text", "says no text", "says no objects"},
         {"says no text", "greyed", "greyed", "greyed"},
+    },
+    // outside text ending in a space
+    {
+        {"+T'outside words '@654,491", "greyed", "greyed", "greyed"},
+        {"+T'outside words '@654,491", "greyed", "greyed", "greyed"},
+        {"story'second outside words story here'", "story'second outside words story here'",
+         "story'second outside words story here'", "says no objects"},
+        {"story'second outside words  here'", "story'second outside words  here'",
+         "story'second outside words  here'", "says no objects"},
+        {"+T'outside words '@654,491", "greyed", "greyed", "greyed"},
+    },
+    // outside picture after our frame
+    {
+        {"says no text", "+R@320,40", "greyed", "says select a frame"},
+        {"says no text", "+R@320,40", "greyed", "frame holds F1"},
+        {"says no text", "says no text", "says no text", "says select a frame"},
+        {"says no text", "says no text", "says no text", "says select a frame"},
+        {"says no text", "+R@320,40", "greyed", "says select a frame"},
     },
 };
 
@@ -373,10 +421,23 @@ std::string shown_text(std::string_view text) {
   return out;
 }
 
+// Story text with its markers named and its bold runs between stars.
+std::string shown_story(const Story& story) {
+  std::string out;
+  std::size_t at = 0;
+  for (const CharRun& run : story.chars) {
+    const std::string piece = shown_text(std::string_view(story.text).substr(at, run.len));
+    at += run.len;
+    const bool bold = run.format.over.fontStyle == std::optional<std::string>("Bold");
+    out += bold && !piece.empty() ? "*" + piece + "*" : piece;
+  }
+  return out;
+}
+
 std::string item_kind(const Document& doc, const Item& item) {
   if (const auto* tf = std::get_if<TextFrame>(&item.content)) {
     const Shared<Story> story = doc.stories.contains(tf->story) ? doc.stories.at(tf->story) : nullptr;
-    return "T'" + (story ? shown_text(story->text) : std::string("?")) + "'";
+    return "T'" + (story ? shown_story(*story) : std::string("?")) + "'";
   }
   if (const auto* g = std::get_if<Group>(&item.content))
     return (item.shape == Shape::Group ? "G" : "F") + std::to_string(g->items.size());
@@ -393,13 +454,20 @@ std::string outcome(const Desk& d, const Document& before, const Document& after
   std::string out;
   for (const auto& spread : after.spreads)
     for (const auto& item : spread->items)
-      if (!old_ids.contains(item->id)) out += "+" + item_kind(after, *item);
+      if (!old_ids.contains(item->id)) {
+        // Where it landed: the top left corner of its bounds.
+        const Rect box = item_bounds(*item);
+        out += "+" + item_kind(after, *item) + "@" + std::to_string(std::lround(box.x0)) + "," +
+               std::to_string(std::lround(box.y0));
+        if (const auto* tf = std::get_if<TextFrame>(&item->content))
+          if (compose_story_cached(*d.engine.cache, after, tf->story)->overset) out += "(overset)";
+      }
   if (!out.empty()) out += " ";
   if (same_slot) {
     const auto was = before.stories.find(d.target_story);
     const auto is = after.stories.find(d.target_story);
     if (was != before.stories.end() && is != after.stories.end() && was->second->text != is->second->text)
-      out += "story'" + shown_text(is->second->text) + "'";
+      out += "story'" + shown_story(*is->second) + "'";
     for (const auto& spread : after.spreads)
       for (const auto& item : spread->items)
         if (item->id == d.empty && std::holds_alternative<Group>(item->content))
@@ -465,8 +533,11 @@ std::string run_cell(const Copied& copied, const Place& place, std::string_view 
 
 // A cell reads: what was said ("says …", or "greyed" when the entry is
 // unavailable) and nothing changed; or the new items (+T'its text' a text
-// frame, +R a frame, +G2 a group of two, +P a picture), the target story's
-// text ([obj] an inline object) or what the selected frame now holds.
+// frame, +R a frame, +G2 a group of two, +P a picture) with where they
+// landed (@x,y their top left; "(overset)" a text frame too small for its
+// text), the target story's text ([obj] an inline object, *bold* the bold
+// "first" kept its format) or what the selected frame now holds. Each cut
+// is checked to have taken what it cut.
 TEST(ClipboardTable, EachPasteGivesWhatWasCopiedOrCutLast) {
   for (std::size_t c = 0; c < std::size(kCopied); ++c)
     for (std::size_t p = 0; p < std::size(kPlaces); ++p)

@@ -123,7 +123,11 @@ TEST_F(PanelPiecesTest, TheStyleSentWithANewFamily) {
   };
   const Case cases[] = {
       {{"Bold", "Regular", "Italic"}, "Regular"},
-      {{"Book", "Bold"}, "Book"},  // no "Regular": the first listed, never "Regular"
+      {{"Book", "Bold"}, "Book"},  // no "Regular": the style of its weight, never "Regular"
+      // A family listing a lighter style first: Regular text stays regular.
+      {{"ExtraLight", "Book", "Condensed", "Bold", "Condensed Bold", "Oblique", "Bold Oblique"}, "Book"},
+      {{"Thin", "Light", "Normal", "Black"}, "Normal"},
+      {{"Light Italic", "Italic", "Light"}, "Light"},
       {{}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(style_for_family_change(c.styles), c.sent);
@@ -140,7 +144,13 @@ TEST_F(PanelPiecesTest, TheStyleSentWithANewFamily) {
       {{"Regular", "Bold"}, "Bold Italic", "Bold"},
       {{"Regular", "Italic"}, "Bold Italic", "Italic"},
       {{"Regular", "Italic"}, "Black", "Regular"},
-      {{"Book", "Heavy"}, "Bold", "Book"},
+      {{"Book", "Heavy"}, "Bold", "Heavy"},  // the nearest weight
+      // Slope, then width, then weight.
+      {{"ExtraLight", "Book", "Condensed", "Bold", "Condensed Bold", "Oblique", "Bold Oblique"},
+       "Semibold Italic",
+       "Bold Oblique"},
+      {{"ExtraLight", "Book", "Condensed", "Bold", "Condensed Bold"}, "Condensed Medium", "Condensed"},
+      {{"ExtraLight", "Book", "Bold", "Oblique"}, "Condensed Bold", "Bold"},
   };
   for (const Kept& c : kept) EXPECT_EQ(style_for_family_change(c.styles, c.current), c.sent) << c.current;
 }

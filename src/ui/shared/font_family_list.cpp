@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "doc/document.h"
 #include "engine/engine.h"
+#include "fonts/face.h"
 #include "fonts/folder_fonts.h"
 #include "fonts/text.h"
 #include "render/glyph_preview.h"
@@ -89,6 +90,20 @@ ImU32 family_menu_palette_color(const std::optional<UiPalette>& p, std::size_t s
   return p ? ui::palette_color(*p, slot) : fallback;
 }
 
+// A style name's width: below 0 narrower than normal, above 0 wider.
+int style_width_class(std::string_view style) {
+  static constexpr std::pair<std::string_view, int> kWords[] = {
+      {"ultracondensed", -3}, {"extracondensed", -2},
+      {"semicondensed", -1},  {"condensed", -2},
+      {"compressed", -2},     {"narrow", -2},
+      {"semiexpanded", 1},    {"expanded", 2},
+      {"extended", 2},        {"wide", 2}};
+  const std::string key = style_key(style);
+  for (auto [word, width] : kWords)
+    if (key.find(word) != std::string::npos) return width;
+  return 0;
+}
+
 }  // namespace
 
 FontSet active_font_set(const UiApp& app) {
@@ -113,8 +128,23 @@ std::string style_for_family_change(std::span<const std::string> styles, std::st
       if (has(weight)) return std::string(weight);
       if (has(slant.substr(1))) return std::string(slant.substr(1));
     }
-  if (has("Regular")) return "Regular";
-  return styles.empty() ? std::string() : styles.front();
+  // Else the style nearest in slope, width and weight ("Regular" finds
+  // "Book"), never simply the family's lightest.
+  const bool italic = style_is_italic(current);
+  const int width = style_width_class(current);
+  const float weight = style_weight(current);
+  const std::string* best = nullptr;
+  float best_score = 0;
+  for (const std::string& style : styles) {
+    const float score = (style_is_italic(style) != italic ? 10000.0f : 0.0f) +
+                        1000.0f * float(std::abs(style_width_class(style) - width)) +
+                        std::fabs(style_weight(style) - weight);
+    if (!best || score < best_score) {
+      best = &style;
+      best_score = score;
+    }
+  }
+  return best ? *best : std::string();
 }
 
 std::string starting_style_of_family(const FontSet& set, std::string_view family, std::string_view current) {

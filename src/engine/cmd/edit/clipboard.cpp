@@ -8,6 +8,7 @@
 #include "base/base64.h"
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
+#include "compose/compose_story.h"
 #include "compose/composed.h"
 #include "doc/doc_error.h"
 #include "doc/edit/doc_geometry.h"
@@ -501,9 +502,31 @@ CommandResult fit_frame_to_its_text(Engine& engine, Id story_id, Point at) {
   }
   const auto& inset = options->options.inset;  // top, left, bottom, right
   // A point to spare, so that the lines break where they broke.
-  const double w = std::min(box.x1 - box.x0, right - box.x0 + inset[3] + 1.0);
+  double w = std::min(box.x1 - box.x0, right - box.x0 + inset[3] + 1.0);
   const double h = std::min(box.y1 - box.y0, bottom - box.y0 + inset[2] + 1.0);
   if (!(w > 0) || !(h > 0)) return Value();
+  // The lines' ends leave out the spaces that end the text, which still ask
+  // for room: the frame widens, a line's height at a time, until all of the
+  // text fits in it (else it keeps the margins' size).
+  const auto fits = [&](double width) {
+    Document trial = clone_document(doc);
+    Item* item = item_by_id_mut(trial, frame_id);
+    if (!item) return false;
+    item->path = rect_path({at.x - width / 2, at.y - h / 2, at.x + width / 2, at.y + h / 2});
+    return !compose_story(trial, story_id, ComposeOptions{}).overset;
+  };
+  const ComposedLine* first =
+      composed->frames.front().lines.empty() ? nullptr : &composed->frames.front().lines[0];
+  const double step = first ? std::max(1.0, first->ascent + first->descent) : 12.0;
+  bool fitted = false;
+  for (double extra : {0.0, 1.0, 2.0, 4.0, 8.0}) {
+    const double width = std::min(box.x1 - box.x0, w + extra * step);
+    if ((fitted = fits(width))) {
+      w = width;
+      break;
+    }
+  }
+  if (!fitted) return Value();
   return edit_active_document(engine, [&](Document& d, Selection&) -> CommandResult {
     Item* item = item_by_id_mut(d, frame_id);
     if (!item) return Err(doc_error(DocError::no_such_item(frame_id)));
@@ -583,9 +606,10 @@ CommandResult handle_edit_paste(Engine& engine, json::Value args) {
   // What was copied last is pasted: text another program put on the system
   // clipboard after this program's copy wins over that copy. At an
   // insertion point Paste in Place pastes as Paste does; elsewhere it is the
-  // copied objects' alone.
+  // copied objects' alone, whatever another program put there since.
   std::optional<std::string> text = given_system_text(args);
-  if (!text && holds_other_content(args)) return Err(CommandError::msg(kClipboardHoldsNoText));
+  if (!text && holds_other_content(args) && (slot->selection.text || !exact))
+    return Err(CommandError::msg(kClipboardHoldsNoText));
   if (slot->selection.text) return paste_text(engine, std::move(text), true);
   if (!exact) {
     const std::optional<std::uint64_t> page = arg_u64(args, "page");

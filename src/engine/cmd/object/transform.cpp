@@ -263,6 +263,15 @@ CommandResult handle_transform_move(Engine& engine, Value args) {
   const double dy = arg_f64(args, "dy").value_or(0.0);
   const bool copy = arg_bool(args, "copy").value_or(false);
   const auto to_spread = to_spread_arg(args);
+  // Locked items stay where they are: moving nothing but them is no edit
+  // (no undo step, the document not changed).
+  if (!copy && !to_spread)
+    if (const DocSlot* slot = engine.active_slot(); slot && std::all_of(ids->begin(), ids->end(), [&](Id id) {
+                                                      const Shared<Item> item =
+                                                          item_by_id(*slot->document, id);
+                                                      return item && item->locked;
+                                                    }))
+      return count_result("moved", 0);
   return edit_active_document(engine, [&](Document& doc, Selection& selection) -> CommandResult {
     std::vector<Id> targets = *ids;
     if (copy) {

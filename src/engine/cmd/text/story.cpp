@@ -1,6 +1,7 @@
 #include "engine/cmd/text/story.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,22 @@ namespace pm {
 namespace {
 
 using json::Value;
+
+// The markers that stand for records of the story, one entry per marker.
+constexpr std::array<char32_t, 7> kRecordMarks{kMarkFootnote, kMarkEndnote, kMarkAnchor,   kMarkXref,
+                                               kMarkIndex,    kMarkObject,  kMarkEditorial};
+
+// Calls fn(&Story::list, kind) for each record list of a story.
+template <class Fn>
+void for_each_record_list(Fn&& fn) {
+  fn(&Story::notes, kMarkFootnote);
+  fn(&Story::endnotes, kMarkEndnote);
+  fn(&Story::anchors, kMarkAnchor);
+  fn(&Story::xrefs, kMarkXref);
+  fn(&Story::indexRefs, kMarkIndex);
+  fn(&Story::objects, kMarkObject);
+  fn(&Story::editorial, kMarkEditorial);
+}
 
 std::string string_arg(const Value& args, std::string_view key) {
   return std::string(json_get_str(args, key).value_or(""));
@@ -52,25 +69,135 @@ std::pair<std::size_t, std::size_t> shared_ends(std::string_view was, std::strin
   return {prefix, suffix};
 }
 
+// The characters of a UTF-8 text.
+std::vector<char32_t> code_points(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  for (auto [offset, cp] : utf8::chars(text)) {
+    (void)offset;
+    out.push_back(cp);
+  }
+  return out;
+}
+
+// The pairs (i, j), ascending, of a longest common subsequence of `a` and
+// `b`, found by the greedy diff; none when the two differ by more than
+// kMaxEdits characters or the search passes kMaxSteps comparisons (the
+// caller then falls back to order alone).
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common_characters(
+    const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
+  constexpr std::ptrdiff_t kMaxEdits = 1024;
+  constexpr std::size_t kMaxSteps = std::size_t(1) << 24;
+  const auto n = std::ptrdiff_t(a.size()), m = std::ptrdiff_t(b.size());
+  // trace[d][k + d]: the furthest x reached on diagonal k = x - y in d edits.
+  std::vector<std::vector<std::ptrdiff_t>> trace;
+  std::size_t steps = 0;
+  std::ptrdiff_t found = -1;
+  for (std::ptrdiff_t d = 0; d <= std::min(n + m, kMaxEdits) && found < 0; ++d) {
+    std::vector<std::ptrdiff_t> v(std::size_t(2 * d + 1));
+    for (std::ptrdiff_t k = -d; k <= d; k += 2) {
+      std::ptrdiff_t x = 0;
+      if (d > 0) {
+        const std::vector<std::ptrdiff_t>& prev = trace.back();
+        const auto at = [&](std::ptrdiff_t diagonal) { return prev[std::size_t(diagonal + d - 1)]; };
+        x = k == -d || (k != d && at(k - 1) < at(k + 1)) ? at(k + 1) : at(k - 1) + 1;
+      }
+      std::ptrdiff_t y = x - k;
+      while (x < n && y < m && a[std::size_t(x)] == b[std::size_t(y)]) ++x, ++y, ++steps;
+      if (++steps > kMaxSteps) return std::nullopt;
+      v[std::size_t(k + d)] = x;
+      if (x >= n && y >= m && found < 0) found = d;
+    }
+    trace.push_back(std::move(v));
+  }
+  if (found < 0) return std::nullopt;
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  std::ptrdiff_t x = n, y = m;
+  for (std::ptrdiff_t d = found; d >= 0; --d) {
+    const std::ptrdiff_t k = x - y;
+    // Where this round's diagonal run began, and the point before its edit.
+    std::ptrdiff_t run_from = 0, px = 0, py = 0;
+    if (d > 0) {
+      const std::vector<std::ptrdiff_t>& prev = trace[std::size_t(d - 1)];
+      const auto at = [&](std::ptrdiff_t diagonal) { return prev[std::size_t(diagonal + d - 1)]; };
+      const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
+      const std::ptrdiff_t pk = down ? k + 1 : k - 1;
+      px = at(pk);
+      py = px - pk;
+      run_from = down ? px : px + 1;
+    }
+    for (; x > run_from; --x, --y) pairs.emplace_back(std::size_t(x - 1), std::size_t(y - 1));
+    x = px;
+    y = py;
+  }
+  std::reverse(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+// The changed middles of the old and the new text, as characters, and the
+// characters the two share in order (none when too far apart to tell).
+struct ChangedMiddle {
+  std::vector<char32_t> was, now;
+  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common;
+};
+
+ChangedMiddle changed_middle(std::string_view was, std::string_view now,
+                             std::pair<std::size_t, std::size_t> ends) {
+  const auto [prefix, suffix] = ends;
+  ChangedMiddle out;
+  out.was = code_points(was.substr(prefix, was.size() - suffix - prefix));
+  out.now = code_points(now.substr(prefix, now.size() - suffix - prefix));
+  const auto has_records = [](const std::vector<char32_t>& text) {
+    return std::any_of(text.begin(), text.end(), [](char32_t c) {
+      return std::find(kRecordMarks.begin(), kRecordMarks.end(), c) != kRecordMarks.end();
+    });
+  };
+  if (has_records(out.was) && has_records(out.now)) out.common = common_characters(out.was, out.now);
+  return out;
+}
+
 // For each marker of the kind in the new text, the old marker it stands for
 // (its ordinal), or none for a new one: the text both share at the start and
-// at the end keeps its markers, and in the changed middle the first markers
-// keep those the old middle held, in order. A marker removed takes its own
-// entry with it, not the last one's.
+// at the end keeps its markers; in the changed middle a marker the two texts
+// share in their common characters keeps its own, and the others (moved, or
+// the texts too far apart to tell) take those left, in order. A marker
+// removed takes its own entry with it, not the last one's.
 std::vector<std::optional<std::size_t>> kept_markers(std::string_view was, std::string_view now,
                                                      std::pair<std::size_t, std::size_t> ends,
-                                                     char32_t kind) {
+                                                     const ChangedMiddle& middle, char32_t kind) {
   const auto [prefix, suffix] = ends;
+  const auto positions = [kind](const std::vector<char32_t>& text) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == kind) out.push_back(i);
+    return out;
+  };
+  const std::vector<std::size_t> old_at = positions(middle.was), new_at = positions(middle.now);
+  const auto ordinal = [](const std::vector<std::size_t>& at, std::size_t i) {
+    return std::size_t(std::lower_bound(at.begin(), at.end(), i) - at.begin());
+  };
+  std::vector<std::optional<std::size_t>> from(new_at.size());
+  std::vector<bool> taken(old_at.size(), false);
+  if (middle.common && !old_at.empty() && !new_at.empty())
+    for (const auto& [i, j] : *middle.common)
+      if (middle.was[i] == kind) {
+        from[ordinal(new_at, j)] = ordinal(old_at, i);
+        taken[ordinal(old_at, i)] = true;
+      }
+  std::size_t next = 0;
+  for (std::optional<std::size_t>& k : from) {
+    if (k) continue;
+    while (next < taken.size() && taken[next]) ++next;
+    if (next < taken.size()) taken[next] = true, k = next;
+  }
   const std::size_t before = count_char(was.substr(0, prefix), kind);
-  const std::size_t was_middle = count_char(was.substr(prefix, was.size() - suffix - prefix), kind);
-  const std::size_t now_middle = count_char(now.substr(prefix, now.size() - suffix - prefix), kind);
   const std::size_t after = count_char(now.substr(now.size() - suffix), kind);
   std::vector<std::optional<std::size_t>> out;
-  out.reserve(before + now_middle + after);
+  out.reserve(before + from.size() + after);
   for (std::size_t j = 0; j < before; ++j) out.emplace_back(j);
-  for (std::size_t t = 0; t < now_middle; ++t)
-    out.push_back(t < was_middle ? std::optional<std::size_t>(before + t) : std::nullopt);
-  for (std::size_t s = 0; s < after; ++s) out.emplace_back(before + was_middle + s);
+  for (const std::optional<std::size_t>& k : from)
+    out.push_back(k ? std::optional<std::size_t>(before + *k) : std::nullopt);
+  for (std::size_t s = 0; s < after; ++s) out.emplace_back(before + old_at.size() + s);
   return out;
 }
 
@@ -85,6 +212,35 @@ void keep_entries(Story& story, std::vector<Shared<T>>& list, char32_t kind,
     if (k && *k < old.size()) list.push_back(old[*k]);
   for (std::size_t j = 0; j < from.size(); ++j)
     if (!from[j] || *from[j] >= old.size()) story_insert_fresh_marks(story, kind, j, 1);
+}
+
+bool holds_record_marks(std::string_view text) {
+  return std::any_of(kRecordMarks.begin(), kRecordMarks.end(),
+                     [&](char32_t kind) { return text.find(marker_text(kind)) != std::string_view::npos; });
+}
+
+// story_replace_text, where a mark the new text carries again (moved within
+// the range, say) keeps its entry, as with the whole text.
+void replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::string_view text) {
+  if (!holds_record_marks(text) || !holds_record_marks(std::string_view(story.text).substr(s, e - s)))
+    return story_replace_text(story, s, e, text);
+  const std::string was = story.text;
+  const std::pair<std::size_t, std::size_t> ends{s, was.size() - e};
+  std::string now = was.substr(0, s);
+  now.append(text).append(was, e);
+  Story old;
+  for_each_record_list([&](auto list, char32_t) { old.*list = story.*list; });
+  story_replace_text(story, s, e, text);
+  if (story.text != now) return;
+  const ChangedMiddle middle = changed_middle(was, now, ends);
+  for_each_record_list([&](auto list, char32_t kind) {
+    const std::vector<std::optional<std::size_t>> from = kept_markers(was, now, ends, middle, kind);
+    auto& entries = story.*list;
+    const auto& old_entries = old.*list;
+    if (entries.size() != from.size()) return;
+    for (std::size_t j = 0; j < from.size(); ++j)
+      if (from[j] && *from[j] < old_entries.size()) entries[j] = old_entries[*from[j]];
+  });
 }
 
 }  // namespace
@@ -112,25 +268,40 @@ DocResult<void> story_set_text(Document& doc, Id id, std::string_view text) {
   para.table.reset();
   CharFormat chars = story->chars.empty() ? char_format_default() : story->chars.front().format;
   const std::string was = std::move(story->text);
+  const std::vector<CharRun> old_runs = story->chars.vec();
   story->text = std::string(text);
   story->paras.assign(count_lf(story->text, story->text.size()) + 1, para);
-  story->chars.assign(1, CharRun{story->text.size(), std::move(chars)});
   story->tables.clear();
+  const auto ends = shared_ends(was, story->text);
+  // All the text in the first run's format; the text both share at the
+  // start and at the end keeps its tracked changes (a deletion stays marked
+  // deleted), the new middle is no change of its own.
+  chars.over.change.reset();
+  std::vector<CharRun> runs;
+  const auto keep_changes = [&](std::size_t from, std::size_t to) {
+    std::size_t pos = 0;
+    for (const CharRun& run : old_runs) {
+      const std::size_t lo = std::max(pos, from), hi = std::min<std::size_t>(pos + run.len, to);
+      pos += run.len;
+      if (lo >= hi) continue;
+      CharFormat format = chars;
+      format.over.change = run.format.over.change;
+      runs.push_back(CharRun{hi - lo, std::move(format)});
+    }
+  };
+  keep_changes(0, ends.first);
+  runs.push_back(CharRun{story->text.size() - ends.first - ends.second, chars});
+  keep_changes(was.size() - ends.second, was.size());
+  story->chars = CowVector<CharRun>(std::move(runs));
+  story_merge_runs(*story);
   // Each mark the new text keeps keeps its entry (a footnote's text, an
   // endnote, which the document lists apart from its story, an anchor that
-  // cross-references point at); a marker typed into the new text gets a
-  // fresh entry of its own.
-  const auto ends = shared_ends(was, story->text);
-  const auto keep = [&](auto& list, char32_t kind) {
-    keep_entries(*story, list, kind, kept_markers(was, story->text, ends, kind));
-  };
-  keep(story->notes, kMarkFootnote);
-  keep(story->endnotes, kMarkEndnote);
-  keep(story->anchors, kMarkAnchor);
-  keep(story->xrefs, kMarkXref);
-  keep(story->indexRefs, kMarkIndex);
-  keep(story->objects, kMarkObject);
-  keep(story->editorial, kMarkEditorial);
+  // cross-references point at), a mark moved past another of its kind its
+  // own; a marker typed into the new text gets a fresh entry of its own.
+  const ChangedMiddle middle = changed_middle(was, story->text, ends);
+  for_each_record_list([&](auto list, char32_t kind) {
+    keep_entries(*story, (*story).*list, kind, kept_markers(was, story->text, ends, middle, kind));
+  });
   story_fix_table_paragraphs(*story);
   story->rev += 1;
   return {};
@@ -176,7 +347,7 @@ CommandResult handle_story_replace_range(Engine& engine, json::Value args) {
     if (!story) return Err(command_error_from_doc_error(DocError::no_such_story(*id)));
     const std::size_t s = std::min<std::uint64_t>(start, story->text.size());
     const std::size_t e = std::max<std::size_t>(s, std::min<std::uint64_t>(end, story->text.size()));
-    story_replace_text(*story, s, e, text);
+    replace_keeping_records(*story, s, e, text);
     clamp_selection(sel, *story);
     json::Object out;
     out.insert_or_assign("length", Value(static_cast<std::uint64_t>(story->text.size())));

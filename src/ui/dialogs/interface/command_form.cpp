@@ -72,6 +72,17 @@ const CommandSpec* form_command(const UiApp& app, std::string_view dialog_id) {
   return find_command_in(app.engine.commands, dialog_id.substr(4));
 }
 
+// An equation chosen from the menu goes into the one object selected, as
+// the command puts it given that object's id (in a window nobody types item
+// ids); without one, or at a text insertion point, it is placed as before.
+json::Value with_selected_object(const UiApp& app, std::string_view id, json::Value args) {
+  if (id != "math.insert" || !args.is_object() || args.find("id")) return args;
+  const DocSlot* slot = app.engine.active_slot();
+  if (!slot || slot->selection.text || slot->selection.items.size() != 1) return args;
+  args.as_object().insert_or_assign("id", json::Value(slot->selection.items.front()));
+  return args;
+}
+
 }  // namespace
 
 std::vector<CommandArgument> parse_command_arguments(std::string_view help) {
@@ -258,7 +269,8 @@ CommandResult apply_command_form(UiApp& app, OpenDialog dialog) {
   std::vector<CommandArgument> arguments;
   const CommandSpec* spec = form_command(app, dialog.dialog);
   if (spec) arguments = parse_command_arguments(spec->help);
-  CommandResult result = run_ui_command(app, id, command_form_arguments(arguments, dialog.values));
+  CommandResult result = run_ui_command(
+      app, id, with_selected_object(app, id, command_form_arguments(arguments, dialog.values)));
   if (!result) {
     set_dialog_field(dialog.values, "status", json::Value(fmt_command_error(result.error())));
     app.open_dialog = std::move(dialog);

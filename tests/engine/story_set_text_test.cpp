@@ -1,0 +1,167 @@
+// Setting a story's text again: each mark the new text keeps keeps its own
+// record, one moved past another of its kind included, and the text both
+// texts share keeps its tracked changes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/json/writer.h"
+#include "doc/story_marks.h"
+#include "doc/text/story_ops.h"
+#include "engine/cmd/text/story.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "format/project.h"
+#include "text_fixtures.h"
+
+namespace pm {
+namespace {
+
+// The records behind one kind of marker, by identity.
+struct RecordList {
+  char32_t kind;
+  std::vector<const void*> (*of)(const Story&);
+};
+
+template <auto Member>
+std::vector<const void*> records(const Story& story) {
+  std::vector<const void*> out;
+  for (const auto& entry : story.*Member) out.push_back(entry.get());
+  return out;
+}
+
+const RecordList kRecordLists[] = {
+    {kMarkFootnote, records<&Story::notes>},      {kMarkEndnote, records<&Story::endnotes>},
+    {kMarkAnchor, records<&Story::anchors>},      {kMarkXref, records<&Story::xrefs>},
+    {kMarkIndex, records<&Story::indexRefs>},     {kMarkObject, records<&Story::objects>},
+    {kMarkEditorial, records<&Story::editorial>},
+};
+
+const RecordList* record_list(char32_t kind) {
+  for (const RecordList& row : kRecordLists)
+    if (row.kind == kind) return &row;
+  return nullptr;
+}
+
+// A story "A" m "B" m "C", each marker with its own fresh record.
+struct TwoMarks {
+  test::TextDoc t = test::text_document("x");
+  Story& story() { return *story_by_id_mut(t.doc, t.story); }
+  explicit TwoMarks(char32_t kind) {
+    const std::string m = marker_text(kind);
+    story().text = "A" + m + "B" + m + "C";
+    story().chars = CowVector<CharRun>({CharRun{story().text.size(), char_format_default()}});
+    story_insert_fresh_marks(story(), kind, 0, 2);
+  }
+};
+
+// Every marker character: one whose marker makes a record has a row above,
+// and each record stays with its own marker when the text is set again,
+// whether the marker moves past the other, stays, or the other goes.
+TEST(StorySetText, EachMarkKeepsItsOwnRecordEvenMovedPastAnotherOfItsKind) {
+  const struct {
+    const char* what;
+    const char* text;               // M the marker
+    std::vector<std::size_t> kept;  // the old record of each new marker
+  } cases[] = {
+      {"unchanged", "AMBMC", {0, 1}},
+      {"the first moved past the second", "ABMCM", {1, 0}},
+      {"the second moved before the first", "MAMBC", {1, 0}},
+      {"the text between changed", "AMxyzMC", {0, 1}},
+      {"the text around changed", "zAMBMCz", {0, 1}},
+      {"the first removed", "ABMC", {1}},
+      {"the second removed", "AMBC", {0}},
+  };
+  std::size_t with_records = 0;
+  // Both ways in: the whole text set again, and the whole text replaced as
+  // one range.
+  for (const bool as_range : {false, true})
+    for (char32_t kind = kMarkPageNumber; kind <= kMarkLastVariable; ++kind) {
+      const std::string m = marker_text(kind);
+      // Whether the marker stands for a record: a fresh one changes the story.
+      Story bare = TwoMarks(kind).story();
+      Story more = bare;
+      story_insert_fresh_marks(more, kind, 0, 1);
+      const bool has_records =
+          json::to_compact(json::to_value(more)) != json::to_compact(json::to_value(bare));
+      const RecordList* row = record_list(kind);
+      ASSERT_EQ(has_records, row != nullptr)
+          << std::hex << unsigned(kind) << ": a mark with records needs a row";
+      if (!row) continue;
+      with_records += as_range ? 0 : 1;
+      for (const auto& c : cases) {
+        TwoMarks d(kind);
+        const std::vector<const void*> old = row->of(d.story());
+        ASSERT_EQ(old.size(), 2u);
+        std::string text = c.text;
+        for (std::size_t at; (at = text.find('M')) != std::string::npos;) text.replace(at, 1, m);
+        const Id story = d.t.story;
+        const std::size_t length = d.story().text.size();
+        Engine engine = engine_new();
+        add_document(engine, doc_slot_new(std::move(d.t.doc)));
+        json::Object args;
+        args.insert_or_assign("story", json::Value(story));
+        args.insert_or_assign("text", json::Value(text));
+        if (as_range) args.insert_or_assign("end", json::Value(std::uint64_t(length)));
+        const CommandResult done = run_command(engine, as_range ? "story.replaceRange" : "story.setText",
+                                               json::Value(std::move(args)));
+        ASSERT_TRUE(done) << fmt_command_error(done.error());
+        const Story& now = *engine.active_slot()->document->stories.at(story);
+        std::vector<const void*> want;
+        for (std::size_t k : c.kept) want.push_back(old[k]);
+        EXPECT_EQ(row->of(now), want)
+            << std::hex << unsigned(kind) << " " << c.what << (as_range ? " (range)" : "");
+        EXPECT_EQ(now.text, text);
+      }
+    }
+  EXPECT_EQ(with_records, std::size(kRecordLists));
+}
+
+// "n" no change, "+" inserted, "-" deleted, by run: "2n 2- 2+".
+std::string changes(const Story& story) {
+  std::string out;
+  for (const CharRun& run : story.chars) {
+    const ChangeMark mark = run.format.over.change.value_or(ChangeMark::None);
+    out += (out.empty() ? "" : " ") + std::to_string(run.len) +
+           (mark == ChangeMark::Inserted  ? "+"
+            : mark == ChangeMark::Deleted ? "-"
+                                          : "n");
+  }
+  return out;
+}
+
+// The text the old and the new share at the start and at the end keeps its
+// tracked changes; the changed middle is new text of no change.
+TEST(StorySetText, TheTextBothShareKeepsItsTrackedChanges) {
+  const struct {
+    const char* text;
+    const char* changes;
+  } cases[] = {
+      {"abcdef", "2n 2- 2+"},
+      {"abcdefXYZ", "2n 2- 2+ 3n"},
+      {"Zbcdef", "2n 2- 2+"},
+      {"abXef", "3n 2+"},
+      {"", "0n"},
+      {"abcdXef", "2n 2- 1n 2+"},
+      {"abcdeef", "2n 2- 1+ 1n 1+"},
+  };
+  for (const auto& c : cases) {
+    test::TextDoc t = test::text_document("abcdef");
+    Story& story = *story_by_id_mut(t.doc, t.story);
+    CharFormat deleted = char_format_default(), inserted = char_format_default();
+    deleted.over.change = ChangeMark::Deleted;
+    inserted.over.change = ChangeMark::Inserted;
+    story.chars =
+        CowVector<CharRun>({CharRun{2, char_format_default()}, CharRun{2, deleted}, CharRun{2, inserted}});
+    ASSERT_TRUE(story_set_text(t.doc, t.story, c.text));
+    EXPECT_EQ(changes(*story_by_id(t.doc, t.story)), c.changes) << c.text;
+    auto bytes = write_project(t.doc);
+    ASSERT_TRUE(bytes.has_value()) << c.text;
+    EXPECT_TRUE(read_project(*bytes).has_value()) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace pm
