@@ -39,6 +39,22 @@ inline constexpr char32_t kMarkEditorial = 0xE010;
 inline constexpr char32_t kMarkFirstVariable = 0xE100;
 inline constexpr char32_t kMarkLastVariable = 0xE1FF;
 
+// Every character a story keeps for its marks, as ranges in code point
+// order: the one list that text from outside is held against. A mark added
+// above falls in a range here or widens one.
+struct StoryMarkRange {
+  char32_t first;
+  char32_t last;
+};
+inline constexpr StoryMarkRange kStoryMarkRanges[] = {{kMarkPageNumber, kMarkEditorial},
+                                                      {kMarkFirstVariable, kMarkLastVariable}};
+
+constexpr bool is_story_mark(char32_t c) {
+  for (const StoryMarkRange& range : kStoryMarkRanges)
+    if (c >= range.first && c <= range.last) return true;
+  return false;
+}
+
 // Whether UTF-8 `text` holds the marker of a text variable whose index
 // `wanted` accepts. A byte scan, no decoding: the markers are EE 84 80 to
 // EE 87 BF.

@@ -15,6 +15,7 @@
 #include "engine/guard.h"
 #include "engine/kestrova/edition_refresh.h"
 #include "engine/live_captions.h"
+#include "engine/outside_args.h"
 #include "engine/recovery.h"
 #include "engine/registry.h"
 #include "engine/smart_reflow.h"
@@ -159,6 +160,7 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
   const CommandSpec* spec = find_command_in(engine.commands, id);
   if (!spec) return Err(CommandError::unknown_command(id));
   if (auto refused = refused_arguments(id, args)) return Err(std::move(*refused));
+  const OutsideTextMends mends = mend_command_arguments(id, args);
 
   // 3. Availability; explicit targets that all exist stand in for an empty
   // selection.
@@ -198,6 +200,7 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
 
   // 7. A failed handler leaves everything as it left it.
   if (!*result) return std::move(*result);
+  add_outside_text_warnings(**result, mends);
 
   // 9. The active layer follows the document's layers.
   DocSlot* slot = engine.active_slot();

@@ -463,10 +463,10 @@ TEST_F(XmlFixture, ImportRoundTripAndFaults) {
 
   EXPECT_EQ(run_json("file.importXml", R"({"text":"<r><a>x</a><a>y</a><a>z</a><g href='q'/></r>"})"),
             *json::parse(R"({"placed":2,"unmatched":2})"));
-  // The markers go, and those kept for marks with records are named.
+  // The markers go, and are named.
   EXPECT_EQ(run_json("file.importXml", R"({"text":"<r><a>&lt;b&gt;&nbsp;&#65; \uE00B\uE1FF\uE200</a></r>"})"),
-            *json::parse("{\"placed\":1,\"unmatched\":0,\"warnings\":[\"1 character(s) of the range "
-                         "U+E00A\u2013U+E010 were left out\"]}"));
+            *json::parse("{\"placed\":1,\"unmatched\":0,\"warnings\":[\"2 character(s) of the ranges "
+                         "U+E000\u2013U+E010 and U+E100\u2013U+E1FF were left out\"]}"));
   EXPECT_EQ(story_by_id(doc(), story_of(a))->text, "<b>A \uE200");
 
   refused("file.importXml", R"({"text":"<r><a></b></r>"})",

@@ -607,10 +607,9 @@ TEST(FindChangeOnADocument, CountsAndReplacements) {
   set_dialog_field(f, "find", json::Value("d.g"));
   set_dialog_field(f, "change", json::Value("\uE00Adog"));
   find_change_all_clicked(app, f);
-  EXPECT_EQ(
-      dialog_field_text(f, "status"),
-      "3 replacement(s) made. Warnings: 3 character(s) of the range U+E00A\u2013U+E010 were replaced by "
-      "U+FFFD");
+  EXPECT_EQ(dialog_field_text(f, "status"),
+            "3 replacement(s) made. Warnings: 3 character(s) of the ranges U+E000\u2013U+E010 and "
+            "U+E100\u2013U+E1FF were replaced by U+FFFD");
   set_dialog_field(f, "find", json::Value("\uFFFD"));
   set_dialog_field(f, "change", json::Value(""));
   set_dialog_field(f, "grep", json::Value(false));

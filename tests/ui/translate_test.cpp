@@ -297,10 +297,16 @@ TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
       "2 cellule(s) du classeur import\u00e9e(s) avec leur valeur enregistr\u00e9e, sans leur format de "
       "nombre : B2, C10.");
   // The range's own digits are no counts.
-  EXPECT_EQ(localize_warning(true, "3 character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD"),
-            "3 caract\u00e8re(s) de la plage U+E00A\u2013U+E010 remplac\u00e9(s) par U+FFFD");
-  EXPECT_EQ(localize_warning(true, "2 character(s) of the range U+E00A\u2013U+E010 were left out"),
-            "2 caract\u00e8re(s) de la plage U+E00A\u2013U+E010 omis");
+  EXPECT_EQ(localize_warning(true,
+                             "3 character(s) of the ranges U+E000\u2013U+E010 and U+E100\u2013U+E1FF were "
+                             "replaced by U+FFFD"),
+            "3 caract\u00e8re(s) des plages U+E000\u2013U+E010 et U+E100\u2013U+E1FF remplac\u00e9(s) par "
+            "U+FFFD");
+  EXPECT_EQ(localize_warning(
+                true, "2 character(s) of the ranges U+E000\u2013U+E010 and U+E100\u2013U+E1FF were left out"),
+            "2 caract\u00e8re(s) des plages U+E000\u2013U+E010 et U+E100\u2013U+E1FF omis");
+  EXPECT_EQ(localize_warning(true, "4 invalid UTF-8 sequence(s) were replaced by U+FFFD"),
+            "4 s\u00e9quence(s) UTF-8 invalide(s) remplac\u00e9e(s) par U+FFFD");
 }
 
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {

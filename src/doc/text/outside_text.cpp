@@ -1,18 +1,59 @@
 #include "doc/text/outside_text.h"
 
+#include <cstdio>
+
 #include "base/strings.h"
+#include "base/utf8.h"
+#include "doc/story_marks.h"
 
 namespace pm {
 
-bool is_reserved_mark(char32_t c) { return c >= 0xE00A && c <= 0xE010; }
+namespace {
 
-std::size_t replace_reserved_marks(std::string& text) {
-  // U+E00A to U+E010 are EE 80 8A to EE 80 90; U+FFFD is EF BF BD.
+// "U+E000–U+E010 and U+E100–U+E1FF": the table's ranges as the warnings
+// name them.
+std::string mark_ranges_text() {
+  std::string out;
+  const std::size_t n = std::size(kStoryMarkRanges);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += i + 1 == n ? " and " : ", ";
+    char range[32];
+    std::snprintf(range, sizeof range, "U+%04X\u2013U+%04X", static_cast<unsigned>(kStoryMarkRanges[i].first),
+                  static_cast<unsigned>(kStoryMarkRanges[i].last));
+    out += range;
+  }
+  return out;
+}
+
+std::string_view ranges_word() { return std::size(kStoryMarkRanges) == 1 ? "range" : "ranges"; }
+
+void append_warning(json::Value& answer, std::string warning) {
+  if (answer.is_null()) answer = json::Value(json::Object{});
+  // An answer that is not an object has no room for warnings.
+  if (!answer.is_object()) return;
+  json::Value& list = answer.as_object()["warnings"];
+  if (!list.is_array()) list = json::Value(json::Array{});
+  list.as_array().emplace_back(std::move(warning));
+}
+
+}  // namespace
+
+bool is_reserved_mark(char32_t c) { return is_story_mark(c); }
+
+bool is_mark_without_record(char32_t c) {
+  return (c >= kMarkPageNumber && c <= kMarkPreviousPageNumber) ||
+         (c >= kMarkFirstVariable && c <= kMarkLastVariable);
+}
+
+std::size_t replace_reserved_marks(std::string& text) { return replace_reserved_marks(text, nullptr); }
+
+std::size_t replace_reserved_marks(std::string& text, bool (*keep)(char32_t)) {
+  // Every mark is three bytes from EE 80 80 up, as U+FFFD (EF BF BD) is.
   std::size_t replaced = 0;
   for (std::size_t at = text.find('\xEE'); at != std::string::npos && at + 2 < text.size();
        at = text.find('\xEE', at + 1)) {
-    const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
-    if (b1 != 0x80 || b2 < 0x8A || b2 > 0x90) continue;
+    const utf8::Decoded d = utf8::decode(text, at);
+    if (d.size != 3 || !is_reserved_mark(d.cp) || (keep && keep(d.cp))) continue;
     text[at] = '\xEF';
     text[at + 1] = '\xBF';
     text[at + 2] = '\xBD';
@@ -21,19 +62,59 @@ std::size_t replace_reserved_marks(std::string& text) {
   return replaced;
 }
 
+std::size_t mend_invalid_utf8(std::string& text) {
+  if (utf8::is_valid(text)) return 0;
+  std::size_t mended = 0;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t at = 0; at < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, at);
+    if (d.cp == utf8::kReplacement &&
+        !utf8::is_encoding_of(std::string_view(text).substr(at, d.size), d.cp)) {
+      utf8::append(out, utf8::kReplacement);
+      ++mended;
+    } else {
+      out.append(text, at, d.size);
+    }
+    at += d.size;
+  }
+  text = std::move(out);
+  return mended;
+}
+
+OutsideTextMends mend_outside_text(std::string& text) {
+  OutsideTextMends mends;
+  mends.invalid = mend_invalid_utf8(text);
+  mends.marks = replace_reserved_marks(text);
+  return mends;
+}
+
 std::string reserved_marks_warning(std::size_t replaced) {
-  return cat(replaced, " character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD");
+  return cat(replaced, " character(s) of the ", ranges_word(), " ", mark_ranges_text(),
+             " were replaced by U+FFFD");
+}
+
+std::string reserved_marks_left_out_warning(std::size_t left_out) {
+  return cat(left_out, " character(s) of the ", ranges_word(), " ", mark_ranges_text(), " were left out");
+}
+
+std::string invalid_utf8_warning(std::size_t replaced) {
+  return cat(replaced, " invalid UTF-8 sequence(s) were replaced by U+FFFD");
+}
+
+void append_outside_text_warnings(std::vector<std::string>& warnings, const OutsideTextMends& mends) {
+  if (mends.marks > 0) warnings.push_back(reserved_marks_warning(mends.marks));
+  if (mends.invalid > 0) warnings.push_back(invalid_utf8_warning(mends.invalid));
 }
 
 void add_reserved_marks_warning(json::Value& answer, std::size_t replaced) {
-  if (replaced == 0) return;
-  if (!answer.is_object()) answer = json::Value(json::Object{});
-  json::Object& out = answer.as_object();
-  json::Array warnings;
-  if (const json::Value* given = answer.find("warnings"); given && given->is_array())
-    warnings = given->as_array();
-  warnings.emplace_back(reserved_marks_warning(replaced));
-  out.insert_or_assign("warnings", json::Value(std::move(warnings)));
+  if (replaced > 0) append_warning(answer, reserved_marks_warning(replaced));
+}
+
+void add_outside_text_warnings(json::Value& answer, const OutsideTextMends& mends) {
+  std::vector<std::string> warnings;
+  append_outside_text_warnings(warnings, mends);
+  for (std::string& w : warnings) append_warning(answer, std::move(w));
 }
 
 }  // namespace pm

@@ -1,13 +1,16 @@
 #pragma once
 // Text that comes from outside the program (files placed or opened, the
 // system clipboard, commands' arguments, data sources) may hold the
-// characters a story keeps for marks with records of their own, U+E00A to
-// U+E010 (icon fonts use the range). Taken as they are, they would turn into
-// footnotes, endnotes, notes and the like that nobody asked for: each way in
-// replaces them and names how many it replaced.
+// characters a story keeps for its marks (story_marks.h: page numbers,
+// breaks, notes, anchors, variables; icon fonts use the range), and bytes
+// that are not UTF-8. Taken as they are, the first would turn into page
+// numbers, breaks, footnotes and the like that nobody asked for, and the
+// second into a document no save can write: each way in replaces both and
+// names how many it replaced.
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/json/value.h"
 
@@ -17,17 +20,47 @@ namespace pm {
 // UTF-8 bytes long, so that no offset into the text moves.
 inline constexpr char32_t kReservedMarkReplacement = 0xFFFD;
 
-// Whether `c` is one of U+E00A to U+E010.
+// Whether `c` is one of the story's marks (kStoryMarkRanges).
 bool is_reserved_mark(char32_t c);
 
 // Replaces each reserved character of `text` in place; returns how many.
 std::size_t replace_reserved_marks(std::string& text);
+// The same, but keeping the marks `keep` accepts.
+std::size_t replace_reserved_marks(std::string& text, bool (*keep)(char32_t));
+// The marks that stand alone, with no record behind them: page numbers, the
+// section name, breaks, indents and variables (Insert Special Character's).
+bool is_mark_without_record(char32_t c);
 
-// "{n} character(s) of the range U+E00A–U+E010 were replaced by U+FFFD".
+// Replaces each invalid UTF-8 sequence of `text` by U+FFFD; returns how
+// many. Offsets after the first one move.
+std::size_t mend_invalid_utf8(std::string& text);
+
+struct OutsideTextMends {
+  std::size_t marks = 0;    // reserved characters replaced
+  std::size_t invalid = 0;  // invalid UTF-8 sequences replaced
+  OutsideTextMends& operator+=(const OutsideTextMends& more) {
+    marks += more.marks;
+    invalid += more.invalid;
+    return *this;
+  }
+};
+
+// Both, the invalid sequences first: what they hide cannot turn into a mark.
+OutsideTextMends mend_outside_text(std::string& text);
+
+// "{n} character(s) of the ranges U+E000–U+E010 and U+E100–U+E1FF were
+// replaced by U+FFFD", the ranges named from kStoryMarkRanges.
 std::string reserved_marks_warning(std::size_t replaced);
+// The same for text that cannot keep even the replacement: "… were left out".
+std::string reserved_marks_left_out_warning(std::size_t left_out);
+// "{n} invalid UTF-8 sequence(s) were replaced by U+FFFD".
+std::string invalid_utf8_warning(std::size_t replaced);
+// The warnings the mends call for, in that order (none for none).
+void append_outside_text_warnings(std::vector<std::string>& warnings, const OutsideTextMends& mends);
 
-// Adds that warning to a command's answer (null becomes an object) when any
+// Adds the warnings to a command's answer (null becomes an object) when any
 // were replaced.
 void add_reserved_marks_warning(json::Value& answer, std::size_t replaced);
+void add_outside_text_warnings(json::Value& answer, const OutsideTextMends& mends);
 
 }  // namespace pm

@@ -120,7 +120,7 @@ struct IdmlImportContext {
   std::size_t droppedPageHyperlinks = 0;
   std::size_t droppedButtons = 0;          // buttons, which carry their actions
   std::size_t droppedGeometry = 0;         // transforms and bounds that overflow
-  std::size_t replacedMarkCharacters = 0;  // U+E00A to U+E010 in the text
+  std::size_t replacedMarkCharacters = 0;  // marks' characters in the text and topic names
   // Links to files neither the package nor the link loader gave, once each.
   std::vector<std::string> missingLinks;
 

@@ -630,9 +630,16 @@ namespace pm {
 
 namespace {
 
-std::vector<std::string> topic_path(const std::vector<std::string>& parent, const XmlElement& topic) {
+// A topic's name is shown in the generated index: the characters kept for
+// marks make none there. Counted where `replaced` is given (each topic is
+// walked twice).
+std::vector<std::string> topic_path(const std::vector<std::string>& parent, const XmlElement& topic,
+                                    std::size_t* replaced) {
   std::vector<std::string> path = parent;
-  path.emplace_back(first_attr(topic, "Name", ""));
+  std::string name(first_attr(topic, "Name", ""));
+  const std::size_t n = replace_reserved_marks(name);
+  if (replaced) *replaced += n;
+  path.push_back(std::move(name));
   return path;
 }
 
@@ -653,7 +660,8 @@ void import_index_topics(IdmlImportContext& ctx, IdmlElements elements) {
     auto [at, path] = std::move(walk.back());
     walk.pop_back();
     const auto topics = children_named(at->children, "Topic");
-    for (auto it = topics.rbegin(); it != topics.rend(); ++it) walk.emplace_back(*it, topic_path(path, **it));
+    for (auto it = topics.rbegin(); it != topics.rend(); ++it)
+      walk.emplace_back(*it, topic_path(path, **it, &ctx.replacedMarkCharacters));
     if (at != index)
       if (auto self = find_xml_attribute(*at, "Self")) ctx.topicPaths[std::string(*self)] = path;
   }
@@ -662,7 +670,7 @@ void import_index_topics(IdmlImportContext& ctx, IdmlElements elements) {
     auto [at, path] = std::move(work.back());
     work.pop_back();
     for (const XmlElement* topic : children_named(at->children, "Topic")) {
-      std::vector<std::string> child = topic_path(path, *topic);
+      std::vector<std::string> child = topic_path(path, *topic, nullptr);
       for (const XmlElement* x : children_named(topic->children, "CrossReference")) {
         std::string text;
         if (auto target = find_xml_attribute(*x, "ReferencedTopic"))

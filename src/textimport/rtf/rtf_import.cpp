@@ -167,6 +167,9 @@ class RtfReader {
   void end_field_instruction();
   void append(std::string_view s);
   void append_cp(char32_t c);
+  // A break the file's control words ask for: made here, past the check
+  // the file's own characters pass.
+  void append_mark(char32_t mark);
   void unicode_escape(std::int64_t param);
   void control_word(std::string_view word, std::optional<std::int64_t> param);
   void control_symbol(char c);
@@ -290,6 +293,14 @@ void RtfReader::end_field_instruction() {
   const std::string_view inst = trim_leading_unicode_space(fieldInst_);
   if (to_lower_ascii(inst.substr(0, inst.find_first_of(" \t\"\\"))) == "hyperlink") ++hyperlinks_;
   fieldInst_.clear();
+}
+
+void RtfReader::append_mark(char32_t mark) {
+  if (top().deleted) return;
+  flush();
+  lead_.reset();
+  import_append_text(story_, marker_text(mark), format_);
+  cellTab_ = nestTab_ = false;
 }
 
 void RtfReader::append(std::string_view s) {
@@ -560,9 +571,9 @@ void RtfReader::control_word(std::string_view word, std::optional<std::int64_t> 
   } else if (word == "tab") {
     append("\t");
   } else if (word == "page") {
-    append(marker_text(0xE004));
+    append_mark(0xE004);
   } else if (word == "column") {
-    append(marker_text(0xE002));
+    append_mark(0xE002);
   } else if (word == "emdash") {
     append("\u2014");
   } else if (word == "endash") {

@@ -379,9 +379,10 @@ constexpr std::string_view kNamedWarnings[] = {
     "RGB swatch in a print document: {}",
     "Low resolution: {} is {} ppi, below {} ppi",
     // Its counts are the first hole only: the range's own digits stay.
-    "{} character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD",
-    "{} character(s) of the range U+E00A\u2013U+E010 were left out",
+    "{} character(s) of the ranges U+E000\u2013U+E010 and U+E100\u2013U+E1FF were replaced by U+FFFD",
+    "{} character(s) of the ranges U+E000\u2013U+E010 and U+E100\u2013U+E1FF were left out",
     "Record {}, field {}: frame {} holds text, so nothing was placed in it.",
+    "{} invalid UTF-8 sequence(s) were replaced by U+FFFD",
 };
 
 // The values standing for the pattern's "{}" in `text`, or none when the

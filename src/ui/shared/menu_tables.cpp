@@ -49,7 +49,10 @@ void add_insert_submenu(MenuTexts& t, std::string_view title,
   t.push_back(">" + std::string(title));
   for (auto [label, c] : characters) {
     std::string text = c == "\t" ? "\\t" : c == "\n" ? "\\n" : c == "\"" ? "\\\"" : std::string(c);
-    t.push_back("cmd:text.insert|" + std::string(label) + "|{\"text\": \"" + text + "\", \"raw\": true}");
+    // The markers and breaks are the program's own marks, kept as such.
+    const bool mark = c.starts_with("\xEE");
+    t.push_back("cmd:text.insert|" + std::string(label) + "|{\"text\": \"" + text + "\", \"raw\": true" +
+                (mark ? ", \"special\": true}" : "}"));
   }
   t.push_back("<");
 }

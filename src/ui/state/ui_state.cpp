@@ -31,8 +31,8 @@ std::vector<ScriptEntry> builtin_scripts() {
        R"(text.select {"story": "$0.story", "anchor": 0, "focus": 0})"
        "\n"
        // The script's own JSON escape of the page-number marker, not the
-       // marker character itself.
-       R"(text.insert {"text": "\ue000", "raw": true})"},
+       // marker character itself; `special` keeps it a mark.
+       R"(text.insert {"text": "\ue000", "raw": true, "special": true})"},
       {"Two-column grid",
        "# Four text frames in a 2 \u00d7 2 grid.\n"
        R"(frame.grid {"rect": [36, 36, 576, 756], "cols": 2, "rows": 2, "gutter": 12})"},

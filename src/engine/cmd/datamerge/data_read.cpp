@@ -8,6 +8,7 @@
 #include "base/json/literal.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/text_unicode.h"
 #include "textimport/imported_text.h"
 #include "textimport/xlsx/xlsx.h"
@@ -227,17 +228,23 @@ Result<std::string> json_cell(const json::Value& v) {
   return Err("a cell must be a string, number, bool, or null");
 }
 
-// Fields from header cells, each name once.
-Result<std::vector<DataField>> header_fields(const std::vector<std::string_view>& cells) {
+// Fields from header cells, each name once. A name goes into stories as a
+// placeholder: the characters kept for marks are replaced, and the warning
+// says how many.
+Result<std::vector<DataField>> header_fields(const std::vector<std::string_view>& cells,
+                                             std::vector<std::string>& warnings) {
   if (cells.size() > kMaxDataFields) return Err(columns_limit_text(cells.size()));
   if (cells.empty()) return Err("a field name is empty");
   std::vector<DataField> fields;
   std::set<std::string, std::less<>> names;
+  std::size_t replaced = 0;
   for (std::string_view cell : cells) {
     auto [name, kind] = PM_TRY(parse_field_header(cell));
+    replaced += replace_reserved_marks(name);
     if (!names.insert(name).second) return Err(cat("duplicate field name \"", name, "\""));
     fields.push_back(DataField{std::move(name), kind});
   }
+  if (replaced > 0) warnings.push_back(reserved_marks_warning(replaced));
   return fields;
 }
 
@@ -271,7 +278,7 @@ Result<ParsedData> rows_to_data_source(std::vector<RawRow> rows) {
   if (rows.empty()) return Err("the file has no header");
   std::vector<std::string_view> header(rows.front().cells.begin(), rows.front().cells.end());
   ParsedData out;
-  out.fields = PM_TRY(header_fields(header));
+  out.fields = PM_TRY(header_fields(header, out.warnings));
   const std::size_t width = out.fields.size();
   for (std::size_t r = 1; r < rows.size(); ++r) {
     RawRow& row = rows[r];
@@ -322,7 +329,7 @@ Result<ParsedData> read_json_rows(const json::Array& rows) {
   std::vector<std::string_view> keys;
   for (const auto& [key, value] : first) keys.push_back(key);
   ParsedData out;
-  out.fields = PM_TRY(header_fields(keys));
+  out.fields = PM_TRY(header_fields(keys, out.warnings));
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (!rows[r].is_object()) return Err("each row must be an object");
     const json::Object& object = rows[r].as_object();

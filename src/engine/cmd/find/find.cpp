@@ -122,9 +122,12 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
   const FindRegex regex = PM_TRY(build_find_regex(args));
   const bool grep = find_arg_flag(args, "grep");
   const bool first = find_arg_flag(args, "first");
-  std::string change = translate_find_metachars(json_get_str(args, "change").value_or(""), grep);
-  // The change text is outside text: the characters kept for marks make none.
+  // The change text is outside text: the characters kept for marks make
+  // none. Its metacharacters (^# a page number) are the command's own and
+  // make theirs after.
+  std::string change(json_get_str(args, "change").value_or(""));
   const std::size_t replaced_marks = replace_reserved_marks(change);
+  change = translate_find_metachars(change, grep);
   CharAttrs attrs;
   if (const Value* given = json_object_get(args, "attrs"); given && given->is_object())
     for (const auto& [key, value] : given->as_object())

@@ -11,6 +11,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
+#include "doc/text/outside_text.h"
 #include "engine/args.h"
 #include "engine/autoflow.h"
 #include "engine/cmd/kestrova/kestrova.h"
@@ -52,6 +53,7 @@ struct ImportImagesOptions {
   double thumbnail_mm = 20;
   std::string table_background = "white";
   std::string text_colour = "[Black]";
+  std::size_t replaced_marks = 0;  // in the files' names
   std::string font_family = "Inter";
 };
 
@@ -265,9 +267,15 @@ CommandResult handle_kestrova_import_images(Engine& engine, Value args) {
     const auto size = graphic_natural_size(ByteView(data->data(), data->size()));
     if (!size)
       return Err(invalid_params_error_owned(kImportImages, cat(p, ": unsupported or corrupt image")));
-    o.files.push_back({p, file_name_text(p), std::move(data), *size});
+    // The name goes into the titles and the image table: a file's name is
+    // outside text, and makes no marks.
+    std::string name = file_name_text(p);
+    o.replaced_marks += replace_reserved_marks(name);
+    o.files.push_back({p, std::move(name), std::move(data), *size});
   }
-  return import_images_one_per_page(engine, o);
+  CommandResult made = import_images_one_per_page(engine, o);
+  if (made) add_reserved_marks_warning(*made, o.replaced_marks);
+  return made;
 }
 
 }  // namespace pm

@@ -215,6 +215,7 @@ CommandResult handle_variables_insert(Engine& engine, Value args) {
   // this command so that the insertion stays its one undo step.
   json::Object insert;
   insert.insert_or_assign("text", Value(marker_text(text_variable_marker(*index))));
+  insert.insert_or_assign("special", Value(true));
   return run_handler(engine, "text.insert", Value(std::move(insert)));
 }
 

@@ -340,9 +340,7 @@ CommandResult handle_table_set_cell(Engine& engine, json::Value args) {
   CommandResult done = apply_cell_options(engine, *target, kId, a);
   if (done && left_out > 0) {
     json::Object out;
-    out.insert_or_assign("warnings",
-                         Value(json::Array{Value(
-                             cat(left_out, " character(s) of the range U+E00A\u2013U+E010 were left out"))}));
+    out.insert_or_assign("warnings", Value(json::Array{Value(reserved_marks_left_out_warning(left_out))}));
     *done = Value(std::move(out));
   }
   return done;

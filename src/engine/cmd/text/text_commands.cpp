@@ -45,7 +45,8 @@ std::vector<CommandSpec> register_text_commands() {
           "or \u2014 counts 2 or 3)",
           require_document, handle_text_select),
       edit(std::nullopt, "text.insert", "Type", {},
-           "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text",
+           "{text, raw?: bool (no typographer's quotes), special?: bool (Insert Special Character: page "
+           "numbers, breaks and variables stay marks)} \u2014 replaces the selected text",
            require_text_caret, handle_text_insert),
       edit(std::nullopt, "text.delete", "Delete Text", {}, "{forward?: bool, word?: bool}",
            require_text_caret, handle_text_delete),

@@ -235,8 +235,10 @@ std::string convert_quotes(std::string_view text, char32_t before,
 CommandResult handle_text_insert(Engine& engine, json::Value args) {
   std::string text = arg_text(args, "text");
   // Typed, pasted or scripted, the text comes from outside: the characters
-  // kept for marks make none.
-  const std::size_t replaced = replace_reserved_marks(text);
+  // kept for marks make none. Insert Special Character's marks (`special`)
+  // are the program's own: those that need no record stay.
+  const std::size_t replaced =
+      replace_reserved_marks(text, typing_true_arg(args, "special") ? is_mark_without_record : nullptr);
   const bool raw = typing_true_arg(args, "raw");
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());

@@ -231,9 +231,7 @@ CommandResult handle_file_import_xml(Engine& engine, Value args) {
     out.insert_or_assign("placed", Value(placed));
     out.insert_or_assign("unmatched", Value(unmatched));
     if (left_out > 0)
-      out.insert_or_assign(
-          "warnings", Value(json::Array{Value(
-                          cat(left_out, " character(s) of the range U+E00A\u2013U+E010 were left out"))}));
+      out.insert_or_assign("warnings", Value(json::Array{Value(reserved_marks_left_out_warning(left_out))}));
     return Value(std::move(out));
   });
 }
