@@ -12,6 +12,7 @@
 #include "doc/edit/validate.h"
 #include "doc/item.h"
 #include "doc/spread.h"
+#include "doc/story.h"
 #include "doc/styles.h"
 #include "engine/merge_placeholders.h"
 
@@ -97,9 +98,96 @@ Result<void, CommandError> check_readable(const Document& before, const Document
   return {};
 }
 
-void commit_edit(DocSlot& slot, Document&& work, Selection&& selection) {
+namespace {
+// The text and the records of two versions of one story, apart from its
+// thread and direction, which the endnote story's rebuild keeps.
+bool same_words(const Story& a, const Story& b) {
+  if (a.text != b.text) return false;
+  Story aligned = b;
+  aligned.id = a.id;
+  aligned.frames = a.frames;
+  aligned.direction = a.direction;
+  aligned.vertical = a.vertical;
+  aligned.link = a.link;
+  return equal_apart_from_text(a, aligned);
+}
+
+std::size_t count_endnotes(const Story& story) {
+  std::size_t n = story.endnotes.size();
+  for (const auto& note : story.notes)
+    if (note) n += count_endnotes(note->text);
+  for (const auto& [id, table] : story.tables)
+    if (table)
+      for (const Cell& cell : table->cells) n += count_endnotes(cell.text);
+  return n;
+}
+
+// The endnotes of the stories the edit changed or added, less those the
+// stories it changed or removed held before. Both maps are walked side by
+// side: an edit pays a comparison a story.
+std::size_t endnotes_added(const Document& before, const Document& work) {
+  std::size_t now = 0, was = 0;
+  auto b = before.stories.begin();
+  auto w = work.stories.begin();
+  while (b != before.stories.end() || w != work.stories.end()) {
+    if (w == work.stories.end() || (b != before.stories.end() && b->first < w->first)) {
+      if (b->second) was += count_endnotes(*b->second);
+      ++b;
+    } else if (b == before.stories.end() || w->first < b->first) {
+      if (w->second) now += count_endnotes(*w->second);
+      ++w;
+    } else {
+      if (!same(b->second, w->second)) {
+        if (b->second) was += count_endnotes(*b->second);
+        if (w->second) now += count_endnotes(*w->second);
+      }
+      ++b;
+      ++w;
+    }
+  }
+  return now > was ? now - was : 0;
+}
+}  // namespace
+
+Result<void, CommandError> refresh_edit(const Document& before, Document& work,
+                                        std::vector<std::string>& warnings) {
   revalidate_merge_placeholders(work);
+  // What the edit made of the endnote story, to tell whether the rebuild
+  // keeps it.
+  Shared<Story> edited;
+  Shared<Story> was;
+  if (work.endnoteStory && before.endnoteStory == work.endnoteStory) {
+    const auto now = work.stories.find(*work.endnoteStory);
+    const auto then = before.stories.find(*work.endnoteStory);
+    if (now != work.stories.end() && then != before.stories.end() && !same(now->second, then->second)) {
+      edited = now->second;
+      was = then->second;
+    }
+  }
   update_endnote_story(work);
+  if (edited && !same_words(*edited, *was)) {
+    const auto rebuilt = work.stories.find(*work.endnoteStory);
+    if (rebuilt == work.stories.end() || !same_words(*rebuilt->second, *edited))
+      return Err(CommandError::msg(
+          "the change was not made: the endnote frame lists the endnotes; edit the endnotes themselves"));
+  }
+  if (!work.endnoteStory)
+    if (const std::size_t lost = endnotes_added(before, work))
+      warnings.push_back(cat(lost, " endnote(s) show nowhere: the document has no endnote frame"));
+  return {};
+}
+
+void add_edit_warnings(json::Value& answer, std::vector<std::string>&& warnings) {
+  if (answer.is_null()) answer = json::Value(json::Object{});
+  if (!answer.is_object()) return;
+  json::Object& fields = answer.as_object();
+  const json::Value* given = answer.find("warnings");
+  json::Array list = given && given->is_array() ? given->as_array() : json::Array{};
+  for (std::string& w : warnings) list.emplace_back(std::move(w));
+  fields.insert_or_assign("warnings", json::Value(std::move(list)));
+}
+
+void commit_edit(DocSlot& slot, Document&& work, Selection&& selection) {
   slot.document = share(std::move(work));
   slot.selection = std::move(selection);
   bump_revision(slot);

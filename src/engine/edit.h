@@ -5,7 +5,9 @@
 // becomes the slot's document and the revision rises by one; on failure the
 // slot is untouched.
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "doc/document.h"
 #include "doc/edit/selection.h"
@@ -33,9 +35,20 @@ Result<void, CommandError> check_writable(const Document& before, const Document
 // project reader refuses, with the reader's reason: "the change was not
 // made: the saved document would not open again (…)".
 Result<void, CommandError> check_readable(const Document& before, const Document& work);
-// Refreshes the working document, swaps it and the selection into the slot
-// and raises the revision.
+// The refresh after an edit's body, before the checks see the document:
+// the data-merge placeholders are revalidated, then the endnote story is
+// rebuilt. An edit that put text or records into the endnote story, which
+// the rebuild would replace, is refused: "the change was not made: the
+// endnote frame lists the endnotes; edit the endnotes themselves". Endnotes
+// the edit brought into a document without an endnote frame are named in
+// `warnings`, as they show nowhere.
+Result<void, CommandError> refresh_edit(const Document& before, Document& work,
+                                        std::vector<std::string>& warnings);
+// Swaps the refreshed document and the selection into the slot and raises
+// the revision.
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
+// Adds the refresh's warnings to a command's answer (an object, or none).
+void add_edit_warnings(json::Value& answer, std::vector<std::string>&& warnings);
 }  // namespace detail
 
 // Refuses a whole document a command made (a data merge, a template, a
@@ -52,6 +65,9 @@ CommandResult edit_active_document(Engine& engine, Fn&& fn) {
   Selection selection = clone_selection(slot->selection);
   CommandResult result = std::forward<Fn>(fn)(work, selection);
   if (!result) return result;
+  std::vector<std::string> warnings;
+  if (auto refreshed = detail::refresh_edit(*slot->document, work, warnings); !refreshed)
+    return Err(std::move(refreshed).error());
   if (auto nested = detail::check_group_nesting(*slot->document, work); !nested)
     return Err(std::move(nested).error());
   if (auto writable = detail::check_writable(*slot->document, work); !writable)
@@ -59,6 +75,7 @@ CommandResult edit_active_document(Engine& engine, Fn&& fn) {
   if (auto readable = detail::check_readable(*slot->document, work); !readable)
     return Err(std::move(readable).error());
   detail::commit_edit(*slot, std::move(work), std::move(selection));
+  if (!warnings.empty()) detail::add_edit_warnings(*result, std::move(warnings));
   return result;
 }
 

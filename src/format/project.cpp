@@ -1,5 +1,6 @@
 #include "format/project.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string_view>
@@ -172,6 +173,18 @@ void mend_orphan_endnote_references(Document& doc, std::vector<std::string>* war
           cat("story ", id, ": ", missing,
               " endnote reference(s) had no endnote in the file; each was given an empty one"));
   }
+}
+
+// What the reader checks of a document it read, as it would read this one:
+// references without their endnotes it mends first.
+Result<void> check_reopens(const Document& doc) {
+  const bool orphans = std::any_of(doc.stories.begin(), doc.stories.end(), [](const auto& entry) {
+    return entry.second && missing_endnotes(*entry.second);
+  });
+  if (!orphans) return validate_document(doc);
+  Document mended = doc;
+  mend_orphan_endnote_references(mended, nullptr);
+  return validate_document(mended);
 }
 
 // Attaches the asset bytes to the document record read (`attach`, which may
@@ -440,6 +453,11 @@ Result<std::string, ProjectError> write_project(const Document& doc, const Proje
   if (const auto deep = find_too_deep_group(doc))
     return Err(ProjectError::write(
         cat("cannot write item ", *deep, ": groups nested more than ", kMaxGroupDepth, " deep")));
+  // Nor is a document written that the reader's own checks refuse: the file
+  // would not open again, and a save would replace one that does.
+  if (auto bad = check_reopens(doc); !bad)
+    return Err(ProjectError::write(
+        cat("the document was not written: it would not open again (", bad.error().message, ")")));
   // A value the text cannot hold (a number that is not finite, a string that
   // is not UTF-8, nesting past the reader's limit) would make a file that
   // does not open again: refuse to save instead, naming it.

@@ -151,7 +151,12 @@ TEST(WholeDocumentReaders, CountThePagesOfTheSpreadsOnceForAllStories) {
                                      marker + "Dear Person " + std::to_string(s), format);
     ASSERT_TRUE(made);
     Story& story = make_mut(doc.stories.at(made->second));
-    story.indexRefs.push_back(share(IndexRef{{"Person"}, {}, {}}));
+    // One reference for the one marker, as a saved document holds it.
+    const Shared<IndexRef> person = share(IndexRef{{"Person"}, {}, {}});
+    if (story.indexRefs.empty())
+      story.indexRefs.push_back(person);
+    else
+      story.indexRefs.front() = person;
   }
   Engine engine = engine_new();
   add_document(engine, doc_slot_new(std::move(doc)));

@@ -44,7 +44,9 @@ TEST_F(SelectionCommands, SetReplacesOrAdds) {
       {"{}", {a}, {}},
       {R"({"ids": 5})", {a}, {}},
       {R"({"add": true})", {a}, {a}},
-      {args_with(R"({"ids": )", {a, a}, "}"), {}, {a, a}},
+      // An id given twice is selected once: copied twice, it would make a
+      // snippet its reader refuses.
+      {args_with(R"({"ids": )", {a, a}, "}"), {}, {a}},
       {args_with(R"({"ids": )", {a, a}, R"(, "add": true})"), {}, {a}},
       {args_with(R"({"ids": )", {b, a}, R"(, "add": true})"), {a}, {a, b}},
   };

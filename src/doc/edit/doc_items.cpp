@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <unordered_map>
 #include <variant>
 
@@ -263,6 +264,28 @@ std::optional<Id> top_level_item_id(const Document& doc, Id id) {
 
 void collect_item_ids(const Item& item, std::vector<Id>& out) {
   for_each_member(item, [&](const Item& at) { out.push_back(at.id); });
+}
+
+std::vector<Id> outermost_item_ids(const Document& doc, const std::vector<Id>& ids) {
+  const std::set<Id> listed(ids.begin(), ids.end());
+  std::set<Id> kept;
+  std::vector<Id> out;
+  for (Id id : ids) {
+    if (kept.contains(id)) continue;
+    bool inside = false;
+    if (const auto loc = find_item_location(doc, id)) {
+      const std::vector<Shared<Item>>* level = &spread_list(doc, loc->list)[loc->spread]->items;
+      for (std::size_t depth = 0; depth + 1 < loc->path.size() && !inside; ++depth) {
+        const Item& holder = *(*level)[loc->path[depth]];
+        inside = listed.contains(holder.id);
+        level = &std::get<Group>(holder.content).items;
+      }
+    }
+    if (inside) continue;
+    kept.insert(id);
+    out.push_back(id);
+  }
+  return out;
 }
 
 DocResult<Id> insert_item(Document& doc, SpreadList list, std::size_t spread, Item item,

@@ -66,6 +66,10 @@ Item* item_by_id_mut(Document& doc, Id id);
 std::optional<Id> top_level_item_id(const Document& doc, Id id);
 // Appends the item's id, then its members' depth first.
 void collect_item_ids(const Item& item, std::vector<Id>& out);
+// The ids in their order, each once, without those of items a group also
+// listed holds: what a list of selected items stands for, so that nothing
+// is copied twice. Ids no spread holds are kept as they are.
+std::vector<Id> outermost_item_ids(const Document& doc, const std::vector<Id>& ids);
 
 // --- Edits ----------------------------------------------------------------------
 

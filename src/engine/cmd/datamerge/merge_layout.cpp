@@ -45,13 +45,6 @@ const Page* first_template_page(const Document& doc) {
   return nullptr;
 }
 
-// The record's copies, their cross-references pointed at the record's own
-// anchors, as the fill looks them up.
-MergeIdMaps record_maps(ItemCopier& copier) {
-  copier.finish();
-  return MergeIdMaps{copier.item_map(), copier.story_map()};
-}
-
 Result<void, CommandError> add_pages(Document& merged, std::size_t after, std::size_t count,
                                      std::optional<Id> parent) {
   auto added = insert_pages(merged, after, count, parent);
@@ -156,19 +149,32 @@ void fill_record(MergeContext& c, std::size_t index, const MergeIdMaps& maps) {
   c.replaced_marks += report.replacedMarks;
 }
 
-Result<void, CommandError> copy_template_item(Document& merged, ItemCopier& copier, const Item& item,
+Result<void, CommandError> copy_template_item(Document& merged, RecordCopies& copies, const Item& item,
                                               std::size_t spread, double dx, double dy) {
-  if (auto ok = require_ids(merged, copier.ids_needed(item)); !ok)
+  if (auto ok = require_ids(merged, copies.copier.ids_needed(item)); !ok)
     return Err(command_error_from_doc_error(ok.error()));
-  Item copy = copier.copy(item);
+  Item copy = copies.copier.copy(item);
   copy.xf.e += dx;
   copy.xf.f += dy;
   bool layer_found = false;
   for (const Layer& l : merged.layers) layer_found = layer_found || l.id == copy.layer;
   if (!layer_found) copy.layer = merged.layers.empty() ? 0 : merged.layers.front().id;
-  auto inserted = insert_item(merged, SpreadList::Doc, spread, std::move(copy));
-  if (!inserted) return Err(command_error_from_doc_error(inserted.error()));
+  copies.items.push_back(std::move(copy));
+  copies.spreads.push_back(spread);
   return {};
+}
+
+Result<MergeIdMaps, CommandError> place_record_copies(Document& merged, RecordCopies& copies) {
+  // The cross-references and captions follow the record's own copies, then
+  // the copies go on their pages.
+  copies.copier.finish(&copies.items);
+  for (std::size_t k = 0; k < copies.items.size(); ++k) {
+    auto inserted = insert_item(merged, SpreadList::Doc, copies.spreads[k], std::move(copies.items[k]));
+    if (!inserted) return Err(command_error_from_doc_error(inserted.error()));
+  }
+  copies.items.clear();
+  copies.spreads.clear();
+  return MergeIdMaps{copies.copier.item_map(), copies.copier.story_map()};
 }
 
 void apply_template_page_settings(Document& merged, std::pair<std::size_t, std::size_t> at,
@@ -208,7 +214,7 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
   for (std::size_t r = 1; r < c.selected.size(); ++r) {
     if (c.progress && c.progress->stopped()) return Err(CommandError::msg(kMergeStopped));
     const std::size_t base = first_base + (r - 1) * n;
-    ItemCopier copier(*c.merged, t);
+    RecordCopies copies(*c.merged, t);
     std::size_t pages_before = 0;
     for (const Shared<Spread>& spread : t.spreads) {
       for (const Shared<Item>& item : spread->items) {
@@ -219,11 +225,11 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
         const Page* merged_page = page_at(*c.merged, places, base + tpage);
         const Page* template_page = page_at(t, template_places, tpage);
         const double dx = (merged_page ? merged_page->x : 0) - (template_page ? template_page->x : 0);
-        PM_TRY(copy_template_item(*c.merged, copier, *item, places[base + tpage].first, dx, 0));
+        PM_TRY(copy_template_item(*c.merged, copies, *item, places[base + tpage].first, dx, 0));
       }
       pages_before += spread->pages.size();
     }
-    fill_record(c, c.selected[r], record_maps(copier));
+    fill_record(c, c.selected[r], PM_TRY(place_record_copies(*c.merged, copies)));
   }
   return {};
 }
@@ -277,13 +283,13 @@ Result<void, CommandError> layout_multiple_records(MergeContext& c) {
       continue;
     }
     if (slot.page >= places.size()) continue;
-    ItemCopier copier(*c.merged, t);
+    RecordCopies copies(*c.merged, t);
     for (Id id : content) {
       const Shared<Item> item = item_by_id(t, id);
       if (!item) continue;
-      PM_TRY(copy_template_item(*c.merged, copier, *item, places[slot.page].first, slot.dx, slot.dy));
+      PM_TRY(copy_template_item(*c.merged, copies, *item, places[slot.page].first, slot.dx, slot.dy));
     }
-    fill_record(c, c.selected[slot.record], record_maps(copier));
+    fill_record(c, c.selected[slot.record], PM_TRY(place_record_copies(*c.merged, copies)));
   }
   return {};
 }

@@ -54,10 +54,25 @@ Result<void, CommandError> layout_single_records(MergeContext& context);
 Result<void, CommandError> layout_multiple_records(MergeContext& context);
 // Fills one record through the maps and adds its report to the merge's.
 void fill_record(MergeContext& context, std::size_t index, const MergeIdMaps& maps);
+// One record's copies of the template's items, made by the record's own
+// copier. They go onto their spreads once all are made, when their live
+// captions can be pointed at the record's own items; the template's
+// hyperlinks on what was copied come along (the template is the merged
+// document's own first record, so references to what was not copied hold,
+// and the merged document has every page a link of the template names).
+struct RecordCopies {
+  TransferReport links{.same_document = true};
+  ItemCopier copier;
+  std::vector<Item> items;
+  std::vector<std::size_t> spreads;  // each copy's spread
+  RecordCopies(Document& merged, const Document& template_doc) : copier(merged, template_doc, &links) {}
+};
 // A copy of the template item, moved and given new ids by the record's
-// copier, on the merged spread.
-Result<void, CommandError> copy_template_item(Document& merged, ItemCopier& copier, const Item& item,
+// copier, to go on the merged spread.
+Result<void, CommandError> copy_template_item(Document& merged, RecordCopies& copies, const Item& item,
                                               std::size_t spread, double dx, double dy);
+// Puts the record's copies on their spreads; the maps its fill looks up.
+Result<MergeIdMaps, CommandError> place_record_copies(Document& merged, RecordCopies& copies);
 // The merged page takes the template page's parent, guides, columns,
 // margins and size; its spread's pages are placed again when the size moved.
 // The page is given as its spread and its place in it.

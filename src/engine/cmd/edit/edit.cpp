@@ -73,6 +73,9 @@ CommandResult handle_selection_set(Engine& engine, json::Value args) {
     sel.keyObject.reset();
     sel.content = flag(args, "content");
   }
+  // An item listed twice, or with a group that holds it, would be copied
+  // twice by every command that copies the selection.
+  sel.items = outermost_item_ids(*slot->document, sel.items);
   sel.text.reset();
   sel.cells.reset();
   bump_revision(*slot);

@@ -135,6 +135,10 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
         return Err(invalid_params_error(kFindChange, set.error().message));
   const bool has_attrs = !char_attrs_is_empty(attrs);
   const std::vector<FindRange> scope = PM_TRY(resolve_find_scope(engine, args));
+  // The endnote story is made from the endnotes: a change throughout the
+  // document passes it over, as the story's rebuild would undo it.
+  const bool whole_document =
+      !json_object_get(args, "story") && json_get_str(args, "scope").value_or("document") == "document";
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     const std::set<Id> targets = cross_reference_targets(doc);
     std::string replacement;
@@ -142,6 +146,7 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
     const bool expands = grep && change.find('$') != std::string::npos;
     std::uint64_t count = 0;
     for (const FindRange& range : scope) {
+      if (whole_document && doc.endnoteStory == range.story) continue;
       const Shared<Story> story = story_by_id(doc, range.story);
       if (!story) continue;
       std::size_t base = 0;

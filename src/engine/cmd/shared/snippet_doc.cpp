@@ -21,7 +21,9 @@ Result<Document, CommandError> build_snippet_document(const Engine& engine) {
   Document snippet = clone_document(doc);
 
   std::vector<Shared<Item>> copied;
-  for (Id id : slot->selection.items) {
+  // An item listed twice, or inside a group also listed, is copied once:
+  // its id twice over is a file the reader refuses.
+  for (Id id : outermost_item_ids(doc, slot->selection.items)) {
     auto loc = find_item_location(doc, id);
     Shared<Item> item = item_by_id(doc, id);
     if (!loc || !item) continue;
