@@ -66,13 +66,100 @@ void edit_directly(Engine& engine, const std::function<void(Document&)>& edit) {
   slot->document = share(std::move(doc));
 }
 
-enum class Kind { Table, Picture, XrefWith, XrefWithout, Swatch, Style, Hyperlink, Endnote, Layer };
-constexpr Kind kKinds[] = {Kind::Table, Kind::Picture,   Kind::XrefWith, Kind::XrefWithout, Kind::Swatch,
-                           Kind::Style, Kind::Hyperlink, Kind::Endnote,  Kind::Layer};
+enum class Way { Paste, PasteInPlace, PasteInto, TextPaste, Snippet, Library, Conveyor, LayoutPage };
+struct WayCase {
+  Way way;
+  const char* name;
+};
+constexpr WayCase kWays[] = {{Way::Paste, "Paste"},          {Way::PasteInPlace, "Paste in Place"},
+                             {Way::PasteInto, "Paste Into"}, {Way::TextPaste, "text paste at a caret"},
+                             {Way::Snippet, "snippet"},      {Way::Library, "library"},
+                             {Way::Conveyor, "conveyor"},    {Way::LayoutPage, "placed page"}};
+
+// What the way takes in the source (the active document): the items, or
+// for the text paste all of the story's text. A snippet's bytes, else "".
+std::string take(Engine& engine, Way way, const std::vector<Id>& ids, Id story,
+                 const std::string& library_path) {
+  if (way == Way::TextPaste) {
+    select_text(engine, story, 0, story_by_id(*engine.active_slot()->document, story)->text.size());
+    run(engine, "edit.copy");
+    return "";
+  }
+  select_items(engine, ids);
+  std::string snippet;
+  if (way == Way::Snippet) snippet = run(engine, "snippet.export").find("base64")->as_string();
+  if (way == Way::Library) {
+    std::filesystem::remove(library_path);
+    run(engine, "library.new", cat(R"({"path": ")", library_path, R"("})"));
+    run(engine, "library.add");
+  }
+  if (way == Way::Conveyor) {
+    run(engine, "conveyor.clear");
+    run(engine, "conveyor.collect");
+  }
+  if (way <= Way::PasteInto) run(engine, "edit.copy");
+  return snippet;
+}
+
+// What the way puts into the active document: into the frame `empty`, at
+// the start of the story `caret`, or, a placed page, page 1 of the saved
+// source. The command's answer.
+Value put(Engine& engine, Way way, const std::string& snippet, Id empty, Id caret,
+          const std::string& source_path) {
+  switch (way) {
+    case Way::Paste:
+      run(engine, "selection.set", R"({"ids": []})");
+      return run(engine, "edit.paste");
+    case Way::PasteInPlace:
+      run(engine, "selection.set", R"({"ids": []})");
+      return run(engine, "edit.pasteInPlace");
+    case Way::PasteInto:
+      return run(engine, "edit.pasteInto", cat(R"({"id": )", empty, "}"));
+    case Way::TextPaste:
+      select_text(engine, caret, 0, 0);
+      return run(engine, "edit.paste");
+    case Way::Snippet:
+      return run(engine, "snippet.place", cat(R"({"base64": ")", snippet, R"("})"));
+    case Way::Library:
+      return run(engine, "library.place", R"({"index": 0})");
+    case Way::Conveyor:
+      return run(engine, "conveyor.place");
+    case Way::LayoutPage:
+      return run(engine, "file.place", cat(R"({"path": ")", source_path, R"(", "layoutPage": 1})"));
+  }
+  return Value();
+}
+
+std::vector<std::string> warnings_of(const Value& result) {
+  std::vector<std::string> said;
+  const Value* warnings = result.is_object() ? result.find("warnings") : nullptr;
+  if (warnings && warnings->is_array())
+    for (const Value& w : warnings->as_array()) said.push_back(w.as_string());
+  return said;
+}
+
+enum class Kind {
+  Table,
+  Picture,
+  XrefWith,
+  XrefWithout,
+  Swatch,
+  Style,
+  Hyperlink,
+  Endnote,
+  Layer,
+  Anchored,
+  Group,
+  Threaded
+};
+constexpr Kind kKinds[] = {Kind::Table,  Kind::Picture,  Kind::XrefWith,  Kind::XrefWithout,
+                           Kind::Swatch, Kind::Style,    Kind::Hyperlink, Kind::Endnote,
+                           Kind::Layer,  Kind::Anchored, Kind::Group,     Kind::Threaded};
 const char* kind_name(Kind k) {
   constexpr const char* names[] = {"table",           "picture",         "xref with its destination",
                                    "xref without it", "red swatch fill", "styled paragraph",
-                                   "hyperlink",       "endnote",         "frame on a named layer"};
+                                   "hyperlink",       "endnote",         "frame on a named layer",
+                                   "anchored item",   "group",           "threaded frames"};
   return names[static_cast<int>(k)];
 }
 
@@ -80,6 +167,7 @@ const char* kind_name(Kind k) {
 struct Source {
   std::size_t slot = 0;
   std::map<Kind, Id> frame;  // the frame each kind is copied by
+  std::map<Kind, Id> also;   // a second frame copied with it
   Id anchor_a = 0;           // the destination that comes along
   Id anchor_elsewhere = 0;   // the one that stays behind
   Id asset = 0;
@@ -149,6 +237,24 @@ Source make_source(Engine& engine) {
   s.frame[Kind::Swatch] = u64(run(engine, "frame.create", R"({"rect": [320, 20, 400, 80]})"), "id");
   run(engine, "object.fill", cat(R"({"swatch": "Brand", "ids": [)", s.frame[Kind::Swatch], "]}"));
   s.frame[Kind::Layer] = u64(run(engine, "frame.create", R"({"rect": [420, 20, 500, 80]})"), "id");
+
+  s.frame[Kind::Anchored] = text_frame(engine, 580, "holds ", &story);
+  const Id held = u64(run(engine, "frame.create", R"({"rect": [0, 0, 10, 10]})"), "id");
+  run(engine, "anchored.insert", cat(R"({"ids": [)", held, R"(], "story": )", story, R"(, "pos": 6})"));
+  const Id one = u64(run(engine, "frame.create", R"({"rect": [320, 200, 360, 240]})"), "id");
+  const Id two = u64(run(engine, "frame.create", R"({"rect": [370, 200, 400, 240]})"), "id");
+  s.frame[Kind::Group] = u64(run(engine, "object.group", cat(R"({"ids": [)", one, ",", two, "]}")), "id");
+  Id threaded = 0;
+  s.frame[Kind::Threaded] = text_frame(engine, 660, "flows on", &threaded);
+  Id second_story = 0;
+  s.also[Kind::Threaded] = text_frame(engine, 740, "", &second_story);
+  // The second frame continues the first's story.
+  edit_directly(engine, [&](Document& doc) {
+    const Id second = s.also[Kind::Threaded];
+    std::get<TextFrame>(item_by_id_mut(doc, second)->content).story = threaded;
+    story_make_mut(doc, doc.stories.at(threaded)).frames.push_back(second);
+    doc.stories.erase(second_story);
+  });
 
   // The picture, red, under a number the target also uses for its blue one.
   edit_directly(engine, [&](Document& doc) {
@@ -263,6 +369,20 @@ std::string shows(const Document& doc, const Document& source, Kind kind, const 
       case Kind::Endnote:
         for (const auto& note : story->endnotes) seen.push_back("endnote \"" + note->text.text + "\"");
         break;
+      case Kind::Anchored:
+        for (const auto& object : story->objects) {
+          // Its own number, not the original's.
+          bool reused = false;
+          for (const auto& [sid, held] : source.stories)
+            for (const auto& original : held->objects)
+              reused = reused || original->item.id == object->item.id;
+          const bool fresh = &doc == &source || !reused;
+          seen.push_back(cat("anchored item", fresh ? "" : " under a number in use"));
+        }
+        break;
+      case Kind::Threaded:
+        seen.push_back(cat("\"", story->text, "\" in ", story->frames.size(), " frame(s)"));
+        break;
       default:
         break;
     }
@@ -276,6 +396,8 @@ std::string shows(const Document& doc, const Document& source, Kind kind, const 
                                                : "picture " + std::string(asset->second->bytes->begin(),
                                                                           asset->second->bytes->end()));
     }
+    if (const auto* group = std::get_if<Group>(&item->content); group && kind == Kind::Group)
+      seen.push_back(cat("group of ", group->items.size()));
     if (kind == Kind::Layer && std::holds_alternative<Unassigned>(item->content)) {
       const auto on = std::find_if(doc.layers.begin(), doc.layers.end(),
                                    [&](const Layer& layer) { return layer.id == item->layer; });
@@ -297,16 +419,6 @@ std::string shows(const Document& doc, const Document& source, Kind kind, const 
   return out;
 }
 
-enum class Way { Paste, PasteInPlace, PasteInto, TextPaste, Snippet, Library, Conveyor, LayoutPage };
-struct WayCase {
-  Way way;
-  const char* name;
-};
-constexpr WayCase kWays[] = {{Way::Paste, "Paste"},          {Way::PasteInPlace, "Paste in Place"},
-                             {Way::PasteInto, "Paste Into"}, {Way::TextPaste, "text paste at a caret"},
-                             {Way::Snippet, "snippet"},      {Way::Library, "library"},
-                             {Way::Conveyor, "conveyor"},    {Way::LayoutPage, "placed page"}};
-
 TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
   test::TempFolder folder;
   Engine engine = engine_new();
@@ -319,7 +431,9 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
     for (Kind kind : kKinds) {
       const bool text = way.way == Way::TextPaste;
       // Text carries no picture or frame fill.
-      if (text && (kind == Kind::Picture || kind == Kind::Swatch || kind == Kind::Layer)) continue;
+      if (text && (kind == Kind::Picture || kind == Kind::Swatch || kind == Kind::Layer ||
+                   kind == Kind::Group || kind == Kind::Threaded))
+        continue;
       SCOPED_TRACE(cat(way.name, " x ", kind_name(kind)));
       set_active_document(engine, source.slot);
       const Id frame = source.frame.at(kind);
@@ -333,64 +447,28 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
         // Its destination stayed behind: the reference is cut, never led
         // to what the target holds under that number.
         // A placed page brings the destination along.
-        return kind == Kind::XrefWithout && way.way != Way::LayoutPage ? std::string("??") : said;
+        if (kind == Kind::XrefWithout && way.way != Way::LayoutPage) return std::string("??");
+        // The conveyor takes each object on its own: the first frame comes
+        // with the whole story.
+        if (kind == Kind::Threaded && way.way == Way::Conveyor)
+          return std::string("\"flows on\" in 1 frame(s)");
+        return said;
       }();
       ASSERT_FALSE(expected.empty());
 
-      std::string snippet;
-      if (text) {
-        const std::size_t size = story_by_id(*source.doc, source_story)->text.size();
-        select_text(engine, source_story, 0, size);
-        run(engine, "edit.copy");
-      } else {
-        select_items(engine, {frame});
-        if (way.way == Way::Snippet) snippet = run(engine, "snippet.export").find("base64")->as_string();
-        if (way.way == Way::Library) {
-          std::filesystem::remove(library_path);
-          run(engine, "library.new", cat(R"({"path": ")", library_path, R"("})"));
-          run(engine, "library.add");
-        }
-        if (way.way == Way::Conveyor) {
-          run(engine, "conveyor.clear");
-          run(engine, "conveyor.collect");
-        }
-        if (way.way <= Way::PasteInto) run(engine, "edit.copy");
-      }
+      const Shared<Document> source_before = engine.active_slot()->document;
+      const std::vector<Id> ids = {frame};
+      const std::string snippet = take(
+          engine, way.way, source.also.contains(kind) ? std::vector<Id>{frame, source.also.at(kind)} : ids,
+          source_story, library_path);
 
       const Target target = make_target(engine, source);
       const std::set<Id> items_before = all_items(*engine.active_slot()->document);
       std::set<Id> stories_before;
       for (const auto& [id, story] : engine.active_slot()->document->stories) stories_before.insert(id);
-      Value result;
-      switch (way.way) {
-        case Way::Paste:
-          run(engine, "selection.set", R"({"ids": []})");
-          result = run(engine, "edit.paste");
-          break;
-        case Way::PasteInPlace:
-          run(engine, "selection.set", R"({"ids": []})");
-          result = run(engine, "edit.pasteInPlace");
-          break;
-        case Way::PasteInto:
-          result = run(engine, "edit.pasteInto", cat(R"({"id": )", target.empty, "}"));
-          break;
-        case Way::TextPaste:
-          select_text(engine, target.story, 0, 0);
-          result = run(engine, "edit.paste");
-          break;
-        case Way::Snippet:
-          result = run(engine, "snippet.place", cat(R"({"base64": ")", snippet, R"("})"));
-          break;
-        case Way::Library:
-          result = run(engine, "library.place", R"({"index": 0})");
-          break;
-        case Way::Conveyor:
-          result = run(engine, "conveyor.place");
-          break;
-        case Way::LayoutPage:
-          result = run(engine, "file.place", cat(R"({"path": ")", source_path, R"(", "layoutPage": 1})"));
-          break;
-      }
+      const Value result = put(engine, way.way, snippet, target.empty, target.story, source_path);
+      // Taking and putting leave the source as it was.
+      EXPECT_TRUE(*engine.docs[source.slot].document == *source_before);
       const Document& landed = *engine.active_slot()->document;
       std::set<Id> items;
       for (Id id : all_items(landed))
