@@ -28,6 +28,13 @@ void for_each_xref(Story& story, F& f) {
     for (Cell& cell : make_mut(table).cells.mut()) for_each_xref(cell.text, f);
 }
 
+bool holds_caption(const Item& item) {
+  if (item.liveCaption) return true;
+  const auto* group = std::get_if<Group>(&item.content);
+  return group && std::any_of(group->items.begin(), group->items.end(),
+                              [](const Shared<Item>& member) { return holds_caption(*member); });
+}
+
 bool story_has_xrefs(const Story& story) {
   if (!story.xrefs.empty()) return true;
   for (const auto* notes : {&story.notes, &story.endnotes})
@@ -327,6 +334,16 @@ void ItemCopier::finish(std::vector<Item>* copies) {
   }
   if (copies)
     for (Item& item : *copies) fix_captions(item);
+  // The copied stories' anchored items are copies too.
+  for (const auto& [from, to] : stories_) {
+    auto it = target_.stories.find(to);
+    if (it == target_.stories.end()) continue;
+    const auto& objects = it->second->objects;
+    if (std::none_of(objects.begin(), objects.end(), [](const auto& o) { return holds_caption(o->item); }))
+      continue;
+    for (auto& object : story_make_mut(target_, it->second).objects)
+      if (holds_caption(object->item)) fix_captions(make_mut(object).item);
+  }
   if (!report_) return;
   // The links of the copied text and frames come along.
   const std::size_t pages = document_page_count(target_);
@@ -452,12 +469,18 @@ DocResult<std::size_t> paste_copied_text(Document& doc, Story& story, Id story_i
 
   if (copier) {
     const std::size_t objects_at = count_char(before, kMarkObject);
-    for (std::size_t j = 0; j < slice.objects.size() && objects_at + j < story.objects.size(); ++j) {
+    const std::size_t pasted =
+        std::min(slice.objects.size(), story.objects.size() - std::min(objects_at, story.objects.size()));
+    std::vector<Item> copies;
+    for (std::size_t j = 0; j < pasted; ++j)
+      copies.push_back(copier->copy(story.objects[objects_at + j]->item));
+    // Their captions follow what came with them, or are cut.
+    copier->finish(&copies);
+    for (std::size_t j = 0; j < pasted; ++j) {
       AnchoredObject object = *story.objects[objects_at + j];
-      object.item = copier->copy(object.item);
+      object.item = std::move(copies[j]);
       story.objects[objects_at + j] = share(std::move(object));
     }
-    copier->finish();
   }
   // The pasted anchors under the story's numbers, for what refers to them.
   std::map<Id, Id> anchors;

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/base64.h"
@@ -17,9 +19,11 @@
 #include "base/strings.h"
 #include "base/zip.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/style_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/resolve.h"
 #include "doc/text/xref_format.h"
+#include "engine/duplicate_items.h"
 #include "engine/engine.h"
 #include "engine/recovery.h"
 #include "engine/runner.h"
@@ -661,6 +665,517 @@ TEST(Transfer, WhatCannotComeIsNamed) {
     const Document& doc = *engine.active_slot()->document;
     EXPECT_TRUE(doc.hyperlinks.empty());
     for (Id id : all_items(doc)) EXPECT_FALSE(item_by_id(doc, id)->liveCaption.has_value());
+  }
+}
+
+// --- Every kind of record an item or a story refers to --------------------------
+
+// The source of one kind: a text frame on page 1 whose story refers to it,
+// and a frame on page 2 that stays behind.
+struct KindSource {
+  Id frame = 0;
+  Id story = 0;
+  Id elsewhere = 0;
+  Id elsewhere_story = 0;
+  Id asset = 0;  // a number the target holds a blue picture under
+};
+
+using Stories = std::vector<const Story*>;
+using Items = std::vector<const Item*>;
+
+struct RecordCase {
+  bool in_text;  // a text paste carries it
+  bool named;    // the way names what it could not keep
+  std::function<void(Engine&, KindSource&)> make;
+  std::function<void(Document&, const KindSource&)> conflict;  // the target's own of that name or number
+  // What the kind shows in the stories and items that came in.
+  std::function<std::string(const Document&, const Document& source, const Stories&, const Items&)> shows;
+  std::string in_source;  // what it shows in the source
+  std::string landed;     // what it shows where it went
+};
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& s : parts) out += (out.empty() ? "" : "; ") + s;
+  return out;
+}
+
+// Calls f on each anchored item of the stories.
+template <class F>
+std::string each_object(const Stories& stories, F f) {
+  std::vector<std::string> seen;
+  for (const Story* story : stories)
+    for (const auto& object : story->objects) seen.push_back(f(object->item));
+  return joined(seen);
+}
+
+// An item made in the active document and anchored at the start of the story.
+void anchor_item(Engine& engine, Id story, const std::function<void(Item&)>& set) {
+  const Id id = u64(run(engine, "frame.create", R"({"rect": [0, 0, 10, 10]})"), "id");
+  edit_directly(engine, [&](Document& doc) { set(*item_by_id_mut(doc, id)); });
+  run(engine, "anchored.insert", cat(R"({"ids": [)", id, R"(], "story": )", story, R"(, "pos": 0})"));
+}
+
+void at_end(Engine& engine, Id story) {
+  const std::size_t end = story_by_id(*engine.active_slot()->document, story)->text.size();
+  select_text(engine, story, end, end);
+}
+
+// A kind the documents hold by name: the source has "First" and "Second",
+// the target its own "First"; "Second" comes as it is, "First" keeps the
+// target's definition and is named.
+template <class S, class Owner>
+RecordCase by_name(std::vector<S> Owner::*list, S (*made)(const std::string& name, int n)) {
+  auto mut = [list](Document& doc) -> std::vector<S>& {
+    if constexpr (std::is_same_v<Owner, Styles>)
+      return styles_mut(doc).*list;
+    else
+      return doc.*list;
+  };
+  auto read = [list](const Document& doc) -> const std::vector<S>& {
+    if constexpr (std::is_same_v<Owner, Styles>)
+      return (*doc.styles).*list;
+    else
+      return doc.*list;
+  };
+  return {true,
+          true,
+          [=](Engine& engine, KindSource&) {
+            edit_directly(engine, [&](Document& doc) {
+              mut(doc).push_back(made("First", 1));
+              mut(doc).push_back(made("Second", 2));
+            });
+          },
+          [=](Document& doc, const KindSource&) { mut(doc).push_back(made("First", 3)); },
+          [=](const Document& doc, const Document& source, const Stories&, const Items&) {
+            const auto find = [](const std::vector<S>& in) {
+              return std::find_if(in.begin(), in.end(), [](const S& s) { return s.name == "Second"; });
+            };
+            const auto have = find(read(doc));
+            if (have == read(doc).end()) return std::string("Second missing");
+            return std::string(*have == *find(read(source)) ? "Second as in the source" : "Second otherwise");
+          },
+          "Second as in the source",
+          "Second as in the source"};
+}
+
+template <class S>
+S named_record(const std::string& name) {
+  S s{};
+  s.name = name;
+  return s;
+}
+
+std::map<RecordKind, RecordCase> record_cases() {
+  std::map<RecordKind, RecordCase> c;
+  c[RecordKind::Picture] = {
+      true,
+      false,
+      [](Engine& engine, KindSource& k) {
+        at_end(engine, k.story);
+        run(engine, "table.insert", R"({"rows": 1, "cols": 1})");
+        edit_directly(engine, [&](Document& doc) {
+          Asset red;
+          red.id = k.asset;
+          red.name = "red.png";
+          red.mime = "image/png";
+          red.bytes = share(Bytes{'R', 'E', 'D'});
+          doc.assets[red.id] = share(red);
+          Story& story = story_make_mut(doc, doc.stories.at(k.story));
+          Table& table = make_mut(story.tables.begin()->second);
+          table.cells.mut()[0].graphic = Graphic{red.id, {10, 10}, {}, Fitting::None, 4, {}};
+        });
+      },
+      [](Document& doc, const KindSource& k) {
+        Asset blue;
+        blue.id = k.asset;
+        blue.name = "blue.png";
+        blue.mime = "image/png";
+        blue.bytes = share(Bytes{'B', 'L', 'U', 'E'});
+        doc.assets[blue.id] = share(blue);
+      },
+      [](const Document& doc, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories)
+          for (const auto& [id, table] : story->tables)
+            for (const Cell& cell : table->cells)
+              if (cell.graphic) {
+                const auto asset = doc.assets.find(cell.graphic->asset);
+                seen.push_back(asset == doc.assets.end()
+                                   ? "cell picture missing"
+                                   : "cell picture " + std::string(asset->second->bytes->begin(),
+                                                                   asset->second->bytes->end()));
+              }
+        return joined(seen);
+      },
+      "cell picture RED",
+      "cell picture RED"};
+  c[RecordKind::Table] = {true,
+                          false,
+                          [](Engine& engine, KindSource& k) {
+                            at_end(engine, k.story);
+                            run(engine, "table.insert", R"({"rows": 2, "cols": 3})");
+                          },
+                          nullptr,
+                          [](const Document&, const Document&, const Stories& stories, const Items&) {
+                            std::vector<std::string> seen;
+                            for (const Story* story : stories)
+                              for (const auto& [id, table] : story->tables)
+                                seen.push_back(cat("table ", table->rows.size(), "x", table->columns.size()));
+                            return joined(seen);
+                          },
+                          "table 2x3",
+                          "table 2x3"};
+  c[RecordKind::AnchoredItem] = {
+      true,
+      false,
+      [](Engine& engine, KindSource& k) { anchor_item(engine, k.story, [](Item&) {}); },
+      nullptr,
+      [](const Document& doc, const Document& source, const Stories& stories, const Items&) {
+        return each_object(stories, [&](const Item& item) {
+          bool reused = false;
+          for (const auto& [id, story] : source.stories)
+            for (const auto& original : story->objects) reused = reused || original->item.id == item.id;
+          return std::string(&doc == &source || !reused ? "anchored item"
+                                                        : "anchored item under the original's id");
+        });
+      },
+      "anchored item",
+      "anchored item"};
+  c[RecordKind::Note] = {true,
+                         false,
+                         [](Engine& engine, KindSource& k) {
+                           at_end(engine, k.story);
+                           run(engine, "footnote.insert", R"({"text": "Foot words"})");
+                         },
+                         nullptr,
+                         [](const Document&, const Document&, const Stories& stories, const Items&) {
+                           std::vector<std::string> seen;
+                           for (const Story* story : stories)
+                             for (const auto& note : story->notes)
+                               seen.push_back("footnote \"" + note->text.text + "\"");
+                           return joined(seen);
+                         },
+                         "footnote \"Foot words\"",
+                         "footnote \"Foot words\""};
+  c[RecordKind::EditorialNote] = {true,
+                                  false,
+                                  [](Engine& engine, KindSource& k) {
+                                    at_end(engine, k.story);
+                                    run(engine, "note.new", R"({"text": "check", "author": "Ann"})");
+                                  },
+                                  nullptr,
+                                  [](const Document&, const Document&, const Stories& stories, const Items&) {
+                                    std::vector<std::string> seen;
+                                    for (const Story* story : stories)
+                                      for (const auto& note : story->editorial)
+                                        seen.push_back("note by " + note->author + ": " + note->text);
+                                    return joined(seen);
+                                  },
+                                  "note by Ann: check",
+                                  "note by Ann: check"};
+  c[RecordKind::TextAnchor] = {
+      true,
+      true,
+      [](Engine& engine, KindSource& k) {
+        select_text(engine, k.story, 0, 0);
+        const Id here = u64(run(engine, "anchor.create", R"({"name": "a"})"), "id");
+        select_text(engine, k.elsewhere_story, 0, 0);
+        const Id there = u64(run(engine, "anchor.create", R"({"name": "b"})"), "id");
+        for (Id anchor : {here, there}) {
+          at_end(engine, k.story);
+          run(engine, "xref.insert", cat(R"({"anchor": )", anchor, "}"));
+        }
+      },
+      nullptr,
+      [](const Document& doc, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories)
+          for (const auto& xref : story->xrefs) {
+            const auto texts = cross_reference_text(doc, *xref);
+            seen.push_back(texts ? texts->para_text : "??");
+          }
+        return joined(seen);
+      },
+      "First words; Elsewhere",
+      "First words; ??"};
+  c[RecordKind::IndexTopic] = {true,
+                               false,
+                               [](Engine& engine, KindSource& k) {
+                                 at_end(engine, k.story);
+                                 run(engine, "index.addReference", R"({"topic": "Topic"})");
+                               },
+                               nullptr,
+                               [](const Document&, const Document&, const Stories& stories, const Items&) {
+                                 std::vector<std::string> seen;
+                                 for (const Story* story : stories)
+                                   for (const auto& ref : story->indexRefs)
+                                     for (const std::string& topic : ref->topics)
+                                       seen.push_back("topic " + topic);
+                                 return joined(seen);
+                               },
+                               "topic Topic",
+                               "topic Topic"};
+  c[RecordKind::Hyperlink] = {true,
+                              true,
+                              [](Engine& engine, KindSource& k) {
+                                select_text(engine, k.story, 0, 5);
+                                run(engine, "hyperlink.create", R"({"url": "https://example.com/"})");
+                                select_text(engine, k.story, 6, 11);
+                                run(engine, "hyperlink.create", R"({"page": 3})");
+                              },
+                              nullptr,
+                              [](const Document& doc, const Document&, const Stories& stories, const Items&) {
+                                std::vector<std::string> seen;
+                                for (const Hyperlink& link : doc.hyperlinks)
+                                  for (const Story* story : stories)
+                                    if (const auto* on = std::get_if<HyperlinkSourceText>(&link.source);
+                                        on && on->story == story->id) {
+                                      const std::string over =
+                                          story->text.substr(on->start, on->end - on->start);
+                                      if (const auto* url = std::get_if<DestUrl>(&link.dest))
+                                        seen.push_back(url->value + " over \"" + over + "\"");
+                                      else
+                                        seen.push_back("a page over \"" + over + "\"");
+                                    }
+                                return joined(seen);
+                              },
+                              "https://example.com/ over \"First\"; a page over \"words\"",
+                              "https://example.com/ over \"First\""};
+  c[RecordKind::ButtonPage] = {true,
+                               true,
+                               [](Engine& engine, KindSource& k) {
+                                 anchor_item(engine, k.story, [](Item& item) { item.button = GoToPage{2}; });
+                               },
+                               nullptr,
+                               [](const Document&, const Document&, const Stories& stories, const Items&) {
+                                 return each_object(stories, [](const Item& item) {
+                                   return std::string(item.button ? "button to page 3" : "no button");
+                                 });
+                               },
+                               "button to page 3",
+                               "no button"};
+  c[RecordKind::LiveCaption] = {true,
+                                true,
+                                [](Engine& engine, KindSource& k) {
+                                  anchor_item(engine, k.story, [&](Item& item) {
+                                    item.liveCaption = LiveCaption{k.elsewhere, "{name}"};
+                                  });
+                                },
+                                nullptr,
+                                [](const Document&, const Document&, const Stories& stories, const Items&) {
+                                  return each_object(stories, [](const Item& item) {
+                                    return std::string(item.liveCaption ? "caption" : "no caption");
+                                  });
+                                },
+                                "caption",
+                                "no caption"};
+  c[RecordKind::Layer] = {false,
+                          false,
+                          [](Engine& engine, KindSource& k) {
+                            edit_directly(engine, [&](Document& doc) {
+                              Layer art = doc.layers.front();
+                              art.id = issue_id(doc);
+                              art.name = "Art";
+                              doc.layers.push_back(art);
+                              item_by_id_mut(doc, k.frame)->layer = art.id;
+                            });
+                          },
+                          [](Document& doc, const KindSource&) {
+                            Layer art = doc.layers.front();
+                            art.id = issue_id(doc);
+                            art.name = "Art";
+                            doc.layers.push_back(art);
+                          },
+                          [](const Document& doc, const Document&, const Stories&, const Items& items) {
+                            std::vector<std::string> seen;
+                            for (const Item* item : items) {
+                              const auto on =
+                                  std::find_if(doc.layers.begin(), doc.layers.end(),
+                                               [&](const Layer& l) { return l.id == item->layer; });
+                              seen.push_back(on == doc.layers.end() ? "on no layer" : "on " + on->name);
+                            }
+                            return joined(seen);
+                          },
+                          "on Art",
+                          "on Art"};
+  c[RecordKind::Swatch] = by_name(
+      &Document::swatches, +[](const std::string& name, int n) {
+        Swatch s = named_record<Swatch>(name);
+        s.hidden = n == 3;
+        return s;
+      });
+  c[RecordKind::ParagraphStyle] = by_name(
+      &Styles::paragraph, +[](const std::string& name, int n) {
+        ParagraphStyle s = named_record<ParagraphStyle>(name);
+        s.shortcut = cat("Ctrl+", n);
+        return s;
+      });
+  c[RecordKind::CharacterStyle] = by_name(
+      &Styles::character, +[](const std::string& name, int n) {
+        CharacterStyle s = named_record<CharacterStyle>(name);
+        s.shortcut = cat("Ctrl+", n);
+        return s;
+      });
+  c[RecordKind::ObjectStyle] = by_name(
+      &Styles::object, +[](const std::string& name, int n) {
+        ObjectStyle s = named_record<ObjectStyle>(name);
+        if (n == 3) s.paragraphStyle = "[Basic Paragraph]";
+        return s;
+      });
+  c[RecordKind::CellStyle] = by_name(
+      &Styles::cell, +[](const std::string& name, int n) {
+        CellStyle s = named_record<CellStyle>(name);
+        if (n == 3) s.fillTint = 0.5f;
+        return s;
+      });
+  c[RecordKind::TableStyle] = by_name(
+      &Styles::table, +[](const std::string& name, int n) {
+        TableStyle s = named_record<TableStyle>(name);
+        if (n == 3) s.spaceBefore = 3.0;
+        return s;
+      });
+  c[RecordKind::StrokeStyle] = by_name(
+      &Document::strokeStyles, +[](const std::string& name, int n) {
+        StrokeStyleDef s = named_record<StrokeStyleDef>(name);
+        if (n == 3) s.kind = StrokeDotted{};
+        return s;
+      });
+  c[RecordKind::CompositeFont] = by_name(
+      &Styles::compositeFonts, +[](const std::string& name, int n) {
+        CompositeFont s = named_record<CompositeFont>(name);
+        if (n == 3) s.entries.push_back(named_record<CompositeFontEntry>("Kanji"));
+        return s;
+      });
+  c[RecordKind::MojikumiTable] = by_name(
+      &Styles::mojikumiTables, +[](const std::string& name, int n) {
+        MojikumiTable s = named_record<MojikumiTable>(name);
+        if (n == 3) s.basedOn = "Other";
+        return s;
+      });
+  c[RecordKind::XrefFormat] = by_name(
+      &Document::xrefFormats, +[](const std::string& name, int n) {
+        return XrefFormat{name, cat("page <pageNum /> ", n)};
+      });
+  c[RecordKind::Condition] = by_name(
+      &Document::conditions, +[](const std::string& name, int n) {
+        Condition s = named_record<Condition>(name);
+        s.visible = n != 3;
+        return s;
+      });
+  c[RecordKind::TextVariable] = by_name(
+      &Document::textVariables, +[](const std::string& name, int n) {
+        TextVariable s = named_record<TextVariable>(name);
+        s.before = cat("v", n);
+        return s;
+      });
+  c[RecordKind::StoryLink] = {
+      false,
+      true,
+      [](Engine& engine, KindSource& k) {
+        edit_directly(engine, [&](Document& doc) {
+          story_make_mut(doc, doc.stories.at(k.story)).link = StoryLink{k.elsewhere_story, 0};
+        });
+      },
+      nullptr,
+      [](const Document&, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories) seen.push_back(story->link ? "linked" : "not linked");
+        return joined(seen);
+      },
+      "linked",
+      "not linked"};
+  c[RecordKind::ParentItem] = {
+      false,
+      true,
+      [](Engine& engine, KindSource& k) {
+        edit_directly(engine, [&](Document& doc) { item_by_id_mut(doc, k.frame)->overrides = 4242; });
+      },
+      nullptr,
+      [](const Document&, const Document&, const Stories&, const Items& items) {
+        std::vector<std::string> seen;
+        for (const Item* item : items)
+          seen.push_back(item->overrides ? "overrides a parent item" : "its own");
+        return joined(seen);
+      },
+      "overrides a parent item",
+      "its own"};
+  return c;
+}
+
+// Every kind of record the engine's list names comes along by every way,
+// as it showed, or the way names what it could not keep; the source stays
+// as it was. A kind added to the list without a case here fails.
+TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
+  test::TempFolder folder;
+  const std::map<RecordKind, RecordCase> cases = record_cases();
+  const std::string source_path = (folder / "source.pressmere").string();
+  const std::string library_path = (folder / "lib.pmlib").string();
+  for (const RecordKindRow& row : kRecordKinds) {
+    SCOPED_TRACE(row.name);
+    const auto found = cases.find(row.kind);
+    if (found == cases.end()) {
+      ADD_FAILURE() << "no case for the kind " << row.name;
+      continue;
+    }
+    const RecordCase& c = found->second;
+    Engine engine = engine_new();
+    run(engine, "file.new", R"({"pages": 3, "facingPages": false})");
+    const std::size_t source_slot = *engine.active;
+    KindSource k;
+    edit_directly(engine, [&](Document& doc) {
+      k.asset = issue_id(doc);
+      doc.nextId += 1000;  // later numbers lie past what the target issues
+    });
+    k.frame = text_frame(engine, 20, "First words\\nSecond words", &k.story);
+    k.elsewhere =
+        u64(run(engine, "frame.create",
+                R"({"rect": [20, 20, 300, 80], "content": "text", "text": "Elsewhere", "spread": 1})"),
+            "id");
+    k.elsewhere_story =
+        std::get<TextFrame>(item_by_id(*engine.active_slot()->document, k.elsewhere)->content).story;
+    c.make(engine, k);
+    run(engine, "file.save", cat(R"({"path": ")", source_path, R"("})"));
+    const Shared<Document> source = engine.active_slot()->document;
+    const Shared<Story> source_story = story_by_id(*source, k.story);
+    ASSERT_TRUE(source_story);
+    EXPECT_EQ(c.shows(*source, *source, {source_story.get()}, {item_by_id(*source, k.frame).get()}),
+              c.in_source);
+
+    for (const WayCase& way : kWays) {
+      if (way.way == Way::TextPaste && !c.in_text) continue;
+      SCOPED_TRACE(way.name);
+      set_active_document(engine, source_slot);
+      const std::string snippet = take(engine, way.way, {k.frame}, k.story, library_path);
+      run(engine, "file.new", R"({"pages": 1})");
+      const Id empty = u64(run(engine, "frame.create", R"({"rect": [300, 300, 500, 500]})"), "id");
+      Id caret = 0;
+      text_frame(engine, 600, "Caret:", &caret);
+      if (c.conflict) edit_directly(engine, [&](Document& doc) { c.conflict(doc, k); });
+      const std::set<Id> items_before = all_items(*engine.active_slot()->document);
+      std::set<Id> stories_before;
+      for (const auto& [id, story] : engine.active_slot()->document->stories) stories_before.insert(id);
+
+      const Value result = put(engine, way.way, snippet, empty, caret, source_path);
+      const Document& landed = *engine.active_slot()->document;
+      Stories stories;
+      Items items;
+      for (const auto& [id, story] : landed.stories)
+        if (way.way == Way::TextPaste ? id == caret : !stories_before.contains(id))
+          stories.push_back(story.get());
+      for (Id id : all_items(landed))
+        if (!items_before.contains(id)) {
+          const Shared<Item> item = item_by_id(landed, id);
+          // The frame Paste Into put the copy in holds the copy.
+          if (std::get_if<Group>(&item->content) && id == empty) continue;
+          items.push_back(item.get());
+        }
+      EXPECT_EQ(c.shows(landed, *source, stories, items), c.landed);
+      EXPECT_EQ(warnings_of(result),
+                c.named ? std::vector<std::string>{cat(1, " ", row.said)} : std::vector<std::string>{});
+      EXPECT_TRUE(*engine.docs[source_slot].document == *source) << "the source is as it was";
+      run(engine, "file.close");
+    }
   }
 }
 
