@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
@@ -27,6 +28,13 @@ void for_each_xref(Story& story, F& f) {
     for (Cell& cell : make_mut(table).cells.mut()) for_each_xref(cell.text, f);
 }
 
+bool holds_caption(const Item& item) {
+  if (item.liveCaption) return true;
+  const auto* group = std::get_if<Group>(&item.content);
+  return group && std::any_of(group->items.begin(), group->items.end(),
+                              [](const Shared<Item>& member) { return holds_caption(*member); });
+}
+
 bool story_has_xrefs(const Story& story) {
   if (!story.xrefs.empty()) return true;
   for (const auto* notes : {&story.notes, &story.endnotes})
@@ -37,6 +45,15 @@ bool story_has_xrefs(const Story& story) {
       if (story_has_xrefs(cell.text)) return true;
   return false;
 }
+
+// The rows stand in the order of their kinds, so that a kind finds its row
+// by its number.
+constexpr bool rows_in_kind_order() {
+  for (std::size_t i = 0; i < kRecordKindCount; ++i)
+    if (static_cast<std::size_t>(kRecordKinds[i].kind) != i) return false;
+  return true;
+}
+static_assert(rows_in_kind_order());
 
 template <class S>
 void bring_named(std::vector<S>& have, const std::vector<S>& from, std::uint64_t& differing, bool& changed) {
@@ -54,26 +71,108 @@ void bring_named(std::vector<S>& have, const std::vector<S>& from, std::uint64_t
   }
 }
 
+// The same, for a list of the styles `styles` holds, written back only when
+// something came.
+template <class S>
+void bring_styles(Document& target, std::vector<S> Styles::*list, const std::vector<S>& from,
+                  std::uint64_t& differing) {
+  std::vector<S> have = (*target.styles).*list;
+  bool changed = false;
+  bring_named(have, from, differing, changed);
+  if (changed) styles_mut(target).*list = std::move(have);
+}
+
+// A text variable's marker names the variable by its place: a place of the
+// source goes to the place of the variable of that name in the target.
+bool remap_variable_markers(std::string& text, std::size_t from, std::size_t to,
+                            const std::vector<std::size_t>& map) {
+  bool changed = false;
+  for (std::size_t at = text.find('\xEE', from); at != std::string::npos && at + 2 < to;
+       at = text.find('\xEE', at + 1)) {
+    const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
+    if (b1 < 0x84 || b1 > 0x87 || (b2 & 0xC0) != 0x80) continue;
+    const std::size_t index = std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F));
+    if (index >= map.size() || map[index] == index) continue;
+    const std::size_t mapped = map[index];
+    text[at + 1] = static_cast<char>(0x84 + (mapped >> 6));
+    text[at + 2] = static_cast<char>(0x80 | (mapped & 0x3F));
+    changed = true;
+  }
+  return changed;
+}
+
+bool text_shows_variables(const Story& story) {
+  if (has_variable_marker(story.text)) return true;
+  for (const auto* notes : {&story.notes, &story.endnotes})
+    for (const auto& note : *notes)
+      if (text_shows_variables(note->text)) return true;
+  for (const auto& [id, table] : story.tables)
+    for (const Cell& cell : table->cells)
+      if (text_shows_variables(cell.text)) return true;
+  return false;
+}
+
+// The story's markers, with its notes' and cells', follow the map.
+void remap_story_variables(Story& story, const std::vector<std::size_t>& map) {
+  if (!text_shows_variables(story)) return;
+  remap_variable_markers(story.text, 0, story.text.size(), map);
+  for (auto* notes : {&story.notes, &story.endnotes})
+    for (auto& note : *notes)
+      if (text_shows_variables(note->text)) remap_story_variables(make_mut(note).text, map);
+  for (auto& [id, table] : story.tables) {
+    const bool any = std::any_of(table->cells.begin(), table->cells.end(),
+                                 [](const Cell& cell) { return text_shows_variables(cell.text); });
+    if (!any) continue;
+    for (Cell& cell : make_mut(table).cells.mut()) remap_story_variables(cell.text, map);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> TransferReport::warnings() const {
+  // Kinds of one text are said together, where the first of them stands.
+  std::vector<std::pair<std::string_view, std::uint64_t>> texts;
+  for (std::size_t i = 0; i < kRecordKindCount; ++i) {
+    if (said[i] == 0 || kRecordKinds[i].said.empty()) continue;
+    const auto same = std::find_if(texts.begin(), texts.end(),
+                                   [&](const auto& t) { return t.first == kRecordKinds[i].said; });
+    if (same != texts.end())
+      same->second += said[i];
+    else
+      texts.emplace_back(kRecordKinds[i].said, said[i]);
+  }
   std::vector<std::string> out;
-  if (xrefs_cut > 0)
-    out.push_back(cat(xrefs_cut, " cross-reference(s) lost their destination, which did not come along"));
-  if (captions_cut > 0)
-    out.push_back(
-        cat(captions_cut, " live caption(s) no longer follow their item, which did not come along"));
-  if (links_cut > 0)
-    out.push_back(cat(links_cut, " hyperlink(s) to a page this document does not have were left out"));
-  if (swatches_kept > 0)
-    out.push_back(cat(swatches_kept, " swatch(es) of the same name keep this document's definition"));
-  if (styles_kept > 0)
-    out.push_back(cat(styles_kept, " style(s) of the same name keep this document's definition"));
+  for (const auto& [text, n] : texts) out.push_back(cat(n, " ", text));
   return out;
 }
 
 ItemCopier::ItemCopier(Document& target, const Document& source, TransferReport* from_other)
     : target_(target), source_(source), report_(from_other) {}
+
+bool ItemCopier::from_other() const { return report_ && !report_->same_document; }
+
+const std::vector<std::size_t>& ItemCopier::variable_map() {
+  if (variables_) return *variables_;
+  // Asked once the target holds what came by name (bring_looks).
+  std::vector<std::size_t> map(source_.textVariables.size());
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    const auto& name = source_.textVariables[i].name;
+    const auto found = std::find_if(target_.textVariables.begin(), target_.textVariables.end(),
+                                    [&](const TextVariable& v) { return v.name == name; });
+    const auto to = static_cast<std::size_t>(found - target_.textVariables.begin());
+    // One the target has no place for keeps its place: named by bring_looks.
+    map[i] = found == target_.textVariables.end() ? i : to;
+  }
+  variables_ = std::move(map);
+  return *variables_;
+}
+
+void ItemCopier::bring_text(Story& story) {
+  bring_story_assets(story);
+  const std::vector<std::size_t>& map = variable_map();
+  for (std::size_t i = 0; i < map.size(); ++i)
+    if (map[i] != i) return remap_story_variables(story, map);
+}
 
 std::uint64_t ItemCopier::ids_needed(const Item& item) const {
   std::uint64_t n = 1;
@@ -129,7 +228,17 @@ Item ItemCopier::copy(const Item& original) {
   items_[original.id] = item.id;
   // A page's copy of a parent item means nothing in another document, where
   // the same number names another parent item.
-  if (report_ && !report_->same_document) item.overrides.reset();
+  if (from_other() && item.overrides) {
+    item.overrides.reset();
+    report_->add(RecordKind::ParentItem);
+  }
+  // A button going to a page the target lacks would go nowhere, or to
+  // whatever page an export clamps it to.
+  if (const auto* go = item.button ? std::get_if<GoToPage>(&*item.button) : nullptr;
+      go && from_other() && go->page >= document_page_count(target_)) {
+    item.button.reset();
+    report_->add(RecordKind::ButtonPage);
+  }
   if (item.media && item.media->poster) item.media->poster = bring_asset(*item.media->poster);
   if (auto* frame = std::get_if<TextFrame>(&item.content)) {
     auto [it, fresh] = stories_.try_emplace(frame->story, 0);
@@ -139,6 +248,12 @@ Item ItemCopier::copy(const Item& original) {
       story.id = issue_id(target_);
       story.frames.clear();
       it->second = story.id;
+      // A linked story's parent is a story of the other document: the same
+      // number here names another story, which Update Link would pour in.
+      if (from_other() && story.link) {
+        story.link.reset();
+        report_->add(RecordKind::StoryLink);
+      }
       // Tables are numbered by the document: the copies take its numbers.
       if (!story.tables.empty()) {
         std::map<Id, Shared<Table>> tables;
@@ -173,7 +288,7 @@ Item ItemCopier::copy(const Item& original) {
         renumbered.item = copy(renumbered.item);
         object = share(std::move(renumbered));
       }
-      bring_story_assets(story);
+      bring_text(story);
       target_.stories.insert_or_assign(story.id, share(std::move(story)));
     }
     frame->story = it->second;
@@ -191,9 +306,9 @@ void ItemCopier::fix_captions(Item& item) {
   if (item.liveCaption) {
     if (auto to = items_.find(item.liveCaption->source); to != items_.end()) {
       item.liveCaption->source = to->second;
-    } else if (report_ && !report_->same_document) {
+    } else if (from_other()) {
       item.liveCaption.reset();
-      ++report_->captions_cut;
+      report_->add(RecordKind::LiveCaption);
     }
   }
   if (auto* group = std::get_if<Group>(&item.content))
@@ -201,7 +316,7 @@ void ItemCopier::fix_captions(Item& item) {
 }
 
 void ItemCopier::finish(std::vector<Item>* copies) {
-  const bool cut = report_ && !report_->same_document;
+  const bool cut = from_other();
   for (const auto& [from, to] : stories_) {
     auto it = target_.stories.find(to);
     if (it == target_.stories.end() || !story_has_xrefs(*it->second)) continue;
@@ -212,13 +327,23 @@ void ItemCopier::finish(std::vector<Item>* copies) {
         make_mut(xref).target = mapped->second;
       } else if (cut) {
         make_mut(xref).target = 0;
-        ++report_->xrefs_cut;
+        report_->add(RecordKind::TextAnchor);
       }
     };
     for_each_xref(story, follow);
   }
   if (copies)
     for (Item& item : *copies) fix_captions(item);
+  // The copied stories' anchored items are copies too.
+  for (const auto& [from, to] : stories_) {
+    auto it = target_.stories.find(to);
+    if (it == target_.stories.end()) continue;
+    const auto& objects = it->second->objects;
+    if (std::none_of(objects.begin(), objects.end(), [](const auto& o) { return holds_caption(o->item); }))
+      continue;
+    for (auto& object : story_make_mut(target_, it->second).objects)
+      if (holds_caption(object->item)) fix_captions(make_mut(object).item);
+  }
   if (!report_) return;
   // The links of the copied text and frames come along.
   const std::size_t pages = document_page_count(target_);
@@ -234,7 +359,7 @@ void ItemCopier::finish(std::vector<Item>* copies) {
       on_text->story = to->second;
     }
     if (const auto* page = std::get_if<DestPage>(&copy.dest); page && page->value.index >= pages) {
-      ++report_->links_cut;
+      report_->add(RecordKind::Hyperlink);
       continue;
     }
     if (!ids_available(target_, 1)) break;
@@ -310,24 +435,13 @@ DocResult<std::vector<Id>> duplicate_items(Document& target, const Document& sou
 
 void bring_looks(Document& target, const Styles& styles, const std::vector<Swatch>& swatches,
                  TransferReport* report) {
-  std::uint64_t swatches_kept = 0;
-  std::uint64_t styles_kept = 0;
-  bool changed = false;
-  bring_named(target.swatches, swatches, swatches_kept, changed);
-  std::vector<ParagraphStyle> paragraph = target.styles->paragraph;
-  std::vector<CharacterStyle> character = target.styles->character;
-  changed = false;
-  bring_named(paragraph, styles.paragraph, styles_kept, changed);
-  bring_named(character, styles.character, styles_kept, changed);
-  if (changed) {
-    Styles& mut = styles_mut(target);
-    mut.paragraph = std::move(paragraph);
-    mut.character = std::move(character);
-  }
-  if (report) {
-    report->swatches_kept += swatches_kept;
-    report->styles_kept += styles_kept;
-  }
+  Document source;
+  source.styles = share(styles);
+  source.swatches = swatches;
+  // Only what the caller gave: the other lists stay empty, so bring nothing.
+  source.xrefFormats.clear();
+  source.textVariables.clear();
+  bring_looks(target, source, report);
 }
 
 DocResult<std::size_t> paste_copied_text(Document& doc, Story& story, Id story_id, std::uint64_t at,
@@ -340,35 +454,91 @@ DocResult<std::size_t> paste_copied_text(Document& doc, Story& story, Id story_i
     copier.emplace(doc, *source, &report);
     for (const auto& object : slice.objects) needed += copier->ids_needed(object->item);
     needed += source->hyperlinks.size();
+    // A picture of a cell may come in under a fresh number.
+    for (const auto& [id, table] : slice.tables) needed += table->cells.size();
   }
   if (auto ok = require_ids(doc, needed); !ok) return Err(ok.error());
   // Back in its own document, a look changed since the copy is that
   // document's own change: nothing to say.
   if (source) bring_looks(doc, *source, report.same_document ? nullptr : &report);
+  std::set<Id> tables_before;
+  for (const auto& [id, table] : story.tables) tables_before.insert(id);
   const std::size_t end = story_paste_slice(story, at, slice, &doc);
   const std::size_t start = end >= slice.text.size() ? end - slice.text.size() : 0;
   const std::string_view before = std::string_view(story.text).substr(0, start);
 
   if (copier) {
     const std::size_t objects_at = count_char(before, kMarkObject);
-    for (std::size_t j = 0; j < slice.objects.size() && objects_at + j < story.objects.size(); ++j) {
+    const std::size_t pasted =
+        std::min(slice.objects.size(), story.objects.size() - std::min(objects_at, story.objects.size()));
+    std::vector<Item> copies;
+    for (std::size_t j = 0; j < pasted; ++j)
+      copies.push_back(copier->copy(story.objects[objects_at + j]->item));
+    // Their captions follow what came with them, or are cut.
+    copier->finish(&copies);
+    for (std::size_t j = 0; j < pasted; ++j) {
       AnchoredObject object = *story.objects[objects_at + j];
-      object.item = copier->copy(object.item);
+      object.item = std::move(copies[j]);
       story.objects[objects_at + j] = share(std::move(object));
     }
-    copier->finish();
   }
+  // The pasted anchors under the story's numbers, for what refers to them.
+  std::map<Id, Id> anchors;
+  const std::size_t anchors_at = count_char(before, kMarkAnchor);
+  for (std::size_t j = 0; j < slice.anchors.size() && anchors_at + j < story.anchors.size(); ++j)
+    anchors.emplace(slice.anchors[j]->id, story.anchors[anchors_at + j]->id);
+  // Follows a pasted anchor, or is cut when its destination stayed behind
+  // in another document.
+  auto follow = [&](Shared<CrossRef>& xref) {
+    const Id target = xref->target;
+    if (target == 0) return;
+    if (auto to = anchors.find(target); to != anchors.end()) {
+      if (to->second != target) make_mut(xref).target = to->second;
+    } else if (!report.same_document) {
+      make_mut(xref).target = 0;
+      report.add(RecordKind::TextAnchor);
+    }
+  };
   if (!report.same_document) {
     const std::size_t xrefs_at = count_char(before, kMarkXref);
     for (std::size_t j = 0; j < slice.xrefs.size() && xrefs_at + j < story.xrefs.size(); ++j) {
       const Id target = story.xrefs[xrefs_at + j]->target;
       if (target == 0 || target != slice.xrefs[j]->target) continue;  // none, or it followed its anchor
-      const bool came = std::any_of(slice.anchors.begin(), slice.anchors.end(),
-                                    [&](const Shared<TextAnchor>& a) { return a->id == target; });
-      if (came) continue;
+      if (anchors.contains(target)) continue;
       story.xrefs[xrefs_at + j] = share(CrossRef{0, slice.xrefs[j]->format});
-      ++report.xrefs_cut;
+      report.add(RecordKind::TextAnchor);
     }
+  }
+  // What the pasted tables and notes hold: their cross-references, and,
+  // from a document, their pictures and variables.
+  auto bring_held = [&](Story& held) {
+    if (story_has_xrefs(held)) for_each_xref(held, follow);
+    if (copier) copier->bring_text(held);
+  };
+  for (auto& [id, table] : story.tables) {
+    if (tables_before.contains(id)) continue;
+    bool needs = copier.has_value();
+    for (const Cell& cell : table->cells) needs = needs || story_has_xrefs(cell.text);
+    if (!needs) continue;
+    for (Cell& cell : make_mut(table).cells.mut()) {
+      if (copier && cell.graphic) cell.graphic->asset = copier->bring_asset(cell.graphic->asset);
+      bring_held(cell.text);
+    }
+  }
+  for (auto [list, mark] :
+       {std::pair{&story.notes, kMarkFootnote}, std::pair{&story.endnotes, kMarkEndnote}}) {
+    const std::size_t notes_at = count_char(before, mark);
+    const std::size_t pasted = count_char(slice.text, mark);
+    for (std::size_t j = notes_at; j < notes_at + pasted && j < list->size(); ++j)
+      bring_held(make_mut((*list)[j]).text);
+  }
+  if (copier) {
+    // The pasted text's own variable markers.
+    Story text_only;
+    text_only.text = story.text.substr(start, end - start);
+    copier->bring_text(text_only);
+    if (text_only.text != std::string_view(story.text).substr(start, end - start))
+      story.text.replace(start, end - start, text_only.text);
   }
   // The hyperlinks over the copied text, shifted to where it landed.
   if (source && from.story != 0) {
@@ -380,12 +550,12 @@ DocResult<std::size_t> paste_copied_text(Document& doc, Story& story, Id story_i
           on_text->start >= from_end)
         continue;
       if (story_id == 0) {
-        ++report.links_cut;  // a cell or a note holds no link of its own
+        report.add(RecordKind::Hyperlink);  // a cell or a note holds no link of its own
         continue;
       }
       if (const auto* page = std::get_if<DestPage>(&link.dest);
           page && !report.same_document && page->value.index >= pages) {
-        ++report.links_cut;
+        report.add(RecordKind::Hyperlink);
         continue;
       }
       Hyperlink copy = link;
@@ -400,7 +570,66 @@ DocResult<std::size_t> paste_copied_text(Document& doc, Story& story, Id story_i
 
 void bring_looks(Document& target, const Document& source, TransferReport* report) {
   if (&target == &source || !source.styles) return;
-  bring_looks(target, *source.styles, source.swatches, report);
+  const Styles& from = *source.styles;
+  TransferReport counts;
+  for (const RecordKindRow& row : kRecordKinds) {
+    if (row.how != Brought::ByName) continue;
+    std::uint64_t differing = 0;
+    bool changed = false;
+    switch (row.kind) {
+      case RecordKind::Swatch:
+        bring_named(target.swatches, source.swatches, differing, changed);
+        break;
+      case RecordKind::ParagraphStyle:
+        bring_styles(target, &Styles::paragraph, from.paragraph, differing);
+        break;
+      case RecordKind::CharacterStyle:
+        bring_styles(target, &Styles::character, from.character, differing);
+        break;
+      case RecordKind::ObjectStyle:
+        bring_styles(target, &Styles::object, from.object, differing);
+        break;
+      case RecordKind::CellStyle:
+        bring_styles(target, &Styles::cell, from.cell, differing);
+        break;
+      case RecordKind::TableStyle:
+        bring_styles(target, &Styles::table, from.table, differing);
+        break;
+      case RecordKind::CompositeFont:
+        bring_styles(target, &Styles::compositeFonts, from.compositeFonts, differing);
+        break;
+      case RecordKind::MojikumiTable:
+        bring_styles(target, &Styles::mojikumiTables, from.mojikumiTables, differing);
+        break;
+      case RecordKind::StrokeStyle:
+        bring_named(target.strokeStyles, source.strokeStyles, differing, changed);
+        break;
+      case RecordKind::XrefFormat:
+        bring_named(target.xrefFormats, source.xrefFormats, differing, changed);
+        break;
+      case RecordKind::Condition:
+        bring_named(target.conditions, source.conditions, differing, changed);
+        break;
+      case RecordKind::TextVariable: {
+        // A marker has places for so many variables: one past them stays out
+        // and is named.
+        constexpr std::size_t places = kMarkLastVariable - kMarkFirstVariable + 1;
+        bring_named(target.textVariables, source.textVariables, differing, changed);
+        if (target.textVariables.size() > places) {
+          differing += target.textVariables.size() - places;
+          target.textVariables.resize(places);
+        }
+        break;
+      }
+      case RecordKind::Layer:
+        break;  // a copy takes its layer as it lands (copy_items)
+      default:
+        break;  // not a kind that comes by name
+    }
+    counts.add(row.kind, differing);
+  }
+  if (!report) return;
+  for (std::size_t i = 0; i < kRecordKindCount; ++i) report->said[i] += counts.said[i];
 }
 
 }  // namespace pm

@@ -3,9 +3,13 @@
 // (or into the same one): the common step of pasting, pasting into a frame,
 // duplicating, placing pages and snippets, and data merge.
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/id.h"
@@ -15,18 +19,114 @@
 
 namespace pm {
 
+// The records an item or a story refers to by id or by name. Each row says
+// how a copy into another document gets it: it comes along under the
+// target's numbers, it is the target's of that name (a copy where the
+// target has none; where the target's differs, it is kept and named), or
+// it cannot come and is named as left. Both ItemCopier and the text paste
+// go by this list, and the transfer tests walk it.
+enum class RecordKind : std::uint8_t {
+  Picture,        // an asset: a frame's picture, a cell's, a poster
+  Table,          // a story's table, by its number
+  AnchoredItem,   // an item held in the text
+  Note,           // a footnote or endnote and its text
+  EditorialNote,  // a non-printing note in the text
+  TextAnchor,     // a cross-reference's destination
+  IndexTopic,     // named in its marker itself
+  Hyperlink,      // a link over an item or text
+  ButtonPage,     // a button going to a page
+  LiveCaption,    // a caption following an item
+  Layer,          // by name: a layer is a place, not a look
+  Swatch,
+  ParagraphStyle,
+  CharacterStyle,
+  ObjectStyle,
+  CellStyle,
+  TableStyle,
+  StrokeStyle,
+  CompositeFont,
+  MojikumiTable,
+  XrefFormat,
+  Condition,
+  TextVariable,  // its marker names it by its place in the list
+  StoryLink,     // a linked story's parent
+  ParentItem,    // the parent-spread item a page's copy overrides
+};
+
+enum class Brought : std::uint8_t {
+  Along,   // copied with what uses it; where it cannot be, named
+  ByName,  // the target's of that name; a differing one is named
+  Left,    // never comes: dropped and named
+};
+
+struct RecordKindRow {
+  RecordKind kind;
+  Brought how;
+  std::string_view name;
+  // Said with a count: for Along what could not come, for ByName a
+  // same-named one kept, for Left what was dropped; empty where nothing
+  // can be lost.
+  std::string_view said;
+};
+
+inline constexpr RecordKindRow kRecordKinds[] = {
+    {RecordKind::Picture, Brought::Along, "picture", ""},
+    {RecordKind::Table, Brought::Along, "table", ""},
+    {RecordKind::AnchoredItem, Brought::Along, "anchored item", ""},
+    {RecordKind::Note, Brought::Along, "footnote or endnote", ""},
+    {RecordKind::EditorialNote, Brought::Along, "editorial note", ""},
+    {RecordKind::TextAnchor, Brought::Along, "cross-reference destination",
+     "cross-reference(s) lost their destination, which did not come along"},
+    {RecordKind::IndexTopic, Brought::Along, "index topic", ""},
+    {RecordKind::Hyperlink, Brought::Along, "hyperlink",
+     "hyperlink(s) to a page this document does not have were left out"},
+    {RecordKind::ButtonPage, Brought::Along, "button going to a page",
+     "button action(s) going to a page this document does not have were left out"},
+    {RecordKind::LiveCaption, Brought::Along, "live caption",
+     "live caption(s) no longer follow their item, which did not come along"},
+    {RecordKind::Layer, Brought::ByName, "layer", ""},
+    {RecordKind::Swatch, Brought::ByName, "swatch",
+     "swatch(es) of the same name keep this document's definition"},
+    {RecordKind::ParagraphStyle, Brought::ByName, "paragraph style",
+     "style(s) of the same name keep this document's definition"},
+    {RecordKind::CharacterStyle, Brought::ByName, "character style",
+     "style(s) of the same name keep this document's definition"},
+    {RecordKind::ObjectStyle, Brought::ByName, "object style",
+     "style(s) of the same name keep this document's definition"},
+    {RecordKind::CellStyle, Brought::ByName, "cell style",
+     "style(s) of the same name keep this document's definition"},
+    {RecordKind::TableStyle, Brought::ByName, "table style",
+     "style(s) of the same name keep this document's definition"},
+    {RecordKind::StrokeStyle, Brought::ByName, "stroke style",
+     "style(s) of the same name keep this document's definition"},
+    {RecordKind::CompositeFont, Brought::ByName, "composite font",
+     "composite font(s) of the same name keep this document's definition"},
+    {RecordKind::MojikumiTable, Brought::ByName, "mojikumi table",
+     "mojikumi table(s) of the same name keep this document's definition"},
+    {RecordKind::XrefFormat, Brought::ByName, "cross-reference format",
+     "cross-reference format(s) of the same name keep this document's definition"},
+    {RecordKind::Condition, Brought::ByName, "condition",
+     "condition(s) of the same name keep this document's definition"},
+    {RecordKind::TextVariable, Brought::ByName, "text variable",
+     "text variable(s) of the same name keep this document's definition"},
+    {RecordKind::StoryLink, Brought::Left, "story link",
+     "linked story(ies) became ordinary stories: their parent story is in the other document"},
+    {RecordKind::ParentItem, Brought::Left, "parent item",
+     "object(s) no longer follow their parent item, which is in the other document"},
+};
+inline constexpr std::size_t kRecordKindCount = std::size(kRecordKinds);
+
 // What copies from another document could not keep: a reference to what
 // stayed behind would land on whatever the target holds under that number.
 struct TransferReport {
   // A copy back into the document it came from: references to what stayed
   // behind still hold there.
   bool same_document = false;
-  std::uint64_t xrefs_cut = 0;      // cross-references whose destination stayed behind
-  std::uint64_t captions_cut = 0;   // live captions whose item stayed behind
-  std::uint64_t links_cut = 0;      // text hyperlinks whose destination page is not in the target
-  std::uint64_t swatches_kept = 0;  // same-named swatches defined otherwise in the target
-  std::uint64_t styles_kept = 0;    // same-named styles defined otherwise in the target
-  // One text each, for the command's warnings.
+  // Per kind, in the order of kRecordKinds: what its row's text says.
+  std::array<std::uint64_t, kRecordKindCount> said{};
+  void add(RecordKind kind, std::uint64_t n = 1) { said[static_cast<std::size_t>(kind)] += n; }
+  std::uint64_t count(RecordKind kind) const { return said[static_cast<std::size_t>(kind)]; }
+  // One text each, for the command's warnings; kinds of one text together.
   std::vector<std::string> warnings() const;
 };
 
@@ -53,18 +153,26 @@ class ItemCopier {
   const std::map<Id, Id>& item_map() const { return items_; }
   const std::map<Id, Id>& story_map() const { return stories_; }
 
- private:
+  // What text copied from the source uses by number comes into the
+  // target: the pictures of its cells and notes, and its text variables'
+  // places (by name, once the target holds what came by name).
+  void bring_text(Story& story);
   Id bring_asset(Id id);
+
+ private:
+  bool from_other() const;
+  const std::vector<std::size_t>& variable_map();
   void bring_story_assets(Story& story);
   void fix_captions(Item& item);
 
   Document& target_;
   const Document& source_;
   TransferReport* report_;
-  std::map<Id, Id> items_;    // source item -> its copy
-  std::map<Id, Id> stories_;  // source story -> its copy
-  std::map<Id, Id> anchors_;  // source text anchor -> the copy's
-  std::map<Id, Id> assets_;   // source picture -> the target's
+  std::map<Id, Id> items_;                             // source item -> its copy
+  std::map<Id, Id> stories_;                           // source story -> its copy
+  std::map<Id, Id> anchors_;                           // source text anchor -> the copy's
+  std::map<Id, Id> assets_;                            // source picture -> the target's
+  std::optional<std::vector<std::size_t>> variables_;  // source variable's place -> the target's
 };
 
 // The copies duplicate_items makes, with what they need brought into the

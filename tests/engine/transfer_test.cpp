@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/base64.h"
@@ -17,9 +19,11 @@
 #include "base/strings.h"
 #include "base/zip.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/style_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/resolve.h"
 #include "doc/text/xref_format.h"
+#include "engine/duplicate_items.h"
 #include "engine/engine.h"
 #include "engine/recovery.h"
 #include "engine/runner.h"
@@ -66,13 +70,100 @@ void edit_directly(Engine& engine, const std::function<void(Document&)>& edit) {
   slot->document = share(std::move(doc));
 }
 
-enum class Kind { Table, Picture, XrefWith, XrefWithout, Swatch, Style, Hyperlink, Endnote, Layer };
-constexpr Kind kKinds[] = {Kind::Table, Kind::Picture,   Kind::XrefWith, Kind::XrefWithout, Kind::Swatch,
-                           Kind::Style, Kind::Hyperlink, Kind::Endnote,  Kind::Layer};
+enum class Way { Paste, PasteInPlace, PasteInto, TextPaste, Snippet, Library, Conveyor, LayoutPage };
+struct WayCase {
+  Way way;
+  const char* name;
+};
+constexpr WayCase kWays[] = {{Way::Paste, "Paste"},          {Way::PasteInPlace, "Paste in Place"},
+                             {Way::PasteInto, "Paste Into"}, {Way::TextPaste, "text paste at a caret"},
+                             {Way::Snippet, "snippet"},      {Way::Library, "library"},
+                             {Way::Conveyor, "conveyor"},    {Way::LayoutPage, "placed page"}};
+
+// What the way takes in the source (the active document): the items, or
+// for the text paste all of the story's text. A snippet's bytes, else "".
+std::string take(Engine& engine, Way way, const std::vector<Id>& ids, Id story,
+                 const std::string& library_path) {
+  if (way == Way::TextPaste) {
+    select_text(engine, story, 0, story_by_id(*engine.active_slot()->document, story)->text.size());
+    run(engine, "edit.copy");
+    return "";
+  }
+  select_items(engine, ids);
+  std::string snippet;
+  if (way == Way::Snippet) snippet = run(engine, "snippet.export").find("base64")->as_string();
+  if (way == Way::Library) {
+    std::filesystem::remove(library_path);
+    run(engine, "library.new", cat(R"({"path": ")", library_path, R"("})"));
+    run(engine, "library.add");
+  }
+  if (way == Way::Conveyor) {
+    run(engine, "conveyor.clear");
+    run(engine, "conveyor.collect");
+  }
+  if (way <= Way::PasteInto) run(engine, "edit.copy");
+  return snippet;
+}
+
+// What the way puts into the active document: into the frame `empty`, at
+// the start of the story `caret`, or, a placed page, page 1 of the saved
+// source. The command's answer.
+Value put(Engine& engine, Way way, const std::string& snippet, Id empty, Id caret,
+          const std::string& source_path) {
+  switch (way) {
+    case Way::Paste:
+      run(engine, "selection.set", R"({"ids": []})");
+      return run(engine, "edit.paste");
+    case Way::PasteInPlace:
+      run(engine, "selection.set", R"({"ids": []})");
+      return run(engine, "edit.pasteInPlace");
+    case Way::PasteInto:
+      return run(engine, "edit.pasteInto", cat(R"({"id": )", empty, "}"));
+    case Way::TextPaste:
+      select_text(engine, caret, 0, 0);
+      return run(engine, "edit.paste");
+    case Way::Snippet:
+      return run(engine, "snippet.place", cat(R"({"base64": ")", snippet, R"("})"));
+    case Way::Library:
+      return run(engine, "library.place", R"({"index": 0})");
+    case Way::Conveyor:
+      return run(engine, "conveyor.place");
+    case Way::LayoutPage:
+      return run(engine, "file.place", cat(R"({"path": ")", source_path, R"(", "layoutPage": 1})"));
+  }
+  return Value();
+}
+
+std::vector<std::string> warnings_of(const Value& result) {
+  std::vector<std::string> said;
+  const Value* warnings = result.is_object() ? result.find("warnings") : nullptr;
+  if (warnings && warnings->is_array())
+    for (const Value& w : warnings->as_array()) said.push_back(w.as_string());
+  return said;
+}
+
+enum class Kind {
+  Table,
+  Picture,
+  XrefWith,
+  XrefWithout,
+  Swatch,
+  Style,
+  Hyperlink,
+  Endnote,
+  Layer,
+  Anchored,
+  Group,
+  Threaded
+};
+constexpr Kind kKinds[] = {Kind::Table,  Kind::Picture,  Kind::XrefWith,  Kind::XrefWithout,
+                           Kind::Swatch, Kind::Style,    Kind::Hyperlink, Kind::Endnote,
+                           Kind::Layer,  Kind::Anchored, Kind::Group,     Kind::Threaded};
 const char* kind_name(Kind k) {
   constexpr const char* names[] = {"table",           "picture",         "xref with its destination",
                                    "xref without it", "red swatch fill", "styled paragraph",
-                                   "hyperlink",       "endnote",         "frame on a named layer"};
+                                   "hyperlink",       "endnote",         "frame on a named layer",
+                                   "anchored item",   "group",           "threaded frames"};
   return names[static_cast<int>(k)];
 }
 
@@ -80,6 +171,7 @@ const char* kind_name(Kind k) {
 struct Source {
   std::size_t slot = 0;
   std::map<Kind, Id> frame;  // the frame each kind is copied by
+  std::map<Kind, Id> also;   // a second frame copied with it
   Id anchor_a = 0;           // the destination that comes along
   Id anchor_elsewhere = 0;   // the one that stays behind
   Id asset = 0;
@@ -149,6 +241,24 @@ Source make_source(Engine& engine) {
   s.frame[Kind::Swatch] = u64(run(engine, "frame.create", R"({"rect": [320, 20, 400, 80]})"), "id");
   run(engine, "object.fill", cat(R"({"swatch": "Brand", "ids": [)", s.frame[Kind::Swatch], "]}"));
   s.frame[Kind::Layer] = u64(run(engine, "frame.create", R"({"rect": [420, 20, 500, 80]})"), "id");
+
+  s.frame[Kind::Anchored] = text_frame(engine, 580, "holds ", &story);
+  const Id held = u64(run(engine, "frame.create", R"({"rect": [0, 0, 10, 10]})"), "id");
+  run(engine, "anchored.insert", cat(R"({"ids": [)", held, R"(], "story": )", story, R"(, "pos": 6})"));
+  const Id one = u64(run(engine, "frame.create", R"({"rect": [320, 200, 360, 240]})"), "id");
+  const Id two = u64(run(engine, "frame.create", R"({"rect": [370, 200, 400, 240]})"), "id");
+  s.frame[Kind::Group] = u64(run(engine, "object.group", cat(R"({"ids": [)", one, ",", two, "]}")), "id");
+  Id threaded = 0;
+  s.frame[Kind::Threaded] = text_frame(engine, 660, "flows on", &threaded);
+  Id second_story = 0;
+  s.also[Kind::Threaded] = text_frame(engine, 740, "", &second_story);
+  // The second frame continues the first's story.
+  edit_directly(engine, [&](Document& doc) {
+    const Id second = s.also[Kind::Threaded];
+    std::get<TextFrame>(item_by_id_mut(doc, second)->content).story = threaded;
+    story_make_mut(doc, doc.stories.at(threaded)).frames.push_back(second);
+    doc.stories.erase(second_story);
+  });
 
   // The picture, red, under a number the target also uses for its blue one.
   edit_directly(engine, [&](Document& doc) {
@@ -263,6 +373,20 @@ std::string shows(const Document& doc, const Document& source, Kind kind, const 
       case Kind::Endnote:
         for (const auto& note : story->endnotes) seen.push_back("endnote \"" + note->text.text + "\"");
         break;
+      case Kind::Anchored:
+        for (const auto& object : story->objects) {
+          // Its own number, not the original's.
+          bool reused = false;
+          for (const auto& [sid, held] : source.stories)
+            for (const auto& original : held->objects)
+              reused = reused || original->item.id == object->item.id;
+          const bool fresh = &doc == &source || !reused;
+          seen.push_back(cat("anchored item", fresh ? "" : " under a number in use"));
+        }
+        break;
+      case Kind::Threaded:
+        seen.push_back(cat("\"", story->text, "\" in ", story->frames.size(), " frame(s)"));
+        break;
       default:
         break;
     }
@@ -276,6 +400,8 @@ std::string shows(const Document& doc, const Document& source, Kind kind, const 
                                                : "picture " + std::string(asset->second->bytes->begin(),
                                                                           asset->second->bytes->end()));
     }
+    if (const auto* group = std::get_if<Group>(&item->content); group && kind == Kind::Group)
+      seen.push_back(cat("group of ", group->items.size()));
     if (kind == Kind::Layer && std::holds_alternative<Unassigned>(item->content)) {
       const auto on = std::find_if(doc.layers.begin(), doc.layers.end(),
                                    [&](const Layer& layer) { return layer.id == item->layer; });
@@ -297,16 +423,6 @@ std::string shows(const Document& doc, const Document& source, Kind kind, const 
   return out;
 }
 
-enum class Way { Paste, PasteInPlace, PasteInto, TextPaste, Snippet, Library, Conveyor, LayoutPage };
-struct WayCase {
-  Way way;
-  const char* name;
-};
-constexpr WayCase kWays[] = {{Way::Paste, "Paste"},          {Way::PasteInPlace, "Paste in Place"},
-                             {Way::PasteInto, "Paste Into"}, {Way::TextPaste, "text paste at a caret"},
-                             {Way::Snippet, "snippet"},      {Way::Library, "library"},
-                             {Way::Conveyor, "conveyor"},    {Way::LayoutPage, "placed page"}};
-
 TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
   test::TempFolder folder;
   Engine engine = engine_new();
@@ -319,7 +435,9 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
     for (Kind kind : kKinds) {
       const bool text = way.way == Way::TextPaste;
       // Text carries no picture or frame fill.
-      if (text && (kind == Kind::Picture || kind == Kind::Swatch || kind == Kind::Layer)) continue;
+      if (text && (kind == Kind::Picture || kind == Kind::Swatch || kind == Kind::Layer ||
+                   kind == Kind::Group || kind == Kind::Threaded))
+        continue;
       SCOPED_TRACE(cat(way.name, " x ", kind_name(kind)));
       set_active_document(engine, source.slot);
       const Id frame = source.frame.at(kind);
@@ -333,64 +451,28 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
         // Its destination stayed behind: the reference is cut, never led
         // to what the target holds under that number.
         // A placed page brings the destination along.
-        return kind == Kind::XrefWithout && way.way != Way::LayoutPage ? std::string("??") : said;
+        if (kind == Kind::XrefWithout && way.way != Way::LayoutPage) return std::string("??");
+        // The conveyor takes each object on its own: the first frame comes
+        // with the whole story.
+        if (kind == Kind::Threaded && way.way == Way::Conveyor)
+          return std::string("\"flows on\" in 1 frame(s)");
+        return said;
       }();
       ASSERT_FALSE(expected.empty());
 
-      std::string snippet;
-      if (text) {
-        const std::size_t size = story_by_id(*source.doc, source_story)->text.size();
-        select_text(engine, source_story, 0, size);
-        run(engine, "edit.copy");
-      } else {
-        select_items(engine, {frame});
-        if (way.way == Way::Snippet) snippet = run(engine, "snippet.export").find("base64")->as_string();
-        if (way.way == Way::Library) {
-          std::filesystem::remove(library_path);
-          run(engine, "library.new", cat(R"({"path": ")", library_path, R"("})"));
-          run(engine, "library.add");
-        }
-        if (way.way == Way::Conveyor) {
-          run(engine, "conveyor.clear");
-          run(engine, "conveyor.collect");
-        }
-        if (way.way <= Way::PasteInto) run(engine, "edit.copy");
-      }
+      const Shared<Document> source_before = engine.active_slot()->document;
+      const std::vector<Id> ids = {frame};
+      const std::string snippet = take(
+          engine, way.way, source.also.contains(kind) ? std::vector<Id>{frame, source.also.at(kind)} : ids,
+          source_story, library_path);
 
       const Target target = make_target(engine, source);
       const std::set<Id> items_before = all_items(*engine.active_slot()->document);
       std::set<Id> stories_before;
       for (const auto& [id, story] : engine.active_slot()->document->stories) stories_before.insert(id);
-      Value result;
-      switch (way.way) {
-        case Way::Paste:
-          run(engine, "selection.set", R"({"ids": []})");
-          result = run(engine, "edit.paste");
-          break;
-        case Way::PasteInPlace:
-          run(engine, "selection.set", R"({"ids": []})");
-          result = run(engine, "edit.pasteInPlace");
-          break;
-        case Way::PasteInto:
-          result = run(engine, "edit.pasteInto", cat(R"({"id": )", target.empty, "}"));
-          break;
-        case Way::TextPaste:
-          select_text(engine, target.story, 0, 0);
-          result = run(engine, "edit.paste");
-          break;
-        case Way::Snippet:
-          result = run(engine, "snippet.place", cat(R"({"base64": ")", snippet, R"("})"));
-          break;
-        case Way::Library:
-          result = run(engine, "library.place", R"({"index": 0})");
-          break;
-        case Way::Conveyor:
-          result = run(engine, "conveyor.place");
-          break;
-        case Way::LayoutPage:
-          result = run(engine, "file.place", cat(R"({"path": ")", source_path, R"(", "layoutPage": 1})"));
-          break;
-      }
+      const Value result = put(engine, way.way, snippet, target.empty, target.story, source_path);
+      // Taking and putting leave the source as it was.
+      EXPECT_TRUE(*engine.docs[source.slot].document == *source_before);
       const Document& landed = *engine.active_slot()->document;
       std::set<Id> items;
       for (Id id : all_items(landed))
@@ -583,6 +665,517 @@ TEST(Transfer, WhatCannotComeIsNamed) {
     const Document& doc = *engine.active_slot()->document;
     EXPECT_TRUE(doc.hyperlinks.empty());
     for (Id id : all_items(doc)) EXPECT_FALSE(item_by_id(doc, id)->liveCaption.has_value());
+  }
+}
+
+// --- Every kind of record an item or a story refers to --------------------------
+
+// The source of one kind: a text frame on page 1 whose story refers to it,
+// and a frame on page 2 that stays behind.
+struct KindSource {
+  Id frame = 0;
+  Id story = 0;
+  Id elsewhere = 0;
+  Id elsewhere_story = 0;
+  Id asset = 0;  // a number the target holds a blue picture under
+};
+
+using Stories = std::vector<const Story*>;
+using Items = std::vector<const Item*>;
+
+struct RecordCase {
+  bool in_text;  // a text paste carries it
+  bool named;    // the way names what it could not keep
+  std::function<void(Engine&, KindSource&)> make;
+  std::function<void(Document&, const KindSource&)> conflict;  // the target's own of that name or number
+  // What the kind shows in the stories and items that came in.
+  std::function<std::string(const Document&, const Document& source, const Stories&, const Items&)> shows;
+  std::string in_source;  // what it shows in the source
+  std::string landed;     // what it shows where it went
+};
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& s : parts) out += (out.empty() ? "" : "; ") + s;
+  return out;
+}
+
+// Calls f on each anchored item of the stories.
+template <class F>
+std::string each_object(const Stories& stories, F f) {
+  std::vector<std::string> seen;
+  for (const Story* story : stories)
+    for (const auto& object : story->objects) seen.push_back(f(object->item));
+  return joined(seen);
+}
+
+// An item made in the active document and anchored at the start of the story.
+void anchor_item(Engine& engine, Id story, const std::function<void(Item&)>& set) {
+  const Id id = u64(run(engine, "frame.create", R"({"rect": [0, 0, 10, 10]})"), "id");
+  edit_directly(engine, [&](Document& doc) { set(*item_by_id_mut(doc, id)); });
+  run(engine, "anchored.insert", cat(R"({"ids": [)", id, R"(], "story": )", story, R"(, "pos": 0})"));
+}
+
+void at_end(Engine& engine, Id story) {
+  const std::size_t end = story_by_id(*engine.active_slot()->document, story)->text.size();
+  select_text(engine, story, end, end);
+}
+
+// A kind the documents hold by name: the source has "First" and "Second",
+// the target its own "First"; "Second" comes as it is, "First" keeps the
+// target's definition and is named.
+template <class S, class Owner>
+RecordCase by_name(std::vector<S> Owner::*list, S (*made)(const std::string& name, int n)) {
+  auto mut = [list](Document& doc) -> std::vector<S>& {
+    if constexpr (std::is_same_v<Owner, Styles>)
+      return styles_mut(doc).*list;
+    else
+      return doc.*list;
+  };
+  auto read = [list](const Document& doc) -> const std::vector<S>& {
+    if constexpr (std::is_same_v<Owner, Styles>)
+      return (*doc.styles).*list;
+    else
+      return doc.*list;
+  };
+  return {true,
+          true,
+          [=](Engine& engine, KindSource&) {
+            edit_directly(engine, [&](Document& doc) {
+              mut(doc).push_back(made("First", 1));
+              mut(doc).push_back(made("Second", 2));
+            });
+          },
+          [=](Document& doc, const KindSource&) { mut(doc).push_back(made("First", 3)); },
+          [=](const Document& doc, const Document& source, const Stories&, const Items&) {
+            const auto find = [](const std::vector<S>& in) {
+              return std::find_if(in.begin(), in.end(), [](const S& s) { return s.name == "Second"; });
+            };
+            const auto have = find(read(doc));
+            if (have == read(doc).end()) return std::string("Second missing");
+            return std::string(*have == *find(read(source)) ? "Second as in the source" : "Second otherwise");
+          },
+          "Second as in the source",
+          "Second as in the source"};
+}
+
+template <class S>
+S named_record(const std::string& name) {
+  S s{};
+  s.name = name;
+  return s;
+}
+
+std::map<RecordKind, RecordCase> record_cases() {
+  std::map<RecordKind, RecordCase> c;
+  c[RecordKind::Picture] = {
+      true,
+      false,
+      [](Engine& engine, KindSource& k) {
+        at_end(engine, k.story);
+        run(engine, "table.insert", R"({"rows": 1, "cols": 1})");
+        edit_directly(engine, [&](Document& doc) {
+          Asset red;
+          red.id = k.asset;
+          red.name = "red.png";
+          red.mime = "image/png";
+          red.bytes = share(Bytes{'R', 'E', 'D'});
+          doc.assets[red.id] = share(red);
+          Story& story = story_make_mut(doc, doc.stories.at(k.story));
+          Table& table = make_mut(story.tables.begin()->second);
+          table.cells.mut()[0].graphic = Graphic{red.id, {10, 10}, {}, Fitting::None, 4, {}};
+        });
+      },
+      [](Document& doc, const KindSource& k) {
+        Asset blue;
+        blue.id = k.asset;
+        blue.name = "blue.png";
+        blue.mime = "image/png";
+        blue.bytes = share(Bytes{'B', 'L', 'U', 'E'});
+        doc.assets[blue.id] = share(blue);
+      },
+      [](const Document& doc, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories)
+          for (const auto& [id, table] : story->tables)
+            for (const Cell& cell : table->cells)
+              if (cell.graphic) {
+                const auto asset = doc.assets.find(cell.graphic->asset);
+                seen.push_back(asset == doc.assets.end()
+                                   ? "cell picture missing"
+                                   : "cell picture " + std::string(asset->second->bytes->begin(),
+                                                                   asset->second->bytes->end()));
+              }
+        return joined(seen);
+      },
+      "cell picture RED",
+      "cell picture RED"};
+  c[RecordKind::Table] = {true,
+                          false,
+                          [](Engine& engine, KindSource& k) {
+                            at_end(engine, k.story);
+                            run(engine, "table.insert", R"({"rows": 2, "cols": 3})");
+                          },
+                          nullptr,
+                          [](const Document&, const Document&, const Stories& stories, const Items&) {
+                            std::vector<std::string> seen;
+                            for (const Story* story : stories)
+                              for (const auto& [id, table] : story->tables)
+                                seen.push_back(cat("table ", table->rows.size(), "x", table->columns.size()));
+                            return joined(seen);
+                          },
+                          "table 2x3",
+                          "table 2x3"};
+  c[RecordKind::AnchoredItem] = {
+      true,
+      false,
+      [](Engine& engine, KindSource& k) { anchor_item(engine, k.story, [](Item&) {}); },
+      nullptr,
+      [](const Document& doc, const Document& source, const Stories& stories, const Items&) {
+        return each_object(stories, [&](const Item& item) {
+          bool reused = false;
+          for (const auto& [id, story] : source.stories)
+            for (const auto& original : story->objects) reused = reused || original->item.id == item.id;
+          return std::string(&doc == &source || !reused ? "anchored item"
+                                                        : "anchored item under the original's id");
+        });
+      },
+      "anchored item",
+      "anchored item"};
+  c[RecordKind::Note] = {true,
+                         false,
+                         [](Engine& engine, KindSource& k) {
+                           at_end(engine, k.story);
+                           run(engine, "footnote.insert", R"({"text": "Foot words"})");
+                         },
+                         nullptr,
+                         [](const Document&, const Document&, const Stories& stories, const Items&) {
+                           std::vector<std::string> seen;
+                           for (const Story* story : stories)
+                             for (const auto& note : story->notes)
+                               seen.push_back("footnote \"" + note->text.text + "\"");
+                           return joined(seen);
+                         },
+                         "footnote \"Foot words\"",
+                         "footnote \"Foot words\""};
+  c[RecordKind::EditorialNote] = {true,
+                                  false,
+                                  [](Engine& engine, KindSource& k) {
+                                    at_end(engine, k.story);
+                                    run(engine, "note.new", R"({"text": "check", "author": "Ann"})");
+                                  },
+                                  nullptr,
+                                  [](const Document&, const Document&, const Stories& stories, const Items&) {
+                                    std::vector<std::string> seen;
+                                    for (const Story* story : stories)
+                                      for (const auto& note : story->editorial)
+                                        seen.push_back("note by " + note->author + ": " + note->text);
+                                    return joined(seen);
+                                  },
+                                  "note by Ann: check",
+                                  "note by Ann: check"};
+  c[RecordKind::TextAnchor] = {
+      true,
+      true,
+      [](Engine& engine, KindSource& k) {
+        select_text(engine, k.story, 0, 0);
+        const Id here = u64(run(engine, "anchor.create", R"({"name": "a"})"), "id");
+        select_text(engine, k.elsewhere_story, 0, 0);
+        const Id there = u64(run(engine, "anchor.create", R"({"name": "b"})"), "id");
+        for (Id anchor : {here, there}) {
+          at_end(engine, k.story);
+          run(engine, "xref.insert", cat(R"({"anchor": )", anchor, "}"));
+        }
+      },
+      nullptr,
+      [](const Document& doc, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories)
+          for (const auto& xref : story->xrefs) {
+            const auto texts = cross_reference_text(doc, *xref);
+            seen.push_back(texts ? texts->para_text : "??");
+          }
+        return joined(seen);
+      },
+      "First words; Elsewhere",
+      "First words; ??"};
+  c[RecordKind::IndexTopic] = {true,
+                               false,
+                               [](Engine& engine, KindSource& k) {
+                                 at_end(engine, k.story);
+                                 run(engine, "index.addReference", R"({"topic": "Topic"})");
+                               },
+                               nullptr,
+                               [](const Document&, const Document&, const Stories& stories, const Items&) {
+                                 std::vector<std::string> seen;
+                                 for (const Story* story : stories)
+                                   for (const auto& ref : story->indexRefs)
+                                     for (const std::string& topic : ref->topics)
+                                       seen.push_back("topic " + topic);
+                                 return joined(seen);
+                               },
+                               "topic Topic",
+                               "topic Topic"};
+  c[RecordKind::Hyperlink] = {true,
+                              true,
+                              [](Engine& engine, KindSource& k) {
+                                select_text(engine, k.story, 0, 5);
+                                run(engine, "hyperlink.create", R"({"url": "https://example.com/"})");
+                                select_text(engine, k.story, 6, 11);
+                                run(engine, "hyperlink.create", R"({"page": 3})");
+                              },
+                              nullptr,
+                              [](const Document& doc, const Document&, const Stories& stories, const Items&) {
+                                std::vector<std::string> seen;
+                                for (const Hyperlink& link : doc.hyperlinks)
+                                  for (const Story* story : stories)
+                                    if (const auto* on = std::get_if<HyperlinkSourceText>(&link.source);
+                                        on && on->story == story->id) {
+                                      const std::string over =
+                                          story->text.substr(on->start, on->end - on->start);
+                                      if (const auto* url = std::get_if<DestUrl>(&link.dest))
+                                        seen.push_back(url->value + " over \"" + over + "\"");
+                                      else
+                                        seen.push_back("a page over \"" + over + "\"");
+                                    }
+                                return joined(seen);
+                              },
+                              "https://example.com/ over \"First\"; a page over \"words\"",
+                              "https://example.com/ over \"First\""};
+  c[RecordKind::ButtonPage] = {true,
+                               true,
+                               [](Engine& engine, KindSource& k) {
+                                 anchor_item(engine, k.story, [](Item& item) { item.button = GoToPage{2}; });
+                               },
+                               nullptr,
+                               [](const Document&, const Document&, const Stories& stories, const Items&) {
+                                 return each_object(stories, [](const Item& item) {
+                                   return std::string(item.button ? "button to page 3" : "no button");
+                                 });
+                               },
+                               "button to page 3",
+                               "no button"};
+  c[RecordKind::LiveCaption] = {true,
+                                true,
+                                [](Engine& engine, KindSource& k) {
+                                  anchor_item(engine, k.story, [&](Item& item) {
+                                    item.liveCaption = LiveCaption{k.elsewhere, "{name}"};
+                                  });
+                                },
+                                nullptr,
+                                [](const Document&, const Document&, const Stories& stories, const Items&) {
+                                  return each_object(stories, [](const Item& item) {
+                                    return std::string(item.liveCaption ? "caption" : "no caption");
+                                  });
+                                },
+                                "caption",
+                                "no caption"};
+  c[RecordKind::Layer] = {false,
+                          false,
+                          [](Engine& engine, KindSource& k) {
+                            edit_directly(engine, [&](Document& doc) {
+                              Layer art = doc.layers.front();
+                              art.id = issue_id(doc);
+                              art.name = "Art";
+                              doc.layers.push_back(art);
+                              item_by_id_mut(doc, k.frame)->layer = art.id;
+                            });
+                          },
+                          [](Document& doc, const KindSource&) {
+                            Layer art = doc.layers.front();
+                            art.id = issue_id(doc);
+                            art.name = "Art";
+                            doc.layers.push_back(art);
+                          },
+                          [](const Document& doc, const Document&, const Stories&, const Items& items) {
+                            std::vector<std::string> seen;
+                            for (const Item* item : items) {
+                              const auto on =
+                                  std::find_if(doc.layers.begin(), doc.layers.end(),
+                                               [&](const Layer& l) { return l.id == item->layer; });
+                              seen.push_back(on == doc.layers.end() ? "on no layer" : "on " + on->name);
+                            }
+                            return joined(seen);
+                          },
+                          "on Art",
+                          "on Art"};
+  c[RecordKind::Swatch] = by_name(
+      &Document::swatches, +[](const std::string& name, int n) {
+        Swatch s = named_record<Swatch>(name);
+        s.hidden = n == 3;
+        return s;
+      });
+  c[RecordKind::ParagraphStyle] = by_name(
+      &Styles::paragraph, +[](const std::string& name, int n) {
+        ParagraphStyle s = named_record<ParagraphStyle>(name);
+        s.shortcut = cat("Ctrl+", n);
+        return s;
+      });
+  c[RecordKind::CharacterStyle] = by_name(
+      &Styles::character, +[](const std::string& name, int n) {
+        CharacterStyle s = named_record<CharacterStyle>(name);
+        s.shortcut = cat("Ctrl+", n);
+        return s;
+      });
+  c[RecordKind::ObjectStyle] = by_name(
+      &Styles::object, +[](const std::string& name, int n) {
+        ObjectStyle s = named_record<ObjectStyle>(name);
+        if (n == 3) s.paragraphStyle = "[Basic Paragraph]";
+        return s;
+      });
+  c[RecordKind::CellStyle] = by_name(
+      &Styles::cell, +[](const std::string& name, int n) {
+        CellStyle s = named_record<CellStyle>(name);
+        if (n == 3) s.fillTint = 0.5f;
+        return s;
+      });
+  c[RecordKind::TableStyle] = by_name(
+      &Styles::table, +[](const std::string& name, int n) {
+        TableStyle s = named_record<TableStyle>(name);
+        if (n == 3) s.spaceBefore = 3.0;
+        return s;
+      });
+  c[RecordKind::StrokeStyle] = by_name(
+      &Document::strokeStyles, +[](const std::string& name, int n) {
+        StrokeStyleDef s = named_record<StrokeStyleDef>(name);
+        if (n == 3) s.kind = StrokeDotted{};
+        return s;
+      });
+  c[RecordKind::CompositeFont] = by_name(
+      &Styles::compositeFonts, +[](const std::string& name, int n) {
+        CompositeFont s = named_record<CompositeFont>(name);
+        if (n == 3) s.entries.push_back(named_record<CompositeFontEntry>("Kanji"));
+        return s;
+      });
+  c[RecordKind::MojikumiTable] = by_name(
+      &Styles::mojikumiTables, +[](const std::string& name, int n) {
+        MojikumiTable s = named_record<MojikumiTable>(name);
+        if (n == 3) s.basedOn = "Other";
+        return s;
+      });
+  c[RecordKind::XrefFormat] = by_name(
+      &Document::xrefFormats, +[](const std::string& name, int n) {
+        return XrefFormat{name, cat("page <pageNum /> ", n)};
+      });
+  c[RecordKind::Condition] = by_name(
+      &Document::conditions, +[](const std::string& name, int n) {
+        Condition s = named_record<Condition>(name);
+        s.visible = n != 3;
+        return s;
+      });
+  c[RecordKind::TextVariable] = by_name(
+      &Document::textVariables, +[](const std::string& name, int n) {
+        TextVariable s = named_record<TextVariable>(name);
+        s.before = cat("v", n);
+        return s;
+      });
+  c[RecordKind::StoryLink] = {
+      false,
+      true,
+      [](Engine& engine, KindSource& k) {
+        edit_directly(engine, [&](Document& doc) {
+          story_make_mut(doc, doc.stories.at(k.story)).link = StoryLink{k.elsewhere_story, 0};
+        });
+      },
+      nullptr,
+      [](const Document&, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories) seen.push_back(story->link ? "linked" : "not linked");
+        return joined(seen);
+      },
+      "linked",
+      "not linked"};
+  c[RecordKind::ParentItem] = {
+      false,
+      true,
+      [](Engine& engine, KindSource& k) {
+        edit_directly(engine, [&](Document& doc) { item_by_id_mut(doc, k.frame)->overrides = 4242; });
+      },
+      nullptr,
+      [](const Document&, const Document&, const Stories&, const Items& items) {
+        std::vector<std::string> seen;
+        for (const Item* item : items)
+          seen.push_back(item->overrides ? "overrides a parent item" : "its own");
+        return joined(seen);
+      },
+      "overrides a parent item",
+      "its own"};
+  return c;
+}
+
+// Every kind of record the engine's list names comes along by every way,
+// as it showed, or the way names what it could not keep; the source stays
+// as it was. A kind added to the list without a case here fails.
+TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
+  test::TempFolder folder;
+  const std::map<RecordKind, RecordCase> cases = record_cases();
+  const std::string source_path = (folder / "source.pressmere").string();
+  const std::string library_path = (folder / "lib.pmlib").string();
+  for (const RecordKindRow& row : kRecordKinds) {
+    SCOPED_TRACE(row.name);
+    const auto found = cases.find(row.kind);
+    if (found == cases.end()) {
+      ADD_FAILURE() << "no case for the kind " << row.name;
+      continue;
+    }
+    const RecordCase& c = found->second;
+    Engine engine = engine_new();
+    run(engine, "file.new", R"({"pages": 3, "facingPages": false})");
+    const std::size_t source_slot = *engine.active;
+    KindSource k;
+    edit_directly(engine, [&](Document& doc) {
+      k.asset = issue_id(doc);
+      doc.nextId += 1000;  // later numbers lie past what the target issues
+    });
+    k.frame = text_frame(engine, 20, "First words\\nSecond words", &k.story);
+    k.elsewhere =
+        u64(run(engine, "frame.create",
+                R"({"rect": [20, 20, 300, 80], "content": "text", "text": "Elsewhere", "spread": 1})"),
+            "id");
+    k.elsewhere_story =
+        std::get<TextFrame>(item_by_id(*engine.active_slot()->document, k.elsewhere)->content).story;
+    c.make(engine, k);
+    run(engine, "file.save", cat(R"({"path": ")", source_path, R"("})"));
+    const Shared<Document> source = engine.active_slot()->document;
+    const Shared<Story> source_story = story_by_id(*source, k.story);
+    ASSERT_TRUE(source_story);
+    EXPECT_EQ(c.shows(*source, *source, {source_story.get()}, {item_by_id(*source, k.frame).get()}),
+              c.in_source);
+
+    for (const WayCase& way : kWays) {
+      if (way.way == Way::TextPaste && !c.in_text) continue;
+      SCOPED_TRACE(way.name);
+      set_active_document(engine, source_slot);
+      const std::string snippet = take(engine, way.way, {k.frame}, k.story, library_path);
+      run(engine, "file.new", R"({"pages": 1})");
+      const Id empty = u64(run(engine, "frame.create", R"({"rect": [300, 300, 500, 500]})"), "id");
+      Id caret = 0;
+      text_frame(engine, 600, "Caret:", &caret);
+      if (c.conflict) edit_directly(engine, [&](Document& doc) { c.conflict(doc, k); });
+      const std::set<Id> items_before = all_items(*engine.active_slot()->document);
+      std::set<Id> stories_before;
+      for (const auto& [id, story] : engine.active_slot()->document->stories) stories_before.insert(id);
+
+      const Value result = put(engine, way.way, snippet, empty, caret, source_path);
+      const Document& landed = *engine.active_slot()->document;
+      Stories stories;
+      Items items;
+      for (const auto& [id, story] : landed.stories)
+        if (way.way == Way::TextPaste ? id == caret : !stories_before.contains(id))
+          stories.push_back(story.get());
+      for (Id id : all_items(landed))
+        if (!items_before.contains(id)) {
+          const Shared<Item> item = item_by_id(landed, id);
+          // The frame Paste Into put the copy in holds the copy.
+          if (std::get_if<Group>(&item->content) && id == empty) continue;
+          items.push_back(item.get());
+        }
+      EXPECT_EQ(c.shows(landed, *source, stories, items), c.landed);
+      EXPECT_EQ(warnings_of(result),
+                c.named ? std::vector<std::string>{cat(1, " ", row.said)} : std::vector<std::string>{});
+      EXPECT_TRUE(*engine.docs[source_slot].document == *source) << "the source is as it was";
+      run(engine, "file.close");
+    }
   }
 }
 

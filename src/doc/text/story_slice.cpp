@@ -56,7 +56,7 @@ std::vector<Piece> slice_pieces(const Story& slice) {
 
 std::pair<std::size_t, std::size_t> story_mark_index_range(const Story& story, std::uint64_t start,
                                                            std::uint64_t end, char32_t marker) {
-  const char32_t c = 0xE000 + (marker & 0xF);
+  const char32_t c = marker;
   const std::string_view text = story.text;
   const std::size_t s = std::min<std::uint64_t>(start, text.size());
   const std::size_t e = std::min<std::uint64_t>(end, text.size());

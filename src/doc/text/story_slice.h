@@ -26,8 +26,7 @@ Story story_copy_range(const Story& story, std::uint64_t start, std::uint64_t en
 // tables. Without one, they are numbered after the story's own.
 std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& slice,
                               Document* ids = nullptr);
-// (markers wholly before start, markers wholly before end) of the marker
-// with the low four bits of `marker` (U+E000 to U+E00F).
+// (markers wholly before start, markers wholly before end) of `marker`.
 std::pair<std::size_t, std::size_t> story_mark_index_range(const Story& story, std::uint64_t start,
                                                            std::uint64_t end, char32_t marker);
 

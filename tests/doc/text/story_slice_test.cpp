@@ -171,6 +171,22 @@ Lists lists_of(const Story& s) {
 const char32_t kKinds[7] = {kMarkFootnote, kMarkEndnote, kMarkAnchor,   kMarkXref,
                             kMarkIndex,    kMarkObject,  kMarkEditorial};
 
+// Every mark with entries: its range counts its own markers, and a copy of
+// the text takes its entries (an editorial note's too).
+TEST(StorySlice, EveryMarkKindsRangeAndCopy) {
+  for (char32_t kind : kKinds) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(kind));
+    const std::string m = utf8::encode(kind);
+    Story s = story_new(1);
+    story_insert_text(s, 0, "a" + m + "b" + m + m);
+    EXPECT_EQ(story_mark_index_range(s, 1, 5, kind), (std::pair<std::size_t, std::size_t>{0, 1}));
+    EXPECT_EQ(story_mark_index_range(s, 5, 100, kind), (std::pair<std::size_t, std::size_t>{1, 3}));
+    const Lists whole = lists_of(s);
+    const Lists copied = lists_of(story_copy_range(s, 0, s.text.size()));
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(copied.lists[k], whole.lists[k]) << k;
+  }
+}
+
 // Random edits of a story with marks and tables: after each, the story is
 // valid, and for plain inserts and deletes every surviving marker keeps its
 // own entry while new ones get new entries at their index.

@@ -236,7 +236,7 @@ CommandResult delete_items(Engine& engine, const std::vector<Id>& ids) {
   });
 }
 
-CommandResult delete_selected_text(Engine& engine, bool track) {
+CommandResult delete_selected_text(Engine& engine, bool track, bool take_links) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   if (!slot->selection.text) return Err(invalid_params_error("text.delete", "no text"));
@@ -246,10 +246,18 @@ CommandResult delete_selected_text(Engine& engine, bool track) {
     if (!text) return Err(doc_error(DocError::no_such_story(at.ref.story)));
     const std::uint64_t start = std::min<std::uint64_t>(at.start(), text->text.size());
     const std::uint64_t end = std::min<std::uint64_t>(at.end(), text->text.size());
-    if (track && !at.nested())
+    if (track && !at.nested()) {
       mark_range_deleted(*text, start, end);
-    else
+    } else {
       story_delete_range(*text, start, end);
+      // A cut takes the links wholly over its text along: the paste brings
+      // them back, and one left here would be a second.
+      if (take_links && !at.nested())
+        std::erase_if(doc.hyperlinks, [&](const Hyperlink& link) {
+          const auto* on = std::get_if<HyperlinkSourceText>(&link.source);
+          return on && on->story == at.ref.story && on->start >= start && on->end <= end;
+        });
+    }
     at.anchor = at.focus = static_cast<std::size_t>(start);
     return Value();
   });
@@ -588,7 +596,7 @@ CommandResult handle_edit_cut(Engine& engine, json::Value args) {
   auto copied = copy_text_selection(engine);
   if (!copied) return Err(copied.error());
   if (*copied) {
-    auto deleted = delete_selected_text(engine, engine.active_slot()->document->settings.trackChanges);
+    auto deleted = delete_selected_text(engine, engine.active_slot()->document->settings.trackChanges, true);
     if (!deleted) return deleted;
     return object({{"text", Value(std::move(**copied))}});
   }

@@ -44,8 +44,10 @@ Result<std::optional<std::string>, CommandError> copy_text_selection(Engine& eng
 // {"deleted": number of ids that named an item}; the selection is emptied.
 CommandResult delete_items(Engine& engine, const std::vector<Id>& ids);
 // Deletes the selected text (tracked when `track` and not in a footnote or
-// cell); the caret goes to the start of the range. Null.
-CommandResult delete_selected_text(Engine& engine, bool track);
+// cell); the caret goes to the start of the range. With `take_links` (a
+// cut) the text hyperlinks wholly within the deleted range go with it.
+// Null.
+CommandResult delete_selected_text(Engine& engine, bool track, bool take_links = false);
 // Copies of the clipboard's items on the first spread, moved by `offset`
 // on both axes; they become the selection. {"ids": [...]}.
 CommandResult paste_objects(Engine& engine, const Document& clipboard, const std::vector<Id>& ids,

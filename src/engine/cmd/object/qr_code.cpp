@@ -136,11 +136,21 @@ CommandResult handle_object_qr_code(Engine& engine, Value args) {
         item->fill = code->fill;
         item->name = code->name;
       } else {
-        const bool empty_frame = (std::holds_alternative<Unassigned>(target->content) ||
-                                  std::holds_alternative<Group>(target->content)) &&
+        // A frame holding what was pasted into it is not empty: only one
+        // holding nothing, or a code made into it before, takes a new code.
+        const auto* held = std::get_if<Group>(&target->content);
+        const bool holds_code_only =
+            held && std::all_of(held->items.begin(), held->items.end(),
+                                [](const Shared<Item>& m) { return m->name.starts_with(kPrefix); });
+        const bool empty_frame = (std::holds_alternative<Unassigned>(target->content) || holds_code_only) &&
                                  target->shape != Shape::Group;
         if (!empty_frame)
-          return Err(invalid_params_error(kId, "select an empty frame, a QR code, or give `rect`"));
+          return Err(invalid_params_error(
+              kId, held && target->shape != Shape::Group
+                       ? cat("object ", target->id,
+                             " holds pasted objects; select an empty frame, a QR code, "
+                             "or give `rect`")
+                       : std::string("select an empty frame, a QR code, or give `rect`")));
         if (auto ok = require_ids(doc, 1); !ok) return Err(command_error_from_doc_error(ok.error()));
         auto code = make(issue_id(doc), target->layer, bounds);
         if (!code) return Err(code.error());
