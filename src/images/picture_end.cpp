@@ -123,6 +123,14 @@ PictureExtent png_extent(ByteView b) {
       const std::uint32_t cmf = b[at + 8], flg = b[at + 9];
       if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0)
         return refused(Refusal::NoPicture);
+      // So does a first deflate block that cannot be one: the reserved
+      // type, or stored bytes whose length and its complement disagree
+      // (zeros after the header are both).
+      if (!(flg & 0x20) && length >= 7 && b.size() - at >= 15) {
+        const std::uint32_t type = (b[at + 10] >> 1) & 3;
+        if (type == 3 || (type == 0 && (le16(&b[at + 11]) ^ le16(&b[at + 13])) != 0xFFFF))
+          return refused(Refusal::NoPicture);
+      }
     }
     if (next > b.size()) return more(next);
     if (type == "IEND") return marked_unless_empty(static_cast<std::size_t>(next), pixels);

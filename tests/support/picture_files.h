@@ -267,6 +267,14 @@ inline std::vector<Head> hostile_heads() {
   std::string idat_of_zeros = sig + png_chunk("IHDR", header_only);
   put_be(idat_of_zeros, 200u << 20, 4);
   idat_of_zeros += "IDAT";
+  // At the most pixels drawn, a sound zlib header, then zeros.
+  std::string most_pixels;
+  put_be(most_pixels, 16384, 4);
+  put_be(most_pixels, 8192, 4);
+  most_pixels += std::string("\x08\x06\0\0\0", 5);
+  std::string deflate_of_zeros = sig + png_chunk("IHDR", most_pixels);
+  put_be(deflate_of_zeros, 200u << 20, 4);
+  deflate_of_zeros += std::string("IDAT\x78\x9C", 6) + std::string(8, '\0');
   std::string vp8l_of_zeros = "RIFF";
   put_le(vp8l_of_zeros, (200u << 20) + 12, 4);
   vp8l_of_zeros += "WEBPVP8L";
@@ -284,6 +292,7 @@ inline std::vector<Head> hostile_heads() {
       {"sides-2g.png", sig + png_chunk("IHDR", huge_ihdr) + png_chunk("IDAT", "x"), false},
       {"header-alone.png", sig + png_chunk("IHDR", header_only), false},
       {"idat-of-zeros.png", idat_of_zeros, false},
+      {"deflate-of-zeros.png", deflate_of_zeros, false},
       {"scan-first.jpg", jpeg_scan_first, false},
       {"frame-65535.jpg", jpeg_without_eoi(65535, 65535), false},
       {"sides-2g.gif", gif_huge, false},
