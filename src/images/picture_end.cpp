@@ -18,6 +18,7 @@
 #include "images/codecs_p.h"
 #include "images/picture_end_p.h"
 #include "images/picture_kinds.h"
+#include "images/psd.h"
 #include "images/sniff.h"
 
 namespace pm {
@@ -532,9 +533,9 @@ PictureExtent tiff(ByteView b) { return TiffWalk(b).run(); }
 
 PictureExtent psd(ByteView b) {
   if (b.size() < 26) return {Kind::Unmarked, b.size(), b.size()};
-  const std::uint64_t h = be32(&b[14]), w = be32(&b[18]);
+  const std::uint32_t h = be32(&b[14]), w = be32(&b[18]);
   if (w == 0 || h == 0) return refused(Refusal::NoPicture);
-  if (!codec::within_limit(w, h)) return refused(Refusal::TooManyPixels);
+  if (!psd_sides_drawn(be16(&b[4]), w, h)) return refused(Refusal::TooManyPixels);
   return {Kind::Unmarked, b.size(), b.size()};
 }
 

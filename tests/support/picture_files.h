@@ -287,6 +287,11 @@ inline std::vector<Head> hostile_heads() {
   put_be(psd, 0x7FFFFFFF, 4);
   put_be(psd, 8, 2);
   put_be(psd, 3, 2);
+  // Sides the program could hold, past the 30,000 a PSD (not a PSB) has.
+  std::string psd_wide = psd.substr(0, 14);
+  put_be(psd_wide, 100, 4);
+  put_be(psd_wide, 40000, 4);
+  psd_wide += psd.substr(22);
   return {
       {"text-first.png", text_first, false},
       {"sides-2g.png", sig + png_chunk("IHDR", huge_ihdr) + png_chunk("IDAT", "x"), false},
@@ -310,6 +315,7 @@ inline std::vector<Head> hostile_heads() {
       {"chunk-2gib.webp", webp_chunk, false},
       {"vp8l-of-zeros.webp", vp8l_of_zeros, false},
       {"sides-2g.psd", psd, false},
+      {"sides-40000.psd", psd_wide, false},
       {"width-long8-4gib.tif", tiff_side_out_of_line(256, 16, 0xFFFFFF00), false},
       {"height-double-4gib.tif", tiff_side_out_of_line(257, 12, 0xFFFFFF00), false},
       {"width-ifd8-4gib.tif", tiff_side_out_of_line(256, 18, 0xFFFFFF00), false},
