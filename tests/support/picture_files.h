@@ -203,7 +203,7 @@ inline std::string tiff_pointing(std::uint16_t tag, std::uint32_t count, std::ui
 }
 
 // A classic TIFF of one entry, its one value of a type that does not fit
-// inline (LONG8, DOUBLE, IFD8) lying at `at`, far past the file.
+// inline (RATIONAL, LONG8, DOUBLE, IFD8) lying at `at`, far past the file.
 inline std::string tiff_side_out_of_line(std::uint16_t tag, std::uint16_t type, std::uint32_t at) {
   std::string t = std::string("II*\0", 4);
   put_le(t, 8, 4);
@@ -319,6 +319,8 @@ inline std::vector<Head> hostile_heads() {
       {"width-long8-4gib.tif", tiff_side_out_of_line(256, 16, 0xFFFFFF00), false},
       {"height-double-4gib.tif", tiff_side_out_of_line(257, 12, 0xFFFFFF00), false},
       {"width-ifd8-4gib.tif", tiff_side_out_of_line(256, 18, 0xFFFFFF00), false},
+      // Found by fuzz/picture_fuzz.cpp (tests/data/images/fuzz/).
+      {"height-rational-2gib.tif", tiff_side_out_of_line(257, 5, 0x74650000), false},
       {"page.pdf", "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n", false},
       {"drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">", false},
   };
