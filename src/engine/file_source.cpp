@@ -50,15 +50,16 @@ Result<void, CommandError> keep_given_picture(FileSource& source, std::string_vi
   const PictureExtent e = picture_extent(view());
   const std::string name = utf8::sanitize(source.name);
   // Bytes that end before the pixel data hold no picture.
-  const Refusal why = e.kind == PictureExtent::Kind::Refused                 ? e.refusal
+  const Refusal why = e.kind == PictureExtent::Kind::Refused              ? e.refusal
                       : e.kind == PictureExtent::Kind::Short && !e.pixels ? Refusal::NoPicture
-                                                                            : Refusal::None;
+                                                                          : Refusal::None;
   if (why != Refusal::None)
     return Err(CommandError::invalid_params(command, picture_refused_warning(name, why, kind->ceiling)));
   const std::size_t length = picture_length(view());
-  const PictureCut cut = e.kind == PictureExtent::Kind::Short                                ? PictureCut::Short
-                         : e.kind == PictureExtent::Kind::Cut && length < source.bytes.size() ? PictureCut::PastEnd
-                                                                                               : PictureCut::None;
+  const PictureCut cut = e.kind == PictureExtent::Kind::Short ? PictureCut::Short
+                         : e.kind == PictureExtent::Kind::Cut && length < source.bytes.size()
+                             ? PictureCut::PastEnd
+                             : PictureCut::None;
   source.bytes.resize(length);
   if (!graphic_natural_size(view()))
     return Err(CommandError::invalid_params(command, picture_refused_warning(name, Refusal::NoPicture, 0)));

@@ -318,9 +318,10 @@ TEST_F(TableFixture, PlaceGraphicFitsAndRefusesAZeroSize) {
   EXPECT_EQ(table(id).cells[0].graphic->xf, (Affine{1, 0, 0, 1, -50, 0}));
   const std::size_t assets = slot().document->assets.size();
   args.insert_or_assign("base64", json::Value(base64_encode(png_header(0, 100))));
-  EXPECT_EQ(fmt_command_error(run_command(engine, "table.placeGraphic", json::Value(args)).error()),
-            "invalid parameters for `table.placeGraphic`: image: the picture was refused: its first bytes hold "
-            "no picture (no header first, or no pixel data)");
+  EXPECT_EQ(
+      fmt_command_error(run_command(engine, "table.placeGraphic", json::Value(args)).error()),
+      "invalid parameters for `table.placeGraphic`: image: the picture was refused: its first bytes hold "
+      "no picture (no header first, or no pixel data)");
   EXPECT_EQ(slot().document->assets.size(), assets);
 }
 

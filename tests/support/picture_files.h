@@ -161,6 +161,15 @@ inline std::string bmp_header(std::uint32_t w, std::uint32_t h, std::uint16_t bi
   return b;
 }
 
+// One little-endian directory entry of a classic TIFF.
+inline void put_tiff_entry(std::string& t, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                           std::uint32_t value) {
+  put_le(t, tag, 2);
+  put_le(t, type, 2);
+  put_le(t, count, 4);
+  put_le(t, value, 4);
+}
+
 // A TIFF of 4 × 3 whose entry `tag` (type LONG) holds `count` values at
 // `at`; any other tag is added, a strip's or tile's replaces the strip's.
 inline std::string tiff_pointing(std::uint16_t tag, std::uint32_t count, std::uint32_t at,
@@ -192,12 +201,7 @@ inline std::string tiff_pointing(std::uint16_t tag, std::uint32_t count, std::ui
   std::string t = std::string("II*\0", 4);
   put_le(t, 8, 4);
   put_le(t, entries, 2);
-  for (const Tag& e : tags) {
-    put_le(t, e.tag, 2);
-    put_le(t, e.type, 2);
-    put_le(t, e.count, 4);
-    put_le(t, e.value, 4);
-  }
+  for (const Tag& e : tags) put_tiff_entry(t, e.tag, e.type, e.count, e.value);
   put_le(t, next, 4);
   return t + std::string(12, '\x60');
 }
@@ -208,10 +212,7 @@ inline std::string tiff_side_out_of_line(std::uint16_t tag, std::uint16_t type, 
   std::string t = std::string("II*\0", 4);
   put_le(t, 8, 4);
   put_le(t, 1, 2);
-  put_le(t, tag, 2);
-  put_le(t, type, 2);
-  put_le(t, 1, 4);
-  put_le(t, at, 4);
+  put_tiff_entry(t, tag, type, 1, at);
   return t + std::string(4, '\0');
 }
 
@@ -225,10 +226,7 @@ inline std::string tiff_shared_subifds(std::uint32_t n) {
   for (std::uint32_t i = 0; i < n; ++i) put_le(t, dirs_at + i * 18, 4);
   for (std::uint32_t i = 0; i < n; ++i) {
     put_le(t, 1, 2);
-    put_le(t, 330, 2);
-    put_le(t, 4, 2);
-    put_le(t, n, 4);
-    put_le(t, array_at, 4);
+    put_tiff_entry(t, 330, 4, n, array_at);
     put_le(t, 0, 4);
   }
   return t;
