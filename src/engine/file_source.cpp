@@ -10,6 +10,7 @@
 #include "engine/output_files.h"
 #include "images/pdf.h"
 #include "images/picture_kinds.h"
+#include "images/sniff.h"
 #include "platform/regular_file.h"
 
 namespace pm {
@@ -37,6 +38,36 @@ Result<void, CommandError> within_picture_ceiling(const std::filesystem::path& p
                                        PictureExtent::Refusal::PastCeiling, kind->ceiling)));
 }
 
+// Bytes given whole are kept, cut or refused as a file of them would be.
+Result<void, CommandError> keep_given_picture(FileSource& source, std::string_view command,
+                                              WholeFileTest whole) {
+  using Refusal = PictureExtent::Refusal;
+  const auto view = [&] {
+    return ByteView(reinterpret_cast<const std::uint8_t*>(source.bytes.data()), source.bytes.size());
+  };
+  const PictureKind* kind = picture_kind_of(view());
+  if (!kind || (whole && whole(to_lower_ascii(source.name), view()))) return {};
+  const PictureExtent e = picture_extent(view());
+  const std::string name = utf8::sanitize(source.name);
+  // Bytes that end before the pixel data hold no picture.
+  const Refusal why = e.kind == PictureExtent::Kind::Refused              ? e.refusal
+                      : e.kind == PictureExtent::Kind::Short && !e.pixels ? Refusal::NoPicture
+                                                                          : Refusal::None;
+  if (why != Refusal::None)
+    return Err(CommandError::invalid_params(command, picture_refused_warning(name, why, kind->ceiling)));
+  const std::size_t length = picture_length(view());
+  const PictureCut cut = e.kind == PictureExtent::Kind::Short ? PictureCut::Short
+                         : e.kind == PictureExtent::Kind::Cut && length < source.bytes.size()
+                             ? PictureCut::PastEnd
+                             : PictureCut::None;
+  source.bytes.resize(length);
+  if (!graphic_natural_size(view()))
+    return Err(CommandError::invalid_params(command, picture_refused_warning(name, Refusal::NoPicture, 0)));
+  if (std::string warning = picture_cut_warning(name, cut, length); !warning.empty())
+    source.warnings.push_back(std::move(warning));
+  return {};
+}
+
 Result<FileSource, CommandError> read_source(const json::Value& args, std::string_view command,
                                              WholeFileTest whole, bool pictures, std::string_view unclaimed) {
   if (auto b64 = json_get_str(args, "base64")) {
@@ -44,6 +75,7 @@ Result<FileSource, CommandError> read_source(const json::Value& args, std::strin
     source.bytes = base64_decode(*b64);
     const auto name = json_get_str(args, "name");
     source.name = name ? std::string(*name) : std::string("image");
+    if (pictures) PM_TRY(keep_given_picture(source, command, whole));
     return source;
   }
   const auto path = json_get_str(args, "path");

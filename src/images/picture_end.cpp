@@ -18,6 +18,7 @@
 #include "images/codecs_p.h"
 #include "images/picture_end_p.h"
 #include "images/picture_kinds.h"
+#include "images/psd.h"
 #include "images/sniff.h"
 
 namespace pm {
@@ -123,6 +124,14 @@ PictureExtent png_extent(ByteView b) {
       const std::uint32_t cmf = b[at + 8], flg = b[at + 9];
       if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0)
         return refused(Refusal::NoPicture);
+      // So does a first deflate block that cannot be one: the reserved
+      // type, or stored bytes whose length and its complement disagree
+      // (zeros after the header are both).
+      if (!(flg & 0x20) && length >= 7 && b.size() - at >= 15) {
+        const std::uint32_t type = (b[at + 10] >> 1) & 3;
+        if (type == 3 || (type == 0 && (le16(&b[at + 11]) ^ le16(&b[at + 13])) != 0xFFFF))
+          return refused(Refusal::NoPicture);
+      }
     }
     if (next > b.size()) return more(next);
     if (type == "IEND") return marked_unless_empty(static_cast<std::size_t>(next), pixels);
@@ -524,9 +533,9 @@ PictureExtent tiff(ByteView b) { return TiffWalk(b).run(); }
 
 PictureExtent psd(ByteView b) {
   if (b.size() < 26) return {Kind::Unmarked, b.size(), b.size()};
-  const std::uint64_t h = be32(&b[14]), w = be32(&b[18]);
+  const std::uint32_t h = be32(&b[14]), w = be32(&b[18]);
   if (w == 0 || h == 0) return refused(Refusal::NoPicture);
-  if (!codec::within_limit(w, h)) return refused(Refusal::TooManyPixels);
+  if (!psd_sides_drawn(be16(&b[4]), w, h)) return refused(Refusal::TooManyPixels);
   return {Kind::Unmarked, b.size(), b.size()};
 }
 

@@ -14,7 +14,7 @@ PictureExtent gif(ByteView b);
 PictureExtent webp(ByteView b);
 PictureExtent bmp(ByteView b);
 PictureExtent tiff(ByteView b);
-// Refused for sides of none or past the most the program draws; Unmarked
+// Refused for sides of none or past the most its reader draws; Unmarked
 // otherwise (a Photoshop file marks no end).
 PictureExtent psd(ByteView b);
 

@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "images/codecs_p.h"
 #include "images/picture_end_p.h"
+#include "images/psd.h"
 #include "images/sniff.h"
 
 namespace pm {
@@ -61,7 +62,7 @@ bool pdf_starts(ByteView b) { return starts_with(b, "%PDF"); }
 std::optional<PixelSize> psd_pixels(ByteView b) {
   if (b.size() < 26) return std::nullopt;
   const PixelSize size{be32(&b[18]), be32(&b[14])};
-  if (!codec::within_limit(size.width, size.height)) return std::nullopt;
+  if (!psd_sides_drawn(be16(&b[4]), size.width, size.height)) return std::nullopt;
   return size;
 }
 

@@ -197,6 +197,12 @@ bool psd_read_alpha_channel(const PsdImageData& d, std::size_t channel, std::uin
   });
 }
 
+bool psd_sides_drawn(std::uint16_t version, std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t max_side = version == 2 ? 300000 : 30000;
+  if (width < 1 || height < 1 || width > max_side || height > max_side) return false;
+  return std::uint64_t{width} * height <= 134217728;
+}
+
 std::optional<DecodedImage> read_psd_composite(ByteView b) {
   if (b.size() < 26 || !starts_with(b, "8BPS")) return std::nullopt;
   const std::uint16_t version = be16(&b[4]);
@@ -207,9 +213,7 @@ std::optional<DecodedImage> read_psd_composite(ByteView b) {
   const std::uint16_t depth = be16(&b[22]), mode = be16(&b[24]);
   const std::size_t colour = colour_channels(mode, depth);
   if (colour == 0 || channels < 1 || channels > 56 || channels < colour) return std::nullopt;
-  const std::uint32_t max_side = psb ? 300000 : 30000;
-  if (width < 1 || height < 1 || width > max_side || height > max_side) return std::nullopt;
-  if (std::uint64_t{width} * height > 134217728) return std::nullopt;
+  if (!psd_sides_drawn(version, width, height)) return std::nullopt;
 
   Cursor c{b, 26};
   auto mode_data = c.section(4);

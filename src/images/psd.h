@@ -13,6 +13,10 @@ namespace pm {
 
 std::optional<DecodedImage> read_psd_composite(ByteView bytes);
 
+// Whether a header's version and sides are ones the reader draws (PSD up
+// to 30,000 a side, PSB 300,000, and at most the pixels the decoders hold).
+bool psd_sides_drawn(std::uint16_t version, std::uint32_t width, std::uint32_t height);
+
 // The layer count found in the layer and mask information (without its
 // length field), or none.
 std::optional<std::int16_t> psd_merged_alpha(ByteView layer_and_mask, bool psb);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/base64.h"
 #include "base/strings.h"
 #include "engine/engine.h"
 #include "engine/idml_links.h"
@@ -245,6 +246,10 @@ TEST_F(PictureHead, EachHeadAloneIsRefusedAndNamedByEveryPath) {
     expect_said(h, path, run("links.relink", obj({{"asset", Value(embedded)}, {"path", Value(path)}})));
     expect_said(h, path, run("file.place", obj({{"path", Value(path)}})));
     expect_said(h, path, run("place.load", obj({{"path", Value(path)}})));
+    // Given as bytes, named by the name given.
+    const std::string given =
+        error("file.place", obj({{"base64", Value(base64_encode(h.bytes))}, {"name", Value(h.name)}}));
+    EXPECT_NE(given.find(h.name + std::string(kRefused)), std::string::npos) << given;
   }
   write("doc.idml", test::idml_linking(uris));
   const Value opened = ok("file.open", obj({{"path", Value(path("doc.idml"))}}));

@@ -17,6 +17,7 @@
 #include "engine/args.h"
 #include "engine/cmd/shared/table_common.h"
 #include "engine_fixtures.h"
+#include "support/picture_files.h"
 #include "text_fixtures.h"
 
 namespace pm {
@@ -308,7 +309,8 @@ TEST_F(TableFixture, PlaceGraphicFitsAndRefusesAZeroSize) {
   const Id id = insert(R"({"rows": 1, "cols": 1, "width": 108})");
   ASSERT_TRUE(run_command(engine, "table.setRowHeight", parse(R"({"height": 108})")));
   json::Object args;
-  args.insert_or_assign("base64", json::Value(base64_encode(png_header(200, 100))));
+  // A whole picture: a header alone holds none and is refused.
+  args.insert_or_assign("base64", json::Value(base64_encode(test::pictures::png(200, 100))));
   auto placed = run_command(engine, "table.placeGraphic", json::Value(args));
   ASSERT_TRUE(placed.has_value()) << fmt_command_error(placed.error());
   const Graphic& g = *table(id).cells[0].graphic;  // inner box 100 × 100
@@ -318,8 +320,10 @@ TEST_F(TableFixture, PlaceGraphicFitsAndRefusesAZeroSize) {
   EXPECT_EQ(table(id).cells[0].graphic->xf, (Affine{1, 0, 0, 1, -50, 0}));
   const std::size_t assets = slot().document->assets.size();
   args.insert_or_assign("base64", json::Value(base64_encode(png_header(0, 100))));
-  EXPECT_EQ(fmt_command_error(run_command(engine, "table.placeGraphic", json::Value(args)).error()),
-            "invalid parameters for `table.placeGraphic`: unsupported or corrupt image");
+  EXPECT_EQ(
+      fmt_command_error(run_command(engine, "table.placeGraphic", json::Value(args)).error()),
+      "invalid parameters for `table.placeGraphic`: image: the picture was refused: its first bytes hold "
+      "no picture (no header first, or no pixel data)");
   EXPECT_EQ(slot().document->assets.size(), assets);
 }
 

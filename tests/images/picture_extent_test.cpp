@@ -11,6 +11,7 @@
 #include "images/picture_end.h"
 #include "images/picture_kinds.h"
 #include "images/sniff.h"
+#include "platform/file_dialogs.h"
 #include "support/picture_files.h"
 
 namespace pm {
@@ -203,6 +204,26 @@ TEST(PictureKinds, EachKindIsFoundByItsSignatureNamesAndMediaType) {
   EXPECT_FALSE(picture_kind_named("server.key"));
   EXPECT_FALSE(picture_kind_of_mime("application/octet-stream"));
   EXPECT_EQ(picture_extension("video/mp4"), "");
+}
+
+// The file dialogs, below the table, keep their own lists of extensions:
+// each offers every kind's, so that a kind added to the table without them
+// fails here. The image lists leave out the kinds of pages (PDF).
+TEST(PictureKinds, TheFileDialogsOfferEveryKindsExtensions) {
+  const auto offers = [](std::string_view purpose, std::string_view label, std::string_view ext) {
+    for (const platform::FileFilter& f : platform::file_dialog_filters(purpose))
+      if (f.label == label)
+        return std::find(f.extensions.begin(), f.extensions.end(), ext) != f.extensions.end();
+    return false;
+  };
+  for (const PictureKind& kind : picture_kinds())
+    for (std::string_view ext : kind.extensions) {
+      EXPECT_TRUE(offers("place", "Graphics and text", ext)) << ext;
+      EXPECT_TRUE(offers("place", "Graphics", ext)) << ext;
+      if (!kind.pages) {
+        EXPECT_TRUE(offers("images", "Images", ext)) << ext;
+      }
+    }
 }
 
 }  // namespace

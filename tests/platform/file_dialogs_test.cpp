@@ -46,7 +46,7 @@ TEST(FileDialogs, FiltersByPurpose) {
   ASSERT_EQ(idml.size(), 2u);
   EXPECT_EQ(idml[1].extensions, (std::vector<std::string_view>{"indd", "indt", "indb"}));
   EXPECT_EQ(file_dialog_filters("imageReferences")[0].label, "Références des images (UTF-8)");
-  EXPECT_EQ(file_dialog_filters("images")[0].extensions.size(), 15u);
+  EXPECT_EQ(file_dialog_filters("images")[0].extensions.size(), 19u);
 }
 
 TEST(FileDialogs, ArgumentListsAndAnswers) {

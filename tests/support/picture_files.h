@@ -161,6 +161,15 @@ inline std::string bmp_header(std::uint32_t w, std::uint32_t h, std::uint16_t bi
   return b;
 }
 
+// One little-endian directory entry of a classic TIFF.
+inline void put_tiff_entry(std::string& t, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                           std::uint32_t value) {
+  put_le(t, tag, 2);
+  put_le(t, type, 2);
+  put_le(t, count, 4);
+  put_le(t, value, 4);
+}
+
 // A TIFF of 4 × 3 whose entry `tag` (type LONG) holds `count` values at
 // `at`; any other tag is added, a strip's or tile's replaces the strip's.
 inline std::string tiff_pointing(std::uint16_t tag, std::uint32_t count, std::uint32_t at,
@@ -192,26 +201,18 @@ inline std::string tiff_pointing(std::uint16_t tag, std::uint32_t count, std::ui
   std::string t = std::string("II*\0", 4);
   put_le(t, 8, 4);
   put_le(t, entries, 2);
-  for (const Tag& e : tags) {
-    put_le(t, e.tag, 2);
-    put_le(t, e.type, 2);
-    put_le(t, e.count, 4);
-    put_le(t, e.value, 4);
-  }
+  for (const Tag& e : tags) put_tiff_entry(t, e.tag, e.type, e.count, e.value);
   put_le(t, next, 4);
   return t + std::string(12, '\x60');
 }
 
 // A classic TIFF of one entry, its one value of a type that does not fit
-// inline (LONG8, DOUBLE, IFD8) lying at `at`, far past the file.
+// inline (RATIONAL, LONG8, DOUBLE, IFD8) lying at `at`, far past the file.
 inline std::string tiff_side_out_of_line(std::uint16_t tag, std::uint16_t type, std::uint32_t at) {
   std::string t = std::string("II*\0", 4);
   put_le(t, 8, 4);
   put_le(t, 1, 2);
-  put_le(t, tag, 2);
-  put_le(t, type, 2);
-  put_le(t, 1, 4);
-  put_le(t, at, 4);
+  put_tiff_entry(t, tag, type, 1, at);
   return t + std::string(4, '\0');
 }
 
@@ -225,10 +226,7 @@ inline std::string tiff_shared_subifds(std::uint32_t n) {
   for (std::uint32_t i = 0; i < n; ++i) put_le(t, dirs_at + i * 18, 4);
   for (std::uint32_t i = 0; i < n; ++i) {
     put_le(t, 1, 2);
-    put_le(t, 330, 2);
-    put_le(t, 4, 2);
-    put_le(t, n, 4);
-    put_le(t, array_at, 4);
+    put_tiff_entry(t, 330, 4, n, array_at);
     put_le(t, 0, 4);
   }
   return t;
@@ -267,6 +265,14 @@ inline std::vector<Head> hostile_heads() {
   std::string idat_of_zeros = sig + png_chunk("IHDR", header_only);
   put_be(idat_of_zeros, 200u << 20, 4);
   idat_of_zeros += "IDAT";
+  // At the most pixels drawn, a sound zlib header, then zeros.
+  std::string most_pixels;
+  put_be(most_pixels, 16384, 4);
+  put_be(most_pixels, 8192, 4);
+  most_pixels += std::string("\x08\x06\0\0\0", 5);
+  std::string deflate_of_zeros = sig + png_chunk("IHDR", most_pixels);
+  put_be(deflate_of_zeros, 200u << 20, 4);
+  deflate_of_zeros += std::string("IDAT\x78\x9C", 6) + std::string(8, '\0');
   std::string vp8l_of_zeros = "RIFF";
   put_le(vp8l_of_zeros, (200u << 20) + 12, 4);
   vp8l_of_zeros += "WEBPVP8L";
@@ -279,11 +285,17 @@ inline std::vector<Head> hostile_heads() {
   put_be(psd, 0x7FFFFFFF, 4);
   put_be(psd, 8, 2);
   put_be(psd, 3, 2);
+  // Sides the program could hold, past the 30,000 a PSD (not a PSB) has.
+  std::string psd_wide = psd.substr(0, 14);
+  put_be(psd_wide, 100, 4);
+  put_be(psd_wide, 40000, 4);
+  psd_wide += psd.substr(22);
   return {
       {"text-first.png", text_first, false},
       {"sides-2g.png", sig + png_chunk("IHDR", huge_ihdr) + png_chunk("IDAT", "x"), false},
       {"header-alone.png", sig + png_chunk("IHDR", header_only), false},
       {"idat-of-zeros.png", idat_of_zeros, false},
+      {"deflate-of-zeros.png", deflate_of_zeros, false},
       {"scan-first.jpg", jpeg_scan_first, false},
       {"frame-65535.jpg", jpeg_without_eoi(65535, 65535), false},
       {"sides-2g.gif", gif_huge, false},
@@ -301,9 +313,12 @@ inline std::vector<Head> hostile_heads() {
       {"chunk-2gib.webp", webp_chunk, false},
       {"vp8l-of-zeros.webp", vp8l_of_zeros, false},
       {"sides-2g.psd", psd, false},
+      {"sides-40000.psd", psd_wide, false},
       {"width-long8-4gib.tif", tiff_side_out_of_line(256, 16, 0xFFFFFF00), false},
       {"height-double-4gib.tif", tiff_side_out_of_line(257, 12, 0xFFFFFF00), false},
       {"width-ifd8-4gib.tif", tiff_side_out_of_line(256, 18, 0xFFFFFF00), false},
+      // Found by fuzz/picture_fuzz.cpp (tests/data/images/fuzz/).
+      {"height-rational-2gib.tif", tiff_side_out_of_line(257, 5, 0x74650000), false},
       {"page.pdf", "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n", false},
       {"drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">", false},
   };
