@@ -304,17 +304,13 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
   ui::painter_circle_filled(list, ImVec2((dot.min.x + dot.max.x) / 2, (dot.min.y + dot.max.y) / 2), 4,
                             inputs.error_count > 0 ? kStatusErrorDot : kStatusCleanDot);
   {
-    // "1 error ▾": a click shows the findings in the Preflight panel.
-    widget::ScopedFont font("", kTextSize);
-    row.next(ImGui::GetFrameHeight());
-    ui::Response button;
-    {
-      const VerbatimTexts verbatim;  // already in the interface language
-      button = ui::button(status_error_label(inputs.error_count, french) + "##errors");
-    }
-    props::note_control("status_errors");  // where tests driving the pointer find it
-    if (button.clicked) open_preflight_panel(app);
+    // Already in the interface language.
+    const VerbatimTexts verbatim;
+    bar_label(row, status_error_label(inputs.error_count, french), std::nullopt);
   }
+  // "1 error ▾": a click shows the findings in the Preflight panel.
+  props::note_control("status_errors");  // where tests driving the pointer find it
+  if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) open_preflight_panel(app);
   row.space(12);
 
   std::optional<ImVec2> reports_at;  // where the list opens above the bar
