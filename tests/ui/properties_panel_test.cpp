@@ -571,6 +571,8 @@ TEST_F(PropertiesPanelTest, PreflightAndInfoTexts) {
   const std::vector<PreflightRow> one_each(issues.begin() + 2, issues.begin() + 4);
   EXPECT_EQ(preflight_summary_text(false, one_each), "1 error, 1 warning");
   EXPECT_EQ(preflight_summary_text(true, one_each), "1 erreur, 1 avertissement");
+  const std::vector<PreflightRow> no_warning(issues.begin() + 3, issues.begin() + 4);
+  EXPECT_EQ(preflight_summary_text(true, no_warning), "1 erreur, 0 avertissement");
 
   sync_interface_language(app);  // English
   open_document(2);

@@ -372,7 +372,7 @@ std::string preflight_summary_text(bool french, std::span<const PreflightRow> is
   // Counted whole, so that each language takes its own singular: "1 error".
   const std::size_t warnings = issues.size() - errors;
   return cat(localize_text(french, cat(errors, errors == 1 ? " error" : " errors")), ", ",
-             localize_counted(french, cat(warnings, warnings == 1 ? " warning" : " warnings")));
+             localize_text(french, cat(warnings, warnings == 1 ? " warning" : " warnings")));
 }
 
 void show_preflight_panel(UiApp& app) {
