@@ -201,9 +201,10 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
         !ui.state.language.empty(), "Removed what an interrupted save left: {}", std::array{names});
     ui.status_message = ui.status_message.empty() ? removed : cat(ui.status_message, "; ", removed);
   }
-  for (const std::string& why : a->passed_over_at_start_) {
-    const std::string said =
-        localize_format(!ui.state.language.empty(), kLeftInPlace, std::array<std::string, 1>{why});
+  if (!a->passed_over_at_start_.empty()) {
+    std::string names;
+    for (const std::string& why : a->passed_over_at_start_) names += cat(names.empty() ? "" : ", ", why);
+    const std::string said = localize_format(!ui.state.language.empty(), kLeftInPlace, std::array{names});
     ui.status_message = ui.status_message.empty() ? said : cat(ui.status_message, "; ", said);
   }
   if (a->recovery_pending_) {

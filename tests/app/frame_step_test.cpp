@@ -299,9 +299,16 @@ TEST(FrameStep, WhatAnInterruptedSaveLeftGoesAtTheNextStart) {
             std::string::npos)
       << f.err.str();
   const UiApp& ui = f.app->ui();
-  EXPECT_EQ(ui.status_message,
-            localize_format(!ui.state.language.empty(), "Removed what an interrupted save left: {}",
-                            std::array{left.string()}));
+  // What the start left in place is named too, each with its reason.
+  std::string passed_over;
+  for (const char* token : {"-4-", "-5-", "-6-"})
+    passed_over += (passed_over.empty() ? "" : ", ") +
+                   (notes / (gone + token + "0123456789abcdef.saving")).string() + ": not a regular file";
+  const bool french = !ui.state.language.empty();
+  EXPECT_EQ(
+      ui.status_message,
+      localize_format(french, "Removed what an interrupted save left: {}", std::array{left.string()}) + "; " +
+          localize_format(french, "Left in place, not a file of the program's: {}", std::array{passed_over}));
 }
 
 // The status line's count reads the engine's fonts on a thread of its own:

@@ -191,6 +191,15 @@ TEST_F(FileDocTest, NewDocumentsPassOverTheNamesOfRecoveredOnes) {
     for (const DocSlot& slot : engine_.docs) titles.push_back(slot.document->title);
     const std::string u = untitled;
     EXPECT_EQ(titles, (std::vector<std::string>{"Sample", u + "-2", u + "-1", u + "-3"}));
+    // A recovery stopped at the start leaves the copy for the next one: its
+    // name is not taken either.
+    ASSERT_EQ(save_recovery_entries(engine_, folder).value_or(0), 1u);
+    engine_ = test::engine_with(command_registry());
+    engine_.recovery_dir = folder;
+    ok("file.new", json::Value(named));
+    ok("file.new", json::Value(named));
+    EXPECT_EQ(engine_.docs[1].document->title, u + "-1");
+    EXPECT_EQ(engine_.docs[2].document->title, u + "-3");
   }
 }
 

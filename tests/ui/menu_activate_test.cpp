@@ -100,6 +100,16 @@ TEST_F(MenuActivateTest, AnActionThatCannotRunSaysWhy) {
       "style (Titre 1, Titre 2)");
 }
 
+// Window › Output › Preflight Document shows the findings: the Preflight
+// panel comes forward (it makes them on its own thread).
+TEST_F(MenuActivateTest, PreflightDocumentOpensThePreflightPanel) {
+  command("preflight.run", json::Value(json::Array{}));
+  open_document();
+  activate_menu_entry(app, "preflight.run", json::Value());
+  EXPECT_EQ(app.requested_panel, std::optional<std::string>("preflight"));
+  EXPECT_EQ(app.state.openPanel, std::optional<std::string>("preflight"));
+}
+
 TEST_F(MenuActivateTest, ACommandThatLeftSomethingOutSaysWhat) {
   const json::Value warned(
       obj({{"warnings", json::Array{json::Value("12 captions were cut at 64 KB or 256 paragraphs")}}}));

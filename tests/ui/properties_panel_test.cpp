@@ -567,6 +567,12 @@ TEST_F(PropertiesPanelTest, PreflightAndInfoTexts) {
   EXPECT_EQ(preflight_summary_text(false, issues), "2 errors, 3 warnings");
   EXPECT_EQ(preflight_summary_text(true, issues), "2 erreurs, 3 avertissements");
   EXPECT_EQ(preflight_summary_text(false, {}), "No errors");
+  // One of each takes the singular, in both languages.
+  const std::vector<PreflightRow> one_each(issues.begin() + 2, issues.begin() + 4);
+  EXPECT_EQ(preflight_summary_text(false, one_each), "1 error, 1 warning");
+  EXPECT_EQ(preflight_summary_text(true, one_each), "1 erreur, 1 avertissement");
+  const std::vector<PreflightRow> no_warning(issues.begin() + 3, issues.begin() + 4);
+  EXPECT_EQ(preflight_summary_text(true, no_warning), "1 erreur, 0 avertissement");
 
   sync_interface_language(app);  // English
   open_document(2);

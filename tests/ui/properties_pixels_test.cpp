@@ -156,7 +156,11 @@ TEST_F(PropertiesPixelsTest, EverySelectionKindInBothLanguages) {
       const auto out = ui::testing::write_screenshot(shot, file);
       // The panel drew its controls in the dock, at the window's right.
       EXPECT_FALSE(rects.empty());
-      for (const auto& [salt, r] : rects) EXPECT_GT(r.Min.x, 1000) << salt;
+      for (const auto& [salt, r] : rects) {
+        if (!salt.starts_with("status_")) {  // the status bar's are below it
+          EXPECT_GT(r.Min.x, 1000) << salt;
+        }
+      }
       if (std::string(k.name) == "text_frame" && language.empty())
         ui::testing::expect_matches_golden(shot, out, "tests/data/ui/properties_text_frame.png");
     }

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "ui/app_state.h"
 #include "ui/i18n/translate.h"
+#include "ui/shared/panel_support.h"
 #include "ui/widgets/widgets.h"
 #include "widget_harness.h"
 
@@ -136,6 +137,41 @@ TEST_F(StatusBarTest, ZoomListOpensAboveTheBarAtAUsableWidth) {
   ASSERT_NE(list, nullptr);
   EXPECT_GE(list->Size.x, 90.0f);
   EXPECT_LE(list->Pos.y + list->Size.y, 580.5f);
+}
+
+// "1 error ▾" is a button: a click brings the Preflight panel forward.
+TEST_F(StatusBarTest, TheErrorCountOpensThePreflightPanel) {
+  open_document(1);
+  std::optional<ImRect> button;
+  props::install_control_rect_recorder([&](std::string_view salt, ImVec2 min, ImVec2 max) {
+    if (salt == "status_errors") button = ImRect(min, max);
+  });
+  const StatusBarInputs inputs{0, 1};
+  ui_.frame(body(inputs));
+  props::install_control_rect_recorder({});
+  ASSERT_TRUE(button);
+  ui_.click(button->GetCenter(), body(inputs));
+  EXPECT_EQ(app_.requested_panel, std::optional<std::string>("preflight"));
+}
+
+// A message longer than the bar ends in "…" at the window's edge, in both
+// layouts of the bar (over a document and over the start screen).
+TEST_F(StatusBarTest, ALongMessageStopsAtTheWindowsEdge) {
+  app_.status_message = "Removed what an interrupted save left: ";
+  for (int i = 0; i < 12; ++i)
+    app_.status_message += "/home/someone/Documents/Brochure.pressmere.part-1-2-3, ";
+  for (const bool with_document : {false, true}) {
+    SCOPED_TRACE(with_document);
+    if (with_document) open_document(1);
+    float right = 0, edge = 0;
+    ui_.frame([&] {
+      (void)show_status_bar_content(app_, StatusBarColors{}, StatusBarInputs{});
+      right = ImGui::GetItemRectMax().x;
+      edge = ImGui::GetWindowPos().x + ImGui::GetWindowWidth();
+    });
+    EXPECT_GT(right, 0);
+    EXPECT_LE(right, edge + 0.5f);
+  }
 }
 
 }  // namespace

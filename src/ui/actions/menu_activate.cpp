@@ -10,6 +10,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/dialogs/document/document_dialogs.h"
+#include "ui/shared/panel_helpers.h"
 #include "ui/state/action_table.h"
 
 namespace pm {
@@ -113,6 +114,8 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
     return run_and_say_warnings(app, id, json::Value(std::move(paste)));
   }
   if (id == "file.print") return open_print_dialog(app);
+  // Preflight Document shows what the checks found, in the Preflight panel.
+  if (id == "preflight.run") return open_preflight_panel(app);
   if (id == "edit.selectAll") return select_all_in_view(app);
   if (id == "layout.documentSetup") return open_document_setup_dialog(app);
   if (id == "object.textFrameOptions") return open_ui_dialog(app, "textFrameOptions");

@@ -17,7 +17,9 @@
 #include "ui/app_state.h"
 #include "ui/bars/popup_menus.h"
 #include "ui/i18n/translate.h"
+#include "ui/lib/text_layout.h"
 #include "ui/rtl/rtl_widgets.h"
+#include "ui/shared/panel_helpers.h"
 #include "ui/shared/panel_support.h"
 #include "ui/shared/pickers.h"
 #include "ui/widgets/widget_core.h"
@@ -60,6 +62,26 @@ void bar_label(BarRow& row, std::string_view text, std::optional<ImU32> color, f
   ui::rtl_label_rich_text(rich);
 }
 
+// `text` whole when it fits `width` points, else cut at a character and
+// ended with "…". A right-to-left text is left whole: its cut end would not
+// be its last characters.
+std::string fit_to_width(std::string_view text, const ui::TextFormat& format, float width) {
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  const ui::GalleyRef whole = ui::ctx_layout_text(ctx, text, format);
+  if (whole->size().x <= width || whole->rows.size() != 1 || ui::is_rtl_text(text)) return std::string(text);
+  const float room = width - ui::ctx_layout_text(ctx, "\u2026", format)->size().x;
+  std::size_t cut = 0;
+  for (const ui::GalleyGlyph& g : whole->rows.front().glyphs) {
+    if (g.pos.x - whole->min.x + g.advance > room) break;
+    cut = std::max<std::size_t>(cut, g.byte + 1);
+  }
+  cut = std::min(cut, text.size());
+  while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+  std::string_view kept = text.substr(0, cut);
+  while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+  return cat(kept, "\u2026");
+}
+
 constexpr const char* kReportsPopup = "##document_reports";
 
 std::size_t warning_count(std::span<const DocumentReport> reports) {
@@ -74,7 +96,16 @@ void status_message_label(BarRow& row, const UiApp& app, const StatusBarColors& 
                           std::optional<ImVec2>* at = nullptr) {
   if (app.status_message.empty()) return;
   const std::string shown = shown_status_message(app.status_message);
-  bar_label(row, shown, colors.text, kMessageSize);
+  {
+    // Cut to the bar's end with "…", never past the window's edge; the
+    // tooltip below reads it whole.
+    ui::RichText rich;
+    rich.size = kMessageSize;
+    rich.color = colors.text;
+    row.next(kMessageSize);
+    rich.text = fit_to_width(shown, ui::rich_text_format(rich), ImGui::GetContentRegionAvail().x);
+    ui::rtl_label_rich_text(rich);
+  }
   if (at && !*at) *at = ImGui::GetItemRectMin();
   const bool listed = !active_document_reports(app).empty();
   // A message wider than the bar (an import's list of what it left out)
@@ -277,6 +308,9 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
     const VerbatimTexts verbatim;
     bar_label(row, status_error_label(inputs.error_count, french), std::nullopt);
   }
+  // "1 error ▾": a click shows the findings in the Preflight panel.
+  props::note_control("status_errors");  // where tests driving the pointer find it
+  if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) open_preflight_panel(app);
   row.space(12);
 
   std::optional<ImVec2> reports_at;  // where the list opens above the bar

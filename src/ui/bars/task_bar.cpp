@@ -18,6 +18,7 @@
 #include "ui/lib/toolkit.h"
 #include "ui/shared/font_family_list.h"
 #include "ui/shared/panel_helpers.h"
+#include "ui/shared/pickers.h"
 #include "ui/state/widget_state.h"
 #include "ui/widgets/spin_field.h"
 #include "ui/widgets/widget_core.h"
@@ -87,8 +88,8 @@ std::optional<std::string> tbar_swatch_chip(const UiApp& app, const char* id, co
     paint_swatch_chip(list, r.min, r.max, fill);
   }
   if (r.hovered) {
-    const VerbatimTexts verbatim;  // "Fill: " and "Stroke: " are shown as written
-    ui::show_tooltip(std::string(hover_word) + ": " + current);
+    const VerbatimTexts verbatim;  // in the interface's language already; the name as it is
+    ui::show_tooltip(swatch_chip_hover(app.french, hover_word == "Fill", current));
   }
   const ImGuiID popup = widget::auto_id(std::string(id) + "_popup");
   if (r.clicked) {

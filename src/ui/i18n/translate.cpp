@@ -31,9 +31,10 @@ constexpr std::string_view kVersionPrefix = "Version ";
 
 // Words that follow a count, with their French plural.
 constexpr TranslationPair kCountWords[] = {
-    {"errors", "erreurs"},        {"error", "erreur"},   {"pages", "pages"},
-    {"images", "images"},         {"items", "éléments"}, {"words", "mots"},
-    {"characters", "caractères"}, {"lines", "lignes"},   {"paragraphs", "paragraphes"},
+    {"errors", "erreurs"},          {"error", "erreur"},          {"pages", "pages"},
+    {"images", "images"},           {"items", "éléments"},        {"words", "mots"},
+    {"characters", "caractères"},   {"lines", "lignes"},          {"paragraphs", "paragraphes"},
+    {"warnings", "avertissements"}, {"warning", "avertissement"},
 };
 
 std::atomic<bool> g_french{false};

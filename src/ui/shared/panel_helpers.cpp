@@ -228,6 +228,12 @@ std::shared_ptr<const std::vector<PreflightIssue>> preflight_findings(
   return entry ? entry->findings : nullptr;
 }
 
+void open_preflight_panel(UiApp& app) {
+  json::Object args;
+  args.emplace("panel", json::Value("preflight"));
+  (void)run_ui_command(app, "window.panel", json::Value(std::move(args)));
+}
+
 std::uint64_t preflight_counts_made() { return counts_made.load(std::memory_order_acquire); }
 
 void stop_preflight_count() {

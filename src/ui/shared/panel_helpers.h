@@ -60,6 +60,9 @@ std::shared_ptr<const std::vector<PreflightIssue>> preflight_findings(
     UiApp& app, double now = 0, const std::function<void(double)>& repaint_after = {});
 // How many counts that thread has made in this process, for tests.
 std::uint64_t preflight_counts_made();
+// Brings the Preflight panel forward: its findings are the status line's
+// count, made on the count's thread.
+void open_preflight_panel(UiApp& app);
 // Stops that thread and waits for it (the count under way ends first), so
 // that no count reads the engine's fonts once they go: at quit. A later
 // count starts a new thread.

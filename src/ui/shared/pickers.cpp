@@ -21,6 +21,10 @@
 
 namespace pm {
 
+std::string swatch_chip_hover(bool french, bool fill, std::string_view swatch) {
+  return localize_format(french, fill ? "Fill: {}" : "Stroke: {}", std::array{std::string(swatch)});
+}
+
 const std::array<NamedValue, 7> kQuickStrokeTypes{{
     {"Solid", "solid"},
     {"Dashed", "dashed"},

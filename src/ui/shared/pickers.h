@@ -23,6 +23,10 @@ namespace pm {
 struct UiApp;
 struct Document;
 
+// The hover text of a fill or stroke chip: "Fill: Black", in French
+// "Fond : Black" (the swatch's own name as it is).
+std::string swatch_chip_hover(bool french, bool fill, std::string_view swatch);
+
 // The swatch picker: at least 200 points wide, scrolling beyond 320, one
 // row per swatch of the document in its order (a chip and the name, the
 // current one highlighted). A click on a name stores it in `chosen` and

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "base/json/mapping.h"
@@ -271,11 +272,19 @@ CommandResult handle_file_new(Engine& engine, Value args) {
   } else {
     const std::string_view untitled = json_get_str(args, "untitledName").value_or("Untitled");
     // A name an open document already shows (one recovered from the last
-    // session) is passed over: two tabs would read the same.
+    // session) is passed over: two tabs would read the same. So is the name
+    // of a copy still waiting in the recovery folder (a recovery stopped at
+    // the start leaves the rest for the next one).
+    std::set<std::string> waiting;
+    if (engine.recovery_dir)
+      for (const RecoveryEntry& entry : list_recovery_entries(*engine.recovery_dir))
+        if (auto t = entry.description.find("title"); t != entry.description.end() && t->second.is_string())
+          waiting.insert(t->second.as_string());
     auto taken = [&](const std::string& name) {
-      return std::any_of(engine.docs.begin(), engine.docs.end(), [&](const DocSlot& slot) {
-        return slot.document->title == name || document_name(slot) == name;
-      });
+      return waiting.contains(name) ||
+             std::any_of(engine.docs.begin(), engine.docs.end(), [&](const DocSlot& slot) {
+               return slot.document->title == name || document_name(slot) == name;
+             });
     };
     options.title = cat(untitled, "-", engine.untitled_count);
     while (taken(options.title) && engine.untitled_count != UINT32_MAX)

@@ -299,7 +299,7 @@ void show_text_fill_stroke_rows(UiApp& app, const json::Value& attrs) {
     }
     if (r.hovered) {
       const VerbatimTexts verbatim;
-      ui::show_tooltip((fill ? "Fill: " : "Stroke: ") + name);
+      ui::show_tooltip(swatch_chip_hover(app.french, fill, name));
     }
     if (props::popup_below(salt, r.clicked, r, 200)) {
       if (std::optional<std::string> picked = swatch_picker_menu(*doc, name))

@@ -150,7 +150,7 @@ void show_fill_stroke_section(UiApp& app, const SelectionSummary& summary) {
     ui::painter_add_rect(list, chip.Min, chip.Max, 0, 0, frame);
     if (r.hovered) {
       const VerbatimTexts verbatim;
-      ui::show_tooltip((fill ? "Fill: " : "Stroke: ") + name);
+      ui::show_tooltip(swatch_chip_hover(app.french, fill, name));
     }
     if (props::popup_below(salt, r.clicked, r, 200)) {
       if (std::optional<std::string> picked = swatch_picker_menu(*doc, name))

@@ -369,8 +369,10 @@ std::string preflight_summary_text(bool french, std::span<const PreflightRow> is
   if (issues.empty()) return std::string(localize_text(french, "No errors"));
   const std::size_t errors = std::size_t(std::count_if(
       issues.begin(), issues.end(), [](const PreflightRow& i) { return i.severity == "error"; }));
-  return std::to_string(errors) + " " + std::string(localize_text(french, "errors")) + ", " +
-         std::to_string(issues.size() - errors) + " " + std::string(localize_text(french, "warnings"));
+  // Counted whole, so that each language takes its own singular: "1 error".
+  const std::size_t warnings = issues.size() - errors;
+  return cat(localize_text(french, cat(errors, errors == 1 ? " error" : " errors")), ", ",
+             localize_text(french, cat(warnings, warnings == 1 ? " warning" : " warnings")));
 }
 
 void show_preflight_panel(UiApp& app) {
