@@ -23,11 +23,13 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "doc/story_marks.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 #include "engine/command_error.h"
+#include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -842,6 +844,35 @@ TEST_F(OutsideArguments, MakeNoMarksAndNoTextNoSaveCanWrite) {
     }
   }
   EXPECT_EQ(walked, 2 * (all_carriers().size() - 6));
+}
+
+// The program's own marks stay marks: Insert Special Character's (those that
+// need no record) and a variable inserted.
+TEST_F(OutsideArguments, KeepTheProgramsOwnMarks) {
+  const auto text_of = [](const Fixture& f) {
+    return story_by_id(*f.engine.active_slot()->document, f.story)->text;
+  };
+  Fixture f = fixture(dir_);
+  ok(f.engine, "text.insert",
+     obj({{"text", "\uE000\uE004\uE00A"}, {"raw", Value(true)}, {"special", Value(true)}}));
+  EXPECT_EQ(text_of(f), "find <<Name>>\uE000\uE004\uFFFD") << "a footnote's mark needs its record";
+  ok(f.engine, "variables.define", obj({{"name", "V"}, {"type", "custom"}, {"text", "v"}}));
+  ok(f.engine, "variables.insert", obj({{"name", "V"}}));
+  EXPECT_TRUE(has_variable_marker(text_of(f)));
+}
+
+// A note kept from an older file may hold the characters of marks: made
+// text, they make none.
+TEST_F(OutsideArguments, ANoteMadeTextMakesNoMarks) {
+  Fixture f = fixture(dir_);
+  const Value made = ok(f.engine, "note.new", text_arg("text", "n"));
+  Document doc = clone_document(*f.engine.active_slot()->document);
+  make_mut(story_by_id_mut(doc, f.story)->editorial.front()).text = "a\uE004b\uE00Ac";
+  f.engine.active_slot()->document = share(std::move(doc));
+  const Value r =
+      ok(f.engine, "note.convertToText", obj({{"story", *made.find("story")}, {"id", *made.find("id")}}));
+  EXPECT_EQ(story_by_id(*f.engine.active_slot()->document, f.story)->text, "find <<Name>>a\uFFFDb\uFFFDc");
+  EXPECT_TRUE(says(warnings_of(r), reserved_marks_warning(2))) << json::to_compact(r);
 }
 
 }  // namespace outside_walk
