@@ -36,6 +36,7 @@
 #include "engine_fixtures.h"
 #include "format/project.h"
 #include "images/pixmap.h"
+#include "outside_fixtures.h"
 
 namespace pm {
 namespace {
@@ -46,21 +47,7 @@ using json::Array;
 using json::Value;
 using test::obj;
 
-// "a", then each character of the marks table's ranges that a test can tell
-// apart (every single mark, the first and last variable), each followed by
-// a letter.
-std::string marks_text(std::size_t* count) {
-  std::string s = "a";
-  std::size_t n = 0;
-  for (const StoryMarkRange& range : kStoryMarkRanges)
-    for (char32_t c = range.first; c <= range.last; ++c)
-      if (range.last - range.first < 32 || c == range.first || c == range.last) {
-        s += marker_text(c) + "x";
-        ++n;
-      }
-  *count = n;
-  return s;
-}
+std::string marks_text(std::size_t* count) { return test::marks_table_text(*count); }
 
 // Two bytes that begin no UTF-8 character.
 constexpr std::string_view kInvalidText =
@@ -106,21 +93,9 @@ struct Fixture {
   std::filesystem::path dir;
 };
 
-// A page with a text frame holding "find <<Name>>", the caret at its end.
 Fixture fixture(const std::filesystem::path& dir) {
-  NewDocumentOptions options;
-  options.pages = 1;
-  Document doc = document_new(options);
-  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 400, 400}, std::nullopt, "find <<Name>>",
-                             para_format_default());
-  EXPECT_TRUE(made);
-  Fixture f{test::engine_with(command_registry(), std::move(doc)), made->first, made->second, dir};
-  TextSelection caret;
-  caret.ref.story = made->second;
-  caret.frame = made->first;
-  caret.anchor = caret.focus = 13;
-  f.engine.active_slot()->selection.text = caret;
-  return f;
+  test::OutsideFixture f = test::outside_fixture();
+  return Fixture{std::move(f.engine), f.frame, f.story, dir};
 }
 
 Value ok(Engine& engine, std::string_view id, Value args) {

@@ -27,6 +27,7 @@
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
+#include "outside_fixtures.h"
 #include "textimport/textimport_fixtures.h"
 
 namespace pm {
@@ -35,21 +36,8 @@ namespace {
 using json::Value;
 using test::obj;
 
-// "a", then each character of the marks table that a test can tell apart
-// (every single mark, the first and the last variable), each followed by a
-// letter.
 std::size_t reserved_count = 0;
-std::string reserved_text() {
-  std::string s = "a";
-  reserved_count = 0;
-  for (const StoryMarkRange& range : kStoryMarkRanges)
-    for (char32_t c = range.first; c <= range.last; ++c)
-      if (range.last - range.first < 32 || c == range.first || c == range.last) {
-        s += marker_text(c) + "x";
-        ++reserved_count;
-      }
-  return s;
-}
+std::string reserved_text() { return test::marks_table_text(reserved_count); }
 
 // RTF spells characters above U+7FFF as negative \u numbers.
 std::string rtf_of(std::string_view text) {
@@ -84,22 +72,7 @@ std::string idml_of(std::string_view text, std::string_view designmap_extra = {}
   return *w.finish();
 }
 
-// A page with a text frame holding "find <<Name>>", the caret at its end.
-Engine outside_engine() {
-  NewDocumentOptions options;
-  options.pages = 1;
-  Document doc = document_new(options);
-  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 400, 400}, std::nullopt, "find <<Name>>",
-                             para_format_default());
-  EXPECT_TRUE(made);
-  Engine engine = test::engine_with(command_registry(), std::move(doc));
-  TextSelection caret;
-  caret.ref.story = made->second;
-  caret.frame = made->first;
-  caret.anchor = caret.focus = 13;
-  engine.active_slot()->selection.text = caret;
-  return engine;
-}
+Engine outside_engine() { return test::outside_fixture().engine; }
 
 CommandResult place(Engine& engine, std::string_view name, const std::string& bytes) {
   return run_command(engine, "file.place",
