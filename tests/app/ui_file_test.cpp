@@ -93,7 +93,7 @@ TEST(UiFile, DefaultFileByteForByte) {
   // The example scripts, byte for byte.
   const UiState d = default_ui_state();
   ASSERT_EQ(d.scripts.size(), 2u);
-  EXPECT_EQ(d.scripts[0].second.size(), 234u);
+  EXPECT_EQ(d.scripts[0].second.size(), 251u);
   EXPECT_EQ(d.scripts[1].second.size(), 112u);
   for (std::string_view text : {kDefaultUi, std::string_view("{}"), std::string_view("  { }  \n")}) {
     auto back = read(text);
@@ -104,6 +104,18 @@ TEST(UiFile, DefaultFileByteForByte) {
   ASSERT_TRUE(english.has_value());
   EXPECT_EQ(english->language, "");
   EXPECT_EQ(english->scripts, d.scripts);
+}
+
+// A file written before text.insert needed `special` keeps its page-number
+// line a page number.
+TEST(UiFile, AnEarlierPageNumberLineStillMakesOne) {
+  auto back = read(
+      R"({"scripts": [["Mine", "text.select {\"story\": 1}\ntext.insert {\"text\": \"\\ue000\", \"raw\": true}"]]})");
+  ASSERT_TRUE(back.has_value()) << back.error().message;
+  ASSERT_EQ(back->scripts.size(), 1u);
+  EXPECT_EQ(
+      back->scripts[0].second,
+      "text.select {\"story\": 1}\ntext.insert {\"text\": \"\\ue000\", \"raw\": true, \"special\": true}");
 }
 
 TEST(UiFile, RefusedFiles) {

@@ -23,17 +23,20 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "doc/story_marks.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 #include "engine/command_error.h"
+#include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
 #include "images/pixmap.h"
+#include "outside_fixtures.h"
 
 namespace pm {
 namespace {
@@ -44,21 +47,7 @@ using json::Array;
 using json::Value;
 using test::obj;
 
-// "a", then each character of the marks table's ranges that a test can tell
-// apart (every single mark, the first and last variable), each followed by
-// a letter.
-std::string marks_text(std::size_t* count) {
-  std::string s = "a";
-  std::size_t n = 0;
-  for (const StoryMarkRange& range : kStoryMarkRanges)
-    for (char32_t c = range.first; c <= range.last; ++c)
-      if (range.last - range.first < 32 || c == range.first || c == range.last) {
-        s += marker_text(c) + "x";
-        ++n;
-      }
-  *count = n;
-  return s;
-}
+std::string marks_text(std::size_t* count) { return test::marks_table_text(*count); }
 
 // Two bytes that begin no UTF-8 character.
 constexpr std::string_view kInvalidText =
@@ -104,21 +93,9 @@ struct Fixture {
   std::filesystem::path dir;
 };
 
-// A page with a text frame holding "find <<Name>>", the caret at its end.
 Fixture fixture(const std::filesystem::path& dir) {
-  NewDocumentOptions options;
-  options.pages = 1;
-  Document doc = document_new(options);
-  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 400, 400}, std::nullopt, "find <<Name>>",
-                             para_format_default());
-  EXPECT_TRUE(made);
-  Fixture f{test::engine_with(command_registry(), std::move(doc)), made->first, made->second, dir};
-  TextSelection caret;
-  caret.ref.story = made->second;
-  caret.frame = made->first;
-  caret.anchor = caret.focus = 13;
-  f.engine.active_slot()->selection.text = caret;
-  return f;
+  test::OutsideFixture f = test::outside_fixture();
+  return Fixture{std::move(f.engine), f.frame, f.story, dir};
 }
 
 Value ok(Engine& engine, std::string_view id, Value args) {
@@ -842,6 +819,35 @@ TEST_F(OutsideArguments, MakeNoMarksAndNoTextNoSaveCanWrite) {
     }
   }
   EXPECT_EQ(walked, 2 * (all_carriers().size() - 6));
+}
+
+// The program's own marks stay marks: Insert Special Character's (those that
+// need no record) and a variable inserted.
+TEST_F(OutsideArguments, KeepTheProgramsOwnMarks) {
+  const auto text_of = [](const Fixture& f) {
+    return story_by_id(*f.engine.active_slot()->document, f.story)->text;
+  };
+  Fixture f = fixture(dir_);
+  ok(f.engine, "text.insert",
+     obj({{"text", "\uE000\uE004\uE00A"}, {"raw", Value(true)}, {"special", Value(true)}}));
+  EXPECT_EQ(text_of(f), "find <<Name>>\uE000\uE004\uFFFD") << "a footnote's mark needs its record";
+  ok(f.engine, "variables.define", obj({{"name", "V"}, {"type", "custom"}, {"text", "v"}}));
+  ok(f.engine, "variables.insert", obj({{"name", "V"}}));
+  EXPECT_TRUE(has_variable_marker(text_of(f)));
+}
+
+// A note kept from an older file may hold the characters of marks: made
+// text, they make none.
+TEST_F(OutsideArguments, ANoteMadeTextMakesNoMarks) {
+  Fixture f = fixture(dir_);
+  const Value made = ok(f.engine, "note.new", text_arg("text", "n"));
+  Document doc = clone_document(*f.engine.active_slot()->document);
+  make_mut(story_by_id_mut(doc, f.story)->editorial.front()).text = "a\uE004b\uE00Ac";
+  f.engine.active_slot()->document = share(std::move(doc));
+  const Value r =
+      ok(f.engine, "note.convertToText", obj({{"story", *made.find("story")}, {"id", *made.find("id")}}));
+  EXPECT_EQ(story_by_id(*f.engine.active_slot()->document, f.story)->text, "find <<Name>>a\uFFFDb\uFFFDc");
+  EXPECT_TRUE(says(warnings_of(r), reserved_marks_warning(2))) << json::to_compact(r);
 }
 
 }  // namespace outside_walk

@@ -1,6 +1,9 @@
-// Text that comes from outside, by every way it comes in, makes no marks of
-// the characters a story keeps for them (U+E00A to U+E010, which icon fonts
-// use): they are replaced, and the warnings say how many.
+// Text that comes from outside, by every way it comes in (every reader among
+// them), makes no marks of the characters a story keeps for them (the marks
+// table of story_marks.h; icon fonts use the range): they are replaced, and
+// the warnings say how many. Bytes that are not UTF-8 never reach a save.
+
+#include "doc/text/outside_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include "doc/document.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
+#include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "engine/command_error.h"
 #include "engine/engine.h"
@@ -23,6 +27,7 @@
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
+#include "outside_fixtures.h"
 #include "textimport/textimport_fixtures.h"
 
 namespace pm {
@@ -31,15 +36,8 @@ namespace {
 using json::Value;
 using test::obj;
 
-// "a", then each reserved character followed by a letter.
-std::string reserved_text() {
-  std::string s = "a";
-  for (char32_t c = 0xE00A; c <= 0xE010; ++c) s += marker_text(c) + "x";
-  return s;
-}
-
-constexpr std::string_view kReplaced =
-    "7 character(s) of the range U+E00A\u2013U+E010 were replaced by U+FFFD";
+std::size_t reserved_count = 0;
+std::string reserved_text() { return test::marks_table_text(reserved_count); }
 
 // RTF spells characters above U+7FFF as negative \u numbers.
 std::string rtf_of(std::string_view text) {
@@ -53,7 +51,8 @@ std::string rtf_of(std::string_view text) {
   return out + "}";
 }
 
-std::string idml_of(std::string_view text) {
+std::string idml_of(std::string_view text, std::string_view designmap_extra = {},
+                    std::string_view story_extra = {}) {
   zip::Writer w;
   EXPECT_TRUE(w.add("mimetype", "application/vnd.adobe.indesign-idml-package", zip::Method::Store));
   EXPECT_TRUE(
@@ -62,93 +61,102 @@ std::string idml_of(std::string_view text) {
                 "<TextFrame Self=\"f1\" ParentStory=\"st1\"><Properties><PathGeometry><GeometryPathType "
                 "PathOpen=\"false\"><PathPointArray><PathPointType Anchor=\"0 0\"/><PathPointType Anchor=\"0 "
                 "300\"/><PathPointType Anchor=\"300 300\"/><PathPointType Anchor=\"300 0\"/></PathPointArray>"
-                "</GeometryPathType></PathGeometry></Properties></TextFrame></Spread>"
-                "<idPkg:Story src=\"Stories/Story_st1.xml\"/></Document>"),
+                "</GeometryPathType></PathGeometry></Properties></TextFrame></Spread>",
+                designmap_extra, "<idPkg:Story src=\"Stories/Story_st1.xml\"/></Document>"),
             zip::Method::Deflate));
-  EXPECT_TRUE(
-      w.add("Stories/Story_st1.xml",
-            cat("<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange><Content>", text,
-                "</Content></CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"),
-            zip::Method::Deflate));
+  EXPECT_TRUE(w.add(
+      "Stories/Story_st1.xml",
+      cat("<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>", story_extra,
+          "<Content>", text, "</Content></CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"),
+      zip::Method::Deflate));
   return *w.finish();
 }
 
-// A page with a text frame holding "find <<Name>>", the caret at its end.
-Engine outside_engine() {
-  NewDocumentOptions options;
-  options.pages = 1;
-  Document doc = document_new(options);
-  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 400, 400}, std::nullopt, "find <<Name>>",
-                             para_format_default());
-  EXPECT_TRUE(made);
-  Engine engine = test::engine_with(command_registry(), std::move(doc));
-  TextSelection caret;
-  caret.ref.story = made->second;
-  caret.frame = made->first;
-  caret.anchor = caret.focus = 13;
-  engine.active_slot()->selection.text = caret;
-  return engine;
-}
+Engine outside_engine() { return test::outside_fixture().engine; }
 
 CommandResult place(Engine& engine, std::string_view name, const std::string& bytes) {
   return run_command(engine, "file.place",
                      obj({{"base64", base64_encode(bytes)}, {"name", std::string(name)}}));
 }
 
-// What the stories of the document hold, their notes and cells included.
+// What the document holds, in its stories and in every record: the marks
+// and U+FFFD, counted in its saved text.
 struct Held {
   std::size_t marks = 0;     // entries of every kind but tables
-  std::size_t reserved = 0;  // characters U+E00A to U+E010
+  std::size_t reserved = 0;  // characters of the marks table
   std::size_t replaced = 0;  // U+FFFD
+  std::size_t tables = 0;    // their marks are the readers' own
 };
+
+void add_strings(const Value& v, Held& held) {
+  if (v.is_string()) {
+    for (auto [at, c] : utf8::chars(v.as_string())) {
+      held.reserved += is_reserved_mark(c) ? 1 : 0;
+      held.replaced += c == 0xFFFD ? 1 : 0;
+    }
+  } else if (v.is_array()) {
+    for (const Value& item : v.as_array()) add_strings(item, held);
+  } else if (v.is_object()) {
+    // A data source's rows are its file's cells as read: a merge mends
+    // them where it puts them.
+    const bool source = v.find("fields") && v.find("rows");
+    for (const auto& [key, member] : v.as_object())
+      if (!source || key != "rows") add_strings(member, held);
+  }
+}
 
 void add_story(const Story& story, Held& held) {
   held.marks += story.notes.size() + story.endnotes.size() + story.anchors.size() + story.xrefs.size() +
                 story.indexRefs.size() + story.objects.size() + story.editorial.size();
-  for (char32_t c = 0xE00A; c <= 0xE010; ++c) held.reserved += count_char(story.text, c);
-  held.replaced += count_char(story.text, 0xFFFD);
+  held.tables += story.tables.size();
   for (const auto* list : {&story.notes, &story.endnotes})
     for (const auto& note : *list) add_story(note->text, held);
   for (const auto& [id, table] : story.tables)
     for (const Cell& cell : table->cells) add_story(cell.text, held);
 }
 
-TEST(OutsideText, MakesNoMarksByAnyWayIn) {
-  const std::string text = reserved_text();
-  const struct {
-    const char* way;
-    std::function<CommandResult(Engine&)> run;
-    std::size_t marks = 0;  // the notes the way makes on purpose
-    std::size_t shown = 7;  // U+FFFD: the endnote list shows an endnote's text again
-  } ways[] = {
-      {"a placed .txt", [&](Engine& e) { return place(e, "t.txt", text); }},
-      {"a placed .md", [&](Engine& e) { return place(e, "t.md", "# " + text); }},
-      {"a placed .rtf", [&](Engine& e) { return place(e, "t.rtf", rtf_of(text)); }},
-      {"a placed .docx", [&](Engine& e) { return place(e, "t.docx", test::docx_of(test::para(text))); }},
+struct Way {
+  const char* way;
+  std::function<CommandResult(Engine&, const std::string&)> run;
+  std::size_t marks = 0;  // the notes the way makes on purpose
+  std::size_t shown = 1;  // times U+FFFD shows: the endnote list shows an endnote's text again
+  bool left_out = false;  // text that cannot keep even U+FFFD
+};
+
+const std::vector<Way>& ways() {
+  static const std::vector<Way> all = {
+      {"a placed .txt", [](Engine& e, const std::string& text) { return place(e, "t.txt", text); }},
+      {"a placed .md", [](Engine& e, const std::string& text) { return place(e, "t.md", "# " + text); }},
+      {"a placed .rtf", [](Engine& e, const std::string& text) { return place(e, "t.rtf", rtf_of(text)); }},
+      {"a placed .docx",
+       [](Engine& e, const std::string& text) {
+         return place(e, "t.docx", test::docx_of(test::para(text)));
+       }},
       {"a .docx table cell",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          return place(e, "t.docx",
                       test::docx_of("<w:tbl><w:tr><w:tc>" + test::para(text) + "</w:tc></w:tr></w:tbl>"));
        }},
-      {"placed tagged text", [&](Engine& e) { return place(e, "t.txt", "<UNICODE-MAC>\n" + text); }},
+      {"placed tagged text",
+       [](Engine& e, const std::string& text) { return place(e, "t.txt", "<UNICODE-MAC>\n" + text); }},
       {"a placed .xlsx",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          return place(e, "t.xlsx", test::xlsx_of("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {text}));
        }},
       {"pasted outside text",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          return run_command(e, "edit.paste", obj({{"text", text}}));
        }},
       {"text.insert",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          return run_command(e, "text.insert", obj({{"text", text}}));
        }},
       {"Find/Change's change text",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          return run_command(e, "find.change", obj({{"find", "find"}, {"change", text}}));
        }},
       {"a data-merge field",
-       [&](Engine& e) -> CommandResult {
+       [](Engine& e, const std::string& text) -> CommandResult {
          const std::string csv = "Name\n" + text + "\n";
          if (auto r = run_command(e, "data.source.select",
                                   obj({{"bytes", Value(base64_encode(csv))}, {"name", "d.csv"}}));
@@ -157,53 +165,110 @@ TEST(OutsideText, MakesNoMarksByAnyWayIn) {
          return run_command(e, "data.merge", json::Object{});
        }},
       {"a script's frame.create",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          return run_command(e, "frame.create",
                             obj({{"rect", Value(json::Array{Value(10), Value(10), Value(200), Value(200)})},
                                  {"content", "text"},
                                  {"text", text}}));
        }},
       {"a script's footnote text",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          return run_command(e, "footnote.insert", obj({{"text", text}}));
        },
        1},
       {"a script's endnote text",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          return run_command(e, "endnote.insert", obj({{"text", text}}));
        },
-       1, 14},
+       1, 2},
       {"a caption's template",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          const Id frame = *e.active_slot()->selection.text->frame;
          return run_command(e, "object.caption",
                             obj({{"text", text}, {"ids", Value(json::Array{Value(frame)})}}));
        }},
       {"an IDML Content",
-       [&](Engine& e) {
+       [](Engine& e, const std::string& text) {
          return run_command(e, "file.openBytes",
                             obj({{"base64", base64_encode(idml_of(text))}, {"name", "d.idml"}}));
        }},
+      {"an IDML topic's name",
+       [](Engine& e, const std::string& text) {
+         const std::string name = cat("<Index><Topic Self=\"t1\" Name=\"", text, "\"/></Index>");
+         return run_command(
+             e, "file.openBytes",
+             obj({{"base64", base64_encode(idml_of("x", name,
+                                                   "<PageReference Self=\"r1\" ReferencedTopic=\"t1\" "
+                                                   "PageReferenceType=\"CurrentPage\"/>"))},
+                  {"name", "d.idml"}}));
+       },
+       1},
+      {"a data source's field names",
+       [](Engine& e, const std::string& text) {
+         return run_command(e, "data.source.select",
+                            obj({{"bytes", Value(base64_encode(text + "\nv\n"))}, {"name", "d.csv"}}));
+       }},
+      {"imported XML",
+       [](Engine& e, const std::string& text) -> CommandResult {
+         const Id frame = *e.active_slot()->selection.text->frame;
+         if (auto r =
+                 run_command(e, "xml.tag", obj({{"tag", "a"}, {"ids", Value(json::Array{Value(frame)})}}));
+             !r)
+           return r;
+         return run_command(e, "file.importXml", obj({{"text", cat("<r><a>", text, "</a></r>")}}));
+       },
+       0, 0, true},
   };
-  for (const auto& w : ways) {
+  return all;
+}
+
+TEST(OutsideText, MakesNoMarksByAnyWayIn) {
+  const std::string text = reserved_text();
+  for (const Way& w : ways()) {
     Engine engine = outside_engine();
-    const CommandResult r = w.run(engine);
+    const CommandResult r = w.run(engine, text);
     ASSERT_TRUE(r) << w.way << ": " << fmt_command_error(r.error());
     const Document& doc = *engine.active_slot()->document;
     Held held;
     for (const auto& [id, story] : doc.stories) add_story(*story, held);
+    auto tree = json::parse(document_to_pretty_json(doc));
+    ASSERT_TRUE(tree) << w.way;
+    add_strings(*tree, held);
     EXPECT_EQ(held.marks, w.marks) << w.way;
-    EXPECT_EQ(held.reserved, w.marks) << w.way;
-    EXPECT_EQ(held.replaced, w.shown) << w.way;
+    EXPECT_EQ(held.reserved, w.marks + held.tables) << w.way;
+    EXPECT_EQ(held.replaced, w.shown * reserved_count) << w.way;
     std::vector<std::string> warnings;
     if (const Value* list = r->find("warnings"); list && list->is_array())
       for (const Value& s : list->as_array()) warnings.push_back(s.as_string());
-    EXPECT_NE(std::find(warnings.begin(), warnings.end(), kReplaced), warnings.end())
+    const std::string said =
+        w.left_out ? reserved_marks_left_out_warning(reserved_count) : reserved_marks_warning(reserved_count);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), said), warnings.end())
         << w.way << ": " << json::to_compact(*r);
     auto bytes = write_project(doc);
     ASSERT_TRUE(bytes.has_value()) << w.way;
     EXPECT_TRUE(read_project(*bytes).has_value()) << w.way;
   }
+}
+
+// Bytes that are not UTF-8, by the same ways: refused, or mended so that the
+// document still saves.
+TEST(OutsideText, LetsNoTextInThatNoSaveCanWrite) {
+  const std::string text =
+      "a\xFF"
+      "b\xC3(c\xED\xA0\x80"
+      "d";
+  std::size_t taken = 0;
+  for (const Way& w : ways()) {
+    Engine engine = outside_engine();
+    const CommandResult r = w.run(engine, text);
+    if (!r) continue;
+    ++taken;
+    const Document& doc = *engine.active_slot()->document;
+    auto bytes = write_project(doc);
+    ASSERT_TRUE(bytes.has_value()) << w.way << ": " << bytes.error().text;
+    EXPECT_TRUE(read_project(*bytes).has_value()) << w.way;
+  }
+  EXPECT_GT(taken, ways().size() / 2);
 }
 
 }  // namespace

@@ -7,8 +7,29 @@
 
 namespace pm {
 
+namespace {
+
+// Before text.insert needed `special` to keep a page number from the text it
+// is given, the example script that numbers the pages asked for one so; a
+// file written then holds the line as it was.
+constexpr std::string_view kPageNumberLineBefore = R"(text.insert {"text": "\ue000", "raw": true})";
+constexpr std::string_view kPageNumberLine =
+    R"(text.insert {"text": "\ue000", "raw": true, "special": true})";
+
+void keep_page_number_lines(UiState& state) {
+  for (auto& [name, text] : state.scripts)
+    for (std::size_t at = text.find(kPageNumberLineBefore); at != std::string::npos;
+         at = text.find(kPageNumberLineBefore, at + kPageNumberLine.size()))
+      if (at + kPageNumberLineBefore.size() == text.size() || text[at + kPageNumberLineBefore.size()] == '\n')
+        text.replace(at, kPageNumberLineBefore.size(), kPageNumberLine);
+}
+
+}  // namespace
+
 Result<UiState> read_ui_state(std::string_view bytes) {
-  return settings::read_settings(bytes, default_ui_state());
+  auto state = settings::read_settings(bytes, default_ui_state());
+  if (state) keep_page_number_lines(*state);
+  return state;
 }
 
 std::string write_ui_state(const UiState& state) {

@@ -1,6 +1,8 @@
 #include "doc/text/outside_text.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -63,7 +65,14 @@ std::size_t replace_reserved_marks(std::string& text, bool (*keep)(char32_t)) {
 }
 
 std::size_t mend_invalid_utf8(std::string& text) {
-  if (utf8::is_valid(text)) return 0;
+  // Arguments carry whole files in Base64: ASCII is passed eight bytes at a
+  // time before the first byte that needs decoding.
+  std::size_t ascii = 0;
+  for (std::uint64_t word; ascii + 8 <= text.size(); ascii += 8) {
+    std::memcpy(&word, text.data() + ascii, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  if (utf8::is_valid(std::string_view(text).substr(ascii))) return 0;
   std::size_t mended = 0;
   std::string out;
   out.reserve(text.size() + 8);
@@ -82,13 +91,6 @@ std::size_t mend_invalid_utf8(std::string& text) {
   return mended;
 }
 
-OutsideTextMends mend_outside_text(std::string& text) {
-  OutsideTextMends mends;
-  mends.invalid = mend_invalid_utf8(text);
-  mends.marks = replace_reserved_marks(text);
-  return mends;
-}
-
 std::string reserved_marks_warning(std::size_t replaced) {
   return cat(replaced, " character(s) of the ", ranges_word(), " ", mark_ranges_text(),
              " were replaced by U+FFFD");
@@ -102,19 +104,13 @@ std::string invalid_utf8_warning(std::size_t replaced) {
   return cat(replaced, " invalid UTF-8 sequence(s) were replaced by U+FFFD");
 }
 
-void append_outside_text_warnings(std::vector<std::string>& warnings, const OutsideTextMends& mends) {
-  if (mends.marks > 0) warnings.push_back(reserved_marks_warning(mends.marks));
-  if (mends.invalid > 0) warnings.push_back(invalid_utf8_warning(mends.invalid));
-}
-
 void add_reserved_marks_warning(json::Value& answer, std::size_t replaced) {
   if (replaced > 0) append_warning(answer, reserved_marks_warning(replaced));
 }
 
 void add_outside_text_warnings(json::Value& answer, const OutsideTextMends& mends) {
-  std::vector<std::string> warnings;
-  append_outside_text_warnings(warnings, mends);
-  for (std::string& w : warnings) append_warning(answer, std::move(w));
+  add_reserved_marks_warning(answer, mends.marks);
+  if (mends.invalid > 0) append_warning(answer, invalid_utf8_warning(mends.invalid));
 }
 
 }  // namespace pm

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "base/json/value.h"
 
@@ -38,15 +37,7 @@ std::size_t mend_invalid_utf8(std::string& text);
 struct OutsideTextMends {
   std::size_t marks = 0;    // reserved characters replaced
   std::size_t invalid = 0;  // invalid UTF-8 sequences replaced
-  OutsideTextMends& operator+=(const OutsideTextMends& more) {
-    marks += more.marks;
-    invalid += more.invalid;
-    return *this;
-  }
 };
-
-// Both, the invalid sequences first: what they hide cannot turn into a mark.
-OutsideTextMends mend_outside_text(std::string& text);
 
 // "{n} character(s) of the ranges U+E000–U+E010 and U+E100–U+E1FF were
 // replaced by U+FFFD", the ranges named from kStoryMarkRanges.
@@ -55,11 +46,9 @@ std::string reserved_marks_warning(std::size_t replaced);
 std::string reserved_marks_left_out_warning(std::size_t left_out);
 // "{n} invalid UTF-8 sequence(s) were replaced by U+FFFD".
 std::string invalid_utf8_warning(std::size_t replaced);
-// The warnings the mends call for, in that order (none for none).
-void append_outside_text_warnings(std::vector<std::string>& warnings, const OutsideTextMends& mends);
 
 // Adds the warnings to a command's answer (null becomes an object) when any
-// were replaced.
+// were replaced: the marks' first, then the invalid sequences'.
 void add_reserved_marks_warning(json::Value& answer, std::size_t replaced);
 void add_outside_text_warnings(json::Value& answer, const OutsideTextMends& mends);
 

@@ -431,11 +431,8 @@ CommandResult paste_text(Engine& engine, std::optional<std::string> system_text,
     return Err(CommandError::msg(kObjectsAreNoText));
   else
     return Err(invalid_params_error("edit.paste", kClipboardEmpty));
-  // A copy made inside the program keeps its page numbers and breaks.
   return run_command(engine, "text.insert",
-                     object({{"text", Value(normalize_line_ends(text, true))},
-                             {"raw", Value(true)},
-                             {"special", Value(!system_text)}}));
+                     object({{"text", Value(normalize_line_ends(text, true))}, {"raw", Value(true)}}));
 }
 
 namespace {

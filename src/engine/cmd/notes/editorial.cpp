@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
@@ -116,8 +117,13 @@ CommandResult handle_note_convert_to_text(Engine& engine, json::Value args) {
     std::string text;
     for (const auto& note : story->editorial)
       if (note->id == target.id) text = note->text;
+    // A note kept from an older file may hold the characters of marks: in
+    // the text they would stand for records nobody made.
+    const std::size_t replaced = replace_reserved_marks(text);
     story_replace_text(*story, *at, *at + kEditorialMarkerBytes, text);
-    return Value();
+    Value answer;
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 
